@@ -1,0 +1,1 @@
+int orvPlaceholder() { return 0; }
