@@ -58,15 +58,11 @@ uint64_t BitReader::fetch(size_t position, unsigned n) const
 
 uint32_t BitReader::readBits(unsigned n)
 {
-    if (n == 0)
-        return 0;
-    if (n > 32 || bitsLeft() < n) {
+    if (n > 32) {
         fail();
         return 0;
     }
-    uint32_t value = static_cast<uint32_t>(fetch(bitPosition_, n));
-    bitPosition_ += n;
-    return value;
+    return static_cast<uint32_t>(readBits64(n));
 }
 
 uint32_t BitReader::peekBits(unsigned n) const
