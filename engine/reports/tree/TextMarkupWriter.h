@@ -1,0 +1,49 @@
+#pragma once
+// Writes an indented text markup file: one tab per depth up to depth 29 and none deeper, an
+// opening and a closing line for an element with children, one line for a leaf.
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <string_view>
+
+namespace orv {
+
+class TextMarkupWriter {
+public:
+    static constexpr int kMaxStoredDepth = 64;      // names kept for closing lines
+    static constexpr std::size_t kMaxNameLength = 63;
+    static constexpr int kMaxIndent = 29;           // deeper lines are not indented
+    static constexpr std::size_t kLineBufferSize = 1024;
+
+    ~TextMarkupWriter();
+    TextMarkupWriter(const TextMarkupWriter&) = delete;
+    TextMarkupWriter& operator=(const TextMarkupWriter&) = delete;
+
+    // "<name>" on a line of its own; the element stays open until closeElement.
+    bool openElement(const char* name);
+    // "<name>value</name>" on one line (a colon follows the opening tag at depth 0). A line too
+    // long for the line buffer loses the end of its value, never its closing tag or newline.
+    bool writeElement(const char* name, const char* value);
+    // "</name>" with the name stored when the element was opened ("" beyond depth 64).
+    bool closeElement();
+
+    int depth() const { return depth_; }
+
+private:
+    friend std::unique_ptr<TextMarkupWriter> newTextMarkupWriter(const char* path);
+    explicit TextMarkupWriter(std::FILE* file) : file_(file) {}
+
+    std::string_view indentation(int depth) const;
+    bool writeLine(std::size_t length);
+
+    std::FILE* file_;
+    int depth_ = 0;
+    std::array<std::array<char, kMaxNameLength + 1>, kMaxStoredDepth> names_{};
+    std::array<char, kLineBufferSize> line_{};
+};
+
+// Opens path for writing (truncating it); null when the path is null or cannot be opened.
+std::unique_ptr<TextMarkupWriter> newTextMarkupWriter(const char* path);
+
+}  // namespace orv

@@ -1,0 +1,109 @@
+#include "engine/reports/tree/XmlTreeDoc.h"
+
+#include <libxml/parser.h>
+#include <libxml/xmlwriter.h>
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "engine/reports/tree/DocumentLock.h"
+#include "engine/reports/tree/TextSanitiser.h"
+
+namespace orv {
+
+namespace {
+
+const xmlChar* xml(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
+
+}  // namespace
+
+XmlTreeDoc* newXmlTreeDoc(const char* path) {
+    if (path == nullptr) return nullptr;
+    const std::size_t length = std::strlen(path);
+    if (length > XmlTreeDoc::kMaxPathLength) {
+        std::printf("orvane: path too long, document not written: %.200s...\n", path);
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> guard(treeDocumentLock());
+    static bool libraryReady = false;
+    if (!libraryReady) {
+        xmlInitParser();
+        libraryReady = true;
+    }
+    xmlTextWriterPtr writer = xmlNewTextWriterFilename(path, 0);
+    if (writer == nullptr) return nullptr;
+    if (xmlTextWriterStartDocument(writer, nullptr, "UTF-8", nullptr) < 0) {
+        xmlFreeTextWriter(writer);
+        return nullptr;
+    }
+    return new XmlTreeDoc(std::string(path, length), writer);
+}
+
+bool XmlTreeDoc::startElement(int32_t, uint32_t, const char* tagName) {
+    if (tagName == nullptr) return false;
+    assignXmlName(name_, tagName);
+    return xmlTextWriterStartElement(writer_, xml(name_)) >= 0;
+}
+
+bool XmlTreeDoc::writeComment(const char* comment) {
+    if (comment == nullptr) return false;
+    assignXmlComment(clean_, comment);
+    return xmlTextWriterWriteComment(writer_, xml(clean_)) >= 0;
+}
+
+bool XmlTreeDoc::writeAttribute(const char* name, const char* value) {
+    if (name == nullptr) return false;
+    assignXmlName(name_, name);
+    assignXmlText(clean_, value != nullptr ? value : "");
+    return xmlTextWriterWriteAttribute(writer_, xml(name_), xml(clean_)) >= 0;
+}
+
+bool XmlTreeDoc::writeNumericAttribute(const char* name, int32_t value) {
+    char number[64];
+    std::snprintf(number, sizeof number, "%d", static_cast<int>(value));
+    return writeAttribute(name, number);
+}
+
+bool XmlTreeDoc::writeFormattedElement(const char* tagName, const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    const std::string_view text = formatTreeValue(text_, format, args);
+    va_end(args);
+    return writeTextElement(tagName, text);
+}
+
+bool XmlTreeDoc::writeStringUtf8Element(const char* tagName, const char* data, uint16_t length) {
+    if (data == nullptr) return true;
+    const void* nul = std::memchr(data, '\0', length);
+    const std::size_t n = nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - data) : length;
+    return writeTextElement(tagName, std::string_view(data, n));
+}
+
+bool XmlTreeDoc::writeHex(const char* tagName, const uint8_t* data, int32_t start, int32_t end) {
+    return writeTextElement(tagName, formatHexArray(text_, data, start, end));
+}
+
+bool XmlTreeDoc::writeHexDump(const char* tagName, const uint8_t* data, int32_t start, int32_t end) {
+    return writeTextElement(tagName, formatHexDump(text_, data, start, end));
+}
+
+bool XmlTreeDoc::writeTextElement(const char* tagName, std::string_view text) {
+    if (tagName == nullptr) return false;
+    assignXmlName(name_, tagName);
+    assignXmlText(clean_, text);
+    if (xmlTextWriterStartElement(writer_, xml(name_)) < 0) return false;
+    const bool wrote = xmlTextWriterWriteString(writer_, xml(clean_)) >= 0;
+    return xmlTextWriterFullEndElement(writer_) >= 0 && wrote;
+}
+
+bool XmlTreeDoc::endElement() { return xmlTextWriterEndElement(writer_) >= 0; }
+
+void XmlTreeDoc::release() {
+    std::lock_guard<std::mutex> guard(treeDocumentLock());
+    xmlTextWriterEndDocument(writer_);
+    xmlFreeTextWriter(writer_);
+    delete this;
+}
+
+}  // namespace orv
