@@ -1,0 +1,208 @@
+#pragma once
+
+#include "engine/si/names/NameTable.h"
+
+#include <cstdint>
+
+namespace orv {
+
+// An inclusive range of allocated values (first == last for a single value).
+struct CodeRange {
+    std::uint32_t first;
+    std::uint32_t last;
+};
+
+// Allocations of the DVB registry (ETSI TS 101 162) that the compliance rules accept.
+
+// private_data_specifier: 71 ranges, 709 values.
+inline constexpr CodeRange kKnownPrivateDataSpecifiers[] = {
+    {0x01, 0x2B}, {0x2D, 0x3B}, {0x3D, 0x41}, {0x50, 0x50}, {0xA0, 0xA5}, {0xB0, 0xB0},
+    {0xBE, 0xBE}, {0xC0, 0xC0}, {0xD0, 0xD0}, {0xE0, 0xE0}, {0xF0, 0xF0}, {0x0100, 0x0100},
+    {0x013F, 0x0140}, {0x0150, 0x0150}, {0x0160, 0x0160}, {0x0170, 0x0170}, {0x0180, 0x0180},
+    {0x0190, 0x0190}, {0x01A0, 0x01A0}, {0x055F, 0x055F}, {0x0600, 0x0603}, {0x0A2B, 0x0A2B},
+    {0x0ACE, 0x0ACE}, {0x0AD0, 0x0AD0}, {0x1000, 0x1000}, {0x10F0, 0x10F0}, {0x2000, 0x2000},
+    {0x2068, 0x2068}, {0x20AA, 0x20AA}, {0x2160, 0x2160}, {0x2168, 0x2168}, {0x2180, 0x2180},
+    {0x2213, 0x2213}, {0x224F, 0x224F}, {0x2268, 0x2268}, {0x2283, 0x2283}, {0x22B0, 0x22B0},
+    {0x22BF, 0x22BF}, {0x22C1, 0x22C1}, {0x22C6, 0x22C8}, {0x22CE, 0x22CF}, {0x22D4, 0x22D4},
+    {0x22F1, 0x22F2}, {0x233A, 0x233A}, {0x3200, 0x320F}, {0x333A, 0x333A}, {0x6000, 0x6006},
+    {0x00362275, 0x00362275}, {0x004E544C, 0x004E544C}, {0x00532D41, 0x00532D41},
+    {0x00564F4F, 0x00564F4F}, {0x00600000, 0x00600000}, {0x41555300, 0x41555300},
+    {0x44414E59, 0x44414E59}, {0x46524549, 0x46524549}, {0x46534154, 0x46534154},
+    {0x46536174, 0x46536174}, {0x46545600, 0x46545620}, {0x46585431, 0x46585433},
+    {0x4658544C, 0x4658544C}, {0x4A4F4A4F, 0x4A4F4A4F}, {0x4F545600, 0x4F5456FF},
+    {0x50484900, 0x504849FF}, {0x53415053, 0x53415053}, {0x5347444E, 0x5347444E},
+    {0x53475255, 0x53475255}, {0x56444700, 0x56444700}, {0x564F564F, 0x564F564F},
+    {0xBBBBBBBB, 0xBBBBBBBB}, {0xE0E0E0E0, 0xE0E0E0E0}, {0xECCA0001, 0xECCA0001},
+};
+// original_network_id: 127 ranges, 270 values.
+inline constexpr CodeRange kKnownOriginalNetworkIds[] = {
+    {0x0001, 0x0002}, {0x001A, 0x001D}, {0x001F, 0x002B}, {0x002E, 0x0049}, {0x004C, 0x004D},
+    {0x0050, 0x0056}, {0x0058, 0x005B}, {0x005E, 0x0060}, {0x0064, 0x0066}, {0x0069, 0x0069},
+    {0x0070, 0x0070}, {0x0073, 0x0073}, {0x007D, 0x007D}, {0x0085, 0x0085}, {0x0090, 0x0090},
+    {0x00A0, 0x00AD}, {0x00B4, 0x00B6}, {0x00BA, 0x00BA}, {0x00D0, 0x00D1}, {0x00EB, 0x00EB},
+    {0x00F0, 0x00F0}, {0x0100, 0x0101}, {0x0104, 0x0104}, {0x010D, 0x010D}, {0x0110, 0x0110},
+    {0x011F, 0x011F}, {0x013D, 0x013D}, {0x0167, 0x0167}, {0x016D, 0x016D}, {0x0170, 0x0170},
+    {0x01F4, 0x01F4}, {0x022D, 0x022D}, {0x026D, 0x026D}, {0x029D, 0x029D}, {0x02BE, 0x02BE},
+    {0x02C0, 0x02C0}, {0x031E, 0x031E}, {0x033D, 0x033D}, {0x034E, 0x034E}, {0x036D, 0x036D},
+    {0x03E8, 0x03E8}, {0x042E, 0x042E}, {0x047D, 0x047D}, {0x048D, 0x048D}, {0x0500, 0x0500},
+    {0x050E, 0x050E}, {0x0510, 0x0510}, {0x052D, 0x052D}, {0x055D, 0x055D}, {0x0600, 0x0602},
+    {0x071D, 0x071D}, {0x077D, 0x077D}, {0x0880, 0x0880}, {0x0882, 0x0883}, {0x088F, 0x088F},
+    {0x08A0, 0x08A0}, {0x0E26, 0x0E26}, {0x0FFF, 0x1007}, {0x1010, 0x101A}, {0x1100, 0x1107},
+    {0x1111, 0x1111}, {0x1700, 0x1716}, {0x2000, 0x2000}, {0x2014, 0x2014}, {0x2024, 0x2024},
+    {0x2028, 0x2028}, {0x2038, 0x2038}, {0x209E, 0x209E}, {0x20AA, 0x20AA}, {0x20BF, 0x20BF},
+    {0x20C4, 0x20C4}, {0x20CB, 0x20CB}, {0x20D0, 0x20D0}, {0x20E9, 0x20E9}, {0x20F6, 0x20F6},
+    {0x20FA, 0x20FA}, {0x210C, 0x210C}, {0x2114, 0x2114}, {0x2120, 0x2120}, {0x2124, 0x2124},
+    {0x2160, 0x2160}, {0x2168, 0x2168}, {0x2174, 0x2174}, {0x2178, 0x2178}, {0x217C, 0x217C},
+    {0x21AC, 0x21AC}, {0x21B8, 0x21B8}, {0x21CA, 0x21CA}, {0x2204, 0x2204}, {0x2210, 0x2210},
+    {0x2213, 0x2213}, {0x222A, 0x222A}, {0x2242, 0x2242}, {0x224F, 0x224F}, {0x2260, 0x2260},
+    {0x2268, 0x2268}, {0x2283, 0x2283}, {0x22B0, 0x22B0}, {0x22BE, 0x22BF}, {0x22C1, 0x22C1},
+    {0x22C6, 0x22C8}, {0x22D4, 0x22D4}, {0x22F1, 0x22F1}, {0x22F4, 0x22F4}, {0x22FC, 0x22FC},
+    {0x233A, 0x233A}, {0x2B00, 0x2B00}, {0x3000, 0x3000}, {0x5000, 0x5000}, {0x616D, 0x616D},
+    {0x6600, 0x6602}, {0xA011, 0xA017}, {0xA401, 0xA401}, {0xA509, 0xA509}, {0xA600, 0xA600},
+    {0xA602, 0xA605}, {0xA900, 0xA900}, {0xF000, 0xF001}, {0xF010, 0xF010}, {0xF020, 0xF020},
+    {0xF100, 0xF100}, {0xF750, 0xF751}, {0xFBFC, 0xFBFF}, {0xFC10, 0xFC10}, {0xFC41, 0xFC41},
+    {0xFD00, 0xFD00}, {0xFE00, 0xFE00},
+};
+// data_broadcast_id: 16 ranges, 76 values.
+inline constexpr CodeRange kKnownDataBroadcastIds[] = {
+    {0x0000, 0x000D}, {0x00F0, 0x010E}, {0x0110, 0x0119}, {0x011B, 0x011B}, {0x0121, 0x0126},
+    {0x0130, 0x0131}, {0x0140, 0x0140}, {0x0150, 0x0150}, {0x0160, 0x0160}, {0x0170, 0x0170},
+    {0x0180, 0x0181}, {0x0190, 0x0190}, {0x4444, 0x4444}, {0x4E4F, 0x4E4F}, {0xBBB1, 0xBBB2},
+    {0xBBBB, 0xBBBB},
+};
+// CA_system_id: 24 ranges, 9281 values.
+inline constexpr CodeRange kKnownCaSystemIds[] = {
+    {0x0001, 0x0C00}, {0x0D00, 0x19FF}, {0x1E00, 0x1E07}, {0x1EA0, 0x1EA0}, {0x1EB0, 0x1EB0},
+    {0x1EC0, 0x1EC0}, {0x2000, 0x2716}, {0x2718, 0x2719}, {0x2800, 0x2809}, {0x2810, 0x2810},
+    {0x4347, 0x4347}, {0x4700, 0x49FF}, {0x4A10, 0x4AF9}, {0x4AFB, 0x4AFD}, {0x4B00, 0x4B00},
+    {0x4B03, 0x4B05}, {0x4B07, 0x4B14}, {0x4B20, 0x4B24}, {0x5347, 0x5347}, {0x5601, 0x5604},
+    {0x5607, 0x5609}, {0x56A0, 0x56A0}, {0x7BE0, 0x7BE1}, {0xAA00, 0xAA01},
+};
+// network_id: 46 values.
+inline constexpr CodeRange kKnownNetworkIds[] = {
+    {0x001D, 0x001D}, {0x2014, 0x2014}, {0x2024, 0x2024}, {0x2028, 0x2028}, {0x2038, 0x2038},
+    {0x2068, 0x2068}, {0x209E, 0x209E}, {0x20AA, 0x20AA}, {0x20CB, 0x20CB}, {0x20CC, 0x20CC},
+    {0x20D0, 0x20D0}, {0x20E9, 0x20E9}, {0x20F6, 0x20F6}, {0x20FA, 0x20FA}, {0x210C, 0x210C},
+    {0x2114, 0x2114}, {0x2120, 0x2120}, {0x2124, 0x2124}, {0x2160, 0x2160}, {0x2168, 0x2168},
+    {0x2174, 0x2174}, {0x2178, 0x2178}, {0x217C, 0x217C}, {0x2180, 0x2180}, {0x21AC, 0x21AC},
+    {0x21B8, 0x21B8}, {0x21CA, 0x21CA}, {0x2210, 0x2210}, {0x2213, 0x2213}, {0x222A, 0x222A},
+    {0x224F, 0x224F}, {0x2268, 0x2268}, {0x2283, 0x2283}, {0x22B0, 0x22B0}, {0x22B2, 0x22B2},
+    {0x22BE, 0x22BE}, {0x22C1, 0x22C1}, {0x22C6, 0x22C6}, {0x22C7, 0x22C7}, {0x22C8, 0x22C8},
+    {0x22D4, 0x22D4}, {0x22F1, 0x22F1}, {0x22F4, 0x22F4}, {0x233A, 0x233A}, {0x2342, 0x2342},
+    {0x2B00, 0x2B00},
+};
+
+// Registered format_identifier values of the registration descriptor (ISO/IEC 13818-1).
+inline constexpr CodeRange kRegisteredFormatIdentifiers[] = {
+    {fourCharCode("AC-3"), fourCharCode("AC-3")},
+    {fourCharCode("ARRS"), fourCharCode("ARRS")},
+    {fourCharCode("AVSV"), fourCharCode("AVSV")},
+    {fourCharCode("BDC0"), fourCharCode("BDC0")},
+    {fourCharCode("BSSD"), fourCharCode("BSSD")},
+    {fourCharCode("CAPO"), fourCharCode("CAPO")},
+    {fourCharCode("CUEI"), fourCharCode("CUEI")},
+    {fourCharCode("DDED"), fourCharCode("DDED")},
+    {fourCharCode("DISH"), fourCharCode("DISH")},
+    {fourCharCode("DRA1"), fourCharCode("DRA1")},
+    {fourCharCode("DTS1"), fourCharCode("DTS1")},
+    {fourCharCode("DTS2"), fourCharCode("DTS2")},
+    {fourCharCode("DTS3"), fourCharCode("DTS3")},
+    {fourCharCode("DTSH"), fourCharCode("DTSH")},
+    {fourCharCode("DTVI"), fourCharCode("DTVI")},
+    {fourCharCode("DVDF"), fourCharCode("DVDF")},
+    {fourCharCode("EAC3"), fourCharCode("EAC3")},
+    {fourCharCode("EBP0"), fourCharCode("EBP9")},
+    {fourCharCode("ETV1"), fourCharCode("ETV1")},
+    {fourCharCode("GA94"), fourCharCode("GA94")},
+    {fourCharCode("GWKS"), fourCharCode("GWKS")},
+    {fourCharCode("HDMV"), fourCharCode("HDMV")},
+    {fourCharCode("HDMX"), fourCharCode("HDMX")},
+    {fourCharCode("HDPR"), fourCharCode("HDPR")},
+    {fourCharCode("HEVC"), fourCharCode("HEVC")},
+    {fourCharCode("KLVA"), fourCharCode("KLVA")},
+    {fourCharCode("LU-A"), fourCharCode("LU-A")},
+    {fourCharCode("MTRM"), fourCharCode("MTRM")},
+    {fourCharCode("NMR1"), fourCharCode("NMR1")},
+    {fourCharCode("NWTV"), fourCharCode("NWTV")},
+    {fourCharCode("OMVC"), fourCharCode("OMVC")},
+    {fourCharCode("PAUX"), fourCharCode("PAUX")},
+    {fourCharCode("PMSF"), fourCharCode("PMSF")},
+    {fourCharCode("PRMC"), fourCharCode("PRMC")},
+    {fourCharCode("SCTE"), fourCharCode("SCTE")},
+    {fourCharCode("SEN1"), fourCharCode("SEN1")},
+    {fourCharCode("SESF"), fourCharCode("SESF")},
+    {fourCharCode("SOPI"), fourCharCode("SOPI")},
+    {fourCharCode("SPLC"), fourCharCode("SPLC")},
+    {fourCharCode("SVMD"), fourCharCode("SVMD")},
+    {fourCharCode("SYNC"), fourCharCode("SYNC")},
+    {fourCharCode("SZMI"), fourCharCode("SZMI")},
+    {fourCharCode("TRIV"), fourCharCode("TRIV")},
+    {fourCharCode("TSBV"), fourCharCode("TSBV")},
+    {fourCharCode("TSHV"), fourCharCode("TSHV")},
+    {fourCharCode("TSMV"), fourCharCode("TSMV")},
+    {fourCharCode("TTA0"), fourCharCode("TTA0")},
+    {fourCharCode("TVG1"), fourCharCode("TVG1")},
+    {fourCharCode("TVG2"), fourCharCode("TVG2")},
+    {fourCharCode("TVG3"), fourCharCode("TVG3")},
+    {fourCharCode("ULE1"), fourCharCode("ULE1")},
+    {fourCharCode("ULI0"), fourCharCode("ULI0")},
+    {fourCharCode("VC-1"), fourCharCode("VC-1")},
+    {fourCharCode("drac"), fourCharCode("drac")},
+};
+
+// A pair of 8-bit values is accepted when the first lies in [firstLow, firstHigh] and the
+// second in [secondLow, secondHigh] for any row.
+struct PairRange {
+    std::uint8_t firstLow;
+    std::uint8_t firstHigh;
+    std::uint8_t secondLow;
+    std::uint8_t secondHigh;
+};
+
+// stream_content and component_type pairs defined by EN 300 468 (component descriptor),
+// user-defined component types included.
+inline constexpr PairRange kValidComponentTypes[] = {
+    {1, 1, 1, 16},      {1, 1, 176, 254},
+    {2, 2, 1, 5},       {2, 2, 64, 66},     {2, 2, 71, 72},     {2, 2, 176, 254},
+    {3, 3, 1, 3},       {3, 3, 16, 21},     {3, 3, 32, 37},     {3, 3, 48, 64},
+    {3, 3, 176, 254},
+    {4, 4, 0, 255},
+    {5, 5, 1, 1},       {5, 5, 3, 5},       {5, 5, 7, 8},       {5, 5, 11, 12},
+    {5, 5, 15, 16},     {5, 5, 128, 132},
+    {6, 6, 1, 1},       {6, 6, 3, 3},       {6, 6, 5, 74},
+    {7, 7, 0, 255},
+    {8, 8, 1, 255},
+    {12, 255, 0, 255},
+};
+
+// content_nibble_level_1 and content_nibble_level_2 pairs defined by EN 300 468 (content
+// descriptor); level 1 values 0x0 and 0xC to 0xE have none, 0xF (user defined) all.
+inline constexpr PairRange kValidContentNibbles[] = {
+    {1, 1, 0, 8},       {1, 1, 15, 255},
+    {2, 2, 0, 4},       {2, 2, 15, 255},
+    {3, 3, 0, 3},       {3, 3, 15, 255},
+    {4, 4, 0, 11},      {4, 4, 15, 255},
+    {5, 5, 0, 5},       {5, 5, 15, 255},
+    {6, 6, 0, 6},       {6, 6, 15, 255},
+    {7, 7, 0, 11},      {7, 7, 15, 255},
+    {8, 8, 0, 3},       {8, 8, 15, 255},
+    {9, 10, 0, 7},      {9, 10, 15, 255},
+    {11, 11, 0, 5},     {11, 11, 15, 255},
+    {15, 15, 0, 255},
+};
+
+// User-defined component types: 0xB0 to 0xFE of the video, MPEG audio, subtitling, AVC and
+// HE-AAC contents, and every type of stream_content 0xC to 0xF.
+inline constexpr PairRange kUserDefinedComponentTypes[] = {
+    {1, 3, 0xB0, 0xFE},
+    {5, 6, 0xB0, 0xFE},
+    {12, 15, 0, 255},
+};
+
+// MPEG-4_audio_profile_and_level values defined by ISO/IEC 14496-3 (AAC descriptor).
+inline constexpr CodeRange kValidMpeg4AudioProfiles[] = {
+    {15, 19}, {24, 27}, {32, 33}, {40, 42}, {48, 67}, {72, 77}, {80, 83}, {88, 91}, {96, 99},
+    {255, 255},
+};
+
+} // namespace orv
