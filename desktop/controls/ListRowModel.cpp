@@ -1,0 +1,80 @@
+#include "desktop/controls/ListRowModel.h"
+
+#include <QBrush>
+
+namespace orv {
+
+ListRowModel::ListRowModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void ListRowModel::appendColumn(const QString& heading)
+{
+    const int column = static_cast<int>(headings_.size());
+    beginInsertColumns({}, column, column);
+    headings_.append(heading);
+    endInsertColumns();
+}
+
+void ListRowModel::appendRow(Row row)
+{
+    const int index = static_cast<int>(rows_.size());
+    beginInsertRows({}, index, index);
+    rows_.push_back(std::move(row));
+    endInsertRows();
+}
+
+void ListRowModel::removeAllRows()
+{
+    if (rows_.empty()) {
+        return;
+    }
+    beginRemoveRows({}, 0, static_cast<int>(rows_.size()) - 1);
+    rows_.clear();
+    endRemoveRows();
+}
+
+int ListRowModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int ListRowModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(headings_.size());
+}
+
+QVariant ListRowModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) {
+        return {};
+    }
+    const Row& r = rows_[static_cast<std::size_t>(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+        return index.column() < r.cells.size() ? r.cells[index.column()] : QString();
+    case Qt::ForegroundRole:
+        return r.error ? QVariant(QBrush(Qt::red)) : QVariant();
+    case Qt::DecorationRole:
+        return (index.column() == 0 && r.showsImage && !rowImage_.isNull()) ? QVariant(rowImage_) : QVariant();
+    case Qt::TextAlignmentRole:
+        return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    case RowNameRole:
+        return r.name;
+    default:
+        return {};
+    }
+}
+
+QVariant ListRowModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && section >= 0 && section < headings_.size()) {
+        if (role == Qt::DisplayRole) {
+            return headings_[section];
+        }
+        if (role == Qt::TextAlignmentRole) {
+            return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+        }
+    }
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+} // namespace orv

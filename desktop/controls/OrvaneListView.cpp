@@ -1,0 +1,104 @@
+#include "desktop/controls/OrvaneListView.h"
+
+#include <QHeaderView>
+
+#include "desktop/controls/TreeImages.h"
+
+namespace orv {
+
+namespace {
+
+// Touched only on the user-interface thread, like the lists themselves.
+int gColumnCount = 0;
+
+} // namespace
+
+OrvaneListView::OrvaneListView(bool withPadlock, QWidget* parent)
+    : QTableView(parent), model_(new ListRowModel(this)), withPadlock_(withPadlock)
+{
+    if (withPadlock_) {
+        model_->setRowImage(listPadlockImage());
+    }
+    setModel(model_);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(true);
+    setWordWrap(false);
+    setIconSize(QSize(16, 16));
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setDefaultSectionSize(kColumnWidth);
+    horizontalHeader()->setStretchLastSection(false);
+}
+
+void OrvaneListView::AddColumnMethod(const QString& heading)
+{
+    model_->appendColumn(heading);
+    horizontalHeader()->resizeSection(model_->columnCount() - 1, kColumnWidth);
+    ++gColumnCount;
+}
+
+void OrvaneListView::AddItemMethod(const QString& rowText, uint32_t priority, int32_t icon, uint32_t key)
+{
+    ListRowModel::Row row;
+    row.cells = splitRowText(rowText, gColumnCount);
+    row.name = QString::number(static_cast<int32_t>(key));
+    row.error = (priority == 1);
+    row.showsImage = withPadlock_ && icon == 14;
+    model_->appendRow(std::move(row));
+}
+
+void OrvaneListView::ResetListMethod()
+{
+    model_->removeAllRows();
+}
+
+int OrvaneListView::columnCount()
+{
+    return gColumnCount;
+}
+
+void OrvaneListView::setAllColumnWidths(int width)
+{
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        horizontalHeader()->resizeSection(c, width);
+    }
+}
+
+void OrvaneListView::fitColumnsToContents()
+{
+    resizeColumnsToContents();
+}
+
+QString OrvaneListView::rowName(int row) const
+{
+    return (row >= 0 && row < model_->rowCount()) ? model_->row(row).name : QString();
+}
+
+QString OrvaneListView::cellText(int row, int column) const
+{
+    if (row < 0 || row >= model_->rowCount() || column < 0) {
+        return {};
+    }
+    const auto& cells = model_->row(row).cells;
+    return column < cells.size() ? cells[column] : QString();
+}
+
+QStringList OrvaneListView::splitRowText(const QString& rowText, int maxPieces)
+{
+    if (maxPieces <= 0) {
+        return {};
+    }
+    QStringList pieces = rowText.split(QLatin1Char('\t'));
+    if (pieces.size() > maxPieces) {
+        const QStringList tail = pieces.mid(maxPieces - 1);
+        pieces.resize(maxPieces - 1);
+        pieces.append(tail.join(QLatin1Char('\t')));
+    }
+    return pieces;
+}
+
+} // namespace orv

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QTreeWidget>
+
+namespace orv {
+
+// The SI tree control. It grows node by node as the engine writes its SI tree
+// document: element starts add a node under the current node and descend into it,
+// attributes extend the current node's text, leaves are added without descending,
+// element ends climb back. Its root "Tables" is made at construction and never
+// removed. All operations run on the user-interface thread.
+class OrvaneTreeView : public QTreeWidget {
+    Q_OBJECT
+
+public:
+    // Role under which every node keeps the key of its picture in the tree image list.
+    static constexpr int ImageKeyRole = Qt::UserRole + 1;
+
+    explicit OrvaneTreeView(QWidget* parent = nullptr);
+
+    // A node with text (the tree's name when text is exactly "SI") and the picture of
+    // iconId, added as the last child of the current node; it becomes the current
+    // node when makeCurrent is true.
+    void AddChildMethod(const QString& text, int iconId, bool makeCurrent);
+    // Appends text to the current node's text.
+    void UpdateChildMethod(const QString& text);
+    // Removes every child of the root; the root becomes current.
+    void ResetMethod();
+    // The current node's parent becomes current; at the root the root stays.
+    void EndElementMethod();
+    // Keeps the name that later "SI" nodes show.
+    void SetNameMethod(const QString& name);
+    // Expands the root's first child one level, when there is one.
+    void ExpandAllMethod();
+
+    QTreeWidgetItem* rootNode() const { return root_; }
+    QTreeWidgetItem* currentNode() const { return current_; }
+    const QString& documentName() const { return name_; }
+
+private:
+    QTreeWidgetItem* root_;
+    QTreeWidgetItem* current_;
+    QString name_;
+};
+
+} // namespace orv
