@@ -1,0 +1,158 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace orv {
+
+// The mechanism shared by the engine's thread queues: a fixed ring of Capacity entries under one
+// mutex, with one condition on which the (single) consumer waits.
+//
+// Stopping a consumer must never hang, whatever the interleaving:
+// - reset() empties the queue and leaves a wake-up for the consumer: its current wait, or, when it
+//   is not waiting yet, its next wait on an empty queue, returns nothing at once. A reset that
+//   lands just before the consumer starts to wait is therefore never lost. A thread is never woken
+//   by its own reset (it cannot be racing itself): "reset, then wait for the next entry" on one
+//   thread waits as it should.
+// - close() makes every wait return nothing at once until reopen(); pushes are refused meanwhile.
+// Waits are predicate waits on the monotonic clock, so spurious wake-ups and clock changes do not
+// shorten or lengthen them.
+template <class Entry, size_t Capacity>
+class BoundedQueue {
+public:
+    static constexpr size_t kCapacity = Capacity;
+
+    BoundedQueue() : entries_(std::make_unique<std::array<Entry, Capacity>>()) {}
+    BoundedQueue(const BoundedQueue&) = delete;
+    BoundedQueue& operator=(const BoundedQueue&) = delete;
+
+    // Stores the entry; false (nothing stored) when Capacity entries are pending or the queue is
+    // closed. Wakes the consumer either way, so a full queue is still drained.
+    bool push(const Entry& entry)
+    {
+        bool stored = false;
+        {
+            std::lock_guard lock(mutex_);
+            if (!closed_ && count_ < Capacity) {
+                (*entries_)[(read_ + count_) % Capacity] = entry;
+                ++count_;
+                stored = true;
+            }
+        }
+        ready_.notify_one();
+        return stored;
+    }
+
+    // The oldest entry, waiting while the queue is empty: for ever when timeout is negative, else
+    // at most timeout. Nothing when the wait ended without an entry (time out, reset, close).
+    std::optional<Entry> pop(std::chrono::milliseconds timeout)
+    {
+        std::unique_lock lock(mutex_);
+        if (wake_ && waker_ == std::this_thread::get_id())
+            wake_ = false;
+        auto ready = [this] { return count_ > 0 || closed_ || wake_; };
+        if (timeout.count() < 0)
+            ready_.wait(lock, ready);
+        else
+            ready_.wait_for(lock, timeout, ready);
+        return takeLocked();
+    }
+    std::optional<Entry> pop(int timeoutMs) { return pop(std::chrono::milliseconds(timeoutMs)); }
+    std::optional<Entry> waitPop() { return pop(std::chrono::milliseconds(-1)); }
+
+    // The oldest entry without waiting. A pending wake-up stays for the next wait.
+    std::optional<Entry> tryPop()
+    {
+        std::lock_guard lock(mutex_);
+        if (count_ == 0)
+            return std::nullopt;
+        return takeLocked();
+    }
+
+    // Empties the queue and wakes the consumer (see above).
+    void reset()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            read_ = 0;
+            count_ = 0;
+            wake_ = true;
+            waker_ = std::this_thread::get_id();
+        }
+        ready_.notify_all();
+    }
+
+    // reset() under the name the table and PID queues use; returns 0.
+    int clear()
+    {
+        reset();
+        return 0;
+    }
+
+    void close()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            closed_ = true;
+        }
+        ready_.notify_all();
+    }
+    // Accepts pushes again after close(); pending entries stay, a pending wake-up is dropped.
+    void reopen()
+    {
+        std::lock_guard lock(mutex_);
+        closed_ = false;
+        wake_ = false;
+    }
+    bool isClosed() const
+    {
+        std::lock_guard lock(mutex_);
+        return closed_;
+    }
+
+    size_t size() const
+    {
+        std::lock_guard lock(mutex_);
+        return count_;
+    }
+    int count() const { return static_cast<int>(size()); }
+
+    // Calls f(entry) on every pending entry, oldest first, under the lock (f may change it).
+    template <class F>
+    void forEachPending(F f)
+    {
+        std::lock_guard lock(mutex_);
+        for (size_t i = 0; i < count_; ++i)
+            f((*entries_)[(read_ + i) % Capacity]);
+    }
+
+private:
+    std::optional<Entry> takeLocked()
+    {
+        if (count_ == 0) {
+            wake_ = false;  // the wake-up is used up by this empty return
+            return std::nullopt;
+        }
+        Entry entry = (*entries_)[read_];
+        read_ = (read_ + 1) % Capacity;
+        --count_;
+        return entry;
+    }
+
+    mutable std::mutex mutex_;
+    std::condition_variable ready_;
+    std::unique_ptr<std::array<Entry, Capacity>> entries_;
+    size_t read_ = 0;
+    size_t count_ = 0;
+    bool closed_ = false;
+    bool wake_ = false;
+    std::thread::id waker_;
+};
+
+}  // namespace orv

@@ -1,0 +1,53 @@
+#include "engine/core/runtime/MessageQueue.h"
+
+namespace orv {
+
+MessageQueue::MessageQueue(int /*requestedSize*/) {}
+
+int MessageQueue::push(void* payload, uint32_t type)
+{
+    return queue_.push(Message{payload, type}) ? 0 : -1;
+}
+
+std::optional<Message> MessageQueue::waitPop()
+{
+    return queue_.waitPop();
+}
+
+std::optional<Message> MessageQueue::pop(std::chrono::milliseconds timeout)
+{
+    return queue_.pop(timeout);
+}
+
+std::optional<Message> MessageQueue::tryPop()
+{
+    return queue_.tryPop();
+}
+
+int MessageQueue::clearPayloads()
+{
+    queue_.forEachPending([](Message& m) { m.payload = nullptr; });
+    return 0;
+}
+
+int MessageQueue::removePayload(const void* payload)
+{
+    queue_.forEachPending([payload](Message& m) {
+        if (m.payload == payload)
+            m.payload = nullptr;
+    });
+    return 0;
+}
+
+int MessageQueue::reset()
+{
+    queue_.reset();
+    return 0;
+}
+
+std::unique_ptr<MessageQueue> newMessageQueue(int requestedSize)
+{
+    return std::make_unique<MessageQueue>(requestedSize);
+}
+
+}  // namespace orv

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "engine/core/runtime/BoundedQueue.h"
+
+#include <chrono>
+#include <cstddef>
+
+namespace orv {
+
+// Bounded queue of 2048 pointers with one consumer: wakes the PID filter manager's dispatch
+// threads.
+class PointerQueue {
+public:
+    static constexpr size_t kCapacity = 2048;
+
+    // A null item is ignored; when 2048 are pending (or the queue is closed) the item is dropped.
+    void push(void* item)
+    {
+        if (item != nullptr)
+            queue_.push(item);
+    }
+    // 0 with item set (null for an entry removed by removeValue: readers skip those), or -1 with
+    // item null when the wait ended with the queue still empty (reset, close).
+    int waitPop(void*& item) { return take(queue_.waitPop(), item); }
+    int pop(std::chrono::milliseconds timeout, void*& item) { return take(queue_.pop(timeout), item); }
+    int tryPop(void*& item) { return take(queue_.tryPop(), item); }
+    // Empties the queue and wakes the consumer, even one that is only about to wait. Returns 0.
+    int reset()
+    {
+        queue_.reset();
+        return 0;
+    }
+    // Sets to null every pending entry equal to item; the entries stay queued.
+    void removeValue(const void* item)
+    {
+        queue_.forEachPending([item](void*& e) {
+            if (e == item)
+                e = nullptr;
+        });
+    }
+    size_t size() const { return queue_.size(); }
+
+    void close() { queue_.close(); }
+    void reopen() { queue_.reopen(); }
+    bool isClosed() const { return queue_.isClosed(); }
+
+private:
+    static int take(std::optional<void*> popped, void*& item)
+    {
+        item = popped ? *popped : nullptr;
+        return popped ? 0 : -1;
+    }
+
+    BoundedQueue<void*, kCapacity> queue_;
+};
+
+}  // namespace orv
