@@ -251,6 +251,7 @@ inline constexpr NameRow kFrameRateRows[] = {
     nameRow(3, "25"),
     nameRow(4, "29.97"),
     nameRow(5, "30"),
+    nameRow(6, "50"), // 50 frames per second (ISO/IEC 13818-2)
     nameRow(7, "59.94"),
     nameRow(8, "60"),
 };

@@ -1,0 +1,364 @@
+// Compares every name lookup with a second, independent transcription of its table kept in
+// tests/data/names/<lookup>.tsv. Each line there is "key<TAB>text"; a key is one part per
+// argument, joined with '/', each part "*" (any value), a value or an inclusive range
+// "a-b"; values are hexadecimal (0x...), decimal or four characters in single quotes.
+// Rows are tried in file order and the first match gives the expected text.
+
+#include "engine/si/names/DvbNames.h"
+#include "engine/si/names/TableNamer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace orv {
+namespace {
+
+struct KeyPart {
+    bool any = false;
+    std::int64_t low = 0;
+    std::int64_t high = 0;
+};
+
+struct GoldenRow {
+    std::vector<KeyPart> parts;
+    std::string text;
+    int line = 0;
+};
+
+struct Golden {
+    std::string file;
+    std::vector<GoldenRow> rows;
+};
+
+std::int64_t parseValue(const std::string& s, std::size_t& pos)
+{
+    if (s[pos] == '\'') {
+        std::int64_t v = 0;
+        for (int i = 1; i <= 4; ++i) {
+            v = (v << 8) | static_cast<unsigned char>(s.at(pos + i));
+        }
+        if (s.at(pos + 5) != '\'') {
+            throw std::runtime_error("bad quoted value in " + s);
+        }
+        pos += 6;
+        return v;
+    }
+    std::size_t used = 0;
+    const bool hex = s.compare(pos, 2, "0x") == 0;
+    const std::int64_t v = std::stoll(s.substr(pos), &used, hex ? 16 : 10);
+    pos += used;
+    return v;
+}
+
+KeyPart parsePart(const std::string& s)
+{
+    KeyPart part;
+    if (s == "*") {
+        part.any = true;
+        return part;
+    }
+    std::size_t pos = 0;
+    part.low = parseValue(s, pos);
+    part.high = part.low;
+    if (pos < s.size() && s[pos] == '-') {
+        ++pos;
+        part.high = parseValue(s, pos);
+    }
+    if (pos != s.size()) {
+        throw std::runtime_error("bad key part " + s);
+    }
+    return part;
+}
+
+Golden loadGolden(const std::string& name)
+{
+    Golden golden;
+    golden.file = std::string(ORV_TEST_DATA_DIR) + "/names/" + name + ".tsv";
+    std::ifstream in(golden.file, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error("cannot open " + golden.file);
+    }
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string::npos) {
+            throw std::runtime_error(golden.file + ": no tab on line " + std::to_string(number));
+        }
+        GoldenRow row;
+        row.line = number;
+        row.text = line.substr(tab + 1);
+        std::stringstream keys(line.substr(0, tab));
+        std::string piece;
+        while (std::getline(keys, piece, '/')) {
+            row.parts.push_back(parsePart(piece));
+        }
+        golden.rows.push_back(std::move(row));
+    }
+    return golden;
+}
+
+const GoldenRow* findRow(const Golden& golden, const std::vector<std::int64_t>& key)
+{
+    for (const GoldenRow& row : golden.rows) {
+        if (row.parts.size() != key.size()) {
+            continue;
+        }
+        bool match = true;
+        for (std::size_t i = 0; i < key.size() && match; ++i) {
+            const KeyPart& p = row.parts[i];
+            match = p.any || (key[i] >= p.low && key[i] <= p.high);
+        }
+        if (match) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+// Counts and reports the codes whose looked-up text differs from the golden file.
+class Comparison {
+public:
+    explicit Comparison(const Golden& golden) : golden_(golden) {}
+
+    void check(const std::vector<std::int64_t>& key, const char* actual)
+    {
+        ++compared_;
+        const GoldenRow* row = findRow(golden_, key);
+        const std::string expected = row != nullptr ? row->text : std::string("<no row>");
+        if (actual == nullptr || expected != actual) {
+            if (++mismatches_ <= 20) {
+                std::ostringstream k;
+                for (std::size_t i = 0; i < key.size(); ++i) {
+                    k << (i ? "/" : "") << "0x" << std::hex << std::uppercase << key[i];
+                }
+                ADD_FAILURE() << golden_.file << ": code " << k.str() << " expected \"" << expected
+                              << "\" (line " << (row ? row->line : 0) << ") got \""
+                              << (actual ? actual : "<null>") << "\"";
+            }
+        }
+    }
+
+    ~Comparison() { EXPECT_GT(compared_, 0) << golden_.file; }
+
+private:
+    const Golden& golden_;
+    long compared_ = 0;
+    long mismatches_ = 0;
+};
+
+// Every bound of the given key part, with its neighbours, plus the ends of the domain: the
+// codes where a 32-bit table can go wrong.
+std::set<std::int64_t> boundsOf(const Golden& golden, std::size_t partIndex)
+{
+    std::set<std::int64_t> values{0, 0xFFFFFFFF};
+    for (const GoldenRow& row : golden.rows) {
+        const KeyPart& p = row.parts.at(partIndex);
+        if (p.any) {
+            continue;
+        }
+        for (std::int64_t v : {p.low - 1, p.low, p.high, p.high + 1}) {
+            if (v >= 0 && v <= 0xFFFFFFFF) {
+                values.insert(v);
+            }
+        }
+    }
+    return values;
+}
+
+struct SingleCase {
+    const char* file;
+    std::int64_t domainEnd;  // last code of an 8- or 16-bit domain, or 0 for 32 bits
+    std::function<const char*(DvbNames&, std::uint32_t)> lookup;
+};
+
+void PrintTo(const SingleCase& c, std::ostream* os)
+{
+    *os << c.file;
+}
+
+#define ORV_U8(op) \
+    [](DvbNames& n, std::uint32_t c) { return n.op(static_cast<std::uint8_t>(c)); }
+#define ORV_U16(op) \
+    [](DvbNames& n, std::uint32_t c) { return n.op(static_cast<std::uint16_t>(c)); }
+#define ORV_U32(op) [](DvbNames& n, std::uint32_t c) { return n.op(c); }
+
+const SingleCase kSingleCases[] = {
+    {"audioTypeName", 0xFF, ORV_U8(audioTypeName)},
+    {"privateDataSpecifierName", 0, ORV_U32(privateDataSpecifierName)},
+    {"caSystemName", 0xFFFF, ORV_U16(caSystemName)},
+    {"dataBroadcastIdName", 0xFFFF, ORV_U16(dataBroadcastIdName)},
+    {"applicationProfileName", 0xFFFF, ORV_U16(applicationProfileName)},
+    {"streamTypeName", 0xFF, ORV_U8(streamTypeName)},
+    {"serviceTypeName", 0xFF, ORV_U8(serviceTypeName)},
+    {"freeCaModeName", 0xFF, ORV_U8(freeCaModeName)},
+    {"runningStatusName", 0xFF, ORV_U8(runningStatusName)},
+    {"linkageTypeName", 0xFF, ORV_U8(linkageTypeName)},
+    {"deliverySystemName", 0xFF, ORV_U8(deliverySystemName)},
+    {"remoteAccessName", 0xFF, ORV_U8(remoteAccessName)},
+    {"changeTypeName", 0xFF, ORV_U8(changeTypeName)},
+    {"receiverCategoryName", 0xFF, ORV_U8(receiverCategoryName)},
+    {"cridTypeName", 0xFF, ORV_U8(cridTypeName)},
+    {"linkTypeName", 0xFF, ORV_U8(linkTypeName)},
+    {"identifierTypeName", 0xFF, ORV_U8(identifierTypeName)},
+    {"howRelatedSchemeName", 0xFF, ORV_U8(howRelatedSchemeName)},
+    {"iconTransportModeName", 0xFF, ORV_U8(iconTransportModeName)},
+    {"frameRateName", 0xFF, ORV_U8(frameRateName)},
+    {"mixTypeName", 0xFF, ORV_U8(mixTypeName)},
+    {"editorialClassificationName", 0xFFFF, ORV_U16(editorialClassificationName)},
+    {"mpeg4AudioProfileName", 0xFF, ORV_U8(mpeg4AudioProfileName)},
+    {"updateTypeName", 0xFF, ORV_U8(updateTypeName)},
+    {"bandwidthName", 0xFF, ORV_U8(bandwidthName)},
+    {"priorityName", 0xFF, ORV_U8(priorityName)},
+    {"timeSlicingName", 0xFF, ORV_U8(timeSlicingName)},
+    {"constellationName", 0xFF, ORV_U8(constellationName)},
+    {"codeRateName", 0xFF, ORV_U8(codeRateName)},
+    {"guardIntervalName", 0xFF, ORV_U8(guardIntervalName)},
+    {"transmissionModeName", 0xFF, ORV_U8(transmissionModeName)},
+    {"teletextTypeName", 0xFF, ORV_U8(teletextTypeName)},
+    {"contentGenreName", 0xFF, ORV_U8(contentGenreName)},
+    {"metadataFormatName", 0xFF, ORV_U8(metadataFormatName)},
+    {"deliveredName", 0xFF, ORV_U8(deliveredName)},
+    {"transportLocationName", 0xFF, ORV_U8(transportLocationName)},
+    {"dataServiceName", 0xFF, ORV_U8(dataServiceName)},
+    {"formatIdentifierName", 0, ORV_U32(formatIdentifierName)},
+    {"cableModulationName", 0xFF, ORV_U8(cableModulationName)},
+    {"applicationTypeName", 0xFFFF, ORV_U16(applicationTypeName)},
+    {"organisationName", 0, ORV_U32(organisationName)},
+    {"applicationControlCodeName", 0xFF, ORV_U8(applicationControlCodeName)},
+    {"originalNetworkName", 0xFFFF, ORV_U16(originalNetworkName)},
+    {"carouselTypeIdName", 0xFFFF, ORV_U16(carouselTypeIdName)},
+    {"privateTableKindName", 0xFF, ORV_U8(privateTableKindName)},
+    {"aitDescriptorName", 0xFF,
+     [](DvbNames& n, std::uint32_t c) { return n.aitDescriptorName(0, static_cast<std::uint8_t>(c)); }},
+    {"rctTermName", 0xFFFF,
+     [](DvbNames& n, std::uint32_t c) { return n.termIdName(2, static_cast<std::uint16_t>(c)); }},
+    {"tableName", 0xFF,
+     [](DvbNames&, std::uint32_t c) {
+         static const TableNamer namer;
+         return namer.tableName(static_cast<std::uint8_t>(c));
+     }},
+};
+
+#undef ORV_U8
+#undef ORV_U16
+#undef ORV_U32
+
+class SingleKeyGolden : public ::testing::TestWithParam<SingleCase> {};
+
+TEST_P(SingleKeyGolden, EveryCodeMatchesTheSecondTranscription)
+{
+    const SingleCase& c = GetParam();
+    const Golden golden = loadGolden(c.file);
+    DvbNames names;
+    Comparison comparison(golden);
+    if (c.domainEnd != 0) {
+        for (std::int64_t code = 0; code <= c.domainEnd; ++code) {
+            comparison.check({code}, c.lookup(names, static_cast<std::uint32_t>(code)));
+        }
+    } else {
+        for (std::int64_t code : boundsOf(golden, 0)) {
+            comparison.check({code}, c.lookup(names, static_cast<std::uint32_t>(code)));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SingleKeyGolden, ::testing::ValuesIn(kSingleCases),
+                         [](const ::testing::TestParamInfo<SingleCase>& info) {
+                             return std::string(info.param.file);
+                         });
+
+TEST(PairKeyGolden, ComponentNamesOfEveryStreamContentAndComponentType)
+{
+    const Golden golden = loadGolden("componentName");
+    DvbNames names;
+    Comparison comparison(golden);
+    for (int content = 0; content <= 0xFF; ++content) {
+        for (int type = 0; type <= 0xFF; ++type) {
+            comparison.check({content, type}, names.componentName(static_cast<std::uint8_t>(content),
+                                                                  static_cast<std::uint8_t>(type)));
+        }
+    }
+}
+
+TEST(PairKeyGolden, GuidanceNamesOfEveryTypeAndMode)
+{
+    const Golden golden = loadGolden("guidanceTypeName");
+    DvbNames names;
+    Comparison comparison(golden);
+    for (int type = 0; type <= 0xFF; ++type) {
+        for (int mode = 0; mode <= 0xFF; ++mode) {
+            comparison.check({type, mode}, names.guidanceTypeName(static_cast<std::uint8_t>(type),
+                                                                  static_cast<std::uint8_t>(mode)));
+        }
+    }
+}
+
+TEST(PairKeyGolden, IconFlagNamesOfEveryFlagAndSignedIconId)
+{
+    const Golden golden = loadGolden("iconFlagName");
+    DvbNames names;
+    Comparison comparison(golden);
+    for (int flag = 0; flag <= 0xFF; ++flag) {
+        for (int icon = -128; icon <= 127; ++icon) {
+            comparison.check({flag, icon}, names.iconFlagName(static_cast<std::uint8_t>(flag),
+                                                              static_cast<std::int8_t>(icon)));
+        }
+    }
+}
+
+TEST(DescriptorNameGolden, EveryTagUnderTheListedIdentifiersAndSpecifiers)
+{
+    const Golden golden = loadGolden("descriptorName");
+    DvbNames names;
+    Comparison comparison(golden);
+
+    const std::set<std::int64_t> formats = boundsOf(golden, 0);
+    std::set<std::int64_t> specifiers = boundsOf(golden, 1);
+    specifiers.insert(0x28);
+
+    std::vector<std::pair<std::int64_t, std::int64_t>> contexts;
+    for (std::int64_t format : formats) {
+        for (std::int64_t specifier : {0x0, 0x2, 0x233A, 0x46534154}) {
+            contexts.emplace_back(format, specifier);
+        }
+    }
+    for (std::int64_t specifier : specifiers) {
+        contexts.emplace_back(0, specifier);
+    }
+
+    for (const auto& [format, specifier] : contexts) {
+        for (int tag = 0; tag <= 0xFF; ++tag) {
+            const std::vector<int> extensions =
+                tag == 0x7F ? [] {
+                    std::vector<int> all;
+                    for (int e = 0; e <= 0xFF; ++e) {
+                        all.push_back(e);
+                    }
+                    return all;
+                }()
+                            : std::vector<int>{0x00, 0xFF};
+            for (int ext : extensions) {
+                comparison.check({format, specifier, tag, ext},
+                                 names.descriptorName(static_cast<std::uint32_t>(format),
+                                                      static_cast<std::uint32_t>(specifier),
+                                                      static_cast<std::uint8_t>(tag),
+                                                      static_cast<std::uint8_t>(ext)));
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace orv
