@@ -133,7 +133,6 @@ public:
 
 private:
     DvbString string_;
-    std::shared_ptr<const CompressedTextTables> compressed_;
 };
 
 std::unique_ptr<DvbTextDecoder> newDvbTextDecoder();
