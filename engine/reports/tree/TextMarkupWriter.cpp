@@ -22,6 +22,7 @@ public:
     explicit LineBuilder(std::array<char, TextMarkupWriter::kLineBufferSize>& line) : line_(line) {}
     void add(std::string_view s) {
         const std::size_t n = std::min(s.size(), room());
+        if (n == 0) return;
         std::memcpy(line_.data() + len_, s.data(), n);
         len_ += n;
     }
@@ -64,7 +65,7 @@ bool TextMarkupWriter::openElement(const char* name) {
     line.add(">\n");
     if (name != nullptr && depth_ < kMaxStoredDepth) {
         auto& slot = names_[static_cast<std::size_t>(depth_)];
-        std::memcpy(slot.data(), n.data(), n.size());
+        n.copy(slot.data(), n.size());
         slot[n.size()] = '\0';
     }
     ++depth_;

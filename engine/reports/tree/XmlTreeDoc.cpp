@@ -3,6 +3,7 @@
 #include <libxml/parser.h>
 #include <libxml/xmlwriter.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -18,11 +19,18 @@ const xmlChar* xml(const std::string& s) { return reinterpret_cast<const xmlChar
 
 }  // namespace
 
+void reportPathTooLong(std::string_view path) {
+    constexpr std::size_t kShown = 200;
+    std::printf("orvane: path too long, document not written: %.*s%s\n",
+                static_cast<int>(std::min(path.size(), kShown)), path.data(), path.size() > kShown ? "..." : "");
+    std::fflush(stdout);
+}
+
 XmlTreeDoc* newXmlTreeDoc(const char* path) {
     if (path == nullptr) return nullptr;
     const std::size_t length = std::strlen(path);
     if (length > XmlTreeDoc::kMaxPathLength) {
-        std::printf("orvane: path too long, document not written: %.200s...\n", path);
+        reportPathTooLong(path);
         return nullptr;
     }
     std::lock_guard<std::mutex> guard(treeDocumentLock());

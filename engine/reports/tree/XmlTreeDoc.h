@@ -36,6 +36,10 @@ public:
 
 private:
     friend XmlTreeDoc* newXmlTreeDoc(const char* path);
+
+// Says on the console that the document of path is not written because its path does not fit
+// its limit (only the start of the path is shown).
+void reportPathTooLong(std::string_view path);
     XmlTreeDoc(std::string path, xmlTextWriterPtr writer) : path_(std::move(path)), writer_(writer) {}
     ~XmlTreeDoc() override = default;
 
@@ -53,5 +57,9 @@ private:
 // console: a cut path would name another file) or the file cannot be opened or started.
 // The document frees itself in release().
 XmlTreeDoc* newXmlTreeDoc(const char* path);
+
+// Says on the console that the document of path is not written because its path does not fit
+// its limit (only the start of the path is shown).
+void reportPathTooLong(std::string_view path);
 
 }  // namespace orv
