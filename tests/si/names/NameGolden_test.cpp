@@ -1,131 +1,29 @@
 // Compares every name lookup with a second, independent transcription of its table kept in
-// tests/data/names/<lookup>.tsv. Each line there is "key<TAB>text"; a key is one part per
-// argument, joined with '/', each part "*" (any value), a value or an inclusive range
-// "a-b"; values are hexadecimal (0x...), decimal or four characters in single quotes.
-// Rows are tried in file order and the first match gives the expected text.
+// tests/data/names/<lookup>.tsv (format in GoldenFile.h): every code of an 8- or 16-bit
+// domain, and every listed value and range bound (with its neighbours) of a 32-bit one.
 
 #include "engine/si/names/DvbNames.h"
 #include "engine/si/names/TableNamer.h"
+#include "si/names/GoldenFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <functional>
-#include <set>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace orv {
 namespace {
 
-struct KeyPart {
-    bool any = false;
-    std::int64_t low = 0;
-    std::int64_t high = 0;
-};
+using golden::Golden;
+using golden::GoldenRow;
+using golden::KeyPart;
+using golden::findRow;
+using golden::loadGolden;
 
-struct GoldenRow {
-    std::vector<KeyPart> parts;
-    std::string text;
-    int line = 0;
-};
-
-struct Golden {
-    std::string file;
-    std::vector<GoldenRow> rows;
-};
-
-std::int64_t parseValue(const std::string& s, std::size_t& pos)
-{
-    if (s[pos] == '\'') {
-        std::int64_t v = 0;
-        for (int i = 1; i <= 4; ++i) {
-            v = (v << 8) | static_cast<unsigned char>(s.at(pos + i));
-        }
-        if (s.at(pos + 5) != '\'') {
-            throw std::runtime_error("bad quoted value in " + s);
-        }
-        pos += 6;
-        return v;
-    }
-    std::size_t used = 0;
-    const bool hex = s.compare(pos, 2, "0x") == 0;
-    const std::int64_t v = std::stoll(s.substr(pos), &used, hex ? 16 : 10);
-    pos += used;
-    return v;
-}
-
-KeyPart parsePart(const std::string& s)
-{
-    KeyPart part;
-    if (s == "*") {
-        part.any = true;
-        return part;
-    }
-    std::size_t pos = 0;
-    part.low = parseValue(s, pos);
-    part.high = part.low;
-    if (pos < s.size() && s[pos] == '-') {
-        ++pos;
-        part.high = parseValue(s, pos);
-    }
-    if (pos != s.size()) {
-        throw std::runtime_error("bad key part " + s);
-    }
-    return part;
-}
-
-Golden loadGolden(const std::string& name)
-{
-    Golden golden;
-    golden.file = std::string(ORV_TEST_DATA_DIR) + "/names/" + name + ".tsv";
-    std::ifstream in(golden.file, std::ios::binary);
-    if (!in) {
-        throw std::runtime_error("cannot open " + golden.file);
-    }
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        if (line.empty() || line[0] == '#') {
-            continue;
-        }
-        const std::size_t tab = line.find('\t');
-        if (tab == std::string::npos) {
-            throw std::runtime_error(golden.file + ": no tab on line " + std::to_string(number));
-        }
-        GoldenRow row;
-        row.line = number;
-        row.text = line.substr(tab + 1);
-        std::stringstream keys(line.substr(0, tab));
-        std::string piece;
-        while (std::getline(keys, piece, '/')) {
-            row.parts.push_back(parsePart(piece));
-        }
-        golden.rows.push_back(std::move(row));
-    }
-    return golden;
-}
-
-const GoldenRow* findRow(const Golden& golden, const std::vector<std::int64_t>& key)
-{
-    for (const GoldenRow& row : golden.rows) {
-        if (row.parts.size() != key.size()) {
-            continue;
-        }
-        bool match = true;
-        for (std::size_t i = 0; i < key.size() && match; ++i) {
-            const KeyPart& p = row.parts[i];
-            match = p.any || (key[i] >= p.low && key[i] <= p.high);
-        }
-        if (match) {
-            return &row;
-        }
-    }
-    return nullptr;
-}
 
 // Counts and reports the codes whose looked-up text differs from the golden file.
 class Comparison {
