@@ -10,6 +10,8 @@
 
 namespace orv {
 
+static_assert(CharacterTable::kNoCharacter == text_tables::kNoCharacter);
+
 namespace {
 
 // One conversion to UCS-4 big-endian through the system's converter; 0 when the bytes are not

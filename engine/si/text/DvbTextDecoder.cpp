@@ -209,7 +209,6 @@ void DvbString::decode(Mode mode)
 {
     Result& result = mode == Mode::Plain ? plain_ : emphasised_;
     result.text.clear();
-    result.text.reserve(kMaxTextBytes);
     result.valid = true;
     decoded_ = true;
     kind_ = kCharsetReserved;

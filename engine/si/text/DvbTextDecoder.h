@@ -41,7 +41,7 @@ class DvbString {
 public:
     // Most input bytes a field keeps.
     static constexpr size_t kMaxRawLength = 600;
-    // Text buffer: three output bytes per kept input byte, and the terminator.
+    // Longest text in bytes (without the terminator): three output bytes per kept input byte.
     static constexpr size_t kMaxTextBytes = 3 * kMaxRawLength;
 
     DvbString();

@@ -138,5 +138,26 @@ TEST(CompressedText, OutputStopsAt600Bytes)
     EXPECT_EQ(s->getTextLength(), 601);
 }
 
+TEST(CompressedText, PseudoRandomTablesNeverReadOutside)
+{
+    uint32_t state = 777;
+    auto next = [&] {
+        state = state * 1103515245u + 12345u;
+        return static_cast<uint8_t>(state >> 16);
+    };
+    for (int round = 0; round < 200; ++round) {
+        Bytes table(256 + next() * 2);
+        for (auto& b : table)
+            b = next();
+        for (int tree = 0; tree < 128; ++tree)  // mostly inside the table, some outside
+            if (next() % 8 != 0)
+                table[tree * 2] = static_cast<uint8_t>((256 + next()) >> 8);
+        Bytes input(next() % 64);
+        for (auto& b : input)
+            b = next();
+        EXPECT_LE(expand(table, input, 100).size(), 100u);
+    }
+}
+
 }  // namespace
 }  // namespace orv
