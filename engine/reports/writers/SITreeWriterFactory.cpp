@@ -1,0 +1,64 @@
+#include "engine/reports/writers/SITreeWriterFactory.h"
+
+#include <span>
+
+#include "engine/core/engine/EngineSettings.h"
+#include "engine/reports/writers/descriptors/BytesTreeWriter.h"
+#include "engine/reports/writers/descriptors/DescriptorContentWriterTable.h"
+#include "engine/reports/writers/descriptors/DescriptorLoopWriter.h"
+#include "engine/reports/writers/descriptors/DescriptorTreeWriter.h"
+#include "engine/si/descriptors/DescriptorAccessor.h"
+#include "engine/si/descriptors/DescriptorDispatch.h"
+#include "engine/si/names/DescriptorNamer.h"
+
+namespace orv {
+
+namespace {
+
+constexpr uint8_t kFirstUserPrivateTag = 0x80;
+
+}  // namespace
+
+TreeWriterPtr SITreeWriterFactory::newDescriptorLoopWriter(uint8_t tableId, DescriptorIterator* iterator) const {
+    return makeTreeWriter<DescriptorLoopWriter>(*this, tableId, iterator);
+}
+
+TreeWriterPtr SITreeWriterFactory::newDescriptorTreeWriter(uint8_t tableId, uint32_t formatIdentifier,
+                                                           uint32_t privateDataSpecifier,
+                                                           const DescriptorAccessor* descriptor) const {
+    if (descriptor == nullptr || settings_ == nullptr) return nullptr;
+    std::unique_ptr<DvbNames> names = newDvbNames();
+    if (!names) return nullptr;
+    return makeTreeWriter<DescriptorTreeWriter>(*this, tableId == DescriptorLoopWriter::kAitTableId,
+                                                settings_->getRawDescriptors() != 0, formatIdentifier,
+                                                privateDataSpecifier, *descriptor, std::move(names));
+}
+
+TreeWriterPtr SITreeWriterFactory::newDescriptorContentWriter(uint32_t, uint32_t privateDataSpecifier,
+                                                              const DescriptorAccessor* descriptor) const {
+    if (descriptor == nullptr) return nullptr;
+    // The content writer follows the specifier this loop walk has in force. Where that gives
+    // another kind than the accessor has (a registration descriptor ended the specifier, say),
+    // the descriptor is shown as bytes: a writer is never handed an accessor of another type.
+    uint16_t length = 0;
+    const uint8_t* bytes = descriptor->getBytes(length);
+    const std::span<const uint8_t> whole =
+        bytes != nullptr ? std::span<const uint8_t>(bytes, length) : std::span<const uint8_t>();
+    const uint8_t extensionTag = descriptorExtensionTag(whole);
+    const DescriptorKind kind = descriptor->getKind();
+    if (lookupDescriptorKind(descriptor->getTag(), whole.size() >= 3 ? extensionTag : -1, privateDataSpecifier) != kind) {
+        return newBytesTreeWriter(descriptor);
+    }
+    for (const DescriptorContentWriterRow& row : kDescriptorContentWriterTable) {
+        if (row.kind == kind) return row.make(*descriptor, privateDataSpecifier);
+    }
+    return newBytesTreeWriter(descriptor);
+}
+
+TreeWriterPtr SITreeWriterFactory::newAitDescriptorContentWriter(uint32_t,
+                                                                 const DescriptorAccessor* descriptor) const {
+    if (descriptor == nullptr || descriptor->getTag() >= kFirstUserPrivateTag) return nullptr;
+    return newBytesTreeWriter(descriptor);
+}
+
+}  // namespace orv
