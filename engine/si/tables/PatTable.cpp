@@ -1,0 +1,107 @@
+#include "engine/si/tables/PatTable.h"
+
+#include <algorithm>
+
+#include "engine/core/runtime/BitReader.h"
+
+namespace orv {
+
+namespace {
+constexpr size_t kLoopOffset = 8;
+constexpr size_t kCrcSize = 4;
+}  // namespace
+
+PatTable::PatTable(const SectionSet& sections) : SectionTable(sections.getPid())
+{
+    int expected = sections.getExpectedCount();
+    for (int index = 0; index < expected; ++index)
+        addSection(sections.getSection(index));
+
+    BitReader reader(loop_);
+    while (reader.bytesLeft() >= kEntrySize) {
+        uint16_t programNumber = reader.readU16();
+        reader.readU16();
+        ++entryCount_;
+        if (programNumber != 0)
+            ++programCount_;
+    }
+}
+
+PatTable::PatTable(const PatTable& other)
+    : SectionTable(other), EntryReader<PatProgram>(), transportStreamId_(other.transportStreamId_),
+      entryCount_(other.entryCount_), programCount_(other.programCount_), loop_(other.loop_)
+{
+}
+
+std::unique_ptr<PatTable> newPatTable(const SectionSet& sections)
+{
+    return std::make_unique<PatTable>(sections);
+}
+
+void PatTable::addSection(std::span<const uint8_t> section)
+{
+    std::span<const uint8_t> whole = takeSection(section, kMinimumSectionLength);
+    if (whole.empty())
+        return;
+    BitReader reader(whole);
+    reader.skipBytes(3);
+    transportStreamId_ = reader.readU16();
+    // The program loop runs from byte 8 to the CRC_32; only whole entries are kept, so that the
+    // entries of the next section stay aligned.
+    if (whole.size() < kLoopOffset + kCrcSize)
+        return;
+    size_t loopLength = whole.size() - kLoopOffset - kCrcSize;
+    loopLength -= loopLength % kEntrySize;
+    reader.init(whole);
+    reader.skipBytes(kLoopOffset);
+    std::span<const uint8_t> entries = reader.readBytes(loopLength);
+    loop_.insert(loop_.end(), entries.begin(), entries.end());
+}
+
+std::unique_ptr<TableObject> PatTable::clone() const
+{
+    return std::make_unique<PatTable>(*this);
+}
+
+bool PatTable::equals(const TableObject* other) const
+{
+    const auto* pat = dynamic_cast<const PatTable*>(other);
+    return pat != nullptr && entryCount_ == pat->entryCount_ && transportStreamId_ == pat->transportStreamId_ &&
+           loop_ == pat->loop_;
+}
+
+EntryIterator<PatProgram>* PatTable::getProgramLoop()
+{
+    return programs_.start(this, static_cast<int32_t>(entryCount_));
+}
+
+PatProgram* PatTable::readEntryAt(uint32_t& position)
+{
+    BitReader reader(loop_);
+    reader.skipBytes(position);
+    uint16_t programNumber = reader.readU16();
+    uint16_t pid = static_cast<uint16_t>(reader.readU16() & 0x1FFF);
+    if (reader.hasError())
+        return nullptr;
+    position += kEntrySize;
+    program_.programNumber_ = programNumber;
+    program_.pid_ = pid;
+    return &program_;
+}
+
+int PatTable::findPmtPid(uint16_t programNumber, uint16_t& pid) const
+{
+    pid = 0;
+    BitReader reader(loop_);
+    while (reader.bytesLeft() >= kEntrySize) {
+        uint16_t number = reader.readU16();
+        uint16_t entryPid = static_cast<uint16_t>(reader.readU16() & 0x1FFF);
+        if (number == programNumber) {
+            pid = entryPid;
+            return 0;
+        }
+    }
+    return -1;
+}
+
+}  // namespace orv

@@ -1,0 +1,299 @@
+#include "engine/si/tables/PmtTable.h"
+
+#include "engine/core/runtime/BitReader.h"
+#include "engine/si/descriptors/dvb/DataBroadcastIdDescriptor.h"
+#include "engine/si/descriptors/dvb/StreamIdentifierDescriptor.h"
+
+namespace orv {
+
+namespace {
+
+constexpr size_t kProgramInfoOffset = 10;
+constexpr size_t kFixedHeaderSize = 12;
+constexpr size_t kCrcSize = 4;
+constexpr size_t kEntryHeaderSize = 5;
+
+constexpr int kTagCa = 0x09;
+constexpr int kTagMetadata = 0x26;
+constexpr int kTagStreamIdentifier = 0x52;
+constexpr int kTagDataBroadcastId = 0x66;
+constexpr int kTagApplicationSignalling = 0x6F;
+constexpr int kTagRelatedContent = 0x74;
+
+constexpr uint8_t kTableIdRct = 0x76;
+constexpr uint8_t kTableIdAit = 0x74;
+
+constexpr uint8_t kStreamTypePrivateSections = 0x05;
+
+bool isDsmccStreamType(uint8_t streamType)
+{
+    return streamType >= 0x0A && streamType <= 0x0D;
+}
+
+bool isInteractiveBroadcastId(uint16_t id)
+{
+    return id == 0x0106 || id == 0x00F0 || id == 0x0123;
+}
+
+// The fixed part of one ES loop entry.
+struct EntryHeader {
+    uint8_t streamType = 0;
+    uint16_t elementaryPid = 0;
+    uint16_t esInfoLength = 0;
+    bool fits = false;   // the whole entry lies inside the loop
+    bool valid = false;  // the fixed part lies inside the loop
+};
+
+EntryHeader readEntryHeader(std::span<const uint8_t> loop, uint32_t position)
+{
+    EntryHeader header;
+    BitReader reader(loop);
+    reader.skipBytes(position);
+    header.streamType = reader.readU8();
+    reader.skipBits(3);
+    header.elementaryPid = static_cast<uint16_t>(reader.readBits(13));
+    reader.skipBits(4);
+    header.esInfoLength = static_cast<uint16_t>(reader.readBits(12));
+    header.valid = !reader.hasError();
+    header.fits = header.valid && reader.bytesLeft() >= header.esInfoLength;
+    return header;
+}
+
+}  // namespace
+
+uint16_t PmtStream::getProgramNumber() const
+{
+    return table_ != nullptr ? table_->programNumber_ : 0;
+}
+
+DescriptorIterator* PmtStream::getDescriptors()
+{
+    return findDescriptors(DescriptorLoop::kKnownSpecifiers, -1, -1);
+}
+
+DescriptorIterator* PmtStream::getDescriptorsByTag(int tag, int extensionTag)
+{
+    return findDescriptors(DescriptorLoop::kKnownSpecifiers, tag, extensionTag);
+}
+
+DescriptorIterator* PmtStream::findDescriptors(int64_t privateDataSpecifier, int tag, int extensionTag)
+{
+    if (table_ == nullptr)
+        return nullptr;
+    return PmtTable::openDescriptors(iterator_, table_->loop_.get(), table_->esInfoAt(esInfoPosition_),
+                                     privateDataSpecifier, tag, extensionTag);
+}
+
+PmtTable::PmtTable(const SectionSet& sections, TableCache* cache)
+    : SectionTable(sections.getPid()), cache_(cache), loop_(newDescriptorLoop(newDescriptorParser()))
+{
+    int expected = sections.getExpectedCount();
+    for (int index = 0; index < expected; ++index)
+        addSection(sections.getSection(index));
+    summarise();
+}
+
+PmtTable::PmtTable(const PmtTable& other)
+    : SectionTable(other), EntryReader<PmtStream>(), cache_(other.cache_),
+      loop_(newDescriptorLoop(newDescriptorParser())), programNumber_(other.programNumber_),
+      pcrPid_(other.pcrPid_), scrambled_(other.scrambled_), hasRct_(other.hasRct_), rctPid_(other.rctPid_),
+      aitPidCount_(other.aitPidCount_), aitPids_(other.aitPids_), interactiveApp_(other.interactiveApp_),
+      metadata_(other.metadata_), streamCount_(other.streamCount_),
+      programInfoLength_(other.programInfoLength_), programInfo_(other.programInfo_), esLoop_(other.esLoop_)
+{
+}
+
+std::unique_ptr<PmtTable> newPmtTable(const SectionSet& sections, TableCache* cache)
+{
+    return std::make_unique<PmtTable>(sections, cache);
+}
+
+void PmtTable::addSection(std::span<const uint8_t> section)
+{
+    std::span<const uint8_t> whole = takeSection(section, kMinimumSectionLength);
+    if (whole.empty())
+        return;
+    BitReader reader(whole);
+    reader.skipBytes(3);
+    programNumber_ = reader.readU16();
+    reader.skipBytes(3);
+    reader.skipBits(3);
+    pcrPid_ = static_cast<uint16_t>(reader.readBits(13));
+    reader.skipBits(4);
+    size_t programInfoLength = reader.readBits(12);
+
+    // Everything up to the CRC_32 belongs to the loops; a program_info that runs into the CRC_32
+    // (or past the section) ends what is taken of the section.
+    if (whole.size() < kFixedHeaderSize + kCrcSize)
+        return;
+    size_t end = whole.size() - kCrcSize;
+    if (kFixedHeaderSize + programInfoLength > end)
+        return;
+    if (programInfoLength != 0) {
+        std::span<const uint8_t> field = whole.subspan(kProgramInfoOffset, programInfoLength + 2);
+        programInfo_.assign(field.begin(), field.end());
+        programInfoLength_ = static_cast<uint16_t>(programInfoLength);
+    }
+    std::span<const uint8_t> esLoop = whole.subspan(kFixedHeaderSize + programInfoLength,
+                                                    end - kFixedHeaderSize - programInfoLength);
+    esLoop_.insert(esLoop_.end(), esLoop.begin(), esLoop.end());
+}
+
+std::span<const uint8_t> PmtTable::esInfoAt(uint32_t position) const
+{
+    if (size_t{position} + 2 > esLoop_.size())
+        return {};
+    return std::span<const uint8_t>(esLoop_).subspan(position);
+}
+
+uint32_t PmtTable::countInEntry(uint32_t position, int tag)
+{
+    if (loop_->initWith12BitLength(esInfoAt(position)) != 0)
+        return 0;
+    return loop_->countMatching(DescriptorLoop::kKnownSpecifiers, tag, -1);
+}
+
+void PmtTable::summarise()
+{
+    if (loop_->initWith12BitLength(programInfo_) == 0 &&
+        loop_->countMatching(DescriptorLoop::kKnownSpecifiers, kTagCa, -1) > 0)
+        scrambled_ = true;
+
+    uint32_t position = 0;
+    while (size_t{position} + kEntryHeaderSize <= esLoop_.size()) {
+        EntryHeader entry = readEntryHeader(esLoop_, position);
+        uint32_t esInfoPosition = position + 3;
+        if (entry.fits) {
+            if (!scrambled_ && countInEntry(esInfoPosition, kTagCa) > 0)
+                scrambled_ = true;
+            if (entry.streamType == kStreamTypePrivateSections) {
+                if (countInEntry(esInfoPosition, kTagRelatedContent) > 0) {
+                    hasRct_ = true;
+                    rctPid_ = entry.elementaryPid;
+                }
+                if (countInEntry(esInfoPosition, kTagApplicationSignalling) > 0 && aitPidCount_ < kMaxAitPids)
+                    aitPids_[aitPidCount_++] = entry.elementaryPid;
+            } else if (isDsmccStreamType(entry.streamType)) {
+                if (loop_->initWith12BitLength(esInfoAt(esInfoPosition)) == 0) {
+                    while (DescriptorAccessor* accessor =
+                               loop_->nextParsed(DescriptorLoop::kKnownSpecifiers, kTagDataBroadcastId, -1)) {
+                        auto* id = static_cast<DataBroadcastIdDescriptor*>(accessor);
+                        if (isInteractiveBroadcastId(id->getDataBroadcastId()))
+                            interactiveApp_ = true;
+                    }
+                }
+                if (countInEntry(esInfoPosition, kTagMetadata) > 0)
+                    metadata_ = true;
+            }
+        }
+        ++streamCount_;
+        position += static_cast<uint32_t>(kEntryHeaderSize + entry.esInfoLength);
+    }
+}
+
+PmtStream* PmtTable::readEntryAt(uint32_t& position)
+{
+    EntryHeader entry = readEntryHeader(esLoop_, position);
+    if (!entry.fits)
+        return nullptr;
+    PmtStream& stream = stream_;
+    stream.table_ = this;
+    stream.streamType_ = entry.streamType;
+    stream.elementaryPid_ = entry.elementaryPid;
+    stream.esInfoLength_ = entry.esInfoLength;
+    stream.esInfoPosition_ = position + 3;
+    stream.hasComponentTag_ = false;
+    stream.componentTag_ = 0;
+    if (loop_->initWith12BitLength(esInfoAt(stream.esInfoPosition_)) == 0) {
+        // A nextParsed of 0x52 gives the stream identifier accessor or nothing.
+        auto* identifier = static_cast<StreamIdentifierDescriptor*>(
+            loop_->nextParsed(DescriptorLoop::kKnownSpecifiers, kTagStreamIdentifier, -1));
+        if (identifier != nullptr && identifier->getComponentTag() >= 0) {
+            stream.hasComponentTag_ = true;
+            stream.componentTag_ = static_cast<uint8_t>(identifier->getComponentTag());
+        }
+    }
+    stream.getDescriptors();
+    position += static_cast<uint32_t>(kEntryHeaderSize + entry.esInfoLength);
+    return &stream;
+}
+
+std::unique_ptr<TableObject> PmtTable::clone() const
+{
+    return std::make_unique<PmtTable>(*this);
+}
+
+bool PmtTable::equals(const TableObject* other) const
+{
+    const auto* pmt = dynamic_cast<const PmtTable*>(other);
+    return pmt != nullptr && programNumber_ == pmt->programNumber_ && pcrPid_ == pmt->pcrPid_ &&
+           getSectionCount() == pmt->getSectionCount() && programInfoLength_ == pmt->programInfoLength_ &&
+           !esLoop_.empty() && esLoop_.size() == pmt->esLoop_.size() && programInfo_ == pmt->programInfo_ &&
+           esLoop_ == pmt->esLoop_;
+}
+
+DescriptorIterator* PmtTable::getProgramDescriptors()
+{
+    return findProgramDescriptors(DescriptorLoop::kKnownSpecifiers, -1, -1);
+}
+
+DescriptorIterator* PmtTable::getProgramDescriptorsByTag(int tag, int extensionTag)
+{
+    return findProgramDescriptors(DescriptorLoop::kKnownSpecifiers, tag, extensionTag);
+}
+
+DescriptorIterator* PmtTable::findProgramDescriptors(int64_t privateDataSpecifier, int tag, int extensionTag)
+{
+    return openDescriptors(programIterator_, loop_.get(), programInfo_, privateDataSpecifier, tag, extensionTag);
+}
+
+EntryIterator<PmtStream>* PmtTable::getStreamLoop()
+{
+    return streams_.start(this, streamCount_);
+}
+
+PmtStream* PmtTable::findStreamByComponentTag(uint8_t componentTag)
+{
+    uint32_t position = 0;
+    while (size_t{position} + kEntryHeaderSize <= esLoop_.size()) {
+        EntryHeader entry = readEntryHeader(esLoop_, position);
+        uint32_t entryPosition = position;
+        position += static_cast<uint32_t>(kEntryHeaderSize + entry.esInfoLength);
+        if (!entry.fits || loop_->initWith12BitLength(esInfoAt(entryPosition + 3)) != 0)
+            continue;
+        bool found = false;
+        while (DescriptorAccessor* accessor =
+                   loop_->nextParsed(DescriptorLoop::kKnownSpecifiers, kTagStreamIdentifier, -1)) {
+            if (static_cast<StreamIdentifierDescriptor*>(accessor)->getComponentTag() == componentTag) {
+                found = true;
+                break;
+            }
+        }
+        if (found)
+            return readEntryAt(entryPosition);
+    }
+    return nullptr;
+}
+
+TableRequest* PmtTable::requestRct(uint16_t mode, TableSink* sink, void* sinkArg)
+{
+    if (!hasRct_ || cache_ == nullptr)
+        return nullptr;
+    return cache_->requestTable(kTableIdRct, programNumber_, rctPid_, mode, sink, sinkArg);
+}
+
+const RingEntry* PmtTable::getRct(uint16_t mode)
+{
+    if (!hasRct_ || cache_ == nullptr)
+        return nullptr;
+    return cache_->getTable(kTableIdRct, programNumber_, rctPid_, mode);
+}
+
+TableRequest* PmtTable::requestAit(uint16_t mode, TableSink* sink, void* sinkArg)
+{
+    if (aitPidCount_ == 0 || cache_ == nullptr)
+        return nullptr;
+    return cache_->requestTable(kTableIdAit, -1, aitPids_[0], mode, sink, sinkArg);
+}
+
+}  // namespace orv
