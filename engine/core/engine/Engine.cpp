@@ -1,0 +1,311 @@
+#include "engine/core/engine/Engine.h"
+
+#include <cstring>
+
+#include "engine/core/engine/DebugTrace.h"
+#include "engine/core/engine/PathHelpers.h"
+
+namespace orv {
+
+namespace {
+
+constexpr uint8_t kNoTable = 0xFF;
+
+bool startsWithEitSchedule(const char* name)
+{
+    return name != nullptr && std::strncmp(name, "EITSCH", 6) == 0;
+}
+
+} // namespace
+
+uint8_t tableIdFromName(const char* name)
+{
+    if (name == nullptr)
+        return kNoTable;
+    struct Row {
+        const char* lower;
+        const char* upper;
+        uint8_t tableId;
+    };
+    static constexpr Row kRows[] = {
+        {"bat", "BAT", 0x4A},
+        {"eitpf", "EITPF", 0x4E},
+        {"sdt", "SDT", 0x46},
+        {"eitsch", "EITSCH", 0x50},
+    };
+    for (const Row& row : kRows)
+        if (std::strcmp(name, row.lower) == 0 || std::strcmp(name, row.upper) == 0)
+            return row.tableId;
+    return kNoTable;
+}
+
+Engine::Engine(SIViewManager* viewManager, EngineOptions options)
+{
+    // Without a view manager the engine has nowhere to write: it builds nothing.
+    if (viewManager == nullptr)
+        return;
+
+    // Each component is given only components built before it. Components of
+    // other areas that are not built here yet stay empty, and the operations that
+    // need them answer their missing-component result.
+    // 1. Platform layer (threads, locks, semaphores, pools, its 10 ms timer): platform_.
+    settings_ = std::make_unique<EngineSettings>();                                // 2
+    // 3. Path normaliser: normalizePath, nothing to build.
+    scanProgress_ = std::make_unique<ScanProgress>();                              // 4
+    scanInputs_ = std::make_unique<ScanInputs>();                                  // 5
+    outputFolders_ = std::make_unique<OutputFolders>(std::move(options.freeSpaceQuery));  // 6
+    // 7. PID statistics: pidStatistics_.
+    // 8. PCR analyser (outputFolders): pcrAnalyser_.
+    // 9. Table repetition monitor (pcrAnalyser, pidStatistics): repetitionMonitor_.
+    // 10. Input file list (scanProgress, pcrAnalyser, repetitionMonitor): inputFileList_.
+    // 11. Section record list: sectionRecordList_.
+    listViewSet_ = std::make_unique<ListViewSet>(viewManager);                     // 12
+    // 13. Violation log (scanProgress, listViewSet): violationLog_.
+    // 14. Violation sink (violationLog, scanProgress): violationSink_.
+    // 15. Transport stream input chain (inputFileList, platform, pidStatistics, pcrAnalyser,
+    //     repetitionMonitor); its demux read thread and "DemodPoll" start: tsInputChain_.
+    // 16. Stream-handler factory (tsInputChain, platform, sectionRecordList, outputFolders,
+    //     violationSink), with the PID filter manager, filter facility, receiver profile,
+    //     SI database and SI cache: streamHandlerFactory_.
+    // 17. SI export (settings, outputFolders): siExport_.
+    // 18. The engine's own tree view writing the SI tree as XML (outputFolders): namedXmlDocFactory_.
+    siTreeView_ = viewManager->getTreeView("SITABLES");                            // 19
+    // 20. Per-service EIT schedule documents (outputFolders): serviceXmlDocFactory_.
+    // 21. SI tree report (settings, {namedXmlDocFactory, siTreeView}, serviceXmlDocFactory): siTreeReport_.
+    // 22. Component registry (streamHandlerFactory, outputFolders, settings): componentRegistry_.
+    // 23. Program extractor (streamHandlerFactory, outputFolders, settings): programExtractor_.
+    // 24. Hidden-PID tracker (streamHandlerFactory, pidStatistics, outputFolders, settings): hiddenPidTracker_.
+    // 25. List reports (hiddenPidTracker, repetitionMonitor, sectionRecordList, pcrAnalyser,
+    //     pidStatistics, violationSink, scanProgress, listViewSet): listReportManager_.
+    // 26. SI report coordinator (with the violation log): coordinator_.
+    // 27. The scan's table listeners: the coordinator first, the SI tree report second.
+    scanItems_[0] = nullptr;  // coordinator
+    scanItems_[1] = nullptr;  // SI tree report
+    scanItemCount_ = 2;
+    // 28. siDatabase_ = the stream-handler factory's SI database.
+    // 29. Scanner (tsInputChain, platform, siDatabase, settings, scanItems): scanner_.
+
+    // EIT schedule sub-tables stay excluded until the caller enables "EITSCH".
+    settings_->disableTableId(tableIdFromName("EITSCH"));
+}
+
+Engine::~Engine() = default;
+
+void Engine::setEitScheduleCollection(uint8_t /*on*/)
+{
+    // The receiver profile's EIT-schedule switch lives in the SI database, which
+    // the stream-handler factory owns; without them there is nothing to switch.
+    if (streamHandlerFactory_ == nullptr || siDatabase_ == nullptr)
+        return;
+}
+
+int32_t Engine::toSettings(int32_t (EngineSettings::*setter)(uint8_t), uint8_t value)
+{
+    if (settings_)
+        (settings_.get()->*setter)(value);
+    return 0;
+}
+
+int32_t Engine::resetSearch()
+{
+    return scanInputs_ ? scanInputs_->clear() : -1;
+}
+
+int32_t Engine::addInputFile(const char* path)
+{
+    if (path == nullptr || !scanInputs_)
+        return -1;
+    const std::string normalised = normalizePath(path);
+    return scanInputs_->add(normalised.c_str());
+}
+
+int32_t Engine::getInputFileCount()
+{
+    return scanInputs_ ? scanInputs_->count() : 0;
+}
+
+int32_t Engine::enableTable(const char* name)
+{
+    if (name == nullptr || !settings_)
+        return -1;
+    settings_->enableTableId(tableIdFromName(name));
+    if (startsWithEitSchedule(name))
+        setEitScheduleCollection(1);
+    return -1;
+}
+
+int32_t Engine::disableTable(const char* name)
+{
+    if (!settings_)
+        return -1;
+    settings_->disableTableId(tableIdFromName(name));
+    if (startsWithEitSchedule(name))
+        setEitScheduleCollection(0);
+    return -1;
+}
+
+int32_t Engine::setCrossCarried(uint8_t on)
+{
+    return settings_ ? settings_->setCrossCarried(on) : -1;
+}
+
+int32_t Engine::setHiddenPIDs(uint8_t on)
+{
+    return toSettings(&EngineSettings::setHiddenPIDs, on);
+}
+
+int32_t Engine::setScannerFlag(uint8_t /*value*/)
+{
+    // The scanner keeps the byte for every searcher it makes; no scan depends on it.
+    if (!scanner_)
+        return -1;
+    return 0;
+}
+
+int32_t Engine::setRawDescriptors(uint8_t on)
+{
+    return settings_ ? settings_->setRawDescriptors(on) : -1;
+}
+
+int32_t Engine::setScanSubsDVB(uint8_t on)
+{
+    return toSettings(&EngineSettings::setScanSubsDVB, on);
+}
+
+int32_t Engine::setScanTeletext(uint8_t on)
+{
+    return toSettings(&EngineSettings::setScanTeletext, on);
+}
+
+int32_t Engine::setScanVBI(uint8_t on)
+{
+    return toSettings(&EngineSettings::setScanVBI, on);
+}
+
+int32_t Engine::setScanSSU(uint8_t on)
+{
+    return toSettings(&EngineSettings::setScanSSU, on);
+}
+
+int32_t Engine::setScanMHEG5(uint8_t on)
+{
+    return toSettings(&EngineSettings::setScanMHEG5, on);
+}
+
+int32_t Engine::setScanEITSch(uint8_t on)
+{
+    if (settings_)
+        settings_->setScanEITSchedule(on);
+    setEitScheduleCollection(on);
+    return 0;
+}
+
+int32_t Engine::setBroadcastRecordLists(uint8_t on)
+{
+    return toSettings(&EngineSettings::setBroadcastRecordLists, on);
+}
+
+int32_t Engine::setAudioCodec(uint8_t on)
+{
+    return toSettings(&EngineSettings::setAudioCodec, on);
+}
+
+int32_t Engine::setServiceFilter(uint16_t /*serviceId*/)
+{
+    // From now on EIT tables reach the table listeners only for this service.
+    if (!scanner_)
+        return -1;
+    return 0;
+}
+
+int32_t Engine::setFolder(int32_t (OutputFolders::*setter)(const char*), const char* path)
+{
+    if (!outputFolders_)
+        return -1;
+    const std::string normalised = normalizePath(path);
+    return (outputFolders_.get()->*setter)(normalised.c_str());
+}
+
+int32_t Engine::setSIFolder(const char* path)
+{
+    return setFolder(&OutputFolders::setSIFolder, path);
+}
+
+int32_t Engine::setReportFolder(const char* path)
+{
+    return setFolder(&OutputFolders::setReportFolder, path);
+}
+
+int32_t Engine::setHtmlFolder(const char* path)
+{
+    return setFolder(&OutputFolders::setHtmlFolder, path);
+}
+
+int32_t Engine::setDemultiplexedFolder(const char* path)
+{
+    return setFolder(&OutputFolders::setDemultiplexedFolder, path);
+}
+
+int32_t Engine::doScan(OrvaneScanEventListener* listener)
+{
+    // The stream-handler factory's filters are reset first (when there is a factory).
+    if (scanProgress_)
+        scanProgress_->setListener(listener);
+    // The analysers (PID statistics, section record list, repetition monitor, PCR
+    // analyser) are reset here, each when present.
+
+    // The input is registered with the input file list under 474000 kHz; without
+    // scan inputs or an input file list the registration fails: no event is
+    // posted and the table listeners are not called.
+    if (!scanInputs_ || !inputFileList_)
+        return -1;
+
+    // The scan itself runs through the scanner on its "ScanRunner" thread.
+    return -1;
+}
+
+int32_t Engine::abort()
+{
+    if (!inputFileList_ || !scanning_.load())
+        return -1;
+    if (scanProgress_)
+        scanProgress_->setAborted();
+    // The input file list then stops the file reader, and the scan ends as at the end of the file.
+    return 0;
+}
+
+void Engine::release()
+{
+    if (scanning_.load())
+        abort();
+    // The stream-handler factory's filters are reset here; nothing is freed.
+}
+
+int32_t Engine::setAppCarouselOption(uint8_t value)
+{
+    return toSettings(&EngineSettings::setAppCarouselOption, value);
+}
+
+int32_t Engine::setMetadataCarouselOption(uint8_t value)
+{
+    return toSettings(&EngineSettings::setMetadataCarouselOption, value);
+}
+
+int32_t Engine::setPidFilter(const uint16_t* pid, uint8_t on)
+{
+    if (pid == nullptr || on == 0 || !settings_)
+        return -1;
+    return settings_->setPidFilter(*pid);
+}
+
+extern "C" ORVANE_API Orvane* newOrvane(SIViewManager* viewManager)
+{
+    try {
+        openDebugTrace();
+        return new Engine(viewManager);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+} // namespace orv

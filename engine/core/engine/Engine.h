@@ -1,0 +1,192 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+#include "engine/core/engine/DiskSpaceMonitor.h"
+#include "engine/core/engine/EngineSettings.h"
+#include "engine/core/engine/ListViewSet.h"
+#include "engine/core/engine/OutputFolders.h"
+#include "engine/core/engine/ScanInputs.h"
+#include "engine/core/engine/ScanProgress.h"
+#include "orvane/Orvane.h"
+
+namespace orv {
+
+// Components of other areas of the engine, held by the engine object.
+class Platform;
+class PidStatistics;
+class PcrAnalyser;
+class TableRepetitionMonitor;
+class InputFileList;
+class SectionRecordList;
+class ViolationLog;
+class ViolationSink;
+class TsInputChain;
+class StreamHandlerFactory;
+class SIExport;
+class NamedXmlDocFactory;
+class ServiceXmlDocFactory;
+class SITreeReport;
+class ComponentRegistry;
+class ProgramExtractor;
+class HiddenPidTracker;
+class ListReportManager;
+class SIReportCoordinator;
+class SIDatabase;
+class Scanner;
+class SITableListener;
+
+// Owns one component whose definition the engine's header need not see: the
+// deleter is fixed where the component is made.
+template <class T>
+using Component = std::unique_ptr<T, void (*)(T*)>;
+
+template <class T>
+Component<T> noComponent()
+{
+    return Component<T>(nullptr, [](T*) {});
+}
+
+template <class T, class... Args>
+Component<T> makeComponent(Args&&... args)
+{
+    return Component<T>(new T(std::forward<Args>(args)...), [](T* p) { delete p; });
+}
+
+// Table_id a caller's table name stands for: "bat"/"BAT" 0x4A, "eitpf"/"EITPF"
+// 0x4E, "sdt"/"SDT" 0x46, "eitsch"/"EITSCH" 0x50, anything else (and null) 0xFF,
+// which no table carries.
+uint8_t tableIdFromName(const char* name);
+
+// Options of an engine built for tests: where free space comes from.
+struct EngineOptions {
+    DiskSpaceMonitor::FreeSpaceQuery freeSpaceQuery = DiskSpaceMonitor::statvfsFreeBytes;
+};
+
+// The engine object behind newOrvane. Its constructor builds every component, in
+// the one order in which each receives only components made before it; nothing
+// is freed while the process runs (the caller never frees the engine). Built
+// without a view manager, it holds no component at all, and every operation
+// answers its missing-component result.
+class Engine final : public Orvane {
+public:
+    explicit Engine(SIViewManager* viewManager, EngineOptions options = {});
+    ~Engine() override;
+
+    int32_t reserved0() override { return -1; }
+    int32_t reserved1() override { return -1; }
+    int32_t reserved2() override { return -1; }
+    int32_t reserved3() override { return -1; }
+    int32_t reserved4() override { return -1; }
+    int32_t reserved5() override { return -1; }
+    int32_t reserved6() override { return -1; }
+    int32_t resetSearch() override;
+    int32_t reserved8() override { return 0; }
+    int32_t addInputFile(const char* path) override;
+    int32_t getInputFileCount() override;
+    int32_t enableTable(const char* name) override;
+    int32_t setCrossCarried(uint8_t on) override;
+    int32_t setHiddenPIDs(uint8_t on) override;
+    int32_t setScannerFlag(uint8_t value) override;
+    int32_t setRawDescriptors(uint8_t on) override;
+    int32_t setProfileSI(uint8_t) override { return -1; }
+    int32_t disableTable(const char* name) override;
+    int32_t reserved18(int32_t) override { return 0; }
+    int32_t setScanSubsDVB(uint8_t on) override;
+    int32_t setScanTeletext(uint8_t on) override;
+    int32_t setScanVBI(uint8_t on) override;
+    int32_t reserved22() override { return 0; }
+    int32_t setScanSSU(uint8_t on) override;
+    int32_t setScanMHEG5(uint8_t on) override;
+    int32_t setScanEITSch(uint8_t on) override;
+    int32_t setBroadcastRecordLists(uint8_t on) override;
+    int32_t reserved27() override { return 0; }
+    int32_t setAudioCodec(uint8_t on) override;
+    int32_t reserved29() override { return -1; }
+    int32_t reserved30() override { return -1; }
+    int32_t setServiceFilter(uint16_t serviceId) override;
+    int32_t reserved32() override { return -1; }
+    int32_t reserved33() override { return -1; }
+    int32_t setSIFolder(const char* path) override;
+    int32_t setReportFolder(const char* path) override;
+    int32_t setHtmlFolder(const char* path) override;
+    int32_t setDemultiplexedFolder(const char* path) override;
+    int32_t doScan(OrvaneScanEventListener* listener) override;
+    int32_t abort() override;
+    int32_t getBuildNumber() override { return 4; }
+    const char* getDVBDatabaseVersion() override { return "5th February 2015"; }
+    int32_t getViolationsDBSize() override { return 534; }
+    void setDebugCount(int32_t) override {}
+    void release() override;
+    int32_t setAppCarouselOption(uint8_t value) override;
+    int32_t setMetadataCarouselOption(uint8_t value) override;
+    int32_t reserved47() override { return -1; }
+    int32_t reserved48() override { return -1; }
+    int32_t setPidFilter(const uint16_t* pid, uint8_t on) override;
+    int32_t reserved50() override { return -1; }
+
+    // The components, for the engine's own wiring and for tests.
+    EngineSettings* settings() { return settings_.get(); }
+    ScanProgress* scanProgress() { return scanProgress_.get(); }
+    ScanInputs* scanInputs() { return scanInputs_.get(); }
+    OutputFolders* outputFolders() { return outputFolders_.get(); }
+    ListViewSet* listViewSet() { return listViewSet_.get(); }
+    SITreeView* siTreeView() { return siTreeView_; }
+    bool isScanning() const { return scanning_.load(); }
+    bool hasPlatform() const { return platform_ != nullptr; }
+    bool hasScanner() const { return scanner_ != nullptr; }
+    bool hasStreamHandlerFactory() const { return streamHandlerFactory_ != nullptr; }
+    bool hasInputFileList() const { return inputFileList_ != nullptr; }
+    bool hasListReportManager() const { return listReportManager_ != nullptr; }
+    bool hasCoordinator() const { return coordinator_ != nullptr; }
+    int32_t scanItemCount() const { return scanItemCount_; }
+
+private:
+    // The receiver profile's EIT-schedule switch, through the SI database.
+    void setEitScheduleCollection(uint8_t on);
+    // A switch to the settings; 0 also when there are none.
+    int32_t toSettings(int32_t (EngineSettings::*setter)(uint8_t), uint8_t value);
+    // Normalised folder path to one of the folder setters.
+    int32_t setFolder(int32_t (OutputFolders::*setter)(const char*), const char* path);
+
+    // In the order they are built.
+    Component<Platform> platform_ = noComponent<Platform>();
+    std::unique_ptr<EngineSettings> settings_;
+    // The path normaliser is the function normalizePath: nothing to build.
+    std::unique_ptr<ScanProgress> scanProgress_;
+    std::unique_ptr<ScanInputs> scanInputs_;
+    std::unique_ptr<OutputFolders> outputFolders_;
+    Component<PidStatistics> pidStatistics_ = noComponent<PidStatistics>();
+    Component<PcrAnalyser> pcrAnalyser_ = noComponent<PcrAnalyser>();
+    Component<TableRepetitionMonitor> repetitionMonitor_ = noComponent<TableRepetitionMonitor>();
+    Component<InputFileList> inputFileList_ = noComponent<InputFileList>();
+    Component<SectionRecordList> sectionRecordList_ = noComponent<SectionRecordList>();
+    std::unique_ptr<ListViewSet> listViewSet_;
+    Component<ViolationLog> violationLog_ = noComponent<ViolationLog>();
+    Component<ViolationSink> violationSink_ = noComponent<ViolationSink>();
+    Component<TsInputChain> tsInputChain_ = noComponent<TsInputChain>();
+    Component<StreamHandlerFactory> streamHandlerFactory_ = noComponent<StreamHandlerFactory>();
+    Component<SIExport> siExport_ = noComponent<SIExport>();
+    Component<NamedXmlDocFactory> namedXmlDocFactory_ = noComponent<NamedXmlDocFactory>();
+    SITreeView* siTreeView_ = nullptr;  // "SITABLES", the caller's tree view
+    Component<ServiceXmlDocFactory> serviceXmlDocFactory_ = noComponent<ServiceXmlDocFactory>();
+    Component<SITreeReport> siTreeReport_ = noComponent<SITreeReport>();
+    Component<ComponentRegistry> componentRegistry_ = noComponent<ComponentRegistry>();
+    Component<ProgramExtractor> programExtractor_ = noComponent<ProgramExtractor>();
+    Component<HiddenPidTracker> hiddenPidTracker_ = noComponent<HiddenPidTracker>();
+    Component<ListReportManager> listReportManager_ = noComponent<ListReportManager>();
+    Component<SIReportCoordinator> coordinator_ = noComponent<SIReportCoordinator>();
+    // The scan's table listeners, called in this order: the coordinator, then the SI tree report.
+    SITableListener* scanItems_[3] = {};
+    int32_t scanItemCount_ = 0;
+    SIDatabase* siDatabase_ = nullptr;  // owned by the stream-handler factory
+    Component<Scanner> scanner_ = noComponent<Scanner>();
+
+    std::atomic<bool> scanning_{false};
+    std::atomic<bool> lowDiskSpace_{false};
+};
+
+} // namespace orv

@@ -1,0 +1,216 @@
+#include "engine/core/engine/OutputFolders.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "engine/core/engine/BoundedText.h"
+#include "engine/core/engine/PathHelpers.h"
+
+namespace orv {
+
+namespace {
+
+bool isPathSafe(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+std::string vformat(const char* format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    const int needed = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (needed <= 0)
+        return {};
+    std::string text(static_cast<std::size_t>(needed) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, args);
+    text.resize(static_cast<std::size_t>(needed));
+    return text;
+}
+
+std::string cut(std::string path)
+{
+    if (path.size() > kMaxPathChars)
+        path.resize(kMaxPathChars);
+    return path;
+}
+
+} // namespace
+
+std::string languageForPath(const char* language)
+{
+    std::string out(3, '_');
+    if (language == nullptr)
+        return out;
+    for (std::size_t i = 0; i < 3 && language[i] != '\0'; ++i)
+        out[i] = isPathSafe(language[i]) ? language[i] : '_';
+    return out;
+}
+
+OutputFolders::OutputFolders(DiskSpaceMonitor::FreeSpaceQuery query) : diskSpaceMonitor_(std::move(query)) {}
+
+int32_t OutputFolders::setFolder(std::string& field, const char* folder)
+{
+    field = normalizePath(folder);
+    if (field.size() > 1 && field.back() == '/')
+        field.pop_back();
+    diskSpaceMonitor_.setPath(field);
+    return 0;
+}
+
+std::string OutputFolders::besidePath(const std::string& folder, std::string_view inputName, const char* suffix) const
+{
+    if (inputName.empty())
+        return {};
+    std::string path = folder;
+    path += '/';
+    path += inputBaseName(inputName);
+    path += suffix;
+    return cut(std::move(path));
+}
+
+std::string OutputFolders::siXmlPath(std::string_view inputName) const
+{
+    return besidePath(siFolder_, inputName, ".xml");
+}
+
+std::string OutputFolders::violationsXmlPath(std::string_view inputName) const
+{
+    return besidePath(reportFolder_, inputName, "-violations.xml");
+}
+
+std::string OutputFolders::htmlPath(std::string_view inputName) const
+{
+    return besidePath(htmlFolder_, inputName, ".html");
+}
+
+std::string OutputFolders::demuxPath(std::string_view inputName, const char* tailFormat, ...) const
+{
+    if (inputName.empty())
+        return {};
+    std::string path = demultiplexedFolder_;
+    path += '/';
+    path += inputBaseName(inputName);
+    path += '/';
+    va_list args;
+    va_start(args, tailFormat);
+    path += vformat(tailFormat, args);
+    va_end(args);
+    path = cut(std::move(path));
+    makeDirectoryPath(path);
+    return path;
+}
+
+std::string OutputFolders::subtitlesPath(std::string_view inputName, uint16_t pid, uint16_t program,
+                                         const char* language, uint32_t /*subtitlingType*/, uint16_t page) const
+{
+    const std::string lang = languageForPath(language);
+    return demuxPath(inputName, "SUBS/program%d/page0x%x/%s/pid0x%x", program, page, lang.c_str(), pid);
+}
+
+std::string OutputFolders::teletextPath(std::string_view inputName, uint16_t pid, uint16_t program,
+                                        const char* language) const
+{
+    const std::string lang = languageForPath(language);
+    return demuxPath(inputName, "TXT/program%d/%s/pid0x%x", program, lang.c_str(), pid);
+}
+
+std::string OutputFolders::vbiPath(std::string_view inputName, uint16_t pid, uint16_t program) const
+{
+    return demuxPath(inputName, "VBI/program%d/pid0x%x", program, pid);
+}
+
+std::string OutputFolders::emmPath(std::string_view inputName, uint16_t pid, uint16_t caSystemId) const
+{
+    return demuxPath(inputName, "EMM/ca_system_id0x%x/pid0x%x", caSystemId, pid);
+}
+
+std::string OutputFolders::ecmPath(std::string_view inputName, uint16_t pid, uint16_t program,
+                                   uint16_t caSystemId) const
+{
+    return demuxPath(inputName, "ECM/program%d/ca_system_id0x%x/pid0x%x", program, caSystemId, pid);
+}
+
+std::string OutputFolders::ssuPath(std::string_view inputName, uint16_t pid, uint16_t program, uint32_t oui) const
+{
+    return demuxPath(inputName, "SSU/program%d/oui0x%x/pid0x%x", program, oui, pid);
+}
+
+std::string OutputFolders::oadPath(std::string_view inputName, uint16_t pid, uint16_t program) const
+{
+    return demuxPath(inputName, "OAD/program%d/pid0x%x", program, pid);
+}
+
+std::string OutputFolders::brlPath(std::string_view inputName, uint16_t pid, uint16_t program) const
+{
+    return demuxPath(inputName, "BRL/program%d/pid0x%x", program, pid);
+}
+
+std::string OutputFolders::mheg5Path(std::string_view inputName, uint32_t, uint16_t program, uint32_t carouselId) const
+{
+    return demuxPath(inputName, "MHEG5/program%d/carouselId.%x", program, carouselId);
+}
+
+std::string OutputFolders::mhpPath(std::string_view inputName, uint32_t, uint16_t program, uint32_t carouselId) const
+{
+    return demuxPath(inputName, "MHP/program%d/carouselId.%x", program, carouselId);
+}
+
+std::string OutputFolders::hiddenPidPath(std::string_view inputName, uint16_t pid) const
+{
+    return demuxPath(inputName, "HIDDEN/pid0x%x", pid);
+}
+
+std::string OutputFolders::videoPath(std::string_view inputName, uint16_t pid) const
+{
+    return demuxPath(inputName, "VID/pid0x%x", pid);
+}
+
+std::string OutputFolders::audioPath(std::string_view inputName, uint16_t pid) const
+{
+    return demuxPath(inputName, "AUDIO/pid0x%x", pid);
+}
+
+std::string OutputFolders::guidePlusPath(std::string_view inputName, uint32_t, uint16_t program,
+                                         uint32_t carouselId) const
+{
+    return demuxPath(inputName, "GUIDEPLUS/program%d/carouselId.%x", program, carouselId);
+}
+
+std::string OutputFolders::hbbtvPath(std::string_view inputName, uint32_t, uint16_t program, uint32_t carouselId) const
+{
+    return demuxPath(inputName, "HBBTV/program%d/carouselId.%x", program, carouselId);
+}
+
+std::string OutputFolders::pcrPath(std::string_view inputName, uint16_t pid) const
+{
+    return demuxPath(inputName, "PCR/pid0x%x/", pid);
+}
+
+std::string OutputFolders::eitPath(std::string_view inputName, uint16_t first, uint16_t second) const
+{
+    return demuxPath(inputName, "EIT/0x%x/0x%x", first, second);
+}
+
+std::string OutputFolders::siPath(std::string_view inputName) const
+{
+    return demuxPath(inputName, "%s", "SI/");
+}
+
+std::string OutputFolders::rctPath(std::string_view inputName) const
+{
+    return demuxPath(inputName, "%s", "RCT/");
+}
+
+std::string OutputFolders::streamPath(std::string_view inputName) const
+{
+    return demuxPath(inputName, "%s", "");
+}
+
+std::string OutputFolders::extractPath(std::string_view inputName) const
+{
+    return demuxPath(inputName, "%s", "EXTRACT/");
+}
+
+} // namespace orv

@@ -1,0 +1,73 @@
+#include "engine/core/engine/PathHelpers.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "engine/core/engine/BoundedText.h"
+
+namespace orv {
+
+std::string normalizePath(const char* path)
+{
+    std::string out = boundedString(path, kMaxPathChars);
+    std::replace(out.begin(), out.end(), '\\', '/');
+    return out;
+}
+
+int64_t fileSize(std::FILE* file)
+{
+    if (file == nullptr)
+        return -1;
+    const off_t position = ftello(file);
+    if (position < 0 || fseeko(file, 0, SEEK_END) != 0)
+        return -1;
+    const off_t size = ftello(file);
+    fseeko(file, position, SEEK_SET);
+    return size;
+}
+
+bool directoryExists(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    DIR* listing = opendir(path.c_str());
+    if (listing == nullptr)
+        return false;
+    closedir(listing);
+    return true;
+}
+
+void makeDirectoryPath(std::string_view path)
+{
+    if (path.empty())
+        return;
+    const std::string work(path.substr(0, kMaxPathChars));
+
+    // Up to and including the second '/': a drive and a top folder, or a root and
+    // a top folder, that must be there already.
+    std::size_t firstSlash = work.find('/');
+    std::size_t secondSlash = firstSlash == std::string::npos ? std::string::npos : work.find('/', firstSlash + 1);
+    const std::size_t prefixEnd = secondSlash == std::string::npos ? work.size() : secondSlash + 1;
+    if (!directoryExists(work.substr(0, prefixEnd)))
+        return;
+
+    std::size_t position = prefixEnd;
+    while (position < work.size()) {
+        std::size_t slash = work.find('/', position);
+        const std::size_t end = slash == std::string::npos ? work.size() : slash + 1;
+        const std::string sofar = work.substr(0, end);
+        if (!directoryExists(sofar) && mkdir(sofar.c_str(), 0777) != 0)
+            return;
+        position = end;
+    }
+}
+
+std::string_view inputBaseName(std::string_view path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace orv

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace orv {
+
+// A caller's path in the engine's '/' form: at most 511 characters, every '\'
+// turned into '/'. "" for a null path.
+std::string normalizePath(const char* path);
+
+// The 64-bit size of an open file; its position is left where it was. -1 when
+// the size cannot be read.
+int64_t fileSize(std::FILE* file);
+
+// The directory exists when a listing of it can be opened.
+bool directoryExists(const std::string& path);
+
+// Creates the missing directories of a '/'-separated path, component by
+// component, the last component included. The first two components (up to and
+// including the second '/') must exist already, otherwise nothing is created; the
+// walk stops at the first directory that cannot be created. Callers find out
+// when their file does not open.
+void makeDirectoryPath(std::string_view path);
+
+// The text after the last '/' of a path, or all of it.
+std::string_view inputBaseName(std::string_view path);
+
+} // namespace orv

@@ -1,1 +1,0 @@
-int orvPlaceholder() { return 0; }
