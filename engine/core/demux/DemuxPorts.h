@@ -1,0 +1,79 @@
+#pragma once
+
+// What the demultiplexer calls in its neighbours. Each neighbour is optional (a null pointer is
+// skipped): the PCR analyser, the table repetition monitor, the sink of PCR taps, the raw sink of
+// a PES PID and the queue that wakes a dispatch thread when a record was written.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace orv {
+
+// The PCR analyser as the packet router and the PES assembler use it. Positions are byte offsets
+// in the input counted at 188 bytes per packet, 64-bit so inputs over 4 GiB keep their order.
+class PcrAnalyserPort {
+public:
+    virtual ~PcrAnalyserPort() = default;
+    // A packet whose adaptation field carries a PCR, on the demux read thread under the router lock.
+    virtual int onPacket(uint64_t bytePosition, uint16_t pid, const uint8_t* packet, uint32_t length) = 0;
+    // Byte rate (bytes per second) of the lowest PID that has one, or 0.
+    virtual uint32_t getFirstByteRate() = 0;
+};
+
+// The table repetition monitor as the input and the demultiplexer feed it.
+class TableRepetitionMonitorPort {
+public:
+    virtual ~TableRepetitionMonitorPort() = default;
+    // Every section completed on a filtered PID: its PID, the position of the packet that completed
+    // it, the packets of the PID seen so far, the section bytes (valid during the call only), its
+    // length (section_length + 3) and 1 when it has no CRC or its CRC checks.
+    virtual int onSection(uint16_t pid, uint64_t position, uint32_t packetCount, const uint8_t* section,
+                          uint32_t length, uint8_t crcOk) = 0;
+    // A PES packet of the PID started while the previous one was still incomplete.
+    virtual void countPidSection(uint16_t pid) = 0;
+    // More than one section completed inside one transport packet of the PID.
+    virtual void updatePidMax(uint16_t pid, uint16_t sections) = 0;
+    // A pointer_field pointed beyond the end of its packet.
+    virtual void countPointerFieldError() = 0;
+    // Calls of the input side (file list and packet ring).
+    virtual void setInputFileSize(uint64_t bytes) = 0;
+    virtual void setPacketSize(uint8_t stride) = 0;
+    virtual void countSyncLoss() = 0;
+};
+
+// Receives the PCRs of a PCR tap channel.
+class PcrTapSink {
+public:
+    virtual ~PcrTapSink() = default;
+    virtual void onTapPcr(uint32_t baseLow32, uint32_t baseBit32, uint32_t extension) = 0;
+};
+
+// Raw receiver of the PES packets of one PID, on the demux read thread; the bytes are valid only
+// during the call.
+class PesRawSink {
+public:
+    virtual ~PesRawSink() = default;
+    // One whole PES packet: a bounded one when it completes, an unbounded one (PES_packet_length 0)
+    // when the next PES packet of the PID starts.
+    virtual void receive(const uint8_t* pesBytes, size_t length) = 0;
+    // An unbounded PES packet too long to hold in memory arrives in consecutive pieces: first is
+    // set on its first piece, last on its final one. By default the pieces go to receive in order,
+    // so a sink that treats its input as a byte stream needs nothing more.
+    virtual void receivePiece(const uint8_t* bytes, size_t length, bool first, bool last)
+    {
+        (void)first;
+        (void)last;
+        receive(bytes, length);
+    }
+};
+
+// Wakes a dispatch thread: a demux buffer pushes itself after every record it got.
+class DemuxNotifyQueue {
+public:
+    virtual ~DemuxNotifyQueue() = default;
+    virtual void push(void* item) = 0;
+    // Forgets every pending entry equal to item (the buffer is going away).
+    virtual void removeValue(void* item) = 0;
+};
+
+} // namespace orv

@@ -1,0 +1,48 @@
+#pragma once
+
+// Continuity, duplicate-packet and transport-error counts per PID (the packet errors that
+// ETSI TR 101 290 names). Written on the demux read thread only; read from any thread.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+namespace orv {
+
+// Counters with a single writer: a relaxed load and store, no locked read-modify-write.
+template <class T>
+inline void bumpCounter(std::atomic<T>& counter)
+{
+    counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
+class PacketErrorCounters {
+public:
+    void onPacket(uint16_t pid, const uint8_t* packet, uint32_t length);
+    void reset();
+
+    uint32_t getNullPusiCount() const { return nullPusiCount_.load(std::memory_order_relaxed); }
+    uint32_t getCcErrors(uint16_t pid) const { return pid < 8192 ? pids_[pid].ccErrors.load(std::memory_order_relaxed) : 0; }
+    uint32_t getCcErrorsTotal() const { return ccErrorsTotal_.load(std::memory_order_relaxed); }
+    uint32_t getDuplicates(uint16_t pid) const { return pid < 8192 ? pids_[pid].duplicates.load(std::memory_order_relaxed) : 0; }
+    uint32_t getDuplicatesTotal() const { return duplicatesTotal_.load(std::memory_order_relaxed); }
+    uint32_t getTransportErrors(uint16_t pid) const { return pid < 8192 ? pids_[pid].transportErrors.load(std::memory_order_relaxed) : 0; }
+    uint32_t getTransportErrorsTotal() const { return transportErrorsTotal_.load(std::memory_order_relaxed); }
+
+private:
+    struct PerPid {
+        std::atomic<uint32_t> transportErrors{0};
+        std::atomic<uint32_t> ccErrors{0};
+        std::atomic<uint32_t> duplicates{0};
+        uint8_t lastCounter = 0;
+        uint8_t seen = 0;           // a payload-carrying packet was seen
+        uint8_t duplicateSeen = 0;  // the previous packet was a duplicate
+    };
+    std::array<PerPid, 8192> pids_{};
+    std::atomic<uint32_t> ccErrorsTotal_{0};
+    std::atomic<uint32_t> transportErrorsTotal_{0};
+    std::atomic<uint32_t> duplicatesTotal_{0};
+    std::atomic<uint32_t> nullPusiCount_{0};
+};
+
+} // namespace orv

@@ -1,0 +1,68 @@
+#pragma once
+
+// Hands every transport packet to the handler of its PID, the PID statistics, the PCR analyser
+// and the latest-PCR store, under one mutex that also guards the handler tables, so no packet
+// reaches a handler while another thread replaces it. Nothing waits while the mutex is held:
+// records that find their ring full are left in the pending list and written, waiting for room,
+// by the routing thread once it has let the mutex go.
+//
+// Byte positions count 188 bytes per routed packet (whatever the stride of the input), 64-bit:
+// the n-th packet routed (counting from 1) is at n x 188.
+
+#include "engine/core/demux/DemuxPorts.h"
+#include "engine/core/demux/RecordRing.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+namespace orv {
+
+class LastPcrStore;
+class PidHandler;
+class PidStatistics;
+
+class PacketRouter {
+public:
+    PacketRouter(PidStatistics* pidStatistics, PcrAnalyserPort* pcrAnalyser, LastPcrStore* lastPcr);
+
+    // Takes the mutex, routes, lets it go, then writes any pending record. 0, or -1 for a packet
+    // shorter than 188 bytes (counted, but reaching nothing).
+    int route(const uint8_t* packet, uint32_t length);
+    // The same with the mutex already held by the caller (a batch of packets under one lock);
+    // the caller writes the pending records after unlocking (flushPending).
+    int routeLocked(const uint8_t* packet, uint32_t length);
+    void flushPending(const std::atomic<bool>* stop = nullptr) { pending_.flush(stop); }
+    bool hasPending() const { return !pending_.empty(); }
+    PendingRecords* pending() { return &pending_; }
+
+    // 0, or -1 when pid >= 8192.
+    int setHandler(uint16_t pid, PidHandler* handler);
+    int setTap(uint16_t pid, PidHandler* handler);
+    // Clears the PID's handler when it is the one given (a null handler clears nothing).
+    int removeHandler(uint16_t pid, PidHandler* handler);
+    int clearTap(uint16_t pid);
+    PidHandler* handlerOf(uint16_t pid);
+
+    void lock() { mutex_.lock(); }
+    void unlock() { mutex_.unlock(); }
+    std::mutex& mutex() { return mutex_; }
+
+    // Packets routed so far (the position of the last one is this x 188).
+    uint64_t getPacketCount() const { return packetCounter_.load(std::memory_order_relaxed); }
+    // Sets the count the next positions continue from.
+    void setPacketCount(uint64_t count);
+
+private:
+    PidStatistics* pidStatistics_;
+    PcrAnalyserPort* pcrAnalyser_;
+    LastPcrStore* lastPcr_;
+    std::mutex mutex_;
+    std::atomic<uint64_t> packetCounter_{0};
+    std::array<PidHandler*, 8192> handlers_{};
+    std::array<PidHandler*, 8192> taps_{};  // kept for PCR tap channels; route does not feed them
+    PendingRecords pending_;
+};
+
+} // namespace orv

@@ -1,0 +1,153 @@
+#include "engine/core/demux/PesAssembler.h"
+
+#include "engine/core/demux/LastPcrStore.h"
+#include "engine/core/demux/RecordRing.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace orv {
+
+PesAssembler::PesAssembler(LastPcrStore* lastPcr, TableRepetitionMonitorPort* monitor, PcrAnalyserPort* pcrAnalyser,
+                           PendingRecords* pending)
+    : lastPcr_(lastPcr), monitor_(monitor), pcrAnalyser_(pcrAnalyser), pending_(pending),
+      buffer_(kMaxBoundedLength)
+{
+}
+
+PesAssembler::~PesAssembler() = default;
+
+void PesAssembler::setRing(std::shared_ptr<RecordRing> ring) { ring_ = std::move(ring); }
+void PesAssembler::clearRing() { ring_.reset(); }
+
+int PesAssembler::onPacket(uint64_t bytePosition, uint16_t pid, const uint8_t* packet, uint32_t length)
+{
+    ++packets_;
+    bytePosition_ = bytePosition;
+    pid_ = pid;
+    if (packet == nullptr || view_.parse(packet, length) != 0)
+        return -1;
+    if (continuity_.check(view_) == ContinuityChecker::Duplicate)
+        return 0;
+    const size_t n = view_.payloadLength();
+    if (n == 0)
+        return 0;
+    const uint8_t* data = packet + view_.payloadOffset();
+    if (view_.getPusi()) {
+        if (active_ && lengthUnknown_)
+            finishUnbounded();
+        start(data, n, view_.getScramblingControl() != 0);
+    } else {
+        append(data, n);
+    }
+    return 0;
+}
+
+void PesAssembler::start(const uint8_t* data, size_t n, bool scrambled)
+{
+    // A bounded PES packet cut short by the next start is counted; an unbounded one ends there by
+    // definition and was delivered above.
+    if (active_ && !lengthUnknown_ && !scrambled && monitor_)
+        monitor_->countPidSection(pid_);
+    active_ = true;
+    haveLength_ = false;
+    lengthUnknown_ = false;
+    streaming_ = false;
+    expected_ = 0;
+    collected_ = 0;
+    previousStartPosition_ = startPosition_;
+    startPosition_ = bytePosition_;
+    append(data, n);
+}
+
+void PesAssembler::readLength()
+{
+    const size_t length = (size_t(buffer_[4]) << 8) | buffer_[5];
+    haveLength_ = true;
+    lengthUnknown_ = (length == 0);
+    expected_ = length + 6;
+}
+
+void PesAssembler::append(const uint8_t* data, size_t n)
+{
+    if (!active_ || n == 0)
+        return;
+    if (!haveLength_) {
+        const size_t headerPart = std::min(n, 6 - collected_);
+        std::memcpy(buffer_.data() + collected_, data, headerPart);
+        collected_ += headerPart;
+        data += headerPart;
+        n -= headerPart;
+        if (collected_ < 6)
+            return;
+        readLength();
+    }
+    if (lengthUnknown_) {
+        appendUnbounded(data, n);
+        return;
+    }
+    const size_t take = std::min(n, expected_ - collected_);
+    std::memcpy(buffer_.data() + collected_, data, take);
+    collected_ += take;
+    if (collected_ == expected_)
+        complete();
+}
+
+void PesAssembler::appendUnbounded(const uint8_t* data, size_t n)
+{
+    if (rawSink_ == nullptr) {
+        collected_ = 6;  // nobody takes unbounded packets: keep only the header
+        return;
+    }
+    if (collected_ + n > kUnboundedHold) {
+        rawSink_->receivePiece(buffer_.data(), collected_, !streaming_, false);
+        streaming_ = true;
+        collected_ = 0;
+    }
+    if (buffer_.size() < collected_ + n)
+        buffer_.resize(std::max(collected_ + n, std::min(buffer_.size() * 2, kUnboundedHold)));
+    std::memcpy(buffer_.data() + collected_, data, n);
+    collected_ += n;
+}
+
+void PesAssembler::finishUnbounded()
+{
+    if (rawSink_ != nullptr) {
+        if (streaming_)
+            rawSink_->receivePiece(buffer_.data(), collected_, false, true);
+        else
+            rawSink_->receive(buffer_.data(), collected_);
+    }
+    active_ = false;
+    collected_ = 0;
+    streaming_ = false;
+}
+
+void PesAssembler::complete()
+{
+    ++pesCompleted_;
+    if (rawSink_ != nullptr)
+        rawSink_->receive(buffer_.data(), expected_);
+    if (ring_) {
+        RecordHeader header;
+        if (lastPcr_ != nullptr) {
+            if (pcrPid_ != 0)
+                lastPcr_->getPidPcr(pcrPid_, header.pcrBaseHigh, header.pcrBaseLowBit, header.pcrExtension);
+            else
+                lastPcr_->getLastPcr(header.pcrBaseHigh, header.pcrBaseLowBit, header.pcrExtension);
+        }
+        if (byteRate_ == 0 && pcrAnalyser_ != nullptr)
+            byteRate_ = pcrAnalyser_->getFirstByteRate();
+        if (byteRate_ != 0 && previousStartPosition_ != 0 && startPosition_ >= previousStartPosition_)
+            delayMs_ = uint16_t((startPosition_ - previousStartPosition_) * 1000 / byteRate_);
+        header.delayMs = delayMs_;
+        header.length = uint32_t(expected_);
+        header.pid = pid_;
+        header.crcOk = 1;
+        deliverRecord(ring_, pending_, header, buffer_.data());
+    }
+    active_ = false;
+    collected_ = 0;
+}
+
+} // namespace orv

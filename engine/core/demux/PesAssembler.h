@@ -1,0 +1,78 @@
+#pragma once
+
+// Rebuilds the PES packets of one PID, stamps each with the PCR current at its completion (of
+// the program's PCR PID, or of any PID) and the milliseconds since the previous PES start of the
+// PID, and writes it into the record ring; hands every PES packet to the raw sink when one is
+// set. A bounded PES packet reaches 65541 bytes (PES_packet_length 65535 + 6). An unbounded one
+// (PES_packet_length 0) never goes to the ring; it reaches the raw sink whole when the next PES
+// packet starts, or in pieces once it outgrows kUnboundedHold.
+
+#include "engine/core/demux/ContinuityChecker.h"
+#include "engine/core/demux/DemuxPorts.h"
+#include "engine/core/demux/PidHandler.h"
+#include "engine/core/demux/TsPacketView.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace orv {
+
+class LastPcrStore;
+class PendingRecords;
+class RecordRing;
+
+class PesAssembler final : public PidHandler {
+public:
+    static constexpr size_t kMaxBoundedLength = 65535 + 6;
+    static constexpr size_t kUnboundedHold = 16u << 20;
+
+    PesAssembler(LastPcrStore* lastPcr, TableRepetitionMonitorPort* monitor, PcrAnalyserPort* pcrAnalyser,
+                 PendingRecords* pending);
+    ~PesAssembler() override;
+
+    int onPacket(uint64_t bytePosition, uint16_t pid, const uint8_t* packet, uint32_t length) override;
+    void setRing(std::shared_ptr<RecordRing> ring) override;
+    void clearRing() override;
+    void setPcrPid(uint16_t pid) override { pcrPid_ = pid; }
+    void setRawSink(PesRawSink* sink) override { rawSink_ = sink; }
+    uint32_t getPacketCount() const override { return packets_; }
+
+    uint64_t pesCompleted() const { return pesCompleted_; }
+
+private:
+    void start(const uint8_t* data, size_t n, bool scrambled);
+    void append(const uint8_t* data, size_t n);
+    void readLength();
+    void appendUnbounded(const uint8_t* data, size_t n);
+    void finishUnbounded();
+    void complete();
+
+    LastPcrStore* lastPcr_;
+    TableRepetitionMonitorPort* monitor_;
+    PcrAnalyserPort* pcrAnalyser_;
+    PendingRecords* pending_;
+    std::shared_ptr<RecordRing> ring_;
+    PesRawSink* rawSink_ = nullptr;
+    TsPacketView view_;
+    ContinuityChecker continuity_;
+    uint16_t pid_ = 0x1FFF;
+    uint16_t pcrPid_ = 0;
+    uint32_t packets_ = 0;
+    bool active_ = false;         // a PES packet is being rebuilt
+    bool haveLength_ = false;
+    bool lengthUnknown_ = false;  // PES_packet_length 0
+    bool streaming_ = false;      // an unbounded PES already went out in pieces
+    uint32_t byteRate_ = 0;
+    uint64_t bytePosition_ = 0;
+    uint64_t startPosition_ = 0;
+    uint64_t previousStartPosition_ = 0;
+    uint16_t delayMs_ = 0;
+    size_t expected_ = 0;
+    size_t collected_ = 0;
+    uint64_t pesCompleted_ = 0;
+    std::vector<uint8_t> buffer_;
+};
+
+} // namespace orv

@@ -1,0 +1,145 @@
+#pragma once
+
+// The record ring of a demux buffer: completed sections and PES packets travel in it from the
+// demux read thread (the only writer) to one dispatch thread (the only reader), each as one
+// record: a fixed header followed by the bytes. No lock on the data path: the writer moves only
+// the write position, the reader only the read position, each published with release and read
+// with acquire ordering. A writer that must wait for room waits on a condition that the reader
+// signals only when a writer is waiting.
+//
+// Record header (little-endian where not said otherwise):
+//   0  4  "meta"
+//   4  4  length n of the bytes that follow the header (a PES packet reaches 65541 bytes)
+//   8  1  number of filter ids that follow (0 for PES records)
+//   9 16  ids of the matching section specs, the first 16, then zero bytes
+//  25  1  sections: 1 when the CRC checked or the section has none, else 0; PES: 1
+//  26  2  PID
+//  28  4  bits 32 to 1 of the PCR base, big-endian (0 for sections)
+//  32  1  bit 0 of the PCR base
+//  33  2  PCR extension, big-endian
+//  35  2  milliseconds since the previous PES start of the PID, big-endian
+//  37  n  the section or PES packet
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace orv {
+
+class DemuxNotifyQueue;
+
+struct RecordHeader {
+    static constexpr size_t kSize = 37;
+    static constexpr size_t kMaxIds = 16;
+
+    uint32_t length = 0;
+    uint8_t idCount = 0;
+    uint8_t ids[kMaxIds] = {};
+    uint8_t crcOk = 1;
+    uint16_t pid = 0x1FFF;
+    uint32_t pcrBaseHigh = 0;
+    uint8_t pcrBaseLowBit = 0;
+    uint16_t pcrExtension = 0;
+    uint16_t delayMs = 0;
+
+    void encode(uint8_t* out) const;
+    static RecordHeader decode(const uint8_t* in);
+};
+
+class RecordRing {
+public:
+    // A ring of requested size holds size + 188 bytes.
+    explicit RecordRing(size_t size);
+    RecordRing(const RecordRing&) = delete;
+    RecordRing& operator=(const RecordRing&) = delete;
+
+    // After each record written, item is pushed into queue (the demux buffer pushes itself). A
+    // change waits for a notification in flight, so once the target is cleared no push of the old
+    // item can follow.
+    void setNotifyTarget(DemuxNotifyQueue* queue, void* item);
+
+    size_t capacity() const { return capacity_; }
+    // True when a record of n bytes could ever fit (the ring never fills completely).
+    bool canHold(size_t n) const { return n + RecordHeader::kSize < capacity_; }
+
+    // Writes a record when there is room now; false (nothing written) otherwise.
+    bool tryWrite(const RecordHeader& header, const uint8_t* data);
+    int writeRecord(const uint8_t* data, uint32_t n, uint16_t pid);
+    int writeRecordWithPcr(const uint8_t* data, uint32_t n, uint16_t pid, uint32_t pcrBaseHigh,
+                           uint8_t pcrBaseLowBit, uint16_t pcrExtension, uint16_t delayMs);
+
+    enum class WaitResult { Written, Closed, TooLarge, Stopped };
+    // Writes a record, waiting for room as long as it takes: the reader wakes the wait, and a
+    // periodic re-check (the record-ring retry time) also looks at stop. Never called with the
+    // router lock held.
+    WaitResult writeWaiting(const RecordHeader& header, const uint8_t* data, const std::atomic<bool>* stop);
+
+    // Reads one record: 0 when its bytes were copied into buffer; -1 when the ring is empty, or
+    // when the record is longer than capacity (then it is skipped and length is 0).
+    int read(RecordHeader& header, uint8_t* buffer, size_t capacity, uint32_t& length);
+
+    bool empty() const;
+    // Drops every pending record; only while the writer is idle.
+    void reset();
+    // No record is accepted any more; a waiting writer gives up.
+    void close();
+    bool closed() const { return closed_.load(std::memory_order_acquire); }
+
+    // Records that could not be delivered (ring closed or record larger than the ring).
+    uint64_t droppedRecords() const { return dropped_.load(std::memory_order_relaxed); }
+    void countDropped() { dropped_.fetch_add(1, std::memory_order_relaxed); }
+
+private:
+    size_t freeSpace(uint64_t readPos) const { return capacity_ - size_t(write_.load(std::memory_order_relaxed) - readPos); }
+    void copyIn(uint64_t pos, const uint8_t* src, size_t n);
+    void copyOut(uint64_t pos, uint8_t* dst, size_t n) const;
+
+    const size_t capacity_;
+    std::unique_ptr<uint8_t[]> data_;
+    std::atomic<uint64_t> write_{0};  // bytes ever written
+    std::atomic<uint64_t> read_{0};   // bytes ever read
+    std::mutex notifyMutex_;
+    DemuxNotifyQueue* notifyQueue_ = nullptr;
+    void* notifyItem_ = nullptr;
+    std::atomic<bool> closed_{false};
+    std::atomic<bool> writerWaiting_{false};
+    std::mutex waitMutex_;
+    std::condition_variable roomMade_;
+    std::atomic<uint64_t> dropped_{0};
+};
+
+// Records that found their ring full while the router lock was held. The assembler leaves them
+// here (in order) and the demux read thread writes them, waiting for room, once it has released
+// the lock; while any record is pending, later records queue behind it so the order per ring is
+// kept. Memory grows only as far as the longest burst ever deferred.
+class PendingRecords {
+public:
+    bool empty() const { return entries_.empty(); }
+    size_t size() const { return entries_.size(); }
+    void add(const std::shared_ptr<RecordRing>& ring, const RecordHeader& header, const uint8_t* data);
+    // Writes every pending record in order (waiting for room) and empties the list.
+    void flush(const std::atomic<bool>* stop);
+    uint64_t deferredTotal() const { return deferred_; }
+
+private:
+    struct Entry {
+        std::shared_ptr<RecordRing> ring;
+        RecordHeader header;
+        size_t offset;
+    };
+    std::vector<Entry> entries_;
+    std::vector<uint8_t> bytes_;
+    uint64_t deferred_ = 0;
+};
+
+// Delivers a record to a ring from under the router lock: written at once when the ring has room
+// and nothing is pending before it, otherwise deferred (or counted as dropped without a pending
+// list).
+void deliverRecord(const std::shared_ptr<RecordRing>& ring, PendingRecords* pending, const RecordHeader& header,
+                   const uint8_t* data);
+
+} // namespace orv

@@ -1,0 +1,103 @@
+#include "engine/core/demux/TsDemux.h"
+
+#include "engine/core/runtime/Timing.h"
+
+#include <mutex>
+
+namespace orv {
+
+std::unique_ptr<TsDemux> TsDemux::create(PacketSource* source, PidStatistics* pidStatistics,
+                                         PcrAnalyserPort* pcrAnalyser, TableRepetitionMonitorPort* monitor)
+{
+    if (source == nullptr)
+        return nullptr;
+    auto demux = std::make_unique<TsDemux>(source, pidStatistics, pcrAnalyser, monitor);
+    demux->start();
+    return demux;
+}
+
+TsDemux::TsDemux(PacketSource* source, PidStatistics* pidStatistics, PcrAnalyserPort* pcrAnalyser,
+                 TableRepetitionMonitorPort* monitor)
+    : source_(source),
+      lastPcr_(std::make_unique<LastPcrStore>()),
+      router_(std::make_unique<PacketRouter>(pidStatistics, pcrAnalyser, lastPcr_.get())),
+      registry_(std::make_unique<DemuxFilterRegistry>(monitor, lastPcr_.get(), pcrAnalyser, router_->pending()))
+{
+}
+
+TsDemux::~TsDemux()
+{
+    stop();
+}
+
+std::unique_ptr<PidChannel> TsDemux::newPidChannel(uint32_t kind)
+{
+    auto handler = registry_->newPidHandler(kind);
+    if (!handler)
+        return nullptr;
+    return std::make_unique<PidChannel>(*router_, std::move(handler), kind);
+}
+
+std::unique_ptr<DemuxBuffer> TsDemux::newSectionBuffer(size_t size)
+{
+    return std::make_unique<DemuxBuffer>(registry_.get(), size, DemuxBuffer::Kind::Section);
+}
+
+std::unique_ptr<DemuxBuffer> TsDemux::newPlainBuffer(size_t size)
+{
+    return std::make_unique<DemuxBuffer>(registry_.get(), size, DemuxBuffer::Kind::Plain);
+}
+
+std::unique_ptr<FilterHandle> TsDemux::newFilterHandle(uint32_t kind)
+{
+    auto handle = std::make_unique<FilterHandle>(*registry_, kind);
+    if (!handle->valid())
+        return nullptr;
+    return handle;
+}
+
+bool TsDemux::start()
+{
+    if (running_ || source_ == nullptr)
+        return running_;
+    stop_.store(false, std::memory_order_release);
+    thread_ = std::thread([this] { readLoop(); });
+    running_ = true;
+    return true;
+}
+
+void TsDemux::stop()
+{
+    if (!running_)
+        return;
+    stop_.store(true, std::memory_order_release);
+    source_->wake();
+    thread_.join();
+    running_ = false;
+}
+
+void TsDemux::readLoop()
+{
+    while (!stop_.load(std::memory_order_acquire)) {
+        int routed = 0;
+        {
+            std::lock_guard lock(router_->mutex());
+            while (routed < kBatch) {
+                const uint8_t* packet = nullptr;
+                uint8_t length = 0;
+                if (source_->getNextPacket(&packet, &length) == 0)
+                    break;
+                router_->routeLocked(packet, length);
+                ++routed;
+                if (router_->hasPending())
+                    break;  // a ring is full: write outside the lock before going on
+            }
+        }
+        if (router_->hasPending())
+            router_->flushPending(&stop_);
+        if (routed == 0)
+            source_->waitForPacket(timing::demuxIdlePoll.ms());
+    }
+}
+
+} // namespace orv

@@ -1,0 +1,78 @@
+#pragma once
+
+// The demultiplexer: owns the demux read thread, the one thread that sees every transport packet
+// of the input. It takes packets one at a time from its packet source and routes them (a batch of
+// them under one hold of the router mutex, never waiting while it holds it), and it makes the
+// building blocks that the PID filter manager combines per PID: PID channels, demux buffers and
+// filter handles.
+
+#include "engine/core/demux/DemuxBuffer.h"
+#include "engine/core/demux/DemuxFilterRegistry.h"
+#include "engine/core/demux/DemuxPorts.h"
+#include "engine/core/demux/FilterHandle.h"
+#include "engine/core/demux/LastPcrStore.h"
+#include "engine/core/demux/PacketRouter.h"
+#include "engine/core/demux/PacketSource.h"
+#include "engine/core/demux/PidChannel.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+namespace orv {
+
+class PidStatistics;
+
+class TsDemux {
+public:
+    // Packets routed in one hold of the router mutex at most.
+    static constexpr int kBatch = 64;
+
+    // The demultiplexer over source with its read thread running; null without a source. The
+    // other arguments may be null.
+    static std::unique_ptr<TsDemux> create(PacketSource* source, PidStatistics* pidStatistics,
+                                           PcrAnalyserPort* pcrAnalyser, TableRepetitionMonitorPort* monitor);
+
+    // Without a read thread until start() (tests route packets themselves through router()).
+    TsDemux(PacketSource* source, PidStatistics* pidStatistics, PcrAnalyserPort* pcrAnalyser,
+            TableRepetitionMonitorPort* monitor);
+    ~TsDemux();  // stops the read thread
+    TsDemux(const TsDemux&) = delete;
+    TsDemux& operator=(const TsDemux&) = delete;
+
+    // A detached channel with a new handler of that kind (null for an unknown kind).
+    std::unique_ptr<PidChannel> newPidChannel(uint32_t kind);
+    // A buffer of the section kind whose record ring holds size + 188 bytes.
+    std::unique_ptr<DemuxBuffer> newSectionBuffer(size_t size);
+    std::unique_ptr<DemuxBuffer> newPlainBuffer(size_t size);
+    // A handle owning a new filter spec of that kind; null when no spec id is free.
+    std::unique_ptr<FilterHandle> newFilterHandle(uint32_t kind);
+    void setTapSink(PcrTapSink* sink) { registry_->setTapSink(sink); }
+    void clearTapSink() { registry_->clearTapSink(); }
+
+    // Starts the read thread (once); false without a source.
+    bool start();
+    // When running: ends the read thread (a pending record wait gives up) and joins it.
+    void stop();
+    bool running() const { return running_; }
+
+    PacketRouter& router() { return *router_; }
+    DemuxFilterRegistry& registry() { return *registry_; }
+    LastPcrStore& lastPcr() { return *lastPcr_; }
+    PacketSource* source() const { return source_; }
+
+private:
+    void readLoop();
+
+    PacketSource* source_;
+    std::unique_ptr<LastPcrStore> lastPcr_;
+    std::unique_ptr<PacketRouter> router_;
+    std::unique_ptr<DemuxFilterRegistry> registry_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    bool running_ = false;
+};
+
+} // namespace orv

@@ -1,0 +1,90 @@
+#pragma once
+
+// Parses one transport packet header and adaptation field in place. Every offset it hands out is
+// checked against the packet's length; payloadLength is 0 for packets without payload
+// (adaptation_field_control 0 or 2), so nothing downstream reads past the packet.
+
+#include <cstdint>
+
+namespace orv {
+
+inline uint16_t packetPid(const uint8_t* p) { return uint16_t(((p[1] & 0x1F) << 8) | p[2]); }
+inline uint8_t packetAdaptationControl(const uint8_t* p) { return uint8_t((p[3] >> 4) & 3); }
+inline bool packetHasPayload(const uint8_t* p) { return (p[3] & 0x10) != 0; }
+inline bool packetTransportError(const uint8_t* p) { return (p[1] & 0x80) != 0; }
+inline bool packetPusi(const uint8_t* p) { return (p[1] & 0x40) != 0; }
+inline uint8_t packetContinuityCounter(const uint8_t* p) { return uint8_t(p[3] & 0x0F); }
+inline uint8_t packetScrambling(const uint8_t* p) { return uint8_t(p[3] >> 6); }
+
+// True when the packet really carries a PCR: an adaptation field long enough for the flags byte
+// and the six PCR bytes, with PCR_flag set. The packet holds at least 12 bytes (it is 188).
+inline bool packetCarriesPcr(const uint8_t* p)
+{
+    return (p[3] & 0x20) != 0 && p[4] >= 7 && (p[5] & 0x10) != 0;
+}
+
+class TsPacketView {
+public:
+    // 0, or -1 when length is not 188 or 204 (nothing changes) or the adaptation field claims
+    // more bytes than the packet has (error set).
+    int parse(const uint8_t* packet, uint32_t length)
+    {
+        if (length != 188 && length != 204)
+            return -1;
+        packet_ = packet;
+        length_ = uint8_t(length == 188 ? 188 : 204);
+        pusi_ = packetPusi(packet);
+        const uint8_t afc = packetAdaptationControl(packet);
+        adaptationFieldLength_ = (afc & 2) ? packet[4] : 0;
+        headerLength_ = (afc & 2) ? uint16_t(adaptationFieldLength_ + 5) : 4;
+        if (headerLength_ > length) {
+            error_ = -1;
+            payloadLength_ = 0;
+            return -1;
+        }
+        error_ = 0;
+        payloadLength_ = (afc & 1) ? uint16_t(length - headerLength_) : 0;
+        return 0;
+    }
+
+    int error() const { return error_; }
+    const uint8_t* packet() const { return packet_; }
+    uint32_t getLength() const { return length_; }
+    // Offset of the payload in the packet and its length (0 on error or without payload).
+    uint32_t payloadOffset() const { return headerLength_; }
+    uint32_t payloadLength() const { return error_ ? 0 : payloadLength_; }
+    bool getPusi() const { return error_ ? false : pusi_; }
+    uint8_t getContinuityCounter() const { return error_ ? 0 : packetContinuityCounter(packet_); }
+    uint8_t getAdaptationFieldLength() const { return error_ ? 0 : adaptationFieldLength_; }
+    uint8_t getAdaptationFieldControl() const { return packetAdaptationControl(packet_); }
+    uint8_t getScramblingControl() const { return error_ ? 0 : packetScrambling(packet_); }
+    uint16_t getPid() const { return error_ ? 0x1FFF : packetPid(packet_); }
+    bool hasPcr() const { return !error_ && packetCarriesPcr(packet_); }
+
+    // 0 with the PCR split as the adaptation field holds it (bits 31..0 of the 33-bit base, its
+    // bit 32, the 9-bit extension); -1 with all three 0 when the packet carries none.
+    int getPcr(uint32_t& baseLow32, uint32_t& baseBit32, uint32_t& extension) const
+    {
+        if (!hasPcr()) {
+            baseLow32 = baseBit32 = extension = 0;
+            return -1;
+        }
+        const uint8_t* a = packet_ + 6;
+        baseBit32 = a[0] >> 7;
+        baseLow32 = (uint32_t(a[0]) << 25) | (uint32_t(a[1]) << 17) | (uint32_t(a[2]) << 9) |
+                    (uint32_t(a[3]) << 1) | (a[4] >> 7);
+        extension = (uint32_t(a[4] & 1) << 8) | a[5];
+        return 0;
+    }
+
+private:
+    const uint8_t* packet_ = nullptr;
+    int error_ = -1;
+    uint8_t length_ = 0;
+    bool pusi_ = false;
+    uint8_t adaptationFieldLength_ = 0;
+    uint16_t headerLength_ = 4;
+    uint16_t payloadLength_ = 0;
+};
+
+} // namespace orv

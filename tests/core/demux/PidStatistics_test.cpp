@@ -1,0 +1,172 @@
+#include "DemuxTestKit.h"
+
+#include <gtest/gtest.h>
+
+namespace orv {
+namespace {
+
+using namespace test;
+
+constexpr uint16_t kPid = 0x0100;
+
+// A 400-byte section on kPid in three packets with counters 3, 4, 5; index 3 is an
+// adaptation-only packet of the same PID, index 4 packet 1 with its payload changed (counter 4).
+std::vector<Packet> continuityPackets(Bytes& section)
+{
+    section = privateLongSection({.tableId = 0x90, .tableIdExtension = 1}, 400);
+    TsBuilder ts;
+    ts.skipContinuity(kPid, 3).section(kPid, section);
+    std::vector<Packet> p = ts.packets();
+    PacketFields af;
+    af.pid = kPid;
+    af.hasPayload = false;
+    af.continuityCounter = 9;
+    p.push_back(makePacket(af));
+    Packet changed = p[1];
+    changed[100] ^= 0x55;
+    p.push_back(changed);
+    return p;
+}
+
+struct ContinuityCase {
+    const char* name;
+    std::vector<int> order;  // indexes into continuityPackets
+    uint32_t duplicates;
+    uint32_t ccErrors;
+    size_t sections;  // sections the assembler delivers
+};
+
+class ContinuityTable : public ::testing::TestWithParam<ContinuityCase> {};
+
+TEST_P(ContinuityTable, CountsAndSectionIntegrity)
+{
+    const ContinuityCase& c = GetParam();
+    Bytes section;
+    const auto packets = continuityPackets(section);
+    DemuxHarness h;
+    h.openSections(kPid);
+    for (int i : c.order)
+        h.demux.router().route(packets[size_t(i)].data(), 188);
+
+    const PidStatsRecord r = h.stats.getPidRecord(kPid);
+    EXPECT_EQ(r.getDuplicates(), c.duplicates);
+    EXPECT_EQ(r.getCcErrors(), c.ccErrors);
+    EXPECT_EQ(h.stats.getCcErrorsTotal(), c.ccErrors);
+    EXPECT_EQ(h.stats.getDuplicatesTotal(), c.duplicates);
+    const auto read = h.readSections();
+    ASSERT_EQ(read.size(), c.sections);
+    if (c.sections == 1) {
+        EXPECT_EQ(read[0].bytes, section);
+        EXPECT_EQ(read[0].crcOk, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counters, ContinuityTable,
+    ::testing::Values(ContinuityCase{"InOrder", {0, 1, 2}, 0, 0, 1},
+                      ContinuityCase{"OneDuplicateKeepsTheSection", {0, 1, 1, 2}, 1, 0, 1},
+                      ContinuityCase{"SecondRepeatIsABreak", {0, 1, 1, 1, 2}, 2, 1, 0},
+                      ContinuityCase{"GapIsABreak", {0, 2}, 0, 1, 0},
+                      ContinuityCase{"AdaptationOnlyPacketsLeaveContinuityAlone", {0, 3, 1, 3, 2}, 0, 0, 1},
+                      ContinuityCase{"SameCounterOtherContentIsABreak", {0, 1, 4, 2}, 1, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PidStatistics, CounterSequencesOfTheErrorCounters)
+{
+    struct Case {
+        std::vector<uint8_t> counters;
+        uint32_t duplicates, ccErrors;
+    } cases[] = {{{3, 4, 4, 5}, 1, 0}, {{3, 4, 4, 4}, 2, 1}, {{3, 5}, 0, 1}, {{15, 0, 1}, 0, 0}, {{7}, 0, 0}};
+    for (const auto& c : cases) {
+        PidStatistics stats;
+        for (uint8_t cc : c.counters) {
+            PacketFields f;
+            f.pid = 0x20;
+            f.continuityCounter = cc;
+            f.payload.assign(184, 0xAB);
+            const Packet p = makePacket(f);
+            stats.countPacket(0x20, p.data(), 188);
+        }
+        EXPECT_EQ(stats.getPidRecord(0x20).getDuplicates(), c.duplicates) << testing::PrintToString(c.counters);
+        EXPECT_EQ(stats.getPidRecord(0x20).getCcErrors(), c.ccErrors) << testing::PrintToString(c.counters);
+    }
+}
+
+TEST(PidStatistics, ShareFlagsAndErrorsPerPid)
+{
+    PidStatistics stats;
+    TsBuilder ts;
+    PacketFields scrambled;
+    scrambled.pid = 0x20;
+    scrambled.scrambling = 2;
+    scrambled.payload.assign(184, 1);
+    ts.packet(scrambled);
+    PacketFields emptyFlags;
+    emptyFlags.pid = 0x20;
+    emptyFlags.adaptationField = true;
+    emptyFlags.adaptationFieldLength = 1;  // flags byte 0
+    emptyFlags.payload.assign(182, 2);
+    ts.packet(emptyFlags);
+    PacketFields tei;
+    tei.pid = 0x20;
+    tei.transportError = true;
+    tei.payload.assign(184, 3);
+    ts.packet(tei);
+    PacketFields nullStart;
+    nullStart.pid = 0x1FFF;
+    nullStart.pusi = true;
+    nullStart.payload.assign(184, 0xFF);
+    ts.packet(nullStart);
+    for (const auto& p : ts.packets())
+        stats.countPacket(packetPid(p.data()), p.data(), 188);
+
+    EXPECT_EQ(stats.getTotalPackets(), 4u);
+    const PidStatsRecord r = stats.getPidRecord(0x20);
+    EXPECT_TRUE(r.isPresent());
+    EXPECT_EQ(r.getShare(), 7500);
+    EXPECT_TRUE(r.isScrambled());
+    EXPECT_TRUE(r.hasAdaptationField());
+    EXPECT_TRUE(r.hasEmptyAdaptationFlags());
+    EXPECT_EQ(r.getTransportErrors(), 1u);
+    EXPECT_EQ(stats.getTransportErrorsTotal(), 1u);
+    EXPECT_EQ(stats.scrambledPidCount(), 1u);
+    EXPECT_EQ(stats.getPidRecord(0x1FFF).getNullPusiCount(), 1u);
+    EXPECT_EQ(stats.getPidRecord(0x20).getNullPusiCount(), 0u);
+
+    const PidStatsRecord absent = stats.getPidRecord(0x30);
+    EXPECT_FALSE(absent.isPresent());
+    EXPECT_EQ(absent.getShare(), 0);
+
+    stats.reset();
+    EXPECT_EQ(stats.getTotalPackets(), 0u);
+    EXPECT_FALSE(stats.getPidRecord(0x20).isPresent());
+    EXPECT_EQ(stats.getTransportErrorsTotal(), 0u);
+}
+
+TEST(PidStatistics, UnexpectedPidReportedOnceUntilTheNextList)
+{
+    struct Listener : UnexpectedPidListener {
+        void onUnexpectedPid(uint16_t pid) override { pids.push_back(pid); }
+        std::vector<uint16_t> pids;
+    } listener;
+    PidStatistics stats;
+    const uint16_t expected[] = {0x0000, 0x0010, 0x2000};
+    stats.setExpectedPids(expected, 3, &listener);
+    TsBuilder ts;
+    ts.nullPackets(0);
+    for (uint16_t pid : {0x0000, 0x0100, 0x0100, 0x0010, 0x0101}) {
+        PacketFields f;
+        f.pid = pid;
+        f.payload.assign(184, 0);
+        ts.packet(f);
+    }
+    for (const auto& p : ts.packets())
+        stats.countPacket(packetPid(p.data()), p.data(), 188);
+    EXPECT_EQ(listener.pids, (std::vector<uint16_t>{0x0100, 0x0101}));
+    stats.clearExpected();
+    stats.countPacket(0x0102, ts.packets()[0].data(), 188);
+    EXPECT_EQ(listener.pids.size(), 2u);
+}
+
+} // namespace
+} // namespace orv
