@@ -7,6 +7,9 @@
 #include "engine/reports/writers/descriptors/DescriptorContentWriterTable.h"
 #include "engine/reports/writers/descriptors/DescriptorLoopWriter.h"
 #include "engine/reports/writers/descriptors/DescriptorTreeWriter.h"
+#include "engine/reports/writers/tables/CatTreeWriter.h"
+#include "engine/reports/writers/tables/PatTreeWriter.h"
+#include "engine/reports/writers/tables/PmtTreeWriter.h"
 #include "engine/si/descriptors/DescriptorAccessor.h"
 #include "engine/si/descriptors/DescriptorDispatch.h"
 #include "engine/si/names/DescriptorNamer.h"
@@ -18,6 +21,21 @@ namespace {
 constexpr uint8_t kFirstUserPrivateTag = 0x80;
 
 }  // namespace
+
+TreeWriterPtr SITreeWriterFactory::newPatWriter(PatTable* table) const {
+    if (table == nullptr) return nullptr;
+    return makeTreeWriter<PatTreeWriter>(*table);
+}
+
+TreeWriterPtr SITreeWriterFactory::newCatWriter(CatTable* table) const {
+    if (table == nullptr) return nullptr;
+    return makeTreeWriter<CatTreeWriter>(*table, *this);
+}
+
+TreeWriterPtr SITreeWriterFactory::newPmtWriter(PmtTable* table) const {
+    if (table == nullptr) return nullptr;
+    return makeTreeWriter<PmtTreeWriter>(*table, *this, newDvbNames());
+}
 
 TreeWriterPtr SITreeWriterFactory::newDescriptorLoopWriter(uint8_t tableId, DescriptorIterator* iterator) const {
     return makeTreeWriter<DescriptorLoopWriter>(*this, tableId, iterator);

@@ -8,13 +8,22 @@
 
 namespace orv {
 
+class CatTable;
 class DescriptorAccessor;
 class DescriptorIterator;
 class EngineSettings;
+class PatTable;
+class PmtTable;
 
 class SITreeWriterFactory {
 public:
     explicit SITreeWriterFactory(const EngineSettings* settings) : settings_(settings) {}
+
+    // The writer of one table, which stays the caller's and must outlive the writer; null for a
+    // null table or when memory runs out.
+    TreeWriterPtr newPatWriter(PatTable* table) const;
+    TreeWriterPtr newCatWriter(CatTable* table) const;
+    TreeWriterPtr newPmtWriter(PmtTable* table) const;
 
     // A "DescriptorLoop" writer over iterator (null: an empty loop element). tableId 0x74 (AIT)
     // switches off specifier tracking and selects the AIT names and contents.

@@ -1,0 +1,34 @@
+#pragma once
+// The pieces every table tree writer shares: the common head and tail elements, the
+// "entry loop" shape and the writing of one descriptor loop.
+
+#include <cstdint>
+
+#include "orvane/TreeDoc.h"
+
+namespace orv {
+
+class DescriptorIterator;
+class SectionTable;
+class SITreeWriterFactory;
+
+// Icon ids the engine sends to tree views.
+inline constexpr int32_t kPlainIcon = 0;
+inline constexpr int32_t kTableIcon = 1;
+inline constexpr int32_t kLoopIcon = 10;
+
+// "TableId", "SectionSyntaxIndicator", "PID".
+void writeTableStart(TreeDoc& doc, const SectionTable& table);
+// "VersionNumber", "ValidNow".
+void writeVersion(TreeDoc& doc, const SectionTable& table);
+// "TotalSections", "TotalExpectedSections", "TotalBytes".
+void writeSectionCounts(TreeDoc& doc, const SectionTable& table);
+// "CRC": the tables reaching a writer passed their CRC check.
+void writeCrc(TreeDoc& doc);
+// "TRUE" or "FALSE".
+const char* trueFalse(bool value);
+// One "DescriptorLoop" element (empty without an iterator) for a loop of table tableId.
+void writeDescriptors(TreeDoc& doc, const SITreeWriterFactory& factory, uint8_t tableId,
+                      DescriptorIterator* iterator);
+
+}  // namespace orv
