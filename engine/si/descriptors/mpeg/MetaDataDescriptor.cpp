@@ -92,12 +92,14 @@ void MetaDataDescriptor::onAim()
         layout_.formatIdentifier = identifier;
     }
     uint8_t serviceId = reader.readU8();
+    if (!ok())
+        return;
+    layout_.serviceId = serviceId;
     uint8_t flags = static_cast<uint8_t>(reader.readBits(3));
     bool dsmcc = reader.readFlag();
     reader.readBits(4);
     if (!ok())
         return;
-    layout_.serviceId = serviceId;
     layout_.decoderConfigFlags = flags;
     layout_.dsmccFlag = dsmcc;
     if (dsmcc) {

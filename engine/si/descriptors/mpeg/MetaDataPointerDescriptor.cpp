@@ -14,15 +14,14 @@ void MetaDataPointerDescriptor::onAim()
     if (wholeLength() < 7)
         return;
     BitReader reader = readerAt(2);
-    Layout fields;
     // Each field is kept only when it was read whole; the walk stops at the first that is not.
     auto ok = [&reader] { return !reader.hasError(); };
 
-    fields.applicationFormat = reader.readU16();
+    uint16_t applicationFormat = reader.readU16();
     if (!ok())
         return;
-    layout_.applicationFormat = fields.applicationFormat;
-    if (fields.applicationFormat == 0xFFFF) {
+    layout_.applicationFormat = applicationFormat;
+    if (applicationFormat == 0xFFFF) {
         uint32_t identifier = reader.readU32();
         if (!ok())
             return;
@@ -39,12 +38,14 @@ void MetaDataPointerDescriptor::onAim()
         layout_.formatIdentifier = identifier;
     }
     uint8_t serviceId = reader.readU8();
+    if (!ok())
+        return;
+    layout_.serviceId = serviceId;
     bool locatorFlag = reader.readFlag();
     uint8_t carriage = static_cast<uint8_t>(reader.readBits(2));
     reader.readBits(5);
     if (!ok())
         return;
-    layout_.serviceId = serviceId;
     layout_.locatorRecordFlag = locatorFlag;
     layout_.carriageFlags = carriage;
     if (locatorFlag) {
@@ -62,10 +63,12 @@ void MetaDataPointerDescriptor::onAim()
     }
     if (carriage == 1) {
         uint16_t location = reader.readU16();
-        uint16_t transportStreamId = reader.readU16();
         if (!ok())
             return;
         layout_.transportStreamLocation = location;
+        uint16_t transportStreamId = reader.readU16();
+        if (!ok())
+            return;
         layout_.transportStreamId = transportStreamId;
     }
     layout_.privateData = reader.remainingBytes();
