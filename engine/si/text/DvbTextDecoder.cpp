@@ -227,6 +227,17 @@ void DvbString::decode(Mode mode)
     const CharacterTable* singleByte = nullptr;
     size_t first = 0;  // first character byte
 
+    // UTF-8 and expanded compressed text: checked, counted, and never emphasised (neither has
+    // emphasis codes here).
+    auto takeUtf8 = [&](std::span<const uint8_t> bytes, uint32_t steps) {
+        const Utf8Faults faults = copyValidUtf8(bytes, result.text);
+        illegal_ = static_cast<uint16_t>(std::min<uint32_t>(faults.illegal, UINT16_MAX));
+        malformed_ = faults.malformed;
+        run.steps = steps;
+        if (mode == Mode::Emphasised)
+            result.text.clear();
+    };
+
     if (selector >= 0x20) {
         kind_ = kCharsetTable00;
         singleByte = &defaultCharacterTable();
@@ -257,13 +268,7 @@ void DvbString::decode(Mode mode)
             undecodable_ = true;
     } else if (selector == kSelectorUtf8) {
         kind_ = kCharsetUtf8;
-        const Utf8Faults faults = copyValidUtf8(raw.subspan(1), result.text);
-        // UTF-8 text carries no emphasis codes here: nothing of it is emphasised.
-        if (mode == Mode::Emphasised)
-            result.text.clear();
-        run.steps = static_cast<uint32_t>(raw.size() - 1);
-        illegal_ = static_cast<uint16_t>(faults.illegal);
-        malformed_ = faults.malformed;
+        takeUtf8(raw.subspan(1), static_cast<uint32_t>(raw.size() - 1));
     } else if (selector == kSelectorCompressed) {
         const uint8_t encodingTypeId = raw.size() >= 2 ? raw[1] : 0;
         const std::vector<uint8_t>* table = nullptr;
@@ -277,14 +282,8 @@ void DvbString::decode(Mode mode)
         } else if (raw.size() >= 3) {
             std::string expanded;
             expandCompressedText(*table, raw.subspan(2), kMaxCompressedOutput, expanded);
-            const Utf8Faults faults = copyValidUtf8(
-                {reinterpret_cast<const uint8_t*>(expanded.data()), expanded.size()}, result.text);
-            run.steps = static_cast<uint32_t>(expanded.size() + 1);
-            illegal_ = static_cast<uint16_t>(faults.illegal);
-            malformed_ = faults.malformed;
-            // Compressed text carries no emphasis codes: nothing of it is emphasised.
-            if (mode == Mode::Emphasised)
-                result.text.clear();
+            takeUtf8({reinterpret_cast<const uint8_t*>(expanded.data()), expanded.size()},
+                     static_cast<uint32_t>(expanded.size() + 1));
         }
     } else {
         undecodable_ = true;  // reserved selector
