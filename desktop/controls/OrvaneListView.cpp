@@ -96,7 +96,12 @@ QStringList OrvaneListView::splitRowText(const QString& rowText, int maxPieces)
     if (pieces.size() > maxPieces) {
         const QStringList tail = pieces.mid(maxPieces - 1);
         pieces.resize(maxPieces - 1);
-        pieces.append(tail.join(QLatin1Char('\t')));
+        QString last = tail.join(QLatin1Char('\t'));
+        // The tab that ends every cell is not part of the last cell shown.
+        if (last.endsWith(QLatin1Char('\t'))) {
+            last.chop(1);
+        }
+        pieces.append(last);
     }
     return pieces;
 }

@@ -46,7 +46,7 @@ public:
     QString cellText(int row, int column) const;
 
     // Splits a row text the way AddItemMethod does, at most maxPieces pieces; the
-    // last piece keeps any further tabs.
+    // last piece keeps any further tabs but not the one that ends the row.
     static QStringList splitRowText(const QString& rowText, int maxPieces);
 
 private:

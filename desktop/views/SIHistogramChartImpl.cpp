@@ -77,7 +77,7 @@ void SIHistogramChartImpl::setBinFrequency(int32_t bin, uint32_t frequency)
 {
     graph_.setBinFrequency(bin, frequency);
     // The last bin completes the histogram: store it under the chart's key.
-    if (static_cast<int64_t>(bin) + 1 == numberIntervals_) {
+    if (bin >= 0 && static_cast<int64_t>(bin) + 1 == numberIntervals_) {
         graph_.setUniqueKey(key_);
     }
 }
