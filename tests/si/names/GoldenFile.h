@@ -6,8 +6,10 @@
 // hexadecimal (0x...), decimal or four characters in single quotes. Lines starting with
 // '#' are comments. Rows are tried in file order and the first match wins.
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -101,7 +103,7 @@ inline Golden loadGolden(const std::string& name)
     return golden;
 }
 
-inline const GoldenRow* findRow(const Golden& golden, const std::vector<std::int64_t>& key)
+inline const GoldenRow* findRow(const Golden& golden, std::span<const std::int64_t> key)
 {
     for (const GoldenRow& row : golden.rows) {
         if (row.parts.size() != key.size()) {
@@ -117,6 +119,60 @@ inline const GoldenRow* findRow(const Golden& golden, const std::vector<std::int
         }
     }
     return nullptr;
+}
+
+// The first matching row of every key of a small domain at once: parts[i] is the inclusive
+// range of argument i, and the result is indexed by the arguments in mixed radix (first
+// argument most significant). Rows are painted last to first, so the first row wins as in
+// findRow(); codes that no row holds stay null.
+struct PartDomain {
+    std::int64_t low;
+    std::int64_t high;
+};
+
+inline std::vector<const GoldenRow*> paintDomain(const Golden& golden, const std::vector<PartDomain>& parts)
+{
+    std::size_t size = 1;
+    for (const PartDomain& p : parts) {
+        size *= static_cast<std::size_t>(p.high - p.low + 1);
+    }
+    std::vector<const GoldenRow*> painted(size, nullptr);
+    for (auto row = golden.rows.rbegin(); row != golden.rows.rend(); ++row) {
+        if (row->parts.size() != parts.size()) {
+            continue;
+        }
+        // Walk the box of this row clipped to the domain.
+        std::vector<std::int64_t> low(parts.size()), high(parts.size()), at(parts.size());
+        bool empty = false;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const KeyPart& k = row->parts[i];
+            low[i] = k.any ? parts[i].low : std::max(k.low, parts[i].low);
+            high[i] = k.any ? parts[i].high : std::min(k.high, parts[i].high);
+            empty = empty || low[i] > high[i];
+            at[i] = low[i];
+        }
+        if (empty) {
+            continue;
+        }
+        for (;;) {
+            std::size_t index = 0;
+            for (std::size_t i = 0; i < parts.size(); ++i) {
+                index = index * static_cast<std::size_t>(parts[i].high - parts[i].low + 1) +
+                        static_cast<std::size_t>(at[i] - parts[i].low);
+            }
+            painted[index] = &*row;
+            std::size_t i = parts.size();
+            while (i > 0 && at[i - 1] == high[i - 1]) {
+                at[i - 1] = low[i - 1];
+                --i;
+            }
+            if (i == 0) {
+                break;
+            }
+            ++at[i - 1];
+        }
+    }
+    return painted;
 }
 
 } // namespace orv::golden

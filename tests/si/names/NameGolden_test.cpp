@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <functional>
 #include <sstream>
 #include <set>
@@ -30,16 +31,23 @@ class Comparison {
 public:
     explicit Comparison(const Golden& golden) : golden_(golden) {}
 
-    void check(const std::vector<std::int64_t>& key, const char* actual)
+    void check(std::initializer_list<std::int64_t> key, const char* actual)
+    {
+        check(key, findRow(golden_, std::span<const std::int64_t>(key.begin(), key.size())), actual);
+    }
+
+    // With the expected row already found (from a painted domain).
+    void check(std::initializer_list<std::int64_t> key, const GoldenRow* row, const char* actual)
     {
         ++compared_;
-        const GoldenRow* row = findRow(golden_, key);
         const std::string expected = row != nullptr ? row->text : std::string("<no row>");
         if (actual == nullptr || expected != actual) {
             if (++mismatches_ <= 20) {
                 std::ostringstream k;
-                for (std::size_t i = 0; i < key.size(); ++i) {
-                    k << (i ? "/" : "") << "0x" << std::hex << std::uppercase << key[i];
+                const char* separator = "";
+                for (std::int64_t part : key) {
+                    k << separator << "0x" << std::hex << std::uppercase << part;
+                    separator = "/";
                 }
                 ADD_FAILURE() << golden_.file << ": code " << k.str() << " expected \"" << expected
                               << "\" (line " << (row ? row->line : 0) << ") got \""
@@ -162,8 +170,10 @@ TEST_P(SingleKeyGolden, EveryCodeMatchesTheSecondTranscription)
     DvbNames names;
     Comparison comparison(golden);
     if (c.domainEnd != 0) {
+        const auto expected = golden::paintDomain(golden, {{0, c.domainEnd}});
         for (std::int64_t code = 0; code <= c.domainEnd; ++code) {
-            comparison.check({code}, c.lookup(names, static_cast<std::uint32_t>(code)));
+            comparison.check({code}, expected[static_cast<std::size_t>(code)],
+                             c.lookup(names, static_cast<std::uint32_t>(code)));
         }
     } else {
         for (std::int64_t code : boundsOf(golden, 0)) {
@@ -182,9 +192,11 @@ TEST(PairKeyGolden, ComponentNamesOfEveryStreamContentAndComponentType)
     const Golden golden = loadGolden("componentName");
     DvbNames names;
     Comparison comparison(golden);
+    const auto expected = golden::paintDomain(golden, {{0, 0xFF}, {0, 0xFF}});
     for (int content = 0; content <= 0xFF; ++content) {
         for (int type = 0; type <= 0xFF; ++type) {
-            comparison.check({content, type}, names.componentName(static_cast<std::uint8_t>(content),
+            comparison.check({content, type}, expected[static_cast<std::size_t>(content * 256 + type)],
+                             names.componentName(static_cast<std::uint8_t>(content),
                                                                   static_cast<std::uint8_t>(type)));
         }
     }
@@ -195,9 +207,11 @@ TEST(PairKeyGolden, GuidanceNamesOfEveryTypeAndMode)
     const Golden golden = loadGolden("guidanceTypeName");
     DvbNames names;
     Comparison comparison(golden);
+    const auto expected = golden::paintDomain(golden, {{0, 0xFF}, {0, 0xFF}});
     for (int type = 0; type <= 0xFF; ++type) {
         for (int mode = 0; mode <= 0xFF; ++mode) {
-            comparison.check({type, mode}, names.guidanceTypeName(static_cast<std::uint8_t>(type),
+            comparison.check({type, mode}, expected[static_cast<std::size_t>(type * 256 + mode)],
+                             names.guidanceTypeName(static_cast<std::uint8_t>(type),
                                                                   static_cast<std::uint8_t>(mode)));
         }
     }
@@ -208,9 +222,11 @@ TEST(PairKeyGolden, IconFlagNamesOfEveryFlagAndSignedIconId)
     const Golden golden = loadGolden("iconFlagName");
     DvbNames names;
     Comparison comparison(golden);
+    const auto expected = golden::paintDomain(golden, {{0, 0xFF}, {-128, 127}});
     for (int flag = 0; flag <= 0xFF; ++flag) {
         for (int icon = -128; icon <= 127; ++icon) {
-            comparison.check({flag, icon}, names.iconFlagName(static_cast<std::uint8_t>(flag),
+            comparison.check({flag, icon}, expected[static_cast<std::size_t>(flag * 256 + icon + 128)],
+                             names.iconFlagName(static_cast<std::uint8_t>(flag),
                                                               static_cast<std::int8_t>(icon)));
         }
     }
@@ -237,18 +253,25 @@ TEST(DescriptorNameGolden, EveryTagUnderTheListedIdentifiersAndSpecifiers)
     }
 
     for (const auto& [format, specifier] : contexts) {
+        // The rows that apply under this format identifier and specifier, keyed by tag and
+        // extension tag only, in file order.
+        Golden applying;
+        applying.file = golden.file;
+        for (const GoldenRow& row : golden.rows) {
+            const KeyPart& f = row.parts.at(0);
+            const KeyPart& s = row.parts.at(1);
+            if ((f.any || (format >= f.low && format <= f.high)) &&
+                (s.any || (specifier >= s.low && specifier <= s.high))) {
+                applying.rows.push_back({{row.parts.at(2), row.parts.at(3)}, row.text, row.line});
+            }
+        }
         for (int tag = 0; tag <= 0xFF; ++tag) {
-            const std::vector<int> extensions =
-                tag == 0x7F ? [] {
-                    std::vector<int> all;
-                    for (int e = 0; e <= 0xFF; ++e) {
-                        all.push_back(e);
-                    }
-                    return all;
-                }()
-                            : std::vector<int>{0x00, 0xFF};
-            for (int ext : extensions) {
-                comparison.check({format, specifier, tag, ext},
+            for (int ext = 0; ext <= 0xFF; ++ext) {
+                if (tag != 0x7F && ext != 0x00 && ext != 0xFF) {
+                    continue;  // the extension tag is only read for tag 0x7F
+                }
+                const std::int64_t key[] = {tag, ext};
+                comparison.check({format, specifier, tag, ext}, findRow(applying, key),
                                  names.descriptorName(static_cast<std::uint32_t>(format),
                                                       static_cast<std::uint32_t>(specifier),
                                                       static_cast<std::uint8_t>(tag),

@@ -28,9 +28,10 @@ int countOver16Bits(const std::function<bool(std::uint16_t)>& predicate)
 void expectSameAsList(const std::string& listName, const std::function<bool(std::uint16_t)>& predicate)
 {
     const Golden list = loadGolden(listName);
+    const auto painted = golden::paintDomain(list, {{0, 0xFFFF}});
     int mismatches = 0;
     for (std::uint32_t v = 0; v <= 0xFFFF; ++v) {
-        const bool expected = findRow(list, {static_cast<std::int64_t>(v)}) != nullptr;
+        const bool expected = painted[v] != nullptr;
         if (predicate(static_cast<std::uint16_t>(v)) != expected && ++mismatches <= 10) {
             ADD_FAILURE() << listName << ": value 0x" << std::hex << v << " expected " << expected;
         }
@@ -73,7 +74,8 @@ void expectBoundsAsList(const std::string& listName, const std::function<bool(st
             if (v < 0 || v > 0xFFFFFFFF) {
                 continue;
             }
-            const bool expected = findRow(list, {v}) != nullptr;
+            const std::int64_t key[] = {v};
+            const bool expected = findRow(list, key) != nullptr;
             EXPECT_EQ(predicate(static_cast<std::uint32_t>(v)), expected)
                 << listName << ": value 0x" << std::hex << v;
         }
