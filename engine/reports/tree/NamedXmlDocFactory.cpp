@@ -2,18 +2,17 @@
 
 #include "engine/core/engine/BoundedText.h"
 #include "engine/core/engine/OutputFolders.h"
+#include "engine/core/engine/PathHelpers.h"
 #include "engine/reports/tree/XmlTreeDoc.h"
 
 namespace orv {
 
 TreeDoc* NamedXmlDocFactory::createDocument(const char* name) {
-    if (name == nullptr) return nullptr;
+    if (name == nullptr || *name == '\0') return nullptr;
     const std::string path = folders_.siXmlPath(name);
-    if (path.empty()) return nullptr;
-    // The folders cut their paths at 511 characters; a path that reaches the limit may have lost
-    // its end, so it is not opened.
-    if (path.size() >= kMaxPathChars) {
-        reportPathTooLong(path);
+    // The folders give no path rather than a cut one when it does not fit the engine's limit.
+    if (path.empty() || path.size() > kMaxPathChars) {
+        reportPathTooLong(folders_.getSIFolder() + "/" + std::string(inputBaseName(name)) + ".xml");
         return nullptr;
     }
     return newXmlTreeDoc(path.c_str());

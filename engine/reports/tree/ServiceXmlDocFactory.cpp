@@ -4,20 +4,21 @@
 
 #include "engine/core/engine/BoundedText.h"
 #include "engine/core/engine/OutputFolders.h"
+#include "engine/core/engine/PathHelpers.h"
 #include "engine/reports/tree/XmlTreeDoc.h"
 
 namespace orv {
 
 TreeDoc* ServiceXmlDocFactory::newDoc(const char* streamName, uint16_t originalNetworkId,
                                       uint16_t transportStreamId, uint16_t serviceId) const {
-    if (streamName == nullptr) return nullptr;
+    if (streamName == nullptr || *streamName == '\0') return nullptr;
+    const std::string file = "Service" + std::to_string(serviceId) + ".xml";
     const std::string folder = folders_.eitPath(streamName, originalNetworkId, transportStreamId);
-    if (folder.empty()) return nullptr;
-    const std::string path = folder + "/Service" + std::to_string(serviceId) + ".xml";
-    // The folder comes back cut at 511 characters; one that reaches the limit may have lost its
-    // end, and the document's own path must fit the limit as well.
-    if (folder.size() >= kMaxPathChars || path.size() > kMaxPathChars) {
-        reportPathTooLong(path);
+    // The folders give no path rather than a cut one when it does not fit the engine's limit;
+    // the document's own path must fit as well.
+    const std::string path = folder + "/" + file;
+    if (folder.empty() || path.size() > kMaxPathChars) {
+        reportPathTooLong(folder.empty() ? std::string(inputBaseName(streamName)) + "/EIT/.../" + file : path);
         return nullptr;
     }
     return newXmlTreeDoc(path.c_str());

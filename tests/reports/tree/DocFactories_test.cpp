@@ -73,6 +73,7 @@ TEST(DocFactories, PathTooLongIsNotOpenedUnderACutName) {
     EXPECT_EQ(newNamedXmlDocFactory(&folders)->createDocument(longName.c_str()), nullptr);
     const std::string serviceName = std::string(480 - dir.file("demux").size(), 'b') + ".ts";
     EXPECT_EQ(newServiceXmlDocFactory(&folders)->newDoc(serviceName.c_str(), 0x233A, 0x1004, 0x1234), nullptr);
+    EXPECT_EQ(newServiceXmlDocFactory(&folders)->newDoc(longName.c_str(), 0x233A, 0x1004, 0x1234), nullptr);
     const std::string console = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(console.find("orvane: path too long, document not written: "), std::string::npos);
     std::size_t files = 0;
