@@ -29,10 +29,11 @@ std::string vformat(const char* format, va_list args)
     return text;
 }
 
-std::string cut(std::string path)
+// A path that does not fit becomes "".
+std::string fitting(std::string path)
 {
     if (path.size() > kMaxPathChars)
-        path.resize(kMaxPathChars);
+        return {};
     return path;
 }
 
@@ -67,7 +68,7 @@ std::string OutputFolders::besidePath(const std::string& folder, std::string_vie
     path += '/';
     path += inputBaseName(inputName);
     path += suffix;
-    return cut(std::move(path));
+    return fitting(std::move(path));
 }
 
 std::string OutputFolders::siXmlPath(std::string_view inputName) const
@@ -97,8 +98,9 @@ std::string OutputFolders::demuxPath(std::string_view inputName, const char* tai
     va_start(args, tailFormat);
     path += vformat(tailFormat, args);
     va_end(args);
-    path = cut(std::move(path));
-    makeDirectoryPath(path);
+    path = fitting(std::move(path));
+    if (!path.empty())
+        makeDirectoryPath(path);
     return path;
 }
 

@@ -12,8 +12,10 @@ namespace orv {
 // Below the demultiplexed folder each input gets a folder named after its base
 // name, with one sub-folder per kind of output; the builders of that tree create
 // the directories of the path they return. Every builder returns its own string
-// (the engine's threads call them at the same time) cut to 511 characters, and ""
-// when the input name is empty. Texts taken from a stream (language codes) only
+// (the engine's threads call them at the same time), at most 511 characters; a
+// path that does not fit is not cut (it would name another file, or collide with
+// another output) but returned as "", which opens nothing and creates nothing.
+// A builder also returns "" when the input name is empty. Texts taken from a stream (language codes) only
 // reach a path as [A-Za-z0-9], every other byte becoming '_', so nothing a stream
 // carries can leave the folder or cut the path short.
 class OutputFolders {
@@ -23,8 +25,9 @@ public:
     // Less than 2048 MiB free on the drive of the folder set last.
     bool isDiskSpaceLow() const { return diskSpaceMonitor_.isDiskSpaceLow(); }
 
-    // Each setter keeps at most 511 characters in '/' form without one trailing
-    // '/', and points the disk-space monitor at the folder; 0.
+    // Each setter keeps the folder in '/' form without one trailing '/', and points
+    // the disk-space monitor at it; 0. A folder too long for any path to fit makes
+    // every builder of that folder return "".
     int32_t setSIFolder(const char* folder) { return setFolder(siFolder_, folder); }
     const std::string& getSIFolder() const { return siFolder_; }
     int32_t setReportFolder(const char* folder) { return setFolder(reportFolder_, folder); }

@@ -11,7 +11,7 @@ namespace orv {
 
 std::string normalizePath(const char* path)
 {
-    std::string out = boundedString(path, kMaxPathChars);
+    std::string out = path != nullptr ? std::string(path) : std::string();
     std::replace(out.begin(), out.end(), '\\', '/');
     return out;
 }
@@ -41,9 +41,9 @@ bool directoryExists(const std::string& path)
 
 void makeDirectoryPath(std::string_view path)
 {
-    if (path.empty())
+    if (path.empty() || path.size() > kMaxPathChars)
         return;
-    const std::string work(path.substr(0, kMaxPathChars));
+    const std::string work(path);
 
     // Up to and including the second '/': a drive and a top folder, or a root and
     // a top folder, that must be there already.

@@ -7,8 +7,9 @@
 
 namespace orv {
 
-// A caller's path in the engine's '/' form: at most 511 characters, every '\'
-// turned into '/'. "" for a null path.
+// A caller's path in the engine's '/' form: every '\' turned into '/'; "" for a
+// null path. Nothing is cut: a path cut short names another file or folder, so
+// the users of a path refuse or skip one that is too long.
 std::string normalizePath(const char* path);
 
 // The 64-bit size of an open file; its position is left where it was. -1 when
@@ -21,8 +22,9 @@ bool directoryExists(const std::string& path);
 // Creates the missing directories of a '/'-separated path, component by
 // component, the last component included. The first two components (up to and
 // including the second '/') must exist already, otherwise nothing is created; the
-// walk stops at the first directory that cannot be created. Callers find out
-// when their file does not open.
+// walk stops at the first directory that cannot be created. Nothing is created
+// for a path longer than 511 characters. Callers find out when their file does
+// not open.
 void makeDirectoryPath(std::string_view path);
 
 // The text after the last '/' of a path, or all of it.

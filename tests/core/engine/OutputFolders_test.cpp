@@ -36,9 +36,6 @@ TEST(OutputFolders, FoldersAreKeptInSlashFormWithoutATrailingSlash)
         EXPECT_EQ(folders.setDemultiplexedFolder(c.given), 0);
         EXPECT_EQ(folders.getDemultiplexedFolder(), c.kept);
     }
-    OutputFolders folders;
-    folders.setSIFolder(std::string(600, 's').c_str());
-    EXPECT_EQ(folders.getSIFolder().size(), 511u);
 }
 
 TEST(OutputFolders, EachBuilderWritesItsFormatAndMakesItsFolders)
@@ -110,11 +107,31 @@ TEST(OutputFolders, AnEmptyInputNameGivesAnEmptyPath)
     EXPECT_EQ(f.streamPath(""), "");
 }
 
-TEST(OutputFolders, PathsAreCutTo511Characters)
+TEST(OutputFolders, PathsThatDoNotFitIn511CharactersAreSkippedNotCut)
 {
+    test::TempFolder temp;
     OutputFolders f;
     f.setSIFolder(std::string(500, 'a').c_str());
-    EXPECT_EQ(f.siXmlPath(std::string(100, 'b')).size(), 511u);
+
+    // "<si>/<name>.xml" of exactly 511 characters fits; one more does not.
+    EXPECT_EQ(f.siXmlPath(std::string(6, 'b')).size(), 511u);
+    EXPECT_EQ(f.siXmlPath(std::string(7, 'b')), "");
+
+    // Two long outputs must not collide on a cut path, nor create a cut folder.
+    const std::string tail = "/a.ts/AUDIO/pid0x1";
+    std::string deep = temp.path() + "/" + std::string(200, 'x') + "/" + std::string(200, 'y') + "/";
+    deep += std::string(511 - tail.size() - deep.size(), 'z');
+    f.setDemultiplexedFolder(deep.c_str());
+    EXPECT_EQ(f.audioPath("a.ts", 0x1), deep + tail);
+    EXPECT_TRUE(fs::is_directory(deep + tail));
+    EXPECT_EQ(f.audioPath("a.ts", 0x10), "");
+    EXPECT_EQ(f.audioPath("a.ts", 0x11), "");
+    EXPECT_FALSE(fs::exists(deep + "/a.ts/AUDIO/pid0x"));
+
+    // A folder too long for any path keeps its length and yields no path.
+    f.setReportFolder(std::string(600, 'r').c_str());
+    EXPECT_EQ(f.getReportFolder().size(), 600u);
+    EXPECT_EQ(f.violationsXmlPath("a.ts"), "");
 }
 
 TEST(OutputFolders, LanguageBytesFromTheStreamStayInsideTheFolder)

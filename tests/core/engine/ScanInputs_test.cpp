@@ -91,11 +91,27 @@ TEST(ScanInputs, KnowsNineExtensionsAndLearnsAtMostTen)
     EXPECT_EQ(inputs.extensions().size(), 10u);
 }
 
-TEST(PathHelpers, NormalisedPathsUseSlashesAndHoldAtMost511Characters)
+TEST(PathHelpers, NormalisedPathsUseSlashesAndAreNeverCut)
 {
     EXPECT_EQ(normalizePath("C:\\data\\in.ts"), "C:/data/in.ts");
     EXPECT_EQ(normalizePath(nullptr), "");
-    EXPECT_EQ(normalizePath(std::string(600, '\\').c_str()), std::string(511, '/'));
+    EXPECT_EQ(normalizePath(std::string(600, '\\').c_str()), std::string(600, '/'));
+}
+
+TEST(ScanInputs, APathLongerThan511CharactersIsRefusedNotCut)
+{
+    test::TempFolder folder;
+    // The first 511 characters of the long path name a file that exists: it must not be taken.
+    const std::string prefix = folder.path() + "/" + std::string(200, 'd') + "/";
+    const std::string shortName =
+        std::string(200, 'e') + "/" + std::string(511 - prefix.size() - 201 - 3, 'a') + ".ts";
+    const std::string existing = folder.file(std::string(200, 'd') + "/" + shortName, 188);
+    ASSERT_EQ(existing.size(), 511u);
+    const std::string tooLong = existing + std::string(20, 'x');
+    ScanInputs inputs;
+    EXPECT_EQ(inputs.add(tooLong.c_str()), -1);
+    EXPECT_EQ(inputs.count(), 0);
+    EXPECT_EQ(inputs.add(existing.c_str()), 0);
 }
 
 TEST(PathHelpers, DirectoriesAreMadeComponentByComponentBelowAnExistingTop)
@@ -121,6 +137,11 @@ TEST(PathHelpers, NothingIsMadeWhenTheFirstTwoComponentsAreMissing)
     makeDirectoryPath("/orv-no-such-top/x/y");
     EXPECT_FALSE(directoryExists("/orv-no-such-top"));
     makeDirectoryPath("");
+
+    test::TempFolder folder;
+    const std::string tooLong = folder.path() + "/" + std::string(600, 'd');
+    makeDirectoryPath(tooLong);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
 TEST(PathHelpers, FileSizeLeavesThePositionAlone)
