@@ -1,0 +1,75 @@
+#include "engine/reports/SITreeReport.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/core/engine/BoundedText.h"
+#include "engine/core/engine/EngineSettings.h"
+#include "engine/reports/tree/ServiceXmlDocFactory.h"
+
+namespace orv {
+
+SITreeReport::SITreeReport(const EngineSettings* settings, std::span<SITreeView* const> views,
+                           const ServiceXmlDocFactory* serviceDocs)
+    : settings_(settings),
+      factory_(settings),
+      buildNumber_(settings != nullptr ? settings->getBuildNumber() : 0),
+      serviceDocs_(serviceDocs) {
+    viewCount_ = std::min(views.size(), kMaxViews);
+    std::copy_n(views.begin(), viewCount_, views_.begin());
+}
+
+SITreeReport::~SITreeReport() { closeDocuments(); }
+
+void SITreeReport::writeHeader(TreeDoc& doc) const {
+    char comment[kMaxCommentChars + 1];
+    std::snprintf(comment, sizeof comment, "Report generated Orvane build %d", static_cast<int>(buildNumber_));
+    doc.writeComment(comment);
+    doc.writeComment(boundedString(inputName_.c_str(), kMaxCommentChars).c_str());
+}
+
+int32_t SITreeReport::onInput(const char* name) {
+    closeDocuments();
+    if (name != nullptr) inputName_ = boundedString(name, kMaxInputNameChars);
+    for (std::size_t i = 0; i < viewCount_; ++i) {
+        docs_[i] = views_[i] != nullptr ? views_[i]->createDocument(inputName_.c_str()) : nullptr;
+        if (docs_[i] == nullptr) continue;
+        writeHeader(*docs_[i]);
+        docs_[i]->startElement(0, 0, "SI");
+    }
+    return 0;
+}
+
+void SITreeReport::closeDocuments() {
+    for (TreeDoc*& doc : docs_) {
+        if (doc == nullptr) continue;
+        doc->endElement();
+        doc->release();
+        doc = nullptr;
+    }
+}
+
+int32_t SITreeReport::onEnd() {
+    closeDocuments();
+    return 0;
+}
+
+int32_t SITreeReport::writeToDocuments(TreeWriterPtr writer) {
+    if (!writer) return -1;
+    int32_t result = 0;
+    for (std::size_t i = 0; i < viewCount_; ++i) result = writer->write(docs_[i]);
+    return result;
+}
+
+int32_t SITreeReport::onPAT(PatTable* table) { return writeToDocuments(factory_.newPatWriter(table)); }
+
+int32_t SITreeReport::onCAT(CatTable* table) { return writeToDocuments(factory_.newCatWriter(table)); }
+
+int32_t SITreeReport::onPMT(PmtTable* table) { return writeToDocuments(factory_.newPmtWriter(table)); }
+
+std::unique_ptr<SITreeReport> newSITreeReport(const EngineSettings* settings, std::span<SITreeView* const> views,
+                                              const ServiceXmlDocFactory* serviceDocs) {
+    return std::make_unique<SITreeReport>(settings, views, serviceDocs);
+}
+
+}  // namespace orv

@@ -1,0 +1,107 @@
+#include "engine/reports/SITreeReport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/core/engine/EngineSettings.h"
+#include "engine/core/engine/OutputFolders.h"
+#include "engine/reports/tree/NamedXmlDocFactory.h"
+#include "engine/reports/tree/ServiceXmlDocFactory.h"
+#include "engine/si/tables/PatTable.h"
+#include "engine/si/tables/PmtTable.h"
+#include "tests/reports/TableFixtures.h"
+
+namespace orv {
+namespace {
+
+using namespace orv::test;
+using testing::FixtureSections;
+using testing::OutlineTreeView;
+using testing::ScratchDir;
+
+class SITreeReportTest : public ::testing::Test {
+protected:
+    SITreeReportTest() {
+        std::filesystem::create_directories(dir.file("si"));
+        folders.setSIFolder(dir.file("si").c_str());
+        folders.setDemultiplexedFolder(dir.file("demux").c_str());
+    }
+
+    std::unique_ptr<SITreeReport> makeReport() {
+        SITreeView* views[] = {fileView.get(), &treeView};
+        return newSITreeReport(&settings, views, serviceDocs.get());
+    }
+
+    ScratchDir dir;
+    EngineSettings settings;
+    OutputFolders folders;
+    std::unique_ptr<NamedXmlDocFactory> fileView = newNamedXmlDocFactory(&folders);
+    std::unique_ptr<ServiceXmlDocFactory> serviceDocs = newServiceXmlDocFactory(&folders);
+    OutlineTreeView treeView;
+    FixtureSections patSections{0x0000, {pat(0x1004, {{0, 0x10}, {4171, 0x100}})}};
+    FixtureSections pmtSections{0x0100, {pmt(4171, 0x101, {}, {{0x02, 0x101, {}}})}};
+};
+
+TEST_F(SITreeReportTest, FileAndTreeGetHeaderCommentsRootAndTables) {
+    auto report = makeReport();
+    auto patTable = newPatTable(patSections);
+    auto pmtTable = newPmtTable(pmtSections, nullptr);
+    EXPECT_EQ(report->reset(), 0);
+    report->onInput("/captures/mux.ts");
+    EXPECT_EQ(report->onPAT(patTable.get()), 1);
+    EXPECT_EQ(report->onPMT(pmtTable.get()), 1);
+    report->onEnd();
+    EXPECT_EQ(report->finish(), 0);
+
+    const std::string path = dir.file("si/mux.ts.xml");
+    const std::string outline = testing::xmlOutline(path);
+    EXPECT_EQ(outline.rfind("#comment: Report generated Orvane build 4\n#comment: /captures/mux.ts\nSI\n  PAT\n", 0), 0u)
+        << outline;
+    EXPECT_NE(outline.find("\n  PMT\n"), std::string::npos);
+    ASSERT_EQ(treeView.docs.size(), 1u);
+    EXPECT_EQ(treeView.names[0], "/captures/mux.ts");
+    EXPECT_EQ(treeView.docs[0]->outline, outline);
+    EXPECT_TRUE(treeView.docs[0]->released);
+}
+
+TEST_F(SITreeReportTest, MissingSiFolderStillFeedsTheTree) {
+    std::filesystem::remove_all(dir.file("si"));
+    auto report = makeReport();
+    auto patTable = newPatTable(patSections);
+    report->onInput("/captures/mux.ts");
+    report->onPAT(patTable.get());
+    report->onEnd();
+    ASSERT_EQ(treeView.docs.size(), 1u);
+    EXPECT_NE(treeView.docs[0]->outline.find("  PAT\n"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("si/mux.ts.xml")));
+}
+
+TEST_F(SITreeReportTest, HostileInputNameGivesWellFormedFile) {
+    auto report = makeReport();
+    const std::string name = std::string("/captures/a--b\x01-") + "\xFF.ts";
+    report->onInput(name.c_str());
+    report->onEnd();
+    const std::string path = dir.file("si/a--b\x01-\xFF.ts.xml");
+    ASSERT_TRUE(std::filesystem::exists(path));
+    EXPECT_TRUE(testing::isWellFormedXml(path)) << testing::readFile(path);
+    EXPECT_NE(testing::xmllintStatus(path), 1);
+}
+
+TEST_F(SITreeReportTest, NextInputClosesDocumentsLeftOpen) {
+    auto report = makeReport();
+    report->onInput("/captures/first.ts");
+    report->onInput("/captures/second.ts");  // the first input never ended
+    report->onEnd();
+    EXPECT_TRUE(testing::isWellFormedXml(dir.file("si/first.ts.xml")));
+    EXPECT_TRUE(testing::isWellFormedXml(dir.file("si/second.ts.xml")));
+    ASSERT_EQ(treeView.docs.size(), 2u);
+    EXPECT_TRUE(treeView.docs[0]->released);
+    // Tables after the end of an input reach no released document.
+    auto patTable = newPatTable(patSections);
+    report->onPAT(patTable.get());
+    EXPECT_EQ(treeView.docs[1]->outline.find("PAT"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orv
