@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "FakeViews.h"
 #include "TempFolder.h"
+#include "engine/core/engine/DebugTrace.h"
 #include "engine/core/engine/ScanEventListener.h"
 
 namespace orv {
@@ -197,6 +199,8 @@ TEST(EngineCreation, AsksForEveryViewByNameInOrderAndLeavesLaterComponentsAbsent
         "list:SERIESCRID", "list:RECOMMENDCRID", "list:EVENTLINKAGE", "list:EITSCHLIST", "tree:SITABLES"};
     EXPECT_EQ(views.calls, expected);
 
+    EXPECT_TRUE(std::filesystem::exists("orvdebug.txt")) << "the debug trace opens in the current folder";
+
     auto& engine = static_cast<Engine&>(*created);
     EXPECT_EQ(engine.siTreeView(), &views.tree);
     EXPECT_EQ(engine.listViewSet()->getPcrHistogram(), &views.histogram);
@@ -219,6 +223,15 @@ TEST(EngineCreation, AsksForEveryViewByNameInOrderAndLeavesLaterComponentsAbsent
     EXPECT_EQ(created->doScan(&listener), -1);
     EXPECT_EQ(listener.pendingCount(), 0);  // a refused scan posts nothing
     EXPECT_EQ(created->abort(), -1);
+}
+
+TEST(DebugTrace, PrintedLinesAreCutTo2045Characters)
+{
+    testing::internal::CaptureStdout();
+    debugPrint("orvane: Input : %s\n", "a.ts");
+    debugPrint("%s", std::string(3000, 'x').c_str());
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed, "orvane: Input : a.ts\n" + std::string(2045, 'x'));
 }
 
 TEST(EngineCreation, WithoutAViewManagerNothingIsBuiltOrAsked)
