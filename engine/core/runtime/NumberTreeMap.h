@@ -92,6 +92,8 @@ public:
     // Writes up to max values into out, in pre-order; returns how many.
     int values(V* out, int max) const
     {
+        if (out == nullptr || max <= 0)
+            return 0;
         int written = 0;
         walk(max, [&](const Node& n) { out[written++] = n.value; });
         return written;
@@ -108,6 +110,8 @@ protected:
     bool hasKey(Key key) const { return find(key, nullptr) >= 0; }
     int keysInto(Key* out, int max) const
     {
+        if (out == nullptr || max <= 0)
+            return 0;
         int written = 0;
         walk(max, [&](const Node& n) { out[written++] = n.key; });
         return written;

@@ -45,6 +45,8 @@ public:
     // Writes up to max values into out, in key order; returns how many.
     int values(V* out, int max) const
     {
+        if (out == nullptr)
+            return 0;
         int written = 0;
         for (auto it = entries_.begin(); it != entries_.end() && written < max; ++it)
             out[written++] = it->second;

@@ -45,6 +45,7 @@ TYPED_TEST(NumberMap, ValuesComeOutInPreOrder)
     EXPECT_EQ(map.values(out, 2), 2);
     uint32_t untouched = 77;
     EXPECT_EQ(map.values(&untouched, 0), 0);
+    EXPECT_EQ(map.values(&untouched, -1), 0);
     EXPECT_EQ(untouched, 77u);
     EXPECT_EQ(map.values(), (std::vector<uint32_t>{80, 40, 20, 60, 120}));
 }
