@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/runtime/RingQueue.h"
+
+namespace orv {
+
+class TableRequest;
+class TableSink;
+class EitTable;
+
+// Walks the EIT schedule tables the SI cache collected for the input, one table per service and
+// kind. Each table handed out belongs to the caller, who releases it.
+class EitTableWalk {
+public:
+    virtual ~EitTableWalk() = default;
+    // The next table, or null at the end.
+    virtual EitTable* next() = 0;
+    // Frees the walk.
+    virtual void release() = 0;
+};
+
+// The facade through which the searcher and the engine's settings reach the SI layer. Each
+// request registers a delivery of a table into sink (with sinkArg handed back with every
+// delivery) and returns its handle, owned by the caller, or null when nothing was registered.
+//
+// mode: 0 delivers only what is complete now, 3 only registers (each complete table and each new
+// version is delivered later), 1 and 2 deliver what is there or register. Deliveries come on the SI
+// cache's thread.
+class SIDatabase {
+public:
+    virtual ~SIDatabase() = default;
+
+    virtual TableRequest* requestPat(uint16_t mode, TableSink* sink, void* sinkArg) = 0;
+    virtual TableRequest* requestPmt(uint16_t programNumber, uint16_t mode, TableSink* sink, void* sinkArg) = 0;
+    virtual TableRequest* requestCat(uint16_t mode, TableSink* sink, void* sinkArg) = 0;
+    virtual TableRequest* requestTdt(uint16_t mode, TableSink* sink, void* sinkArg) = 0;
+    virtual TableRequest* requestTot(uint16_t mode, TableSink* sink, void* sinkArg) = 0;
+    virtual TableRequest* requestSdtActual(uint16_t mode, TableSink* sink, void* sinkArg) = 0;
+    // transportStreamId -1: the SDT of every other transport stream, each once; else that
+    // sub-table and its versions.
+    virtual TableRequest* requestSdtOther(int32_t transportStreamId, uint16_t mode, TableSink* sink,
+                                          void* sinkArg) = 0;
+    virtual TableRequest* requestNitActual(uint16_t mode, TableSink* sink, void* sinkArg) = 0;
+    // networkId -1: the NIT of every other network, each once.
+    virtual TableRequest* requestNitOther(int32_t networkId, uint16_t mode, TableSink* sink, void* sinkArg) = 0;
+    virtual TableRequest* requestBat(uint16_t bouquetId, uint16_t mode, TableSink* sink, void* sinkArg) = 0;
+    // bouquetId -1: every bouquet, each once.
+    virtual TableRequest* requestBats(int32_t bouquetId, uint16_t mode, TableSink* sink, void* sinkArg) = 0;
+
+    // Fetches: the result entry (word3 = the table, owned by the caller) at once or after a bounded
+    // wait (see mode), or null. The entry is overwritten by the next fetch.
+    virtual const RingEntry* getPat(uint16_t mode) = 0;
+    virtual const RingEntry* getPmt(uint16_t programNumber, uint16_t mode) = 0;
+    virtual const RingEntry* getCat(uint16_t mode) = 0;
+    virtual const RingEntry* getTdt(uint16_t mode) = 0;
+    virtual const RingEntry* getTot(uint16_t mode) = 0;
+    virtual const RingEntry* getSdtActual(uint16_t mode) = 0;
+    virtual const RingEntry* getNitActual(uint16_t mode) = 0;
+    virtual const RingEntry* getBat(uint16_t bouquetId, uint16_t mode) = 0;
+    virtual const RingEntry* getSdtOther(uint16_t transportStreamId, uint16_t mode) = 0;
+
+    // EIT look-ups of one service, without waiting: schedule (kind 2), present/following (kind 0),
+    // kind 1; mode 3 gives null without looking. The table belongs to the caller.
+    virtual EitTable* findEitKind2(uint16_t mode, uint16_t originalNetworkId, uint16_t transportStreamId,
+                                   uint16_t serviceId) = 0;
+    virtual EitTable* findEitKind0(uint16_t mode, uint16_t originalNetworkId, uint16_t transportStreamId,
+                                   uint16_t serviceId) = 0;
+    virtual EitTable* findEitKind1(uint16_t mode, uint16_t originalNetworkId, uint16_t transportStreamId,
+                                   uint16_t serviceId) = 0;
+    // The EIT schedule tables collected for the input; null when there are none (the caller
+    // releases the walk).
+    virtual EitTableWalk* eitTables() = 0;
+    // Writes up to max bouquet_ids of the complete BATs into out; -1 without a cache.
+    virtual int listBouquetIds(uint16_t* out, int max, int* count) = 0;
+
+    // Receiver-profile settings; 0.
+    virtual int setProfile(uint32_t value) = 0;
+    virtual int setCountry(uint32_t value) = 0;
+    virtual int setLanguage(uint32_t value) = 0;
+    virtual int setPrivateSi(uint32_t value) = 0;
+    virtual int clearPrivateSi() = 0;
+    virtual int setEitSchedule(uint8_t on) = 0;
+
+    // The end of an input is an ordered drain: returns once every section the demultiplexer has
+    // routed before the call has passed the dispatch threads and the SI cache, and every table
+    // those sections completed has been delivered into its sink. 0, or -1 when the database cannot
+    // tell (the caller then falls back to waiting for the deliveries to stop).
+    virtual int drain() = 0;
+};
+
+}  // namespace orv
