@@ -151,6 +151,24 @@ TEST(PmtTable, StreamLoopAndComponentTags)
     EXPECT_EQ(pmt->findStreamByComponentTag(0x23), nullptr);
 }
 
+// Reading descriptors between two steps of the stream loop leaves the loop where it was.
+TEST(PmtTable, DescriptorReadsDoNotMoveTheStreamLoop)
+{
+    auto pmt = buildPmt(ca(0x300), {{0x02, 0x200, streamIdentifier(1)}, {0x03, 0x201, streamIdentifier(2)},
+                                    {0x04, 0x202, {}}});
+    EntryIterator<PmtStream>* it = pmt->getStreamLoop();
+    std::vector<uint16_t> pids;
+    while (it->hasNext()) {
+        PmtStream* s = it->next();
+        ASSERT_NE(s, nullptr);
+        pids.push_back(s->getElementaryPid());
+        EXPECT_EQ(s->getDescriptorsByTag(0x7F, -1), nullptr);
+        ASSERT_NE(pmt->getProgramDescriptors(), nullptr);
+        pmt->findStreamByComponentTag(2);
+    }
+    EXPECT_EQ(pids, (std::vector<uint16_t>{0x200, 0x201, 0x202}));
+}
+
 TEST(PmtTable, EntryRunningPastTheLoopIsCountedButNotRead)
 {
     test::SectionHeader header;
