@@ -28,7 +28,7 @@ void SITreeReport::writeHeader(TreeDoc& doc) const {
     doc.writeComment(boundedString(inputName_.c_str(), kMaxCommentChars).c_str());
 }
 
-int32_t SITreeReport::onInput(const char* name) {
+int SITreeReport::onInput(const char* name) {
     closeDocuments();
     if (name != nullptr) inputName_ = boundedString(name, kMaxInputNameChars);
     for (std::size_t i = 0; i < viewCount_; ++i) {
@@ -49,7 +49,7 @@ void SITreeReport::closeDocuments() {
     }
 }
 
-int32_t SITreeReport::onEnd() {
+int SITreeReport::onEnd() {
     closeDocuments();
     return 0;
 }
@@ -61,11 +61,25 @@ int32_t SITreeReport::writeToDocuments(TreeWriterPtr writer) {
     return result;
 }
 
-int32_t SITreeReport::onPAT(PatTable* table) { return writeToDocuments(factory_.newPatWriter(table)); }
+int SITreeReport::onPAT(PatTable* table) { return writeToDocuments(factory_.newPatWriter(table)); }
 
-int32_t SITreeReport::onCAT(CatTable* table) { return writeToDocuments(factory_.newCatWriter(table)); }
+int SITreeReport::onCAT(CatTable* table) { return writeToDocuments(factory_.newCatWriter(table)); }
 
-int32_t SITreeReport::onPMT(PmtTable* table) { return writeToDocuments(factory_.newPmtWriter(table)); }
+int SITreeReport::onPMT(PmtTable* table) { return writeToDocuments(factory_.newPmtWriter(table)); }
+
+int SITreeReport::onSDT(SdtTable*) { return -1; }
+
+int SITreeReport::onNIT(NitTable*) { return -1; }
+
+int SITreeReport::onBAT(BatTable*) { return -1; }
+
+int SITreeReport::onRCT(RctTable*) { return -1; }
+
+int SITreeReport::onEIT(EitTable*) { return -1; }
+
+int SITreeReport::onTimeTable(TdtTotTable*) { return -1; }
+
+int SITreeReport::onAIT(AitTable*) { return -1; }
 
 std::unique_ptr<SITreeReport> newSITreeReport(const EngineSettings* settings, std::span<SITreeView* const> views,
                                               const ServiceXmlDocFactory* serviceDocs) {

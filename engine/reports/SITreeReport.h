@@ -10,19 +10,17 @@
 #include <span>
 #include <string>
 
+#include "engine/core/scan/SITableListener.h"
 #include "engine/reports/writers/SITreeWriterFactory.h"
 #include "orvane/TreeDoc.h"
 #include "orvane/Views.h"
 
 namespace orv {
 
-class CatTable;
 class EngineSettings;
-class PatTable;
-class PmtTable;
 class ServiceXmlDocFactory;
 
-class SITreeReport {
+class SITreeReport final : public SITableListener {
 public:
     static constexpr std::size_t kMaxViews = 3;
     static constexpr std::size_t kMaxInputNameChars = 511;
@@ -31,22 +29,31 @@ public:
     // Up to three views, written in the order given; null views are skipped.
     SITreeReport(const EngineSettings* settings, std::span<SITreeView* const> views,
                  const ServiceXmlDocFactory* serviceDocs);
-    ~SITreeReport();
+    ~SITreeReport() override;
     SITreeReport(const SITreeReport&) = delete;
     SITreeReport& operator=(const SITreeReport&) = delete;
 
-    int32_t reset() { return 0; }
+    int reset() override { return 0; }
     // Keeps the name and opens one document per view (documents still open from an input that
     // never ended are closed first, so their files are complete).
-    int32_t onInput(const char* name);
+    int onInput(const char* name) override;
     // Closes the root element of each document and releases it.
-    int32_t onEnd();
-    int32_t onPAT(PatTable* table);
-    int32_t onCAT(CatTable* table);
-    int32_t onPMT(PmtTable* table);
-    int32_t finish() { return 0; }
+    int onEnd() override;
+    // Each table event writes the table into the documents (unless its table_id is excluded in
+    // the settings): the writer's result, or -1 when nothing was written.
+    int onPAT(PatTable* table) override;
+    int onCAT(CatTable* table) override;
+    int onPMT(PmtTable* table) override;
+    int onSDT(SdtTable* table) override;
+    int onNIT(NitTable* table) override;
+    int onBAT(BatTable* table) override;
+    int onRCT(RctTable* table) override;
+    int onEIT(EitTable* table) override;
+    int onTimeTable(TdtTotTable* table) override;
+    int onAIT(AitTable* table) override;
+    int finish() override { return 0; }
     // The report lives as long as the engine.
-    int32_t release() { return 0; }
+    int release() override { return 0; }
 
     const std::string& inputName() const { return inputName_; }
 
