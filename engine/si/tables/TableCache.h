@@ -3,11 +3,9 @@
 #include <cstdint>
 
 #include "engine/core/runtime/RingQueue.h"
+#include "engine/core/sicache/TableRequest.h"
 
 namespace orv {
-
-class TableRequest;  // handle of a registered table delivery; the requester owns it
-class TableSink;     // receives delivered tables (and statuses)
 
 // What a table object may ask of the SI cache that built it: the tables it leads to (a PMT to
 // its RCT and AIT, an SDT to the EIT of its services). The SI cache implements it; tables borrow
