@@ -1,6 +1,7 @@
 #include "engine/core/demux/DemuxBuffer.h"
 
 #include "engine/core/demux/DemuxFilterRegistry.h"
+#include "engine/core/runtime/PointerQueue.h"
 
 namespace orv {
 
@@ -9,7 +10,7 @@ DemuxBuffer::DemuxBuffer(DemuxFilterRegistry* registry, size_t size, Kind kind)
 {
 }
 
-void DemuxBuffer::setNotifyQueue(DemuxNotifyQueue* queue)
+void DemuxBuffer::setNotifyQueue(PointerQueue* queue)
 {
     queue_.store(queue, std::memory_order_release);
     ring_->setNotifyTarget(queue, this);
@@ -25,7 +26,7 @@ DemuxBuffer::~DemuxBuffer()
     // The ring may outlive the buffer in a pending write: it must not call back into it.
     ring_->close();
     ring_->setNotifyTarget(nullptr, nullptr);
-    if (DemuxNotifyQueue* queue = queue_.load(std::memory_order_acquire))
+    if (PointerQueue* queue = queue_.load(std::memory_order_acquire))
         queue->removeValue(this);
 }
 

@@ -4,7 +4,6 @@
 // dispatch thread: it owns the record ring and, after each record written, pushes itself into
 // its notification queue so the dispatch thread that pops it reads exactly one record.
 
-#include "engine/core/demux/DemuxPorts.h"
 #include "engine/core/demux/RecordRing.h"
 
 #include <atomic>
@@ -16,6 +15,7 @@ namespace orv {
 
 class DemuxFilterRegistry;
 class FilterHandle;
+class PointerQueue;
 
 class DemuxBuffer {
 public:
@@ -41,14 +41,14 @@ public:
     int readPes(uint16_t& pid, uint8_t* buffer, size_t capacity, uint32_t& length, uint32_t& pcrBaseHigh,
                 uint8_t& pcrBaseLowBit, uint16_t& pcrExtension, uint16_t& delayMs);
 
-    void setNotifyQueue(DemuxNotifyQueue* queue);
+    void setNotifyQueue(PointerQueue* queue);
     void clearNotifyQueue();
 
 private:
     DemuxFilterRegistry* registry_;
     Kind kind_;
     std::shared_ptr<RecordRing> ring_;
-    std::atomic<DemuxNotifyQueue*> queue_{nullptr};  // the last queue set, for the final removeValue
+    std::atomic<PointerQueue*> queue_{nullptr};  // the last queue set, for the final removeValue
 };
 
 } // namespace orv

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the demultiplexer calls in its neighbours. Each neighbour is optional (a null pointer is
-// skipped): the PCR analyser, the table repetition monitor, the sink of PCR taps, the raw sink of
-// a PES PID and the queue that wakes a dispatch thread when a record was written.
+// skipped): the PCR analyser, the table repetition monitor, the sink of PCR taps and the raw sink
+// of a PES PID.
 
 #include <cstddef>
 #include <cstdint>
@@ -65,15 +65,6 @@ public:
         (void)last;
         receive(bytes, length);
     }
-};
-
-// Wakes a dispatch thread: a demux buffer pushes itself after every record it got.
-class DemuxNotifyQueue {
-public:
-    virtual ~DemuxNotifyQueue() = default;
-    virtual void push(void* item) = 0;
-    // Forgets every pending entry equal to item (the buffer is going away).
-    virtual void removeValue(void* item) = 0;
 };
 
 } // namespace orv

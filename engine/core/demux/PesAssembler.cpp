@@ -99,13 +99,13 @@ void PesAssembler::appendUnbounded(const uint8_t* data, size_t n)
         collected_ = 6;  // nobody takes unbounded packets: keep only the header
         return;
     }
-    if (collected_ + n > kUnboundedHold) {
+    if (collected_ + n > unboundedHold_) {
         rawSink_->receivePiece(buffer_.data(), collected_, !streaming_, false);
         streaming_ = true;
         collected_ = 0;
     }
     if (buffer_.size() < collected_ + n)
-        buffer_.resize(std::max(collected_ + n, std::min(buffer_.size() * 2, kUnboundedHold)));
+        buffer_.resize(std::max(collected_ + n, std::min(buffer_.size() * 2, unboundedHold_)));
     std::memcpy(buffer_.data() + collected_, data, n);
     collected_ += n;
 }

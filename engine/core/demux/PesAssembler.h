@@ -40,6 +40,8 @@ public:
     uint32_t getPacketCount() const override { return packets_; }
 
     uint64_t pesCompleted() const { return pesCompleted_; }
+    // How much of an unbounded PES packet is held before it goes out in pieces (kUnboundedHold).
+    void setUnboundedHold(size_t bytes) { unboundedHold_ = bytes < 188 ? 188 : bytes; }
 
 private:
     void start(const uint8_t* data, size_t n, bool scrambled);
@@ -72,6 +74,7 @@ private:
     size_t expected_ = 0;
     size_t collected_ = 0;
     uint64_t pesCompleted_ = 0;
+    size_t unboundedHold_ = kUnboundedHold;
     std::vector<uint8_t> buffer_;
 };
 

@@ -1,6 +1,6 @@
 #include "engine/core/demux/RecordRing.h"
 
-#include "engine/core/demux/DemuxPorts.h"
+#include "engine/core/runtime/PointerQueue.h"
 #include "engine/core/runtime/Timing.h"
 
 #include <algorithm>
@@ -51,7 +51,7 @@ RecordHeader RecordHeader::decode(const uint8_t* in)
 
 RecordRing::RecordRing(size_t size) : capacity_(size + 188), data_(new uint8_t[size + 188]) {}
 
-void RecordRing::setNotifyTarget(DemuxNotifyQueue* queue, void* item)
+void RecordRing::setNotifyTarget(PointerQueue* queue, void* item)
 {
     std::lock_guard lock(notifyMutex_);
     notifyQueue_ = queue;

@@ -30,7 +30,7 @@
 
 namespace orv {
 
-class DemuxNotifyQueue;
+class PointerQueue;
 
 struct RecordHeader {
     static constexpr size_t kSize = 37;
@@ -60,7 +60,7 @@ public:
     // After each record written, item is pushed into queue (the demux buffer pushes itself). A
     // change waits for a notification in flight, so once the target is cleared no push of the old
     // item can follow.
-    void setNotifyTarget(DemuxNotifyQueue* queue, void* item);
+    void setNotifyTarget(PointerQueue* queue, void* item);
 
     size_t capacity() const { return capacity_; }
     // True when a record of n bytes could ever fit (the ring never fills completely).
@@ -103,7 +103,7 @@ private:
     std::atomic<uint64_t> write_{0};  // bytes ever written
     std::atomic<uint64_t> read_{0};   // bytes ever read
     std::mutex notifyMutex_;
-    DemuxNotifyQueue* notifyQueue_ = nullptr;
+    PointerQueue* notifyQueue_ = nullptr;
     void* notifyItem_ = nullptr;
     std::atomic<bool> closed_{false};
     std::atomic<bool> writerWaiting_{false};

@@ -14,6 +14,7 @@
 #include "engine/core/demux/PacketRouter.h"
 #include "engine/core/demux/PacketSource.h"
 #include "engine/core/demux/PidChannel.h"
+#include "engine/core/runtime/PointerQueue.h"
 
 #include <atomic>
 #include <cstddef>
@@ -47,6 +48,8 @@ public:
     // A buffer of the section kind whose record ring holds size + 188 bytes.
     std::unique_ptr<DemuxBuffer> newSectionBuffer(size_t size);
     std::unique_ptr<DemuxBuffer> newPlainBuffer(size_t size);
+    // A queue that buffers push themselves into after each record (one per dispatch thread).
+    std::unique_ptr<PointerQueue> newPointerQueue() { return std::make_unique<PointerQueue>(); }
     // A handle owning a new filter spec of that kind; null when no spec id is free.
     std::unique_ptr<FilterHandle> newFilterHandle(uint32_t kind);
     void setTapSink(PcrTapSink* sink) { registry_->setTapSink(sink); }

@@ -77,24 +77,6 @@ public:
     int piecesCompleted = 0;
 };
 
-class CountingQueue : public DemuxNotifyQueue {
-public:
-    void push(void* item) override
-    {
-        std::lock_guard lock(mutex);
-        items.push_back(item);
-    }
-    void removeValue(void* item) override
-    {
-        std::lock_guard lock(mutex);
-        for (auto& i : items)
-            if (i == item)
-                i = nullptr;
-    }
-    std::mutex mutex;
-    std::vector<void*> items;
-};
-
 // A record read back from a buffer.
 struct ReadSection {
     Bytes bytes;
@@ -187,7 +169,7 @@ public:
     PidStatistics stats;
     FakePcrAnalyser pcr;
     FakeMonitor monitor;
-    CountingQueue queue;
+    PointerQueue queue;
     TsDemux demux;
     std::unique_ptr<PidChannel> channel;
     std::unique_ptr<DemuxBuffer> buffer;

@@ -57,7 +57,10 @@ TEST(PesAssembler, UnboundedPacketTooLongToHoldArrivesInPiecesUncut)
     h.openPes(kPid);
     RecordingRawSink sink;
     h.channel->setRawSink(&sink);
-    const Bytes huge = pesOfLength(0xE0, PesAssembler::kUnboundedHold + 5000, true);
+    auto* assembler = dynamic_cast<PesAssembler*>(h.channel->handler());
+    ASSERT_NE(assembler, nullptr);
+    assembler->setUnboundedHold(70000);
+    const Bytes huge = pesOfLength(0xE0, 3 * 70000 + 5000, true);
     TsBuilder ts;
     ts.pes(kPid, huge).pes(kPid, pesOfLength(0xE0, 50));
     h.route(ts);

@@ -113,7 +113,7 @@ TEST(RecordRing, FullRingHoldsTheDemuxBackWithoutLosingRecordsOrTheRouterLock)
     MemoryPacketSource source(ts.bytes());
     PidStatistics stats;
     TsDemux demux(&source, &stats, nullptr, nullptr);
-    CountingQueue queue;
+    PointerQueue queue;
     auto channel = demux.newPidChannel(kSectionChannel);
     auto buffer = demux.newSectionBuffer(kRingSize);
     buffer->setNotifyQueue(&queue);
@@ -127,14 +127,8 @@ TEST(RecordRing, FullRingHoldsTheDemuxBackWithoutLosingRecordsOrTheRouterLock)
     ASSERT_TRUE(demux.start());
 
     // Wait until the ring is full: the demux read thread now waits for room.
-    for (;;) {
-        {
-            std::lock_guard lock(queue.mutex);
-            if (queue.items.size() >= fit)
-                break;
-        }
+    while (queue.size() < fit)
         std::this_thread::yield();
-    }
     // The router lock is free while it waits: a filter can be added meanwhile.
     auto late = demux.newFilterHandle(0);
     EXPECT_EQ(channel->addFilter(late.get()), 0);
