@@ -1,7 +1,5 @@
 #include "engine/si/tables/PatTable.h"
 
-#include <algorithm>
-
 #include "engine/core/runtime/BitReader.h"
 
 namespace orv {
