@@ -1,0 +1,168 @@
+#include "engine/model/violations/ViolationLog.h"
+
+#include <cstring>
+#include <string>
+
+#include "engine/core/engine/ListViewSet.h"
+#include "engine/core/engine/ScanProgress.h"
+#include "orvane/Views.h"
+
+namespace orv {
+
+namespace {
+
+constexpr const char* kColumnRule = "Rule";
+constexpr const char* kColumnDescription = "Description";
+
+void addColumns(SIListView* view)
+{
+    if (view == nullptr)
+        return;
+    view->addColumn(kColumnRule);
+    view->addColumn(kColumnDescription);
+}
+
+// The rule id as a row shows it: at most 511 bytes, cut on a character boundary.
+std::string cutRuleId(const char* ruleId)
+{
+    size_t length = ::strnlen(ruleId, kRuleIdMax + 1);
+    if (length <= kRuleIdMax)
+        return std::string(ruleId, length);
+    std::string id(ruleId, kRuleIdMax);
+    trimPartialUtf8(id.data(), id.size());
+    id.resize(std::strlen(id.c_str()));
+    return id;
+}
+
+void addPlaceholder(SIListView* view, const char* text)
+{
+    if (view == nullptr)
+        return;
+    SIListViewItem* row = view->newItem("");
+    if (row == nullptr)
+        return;
+    row->add(text);
+    row->add("");
+    view->add(row);
+}
+
+}  // namespace
+
+ViolationLog::ViolationLog(ScanProgress* scanProgress, const ListViewSet& listViewSet)
+    : scanProgress_(scanProgress),
+      violationsView_(listViewSet.getViolations()),
+      dynamicChangesView_(listViewSet.getDynamicChanges())
+{
+    addColumns(violationsView_);
+    addColumns(dynamicChangesView_);
+}
+
+int ViolationLog::clear()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (violationsView_ != nullptr)
+        violationsView_->clear();
+    if (dynamicChangesView_ != nullptr)
+        dynamicChangesView_->clear();
+    violationCount_ = 0;
+    dynamicChangeCount_ = 0;
+    return 0;
+}
+
+int ViolationLog::setStreamName(const char*)
+{
+    return 0;
+}
+
+int ViolationLog::report(List list, const char* ruleId, int32_t severity, const char* format, va_list args)
+{
+    if (ruleId == nullptr || format == nullptr)
+        return -1;
+    std::lock_guard<std::mutex> guard(lock_);
+    SIListView* view = list == List::Violations ? violationsView_ : dynamicChangesView_;
+    if (list == List::Violations)
+        ++violationCount_;
+    else
+        ++dynamicChangeCount_;
+    if (view == nullptr)
+        return -1;
+    SIListViewItem* row = view->newItem("");
+    if (row == nullptr)
+        return -1;
+    formatViolationText(text_, sizeof text_, format, args);
+    row->add(cutRuleId(ruleId).c_str());
+    row->add(text_);
+    if (severity == 0)
+        row->set_priority(1);
+    view->add(row);
+    if (severity == 0 && list == List::Violations && scanProgress_ != nullptr)
+        scanProgress_->addViolation();
+    return 0;
+}
+
+int ViolationLog::vreportViolation(const RuleLocation*, const char* ruleId, int32_t severity, const char* format,
+                                   va_list args)
+{
+    return report(List::Violations, ruleId, severity, format, args);
+}
+
+int ViolationLog::reportViolation(const RuleLocation* location, const char* ruleId, int32_t severity,
+                                  const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    int result = vreportViolation(location, ruleId, severity, format, args);
+    va_end(args);
+    return result;
+}
+
+int ViolationLog::vreportDynamicChange(const RuleLocation*, const char* ruleId, int32_t severity,
+                                       const char* format, va_list args)
+{
+    return report(List::DynamicChanges, ruleId, severity, format, args);
+}
+
+int ViolationLog::reportDynamicChange(const RuleLocation* location, const char* ruleId, int32_t severity,
+                                      const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    int result = vreportDynamicChange(location, ruleId, severity, format, args);
+    va_end(args);
+    return result;
+}
+
+int ViolationLog::finish()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (violationCount_ == 0)
+        addPlaceholder(violationsView_, "No SI Violations detected");
+    if (dynamicChangeCount_ == 0)
+        addPlaceholder(dynamicChangesView_, "No SI Dynamic updates detected");
+    if (violationsView_ != nullptr)
+        violationsView_->save();
+    if (dynamicChangesView_ != nullptr)
+        dynamicChangesView_->save();
+    return 0;
+}
+
+int32_t ViolationLog::getViolationCount()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return violationCount_;
+}
+
+int32_t ViolationLog::getDynamicChangeCount()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return dynamicChangeCount_;
+}
+
+std::unique_ptr<ViolationLog> newViolationLog(ScanProgress* scanProgress, const ListViewSet* listViewSet)
+{
+    if (listViewSet == nullptr)
+        return nullptr;
+    return std::make_unique<ViolationLog>(scanProgress, *listViewSet);
+}
+
+}  // namespace orv

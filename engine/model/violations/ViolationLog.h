@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "engine/model/violations/ViolationText.h"
+
+namespace orv {
+
+class ScanProgress;
+class ListViewSet;
+class SIListView;
+class RuleLocation;
+
+// Owns the two compliance lists of the caller, "VIOLATIONS" and "DYNAMICCHANGES": each finding
+// becomes one row (columns "Rule" and "Description"); error rows (severity 0) get priority 1 and,
+// in "VIOLATIONS", count as a violation of the scan. At the end of a scan a list that stayed empty
+// gets a placeholder row and both lists are saved. One log per engine, made at engine start.
+//
+// Reports come from several threads (rules on "Searcher", end-of-input checks and list reports on
+// "ScanRunner", stream handler workers through the ViolationSink): one lock covers counting,
+// formatting and appending, so the message storage, the counts and the views are used by one
+// report at a time. Lock order: the log, then the scan progress.
+class ViolationLog {
+public:
+    // The views are fetched from the set ("VIOLATIONS", "DYNAMICCHANGES"); each existing one gets
+    // its two columns. Both arguments are borrowed.
+    ViolationLog(ScanProgress* scanProgress, const ListViewSet& listViewSet);
+    ViolationLog(const ViolationLog&) = delete;
+    ViolationLog& operator=(const ViolationLog&) = delete;
+
+    // Empties both lists and both counts (scan start, no reports arriving).
+    int clear();
+    // Accepted; no row shows the stream name.
+    int setStreamName(const char* name);
+    // One "VIOLATIONS" row: rule id (cut to 511 bytes), message formatted and cut to 509 bytes.
+    // -1 for a null rule id or format, a missing view or no row from the view; else 0. The
+    // location is not read (the rule has already put its text into the message).
+    int reportViolation(const RuleLocation* location, const char* ruleId, int32_t severity, const char* format, ...)
+        __attribute__((format(printf, 5, 6)));
+    int vreportViolation(const RuleLocation* location, const char* ruleId, int32_t severity, const char* format,
+                         va_list args);
+    // One "DYNAMICCHANGES" row; severity 0 rows are red but never counted as violations.
+    int reportDynamicChange(const RuleLocation* location, const char* ruleId, int32_t severity,
+                            const char* format, ...) __attribute__((format(printf, 5, 6)));
+    int vreportDynamicChange(const RuleLocation* location, const char* ruleId, int32_t severity,
+                             const char* format, va_list args);
+    // Placeholder rows for lists that stayed empty, then save both (scan end).
+    int finish();
+
+    int32_t getViolationCount();
+    int32_t getDynamicChangeCount();
+
+private:
+    enum class List { Violations, DynamicChanges };
+    int report(List list, const char* ruleId, int32_t severity, const char* format, va_list args);
+
+    ScanProgress* scanProgress_;
+    int32_t violationCount_ = 0;
+    int32_t dynamicChangeCount_ = 0;
+    std::mutex lock_;
+    SIListView* violationsView_ = nullptr;
+    SIListView* dynamicChangesView_ = nullptr;
+    char text_[kViolationTextMax + 1] = {};
+};
+
+// The engine's log, or null without a list view set (rows would reach nothing).
+std::unique_ptr<ViolationLog> newViolationLog(ScanProgress* scanProgress, const ListViewSet* listViewSet);
+
+}  // namespace orv

@@ -1,0 +1,37 @@
+#include "engine/model/violations/ViolationSink.h"
+
+#include "engine/core/engine/ScanProgress.h"
+#include "engine/model/violations/ViolationLog.h"
+#include "engine/model/violations/ViolationText.h"
+
+namespace orv {
+
+void ViolationSink::countItem()
+{
+    if (scanProgress_ != nullptr)
+        scanProgress_->addItem();
+}
+
+void ViolationSink::vreport(const char* ruleId, int32_t severity, const char* format, va_list args)
+{
+    if (log_ == nullptr || ruleId == nullptr || format == nullptr)
+        return;
+    char text[kViolationTextMax + 1];
+    formatViolationText(text, sizeof text, format, args);
+    log_->reportViolation(nullptr, ruleId, severity, "%s", text);
+}
+
+void ViolationSink::report(const char* ruleId, int32_t severity, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    vreport(ruleId, severity, format, args);
+    va_end(args);
+}
+
+std::unique_ptr<ViolationSink> newViolationSink(ViolationLog* log, ScanProgress* scanProgress)
+{
+    return std::make_unique<ViolationSink>(log, scanProgress);
+}
+
+}  // namespace orv

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+
+namespace orv {
+
+// Longest message text of a violation row, in bytes (without the terminator).
+inline constexpr size_t kViolationTextMax = 509;
+// Longest rule id of a row, in bytes.
+inline constexpr size_t kRuleIdMax = 511;
+
+// printf-style formatting into `out` (capacity bytes, terminator included). A text that does not
+// fit is cut; a cut never leaves half of a UTF-8 character at the end, so the row stays valid
+// UTF-8 for the views. An empty text for a null format.
+void formatViolationText(char* out, size_t capacity, const char* format, va_list args);
+
+// Cuts `text` (NUL-terminated, at most `length` bytes kept) back to a UTF-8 character boundary.
+void trimPartialUtf8(char* text, size_t length);
+
+}  // namespace orv

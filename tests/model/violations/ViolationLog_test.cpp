@@ -1,0 +1,216 @@
+#include "engine/model/violations/ViolationLog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/engine/ListViewSet.h"
+#include "engine/core/engine/ScanProgress.h"
+#include "engine/model/violations/ViolationSink.h"
+#include "model/RecordingViews.h"
+
+namespace orv {
+namespace {
+
+using test::RecordingListView;
+using test::RecordingViewManager;
+
+struct LogFixture : ::testing::Test {
+    explicit LogFixture(std::vector<std::string> known = {"VIOLATIONS", "DYNAMICCHANGES"})
+        : views(std::move(known)), set(&views), log(newViolationLog(&progress, &set))
+    {
+        progress.reset(1);
+    }
+    RecordingListView* violations() { return views.list("VIOLATIONS"); }
+    RecordingListView* changes() { return views.list("DYNAMICCHANGES"); }
+    int32_t counted() { return progress.state().violations; }
+
+    RecordingViewManager views;
+    ListViewSet set;
+    ScanProgress progress;
+    std::unique_ptr<ViolationLog> log;
+};
+
+TEST(ViolationLogMake, RefusesWithoutViewSetAndAddsColumnsToEachView)
+{
+    ScanProgress progress;
+    EXPECT_EQ(newViolationLog(&progress, nullptr), nullptr);
+
+    RecordingViewManager views;
+    ListViewSet set(&views);
+    auto log = newViolationLog(&progress, &set);
+    ASSERT_NE(log, nullptr);
+    for (const char* name : {"VIOLATIONS", "DYNAMICCHANGES"})
+        EXPECT_EQ(views.list(name)->columns, (std::vector<std::string>{"Rule", "Description"})) << name;
+}
+
+// Severity and list decide the colour of a row and whether it counts as a violation.
+TEST_F(LogFixture, SeverityAndListDecideColourAndCount)
+{
+    struct Case {
+        bool dynamicChange;
+        int32_t severity;
+        int priority;
+        int counted;
+    };
+    const Case cases[] = {
+        {false, 0, 1, 1},
+        {false, 1, 0, 0},
+        {false, 3, 0, 0},
+        {true, 0, 1, 0},
+        {true, 3, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int before = counted();
+        int result = c.dynamicChange ? log->reportDynamicChange(nullptr, "PAT.VersionChange", c.severity, "%s %d", "x", 7)
+                                     : log->reportViolation(nullptr, "PMT.DescriptorError", c.severity, "%s %d", "x", 7);
+        EXPECT_EQ(result, 0);
+        RecordingListView* view = c.dynamicChange ? changes() : violations();
+        ASSERT_FALSE(view->rows.empty());
+        const auto& row = view->rows.back();
+        EXPECT_EQ(row.cells, (std::vector<std::string>{c.dynamicChange ? "PAT.VersionChange" : "PMT.DescriptorError", "x 7"}));
+        EXPECT_EQ(row.priority, c.priority) << "severity " << c.severity;
+        EXPECT_EQ(counted() - before, c.counted) << "severity " << c.severity;
+    }
+}
+
+TEST_F(LogFixture, MessagesAreCutAt509BytesAndRuleIdsAt511)
+{
+    std::string longText(700, 'a');
+    std::string longId(600, 'R');
+    log->reportViolation(nullptr, longId.c_str(), 3, "%s", longText.c_str());
+    ASSERT_EQ(violations()->rows.size(), 1u);
+    EXPECT_EQ(violations()->rows[0].cells[0].size(), 511u);
+    EXPECT_EQ(violations()->rows[0].cells[1], std::string(509, 'a'));
+
+    // A cut never splits a UTF-8 character.
+    std::string text(508, 'b');
+    text += "\xC3\xA9\xC3\xA9";  // é é: the first one straddles byte 509
+    log->reportViolation(nullptr, "X.Y", 3, "%s", text.c_str());
+    EXPECT_EQ(violations()->rows[1].cells[1], std::string(508, 'b'));
+}
+
+TEST_F(LogFixture, NullIdOrFormatLeavesNoTrace)
+{
+    EXPECT_EQ(log->reportViolation(nullptr, nullptr, 0, "%s", "x"), -1);
+    EXPECT_EQ(log->reportDynamicChange(nullptr, "A.B", 0, nullptr), -1);
+    EXPECT_TRUE(violations()->rows.empty());
+    EXPECT_TRUE(changes()->rows.empty());
+    EXPECT_EQ(log->getViolationCount(), 0);
+    EXPECT_EQ(counted(), 0);
+}
+
+TEST_F(LogFixture, FinishAddsPlaceholdersOnlyToEmptyListsAndSavesBoth)
+{
+    log->finish();
+    ASSERT_EQ(violations()->rows.size(), 1u);
+    EXPECT_EQ(violations()->rows[0].cells, (std::vector<std::string>{"No SI Violations detected", ""}));
+    EXPECT_EQ(violations()->rows[0].priority, 0);
+    ASSERT_EQ(changes()->rows.size(), 1u);
+    EXPECT_EQ(changes()->rows[0].cells, (std::vector<std::string>{"No SI Dynamic updates detected", ""}));
+    EXPECT_EQ(violations()->saves, 1);
+    EXPECT_EQ(changes()->saves, 1);
+
+    // Only dynamic changes: the violations placeholder, the change row, nothing counted.
+    log->clear();
+    EXPECT_TRUE(violations()->rows.empty());
+    log->reportDynamicChange(nullptr, "SDT.VersionChange", 3, "change");
+    log->finish();
+    ASSERT_EQ(violations()->rows.size(), 1u);
+    EXPECT_EQ(violations()->rows[0].cells[0], "No SI Violations detected");
+    ASSERT_EQ(changes()->rows.size(), 1u);
+    EXPECT_EQ(changes()->rows[0].cells[1], "change");
+    EXPECT_EQ(counted(), 0);
+}
+
+TEST_F(LogFixture, TwoHundredErrorsGiveTwoHundredRowsAndCount)
+{
+    for (int i = 0; i < 200; ++i)
+        log->reportViolation(nullptr, "CAS.Error", 0, "row %d", i);
+    EXPECT_EQ(violations()->rows.size(), 200u);
+    EXPECT_EQ(counted(), 200);
+    log->finish();
+    EXPECT_EQ(violations()->rows.size(), 200u);  // no placeholder
+}
+
+struct LogWithoutChangesView : LogFixture {
+    LogWithoutChangesView() : LogFixture({"VIOLATIONS"}) {}
+};
+
+TEST_F(LogWithoutChangesView, DropsDynamicChangesAndNothingElse)
+{
+    EXPECT_EQ(log->reportDynamicChange(nullptr, "PAT.VersionChange", 0, "gone"), -1);
+    EXPECT_EQ(log->reportViolation(nullptr, "PAT.Error", 0, "kept"), 0);
+    EXPECT_EQ(violations()->rows.size(), 1u);
+    EXPECT_EQ(counted(), 1);
+    log->finish();  // counted, so no placeholder in the missing view
+    EXPECT_EQ(violations()->saves, 1);
+}
+
+TEST_F(LogFixture, SinkReportsLookLikeLocatedReportsAndCountItems)
+{
+    auto sink = newViolationSink(log.get(), &progress);
+    sink->report("EITpf.Error", 0, "Service %d EITpf information is absent when signalled as present (EITpf=1)", 17);
+    log->reportViolation(nullptr, "EITpf.Error", 0, "Service %d EITpf information is absent when signalled as present (EITpf=1)", 17);
+    ASSERT_EQ(violations()->rows.size(), 2u);
+    EXPECT_EQ(violations()->rows[0].cells, violations()->rows[1].cells);
+    EXPECT_EQ(violations()->rows[0].priority, 1);
+    // A percent sign in the formatted text is taken as it is.
+    sink->report("X.Y", 3, "%s", "100% done");
+    EXPECT_EQ(violations()->rows[2].cells[1], "100% done");
+
+    sink->countItem();
+    sink->countItem();
+    EXPECT_EQ(progress.state().itemsScanned, 2);
+
+    ViolationSink detached(nullptr, nullptr);
+    detached.report("X.Y", 0, "nothing");
+    detached.countItem();
+    EXPECT_EQ(violations()->rows.size(), 3u);
+}
+
+// Workers report through the sink while rules report to the log: every report becomes exactly
+// one row with exactly its own text.
+TEST_F(LogFixture, ConcurrentReportsKeepEveryRowWhole)
+{
+    auto sink = newViolationSink(log.get(), &progress);
+    constexpr int kThreads = 4;
+    constexpr int kReports = 300;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t)
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < kReports; ++i)
+                sink->report("Worker.Error", 0, "worker %d report %d %s", t, i, std::string(40 + t, 'w').c_str());
+        });
+    std::thread rules([&] {
+        for (int i = 0; i < kReports; ++i)
+            log->reportViolation(nullptr, "PMT.DescriptorError", 3, "rule report %d %s", i, std::string(60, 'r').c_str());
+    });
+    for (auto& w : workers)
+        w.join();
+    rules.join();
+
+    const auto& rows = violations()->rows;
+    ASSERT_EQ(rows.size(), static_cast<size_t>((kThreads + 1) * kReports));
+    int workerRows = 0;
+    for (const auto& row : rows) {
+        ASSERT_EQ(row.cells.size(), 2u);
+        int a = -1, b = -1;
+        if (row.cells[0] == "Worker.Error") {
+            ASSERT_EQ(std::sscanf(row.cells[1].c_str(), "worker %d report %d", &a, &b), 2);
+            EXPECT_EQ(row.cells[1], "worker " + std::to_string(a) + " report " + std::to_string(b) + " " +
+                                        std::string(40 + a, 'w'));
+            ++workerRows;
+        } else {
+            ASSERT_EQ(std::sscanf(row.cells[1].c_str(), "rule report %d", &a), 1);
+            EXPECT_EQ(row.cells[1], "rule report " + std::to_string(a) + " " + std::string(60, 'r'));
+        }
+    }
+    EXPECT_EQ(workerRows, kThreads * kReports);
+    EXPECT_EQ(counted(), kThreads * kReports);
+}
+
+}  // namespace
+}  // namespace orv
