@@ -6,6 +6,10 @@
 // is the figure that matters.
 //
 // usage: bench_demux [--capture FILE] [--size-mib N] [--dir DIR] [--input FILE] [--rounds N]
+//                    [--source ring|blocks] [--read-block BYTES]
+// --source ring (default): the engine's packet ring fed by a reader thread in blocks of 8192 bytes
+//   (the file source's size; --read-block changes it, up to 256 KiB);
+// --source blocks: the benchmark's own source, 256 KiB blocks handed out in place (no ring copy).
 // --input scans an existing 188-byte stream as it is (nothing is made, nothing removed).
 // The last line is machine-readable:
 //   throughput_mb_s=<n> read_ratio=<scan time / plain read time> peak_rss_mib=<n>
@@ -15,7 +19,9 @@
 #include "engine/core/demux/DemuxPorts.h"
 #include "engine/core/demux/PidStatistics.h"
 #include "engine/core/demux/TsDemux.h"
+#include "engine/core/scan/PacketRingBuffer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -134,13 +140,77 @@ struct ScanResult {
     uint32_t ccErrors = 0, transportErrors = 0;
 };
 
+// The engine's input path: a reader thread reads the file in blocks of 8192 bytes into the
+// packet ring, which cuts them into packets for the demultiplexer.
+class RingInput {
+public:
+    static inline size_t readBlock = 8192;
+    explicit RingInput(const std::string& path) : path_(path), ring_(nullptr) {}
+    ~RingInput() { join(); }
+    PacketSource* source() { return &ring_; }
+    bool open()
+    {
+        fd_ = ::open(path_.c_str(), O_RDONLY);
+        if (fd_ < 0)
+            return false;
+        reader_ = std::thread([this] {
+            std::vector<uint8_t> block(readBlock);
+            for (;;) {
+                const ssize_t n = ::read(fd_, block.data(), block.size());
+                if (n <= 0)
+                    break;
+                if (ring_.writeWaiting(block.data(), int32_t(n), stop_) != 0)
+                    break;
+            }
+            ring_.markInputEnded();
+        });
+        return true;
+    }
+    void waitUntilDrained()
+    {
+        if (reader_.joinable())
+            reader_.join();
+        while (!ring_.waitDrained(stop_)) {
+        }
+    }
+    void join()
+    {
+        if (reader_.joinable())
+            reader_.join();
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    std::atomic<bool> stop_{false};
+    PacketRingBuffer ring_;
+    std::thread reader_;
+};
+
+// The benchmark's own source: the file read in 256 KiB blocks handed out in place.
+class BlockInput {
+public:
+    explicit BlockInput(const std::string& path) : source_(path) {}
+    PacketSource* source() { return &source_; }
+    bool open() { return source_.open(); }
+    void waitUntilDrained() { source_.waitUntilDrained(); }
+    void join() { source_.join(); }
+
+private:
+    bench::FileBlockSource source_;
+};
+
 // One scan of the file: reader thread, demux read thread, one dispatch thread; SI PIDs filtered.
-ScanResult scanOnce(const std::string& input)
+template <class Input>
+ScanResult scanOnce(const std::string& path)
 {
     ScanResult result;
     PidStatistics stats;
-    bench::FileBlockSource source(input);
-    TsDemux demux(&source, &stats, nullptr, nullptr);
+    Input input(path);
+    TsDemux demux(input.source(), &stats, nullptr, nullptr);
     Dispatcher dispatch;
     std::thread dispatchThread([&] { dispatch.run(); });
     std::vector<std::unique_ptr<PidChannel>> channels;
@@ -161,14 +231,14 @@ ScanResult scanOnce(const std::string& input)
     }
     const double cpu0 = cpuSeconds();
     const auto t0 = Clock::now();
-    if (source.open()) {
-        demux.start();
-        source.waitUntilDrained();
+    demux.start();
+    if (input.open()) {
+        input.waitUntilDrained();
         result.wall = std::chrono::duration<double>(Clock::now() - t0).count();
         result.cpu = cpuSeconds() - cpu0;
         result.ok = true;
         demux.stop();
-        source.join();
+        input.join();
         for (auto& b : buffers)
             while (!b->ring()->empty())
                 std::this_thread::yield();
@@ -215,6 +285,7 @@ int main(int argc, char** argv)
     uint64_t sizeMib = 1024;
     std::string given;
     int rounds = 3;
+    bool useRing = true;
     const char* tmp = std::getenv("TMPDIR");
     std::string dir = tmp && *tmp ? tmp : "/tmp";
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -226,6 +297,10 @@ int main(int argc, char** argv)
             dir = argv[i + 1];
         else if (!std::strcmp(argv[i], "--rounds"))
             rounds = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--read-block"))
+            RingInput::readBlock = std::clamp<size_t>(std::strtoull(argv[i + 1], nullptr, 10), 188, 256 << 10);
+        else if (!std::strcmp(argv[i], "--source"))
+            useRing = std::strcmp(argv[i + 1], "blocks") != 0;
         else if (!std::strcmp(argv[i], "--input"))
             given = argv[i + 1];
     }
@@ -251,7 +326,7 @@ int main(int argc, char** argv)
     ScanResult last{};
     for (int round = 0; round < rounds; ++round) {
         bestRead = std::min(bestRead, plainRead(input, readBytes));
-        const ScanResult r = scanOnce(input);
+        const ScanResult r = useRing ? scanOnce<RingInput>(input) : scanOnce<BlockInput>(input);
         if (!r.ok) {
             std::fprintf(stderr, "cannot open %s\n", input.c_str());
             return 1;
@@ -272,6 +347,10 @@ int main(int argc, char** argv)
                 (unsigned long long)last.packets, (unsigned long long)last.counted, (unsigned long long)last.sections,
                 (unsigned long long)last.crcErrors);
     std::printf("continuity errors: %u, transport errors: %u\n", last.ccErrors, last.transportErrors);
+    if (useRing)
+        std::printf("source: packet ring, %zu-byte reads\n", RingInput::readBlock);
+    else
+        std::printf("source: 256 KiB blocks in place\n");
     std::printf("scan (best of %d): %.3f s wall, %.3f s CPU, %.0f MB/s\n", rounds, bestScan, bestCpu, mbPerS);
     std::printf("plain read in 1 MiB blocks (best of %d): %.3f s, %.0f MB/s\n", rounds, bestRead,
                 double(inputBytes) / bestRead / 1e6);
