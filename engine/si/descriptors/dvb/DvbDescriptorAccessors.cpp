@@ -1,18 +1,147 @@
 #include "engine/si/descriptors/DescriptorParser.h"
-#include "engine/si/descriptors/dvb/DataBroadcastIdDescriptor.h"
+
+#include "engine/si/descriptors/dvb/NetworkNameDescriptor.h"
+#include "engine/si/descriptors/dvb/ServiceListDescriptor.h"
+#include "engine/si/descriptors/dvb/SatelliteDeliverySystemDescriptor.h"
+#include "engine/si/descriptors/dvb/CableDeliverySystemDescriptor.h"
+#include "engine/si/descriptors/dvb/VBIDataDescriptor.h"
+#include "engine/si/descriptors/dvb/VBITeletextDescriptor.h"
+#include "engine/si/descriptors/dvb/BouquetNameDescriptor.h"
+#include "engine/si/descriptors/dvb/ServiceDescriptor.h"
+#include "engine/si/descriptors/dvb/CountryAvailabilityDescriptor.h"
+#include "engine/si/descriptors/dvb/LinkageDescriptor.h"
+#include "engine/si/descriptors/dvb/NVODReferenceDescriptor.h"
+#include "engine/si/descriptors/dvb/TimeShiftedServiceDescriptor.h"
+#include "engine/si/descriptors/dvb/ShortEventDescriptor.h"
+#include "engine/si/descriptors/dvb/ExtendedEventDescriptor.h"
+#include "engine/si/descriptors/dvb/TimeShiftedEventDescriptor.h"
+#include "engine/si/descriptors/dvb/ComponentDescriptor.h"
 #include "engine/si/descriptors/dvb/StreamIdentifierDescriptor.h"
+#include "engine/si/descriptors/dvb/CAIdentifierDescriptor.h"
+#include "engine/si/descriptors/dvb/ContentDescriptor.h"
+#include "engine/si/descriptors/dvb/ParentalRatingDescriptor.h"
+#include "engine/si/descriptors/dvb/TeletextDescriptor.h"
+#include "engine/si/descriptors/dvb/LocalTimeOffsetDescriptor.h"
+#include "engine/si/descriptors/dvb/SubtitlingDescriptor.h"
+#include "engine/si/descriptors/dvb/TerrestrialDeliverySystemDescriptor.h"
+#include "engine/si/descriptors/dvb/MultilingualNetworkNameDescriptor.h"
+#include "engine/si/descriptors/dvb/MultilingualBouquetNameDescriptor.h"
+#include "engine/si/descriptors/dvb/MultilingualServiceNameDescriptor.h"
+#include "engine/si/descriptors/dvb/MultilingualComponentDescriptor.h"
+#include "engine/si/descriptors/dvb/ServiceMoveDescriptor.h"
+#include "engine/si/descriptors/dvb/FrequencyListDescriptor.h"
+#include "engine/si/descriptors/dvb/DataBroadcastDescriptor.h"
+#include "engine/si/descriptors/dvb/DataBroadcastIdDescriptor.h"
+#include "engine/si/descriptors/dvb/PDCDescriptor.h"
+#include "engine/si/descriptors/dvb/AC3Descriptor.h"
+#include "engine/si/descriptors/dvb/AncillaryDataDescriptor.h"
+#include "engine/si/descriptors/dvb/CellListDescriptor.h"
+#include "engine/si/descriptors/dvb/CellFrequencyLinkDescriptor.h"
+#include "engine/si/descriptors/dvb/ApplicationSignallingDescriptor.h"
+#include "engine/si/descriptors/dvb/AdaptationFieldDataDescriptor.h"
+#include "engine/si/descriptors/dvb/DefaultAuthorityDescriptor.h"
+#include "engine/si/descriptors/dvb/ContentIdentifierDescriptor.h"
+#include "engine/si/descriptors/dvb/EnhancedAC3Descriptor.h"
+#include "engine/si/descriptors/dvb/DTSDescriptor.h"
+#include "engine/si/descriptors/dvb/AACDescriptor.h"
+#include "engine/si/descriptors/dvb/FTAContentManagementDescriptor.h"
 
 namespace orv {
 
-// Accessors of the EN 300 468 descriptors (tags 0x40 to 0x7E). Each kind of this family that has
-// an accessor class gets one case here.
+// Accessors of the EN 300 468 descriptors (tags 0x40 to 0x7E).
 std::unique_ptr<DescriptorAccessor> newDvbDescriptorAccessor(DescriptorKind kind, const DescriptorContext* context)
 {
     switch (kind) {
+    case DescriptorKind::NetworkName:
+        return std::make_unique<NetworkNameDescriptor>(context);
+    case DescriptorKind::ServiceList:
+        return std::make_unique<ServiceListDescriptor>(context);
+    case DescriptorKind::SatelliteDeliverySystem:
+        return std::make_unique<SatelliteDeliverySystemDescriptor>(context);
+    case DescriptorKind::CableDeliverySystem:
+        return std::make_unique<CableDeliverySystemDescriptor>(context);
+    case DescriptorKind::VBIData:
+        return std::make_unique<VBIDataDescriptor>(context);
+    case DescriptorKind::VBITeletext:
+        return std::make_unique<VBITeletextDescriptor>(context);
+    case DescriptorKind::BouquetName:
+        return std::make_unique<BouquetNameDescriptor>(context);
+    case DescriptorKind::Service:
+        return std::make_unique<ServiceDescriptor>(context);
+    case DescriptorKind::CountryAvailability:
+        return std::make_unique<CountryAvailabilityDescriptor>(context);
+    case DescriptorKind::Linkage:
+        return std::make_unique<LinkageDescriptor>(context);
+    case DescriptorKind::NVODReference:
+        return std::make_unique<NVODReferenceDescriptor>(context);
+    case DescriptorKind::TimeShiftedService:
+        return std::make_unique<TimeShiftedServiceDescriptor>(context);
+    case DescriptorKind::ShortEvent:
+        return std::make_unique<ShortEventDescriptor>(context);
+    case DescriptorKind::ExtendedEvent:
+        return std::make_unique<ExtendedEventDescriptor>(context);
+    case DescriptorKind::TimeShiftedEvent:
+        return std::make_unique<TimeShiftedEventDescriptor>(context);
+    case DescriptorKind::Component:
+        return std::make_unique<ComponentDescriptor>(context);
     case DescriptorKind::StreamIdentifier:
         return std::make_unique<StreamIdentifierDescriptor>(context);
+    case DescriptorKind::CAIdentifier:
+        return std::make_unique<CAIdentifierDescriptor>(context);
+    case DescriptorKind::Content:
+        return std::make_unique<ContentDescriptor>(context);
+    case DescriptorKind::ParentalRating:
+        return std::make_unique<ParentalRatingDescriptor>(context);
+    case DescriptorKind::Teletext:
+        return std::make_unique<TeletextDescriptor>(context);
+    case DescriptorKind::LocalTimeOffset:
+        return std::make_unique<LocalTimeOffsetDescriptor>(context);
+    case DescriptorKind::Subtitling:
+        return std::make_unique<SubtitlingDescriptor>(context);
+    case DescriptorKind::TerrestrialDeliverySystem:
+        return std::make_unique<TerrestrialDeliverySystemDescriptor>(context);
+    case DescriptorKind::MultilingualNetworkName:
+        return std::make_unique<MultilingualNetworkNameDescriptor>(context);
+    case DescriptorKind::MultilingualBouquetName:
+        return std::make_unique<MultilingualBouquetNameDescriptor>(context);
+    case DescriptorKind::MultilingualServiceName:
+        return std::make_unique<MultilingualServiceNameDescriptor>(context);
+    case DescriptorKind::MultilingualComponent:
+        return std::make_unique<MultilingualComponentDescriptor>(context);
+    case DescriptorKind::ServiceMove:
+        return std::make_unique<ServiceMoveDescriptor>(context);
+    case DescriptorKind::FrequencyList:
+        return std::make_unique<FrequencyListDescriptor>(context);
+    case DescriptorKind::DataBroadcast:
+        return std::make_unique<DataBroadcastDescriptor>(context);
     case DescriptorKind::DataBroadcastId:
         return std::make_unique<DataBroadcastIdDescriptor>(context);
+    case DescriptorKind::PDC:
+        return std::make_unique<PDCDescriptor>(context);
+    case DescriptorKind::AC3:
+        return std::make_unique<AC3Descriptor>(context);
+    case DescriptorKind::AncillaryData:
+        return std::make_unique<AncillaryDataDescriptor>(context);
+    case DescriptorKind::CellList:
+        return std::make_unique<CellListDescriptor>(context);
+    case DescriptorKind::CellFrequencyLink:
+        return std::make_unique<CellFrequencyLinkDescriptor>(context);
+    case DescriptorKind::ApplicationSignalling:
+        return std::make_unique<ApplicationSignallingDescriptor>(context);
+    case DescriptorKind::AdaptationFieldData:
+        return std::make_unique<AdaptationFieldDataDescriptor>(context);
+    case DescriptorKind::DefaultAuthority:
+        return std::make_unique<DefaultAuthorityDescriptor>(context);
+    case DescriptorKind::ContentIdentifier:
+        return std::make_unique<ContentIdentifierDescriptor>(context);
+    case DescriptorKind::EnhancedAC3:
+        return std::make_unique<EnhancedAC3Descriptor>(context);
+    case DescriptorKind::DTS:
+        return std::make_unique<DTSDescriptor>(context);
+    case DescriptorKind::AAC:
+        return std::make_unique<AACDescriptor>(context);
+    case DescriptorKind::FTAContentManagement:
+        return std::make_unique<FTAContentManagementDescriptor>(context);
     default:
         return nullptr;
     }
