@@ -36,6 +36,8 @@ public:
     void flushPending(const std::atomic<bool>* stop = nullptr) { pending_.flush(stop); }
     bool hasPending() const { return !pending_.empty(); }
     PendingRecords* pending() { return &pending_; }
+    // Sections and PES packets that never reached their ring (kept for the reports).
+    uint64_t droppedRecords() const { return pending_.droppedTotal(); }
 
     // 0, or -1 when pid >= 8192.
     int setHandler(uint16_t pid, PidHandler* handler);

@@ -204,7 +204,8 @@ void PendingRecords::add(const std::shared_ptr<RecordRing>& ring, const RecordHe
 void PendingRecords::flush(const std::atomic<bool>* stop)
 {
     for (const Entry& e : entries_)
-        e.ring->writeWaiting(e.header, bytes_.data() + e.offset, stop);
+        if (e.ring->writeWaiting(e.header, bytes_.data() + e.offset, stop) != RecordRing::WaitResult::Written)
+            countDropped();
     entries_.clear();
     bytes_.clear();
 }
@@ -216,10 +217,13 @@ void deliverRecord(const std::shared_ptr<RecordRing>& ring, PendingRecords* pend
         return;
     if ((pending == nullptr || pending->empty()) && ring->tryWrite(header, data))
         return;
-    if (pending != nullptr && !ring->closed())
+    if (pending != nullptr && !ring->closed()) {
         pending->add(ring, header, data);
-    else
-        ring->countDropped();
+        return;
+    }
+    ring->countDropped();
+    if (pending != nullptr)
+        pending->countDropped();
 }
 
 } // namespace orv

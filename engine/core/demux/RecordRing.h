@@ -123,7 +123,11 @@ public:
     void add(const std::shared_ptr<RecordRing>& ring, const RecordHeader& header, const uint8_t* data);
     // Writes every pending record in order (waiting for room) and empties the list.
     void flush(const std::atomic<bool>* stop);
+    // Records that waited here, and records lost all the same (ring closed or released while
+    // they waited, record larger than its ring, demultiplexer stopping).
     uint64_t deferredTotal() const { return deferred_; }
+    uint64_t droppedTotal() const { return dropped_.load(std::memory_order_relaxed); }
+    void countDropped() { dropped_.fetch_add(1, std::memory_order_relaxed); }
 
 private:
     struct Entry {
@@ -134,6 +138,7 @@ private:
     std::vector<Entry> entries_;
     std::vector<uint8_t> bytes_;
     uint64_t deferred_ = 0;
+    std::atomic<uint64_t> dropped_{0};
 };
 
 // Delivers a record to a ring from under the router lock: written at once when the ring has room

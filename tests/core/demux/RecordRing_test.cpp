@@ -157,3 +157,34 @@ TEST(RecordRing, FullRingHoldsTheDemuxBackWithoutLosingRecordsOrTheRouterLock)
 
 } // namespace
 } // namespace orv
+
+namespace orv {
+namespace {
+
+using namespace test;
+
+TEST(PendingRecords, RecordsForAClosedOrTooSmallRingAreCountedAsDropped)
+{
+    PendingRecords pending;
+    auto small = std::make_shared<RecordRing>(10);  // 198 bytes
+    auto closed = std::make_shared<RecordRing>(1000);
+    const Bytes big(500, 1), fits(20, 2);
+    RecordHeader h;
+    h.length = uint32_t(big.size());
+    deliverRecord(small, &pending, h, big.data());  // can never fit: waits in the list
+    h.length = uint32_t(fits.size());
+    deliverRecord(closed, &pending, h, fits.data());  // queued behind the first
+    EXPECT_EQ(pending.size(), 2u);
+    closed->close();
+    pending.flush(nullptr);
+    EXPECT_TRUE(pending.empty());
+    EXPECT_EQ(pending.droppedTotal(), 2u);
+    EXPECT_EQ(small->droppedRecords(), 1u);
+    EXPECT_EQ(closed->droppedRecords(), 1u);
+    deliverRecord(closed, &pending, h, fits.data());  // closed before: not even queued
+    EXPECT_TRUE(pending.empty());
+    EXPECT_EQ(pending.droppedTotal(), 3u);
+}
+
+} // namespace
+} // namespace orv
