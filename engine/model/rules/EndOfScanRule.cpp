@@ -1,0 +1,32 @@
+#include "engine/model/rules/EndOfScanRule.h"
+
+#include "engine/model/rules/RuleLocationFactory.h"
+#include "engine/model/store/SITableStore.h"
+#include "engine/model/violations/ViolationLog.h"
+#include "engine/si/tables/PatTable.h"
+
+namespace orv {
+
+int32_t EndOfScanRule::check(ViolationLog* log)
+{
+    PatTable* pat = store_.getPat();
+    if (pat == nullptr || log == nullptr)
+        return 0;
+    std::unique_ptr<RuleLocation> location = locations_.forPat(pat);
+    if (!location)
+        return 0;
+    EntryIterator<PatProgram>* programs = pat->getProgramLoop();
+    while (programs != nullptr && programs->hasNext()) {
+        const PatProgram* program = programs->next();
+        if (program == nullptr || program->getProgramNumber() == 0)
+            continue;
+        if (store_.findPmt(program->getProgramNumber()) != nullptr)
+            continue;
+        log->reportViolation(location.get(), "PAT.ProgramMissing", 0,
+                             "%s has PMT map (0x%04X) for program %d but PMT was not sent", location->getText(),
+                             program->getPid(), program->getProgramNumber());
+    }
+    return 0;
+}
+
+}  // namespace orv

@@ -1,0 +1,95 @@
+#include "engine/model/rules/EndOfScanServiceChecks.h"
+
+#include "engine/core/engine/EngineSettings.h"
+#include "engine/model/violations/ViolationSink.h"
+
+namespace orv {
+
+void EndOfScanServiceChecks::checkServicesAtScanEnd(const NetworkList* networks, const ProgramList* programs,
+                                                    const ImageIconList* imageIcons)
+{
+    if (sink_ == nullptr)
+        return;
+    if (networks != nullptr)
+        checkEitSignalling(*networks);
+    if (programs != nullptr)
+        checkScrambling(*programs);
+    if (imageIcons != nullptr)
+        checkImageIcons(*imageIcons);
+}
+
+void EndOfScanServiceChecks::checkEitSignalling(const NetworkList& networks)
+{
+    const bool scheduleScanned = settings_ != nullptr && settings_->getScanEITSchedule() != 0;
+    for (const auto& entry : networks) {
+        if (!entry)
+            continue;
+        for (size_t t = 0; t < entry->getTransportStreamCount(); ++t) {
+            const TransportStreamRecord* stream = entry->getTransportStream(t);
+            if (stream == nullptr)
+                continue;
+            for (size_t s = 0; s < stream->getServiceCount(); ++s) {
+                const ServiceRecord* service = stream->getService(s);
+                if (service == nullptr)
+                    continue;
+                const int serviceId = service->getServiceId();
+                const bool present = service->hasEitPresentFollowing();
+                const bool flag = service->getEitPresentFollowingFlag();
+                if (flag && !present)
+                    sink_->report("EITpf.Error", 0,
+                                  "Service %d EITpf information is absent when signalled as present (EITpf=1)",
+                                  serviceId);
+                else if (!flag && present)
+                    sink_->report("EITpf.Error", 0,
+                                  "Service %d EITpf information incorrectly present when signalled as absent "
+                                  "(EITpf=0)",
+                                  serviceId);
+                if (!scheduleScanned)
+                    continue;
+                const bool schedule = service->hasEitSchedule();
+                const bool scheduleFlag = service->getEitScheduleFlag();
+                if (scheduleFlag && !schedule)
+                    sink_->report("EITsch.Error", 0,
+                                  "Service %d EIT schedule information is absent when signalled as present (EITsch=1)",
+                                  serviceId);
+                else if (!scheduleFlag && schedule)
+                    sink_->report("EITsch.Error", 0,
+                                  "Service %d EIT schedule incorrectly signalled as absent when actually present "
+                                  "(EITsch=0)",
+                                  serviceId);
+            }
+        }
+    }
+}
+
+void EndOfScanServiceChecks::checkScrambling(const ProgramList& programs)
+{
+    for (const auto& program : programs) {
+        if (!program)
+            continue;
+        for (size_t c = 0; c < program->getComponentCount(); ++c) {
+            const ComponentEntry* component = program->getComponent(c);
+            if (component == nullptr || !component->isScrambled() || component->hasEcm())
+                continue;
+            sink_->report("CAS.Error", 0, "Service %d PID (0x%04X) signalled scrambled but ECMs absent",
+                          program->getProgramNumber(), component->getPid());
+        }
+    }
+}
+
+void EndOfScanServiceChecks::checkImageIcons(const ImageIconList& imageIcons)
+{
+    for (const auto& record : imageIcons) {
+        if (!record)
+            continue;
+        for (size_t i = 0; i < record->getIconCount(); ++i) {
+            const ImageIconRecord* icon = record->getIcon(i);
+            if (icon == nullptr || !icon->hasDecodeError())
+                continue;
+            sink_->report("RCT.ImageIconError", 0, "RCT program %d (ver%d) has Image Icon Id (%d) not decodable",
+                          record->getProgramNumber(), record->getVersion(), icon->getIconId());
+        }
+    }
+}
+
+}  // namespace orv

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "engine/model/store/SIModel.h"
+
+namespace orv {
+
+class EngineSettings;
+class ViolationSink;
+
+// The checks made on the SI model when an input ends, through the violation sink: the EIT flags of
+// every service's SDT entry against the EIT received, scrambled components without ECM, and
+// undecodable RCT image icons. A service listed under several entries (a network and a bouquet) is
+// checked once per listing.
+class EndOfScanServiceChecks {
+public:
+    // Both borrowed; without settings the EIT schedule is taken as not scanned.
+    EndOfScanServiceChecks(const EngineSettings* settings, ViolationSink* sink) : settings_(settings), sink_(sink) {}
+
+    // Each part is skipped when its list is null.
+    void checkServicesAtScanEnd(const NetworkList* networks, const ProgramList* programs,
+                                const ImageIconList* imageIcons);
+
+private:
+    void checkEitSignalling(const NetworkList& networks);
+    void checkScrambling(const ProgramList& programs);
+    void checkImageIcons(const ImageIconList& imageIcons);
+
+    const EngineSettings* settings_;
+    ViolationSink* sink_;
+};
+
+}  // namespace orv

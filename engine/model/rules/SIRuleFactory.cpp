@@ -1,0 +1,110 @@
+#include "engine/model/rules/SIRuleFactory.h"
+
+#include "engine/model/rules/DescriptorLoopRule.h"
+#include "engine/model/rules/DescriptorRuleDispatch.h"
+#include "engine/model/rules/DescriptorRuleTable.h"
+#include "engine/model/rules/EndOfScanRule.h"
+#include "engine/model/rules/RuleLocationFactory.h"
+#include "engine/model/rules/descriptors/UncheckedDescriptorRule.h"
+#include "engine/model/rules/descriptors/UndefinedPrivateDescriptorRule.h"
+#include "engine/model/rules/tables/PATRule.h"
+#include "engine/model/rules/tables/PMTRule.h"
+#include "engine/si/descriptors/DescriptorAccessor.h"
+#include "engine/si/registry/DvbRegistry.h"
+
+namespace orv {
+
+namespace {
+
+DescriptorRuleMaker typedRuleMaker(DescriptorKind kind)
+{
+    for (const DescriptorRuleRow& row : kDescriptorRuleTable)
+        if (row.kind == kind)
+            return row.make;
+    return nullptr;
+}
+
+}  // namespace
+
+SIRuleFactory::SIRuleFactory(SITableStore* store, TableRepetitionMonitor* repetitionMonitor)
+    : locationFactory_(newRuleLocationFactory()),
+      registry_(newDvbRegistry()),
+      store_(store),
+      repetitionMonitor_(repetitionMonitor)
+{
+}
+
+SIRuleFactory::~SIRuleFactory() = default;
+
+SIRulePtr SIRuleFactory::newPATRule(PatTable* pat)
+{
+    if (pat == nullptr)
+        return nullptr;
+    auto location = locationFactory_->forPat(pat);
+    if (!location)
+        return nullptr;
+    return std::make_unique<PATRule>(*pat, std::move(location), store_);
+}
+
+SIRulePtr SIRuleFactory::newPMTRule(PmtTable* pmt)
+{
+    if (pmt == nullptr)
+        return nullptr;
+    auto location = locationFactory_->forPmt(pmt);
+    if (!location)
+        return nullptr;
+    return std::make_unique<PMTRule>(*pmt, std::move(location), *this);
+}
+
+SIRulePtr SIRuleFactory::newDescriptorLoopRule(RuleLocation* location, DescriptorIterator* iterator)
+{
+    if (location == nullptr || iterator == nullptr)
+        return nullptr;
+    return std::make_unique<DescriptorLoopRule>(*iterator, *location, *this);
+}
+
+SIRulePtr SIRuleFactory::newDescriptorRule(RuleLocation* location, uint32_t privateDataSpecifier,
+                                           DescriptorAccessor* descriptor)
+{
+    if (location == nullptr || descriptor == nullptr)
+        return nullptr;
+    uint16_t length = 0;
+    const uint8_t* bytes = descriptor->getBytes(length);
+    if (bytes == nullptr)
+        return nullptr;
+    const DescriptorRuleChoice choice =
+        chooseDescriptorRule(descriptor->getTag(), extensionTagOf(bytes, length), privateDataSpecifier);
+    const DescriptorRuleContext context{location, privateDataSpecifier, descriptor, registry_.get(), store_};
+    using Rule = DescriptorRuleChoice::Rule;
+    switch (choice.rule) {
+    case Rule::Typed: {
+        // The accessor must be the one the dispatch table gives: a rule reads typed fields.
+        if (descriptor->getKind() != choice.kind)
+            return nullptr;
+        DescriptorRuleMaker make = typedRuleMaker(choice.kind);
+        return make == nullptr ? nullptr : make(context);
+    }
+    case Rule::Unchecked:
+        return makePlainDescriptorRule<UncheckedDescriptorRule>(context);
+    case Rule::UndefinedPrivate:
+        return makePlainDescriptorRule<UndefinedPrivateDescriptorRule>(context);
+    case Rule::Reserved:  // the reserved-tag rule is not built yet
+    case Rule::None:
+        break;
+    }
+    return nullptr;
+}
+
+SIRulePtr SIRuleFactory::newEndOfScanRule()
+{
+    if (store_ == nullptr || !locationFactory_)
+        return nullptr;
+    return std::make_unique<EndOfScanRule>(*locationFactory_, *store_);
+}
+
+std::unique_ptr<SIRuleFactory> newSIRuleFactory(SITableStore* store, TableRepetitionMonitor* repetitionMonitor)
+{
+    return std::make_unique<SIRuleFactory>(store, repetitionMonitor);
+}
+
+}  // namespace orv

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/model/rules/SIRule.h"
+
+namespace orv {
+
+class CatTable;
+class DescriptorAccessor;
+class DescriptorIterator;
+class DvbRegistry;
+class PatTable;
+class PmtTable;
+class RuleLocation;
+class RuleLocationFactory;
+class SITableStore;
+class TableRepetitionMonitor;
+
+// Makes the rule of each table kind, the rule of each descriptor loop and descriptor, and the
+// end-of-input rule. Made once by the SI report coordinator; every rule it makes belongs to the
+// caller and is checked once. A "new" operation gives null when its input is missing or the
+// kind has no rule.
+//
+// The SDT, NIT, BAT, RCT, time table and EIT rules are made here too once their table objects
+// exist, each with a location from the location factory, this factory, the registry and the store
+// (the EIT rule also with the repetition monitor).
+class SIRuleFactory {
+public:
+    // Store and repetition monitor borrowed (either may be null).
+    SIRuleFactory(SITableStore* store, TableRepetitionMonitor* repetitionMonitor);
+    ~SIRuleFactory();
+    SIRuleFactory(const SIRuleFactory&) = delete;
+    SIRuleFactory& operator=(const SIRuleFactory&) = delete;
+
+    SIRulePtr newPATRule(PatTable* pat);
+    // The CAT has no rule.
+    SIRulePtr newCATRule(CatTable*) { return nullptr; }
+    SIRulePtr newPMTRule(PmtTable* pmt);
+    // The descriptor loop rule over one loop of a table, at the table rule's location.
+    SIRulePtr newDescriptorLoopRule(RuleLocation* location, DescriptorIterator* iterator);
+    // The rule of one descriptor (see chooseDescriptorRule); null when it has none.
+    SIRulePtr newDescriptorRule(RuleLocation* location, uint32_t privateDataSpecifier, DescriptorAccessor* descriptor);
+    // The end-of-input rule; null without a store.
+    SIRulePtr newEndOfScanRule();
+
+    RuleLocationFactory* locationFactory() const { return locationFactory_.get(); }
+    const DvbRegistry* registry() const { return registry_.get(); }
+    SITableStore* store() const { return store_; }
+    TableRepetitionMonitor* repetitionMonitor() const { return repetitionMonitor_; }
+
+private:
+    std::unique_ptr<RuleLocationFactory> locationFactory_;
+    std::unique_ptr<DvbRegistry> registry_;
+    SITableStore* store_;
+    TableRepetitionMonitor* repetitionMonitor_;
+};
+
+std::unique_ptr<SIRuleFactory> newSIRuleFactory(SITableStore* store, TableRepetitionMonitor* repetitionMonitor);
+
+}  // namespace orv

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/model/store/SIModel.h"
+
+namespace orv {
+
+class EitTable;
+class RctTable;
+class SdtTable;
+class NitTable;
+class BatTable;
+
+// The collections the SITableStore feeds from tables it does not keep itself: the events of the
+// EITs, the CRIDs of the events with the default authorities of NIT and SDT, and the image icons
+// of the RCTs. Each is emptied when the store is cleared.
+class EventTableStore {
+public:
+    virtual ~EventTableStore() = default;
+    virtual void addEit(const EitTable* eit) = 0;
+    virtual void clear() = 0;
+};
+
+class CridCollector {
+public:
+    virtual ~CridCollector() = default;
+    virtual void collectSdtAuthorities(const SdtTable* sdt) = 0;
+    virtual void collectNitAuthorities(const NitTable* nit) = 0;
+    virtual void collectBatAuthorities(const BatTable* bat) = 0;
+    virtual void collectEventCrids(const EitTable* eit) = 0;
+    // The groups of crid_type 1, 2 or 3 (index 0, 1, 2): a new list that belongs to the caller.
+    virtual std::unique_ptr<CridGroupList> getCridGroups(int index) = 0;
+    virtual void reset() = 0;
+};
+
+class ImageIconCollector {
+public:
+    virtual ~ImageIconCollector() = default;
+    virtual void addRct(const RctTable* rct) = 0;
+    // What was collected since the last call (null when nothing was); a fresh collection follows.
+    virtual std::unique_ptr<ImageIconList> takeIcons() = 0;
+    virtual void reset() = 0;
+};
+
+// The collectors a store is made with; any may be absent.
+struct StoreCollectors {
+    std::unique_ptr<EventTableStore> events;
+    std::unique_ptr<CridCollector> crids;
+    std::unique_ptr<ImageIconCollector> imageIcons;
+};
+
+}  // namespace orv
