@@ -1,0 +1,173 @@
+#include "engine/model/store/SITableStore.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/si/tables/CatTable.h"
+#include "engine/si/tables/PatTable.h"
+#include "engine/si/tables/PmtTable.h"
+#include "si/tables/TestSectionSet.h"
+#include "support/SectionBuilder.h"
+
+namespace orv {
+namespace {
+
+std::unique_ptr<PmtTable> pmtOf(uint16_t programNumber, uint8_t version)
+{
+    test::SectionHeader header;
+    header.version = version;
+    test::TestSectionSet sections(0x100, {test::pmt(programNumber, 0x101, {}, {{0x02, 0x101}}, header)});
+    return std::make_unique<PmtTable>(sections, nullptr);
+}
+
+std::unique_ptr<PatTable> patOf(uint16_t transportStreamId, std::vector<test::PatEntry> programs)
+{
+    test::TestSectionSet sections(0, {test::pat(transportStreamId, programs)});
+    return std::make_unique<PatTable>(sections);
+}
+
+// Records what a builder was fed, into a log shared with the test.
+struct FeedLog {
+    std::vector<std::string> calls;
+};
+
+template <class Base>
+class RecordingBuilder : public Base {
+public:
+    explicit RecordingBuilder(FeedLog& log) : log_(log) {}
+    void reset() override { log_.calls.push_back("reset"); }
+    void addPat(const PatTable* pat) override { log_.calls.push_back(pat ? "pat" : "pat:null"); }
+    void addCat(const CatTable* cat) override { log_.calls.push_back(cat ? "cat" : "cat:null"); }
+    void addPmt(uint16_t tsid, const PmtTable* pmt) override
+    {
+        log_.calls.push_back("pmt " + std::to_string(tsid) + " " + std::to_string(pmt->getProgramNumber()));
+    }
+    void addSdt(const SdtTable*) override { log_.calls.push_back("sdt"); }
+    void addNit(const NitTable*) override { log_.calls.push_back("nit"); }
+    void addBat(const BatTable*) override { log_.calls.push_back("bat"); }
+    void addTimeTable(const TdtTotTable*) override { log_.calls.push_back("time"); }
+
+protected:
+    FeedLog& log_;
+};
+
+class ProgramBuilder : public RecordingBuilder<ProgramListBuilder> {
+public:
+    using RecordingBuilder::RecordingBuilder;
+    std::unique_ptr<ProgramList> takeList() override { return std::make_unique<ProgramList>(); }
+};
+
+class UsageBuilder : public RecordingBuilder<PidUsageBuilder> {
+public:
+    using RecordingBuilder::RecordingBuilder;
+    std::unique_ptr<PidUsageMap> takeMap() override { return std::make_unique<PidUsageMap>(); }
+};
+
+class Collector : public ImageIconCollector, public CridCollector, public EventTableStore {
+public:
+    explicit Collector(int& resets) : resets_(resets) {}
+    void addRct(const RctTable*) override {}
+    std::unique_ptr<ImageIconList> takeIcons() override { return std::make_unique<ImageIconList>(); }
+    void collectSdtAuthorities(const SdtTable*) override {}
+    void collectNitAuthorities(const NitTable*) override {}
+    void collectBatAuthorities(const BatTable*) override {}
+    void collectEventCrids(const EitTable*) override {}
+    std::unique_ptr<CridGroupList> getCridGroups(int) override { return std::make_unique<CridGroupList>(); }
+    void addEit(const EitTable*) override {}
+    void reset() override { ++resets_; }
+    void clear() override { ++resets_; }
+
+private:
+    int& resets_;
+};
+
+TEST(SITableStore, KeepsItsOwnCloneOfTheLatestTableOfEachKey)
+{
+    SITableStore store(nullptr);
+    EXPECT_EQ(store.getPat(), nullptr);
+    EXPECT_EQ(store.getPatTransportStreamId(), 0);
+    {
+        auto pat = patOf(0x0815, {{0, 0x10}, {1, 0x100}});
+        store.storePat(pat.get());
+        auto first = pmtOf(1, 1);
+        store.storePmt(first.get());
+        auto second = pmtOf(1, 2);
+        store.storePmt(second.get());
+        auto other = pmtOf(2, 0);
+        store.storePmt(other.get());
+    }  // the originals are gone; the clones stay
+    ASSERT_NE(store.getPat(), nullptr);
+    EXPECT_EQ(store.getPat()->getTransportStreamId(), 0x0815);
+    EXPECT_EQ(store.getPatTransportStreamId(), 0x0815);
+    ASSERT_NE(store.findPmt(1), nullptr);
+    EXPECT_EQ(store.findPmt(1)->getVersionNumber(), 2);
+    EXPECT_EQ(store.getPmtCount(), 2u);
+    EXPECT_EQ(store.findPmt(3), nullptr);
+
+    store.storePat(nullptr);
+    store.storePmt(nullptr);
+    store.storeCat(nullptr);
+    EXPECT_NE(store.getPat(), nullptr);
+}
+
+TEST(SITableStore, ClearReleasesEverythingAndResetsTheCollectors)
+{
+    int resets = 0;
+    StoreCollectors collectors;
+    collectors.imageIcons = std::make_unique<Collector>(resets);
+    collectors.crids = std::make_unique<Collector>(resets);
+    collectors.events = std::make_unique<Collector>(resets);
+    SITableStore store(nullptr, {}, std::move(collectors));
+    auto pat = patOf(7, {{1, 0x100}});
+    store.storePat(pat.get());
+    for (uint16_t program = 1; program <= 300; ++program) {
+        auto pmt = pmtOf(program, 0);
+        store.storePmt(pmt.get());
+    }
+    EXPECT_EQ(store.getPmtCount(), 300u);
+    store.clear();
+    EXPECT_EQ(store.getPmtCount(), 0u);
+    EXPECT_EQ(store.findPmt(300), nullptr);
+    EXPECT_EQ(store.getPat(), nullptr);
+    EXPECT_EQ(store.getCat(), nullptr);
+    EXPECT_EQ(store.getPatTransportStreamId(), 0);
+    EXPECT_EQ(resets, 3);
+}
+
+TEST(SITableStore, BuildersAreFedEveryKeptTableInKeyOrder)
+{
+    FeedLog programs;
+    FeedLog usage;
+    ModelBuilderMakers makers;
+    makers.programList = [&](PidStatistics*) { return std::make_unique<ProgramBuilder>(programs); };
+    makers.pidUsage = [&] { return std::make_unique<UsageBuilder>(usage); };
+    SITableStore store(nullptr, makers);
+    auto pat = patOf(0x44, {{1, 0x100}});
+    store.storePat(pat.get());
+    for (uint16_t program = 200; program >= 1; --program) {
+        auto pmt = pmtOf(program, 0);
+        store.storePmt(pmt.get());
+    }
+
+    ASSERT_NE(store.buildProgramList(), nullptr);
+    ASSERT_EQ(programs.calls.size(), 201u);  // reset + every one of 200 PMTs
+    EXPECT_EQ(programs.calls[0], "reset");
+    EXPECT_EQ(programs.calls[1], "pmt 68 1");
+    EXPECT_EQ(programs.calls[200], "pmt 68 200");
+
+    ASSERT_NE(store.buildPidUsage(), nullptr);
+    ASSERT_GE(usage.calls.size(), 4u);
+    EXPECT_EQ((std::vector<std::string>(usage.calls.begin(), usage.calls.begin() + 4)),
+              (std::vector<std::string>{"reset", "pat", "cat:null", "pmt 0 1"}));
+    EXPECT_EQ(usage.calls.size(), 203u);
+
+    // No maker: no model, which the readers take as an empty one.
+    EXPECT_EQ(store.buildNetworkList(), nullptr);
+    EXPECT_EQ(store.getProgrammeCrids(), nullptr);
+    EXPECT_EQ(store.takeImageIcons(), nullptr);
+}
+
+}  // namespace
+}  // namespace orv
