@@ -141,7 +141,8 @@ RecordRing::WaitResult RecordRing::writeWaiting(const RecordHeader& header, cons
         writerWaiting_.store(true, std::memory_order_seq_cst);
         // Re-check after announcing the wait: a reader that moved before it saw no waiter.
         const uint64_t seen = read_.load(std::memory_order_seq_cst);
-        if (freeSpace(seen) <= header.length + RecordHeader::kSize && !closed_.load(std::memory_order_acquire))
+        if (freeSpace(seen) <= header.length + RecordHeader::kSize && !closed_.load(std::memory_order_acquire) &&
+            !(stop && stop->load(std::memory_order_acquire)))
             roomMade_.wait_for(lock, timing::recordRingRetry.duration());
         writerWaiting_.store(false, std::memory_order_relaxed);
     }
@@ -186,6 +187,12 @@ void RecordRing::reset()
     }
 }
 
+void RecordRing::wakeWriter()
+{
+    std::lock_guard lock(waitMutex_);
+    roomMade_.notify_all();
+}
+
 void RecordRing::close()
 {
     closed_.store(true, std::memory_order_release);
@@ -203,11 +210,27 @@ void PendingRecords::add(const std::shared_ptr<RecordRing>& ring, const RecordHe
 
 void PendingRecords::flush(const std::atomic<bool>* stop)
 {
-    for (const Entry& e : entries_)
+    for (const Entry& e : entries_) {
+        {
+            std::lock_guard lock(waitingMutex_);
+            waitingOn_ = e.ring.get();
+        }
         if (e.ring->writeWaiting(e.header, bytes_.data() + e.offset, stop) != RecordRing::WaitResult::Written)
             countDropped();
+    }
+    {
+        std::lock_guard lock(waitingMutex_);
+        waitingOn_ = nullptr;
+    }
     entries_.clear();
     bytes_.clear();
+}
+
+void PendingRecords::wakeFlush()
+{
+    std::lock_guard lock(waitingMutex_);
+    if (waitingOn_ != nullptr)
+        waitingOn_->wakeWriter();
 }
 
 void deliverRecord(const std::shared_ptr<RecordRing>& ring, PendingRecords* pending, const RecordHeader& header,

@@ -87,6 +87,8 @@ public:
     void reset();
     // No record is accepted any more; a waiting writer gives up.
     void close();
+    // Wakes a waiting writer so that it looks at its stop flag now.
+    void wakeWriter();
     bool closed() const { return closed_.load(std::memory_order_acquire); }
 
     // Records that could not be delivered (ring closed or record larger than the ring).
@@ -110,6 +112,8 @@ private:
     std::mutex waitMutex_;
     std::condition_variable roomMade_;
     std::atomic<uint64_t> dropped_{0};
+    std::mutex waitingMutex_;
+    RecordRing* waitingOn_ = nullptr;  // the ring flush writes to now (kept alive by its entry)
 };
 
 // Records that found their ring full while the router lock was held. The assembler leaves them
@@ -123,6 +127,8 @@ public:
     void add(const std::shared_ptr<RecordRing>& ring, const RecordHeader& header, const uint8_t* data);
     // Writes every pending record in order (waiting for room) and empties the list.
     void flush(const std::atomic<bool>* stop);
+    // From another thread: wakes the flush's current wait (after its stop flag was set).
+    void wakeFlush();
     // Records that waited here, and records lost all the same (ring closed or released while
     // they waited, record larger than its ring, demultiplexer stopping).
     uint64_t deferredTotal() const { return deferred_; }
@@ -139,6 +145,8 @@ private:
     std::vector<uint8_t> bytes_;
     uint64_t deferred_ = 0;
     std::atomic<uint64_t> dropped_{0};
+    std::mutex waitingMutex_;
+    RecordRing* waitingOn_ = nullptr;  // the ring flush writes to now (kept alive by its entry)
 };
 
 // Delivers a record to a ring from under the router lock: written at once when the ring has room

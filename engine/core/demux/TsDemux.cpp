@@ -72,6 +72,7 @@ void TsDemux::stop()
         return;
     stop_.store(true, std::memory_order_release);
     source_->wake();
+    router_->pending()->wakeFlush();
     thread_.join();
     running_ = false;
 }

@@ -188,3 +188,41 @@ TEST(PendingRecords, RecordsForAClosedOrTooSmallRingAreCountedAsDropped)
 
 } // namespace
 } // namespace orv
+
+namespace orv {
+namespace {
+
+using namespace test;
+
+TEST(TsDemux, StopsWhileWaitingForRoomInARingNobodyReads)
+{
+    std::vector<Bytes> sections;
+    for (int i = 0; i < 50; ++i)
+        sections.push_back(privateLongSection({.tableId = 0x42, .tableIdExtension = uint16_t(i)}, 100));
+    TsBuilder ts;
+    ts.sections(0x11, sections, true);
+    MemoryPacketSource source(ts.bytes());
+    PointerQueue queue;
+    TsDemux demux(&source, nullptr, nullptr, nullptr);
+    auto channel = demux.newPidChannel(kSectionChannel);
+    auto buffer = demux.newSectionBuffer(300);
+    buffer->setNotifyQueue(&queue);
+    channel->setBuffer(buffer.get());
+    auto handle = demux.newFilterHandle(0);
+    const uint8_t zero[8] = {};
+    const uint8_t any[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    handle->setMatch(8, zero, any);
+    channel->addFilter(handle.get());
+    channel->attach(0x11);
+    demux.start();
+    while (queue.size() < 2)  // the ring (488 bytes) holds three 137-byte records at most
+        std::this_thread::yield();
+    demux.stop();
+    EXPECT_FALSE(demux.running());
+    EXPECT_GE(demux.router().droppedRecords(), 1u);  // the records the stop interrupted
+    EXPECT_LT(demux.router().getPacketCount(), ts.packetCount());
+    channel->removeFilter(handle.get());
+}
+
+} // namespace
+} // namespace orv
