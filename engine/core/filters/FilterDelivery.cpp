@@ -1,0 +1,60 @@
+#include "engine/core/filters/FilterDelivery.h"
+
+#include "engine/core/filters/FilterTiming.h"
+#include "engine/core/runtime/MessageQueue.h"
+
+#include <chrono>
+
+namespace orv {
+
+bool FilterDelivery::deliver(uint8_t* header, const uint8_t* data, size_t n, void* payload)
+{
+    MessageQueue* queue = destination();
+    if (!ring_.canEverHold(n)) {
+        dropped_.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+    if (!ring_.hasRoomFor(n)) {
+        // Without a destination nobody is told to read: waiting could last for ever.
+        if (queue == nullptr || !waitForRoom_.load(std::memory_order_relaxed) ||
+            ring_.waitForRoom(n) != FilterRing::WaitResult::Room) {
+            dropped_.fetch_add(1, std::memory_order_relaxed);
+            return false;
+        }
+        queue = destination();
+    }
+    ring_.write(header, data, n);
+    if (queue != nullptr)
+        notify(queue, payload);
+    return true;
+}
+
+void FilterDelivery::notify(MessageQueue* queue, void* payload)
+{
+    if (queue->push(payload, kFilterDataMessage) == 0)
+        return;
+    // The queue is full: wait for the consumer to take messages, looking again now and then. The
+    // record is in the ring whatever happens, so a consumer that reads until its filter is empty
+    // still gets it with its next notification.
+    const auto stallLimit = timing::filterStallLimit.duration();
+    auto lastProgress = std::chrono::steady_clock::now();
+    uint64_t readSeen = ring_.recordsRead();
+    for (;;) {
+        if (queue->isClosed() || destination() != queue || ring_.stalled() ||
+            !ring_.waitForReader(timing::filterQueueFullPoll.duration()))
+            break;
+        if (queue->push(payload, kFilterDataMessage) == 0)
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        if (ring_.recordsRead() != readSeen) {
+            readSeen = ring_.recordsRead();
+            lastProgress = now;
+        } else if (now - lastProgress >= stallLimit) {
+            ring_.markStalled();
+            break;
+        }
+    }
+    lostNotifications_.fetch_add(1, std::memory_order_relaxed);
+}
+
+} // namespace orv

@@ -1,0 +1,182 @@
+#include "engine/core/filters/FilterRing.h"
+
+#include "engine/core/filters/FilterTiming.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace orv {
+
+FilterRing::FilterRing(size_t capacity, size_t headerSize, size_t lengthBytes, size_t linearCopyLimit)
+    : capacity_(capacity),
+      headerSize_(std::clamp<size_t>(headerSize, 8, kMaxHeader)),
+      lengthBytes_(lengthBytes == 2 ? 2 : 4),
+      linearCopyLimit_(linearCopyLimit),
+      data_(new uint8_t[capacity > 0 ? capacity : 1])
+{
+}
+
+size_t FilterRing::freeSpace() const
+{
+    const uint64_t used = write_.load(std::memory_order_relaxed) - recordStart_.load(std::memory_order_acquire);
+    return capacity_ - size_t(used);
+}
+
+void FilterRing::copyIn(uint64_t pos, const uint8_t* src, size_t n)
+{
+    const size_t at = size_t(pos % capacity_);
+    const size_t first = std::min(n, capacity_ - at);
+    std::memcpy(data_.get() + at, src, first);
+    if (n > first)
+        std::memcpy(data_.get(), src + first, n - first);
+}
+
+void FilterRing::copyOut(uint64_t pos, uint8_t* dst, size_t n) const
+{
+    const size_t at = size_t(pos % capacity_);
+    const size_t first = std::min(n, capacity_ - at);
+    std::memcpy(dst, data_.get() + at, first);
+    if (n > first)
+        std::memcpy(dst + first, data_.get(), n - first);
+}
+
+size_t FilterRing::decodeLength(const uint8_t* header) const
+{
+    size_t n = size_t(header[4]) | (size_t(header[5]) << 8);
+    if (lengthBytes_ == 4)
+        n |= (size_t(header[6]) << 16) | (size_t(header[7]) << 24);
+    return n;
+}
+
+void FilterRing::write(uint8_t* header, const uint8_t* data, size_t n)
+{
+    header[0] = 'm';
+    header[1] = 'e';
+    header[2] = 't';
+    header[3] = 'a';
+    header[4] = uint8_t(n);
+    header[5] = uint8_t(n >> 8);
+    if (lengthBytes_ == 4) {
+        header[6] = uint8_t(n >> 16);
+        header[7] = uint8_t(n >> 24);
+    }
+    const uint64_t pos = write_.load(std::memory_order_relaxed);
+    copyIn(pos, header, headerSize_);
+    if (n > 0)
+        copyIn(pos + headerSize_, data, n);
+    write_.store(pos + headerSize_ + n, std::memory_order_release);
+}
+
+FilterRing::WaitResult FilterRing::waitForRoom(size_t n)
+{
+    if (hasRoomFor(n))
+        return WaitResult::Room;
+    if (stalled())
+        return WaitResult::Stalled;
+    std::unique_lock lock(waitMutex_);
+    for (;;) {
+        if (cancelled_.load(std::memory_order_acquire))
+            return WaitResult::Cancelled;
+        const uint64_t seen = recordStart_.load(std::memory_order_seq_cst);
+        writerWaiting_.store(true, std::memory_order_seq_cst);
+        // The predicate reads the reader's position after the waiting flag is up: a reader that
+        // moved before saw no waiter, and this check sees its move.
+        const bool woken = readerMoved_.wait_for(lock, timing::filterStallLimit.duration(), [&] {
+            return cancelled_.load(std::memory_order_acquire) || hasRoomFor(n) ||
+                   recordStart_.load(std::memory_order_seq_cst) != seen;
+        });
+        writerWaiting_.store(false, std::memory_order_relaxed);
+        if (!woken) {
+            markStalled();
+            return WaitResult::Stalled;
+        }
+        if (hasRoomFor(n))
+            return WaitResult::Room;
+    }
+}
+
+bool FilterRing::waitForReader(std::chrono::microseconds timeout)
+{
+    std::unique_lock lock(waitMutex_);
+    const uint64_t seen = recordStart_.load(std::memory_order_seq_cst);
+    writerWaiting_.store(true, std::memory_order_seq_cst);
+    readerMoved_.wait_for(lock, timeout, [&] {
+        return cancelled_.load(std::memory_order_acquire) || recordStart_.load(std::memory_order_seq_cst) != seen;
+    });
+    writerWaiting_.store(false, std::memory_order_relaxed);
+    return !cancelled_.load(std::memory_order_acquire);
+}
+
+void FilterRing::cancelWriter()
+{
+    cancelled_.store(true, std::memory_order_release);
+    std::lock_guard lock(waitMutex_);
+    readerMoved_.notify_all();
+}
+
+void FilterRing::allowWriter()
+{
+    cancelled_.store(false, std::memory_order_release);
+    stalled_.store(false, std::memory_order_release);
+}
+
+void FilterRing::giveBack(uint64_t position)
+{
+    if (recordStart_.load(std::memory_order_relaxed) != position) {
+        recordStart_.store(position, std::memory_order_seq_cst);
+        if (writerWaiting_.load(std::memory_order_seq_cst)) {
+            std::lock_guard lock(waitMutex_);
+            readerMoved_.notify_all();
+        }
+    }
+}
+
+bool FilterRing::next(Record& record)
+{
+    giveBack(nextRead_);
+    const uint64_t end = write_.load(std::memory_order_acquire);
+    while (nextRead_ != end) {
+        copyOut(nextRead_, headerCopy_, headerSize_);
+        const size_t n = decodeLength(headerCopy_);
+        const uint64_t dataPos = nextRead_ + headerSize_;
+        if (n > end - std::min(end, dataPos)) {
+            // Cannot happen with one writer; never read past what was written.
+            nextRead_ = end;
+            break;
+        }
+        nextRead_ = dataPos + n;
+        const size_t at = size_t(dataPos % capacity_);
+        if (at + n <= capacity_) {
+            record.data = data_.get() + at;
+        } else if (n <= linearCopyLimit_) {
+            if (linearCopy_.size() < n)
+                linearCopy_.resize(linearCopyLimit_);
+            copyOut(dataPos, linearCopy_.data(), n);
+            record.data = linearCopy_.data();
+        } else {
+            skipped_.fetch_add(1, std::memory_order_relaxed);
+            continue;
+        }
+        record.header = headerCopy_;
+        record.length = n;
+        recordsRead_.fetch_add(1, std::memory_order_release);
+        if (stalled_.load(std::memory_order_relaxed))
+            stalled_.store(false, std::memory_order_release);
+        return true;
+    }
+    record = Record{};
+    return false;
+}
+
+void FilterRing::flush()
+{
+    nextRead_ = write_.load(std::memory_order_acquire);
+    giveBack(nextRead_);
+}
+
+bool FilterRing::empty() const
+{
+    return nextRead_ == write_.load(std::memory_order_acquire);
+}
+
+} // namespace orv

@@ -1,0 +1,71 @@
+#pragma once
+
+// A filter that listens to the PES packets of one PID for a stream handler. The PES dispatch
+// thread hands it each complete PES packet with the PCR current at its completion and the
+// milliseconds since the previous PES start of the PID; it keeps them in a ring of its own and
+// pushes (the filter, 10) into the handler's MessageQueue. The handler's worker reads them one at
+// a time through the filter's PesHeader. The consumer contract is that of SectionFilter: read
+// until read() gives null; the header stays valid until the next read.
+//
+// Records in the ring: a 19-byte header ("meta", the packet length as 4 bytes, the PID as 2, bits
+// 32-1 of the PCR base as 4, bit 0 as 1, the PCR extension as 2, the delay as 2; little-endian)
+// and the packet. The ring holds bufferSize + 32 bytes; a packet of up to 65541 bytes whose bytes
+// wrap is handed out whole from a linear copy.
+
+#include "engine/core/filters/FilterEndpoint.h"
+#include "engine/core/filters/PesHeader.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace orv {
+
+class PesFilter final : public FilterEndpoint<PfmPesFilter>, private PesReceiver {
+public:
+    static constexpr size_t kRingExtra = 32;
+    static constexpr size_t kHeaderSize = 19;
+    static constexpr size_t kLinearCopySize = PidFilterManager::kMaxPesLength;
+
+    // Use PesFilterGroup::newPesFilter.
+    PesFilter(PidFilterManager& manager, size_t bufferSize, DeferredFreeList& deferred);
+    ~PesFilter() override;
+
+    // 0, or -1 when already started or when the PID cannot carry a PES filter now. A filter
+    // started without a destination stores nothing.
+    int start(uint16_t pid);
+    // Stamp the packets with the latest PCR of that PID instead of the latest PCR of any PID
+    // (taken at the next start).
+    int setPcrPid(uint16_t pid);
+    // The next PES packet, or null when none is pending.
+    PesHeader* read();
+    // Drops every pending packet (the consumer's thread).
+    void flush();
+    // Receives every PES packet of the PID on the demux read thread (taken at the next start).
+    int setRawSink(PesRawSink* sink);
+    // Stops, forgets the queued notifications and hands the filter to the deferred-free list.
+    void release() { releaseSelf(this); }
+
+    uint64_t droppedPackets() const { return droppedRecords(); }
+
+private:
+    void onPes(const uint8_t* pes, uint32_t length, uint16_t pid, uint32_t pcrBaseHigh, uint8_t pcrBaseLowBit,
+               uint16_t pcrExtension, uint16_t delayMs) override;
+    void cancelDelivery() override { cancelWriter(); }
+
+    PesRawSink* rawSink_ = nullptr;
+    bool hasPcrPid_ = false;
+    uint16_t pcrPid_ = 0;
+    PesHeader header_;
+};
+
+struct PesFilterRelease {
+    void operator()(PesFilter* filter) const
+    {
+        if (filter != nullptr)
+            filter->release();
+    }
+};
+using PesFilterPtr = std::unique_ptr<PesFilter, PesFilterRelease>;
+
+} // namespace orv

@@ -1,0 +1,614 @@
+#include "engine/core/filters/PidFilterManager.h"
+
+#include "engine/core/demux/DemuxBuffer.h"
+#include "engine/core/demux/FilterHandle.h"
+#include "engine/core/demux/PidChannel.h"
+#include "engine/core/demux/SectionSpec.h"
+#include "engine/core/demux/TsDemux.h"
+#include "engine/core/runtime/PointerQueue.h"
+#include "engine/core/runtime/Thread.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace orv {
+
+namespace {
+// The filter whose receiver this thread is calling now (a stop from inside that call must not
+// wait for itself).
+thread_local const void* tCallingFilter = nullptr;
+
+class CallingFilter {
+public:
+    explicit CallingFilter(const void* filter) : previous_(tCallingFilter) { tCallingFilter = filter; }
+    ~CallingFilter() { tCallingFilter = previous_; }
+    CallingFilter(const CallingFilter&) = delete;
+    CallingFilter& operator=(const CallingFilter&) = delete;
+
+private:
+    const void* previous_;
+};
+} // namespace
+
+// --- Section filters ---
+
+PfmSectionFilter::PfmSectionFilter(PidFilterManager& manager) : manager_(manager) {}
+
+PfmSectionFilter::~PfmSectionFilter()
+{
+    stop();
+}
+
+int PfmSectionFilter::setCallback(SectionReceiver* receiver)
+{
+    std::lock_guard lock(manager_.mutex_);
+    receiver_ = receiver;
+    return 0;
+}
+
+int PfmSectionFilter::setFilter(size_t length, const uint8_t* match, const uint8_t* mask)
+{
+    if (length >= 16)
+        return -1;
+    std::lock_guard lock(manager_.mutex_);
+    std::memset(match_, 0, sizeof match_);
+    std::memset(mask_, 0, sizeof mask_);
+    if (length > 0 && match != nullptr)
+        std::memcpy(match_, match, length);
+    if (length > 0 && mask != nullptr)
+        std::memcpy(mask_, mask, length);
+    filterLength_ = uint8_t(length);
+    return 0;
+}
+
+int PfmSectionFilter::setPid(uint32_t pid)
+{
+    if (pid >= PidFilterManager::kPidCount)
+        return -1;
+    std::lock_guard lock(manager_.mutex_);
+    pid_ = uint16_t(pid);
+    return 0;
+}
+
+int PfmSectionFilter::start()
+{
+    return manager_.startSection(*this);
+}
+
+int PfmSectionFilter::stop()
+{
+    return manager_.stopSection(*this);
+}
+
+bool PfmSectionFilter::started() const
+{
+    return manager_.sectionStarted(*this);
+}
+
+// --- PES filters ---
+
+PfmPesFilter::~PfmPesFilter()
+{
+    stop();
+}
+
+int PfmPesFilter::setCallback(PesReceiver* receiver)
+{
+    std::lock_guard lock(manager_.mutex_);
+    receiver_ = receiver;
+    return 0;
+}
+
+int PfmPesFilter::setFlag(uint8_t value)
+{
+    flag_ = value;
+    return 0;
+}
+
+int PfmPesFilter::clearFlag()
+{
+    flag_ = 0;
+    return 0;
+}
+
+int PfmPesFilter::setPid(uint32_t pid)
+{
+    if (pid >= PidFilterManager::kPidCount)
+        return -1;
+    std::lock_guard lock(manager_.mutex_);
+    pid_ = uint16_t(pid);
+    return 0;
+}
+
+int PfmPesFilter::setPcrPid(uint32_t pid)
+{
+    if (pid >= PidFilterManager::kPidCount)
+        return -1;
+    std::lock_guard lock(manager_.mutex_);
+    pcrPid_ = uint16_t(pid);
+    return 0;
+}
+
+int PfmPesFilter::start()
+{
+    return manager_.startPes(*this);
+}
+
+int PfmPesFilter::stop()
+{
+    return manager_.stopPes(*this);
+}
+
+int PfmPesFilter::setRawSink(PesRawSink* sink)
+{
+    std::lock_guard lock(manager_.mutex_);
+    rawSink_ = sink;
+    return 0;
+}
+
+bool PfmPesFilter::started() const
+{
+    return manager_.pesStarted(*this);
+}
+
+// --- Manager ---
+
+std::unique_ptr<PidFilterManager> PidFilterManager::create(TsDemux* demux)
+{
+    if (demux == nullptr)
+        return nullptr;
+    return std::make_unique<PidFilterManager>(*demux);
+}
+
+PidFilterManager::PidFilterManager(TsDemux& demux)
+    : demux_(demux), slots_(kPidCount), sectionBuffer_(kMaxSectionLength), pesBuffer_(kMaxPesLength)
+{
+    queues_[kSectionDispatch] = demux_.newPointerQueue();
+    queues_[kPesDispatch] = demux_.newPointerQueue();
+    threads_[kSectionDispatch] = Thread::start("PfmSections", [this] { dispatchLoop(kSectionDispatch); });
+    threads_[kPesDispatch] = Thread::start("PfmPes", [this] { dispatchLoop(kPesDispatch); });
+}
+
+PidFilterManager::~PidFilterManager()
+{
+    stopping_.store(true, std::memory_order_release);
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [handle, filter] : sectionFilters_)
+            if (filter->receiver_ != nullptr)
+                filter->receiver_->cancelDelivery();
+        for (PidSlot& slot : slots_)
+            for (PfmPesFilter* filter : slot.pesFilters)
+                if (filter->receiver_ != nullptr)
+                    filter->receiver_->cancelDelivery();
+    }
+    for (int d = 0; d < 2; ++d)
+        queues_[d]->close();
+    for (int d = 0; d < 2; ++d)
+        if (threads_[d])
+            threads_[d]->join();
+    std::lock_guard lock(mutex_);
+    for (uint16_t pid = 0; pid < kPidCount; ++pid)
+        if (slots_[pid].channel)
+            tearDownLocked(pid);
+}
+
+std::unique_ptr<PfmSectionFilter> PidFilterManager::newSectionFilter()
+{
+    return std::make_unique<PfmSectionFilter>(*this);
+}
+
+std::unique_ptr<PfmPesFilter> PidFilterManager::newPesFilter()
+{
+    return std::make_unique<PfmPesFilter>(*this);
+}
+
+int PidFilterManager::attachPid(uint32_t pid)
+{
+    if (pid >= kPidCount)
+        return -1;
+    std::lock_guard lock(mutex_);
+    PidSlot& slot = slots_[pid];
+    if (slot.channel)
+        return -1;
+    auto channel = demux_.newPidChannel(kPcrTapChannel);
+    if (!channel || channel->attach(uint16_t(pid)) != 0)
+        return -1;
+    slot.channel = std::move(channel);
+    slot.kind = kPcrTapChannel;
+    return 0;
+}
+
+PidChannel* PidFilterManager::getOrCreateChannelLocked(uint32_t kind, uint16_t pid)
+{
+    if (pid >= kPidCount)
+        return nullptr;
+    PidSlot& slot = slots_[pid];
+    if (slot.channel)
+        return slot.kind == kind ? slot.channel.get() : nullptr;
+    auto channel = demux_.newPidChannel(kind);
+    if (!channel)
+        return nullptr;
+    std::shared_ptr<DemuxBuffer> buffer = demux_.newSectionBuffer(kBufferSize);
+    const Dispatch dispatch = kind == kSectionChannel ? kSectionDispatch : kPesDispatch;
+    buffer->setNotifyQueue(queues_[dispatch].get());
+    channel->setBuffer(buffer.get());
+    if (channel->attach(pid) != 0)
+        return nullptr;
+    liveBuffers_[buffer.get()] = LiveBuffer{buffer, dispatch};
+    slot.channel = std::move(channel);
+    slot.buffer = std::move(buffer);
+    slot.kind = kind;
+    return slot.channel.get();
+}
+
+void PidFilterManager::tearDownLocked(uint16_t pid)
+{
+    PidSlot& slot = slots_[pid];
+    if (slot.channel) {
+        slot.channel->detach();
+        slot.channel->clearBuffer();
+        slot.channel.reset();
+    }
+    if (slot.buffer) {
+        liveBuffers_.erase(slot.buffer.get());
+        // A dispatch thread reading the buffer now keeps it until it is done.
+        slot.buffer.reset();
+    }
+    slot.kind = 0xFF;
+    slot.sectionFilters = 0;
+    slot.pesFilters.clear();
+}
+
+void PidFilterManager::waitNotInFlight(std::unique_lock<std::mutex>& lock, const int& inFlight, const void* filter)
+{
+    if (tCallingFilter == filter)
+        return;
+    callDone_.wait(lock, [&] { return inFlight == 0; });
+}
+
+int PidFilterManager::startSection(PfmSectionFilter& filter)
+{
+    std::lock_guard lock(mutex_);
+    if (filter.handle_ || filter.pid_ >= kPidCount || stopping_.load(std::memory_order_acquire))
+        return -1;
+    auto handle = demux_.newFilterHandle(kSectionChannel);
+    if (!handle)
+        return -1;
+    // A spec compares at most 8 bytes: a longer filter would silently match nothing.
+    if (handle->setMatch(filter.filterLength_, filter.match_, filter.mask_) != 0)
+        return -1;
+    const uint16_t pid = filter.pid_;
+    const bool fresh = !slots_[pid].channel;
+    PidChannel* channel = getOrCreateChannelLocked(kSectionChannel, pid);
+    if (channel == nullptr)
+        return -1;
+    if (channel->addFilter(handle.get()) != 0) {
+        if (fresh)
+            tearDownLocked(pid);
+        return -1;
+    }
+    sectionFilters_[handle.get()] = &filter;
+    ++slots_[pid].sectionFilters;
+    filter.handle_ = std::move(handle);
+    return 0;
+}
+
+int PidFilterManager::stopSection(PfmSectionFilter& filter)
+{
+    std::unique_lock lock(mutex_);
+    if (!filter.handle_)
+        return -1;
+    const uint16_t pid = filter.pid_;
+    PidSlot& slot = slots_[pid];
+    if (slot.channel)
+        slot.channel->removeFilter(filter.handle_.get());
+    sectionFilters_.erase(filter.handle_.get());
+    filter.handle_.reset();  // the id goes back to the registry
+    if (--slot.sectionFilters <= 0)
+        tearDownLocked(pid);
+    waitNotInFlight(lock, filter.inFlight_, &filter);
+    return 0;
+}
+
+bool PidFilterManager::sectionStarted(const PfmSectionFilter& filter) const
+{
+    std::lock_guard lock(mutex_);
+    return filter.handle_ != nullptr;
+}
+
+void PidFilterManager::applyPesSettingsLocked(PidSlot& slot)
+{
+    // The channel is shared: the most recent filter that asked for a PCR PID or a raw sink sets
+    // it, and a stopped filter's sink never stays behind.
+    uint16_t pcrPid = 0;
+    PesRawSink* sink = nullptr;
+    for (PfmPesFilter* f : slot.pesFilters) {
+        if (f->pcrPid_ != 0)
+            pcrPid = f->pcrPid_;
+        if (f->rawSink_ != nullptr)
+            sink = f->rawSink_;
+    }
+    slot.channel->setPcrPid(pcrPid);
+    slot.channel->setRawSink(sink);
+}
+
+int PidFilterManager::startPes(PfmPesFilter& filter)
+{
+    std::lock_guard lock(mutex_);
+    if (filter.started_ || filter.pid_ >= kPidCount || stopping_.load(std::memory_order_acquire))
+        return -1;
+    const uint16_t pid = filter.pid_;
+    const bool fresh = !slots_[pid].channel;
+    if (getOrCreateChannelLocked(kPesChannel, pid) == nullptr)
+        return -1;
+    PidSlot& slot = slots_[pid];
+    if (slot.pesFilters.size() >= kMaxPesFiltersPerPid) {
+        if (fresh)
+            tearDownLocked(pid);
+        return -1;
+    }
+    slot.pesFilters.push_back(&filter);
+    applyPesSettingsLocked(slot);
+    filter.started_ = true;
+    return 0;
+}
+
+int PidFilterManager::stopPes(PfmPesFilter& filter)
+{
+    std::unique_lock lock(mutex_);
+    if (!filter.started_)
+        return -1;
+    filter.started_ = false;
+    PidSlot& slot = slots_[filter.pid_];
+    auto it = std::find(slot.pesFilters.begin(), slot.pesFilters.end(), &filter);
+    if (it != slot.pesFilters.end()) {
+        slot.pesFilters.erase(it);
+        if (slot.pesFilters.empty())
+            tearDownLocked(filter.pid_);
+        else
+            applyPesSettingsLocked(slot);
+    }
+    waitNotInFlight(lock, filter.inFlight_, &filter);
+    return 0;
+}
+
+bool PidFilterManager::pesStarted(const PfmPesFilter& filter) const
+{
+    std::lock_guard lock(mutex_);
+    return filter.started_;
+}
+
+// --- Dispatch ---
+
+void PidFilterManager::setIdle(Dispatch dispatch, bool idle)
+{
+    {
+        std::lock_guard lock(idleMutex_);
+        if (idle_[dispatch] == idle)
+            return;
+        idle_[dispatch] = idle;
+    }
+    if (idle)
+        idleChanged_.notify_all();
+}
+
+void PidFilterManager::dispatchLoop(Dispatch dispatch)
+{
+    PointerQueue& queue = *queues_[dispatch];
+    while (!stopping_.load(std::memory_order_acquire)) {
+        void* item = nullptr;
+        if (queue.tryPop(item) != 0) {
+            // The queue ran dry: a notification lost to a full queue must not strand a record.
+            sweep(dispatch);
+            if (!queue.isClosed() && queue.size() == 0)
+                setIdle(dispatch, true);
+            if (queue.waitPop(item) != 0)
+                continue;
+        }
+        setIdle(dispatch, false);
+        if (item == nullptr)
+            continue;
+        std::shared_ptr<DemuxBuffer> buffer;
+        {
+            std::lock_guard lock(mutex_);
+            auto it = liveBuffers_.find(item);
+            if (it != liveBuffers_.end() && it->second.dispatch == dispatch)
+                buffer = it->second.buffer;
+        }
+        if (buffer)
+            drain(*buffer, dispatch);
+    }
+    setIdle(dispatch, true);
+}
+
+void PidFilterManager::sweep(Dispatch dispatch)
+{
+    std::vector<std::shared_ptr<DemuxBuffer>> buffers;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [key, live] : liveBuffers_)
+            if (live.dispatch == dispatch && !live.buffer->ring()->empty())
+                buffers.push_back(live.buffer);
+    }
+    for (auto& buffer : buffers)
+        drain(*buffer, dispatch);
+}
+
+void PidFilterManager::drain(DemuxBuffer& buffer, Dispatch dispatch)
+{
+    const std::shared_ptr<RecordRing>& ring = buffer.ring();
+    while (!stopping_.load(std::memory_order_acquire)) {
+        if (dispatch == kSectionDispatch) {
+            FilterHandle* owners[RecordHeader::kMaxIds];
+            size_t count = 0;
+            int valid = 1;
+            uint16_t pid = 0x1FFF;
+            uint32_t length = 0;
+            {
+                std::lock_guard read(readMutex_[dispatch]);
+                if (ring->empty())
+                    return;
+                if (buffer.readSection(owners, RecordHeader::kMaxIds, count, valid, pid, sectionBuffer_.data(),
+                                       sectionBuffer_.size(), length) != 0) {
+                    skipped_.fetch_add(1, std::memory_order_relaxed);
+                    continue;
+                }
+            }
+            for (size_t i = 0; i < count; ++i)
+                deliverSection(owners[i], sectionBuffer_.data(), length, valid, pid);
+        } else {
+            uint16_t pid = 0x1FFF;
+            uint32_t length = 0;
+            uint32_t pcrBaseHigh = 0;
+            uint8_t pcrBaseLowBit = 0;
+            uint16_t pcrExtension = 0;
+            uint16_t delayMs = 0;
+            {
+                std::lock_guard read(readMutex_[dispatch]);
+                if (ring->empty())
+                    return;
+                if (buffer.readPes(pid, pesBuffer_.data(), pesBuffer_.size(), length, pcrBaseHigh, pcrBaseLowBit,
+                                   pcrExtension, delayMs) != 0) {
+                    skipped_.fetch_add(1, std::memory_order_relaxed);
+                    continue;
+                }
+            }
+            deliverPes(&buffer, pesBuffer_.data(), length, pid, pcrBaseHigh, pcrBaseLowBit, pcrExtension, delayMs);
+        }
+    }
+}
+
+void PidFilterManager::deliverSection(FilterHandle* owner, const uint8_t* section, uint32_t length, int valid,
+                                      uint16_t pid)
+{
+    PfmSectionFilter* filter = nullptr;
+    SectionReceiver* receiver = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = sectionFilters_.find(owner);
+        if (it == sectionFilters_.end())
+            return;
+        filter = it->second;
+        // A filter id freed and handed out again while the record waited: the record is for this
+        // filter only when it is on the record's PID and still matches.
+        if (filter->pid_ != pid || !owner->spec()->matches(section, length) || filter->receiver_ == nullptr)
+            return;
+        receiver = filter->receiver_;
+        ++filter->inFlight_;
+    }
+    {
+        CallingFilter calling(filter);
+        receiver->onSection(section, length, valid, pid);
+    }
+    std::lock_guard lock(mutex_);
+    if (--filter->inFlight_ == 0)
+        callDone_.notify_all();
+}
+
+void PidFilterManager::deliverPes(const DemuxBuffer* buffer, const uint8_t* pes, uint32_t length, uint16_t pid,
+                                  uint32_t pcrBaseHigh, uint8_t pcrBaseLowBit, uint16_t pcrExtension, uint16_t delayMs)
+{
+    std::array<PfmPesFilter*, kMaxPesFiltersPerPid> targets{};
+    size_t count = 0;
+    {
+        std::lock_guard lock(mutex_);
+        const PidSlot& slot = slots_[pid < kPidCount ? pid : 0];
+        if (pid >= kPidCount || slot.buffer.get() != buffer)
+            return;
+        for (PfmPesFilter* f : slot.pesFilters)
+            targets[count++] = f;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        PfmPesFilter* filter = targets[i];
+        PesReceiver* receiver = nullptr;
+        {
+            std::lock_guard lock(mutex_);
+            const PidSlot& slot = slots_[pid];
+            if (slot.buffer.get() != buffer ||
+                std::find(slot.pesFilters.begin(), slot.pesFilters.end(), filter) == slot.pesFilters.end() ||
+                filter->receiver_ == nullptr)
+                continue;
+            receiver = filter->receiver_;
+            ++filter->inFlight_;
+        }
+        {
+            CallingFilter calling(filter);
+            receiver->onPes(pes, length, pid, pcrBaseHigh, pcrBaseLowBit, pcrExtension, delayMs);
+        }
+        std::lock_guard lock(mutex_);
+        if (--filter->inFlight_ == 0)
+            callDone_.notify_all();
+    }
+}
+
+// --- Maintenance and inspection ---
+
+void PidFilterManager::resetFilters()
+{
+    std::scoped_lock reads(readMutex_[kSectionDispatch], readMutex_[kPesDispatch]);
+    std::lock_guard lock(mutex_);
+    for (auto& [key, live] : liveBuffers_)
+        live.buffer->ring()->reset();
+}
+
+bool PidFilterManager::allBuffersEmpty() const
+{
+    std::lock_guard lock(mutex_);
+    for (const auto& [key, live] : liveBuffers_)
+        if (!live.buffer->ring()->empty())
+            return false;
+    return true;
+}
+
+bool PidFilterManager::waitDrained(std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::unique_lock lock(idleMutex_);
+    for (;;) {
+        if (idle_[kSectionDispatch] && idle_[kPesDispatch]) {
+            lock.unlock();
+            const bool empty = allBuffersEmpty();
+            lock.lock();
+            // Still idle after the look: nothing was being handed on meanwhile.
+            if (empty && idle_[kSectionDispatch] && idle_[kPesDispatch])
+                return true;
+        }
+        if (idleChanged_.wait_until(lock, deadline) == std::cv_status::timeout) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+        }
+    }
+}
+
+bool PidFilterManager::hasChannel(uint16_t pid) const
+{
+    std::lock_guard lock(mutex_);
+    return pid < kPidCount && slots_[pid].channel != nullptr;
+}
+
+uint32_t PidFilterManager::channelKind(uint16_t pid) const
+{
+    std::lock_guard lock(mutex_);
+    return pid < kPidCount ? slots_[pid].kind : 0xFF;
+}
+
+const DemuxBuffer* PidFilterManager::bufferOf(uint16_t pid) const
+{
+    std::lock_guard lock(mutex_);
+    return pid < kPidCount ? slots_[pid].buffer.get() : nullptr;
+}
+
+int PidFilterManager::sectionFilterCount(uint16_t pid) const
+{
+    std::lock_guard lock(mutex_);
+    return pid < kPidCount ? slots_[pid].sectionFilters : 0;
+}
+
+size_t PidFilterManager::pesFilterCount(uint16_t pid) const
+{
+    std::lock_guard lock(mutex_);
+    return pid < kPidCount ? slots_[pid].pesFilters.size() : 0;
+}
+
+} // namespace orv

@@ -1,0 +1,22 @@
+#include "engine/core/filters/SectionFilterGroup.h"
+
+#include <new>
+
+namespace orv {
+
+int SectionFilterGroup::connect(const void* source, int demuxId, int flag)
+{
+    (void)source;
+    (void)demuxId;
+    (void)flag;
+    return 0;
+}
+
+SectionFilterPtr SectionFilterGroup::newSectionFilter(size_t size)
+{
+    if (size < SectionFilter::kMinimumSize)
+        return nullptr;
+    return SectionFilterPtr(new (std::nothrow) SectionFilter(manager_, size, deferred_));
+}
+
+} // namespace orv
