@@ -1,0 +1,85 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "engine/core/sicache/RoutedSection.h"
+#include "engine/si/tables/SectionSet.h"
+
+namespace orv {
+
+class MemoryPool;
+
+// The held sections of one sub-table: up to 256 copies indexed by section_number, taken from the
+// SI database's memory pool (which bounds the memory of everything the collectors hold), with the
+// header values of the last stored section and what the last version change left behind.
+//
+// A sub-table is complete when it holds at least last_section_number + 1 sections: sections are
+// counted, which slots are filled does not matter. A section of another version_number or
+// table_id_extension than the held ones starts the set over.
+class CollectedSectionSet final : public SectionSet {
+public:
+    // pool may be null: copies then come from the heap (tests).
+    CollectedSectionSet(MemoryPool* pool, const SectionRecordHook* recordHook);
+    ~CollectedSectionSet() override;
+    CollectedSectionSet(const CollectedSectionSet&) = delete;
+    CollectedSectionSet& operator=(const CollectedSectionSet&) = delete;
+
+    // Stores a copy of the section (see the class comment); a section whose slot is already filled
+    // is not stored again and not recorded; nothing is stored when the pool is exhausted.
+    void add(const RoutedSection& section);
+    bool isComplete() const { return count_ > 0 && count_ >= expectedCount(); }
+    // The section differs in version_number or table_id_extension from the held ones while the set
+    // is incomplete (the change is counted whenever it differs). False for an empty set.
+    bool versionChangedWhileIncomplete(const RoutedSection& section);
+    uint16_t getChangeCount() const { return changeCount_; }
+    bool previousWasComplete() const { return previousComplete_; }
+    bool isNewVersion() const { return newVersion_; }
+    bool previousWasIncomplete() const { return previousIncomplete_; }
+    // Set by the collector when it offered the listeners this set's incomplete content because a
+    // new version began: the new version is then announced when it completes, even though the
+    // version it replaced was never whole.
+    void setOfferedIncomplete(bool offered) { offeredIncomplete_ = offered; }
+    bool wasOfferedIncomplete() const { return offeredIncomplete_; }
+    uint16_t getHeldCount() const { return count_; }
+    uint32_t getTotalBytes() const { return totalBytes_; }
+    uint8_t getTableId() const { return tableId_; }
+    uint16_t getTableIdExtension() const { return extension_; }
+    uint8_t getVersionNumber() const { return version_; }
+
+    // SectionSet
+    uint16_t getPid() const override { return pid_; }
+    int getExpectedCount() const override { return count_ == 0 ? 0 : expectedCount(); }
+    std::span<const uint8_t> getSection(int index) const override;
+
+private:
+    struct Slot {
+        uint8_t* data = nullptr;
+        uint16_t length = 0;
+    };
+
+    int expectedCount() const { return lastSectionNumber_ + 1; }
+    // Gives every copy back and returns the header values to their initial ones.
+    void clear();
+    void freeCopy(uint8_t* data);
+
+    MemoryPool* pool_;
+    const SectionRecordHook* recordHook_;
+    std::array<Slot, 256> slots_{};
+    uint16_t count_ = 0;
+    uint32_t totalBytes_ = 0;
+    uint16_t pid_ = 0x1FFF;
+    uint8_t tableId_ = 0xFF;
+    uint16_t extension_ = 0xFFFF;
+    uint8_t sectionSyntaxIndicator_ = 0xFF;
+    uint8_t version_ = 0xFF;
+    uint8_t lastSectionNumber_ = 0xFF;
+    bool newVersion_ = false;
+    bool previousIncomplete_ = false;
+    bool previousComplete_ = false;
+    bool offeredIncomplete_ = false;
+    uint16_t changeCount_ = 0;
+};
+
+}  // namespace orv

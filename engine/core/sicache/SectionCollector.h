@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/core/sicache/RoutedSection.h"
+
+namespace orv {
+
+class EitTableWalk;
+class PendingTableListener;
+class TableObject;
+
+// What every collector of the section router answers: the generic sub-table collector, and the
+// collectors of the EIT, AIT/RCT and TDT/TOT tables. All calls come with the SI cache lock held.
+// Operations a collector has no use for keep the defaults below.
+class SectionCollector {
+public:
+    virtual ~SectionCollector() = default;
+
+    // 0 when the listener is now (or already was) waiting; -1 when it cannot be added.
+    virtual int addListener(PendingTableListener* listener) = 0;
+    // 0 when the listener was in one of the lists, else -1.
+    virtual int removeListener(PendingTableListener* listener) = 0;
+    // One section of this collector's table_id(s).
+    virtual int addSection(const RoutedSection& section) = 0;
+    // Forgets every sub-table of the input; delivered listeners wait again.
+    virtual int reset() = 0;
+    // Forgets the sub-table of one key: 0, or -1 when there is none.
+    virtual int dropSubTable(uint32_t key) = 0;
+    // The sub-table is held complete.
+    virtual bool hasTable(uint8_t tableId, int32_t extension) = 0;
+    // A new table object built from the held sub-table, owned by the caller; null when there is
+    // none (or its kind cannot be built).
+    virtual std::unique_ptr<TableObject> getTable(int32_t extension, uint8_t flag) = 0;
+    // The EIT of one service (EIT collector only).
+    virtual std::unique_ptr<TableObject> getEit(uint16_t originalNetworkId, uint16_t transportStreamId,
+                                                uint16_t serviceId, uint8_t kind)
+    {
+        (void)originalNetworkId, (void)transportStreamId, (void)serviceId, (void)kind;
+        return nullptr;
+    }
+    // Copies up to max sub-table keys (16-bit values) into out; 0, or -1 without out or count.
+    virtual int listExtensions(uint8_t tableId, uint16_t* out, int max, int* count)
+    {
+        (void)tableId, (void)out, (void)max;
+        if (count != nullptr)
+            *count = 0;
+        return -1;
+    }
+    // The EIT schedule tables of the input (EIT collector only); owned by the caller.
+    virtual EitTableWalk* eitTables() { return nullptr; }
+};
+
+}  // namespace orv

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "engine/core/sicache/RoutedSection.h"
+#include "engine/core/sicache/SectionCollector.h"
+#include "engine/core/sicache/StreamTimeHolder.h"
+#include "engine/core/sicache/TableFactory.h"
+
+namespace orv {
+
+class EitTableWalk;
+class MemoryPool;
+class PendingTableListener;
+class ReceiverProfile;
+class TableCache;
+class TableObject;
+
+// Hands every PSI/SI section of the SI filters to the collector of its table_id, and answers the
+// SI cache's registrations and look-ups by table_id. Everything runs under the SI cache lock.
+//
+// Collectors: one generic sub-table collector each for the PAT, CAT, PMT, NIT actual and other,
+// SDT actual and other, BAT and the private lookup table (0xD2). The EIT (0x4E-0x6F, 0xD1), TDT,
+// TOT, AIT and RCT collectors are installed by installCollector; until then their sections are
+// dropped like those of any table_id without a collector.
+class SectionRouter {
+public:
+    // pool, profile and cache may be null (tests); recordHook may be empty.
+    SectionRouter(MemoryPool* pool, ReceiverProfile* profile, SectionRecordHook recordHook, TableCache* cache);
+    ~SectionRouter();
+    SectionRouter(const SectionRouter&) = delete;
+    SectionRouter& operator=(const SectionRouter&) = delete;
+
+    // Makes `collector` the one of every table_id listed (replacing what was there).
+    void installCollector(std::initializer_list<uint8_t> tableIds, std::unique_ptr<SectionCollector> collector);
+
+    // -1 when table_id is 0xFF or has no collector.
+    int addListener(uint8_t tableId, int32_t extension, PendingTableListener* listener);
+    // 0 when there is no collector.
+    int removeListener(uint8_t tableId, int32_t extension, PendingTableListener* listener);
+    int resetCollector(uint8_t tableId);
+    // Routes by the section's table_id; -1 (dropped) for 0xFF and table_ids without a collector.
+    int addSection(const RoutedSection& section);
+    bool hasTable(uint8_t tableId, int32_t extension);
+    std::unique_ptr<TableObject> getTable(uint8_t tableId, int32_t extension, uint8_t flag);
+    std::unique_ptr<TableObject> getEit(uint16_t originalNetworkId, uint16_t transportStreamId, uint16_t serviceId,
+                                        uint8_t kind);
+    int listExtensions(uint8_t tableId, uint16_t* out, int max, int* count);
+    EitTableWalk* eitTables();
+    // Every collector of an input forgets its sub-tables (the PAT, CAT, PMT, NIT, SDT, BAT, TDT,
+    // TOT, AIT, RCT and EIT collectors; the collectors of 0xD1 and 0xD2 keep theirs); 0.
+    int resetAll();
+
+    SectionCollector* collectorFor(uint8_t tableId) const;
+    StreamTimeHolder& streamTime() { return streamTime_; }
+    const TableBuildContext& buildContext() const { return context_; }
+
+private:
+    SectionRecordHook recordHook_;
+    StreamTimeHolder streamTime_;
+    TableBuildContext context_;
+    std::vector<std::unique_ptr<SectionCollector>> owned_;
+    // By table_id 0x00-0xFE; 0xFF is never routed.
+    std::array<SectionCollector*, 255> collectors_{};
+};
+
+}  // namespace orv

@@ -1,0 +1,143 @@
+#include "engine/core/sicache/SubTableCollector.h"
+
+#include "engine/si/tables/TableObject.h"
+
+namespace orv {
+
+SubTableCollector::SubTableCollector(MemoryPool* pool, const SectionRecordHook* recordHook,
+                                     const TableBuildContext& context)
+    : pool_(pool), recordHook_(recordHook), context_(context)
+{
+}
+
+SubTableCollector::~SubTableCollector() = default;
+
+bool SubTableCollector::isSingleSubTable(uint8_t tableId)
+{
+    return tableId == 0x00 || tableId == 0x01 || tableId == 0x40 || tableId == 0x42;
+}
+
+uint32_t SubTableCollector::keyOf(uint8_t tableId, uint16_t tableIdExtension)
+{
+    return isSingleSubTable(tableId) ? kSingleKey : tableIdExtension;
+}
+
+bool SubTableCollector::keyFor(uint8_t tableId, int32_t extension, uint32_t& key) const
+{
+    if (extension == -1) {
+        if (!isSingleSubTable(tableId))
+            return false;
+        key = kSingleKey;
+        return true;
+    }
+    key = static_cast<uint32_t>(extension) & 0xFFFFu;
+    return true;
+}
+
+void SubTableCollector::notify(bool waiting, size_t deliveredLimit)
+{
+    const int32_t extension = lastExtension_ == kSingleKey ? -1 : lastExtension_;
+    if (waiting)
+        lists_.notifyWaiting(lastPid_, lastTableId_, extension, lastPrivateIndicator_);
+    else
+        lists_.notifyDelivered(lastPid_, lastTableId_, extension, lastPrivateIndicator_, deliveredLimit);
+}
+
+int SubTableCollector::addSection(const RoutedSection& section)
+{
+    if (section.currentNextIndicator != 1 || section.sectionSyntaxIndicator != 1)
+        return 0;
+
+    lastTableId_ = section.tableId;
+    lastPid_ = section.pid;
+    lastExtension_ = section.tableIdExtension;
+    lastPrivateIndicator_ = section.privateIndicator;
+
+    const uint32_t key = keyOf(section.tableId, section.tableIdExtension);
+    std::unique_ptr<CollectedSectionSet>& slot = sets_[key];
+    if (!slot)
+        slot = std::make_unique<CollectedSectionSet>(pool_, recordHook_);
+    CollectedSectionSet& set = *slot;
+
+    // A new version that arrives before the old one was whole: the listeners are offered what was
+    // held so far, before the set starts over.
+    if (set.versionChangedWhileIncomplete(section)) {
+        notify(false);
+        notify(true);
+        set.setOfferedIncomplete(true);
+    }
+
+    set.add(section);
+
+    if (set.isComplete()) {
+        // Listeners that take the new version as waiting ones are not offered it again as
+        // delivered ones.
+        const size_t alreadyDelivered = lists_.deliveredCount();
+        notify(true);
+        if (set.previousWasComplete() || set.wasOfferedIncomplete())
+            notify(false, alreadyDelivered);
+        set.setOfferedIncomplete(false);
+    }
+    return -1;
+}
+
+int SubTableCollector::reset()
+{
+    sets_.clear();
+    lastTableId_ = 0xFF;
+    lastExtension_ = 0x00FF;
+    lists_.rewind();
+    return 0;
+}
+
+int SubTableCollector::dropSubTable(uint32_t key)
+{
+    return sets_.erase(key) > 0 ? 0 : -1;
+}
+
+bool SubTableCollector::hasTable(uint8_t tableId, int32_t extension)
+{
+    uint32_t key = 0;
+    if (!keyFor(tableId, extension, key))
+        return false;
+    const CollectedSectionSet* set = findSet(key);
+    return set != nullptr && set->isComplete();
+}
+
+std::unique_ptr<TableObject> SubTableCollector::getTable(int32_t extension, uint8_t)
+{
+    if (lastTableId_ == 0xD2) {
+        // The private lookup table is built from its two sub-tables together (extensions 0 and
+        // 1); it joins the factory with its table object.
+        return nullptr;
+    }
+    uint32_t key = 0;
+    if (!keyFor(lastTableId_, extension, key))
+        return nullptr;
+    const CollectedSectionSet* set = findSet(key);
+    if (set == nullptr)
+        return nullptr;
+    return buildTable(lastTableId_, *set, context_);
+}
+
+int SubTableCollector::listExtensions(uint8_t, uint16_t* out, int max, int* count)
+{
+    if (out == nullptr || count == nullptr)
+        return -1;
+    int copied = 0;
+    for (const auto& [key, set] : sets_) {
+        if (copied >= max || copied >= 256)
+            break;
+        out[copied++] = static_cast<uint16_t>(key);
+    }
+    *count = copied;
+    return 0;
+}
+
+const CollectedSectionSet* SubTableCollector::findSet(uint32_t key) const
+{
+    const auto it = sets_.find(key);
+    return it != sets_.end() ? it->second.get() : nullptr;
+}
+
+}  // namespace orv

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/SectionBuilder.h"
+#include "engine/core/runtime/MemoryPool.h"
+#include "engine/core/sicache/PendingTableListener.h"
+#include "engine/core/sicache/SectionRouter.h"
+#include "engine/core/sicache/SubTableCollector.h"
+#include "engine/si/tables/PatTable.h"
+
+namespace orv {
+namespace {
+
+using test::Bytes;
+
+// Writes every notification into a shared log as "<name>:<C|N>:<extension>" (C onComplete, N
+// onNewVersion). Takes every notification, or only those of one extension. When it takes one it
+// builds the table (the PAT's one sub-table), and logs its program count as "=<n>". A PAT
+// notification carries the transport_stream_id of its last section.
+class LoggingListener final : public PendingTableListener {
+public:
+    LoggingListener(std::string name, std::vector<std::string>& log, SectionRouter& router, int32_t onlyExtension = -2)
+        : name_(std::move(name)), log_(log), router_(router), onlyExtension_(onlyExtension)
+    {
+    }
+
+    int onComplete(uint16_t, uint8_t tableId, int32_t extension, uint8_t) override { return take('C', tableId, extension); }
+    int onNewVersion(uint16_t, uint8_t tableId, int32_t extension, uint8_t) override { return take('N', tableId, extension); }
+    int onPat(const PatTable&) override { return 0; }
+    void release() override {}
+
+private:
+    int take(char kind, uint8_t tableId, int32_t extension)
+    {
+        if (onlyExtension_ != -2 && extension != onlyExtension_)
+            return 1;
+        std::string entry = name_ + ":" + kind + ":" + std::to_string(extension);
+        if (tableId == 0x00) {
+            std::unique_ptr<TableObject> table = router_.getTable(tableId, -1, 0);
+            if (auto* pat = dynamic_cast<PatTable*>(table.get()))
+                entry += "=" + std::to_string(pat->getProgramCount());
+        }
+        log_.push_back(entry);
+        return 0;
+    }
+
+    std::string name_;
+    std::vector<std::string>& log_;
+    SectionRouter& router_;
+    int32_t onlyExtension_;
+};
+
+test::SectionHeader header(uint8_t version, uint8_t number = 0, uint8_t last = 0)
+{
+    test::SectionHeader h;
+    h.version = version;
+    h.sectionNumber = number;
+    h.lastSectionNumber = last;
+    return h;
+}
+
+// A PAT section of transport stream 1 whose programs are numbered from `first`, `count` of them.
+Bytes patSection(uint8_t version, uint8_t number, uint8_t last, uint16_t first = 1, int count = 1,
+                 uint16_t transportStreamId = 1)
+{
+    std::vector<test::PatEntry> programs;
+    for (int i = 0; i < count; ++i)
+        programs.push_back({static_cast<uint16_t>(first + i), static_cast<uint16_t>(0x100 + first + i)});
+    return test::pat(transportStreamId, programs, header(version, number, last));
+}
+
+Bytes sdtOther(uint16_t transportStreamId, uint8_t version)
+{
+    return test::sdt(false, transportStreamId, 1, {{0x10}}, header(version));
+}
+
+struct Step {
+    Bytes section;       // routed on PID 0x20 when not empty
+    std::string listen;  // else: a listener of that name registers on the section's table_id
+    uint8_t tableId = 0x00;
+    int32_t onlyExtension = -2;
+};
+
+Step listen(std::string name, uint8_t tableId = 0x00, int32_t onlyExtension = -2)
+{
+    return Step{{}, std::move(name), tableId, onlyExtension};
+}
+
+Step section(Bytes bytes) { return Step{std::move(bytes), {}, 0, -2}; }
+
+struct CollectorCase {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<std::string> expected;
+    int records;  // sections stored (told to the section record hook)
+};
+
+class CollectorCases : public ::testing::TestWithParam<int> {};
+
+const std::vector<CollectorCase>& collectorCases()
+{
+    static const std::vector<CollectorCase> cases = {
+        {"single-section PAT completes at once; repetitions notify only waiting listeners",
+         {listen("A"), section(patSection(0, 0, 0)), section(patSection(0, 0, 0)), listen("B"),
+          section(patSection(0, 0, 0))},
+         {"A:C:1=1", "B:C:1=1"},
+         1},
+        {"multi-section new version is announced only when whole",
+         {listen("A"), section(patSection(0, 0, 1, 1)), section(patSection(0, 1, 1, 5)),
+          section(patSection(1, 0, 1, 1, 2)), section(patSection(1, 0, 1, 1, 2)),
+          section(patSection(1, 1, 1, 5, 2))},
+         {"A:C:1=2", "A:N:1=4"},
+         4},
+        {"a new version arriving while the old is incomplete offers the old set",
+         {listen("A"), section(patSection(0, 0, 1, 1, 3)), section(patSection(1, 0, 0, 7, 2))},
+         {"A:C:1=3", "A:N:1=2"},
+         2},
+        {"duplicates are stored and recorded once",
+         {listen("A"), section(patSection(0, 1, 1, 5)), section(patSection(0, 1, 1, 5)),
+          section(patSection(0, 0, 1, 1))},
+         {"A:C:1=2"},
+         2},
+        {"a listener that takes a new version while waiting is not offered it again",
+         {listen("A"), section(patSection(0, 0, 0)), listen("B"), section(patSection(1, 0, 0, 1, 2))},
+         {"A:C:1=1", "B:C:1=2", "A:N:1=2"},
+         2},
+        {"PAT sections of another transport stream fall in the same sub-table, as a new version",
+         {listen("A"), section(patSection(0, 0, 0, 1, 1, 1)), section(patSection(0, 0, 0, 1, 3, 2))},
+         {"A:C:1=1", "A:N:2=3"},
+         2},
+        {"SDT other sub-tables are one per transport stream",
+         {listen("A", 0x46), section(sdtOther(7, 0)), listen("B", 0x46, 8), section(sdtOther(8, 0)),
+          section(sdtOther(7, 1))},
+         {"A:C:7", "B:C:8", "A:N:7"},
+         3},
+        {"sections that are not current or not long-form are ignored",
+         {listen("A"), section([] {
+              test::SectionHeader h = header(0);
+              h.currentNext = false;
+              return test::pat(1, {{1, 0x101}}, h);
+          }()),
+          section(test::shortSection(0x00, Bytes{1, 2, 3}))},
+         {},
+         0},
+    };
+    return cases;
+}
+
+TEST_P(CollectorCases, NotifiesAsTheStandardSays)
+{
+    const CollectorCase& c = collectorCases()[static_cast<size_t>(GetParam())];
+    int records = 0;
+    MemoryPool pool("SIDatabase0", 1 << 20);
+    SectionRouter router(&pool, nullptr, [&](const RoutedSection&, bool, bool) { ++records; }, nullptr);
+    std::vector<std::string> log;
+    std::map<std::string, std::unique_ptr<LoggingListener>> listeners;
+    for (const Step& step : c.steps) {
+        if (!step.section.empty()) {
+            router.addSection(RoutedSection::parse(step.section, 0x20));
+        } else {
+            auto& listener = listeners[step.listen];
+            listener = std::make_unique<LoggingListener>(step.listen, log, router, step.onlyExtension);
+            EXPECT_EQ(router.addListener(step.tableId, -1, listener.get()), 0);
+        }
+    }
+    EXPECT_EQ(log, c.expected) << c.name;
+    EXPECT_EQ(records, c.records) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(SectionRouter, CollectorCases,
+                         ::testing::Range(0, static_cast<int>(collectorCases().size())));
+
+TEST(SectionRouter, SharedKeyOfPatCatNitActualAndSdtActual)
+{
+    for (const uint8_t tableId : {0x00, 0x01, 0x40, 0x42}) {
+        test::SectionHeader h = header(3);
+        h.tableId = tableId;
+        h.tableIdExtension = 0x1234;
+        SectionRouter router(nullptr, nullptr, {}, nullptr);
+        router.addSection(RoutedSection::parse(test::longSection(h, Bytes{0xF0, 0x00}), 0x10));
+        auto* collector = dynamic_cast<SubTableCollector*>(router.collectorFor(tableId));
+        ASSERT_NE(collector, nullptr);
+        EXPECT_NE(collector->findSet(SubTableCollector::kSingleKey), nullptr) << int(tableId);
+        EXPECT_EQ(collector->findSet(0x1234), nullptr) << int(tableId);
+        EXPECT_TRUE(router.hasTable(tableId, -1)) << int(tableId);
+        EXPECT_TRUE(router.hasTable(tableId, SubTableCollector::kSingleKey)) << int(tableId);
+    }
+    for (const uint8_t tableId : {0x02, 0x41, 0x46, 0x4A}) {
+        test::SectionHeader h = header(3);
+        h.tableId = tableId;
+        h.tableIdExtension = 0x1234;
+        SectionRouter router(nullptr, nullptr, {}, nullptr);
+        router.addSection(RoutedSection::parse(test::longSection(h, Bytes{0xF0, 0x00}), 0x10));
+        EXPECT_FALSE(router.hasTable(tableId, -1)) << int(tableId);
+        EXPECT_TRUE(router.hasTable(tableId, 0x1234)) << int(tableId);
+        uint16_t keys[4] = {};
+        int count = 0;
+        EXPECT_EQ(router.listExtensions(tableId, keys, 4, &count), 0);
+        EXPECT_EQ(count, 1);
+        EXPECT_EQ(keys[0], 0x1234);
+    }
+}
+
+TEST(SectionRouter, DropsTableIdsWithoutCollector)
+{
+    SectionRouter router(nullptr, nullptr, {}, nullptr);
+    LoggingListener* none = nullptr;
+    EXPECT_EQ(router.addListener(0xFF, -1, none), -1);
+    EXPECT_EQ(router.addListener(0x4E, -1, none), -1);  // no EIT collector installed
+    test::SectionHeader h = header(0);
+    h.tableId = 0x80;
+    EXPECT_EQ(router.addSection(RoutedSection::parse(test::longSection(h, Bytes{}), 0x30)), -1);
+    EXPECT_EQ(router.addSection(RoutedSection::parse({}, 0x30)), -1);
+    EXPECT_EQ(router.getTable(0x80, 0, 0), nullptr);
+    EXPECT_FALSE(router.hasTable(0x80, 0));
+}
+
+TEST(SectionRouter, ResetAllMakesDeliveredListenersWaitAndForgetsSubTables)
+{
+    SectionRouter router(nullptr, nullptr, {}, nullptr);
+    std::vector<std::string> log;
+    LoggingListener a("A", log, router);
+    router.addListener(0x00, -1, &a);
+    router.addSection(RoutedSection::parse(patSection(0, 0, 0), 0));
+    EXPECT_TRUE(router.hasTable(0x00, -1));
+    router.resetAll();
+    EXPECT_FALSE(router.hasTable(0x00, -1));
+    EXPECT_EQ(router.getTable(0x00, -1, 0), nullptr);
+    router.addSection(RoutedSection::parse(patSection(0, 0, 0), 0));
+    EXPECT_EQ(log, (std::vector<std::string>{"A:C:1=1", "A:C:1=1"}));
+}
+
+TEST(SectionRouter, ExhaustedPoolLeavesTheSubTableIncomplete)
+{
+    MemoryPool pool("SIDatabase0", 64);
+    SectionRouter router(&pool, nullptr, {}, nullptr);
+    router.addSection(RoutedSection::parse(patSection(0, 0, 0, 1, 20), 0));
+    EXPECT_FALSE(router.hasTable(0x00, -1));
+    EXPECT_EQ(pool.usedBytes(), 0u);
+}
+
+TEST(SectionRouter, PrivateLookupTableNeedsBothSubTables)
+{
+    SectionRouter router(nullptr, nullptr, {}, nullptr);
+    test::SectionHeader h = header(0);
+    h.tableId = 0xD2;
+    h.tableIdExtension = 0;
+    router.addSection(RoutedSection::parse(test::longSection(h, Bytes{1, 2}), 0x40));
+    EXPECT_TRUE(router.hasTable(0xD2, 0));
+    EXPECT_EQ(router.getTable(0xD2, 0, 0), nullptr);
+}
+
+}  // namespace
+}  // namespace orv
