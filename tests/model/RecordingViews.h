@@ -3,6 +3,7 @@
 // Result views for the model tests: list views that keep every row (cells, priority) so a test
 // can read back exactly what the engine listed, safe to fill from several threads.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -57,8 +58,12 @@ public:
     }
     int32_t add(SIListViewItem* item) override
     {
-        std::lock_guard<std::mutex> guard(mutex_);
-        rows.push_back(static_cast<RecordingRow*>(item)->row);
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            rows.push_back(static_cast<RecordingRow*>(item)->row);
+        }
+        if (onAdd)
+            onAdd(static_cast<RecordingRow*>(item)->row);
         return 0;
     }
     int32_t addTo(SIListViewItem*, int32_t) override { return -1; }
@@ -73,6 +78,8 @@ public:
     int clears = 0;
     int saves = 0;
     bool refuseRows = false;
+    // Called after each row is appended (tests watch what else holds at that moment).
+    std::function<void(const RecordedRow&)> onAdd;
 
 private:
     std::mutex mutex_;

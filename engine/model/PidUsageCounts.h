@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/model/store/SIModel.h"
+
+namespace orv {
+
+class PidStatistics;
+
+// Counts over the PID usage model for the stream health report.
+
+// PID usage records (the first 1536 in PID order) whose PID never carried a packet; 0 without a
+// map or statistics.
+int32_t countPidsWithoutData(const PidUsageMap* pidUsage, const PidStatistics* pidStatistics);
+// PIDs 0x0005 to 0x1FFE that carry packets but that no table announces (not in the usage map),
+// leaving out the DVB SI PIDs 0x0010 to 0x0016 and 0x001C to 0x001F; 0 without a map or statistics.
+int32_t countUnreferencedPids(const PidUsageMap* pidUsage, const PidStatistics* pidStatistics);
+
+}  // namespace orv

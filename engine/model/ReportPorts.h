@@ -1,0 +1,78 @@
+#pragma once
+
+// What the SI report coordinator calls of the result list reports and the SI exports when an
+// input ends. The reports side implements these.
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/model/ComponentLists.h"
+#include "engine/model/store/SIModel.h"
+
+namespace orv {
+
+class PidStatistics;
+
+// What one list report is given to fill its list from; what is null is listed as nothing.
+struct ListReportInput {
+    const PidUsageMap* pidUsage = nullptr;
+    const PidStatistics* pidStatistics = nullptr;
+    const ProgramList* programs = nullptr;
+    const NetworkList* networks = nullptr;
+    const CridGroupList* crids = nullptr;
+    const ComponentList* components = nullptr;
+    const ComponentList* secondComponents = nullptr;
+};
+
+// The report of one result list.
+class ListReport {
+public:
+    virtual ~ListReport() = default;
+    virtual void clear() = 0;
+    virtual void setStreamName(const char* name) = 0;
+    // Fills the list from the model of the input that ends.
+    virtual void update(const ListReportInput& input) = 0;
+    virtual void save() = 0;
+};
+
+// The slots of the list report manager, one per result list (27 is not used).
+enum class ListReportSlot : int {
+    PidList = 1, SectionList = 2, Pcr = 3, Repetition = 4, ProgList = 5, Subtitles = 6, EmmEcm = 7,
+    Teletext = 8, SoftwareUpdate = 9, Metadata = 10, Mheg5 = 11, GuidePlusList = 12, HbbtvList = 13,
+    AudioList = 14, Multiplexes = 15, Bouquets = 16, TargetRegions = 17, NetworkChanges = 18,
+    ServicesActualTs = 19, ServicesOtherTs = 20, ServicesLinkage = 21, ServicesSimulcast = 22, StreamStats = 23,
+    EitPfList = 24, EitSchList = 25, Vbi = 26, Crids = 28, SeriesCrid = 29, RecommendCrid = 30, EventLinkage = 31,
+};
+inline constexpr int kListReportSlotCount = 32;
+
+// Makes the report of each result list; each belongs to the caller.
+class ListReportManager {
+public:
+    virtual ~ListReportManager() = default;
+    virtual std::unique_ptr<ListReport> newListReport(ListReportSlot slot) = 0;
+};
+
+// The writer of one SI export file, made per input; release is its destruction.
+class SIExportWriter {
+public:
+    virtual ~SIExportWriter() = default;
+    virtual int32_t write() = 0;
+};
+
+// Makes the SI export writers of one input; each gives null when its file cannot be opened.
+class SIExport {
+public:
+    virtual ~SIExport() = default;
+    virtual void setStreamName(const char* name) = 0;
+    virtual std::unique_ptr<SIExportWriter> exportPids(const PidUsageMap* pidUsage, const PidStatistics* statistics) = 0;
+    virtual std::unique_ptr<SIExportWriter> exportNetworks(const NetworkList* networks, const ProgramList* programs) = 0;
+    virtual std::unique_ptr<SIExportWriter> exportPrograms(const ProgramList* programs) = 0;
+    virtual std::unique_ptr<SIExportWriter> exportServices(const NetworkList* networks, const ProgramList* programs) = 0;
+    virtual std::unique_ptr<SIExportWriter> exportBouquets(const NetworkList* networks) = 0;
+    virtual std::unique_ptr<SIExportWriter> exportProgramCrids(const CridGroupList* groups) = 0;
+    virtual std::unique_ptr<SIExportWriter> exportSeriesCrids(const CridGroupList* groups) = 0;
+    virtual std::unique_ptr<SIExportWriter> exportRecommendationCrids(const CridGroupList* groups) = 0;
+    virtual std::unique_ptr<SIExportWriter> exportPromotionalLinks(const ImageIconList* imageIcons) = 0;
+};
+
+}  // namespace orv

@@ -1,0 +1,324 @@
+#include "engine/model/SIReportCoordinator.h"
+
+#include "engine/core/engine/ScanProgress.h"
+#include "engine/model/ComponentLists.h"
+#include "engine/model/PsiTableConsumer.h"
+#include "engine/model/rules/EndOfScanServiceChecks.h"
+#include "engine/model/rules/SIRuleFactory.h"
+#include "engine/model/store/SITableStore.h"
+#include "engine/model/violations/ViolationLog.h"
+
+namespace orv {
+
+namespace {
+
+using Slot = ListReportSlot;
+
+// The order in which the reports are cleared at scan start and saved at scan end.
+constexpr Slot kReportOrder[] = {
+    Slot::PidList, Slot::SectionList, Slot::Repetition, Slot::Pcr, Slot::ProgList, Slot::Subtitles,
+    Slot::Teletext, Slot::Vbi, Slot::Metadata, Slot::EmmEcm, Slot::AudioList, Slot::StreamStats,
+    Slot::SoftwareUpdate, Slot::Mheg5, Slot::GuidePlusList, Slot::HbbtvList, Slot::Multiplexes, Slot::Bouquets,
+    Slot::TargetRegions, Slot::NetworkChanges, Slot::ServicesActualTs, Slot::ServicesOtherTs,
+    Slot::ServicesLinkage, Slot::ServicesSimulcast, Slot::EitPfList, Slot::EitSchList, Slot::Crids,
+    Slot::SeriesCrid, Slot::RecommendCrid, Slot::EventLinkage,
+};
+
+// The reports that are told the name of each input, in this order.
+constexpr Slot kNamedReports[] = {Slot::PidList, Slot::SectionList, Slot::Repetition,
+                                  Slot::Pcr,     Slot::ProgList,    Slot::StreamStats};
+
+// The network list reports, in their update order after the component lists.
+constexpr Slot kNetworkReportsFirst[] = {Slot::EitPfList, Slot::EitSchList};
+constexpr Slot kNetworkReportsSecond[] = {Slot::Multiplexes,      Slot::Bouquets,        Slot::TargetRegions,
+                                          Slot::NetworkChanges,   Slot::ServicesActualTs, Slot::ServicesOtherTs,
+                                          Slot::ServicesLinkage,  Slot::ServicesSimulcast};
+
+void write(std::unique_ptr<SIExportWriter> writer)
+{
+    if (writer)
+        writer->write();
+}
+
+}  // namespace
+
+SIReportCoordinator::SIReportCoordinator(ViolationLog* violationLog, PidStatistics* pidStatistics,
+                                         PcrAnalyser* /*pcrAnalyser*/, PsiTableConsumer* componentRegistry,
+                                         PsiTableConsumer* programExtractor, PsiTableConsumer* hiddenPidTracker,
+                                         OutputFolders* /*outputFolders*/, ScanProgress* scanProgress,
+                                         TableRepetitionMonitor* repetitionMonitor, SIExport* siExport,
+                                         ViolationSink* violationSink, ListReportManager* listReportManager,
+                                         const EngineSettings* settings)
+    : violationLog_(violationLog),
+      pidStatistics_(pidStatistics),
+      componentRegistry_(componentRegistry),
+      programExtractor_(programExtractor),
+      hiddenPidTracker_(hiddenPidTracker),
+      componentLists_(dynamic_cast<ComponentLists*>(componentRegistry)),
+      scanProgress_(scanProgress),
+      siExport_(siExport)
+{
+    if (listReportManager != nullptr)
+        for (Slot slot : kReportOrder)
+            reports_[static_cast<size_t>(slot)] = listReportManager->newListReport(slot);
+    checks_ = std::make_unique<EndOfScanServiceChecks>(settings, violationSink);
+    store_ = newSITableStore(pidStatistics);
+    ruleFactory_ = newSIRuleFactory(store_.get(), repetitionMonitor);
+}
+
+SIReportCoordinator::~SIReportCoordinator() = default;
+
+void SIReportCoordinator::count()
+{
+    if (scanProgress_ != nullptr)
+        scanProgress_->addItem();
+}
+
+template <class Consumer>
+void SIReportCoordinator::toConsumers(Consumer&& call, bool withExtractor)
+{
+    for (PsiTableConsumer* consumer : {componentRegistry_, withExtractor ? programExtractor_ : nullptr,
+                                       hiddenPidTracker_})
+        if (consumer != nullptr)
+            call(*consumer);
+}
+
+int SIReportCoordinator::reset()
+{
+    if (violationLog_ != nullptr)
+        violationLog_->clear();
+    for (Slot slot : kReportOrder)
+        if (ListReport* r = report(slot))
+            r->clear();
+    return -1;
+}
+
+int SIReportCoordinator::onInput(const char* name)
+{
+    if (name == nullptr)
+        return -1;
+    if (violationLog_ != nullptr)
+        violationLog_->setStreamName(name);
+    for (Slot slot : kNamedReports)
+        if (ListReport* r = report(slot))
+            r->setStreamName(name);
+    if (siExport_ != nullptr)
+        siExport_->setStreamName(name);
+    toConsumers([&](PsiTableConsumer& c) { c.onInput(name); });
+    store_->onInput(name);
+    return -1;
+}
+
+int SIReportCoordinator::onPAT(PatTable* pat)
+{
+    if (pat == nullptr)
+        return -1;
+    count();
+    runRule(ruleFactory_->newPATRule(pat), violationLog_);
+    store_->storePat(pat);
+    toConsumers([&](PsiTableConsumer& c) { c.onPAT(pat); });
+    return -1;
+}
+
+int SIReportCoordinator::onCAT(CatTable* cat)
+{
+    if (cat == nullptr)
+        return -1;
+    runRule(ruleFactory_->newCATRule(cat), violationLog_);
+    count();
+    store_->storeCat(cat);
+    toConsumers([&](PsiTableConsumer& c) { c.onCAT(cat); }, false);
+    return -1;
+}
+
+int SIReportCoordinator::onPMT(PmtTable* pmt)
+{
+    if (pmt == nullptr)
+        return -1;
+    toConsumers([&](PsiTableConsumer& c) { c.onPMT(pmt); });
+    runRule(ruleFactory_->newPMTRule(pmt), violationLog_);
+    count();
+    store_->storePmt(pmt);
+    return -1;
+}
+
+int SIReportCoordinator::onSDT(SdtTable* sdt)
+{
+    if (sdt != nullptr)
+        count();
+    return -1;
+}
+
+int SIReportCoordinator::onNIT(NitTable* nit)
+{
+    if (nit != nullptr)
+        count();
+    return -1;
+}
+
+int SIReportCoordinator::onBAT(BatTable* bat)
+{
+    if (bat != nullptr)
+        count();
+    return -1;
+}
+
+int SIReportCoordinator::onRCT(RctTable* rct)
+{
+    if (rct != nullptr)
+        count();
+    return -1;
+}
+
+int SIReportCoordinator::onEIT(EitTable* eit)
+{
+    if (eit != nullptr)
+        count();
+    return -1;
+}
+
+int SIReportCoordinator::onTimeTable(TdtTotTable* table)
+{
+    if (table != nullptr)
+        count();
+    return -1;
+}
+
+int SIReportCoordinator::onAIT(AitTable* ait)
+{
+    // The AIT has no rule and is not stored.
+    if (ait != nullptr)
+        count();
+    return -1;
+}
+
+void SIReportCoordinator::update(Slot slot, const ListReportInput& input)
+{
+    if (ListReport* r = report(slot))
+        r->update(input);
+}
+
+void SIReportCoordinator::updateComponents(Slot slot, const ListReportInput& base,
+                                           std::unique_ptr<ComponentList> (ComponentLists::*list)())
+{
+    if (componentLists_ == nullptr || report(slot) == nullptr)
+        return;
+    std::unique_ptr<ComponentList> components = (componentLists_->*list)();
+    if (!components)
+        return;
+    ListReportInput input = base;
+    input.components = components.get();
+    update(slot, input);
+}
+
+int SIReportCoordinator::onEnd()
+{
+    // The end-of-input rule, while the store still holds the input's tables.
+    runRule(ruleFactory_->newEndOfScanRule(), violationLog_);
+    // The consumers end: stream handlers join their workers and close their files.
+    toConsumers([](PsiTableConsumer& c) { c.onEnd(); });
+
+    // The model of the input.
+    std::unique_ptr<PidUsageMap> pidUsage = store_->buildPidUsage();
+    std::unique_ptr<ProgramList> programs = store_->buildProgramList();
+    std::unique_ptr<NetworkList> networks = store_->buildNetworkList();
+    std::unique_ptr<ImageIconList> imageIcons = store_->takeImageIcons();
+    std::unique_ptr<CridGroupList> programmeCrids = store_->getProgrammeCrids();
+    std::unique_ptr<CridGroupList> seriesCrids = store_->getSeriesCrids();
+    std::unique_ptr<CridGroupList> recommendationCrids = store_->getRecommendationCrids();
+
+    if (checks_)
+        checks_->checkServicesAtScanEnd(networks.get(), programs.get(), imageIcons.get());
+
+    // The list reports, in their update order.
+    ListReportInput usage;
+    usage.pidUsage = pidUsage.get();
+    ListReportInput withStatistics = usage;
+    withStatistics.pidStatistics = pidStatistics_;
+    ListReportInput withPrograms = usage;
+    withPrograms.programs = programs.get();
+    ListReportInput withNetworks = usage;
+    withNetworks.networks = networks.get();
+
+    update(Slot::PidList, withStatistics);
+    update(Slot::SectionList, {});
+    update(Slot::Repetition, {});
+    update(Slot::Pcr, usage);
+    update(Slot::ProgList, withPrograms);
+    updateComponents(Slot::Subtitles, usage, &ComponentLists::listKindA);
+    updateComponents(Slot::Teletext, usage, &ComponentLists::listKindB);
+    if (componentLists_ != nullptr && report(Slot::Vbi) != nullptr) {
+        std::unique_ptr<ComponentList> teletext = componentLists_->listKindB();
+        std::unique_ptr<ComponentList> vbi = componentLists_->listKindC();
+        if (teletext && vbi) {
+            ListReportInput input = usage;
+            input.components = teletext.get();
+            input.secondComponents = vbi.get();
+            update(Slot::Vbi, input);
+        }
+    }
+    updateComponents(Slot::EmmEcm, usage, &ComponentLists::listKindD);
+    updateComponents(Slot::AudioList, usage, &ComponentLists::listKindJ);
+    updateComponents(Slot::Metadata, usage, &ComponentLists::listKindF);
+    updateComponents(Slot::SoftwareUpdate, usage, &ComponentLists::listKindE);
+    updateComponents(Slot::Mheg5, usage, &ComponentLists::listKindG);
+    updateComponents(Slot::HbbtvList, usage, &ComponentLists::listKindI);
+    updateComponents(Slot::GuidePlusList, usage, &ComponentLists::listKindH);
+    for (Slot slot : kNetworkReportsFirst)
+        update(slot, withNetworks);
+    update(Slot::StreamStats, usage);
+    for (Slot slot : kNetworkReportsSecond)
+        update(slot, withNetworks);
+    ListReportInput crids;
+    crids.crids = programmeCrids.get();
+    update(Slot::Crids, crids);
+    crids.crids = seriesCrids.get();
+    update(Slot::SeriesCrid, crids);
+    crids.crids = recommendationCrids.get();
+    update(Slot::RecommendCrid, crids);
+    update(Slot::EventLinkage, withNetworks);
+
+    // The SI exports.
+    if (siExport_ != nullptr) {
+        write(siExport_->exportPids(pidUsage.get(), pidStatistics_));
+        write(siExport_->exportNetworks(networks.get(), programs.get()));
+        write(siExport_->exportPrograms(programs.get()));
+        write(siExport_->exportServices(networks.get(), programs.get()));
+        write(siExport_->exportBouquets(networks.get()));
+        write(siExport_->exportProgramCrids(programmeCrids.get()));
+        write(siExport_->exportSeriesCrids(seriesCrids.get()));
+        write(siExport_->exportRecommendationCrids(recommendationCrids.get()));
+        if (imageIcons)
+            write(siExport_->exportPromotionalLinks(imageIcons.get()));
+    }
+
+    // The model is released here (every entry with its list), then the store is emptied so the
+    // next input starts without a table of this one.
+    pidUsage.reset();
+    programs.reset();
+    networks.reset();
+    imageIcons.reset();
+    programmeCrids.reset();
+    seriesCrids.reset();
+    recommendationCrids.reset();
+    store_->clear();
+    return -1;
+}
+
+int SIReportCoordinator::finish()
+{
+    if (violationLog_ != nullptr)
+        violationLog_->finish();
+    for (Slot slot : kReportOrder)
+        if (ListReport* r = report(slot))
+            r->save();
+    return -1;
+}
+
+int SIReportCoordinator::release()
+{
+    checks_.reset();
+    return -1;
+}
+
+}  // namespace orv

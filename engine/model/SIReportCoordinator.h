@@ -1,0 +1,98 @@
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "engine/core/scan/SITableListener.h"
+#include "engine/model/ReportPorts.h"
+
+namespace orv {
+
+class ComponentLists;
+class EndOfScanServiceChecks;
+class EngineSettings;
+class OutputFolders;
+class PcrAnalyser;
+class PidStatistics;
+class PsiTableConsumer;
+class ScanProgress;
+class SIRuleFactory;
+class SITableStore;
+class TableRepetitionMonitor;
+class ViolationLog;
+class ViolationSink;
+
+// The first table listener of a scan and the spine of the compliance side: for every table it
+// runs the table's rule, counts one scanned item, keeps the table as the latest of its kind and
+// hands PSI tables to its three consumers (component registry, program extractor, hidden-PID
+// tracker). At the end of an input it runs the end-of-input rule, ends its consumers, builds the
+// model from its store, runs the end-of-input checks, fills the 30 list reports and writes the SI
+// exports, then empties the store. At scan start it clears the log and the reports; at scan end
+// it finishes the log and saves the reports.
+//
+// No lock: table events run on "Searcher", onInput and onEnd on "ScanRunner", reset and finish on
+// the caller's scan thread, and these never overlap.
+//
+// The SDT, NIT, BAT, RCT, EIT and time table events are counted; their rules and storage join in
+// as their table objects come (the rule before the count for those, as for the PMT).
+class SIReportCoordinator final : public SITableListener {
+public:
+    // Every argument is borrowed and may be null (the step that needs it is then left out). The
+    // component registry's lists are found on it when it offers ComponentLists. The coordinator
+    // makes its own end-of-input checks (settings, sink), SI table store (PID statistics) and rule
+    // factory (store, repetition monitor), and has the manager make its 30 list reports.
+    SIReportCoordinator(ViolationLog* violationLog, PidStatistics* pidStatistics, PcrAnalyser* pcrAnalyser,
+                        PsiTableConsumer* componentRegistry, PsiTableConsumer* programExtractor,
+                        PsiTableConsumer* hiddenPidTracker, OutputFolders* outputFolders, ScanProgress* scanProgress,
+                        TableRepetitionMonitor* repetitionMonitor, SIExport* siExport, ViolationSink* violationSink,
+                        ListReportManager* listReportManager, const EngineSettings* settings);
+    ~SIReportCoordinator() override;
+    SIReportCoordinator(const SIReportCoordinator&) = delete;
+    SIReportCoordinator& operator=(const SIReportCoordinator&) = delete;
+
+    int reset() override;
+    int onInput(const char* name) override;
+    int onEnd() override;
+    int onPAT(PatTable* pat) override;
+    int onCAT(CatTable* cat) override;
+    int onPMT(PmtTable* pmt) override;
+    int onSDT(SdtTable* sdt) override;
+    int onNIT(NitTable* nit) override;
+    int onBAT(BatTable* bat) override;
+    int onRCT(RctTable* rct) override;
+    int onEIT(EitTable* eit) override;
+    int onTimeTable(TdtTotTable* table) override;
+    int onAIT(AitTable* ait) override;
+    int finish() override;
+    // Frees the end-of-input checks only; the coordinator lives as long as the engine.
+    int release() override;
+
+    SITableStore* store() const { return store_.get(); }
+    SIRuleFactory* ruleFactory() const { return ruleFactory_.get(); }
+
+private:
+    void count();
+    ListReport* report(ListReportSlot slot) const { return reports_[static_cast<size_t>(slot)].get(); }
+    // One list report update of the end of an input; a missing report is skipped.
+    void update(ListReportSlot slot, const ListReportInput& input);
+    // A component list report: the list is asked for just before the update and released after it.
+    void updateComponents(ListReportSlot slot, const ListReportInput& base,
+                          std::unique_ptr<ComponentList> (ComponentLists::*list)());
+    template <class Consumer>
+    void toConsumers(Consumer&& call, bool withExtractor = true);
+
+    ViolationLog* violationLog_;
+    PidStatistics* pidStatistics_;
+    PsiTableConsumer* componentRegistry_;
+    PsiTableConsumer* programExtractor_;
+    PsiTableConsumer* hiddenPidTracker_;
+    ComponentLists* componentLists_;
+    ScanProgress* scanProgress_;
+    SIExport* siExport_;
+    std::unique_ptr<EndOfScanServiceChecks> checks_;
+    std::array<std::unique_ptr<ListReport>, kListReportSlotCount> reports_{};
+    std::unique_ptr<SITableStore> store_;
+    std::unique_ptr<SIRuleFactory> ruleFactory_;
+};
+
+}  // namespace orv

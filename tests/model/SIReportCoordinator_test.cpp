@@ -1,0 +1,370 @@
+#include "engine/model/SIReportCoordinator.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/engine/ListViewSet.h"
+#include "engine/core/demux/PidStatistics.h"
+#include "engine/core/engine/ScanProgress.h"
+#include "engine/model/PsiTableConsumer.h"
+#include "engine/model/store/SITableStore.h"
+#include "engine/model/violations/ViolationLog.h"
+#include "engine/model/violations/ViolationSink.h"
+#include "engine/si/tables/CatTable.h"
+#include "engine/si/tables/PatTable.h"
+#include "engine/si/tables/PmtTable.h"
+#include "model/RecordingViews.h"
+#include "si/tables/TestSectionSet.h"
+#include "support/SectionBuilder.h"
+
+namespace orv {
+namespace {
+
+using Events = std::vector<std::string>;
+
+std::unique_ptr<PatTable> patOf(std::vector<test::PatEntry> programs, uint16_t transportStreamId = 1)
+{
+    test::TestSectionSet sections(0, {test::pat(transportStreamId, programs)});
+    return std::make_unique<PatTable>(sections);
+}
+
+std::unique_ptr<PmtTable> pmtOf(uint16_t programNumber, uint8_t version, const test::Bytes& programInfo = {})
+{
+    test::SectionHeader header;
+    header.version = version;
+    test::TestSectionSet sections(0x200, {test::pmt(programNumber, 0x201, programInfo, {{0x02, 0x201}}, header)});
+    return std::make_unique<PmtTable>(sections, nullptr);
+}
+
+std::unique_ptr<CatTable> catOf()
+{
+    test::TestSectionSet sections(1, {test::cat(test::caDescriptor(0x0100, 0x300))});
+    return std::make_unique<CatTable>(sections, nullptr);
+}
+
+// A PSI consumer that writes each call into the shared event list, with what the test wants to
+// know at that moment.
+class RecordingConsumer : public PsiTableConsumer {
+public:
+    RecordingConsumer(std::string name, Events& events) : name_(std::move(name)), events_(events) {}
+    std::function<std::string()> state;  // appended to each table event
+
+    int32_t onInput(const char* name) override { return record(std::string("onInput ") + name); }
+    int32_t onEnd() override { return record("onEnd"); }
+    int32_t onPAT(PatTable*) override { return record("onPAT" + suffix()); }
+    int32_t onCAT(CatTable*) override { return record("onCAT" + suffix()); }
+    int32_t onPMT(PmtTable*) override { return record("onPMT" + suffix()); }
+
+protected:
+    int32_t record(const std::string& what)
+    {
+        events_.push_back(name_ + ":" + what);
+        return 0;
+    }
+    std::string suffix() const { return state ? " " + state() : ""; }
+
+    std::string name_;
+    Events& events_;
+};
+
+class RecordingRegistry : public RecordingConsumer, public ComponentLists {
+public:
+    using RecordingConsumer::RecordingConsumer;
+    std::unique_ptr<ComponentList> listKindA() override { return list("A"); }
+    std::unique_ptr<ComponentList> listKindB() override { return list("B"); }
+    std::unique_ptr<ComponentList> listKindC() override { return list("C"); }
+    std::unique_ptr<ComponentList> listKindD() override { return list("D"); }
+    std::unique_ptr<ComponentList> listKindE() override { return list("E"); }
+    std::unique_ptr<ComponentList> listKindF() override { return list("F"); }
+    std::unique_ptr<ComponentList> listKindG() override { return list("G"); }
+    std::unique_ptr<ComponentList> listKindH() override { return list("H"); }
+    std::unique_ptr<ComponentList> listKindI() override { return list("I"); }
+    std::unique_ptr<ComponentList> listKindJ() override { return list("J"); }
+
+private:
+    std::unique_ptr<ComponentList> list(const char* kind)
+    {
+        record(std::string("list") + kind);
+        return std::make_unique<ComponentList>();
+    }
+};
+
+class RecordingReport : public ListReport {
+public:
+    RecordingReport(int slot, Events& events) : slot_(std::to_string(slot)), events_(events) {}
+    void clear() override { events_.push_back("clear " + slot_); }
+    void setStreamName(const char* name) override { events_.push_back("name " + slot_ + " " + name); }
+    void update(const ListReportInput& in) override
+    {
+        std::string what = "update " + slot_;
+        if (in.pidStatistics)
+            what += " stats";
+        if (in.components)
+            what += " components";
+        if (in.secondComponents)
+            what += " second";
+        events_.push_back(what);
+    }
+    void save() override { events_.push_back("save " + slot_); }
+
+private:
+    std::string slot_;
+    Events& events_;
+};
+
+class RecordingManager : public ListReportManager {
+public:
+    explicit RecordingManager(Events& events) : events_(events) {}
+    std::unique_ptr<ListReport> newListReport(ListReportSlot slot) override
+    {
+        return std::make_unique<RecordingReport>(static_cast<int>(slot), events_);
+    }
+
+private:
+    Events& events_;
+};
+
+class RecordingWriter : public SIExportWriter {
+public:
+    RecordingWriter(std::string name, Events& events) : name_(std::move(name)), events_(events) {}
+    int32_t write() override
+    {
+        events_.push_back("write " + name_);
+        return 0;
+    }
+
+private:
+    std::string name_;
+    Events& events_;
+};
+
+class RecordingExport : public SIExport {
+public:
+    explicit RecordingExport(Events& events) : events_(events) {}
+    void setStreamName(const char* name) override { events_.push_back(std::string("export name ") + name); }
+    std::unique_ptr<SIExportWriter> exportPids(const PidUsageMap*, const PidStatistics*) override { return w("Pids"); }
+    std::unique_ptr<SIExportWriter> exportNetworks(const NetworkList*, const ProgramList*) override { return w("Networks"); }
+    std::unique_ptr<SIExportWriter> exportPrograms(const ProgramList*) override { return w("Programs"); }
+    std::unique_ptr<SIExportWriter> exportServices(const NetworkList*, const ProgramList*) override { return w("Services"); }
+    std::unique_ptr<SIExportWriter> exportBouquets(const NetworkList*) override { return w("Bouquets"); }
+    std::unique_ptr<SIExportWriter> exportProgramCrids(const CridGroupList*) override { return w("ProgramCrids"); }
+    std::unique_ptr<SIExportWriter> exportSeriesCrids(const CridGroupList*) override { return w("SeriesCrids"); }
+    std::unique_ptr<SIExportWriter> exportRecommendationCrids(const CridGroupList*) override
+    {
+        return w("RecommendationCrids");
+    }
+    std::unique_ptr<SIExportWriter> exportPromotionalLinks(const ImageIconList*) override
+    {
+        return w("PromotionalLinks");
+    }
+
+private:
+    std::unique_ptr<SIExportWriter> w(const char* name) { return std::make_unique<RecordingWriter>(name, events_); }
+    Events& events_;
+};
+
+struct CoordinatorFixture : ::testing::Test {
+    CoordinatorFixture()
+        : set(&views),
+          log(newViolationLog(&progress, &set)),
+          sink(newViolationSink(log.get(), &progress)),
+          registry("registry", events),
+          extractor("extractor", events),
+          tracker("tracker", events),
+          manager(events),
+          exporter(events),
+          coordinator(log.get(), &statistics, nullptr, &registry, &extractor, &tracker, nullptr, &progress, nullptr,
+                      &exporter, sink.get(), &manager, nullptr)
+    {
+        progress.reset(1);
+        violations()->onAdd = [this](const test::RecordedRow& row) {
+            std::string what = "row " + row.cells[0];
+            if (rowState)
+                what += " " + rowState();
+            events.push_back(what);
+        };
+    }
+    test::RecordingListView* violations() { return views.list("VIOLATIONS"); }
+    int items() { return progress.state().itemsScanned; }
+    // The events from the first one that starts with `prefix`.
+    Events since(size_t from) const { return Events(events.begin() + static_cast<long>(from), events.end()); }
+
+    test::RecordingViewManager views;
+    ListViewSet set;
+    ScanProgress progress;
+    std::unique_ptr<ViolationLog> log;
+    std::unique_ptr<ViolationSink> sink;
+    Events events;
+    std::function<std::string()> rowState;
+    RecordingRegistry registry;
+    RecordingConsumer extractor;
+    RecordingConsumer tracker;
+    RecordingManager manager;
+    RecordingExport exporter;
+    PidStatistics statistics;
+    SIReportCoordinator coordinator;
+};
+
+TEST_F(CoordinatorFixture, PmtGoesToTheConsumersBeforeItsRuleAndIsStoredLast)
+{
+    auto storedVersion = [this] {
+        PmtTable* kept = coordinator.store()->findPmt(1);
+        return kept ? "v" + std::to_string(kept->getVersionNumber()) : std::string("none");
+    };
+    auto state = [&] { return storedVersion() + " items " + std::to_string(items()); };
+    registry.state = state;
+    rowState = state;
+
+    const test::Bytes empty = test::descriptor(0x48, test::Bytes{});  // gives one row from the rule
+    auto first = pmtOf(1, 1, empty);
+    coordinator.onPMT(first.get());
+    EXPECT_EQ(events, (Events{"registry:onPMT none items 0", "extractor:onPMT", "tracker:onPMT",
+                              "row PMT.EmptyDescriptor none items 0"}));
+    EXPECT_EQ(storedVersion(), "v1");
+    EXPECT_EQ(items(), 1);
+
+    // The rule of version 2 runs while the store still holds version 1.
+    events.clear();
+    auto second = pmtOf(1, 2, empty);
+    coordinator.onPMT(second.get());
+    EXPECT_EQ(events, (Events{"registry:onPMT v1 items 1", "extractor:onPMT", "tracker:onPMT",
+                              "row PMT.EmptyDescriptor v1 items 1"}));
+    EXPECT_EQ(storedVersion(), "v2");
+    EXPECT_EQ(items(), 2);
+}
+
+TEST_F(CoordinatorFixture, PatReachesTheConsumersOnlyOnceCountedAndStored)
+{
+    registry.state = [this] {
+        return std::string(coordinator.store()->getPat() ? "stored" : "not stored") + " items " +
+               std::to_string(items());
+    };
+    auto pat = patOf({{1, 0x200}});
+    coordinator.onPAT(pat.get());
+    EXPECT_EQ(events, (Events{"registry:onPAT stored items 1", "extractor:onPAT", "tracker:onPAT"}));
+}
+
+TEST_F(CoordinatorFixture, CatIsCountedStoredAndNotGivenToTheExtractor)
+{
+    auto cat = catOf();
+    coordinator.onCAT(cat.get());
+    EXPECT_EQ(events, (Events{"registry:onCAT", "tracker:onCAT"}));
+    EXPECT_NE(coordinator.store()->getCat(), nullptr);
+    EXPECT_EQ(items(), 1);
+    EXPECT_TRUE(violations()->rows.empty());
+}
+
+TEST_F(CoordinatorFixture, AitIsOnlyCounted)
+{
+    int placeholder = 0;
+    // The coordinator never reads an AIT: any non-null pointer stands for one.
+    coordinator.onAIT(reinterpret_cast<AitTable*>(&placeholder));
+    coordinator.onAIT(nullptr);
+    EXPECT_EQ(items(), 1);
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(CoordinatorFixture, ScanStartInputAndScanEndReachEveryPart)
+{
+    coordinator.reset();
+    ASSERT_EQ(events.size(), 30u);
+    EXPECT_EQ(events.front(), "clear 1");
+    EXPECT_EQ(events[1], "clear 2");
+    EXPECT_EQ(events[2], "clear 4");
+    EXPECT_EQ(events.back(), "clear 31");
+
+    events.clear();
+    coordinator.onInput("/captures/mux.ts");
+    EXPECT_EQ(events, (Events{"name 1 /captures/mux.ts", "name 2 /captures/mux.ts", "name 4 /captures/mux.ts",
+                              "name 3 /captures/mux.ts", "name 5 /captures/mux.ts", "name 23 /captures/mux.ts",
+                              "export name /captures/mux.ts", "registry:onInput /captures/mux.ts",
+                              "extractor:onInput /captures/mux.ts", "tracker:onInput /captures/mux.ts"}));
+
+    events.clear();
+    coordinator.finish();
+    ASSERT_EQ(events.size(), 31u);  // the placeholder row, then the 30 saves
+    EXPECT_EQ(events[0], "row No SI Violations detected");
+    EXPECT_EQ(events[1], "save 1");
+    EXPECT_EQ(events.back(), "save 31");
+    EXPECT_EQ(violations()->saves, 1);
+}
+
+TEST_F(CoordinatorFixture, EndOfInputRunsItsStepsInOrder)
+{
+    auto pat = patOf({{0, 0x10}, {1, 0x200}, {2, 0x300}});
+    auto pmt = pmtOf(1, 0);
+    coordinator.onPAT(pat.get());
+    coordinator.onPMT(pmt.get());
+    events.clear();
+
+    coordinator.onEnd();
+    const Events expected = {
+        "row PAT.ProgramMissing",
+        "registry:onEnd", "extractor:onEnd", "tracker:onEnd",
+        "update 1 stats", "update 2", "update 4", "update 3", "update 5",
+        "registry:listA", "update 6 components",
+        "registry:listB", "update 8 components",
+        "registry:listB", "registry:listC", "update 26 components second",
+        "registry:listD", "update 7 components",
+        "registry:listJ", "update 14 components",
+        "registry:listF", "update 10 components",
+        "registry:listE", "update 9 components",
+        "registry:listG", "update 11 components",
+        "registry:listI", "update 13 components",
+        "registry:listH", "update 12 components",
+        "update 24", "update 25", "update 23",
+        "update 15", "update 16", "update 17", "update 18", "update 19", "update 20", "update 21", "update 22",
+        "update 28", "update 29", "update 30", "update 31",
+        "write Pids", "write Networks", "write Programs", "write Services", "write Bouquets",
+        "write ProgramCrids", "write SeriesCrids", "write RecommendationCrids",
+    };
+    EXPECT_EQ(events, expected);
+    // The next input starts with an empty store.
+    EXPECT_EQ(coordinator.store()->getPat(), nullptr);
+    EXPECT_EQ(coordinator.store()->findPmt(1), nullptr);
+}
+
+// A capture whose PAT lists programs 1 and 2 and whose PMT of program 2 never came.
+TEST(SIReportCoordinatorEndToEnd, ProgramWithoutPmtIsReportedAtTheEndOfTheInput)
+{
+    test::RecordingViewManager views;
+    ListViewSet set(&views);
+    ScanProgress progress;
+    auto log = newViolationLog(&progress, &set);
+    auto sink = newViolationSink(log.get(), &progress);
+    SIReportCoordinator coordinator(log.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &progress,
+                                    nullptr, nullptr, sink.get(), nullptr, nullptr);
+    progress.reset(1);
+    coordinator.reset();
+
+    // Input 1: PAT (programs 1 and 2, and the network PID), PMT of program 1.
+    coordinator.onInput("first.ts");
+    auto pat = patOf({{0, 0x10}, {1, 0x100}, {2, 0x200}}, 0x0815);
+    coordinator.onPAT(pat.get());
+    auto pmt = pmtOf(1, 0);
+    coordinator.onPMT(pmt.get());
+    coordinator.onEnd();
+
+    // Input 2: only a PMT; nothing of the first input's PAT is left to complain about.
+    coordinator.onInput("second.ts");
+    coordinator.onPMT(pmt.get());
+    coordinator.onEnd();
+    progress.complete();
+    coordinator.finish();
+
+    const auto& rows = views.list("VIOLATIONS")->rows;
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].cells, (std::vector<std::string>{
+                                 "PAT.ProgramMissing",
+                                 "PAT 0x0815 (ver0) has PMT map (0x0200) for program 2 but PMT was not sent"}));
+    EXPECT_EQ(rows[0].priority, 1);
+    EXPECT_EQ(progress.state().violations, 1);
+    EXPECT_EQ(progress.state().itemsScanned, 3);
+    ASSERT_EQ(views.list("DYNAMICCHANGES")->rows.size(), 1u);
+    EXPECT_EQ(views.list("DYNAMICCHANGES")->rows[0].cells[0], "No SI Dynamic updates detected");
+}
+
+}  // namespace
+}  // namespace orv
