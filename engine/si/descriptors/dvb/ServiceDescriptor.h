@@ -15,8 +15,7 @@ public:
 
     // L >= 3.
     uint8_t getServiceType() const { return static_cast<uint8_t>(field(3, 16, 8)); }
-    // Null unless service_provider_name_length + 4 <= L (the service name's length byte must fit
-    // too).
+    // Null unless service_provider_name_length + 4 <= L.
     DvbString* getServiceProviderName() const;
     // Null unless its length byte and all its bytes fit.
     DvbString* getServiceName() const;
