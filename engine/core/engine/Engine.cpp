@@ -2,14 +2,26 @@
 
 #include <cstring>
 
+#include "engine/core/demux/PidStatistics.h"
 #include "engine/core/engine/DebugTrace.h"
 #include "engine/core/engine/PathHelpers.h"
+#include "engine/core/runtime/Platform.h"
+#include "engine/core/scan/InputFileList.h"
+#include "engine/core/scan/SITableListener.h"
+#include "engine/core/scan/ScanEventQueue.h"
+#include "engine/core/scan/Scanner.h"
+#include "engine/core/scan/TsInputChain.h"
+#include "engine/core/sicache/SIDatabase.h"
 
 namespace orv {
 
 namespace {
 
 constexpr uint8_t kNoTable = 0xFF;
+// The scan driver registers input i under this frequency plus 8000 kHz per input; the scan plan
+// tunes the first only.
+constexpr int32_t kFirstInputKHz = 474000;
+constexpr int32_t kInputStepKHz = 8000;
 
 bool startsWithEitSchedule(const char* name)
 {
@@ -48,22 +60,26 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     // Each component is given only components built before it. Components of
     // other areas that are not built here yet stay empty, and the operations that
     // need them answer their missing-component result.
-    // 1. Platform layer (threads, locks, semaphores, pools, its 10 ms timer): platform_.
+    platform_ = makeComponent<Platform>();                                         // 1
     settings_ = std::make_unique<EngineSettings>();                                // 2
     // 3. Path normaliser: normalizePath, nothing to build.
     scanProgress_ = std::make_unique<ScanProgress>();                              // 4
     scanInputs_ = std::make_unique<ScanInputs>();                                  // 5
     outputFolders_ = std::make_unique<OutputFolders>(std::move(options.freeSpaceQuery));  // 6
-    // 7. PID statistics: pidStatistics_.
+    pidStatistics_ = makeComponent<PidStatistics>();                               // 7
     // 8. PCR analyser (outputFolders): pcrAnalyser_.
     // 9. Table repetition monitor (pcrAnalyser, pidStatistics): repetitionMonitor_.
-    // 10. Input file list (scanProgress, pcrAnalyser, repetitionMonitor): inputFileList_.
+    // 10. Input file list (scanProgress, pcrAnalyser, repetitionMonitor); the PCR analyser's dump
+    //     switch and the repetition monitor join it when they are built.
+    inputFileList_ = makeComponent<InputFileList>(scanProgress_.get(), nullptr, nullptr);
     // 11. Section record list: sectionRecordList_.
     listViewSet_ = std::make_unique<ListViewSet>(viewManager);                     // 12
     // 13. Violation log (scanProgress, listViewSet): violationLog_.
     // 14. Violation sink (violationLog, scanProgress): violationSink_.
     // 15. Transport stream input chain (inputFileList, platform, pidStatistics, pcrAnalyser,
-    //     repetitionMonitor); its demux read thread and "DemodPoll" start: tsInputChain_.
+    //     repetitionMonitor); its demux read thread and "DemodPoll" start.
+    tsInputChain_ = makeComponent<TsInputChain>(inputFileList_.get(), platform_.get(), pidStatistics_.get(),
+                                                nullptr, nullptr);
     // 16. Stream-handler factory (tsInputChain, platform, sectionRecordList, outputFolders,
     //     violationSink), with the PID filter manager, filter facility, receiver profile,
     //     SI database and SI cache: streamHandlerFactory_.
@@ -79,11 +95,14 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     //     pidStatistics, violationSink, scanProgress, listViewSet): listReportManager_.
     // 26. SI report coordinator (with the violation log): coordinator_.
     // 27. The scan's table listeners: the coordinator first, the SI tree report second.
-    scanItems_[0] = nullptr;  // coordinator
-    scanItems_[1] = nullptr;  // SI tree report
+    scanItems_[0] = options.tableListeners[0];  // coordinator
+    scanItems_[1] = options.tableListeners[1];  // SI tree report
     scanItemCount_ = 2;
-    // 28. siDatabase_ = the stream-handler factory's SI database.
-    // 29. Scanner (tsInputChain, platform, siDatabase, settings, scanItems): scanner_.
+    // 28. The stream-handler factory's SI database.
+    siDatabase_ = options.siDatabase;
+    // 29. Scanner (tsInputChain, platform, siDatabase, settings, scanItems).
+    scanner_ = makeComponent<Scanner>(tsInputChain_->getFrontendAdapter(), platform_.get(), siDatabase_,
+                                      settings_.get(), std::span<SITableListener* const>(scanItems_, scanItemCount_));
 
     // EIT schedule sub-tables stay excluded until the caller enables "EITSCH".
     settings_->disableTableId(tableIdFromName("EITSCH"));
@@ -91,12 +110,12 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
 
 Engine::~Engine() = default;
 
-void Engine::setEitScheduleCollection(uint8_t /*on*/)
+void Engine::setEitScheduleCollection(uint8_t on)
 {
     // The receiver profile's EIT-schedule switch lives in the SI database, which
-    // the stream-handler factory owns; without them there is nothing to switch.
-    if (streamHandlerFactory_ == nullptr || siDatabase_ == nullptr)
-        return;
+    // the stream-handler factory owns; without it there is nothing to switch.
+    if (siDatabase_ != nullptr)
+        siDatabase_->setEitSchedule(on);
 }
 
 int32_t Engine::toSettings(int32_t (EngineSettings::*setter)(uint8_t), uint8_t value)
@@ -154,12 +173,10 @@ int32_t Engine::setHiddenPIDs(uint8_t on)
     return toSettings(&EngineSettings::setHiddenPIDs, on);
 }
 
-int32_t Engine::setScannerFlag(uint8_t /*value*/)
+int32_t Engine::setScannerFlag(uint8_t value)
 {
     // The scanner keeps the byte for every searcher it makes; no scan depends on it.
-    if (!scanner_)
-        return -1;
-    return 0;
+    return scanner_ ? scanner_->setFlagA(value) : -1;
 }
 
 int32_t Engine::setRawDescriptors(uint8_t on)
@@ -210,12 +227,10 @@ int32_t Engine::setAudioCodec(uint8_t on)
     return toSettings(&EngineSettings::setAudioCodec, on);
 }
 
-int32_t Engine::setServiceFilter(uint16_t /*serviceId*/)
+int32_t Engine::setServiceFilter(uint16_t serviceId)
 {
     // From now on EIT tables reach the table listeners only for this service.
-    if (!scanner_)
-        return -1;
-    return 0;
+    return scanner_ ? scanner_->setServiceFilter(serviceId) : -1;
 }
 
 int32_t Engine::setFolder(int32_t (OutputFolders::*setter)(const char*), const char* path)
@@ -246,22 +261,73 @@ int32_t Engine::setDemultiplexedFolder(const char* path)
     return setFolder(&OutputFolders::setDemultiplexedFolder, path);
 }
 
+bool Engine::registerInputs()
+{
+    if (!scanInputs_ || !inputFileList_)
+        return false;
+    if (inputFileList_->clear() != 0)
+        return false;
+    bool registered = true;
+    const int32_t count = scanInputs_->count();
+    for (int32_t i = 0; i < count; ++i)
+        if (inputFileList_->add(kFirstInputKHz + kInputStepKHz * i, scanInputs_->get(i)) != 0)
+            registered = false;
+    return registered;
+}
+
+int32_t Engine::runScan()
+{
+    scanning_.store(true);
+    lowDiskSpace_.store(false);
+    for (int32_t i = 0; i < scanItemCount_; ++i)
+        if (scanItems_[i] != nullptr)
+            scanItems_[i]->reset();
+
+    if (outputFolders_ && outputFolders_->isDiskSpaceLow()) {
+        if (scanProgress_)
+            scanProgress_->setDiskFull();
+        lowDiskSpace_.store(true);
+    } else if (scanner_) {
+        auto queue = makeComponent<ScanEventQueue>();
+        if (scanner_->startScan(queue.get(), scanProgress_.get()) == 0) {
+            for (;;) {
+                const ScanEventQueue::Event* event = queue->waitNext(-1);
+                if (event != nullptr && event->getType() == ScanEventQueue::kEnded)
+                    break;
+            }
+        }
+        eventQueue_ = std::move(queue);
+    }
+
+    scanning_.store(false);
+    if (scanProgress_)
+        scanProgress_->complete();
+    for (int32_t i = 0; i < scanItemCount_; ++i)
+        if (scanItems_[i] != nullptr)
+            scanItems_[i]->finish();
+    return lowDiskSpace_.load() ? 4 : 1;
+}
+
 int32_t Engine::doScan(OrvaneScanEventListener* listener)
 {
     // The stream-handler factory's filters are reset first (when there is a factory).
     if (scanProgress_)
         scanProgress_->setListener(listener);
-    // The analysers (PID statistics, section record list, repetition monitor, PCR
-    // analyser) are reset here, each when present.
+    // The analysers, each when present: PID statistics, section record list, repetition monitor,
+    // PCR analyser.
+    if (pidStatistics_)
+        pidStatistics_->reset();
 
-    // The input is registered with the input file list under 474000 kHz; without
-    // scan inputs or an input file list the registration fails: no event is
-    // posted and the table listeners are not called.
-    if (!scanInputs_ || !inputFileList_)
-        return -1;
-
-    // The scan itself runs through the scanner on its "ScanRunner" thread.
-    return -1;
+    // Without scan inputs or an input file list the registration fails: no event is posted and
+    // the table listeners are not called; the caller stops waiting when doScan returns.
+    int32_t result = -1;
+    if (registerInputs()) {
+        if (scanProgress_ && scanInputs_)
+            scanProgress_->reset(scanInputs_->count());
+        result = runScan();
+    }
+    // The allocations deferred to the end of the scan are freed here.
+    return result;
 }
 
 int32_t Engine::abort()
@@ -270,7 +336,9 @@ int32_t Engine::abort()
         return -1;
     if (scanProgress_)
         scanProgress_->setAborted();
-    // The input file list then stops the file reader, and the scan ends as at the end of the file.
+    // Stops the file reader for good: the input ends as at the end of the file, also when the
+    // reader has not started yet, and the scan ends through the same path.
+    inputFileList_->stopAndForget();
     return 0;
 }
 

@@ -37,6 +37,7 @@ class ListReportManager;
 class SIReportCoordinator;
 class SIDatabase;
 class Scanner;
+class ScanEventQueue;
 class SITableListener;
 
 // Owns one component whose definition the engine's header need not see: the
@@ -61,9 +62,12 @@ Component<T> makeComponent(Args&&... args)
 // which no table carries.
 uint8_t tableIdFromName(const char* name);
 
-// Options of an engine built for tests: where free space comes from.
+// Options of an engine built for tests: where free space comes from, and an SI database and table
+// listeners that stand in for the engine's own where it has none.
 struct EngineOptions {
     DiskSpaceMonitor::FreeSpaceQuery freeSpaceQuery = DiskSpaceMonitor::statvfsFreeBytes;
+    SIDatabase* siDatabase = nullptr;
+    SITableListener* tableListeners[2] = {nullptr, nullptr};
 };
 
 // The engine object behind newOrvane. Its constructor builds every component, in
@@ -143,12 +147,19 @@ public:
     bool hasListReportManager() const { return listReportManager_ != nullptr; }
     bool hasCoordinator() const { return coordinator_ != nullptr; }
     int32_t scanItemCount() const { return scanItemCount_; }
+    InputFileList* inputFileList() { return inputFileList_.get(); }
+    TsInputChain* tsInputChain() { return tsInputChain_.get(); }
+    Scanner* scanner() { return scanner_.get(); }
 
 private:
     // The receiver profile's EIT-schedule switch, through the SI database.
     void setEitScheduleCollection(uint8_t on);
     // A switch to the settings; 0 also when there are none.
     int32_t toSettings(int32_t (EngineSettings::*setter)(uint8_t), uint8_t value);
+    // Registers the scan inputs with the input file list; false when that fails.
+    bool registerInputs();
+    // Runs a registered scan to its end; 1, or 4 when the output drive is low on space.
+    int32_t runScan();
     // Normalised folder path to one of the folder setters.
     int32_t setFolder(int32_t (OutputFolders::*setter)(const char*), const char* path);
 
@@ -184,6 +195,9 @@ private:
     int32_t scanItemCount_ = 0;
     SIDatabase* siDatabase_ = nullptr;  // owned by the stream-handler factory
     Component<Scanner> scanner_ = noComponent<Scanner>();
+    // The last scan's event queue: kept until the next scan, as the runner's thread may still be
+    // leaving its last post when the scan returns.
+    Component<ScanEventQueue> eventQueue_ = noComponent<ScanEventQueue>();
 
     std::atomic<bool> scanning_{false};
     std::atomic<bool> lowDiskSpace_{false};

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,7 @@ std::vector<OperationCase> operationCases(const std::string& folder)
         {11, "enableTable", [](Orvane& e) { return long{e.enableTable("BAT")}; }, -1, -1},
         {12, "setCrossCarried", [](Orvane& e) { return long{e.setCrossCarried(1)}; }, 0, -1},
         {13, "setHiddenPIDs", [](Orvane& e) { return long{e.setHiddenPIDs(1)}; }, 0, 0},
-        {14, "setScannerFlag", [](Orvane& e) { return long{e.setScannerFlag(1)}; }, -1, -1},
+        {14, "setScannerFlag", [](Orvane& e) { return long{e.setScannerFlag(1)}; }, 0, -1},
         {15, "setRawDescriptors", [](Orvane& e) { return long{e.setRawDescriptors(1)}; }, 0, -1},
         {16, "setProfileSI", [](Orvane& e) { return long{e.setProfileSI(1)}; }, -1, -1},
         {17, "disableTable", [](Orvane& e) { return long{e.disableTable("BAT")}; }, -1, -1},
@@ -65,15 +66,16 @@ std::vector<OperationCase> operationCases(const std::string& folder)
         {28, "setAudioCodec", [](Orvane& e) { return long{e.setAudioCodec(1)}; }, 0, 0},
         {29, "reserved29", [](Orvane& e) { return long{e.reserved29()}; }, -1, -1},
         {30, "reserved30", [](Orvane& e) { return long{e.reserved30()}; }, -1, -1},
-        {31, "setServiceFilter", [](Orvane& e) { return long{e.setServiceFilter(0x1234)}; }, -1, -1},
+        {31, "setServiceFilter", [](Orvane& e) { return long{e.setServiceFilter(0x1234)}; }, 0, -1},
         {32, "reserved32", [](Orvane& e) { return long{e.reserved32()}; }, -1, -1},
         {33, "reserved33", [](Orvane& e) { return long{e.reserved33()}; }, -1, -1},
         {34, "setSIFolder", [folder](Orvane& e) { return long{e.setSIFolder(folder.c_str())}; }, 0, -1},
         {35, "setReportFolder", [folder](Orvane& e) { return long{e.setReportFolder(folder.c_str())}; }, 0, -1},
         {36, "setHtmlFolder", [folder](Orvane& e) { return long{e.setHtmlFolder(folder.c_str())}; }, 0, -1},
         {37, "setDemultiplexedFolder", [folder](Orvane& e) { return long{e.setDemultiplexedFolder(folder.c_str())}; }, 0, -1},
-        // No input file list yet: the input cannot be registered.
-        {38, "doScan", [](Orvane& e) { return long{e.doScan(&listener)}; }, -1, -1},
+        // Without an input the scan runs with nothing registered and completes at once; without
+        // an input file list the input cannot be registered.
+        {38, "doScan", [](Orvane& e) { return long{e.doScan(&listener)}; }, 1, -1},
         {39, "abort", [](Orvane& e) { return long{e.abort()}; }, -1, -1},
         {40, "getBuildNumber", [](Orvane& e) { return long{e.getBuildNumber()}; }, 4, 4},
         {41, "getDVBDatabaseVersion",
@@ -97,7 +99,9 @@ TEST(EngineOperations, EveryOperationAnswersAsSpecifiedWithAndWithoutComponents)
     ASSERT_EQ(cases.size(), 51u);
 
     RecordingViewManager views;
-    Engine built(&views);
+    EngineOptions plentyOfSpace;
+    plentyOfSpace.freeSpaceQuery = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
+    Engine built(&views, plentyOfSpace);
     Engine bare(nullptr);
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const OperationCase& c = cases[i];
@@ -208,20 +212,25 @@ TEST(EngineCreation, AsksForEveryViewByNameInOrderAndLeavesLaterComponentsAbsent
     EXPECT_NE(engine.scanProgress(), nullptr);
     EXPECT_NE(engine.scanInputs(), nullptr);
     EXPECT_NE(engine.outputFolders(), nullptr);
-    EXPECT_FALSE(engine.hasPlatform());
-    EXPECT_FALSE(engine.hasInputFileList());
+    EXPECT_TRUE(engine.hasPlatform());
+    EXPECT_TRUE(engine.hasInputFileList());
     EXPECT_FALSE(engine.hasStreamHandlerFactory());
     EXPECT_FALSE(engine.hasListReportManager());
     EXPECT_FALSE(engine.hasCoordinator());
-    EXPECT_FALSE(engine.hasScanner());
+    EXPECT_TRUE(engine.hasScanner());
     EXPECT_EQ(engine.scanItemCount(), 2);
 
-    // The operations that need the absent components answer their missing-component result.
+    // Without an input the scan runs with nothing registered: tuning finds no file and the scan
+    // completes at once with its one final event.
     ScanEventListener listener;
-    EXPECT_EQ(created->setScannerFlag(1), -1);
-    EXPECT_EQ(created->setServiceFilter(0x10), -1);
-    EXPECT_EQ(created->doScan(&listener), -1);
-    EXPECT_EQ(listener.pendingCount(), 0);  // a refused scan posts nothing
+    EXPECT_EQ(created->setScannerFlag(1), 0);
+    EXPECT_EQ(created->setServiceFilter(0x10), 0);
+    EXPECT_EQ(created->doScan(&listener), 1);
+    ASSERT_EQ(listener.pendingCount(), 1);
+    OrvaneScanEvent* event = listener.pollEvent();
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(event->isFinished(), 1);
+    EXPECT_EQ(event->getCompleteReason(), OrvaneScanCompleteReason::Completed);
     EXPECT_EQ(created->abort(), -1);
 }
 

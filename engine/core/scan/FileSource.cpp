@@ -1,0 +1,181 @@
+#include "engine/core/scan/FileSource.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstring>
+#include <vector>
+
+#include "engine/core/engine/DebugTrace.h"
+#include "engine/core/engine/ScanProgress.h"
+#include "engine/core/scan/PacketRingBuffer.h"
+
+namespace orv {
+
+FileSource::FileSource(PacketRingBuffer* sink, ScanProgress* progress) : sink_(sink), progress_(progress) {}
+
+FileSource::~FileSource()
+{
+    close();
+    if (file_ != nullptr)
+        std::fclose(file_);
+}
+
+int FileSource::open(const char* path)
+{
+    std::lock_guard lock(mutex_);
+    closeLocked();
+    if (file_ != nullptr) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    fileSize_ = 0;
+    path_.clear();
+    if (path == nullptr)
+        return -1;
+    file_ = std::fopen(path, "rb");
+    if (file_ == nullptr)
+        return -1;
+    path_ = path;
+    if (fseeko(file_, 0, SEEK_END) == 0) {
+        const off_t size = ftello(file_);
+        fileSize_ = size > 0 ? static_cast<uint64_t>(size) : 0;
+    }
+    fseeko(file_, 0, SEEK_SET);
+    return 0;
+}
+
+int FileSource::start()
+{
+    std::lock_guard lock(mutex_);
+    if (running_)
+        return -1;
+    if (aborted_) {
+        // The scan was aborted before the reader started: the input ends without a byte read.
+        reportEnd();
+        return -1;
+    }
+    if (file_ == nullptr)
+        return -1;
+    stop_.store(false);
+    endNotified_.store(false);
+    bytesRead_ = 0;
+    try {
+        thread_ = std::thread([this] { readLoop(); });
+    } catch (...) {
+        return -1;
+    }
+    running_ = true;
+    return 0;
+}
+
+void FileSource::closeLocked()
+{
+    if (!running_)
+        return;
+    stop_.store(true);
+    sink_->wakeWriter();
+    thread_.join();
+    running_ = false;
+    sink_->reset();
+    reportEnd();
+}
+
+int FileSource::close()
+{
+    std::lock_guard lock(mutex_);
+    closeLocked();
+    return 0;
+}
+
+void FileSource::abortInput()
+{
+    std::lock_guard lock(mutex_);
+    aborted_ = true;
+    closeLocked();
+}
+
+void FileSource::clearAbort()
+{
+    std::lock_guard lock(mutex_);
+    aborted_ = false;
+}
+
+int FileSource::setProgressCallback(Callback callback)
+{
+    std::lock_guard lock(mutex_);
+    callback_ = std::move(callback);
+    return 0;
+}
+
+int FileSource::setLoop(uint8_t on)
+{
+    loop_.store(on != 0);
+    return 0;
+}
+
+int FileSource::nextStage(uint64_t fileSize, uint64_t bytesRead, int stage)
+{
+    if (stage >= 10)
+        return stage;
+    const uint64_t threshold = (fileSize / 10) * static_cast<uint64_t>(stage + 1);
+    return bytesRead > threshold ? stage + 1 : stage;
+}
+
+void FileSource::reportProgress()
+{
+    const int next = nextStage(fileSize_, bytesRead_, stage_);
+    if (next == stage_)
+        return;
+    stage_ = next;
+    const int32_t percent = stage_ * 10;
+    if (callback_)
+        callback_(kProgress, percent);
+    if (progress_ != nullptr)
+        progress_->setFileProgress(percent);
+}
+
+void FileSource::reportEnd()
+{
+    if (endNotified_.exchange(true))
+        return;
+    if (callback_)
+        callback_(kProgress, 100);
+    if (progress_ != nullptr)
+        progress_->setFileProgress(100);
+    if (callback_)
+        callback_(kInputEnded, 0);
+}
+
+void FileSource::readLoop()
+{
+    std::vector<uint8_t> block(kBlockSize);
+    fseeko(file_, 0, SEEK_SET);
+    bytesRead_ = 0;
+    stage_ = 0;
+    while (!stop_.load()) {
+        const size_t n = std::fread(block.data(), 1, block.size(), file_);
+        if (n > 0) {
+            if (sink_->writeWaiting(block.data(), static_cast<int32_t>(n), stop_) != 0)
+                break;  // stopped while the ring was full
+            bytesRead_ += n;
+            reportProgress();
+            continue;
+        }
+        if (std::ferror(file_)) {
+            debugPrint("orvane: Read error in %s at byte %" PRIu64 ": %s\n", path_.c_str(), bytesRead_,
+                       std::strerror(errno));
+            std::clearerr(file_);
+        }
+        const bool again = loop_.load();
+        if (!again)
+            sink_->markInputEnded();
+        sink_->waitDrained(stop_);
+        reportEnd();
+        if (!again || stop_.load())
+            break;
+        fseeko(file_, 0, SEEK_SET);
+        bytesRead_ = 0;
+    }
+}
+
+}  // namespace orv

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace orv {
+
+class PacketRingBuffer;
+class ScanProgress;
+
+// Reads the selected input file on a thread of its own, in blocks of 8192 bytes, into the packet
+// ring, and reports the share of the file read in tenths and, once per start, the end of the input.
+//
+// The end of the input is an ordered drain: at the end of the file the reader marks the ring ended
+// and waits until the demultiplexer has routed every packet in it, then reports the end. A full
+// ring makes the reader wait (it is woken when the demultiplexer makes room), never drop a block.
+// A read error is printed on the console with the file name and the byte position and then ends
+// the input as the end of the file does.
+//
+// close() may be called from two threads at once (the scan runner's stop and an abort): exactly
+// one of them stops and joins the reader. After abortInput() the source refuses to start until
+// clearAbort(), so an abort that lands before the reader starts is not lost.
+class FileSource {
+public:
+    static constexpr size_t kBlockSize = 8192;
+    // Report codes: 0 the input has ended, 1 progress (value in percent).
+    static constexpr int32_t kInputEnded = 0;
+    static constexpr int32_t kProgress = 1;
+    using Callback = std::function<void(int32_t code, int32_t value)>;
+
+    // The sink must outlive the source; progress may be null.
+    FileSource(PacketRingBuffer* sink, ScanProgress* progress);
+    ~FileSource();
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+
+    // Closes a file still open (stopping its reader), opens path ("rb") and records its size; 0, or
+    // -1 when path is null or the file does not open.
+    int open(const char* path);
+    uint64_t fileSize() const { return fileSize_; }
+    // Starts the reader: 0, or -1 when one already runs, no file is open, the thread cannot be made
+    // or the input was aborted (then the end of the input is reported at once).
+    int start();
+    // Stops and joins a running reader, drops what the ring still holds and reports the end of the
+    // input unless already reported; 0. The file stays open until the next open.
+    int close();
+    int setProgressCallback(Callback callback);
+    int setLoop(uint8_t on);
+
+    // Closes the input for good: the reader stops, and start() refuses until clearAbort().
+    void abortInput();
+    void clearAbort();
+
+    // Tenths of the file passed when bytesRead bytes of fileSize have been handed on, given the
+    // tenths passed before; at most one more per call (one block).
+    static int nextStage(uint64_t fileSize, uint64_t bytesRead, int stage);
+
+private:
+    void readLoop();
+    void reportProgress();
+    void reportEnd();
+    void closeLocked();
+
+    PacketRingBuffer* sink_;
+    ScanProgress* progress_;
+    std::mutex mutex_;  // open, start, close, abort
+    Callback callback_;
+    std::FILE* file_ = nullptr;
+    std::string path_;
+    uint64_t fileSize_ = 0;
+    std::thread thread_;
+    bool running_ = false;
+    bool aborted_ = false;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> loop_{false};
+    std::atomic<bool> endNotified_{false};
+    // Reader thread fields.
+    uint64_t bytesRead_ = 0;
+    int stage_ = 0;
+};
+
+}  // namespace orv

@@ -1,0 +1,142 @@
+#include "engine/core/scan/InputFileList.h"
+
+#include <cstring>
+
+#include "engine/core/demux/DemuxPorts.h"
+#include "engine/core/scan/PacketRingBuffer.h"
+
+namespace orv {
+
+InputFileList::InputFileList(ScanProgress* progress, PcrDumpControl* pcrDumps, TableRepetitionMonitorPort* monitor)
+    : pcrDumps_(pcrDumps), monitor_(monitor), progress_(progress)
+{
+}
+
+InputFileList::~InputFileList() = default;
+
+int InputFileList::open(PacketRingBuffer* sink)
+{
+    if (sink == nullptr)
+        return 0;
+    fileSource_ = std::make_unique<FileSource>(sink, progress_);
+    fileSource_->setProgressCallback([this](int32_t code, int32_t value) { relay(code, value); });
+    return 0;
+}
+
+int InputFileList::setLoop(uint8_t on)
+{
+    if (fileSource_)
+        fileSource_->setLoop(on);
+    return 0;
+}
+
+int InputFileList::clear()
+{
+    for (Entry& entry : entries_)
+        entry = Entry{};
+    if (fileSource_)
+        fileSource_->clearAbort();
+    return 0;
+}
+
+int InputFileList::add(int32_t id, const char* path)
+{
+    if (path == nullptr || std::strlen(path) > kMaxPath)
+        return -1;
+    for (Entry& entry : entries_)
+        if (entry.used && entry.id == id)
+            entry = Entry{};
+    for (Entry& entry : entries_) {
+        if (!entry.used) {
+            entry.used = true;
+            entry.id = id;
+            entry.path = path;
+            return 0;
+        }
+    }
+    return -1;
+}
+
+void InputFileList::endDumps()
+{
+    if (pcrDumps_ != nullptr)
+        pcrDumps_->endDump();
+}
+
+int InputFileList::select(int32_t id)
+{
+    if (!fileSource_)
+        return -1;
+    fileSource_->close();
+    selected_ = false;
+    const Entry* found = nullptr;
+    for (const Entry& entry : entries_)
+        if (entry.used && entry.id == id) {
+            found = &entry;
+            break;
+        }
+    if (found == nullptr) {
+        endDumps();
+        return -1;
+    }
+    if (fileSource_->open(found->path.c_str()) != 0)
+        return -1;
+    if (pcrDumps_ != nullptr)
+        pcrDumps_->beginDump(found->path.c_str());
+    if (monitor_ != nullptr)
+        monitor_->setInputFileSize(fileSource_->fileSize());
+    currentId_ = id;
+    selected_ = true;
+    return 0;
+}
+
+int InputFileList::start()
+{
+    if (!fileSource_ || fileSource_->start() != 0)
+        return -1;
+    selected_ = true;
+    return 0;
+}
+
+int InputFileList::stop()
+{
+    if (!fileSource_)
+        return -1;
+    fileSource_->close();
+    endDumps();
+    selected_ = false;
+    return 0;
+}
+
+int InputFileList::stopAndForget()
+{
+    if (!fileSource_)
+        return -1;
+    fileSource_->abortInput();
+    endDumps();
+    return 0;
+}
+
+int InputFileList::setProgressCallback(ProgressCallback callback)
+{
+    callback_ = std::move(callback);
+    return 0;
+}
+
+void InputFileList::relay(int32_t code, int32_t value)
+{
+    if ((code == FileSource::kInputEnded || code == FileSource::kProgress) && callback_)
+        callback_(code, value);
+}
+
+const char* InputFileList::currentPath() const
+{
+    if (!selected_)
+        return "";
+    for (const Entry& entry : entries_)
+        if (entry.used && entry.id == currentId_)
+            return entry.path.c_str();
+    return "";
+}
+
+}  // namespace orv

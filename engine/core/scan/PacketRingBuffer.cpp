@@ -1,0 +1,315 @@
+#include "engine/core/scan/PacketRingBuffer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "engine/core/demux/DemuxPorts.h"
+#include "engine/core/runtime/Timing.h"
+
+namespace orv {
+
+namespace {
+
+constexpr uint8_t kSync = 0x47;
+constexpr int kTsPacket = 188;
+// Strides tried, in order, when the present one does not fit after a lost sync.
+constexpr int kStrides[] = {188, 204, 192};
+// Upper bound of one blocking wait: the waits end on their events; this only guards against a
+// wake-up that never comes.
+constexpr auto kSafetyWait = std::chrono::milliseconds(100);
+
+}  // namespace
+
+PacketRingBuffer::PacketRingBuffer(TableRepetitionMonitorPort* monitor)
+    : monitor_(monitor), buffer_(new uint8_t[kCapacity]())
+{
+    if (monitor_ != nullptr)
+        monitor_->setPacketSize(kTsPacket);
+}
+
+PacketRingBuffer::~PacketRingBuffer() = default;
+
+// --- Writer side ---
+
+void PacketRingBuffer::reset()
+{
+    const uint64_t target = write_.load(std::memory_order_acquire);
+    resetTarget_.store(target, std::memory_order_release);
+    resetSeq_.fetch_add(1, std::memory_order_acq_rel);
+    bytesWritten_.store(0, std::memory_order_relaxed);
+    inputEnded_.store(false, std::memory_order_release);
+    std::lock_guard lock(mutex_);
+    changed_.notify_all();
+}
+
+int PacketRingBuffer::write(const uint8_t* data, int32_t n)
+{
+    if (n < 0 || (n > 0 && data == nullptr))
+        return -1;
+    if (free() <= n)
+        return -1;
+    const uint64_t w = write_.load(std::memory_order_relaxed);
+    const size_t index = static_cast<size_t>(w % kCapacity);
+    const size_t first = std::min<size_t>(static_cast<size_t>(n), kCapacity - index);
+    std::memcpy(buffer_.get() + index, data, first);
+    std::memcpy(buffer_.get(), data + first, static_cast<size_t>(n) - first);
+    write_.store(w + static_cast<uint64_t>(n), std::memory_order_seq_cst);
+    bytesWritten_.fetch_add(n, std::memory_order_relaxed);
+    if (readerWaiting_.load(std::memory_order_seq_cst)) {
+        std::lock_guard lock(mutex_);
+        changed_.notify_all();
+    }
+    return 0;
+}
+
+int PacketRingBuffer::writeWaiting(const uint8_t* data, int32_t n, const std::atomic<bool>& stop)
+{
+    if (n >= kCapacity)
+        return -1;
+    for (;;) {
+        if (write(data, n) == 0)
+            return 0;
+        std::unique_lock lock(mutex_);
+        writerWaiting_.store(true, std::memory_order_seq_cst);
+        // Looked at again under the lock: a reader that moved on after the failed write either
+        // sees writerWaiting_ and notifies under this mutex, or moved before and free() shows it.
+        if (!stop.load(std::memory_order_acquire) && free() <= n)
+            changed_.wait_for(lock, kSafetyWait);
+        writerWaiting_.store(false, std::memory_order_relaxed);
+        if (stop.load(std::memory_order_acquire))
+            return -1;
+    }
+}
+
+bool PacketRingBuffer::waitDrained(const std::atomic<bool>& stop)
+{
+    const uint64_t target = write_.load(std::memory_order_acquire);
+    const bool ended = inputEnded_.load(std::memory_order_acquire);
+    auto isDrained = [&] {
+        return drainedAt_.load(std::memory_order_acquire) >= target &&
+               (!ended || drainedAfterEnd_.load(std::memory_order_acquire));
+    };
+    auto drained = [&] {
+        return isDrained() || stop.load(std::memory_order_acquire);
+    };
+    // The safety net: the first wait, then up to kReaderDrainSteps steps in which the reader made
+    // no progress at all. A reader that keeps consuming is waited for as long as it takes, so a
+    // slow consumer never loses the end of the input.
+    int idleSteps = 0;
+    const TimingSetting* step = &timing::readerDrainFirst;
+    uint64_t lastRead = read_.load(std::memory_order_acquire);
+    std::unique_lock lock(mutex_);
+    drainWaiting_.store(true, std::memory_order_seq_cst);
+    while (!drained()) {
+        changed_.wait_for(lock, step->duration(), drained);
+        if (drained())
+            break;
+        const uint64_t nowRead = read_.load(std::memory_order_acquire);
+        if (nowRead == lastRead && ++idleSteps > timing::kReaderDrainSteps)
+            break;
+        if (nowRead != lastRead)
+            idleSteps = 0;
+        lastRead = nowRead;
+        step = &timing::readerDrainStep;
+    }
+    drainWaiting_.store(false, std::memory_order_relaxed);
+    return isDrained() && !stop.load(std::memory_order_acquire);
+}
+
+void PacketRingBuffer::wakeWriter()
+{
+    std::lock_guard lock(mutex_);
+    changed_.notify_all();
+}
+
+void PacketRingBuffer::markInputEnded()
+{
+    inputEnded_.store(true, std::memory_order_release);
+    if (readerWaiting_.load(std::memory_order_seq_cst)) {
+        std::lock_guard lock(mutex_);
+        changed_.notify_all();
+    }
+}
+
+int32_t PacketRingBuffer::pending() const
+{
+    const uint64_t w = write_.load(std::memory_order_acquire);
+    const bool resetPending =
+        resetSeq_.load(std::memory_order_acquire) != appliedResetSeq_.load(std::memory_order_acquire);
+    const uint64_t r = resetPending ? resetTarget_.load(std::memory_order_acquire)
+                                    : read_.load(std::memory_order_acquire);
+    return w > r ? static_cast<int32_t>(w - r) : 0;
+}
+
+int32_t PacketRingBuffer::free() const
+{
+    const uint64_t w = write_.load(std::memory_order_acquire);
+    const uint64_t r = read_.load(std::memory_order_acquire);
+    return kCapacity - static_cast<int32_t>(w - r);
+}
+
+// --- Reader side ---
+
+void PacketRingBuffer::publishRead(uint64_t total)
+{
+    read_.store(total, std::memory_order_seq_cst);
+    if (writerWaiting_.load(std::memory_order_seq_cst)) {
+        std::lock_guard lock(mutex_);
+        changed_.notify_all();
+    }
+}
+
+void PacketRingBuffer::applyPendingReset()
+{
+    const uint32_t seq = resetSeq_.load(std::memory_order_acquire);
+    if (seq == appliedResetSeq_.load(std::memory_order_relaxed))
+        return;
+    current_ = resetTarget_.load(std::memory_order_acquire);
+    bytesDelivered_ = 0;
+    emptyAt_ = current_;
+    emptyAfterEnd_ = false;
+    drainedAfterEnd_.store(false, std::memory_order_release);
+    drainedAt_.store(current_, std::memory_order_release);
+    appliedResetSeq_.store(seq, std::memory_order_release);
+}
+
+bool PacketRingBuffer::strideFits(uint64_t position, uint64_t left, int stride) const
+{
+    for (int k = 1; k <= 3; ++k) {
+        const uint64_t offset = static_cast<uint64_t>(stride) * static_cast<uint64_t>(k);
+        if (offset >= left || at(position + offset) != kSync)
+            return false;
+    }
+    return true;
+}
+
+uint64_t PacketRingBuffer::search(uint64_t available)
+{
+    uint64_t position = current_;
+    for (uint64_t left = available; left > 0; --left, ++position) {
+        if (at(position) != kSync)
+            continue;
+        if (left < static_cast<uint64_t>(kVerifyBytes)) {
+            // Too few bytes to verify: lock on at the present stride.
+            current_ = position;
+            publishRead(current_);
+            return left;
+        }
+        const int present = stride_.load(std::memory_order_relaxed);
+        int found = strideFits(position, left, present) ? present : 0;
+        if (found == 0) {
+            for (int candidate : kStrides) {
+                if (strideFits(position, left, candidate)) {
+                    found = candidate;
+                    break;
+                }
+            }
+            if (found != 0) {
+                stride_.store(static_cast<uint8_t>(found), std::memory_order_relaxed);
+                if (monitor_ != nullptr)
+                    monitor_->setPacketSize(static_cast<uint8_t>(found));
+            }
+        }
+        if (found != 0) {
+            if (monitor_ != nullptr)
+                monitor_->countSyncLoss();
+            current_ = position;
+            publishRead(current_);
+            return left;
+        }
+    }
+    // Nothing to lock on: the next call starts at the last byte examined.
+    current_ = position - 1;
+    publishRead(current_);
+    return 0;
+}
+
+void PacketRingBuffer::noPacket(uint64_t writeTotal)
+{
+    emptyAt_ = writeTotal;
+    emptyAfterEnd_ = inputEnded_.load(std::memory_order_acquire);
+}
+
+int PacketRingBuffer::getNextPacket(const uint8_t** packet, uint8_t* length)
+{
+    applyPendingReset();
+    // The packet handed out by the previous call may be overwritten from now on.
+    publishRead(current_);
+
+    const uint64_t w = write_.load(std::memory_order_acquire);
+    uint64_t available = w - current_;
+    if (available == 0) {
+        noPacket(w);
+        return 0;
+    }
+    if (at(current_) != kSync) {
+        syncLosses_.fetch_add(1, std::memory_order_relaxed);
+        available = search(available);
+        if (available == 0) {
+            noPacket(w);
+            return 0;
+        }
+    }
+    const int stride = stride_.load(std::memory_order_relaxed);
+    uint64_t advance = static_cast<uint64_t>(stride);
+    if (available < advance) {
+        // The last packet of an input may lack the tail of its stride.
+        if (!inputEnded_.load(std::memory_order_acquire) || available < static_cast<uint64_t>(kTsPacket)) {
+            noPacket(w);
+            return 0;
+        }
+        advance = available;
+    }
+
+    const size_t index = static_cast<size_t>(current_ % kCapacity);
+    if (index + kTsPacket > static_cast<size_t>(kCapacity)) {
+        const size_t first = kCapacity - index;
+        std::memcpy(scratch_, buffer_.get() + index, first);
+        std::memcpy(scratch_ + first, buffer_.get(), kTsPacket - first);
+        *packet = scratch_;
+    } else {
+        *packet = buffer_.get() + index;
+    }
+    *length = kTsPacket;
+    bytesDelivered_ += static_cast<int32_t>(advance);
+    packetsDelivered_.fetch_add(1, std::memory_order_relaxed);
+    current_ += advance;
+    return stride;
+}
+
+void PacketRingBuffer::waitForPacket(uint32_t timeoutMs)
+{
+    // Every packet handed out before this call has been routed: the reader is drained up to the
+    // write total it last looked at completely.
+    drainedAfterEnd_.store(emptyAfterEnd_, std::memory_order_release);
+    drainedAt_.store(emptyAt_, std::memory_order_release);
+    std::unique_lock lock(mutex_);
+    if (drainWaiting_.load(std::memory_order_seq_cst))
+        changed_.notify_all();
+    readerWaiting_.store(true, std::memory_order_seq_cst);
+    auto ready = [&] {
+        return woken_ || write_.load(std::memory_order_acquire) != emptyAt_ ||
+               resetSeq_.load(std::memory_order_acquire) != appliedResetSeq_.load(std::memory_order_relaxed) ||
+               (inputEnded_.load(std::memory_order_acquire) && !emptyAfterEnd_);
+    };
+    const auto limit = std::max(std::chrono::milliseconds(timeoutMs), kSafetyWait);
+    changed_.wait_for(lock, limit, ready);
+    readerWaiting_.store(false, std::memory_order_relaxed);
+    woken_ = false;
+}
+
+void PacketRingBuffer::wake()
+{
+    std::lock_guard lock(mutex_);
+    woken_ = true;
+    changed_.notify_all();
+}
+
+int32_t PacketRingBuffer::getBytesDelivered()
+{
+    applyPendingReset();
+    return bytesDelivered_;
+}
+
+}  // namespace orv

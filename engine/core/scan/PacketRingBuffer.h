@@ -1,0 +1,132 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "engine/core/demux/PacketSource.h"
+
+namespace orv {
+
+class TableRepetitionMonitorPort;
+
+// The byte ring between the file reader thread (the one writer) and the demux read thread (the one
+// reader), which cuts the bytes into transport packets: it finds the sync byte, recovers from lost
+// sync and detects the packet stride among 188, 204 and 192 bytes. Every packet is handed out as
+// the 188 bytes from its sync byte, whatever the stride.
+//
+// Positions are 64-bit running byte totals (the ring index is the total modulo the capacity), so
+// "pending" and "the reader has seen everything written" never depend on wrap-around. The writer
+// moves only the write total, the reader only the read total; each publishes with release and
+// reads the other's with acquire. Waiting (a full ring for the writer, an empty one for the reader,
+// the end-of-input drain) uses one mutex and condition; the packet path takes no lock.
+class PacketRingBuffer final : public PacketSource {
+public:
+    static constexpr int32_t kNominalSize = 524288;
+    static constexpr int32_t kCapacity = kNominalSize + 188;
+    // Bytes needed after a lost sync to verify a stride (three packets of 204).
+    static constexpr int32_t kVerifyBytes = 612;
+
+    // Tells the monitor (which may be null) the packet size 188.
+    explicit PacketRingBuffer(TableRepetitionMonitorPort* monitor);
+    ~PacketRingBuffer() override;
+    PacketRingBuffer(const PacketRingBuffer&) = delete;
+    PacketRingBuffer& operator=(const PacketRingBuffer&) = delete;
+
+    // --- Writer side (the file reader thread) ---
+
+    // Drops every pending byte. Safe while the reader runs: it takes effect between two reader
+    // calls (the bytes of the packet the reader holds stay untouched until its next call), and
+    // pending() is 0 at once. Wakes both sides.
+    void reset();
+    // Copies n bytes in: 0, or -1 (nothing kept) when the free space is n or less (one byte always
+    // stays free, so a full ring never looks empty).
+    int write(const uint8_t* data, int32_t n);
+    // As write, waiting while the ring is too full; -1 when stop is set (or n can never fit).
+    int writeWaiting(const uint8_t* data, int32_t n, const std::atomic<bool>& stop);
+    // Waits until the reader has handed out every complete packet written so far and come back
+    // for more after routing them all. Gives up when stop is set, or when the reader makes no
+    // progress for the drain's safety wait (one first wait and up to five steps, from Timing.h).
+    // True when drained.
+    bool waitDrained(const std::atomic<bool>& stop);
+    // Wakes a writeWaiting or waitDrained so that it looks at its stop flag.
+    void wakeWriter();
+    // The input has ended (nothing more will be written until the next reset): a last packet that
+    // is complete in its 188 bytes but lacks the tail of its stride (a 192-byte stream ends with a
+    // sync byte and 188 bytes) is then handed out too.
+    void markInputEnded();
+
+    int32_t pending() const;
+    // An empty ring reports the capacity.
+    int32_t free() const;
+    int32_t nominalSize() const { return kNominalSize; }
+    int32_t getBytesWritten() const { return bytesWritten_.load(std::memory_order_relaxed); }
+
+    // --- Reader side (the demux read thread) ---
+
+    // The stride of the packet handed out (188, 192 or 204), or 0 when no complete packet is
+    // available. *packet (188 bytes) stays valid until the next call.
+    int getNextPacket(const uint8_t** packet, uint8_t* length) override;
+    // Blocks until bytes arrive, the ring is reset or wake() is called; timeoutMs bounds the wait
+    // only as a safety net (never less than 100 ms).
+    void waitForPacket(uint32_t timeoutMs) override;
+    void wake() override;
+
+    // Sum of the strides of the packets handed out since the last reset.
+    int32_t getBytesDelivered();
+
+    // Readable from any thread.
+    uint8_t stride() const { return stride_.load(std::memory_order_relaxed); }
+    int32_t packetsDelivered() const { return packetsDelivered_.load(std::memory_order_relaxed); }
+    // Calls that found no sync byte where a packet should start.
+    int32_t syncLosses() const { return syncLosses_.load(std::memory_order_relaxed); }
+
+private:
+    uint8_t at(uint64_t total) const { return buffer_[total % kCapacity]; }
+    void applyPendingReset();
+    // Lost sync at current_ with `available` bytes: the bytes left from the new current_, or 0.
+    uint64_t search(uint64_t available);
+    bool strideFits(uint64_t position, uint64_t left, int stride) const;
+    void publishRead(uint64_t total);
+    // Records that no packet could be made from the bytes up to writeTotal.
+    void noPacket(uint64_t writeTotal);
+
+    TableRepetitionMonitorPort* monitor_;
+    std::unique_ptr<uint8_t[]> buffer_;
+    uint8_t scratch_[204] = {};
+
+    std::atomic<uint64_t> write_{0};
+    std::atomic<uint64_t> read_{0};
+    std::atomic<int32_t> bytesWritten_{0};
+
+    // Reset hand-over: the writer stores the target and bumps the sequence; the reader applies it.
+    std::atomic<uint64_t> resetTarget_{0};
+    std::atomic<uint32_t> resetSeq_{0};
+    std::atomic<uint32_t> appliedResetSeq_{0};
+    std::atomic<bool> inputEnded_{false};
+
+    // Reader fields.
+    uint64_t current_ = 0;
+    int32_t bytesDelivered_ = 0;
+    std::atomic<uint8_t> stride_{188};
+    std::atomic<int32_t> packetsDelivered_{0};
+    std::atomic<int32_t> syncLosses_{0};
+    // The write total the reader had looked at completely when it last found no packet, and the
+    // same value once every packet before it was routed (published by waitForPacket).
+    uint64_t emptyAt_ = 0;
+    // Whether the input had ended when the reader last found no packet, and the same once routed.
+    bool emptyAfterEnd_ = false;
+    std::atomic<uint64_t> drainedAt_{0};
+    std::atomic<bool> drainedAfterEnd_{false};
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::atomic<bool> writerWaiting_{false};
+    std::atomic<bool> readerWaiting_{false};
+    std::atomic<bool> drainWaiting_{false};
+    bool woken_ = false;
+};
+
+}  // namespace orv

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+
+#include "engine/core/sicache/TableRequest.h"
+
+namespace orv {
+
+class TableObject;
+
+// The searcher's queue of delivered tables, filled by the SI cache (a sink: it never blocks and
+// never refuses a table, so no table is lost however slowly the searcher's listeners run) and
+// emptied by the "Searcher" thread. Statuses carry no table and are not queued.
+class TableQueue final : public TableSink {
+public:
+    struct Item {
+        void* label = nullptr;   // the request's sinkArg
+        void* source = nullptr;  // the delivering listener
+        TableObject* table = nullptr;
+    };
+
+    TableQueue() = default;
+    ~TableQueue() override;
+    TableQueue(const TableQueue&) = delete;
+    TableQueue& operator=(const TableQueue&) = delete;
+
+    // Queues the table; while the queue is closed the table is refused and released (-1).
+    int deliverTable(void* sinkArg, void* source, TableObject* table) override;
+    int deliverStatus(void* sinkArg, void* source, int32_t status) override;
+
+    // The oldest item, waiting while the queue is empty; nothing once the queue is cleared or
+    // closed while empty. The consumer is busy with the item until its next pop (or done()).
+    std::optional<Item> pop();
+    // The consumer finished the item it popped.
+    void done();
+    // Waits until every item queued before the call has been dispatched (or dropped), or the
+    // queue is closed. Items queued meanwhile are not waited for, so a source that never stops
+    // delivering cannot hold the caller.
+    void waitIdle();
+    // Releases every queued table and wakes the consumer.
+    void clear();
+    // Wakes the consumer for good: pop returns nothing when the queue is empty, until reopen().
+    void close();
+    void reopen();
+    int32_t count();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Item> items_;
+    bool busy_ = false;
+    uint64_t queued_ = 0;    // items ever queued
+    uint64_t finished_ = 0;  // items dispatched or dropped
+    bool closed_ = false;
+    uint64_t clears_ = 0;
+};
+
+}  // namespace orv

@@ -1,0 +1,132 @@
+#include "engine/core/scan/TableRequesters.h"
+
+#include "engine/core/engine/EngineSettings.h"
+#include "engine/core/sicache/SIDatabase.h"
+#include "engine/core/sicache/TableRequest.h"
+#include "engine/si/tables/PatTable.h"
+#include "engine/si/tables/PmtTable.h"
+
+namespace orv {
+
+namespace {
+// Requests follow each complete table and each new version.
+constexpr uint16_t kFollowMode = 3;
+constexpr uint8_t kEitPresentFollowingActual = 0x4E;
+}  // namespace
+
+RequestMap::~RequestMap()
+{
+    cancelAll();
+}
+
+void RequestMap::remember(uint32_t key, TableRequest* request)
+{
+    if (request != nullptr)
+        requests_[key] = request;
+}
+
+void RequestMap::finish(TableRequest* request)
+{
+    request->cancel();
+    request->release();
+}
+
+void RequestMap::cancelAll()
+{
+    for (auto& [key, request] : requests_)
+        finish(request);
+    requests_.clear();
+}
+
+int PmtRequester::onPat(PatTable* pat, TableSink* queue, void* label)
+{
+    if (pat == nullptr)
+        return -1;
+    requests_.dropIf([pat](uint32_t programNumber) {
+        uint16_t pid = 0;
+        return pat->findPmtPid(static_cast<uint16_t>(programNumber), pid) != 0;
+    });
+    if (database_ == nullptr)
+        return 0;
+    EntryIterator<PatProgram>* loop = pat->getProgramLoop();
+    while (loop != nullptr && loop->hasNext()) {
+        const PatProgram* program = loop->next();
+        if (program == nullptr || program->getProgramNumber() == 0 ||
+            requests_.contains(program->getProgramNumber()))
+            continue;
+        requests_.remember(program->getProgramNumber(),
+                           database_->requestPmt(program->getProgramNumber(), kFollowMode, queue, label));
+    }
+    return 0;
+}
+
+int PmtRequester::cancelAll()
+{
+    requests_.cancelAll();
+    return 0;
+}
+
+int PmtLinkRequester::onPmt(PmtTable* pmt, TableSink* queue, void* label)
+{
+    if (pmt == nullptr || requests_.contains(pmt->getProgramNumber()))
+        return 0;
+    if (kind_ == Kind::Rct && pmt->hasRct())
+        requests_.remember(pmt->getProgramNumber(), pmt->requestRct(kFollowMode, queue, label));
+    else if (kind_ == Kind::Ait && pmt->getAitPidCount() > 0)
+        requests_.remember(pmt->getProgramNumber(), pmt->requestAit(kFollowMode, queue, label));
+    return 0;
+}
+
+int PmtLinkRequester::cancelAll()
+{
+    requests_.cancelAll();
+    return 0;
+}
+
+EitRequester::EitRequester(const EngineSettings* settings)
+{
+    enabled_ = settings != nullptr &&
+               (settings->getScanEITSchedule() != 0 || !settings->isTableDisabled(kEitPresentFollowingActual));
+}
+
+int EitRequester::onSdt(SdtTable* sdt, TableSink* queue, void* label)
+{
+    if (!enabled_)
+        return 0;
+    uint16_t transportStreamId = 0;
+    std::vector<SdtServiceEntry> services;
+    if (!readSdtServices(sdt, transportStreamId, services))
+        return -1;
+    return onServices(transportStreamId, services, queue, label);
+}
+
+int EitRequester::onServices(uint16_t transportStreamId, const std::vector<SdtServiceEntry>& services,
+                             TableSink* queue, void* label)
+{
+    if (!enabled_)
+        return 0;
+    // Services of this transport stream that left the SDT.
+    requests_.dropIf([&](uint32_t key) {
+        if ((key >> 16) != transportStreamId)
+            return false;
+        for (const SdtServiceEntry& service : services)
+            if (service.serviceId == (key & 0xFFFF))
+                return false;
+        return true;
+    });
+    for (const SdtServiceEntry& service : services) {
+        const uint32_t key = (static_cast<uint32_t>(service.transportStreamId) << 16) | service.serviceId;
+        if (requests_.contains(key) || !service.requestEit)
+            continue;
+        requests_.remember(key, service.requestEit(kFollowMode, queue, label));
+    }
+    return 0;
+}
+
+int EitRequester::cancelAll()
+{
+    requests_.cancelAll();
+    return 0;
+}
+
+}  // namespace orv

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "engine/core/scan/FollowUpTables.h"
+
+namespace orv {
+
+class EngineSettings;
+class PatTable;
+class PmtTable;
+class SIDatabase;
+class TableRequest;
+class TableSink;
+
+// The EIT filter of a scan: when set, EIT tables reach the table listeners only for one service.
+// Set from the caller's thread, read by the searcher's.
+class ServiceFilter {
+public:
+    void set(uint16_t serviceId)
+    {
+        serviceId_.store(serviceId);
+        set_.store(true);
+    }
+    bool accepts(uint16_t serviceId) const { return !set_.load() || serviceId_.load() == serviceId; }
+
+private:
+    std::atomic<bool> set_{false};
+    std::atomic<uint16_t> serviceId_{0};
+};
+
+// The requests one dependent-table requester made, one per key, so that a table is requested once
+// per key. A request that gave no handle is not remembered and is tried again at the next table.
+class RequestMap {
+public:
+    RequestMap() = default;
+    RequestMap(const RequestMap&) = delete;
+    RequestMap& operator=(const RequestMap&) = delete;
+    ~RequestMap();
+
+    bool contains(uint32_t key) const { return requests_.count(key) != 0; }
+    void remember(uint32_t key, TableRequest* request);
+    // Cancels, releases and forgets the request of every key for which drop is true.
+    template <class Predicate>
+    void dropIf(Predicate drop)
+    {
+        for (auto it = requests_.begin(); it != requests_.end();) {
+            if (drop(it->first)) {
+                finish(it->second);
+                it = requests_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    // Cancels, releases and forgets every request.
+    void cancelAll();
+    size_t size() const { return requests_.size(); }
+
+private:
+    static void finish(TableRequest* request);
+    std::map<uint32_t, TableRequest*> requests_;
+};
+
+// The PMT of every program of the PAT (key program_number).
+class PmtRequester {
+public:
+    explicit PmtRequester(SIDatabase* database) : database_(database) {}
+    // Cancels the programs that left the PAT, then requests the PMT of each new program.
+    int onPat(PatTable* pat, TableSink* queue, void* label);
+    int cancelAll();
+    const RequestMap& requests() const { return requests_; }
+
+private:
+    SIDatabase* database_;
+    RequestMap requests_;
+};
+
+// The tables a PMT leads to, one request per program (key program_number): its RCT, or its AIT
+// (one request however many AIT PIDs the PMT has).
+class PmtLinkRequester {
+public:
+    enum class Kind { Rct, Ait };
+    explicit PmtLinkRequester(Kind kind) : kind_(kind) {}
+    int onPmt(PmtTable* pmt, TableSink* queue, void* label);
+    int cancelAll();
+    const RequestMap& requests() const { return requests_; }
+
+private:
+    Kind kind_;
+    RequestMap requests_;
+};
+
+// The EIT present/following of every service of every SDT, actual and other
+// (key transport_stream_id << 16 | service_id). Enabled when the settings scan EIT schedules or do
+// not exclude table_id 0x4E; the settings are read once, when the requester is made.
+class EitRequester {
+public:
+    explicit EitRequester(const EngineSettings* settings);
+    bool enabled() const { return enabled_; }
+    int onSdt(SdtTable* sdt, TableSink* queue, void* label);
+    // The same on an SDT already read: its transport_stream_id and its services.
+    int onServices(uint16_t transportStreamId, const std::vector<SdtServiceEntry>& services, TableSink* queue,
+                   void* label);
+    int cancelAll();
+    const RequestMap& requests() const { return requests_; }
+
+private:
+    bool enabled_ = false;
+    RequestMap requests_;
+};
+
+}  // namespace orv

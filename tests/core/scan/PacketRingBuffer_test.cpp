@@ -1,0 +1,270 @@
+#include "engine/core/scan/PacketRingBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "support/TsBuilder.h"
+#include "engine/core/demux/DemuxPorts.h"
+
+namespace orv {
+namespace {
+
+using test::Bytes;
+using test::TsBuilder;
+
+class RecordingMonitor final : public TableRepetitionMonitorPort {
+public:
+    int onSection(uint16_t, uint64_t, uint32_t, const uint8_t*, uint32_t, uint8_t) override { return 0; }
+    void countPidSection(uint16_t) override {}
+    void updatePidMax(uint16_t, uint16_t) override {}
+    void countPointerFieldError() override {}
+    void setInputFileSize(uint64_t) override {}
+    void setPacketSize(uint8_t stride) override { packetSizes.push_back(stride); }
+    void countSyncLoss() override { ++syncRegained; }
+
+    std::vector<int> packetSizes;
+    int syncRegained = 0;
+};
+
+// Packets whose payload names their index, so every one can be told apart.
+TsBuilder numberedPackets(size_t stride, int count, size_t garbageBefore = 0, int brokenIndex = -1)
+{
+    TsBuilder builder(stride);
+    if (garbageBefore > 0)
+        builder.garbage(garbageBefore, 0x00);
+    for (int i = 0; i < count; ++i) {
+        test::PacketFields fields;
+        fields.pid = 0x100;
+        fields.payload = Bytes(184, static_cast<uint8_t>(i));
+        builder.packet(fields);
+        if (i == brokenIndex)
+            builder.breakSyncOfLast();
+    }
+    return builder;
+}
+
+std::vector<test::Packet> readAll(PacketRingBuffer& ring, std::vector<int>* strides = nullptr)
+{
+    std::vector<test::Packet> out;
+    const uint8_t* packet = nullptr;
+    uint8_t length = 0;
+    // A lost sync can make one call return nothing before the reader locks on again.
+    for (int idle = 0; idle < 3;) {
+        const int stride = ring.getNextPacket(&packet, &length);
+        if (stride == 0) {
+            ++idle;
+            continue;
+        }
+        idle = 0;
+        EXPECT_EQ(length, 188);
+        test::Packet copy;
+        std::memcpy(copy.data(), packet, 188);
+        out.push_back(copy);
+        if (strides != nullptr)
+            strides->push_back(stride);
+    }
+    return out;
+}
+
+struct StreamCase {
+    const char* name;
+    size_t stride;
+    size_t garbage;
+    int broken;  // index of a packet whose sync byte is damaged, or -1
+    int expectedStride;
+    int expectedSyncLosses;    // calls that met no sync byte
+    int expectedRegained;      // verified lock-ons told to the monitor
+};
+
+TEST(PacketRingBuffer, CutsEveryStrideIntoWholePackets)
+{
+    const StreamCase cases[] = {
+        {"188", 188, 0, -1, 188, 0, 0},
+        // The first packet is taken at the starting guess 188; the parity bytes after it lose sync
+        // once and the reader locks on at 204.
+        {"204", 204, 0, -1, 204, 1, 1},
+        // 4 bytes precede every sync byte: 188 and 204 fail, 192 fits.
+        {"192", 192, 0, -1, 192, 1, 1},
+        {"garbage prefix", 188, 1000, -1, 188, 1, 1},
+        {"lost and regained sync", 188, 0, 20, 188, 1, 1},
+        {"lost sync at 204", 204, 0, 20, 204, 2, 2},
+    };
+    for (const StreamCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int count = 40;
+        TsBuilder builder = numberedPackets(c.stride, count, c.garbage, c.broken);
+        RecordingMonitor monitor;
+        PacketRingBuffer ring(&monitor);
+        ASSERT_EQ(ring.write(builder.bytes().data(), static_cast<int32_t>(builder.bytes().size())), 0);
+        ring.markInputEnded();  // a 192-byte stream ends 4 bytes short of a stride
+
+        std::vector<int> strides;
+        const std::vector<test::Packet> packets = readAll(ring, &strides);
+        std::vector<test::Packet> expected = builder.packets();
+        if (c.broken >= 0)
+            expected.erase(expected.begin() + c.broken);
+        ASSERT_EQ(packets.size(), expected.size());
+        for (size_t i = 0; i < packets.size(); ++i)
+            EXPECT_EQ(packets[i], expected[i]) << "packet " << i;
+        EXPECT_EQ(ring.stride(), c.expectedStride);
+        EXPECT_EQ(strides.back(), c.expectedStride);
+        EXPECT_EQ(ring.syncLosses(), c.expectedSyncLosses);
+        EXPECT_EQ(monitor.syncRegained, c.expectedRegained);
+        ASSERT_FALSE(monitor.packetSizes.empty());
+        EXPECT_EQ(monitor.packetSizes.front(), 188);  // told at creation
+        EXPECT_EQ(monitor.packetSizes.back(), c.expectedStride);
+    }
+}
+
+TEST(PacketRingBuffer, TheLastPacketOfA192StreamWaitsForTheEndOfInput)
+{
+    TsBuilder builder = numberedPackets(192, 10);
+    PacketRingBuffer ring(nullptr);
+    ASSERT_EQ(ring.write(builder.bytes().data(), static_cast<int32_t>(builder.bytes().size())), 0);
+    EXPECT_EQ(readAll(ring).size(), 9u);
+    ring.markInputEnded();
+    EXPECT_EQ(readAll(ring).size(), 1u);
+}
+
+TEST(PacketRingBuffer, APacketWrappingTheRingEndComesOutWhole)
+{
+    // 8192-byte blocks through the ring until well past its end; 524476 is not a multiple of 188,
+    // so one packet straddles the end and is handed out from the scratch copy.
+    const int count = 3500;
+    TsBuilder builder = numberedPackets(188, count);
+    const Bytes& bytes = builder.bytes();
+    PacketRingBuffer ring(nullptr);
+    std::vector<test::Packet> packets;
+    size_t written = 0;
+    while (packets.size() < static_cast<size_t>(count)) {
+        if (written < bytes.size()) {
+            const int32_t n = static_cast<int32_t>(std::min<size_t>(8192, bytes.size() - written));
+            if (ring.write(bytes.data() + written, n) == 0)
+                written += static_cast<size_t>(n);
+        }
+        const uint8_t* packet = nullptr;
+        uint8_t length = 0;
+        while (ring.getNextPacket(&packet, &length) != 0) {
+            test::Packet copy;
+            std::memcpy(copy.data(), packet, 188);
+            packets.push_back(copy);
+        }
+    }
+    ASSERT_EQ(packets.size(), builder.packets().size());
+    for (size_t i = 0; i < packets.size(); ++i)
+        ASSERT_EQ(packets[i], builder.packets()[i]) << "packet " << i;
+    EXPECT_EQ(ring.getBytesDelivered(), static_cast<int32_t>(bytes.size()));
+    EXPECT_EQ(ring.syncLosses(), 0);
+}
+
+TEST(PacketRingBuffer, OneByteAlwaysStaysFree)
+{
+    PacketRingBuffer ring(nullptr);
+    EXPECT_EQ(ring.free(), PacketRingBuffer::kCapacity);
+    std::vector<uint8_t> block(100000, 0x47);
+    int32_t total = 0;
+    while (ring.free() > 100000) {
+        ASSERT_EQ(ring.write(block.data(), 100000), 0);
+        total += 100000;
+    }
+    const int32_t room = ring.free();
+    std::vector<uint8_t> exact(static_cast<size_t>(room), 0);
+    EXPECT_EQ(ring.write(exact.data(), room), -1) << "n bytes never go into exactly n free bytes";
+    EXPECT_EQ(ring.write(exact.data(), room - 1), 0);
+    EXPECT_EQ(ring.pending(), PacketRingBuffer::kCapacity - 1);
+    EXPECT_EQ(ring.free(), 1);
+    EXPECT_EQ(ring.getBytesWritten(), total + room - 1);
+}
+
+TEST(PacketRingBuffer, ResetDropsPendingBytesAndAWaitingReaderGoesOnWithTheNextInput)
+{
+    TsBuilder first = numberedPackets(188, 5);
+    TsBuilder second = numberedPackets(188, 12);
+    PacketRingBuffer ring(nullptr);
+    ASSERT_EQ(ring.write(first.bytes().data(), static_cast<int32_t>(first.bytes().size()) - 100), 0);
+
+    std::atomic<bool> stop{false};
+    std::vector<test::Packet> got;
+    std::atomic<int> count{0};
+    std::thread reader([&] {
+        const uint8_t* packet = nullptr;
+        uint8_t length = 0;
+        while (!stop.load()) {
+            if (ring.getNextPacket(&packet, &length) == 0) {
+                ring.waitForPacket(1000);
+                continue;
+            }
+            test::Packet copy;
+            std::memcpy(copy.data(), packet, 188);
+            got.push_back(copy);
+            ++count;
+        }
+    });
+    // The reader takes the 4 whole packets of the first input and waits on the partial fifth.
+    std::atomic<bool> never{false};
+    ring.markInputEnded();
+    ring.waitDrained(never);
+    ring.reset();
+    EXPECT_EQ(ring.pending(), 0);
+    ASSERT_EQ(ring.write(second.bytes().data(), static_cast<int32_t>(second.bytes().size())), 0);
+    ring.markInputEnded();
+    EXPECT_TRUE(ring.waitDrained(never));
+    stop.store(true);
+    ring.wake();
+    reader.join();
+
+    ASSERT_EQ(got.size(), 4u + 12u);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(got[i], first.packets()[i]);
+    for (size_t i = 0; i < 12; ++i)
+        EXPECT_EQ(got[4 + i], second.packets()[i]);
+    EXPECT_EQ(ring.getBytesDelivered(), 12 * 188);
+}
+
+TEST(PacketRingBuffer, AFullRingMakesTheWriterWaitUntilTheReaderMakesRoom)
+{
+    TsBuilder builder = numberedPackets(188, 6000);  // about twice the ring
+    const Bytes& bytes = builder.bytes();
+    PacketRingBuffer ring(nullptr);
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        for (size_t at = 0; at < bytes.size(); at += 8192) {
+            const int32_t n = static_cast<int32_t>(std::min<size_t>(8192, bytes.size() - at));
+            ASSERT_EQ(ring.writeWaiting(bytes.data() + at, n, stop), 0);
+        }
+        ring.markInputEnded();
+    });
+    size_t got = 0;
+    const uint8_t* packet = nullptr;
+    uint8_t length = 0;
+    while (got < builder.packets().size()) {
+        if (ring.getNextPacket(&packet, &length) == 0) {
+            ring.waitForPacket(1000);
+            continue;
+        }
+        ASSERT_EQ(std::memcmp(packet, builder.packets()[got].data(), 188), 0) << got;
+        ++got;
+    }
+    writer.join();
+    EXPECT_EQ(got, builder.packets().size());
+}
+
+TEST(PacketRingBuffer, AStopEndsAWriterWaitingOnAFullRing)
+{
+    PacketRingBuffer ring(nullptr);
+    std::vector<uint8_t> block(8192, 0x47);
+    while (ring.write(block.data(), 8192) == 0) {
+    }
+    std::atomic<bool> stop{false};
+    std::thread writer([&] { EXPECT_EQ(ring.writeWaiting(block.data(), 8192, stop), -1); });
+    stop.store(true);
+    ring.wakeWriter();
+    writer.join();
+}
+
+}  // namespace
+}  // namespace orv
