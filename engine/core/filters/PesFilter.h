@@ -21,11 +21,16 @@
 
 namespace orv {
 
-class PesFilter final : public FilterEndpoint<PfmPesFilter>, private PesReceiver {
+class PesFilter final : public FilterEndpoint<PfmPesFilter>, public PesReceiver {
 public:
     static constexpr size_t kRingExtra = 32;
     static constexpr size_t kHeaderSize = 19;
     static constexpr size_t kLinearCopySize = PidFilterManager::kMaxPesLength;
+
+    // The dispatch thread's delivery (see the receiver interface).
+    void onPes(const uint8_t* pes, uint32_t length, uint16_t pid, uint32_t pcrBaseHigh, uint8_t pcrBaseLowBit,
+               uint16_t pcrExtension, uint16_t delayMs) override;
+    void cancelDelivery() override { cancelWriter(); }
 
     // Use PesFilterGroup::newPesFilter.
     PesFilter(PidFilterManager& manager, size_t bufferSize, DeferredFreeList& deferred);
@@ -49,10 +54,6 @@ public:
     uint64_t droppedPackets() const { return droppedRecords(); }
 
 private:
-    void onPes(const uint8_t* pes, uint32_t length, uint16_t pid, uint32_t pcrBaseHigh, uint8_t pcrBaseLowBit,
-               uint16_t pcrExtension, uint16_t delayMs) override;
-    void cancelDelivery() override { cancelWriter(); }
-
     PesRawSink* rawSink_ = nullptr;
     bool hasPcrPid_ = false;
     uint16_t pcrPid_ = 0;

@@ -26,12 +26,16 @@
 
 namespace orv {
 
-class SectionFilter final : public FilterEndpoint<PfmSectionFilter>, private SectionReceiver {
+class SectionFilter final : public FilterEndpoint<PfmSectionFilter>, public SectionReceiver {
 public:
     static constexpr size_t kMinimumSize = 1024;
     static constexpr size_t kRingExtra = 32;
     static constexpr size_t kHeaderSize = 9;
     static constexpr size_t kLinearCopySize = 4128;
+
+    // The dispatch thread's delivery (see the receiver interface).
+    void onSection(const uint8_t* section, uint32_t length, int valid, uint16_t pid) override;
+    void cancelDelivery() override { cancelWriter(); }
 
     // Use SectionFilterGroup::newSectionFilter.
     SectionFilter(PidFilterManager& manager, size_t size, DeferredFreeList& deferred);
@@ -52,9 +56,6 @@ public:
     uint64_t droppedSections() const { return droppedRecords(); }
 
 private:
-    void onSection(const uint8_t* section, uint32_t length, int valid, uint16_t pid) override;
-    void cancelDelivery() override { cancelWriter(); }
-
     SectionAccessor accessor_;
 };
 
