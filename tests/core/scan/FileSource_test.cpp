@@ -1,0 +1,312 @@
+#include "engine/core/scan/FileSource.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/runtime/Timing.h"
+#include "engine/core/scan/InputFileList.h"
+#include "engine/core/scan/PacketRingBuffer.h"
+#include "engine/core/scan/VirtualFrontend.h"
+#include "engine/core/runtime/Platform.h"
+#include "support/TsBuilder.h"
+
+namespace orv {
+namespace {
+
+// The percents a file of `size` bytes reports while it is read in 8192-byte blocks.
+std::vector<int> tenthsWhileReading(uint64_t size)
+{
+    std::vector<int> percents;
+    int stage = 0;
+    for (uint64_t read = 0; read < size;) {
+        read += std::min<uint64_t>(FileSource::kBlockSize, size - read);
+        const int next = FileSource::nextStage(size, read, stage);
+        if (next != stage)
+            percents.push_back(next * 10);
+        stage = next;
+    }
+    return percents;
+}
+
+TEST(FileSourceProgress, ReportsAtMostOneTenthPerBlock)
+{
+    struct Case {
+        uint64_t size;
+        std::vector<int> percents;
+    };
+    const Case cases[] = {
+        {100, {10}},
+        {8192, {10}},
+        {8193, {10, 20}},
+        // 11 blocks pass one tenth each from the second on, the last one the tenth.
+        {11 * 8192, {10, 20, 30, 40, 50, 60, 70, 80, 90, 100}},
+        // A size divisible by 10 never passes its last threshold: the end report brings 100.
+        {1000000, {10, 20, 30, 40, 50, 60, 70, 80, 90}},
+        {1000001, {10, 20, 30, 40, 50, 60, 70, 80, 90, 100}},
+        // Three blocks can pass only three tenths.
+        {3 * 8192, {10, 20, 30}},
+        {5, {10}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tenthsWhileReading(c.size), c.percents) << c.size;
+}
+
+// Drains a ring the way the demultiplexer does, counting packets and bytes.
+class RingConsumer {
+public:
+    explicit RingConsumer(PacketRingBuffer& ring) : ring_(ring), thread_([this] { run(); }) {}
+    ~RingConsumer()
+    {
+        stop_.store(true);
+        ring_.wake();
+        thread_.join();
+    }
+    int packets() const { return packets_.load(); }
+
+private:
+    void run()
+    {
+        const uint8_t* packet = nullptr;
+        uint8_t length = 0;
+        while (!stop_.load()) {
+            if (ring_.getNextPacket(&packet, &length) == 0)
+                ring_.waitForPacket(1000);
+            else
+                ++packets_;
+        }
+    }
+    PacketRingBuffer& ring_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> packets_{0};
+    std::thread thread_;
+};
+
+struct Reports {
+    std::mutex mutex;
+    std::vector<std::pair<int, int>> calls;
+    std::condition_variable ended;
+    bool end = false;
+
+    FileSource::Callback callback()
+    {
+        return [this](int32_t code, int32_t value) {
+            std::lock_guard lock(mutex);
+            calls.emplace_back(code, value);
+            if (code == FileSource::kInputEnded) {
+                end = true;
+                ended.notify_all();
+            }
+        };
+    }
+    void waitEnd()
+    {
+        std::unique_lock lock(mutex);
+        ended.wait(lock, [this] { return end; });
+    }
+};
+
+std::string writeBytes(const test::TempFile& file, size_t size)
+{
+    std::ofstream out(file.path(), std::ios::binary);
+    std::vector<char> bytes(size, 0x47);
+    out.write(bytes.data(), static_cast<std::streamsize>(size));
+    return file.path();
+}
+
+TEST(FileSource, ReadsTheWholeFileIntoTheRingThenReportsTheEndOnce)
+{
+    struct Case {
+        size_t size;
+        std::vector<std::pair<int, int>> reports;
+    };
+    const Case cases[] = {
+        {100, {{1, 10}, {1, 100}, {0, 0}}},
+        {8193, {{1, 10}, {1, 20}, {1, 100}, {0, 0}}},
+        {1000000, {{1, 10}, {1, 20}, {1, 30}, {1, 40}, {1, 50}, {1, 60}, {1, 70}, {1, 80}, {1, 90}, {1, 100}, {0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        test::TempFile file("source-" + std::to_string(c.size) + ".ts");
+        writeBytes(file, c.size);
+        PacketRingBuffer ring(nullptr);
+        RingConsumer consumer(ring);
+        FileSource source(&ring, nullptr);
+        Reports reports;
+        source.setProgressCallback(reports.callback());
+        ASSERT_EQ(source.open(file.path().c_str()), 0);
+        EXPECT_EQ(source.fileSize(), c.size);
+        ASSERT_EQ(source.start(), 0);
+        EXPECT_EQ(source.start(), -1) << "one reader at a time";
+        reports.waitEnd();
+        EXPECT_EQ(ring.getBytesWritten(), static_cast<int32_t>(c.size)) << "every byte reached the ring";
+        EXPECT_EQ(source.close(), 0);
+        EXPECT_EQ(reports.calls, c.reports) << "the end is reported once, also after close";
+    }
+}
+
+TEST(FileSource, AReadErrorIsPrintedAndEndsTheInput)
+{
+    timing::ScopedScale fast(0.001);  // nothing drains the ring
+    const std::string folder = std::filesystem::temp_directory_path() / ("orv-readerror-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    PacketRingBuffer ring(nullptr);
+    FileSource source(&ring, nullptr);
+    Reports reports;
+    source.setProgressCallback(reports.callback());
+    // A folder opens for reading but every read fails.
+    ASSERT_EQ(source.open(folder.c_str()), 0);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(source.start(), 0);
+    reports.waitEnd();
+    source.close();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.rfind("orvane: Read error in " + folder + " at byte 0", 0), 0u) << printed;
+    EXPECT_EQ(reports.calls.back(), std::make_pair(0, 0));
+    std::filesystem::remove_all(folder);
+}
+
+TEST(FileSource, AnAbortBeforeTheReaderStartsIsNotLost)
+{
+    test::TempFile file("abort-early.ts");
+    writeBytes(file, 50000);
+    PacketRingBuffer ring(nullptr);
+    FileSource source(&ring, nullptr);
+    Reports reports;
+    source.setProgressCallback(reports.callback());
+    ASSERT_EQ(source.open(file.path().c_str()), 0);
+    source.abortInput();
+    EXPECT_EQ(source.start(), -1);
+    EXPECT_EQ(ring.getBytesWritten(), 0);
+    EXPECT_EQ(reports.calls, (std::vector<std::pair<int, int>>{{1, 100}, {0, 0}}));
+    source.clearAbort();
+    ASSERT_EQ(source.open(file.path().c_str()), 0);
+    EXPECT_EQ(source.start(), 0) << "the next scan reads again";
+    source.close();
+}
+
+TEST(FileSource, TwoClosersAtOnceJoinTheReaderOnce)
+{
+    // A file larger than the ring and no consumer: the reader waits on the full ring until closed.
+    test::TempFile file("two-closers.ts");
+    writeBytes(file, 2 * 1024 * 1024);
+    for (int round = 0; round < 20; ++round) {
+        PacketRingBuffer ring(nullptr);
+        FileSource source(&ring, nullptr);
+        Reports reports;
+        source.setProgressCallback(reports.callback());
+        ASSERT_EQ(source.open(file.path().c_str()), 0);
+        ASSERT_EQ(source.start(), 0);
+        std::thread abortThread([&] { source.abortInput(); });
+        source.close();
+        abortThread.join();
+        EXPECT_EQ(std::count(reports.calls.begin(), reports.calls.end(), std::make_pair(0, 0)), 1);
+        EXPECT_EQ(ring.pending(), 0) << "closing drops what the ring held";
+    }
+}
+
+TEST(InputFileList, RegistersPathsUnderFrequencies)
+{
+    InputFileList list(nullptr, nullptr, nullptr);
+    EXPECT_EQ(list.add(474000, std::string(255, 'a').c_str()), 0);
+    EXPECT_EQ(list.add(474000, std::string(256, 'a').c_str()), -1);
+    EXPECT_EQ(list.add(474000, nullptr), -1);
+    EXPECT_STREQ(list.currentPath(), "");
+    EXPECT_EQ(list.select(474000), -1) << "no file source yet";
+
+    PacketRingBuffer ring(nullptr);
+    list.open(&ring);
+    test::TempFile first("list-first.ts");
+    test::TempFile second("list-second.ts");
+    writeBytes(first, 188);
+    writeBytes(second, 188);
+    EXPECT_EQ(list.add(474000, first.path().c_str()), 0);
+    EXPECT_EQ(list.add(474000, second.path().c_str()), 0);  // replaces the entry
+    EXPECT_EQ(list.select(482000), -1);
+    EXPECT_STREQ(list.currentPath(), "");
+    EXPECT_EQ(list.select(474000), 0);
+    EXPECT_EQ(std::string(list.currentPath()), second.path());
+    list.stop();
+    EXPECT_STREQ(list.currentPath(), "");
+
+    list.clear();
+    for (int i = 0; i < InputFileList::kMaxEntries; ++i)
+        EXPECT_EQ(list.add(i, "x.ts"), 0);
+    EXPECT_EQ(list.add(1000, "x.ts"), -1) << "69 entries at most";
+}
+
+class RecordingFrontendListener final : public FrontendListener {
+public:
+    int onInputEvent(int32_t event, VirtualFrontend*, int32_t value) override
+    {
+        {
+            std::lock_guard lock(mutex);
+            events.emplace_back(event, value);
+        }
+        changed.notify_all();
+        return 0;
+    }
+    void waitFor(int event)
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] {
+            return std::any_of(events.begin(), events.end(), [&](auto& e) { return e.first == event; });
+        });
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::pair<int, int>> events;
+};
+
+TEST(VirtualFrontend, TuningSelectsTheInputOfTheFrequencyAndRelaysTheReader)
+{
+    timing::ScopedScale fast(0.001);
+    Platform platform;
+    InputFileList list(nullptr, nullptr, nullptr);
+    PacketRingBuffer ring(nullptr);
+    list.open(&ring);
+    auto frontend = VirtualFrontend::create(&platform, &list);
+    ASSERT_NE(frontend, nullptr);
+    EXPECT_EQ(VirtualFrontend::create(nullptr, &list), nullptr);
+    FrontendAdapter adapter(frontend.get());
+    EXPECT_EQ(adapter.open(0), frontend.get());
+    EXPECT_EQ(adapter.open(1), nullptr);
+    EXPECT_TRUE(adapter.supports(4));
+    EXPECT_FALSE(adapter.supports(2));
+    EXPECT_STREQ(frontend->getTuningParameters()->getName(), "");
+    EXPECT_EQ(frontend->getTuningParameters()->getPlpCount(), 1);
+
+    RecordingFrontendListener listener;
+    EXPECT_EQ(frontend->removeListener(&listener), -1);
+    ASSERT_EQ(frontend->addListener(&listener), 0);
+    TuneRequest request;
+    request.setFrequency(474000);
+    EXPECT_EQ(frontend->tune(&request), -1);
+    EXPECT_FALSE(frontend->isLocked());
+    EXPECT_EQ(listener.events, (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}}));
+
+    test::TempFile file("frontend.ts");
+    writeBytes(file, 8193);
+    list.add(474000, file.path().c_str());
+    listener.events.clear();
+    RingConsumer consumer(ring);
+    EXPECT_EQ(frontend->tune(&request), 0);
+    EXPECT_TRUE(frontend->isLocked());
+    EXPECT_EQ(std::string(frontend->getTuningParameters()->getName()), file.path());
+    ASSERT_EQ(frontend->start(), 0);
+    listener.waitFor(FrontendListener::kInputEnded);
+    frontend->stop();
+    EXPECT_EQ(listener.events,
+              (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {2, 10}, {2, 20}, {2, 100}, {3, 0}}));
+    EXPECT_EQ(frontend->removeListener(&listener), 0);
+}
+
+}  // namespace
+}  // namespace orv
