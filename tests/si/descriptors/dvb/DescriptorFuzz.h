@@ -44,9 +44,12 @@ inline void touch(DvbString* text)
     }
 }
 
-// Forces a byte run to be read.
-inline unsigned touch(const uint8_t* run, uint16_t length)
+// Forces the byte run of a getter (run getter(uint16_t& length)) to be read whole.
+template <class Getter>
+unsigned touchRun(Getter get)
 {
+    uint16_t length = 0;
+    const uint8_t* run = get(length);
     unsigned sum = 0;
     for (uint16_t i = 0; run != nullptr && i < length; ++i)
         sum += run[i];

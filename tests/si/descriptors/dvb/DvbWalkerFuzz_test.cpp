@@ -28,6 +28,7 @@ namespace {
 
 using test::fuzzDescriptor;
 using test::touch;
+using test::touchRun;
 using test::walk;
 
 TEST(DvbWalkerFuzz, VbiDataEntriesAndLines)
@@ -132,8 +133,7 @@ TEST(DvbWalkerFuzz, LinkageSoftwareUpdateAndEventLinkage)
 {
     auto linkage = [](DescriptorAccessor* a) {
         auto& d = dynamic_cast<LinkageDescriptor&>(*a);
-        uint16_t length = 0;
-        touch(d.getPrivateData(length), length);
+        touchRun([&](uint16_t& n) { return d.getPrivateData(n); });
         if (EventLinkage* e = d.getEventLinkage()) {
             (void)e->getTargetEventId();
             (void)e->getTargetListed();
@@ -144,8 +144,7 @@ TEST(DvbWalkerFuzz, LinkageSoftwareUpdateAndEventLinkage)
             return 0;
         return walk([&] { return loop->hasEntry(); }, [&] { loop->next(); }, [&] {
             (void)loop->getOui();
-            uint16_t selectorLength = 0;
-            touch(loop->getSelector(selectorLength), selectorLength);
+            touchRun([&](uint16_t& n) { return loop->getSelector(n); });
         });
     };
     fuzzDescriptor({0x4A, 0x14, 0, 1, 0, 2, 0, 3, 0x09, 0x0A, 0x00, 0x01, 0x5A, 0x01, 0x77, 0x00, 0x90, 0x55, 0x00,
@@ -158,21 +157,18 @@ TEST(DvbWalkerFuzz, DataBroadcastIdSelectors)
 {
     auto selectors = [](DescriptorAccessor* a) {
         auto& d = dynamic_cast<DataBroadcastIdDescriptor&>(*a);
-        uint16_t length = 0;
-        touch(d.getIdSelector(length), length);
+        touchRun([&](uint16_t& n) { return d.getIdSelector(n); });
         int worst = 0;
         if (MhegBootLoop* boot = d.getMhegBoot()) {
             worst = walk([&] { return boot->hasEntry(); }, [&] { boot->next(); }, [&] {
                 (void)boot->getApplicationTypeCode();
                 (void)boot->getBootPriorityHint();
-                uint16_t dataLength = 0;
-                touch(boot->getApplicationSpecificData(dataLength), dataLength);
+                touchRun([&](uint16_t& n) { return boot->getApplicationSpecificData(n); });
                 if (MhegSubDescriptorReader* subs = boot->getSubDescriptors()) {
                     worst = std::max(worst, walk([&] { return subs->hasNext(); }, [] {}, [&] {
                         DescriptorAccessor* sub = subs->next();
                         if (auto* network = dynamic_cast<MhegNetworkBootInfo*>(sub)) {
-                            uint16_t infoLength = 0;
-                            touch(network->getNbInfo(infoLength), infoLength);
+                            touchRun([&](uint16_t& n) { return network->getNbInfo(n); });
                             (void)network->getNbVersion();
                             (void)network->getNbAction();
                         } else if (auto* service = dynamic_cast<MhegServiceBootInfo*>(sub)) {
@@ -191,8 +187,7 @@ TEST(DvbWalkerFuzz, DataBroadcastIdSelectors)
                 (void)ssu->getUpdateType();
                 (void)ssu->getUpdateVersioningFlag();
                 (void)ssu->getUpdateVersion();
-                uint16_t selectorLength = 0;
-                touch(ssu->getSelector(selectorLength), selectorLength);
+                touchRun([&](uint16_t& n) { return ssu->getSelector(n); });
             }));
         }
         return worst;
@@ -215,8 +210,7 @@ TEST(DvbWalkerFuzz, DataBroadcastSelectorAndContentIdentifiers)
                        char code[3];
                        (void)d.getLanguage(code);
                        touch(d.getText());
-                       uint16_t length = 0;
-                       touch(d.getSelector(length), length);
+                       touchRun([&](uint16_t& n) { return d.getSelector(n); });
                        DataBroadcastSelector* selector = d.getSelectorReader();
                        if (selector == nullptr)
                            return 0;
@@ -234,8 +228,7 @@ TEST(DvbWalkerFuzz, DataBroadcastSelectorAndContentIdentifiers)
                            (void)e->getCridType();
                            (void)e->getCridLocation();
                            (void)e->getCridRef();
-                           uint16_t length = 0;
-                           touch(e->getCrid(length), length);
+                           touchRun([&](uint16_t& n) { return e->getCrid(n); });
                        });
                    });
 }
@@ -280,8 +273,7 @@ TEST(DvbWalkerFuzz, FixedLoopsAndTexts)
     });
     fuzzDescriptor({0x6A, 0x05, 0xF0, 0x42, 0x03, 0x07, 0xAD}, 0, [](DescriptorAccessor* a) {
         auto& d = dynamic_cast<AC3Descriptor&>(*a);
-        uint16_t length = 0;
-        touch(d.getAdditionalInfo(length), length);
+        touchRun([&](uint16_t& n) { return d.getAdditionalInfo(n); });
         return static_cast<int>(d.getAsvc() & 0);
     });
     fuzzDescriptor({0x50, 0x07, 0xF5, 0x0B, 0x21, 'e', 'n', 'g', 'H'}, 0, [](DescriptorAccessor* a) {
