@@ -1,0 +1,801 @@
+#include "engine/core/sicache/SICache.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "engine/core/filters/PidFilterManager.h"
+#include "engine/core/filters/SectionAccessor.h"
+#include "engine/core/filters/SectionRecordList.h"
+#include "engine/core/runtime/Platform.h"
+#include "engine/core/runtime/Thread.h"
+#include "engine/core/runtime/Timing.h"
+#include "engine/core/sicache/PendingTableListener.h"
+#include "engine/core/sicache/ReceiverProfile.h"
+#include "engine/core/sicache/SiFilterOpener.h"
+#include "engine/si/tables/PatTable.h"
+#include "engine/si/tables/PmtTable.h"
+
+namespace orv {
+
+namespace {
+
+constexpr uint8_t kPat = 0x00;
+constexpr uint8_t kPmt = 0x02;
+constexpr uint8_t kEitPresentFollowing = 0x4E;
+constexpr uint8_t kAit = 0x74;
+constexpr uint8_t kRct = 0x76;
+constexpr uint16_t kNoPid = 0x1FFF;
+constexpr int32_t kProgramGone = 2;
+
+// Units of timing::tableFetchUnit a blocking fetch waits for a table of that table_id.
+int fetchLimit(uint8_t tableId)
+{
+    switch (tableId) {
+    case 0x00: case 0x01: case 0x4E: case 0x4F:
+        return 3;
+    case 0x40: case 0x46: case 0x4A: case 0x70: case 0x73:
+        return 10;
+    case 0x42:
+        return 5;
+    default:
+        return 2;
+    }
+}
+
+// Table_ids whose request with extension -1 delivers every sub-table once.
+bool isEverySubTableRequest(uint8_t tableId, int32_t extension)
+{
+    return extension == -1 && (tableId == 0x4A || tableId == 0x46 || tableId == 0x41 || tableId == kAit);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Listeners
+
+// Delivers one sub-table (and, unless once, its later versions) of one request.
+class SICache::SubTableListener final : public PendingTableListener {
+public:
+    SubTableListener(SICache& cache, uint8_t tableId, int32_t extension, int32_t pid, TableSink* sink, void* sinkArg,
+                     bool once)
+        : cache_(cache), tableId_(tableId), extension_(extension), pid_(static_cast<uint16_t>(pid)), sink_(sink),
+          sinkArg_(sinkArg), once_(once)
+    {
+    }
+
+    int onComplete(uint16_t pid, uint8_t, int32_t extension, uint8_t privateIndicator) override
+    {
+        if (!isOwn(pid, extension, privateIndicator))
+            return 1;
+        if (state_ == kWaiting || (!once_ && !delivered_))
+            deliver(privateIndicator);
+        return 0;
+    }
+
+    int onNewVersion(uint16_t pid, uint8_t, int32_t extension, uint8_t privateIndicator) override
+    {
+        if (!isOwn(pid, extension, privateIndicator))
+            return 1;
+        if (state_ == kWaiting || !once_)
+            deliver(privateIndicator);
+        return 0;
+    }
+
+    // A PMT request follows its program in each PAT the cache takes.
+    int onPat(const PatTable& pat) override
+    {
+        if (tableId_ != kPmt)
+            return 0;
+        uint16_t pmtPid = 0;
+        if (pat.findPmtPid(static_cast<uint16_t>(extension_), pmtPid) == 0) {
+            if (openedPid_ != pmtPid) {
+                closeOpened();
+                cache_.opener_.open(pmtPid, kPmt);
+                openedPid_ = pmtPid;
+            }
+            return 0;
+        }
+        // The program is not in the PAT: its PID is closed and the request waits for the program
+        // to come back. Only this request waits again: the PMTs other requests were given are not
+        // offered again.
+        if (state_ == kWaiting || delivered_) {
+            closeOpened();
+            cache_.router_.addListener(kPmt, extension_, this);
+            state_ = kDelivered;
+            delivered_ = false;
+            cache_.deliverStatus(sink_, sinkArg_, this, kProgramGone);
+        }
+        return 0;
+    }
+
+    void release() override
+    {
+        closeOpened();
+        delete this;
+    }
+
+    // A PMT request made while the cache holds a PAT opens its program's PID at once; RCT and AIT
+    // requests open their PID.
+    void openAtRequest(const PatTable* pat)
+    {
+        if (tableId_ == kRct && pid_ < kNoPid) {
+            cache_.opener_.open(pid_, kRct);
+            openedPid_ = pid_;
+        } else if (tableId_ == kPmt && pat != nullptr) {
+            onPat(*pat);
+        }
+    }
+
+private:
+    static constexpr int kWaiting = 1;
+    static constexpr int kDelivered = 2;
+
+    bool isOwn(uint16_t pid, int32_t extension, uint8_t privateIndicator) const
+    {
+        if (extension_ == -1)
+            return true;
+        if (tableId_ == kRct && privateIndicator == 1)
+            return pid == pid_;
+        return extension == extension_;
+    }
+
+    void deliver(uint8_t privateIndicator)
+    {
+        std::unique_ptr<TableObject> table = cache_.router_.getTable(tableId_, extension_, privateIndicator);
+        if (!table)
+            return;
+        cache_.deliverTable(sink_, sinkArg_, this, std::move(table));
+        state_ = kDelivered;
+        delivered_ = true;
+    }
+
+    void closeOpened()
+    {
+        if (openedPid_ < kNoPid)
+            cache_.opener_.close(openedPid_, tableId_);
+        openedPid_ = kNoPid;
+    }
+
+    SICache& cache_;
+    uint8_t tableId_;
+    int32_t extension_;
+    uint16_t pid_;
+    TableSink* sink_;
+    void* sinkArg_;
+    bool once_;
+    uint16_t openedPid_ = kNoPid;
+    int state_ = kWaiting;
+    bool delivered_ = false;
+};
+
+// Every sub-table of one table_id (SDT other, NIT other, BAT, AIT), each delivered once, at its
+// first completion. It stays waiting for ever, so each new extension reaches it.
+class SICache::TableRequestListener final : public PendingTableListener {
+public:
+    TableRequestListener(SICache& cache, uint8_t tableId, int32_t pid, TableSink* sink, void* sinkArg)
+        : cache_(cache), tableId_(tableId), pid_(static_cast<uint16_t>(pid)), sink_(sink), sinkArg_(sinkArg)
+    {
+        if (tableId_ == kAit && pid_ < kNoPid) {
+            cache_.opener_.open(pid_, kAit);
+            openedPid_ = pid_;
+        }
+    }
+
+    int onComplete(uint16_t pid, uint8_t, int32_t extension, uint8_t) override { return take(pid, extension, true); }
+    int onNewVersion(uint16_t pid, uint8_t, int32_t extension, uint8_t) override { return take(pid, extension, false); }
+    int onPat(const PatTable&) override { return 0; }
+
+    void release() override
+    {
+        if (openedPid_ < kNoPid)
+            cache_.opener_.close(openedPid_, tableId_);
+        delete this;
+    }
+
+private:
+    int take(uint16_t pid, int32_t extension, bool complete)
+    {
+        if (tableId_ == kAit && pid != pid_)
+            return 1;
+        const auto key = static_cast<uint32_t>(extension);
+        if (complete && std::find(delivered_.begin(), delivered_.end(), key) != delivered_.end())
+            return 1;
+        if (std::unique_ptr<TableObject> table = cache_.router_.getTable(tableId_, extension, 0))
+            cache_.deliverTable(sink_, sinkArg_, this, std::move(table));
+        if (std::find(delivered_.begin(), delivered_.end(), key) == delivered_.end())
+            delivered_.push_back(key);
+        return 1;
+    }
+
+    SICache& cache_;
+    uint8_t tableId_;
+    uint16_t pid_;
+    TableSink* sink_;
+    void* sinkArg_;
+    uint16_t openedPid_ = kNoPid;
+    std::vector<uint32_t> delivered_;
+};
+
+// The EIT present/following of one service.
+class SICache::TableReadyListener final : public PendingTableListener {
+public:
+    TableReadyListener(SICache& cache, uint8_t kind, uint16_t originalNetworkId, uint16_t transportStreamId,
+                       uint16_t serviceId, TableSink* sink, void* sinkArg, bool once)
+        : cache_(cache), kind_(kind), originalNetworkId_(originalNetworkId), transportStreamId_(transportStreamId),
+          serviceId_(serviceId), sink_(sink), sinkArg_(sinkArg), once_(once)
+    {
+    }
+
+    int onComplete(uint16_t, uint8_t, int32_t extension, uint8_t) override
+    {
+        if (extension != serviceId_)
+            return 1;
+        if (state_ == kWaiting || (!once_ && !delivered_))
+            deliver();
+        return 0;
+    }
+
+    int onNewVersion(uint16_t, uint8_t, int32_t extension, uint8_t) override
+    {
+        if (extension != serviceId_)
+            return 1;
+        if (state_ == kWaiting || !once_)
+            deliver();
+        return 0;
+    }
+
+    int onPat(const PatTable&) override { return 0; }
+    void release() override { delete this; }
+
+private:
+    static constexpr int kWaiting = 1;
+    static constexpr int kDelivered = 2;
+
+    void deliver()
+    {
+        std::unique_ptr<TableObject> table =
+            cache_.router_.getEit(originalNetworkId_, transportStreamId_, serviceId_, kind_);
+        if (!table)
+            return;
+        cache_.deliverTable(sink_, sinkArg_, this, std::move(table));
+        state_ = kDelivered;
+        delivered_ = true;
+    }
+
+    SICache& cache_;
+    uint8_t kind_;
+    uint16_t originalNetworkId_;
+    uint16_t transportStreamId_;
+    uint16_t serviceId_;
+    TableSink* sink_;
+    void* sinkArg_;
+    bool once_;
+    int state_ = kWaiting;
+    bool delivered_ = false;
+};
+
+// Takes every PAT version of the input as the cache's copy and re-aims the PMT requests.
+class SICache::PatListener final : public PendingTableListener {
+public:
+    explicit PatListener(SICache& cache) : cache_(cache) {}
+    int onComplete(uint16_t, uint8_t, int32_t, uint8_t) override
+    {
+        cache_.takePat();
+        return 0;
+    }
+    int onNewVersion(uint16_t, uint8_t, int32_t, uint8_t) override
+    {
+        cache_.takePat();
+        return 0;
+    }
+    int onPat(const PatTable&) override { return 0; }
+    void release() override {}
+
+private:
+    SICache& cache_;
+};
+
+// Shows each PMT to the current starter (the private-SI runner opens PIDs from them).
+class SICache::PmtListener final : public PendingTableListener {
+public:
+    explicit PmtListener(SICache& cache) : cache_(cache) {}
+    int onComplete(uint16_t, uint8_t, int32_t extension, uint8_t) override
+    {
+        if (cache_.starter_ == nullptr)
+            return 1;
+        std::unique_ptr<TableObject> table = cache_.router_.getTable(kPmt, extension, 0);
+        auto* pmt = dynamic_cast<PmtTable*>(table.get());
+        if (pmt == nullptr)
+            return 1;
+        return cache_.starter_->onPmt(*pmt) == 0 ? 0 : 1;
+    }
+    int onNewVersion(uint16_t, uint8_t, int32_t, uint8_t) override { return 0; }
+    int onPat(const PatTable&) override { return 0; }
+    void release() override {}
+
+private:
+    SICache& cache_;
+};
+
+// The handle a request returns.
+class SICache::Request final : public TableRequest {
+public:
+    Request(SICache& cache, PendingTableListener* listener, uint8_t tableId, int32_t extension)
+        : cache_(cache), listener_(listener), tableId_(tableId), extension_(extension)
+    {
+    }
+    int cancel() override
+    {
+        if (listener_ != nullptr)
+            cache_.cancel(listener_, tableId_, extension_);
+        listener_ = nullptr;
+        return 0;
+    }
+    void release() override { delete this; }
+
+private:
+    SICache& cache_;
+    PendingTableListener* listener_;
+    uint8_t tableId_;
+    int32_t extension_;
+};
+
+// The sink of blocking fetches: the cache's own ring queue.
+class SICache::RingSink final : public TableSink {
+public:
+    explicit RingSink(RingQueue& ring) : ring_(ring) {}
+    int deliverTable(void* sinkArg, void* source, TableObject* table) override
+    {
+        if (ring_.push(sinkArg, source, table) == 0)
+            return 0;
+        table->release();
+        return -1;
+    }
+    int deliverStatus(void* sinkArg, void* source, int32_t status) override
+    {
+        return ring_.pushAlt(sinkArg, source, status);
+    }
+
+private:
+    RingQueue& ring_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The cache
+
+SICache::SICache(ReceiverProfile& profile, Platform* platform, MemoryPool* pool, SiFilterOpener& opener,
+                 SectionRecordList* records, bool startThread)
+    : profile_(profile),
+      opener_(opener),
+      records_(records),
+      router_(
+          pool, &profile,
+          [this](const RoutedSection&, bool newVersion, bool previousIncomplete) {
+              if (records_ != nullptr && currentSection_ != nullptr)
+                  records_->add(newVersion ? 1 : 0, previousIncomplete ? 1 : 0, currentSection_);
+          },
+          this),
+      policy_(profile, opener),
+      patListener_(std::make_unique<PatListener>(*this)),
+      pmtListener_(std::make_unique<PmtListener>(*this)),
+      fetchSink_(std::make_unique<RingSink>(fetchRing_)),
+      queue_(128)
+{
+    router_.addListener(kPat, -1, patListener_.get());
+    router_.addListener(kPmt, -1, pmtListener_.get());
+    starter_ = &policy_.select();
+    opener_.setDestination(&queue_);
+    if (!startThread)
+        return;
+    auto entry = [this] { threadLoop(); };
+    thread_ = platform != nullptr ? platform->newThread("SICache", entry, 4096) : Thread::start("SICache", entry, 4096);
+}
+
+SICache::~SICache()
+{
+    stopping_.store(true);
+    queue_.close();
+    if (thread_)
+        thread_->join();
+    opener_.clearDestination();
+    std::lock_guard lock(lock_);
+    for (PendingTableListener* listener : pending_)
+        listener->release();
+    pending_.clear();
+    for (Delivery& delivery : outbox_) {
+        if (delivery.table != nullptr)
+            delivery.table->release();
+    }
+    outbox_.clear();
+}
+
+bool SICache::onCacheThread() const
+{
+    return threadId_.load() == std::this_thread::get_id();
+}
+
+void SICache::deliverTable(TableSink* sink, void* sinkArg, PendingTableListener* source,
+                           std::unique_ptr<TableObject> table)
+{
+    if (sink == nullptr || !table)
+        return;
+    outbox_.push_back(Delivery{sink, sinkArg, source, table.release(), 0});
+}
+
+void SICache::deliverStatus(TableSink* sink, void* sinkArg, PendingTableListener* source, int32_t status)
+{
+    if (sink == nullptr)
+        return;
+    outbox_.push_back(Delivery{sink, sinkArg, source, nullptr, status});
+}
+
+void SICache::flushDeliveries()
+{
+    std::lock_guard order(deliveryMutex_);
+    for (;;) {
+        std::vector<Delivery> batch;
+        {
+            std::lock_guard lock(lock_);
+            batch.swap(outbox_);
+        }
+        if (batch.empty())
+            return;
+        for (Delivery& delivery : batch) {
+            if (delivery.table != nullptr)
+                delivery.sink->deliverTable(delivery.sinkArg, delivery.source, delivery.table);
+            else
+                delivery.sink->deliverStatus(delivery.sinkArg, delivery.source, delivery.status);
+        }
+    }
+}
+
+PendingTableListener* SICache::makeListener(uint8_t tableId, int32_t extension, int32_t pid, TableSink* sink,
+                                            void* sinkArg, bool once)
+{
+    if (isEverySubTableRequest(tableId, extension))
+        return new TableRequestListener(*this, tableId, pid, sink, sinkArg);
+    auto* listener = new SubTableListener(*this, tableId, extension, pid, sink, sinkArg, once);
+    listener->openAtRequest(patCopy_.get());
+    return listener;
+}
+
+void SICache::registerListener(uint8_t tableId, int32_t extension, PendingTableListener* listener)
+{
+    if (router_.addListener(tableId, extension, listener) == 0)
+        pending_.push_back(listener);
+}
+
+void SICache::takePat()
+{
+    std::unique_ptr<TableObject> table = router_.getTable(kPat, -1, 0);
+    auto* pat = dynamic_cast<PatTable*>(table.get());
+    if (pat == nullptr)
+        return;
+    table.release();
+    patCopy_.reset(pat);
+    if (starter_ != nullptr)
+        starter_->onPat(*patCopy_);
+    // A listener may re-register with its collector here, never with this list.
+    for (size_t i = 0; i < pending_.size(); ++i)
+        pending_[i]->onPat(*patCopy_);
+}
+
+TableRequest* SICache::requestTable(uint8_t tableId, int32_t extension, int32_t pid, uint16_t mode, TableSink* sink,
+                                    void* sinkArg)
+{
+    TableRequest* request = nullptr;
+    {
+        std::lock_guard lock(lock_);
+        if (mode != 3 && router_.hasTable(tableId, extension)) {
+            if (std::unique_ptr<TableObject> table = router_.getTable(tableId, extension, 0)) {
+                deliverTable(sink, sinkArg, nullptr, std::move(table));
+                request = new Request(*this, nullptr, tableId, extension);
+            }
+        }
+        if (request == nullptr && mode != 0) {
+            PendingTableListener* listener = makeListener(tableId, extension, pid, sink, sinkArg, false);
+            registerListener(tableId, extension, listener);
+            if (std::find(pending_.begin(), pending_.end(), listener) == pending_.end()) {
+                // No collector takes it: it is never notified, but the request stands.
+                pending_.push_back(listener);
+            }
+            request = new Request(*this, listener, tableId, extension);
+        }
+    }
+    flushDeliveries();
+    return request;
+}
+
+TableRequest* SICache::requestEit(uint8_t kind, uint16_t originalNetworkId, uint16_t transportStreamId,
+                                  uint16_t serviceId, uint16_t mode, TableSink* sink, void* sinkArg)
+{
+    TableRequest* request = nullptr;
+    {
+        std::lock_guard lock(lock_);
+        if (mode != 3) {
+            if (std::unique_ptr<TableObject> table =
+                    router_.getEit(originalNetworkId, transportStreamId, serviceId, kind)) {
+                deliverTable(sink, sinkArg, nullptr, std::move(table));
+                request = new Request(*this, nullptr, kEitPresentFollowing, serviceId);
+            }
+        }
+        if (request == nullptr && mode != 0 && sink != nullptr) {
+            auto* listener = new TableReadyListener(*this, kind, originalNetworkId, transportStreamId, serviceId,
+                                                    sink, sinkArg, false);
+            router_.addListener(kEitPresentFollowing, 0xFFFF, listener);
+            pending_.push_back(listener);
+            request = new Request(*this, listener, kEitPresentFollowing, 0xFFFF);
+        }
+    }
+    flushDeliveries();
+    return request;
+}
+
+TableRequest* SICache::subscribe(uint8_t tableId, int32_t extension, int32_t pid, TableSink* sink, void* sinkArg)
+{
+    if (sink == nullptr)
+        return nullptr;
+    std::lock_guard lock(lock_);
+    PendingTableListener* listener = makeListener(tableId, extension, pid, sink, sinkArg, false);
+    registerListener(tableId, extension, listener);
+    if (std::find(pending_.begin(), pending_.end(), listener) == pending_.end())
+        pending_.push_back(listener);
+    return new Request(*this, listener, tableId, extension);
+}
+
+void SICache::cancel(PendingTableListener* listener, uint8_t tableId, int32_t extension)
+{
+    std::vector<TableObject*> undelivered;
+    {
+        std::lock_guard lock(lock_);
+        router_.removeListener(tableId, extension, listener);
+        std::erase(pending_, listener);
+        std::erase_if(outbox_, [&](const Delivery& delivery) {
+            if (delivery.source != listener)
+                return false;
+            if (delivery.table != nullptr)
+                undelivered.push_back(delivery.table);
+            return true;
+        });
+        listener->release();
+    }
+    for (TableObject* table : undelivered)
+        table->release();
+    // A delivery of this listener already being handed over finishes before cancel returns.
+    std::lock_guard order(deliveryMutex_);
+}
+
+const RingEntry* SICache::waitForDelivery(PendingTableListener* listener, uint8_t tableId, int32_t extension,
+                                          int limit)
+{
+    flushDeliveries();
+    std::optional<RingEntry> entry;
+    // On the cache's own thread nothing else would deliver: look once, never wait.
+    const auto waitMs = onCacheThread() ? 0 : static_cast<int>(limit * timing::tableFetchUnit.ms());
+    entry = fetchRing_.pop(waitMs);
+    cancel(listener, tableId, extension);
+    if (!entry)
+        return nullptr;
+    fetchEntry_ = *entry;
+    return &fetchEntry_;
+}
+
+const RingEntry* SICache::getTable(uint8_t tableId, int32_t extension, int32_t pid, uint16_t mode)
+{
+    std::lock_guard fetch(fetchMutex_);
+    PendingTableListener* listener = nullptr;
+    {
+        std::lock_guard lock(lock_);
+        if (mode != 3 && router_.hasTable(tableId, extension)) {
+            if (std::unique_ptr<TableObject> table = router_.getTable(tableId, extension, 0)) {
+                resultEntry_ = RingEntry{0, nullptr, this, table.release()};
+                return &resultEntry_;
+            }
+        }
+        if (mode == 0)
+            return nullptr;
+        fetchRing_.clear();
+        listener = makeListener(tableId, extension, pid, fetchSink_.get(), nullptr, true);
+        registerListener(tableId, extension, listener);
+        if (std::find(pending_.begin(), pending_.end(), listener) == pending_.end())
+            pending_.push_back(listener);
+    }
+    return waitForDelivery(listener, tableId, extension, fetchLimit(tableId));
+}
+
+const RingEntry* SICache::getEit(uint8_t kind, uint16_t originalNetworkId, uint16_t transportStreamId,
+                                 uint16_t serviceId, uint16_t mode)
+{
+    std::lock_guard fetch(fetchMutex_);
+    PendingTableListener* listener = nullptr;
+    {
+        std::lock_guard lock(lock_);
+        if (mode != 3) {
+            if (std::unique_ptr<TableObject> table =
+                    router_.getEit(originalNetworkId, transportStreamId, serviceId, kind)) {
+                resultEntry_ = RingEntry{0, nullptr, this, table.release()};
+                return &resultEntry_;
+            }
+        }
+        if (mode == 0)
+            return nullptr;
+        fetchRing_.clear();
+        listener = new TableReadyListener(*this, kind, originalNetworkId, transportStreamId, serviceId,
+                                          fetchSink_.get(), nullptr, true);
+        router_.addListener(kEitPresentFollowing, 0xFFFF, listener);
+        pending_.push_back(listener);
+    }
+    return waitForDelivery(listener, kEitPresentFollowing, 0xFFFF, fetchLimit(kEitPresentFollowing));
+}
+
+bool SICache::hasTable(uint8_t tableId, int32_t extension)
+{
+    std::lock_guard lock(lock_);
+    return router_.hasTable(tableId, extension);
+}
+
+std::unique_ptr<TableObject> SICache::findEit(uint8_t kind, uint16_t originalNetworkId, uint16_t transportStreamId,
+                                              uint16_t serviceId)
+{
+    std::lock_guard lock(lock_);
+    return router_.getEit(originalNetworkId, transportStreamId, serviceId, kind);
+}
+
+int SICache::listExtensions(uint8_t tableId, uint16_t* out, int max, int* count)
+{
+    std::lock_guard lock(lock_);
+    return router_.listExtensions(tableId, out, max, count);
+}
+
+EitTableWalk* SICache::eitTables()
+{
+    // The searcher walks the EIT schedules after its thread has ended and the input is over.
+    return router_.eitTables();
+}
+
+int SICache::onInputEvent(int32_t event, VirtualFrontend*, int32_t)
+{
+    if (event == kTuneBegins)
+        return onTuneBegins();
+    if (event == kTuneEnded)
+        return onTuneDone();
+    return 0;
+}
+
+int SICache::onTuneBegins()
+{
+    std::lock_guard lock(lock_);
+    if (starter_ != nullptr)
+        starter_->stop();
+    opener_.flushAll();
+    queue_.clearPayloads();
+    starter_ = &policy_.select();
+    starter_->start();
+    return 0;
+}
+
+int SICache::onTuneDone()
+{
+    std::lock_guard lock(lock_);
+    router_.resetAll();
+    // The new input's first PAT is taken again; PMT requests never look at the old one.
+    patCopy_.reset();
+    return 0;
+}
+
+void SICache::routeLocked(const SectionAccessor& section)
+{
+    // A section whose CRC failed is not one a receiver would take.
+    if (section.getFlag() == 0) {
+        crcFailures_.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    uint32_t length = 0;
+    const uint8_t* bytes = section.getBytes(length);
+    if (bytes == nullptr)
+        return;
+    currentSection_ = &section;
+    router_.addSection(RoutedSection::parse({bytes, length}, section.getPid()));
+    currentSection_ = nullptr;
+}
+
+void SICache::routeSection(std::span<const uint8_t> bytes, uint16_t pid)
+{
+    {
+        std::lock_guard lock(lock_);
+        SectionAccessor accessor;
+        accessor.set(bytes.data(), static_cast<uint32_t>(bytes.size()), 1, pid);
+        currentSection_ = &accessor;
+        router_.addSection(RoutedSection::parse(bytes, pid));
+        currentSection_ = nullptr;
+    }
+    flushDeliveries();
+}
+
+void SICache::sweepFilters()
+{
+    for (const void* filter : opener_.openFilters()) {
+        while (const SectionAccessor* section = opener_.readFrom(filter))
+            routeLocked(*section);
+    }
+}
+
+void SICache::threadLoop()
+{
+    threadId_.store(std::this_thread::get_id());
+    while (!stopping_.load()) {
+        std::optional<Message> message = queue_.waitPop();
+        if (!message) {
+            if (queue_.isClosed())
+                break;
+            continue;
+        }
+        bool drainDone = false;
+        {
+            std::lock_guard lock(lock_);
+            if (message->type == kFilterDataMessage && message->payload != nullptr) {
+                // One section per message keeps the sections of all PIDs in the order they came;
+                // when no message is left, whatever the filter still holds (its message was lost)
+                // is read too.
+                if (const SectionAccessor* section = opener_.readFrom(message->payload))
+                    routeLocked(*section);
+                if (queue_.size() == 0) {
+                    while (const SectionAccessor* section = opener_.readFrom(message->payload))
+                        routeLocked(*section);
+                }
+            } else if (message->type == kDrainMessage) {
+                sweepFilters();
+                drainDone = true;
+            }
+        }
+        flushDeliveries();
+        if (drainDone) {
+            {
+                std::lock_guard lock(drainMutex_);
+                ++drainsDone_;
+            }
+            drained_.notify_all();
+        }
+    }
+}
+
+int SICache::drain(PidFilterManager* manager)
+{
+    const auto limit = std::chrono::milliseconds(10 * timing::tableFetchUnit.ms());
+    if (manager != nullptr && !manager->waitDrained(limit))
+        return -1;
+    if (!thread_) {
+        {
+            std::lock_guard lock(lock_);
+            sweepFilters();
+        }
+        flushDeliveries();
+        return 0;
+    }
+    uint64_t ticket = 0;
+    {
+        std::lock_guard lock(drainMutex_);
+        ticket = ++drainsAsked_;
+    }
+    while (queue_.push(nullptr, kDrainMessage) != 0) {
+        if (queue_.isClosed())
+            return -1;
+        timing::sleepFor(timing::sectionQueueRetry);
+    }
+    std::unique_lock lock(drainMutex_);
+    return drained_.wait_for(lock, limit, [&] { return drainsDone_ >= ticket; }) ? 0 : -1;
+}
+
+size_t SICache::pendingCount()
+{
+    std::lock_guard lock(lock_);
+    return pending_.size();
+}
+
+bool SICache::hasPatCopy()
+{
+    std::lock_guard lock(lock_);
+    return patCopy_ != nullptr;
+}
+
+}  // namespace orv

@@ -1,0 +1,172 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/core/runtime/MessageQueue.h"
+#include "engine/core/runtime/Mutex.h"
+#include "engine/core/runtime/RingQueue.h"
+#include "engine/core/scan/VirtualFrontend.h"
+#include "engine/core/sicache/SectionRouter.h"
+#include "engine/core/sicache/SiStartPolicy.h"
+#include "engine/core/sicache/TableRequest.h"
+#include "engine/si/tables/TableCache.h"
+
+namespace orv {
+
+class MemoryPool;
+class PatTable;
+class PendingTableListener;
+class PidFilterManager;
+class Platform;
+class ReceiverProfile;
+class SectionAccessor;
+class SectionRecordList;
+class SiFilterOpener;
+class Thread;
+
+// The meeting point of the SI section filters and everything that wants complete tables. Its
+// thread "SICache" takes the section-ready messages of the SI filters and feeds the sections to
+// the section router; it opens the fixed SI PIDs each time a tuning begins; it keeps the latest PAT
+// so that PMT requests can open their PIDs; and it answers requests and look-ups by table_id.
+//
+// Requests (mode): 0 delivers only a table complete now, 3 only registers (the table is delivered
+// when its sub-table next completes or has a new version; a repetition of a complete sub-table is
+// enough), 1 and 2 deliver a complete table at once or register.
+//
+// One lock, the cache lock, serialises the thread (per section), every operation and the tuner
+// events; the section router and the filter opener are only used under it. Deliveries are queued
+// under the lock and handed to their sinks after it is released, in the order they were made, by
+// the thread that made them; so a sink is never called with the cache lock held, and a cancelled
+// request receives nothing after cancel() returns (what was queued for it is released).
+class SICache final : public TableCache, public FrontendListener {
+public:
+    // Message type by which drain() asks the thread to sweep every filter (payload: none).
+    static constexpr uint32_t kDrainMessage = 0x44;
+
+    // platform may be null (the thread is then made directly); pool, records may be null.
+    // startThread false leaves the sections to routeSection (tests).
+    SICache(ReceiverProfile& profile, Platform* platform, MemoryPool* pool, SiFilterOpener& opener,
+            SectionRecordList* records, bool startThread = true);
+    ~SICache() override;
+    SICache(const SICache&) = delete;
+    SICache& operator=(const SICache&) = delete;
+
+    // TableCache
+    const RingEntry* getTable(uint8_t tableId, int32_t extension, int32_t pid, uint16_t mode) override;
+    TableRequest* requestTable(uint8_t tableId, int32_t extension, int32_t pid, uint16_t mode, TableSink* sink,
+                               void* sinkArg) override;
+    TableRequest* requestEit(uint8_t kind, uint16_t originalNetworkId, uint16_t transportStreamId,
+                             uint16_t serviceId, uint16_t mode, TableSink* sink, void* sinkArg) override;
+
+    // The EIT of one service as getTable does it (limit of table_id 0x4E).
+    const RingEntry* getEit(uint8_t kind, uint16_t originalNetworkId, uint16_t transportStreamId, uint16_t serviceId,
+                            uint16_t mode);
+    // Registers a delivery without an immediate one; null without a sink.
+    TableRequest* subscribe(uint8_t tableId, int32_t extension, int32_t pid, TableSink* sink, void* sinkArg);
+    bool hasTable(uint8_t tableId, int32_t extension);
+    // An EIT table now, or null (no waiting); owned by the caller.
+    std::unique_ptr<TableObject> findEit(uint8_t kind, uint16_t originalNetworkId, uint16_t transportStreamId,
+                                         uint16_t serviceId);
+    int listExtensions(uint8_t tableId, uint16_t* out, int max, int* count);
+    EitTableWalk* eitTables();
+
+    // FrontendListener: tuning begins (0) reopens the fixed SI filters and drops the queued
+    // sections; tuning done (1) empties every collector. 0.
+    int onInputEvent(int32_t event, VirtualFrontend* frontend, int32_t value) override;
+    int onTuneBegins();
+    int onTuneDone();
+
+    // Returns once every section the filters hold or have announced, and every table those
+    // sections complete, has been handed to its sink (the PID filter manager drained first when
+    // given). 0, or -1 when the thread does not answer within the safety limit.
+    int drain(PidFilterManager* manager);
+
+    // Routes one section as the thread does (tests, and a cache without its thread).
+    void routeSection(std::span<const uint8_t> bytes, uint16_t pid);
+
+    MessageQueue& queue() { return queue_; }
+    SectionRouter& router() { return router_; }
+    // Sections the thread skipped because their CRC failed.
+    uint64_t crcFailures() const { return crcFailures_.load(std::memory_order_relaxed); }
+    // Listeners registered by requests and not cancelled.
+    size_t pendingCount();
+    // The kept PAT copy (tests).
+    bool hasPatCopy();
+
+private:
+    class Listener;
+    class SubTableListener;
+    class TableRequestListener;
+    class TableReadyListener;
+    class PatListener;
+    class PmtListener;
+    class Request;
+    class RingSink;
+
+    struct Delivery {
+        TableSink* sink = nullptr;
+        void* sinkArg = nullptr;
+        PendingTableListener* source = nullptr;
+        TableObject* table = nullptr;
+        int32_t status = 0;
+    };
+
+    // Under the lock.
+    void deliverTable(TableSink* sink, void* sinkArg, PendingTableListener* source, std::unique_ptr<TableObject> table);
+    void deliverStatus(TableSink* sink, void* sinkArg, PendingTableListener* source, int32_t status);
+    PendingTableListener* makeListener(uint8_t tableId, int32_t extension, int32_t pid, TableSink* sink,
+                                       void* sinkArg, bool once);
+    void registerListener(uint8_t tableId, int32_t extension, PendingTableListener* listener);
+    void takePat();
+    void routeLocked(const SectionAccessor& section);
+    void sweepFilters();
+    // After the lock: hands the queued deliveries to their sinks.
+    void flushDeliveries();
+    // Off the router and the pending list, its queued deliveries released, then freed (what it
+    // opened is closed).
+    void cancel(PendingTableListener* listener, uint8_t tableId, int32_t extension);
+    const RingEntry* waitForDelivery(PendingTableListener* listener, uint8_t tableId, int32_t extension, int limit);
+    void threadLoop();
+    bool onCacheThread() const;
+
+    ReceiverProfile& profile_;
+    SiFilterOpener& opener_;
+    SectionRecordList* records_;
+    const SectionAccessor* currentSection_ = nullptr;  // for the section record hook
+    Mutex lock_;
+    SectionRouter router_;
+    SiStartPolicy policy_;
+    SiStarter* starter_ = nullptr;
+    std::unique_ptr<PatTable> patCopy_;
+    std::vector<PendingTableListener*> pending_;
+    std::unique_ptr<PatListener> patListener_;
+    std::unique_ptr<PmtListener> pmtListener_;
+    std::vector<Delivery> outbox_;
+    std::recursive_mutex deliveryMutex_;  // keeps deliveries in order between the threads that flush
+
+    // Blocking fetches: one at a time.
+    std::mutex fetchMutex_;
+    RingQueue fetchRing_;
+    std::unique_ptr<RingSink> fetchSink_;
+    RingEntry resultEntry_;
+    RingEntry fetchEntry_;
+
+    MessageQueue queue_;
+    std::unique_ptr<Thread> thread_;
+    std::atomic<std::thread::id> threadId_{};
+    std::atomic<bool> stopping_{false};
+    std::atomic<uint64_t> crcFailures_{0};
+    // drain(): tickets asked and answered by the thread.
+    std::mutex drainMutex_;
+    std::condition_variable drained_;
+    uint64_t drainsAsked_ = 0;
+    uint64_t drainsDone_ = 0;
+};
+
+}  // namespace orv

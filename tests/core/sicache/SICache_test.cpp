@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/runtime/MemoryPool.h"
+#include "engine/core/sicache/ReceiverProfile.h"
+#include "engine/core/sicache/SICache.h"
+#include "engine/core/sicache/SiFilterOpener.h"
+#include "engine/si/tables/PatTable.h"
+#include "engine/si/tables/PmtTable.h"
+#include "tests/support/SectionBuilder.h"
+
+namespace orv {
+namespace {
+
+using test::Bytes;
+
+// Counts users per PID as the real opener does, without filters.
+class FakeOpener final : public SiFilterOpener {
+public:
+    FakeOpener() : SiFilterOpener(nullptr) {}
+    int open(uint16_t pid, uint8_t) override
+    {
+        log.push_back("open " + std::to_string(pid));
+        return users_[pid]++ == 0 ? 0 : -1;
+    }
+    int close(uint16_t pid, uint8_t) override
+    {
+        log.push_back("close " + std::to_string(pid));
+        if (users_[pid] == 0)
+            return -1;
+        return --users_[pid] == 0 ? 0 : -1;
+    }
+    int flushAll() override
+    {
+        log.push_back("flush");
+        return 0;
+    }
+    std::vector<std::string> log;
+};
+
+// Logs each delivery as "<label>:PAT <tsid>", "<label>:PMT <program>" or "<label>:status <n>" and
+// releases the table.
+class LogSink final : public TableSink {
+public:
+    int deliverTable(void* sinkArg, void*, TableObject* table) override
+    {
+        std::string entry = std::string(static_cast<const char*>(sinkArg)) + ":";
+        if (auto* pat = dynamic_cast<PatTable*>(table))
+            entry += "PAT " + std::to_string(pat->getTransportStreamId());
+        else if (auto* pmt = dynamic_cast<PmtTable*>(table))
+            entry += "PMT " + std::to_string(pmt->getProgramNumber());
+        else
+            entry += "table";
+        log.push_back(entry);
+        table->release();
+        return 0;
+    }
+    int deliverStatus(void* sinkArg, void*, int32_t status) override
+    {
+        log.push_back(std::string(static_cast<const char*>(sinkArg)) + ":status " + std::to_string(status));
+        return 0;
+    }
+    std::vector<std::string> log;
+};
+
+test::SectionHeader version(uint8_t v)
+{
+    test::SectionHeader h;
+    h.version = v;
+    return h;
+}
+
+Bytes patOf(std::vector<test::PatEntry> programs, uint8_t v = 0) { return test::pat(1, programs, version(v)); }
+Bytes pmtOf(uint16_t program, uint8_t v = 0) { return test::pmt(program, 0x200, {}, {{0x02, 0x300}}, version(v)); }
+
+char kPatLabel[] = "PAT";
+char kPmtLabel[] = "PMT";
+
+struct Fixture {
+    ReceiverProfile profile;
+    MemoryPool pool{"SIDatabase0", 1 << 20};
+    FakeOpener opener;
+    SICache cache{profile, nullptr, &pool, opener, nullptr, false};
+    LogSink sink;
+};
+
+TEST(SICache, RegisterOnlyDeliversACompleteSubTableAtItsNextSection)
+{
+    Fixture f;
+    f.cache.routeSection(patOf({{1, 0x101}}), 0);
+    TableRequest* request = f.cache.requestTable(0x00, -1, -1, 3, &f.sink, kPatLabel);
+    ASSERT_NE(request, nullptr);
+    EXPECT_TRUE(f.sink.log.empty());
+    f.cache.routeSection(patOf({{1, 0x101}}), 0);
+    f.cache.routeSection(patOf({{1, 0x101}}), 0);
+    EXPECT_EQ(f.sink.log, (std::vector<std::string>{"PAT:PAT 1"}));
+    request->cancel();
+    request->release();
+    EXPECT_EQ(f.cache.pendingCount(), 0u);
+}
+
+TEST(SICache, DeliverNowAndOnlyNow)
+{
+    Fixture f;
+    EXPECT_EQ(f.cache.requestTable(0x00, -1, -1, 0, &f.sink, kPatLabel), nullptr);
+    EXPECT_EQ(f.cache.pendingCount(), 0u);
+    f.cache.routeSection(patOf({{1, 0x101}}), 0);
+    TableRequest* now = f.cache.requestTable(0x00, -1, -1, 1, &f.sink, kPatLabel);
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(f.sink.log, (std::vector<std::string>{"PAT:PAT 1"}));
+    EXPECT_EQ(f.cache.pendingCount(), 0u);
+    now->cancel();
+    now->release();
+    const RingEntry* entry = f.cache.getTable(0x00, -1, -1, 0);
+    ASSERT_NE(entry, nullptr);
+    auto* table = static_cast<TableObject*>(entry->word3());
+    ASSERT_NE(dynamic_cast<PatTable*>(table), nullptr);
+    table->release();
+}
+
+TEST(SICache, PmtRequestedBeforeThePatOpensItsPidWhenThePatArrives)
+{
+    Fixture f;
+    TableRequest* request = f.cache.requestTable(0x02, 5, -1, 3, &f.sink, kPmtLabel);
+    EXPECT_TRUE(f.opener.log.empty());
+    f.cache.routeSection(patOf({{0, 0x10}, {5, 0x105}}), 0);
+    EXPECT_EQ(f.opener.log, (std::vector<std::string>{"open 261"}));
+    f.cache.routeSection(pmtOf(5), 0x105);
+    f.cache.routeSection(pmtOf(5), 0x105);
+    EXPECT_EQ(f.sink.log, (std::vector<std::string>{"PMT:PMT 5"}));
+    request->cancel();
+    request->release();
+    EXPECT_EQ(f.opener.log.back(), "close 261");
+}
+
+TEST(SICache, ProgramMissingFromThePatGivesStatus2WithoutDeliveringOtherPmtsAgain)
+{
+    Fixture f;
+    f.cache.routeSection(patOf({{5, 0x105}}), 0);
+    TableRequest* five = f.cache.requestTable(0x02, 5, -1, 3, &f.sink, kPmtLabel);
+    f.cache.routeSection(pmtOf(5), 0x105);
+    ASSERT_EQ(f.sink.log, (std::vector<std::string>{"PMT:PMT 5"}));
+    TableRequest* nine = f.cache.requestTable(0x02, 9, -1, 3, &f.sink, kPmtLabel);
+    // Nothing tells program 9 until a PAT is taken: a new version without it.
+    f.cache.routeSection(patOf({{5, 0x105}, {6, 0x106}}, 1), 0);
+    f.cache.routeSection(pmtOf(5), 0x105);
+    EXPECT_EQ(f.sink.log, (std::vector<std::string>{"PMT:PMT 5", "PMT:status 2"}));
+    // Program 9 arrives later: its PMT is delivered once.
+    f.cache.routeSection(patOf({{5, 0x105}, {9, 0x109}}, 2), 0);
+    f.cache.routeSection(pmtOf(9), 0x109);
+    f.cache.routeSection(pmtOf(9), 0x109);
+    EXPECT_EQ(f.sink.log, (std::vector<std::string>{"PMT:PMT 5", "PMT:status 2", "PMT:PMT 9"}));
+    for (TableRequest* r : {five, nine}) {
+        r->cancel();
+        r->release();
+    }
+}
+
+TEST(SICache, NewPatVersionReaimsPmtRequests)
+{
+    Fixture f;
+    TableRequest* request = f.cache.requestTable(0x02, 5, -1, 3, &f.sink, kPmtLabel);
+    f.cache.routeSection(patOf({{5, 0x105}}), 0);
+    f.cache.routeSection(patOf({{5, 0x205}}, 1), 0);
+    EXPECT_EQ(f.opener.log, (std::vector<std::string>{"open 261", "close 261", "open 517"}));
+    f.cache.routeSection(pmtOf(5), 0x205);
+    EXPECT_EQ(f.sink.log, (std::vector<std::string>{"PMT:PMT 5"}));
+    request->cancel();
+    request->release();
+}
+
+TEST(SICache, ManyProgramsAllDeliverTheirPmt)
+{
+    Fixture f;
+    std::vector<test::PatEntry> programs;
+    for (uint16_t p = 1; p <= 120; ++p)
+        programs.push_back({p, static_cast<uint16_t>(0x100 + p)});
+    f.cache.routeSection(patOf(programs), 0);
+    std::vector<TableRequest*> requests;
+    for (uint16_t p = 1; p <= 120; ++p)
+        requests.push_back(f.cache.requestTable(0x02, p, -1, 3, &f.sink, kPmtLabel));
+    for (int round = 0; round < 2; ++round)
+        for (uint16_t p = 1; p <= 120; ++p)
+            f.cache.routeSection(pmtOf(p), static_cast<uint16_t>(0x100 + p));
+    EXPECT_EQ(f.sink.log.size(), 120u);
+    for (TableRequest* r : requests) {
+        r->cancel();
+        r->release();
+    }
+    EXPECT_EQ(f.cache.pendingCount(), 0u);
+}
+
+TEST(SICache, TuningReopensTheFixedPidsAndForgetsTheInput)
+{
+    Fixture f;
+    f.cache.onTuneBegins();
+    f.cache.onTuneDone();
+    f.cache.routeSection(patOf({{5, 0x105}}), 0);
+    EXPECT_TRUE(f.cache.hasPatCopy());
+    EXPECT_TRUE(f.cache.hasTable(0x00, -1));
+    f.opener.log.clear();
+    f.cache.onTuneBegins();
+    EXPECT_EQ(f.opener.log, (std::vector<std::string>{"close 0", "close 1", "close 16", "close 17", "close 20",
+                                                      "close 18", "flush", "open 0", "open 1", "open 16", "open 17",
+                                                      "open 20", "open 18"}));
+    f.cache.onTuneDone();
+    EXPECT_FALSE(f.cache.hasTable(0x00, -1));
+    EXPECT_FALSE(f.cache.hasPatCopy());
+}
+
+TEST(SICache, CancelledRequestsReceiveNothingMore)
+{
+    Fixture f;
+    TableRequest* request = f.cache.requestTable(0x00, -1, -1, 3, &f.sink, kPatLabel);
+    request->cancel();
+    request->cancel();
+    request->release();
+    f.cache.routeSection(patOf({{1, 0x101}}), 0);
+    EXPECT_TRUE(f.sink.log.empty());
+}
+
+TEST(SiFilterOpener, BufferSizes)
+{
+    EXPECT_EQ(SiFilterOpener::bufferSizeFor(0x00), 65536u);
+    EXPECT_EQ(SiFilterOpener::bufferSizeFor(0x42), 65536u);
+    EXPECT_EQ(SiFilterOpener::bufferSizeFor(0x4E), 704512u);
+    EXPECT_EQ(SiFilterOpener::bufferSizeFor(0x6F), 704512u);
+    EXPECT_EQ(SiFilterOpener::bufferSizeFor(0x70), 65536u);
+    EXPECT_EQ(SiFilterOpener::bufferSizeFor(0x76), 704512u);
+    EXPECT_EQ(SiFilterOpener::bufferSizeFor(0x80), 704512u);
+    EXPECT_EQ(SiFilterOpener::bufferSizeFor(0xFF), 704512u);
+}
+
+}  // namespace
+}  // namespace orv
