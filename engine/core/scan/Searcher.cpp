@@ -65,8 +65,9 @@ Searcher::Searcher(EngineSettings* settings, SIDatabase* database, Platform* pla
 
 Searcher::~Searcher()
 {
+    cancelFixedRequests();
     stopThread();
-    cancelRequests();
+    cancelDependentRequests();
 }
 
 int Searcher::onInputEvent(int32_t event, VirtualFrontend*, int32_t value)
@@ -135,7 +136,7 @@ void Searcher::settleTables()
     }
 }
 
-void Searcher::cancelRequests()
+void Searcher::cancelFixedRequests()
 {
     for (TableRequest*& request : requests_) {
         if (request != nullptr) {
@@ -144,6 +145,11 @@ void Searcher::cancelRequests()
             request = nullptr;
         }
     }
+}
+
+void Searcher::cancelDependentRequests()
+{
+    // Only once the "Searcher" thread, which adds to the requesters, has been joined.
     if (pmtRequester_)
         pmtRequester_->cancelAll();
     if (eitRequester_)
@@ -308,8 +314,11 @@ int Searcher::run(uint16_t id, VirtualFrontend* frontend, uint8_t plp)
     debugPrint("orvane: Saving Reports...\n");
     if (frontend != nullptr)
         frontend->removeListener(this);
-    cancelRequests();
+    // The fixed requests stop first; the requesters are changed by the "Searcher" thread while it
+    // dispatches, so their requests are cancelled once it has been joined.
+    cancelFixedRequests();
     stopThread();
+    cancelDependentRequests();
     deliverEitSchedules();
     if (progress_ != nullptr)
         progress_->setSaving();

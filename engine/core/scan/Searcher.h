@@ -73,7 +73,8 @@ private:
     void waitForEndOfInput();
     // Waits until every table the input completed has been dispatched.
     void settleTables();
-    void cancelRequests();
+    void cancelFixedRequests();
+    void cancelDependentRequests();
     void stopThread();
     void deliverEitSchedules();
 

@@ -17,6 +17,7 @@
 
 #include "si/tables/TestSectionSet.h"
 #include "support/SectionBuilder.h"
+#include "engine/core/runtime/Timing.h"
 #include "engine/core/scan/SITableListener.h"
 #include "engine/core/sicache/SIDatabase.h"
 #include "engine/core/sicache/TableRequest.h"
@@ -27,6 +28,28 @@
 #include "orvane/ScanEvents.h"
 
 namespace orv::test {
+
+// Scan tests take milliseconds: every wait is scaled down, except the reader's end-of-input drain,
+// whose wait ends as soon as the demultiplexer has routed everything and whose time limit is only
+// a safety net against a consumer that stopped; shortened, a busy machine could trip it.
+class FastTimings {
+public:
+    explicit FastTimings(double scale = 0.001) : scale_(scale)
+    {
+        timing::readerDrainFirst.set(std::chrono::seconds(2));
+        timing::readerDrainStep.set(std::chrono::seconds(2));
+    }
+    ~FastTimings()
+    {
+        timing::readerDrainFirst.restore();
+        timing::readerDrainStep.restore();
+    }
+    FastTimings(const FastTimings&) = delete;
+    FastTimings& operator=(const FastTimings&) = delete;
+
+private:
+    timing::ScopedScale scale_;
+};
 
 using Sections = TestSectionSet;
 

@@ -1,0 +1,382 @@
+// doScan and abort end to end: the engine's scan driver, scanner, scan runner, searcher, virtual
+// tuner, file source, packet ring and demultiplexer on files, with a recording SI database and two
+// recording table listeners in place of the SI cache and the reports.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ScanFakes.h"
+#include "core/engine/FakeViews.h"
+#include "engine/core/engine/Engine.h"
+#include "engine/core/runtime/Timing.h"
+#include "engine/core/scan/PacketRingBuffer.h"
+#include "engine/core/scan/TsInputChain.h"
+#include "support/TsBuilder.h"
+
+namespace orv {
+namespace {
+
+using test::FakeSIDatabase;
+using test::RecordingScanEvents;
+using test::RecordingTableListener;
+
+// A stream with a PAT (program 1), its PMT and null packets, long enough for 12 blocks of 8192
+// bytes; a larger count makes a file that takes a while to read.
+std::string writeStream(const test::TempFile& file, size_t nullPackets = 480)
+{
+    test::TsBuilder builder;
+    builder.section(0x0000, test::pat(1, {{0, 0x10}, {1, 0x100}}));
+    builder.section(0x0100, test::pmt(1, 0x101, {}, {{0x02, 0x101}}));
+    builder.nullPackets(nullPackets);
+    return builder.writeFile(file.path());
+}
+
+struct ScanRig {
+    explicit ScanRig(uint64_t freeBytes = uint64_t{1} << 40)
+    {
+        database.patSection = test::pat(1, {{0, 0x10}, {1, 0x100}});
+        database.pmtSections[1] = test::pmt(1, 0x101, {}, {{0x02, 0x101}});
+        database.catSection = test::cat({});
+        EngineOptions options;
+        options.freeSpaceQuery = [freeBytes](const std::string&) { return std::optional<uint64_t>(freeBytes); };
+        options.siDatabase = &database;
+        options.tableListeners[0] = &coordinator;
+        options.tableListeners[1] = &treeReport;
+        engine = std::make_unique<Engine>(&views, options);
+        const std::string out = std::filesystem::temp_directory_path().string();
+        engine->setSIFolder(out.c_str());
+        engine->setDemultiplexedFolder(out.c_str());
+    }
+
+    test::RecordingViewManager views;
+    FakeSIDatabase database;
+    RecordingTableListener coordinator;
+    RecordingTableListener treeReport;
+    std::unique_ptr<Engine> engine;
+};
+
+// The table events between onInput and onEnd, sorted (the CAT and the PMT may come in either order).
+std::vector<std::string> tablesOf(const std::vector<std::string>& names)
+{
+    std::vector<std::string> tables;
+    for (const std::string& name : names)
+        if (name.rfind("onPAT", 0) == 0 || name.rfind("onPMT", 0) == 0 || name == "onCAT")
+            tables.push_back(name);
+    std::sort(tables.begin(), tables.end());
+    return tables;
+}
+
+TEST(Scan, AScanRunsTheWholeLifeOfOneInput)
+{
+    test::FastTimings fast;
+    test::TempFile file("scan-small.ts");
+    const std::string path = writeStream(file);
+    ScanRig rig;
+    ASSERT_EQ(rig.engine->addInputFile(path.c_str()), 0);
+    RecordingScanEvents events;
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(rig.engine->doScan(&events), 1);
+    const std::string console = testing::internal::GetCapturedStdout();
+
+    // Both listeners, in the same order; tables only between the start and the end of the input.
+    for (RecordingTableListener* listener : {&rig.coordinator, &rig.treeReport}) {
+        const auto calls = listener->callList();
+        const auto names = listener->names();
+        ASSERT_EQ(names.size(), 7u) << testing::PrintToString(names);
+        EXPECT_EQ(names[0], "reset");
+        EXPECT_EQ(names[1], "onInput:" + path);
+        EXPECT_EQ(names[2], "onPAT:1") << "the PAT comes first: the PMT is asked for when it arrives";
+        EXPECT_EQ(tablesOf(names), (std::vector<std::string>{"onCAT", "onPAT:1", "onPMT:1"}));
+        EXPECT_EQ(names[5], "onEnd");
+        EXPECT_EQ(names[6], "finish");
+        EXPECT_EQ(calls[1].thread, "ScanRunner");
+        for (size_t i = 2; i < 5; ++i)
+            EXPECT_EQ(calls[i].thread, "Searcher") << names[i];
+        EXPECT_EQ(calls[5].thread, "ScanRunner");
+        EXPECT_FALSE(listener->overlapped());
+    }
+
+    // The fixed requests in their order, the PMT of the PAT's program, no EIT schedules (excluded
+    // until the caller enables them), and every request cancelled and released.
+    const auto calls = rig.database.callList();
+    const std::vector<std::string> fixed(calls.begin(), calls.begin() + 9);
+    EXPECT_EQ(fixed, (std::vector<std::string>{"PAT:PAT", "CAT:CAT", "TDT:TDT", "TOT:TOT", "SDT:SDT", "NIT:NIT",
+                                              "NITOther-1:NITOther", "SDTOther-1:SDTOther", "BATs-1:BAT"}));
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "PMT1:PMT"), calls.end());
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "eitTables"), calls.end());
+    EXPECT_EQ(rig.database.ledger.alive.load(), 0);
+    EXPECT_GE(rig.database.drains.load(), 1);
+
+    // Progress: the name, each tenth, 100 from the end of the input, saving, the file done, and
+    // the final event.
+    const auto posted = events.events();
+    ASSERT_GE(posted.size(), 14u);
+    EXPECT_EQ(posted.front().fileName, path);
+    std::vector<int> percents;
+    for (const auto& e : posted)
+        if (!e.saving && !e.finished && e.filesDone == 0 && e.percent > 0)
+            percents.push_back(e.percent);
+    EXPECT_EQ(percents, (std::vector<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 100}));
+    const auto& last = posted.back();
+    EXPECT_EQ(last.finished, 1);
+    EXPECT_EQ(last.aborted, 0);
+    EXPECT_EQ(last.diskFull, 0);
+    EXPECT_EQ(last.percent, 100);
+    EXPECT_EQ(last.filesDone, 1);
+    EXPECT_EQ(last.filesTotal, 1);
+    EXPECT_EQ(posted[posted.size() - 3].saving, 1);
+    EXPECT_EQ(posted[posted.size() - 2].filesDone, 1);
+
+    std::string expectedConsole = "orvane: Input : " + path + "\n";
+    for (int p = 10; p <= 100; p += 10)
+        expectedConsole += "orvane: Progress : " + std::to_string(p) + "%\n";
+    expectedConsole += "orvane: Saving Reports...\n";
+    EXPECT_EQ(console, expectedConsole);
+
+    // Every packet of the file went through the ring to the demultiplexer before the input ended.
+    const auto size = std::filesystem::file_size(path);
+    EXPECT_EQ(rig.engine->tsInputChain()->packetRing()->packetsDelivered(), static_cast<int32_t>(size / 188));
+}
+
+TEST(Scan, LowDiskSpaceRefusesTheScanWithOneEvent)
+{
+    test::FastTimings fast;
+    test::TempFile file("scan-lowdisk.ts");
+    const std::string path = writeStream(file);
+    ScanRig rig(uint64_t{100} << 20);
+    ASSERT_EQ(rig.engine->addInputFile(path.c_str()), 0);
+    RecordingScanEvents events;
+    EXPECT_EQ(rig.engine->doScan(&events), 4);
+    const auto posted = events.events();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].finished, 1);
+    EXPECT_EQ(posted[0].diskFull, 1);
+    EXPECT_EQ(posted[0].aborted, 0);
+    EXPECT_EQ(posted[0].percent, 100);
+    EXPECT_EQ(rig.coordinator.names(), (std::vector<std::string>{"reset", "finish"}));
+    EXPECT_EQ(rig.treeReport.names(), (std::vector<std::string>{"reset", "finish"}));
+    EXPECT_TRUE(rig.database.callList().empty());
+    EXPECT_EQ(rig.engine->tsInputChain()->packetRing()->getBytesWritten(), 0) << "the file is not read";
+}
+
+TEST(Scan, AnInputThatCannotBeRegisteredGivesMinusOneAndNoEvent)
+{
+    test::FastTimings fast;
+    // The scan inputs take paths of up to 511 characters, the input file list only up to 255.
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("orv-" + std::to_string(::getpid()) + std::string(200, 'd'));
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / (std::string(80, 'f') + ".ts")).string();
+    test::TempFile file(path.substr(path.rfind('/') + 1));
+    writeStream(file);
+    std::filesystem::rename(file.path(), path);
+    ScanRig rig;
+    ASSERT_EQ(rig.engine->addInputFile(path.c_str()), 0);
+    RecordingScanEvents events;
+    EXPECT_EQ(rig.engine->doScan(&events), -1);
+    EXPECT_TRUE(events.events().empty());
+    EXPECT_TRUE(rig.coordinator.names().empty());
+    std::filesystem::remove_all(folder);
+}
+
+TEST(Scan, AnEngineWithoutAnInputCompletesAtOnce)
+{
+    test::FastTimings fast;
+    ScanRig rig;
+    RecordingScanEvents events;
+    EXPECT_EQ(rig.engine->doScan(&events), 1);
+    const auto posted = events.events();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].finished, 1);
+    EXPECT_EQ(posted[0].aborted, 0);
+    EXPECT_EQ(rig.coordinator.names(), (std::vector<std::string>{"reset", "finish"}));
+}
+
+TEST(Scan, AbortWithoutAScanChangesNothing)
+{
+    ScanRig rig;
+    EXPECT_EQ(rig.engine->abort(), -1);
+    EXPECT_FALSE(rig.engine->isScanning());
+}
+
+// Where an abort lands.
+enum class AbortPoint { BeforeTheReader, DuringTheRead, AtTheEndOfFile, DuringTheDrain, AfterTheInputEnded };
+
+TEST(Scan, AnAbortAtAnyPointEndsTheScanAsAborted)
+{
+    test::FastTimings fast;
+    test::TempFile small("scan-abort-small.ts");
+    test::TempFile large("scan-abort-large.ts");
+    writeStream(small);
+    writeStream(large, 20000);  // about 3.7 MB: several ring loads
+    const struct {
+        const char* name;
+        AbortPoint point;
+    } cases[] = {
+        {"before the reader starts", AbortPoint::BeforeTheReader},
+        {"during the read", AbortPoint::DuringTheRead},
+        {"racing the end of the file", AbortPoint::AtTheEndOfFile},
+        {"during the drain", AbortPoint::DuringTheDrain},
+        {"after the input ended", AbortPoint::AfterTheInputEnded},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScanRig rig;
+        const std::string& path = c.point == AbortPoint::DuringTheRead ? large.path() : small.path();
+        ASSERT_EQ(rig.engine->addInputFile(path.c_str()), 0);
+        Engine* engine = rig.engine.get();
+        PacketRingBuffer* ring = engine->tsInputChain()->packetRing();
+        const int32_t packetsInFile = static_cast<int32_t>(std::filesystem::file_size(path) / 188);
+        RecordingScanEvents events;
+        std::thread aborter;
+        std::atomic<int> abortResult{1};
+        auto abortFromAnotherThread = [&] {
+            if (!aborter.joinable())
+                aborter = std::thread([&] { abortResult = engine->abort(); });
+        };
+        switch (c.point) {
+        case AbortPoint::BeforeTheReader:
+            rig.coordinator.hook = [&](const std::string& what) {
+                if (what.rfind("onInput", 0) == 0)
+                    abortResult = engine->abort();
+            };
+            break;
+        case AbortPoint::DuringTheRead:
+            // The progress lock is held while an event is posted: abort from another thread.
+            events.hook = [&](const RecordingScanEvents::Event& e) {
+                if (e.percent == 10 && !e.finished)
+                    abortFromAnotherThread();
+            };
+            break;
+        case AbortPoint::AtTheEndOfFile:
+            events.hook = [&](const RecordingScanEvents::Event& e) {
+                if (e.percent == 100 && !e.finished && !e.saving && e.filesDone == 0)
+                    abortFromAnotherThread();
+            };
+            break;
+        case AbortPoint::DuringTheDrain:
+            rig.database.onDrain = [&] { abortResult = engine->abort(); };
+            break;
+        case AbortPoint::AfterTheInputEnded:
+            rig.coordinator.hook = [&](const std::string& what) {
+                if (what == "onEnd")
+                    abortResult = engine->abort();
+            };
+            break;
+        }
+        EXPECT_EQ(rig.engine->doScan(&events), 1);
+        if (aborter.joinable())
+            aborter.join();
+        EXPECT_EQ(abortResult.load(), 0) << "the scan was running";
+        const auto posted = events.events();
+        ASSERT_FALSE(posted.empty());
+        EXPECT_EQ(posted.back().finished, 1);
+        EXPECT_EQ(posted.back().aborted, 1) << "completion reason 2";
+        EXPECT_EQ(rig.coordinator.names().back(), "finish");
+        EXPECT_FALSE(rig.coordinator.overlapped());
+        EXPECT_EQ(rig.database.ledger.alive.load(), 0);
+        const int32_t afterAbort = ring->packetsDelivered();
+        if (c.point == AbortPoint::BeforeTheReader) {
+            EXPECT_EQ(afterAbort, 0) << "nothing was read";
+        }
+        if (c.point == AbortPoint::DuringTheRead) {
+            EXPECT_LT(afterAbort, packetsInFile) << "the read stopped early";
+        }
+
+        // The next scan starts from reset marks and reads the file again.
+        rig.coordinator.hook = nullptr;
+        rig.database.onDrain = nullptr;
+        RecordingScanEvents again;
+        EXPECT_EQ(rig.engine->doScan(&again), 1);
+        const auto next = again.events();
+        ASSERT_FALSE(next.empty());
+        EXPECT_EQ(next.back().finished, 1);
+        EXPECT_EQ(next.back().aborted, 0);
+        EXPECT_EQ(ring->packetsDelivered() - afterAbort, packetsInFile);
+    }
+}
+
+// Delivers PAT after PAT from a thread of its own until its request is cancelled.
+class FloodingDatabase final : public FakeSIDatabase {
+public:
+    TableRequest* requestPat(uint16_t, TableSink* sink, void* sinkArg) override
+    {
+        auto stop = std::make_shared<std::atomic<bool>>(false);
+        auto feeder = std::make_shared<std::thread>([this, sink, sinkArg, stop] {
+            while (!stop->load())
+                sink->deliverTable(sinkArg, this, new PatTable(test::Sections(0, {patSection})));
+        });
+        return new test::FakeRequest(&ledger, "PAT", [stop, feeder] {
+            stop->store(true);
+            feeder->join();
+        });
+    }
+};
+
+TEST(Scan, StoppingTheSearcherWhileItDispatchesNeverHangs)
+{
+    test::FastTimings fast(0.0001);
+    test::TempFile file("scan-flood.ts");
+    const std::string path = writeStream(file, 20);
+    for (int round = 0; round < 20; ++round) {
+        FloodingDatabase database;
+        database.patSection = test::pat(1, {{1, 0x100}});
+        // Without a drain the searcher falls back to waiting for tables to stop, which they never
+        // do here: it stops its thread with tables still queued and one being dispatched.
+        database.drainResult = -1;
+        RecordingTableListener listener;
+        test::RecordingViewManager views;
+        EngineOptions options;
+        options.freeSpaceQuery = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
+        options.siDatabase = &database;
+        options.tableListeners[0] = &listener;
+        Engine engine(&views, options);
+        ASSERT_EQ(engine.addInputFile(path.c_str()), 0);
+        RecordingScanEvents events;
+        EXPECT_EQ(engine.doScan(&events), 1);
+        EXPECT_FALSE(listener.overlapped());
+        EXPECT_EQ(listener.names().back(), "finish");
+        EXPECT_EQ(database.ledger.alive.load(), 0);
+    }
+}
+
+TEST(Scan, ARealCaptureIsReadToTheEnd)
+{
+    const std::string path = std::string(ORV_STREAMS_DIR) + "/test-011.ts";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << "no capture at " << path;
+    test::FastTimings fast;
+    ScanRig rig;
+    ASSERT_EQ(rig.engine->addInputFile(path.c_str()), 0);
+    RecordingScanEvents events;
+    EXPECT_EQ(rig.engine->doScan(&events), 1);
+    const auto posted = events.events();
+    ASSERT_FALSE(posted.empty());
+    EXPECT_EQ(posted.back().finished, 1);
+    EXPECT_EQ(posted.back().aborted, 0);
+    EXPECT_EQ(posted.back().filesDone, 1);
+    std::vector<int> percents;
+    for (const auto& e : posted)
+        if (!e.saving && !e.finished && e.filesDone == 0 && e.percent > 0)
+            percents.push_back(e.percent);
+    // 752,000 bytes never pass their last tenth (a size divisible by 10): 100 comes from the end.
+    EXPECT_EQ(percents, (std::vector<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+    EXPECT_EQ(rig.coordinator.names().front(), "reset");
+    EXPECT_EQ(rig.coordinator.names()[1], "onInput:" + path);
+    EXPECT_EQ(rig.coordinator.names().back(), "finish");
+    // 4,000 packets of 188 bytes, every one routed before the input ended.
+    PacketRingBuffer* ring = rig.engine->tsInputChain()->packetRing();
+    EXPECT_EQ(ring->packetsDelivered(), 4000);
+    EXPECT_EQ(ring->syncLosses(), 0);
+}
+
+}  // namespace
+}  // namespace orv
