@@ -1,0 +1,286 @@
+// Filters across threads: stopping while records are queued or being delivered, filters started
+// from two threads at once, and a consumer slower than the file. Run these under ThreadSanitizer
+// and AddressSanitizer too.
+
+#include "FilterTestKit.h"
+
+#include "engine/core/filters/FilterFacility.h"
+#include "engine/core/runtime/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <barrier>
+#include <condition_variable>
+#include <thread>
+
+namespace orv {
+namespace {
+
+using test::Bytes;
+using namespace std::chrono_literals;
+
+// Waits (bounded) until pred holds; false when it never did.
+template <class Pred>
+bool eventually(Pred pred)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(100us);
+    }
+    return true;
+}
+
+std::vector<Bytes> numberedSections(uint8_t tableId, int count, size_t size)
+{
+    std::vector<Bytes> out;
+    for (int i = 0; i < count; ++i)
+        out.push_back(test::sectionOfSize(tableId, uint16_t(i), size, 0, uint8_t(i)));
+    return out;
+}
+
+class FilterThreadsTest : public ::testing::Test {
+protected:
+    test::FilterPipeline pipeline;
+    MessageQueue queue;
+};
+
+TEST_F(FilterThreadsTest, ReleasingAFilterWithQueuedRecordsForgetsItsNotificationsAndFreesItOnlyAtTheEnd)
+{
+    for (int round = 0; round < 20; ++round) {
+        auto filter = pipeline.sectionFilter(65536);
+        filter->setDestination(&queue);
+        ASSERT_EQ(filter->start(0x11), 0);
+        pipeline.routeSections(0x11, numberedSections(0x42, 40, 100));
+        if (round % 2 == 0)
+            pipeline.drain();  // records in the filter's ring and notifications queued
+        // else: records may still wait in the demux buffer or be in delivery right now
+        ASSERT_EQ(filter->stop(), 0);
+        filter.reset();  // released
+        EXPECT_FALSE(pipeline.manager.hasChannel(0x11));
+        EXPECT_EQ(pipeline.deferred.count(), 1u);
+        while (auto m = queue.tryPop())
+            EXPECT_EQ(m->getPayload(), nullptr);
+        pipeline.deferred.freeAllDeferred();
+        EXPECT_EQ(pipeline.deferred.count(), 0u);
+    }
+}
+
+// Blocks inside its first delivery until told to go on.
+class BlockingReceiver : public SectionReceiver {
+public:
+    void onSection(const uint8_t*, uint32_t, int, uint16_t) override
+    {
+        std::unique_lock lock(mutex);
+        entered = true;
+        changed.notify_all();
+        changed.wait(lock, [this] { return go; });
+        finished = true;
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool go = false;
+    std::atomic<bool> finished{false};
+};
+
+TEST_F(FilterThreadsTest, StopReturnsOnlyWhenTheDeliveryInProgressHasEnded)
+{
+    BlockingReceiver receiver;
+    auto low = pipeline.manager.newSectionFilter();
+    static constexpr uint8_t kZero[8] = {};
+    static constexpr uint8_t kAll[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    low->setCallback(&receiver);
+    low->setFilter(8, kZero, kAll);
+    low->setPid(0x11);
+    ASSERT_EQ(low->start(), 0);
+    pipeline.routeSections(0x11, numberedSections(0x42, 3, 60));
+    {
+        std::unique_lock lock(receiver.mutex);
+        ASSERT_TRUE(receiver.changed.wait_for(lock, 20s, [&] { return receiver.entered; }));
+    }
+    bool finishedWhenStopped = false;
+    std::thread stopper([&] {
+        low->stop();
+        finishedWhenStopped = receiver.finished.load();
+    });
+    {
+        std::lock_guard lock(receiver.mutex);
+        receiver.go = true;
+    }
+    receiver.changed.notify_all();
+    stopper.join();
+    EXPECT_TRUE(finishedWhenStopped);
+    low.reset();
+    pipeline.drain();  // the other two records find no filter
+}
+
+TEST_F(FilterThreadsTest, StoppingAFilterWhoseDeliveryWaitsForRoomEndsTheWait)
+{
+    auto filter = pipeline.sectionFilter(1024);
+    filter->setDestination(&queue);
+    ASSERT_EQ(filter->start(0x11), 0);
+    // Two 500-byte sections fill the ring; the third waits for the consumer, who never reads.
+    pipeline.routeSections(0x11, numberedSections(0x42, 6, 500));
+    ASSERT_TRUE(eventually([&] { return queue.size() == 2; }));
+    EXPECT_EQ(filter->stop(), 0);
+    EXPECT_GE(filter->droppedSections(), 1u);  // the one that waited
+    filter.reset();
+    pipeline.drain();
+    pipeline.deferred.freeAllDeferred();
+}
+
+TEST_F(FilterThreadsTest, TwoThreadsStartingFiltersAtOnceGetOneChannelPerPidAndEverySection)
+{
+    for (int round = 0; round < 30; ++round) {
+        SectionFilterPtr filters[2][2];
+        std::barrier sync(2);
+        auto starter = [&](int t) {
+            for (int k = 0; k < 2; ++k)
+                filters[t][k] = pipeline.sectionFilter(8192);
+            sync.arrive_and_wait();
+            // Both on 0x100, then each on a PID of its own.
+            EXPECT_EQ(filters[t][0]->start(0x100), 0);
+            EXPECT_EQ(filters[t][1]->start(uint16_t(0x101 + t)), 0);
+        };
+        std::thread a(starter, 0), b(starter, 1);
+        a.join();
+        b.join();
+        EXPECT_EQ(pipeline.manager.sectionFilterCount(0x100), 2);
+
+        pipeline.routeSections(0x100, {test::sectionOfSize(0x42, 0x100, 40)});
+        pipeline.routeSections(0x101, {test::sectionOfSize(0x42, 0x101, 40)});
+        pipeline.routeSections(0x102, {test::sectionOfSize(0x42, 0x102, 40)});
+        pipeline.drain();
+        for (int t = 0; t < 2; ++t) {
+            for (int k = 0; k < 2; ++k) {
+                auto got = test::readAll(*filters[t][k]);
+                ASSERT_EQ(got.size(), 1u) << t << k;
+                EXPECT_EQ(got[0][4], k == 0 ? 0x00 : 0x01 + t);
+            }
+        }
+
+        std::thread c([&] { filters[0][0].reset(); filters[0][1].reset(); });
+        std::thread d([&] { filters[1][0].reset(); filters[1][1].reset(); });
+        c.join();
+        d.join();
+        for (uint16_t pid : {0x100, 0x101, 0x102})
+            EXPECT_FALSE(pipeline.manager.hasChannel(pid));
+        pipeline.deferred.freeAllDeferred();
+    }
+}
+
+// The whole chain over a demux read thread: the consumer reads far slower than the file is read.
+TEST(FilterSlowConsumer, EverySectionArrivesInOrder)
+{
+    constexpr int kSections = 1000;
+    test::TsBuilder ts;
+    ts.sections(0x12, numberedSections(0x4E, kSections, 300));
+    test::MemoryPacketSource source;
+    auto demux = TsDemux::create(&source, nullptr, nullptr, nullptr);
+    auto manager = PidFilterManager::create(demux.get());
+    Platform platform;
+    DeferredFreeList deferred;
+    auto facility = FilterFacility::create(&platform, manager.get(), &deferred);
+    ASSERT_NE(facility, nullptr);
+    auto queue = facility->getSectionFilterFactory()->newMessageQueue();
+    auto group = facility->getSectionFilterFactory()->newFilterGroup(1, 1);
+    SectionFilterPtr filter = group->newSectionFilter(1024);
+    filter->setDestination(queue.get());
+
+    std::vector<uint16_t> order;
+    std::thread consumer([&] {
+        while (order.size() < size_t(kSections)) {
+            auto m = queue->pop(20s);
+            if (!m)
+                break;
+            if (m->getType() != kFilterDataMessage || m->getPayload() == nullptr)
+                continue;
+            auto* f = static_cast<SectionFilter*>(m->getPayload());
+            while (SectionAccessor* s = f->read()) {
+                order.push_back(s->getTableIdExtension());
+                if (order.size() % 64 == 0)
+                    std::this_thread::sleep_for(1ms);  // slow
+            }
+        }
+    });
+    ASSERT_EQ(filter->start(0x12), 0);
+    source.append(ts.bytes());
+    consumer.join();
+
+    ASSERT_EQ(order.size(), size_t(kSections));
+    for (int i = 0; i < kSections; ++i)
+        ASSERT_EQ(order[size_t(i)], i);
+    EXPECT_EQ(filter->droppedSections(), 0u);
+    EXPECT_EQ(manager->skippedRecords(), 0u);
+    filter.reset();
+    manager.reset();
+    demux.reset();
+    deferred.freeAllDeferred();
+}
+
+TEST(FilterFacility, HandsOutFactoriesGroupsAndOneResource)
+{
+    EXPECT_EQ(FilterFacility::create(nullptr, nullptr), nullptr);
+    test::FilterPipeline pipeline;
+    Platform platform;
+    auto facility = FilterFacility::create(&platform, &pipeline.manager, &pipeline.deferred);
+    ASSERT_NE(facility, nullptr);
+    EXPECT_EQ(facility->pool()->name(), "davic");
+    EXPECT_EQ(facility->getResourceList()->getList()->size(), 1);
+    EXPECT_NE(facility->getResourceList()->get(0), nullptr);
+    EXPECT_EQ(facility->getResourceList()->get(1), nullptr);
+    EXPECT_EQ(facility->getSectionFilterFactory()->newFilterGroup(0, 1), nullptr);
+    auto group = facility->getSectionFilterFactory()->newFilterGroup(32, 1);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->connect(), 0);
+    EXPECT_EQ(group->count(), 32);
+    auto pesGroup = facility->getPesFilterFactory()->newFilterGroup(1, 1);
+    ASSERT_NE(pesGroup, nullptr);
+    EXPECT_EQ(pesGroup->attach(), 0);
+    EXPECT_NE(facility->getPesFilterFactory()->newMessageQueue(), nullptr);
+}
+
+// A PES filter across the PES dispatch thread, with a consumer told through its queue.
+TEST_F(FilterThreadsTest, PesPacketsReachTheConsumerThroughItsQueueOnlyWithADestination)
+{
+    auto silent = pipeline.pesFilter();
+    ASSERT_EQ(silent->start(0x300), 0);  // no destination: stores nothing
+    auto filter = pipeline.pesFilter();
+    filter->setDestination(&queue);
+    filter->setPcrPid(0x301);
+    ASSERT_EQ(filter->start(0x300), 0);
+    EXPECT_EQ(filter->start(0x300), -1);
+
+    const uint64_t pcr27 = 27000000ull * 5;
+    test::TsBuilder ts;
+    ts.pcrPacket(0x301, pcr27);
+    ts.pcrPacket(0x302, pcr27 * 2);  // the latest PCR of any PID, not the one asked for
+    for (int i = 0; i < 3; ++i)
+        ts.pes(0x300, test::pesPacket(0xBD, 300, uint8_t(i)));
+    ts.pes(0x300, test::pesPacket(0xBD, 10));
+    pipeline.route(ts);
+    pipeline.drain();
+
+    EXPECT_EQ(silent->read(), nullptr);
+    auto m = queue.tryPop();
+    ASSERT_TRUE(m.has_value());
+    EXPECT_EQ(m->getType(), kFilterDataMessage);
+    auto* f = static_cast<PesFilter*>(m->getPayload());
+    ASSERT_EQ(f, filter.get());
+    int count = 0;
+    while (PesHeader* h = f->read()) {
+        EXPECT_EQ(h->getStreamId(), 0xBD);
+        EXPECT_EQ(h->getPcrBase(), test::pcrBase(pcr27));
+        ++count;
+    }
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(filter->stop(), 0);
+    EXPECT_EQ(filter->stop(), -1);
+    silent->stop();
+}
+
+} // namespace
+} // namespace orv
