@@ -56,6 +56,18 @@ unsigned touchRun(Getter get)
     return sum;
 }
 
+// An exercise of accessor type T for fuzzDescriptor: a descriptor that the parser gives no accessor
+// (a too-short extension or user-private descriptor) is a walk of no steps.
+template <class T, class F>
+auto typed(F exercise)
+{
+    return [exercise](DescriptorAccessor* a) -> int {
+        if (a == nullptr)
+            return 0;
+        return exercise(dynamic_cast<T&>(*a));
+    };
+}
+
 struct FuzzOptions {
     int rounds = 1500;
     size_t maxRandomLength = 48;

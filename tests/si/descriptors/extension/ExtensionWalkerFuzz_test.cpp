@@ -21,21 +21,11 @@ using test::FuzzOptions;
 using test::fuzzDescriptor;
 using test::touch;
 using test::touchRun;
+using test::typed;
 using test::walk;
 
 // Random bodies keep the tag, and the extension tag at byte 2.
 constexpr FuzzOptions kExtension{.rounds = 1500, .maxRandomLength = 48, .keptHeader = 3};
-
-// A too-short extension descriptor gives no accessor; that is a walk of no steps.
-template <class T, class F>
-auto typed(F exercise)
-{
-    return [exercise](DescriptorAccessor* a) -> int {
-        if (a == nullptr)
-            return 0;
-        return exercise(dynamic_cast<T&>(*a));
-    };
-}
 
 TEST(ExtensionWalkerFuzz, T2Cells)
 {
