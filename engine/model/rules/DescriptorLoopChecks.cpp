@@ -32,19 +32,6 @@ std::span<const uint8_t> bytesOf(const DescriptorAccessor& descriptor)
     return bytes == nullptr ? std::span<const uint8_t>{} : std::span<const uint8_t>(bytes, length);
 }
 
-// The 32-bit value of body bytes 0 to 3 (private_data_specifier, private_data_indicator,
-// format_identifier); 0 with fewer than 4 body bytes.
-uint32_t leadingWord(const DescriptorAccessor& descriptor)
-{
-    return readField(bytesOf(descriptor), 6, 16, 32);
-}
-
-int extensionTagOf(const DescriptorAccessor& descriptor)
-{
-    std::span<const uint8_t> bytes = bytesOf(descriptor);
-    return orv::extensionTagOf(bytes.data(), static_cast<uint16_t>(bytes.size()));
-}
-
 // The descriptor_tag_extension as a byte: 0xFF for an extension descriptor too short to carry one.
 uint8_t extensionByteOf(const DescriptorAccessor& descriptor)
 {
@@ -112,14 +99,14 @@ void checkDescriptorScoping(DescriptorIterator* iterator, RuleLocation* location
     forEachDescriptor(*iterator, [&](DescriptorAccessor& descriptor) {
         const uint8_t tag = descriptor.getTag();
         if (tag == kTagPrivateDataIndicator || tag == kTagPrivateDataSpecifier) {
-            specifier = leadingWord(descriptor);
+            specifier = scopingValueOf(descriptor);
             lastScopingValue = specifier;
             lastWasScoping = true;
             lastScopingTag = tag;
             return;
         }
         if (tag == kTagRegistration) {
-            formatIdentifier = leadingWord(descriptor);
+            formatIdentifier = scopingValueOf(descriptor);
             lastScopingValue = formatIdentifier;
             lastWasScoping = true;
             lastScopingTag = kTagRegistration;

@@ -1,9 +1,9 @@
 #include "engine/model/rules/DescriptorLoopRule.h"
 
 #include "engine/model/rules/DescriptorLoopChecks.h"
+#include "engine/model/rules/DescriptorRuleDispatch.h"
 #include "engine/model/rules/SIRuleFactory.h"
 #include "engine/si/descriptors/DescriptorAccessor.h"
-#include "engine/si/descriptors/DescriptorFields.h"
 #include "engine/si/descriptors/DescriptorLoop.h"
 #include "engine/si/registry/DvbRegistry.h"
 
@@ -43,9 +43,7 @@ void DescriptorLoopRule::checkDescriptorLoop(ViolationLog* log)
             continue;
         const uint8_t tag = descriptor->getTag();
         if (tag == kTagPrivateDataIndicator || tag == kTagPrivateDataSpecifier) {
-            uint16_t length = 0;
-            const uint8_t* bytes = descriptor->getBytes(length);
-            specifier = bytes == nullptr ? 0 : readField({bytes, length}, 6, 16, 32);
+            specifier = scopingValueOf(*descriptor);
         }
         runRule(factory_.newDescriptorRule(&location_, specifier, descriptor), log);
     }

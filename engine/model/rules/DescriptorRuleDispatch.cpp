@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "engine/model/rules/DescriptorRuleTable.h"
+#include "engine/si/descriptors/DescriptorAccessor.h"
 #include "engine/si/descriptors/DescriptorDispatch.h"
 #include "engine/si/descriptors/DescriptorDispatchTable.h"
+#include "engine/si/descriptors/DescriptorFields.h"
 
 namespace orv {
 
@@ -34,6 +36,22 @@ int extensionTagOf(const uint8_t* bytes, uint16_t wholeLength)
     if (bytes == nullptr || wholeLength < 3)
         return -1;
     return bytes[2];
+}
+
+int extensionTagOf(const DescriptorAccessor& descriptor)
+{
+    uint16_t length = 0;
+    const uint8_t* bytes = descriptor.getBytes(length);
+    return extensionTagOf(bytes, length);
+}
+
+uint32_t scopingValueOf(const DescriptorAccessor& descriptor)
+{
+    uint16_t length = 0;
+    const uint8_t* bytes = descriptor.getBytes(length);
+    if (bytes == nullptr)
+        return 0;
+    return readField({bytes, length}, 6, 16, 32);
 }
 
 DescriptorRuleChoice chooseDescriptorRule(uint8_t tag, int extensionTag, uint32_t privateDataSpecifier)

@@ -6,6 +6,8 @@
 
 namespace orv {
 
+class DescriptorAccessor;
+
 // The rule a descriptor gets, before any rule is made.
 struct DescriptorRuleChoice {
     enum class Rule : uint8_t {
@@ -31,5 +33,10 @@ DescriptorRuleChoice chooseDescriptorRule(uint8_t tag, int extensionTag, uint32_
 // The first byte after descriptor_length when the whole descriptor is at least 3 bytes; -1 when
 // shorter (such an extension descriptor has no extension tag and gets no rule).
 int extensionTagOf(const uint8_t* bytes, uint16_t wholeLength);
+int extensionTagOf(const DescriptorAccessor& descriptor);
+
+// The 32-bit value of body bytes 0 to 3 of a scoping descriptor (private_data_specifier 0x5F,
+// private_data_indicator 0x0F, registration 0x05 format_identifier); 0 with fewer than 4.
+uint32_t scopingValueOf(const DescriptorAccessor& descriptor);
 
 }  // namespace orv

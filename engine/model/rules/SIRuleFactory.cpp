@@ -68,12 +68,8 @@ SIRulePtr SIRuleFactory::newDescriptorRule(RuleLocation* location, uint32_t priv
 {
     if (location == nullptr || descriptor == nullptr)
         return nullptr;
-    uint16_t length = 0;
-    const uint8_t* bytes = descriptor->getBytes(length);
-    if (bytes == nullptr)
-        return nullptr;
     const DescriptorRuleChoice choice =
-        chooseDescriptorRule(descriptor->getTag(), extensionTagOf(bytes, length), privateDataSpecifier);
+        chooseDescriptorRule(descriptor->getTag(), extensionTagOf(*descriptor), privateDataSpecifier);
     const DescriptorRuleContext context{location, privateDataSpecifier, descriptor, registry_.get(), store_};
     using Rule = DescriptorRuleChoice::Rule;
     switch (choice.rule) {
