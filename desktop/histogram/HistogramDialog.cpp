@@ -52,8 +52,8 @@ QList<QPointF> HistogramDialog::columnPoints(const HistogramExportData& data)
 
 HistogramDialog::HistogramDialog(const HistogramExportData& data, QWidget* parent)
     : QDialog(parent),
-      view_(new QChartView(this)),
       chart_(new QChart),
+      view_(new QChartView(chart_, this)),  // the view owns the chart
       series_(new QScatterSeries),
       axisX_(new QValueAxis),
       axisY_(new QValueAxis)
@@ -67,7 +67,6 @@ HistogramDialog::HistogramDialog(const HistogramExportData& data, QWidget* paren
 
     view_->setObjectName(QStringLiteral("chartPCRAccuracy"));
     view_->setRenderHint(QPainter::Antialiasing);
-    view_->setChart(chart_);
     view_->setGeometry(-1, 1, 626, 442);
 
     chart_->setObjectName(QStringLiteral("ChartArea1"));

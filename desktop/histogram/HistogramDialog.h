@@ -47,8 +47,8 @@ protected:
 private:
     void layoutColumns();
 
-    QChartView* view_;
     QChart* chart_;
+    QChartView* view_;
     QScatterSeries* series_;
     QValueAxis* axisX_;
     QValueAxis* axisY_;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "desktop/controls/OrvaneListView.h"
+
 namespace orv {
 
 std::optional<int> listSlotForName(const char* name)
@@ -16,6 +18,17 @@ std::optional<int> listSlotForName(const char* name)
         }
     }
     return std::nullopt;
+}
+
+OrvaneListView* newListControl(int slot, QWidget* parent)
+{
+    if (slot < 0 || slot >= kListSlotCount) {
+        return nullptr;
+    }
+    auto* list = new OrvaneListView(listSlotHasPadlock(slot), parent);
+    const std::string_view name = kListSlots[static_cast<std::size_t>(slot)].controlName;
+    list->setObjectName(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+    return list;
 }
 
 } // namespace orv

@@ -4,7 +4,11 @@
 #include <optional>
 #include <string_view>
 
+class QWidget;
+
 namespace orv {
+
+class OrvaneListView;
 
 // The 34 result lists of the desktop program, by slot: the key the engine asks
 // for and the name of the list control that shows it. "EITLIST" and "GOPLENGTH"
@@ -75,5 +79,9 @@ constexpr bool listSlotHasPadlock(int slot)
 {
     return slot == kPidListSlot || slot == kProgramListSlot;
 }
+
+// A new list control for the slot, named after its control name, with the
+// padlock when the slot has it.
+OrvaneListView* newListControl(int slot, QWidget* parent = nullptr);
 
 } // namespace orv

@@ -121,7 +121,8 @@ private slots:
     void columnsStandOnTheirPoints()
     {
         HistogramDialog dialog(histogram(10, 10, 0, 100));
-        dialog.show();
+        // Lay the chart out at the dialog's size without painting it.
+        dialog.chart()->resize(624, 442);
         QCoreApplication::processEvents();
         QVERIFY(dialog.chart()->plotArea().width() > 0);
         const QList<QPointF> points = dialog.series()->points();

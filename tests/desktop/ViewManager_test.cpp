@@ -42,6 +42,7 @@ private slots:
             // The record writes into the control of its slot.
             view->addColumn(key.c_str());
             QCOMPARE(f.list(slot).rows()->columnCount(), 1);
+            QCOMPARE(f.list(slot).objectName().toStdString(), std::string(kListSlots[slot].controlName));
             QCOMPARE(f.list(slot).rows()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
                      QString::fromStdString(key));
         }

@@ -27,7 +27,7 @@ struct ViewsFixture {
     ViewsFixture()
     {
         for (int slot = 0; slot < kListSlotCount; ++slot) {
-            lists[slot] = std::make_unique<OrvaneListView>(listSlotHasPadlock(slot));
+            lists[slot].reset(newListControl(slot));
             adapters[slot] = std::make_unique<ListViewInterface>(*lists[slot], dispatcher, slot);
             adapterPointers[slot] = adapters[slot].get();
         }
