@@ -1,8 +1,7 @@
 #include "engine/reports/writers/SITreeWriterFactory.h"
 
-#include <span>
-
 #include "engine/core/engine/EngineSettings.h"
+#include "engine/model/rules/DescriptorRuleDispatch.h"
 #include "engine/reports/writers/descriptors/BytesTreeWriter.h"
 #include "engine/reports/writers/descriptors/DescriptorContentWriterTable.h"
 #include "engine/reports/writers/descriptors/DescriptorLoopWriter.h"
@@ -12,7 +11,6 @@
 #include "engine/reports/writers/tables/PmtTreeWriter.h"
 #include "engine/si/descriptors/DescriptorAccessor.h"
 #include "engine/si/descriptors/DescriptorDispatch.h"
-#include "engine/si/names/DescriptorNamer.h"
 
 namespace orv {
 
@@ -58,13 +56,8 @@ TreeWriterPtr SITreeWriterFactory::newDescriptorContentWriter(uint32_t, uint32_t
     // The content writer follows the specifier this loop walk has in force. Where that gives
     // another kind than the accessor has (a registration descriptor ended the specifier, say),
     // the descriptor is shown as bytes: a writer is never handed an accessor of another type.
-    uint16_t length = 0;
-    const uint8_t* bytes = descriptor->getBytes(length);
-    const std::span<const uint8_t> whole =
-        bytes != nullptr ? std::span<const uint8_t>(bytes, length) : std::span<const uint8_t>();
-    const uint8_t extensionTag = descriptorExtensionTag(whole);
     const DescriptorKind kind = descriptor->getKind();
-    if (lookupDescriptorKind(descriptor->getTag(), whole.size() >= 3 ? extensionTag : -1, privateDataSpecifier) != kind) {
+    if (lookupDescriptorKind(descriptor->getTag(), extensionTagOf(*descriptor), privateDataSpecifier) != kind) {
         return newBytesTreeWriter(descriptor);
     }
     for (const DescriptorContentWriterRow& row : kDescriptorContentWriterTable) {

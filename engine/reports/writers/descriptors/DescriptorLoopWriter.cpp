@@ -1,6 +1,6 @@
 #include "engine/reports/writers/descriptors/DescriptorLoopWriter.h"
 
-#include "engine/core/runtime/BitReader.h"
+#include "engine/model/rules/DescriptorRuleDispatch.h"
 #include "engine/reports/writers/SITreeWriterFactory.h"
 #include "engine/si/descriptors/DescriptorAccessor.h"
 #include "engine/si/descriptors/DescriptorLoop.h"
@@ -13,27 +13,15 @@ constexpr uint8_t kRegistrationTag = 0x05;
 constexpr uint8_t kPrivateDataIndicatorTag = 0x0F;
 constexpr uint8_t kPrivateDataSpecifierTag = 0x5F;
 
-// The 32-bit value that opens the body of a registration, private_data_indicator or
-// private_data_specifier descriptor; 0 when the body is shorter than 4 bytes.
-uint32_t leadingValue(const DescriptorAccessor& descriptor) {
-    uint16_t length = 0;
-    const uint8_t* bytes = descriptor.getBytes(length);
-    if (bytes == nullptr) return 0;
-    BitReader reader(bytes, length);
-    reader.skipBytes(2);
-    const uint32_t value = reader.readU32();
-    return reader.hasError() ? 0 : value;
-}
-
 }  // namespace
 
 void DescriptorLoopWriter::track(const DescriptorAccessor& descriptor) {
     const uint8_t tag = descriptor.getTag();
     if (tag == kPrivateDataIndicatorTag || tag == kPrivateDataSpecifierTag) {
-        privateDataSpecifier_ = leadingValue(descriptor);
+        privateDataSpecifier_ = scopingValueOf(descriptor);
         formatIdentifier_ = 0;
     } else if (tag == kRegistrationTag) {
-        formatIdentifier_ = leadingValue(descriptor);
+        formatIdentifier_ = scopingValueOf(descriptor);
         privateDataSpecifier_ = 0;
     }
 }
