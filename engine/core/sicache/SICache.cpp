@@ -397,6 +397,8 @@ SICache::~SICache()
     queue_.close();
     if (thread_)
         thread_->join();
+    // The filters tell this cache's queue: they go first.
+    opener_.closeAll();
     opener_.clearDestination();
     std::lock_guard lock(lock_);
     for (PendingTableListener* listener : pending_)

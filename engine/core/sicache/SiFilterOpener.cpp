@@ -18,16 +18,16 @@ SiFilterOpener::SiFilterOpener(FilterFacility* facility)
         group_->connect();
 }
 
-SiFilterOpener::~SiFilterOpener()
+SiFilterOpener::~SiFilterOpener() { closeAll(); }
+
+int SiFilterOpener::closeAll()
 {
     std::lock_guard lock(mutex_);
-    for (auto& [pid, filter] : filters_) {
-        filter->stop();
-        if (destination_ != nullptr)
-            destination_->removePayload(filter.get());
-    }
+    // Each filter's release forgets its notifications still queued at the destination.
     filters_.clear();
     byAddress_.clear();
+    users_.fill(0);
+    return 0;
 }
 
 size_t SiFilterOpener::bufferSizeFor(uint8_t tableId)

@@ -46,6 +46,8 @@ public:
     virtual int clearDestination();
     // Every open filter drops the sections it holds; 0.
     virtual int flushAll();
+    // Closes every filter whatever its users (before the destination queue goes); 0.
+    virtual int closeAll();
 
     // The next section of the filter a section-ready message names, or null when it has none or
     // is no longer open (its message outlived it).

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/core/demux/TsDemux.h"
+#include "engine/core/filters/FilterFacility.h"
+#include "engine/core/filters/PidFilterManager.h"
+#include "engine/core/runtime/MemoryPool.h"
+#include "engine/core/runtime/Platform.h"
+#include "engine/core/sicache/CachedSIDatabase.h"
+#include "engine/core/sicache/ReceiverProfile.h"
+#include "engine/core/sicache/SICache.h"
+#include "engine/core/sicache/SiFilterOpener.h"
+#include "engine/si/tables/PatTable.h"
+#include "engine/si/tables/PmtTable.h"
+#include "tests/support/SectionBuilder.h"
+#include "tests/support/TsBuilder.h"
+
+namespace orv {
+namespace {
+
+// Deliveries come on the SI cache's thread: logged under a mutex, read after a drain.
+class LockedSink final : public TableSink {
+public:
+    int deliverTable(void* sinkArg, void*, TableObject* table) override
+    {
+        std::string entry = static_cast<const char*>(sinkArg);
+        if (auto* pat = dynamic_cast<PatTable*>(table))
+            entry += " " + std::to_string(pat->getProgramCount());
+        else if (auto* pmt = dynamic_cast<PmtTable*>(table))
+            entry += " " + std::to_string(pmt->getProgramNumber()) + "/" + std::to_string(pmt->getPcrPid());
+        table->release();
+        std::lock_guard lock(mutex_);
+        log_.push_back(entry);
+        return 0;
+    }
+    int deliverStatus(void* sinkArg, void*, int32_t status) override
+    {
+        std::lock_guard lock(mutex_);
+        log_.push_back(std::string(static_cast<const char*>(sinkArg)) + " status " + std::to_string(status));
+        return 0;
+    }
+    std::vector<std::string> log()
+    {
+        std::lock_guard lock(mutex_);
+        return log_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> log_;
+};
+
+char kPat[] = "PAT";
+char kPmt[] = "PMT";
+
+// The filter stack of the engine over a demultiplexer whose packets the test routes itself.
+struct Pipeline {
+    Platform platform;
+    TsDemux demux{nullptr, nullptr, nullptr, nullptr};
+    std::unique_ptr<PidFilterManager> manager = PidFilterManager::create(&demux);
+    std::unique_ptr<FilterFacility> facility = FilterFacility::create(&platform, manager.get());
+    ReceiverProfile profile;
+    MemoryPool pool{"SIDatabase0", 1 << 20};
+    CachedSIDatabase database{profile, facility.get(), &platform, nullptr, nullptr, &pool};
+
+    // Routes packets [first, last) of the stream.
+    void route(const test::TsBuilder& ts, size_t first = 0, size_t last = SIZE_MAX)
+    {
+        for (size_t i = first; i < ts.packets().size() && i < last; ++i)
+            demux.router().route(ts.packets()[i].data(), 188);
+    }
+};
+
+test::TsBuilder programStream(int programs, int repetitions)
+{
+    std::vector<test::PatEntry> entries{{0, 0x10}};
+    for (int p = 1; p <= programs; ++p)
+        entries.push_back({static_cast<uint16_t>(p), static_cast<uint16_t>(0x100 + p)});
+    test::TsBuilder ts;
+    for (int r = 0; r < repetitions; ++r) {
+        ts.section(0x0000, test::pat(7, entries));
+        for (int p = 1; p <= programs; ++p)
+            ts.section(static_cast<uint16_t>(0x100 + p),
+                       test::pmt(static_cast<uint16_t>(p), static_cast<uint16_t>(0x200 + p), {},
+                                 {{0x02, static_cast<uint16_t>(0x300 + p)}}));
+    }
+    return ts;
+}
+
+// The requests the searcher makes, then the stream: the PAT and every program's PMT, three times.
+std::vector<std::string> scan(int programs)
+{
+    Pipeline pipeline;
+    EXPECT_NE(pipeline.facility, nullptr);
+    SICache& cache = *pipeline.database.cache();
+    cache.onTuneBegins();
+    cache.onTuneDone();
+    LockedSink sink;
+    std::vector<TableRequest*> requests{pipeline.database.requestPat(3, &sink, kPat)};
+    for (int p = 1; p <= programs; ++p)
+        requests.push_back(pipeline.database.requestPmt(static_cast<uint16_t>(p), 3, &sink, kPmt));
+    // PMT PIDs open when the SI cache has taken the PAT; the demultiplexer is held until then, as
+    // the end-of-input drain holds it, so that the same stream always gives the same sections.
+    const test::TsBuilder stream = programStream(programs, 3);
+    const size_t patPackets = programStream(programs, 1).packetCount() - static_cast<size_t>(programs);
+    pipeline.route(stream, 0, patPackets);
+    EXPECT_EQ(pipeline.database.drain(), 0);
+    pipeline.route(stream, patPackets);
+    EXPECT_EQ(pipeline.database.drain(), 0);
+    for (TableRequest* request : requests) {
+        request->cancel();
+        request->release();
+    }
+    return sink.log();
+}
+
+TEST(SiPipeline, EveryPmtOfA120ProgramMultiplexArrivesOnce)
+{
+    const std::vector<std::string> log = scan(120);
+    ASSERT_EQ(log.size(), 121u);
+    EXPECT_EQ(log[0], "PAT 120");
+    for (int p = 1; p <= 120; ++p)
+        EXPECT_EQ(log[static_cast<size_t>(p)], "PMT " + std::to_string(p) + "/" + std::to_string(0x200 + p));
+}
+
+TEST(SiPipeline, SameStreamTwiceGivesTheSameDeliveries)
+{
+    EXPECT_EQ(scan(12), scan(12));
+}
+
+TEST(SiPipeline, OpenerCountsUsersOfOnePid)
+{
+    Pipeline pipeline;
+    SiFilterOpener& opener = *pipeline.database.opener();
+    EXPECT_EQ(opener.open(0x11, 0x42), 0);
+    EXPECT_EQ(opener.open(0x11, 0x42), -1);
+    EXPECT_EQ(opener.userCount(0x11), 2u);
+    EXPECT_EQ(pipeline.manager->sectionFilterCount(0x11), 1);
+    EXPECT_EQ(opener.close(0x11, 0x42), -1);
+    EXPECT_EQ(pipeline.manager->sectionFilterCount(0x11), 1);
+    EXPECT_EQ(opener.close(0x11, 0x42), 0);
+    EXPECT_EQ(pipeline.manager->sectionFilterCount(0x11), 0);
+    EXPECT_EQ(opener.close(0x11, 0x42), -1);
+    EXPECT_EQ(opener.userCount(0x11), 0u);
+}
+
+TEST(SiPipeline, SecondTuningFlushesAndReopensTheFixedPids)
+{
+    Pipeline pipeline;
+    SICache& cache = *pipeline.database.cache();
+    SiFilterOpener& opener = *pipeline.database.opener();
+    cache.onTuneBegins();
+    for (const uint16_t pid : {0x00, 0x01, 0x10, 0x11, 0x12, 0x14})
+        EXPECT_EQ(opener.userCount(pid), 1u) << pid;
+    cache.onTuneBegins();
+    for (const uint16_t pid : {0x00, 0x01, 0x10, 0x11, 0x12, 0x14})
+        EXPECT_EQ(opener.userCount(pid), 1u) << pid;
+    EXPECT_EQ(opener.openFilters().size(), 6u);
+}
+
+}  // namespace
+}  // namespace orv
