@@ -107,7 +107,11 @@ TEST(Scan, AScanRunsTheWholeLifeOfOneInput)
     // The fixed requests in their order, the PMT of the PAT's program, no EIT schedules (excluded
     // until the caller enables them), and every request cancelled and released.
     const auto calls = rig.database.callList();
-    const std::vector<std::string> fixed(calls.begin(), calls.begin() + 9);
+    // (The PMT request comes from the "Searcher" thread, among them.)
+    std::vector<std::string> fixed;
+    for (const std::string& call : calls)
+        if (call.rfind("PMT", 0) != 0 && call != "eitTables")
+            fixed.push_back(call);
     EXPECT_EQ(fixed, (std::vector<std::string>{"PAT:PAT", "CAT:CAT", "TDT:TDT", "TOT:TOT", "SDT:SDT", "NIT:NIT",
                                               "NITOther-1:NITOther", "SDTOther-1:SDTOther", "BATs-1:BAT"}));
     EXPECT_NE(std::find(calls.begin(), calls.end(), "PMT1:PMT"), calls.end());
