@@ -1,6 +1,9 @@
 #include "desktop/controls/OrvaneListView.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
+
+#include <algorithm>
 
 #include "desktop/controls/TreeImages.h"
 
@@ -85,6 +88,18 @@ QString OrvaneListView::cellText(int row, int column) const
     }
     const auto& cells = model_->row(row).cells;
     return column < cells.size() ? cells[column] : QString();
+}
+
+QList<int> OrvaneListView::selectedRows() const
+{
+    QList<int> rows;
+    if (selectionModel() != nullptr) {
+        for (const QModelIndex& index : selectionModel()->selectedRows()) {
+            rows.append(index.row());
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 QStringList OrvaneListView::splitRowText(const QString& rowText, int maxPieces)

@@ -44,6 +44,8 @@ public:
     // The name of a row: the key it was added with, in signed decimal.
     QString rowName(int row) const;
     QString cellText(int row, int column) const;
+    // The selected rows, top to bottom.
+    QList<int> selectedRows() const;
 
     // Splits a row text the way AddItemMethod does, at most maxPieces pieces; the
     // last piece keeps any further tabs but not the one that ends the row.

@@ -163,6 +163,8 @@ private slots:
         item->add("0x0100");
         item->setUniqueKey(key);
         pcr->add(item);
+        f.list(kPcrListSlot).selectRow(0);
+        QCOMPARE(f.list(kPcrListSlot).selectedRows(), QList<int>{0});
         const QString name = f.list(kPcrListSlot).rowName(0);
         QVERIFY(name.startsWith('-'));
         bool ok = false;
