@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/model/rules/DescriptorRule.h"
 #include "engine/model/rules/RuleLocation.h"
+#include "engine/si/descriptors/DescriptorParser.h"
+#include "engine/si/descriptors/private/LogicalChannelDescriptor.h"
 #include "engine/si/descriptors/DescriptorDispatch.h"
 #include "engine/si/descriptors/DescriptorDispatchTable.h"
 #include "model/rules/RuleFixture.h"
@@ -158,6 +161,42 @@ TEST_F(DescriptorRuleFactory, PrivateDescriptorsUnderEveryProfile)
             EXPECT_FALSE(rows.empty()) << profileValue;
         }
     }
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+class ChannelRule : public TypedDescriptorRule<LogicalChannelDescriptor> {
+public:
+    using TypedDescriptorRule::TypedDescriptorRule;
+    int32_t check(ViolationLog*) override { return descriptor().hasEntry() ? 1 : 0; }
+};
+
+// A typed rule is only ever made with an accessor of its own type.
+TEST(TypedDescriptorRule, IsMadeOnlyWithItsOwnAccessorType)
+{
+    auto parser = newDescriptorParser();
+    const uint8_t lcn[] = {0x83, 0x04, 0x00, 0x01, 0xFC, 0x01};
+    DescriptorAccessor* typed = parser->parse(lcn, 0, 0x233A);
+    ASSERT_NE(typed, nullptr);
+    ASSERT_EQ(typed->getKind(), DescriptorKind::LogicalChannel);
+    auto location = newRuleLocation(0x40, 1, 0);
+
+    DescriptorRuleContext context{location.get(), 0x233A, typed, nullptr, nullptr};
+    SIRulePtr rule = makeTypedDescriptorRule<ChannelRule>(context);
+    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(rule->check(nullptr), 1);
+
+    RawDescriptorAccessor raw;
+    raw.aim(lcn, kSpecifierFsat);
+    context.descriptor = &raw;
+    EXPECT_EQ(makeTypedDescriptorRule<ChannelRule>(context), nullptr);
+    context.descriptor = typed;
+    context.location = nullptr;
+    EXPECT_EQ(makeTypedDescriptorRule<ChannelRule>(context), nullptr);
 }
 
 }  // namespace
