@@ -6,8 +6,16 @@
 #include "engine/core/engine/BoundedText.h"
 #include "engine/core/engine/EngineSettings.h"
 #include "engine/reports/tree/ServiceXmlDocFactory.h"
+#include "engine/si/tables/NitTable.h"
+#include "engine/si/tables/SdtTable.h"
 
 namespace orv {
+
+namespace {
+
+constexpr uint8_t kBatTableId = 0x4A;
+
+}  // namespace
 
 SITreeReport::SITreeReport(const EngineSettings* settings, std::span<SITreeView* const> views,
                            const ServiceXmlDocFactory* serviceDocs)
@@ -67,17 +75,30 @@ int SITreeReport::onCAT(CatTable* table) { return writeToDocuments(factory_.newC
 
 int SITreeReport::onPMT(PmtTable* table) { return writeToDocuments(factory_.newPmtWriter(table)); }
 
-int SITreeReport::onSDT(SdtTable*) { return -1; }
+bool SITreeReport::isExcluded(uint8_t tableId) const {
+    return settings_ != nullptr && settings_->isTableDisabled(tableId);
+}
 
-int SITreeReport::onNIT(NitTable*) { return -1; }
+int SITreeReport::onSDT(SdtTable* table) {
+    if (table == nullptr || isExcluded(table->getTableId())) return -1;
+    return writeToDocuments(factory_.newSdtWriter(table));
+}
 
-int SITreeReport::onBAT(BatTable*) { return -1; }
+int SITreeReport::onNIT(NitTable* table) {
+    if (table == nullptr || isExcluded(table->getTableId())) return -1;
+    return writeToDocuments(factory_.newNitWriter(table));
+}
+
+int SITreeReport::onBAT(BatTable* table) {
+    if (table == nullptr || isExcluded(kBatTableId)) return -1;
+    return writeToDocuments(factory_.newBatWriter(table));
+}
 
 int SITreeReport::onRCT(RctTable*) { return -1; }
 
 int SITreeReport::onEIT(EitTable*) { return -1; }
 
-int SITreeReport::onTimeTable(TdtTotTable*) { return -1; }
+int SITreeReport::onTimeTable(TdtTotTable* table) { return writeToDocuments(factory_.newTimeTableWriter(table)); }
 
 int SITreeReport::onAIT(AitTable*) { return -1; }
 

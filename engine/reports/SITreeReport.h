@@ -62,6 +62,8 @@ private:
     int32_t writeToDocuments(TreeWriterPtr writer);
     void writeHeader(TreeDoc& doc) const;
     void closeDocuments();
+    // Tables of that table_id are excluded by the settings.
+    bool isExcluded(uint8_t tableId) const;
 
     const EngineSettings* settings_;
     SITreeWriterFactory factory_;

@@ -8,8 +8,10 @@
 #include "engine/core/engine/OutputFolders.h"
 #include "engine/reports/tree/NamedXmlDocFactory.h"
 #include "engine/reports/tree/ServiceXmlDocFactory.h"
+#include "engine/si/tables/NitTable.h"
 #include "engine/si/tables/PatTable.h"
 #include "engine/si/tables/PmtTable.h"
+#include "engine/si/tables/SdtTable.h"
 #include "tests/reports/TableFixtures.h"
 
 namespace orv {
@@ -101,6 +103,51 @@ TEST_F(SITreeReportTest, NextInputClosesDocumentsLeftOpen) {
     auto patTable = newPatTable(patSections);
     report->onPAT(patTable.get());
     EXPECT_EQ(treeView.docs[1]->outline.find("PAT"), std::string::npos);
+}
+
+// Which tables the settings keep out of both documents.
+TEST_F(SITreeReportTest, ExcludedTablesReachNeitherDocument) {
+    struct Case {
+        const char* what;
+        bool crossCarried;
+        bool batExcluded;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    };
+    const Case cases[] = {
+        {"everything on", true, false, {"SDT", "SDTo", "NIT", "NITo", "BAT"}, {}},
+        {"BAT excluded", true, true, {"SDT", "SDTo", "NIT", "NITo"}, {"BAT"}},
+        {"cross-carried SI off", false, false, {"SDT", "NIT", "BAT"}, {"SDTo", "NITo"}},
+    };
+    FixtureSections sdtActual{0x0011, {sdt(true, 0x1004, 0x233A, {{0x0101}})}};
+    FixtureSections sdtOther{0x0011, {sdt(false, 0x2004, 0x233A, {{0x0201}})}};
+    FixtureSections nitActual{0x0010, {nit(true, 0x3005, {}, {{0x1004, 0x233A}})}};
+    FixtureSections nitOther{0x0010, {nit(false, 0x3006, {}, {{0x2004, 0x233A}})}};
+    FixtureSections batSections{0x0011, {bat(0x0BB8, {}, {{0x1004, 0x233A}})}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings.setCrossCarried(c.crossCarried ? 1 : 0);
+        if (c.batExcluded) settings.disableTableId(0x4A); else settings.enableTableId(0x4A);
+        treeView.docs.clear();
+        auto report = makeReport();
+        report->onInput("/captures/mux.ts");
+        auto s1 = newSdtTable(sdtActual, nullptr);
+        auto s2 = newSdtTable(sdtOther, nullptr);
+        auto n1 = newNitTable(nitActual, nullptr, nullptr);
+        auto n2 = newNitTable(nitOther, nullptr, nullptr);
+        auto b = newBatTable(batSections, nullptr);
+        report->onSDT(s1.get());
+        report->onSDT(s2.get());
+        report->onNIT(n1.get());
+        report->onNIT(n2.get());
+        EXPECT_EQ(report->onBAT(b.get()), c.batExcluded ? -1 : 1);
+        report->onEnd();
+        const std::string file = testing::xmlOutline(dir.file("si/mux.ts.xml"));
+        ASSERT_EQ(treeView.docs.size(), 1u);
+        EXPECT_EQ(treeView.docs[0]->outline, file);
+        for (const std::string& root : c.present) EXPECT_NE(file.find("\n  " + root + "\n"), std::string::npos) << root;
+        for (const std::string& root : c.absent) EXPECT_EQ(file.find("\n  " + root + "\n"), std::string::npos) << root;
+    }
 }
 
 }  // namespace

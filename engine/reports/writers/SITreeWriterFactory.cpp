@@ -9,6 +9,9 @@
 #include "engine/reports/writers/tables/CatTreeWriter.h"
 #include "engine/reports/writers/tables/PatTreeWriter.h"
 #include "engine/reports/writers/tables/PmtTreeWriter.h"
+#include "engine/reports/writers/tables/SdtTreeWriter.h"
+#include "engine/reports/writers/tables/TimeTableTreeWriter.h"
+#include "engine/reports/writers/tables/TransportStreamTreeWriters.h"
 #include "engine/si/descriptors/DescriptorAccessor.h"
 #include "engine/si/descriptors/DescriptorDispatch.h"
 
@@ -33,6 +36,26 @@ TreeWriterPtr SITreeWriterFactory::newCatWriter(CatTable* table) const {
 TreeWriterPtr SITreeWriterFactory::newPmtWriter(PmtTable* table) const {
     if (table == nullptr) return nullptr;
     return makeTreeWriter<PmtTreeWriter>(*table, *this, newDvbNames());
+}
+
+TreeWriterPtr SITreeWriterFactory::newSdtWriter(SdtTable* table) const {
+    if (table == nullptr) return nullptr;
+    return makeTreeWriter<SdtTreeWriter>(*table, *this, newDvbNames());
+}
+
+TreeWriterPtr SITreeWriterFactory::newNitWriter(NitTable* table) const {
+    if (table == nullptr) return nullptr;
+    return makeTreeWriter<NitTreeWriter>(*table, *this);
+}
+
+TreeWriterPtr SITreeWriterFactory::newBatWriter(BatTable* table) const {
+    if (table == nullptr) return nullptr;
+    return makeTreeWriter<BatTreeWriter>(*table, *this);
+}
+
+TreeWriterPtr SITreeWriterFactory::newTimeTableWriter(TdtTotTable* table) const {
+    if (table == nullptr) return nullptr;
+    return makeTreeWriter<TimeTableTreeWriter>(*table, *this);
 }
 
 TreeWriterPtr SITreeWriterFactory::newDescriptorLoopWriter(uint8_t tableId, DescriptorIterator* iterator) const {

@@ -8,12 +8,16 @@
 
 namespace orv {
 
+class BatTable;
 class CatTable;
 class DescriptorAccessor;
 class DescriptorIterator;
 class EngineSettings;
+class NitTable;
 class PatTable;
 class PmtTable;
+class SdtTable;
+class TdtTotTable;
 
 class SITreeWriterFactory {
 public:
@@ -24,6 +28,10 @@ public:
     TreeWriterPtr newPatWriter(PatTable* table) const;
     TreeWriterPtr newCatWriter(CatTable* table) const;
     TreeWriterPtr newPmtWriter(PmtTable* table) const;
+    TreeWriterPtr newSdtWriter(SdtTable* table) const;
+    TreeWriterPtr newNitWriter(NitTable* table) const;
+    TreeWriterPtr newBatWriter(BatTable* table) const;
+    TreeWriterPtr newTimeTableWriter(TdtTotTable* table) const;
 
     // A "DescriptorLoop" writer over iterator (null: an empty loop element). tableId 0x74 (AIT)
     // switches off specifier tracking and selects the AIT names and contents.

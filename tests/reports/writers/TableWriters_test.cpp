@@ -3,8 +3,11 @@
 #include "engine/core/engine/EngineSettings.h"
 #include "engine/reports/writers/SITreeWriterFactory.h"
 #include "engine/si/tables/CatTable.h"
+#include "engine/si/tables/NitTable.h"
 #include "engine/si/tables/PatTable.h"
 #include "engine/si/tables/PmtTable.h"
+#include "engine/si/tables/SdtTable.h"
+#include "engine/si/tables/TdtTotTable.h"
 #include "tests/reports/TableFixtures.h"
 
 namespace orv {
@@ -72,6 +75,63 @@ TEST_F(TableWriters, PmtProgramAttributeComesFirstAndStreamsCarryIcons) {
     // Subtitling wins over teletext; teletext; application signalling; a DSM-CC stream type.
     EXPECT_EQ(std::vector<int32_t>(esIcons.begin() + 1, esIcons.end()), (std::vector<int32_t>{5, 6, 7, 7}));
     EXPECT_EQ(tree.opened.front().iconId, 1);
+}
+
+TEST_F(TableWriters, SdtActualAndOtherWithServices) {
+    SectionHeader header;
+    header.version = 2;
+    const std::vector<test::SdtService> services = {
+        {0x0101, true, true, 4, false, serviceDescriptor(0x01, "Provider", "One")},
+        {0x0102, false, true, 1, true, {}},
+    };
+    FixtureSections actual(0x0011, {sdt(true, 0x1004, 0x233A, services, header)});
+    auto actualTable = newSdtTable(actual, nullptr);
+    ASSERT_NE(actualTable, nullptr);
+    expectGolden("sdt", writtenOutline(*factory.newSdtWriter(actualTable.get())));
+
+    FixtureSections other(0x0011, {sdt(false, 0x2004, 0x233A, {services[1]}, header)});
+    auto otherTable = newSdtTable(other, nullptr);
+    OutlineTreeDoc tree;
+    factory.newSdtWriter(otherTable.get())->write(&tree);
+    EXPECT_EQ(tree.outline.rfind("SDTo\n  TableId: 0x46\n", 0), 0u) << tree.outline;
+}
+
+TEST_F(TableWriters, NitAndBatWithTransportStreamLoops) {
+    SectionHeader header;
+    header.version = 5;
+    const std::vector<test::TransportStreamEntry> streams = {
+        {0x1004, 0x233A, descriptor(0x41, Bytes{0x01, 0x01, 0x01, 0x01, 0x02, 0x02})},
+        {0x2004, 0x233A, {}},
+    };
+    FixtureSections nitActual(0x0010, {nit(true, 0x3005, networkNameDescriptor("Net"), streams, header)});
+    auto nitTable = newNitTable(nitActual, nullptr, nullptr);
+    ASSERT_NE(nitTable, nullptr);
+    expectGolden("nit", writtenOutline(*factory.newNitWriter(nitTable.get())));
+
+    FixtureSections nitOther(0x0010, {nit(false, 0x3006, {}, {streams[1]}, header)});
+    auto otherTable = newNitTable(nitOther, nullptr, nullptr);
+    OutlineTreeDoc tree;
+    factory.newNitWriter(otherTable.get())->write(&tree);
+    EXPECT_EQ(tree.outline.rfind("NITo\n  TableId: 0x41\n", 0), 0u) << tree.outline;
+
+    FixtureSections batSections(0x0011, {bat(0x0BB8, descriptor(0x47, Bytes{'B', 'q'}), streams, header)});
+    auto batTable = newBatTable(batSections, nullptr);
+    ASSERT_NE(batTable, nullptr);
+    expectGolden("bat", writtenOutline(*factory.newBatWriter(batTable.get())));
+}
+
+TEST_F(TableWriters, TdtHasEmptyLoopAndNoCrcTotHasBoth) {
+    const uint64_t utc = utcTime(2019, 1, 22, 12, 51, 7);
+    const Bytes tdtSection = tdt(utc);
+    auto tdtTable = newTdtTotTable(tdtSection, nullptr, 0x0014);
+    ASSERT_NE(tdtTable, nullptr);
+    expectGolden("tdt", writtenOutline(*factory.newTimeTableWriter(tdtTable.get())));
+
+    const Bytes offset = descriptor(0x58, Bytes{'F', 'R', 'A', 0x02, 0x01, 0x00, 0xE4, 0x5B, 0x01, 0x00, 0x00, 0x02, 0x00});
+    const Bytes totSection = tot(utc, offset);
+    auto totTable = newTdtTotTable(totSection, nullptr, 0x0014);
+    ASSERT_NE(totTable, nullptr);
+    expectGolden("tot", writtenOutline(*factory.newTimeTableWriter(totTable.get())));
 }
 
 }  // namespace

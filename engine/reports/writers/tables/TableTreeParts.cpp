@@ -5,10 +5,14 @@
 
 namespace orv {
 
+void writeTableStart(TreeDoc& doc, uint8_t tableId, uint8_t sectionSyntaxIndicator, uint16_t pid) {
+    doc.writeFormattedElement("TableId", "0x%02X", tableId);
+    doc.writeFormattedElement("SectionSyntaxIndicator", "%d", sectionSyntaxIndicator);
+    doc.writeFormattedElement("PID", "0x%04X", pid);
+}
+
 void writeTableStart(TreeDoc& doc, const SectionTable& table) {
-    doc.writeFormattedElement("TableId", "0x%02X", table.getTableId());
-    doc.writeFormattedElement("SectionSyntaxIndicator", "%d", table.getSectionSyntaxIndicator());
-    doc.writeFormattedElement("PID", "0x%04X", table.getPid());
+    writeTableStart(doc, table.getTableId(), table.getSectionSyntaxIndicator(), table.getPid());
 }
 
 void writeVersion(TreeDoc& doc, const SectionTable& table) {

@@ -18,6 +18,7 @@ inline constexpr int32_t kTableIcon = 1;
 inline constexpr int32_t kLoopIcon = 10;
 
 // "TableId", "SectionSyntaxIndicator", "PID".
+void writeTableStart(TreeDoc& doc, uint8_t tableId, uint8_t sectionSyntaxIndicator, uint16_t pid);
 void writeTableStart(TreeDoc& doc, const SectionTable& table);
 // "VersionNumber", "ValidNow".
 void writeVersion(TreeDoc& doc, const SectionTable& table);
