@@ -133,4 +133,15 @@ inline std::vector<std::vector<uint8_t>> firstSubTable(const CaptureFile& file, 
     return result;
 }
 
+// The first complete short section (section_syntax_indicator 0) with table_id; empty when none.
+inline std::vector<uint8_t> firstShortSection(const CaptureFile& file, uint16_t pid, uint8_t tableId) {
+    std::vector<uint8_t> result;
+    file.forEachSection(pid, [&](const std::vector<uint8_t>& s) {
+        if (s[0] != tableId || (s[1] & 0x80) != 0) return true;
+        result = s;
+        return false;
+    });
+    return result;
+}
+
 }  // namespace orv::testing

@@ -1,6 +1,6 @@
-// The SI tree report over the PAT and PMTs of every real capture: the XML file is well-formed
-// (xmllint accepts it), the desktop tree gets the same tree, and the PAT and PMT elements list
-// the programs and PIDs that the capture's own sections carry.
+// The SI tree report over the PAT, PMTs, NIT, SDT, TDT and TOT of every real capture: the XML
+// file is well-formed (xmllint accepts it), the desktop tree gets the same tree, and the PAT and
+// PMT elements list the programs and PIDs that the capture's own sections carry.
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,11 @@
 #include "engine/core/engine/OutputFolders.h"
 #include "engine/reports/SITreeReport.h"
 #include "engine/reports/tree/NamedXmlDocFactory.h"
+#include "engine/si/tables/NitTable.h"
 #include "engine/si/tables/PatTable.h"
 #include "engine/si/tables/PmtTable.h"
+#include "engine/si/tables/SdtTable.h"
+#include "engine/si/tables/TdtTotTable.h"
 #include "tests/reports/CaptureSections.h"
 #include "tests/reports/TableFixtures.h"
 
@@ -67,6 +70,9 @@ TEST(SITreeCaptures, PatAndPmtOfEveryCaptureInWellFormedDocuments) {
     const std::filesystem::path streams(ORV_STREAMS_DIR);
     if (!std::filesystem::is_directory(streams)) GTEST_SKIP() << "no captures in " << streams;
     int checked = 0;
+    int networkTables = 0;
+    int serviceTables = 0;
+    int timeTables = 0;
     for (const auto& entry : std::filesystem::directory_iterator(streams)) {
         const std::string path = entry.path().string();
         const std::string ext = entry.path().extension().string();
@@ -106,6 +112,34 @@ TEST(SITreeCaptures, PatAndPmtOfEveryCaptureInWellFormedDocuments) {
                 expected.push_back("ElementaryPID: " + hex("0x%04X", pid) + "\n");
             }
         }
+        // The network and service tables, actual and other, and the time tables, as they come.
+        for (const uint8_t tableId : {0x40, 0x41}) {
+            const auto sections = firstSubTable(capture, 0x0010, tableId, -1);
+            if (sections.empty()) continue;
+            FixtureSections set(0x0010, sections);
+            auto nit = newNitTable(set, nullptr, nullptr);
+            report->onNIT(nit.get());
+            ++networkTables;
+            expected.push_back((tableId == 0x40 ? "\n  NIT\n" : "\n  NITo\n"));
+        }
+        for (const uint8_t tableId : {0x42, 0x46}) {
+            const auto sections = firstSubTable(capture, 0x0011, tableId, -1);
+            if (sections.empty()) continue;
+            FixtureSections set(0x0011, sections);
+            auto sdt = newSdtTable(set, nullptr);
+            report->onSDT(sdt.get());
+            ++serviceTables;
+            expected.push_back((tableId == 0x42 ? "\n  SDT\n" : "\n  SDTo\n"));
+        }
+        for (const uint8_t tableId : {0x70, 0x73}) {
+            const auto section = firstShortSection(capture, 0x0014, tableId);
+            if (section.empty()) continue;
+            auto time = newTdtTotTable(section, nullptr, 0x0014);
+            if (time == nullptr) continue;
+            report->onTimeTable(time.get());
+            ++timeTables;
+            expected.push_back((tableId == 0x70 ? "\n  TDT\n" : "\n  TOT\n"));
+        }
         report->onEnd();
 
         const std::string xmlPath = dir.file("si/" + entry.path().filename().string() + ".xml");
@@ -118,6 +152,9 @@ TEST(SITreeCaptures, PatAndPmtOfEveryCaptureInWellFormedDocuments) {
         ++checked;
     }
     EXPECT_GT(checked, 10);
+    EXPECT_GE(networkTables, 5);
+    EXPECT_GT(serviceTables, 5);
+    EXPECT_GT(timeTables, 5);
 }
 
 }  // namespace
