@@ -9,8 +9,10 @@
 
 #include "engine/core/sicache/TableFactory.h"
 #include "engine/si/tables/CatTable.h"
+#include "engine/si/tables/NitTable.h"
 #include "engine/si/tables/PatTable.h"
 #include "engine/si/tables/PmtTable.h"
+#include "engine/si/tables/SdtTable.h"
 
 namespace orv::table_builders {
 
@@ -29,18 +31,36 @@ inline std::unique_ptr<TableObject> pmt(const SectionSet& sections, const TableB
     return newPmtTable(sections, context.cache);
 }
 
+inline std::unique_ptr<TableObject> nit(const SectionSet& sections, const TableBuildContext& context)
+{
+    return newNitTable(sections, context.cache, context.streamTime);
+}
+
+inline std::unique_ptr<TableObject> sdt(const SectionSet& sections, const TableBuildContext& context)
+{
+    return newSdtTable(sections, context.cache);
+}
+
+inline std::unique_ptr<TableObject> bat(const SectionSet& sections, const TableBuildContext& context)
+{
+    return newBatTable(sections, context.cache);
+}
+
 struct Row {
     uint8_t tableId;
     TableBuilder build;
 };
 
-// NIT (0x40, 0x41), SDT (0x42, 0x46) and BAT (0x4A) are collected as sub-tables too; their rows
-// come with their table objects. Until then their sub-tables are held and announced, but no table
-// is built (a delivery then carries nothing).
+// The TDT and TOT are single sections that the time-table collector turns into tables itself.
 inline constexpr std::array kRows{
     Row{0x00, &pat},
     Row{0x01, &cat},
     Row{0x02, &pmt},
+    Row{0x40, &nit},
+    Row{0x41, &nit},
+    Row{0x42, &sdt},
+    Row{0x46, &sdt},
+    Row{0x4A, &bat},
 };
 
 }  // namespace orv::table_builders

@@ -1,0 +1,164 @@
+#include "engine/si/tables/TdtTotTable.h"
+
+#include "engine/core/runtime/BitReader.h"
+#include "engine/core/sicache/ReceiverProfile.h"
+#include "engine/si/descriptors/DescriptorFields.h"
+#include "engine/si/time/UtcTimeHelper.h"
+
+namespace orv {
+
+namespace {
+
+constexpr size_t kTimeHeaderSize = 8;         // table_id, section_length, UTC_time
+constexpr size_t kTotFixedSize = 12;          // the time header, the loop length field, and 2 more
+constexpr size_t kDescriptorFieldOffset = 8;
+constexpr int kTagLocalTimeOffset = 0x58;
+constexpr int kTagExtension = 0x7F;
+constexpr size_t kOffsetEntryOffset = 2;
+constexpr size_t kOffsetEntrySize = 13;
+
+uint64_t mjdSeconds(uint16_t mjd, unsigned hour, unsigned minute, unsigned second)
+{
+    return ((uint64_t{mjd} * 24 + hour) * 60 + minute) * 60 + second;
+}
+
+// Four BCD digits hh mm as seconds.
+uint16_t offsetSeconds(uint8_t hours, uint8_t minutes)
+{
+    return static_cast<uint16_t>((bcdByte(hours) * 60 + bcdByte(minutes)) * 60);
+}
+
+}  // namespace
+
+TdtTotTable::TdtTotTable(std::span<const uint8_t> section, const ReceiverProfile* profile, uint16_t pid)
+    : loop_(newDescriptorLoop(newDescriptorParser())), pid_(pid)
+{
+    if (profile != nullptr)
+        loop_->setReceiverProfile(profile);
+    decode(section, profile);
+}
+
+TdtTotTable::TdtTotTable(const TdtTotTable& other)
+    : TableObject(other), loop_(newDescriptorLoop(newDescriptorParser())),
+      descriptorField_(other.descriptorField_), pid_(other.pid_), tableId_(other.tableId_),
+      sectionSyntaxIndicator_(other.sectionSyntaxIndicator_), totalBytes_(other.totalBytes_), mjd_(other.mjd_),
+      year_(other.year_), month_(other.month_), day_(other.day_), hour_(other.hour_), minute_(other.minute_),
+      second_(other.second_), utcSeconds_(other.utcSeconds_), hasLocalTimeOffset_(other.hasLocalTimeOffset_),
+      country_(other.country_), countryRegionId_(other.countryRegionId_), polarity_(other.polarity_),
+      localTimeOffset_(other.localTimeOffset_), change_(other.change_), nextTimeOffset_(other.nextTimeOffset_)
+{
+}
+
+std::unique_ptr<TdtTotTable> newTdtTotTable(std::span<const uint8_t> section, const ReceiverProfile* profile,
+                                            uint16_t pid)
+{
+    return std::make_unique<TdtTotTable>(section, profile, pid);
+}
+
+std::unique_ptr<TableObject> TdtTotTable::clone() const
+{
+    return std::make_unique<TdtTotTable>(*this);
+}
+
+void TdtTotTable::decode(std::span<const uint8_t> section, const ReceiverProfile* profile)
+{
+    if (section.data() == nullptr || section.size() < kTimeHeaderSize)
+        return;
+    BitReader reader(section);
+    uint8_t tableId = reader.readU8();
+    uint8_t syntaxIndicator = static_cast<uint8_t>(reader.readBits(1));
+    reader.skipBits(3);
+    size_t whole = reader.readBits(12) + 3;
+    if (whole > section.size())
+        return;
+    section = section.first(whole);
+
+    tableId_ = tableId;
+    sectionSyntaxIndicator_ = syntaxIndicator;
+    totalBytes_ = static_cast<uint16_t>(whole);
+    mjd_ = reader.readU16();
+    hour_ = static_cast<uint8_t>(bcdByte(reader.readU8()));
+    minute_ = static_cast<uint8_t>(bcdByte(reader.readU8()));
+    second_ = static_cast<uint8_t>(bcdByte(reader.readU8()));
+
+    std::span<const uint8_t> descriptorField;
+    if (tableId == kTableIdTot) {
+        // The loop must lie inside the section; a TOT whose loop claims more keeps its raw time only.
+        if (whole < kTotFixedSize)
+            return;
+        reader.skipBits(4);
+        size_t loopLength = reader.readBits(12);
+        if (kTotFixedSize + loopLength > whole)
+            return;
+        descriptorField = section.subspan(kDescriptorFieldOffset, loopLength + 2);
+        if (loopLength != 0 && descriptorField.size() <= kMaxDescriptorField)
+            descriptorField_.assign(descriptorField.begin(), descriptorField.end());
+    }
+
+    utcSeconds_ = mjdSeconds(mjd_, hour_, minute_, second_);
+    MjdDate date = dateFromMjd(mjd_);
+    year_ = date.year;
+    month_ = static_cast<uint8_t>(date.month);
+    day_ = static_cast<uint8_t>(date.day);
+
+    // Every local_time_offset_descriptor is read, also from a loop too long to keep; the last one
+    // holding the receiver's country wins.
+    if (tableId != kTableIdTot || profile == nullptr || loop_->initWith12BitLength(descriptorField) != 0)
+        return;
+    uint16_t length = 0;
+    while (const uint8_t* descriptor = loop_->next(kTagLocalTimeOffset, length))
+        takeOffsetEntry(std::span<const uint8_t>(descriptor, length), *profile);
+}
+
+bool TdtTotTable::takeOffsetEntry(std::span<const uint8_t> descriptor, const ReceiverProfile& profile)
+{
+    for (size_t offset = kOffsetEntryOffset; offset + kOffsetEntrySize <= descriptor.size();
+         offset += kOffsetEntrySize) {
+        std::span<const uint8_t> entry = descriptor.subspan(offset, kOffsetEntrySize);
+        if (!profile.isCountryCode(reinterpret_cast<const char*>(entry.data())))
+            continue;
+        BitReader reader(entry);
+        for (size_t i = 0; i < 3; ++i)
+            country_[i] = static_cast<char>(reader.readU8());
+        country_[3] = '\0';
+        countryRegionId_ = static_cast<uint8_t>(reader.readBits(6));
+        reader.skipBits(1);
+        polarity_ = static_cast<uint8_t>(reader.readBits(1));
+        uint8_t offsetHours = reader.readU8();
+        localTimeOffset_ = offsetSeconds(offsetHours, reader.readU8());
+        change_ = Time{};
+        change_.mjd = reader.readU16();
+        change_.hour = static_cast<uint8_t>(bcdByte(reader.readU8()));
+        change_.minute = static_cast<uint8_t>(bcdByte(reader.readU8()));
+        change_.second = static_cast<uint8_t>(bcdByte(reader.readU8()));
+        change_.seconds = mjdSeconds(change_.mjd, change_.hour, change_.minute, change_.second);
+        MjdDate date = dateFromMjd(change_.mjd);
+        change_.year = date.year;
+        change_.month = static_cast<uint8_t>(date.month);
+        change_.day = static_cast<uint8_t>(date.day);
+        uint8_t nextHours = reader.readU8();
+        nextTimeOffset_ = offsetSeconds(nextHours, reader.readU8());
+        hasLocalTimeOffset_ = true;
+        return true;
+    }
+    return false;
+}
+
+int32_t TdtTotTable::getLocalTimeOffsetNow() const
+{
+    if (!hasLocalTimeOffset_)
+        return 0;
+    int32_t offset = utcSeconds_ < change_.seconds ? localTimeOffset_ : nextTimeOffset_;
+    return polarity_ == 1 ? -offset : offset;
+}
+
+DescriptorIterator* TdtTotTable::getDescriptorsByTag(int tag, int extensionTag)
+{
+    // Fewer than 2 descriptor bytes cannot hold a descriptor.
+    if ((tag == kTagExtension && extensionTag == -1) || readField(descriptorField_, 2, 4, 12) < 2)
+        return nullptr;
+    iterator_.init(loop_.get(), descriptorField_, DescriptorLoop::kKnownSpecifiers, tag, extensionTag);
+    return &iterator_;
+}
+
+}  // namespace orv
