@@ -6,6 +6,7 @@
 #include "engine/core/engine/BoundedText.h"
 #include "engine/core/engine/EngineSettings.h"
 #include "engine/reports/tree/ServiceXmlDocFactory.h"
+#include "engine/si/tables/EitTable.h"
 #include "engine/si/tables/NitTable.h"
 #include "engine/si/tables/SdtTable.h"
 
@@ -14,6 +15,8 @@ namespace orv {
 namespace {
 
 constexpr uint8_t kBatTableId = 0x4A;
+constexpr uint8_t kEitPresentFollowingTableId = 0x4E;
+constexpr uint8_t kEitScheduleTableId = 0x50;
 
 }  // namespace
 
@@ -96,7 +99,24 @@ int SITreeReport::onBAT(BatTable* table) {
 
 int SITreeReport::onRCT(RctTable*) { return -1; }
 
-int SITreeReport::onEIT(EitTable*) { return -1; }
+int SITreeReport::onEIT(EitTable* table) {
+    if (table == nullptr) return -1;
+    if (isExcluded(table->isSchedule() ? kEitScheduleTableId : kEitPresentFollowingTableId)) return -1;
+    TreeWriterPtr writer = factory_.newEitWriter(table);
+    if (!table->isSchedule()) return writeToDocuments(std::move(writer));
+    if (!writer || table->getEventCount() == 0 || serviceDocs_ == nullptr) return -1;
+    // A schedule goes into a document of its service's own, which the last schedule delivered
+    // for that service rewrites.
+    TreeDoc* doc = serviceDocs_->newDoc(inputName_.c_str(), table->getOriginalNetworkId(),
+                                        table->getTransportStreamId(), table->getServiceId());
+    if (doc == nullptr) return -1;
+    writeHeader(*doc);
+    doc->startElement(0, 0, "SI");
+    const int result = writer->write(doc);
+    doc->endElement();
+    doc->release();
+    return result;
+}
 
 int SITreeReport::onTimeTable(TdtTotTable* table) { return writeToDocuments(factory_.newTimeTableWriter(table)); }
 

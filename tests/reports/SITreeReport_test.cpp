@@ -8,6 +8,7 @@
 #include "engine/core/engine/OutputFolders.h"
 #include "engine/reports/tree/NamedXmlDocFactory.h"
 #include "engine/reports/tree/ServiceXmlDocFactory.h"
+#include "engine/si/tables/EitTable.h"
 #include "engine/si/tables/NitTable.h"
 #include "engine/si/tables/PatTable.h"
 #include "engine/si/tables/PmtTable.h"
@@ -18,6 +19,7 @@ namespace orv {
 namespace {
 
 using namespace orv::test;
+using testing::FixtureEitSections;
 using testing::FixtureSections;
 using testing::OutlineTreeView;
 using testing::ScratchDir;
@@ -148,6 +150,41 @@ TEST_F(SITreeReportTest, ExcludedTablesReachNeitherDocument) {
         for (const std::string& root : c.present) EXPECT_NE(file.find("\n  " + root + "\n"), std::string::npos) << root;
         for (const std::string& root : c.absent) EXPECT_EQ(file.find("\n  " + root + "\n"), std::string::npos) << root;
     }
+}
+
+TEST_F(SITreeReportTest, EitScheduleGoesToItsServiceDocument) {
+    const test::EitEvent event{0x0102, utcTime(2019, 1, 22, 6, 0, 0), bcdDuration(1, 0, 0)};
+    FixtureEitSections pfStore(0x0012, 0, {eit(0x4E, 0x0101, 0x1004, 0x233A, {event})});
+    FixtureEitSections scheduleStore(0x0012, 2, {eit(0x50, 0x0101, 0x1004, 0x233A, {event})});
+    FixtureEitSections emptyStore(0x0012, 2, {eit(0x50, 0x0202, 0x1004, 0x233A, {})});
+    auto pf = newEitTable(pfStore, 0x233A, 0x1004, 0x0101, 0);
+    auto schedule = newEitTable(scheduleStore, 0x233A, 0x1004, 0x0101, 1);
+    auto empty = newEitTable(emptyStore, 0x233A, 0x1004, 0x0202, 1);
+    const std::string eitFolder = dir.file("demux/mux.ts/EIT/0x233a/0x1004");
+
+    // Excluded schedules make no file; present/following still reaches both documents.
+    settings.disableTableId(0x50);
+    auto report = makeReport();
+    report->onInput("/captures/mux.ts");
+    EXPECT_EQ(report->onEIT(pf.get()), 1);
+    EXPECT_EQ(report->onEIT(schedule.get()), -1);
+    report->onEnd();
+    EXPECT_FALSE(std::filesystem::exists(eitFolder + "/Service257.xml"));
+    EXPECT_NE(testing::xmlOutline(dir.file("si/mux.ts.xml")).find("\n  EITpf\n"), std::string::npos);
+
+    settings.enableTableId(0x50);
+    settings.disableTableId(0x4E);
+    report->onInput("/captures/mux.ts");
+    EXPECT_EQ(report->onEIT(pf.get()), -1);
+    EXPECT_EQ(report->onEIT(schedule.get()), 1);
+    EXPECT_EQ(report->onEIT(empty.get()), -1);  // no events, no file
+    report->onEnd();
+    const std::string siFile = testing::xmlOutline(dir.file("si/mux.ts.xml"));
+    EXPECT_EQ(siFile.find("EIT"), std::string::npos) << siFile;
+    EXPECT_FALSE(std::filesystem::exists(eitFolder + "/Service514.xml"));
+    const std::string serviceFile = testing::xmlOutline(eitFolder + "/Service257.xml");
+    EXPECT_EQ(serviceFile.rfind("#comment: Report generated Orvane build 4\n#comment: /captures/mux.ts\nSI\n  EITsch\n", 0), 0u)
+        << serviceFile;
 }
 
 }  // namespace

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/reports/tree/XmlTreeDoc.h"
 #include "engine/reports/writers/TreeWriter.h"
+#include "engine/si/tables/EitTable.h"
 #include "engine/si/tables/SectionSet.h"
 #include "tests/reports/OutlineTreeDoc.h"
 #include "tests/reports/XmlOutline.h"
@@ -32,6 +34,30 @@ public:
 
 private:
     uint16_t pid_;
+    std::vector<test::Bytes> sections_;
+};
+
+// The stored EIT sections of one service, as the EIT collector keeps them. lastKind: 0
+// present/following actual, 1 other, 2 schedule actual, 3 schedule other.
+class FixtureEitSections final : public EitSectionSource {
+public:
+    FixtureEitSections(uint16_t pid, uint8_t lastKind, std::vector<test::Bytes> sections)
+        : pid_(pid), lastKind_(lastKind), sections_(std::move(sections)) {}
+    uint16_t getPid() const override { return pid_; }
+    uint8_t getLastKind() const override { return lastKind_; }
+    void forEachSection(uint8_t kind, const std::function<void(const StoredEitSection&)>& visit) const override {
+        constexpr std::size_t kHeader = 14;  // up to and including last_table_id
+        for (const test::Bytes& s : sections_) {
+            const bool schedule = s[0] >= 0x50;
+            if (schedule != (kind != 0) || s.size() < kHeader + 4) continue;
+            visit({s[0], s[6], static_cast<uint8_t>((s[5] >> 1) & 0x1F),
+                   std::span<const uint8_t>(s).subspan(kHeader, s.size() - kHeader - 4)});
+        }
+    }
+
+private:
+    uint16_t pid_;
+    uint8_t lastKind_;
     std::vector<test::Bytes> sections_;
 };
 

@@ -7,6 +7,7 @@
 #include "engine/reports/writers/descriptors/DescriptorLoopWriter.h"
 #include "engine/reports/writers/descriptors/DescriptorTreeWriter.h"
 #include "engine/reports/writers/tables/CatTreeWriter.h"
+#include "engine/reports/writers/tables/EitTreeWriter.h"
 #include "engine/reports/writers/tables/PatTreeWriter.h"
 #include "engine/reports/writers/tables/PmtTreeWriter.h"
 #include "engine/reports/writers/tables/SdtTreeWriter.h"
@@ -56,6 +57,11 @@ TreeWriterPtr SITreeWriterFactory::newBatWriter(BatTable* table) const {
 TreeWriterPtr SITreeWriterFactory::newTimeTableWriter(TdtTotTable* table) const {
     if (table == nullptr) return nullptr;
     return makeTreeWriter<TimeTableTreeWriter>(*table, *this);
+}
+
+TreeWriterPtr SITreeWriterFactory::newEitWriter(EitTable* table) const {
+    if (table == nullptr) return nullptr;
+    return makeTreeWriter<EitTreeWriter>(*table, *this, newDvbNames());
 }
 
 TreeWriterPtr SITreeWriterFactory::newDescriptorLoopWriter(uint8_t tableId, DescriptorIterator* iterator) const {

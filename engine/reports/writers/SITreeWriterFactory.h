@@ -12,6 +12,7 @@ class BatTable;
 class CatTable;
 class DescriptorAccessor;
 class DescriptorIterator;
+class EitTable;
 class EngineSettings;
 class NitTable;
 class PatTable;
@@ -32,6 +33,7 @@ public:
     TreeWriterPtr newNitWriter(NitTable* table) const;
     TreeWriterPtr newBatWriter(BatTable* table) const;
     TreeWriterPtr newTimeTableWriter(TdtTotTable* table) const;
+    TreeWriterPtr newEitWriter(EitTable* table) const;
 
     // A "DescriptorLoop" writer over iterator (null: an empty loop element). tableId 0x74 (AIT)
     // switches off specifier tracking and selects the AIT names and contents.

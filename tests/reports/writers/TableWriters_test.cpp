@@ -3,6 +3,7 @@
 #include "engine/core/engine/EngineSettings.h"
 #include "engine/reports/writers/SITreeWriterFactory.h"
 #include "engine/si/tables/CatTable.h"
+#include "engine/si/tables/EitTable.h"
 #include "engine/si/tables/NitTable.h"
 #include "engine/si/tables/PatTable.h"
 #include "engine/si/tables/PmtTable.h"
@@ -15,6 +16,7 @@ namespace {
 
 using namespace orv::test;
 using testing::expectGolden;
+using testing::FixtureEitSections;
 using testing::FixtureSections;
 using testing::OutlineTreeDoc;
 using testing::writtenOutline;
@@ -132,6 +134,45 @@ TEST_F(TableWriters, TdtHasEmptyLoopAndNoCrcTotHasBoth) {
     auto totTable = newTdtTotTable(totSection, nullptr, 0x0014);
     ASSERT_NE(totTable, nullptr);
     expectGolden("tot", writtenOutline(*factory.newTimeTableWriter(totTable.get())));
+}
+
+TEST_F(TableWriters, EitScheduleEventsKeepTheirOwnTableIdsAndDurations) {
+    SectionHeader first;
+    first.version = 4;
+    SectionHeader second;
+    second.version = 9;
+    const test::EitEvent longEvent{0x0102, utcTime(2019, 1, 22, 6, 0, 0), bcdDuration(100, 2, 3), 4, false,
+                             shortEventDescriptor("fra", "Journal", "")};
+    const test::EitEvent shortEvent{0x0103, utcTime(2019, 1, 23, 23, 59, 1), bcdDuration(0, 0, 59), 1, true, {}};
+    FixtureEitSections store(0x0012, 2,
+                             {eit(0x50, 0x0101, 0x1004, 0x233A, {longEvent}, first),
+                              eit(0x51, 0x0101, 0x1004, 0x233A, {shortEvent}, second)});
+    auto table = newEitTable(store, 0x233A, 0x1004, 0x0101, 1);
+    ASSERT_NE(table, nullptr);
+    expectGolden("eit-schedule", writtenOutline(*factory.newEitWriter(table.get())));
+}
+
+TEST_F(TableWriters, EitRootAndClassificationByKind) {
+    struct Case {
+        uint8_t tableId;
+        uint8_t lastKind;
+        uint8_t kind;
+        const char* start;
+    };
+    const Case cases[] = {
+        {0x4E, 0, 0, "EITpf\n  Classification: ActualTs\n"},
+        {0x4F, 1, 0, "EITpfo\n  Classification: OtherTs\n"},
+        {0x50, 2, 1, "EITsch\n  Classification: ActualTs\n"},
+        {0x60, 3, 1, "EITscho\n  Classification: OtherTs\n"},
+    };
+    for (const Case& c : cases) {
+        FixtureEitSections store(0x0012, c.lastKind, {eit(c.tableId, 0x0101, 0x1004, 0x233A, {})});
+        auto table = newEitTable(store, 0x233A, 0x1004, 0x0101, c.kind);
+        OutlineTreeDoc tree;
+        factory.newEitWriter(table.get())->write(&tree);
+        EXPECT_EQ(tree.outline.rfind(c.start, 0), 0u) << tree.outline;
+        EXPECT_NE(tree.outline.find("  EventLoop\n  CRC: OK\n"), std::string::npos) << tree.outline;
+    }
 }
 
 }  // namespace
