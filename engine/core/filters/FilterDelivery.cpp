@@ -19,6 +19,10 @@ bool FilterDelivery::deliver(uint8_t* header, const uint8_t* data, size_t n, voi
         if (queue == nullptr || !waitForRoom_.load(std::memory_order_relaxed) ||
             ring_.waitForRoom(n) != FilterRing::WaitResult::Room) {
             dropped_.fetch_add(1, std::memory_order_relaxed);
+            // Still remind the consumer (once, without waiting) of what the ring holds, so a
+            // consumer that lost its earlier messages comes back for it.
+            if (queue != nullptr && queue->push(payload, kFilterDataMessage) != 0)
+                lostNotifications_.fetch_add(1, std::memory_order_relaxed);
             return false;
         }
         queue = destination();

@@ -37,7 +37,8 @@ TEST_F(FilterRingTest, SectionRingAccountingNeedsMoreFreeSpaceThanTheRecordAndFr
     filter->onSection(section.data(), 1000, 1, 0x11);  // 1009 < 1056: accepted into the empty ring
     filter->onSection(section.data(), 1000, 1, 0x11);  // 47 bytes free: dropped
     EXPECT_EQ(filter->droppedSections(), 1u);
-    EXPECT_EQ(queue.size(), 1u);
+    // The drop still reminds the consumer of what the ring holds.
+    EXPECT_EQ(queue.size(), 2u);
 
     SectionAccessor* first = filter->read();
     ASSERT_NE(first, nullptr);
