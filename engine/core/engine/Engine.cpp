@@ -6,6 +6,7 @@
 #include "engine/core/engine/DebugTrace.h"
 #include "engine/core/engine/PathHelpers.h"
 #include "engine/core/runtime/Platform.h"
+#include "engine/core/filters/DeferredFreeList.h"
 #include "engine/core/scan/InputFileList.h"
 #include "engine/core/scan/SITableListener.h"
 #include "engine/core/scan/ScanEventQueue.h"
@@ -326,7 +327,7 @@ int32_t Engine::doScan(OrvaneScanEventListener* listener)
             scanProgress_->reset(scanInputs_->count());
         result = runScan();
     }
-    // The allocations deferred to the end of the scan are freed here.
+    freeDeferredAllocations();
     return result;
 }
 

@@ -107,9 +107,14 @@ public:
                         std::to_string(mode) + "/" + static_cast<const char*>(sinkArg));
         return new FakeRequest(ledger_, calls.back());
     }
-    TableRequest* requestEit(uint8_t, uint16_t, uint16_t, uint16_t, uint16_t, TableSink*, void*) override
+    TableRequest* requestEit(uint8_t kind, uint16_t originalNetworkId, uint16_t transportStreamId, uint16_t serviceId,
+                             uint16_t mode, TableSink*, void* sinkArg) override
     {
-        return nullptr;
+        std::lock_guard lock(mutex);
+        calls.push_back("EIT" + std::to_string(kind) + "/" + std::to_string(originalNetworkId) + "/" +
+                        std::to_string(transportStreamId) + "/" + std::to_string(serviceId) + "/" +
+                        std::to_string(mode) + "/" + static_cast<const char*>(sinkArg));
+        return new FakeRequest(ledger_, calls.back());
     }
     std::mutex mutex;
     std::vector<std::string> calls;

@@ -16,6 +16,7 @@
 #include "core/engine/FakeViews.h"
 #include "engine/core/engine/Engine.h"
 #include "engine/core/runtime/Timing.h"
+#include "engine/core/filters/DeferredFreeList.h"
 #include "engine/core/scan/PacketRingBuffer.h"
 #include "engine/core/scan/TsInputChain.h"
 #include "support/TsBuilder.h"
@@ -202,6 +203,23 @@ TEST(Scan, AnEngineWithoutAnInputCompletesAtOnce)
     EXPECT_EQ(posted[0].finished, 1);
     EXPECT_EQ(posted[0].aborted, 0);
     EXPECT_EQ(rig.coordinator.names(), (std::vector<std::string>{"reset", "finish"}));
+}
+
+TEST(Scan, BlocksDeferredDuringTheScanAreFreedAtItsEnd)
+{
+    test::FastTimings fast;
+    ScanRig rig;
+    auto freed = std::make_shared<int>(0);
+    struct Block {
+        std::shared_ptr<int> freed;
+        ~Block() { ++*freed; }
+    };
+    DeferredFreeList::instance().addDeferredFree(std::make_shared<Block>(freed));
+    DeferredFreeList::instance().addDeferredFree(std::make_shared<Block>(freed));
+    RecordingScanEvents events;
+    EXPECT_EQ(rig.engine->doScan(&events), 1);
+    EXPECT_EQ(*freed, 2);
+    EXPECT_EQ(DeferredFreeList::instance().count(), 0u);
 }
 
 TEST(Scan, AbortWithoutAScanChangesNothing)

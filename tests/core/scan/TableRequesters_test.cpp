@@ -137,6 +137,33 @@ TEST(EitRequester, FollowsTheServicesOfEachTransportStreamWhenEnabled)
     EXPECT_TRUE(asked.empty());
 }
 
+#if __has_include("engine/si/tables/SdtTable.h")
+}  // namespace
+}  // namespace orv
+#include "engine/si/tables/SdtTable.h"
+namespace orv {
+namespace {
+
+TEST(EitRequester, AsksEachServiceOfARealSdtForItsPresentFollowing)
+{
+    EngineSettings settings;
+    test::RequestLedger ledger;
+    test::RecordingTableCache cache(&ledger);
+    TableQueue queue;
+    SdtTable sdt(Sections(0x11, {test::sdt(true, 7, 9, {{10}, {11}})}), &cache);
+    ASSERT_EQ(asSdt(&sdt), &sdt);
+    ASSERT_EQ(asPat(&sdt), nullptr);
+    {
+        EitRequester requester(&settings);
+        ASSERT_EQ(requester.onSdt(&sdt, &queue, const_cast<char*>(Searcher::kEit)), 0);
+        requester.onSdt(&sdt, &queue, const_cast<char*>(Searcher::kEit));
+        EXPECT_EQ(cache.calls, (std::vector<std::string>{"EIT0/9/7/10/3/EIT", "EIT0/9/7/11/3/EIT"}));
+        EXPECT_TRUE(requester.requests().contains((7u << 16) | 11u));
+    }
+    EXPECT_EQ(ledger.alive.load(), 0);
+}
+#endif
+
 TEST(ServiceFilter, AcceptsEveryServiceUntilSetThenOnlyThatOne)
 {
     ServiceFilter filter;
