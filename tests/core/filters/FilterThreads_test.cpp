@@ -5,6 +5,7 @@
 #include "FilterTestKit.h"
 
 #include "engine/core/filters/FilterFacility.h"
+#include "engine/core/filters/FilterTiming.h"
 #include "engine/core/runtime/Platform.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +171,38 @@ TEST_F(FilterThreadsTest, TwoThreadsStartingFiltersAtOnceGetOneChannelPerPidAndE
             EXPECT_FALSE(pipeline.manager.hasChannel(pid));
         pipeline.deferred.freeAllDeferred();
     }
+}
+
+TEST_F(FilterThreadsTest, AConsumerThatNeverReadsCannotHoldUpTheEngineForEver)
+{
+    timing::filterStallLimit.set(std::chrono::milliseconds(20));
+    auto stuck = pipeline.sectionFilter(1024);
+    stuck->setDestination(&queue);
+    ASSERT_EQ(stuck->start(0x11), 0);
+    test::RecordingSectionReceiver other;
+    auto otherFilter = pipeline.manager.newSectionFilter();
+    static constexpr uint8_t kZero[8] = {};
+    static constexpr uint8_t kAll[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    otherFilter->setCallback(&other);
+    otherFilter->setFilter(8, kZero, kAll);
+    otherFilter->setPid(0x12);
+    ASSERT_EQ(otherFilter->start(), 0);
+
+    // Two sections fill the stuck filter's ring; the third waits out the stall limit and is
+    // dropped, the rest are dropped at once; the other PID's sections still get through.
+    pipeline.routeSections(0x11, numberedSections(0x42, 6, 500));
+    pipeline.routeSections(0x12, numberedSections(0x42, 3, 50));
+    pipeline.drain();
+    EXPECT_EQ(stuck->droppedSections(), 4u);
+    EXPECT_EQ(other.sections().size(), 3u);
+
+    // Once the consumer reads again, it gets what was kept, in order, and waiting resumes.
+    auto kept = test::readAll(*stuck);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0][4], 0);
+    EXPECT_EQ(kept[1][4], 1);
+    timing::filterStallLimit.restore();
+    otherFilter->stop();
 }
 
 // The whole chain over a demux read thread: the consumer reads far slower than the file is read.
