@@ -138,6 +138,7 @@ RecordRing::WaitResult RecordRing::writeWaiting(const RecordHeader& header, cons
             return WaitResult::Stopped;
         }
         std::unique_lock lock(waitMutex_);
+        writerNeeds_.store(header.length + RecordHeader::kSize, std::memory_order_relaxed);
         writerWaiting_.store(true, std::memory_order_seq_cst);
         // Re-check after announcing the wait: a reader that moved before it saw no waiter.
         const uint64_t seen = read_.load(std::memory_order_seq_cst);
@@ -166,7 +167,8 @@ int RecordRing::read(RecordHeader& header, uint8_t* buffer, size_t capacity, uin
         result = 0;
     }
     read_.store(next, std::memory_order_seq_cst);
-    if (writerWaiting_.load(std::memory_order_seq_cst)) {
+    if (writerWaiting_.load(std::memory_order_seq_cst) &&
+        freeSpace(next) > writerNeeds_.load(std::memory_order_relaxed)) {
         std::lock_guard lock(waitMutex_);
         roomMade_.notify_all();
     }

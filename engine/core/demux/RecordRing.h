@@ -5,7 +5,7 @@
 // record: a fixed header followed by the bytes. No lock on the data path: the writer moves only
 // the write position, the reader only the read position, each published with release and read
 // with acquire ordering. A writer that must wait for room waits on a condition that the reader
-// signals only when a writer is waiting.
+// signals only when a writer is waiting and the room it needs is there.
 //
 // Record header (little-endian where not said otherwise):
 //   0  4  "meta"
@@ -109,6 +109,7 @@ private:
     void* notifyItem_ = nullptr;
     std::atomic<bool> closed_{false};
     std::atomic<bool> writerWaiting_{false};
+    std::atomic<size_t> writerNeeds_{0};  // free bytes the waiting writer needs (more than)
     std::mutex waitMutex_;
     std::condition_variable roomMade_;
     std::atomic<uint64_t> dropped_{0};
