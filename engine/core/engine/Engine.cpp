@@ -7,6 +7,7 @@
 #include "engine/core/engine/PathHelpers.h"
 #include "engine/core/runtime/Platform.h"
 #include "engine/core/filters/DeferredFreeList.h"
+#include "engine/core/filters/SectionRecordList.h"
 #include "engine/core/scan/InputFileList.h"
 #include "engine/core/scan/SITableListener.h"
 #include "engine/core/scan/ScanEventQueue.h"
@@ -73,7 +74,7 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     // 10. Input file list (scanProgress, pcrAnalyser, repetitionMonitor); the PCR analyser's dump
     //     switch and the repetition monitor join it when they are built.
     inputFileList_ = makeComponent<InputFileList>(scanProgress_.get(), nullptr, nullptr);
-    // 11. Section record list: sectionRecordList_.
+    sectionRecordList_ = makeComponent<SectionRecordList>();                       // 11
     listViewSet_ = std::make_unique<ListViewSet>(viewManager);                     // 12
     // 13. Violation log (scanProgress, listViewSet): violationLog_.
     // 14. Violation sink (violationLog, scanProgress): violationSink_.
@@ -318,6 +319,8 @@ int32_t Engine::doScan(OrvaneScanEventListener* listener)
     // PCR analyser.
     if (pidStatistics_)
         pidStatistics_->reset();
+    if (sectionRecordList_)
+        sectionRecordList_->reset();
 
     // Without scan inputs or an input file list the registration fails: no event is posted and
     // the table listeners are not called; the caller stops waiting when doScan returns.
