@@ -31,15 +31,15 @@ uint16_t offsetSeconds(uint8_t hours, uint8_t minutes)
 }  // namespace
 
 TdtTotTable::TdtTotTable(std::span<const uint8_t> section, const ReceiverProfile* profile, uint16_t pid)
-    : loop_(newDescriptorLoop(newDescriptorParser())), pid_(pid)
+    : profile_(profile), loop_(newDescriptorLoop(newDescriptorParser())), pid_(pid)
 {
-    if (profile != nullptr)
-        loop_->setReceiverProfile(profile);
+    if (profile_ != nullptr)
+        loop_->setReceiverProfile(profile_);
     decode(section, profile);
 }
 
 TdtTotTable::TdtTotTable(const TdtTotTable& other)
-    : TableObject(other), loop_(newDescriptorLoop(newDescriptorParser())),
+    : TableObject(other), profile_(other.profile_), loop_(newDescriptorLoop(newDescriptorParser())),
       descriptorField_(other.descriptorField_), pid_(other.pid_), tableId_(other.tableId_),
       sectionSyntaxIndicator_(other.sectionSyntaxIndicator_), totalBytes_(other.totalBytes_), mjd_(other.mjd_),
       year_(other.year_), month_(other.month_), day_(other.day_), hour_(other.hour_), minute_(other.minute_),
@@ -47,6 +47,8 @@ TdtTotTable::TdtTotTable(const TdtTotTable& other)
       country_(other.country_), countryRegionId_(other.countryRegionId_), polarity_(other.polarity_),
       localTimeOffset_(other.localTimeOffset_), change_(other.change_), nextTimeOffset_(other.nextTimeOffset_)
 {
+    if (profile_ != nullptr)
+        loop_->setReceiverProfile(profile_);
 }
 
 std::unique_ptr<TdtTotTable> newTdtTotTable(std::span<const uint8_t> section, const ReceiverProfile* profile,

@@ -89,6 +89,7 @@ private:
     // The entry of the receiver's country in one local_time_offset_descriptor; false when none.
     bool takeOffsetEntry(std::span<const uint8_t> descriptor, const ReceiverProfile& profile);
 
+    const ReceiverProfile* profile_;  // borrowed; the process-wide one when null
     std::unique_ptr<DescriptorLoop> loop_;
     DescriptorIterator iterator_;
     std::vector<uint8_t> descriptorField_;  // empty, or the TOT's loop field when it fits

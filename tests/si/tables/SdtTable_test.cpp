@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "TestSectionSet.h"
+#include "engine/core/scan/FollowUpTables.h"
 #include "engine/si/tables/SdtTable.h"
 #include "engine/si/text/DvbTextDecoder.h"
 #include "support/SectionBuilder.h"
@@ -305,6 +306,22 @@ TEST(SdtTable, ServiceAsksTheCacheForItsPresentFollowingEit)
     // Look-ups that only the SI cache answers give nothing from another cache.
     EXPECT_EQ(s->getEitPresentFollowing(0), nullptr);
     EXPECT_EQ(s->findEitStore(), nullptr);
+
+    // What the searcher reads of an SDT to ask for every service's EIT present/following.
+    auto more = build({test::sdt(true, kTsId, kOnId, {service(0x0101, 1, "One"), service(0x0102, 1, "Two")})}, &cache);
+    uint16_t tsId = 0;
+    std::vector<SdtServiceEntry> entries;
+    ASSERT_TRUE(readSdtServices(more.get(), tsId, entries));
+    EXPECT_EQ(tsId, kTsId);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].serviceId, 0x0102);
+    cache.calls.clear();
+    entries[1].requestEit(3, nullptr, nullptr);
+    entries[0].requestEit(3, nullptr, nullptr);
+    ASSERT_EQ(cache.calls.size(), 2u);
+    EXPECT_EQ(cache.calls[0].serviceId, 0x0102);
+    EXPECT_EQ(cache.calls[1].serviceId, 0x0101);
+    EXPECT_EQ(cache.calls[1].tsId, kTsId);
 
     auto without = build({test::sdt(true, kTsId, kOnId, {service(0x0101, 1, "One")})});
     EXPECT_EQ(without->findService(0, 0x0101)->requestEitPresentFollowing(3, nullptr, nullptr), nullptr);
