@@ -5,6 +5,7 @@
 #include "engine/core/sicache/ReceiverProfile.h"
 #include "engine/core/sicache/SICache.h"
 #include "engine/core/sicache/SiFilterOpener.h"
+#include "engine/si/tables/EitTable.h"
 #include "engine/si/tables/TableObject.h"
 
 namespace orv {
@@ -109,9 +110,11 @@ EitTable* CachedSIDatabase::findEit(uint8_t kind, uint16_t mode, uint16_t origin
 {
     if (mode == 3 || !cache_)
         return nullptr;
-    // EIT tables come from the EIT collector, which hands them out once it exists.
-    (void)kind, (void)originalNetworkId, (void)transportStreamId, (void)serviceId;
-    return nullptr;
+    std::unique_ptr<TableObject> table = cache_->findEit(kind, originalNetworkId, transportStreamId, serviceId);
+    auto* eit = dynamic_cast<EitTable*>(table.get());
+    if (eit != nullptr)
+        table.release();
+    return eit;
 }
 
 EitTable* CachedSIDatabase::findEitKind2(uint16_t mode, uint16_t originalNetworkId, uint16_t transportStreamId,

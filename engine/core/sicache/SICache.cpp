@@ -8,6 +8,7 @@
 #include "engine/core/filters/SectionRecordList.h"
 #include "engine/core/runtime/Platform.h"
 #include "engine/core/runtime/Thread.h"
+#include "engine/core/sicache/TableCollectors.h"
 #include "engine/core/runtime/Timing.h"
 #include "engine/core/sicache/PendingTableListener.h"
 #include "engine/core/sicache/ReceiverProfile.h"
@@ -381,6 +382,7 @@ SICache::SICache(ReceiverProfile& profile, Platform* platform, MemoryPool* pool,
       fetchSink_(std::make_unique<RingSink>(fetchRing_)),
       queue_(128)
 {
+    installTableCollectors(router_, &profile_, pool);
     router_.addListener(kPat, -1, patListener_.get());
     router_.addListener(kPmt, -1, pmtListener_.get());
     starter_ = &policy_.select();

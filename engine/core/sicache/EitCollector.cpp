@@ -1,0 +1,268 @@
+#include "engine/core/sicache/EitCollector.h"
+
+#include "engine/core/sicache/ReceiverProfile.h"
+#include "engine/core/sicache/SIDatabase.h"
+
+namespace orv {
+
+namespace {
+
+constexpr uint8_t kPresentFollowingActual = 0x4E;
+constexpr uint8_t kPresentFollowingOther = 0x4F;
+constexpr uint8_t kFirstSchedule = 0x50;
+constexpr uint8_t kLastSchedule = 0x6F;
+
+// A section shorter than this carries no event (14 header bytes, 12 of an event, 4 of CRC): one of
+// exactly this length holds one event without descriptors.
+constexpr size_t kFirstEventSectionLength = 30;
+constexpr size_t kEventLoopOffset = 14;
+constexpr size_t kCrcSize = 4;
+constexpr size_t kEventHeaderSize = 12;
+
+bool isPresentFollowing(uint8_t tableId)
+{
+    return tableId == kPresentFollowingActual || tableId == kPresentFollowingOther;
+}
+
+uint16_t read16(std::span<const uint8_t> bytes, size_t offset)
+{
+    return static_cast<uint16_t>(bytes[offset] << 8 | bytes[offset + 1]);
+}
+
+uint32_t nodeKey(uint16_t day, uint8_t slot)
+{
+    return static_cast<uint32_t>(day) << 16 | slot;
+}
+
+}  // namespace
+
+EitServiceStore::EitServiceStore(uint16_t originalNetworkId, uint16_t transportStreamId, uint16_t serviceId)
+    : originalNetworkId_(originalNetworkId), transportStreamId_(transportStreamId), serviceId_(serviceId)
+{
+}
+
+uint8_t EitServiceStore::getLastKind() const
+{
+    if (lastTableId_ == kPresentFollowingActual)
+        return 0;
+    if (lastTableId_ == kPresentFollowingOther)
+        return 1;
+    if (lastTableId_ >= kFirstSchedule && lastTableId_ <= 0x5F)
+        return 2;
+    if (lastTableId_ >= 0x60 && lastTableId_ <= kLastSchedule)
+        return 3;
+    return 4;
+}
+
+void EitServiceStore::moveBaseDay(uint16_t base)
+{
+    if (base != baseDay_ && baseDay_ != 0) {
+        // Days before the schedule's first day are over: free them.
+        const auto end = schedule_.lower_bound(nodeKey(base, 0));
+        for (auto it = schedule_.begin(); it != end; ++it)
+            totalBytes_ -= static_cast<uint32_t>(it->second.eventLoop.size());
+        schedule_.erase(schedule_.begin(), end);
+    }
+    baseDay_ = base;
+}
+
+void EitServiceStore::addSection(const RoutedSection& section)
+{
+    updated_ = false;
+    lastTableId_ = section.tableId;
+    pid_ = section.pid;
+    std::span<const uint8_t> bytes = section.bytes;
+    // Whatever follows the section's own length is not part of it.
+    if (size_t{section.sectionLength} + 3 < bytes.size())
+        bytes = bytes.first(size_t{section.sectionLength} + 3);
+    const bool hasEvents = bytes.size() >= kFirstEventSectionLength;
+
+    Node* node = nullptr;
+    if (isPresentFollowing(section.tableId)) {
+        node = &presentFollowing_[nodeKey(0, section.sectionNumber)];
+    } else {
+        const uint16_t day = hasEvents ? read16(bytes, 16) : 0;
+        if (day == 0)
+            return;
+        node = &schedule_[nodeKey(day, static_cast<uint8_t>(section.sectionNumber & 0x3F))];
+        const int index = section.tableId >= kFirstSchedule && section.tableId <= kLastSchedule
+                              ? (section.tableId & 0x0F) * 4 + (section.sectionNumber >> 6)
+                              : 0;
+        moveBaseDay(static_cast<uint16_t>(day - index));
+        // The node itself may have been before the new first day.
+        auto found = schedule_.find(nodeKey(day, static_cast<uint8_t>(section.sectionNumber & 0x3F)));
+        if (found == schedule_.end())
+            return;
+        node = &found->second;
+    }
+
+    if (node->sectionNumber != 0xFF && node->versionNumber == section.versionNumber &&
+        node->tableId == section.tableId && node->sectionNumber == section.sectionNumber)
+        return;
+    if (node->sectionNumber != 0xFF) {
+        updated_ = true;
+    } else {
+        ++nodeCount_;
+        if (isPresentFollowing(section.tableId))
+            ++presentFollowingCount_;
+    }
+    node->tableId = section.tableId;
+    node->sectionNumber = section.sectionNumber;
+    node->versionNumber = section.versionNumber;
+    totalBytes_ -= static_cast<uint32_t>(node->eventLoop.size());
+    node->eventLoop.clear();
+    if (hasEvents) {
+        node->eventLoop.assign(bytes.begin() + kEventLoopOffset, bytes.end() - kCrcSize);
+        node->eventLoop.shrink_to_fit();
+        totalBytes_ += static_cast<uint32_t>(node->eventLoop.size());
+    } else {
+        node->eventLoop.shrink_to_fit();
+    }
+}
+
+bool EitServiceStore::isComplete(uint8_t kind) const
+{
+    if (kind != 0)
+        return true;
+    return presentFollowing_.count(nodeKey(0, 0)) != 0 && presentFollowing_.count(nodeKey(0, 1)) != 0;
+}
+
+void EitServiceStore::forEachSection(uint8_t kind, const std::function<void(const StoredEitSection&)>& visit) const
+{
+    const NodeList& list = kind == 2 ? schedule_ : presentFollowing_;
+    for (const auto& [key, node] : list) {
+        (void)key;
+        visit(StoredEitSection{node.tableId, node.sectionNumber, node.versionNumber, node.eventLoop});
+    }
+}
+
+std::span<const uint8_t> EitServiceStore::findEvent(uint16_t eventId) const
+{
+    for (const auto& [key, node] : schedule_) {
+        (void)key;
+        std::span<const uint8_t> loop = node.eventLoop;
+        size_t position = 0;
+        while (position + kEventHeaderSize <= loop.size()) {
+            const size_t length = kEventHeaderSize + (read16(loop, position + 10) & 0x0FFFu);
+            if (position + length > loop.size())
+                break;
+            if (read16(loop, position) == eventId)
+                return loop.subspan(position, length);
+            position += length;
+        }
+    }
+    return {};
+}
+
+// The schedule tables of the stores present when the walk began, in key order; a store dropped
+// since is passed over.
+class EitCollector::Walk final : public EitTableWalk {
+public:
+    Walk(EitCollector& collector, std::vector<uint32_t> keys) : collector_(collector), keys_(std::move(keys)) {}
+
+    EitTable* next() override
+    {
+        while (index_ < keys_.size()) {
+            const EitServiceStore* store = collector_.findStore(keys_[index_++]);
+            if (store == nullptr)
+                continue;
+            if (std::unique_ptr<EitTable> table =
+                    newEitTable(*store, store->getOriginalNetworkId(), store->getTransportStreamId(),
+                                store->getServiceId(), 2, collector_.profile_))
+                return table.release();
+        }
+        return nullptr;
+    }
+    void release() override { delete this; }
+
+private:
+    EitCollector& collector_;
+    std::vector<uint32_t> keys_;
+    size_t index_ = 0;
+};
+
+EitCollector::EitCollector(const ReceiverProfile* profile) : profile_(profile) {}
+
+EitCollector::~EitCollector() = default;
+
+int EitCollector::removeListener(PendingTableListener* listener)
+{
+    lists_.remove(listener);
+    return -1;
+}
+
+int EitCollector::addSection(const RoutedSection& section)
+{
+    if (section.currentNextIndicator != 1)
+        return 0;
+    if (section.tableId >= kFirstSchedule && (profile_ == nullptr || !profile_->isEitSchedule()))
+        return -1;
+    if (section.bytes.size() < kEventLoopOffset)
+        return -1;
+    const uint16_t transportStreamId = read16(section.bytes, 8);
+    const uint16_t originalNetworkId = read16(section.bytes, 10);
+    const uint32_t key = keyOf(transportStreamId, section.tableIdExtension);
+    std::unique_ptr<EitServiceStore>& store = stores_[key];
+    if (!store)
+        store = std::make_unique<EitServiceStore>(originalNetworkId, transportStreamId, section.tableIdExtension);
+    store->addSection(section);
+
+    if (isPresentFollowing(section.tableId)) {
+        // A listener moved over by this completion has just had the table: it is not told again.
+        const size_t delivered = lists_.deliveredCount();
+        if (store->isComplete(0))
+            lists_.notifyWaiting(0, kNotifiedTableId, section.tableIdExtension, 0);
+        if (store->isUpdated())
+            lists_.notifyDelivered(0, kNotifiedTableId, section.tableIdExtension, 0, delivered);
+    }
+    return 0;
+}
+
+int EitCollector::reset()
+{
+    stores_.clear();
+    return 0;
+}
+
+int EitCollector::dropSubTable(uint32_t key)
+{
+    return stores_.erase(key) != 0 ? 0 : -1;
+}
+
+const EitServiceStore* EitCollector::findStore(uint32_t key) const
+{
+    const auto it = stores_.find(key);
+    return it != stores_.end() ? it->second.get() : nullptr;
+}
+
+uint64_t EitCollector::totalBytes() const
+{
+    uint64_t total = 0;
+    for (const auto& [key, store] : stores_) {
+        (void)key;
+        total += store->getTotalBytes();
+    }
+    return total;
+}
+
+std::unique_ptr<TableObject> EitCollector::getEit(uint16_t originalNetworkId, uint16_t transportStreamId,
+                                                  uint16_t serviceId, uint8_t kind)
+{
+    const EitServiceStore* store = findStore(keyOf(transportStreamId, serviceId));
+    if (store == nullptr || !store->isComplete(kind))
+        return nullptr;
+    return newEitTable(*store, originalNetworkId, transportStreamId, serviceId, kind == 2 ? 1 : 0, profile_);
+}
+
+EitTableWalk* EitCollector::eitTables()
+{
+    std::vector<uint32_t> keys;
+    keys.reserve(stores_.size());
+    for (const auto& [key, store] : stores_) {
+        (void)store;
+        keys.push_back(key);
+    }
+    return new Walk(*this, std::move(keys));
+}
+
+}  // namespace orv

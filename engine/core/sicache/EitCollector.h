@@ -1,0 +1,124 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/core/sicache/ListenerLists.h"
+#include "engine/core/sicache/SectionCollector.h"
+#include "engine/si/tables/EitTable.h"
+
+namespace orv {
+
+class ReceiverProfile;
+
+// The EIT sections of one service: the event loops of its present/following sections and of its
+// schedule sections. A schedule node is keyed by (day of its first event, section slot within the
+// day), and days before the schedule's current first day are freed as soon as a later first day
+// is seen, so the store holds at most one full schedule however long the stream runs.
+class EitServiceStore final : public EitSectionSource {
+public:
+    EitServiceStore(uint16_t originalNetworkId, uint16_t transportStreamId, uint16_t serviceId);
+
+    // Stores the section's event loop (see the class comment); a repeat of the stored version of a
+    // node changes nothing.
+    void addSection(const RoutedSection& section);
+
+    // EitSectionSource
+    uint16_t getPid() const override { return pid_; }
+    uint8_t getLastKind() const override;
+    void forEachSection(uint8_t kind, const std::function<void(const StoredEitSection&)>& visit) const override;
+
+    uint16_t getOriginalNetworkId() const { return originalNetworkId_; }
+    uint16_t getTransportStreamId() const { return transportStreamId_; }
+    uint16_t getServiceId() const { return serviceId_; }
+    // kind 0: both the present and the following section are stored; any other kind: true.
+    bool isComplete(uint8_t kind) const;
+    // The last section replaced an earlier version of the same node.
+    bool isUpdated() const { return updated_; }
+    // The first schedule event with this event_id: its 12-byte header and descriptors; empty
+    // when there is none.
+    std::span<const uint8_t> findEvent(uint16_t eventId) const;
+
+    uint16_t getBaseDay() const { return baseDay_; }
+    uint16_t getNodeCount() const { return nodeCount_; }
+    uint16_t getPresentFollowingCount() const { return presentFollowingCount_; }
+    size_t getScheduleNodeCount() const { return schedule_.size(); }
+    // Bytes of every stored event loop.
+    uint32_t getTotalBytes() const { return totalBytes_; }
+
+private:
+    struct Node {
+        uint8_t tableId = 0xFF;
+        uint8_t sectionNumber = 0xFF;
+        uint8_t versionNumber = 0xFF;
+        std::vector<uint8_t> eventLoop;  // empty for a section without events
+    };
+    // (day << 16) + slot, ascending.
+    using NodeList = std::map<uint32_t, Node>;
+
+    void moveBaseDay(uint16_t base);
+
+    uint16_t pid_ = 0x1FFF;
+    uint16_t originalNetworkId_;
+    uint16_t transportStreamId_;
+    uint16_t serviceId_;
+    uint8_t lastTableId_ = 0xFF;
+    uint16_t baseDay_ = 0;
+    uint16_t nodeCount_ = 0;
+    uint16_t presentFollowingCount_ = 0;
+    uint32_t totalBytes_ = 0;
+    bool updated_ = false;
+    NodeList presentFollowing_;
+    NodeList schedule_;
+};
+
+// The collector of every EIT table_id (0x4E-0x6F, and 0xD1 which it drops with the schedules):
+// keeps one store per service, keyed by (transport_stream_id << 16) | service_id (the
+// original_network_id is not part of the key), tells the waiting listeners when the present and
+// following sections of a service are both stored and the delivered ones at each new version, and
+// builds EIT tables from a store on request. Schedule sections are kept only while the receiver
+// profile's EIT-schedule flag is set.
+class EitCollector final : public SectionCollector {
+public:
+    static constexpr uint8_t kNotifiedTableId = 0xFF;
+
+    explicit EitCollector(const ReceiverProfile* profile);
+    ~EitCollector() override;
+
+    int addListener(PendingTableListener* listener) override { return lists_.add(listener); }
+    // Off both lists; -1.
+    int removeListener(PendingTableListener* listener) override;
+    int addSection(const RoutedSection& section) override;
+    // Releases every store; the listener lists stay as they are.
+    int reset() override;
+    int dropSubTable(uint32_t key) override;
+    bool hasTable(uint8_t, int32_t) override { return false; }
+    std::unique_ptr<TableObject> getTable(int32_t, uint8_t) override { return nullptr; }
+    // kind 0: present/following, only when both sections are stored; 1: present/following as
+    // held; 2: schedule.
+    std::unique_ptr<TableObject> getEit(uint16_t originalNetworkId, uint16_t transportStreamId, uint16_t serviceId,
+                                        uint8_t kind) override;
+    // A walk over the schedule table of every store present now; owned by the caller.
+    EitTableWalk* eitTables() override;
+
+    static uint32_t keyOf(uint16_t transportStreamId, uint16_t serviceId)
+    {
+        return static_cast<uint32_t>(transportStreamId) << 16 | serviceId;
+    }
+    const EitServiceStore* findStore(uint32_t key) const;
+    size_t storeCount() const { return stores_.size(); }
+    // Event-loop bytes held by every store.
+    uint64_t totalBytes() const;
+    const ListenerLists& lists() const { return lists_; }
+
+private:
+    class Walk;
+
+    const ReceiverProfile* profile_;
+    ListenerLists lists_;
+    std::map<uint32_t, std::unique_ptr<EitServiceStore>> stores_;
+};
+
+}  // namespace orv

@@ -1,0 +1,363 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/sicache/EitCollector.h"
+#include "engine/core/sicache/PendingTableListener.h"
+#include "engine/core/sicache/ReceiverProfile.h"
+#include "engine/core/sicache/SIDatabase.h"
+#include "engine/si/tables/EitTable.h"
+#include "engine/si/text/DvbTextDecoder.h"
+#include "tests/support/SectionBuilder.h"
+
+namespace orv {
+namespace {
+
+using test::Bytes;
+
+constexpr uint16_t kTs = 0x0401;
+constexpr uint16_t kOnid = 0x0002;
+constexpr uint16_t kService = 0x1001;
+
+// Logs "<C|N>:<service>" for the notifications of one service_id.
+class ServiceListener final : public PendingTableListener {
+public:
+    ServiceListener(uint16_t serviceId, std::vector<std::string>& log) : serviceId_(serviceId), log_(log) {}
+    int onComplete(uint16_t, uint8_t, int32_t extension, uint8_t) override { return take('C', extension); }
+    int onNewVersion(uint16_t, uint8_t, int32_t extension, uint8_t) override { return take('N', extension); }
+    int onPat(const PatTable&) override { return 0; }
+    void release() override {}
+
+private:
+    int take(char kind, int32_t extension)
+    {
+        if (extension != serviceId_)
+            return 1;
+        log_.push_back(std::string(1, kind) + ":" + std::to_string(extension));
+        return 0;
+    }
+    uint16_t serviceId_;
+    std::vector<std::string>& log_;
+};
+
+test::EitEvent event(uint16_t id, int day, int hour, Bytes descriptors = {})
+{
+    return test::EitEvent{id, test::utcTime(2024, 3, day, hour, 0, 0), test::bcdDuration(1, 30, 0), 4, false,
+                          std::move(descriptors)};
+}
+
+Bytes pf(uint8_t sectionNumber, uint8_t version, const std::vector<test::EitEvent>& events,
+         uint16_t service = kService, uint16_t onid = kOnid)
+{
+    test::SectionHeader header;
+    header.version = version;
+    header.sectionNumber = sectionNumber;
+    header.lastSectionNumber = 1;
+    return test::eit(0x4E, service, kTs, onid, events, header);
+}
+
+Bytes schedule(uint8_t tableId, uint8_t sectionNumber, uint8_t version, const std::vector<test::EitEvent>& events)
+{
+    test::SectionHeader header;
+    header.version = version;
+    header.sectionNumber = sectionNumber;
+    header.lastSectionNumber = 0xFF;
+    return test::eit(tableId, kService, kTs, kOnid, events, header);
+}
+
+int add(EitCollector& collector, const Bytes& section, uint16_t pid = 0x12)
+{
+    return collector.addSection(RoutedSection::parse(section, pid));
+}
+
+std::unique_ptr<EitTable> asEit(std::unique_ptr<TableObject> table)
+{
+    return std::unique_ptr<EitTable>(dynamic_cast<EitTable*>(table.release()));
+}
+
+struct EitFixture : ::testing::Test {
+    ReceiverProfile profile;
+    EitCollector collector{&profile};
+    std::vector<std::string> log;
+    ServiceListener listener{kService, log};
+    ServiceListener otherListener{0x2002, log};
+
+    void SetUp() override
+    {
+        collector.addListener(&listener);
+        collector.addListener(&otherListener);
+    }
+};
+
+TEST_F(EitFixture, PresentFollowingCompletesOnceBothAreStoredAndAgainAtEachNewVersion)
+{
+    EXPECT_EQ(add(collector, pf(0, 1, {event(1, 4, 10)})), 0);
+    EXPECT_TRUE(log.empty()) << "the present section alone does not complete";
+    EXPECT_EQ(collector.getEit(kOnid, kTs, kService, 0), nullptr);
+    ASSERT_NE(collector.getEit(kOnid, kTs, kService, 1), nullptr) << "kind 1 takes what is held";
+
+    add(collector, pf(1, 1, {event(2, 4, 12)}));
+    EXPECT_EQ(log, (std::vector<std::string>{"C:4097"}));
+    EXPECT_TRUE(collector.lists().isDelivered(&listener));
+    EXPECT_TRUE(collector.lists().isWaiting(&otherListener));
+
+    add(collector, pf(0, 1, {event(1, 4, 10)}));
+    add(collector, pf(1, 1, {event(2, 4, 12)}));
+    EXPECT_EQ(log.size(), 1u) << "an identical repeat changes nothing";
+
+    add(collector, pf(0, 2, {event(3, 4, 11)}));
+    EXPECT_EQ(log, (std::vector<std::string>{"C:4097", "N:4097"}));
+
+    std::unique_ptr<EitTable> eit = asEit(collector.getEit(kOnid, kTs, kService, 0));
+    ASSERT_NE(eit, nullptr);
+    EXPECT_TRUE(eit->isPresentFollowing());
+    EXPECT_TRUE(eit->isActual());
+    EXPECT_EQ(eit->getPid(), 0x12);
+    EXPECT_EQ(eit->getEventCount(), 2);
+    auto* loop = eit->getEventLoop();
+    EitEvent* present = loop->next();
+    ASSERT_NE(present, nullptr);
+    EXPECT_EQ(present->getEventId(), 3);
+    EXPECT_EQ(present->getVersionNumber(), 2);
+    EXPECT_EQ(present->getSectionNumber(), 0);
+    EitEvent* following = loop->next();
+    ASSERT_NE(following, nullptr);
+    EXPECT_EQ(following->getEventId(), 2);
+    EXPECT_EQ(following->getSectionNumber(), 1);
+    EXPECT_FALSE(loop->hasNext());
+}
+
+TEST_F(EitFixture, CurrentNextZeroIsIgnoredAndNetworksShareTheStoreOfTheirService)
+{
+    test::SectionHeader header;
+    header.currentNext = false;
+    header.lastSectionNumber = 1;
+    EXPECT_EQ(add(collector, test::eit(0x4E, kService, kTs, kOnid, {event(1, 4, 10)}, header)), 0);
+    EXPECT_EQ(collector.storeCount(), 0u);
+
+    add(collector, pf(0, 1, {event(1, 4, 10)}, kService, 0x0001));
+    add(collector, pf(1, 1, {event(2, 4, 12)}, kService, 0x0099));
+    EXPECT_EQ(collector.storeCount(), 1u);
+    EXPECT_EQ(log, (std::vector<std::string>{"C:4097"}));
+}
+
+TEST_F(EitFixture, AnEmptyFollowingSectionIsRecordedAsEmpty)
+{
+    add(collector, pf(0, 1, {event(1, 4, 10)}));
+    add(collector, pf(1, 1, {}));
+    std::unique_ptr<EitTable> eit = asEit(collector.getEit(kOnid, kTs, kService, 0));
+    ASSERT_NE(eit, nullptr);
+    EXPECT_TRUE(eit->hasEmptySection(1));
+    EXPECT_FALSE(eit->hasEmptySection(0));
+    EXPECT_EQ(eit->getEventCount(), 1);
+    EitEvent* present = eit->getEventLoop()->next();
+    ASSERT_NE(present, nullptr);
+    EXPECT_EQ(present->getSectionNumber(), 0);
+}
+
+TEST_F(EitFixture, ScheduleIsDroppedWhileTheProfileFlagIsClear)
+{
+    profile.setEitSchedule(0);
+    EXPECT_EQ(add(collector, schedule(0x50, 0, 1, {event(5, 4, 1)})), -1);
+    EXPECT_EQ(add(collector, schedule(0x6F, 0, 1, {event(5, 4, 1)})), -1);
+    EXPECT_EQ(add(collector, schedule(0xD1, 0, 1, {event(5, 4, 1)})), -1);
+    add(collector, pf(0, 1, {event(1, 4, 10)}));
+    EitTableWalk* walk = collector.eitTables();
+    ASSERT_NE(walk, nullptr);
+    EitTable* eit = walk->next();
+    ASSERT_NE(eit, nullptr);
+    EXPECT_TRUE(eit->isSchedule());
+    EXPECT_EQ(eit->getEventCount(), 0);
+    eit->release();
+    EXPECT_EQ(walk->next(), nullptr);
+    walk->release();
+}
+
+TEST_F(EitFixture, ALaterBaseDayFreesEarlierDaysAndARepeatingScheduleDoesNotGrow)
+{
+    profile.setEitSchedule(1);
+    // Day 4 in slot 0 of 0x50 section 0, day 5 in section 64 (second day of the table).
+    add(collector, schedule(0x50, 0, 1, {event(10, 4, 1)}));
+    add(collector, schedule(0x50, 64, 1, {event(11, 5, 1)}));
+    add(collector, schedule(0x50, 8, 1, {event(12, 4, 3)}));
+    const EitServiceStore* store = collector.findStore(EitCollector::keyOf(kTs, kService));
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->getScheduleNodeCount(), 3u);
+    const uint32_t full = store->getTotalBytes();
+    EXPECT_GT(full, 0u);
+
+    // Repeating the same sections any number of times keeps the same memory.
+    for (int i = 0; i < 50; ++i) {
+        add(collector, schedule(0x50, 0, 1, {event(10, 4, 1)}));
+        add(collector, schedule(0x50, 64, 1, {event(11, 5, 1)}));
+        add(collector, schedule(0x50, 8, 1, {event(12, 4, 3)}));
+    }
+    EXPECT_EQ(store->getTotalBytes(), full);
+    EXPECT_EQ(store->getScheduleNodeCount(), 3u);
+
+    // The next day the schedule starts on day 5: day 4 goes.
+    add(collector, schedule(0x50, 0, 2, {event(11, 5, 1)}));
+    EXPECT_EQ(store->getScheduleNodeCount(), 1u);
+    EXPECT_EQ(store->getBaseDay(), test::utcTime(2024, 3, 5, 0, 0, 0) >> 24);
+    EXPECT_LT(store->getTotalBytes(), full);
+    EXPECT_FALSE(store->findEvent(10).data());
+    EXPECT_EQ(store->findEvent(11).size(), 12u);
+
+    std::unique_ptr<EitTable> eit = asEit(collector.getEit(kOnid, kTs, kService, 2));
+    ASSERT_NE(eit, nullptr);
+    EXPECT_EQ(eit->getEventCount(), 1);
+}
+
+TEST_F(EitFixture, ScheduleSectionsWithoutEventsAreNotStored)
+{
+    profile.setEitSchedule(1);
+    add(collector, schedule(0x50, 0, 1, {}));
+    const EitServiceStore* store = collector.findStore(EitCollector::keyOf(kTs, kService));
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->getScheduleNodeCount(), 0u);
+}
+
+TEST_F(EitFixture, ResetForgetsTheStoresButNotTheListeners)
+{
+    add(collector, pf(0, 1, {event(1, 4, 10)}));
+    add(collector, pf(1, 1, {event(2, 4, 12)}));
+    collector.reset();
+    EXPECT_EQ(collector.storeCount(), 0u);
+    EXPECT_TRUE(collector.lists().isDelivered(&listener));
+    EXPECT_EQ(collector.getEit(kOnid, kTs, kService, 1), nullptr);
+}
+
+TEST_F(EitFixture, ManyServicesAllReachTheirListeners)
+{
+    std::vector<std::unique_ptr<ServiceListener>> listeners;
+    for (uint16_t s = 1; s <= 200; ++s) {
+        listeners.push_back(std::make_unique<ServiceListener>(s, log));
+        collector.addListener(listeners.back().get());
+    }
+    for (uint16_t s = 1; s <= 200; ++s) {
+        add(collector, pf(0, 1, {event(1, 4, 10)}, s));
+        add(collector, pf(1, 1, {event(2, 4, 12)}, s));
+    }
+    EXPECT_EQ(log.size(), 200u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The table's events
+
+struct EventCase {
+    const char* name;
+    Bytes descriptors;
+    uint32_t duration;
+    uint32_t expectedDuration;
+    bool hasName;
+};
+
+TEST(EitTableEvents, FieldsNamesAndDurations)
+{
+    const std::vector<EventCase> cases = {
+        {"named", test::shortEventDescriptor("eng", "News", "Headlines"), test::bcdDuration(1, 30, 0), 5400, true},
+        {"unnamed", {}, test::bcdDuration(0, 0, 59), 59, false},
+        {"other descriptor", test::descriptor(0x54, Bytes{0x12, 0x34}), test::bcdDuration(23, 59, 59), 86399, false},
+    };
+    for (const EventCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReceiverProfile profile;
+        EitCollector collector(&profile);
+        test::EitEvent e{7, test::utcTime(1993, 10, 13, 12, 45, 0), c.duration, 2, true, c.descriptors};
+        add(collector, pf(0, 3, {e}));
+        std::unique_ptr<EitTable> eit = asEit(collector.getEit(kOnid, kTs, kService, 1));
+        ASSERT_NE(eit, nullptr);
+        EitEvent* ev = eit->getEventLoop()->next();
+        ASSERT_NE(ev, nullptr);
+        EXPECT_EQ(ev->getEventId(), 7);
+        EXPECT_EQ(ev->getServiceId(), kService);
+        EXPECT_EQ(ev->getTransportStreamId(), kTs);
+        EXPECT_EQ(ev->getOriginalNetworkId(), kOnid);
+        EXPECT_EQ(ev->getTableId(), 0x4E);
+        EXPECT_EQ(ev->getVersionNumber(), 3);
+        EXPECT_EQ(ev->getDuration(), c.expectedDuration);
+        EXPECT_EQ(ev->getRunningStatus(), 2);
+        EXPECT_EQ(ev->getFreeCaMode(), 1);
+        EXPECT_EQ(ev->getStartSeconds(), ((49273LL * 24 + 12) * 60 + 45) * 60);
+        const UtcTime* start = ev->getStartTime();
+        ASSERT_NE(start, nullptr);
+        EXPECT_EQ(start->getYear(), 1993);
+        DvbString* name = ev->getEventName();
+        EXPECT_EQ(name != nullptr, c.hasName);
+        if (name != nullptr) {
+            EXPECT_STREQ(name->getText(), "News");
+        }
+        if (c.descriptors.empty())
+            EXPECT_EQ(ev->getDescriptorsByTag(0x4D, -1), nullptr);
+        else
+            EXPECT_EQ(ev->getDescriptors()->remaining(), 1);
+        EXPECT_EQ(ev->getDescriptorsByTag(0x7F, -1), nullptr);
+    }
+}
+
+TEST(EitTableEvents, NineEmptySectionsRecordEightAndBadLoopLengthsEndTheSection)
+{
+    ReceiverProfile profile;
+    profile.setEitSchedule(1);
+    EitCollector collector(&profile);
+    for (uint8_t n = 0; n < 9; ++n) {
+        test::SectionHeader header;
+        header.sectionNumber = n;
+        header.lastSectionNumber = 8;
+        add(collector, test::eit(0x4E, kService, kTs, kOnid, {}, header));
+    }
+    std::unique_ptr<EitTable> eit = asEit(collector.getEit(kOnid, kTs, kService, 1));
+    ASSERT_NE(eit, nullptr);
+    for (uint8_t n = 0; n < 8; ++n)
+        EXPECT_TRUE(eit->hasEmptySection(n));
+    EXPECT_FALSE(eit->hasEmptySection(8));
+    EXPECT_EQ(eit->getEventCount(), 0);
+
+    // An event whose descriptors_loop_length runs past the section: the events before it stay.
+    Bytes section = pf(0, 1, {event(1, 4, 10), event(2, 4, 11, test::shortEventDescriptor("eng", "A", ""))});
+    const size_t secondLoopLength = 14 + 12 + 12 - 2;
+    section[secondLoopLength] = 0x0F;
+    section[secondLoopLength + 1] = 0xFF;
+    test::fixCrc(section);
+    ReceiverProfile profile2;
+    EitCollector collector2(&profile2);
+    add(collector2, section);
+    eit = asEit(collector2.getEit(kOnid, kTs, kService, 1));
+    ASSERT_NE(eit, nullptr);
+    EXPECT_EQ(eit->getEventCount(), 1);
+    EitEvent* first = eit->getEventLoop()->next();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getEventId(), 1);
+}
+
+TEST(EitTableEvents, AScheduleLargerThanTheOldFixedBufferKeepsEveryEvent)
+{
+    ReceiverProfile profile;
+    profile.setEitSchedule(1);
+    EitCollector collector(&profile);
+    const Bytes text(200, 'x');
+    Bytes longEvent = test::shortEventDescriptor("eng", "Film", std::string(text.begin(), text.end()));
+    uint32_t sent = 0;
+    for (int day = 1; day <= 8; ++day) {
+        for (uint8_t slot = 0; slot < 64; slot += 8) {
+            std::vector<test::EitEvent> events;
+            for (int k = 0; k < 4; ++k)
+                events.push_back(event(static_cast<uint16_t>(sent++), day, slot / 8 * 3, longEvent));
+            const int index = day - 1;
+            add(collector, schedule(static_cast<uint8_t>(0x50 + index / 4),
+                                    static_cast<uint8_t>((index % 4) << 6 | slot), 1, events));
+        }
+    }
+    std::unique_ptr<EitTable> eit = asEit(collector.getEit(kOnid, kTs, kService, 2));
+    ASSERT_NE(eit, nullptr);
+    EXPECT_EQ(eit->getEventTotal(), sent);
+    uint32_t walked = 0;
+    auto* loop = eit->getEventLoop();
+    while (loop->hasNext())
+        walked += loop->next() != nullptr ? 1 : 0;
+    EXPECT_EQ(walked, sent);
+}
+
+}  // namespace
+}  // namespace orv
