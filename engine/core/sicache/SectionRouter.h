@@ -57,6 +57,8 @@ public:
 
     SectionCollector* collectorFor(uint8_t tableId) const;
     StreamTimeHolder& streamTime() { return streamTime_; }
+    // What the collectors tell of every section they store (the sections list of the scan).
+    const SectionRecordHook* recordHook() const { return &recordHook_; }
     const TableBuildContext& buildContext() const { return context_; }
 
 private:
