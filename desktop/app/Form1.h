@@ -1,0 +1,167 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <thread>
+
+#include <QString>
+#include <QWidget>
+
+#include "desktop/app/OrvLibInterface.h"
+#include "desktop/app/OrvaneSettings.h"
+#include "desktop/histogram/OrvaneHistogram.h"
+#include "desktop/views/ListSlots.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTreeWidget;
+
+namespace orv {
+
+class DialogProvider;
+class OrvaneListView;
+class OrvaneProgress;
+class OrvaneTreeView;
+
+// What the main window takes from its surroundings; tests replace each part.
+struct DesktopEnvironment {
+    // The user's documents folder; empty for the desktop's own.
+    QString documentsFolder;
+    // The dialogs; null for the real ones.
+    DialogProvider* dialogs = nullptr;
+    // The engine; empty for the engine library's newOrvane.
+    EngineFactory engineFactory;
+    // Whether closing the window quits the application.
+    bool quitOnClose = true;
+};
+
+// The program's one window, "Orvane Desk": pick a transport stream file, scan it
+// with live progress, browse the SI tree, the result lists, the PCR histograms and
+// the SI tree reports, and change the settings.
+class Form1 : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class PanelState { AtRest, Scanning, Ended };
+
+    explicit Form1(const DesktopEnvironment& environment = {}, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // The handlers, callable by tests as the buttons call them.
+    void openInput();
+    void startScan();
+    void abortScan();
+    void done();
+    void openHistograms();
+    void openSelectedReports();
+    void deleteSelectedReports();
+    void deleteAllReports();
+    void chooseSaveLocation();
+    void updateLogs();
+
+    PanelState panelState() const { return state_; }
+    bool scanRunning() const { return scanThread_.joinable(); }
+    const QString& saveFolderPath() const { return saveFolderPath_; }
+    const OrvaneSettings& settings() const { return settings_; }
+    OrvLibInterface& wrapper() { return *wrapper_; }
+    OrvaneHistogram& histograms() { return store_; }
+    OrvaneTreeView* tree() const { return tree_; }
+    OrvaneListView* list(int slot) const { return lists_[static_cast<std::size_t>(slot)]; }
+    QTabWidget* mainTabs() const { return tabControlMain_; }
+    QTabWidget* resultTabs() const { return tabControlResult_; }
+    QTreeWidget* reportList() const { return listViewXML_; }
+    QLineEdit* pathBox() const { return textBoxFileFolderName_; }
+
+signals:
+    // The scanner panel reached its end state.
+    void scanEnded();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildWindow();
+    QWidget* buildScannerTab();
+    QWidget* buildResultsTab();
+    QWidget* buildViolationsTab();
+    QWidget* buildSettingsTab();
+    QWidget* buildReportsTab();
+    QWidget* buildAboutTab();
+    QCheckBox* addSwitchBox(QWidget* page, const char* objectName, const QString& text, int setting);
+    QCheckBox* addTableBox(QWidget* page, const char* objectName, const QString& text, int table);
+    void applySettings();
+
+    void MyThreadScan();
+    void scanThreadEnded();
+    void SwitchScanDone();
+    void SwitchIndexResults();
+    void setInputWidgetsVisible(bool visible);
+    void setScanWidgetsVisible(bool visible);
+    void lockMainTabs(bool locked);
+    void setDrawingSuspended(bool suspended);
+    void exitSequence();
+    void closeBoundPassed();
+
+    DesktopEnvironment environment_;
+    std::unique_ptr<DialogProvider> ownDialogs_;
+    DialogProvider* dialogs_ = nullptr;
+    QString documentsFolder_;
+    QString saveFolderPath_;
+    OrvaneSettings settings_;
+    OrvaneHistogram store_;
+    std::unique_ptr<OrvaneProgress> progress_;
+    std::unique_ptr<OrvLibInterface> wrapper_;
+    std::thread scanThread_;
+    PanelState state_ = PanelState::AtRest;
+    bool closing_ = false;
+    bool exited_ = false;
+    // Set while the check boxes follow the loaded settings at start.
+    bool settingsApplied_ = false;
+
+    // Widgets.
+    QTabWidget* tabControlMain_ = nullptr;
+    QTabWidget* tabControlResult_ = nullptr;
+    std::array<QTabWidget*, 6> innerTabs_{};
+    OrvaneTreeView* tree_ = nullptr;
+    std::array<OrvaneListView*, kListSlotCount> lists_{};
+    QLabel* labelScannerText_ = nullptr;
+    QLabel* promptInput_ = nullptr;
+    QGroupBox* groupFile_ = nullptr;
+    QLineEdit* textBoxFileFolderName_ = nullptr;
+    QLabel* promptScanType_ = nullptr;
+    QRadioButton* scanTypeIndividual_ = nullptr;
+    QLabel* scanTypeExplanation_ = nullptr;
+    QPushButton* buttonScan_ = nullptr;
+    QGroupBox* groupBoxScanProgress_ = nullptr;
+    QProgressBar* scanProgressBar_ = nullptr;
+    QLabel* labelProgressPercentage_ = nullptr;
+    QLabel* labelCurrentlyScanning_ = nullptr;
+    QLabel* labelScanFilename_ = nullptr;
+    QLabel* labelScanType_ = nullptr;
+    QLabel* labelTransportStreamsScanned_ = nullptr;
+    QLabel* labelScanningForViolations_ = nullptr;
+    QLabel* labelItemsScanned_ = nullptr;
+    QLabel* labelViolations_ = nullptr;
+    QPushButton* buttonAbort_ = nullptr;
+    QPushButton* buttonDone_ = nullptr;
+    QLineEdit* textBoxSaveLocation_ = nullptr;
+    QTreeWidget* listViewXML_ = nullptr;
+    QLabel* labelDatabase_ = nullptr;
+    QLabel* labelBuild_ = nullptr;
+    QLabel* labelRules_ = nullptr;
+    std::array<QCheckBox*, SETTINGS_COUNT> switchBoxes_{};
+    std::array<QCheckBox*, SETTINGS_TABLES_COUNT> tableBoxes_{};
+};
+
+// The description of the scanner tab at rest.
+extern const char* const kScannerTextAtRest;
+
+} // namespace orv

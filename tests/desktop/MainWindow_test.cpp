@@ -1,0 +1,691 @@
+// The main window over a fake engine: start-up, settings, the scan lifecycle, the
+// scanner panel states, the reports tab, histograms and closing during a scan.
+
+#include <QtTest>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include "FakeEngine.h"
+#include "desktop/app/DialogProvider.h"
+#include "desktop/app/Form1.h"
+#include "desktop/app/OrvaneSettings.h"
+#include "desktop/controls/OrvaneListView.h"
+#include "desktop/controls/OrvaneTreeView.h"
+#include "desktop/histogram/OrvaneHistogram.h"
+
+using namespace orv;
+using orv::test::FakeEngine;
+
+namespace {
+
+// Answers every dialog at once and records what was asked.
+struct FakeDialogs final : DialogProvider {
+    QString fileAnswer;
+    QString folderAnswer;
+    QStringList opened;
+    QStringList histogramTitles;
+    QString openFile(QWidget*, const QString&) override { return fileAnswer; }
+    QString chooseFolder(QWidget*, const QString&) override { return folderAnswer; }
+    bool openDocument(const QString& path) override
+    {
+        opened << path;
+        return false;  // a failure moves on to the next report
+    }
+    void showHistogram(const HistogramExportData& data, QWidget*) override { histogramTitles << data.title; }
+};
+
+// One window over a fake engine in a documents folder of its own.
+struct Rig {
+    explicit Rig(bool withSettingsFile = false, const QByteArray& settingsXml = {})
+    {
+        if (withSettingsFile) {
+            QDir(docs.path()).mkpath(QStringLiteral("OrvaneDesk"));
+            QFile file(docs.filePath(QStringLiteral("OrvaneDesk/settings.xml")));
+            file.open(QIODevice::WriteOnly);
+            file.write(settingsXml);
+        }
+        DesktopEnvironment env;
+        env.documentsFolder = docs.path();
+        env.dialogs = &dialogs;
+        env.engineFactory = [this](SIViewManager*) -> Orvane* { return &engine; };
+        env.quitOnClose = false;
+        window = std::make_unique<Form1>(env);
+    }
+    ~Rig()
+    {
+        if (window && window->scanRunning()) {
+            engine.abort();
+        }
+        window.reset();
+    }
+
+    QString saveFolder() const { return docs.filePath(QStringLiteral("OrvaneDesk")); }
+    QLabel* labelNamed(const char* name) const { return window->findChild<QLabel*>(QString::fromLatin1(name)); }
+    QString text(const char* name) const { return labelNamed(name)->text(); }
+    QColor colour(const char* name) const { return labelNamed(name)->palette().color(QPalette::WindowText); }
+    int percent() const { return window->findChild<QProgressBar*>(QStringLiteral("scanProgressBar"))->value(); }
+
+    // Runs one scan with the script and waits for the end state.
+    bool scan(FakeEngine::Script script, const QString& path = QStringLiteral("/streams/a.ts"))
+    {
+        engine.script = std::move(script);
+        window->pathBox()->setText(path);
+        QSignalSpy ended(window.get(), &Form1::scanEnded);
+        window->startScan();
+        return ended.wait(10000);
+    }
+
+    QTemporaryDir docs;
+    FakeDialogs dialogs;
+    FakeEngine engine;
+    std::unique_ptr<Form1> window;
+};
+
+int32_t post(OrvaneScanEventListener& l, bool saving, bool finished, bool aborted, bool diskFull, int done,
+             int percent, int items, int violations, const char* name = "a.ts")
+{
+    return l.postEvent(saving, finished, aborted, diskFull, done, 1, name, percent, items, violations);
+}
+
+int32_t completedScan(FakeEngine&, OrvaneScanEventListener& l)
+{
+    post(l, false, false, false, false, 0, 50, 3, 0);
+    post(l, true, false, false, false, 0, 99, 5, 1);
+    post(l, false, true, false, false, 1, 100, 5, 1);
+    return 1;
+}
+
+std::vector<std::string> startupCalls(const QString& folder, const std::vector<std::string>& switchedOn)
+{
+    const std::string f = folder.toStdString();
+    std::vector<std::string> calls = {
+        "setSIFolder(" + f + "/si/)", "setReportFolder(" + f + "/report/)",
+        "setDemultiplexedFolder(" + f + "/demultiplexed/)",
+        "setProfileSI(0)", "setRawDescriptors(0)", "setCrossCarried(0)", "setScanSubsDVB(0)",
+        "setScanTeletext(0)", "setScanVBI(0)", "setScanSSU(0)", "setScanMHEG5(0)", "setScanEITSch(0)",
+        "setBroadcastRecordLists(0)", "setAppCarouselOption(0)", "setMetadataCarouselOption(0)",
+        "disableTable(BAT)", "disableTable(EITPF)", "disableTable(EITSCH)", "disableTable(RCT)", "disableTable(AIT)",
+    };
+    calls.insert(calls.end(), switchedOn.begin(), switchedOn.end());
+    return calls;
+}
+
+OrvaneSettings readSettings(const QString& docs)
+{
+    OrvaneSettings s(docs);
+    QFile file(s.filePath());
+    if (file.open(QIODevice::ReadOnly)) {
+        s.fromXml(file.readAll());
+    }
+    return s;
+}
+
+void touch(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // ---- start-up and settings -------------------------------------------------
+
+    void startUpWithoutSettingsFile()
+    {
+        Rig rig;
+        for (const char* sub : {"", "/si", "/report", "/demultiplexed"}) {
+            QVERIFY2(QDir(rig.saveFolder() + QLatin1String(sub)).exists(), sub);
+        }
+        const auto expected = startupCalls(rig.saveFolder(),
+                                           {"setCrossCarried(1)", "enableTable(BAT)", "enableTable(EITPF)",
+                                            "enableTable(EITSCH)", "enableTable(AIT)", "enableTable(RCT)",
+                                            "setScanEITSch(1)", "setScanSubsDVB(1)", "setAudioCodec(1)"});
+        QCOMPARE(rig.engine.calls(), expected);
+        QVERIFY(QFile::exists(rig.saveFolder() + QStringLiteral("/settings.xml")));
+        QVERIFY(readSettings(rig.docs.path()) == OrvaneSettings(rig.docs.path()));
+        QCOMPARE(rig.text("labelBuild"), QStringLiteral("Build Number: 1.2.4"));
+        QCOMPARE(rig.text("labelDatabase"), QStringLiteral("DVB Identifiers: 5th February 2015"));
+        QCOMPARE(rig.text("labelRules"), QStringLiteral("Violation Rules: 534"));
+        QCOMPARE(rig.window->windowTitle(), QStringLiteral("Orvane Desk"));
+        QStringList tabs;
+        for (int i = 0; i < rig.window->mainTabs()->count(); ++i) {
+            tabs << rig.window->mainTabs()->tabText(i);
+        }
+        QCOMPARE(tabs, (QStringList{"Scanner", "Results", "Violations", "Settings", "Reports", "About"}));
+    }
+
+    void withoutAnEngineTheWindowOpensWithBareLabels()
+    {
+        QTemporaryDir docs;
+        DesktopEnvironment env;
+        env.documentsFolder = docs.path();
+        FakeDialogs dialogs;
+        env.dialogs = &dialogs;
+        env.engineFactory = [](SIViewManager*) -> Orvane* { return nullptr; };
+        env.quitOnClose = false;
+        Form1 window(env);
+        QCOMPARE(window.findChild<QLabel*>("labelBuild")->text(), QStringLiteral("Build Number: 1.2."));
+        QCOMPARE(window.findChild<QLabel*>("labelRules")->text(), QStringLiteral("Violation Rules: "));
+        // A check box changes nothing: no file is written.
+        window.findChild<QCheckBox*>("checkBoxVBIData")->setChecked(true);
+        QVERIFY(!QFile::exists(docs.filePath("OrvaneDesk/settings.xml")));
+        // A scan ends at once in the completed state.
+        window.pathBox()->setText("/x.ts");
+        QSignalSpy ended(&window, &Form1::scanEnded);
+        window.startScan();
+        QVERIFY(ended.wait(5000));
+        QCOMPARE(window.findChild<QLabel*>("labelCurrentlyScanning")->text(), QStringLiteral("Completed."));
+    }
+
+    void everyFieldSurvivesWriteAndRead()
+    {
+        QTemporaryDir docs;
+        QDir(docs.path()).mkpath("OrvaneDesk");
+        OrvaneSettings s(docs.path());
+        // Every boolean turned from its default, and a path with characters XML escapes.
+        s.rawDescriptors = true; s.crossCarried = false; s.hiddenPIDs = true; s.profileSI = true;
+        s.tableBAT = false; s.tableEITpf = false; s.tableEITSch = false; s.tableAIT = false; s.tableRCT = false;
+        s.scanSubsDVB = false; s.scanTeletext = true; s.scanVBI = true; s.scanSSU = true; s.scanMHEG5 = true;
+        s.scanEITSch = false; s.broadcastRecordLists = true; s.audioCodec = false;
+        s.outputPath = QStringLiteral("/tmp/a <b> & \"c\" é");
+        QVERIFY(s.saveSettings());
+        const OrvaneSettings read = OrvaneSettings(docs.path()).loadSettings();
+        QVERIFY(read == s);
+        QCOMPARE(read.settingsPath(), docs.filePath("OrvaneDesk"));
+        // No temporary file is left beside it.
+        QCOMPARE(QDir(docs.filePath("OrvaneDesk")).entryList(QDir::Files), QStringList{"settings.xml"});
+    }
+
+    void settingsFilesOfOtherShapes_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<bool>("readsStored");
+        const QByteArray serialiser =
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+            "<OrvaneSettings xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+            "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">\r\n"
+            "  <rawDescriptors>true</rawDescriptors>\r\n  <crossCarried>false</crossCarried>\r\n"
+            "  <scanVBI>true</scanVBI>\r\n  <outputPath>C:\\Users\\me\\Documents\\Out</outputPath>\r\n"
+            "</OrvaneSettings>";
+        QTest::newRow("serialiser form") << serialiser << true;
+        QTest::newRow("byte-order mark") << (QByteArray("\xEF\xBB\xBF") + serialiser) << true;
+        QTest::newRow("no declaration") << QByteArray(serialiser).mid(serialiser.indexOf('\n') + 1) << true;
+        QTest::newRow("not XML") << QByteArray("this is { not xml") << false;
+        QTest::newRow("truncated") << serialiser.left(serialiser.size() - 20) << false;
+        QTest::newRow("other root") << QByteArray("<Other><scanVBI>true</scanVBI></Other>") << false;
+        QTest::newRow("bad boolean") << QByteArray("<OrvaneSettings><scanVBI>maybe</scanVBI></OrvaneSettings>")
+                                     << false;
+    }
+
+    void settingsFilesOfOtherShapes()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(bool, readsStored);
+        QTemporaryDir docs;
+        QDir(docs.path()).mkpath("OrvaneDesk");
+        QFile file(docs.filePath("OrvaneDesk/settings.xml"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(xml);
+        file.close();
+        const OrvaneSettings defaults(docs.path());
+        const OrvaneSettings read = defaults.loadSettings();
+        if (!readsStored) {
+            QVERIFY(read == defaults);
+            return;
+        }
+        QVERIFY(read.rawDescriptors);
+        QVERIFY(!read.crossCarried);
+        QVERIFY(read.scanVBI);
+        QVERIFY(read.audioCodec);  // missing elements keep their defaults
+        QCOMPARE(read.outputPath, QStringLiteral("C:\\Users\\me\\Documents\\Out"));
+        QCOMPARE(read.settingsPath(), defaults.settingsPath());
+    }
+
+    void storedFolderThatIsGoneIsReplacedForThisRun()
+    {
+        const QByteArray xml = "<OrvaneSettings><outputPath>/no/such/folder</outputPath></OrvaneSettings>";
+        Rig rig(true, xml);
+        QCOMPARE(rig.window->saveFolderPath(), rig.saveFolder());
+        QCOMPARE(rig.window->findChild<QLineEdit*>("textBoxSaveLocation")->text(), rig.saveFolder());
+        QCOMPARE(rig.window->settings().outputPath, QStringLiteral("/no/such/folder"));
+        QCOMPARE(readSettings(rig.docs.path()).outputPath, QStringLiteral("/no/such/folder"));
+    }
+
+    void everyFalseSendsNothingOn()
+    {
+        QByteArray xml = "<OrvaneSettings>";
+        for (const char* f : {"rawDescriptors", "crossCarried", "hiddenPIDs", "profileSI", "tableBAT", "tableEITpf",
+                              "tableEITSch", "tableAIT", "tableRCT", "scanSubsDVB", "scanTeletext", "scanVBI",
+                              "scanSSU", "scanMHEG5", "scanEITSch", "broadcastRecordLists", "audioCodec"}) {
+            xml += QByteArray("<") + f + ">false</" + f + ">";
+        }
+        xml += "</OrvaneSettings>";
+        Rig rig(true, xml);
+        QCOMPARE(rig.engine.calls(), startupCalls(rig.saveFolder(), {}));
+    }
+
+    void eachCheckBoxSendsItsOneSettingAndSaves_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("on");
+        QTest::addColumn<QString>("off");
+        QTest::addColumn<QString>("field");
+        const struct { const char* box; const char* call; const char* field; bool table; } rows[] = {
+            {"checkBoxHiddenPids", "setHiddenPIDs", "hiddenPIDs", false},
+            {"checkBoxSIProfile", "setProfileSI", "profileSI", false},
+            {"checkBoxRawDescriptors", "setRawDescriptors", "rawDescriptors", false},
+            {"checkBoxCrossCarried", "setCrossCarried", "crossCarried", false},
+            {"checkBoxScanDVB", "setScanSubsDVB", "scanSubsDVB", false},
+            {"checkBoxITUTeletext", "setScanTeletext", "scanTeletext", false},
+            {"checkBoxVBIData", "setScanVBI", "scanVBI", false},
+            {"checkBoxSSU", "setScanSSU", "scanSSU", false},
+            {"checkBoxMHEG5", "setScanMHEG5", "scanMHEG5", false},
+            {"checkBoxDTR", "setScanEITSch", "scanEITSch", false},
+            {"checkBoxBRL", "setBroadcastRecordLists", "broadcastRecordLists", false},
+            {"checkBoxAudioCodec", "setAudioCodec", "audioCodec", false},
+            {"checkBoxBATs", "BAT", "tableBAT", true},
+            {"checkBoxEITpf", "EITPF", "tableEITpf", true},
+            {"checkBoxEITSchedule", "EITSCH", "tableEITSch", true},
+            {"checkBoxRCT", "RCT", "tableRCT", true},
+            {"checkBoxAIT", "AIT", "tableAIT", true},
+        };
+        for (const auto& r : rows) {
+            const QString call = QString::fromLatin1(r.call);
+            QTest::newRow(r.box) << r.box << (r.table ? "enableTable(" + call + ")" : call + "(1)")
+                                 << (r.table ? "disableTable(" + call + ")" : call + "(0)") << r.field;
+        }
+    }
+
+    void eachCheckBoxSendsItsOneSettingAndSaves()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, on);
+        QFETCH(QString, off);
+        QFETCH(QString, field);
+        Rig rig;
+        auto* check = rig.window->findChild<QCheckBox*>(box);
+        QVERIFY(check);
+        const auto stored = [&] {
+            const QByteArray xml = [&] {
+                QFile f(rig.saveFolder() + "/settings.xml");
+                f.open(QIODevice::ReadOnly);
+                return f.readAll();
+            }();
+            const int at = xml.indexOf("<" + field.toUtf8() + ">");
+            return xml.mid(at + field.size() + 2, 4) == "true";
+        };
+        for (bool state : {!check->isChecked(), check->isChecked()}) {
+            rig.engine.clearCalls();
+            check->setChecked(state);
+            QCOMPARE(rig.engine.calls(), std::vector<std::string>{(state ? on : off).toStdString()});
+            QCOMPARE(stored(), state);
+        }
+    }
+
+    void newSaveLocation()
+    {
+        Rig rig;
+        QTemporaryDir other;
+        QDir(other.path()).mkpath("si");
+        touch(other.filePath("si/x.xml"));
+        rig.dialogs.folderAnswer = other.path();
+        rig.engine.clearCalls();
+        rig.window->chooseSaveLocation();
+        const std::string f = other.path().toStdString();
+        QCOMPARE(rig.engine.calls(), (std::vector<std::string>{"setSIFolder(" + f + "/si/)",
+                                                               "setReportFolder(" + f + "/report/)",
+                                                               "setDemultiplexedFolder(" + f + "/demultiplexed/)"}));
+        QVERIFY(QDir(other.filePath("demultiplexed")).exists());
+        QCOMPARE(readSettings(rig.docs.path()).outputPath, other.path());
+        QCOMPARE(rig.window->reportList()->topLevelItemCount(), 1);
+        QCOMPARE(rig.window->reportList()->topLevelItem(0)->text(0), other.filePath("si/x.xml"));
+    }
+
+    // ---- scan lifecycle --------------------------------------------------------
+
+    void completedScan()
+    {
+        Rig rig;
+        QVERIFY(rig.scan(&::completedScan));
+        QCOMPARE(rig.window->panelState(), Form1::PanelState::Ended);
+        QCOMPARE(rig.text("labelCurrentlyScanning"), QStringLiteral("Completed."));
+        QCOMPARE(rig.text("labelScannerText"),
+                 QStringLiteral("The scanner has completed. Click the 'Done' button to see the results."));
+        QCOMPARE(rig.text("labelScanFilename"),
+                 QStringLiteral("Click the 'Done' button to see detailed results of the scan process."));
+        QCOMPARE(rig.percent(), 100);
+        QCOMPARE(rig.text("labelProgressPercentage"), QStringLiteral("100%"));
+        QCOMPARE(rig.text("labelTransportStreamsScanned"), QStringLiteral("Transport streams scanned: 1 out of 1"));
+        QCOMPARE(rig.text("labelItemsScanned"), QStringLiteral("Items Scanned: 5"));
+        QCOMPARE(rig.text("labelViolations"), QStringLiteral("Violations: 1"));
+        QCOMPARE(rig.colour("labelViolations"), QColor(Qt::red));
+        const auto calls = rig.engine.calls();
+        const std::vector<std::string> tail(calls.end() - 3, calls.end());
+        QCOMPARE(tail, (std::vector<std::string>{"resetSearch()", "addInputFile(/streams/a.ts)", "doScan()"}));
+    }
+
+    void abortedMidScan()
+    {
+        Rig rig;
+        rig.engine.script = [](FakeEngine& e, OrvaneScanEventListener& l) {
+            post(l, false, false, false, false, 0, 40, 2, 0);
+            e.waitForAbort();
+            post(l, false, false, true, false, 0, 70, 3, 0);
+            post(l, false, true, true, false, 1, 100, 3, 0);
+            return 1;
+        };
+        rig.window->pathBox()->setText("/streams/a.ts");
+        QSignalSpy ended(rig.window.get(), &Form1::scanEnded);
+        rig.window->startScan();
+        QTRY_COMPARE(rig.percent(), 40);
+        QCOMPARE(rig.colour("labelViolations"), QColor(Qt::black));
+        rig.window->abortScan();
+        QVERIFY(ended.wait(10000));
+        QCOMPARE(rig.percent(), 40);
+        QCOMPARE(rig.text("labelProgressPercentage"), QStringLiteral("40%"));
+        QCOMPARE(rig.text("labelCurrentlyScanning"), QStringLiteral("Aborted."));
+        QCOMPARE(rig.text("labelScannerText"), QStringLiteral("The scan was aborted by user."));
+    }
+
+    void lowSpaceThenNextScanBlack()
+    {
+        Rig rig;
+        QVERIFY(rig.scan([](FakeEngine&, OrvaneScanEventListener& l) {
+            post(l, false, true, false, true, 0, 100, 0, 0);
+            return 4;
+        }));
+        QCOMPARE(rig.percent(), 0);
+        QCOMPARE(rig.text("labelCurrentlyScanning"), QStringLiteral("Aborted - low space on drive!"));
+        QCOMPARE(rig.colour("labelCurrentlyScanning"), QColor(Qt::red));
+        QVERIFY(rig.text("labelScannerText").startsWith("WARNING! The scan was aborted due to low space"));
+        QCOMPARE(rig.window->wrapper().getLastScanType(), SCAN_LOW_DISK_SPACE);
+        rig.window->done();
+        rig.engine.script = [](FakeEngine& e, OrvaneScanEventListener&) {
+            e.waitForAbort();
+            return 1;
+        };
+        QSignalSpy ended(rig.window.get(), &Form1::scanEnded);
+        rig.window->startScan();
+        QCOMPARE(rig.colour("labelCurrentlyScanning"), QColor(Qt::black));
+        QTRY_VERIFY(rig.engine.scanning.load());
+        rig.window->abortScan();
+        QVERIFY(ended.wait(10000));
+    }
+
+    void scanReturningWithoutAFinishedEvent_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("failure") << -1 << "Aborted.";
+        QTest::newRow("low space") << 4 << "Aborted - low space on drive!";
+        QTest::newRow("done") << 1 << "Completed.";
+    }
+
+    void scanReturningWithoutAFinishedEvent()
+    {
+        QFETCH(int, result);
+        QFETCH(QString, title);
+        Rig rig;
+        // An earlier scan of another outcome leaves nothing behind.
+        QVERIFY(rig.scan([result](FakeEngine&, OrvaneScanEventListener& l) {
+            post(l, false, true, result != 2 && result != -1, false, 1, 100, 1, 0);
+            return 1;
+        }));
+        rig.window->done();
+        QVERIFY(rig.scan([result](FakeEngine&, OrvaneScanEventListener& l) {
+            post(l, false, false, false, false, 0, 30, 7, 0);
+            return result;
+        }));
+        QCOMPARE(rig.text("labelCurrentlyScanning"), title);
+        QCOMPARE(rig.text("labelItemsScanned"), QStringLiteral("Items Scanned: 7"));
+        QCOMPARE(rig.percent(), 30);
+    }
+
+    void savingTexts()
+    {
+        Rig rig;
+        rig.engine.script = [](FakeEngine& e, OrvaneScanEventListener& l) {
+            post(l, true, false, false, false, 0, 99, 4, 0, "new-name.ts");
+            e.waitForAbort();
+            return 1;
+        };
+        rig.window->pathBox()->setText("/streams/a.ts");
+        QSignalSpy ended(rig.window.get(), &Form1::scanEnded);
+        rig.window->startScan();
+        QTRY_COMPARE(rig.text("labelCurrentlyScanning"), QStringLiteral("Saving Results"));
+        QCOMPARE(rig.text("labelScanFilename"),
+                 QStringLiteral("Saving Reports and decoded components. Please wait..."));
+        rig.window->abortScan();
+        QVERIFY(ended.wait(10000));
+    }
+
+    // ---- panel states ----------------------------------------------------------
+
+    void scanWithAnEmptyPathDoesNothing()
+    {
+        Rig rig;
+        rig.engine.clearCalls();
+        rig.window->startScan();
+        QVERIFY(rig.engine.calls().empty());
+        QCOMPARE(rig.window->panelState(), Form1::PanelState::AtRest);
+        QVERIFY(rig.window->findChild<QWidget*>("groupBoxScanProgress")->isHidden());
+    }
+
+    void mainTabsLockedWhileScanningAndEnded()
+    {
+        Rig rig;
+        rig.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+        QTabWidget* tabs = rig.window->mainTabs();
+        QTabBar* bar = tabs->tabBar();
+        const auto tryToLeave = [&] {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+            QTest::keyClick(bar, Qt::Key_Right);
+            QTest::keyClick(rig.window.get(), Qt::Key_Tab, Qt::ControlModifier);
+            return tabs->currentIndex();
+        };
+        rig.engine.script = [](FakeEngine& e, OrvaneScanEventListener& l) {
+            post(l, false, false, false, false, 0, 10, 0, 0);
+            e.waitForAbort();
+            return 1;
+        };
+        rig.window->pathBox()->setText("/streams/a.ts");
+        QSignalSpy ended(rig.window.get(), &Form1::scanEnded);
+        QVERIFY(rig.window->tree()->isHidden());
+        rig.window->startScan();
+        QCOMPARE(tryToLeave(), 0);
+        QTRY_VERIFY(rig.engine.scanning.load());
+        rig.window->abortScan();
+        QVERIFY(ended.wait(10000));
+        QCOMPARE(tryToLeave(), 0);
+        QVERIFY(!rig.window->tree()->isHidden());
+        rig.window->done();
+        QCOMPARE(tabs->currentIndex(), 1);
+        // Free again at rest.
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+        QCOMPARE(tabs->currentIndex(), 2);
+        rig.window->hide();
+    }
+
+    void doneRestoresTheRestingPanel()
+    {
+        Rig rig;
+        rig.window->resultTabs()->setCurrentIndex(3);
+        QVERIFY(rig.scan(&::completedScan));
+        for (int slot : {0, 1, 33}) {
+            rig.window->list(slot)->AddColumnMethod(QStringLiteral("A rather long heading for a column"));
+        }
+        rig.window->done();
+        QCOMPARE(rig.window->panelState(), Form1::PanelState::AtRest);
+        QCOMPARE(rig.text("labelScannerText"), QString::fromUtf8(kScannerTextAtRest));
+        QCOMPARE(rig.text("labelCurrentlyScanning"), QStringLiteral("Currently Scanning:"));
+        QCOMPARE(rig.text("labelItemsScanned"), QStringLiteral("Items Scanned:"));
+        QCOMPARE(rig.text("labelViolations"), QStringLiteral("Violations:"));
+        QVERIFY(rig.window->findChild<QWidget*>("groupBoxScanProgress")->isHidden());
+        QVERIFY(rig.window->findChild<QWidget*>("buttonDone")->isHidden());
+        QVERIFY(!rig.window->findChild<QWidget*>("buttonScan")->isHidden());
+        QCOMPARE(rig.window->mainTabs()->currentIndex(), 1);
+        QCOMPARE(rig.window->resultTabs()->currentIndex(), 0);
+        auto* si = qobject_cast<QTabWidget*>(rig.window->resultTabs()->widget(0));
+        QCOMPARE(si->tabText(si->currentIndex()), QStringLiteral("Tables"));
+        // Columns fitted to their contents after Done, 100 pixels at the next scan.
+        QVERIFY(rig.window->list(0)->columnWidth(0) > 100);
+        rig.engine.script = [](FakeEngine& e, OrvaneScanEventListener&) {
+            e.waitForAbort();
+            return 1;
+        };
+        QSignalSpy ended(rig.window.get(), &Form1::scanEnded);
+        rig.window->startScan();
+        QCOMPARE(rig.window->list(0)->columnWidth(0), 100);
+        QCOMPARE(rig.window->list(33)->columnWidth(0), 100);
+        QTRY_VERIFY(rig.engine.scanning.load());
+        rig.window->abortScan();
+        QVERIFY(ended.wait(10000));
+    }
+
+    // ---- reports, histograms ---------------------------------------------------
+
+    void reportsTab()
+    {
+        Rig rig;
+        const QString si = rig.saveFolder() + "/si";
+        touch(si + "/b.xml");
+        touch(si + "/a.xml");
+        touch(si + "/notes.txt");
+        QDir(si).mkpath("deeper");
+        touch(si + "/deeper/c.xml");
+        rig.window->updateLogs();
+        QTreeWidget* list = rig.window->reportList();
+        QStringList shown;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            shown << list->topLevelItem(i)->text(0);
+        }
+        shown.sort();
+        QCOMPARE(shown, (QStringList{si + "/a.xml", si + "/b.xml"}));
+
+        list->setCurrentItem(list->topLevelItem(0));
+        const QString chosen = list->topLevelItem(0)->text(0);
+        rig.window->openSelectedReports();
+        QCOMPARE(rig.dialogs.opened, QStringList{chosen});
+        rig.window->deleteSelectedReports();
+        QVERIFY(!QFile::exists(chosen));
+        QCOMPARE(list->topLevelItemCount(), 1);
+
+        list->setCurrentItem(list->topLevelItem(0));
+        rig.window->deleteAllReports();
+        QCOMPARE(list->topLevelItemCount(), 0);
+        QVERIFY(QDir(si).exists());
+        QVERIFY(QDir(si).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+
+        QDir(si).removeRecursively();
+        rig.window->updateLogs();
+        QCOMPARE(list->topLevelItemCount(), 0);
+    }
+
+    void pcrRowOpensItsStoredHistogram()
+    {
+        Rig rig;
+        OrvaneListView* pcr = rig.window->list(kPcrListSlot);
+        pcr->AddColumnMethod("PID");
+        const uint32_t key = (0x1234u << 16) | 0x0100u;
+        const uint32_t negativeKey = 0x80010101u;  // its row name has a sign
+        pcr->AddItemMethod("with\t", 0, 0, key);
+        pcr->AddItemMethod("without\t", 0, 0, 77);
+        pcr->AddItemMethod("signed\t", 0, 0, negativeKey);
+        for (uint32_t k : {key, negativeKey}) {
+            OrvaneHistogram& store = rig.window->histograms();
+            store.setChartTitle(QStringLiteral("Program %1").arg(k));
+            store.setUniqueKey(k);
+        }
+        pcr->selectRow(1);
+        rig.window->openHistograms();
+        QVERIFY(rig.dialogs.histogramTitles.isEmpty());
+        pcr->selectRow(0);
+        rig.window->openHistograms();
+        QCOMPARE(rig.dialogs.histogramTitles, QStringList{QStringLiteral("Program %1").arg(key)});
+        pcr->selectRow(2);
+        // A double click on the row does the same as the button.
+        emit pcr->doubleClicked(pcr->model()->index(2, 0));
+        QVERIFY(rig.dialogs.histogramTitles.contains(QStringLiteral("Program %1").arg(negativeKey)));
+    }
+
+    // ---- closing during a scan -------------------------------------------------
+
+    void closingDuringABlockedScanEndsTheProcess()
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ORV_CLOSE_DURING_SCAN", "1");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForStarted(10000));
+        const bool finished = child.waitForFinished(30000);
+        if (!finished) {
+            child.kill();
+            child.waitForFinished();
+        }
+        QVERIFY2(finished, "the program did not end after its window was closed during a scan");
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        QVERIFY2(child.readAllStandardOutput().contains("aborted and closed"), "the child did not run the scenario");
+    }
+};
+
+// The child process of the closing test: a window over a scan that blocks until
+// aborted; the window is closed while it blocks and the process must end.
+static int closeDuringScan(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QTemporaryDir docs;
+    FakeDialogs dialogs;
+    auto* engine = new FakeEngine;  // engines are never freed
+    engine->script = [](FakeEngine& e, OrvaneScanEventListener& l) {
+        post(l, false, false, false, false, 0, 20, 1, 0);
+        e.waitForAbort();
+        post(l, true, false, true, false, 0, 20, 1, 0);
+        post(l, false, true, true, false, 1, 100, 1, 0);
+        return 1;
+    };
+    DesktopEnvironment env;
+    env.documentsFolder = docs.path();
+    env.dialogs = &dialogs;
+    env.engineFactory = [engine](SIViewManager*) -> Orvane* { return engine; };
+    auto* window = new Form1(env);
+    window->show();
+    window->pathBox()->setText("/streams/a.ts");
+    window->startScan();
+    QTimer::singleShot(200, window, [window] { window->close(); });
+    const int rc = app.exec();
+    if (window->scanRunning() || !engine->aborted()) {
+        return 2;
+    }
+    std::printf("aborted and closed\n");
+    std::fflush(stdout);
+    delete window;
+    return rc;
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsSet("ORV_CLOSE_DURING_SCAN")) {
+        return closeDuringScan(argc, argv);
+    }
+    QApplication app(argc, argv);
+    MainWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "MainWindow_test.moc"
