@@ -15,6 +15,8 @@ namespace orv {
 namespace {
 
 constexpr uint8_t kBatTableId = 0x4A;
+constexpr uint8_t kAitTableId = 0x74;
+constexpr uint8_t kRctTableId = 0x76;
 constexpr uint8_t kEitPresentFollowingTableId = 0x4E;
 constexpr uint8_t kEitScheduleTableId = 0x50;
 
@@ -97,7 +99,10 @@ int SITreeReport::onBAT(BatTable* table) {
     return writeToDocuments(factory_.newBatWriter(table));
 }
 
-int SITreeReport::onRCT(RctTable*) { return -1; }
+int SITreeReport::onRCT(RctTable* table) {
+    if (table == nullptr || isExcluded(kRctTableId)) return -1;
+    return writeToDocuments(factory_.newRctWriter(table));
+}
 
 int SITreeReport::onEIT(EitTable* table) {
     if (table == nullptr) return -1;
@@ -120,7 +125,10 @@ int SITreeReport::onEIT(EitTable* table) {
 
 int SITreeReport::onTimeTable(TdtTotTable* table) { return writeToDocuments(factory_.newTimeTableWriter(table)); }
 
-int SITreeReport::onAIT(AitTable*) { return -1; }
+int SITreeReport::onAIT(AitTable* table) {
+    if (table == nullptr || isExcluded(kAitTableId)) return -1;
+    return writeToDocuments(factory_.newAitWriter(table));
+}
 
 std::unique_ptr<SITreeReport> newSITreeReport(const EngineSettings* settings, std::span<SITreeView* const> views,
                                               const ServiceXmlDocFactory* serviceDocs) {

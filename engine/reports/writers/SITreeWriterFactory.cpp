@@ -6,10 +6,12 @@
 #include "engine/reports/writers/descriptors/DescriptorContentWriterTable.h"
 #include "engine/reports/writers/descriptors/DescriptorLoopWriter.h"
 #include "engine/reports/writers/descriptors/DescriptorTreeWriter.h"
+#include "engine/reports/writers/tables/AitTreeWriter.h"
 #include "engine/reports/writers/tables/CatTreeWriter.h"
 #include "engine/reports/writers/tables/EitTreeWriter.h"
 #include "engine/reports/writers/tables/PatTreeWriter.h"
 #include "engine/reports/writers/tables/PmtTreeWriter.h"
+#include "engine/reports/writers/tables/RctTreeWriter.h"
 #include "engine/reports/writers/tables/SdtTreeWriter.h"
 #include "engine/reports/writers/tables/TimeTableTreeWriter.h"
 #include "engine/reports/writers/tables/TransportStreamTreeWriters.h"
@@ -62,6 +64,16 @@ TreeWriterPtr SITreeWriterFactory::newTimeTableWriter(TdtTotTable* table) const 
 TreeWriterPtr SITreeWriterFactory::newEitWriter(EitTable* table) const {
     if (table == nullptr) return nullptr;
     return makeTreeWriter<EitTreeWriter>(*table, *this, newDvbNames());
+}
+
+TreeWriterPtr SITreeWriterFactory::newAitWriter(AitTable* table) const {
+    if (table == nullptr) return nullptr;
+    return makeTreeWriter<AitTreeWriter>(*table, *this, newDvbNames());
+}
+
+TreeWriterPtr SITreeWriterFactory::newRctWriter(RctTable* table) const {
+    if (table == nullptr) return nullptr;
+    return makeTreeWriter<RctTreeWriter>(*table, *this, newDvbNames());
 }
 
 TreeWriterPtr SITreeWriterFactory::newDescriptorLoopWriter(uint8_t tableId, DescriptorIterator* iterator) const {

@@ -8,6 +8,7 @@
 
 namespace orv {
 
+class AitTable;
 class BatTable;
 class CatTable;
 class DescriptorAccessor;
@@ -17,6 +18,7 @@ class EngineSettings;
 class NitTable;
 class PatTable;
 class PmtTable;
+class RctTable;
 class SdtTable;
 class TdtTotTable;
 
@@ -34,6 +36,8 @@ public:
     TreeWriterPtr newBatWriter(BatTable* table) const;
     TreeWriterPtr newTimeTableWriter(TdtTotTable* table) const;
     TreeWriterPtr newEitWriter(EitTable* table) const;
+    TreeWriterPtr newAitWriter(AitTable* table) const;
+    TreeWriterPtr newRctWriter(RctTable* table) const;
 
     // A "DescriptorLoop" writer over iterator (null: an empty loop element). tableId 0x74 (AIT)
     // switches off specifier tracking and selects the AIT names and contents.
