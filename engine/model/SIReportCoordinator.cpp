@@ -142,24 +142,33 @@ int SIReportCoordinator::onPMT(PmtTable* pmt)
     return -1;
 }
 
+template <class Table>
+void SIReportCoordinator::onSiTable(Table* table, SIRulePtr (SIRuleFactory::*makeRule)(Table*),
+                                    void (SITableStore::*keep)(const Table*))
+{
+    if (table == nullptr)
+        return;
+    SIRulePtr rule = (ruleFactory_.get()->*makeRule)(table);
+    count();
+    runRule(std::move(rule), violationLog_);
+    (store_.get()->*keep)(table);
+}
+
 int SIReportCoordinator::onSDT(SdtTable* sdt)
 {
-    if (sdt != nullptr)
-        count();
+    onSiTable(sdt, &SIRuleFactory::newSDTRule, &SITableStore::storeSdt);
     return -1;
 }
 
 int SIReportCoordinator::onNIT(NitTable* nit)
 {
-    if (nit != nullptr)
-        count();
+    onSiTable(nit, &SIRuleFactory::newNITRule, &SITableStore::storeNit);
     return -1;
 }
 
 int SIReportCoordinator::onBAT(BatTable* bat)
 {
-    if (bat != nullptr)
-        count();
+    onSiTable(bat, &SIRuleFactory::newBATRule, &SITableStore::storeBat);
     return -1;
 }
 
@@ -179,8 +188,7 @@ int SIReportCoordinator::onEIT(EitTable* eit)
 
 int SIReportCoordinator::onTimeTable(TdtTotTable* table)
 {
-    if (table != nullptr)
-        count();
+    onSiTable(table, &SIRuleFactory::newTimeTableRule, &SITableStore::storeTimeTable);
     return -1;
 }
 

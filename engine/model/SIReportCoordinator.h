@@ -16,6 +16,7 @@ class PcrAnalyser;
 class PidStatistics;
 class PsiTableConsumer;
 class ScanProgress;
+class SIRule;
 class SIRuleFactory;
 class SITableStore;
 class TableRepetitionMonitor;
@@ -33,8 +34,8 @@ class ViolationSink;
 // No lock: table events run on "Searcher", onInput and onEnd on "ScanRunner", reset and finish on
 // the caller's scan thread, and these never overlap.
 //
-// The SDT, NIT, BAT, RCT, EIT and time table events are counted; their rules and storage join in
-// as their table objects come (the rule before the count for those, as for the PMT).
+// The RCT and EIT events are counted; their rules and storage join in as their table objects come
+// (the rule made before the count and run after it, as for the SDT).
 class SIReportCoordinator final : public SITableListener {
 public:
     // Every argument is borrowed and may be null (the step that needs it is then left out). The
@@ -80,6 +81,10 @@ private:
                           std::unique_ptr<ComponentList> (ComponentLists::*list)());
     template <class Consumer>
     void toConsumers(Consumer&& call, bool withExtractor = true);
+    // An SI table event: the rule made, the table counted, the rule run, the table stored.
+    template <class Table>
+    void onSiTable(Table* table, std::unique_ptr<SIRule> (SIRuleFactory::*makeRule)(Table*),
+                   void (SITableStore::*keep)(const Table*));
 
     ViolationLog* violationLog_;
     PidStatistics* pidStatistics_;

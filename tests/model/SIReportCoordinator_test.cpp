@@ -14,7 +14,10 @@
 #include "engine/model/violations/ViolationSink.h"
 #include "engine/si/tables/CatTable.h"
 #include "engine/si/tables/PatTable.h"
+#include "engine/si/tables/NitTable.h"
 #include "engine/si/tables/PmtTable.h"
+#include "engine/si/tables/SdtTable.h"
+#include "engine/si/tables/TdtTotTable.h"
 #include "model/RecordingViews.h"
 #include "si/tables/TestSectionSet.h"
 #include "support/SectionBuilder.h"
@@ -254,6 +257,37 @@ TEST_F(CoordinatorFixture, CatIsCountedStoredAndNotGivenToTheExtractor)
     EXPECT_NE(coordinator.store()->getCat(), nullptr);
     EXPECT_EQ(items(), 1);
     EXPECT_TRUE(violations()->rows.empty());
+}
+
+// SI tables: the rule is made, the table counted, the rule run, then the table stored.
+TEST_F(CoordinatorFixture, SiTablesAreCountedBeforeTheirRuleRunsAndStoredAfter)
+{
+    rowState = [this] {
+        return std::string(coordinator.store()->findSdt(4) ? "stored" : "not stored") + " items " +
+               std::to_string(items());
+    };
+    test::TestSectionSet sdtSections(0x11, {test::sdt(true, 4, 1, {{17, false, true, 4, false,
+                                                                     test::descriptor(0x48, test::Bytes{})}})});
+    SdtTable sdt(sdtSections, nullptr);
+    coordinator.onSDT(&sdt);
+    EXPECT_EQ(events, (Events{"row SDT.EmptyDescriptor not stored items 1"}));
+    EXPECT_NE(coordinator.store()->getActualSdt(), nullptr);
+
+    test::TestSectionSet nitSections(0x10, {test::nit(true, 0x3001, {}, {})});
+    NitTable nit(nitSections, nullptr, nullptr);
+    coordinator.onNIT(&nit);
+    test::TestSectionSet batSections(0x11, {test::bat(0x1001, {}, {})});
+    BatTable bat(batSections, nullptr);
+    coordinator.onBAT(&bat);
+    const test::Bytes tdtSection = test::tdt(test::utcTime(2024, 3, 1, 12, 0, 0));
+    TdtTotTable tdt(tdtSection, nullptr, 0x14);
+    coordinator.onTimeTable(&tdt);
+    EXPECT_NE(coordinator.store()->getActualNit(), nullptr);
+    EXPECT_NE(coordinator.store()->findBat(0x1001), nullptr);
+    EXPECT_NE(coordinator.store()->getTdt(), nullptr);
+    EXPECT_EQ(items(), 4);
+    // None of it reaches the PSI consumers.
+    EXPECT_EQ(events.size(), 1u);
 }
 
 TEST_F(CoordinatorFixture, AitIsOnlyCounted)

@@ -1,7 +1,10 @@
 #include "engine/model/rules/RuleLocationFactory.h"
 
+#include "engine/si/tables/NitTable.h"
 #include "engine/si/tables/PatTable.h"
 #include "engine/si/tables/PmtTable.h"
+#include "engine/si/tables/SdtTable.h"
+#include "engine/si/tables/TdtTotTable.h"
 
 namespace orv {
 
@@ -17,6 +20,34 @@ std::unique_ptr<RuleLocation> RuleLocationFactory::forPmt(const PmtTable* pmt) c
     if (pmt == nullptr)
         return nullptr;
     return newRuleLocation(0x02, pmt->getProgramNumber(), pmt->getVersionNumber());
+}
+
+std::unique_ptr<RuleLocation> RuleLocationFactory::forSdt(const SdtTable* sdt) const
+{
+    if (sdt == nullptr)
+        return nullptr;
+    return newRuleLocation(0x42, sdt->getTransportStreamId(), sdt->getVersionNumber());
+}
+
+std::unique_ptr<RuleLocation> RuleLocationFactory::forNit(const NitTable* nit) const
+{
+    if (nit == nullptr)
+        return nullptr;
+    return newRuleLocation(0x40, nit->getNetworkId(), nit->getVersionNumber());
+}
+
+std::unique_ptr<RuleLocation> RuleLocationFactory::forBat(const BatTable* bat) const
+{
+    if (bat == nullptr)
+        return nullptr;
+    return newRuleLocation(0x4A, bat->getBouquetId(), bat->getVersionNumber());
+}
+
+std::unique_ptr<RuleLocation> RuleLocationFactory::forTimeTable(const TdtTotTable* table) const
+{
+    if (table == nullptr)
+        return nullptr;
+    return newRuleLocation(table->getTableId(), 0, 0);
 }
 
 std::unique_ptr<RuleLocationFactory> newRuleLocationFactory()

@@ -8,18 +8,29 @@ namespace orv {
 
 class PatTable;
 class PmtTable;
+class SdtTable;
+class NitTable;
+class BatTable;
+class TdtTotTable;
 
-// Makes the location of each table kind a table rule checks; each location belongs to the caller.
-// The other kinds follow the same pattern once their table objects exist: SDT 0x42 (actual and
-// other) by transport_stream_id, NIT 0x40 by network_id, BAT 0x4A by bouquet_id, RCT 0x76 by the
-// requested program number, TDT/TOT by their own table_id with id and version 0, EIT 0x4E
-// (present/following) or 0x50 (schedule) by service_id with version 0. CAT and AIT get none.
+// Makes the location of each table kind a table rule checks; each location belongs to the caller;
+// null for a null table. CAT and AIT get none. The RCT (0x76, the requested program number) and
+// the EIT (0x4E present/following or 0x50 schedule, by service_id, version 0) follow the same
+// pattern once their table objects exist.
 class RuleLocationFactory {
 public:
     // table_id 0x00, transport_stream_id, version_number.
     std::unique_ptr<RuleLocation> forPat(const PatTable* pat) const;
     // table_id 0x02, program_number, version_number.
     std::unique_ptr<RuleLocation> forPmt(const PmtTable* pmt) const;
+    // table_id 0x42 (an SDT other too), transport_stream_id, version_number.
+    std::unique_ptr<RuleLocation> forSdt(const SdtTable* sdt) const;
+    // table_id 0x40 (a NIT other too), network_id, version_number.
+    std::unique_ptr<RuleLocation> forNit(const NitTable* nit) const;
+    // table_id 0x4A, bouquet_id, version_number.
+    std::unique_ptr<RuleLocation> forBat(const BatTable* bat) const;
+    // The table's own table_id (0x70 or 0x73), id 0, version 0.
+    std::unique_ptr<RuleLocation> forTimeTable(const TdtTotTable* table) const;
 };
 
 std::unique_ptr<RuleLocationFactory> newRuleLocationFactory();

@@ -8,13 +8,28 @@
 #include "engine/model/rules/descriptors/UncheckedDescriptorRule.h"
 #include "engine/model/rules/descriptors/UndefinedPrivateDescriptorRule.h"
 #include "engine/model/rules/tables/PATRule.h"
+#include "engine/model/rules/tables/NITRule.h"
 #include "engine/model/rules/tables/PMTRule.h"
+#include "engine/model/rules/tables/SDTRule.h"
+#include "engine/model/rules/tables/TimeTableRule.h"
 #include "engine/si/descriptors/DescriptorAccessor.h"
 #include "engine/si/registry/DvbRegistry.h"
 
 namespace orv {
 
 namespace {
+
+// A table rule with its own location from `locate`; null without a table or a location.
+template <class Rule, class Table, class Locate>
+SIRulePtr makeTableRule(Table* table, Locate&& locate, SIRuleFactory& factory)
+{
+    if (table == nullptr)
+        return nullptr;
+    std::unique_ptr<RuleLocation> location = locate(table);
+    if (!location)
+        return nullptr;
+    return std::make_unique<Rule>(*table, std::move(location), factory);
+}
 
 DescriptorRuleMaker typedRuleMaker(DescriptorKind kind)
 {
@@ -48,12 +63,28 @@ SIRulePtr SIRuleFactory::newPATRule(PatTable* pat)
 
 SIRulePtr SIRuleFactory::newPMTRule(PmtTable* pmt)
 {
-    if (pmt == nullptr)
-        return nullptr;
-    auto location = locationFactory_->forPmt(pmt);
-    if (!location)
-        return nullptr;
-    return std::make_unique<PMTRule>(*pmt, std::move(location), *this);
+    return makeTableRule<PMTRule>(pmt, [this](PmtTable* t) { return locationFactory_->forPmt(t); }, *this);
+}
+
+SIRulePtr SIRuleFactory::newSDTRule(SdtTable* sdt)
+{
+    return makeTableRule<SDTRule>(sdt, [this](SdtTable* t) { return locationFactory_->forSdt(t); }, *this);
+}
+
+SIRulePtr SIRuleFactory::newNITRule(NitTable* nit)
+{
+    return makeTableRule<NITRule>(nit, [this](NitTable* t) { return locationFactory_->forNit(t); }, *this);
+}
+
+SIRulePtr SIRuleFactory::newBATRule(BatTable* bat)
+{
+    return makeTableRule<BATRule>(bat, [this](BatTable* t) { return locationFactory_->forBat(t); }, *this);
+}
+
+SIRulePtr SIRuleFactory::newTimeTableRule(TdtTotTable* table)
+{
+    return makeTableRule<TimeTableRule>(table, [this](TdtTotTable* t) { return locationFactory_->forTimeTable(t); },
+                                        *this);
 }
 
 SIRulePtr SIRuleFactory::newDescriptorLoopRule(RuleLocation* location, DescriptorIterator* iterator)

@@ -7,12 +7,16 @@
 
 namespace orv {
 
+class BatTable;
 class CatTable;
 class DescriptorAccessor;
 class DescriptorIterator;
 class DvbRegistry;
 class PatTable;
+class NitTable;
 class PmtTable;
+class SdtTable;
+class TdtTotTable;
 class RuleLocation;
 class RuleLocationFactory;
 class SITableStore;
@@ -23,9 +27,9 @@ class TableRepetitionMonitor;
 // caller and is checked once. A "new" operation gives null when its input is missing or the
 // kind has no rule.
 //
-// The SDT, NIT, BAT, RCT, time table and EIT rules are made here too once their table objects
-// exist, each with a location from the location factory, this factory, the registry and the store
-// (the EIT rule also with the repetition monitor).
+// The RCT and EIT rules are made here too once their table objects exist, each with a location
+// from the location factory, this factory, the registry and the store (the EIT rule also with the
+// repetition monitor).
 class SIRuleFactory {
 public:
     // Store and repetition monitor borrowed (either may be null).
@@ -38,6 +42,13 @@ public:
     // The CAT has no rule.
     SIRulePtr newCATRule(CatTable*) { return nullptr; }
     SIRulePtr newPMTRule(PmtTable* pmt);
+    // SDT actual and other.
+    SIRulePtr newSDTRule(SdtTable* sdt);
+    // NIT actual and other.
+    SIRulePtr newNITRule(NitTable* nit);
+    SIRulePtr newBATRule(BatTable* bat);
+    // TDT or TOT.
+    SIRulePtr newTimeTableRule(TdtTotTable* table);
     // The descriptor loop rule over one loop of a table, at the table rule's location.
     SIRulePtr newDescriptorLoopRule(RuleLocation* location, DescriptorIterator* iterator);
     // The rule of one descriptor (see chooseDescriptorRule); null when it has none.

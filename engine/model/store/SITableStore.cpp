@@ -1,8 +1,11 @@
 #include "engine/model/store/SITableStore.h"
 
 #include "engine/si/tables/CatTable.h"
+#include "engine/si/tables/NitTable.h"
 #include "engine/si/tables/PatTable.h"
 #include "engine/si/tables/PmtTable.h"
+#include "engine/si/tables/SdtTable.h"
+#include "engine/si/tables/TdtTotTable.h"
 
 namespace orv {
 
@@ -20,6 +23,22 @@ std::unique_ptr<Table> cloneOf(const Table& table)
     return std::unique_ptr<Table>(typed);
 }
 
+// Keeps a clone of `table` under `key`, releasing the one kept there before.
+template <class Table>
+void keep(std::map<uint16_t, std::unique_ptr<Table>>& tables, uint16_t key, const Table& table)
+{
+    tables.erase(key);
+    if (auto copy = cloneOf(table))
+        tables.emplace(key, std::move(copy));
+}
+
+template <class Table>
+Table* find(const std::map<uint16_t, std::unique_ptr<Table>>& tables, uint16_t key)
+{
+    auto found = tables.find(key);
+    return found == tables.end() ? nullptr : found->second.get();
+}
+
 }  // namespace
 
 SITableStore::SITableStore(PidStatistics* pidStatistics, ModelBuilderMakers builders, StoreCollectors collectors)
@@ -31,10 +50,20 @@ SITableStore::~SITableStore() = default;
 
 void SITableStore::clear()
 {
+    nits_.clear();
     pmts_.clear();
+    sdts_.clear();
+    bats_.clear();
     pat_.reset();
     cat_.reset();
+    tdt_.reset();
+    tot_.reset();
+    // Nothing of this input may stand for the next one's actual tables.
     patTransportStreamId_ = 0;
+    hasActualSdt_ = false;
+    actualTransportStreamId_ = 0;
+    hasActualNit_ = false;
+    actualNetworkId_ = 0;
     if (collectors_.events)
         collectors_.events->clear();
     if (collectors_.crids)
@@ -62,22 +91,100 @@ void SITableStore::storePmt(const PmtTable* pmt)
 {
     if (pmt == nullptr)
         return;
-    const uint16_t key = pmt->getProgramNumber();
-    pmts_.erase(key);
-    if (auto copy = cloneOf(*pmt))
-        pmts_.emplace(key, std::move(copy));
+    keep(pmts_, pmt->getProgramNumber(), *pmt);
 }
 
 PmtTable* SITableStore::findPmt(uint16_t programNumber) const
 {
-    auto found = pmts_.find(programNumber);
-    return found == pmts_.end() ? nullptr : found->second.get();
+    return find(pmts_, programNumber);
+}
+
+void SITableStore::storeSdt(const SdtTable* sdt)
+{
+    if (sdt == nullptr)
+        return;
+    const uint16_t key = sdt->getTransportStreamId();
+    if (sdt->getTableId() == 0x42) {
+        hasActualSdt_ = true;
+        actualTransportStreamId_ = key;
+    }
+    keep(sdts_, key, *sdt);
+    if (collectors_.crids)
+        collectors_.crids->collectSdtAuthorities(sdt);
+}
+
+SdtTable* SITableStore::findSdt(uint16_t transportStreamId) const
+{
+    return find(sdts_, transportStreamId);
+}
+
+SdtTable* SITableStore::getActualSdt() const
+{
+    return hasActualSdt_ ? find(sdts_, actualTransportStreamId_) : nullptr;
+}
+
+void SITableStore::storeNit(const NitTable* nit)
+{
+    if (nit == nullptr)
+        return;
+    const uint16_t key = nit->getNetworkId();
+    if (nit->getTableId() == 0x40) {
+        hasActualNit_ = true;
+        actualNetworkId_ = key;
+    }
+    keep(nits_, key, *nit);
+    if (collectors_.crids)
+        collectors_.crids->collectNitAuthorities(nit);
+}
+
+NitTable* SITableStore::findNit(uint16_t networkId) const
+{
+    return find(nits_, networkId);
+}
+
+NitTable* SITableStore::getActualNit() const
+{
+    return hasActualNit_ ? find(nits_, actualNetworkId_) : nullptr;
+}
+
+void SITableStore::storeBat(const BatTable* bat)
+{
+    if (bat == nullptr)
+        return;
+    keep(bats_, bat->getBouquetId(), *bat);
+    if (collectors_.crids)
+        collectors_.crids->collectBatAuthorities(bat);
+}
+
+BatTable* SITableStore::findBat(uint16_t bouquetId) const
+{
+    return find(bats_, bouquetId);
+}
+
+void SITableStore::storeTimeTable(const TdtTotTable* table)
+{
+    if (table == nullptr)
+        return;
+    if (table->getTableId() == TdtTotTable::kTableIdTdt)
+        tdt_ = cloneOf(*table);
+    else if (table->getTableId() == TdtTotTable::kTableIdTot)
+        tot_ = cloneOf(*table);
 }
 
 void SITableStore::feedPmts(ModelBuilder& builder, uint16_t transportStreamId) const
 {
     for (const auto& [programNumber, pmt] : pmts_)
         builder.addPmt(transportStreamId, pmt.get());
+}
+
+void SITableStore::feedServiceInformation(ModelBuilder& builder) const
+{
+    for (const auto& [key, sdt] : sdts_)
+        builder.addSdt(sdt.get());
+    for (const auto& [key, nit] : nits_)
+        builder.addNit(nit.get());
+    for (const auto& [key, bat] : bats_)
+        builder.addBat(bat.get());
 }
 
 std::unique_ptr<PidUsageMap> SITableStore::buildPidUsage()
@@ -88,7 +195,10 @@ std::unique_ptr<PidUsageMap> SITableStore::buildPidUsage()
     builder->reset();
     builder->addPat(pat_.get());
     builder->addCat(cat_.get());
+    builder->addTimeTable(tdt_.get());
+    builder->addTimeTable(tot_.get());
     feedPmts(*builder, 0);
+    feedServiceInformation(*builder);
     return builder->takeMap();
 }
 
@@ -99,6 +209,10 @@ std::unique_ptr<ProgramList> SITableStore::buildProgramList()
     if (!builder)
         return nullptr;
     builder->reset();
+    if (SdtTable* sdt = getActualSdt())
+        builder->addSdt(sdt);
+    if (NitTable* nit = getActualNit())
+        builder->addNit(nit);
     feedPmts(*builder, patTransportStreamId_);
     return builder->takeList();
 }
@@ -111,6 +225,7 @@ std::unique_ptr<NetworkList> SITableStore::buildNetworkList()
         return nullptr;
     builder->reset();
     builder->addPat(pat_.get());
+    feedServiceInformation(*builder);
     feedPmts(*builder, patTransportStreamId_);
     return builder->takeList();
 }

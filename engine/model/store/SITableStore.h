@@ -13,6 +13,10 @@ namespace orv {
 class PatTable;
 class CatTable;
 class PmtTable;
+class SdtTable;
+class NitTable;
+class BatTable;
+class TdtTotTable;
 class PidStatistics;
 
 // The latest table of every kind of one input, as private clones, for the rules (which compare a
@@ -23,10 +27,8 @@ class PidStatistics;
 // One store per engine, made by the coordinator. No lock: table events ("Searcher") and the start
 // and end of an input ("ScanRunner") never overlap.
 //
-// SDT (by transport_stream_id, with the actual-SDT mark), NIT (by network_id, with the actual-NIT
-// mark), BAT (by bouquet_id), TDT and TOT are kept the same way once their table objects exist;
-// EITs go to the event store and the CRID collector and RCTs to the image icon collector, never
-// kept here.
+// EITs are to go to the event store and the CRID collector and RCTs to the image icon collector
+// once their table objects exist; neither is kept here.
 class SITableStore {
 public:
     SITableStore(PidStatistics* pidStatistics, ModelBuilderMakers builders = {}, StoreCollectors collectors = {});
@@ -50,6 +52,23 @@ public:
     void storePmt(const PmtTable* pmt);
     PmtTable* findPmt(uint16_t programNumber) const;
     size_t getPmtCount() const { return pmts_.size(); }
+    // Kept under its transport_stream_id (an SDT actual and an SDT other of one transport stream
+    // share the place); an SDT actual marks its transport stream as the actual one. The SDT is
+    // also handed to the CRID collector for its default authorities.
+    void storeSdt(const SdtTable* sdt);
+    SdtTable* findSdt(uint16_t transportStreamId) const;
+    // The SDT kept under the actual transport stream's id, or null while no SDT actual came.
+    SdtTable* getActualSdt() const;
+    // Kept under its network_id, marked as above with a NIT actual; to the CRID collector too.
+    void storeNit(const NitTable* nit);
+    NitTable* findNit(uint16_t networkId) const;
+    NitTable* getActualNit() const;
+    void storeBat(const BatTable* bat);
+    BatTable* findBat(uint16_t bouquetId) const;
+    // A TDT (0x70) or TOT (0x73) replaces the kept one of its table_id; others are ignored.
+    void storeTimeTable(const TdtTotTable* table);
+    TdtTotTable* getTdt() const { return tdt_.get(); }
+    TdtTotTable* getTot() const { return tot_.get(); }
 
     // The model of the input; each result belongs to the caller, null when its builder cannot be
     // made. Every kept table is fed, in key order.
@@ -68,6 +87,8 @@ public:
 private:
     // Feeds the kept PMTs to a builder.
     void feedPmts(ModelBuilder& builder, uint16_t transportStreamId) const;
+    // Feeds every kept SDT, NIT and BAT (each in key order) to a builder.
+    void feedServiceInformation(ModelBuilder& builder) const;
 
     PidStatistics* pidStatistics_;
     ModelBuilderMakers builders_;
@@ -77,6 +98,15 @@ private:
     std::unique_ptr<PatTable> pat_;
     std::unique_ptr<CatTable> cat_;
     std::map<uint16_t, std::unique_ptr<PmtTable>> pmts_;
+    std::map<uint16_t, std::unique_ptr<SdtTable>> sdts_;
+    std::map<uint16_t, std::unique_ptr<NitTable>> nits_;
+    std::map<uint16_t, std::unique_ptr<BatTable>> bats_;
+    std::unique_ptr<TdtTotTable> tdt_;
+    std::unique_ptr<TdtTotTable> tot_;
+    bool hasActualSdt_ = false;
+    uint16_t actualTransportStreamId_ = 0;
+    bool hasActualNit_ = false;
+    uint16_t actualNetworkId_ = 0;
 };
 
 std::unique_ptr<SITableStore> newSITableStore(PidStatistics* pidStatistics);

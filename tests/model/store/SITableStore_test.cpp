@@ -47,7 +47,7 @@ public:
     void addSdt(const SdtTable*) override { log_.calls.push_back("sdt"); }
     void addNit(const NitTable*) override { log_.calls.push_back("nit"); }
     void addBat(const BatTable*) override { log_.calls.push_back("bat"); }
-    void addTimeTable(const TdtTotTable*) override { log_.calls.push_back("time"); }
+    void addTimeTable(const TdtTotTable*) override { log_.calls.push_back("time"); }  // null or not
 
 protected:
     FeedLog& log_;
@@ -158,10 +158,10 @@ TEST(SITableStore, BuildersAreFedEveryKeptTableInKeyOrder)
     EXPECT_EQ(programs.calls[200], "pmt 68 200");
 
     ASSERT_NE(store.buildPidUsage(), nullptr);
-    ASSERT_GE(usage.calls.size(), 4u);
-    EXPECT_EQ((std::vector<std::string>(usage.calls.begin(), usage.calls.begin() + 4)),
-              (std::vector<std::string>{"reset", "pat", "cat:null", "pmt 0 1"}));
-    EXPECT_EQ(usage.calls.size(), 203u);
+    ASSERT_GE(usage.calls.size(), 6u);
+    EXPECT_EQ((std::vector<std::string>(usage.calls.begin(), usage.calls.begin() + 6)),
+              (std::vector<std::string>{"reset", "pat", "cat:null", "time", "time", "pmt 0 1"}));
+    EXPECT_EQ(usage.calls.size(), 205u);  // the two time tables (none kept) and 200 PMTs
 
     // No maker: no model, which the readers take as an empty one.
     EXPECT_EQ(store.buildNetworkList(), nullptr);
