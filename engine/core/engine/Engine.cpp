@@ -13,6 +13,7 @@
 #include "engine/core/scan/ScanEventQueue.h"
 #include "engine/core/scan/Scanner.h"
 #include "engine/core/scan/TsInputChain.h"
+#include "engine/core/sicache/SiSide.h"
 #include "engine/core/sicache/SIDatabase.h"
 
 namespace orv {
@@ -84,7 +85,9 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
                                                 nullptr, nullptr);
     // 16. Stream-handler factory (tsInputChain, platform, sectionRecordList, outputFolders,
     //     violationSink), with the PID filter manager, filter facility, receiver profile,
-    //     SI database and SI cache: streamHandlerFactory_.
+    //     SI database and SI cache: streamHandlerFactory_. Its SI side is built here.
+    if (options.siDatabase == nullptr)
+        siSide_ = makeComponent<SiSide>(tsInputChain_.get(), platform_.get(), sectionRecordList_.get());
     // 17. SI export (settings, outputFolders): siExport_.
     // 18. The engine's own tree view writing the SI tree as XML (outputFolders): namedXmlDocFactory_.
     siTreeView_ = viewManager->getTreeView("SITABLES");                            // 19
@@ -101,7 +104,7 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     scanItems_[1] = options.tableListeners[1];  // SI tree report
     scanItemCount_ = 2;
     // 28. The stream-handler factory's SI database.
-    siDatabase_ = options.siDatabase;
+    siDatabase_ = options.siDatabase != nullptr ? options.siDatabase : (siSide_ ? siSide_->database() : nullptr);
     // 29. Scanner (tsInputChain, platform, siDatabase, settings, scanItems).
     scanner_ = makeComponent<Scanner>(tsInputChain_->getFrontendAdapter(), platform_.get(), siDatabase_,
                                       settings_.get(), std::span<SITableListener* const>(scanItems_, scanItemCount_));

@@ -36,6 +36,7 @@ class HiddenPidTracker;
 class ListReportManager;
 class SIReportCoordinator;
 class SIDatabase;
+class SiSide;
 class Scanner;
 class ScanEventQueue;
 class SITableListener;
@@ -180,6 +181,9 @@ private:
     Component<ViolationSink> violationSink_ = noComponent<ViolationSink>();
     Component<TsInputChain> tsInputChain_ = noComponent<TsInputChain>();
     Component<StreamHandlerFactory> streamHandlerFactory_ = noComponent<StreamHandlerFactory>();
+    // The filter layer and SI side the stream-handler factory builds (PID filter manager, filter
+    // facility, receiver profile, SI database and cache).
+    Component<SiSide> siSide_ = noComponent<SiSide>();
     Component<SIExport> siExport_ = noComponent<SIExport>();
     Component<NamedXmlDocFactory> namedXmlDocFactory_ = noComponent<NamedXmlDocFactory>();
     SITreeView* siTreeView_ = nullptr;  // "SITABLES", the caller's tree view

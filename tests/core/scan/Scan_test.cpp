@@ -264,6 +264,12 @@ TEST(Scan, AnAbortAtAnyPointEndsTheScanAsAborted)
             if (!aborter.joinable())
                 aborter = std::thread([&] { abortResult = engine->abort(); });
         };
+        // An abort started from a progress event lands before the input ends: the scan waits for
+        // it there (an abort after the scan is over is refused, which is not the case tested).
+        rig.coordinator.hook = [&](const std::string& what) {
+            if (what == "onEnd" && aborter.joinable())
+                aborter.join();
+        };
         switch (c.point) {
         case AbortPoint::BeforeTheReader:
             rig.coordinator.hook = [&](const std::string& what) {
@@ -398,6 +404,88 @@ TEST(Scan, ARealCaptureIsReadToTheEnd)
     PacketRingBuffer* ring = rig.engine->tsInputChain()->packetRing();
     EXPECT_EQ(ring->packetsDelivered(), 4000);
     EXPECT_EQ(ring->syncLosses(), 0);
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+// The engine's own SI side (PID filter manager, SI cache and database) between the
+// demultiplexer and the searcher.
+struct RealSiRig {
+    RealSiRig()
+    {
+        EngineOptions options;
+        options.freeSpaceQuery = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
+        options.tableListeners[0] = &coordinator;
+        options.tableListeners[1] = &treeReport;
+        engine = std::make_unique<Engine>(&views, options);
+    }
+    test::RecordingViewManager views;
+    RecordingTableListener coordinator;
+    RecordingTableListener treeReport;
+    std::unique_ptr<Engine> engine;
+};
+
+TEST(ScanWithTheSiCache, TablesOfTheFileReachTheListeners)
+{
+    // Production timings: the SI side's waits are back-pressure, not polls, and a scan that ends
+    // by an ordered drain never sits out a time limit.
+    test::TempFile file("scan-si.ts");
+    test::TsBuilder builder;
+    // PAT and PMT repeat, as in a broadcast.
+    for (int i = 0; i < 20; ++i) {
+        builder.section(0x0000, test::pat(1, {{0, 0x10}, {1, 0x100}}));
+        builder.section(0x0100, test::pmt(1, 0x101, {}, {{0x02, 0x101}}));
+        builder.nullPackets(50);
+    }
+    const std::string path = builder.writeFile(file.path());
+    RealSiRig rig;
+    ASSERT_EQ(rig.engine->addInputFile(path.c_str()), 0);
+    RecordingScanEvents events;
+    EXPECT_EQ(rig.engine->doScan(&events), 1);
+    const auto names = rig.coordinator.names();
+    ASSERT_GE(names.size(), 4u) << testing::PrintToString(names);
+    EXPECT_EQ(names[0], "reset");
+    EXPECT_EQ(names[1], "onInput:" + path);
+    EXPECT_EQ(names[names.size() - 2], "onEnd");
+    EXPECT_EQ(names.back(), "finish");
+    EXPECT_NE(std::find(names.begin(), names.end(), "onPAT:1"), names.end()) << testing::PrintToString(names);
+    // (Whether the PMT arrives depends on timing: see below.)
+    EXPECT_EQ(rig.treeReport.names(), names);
+    EXPECT_FALSE(rig.coordinator.overlapped());
+}
+
+// The fixed tables are the same on every run. (Which PMTs arrive still depends on timing: a PMT's
+// filter opens only when its PAT has reached the searcher, by which time the reader may have passed
+// the PMT's last repetition in a short capture.)
+TEST(ScanWithTheSiCache, ARealCaptureGivesTheSameFixedTablesOnEveryRun)
+{
+    const std::string path = std::string(ORV_STREAMS_DIR) + "/test-011.ts";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << "no capture at " << path;
+    // Production timings: the SI side's waits are back-pressure, not polls, and a scan that ends
+    // by an ordered drain never sits out a time limit.
+    std::vector<std::string> first;
+    for (int run = 0; run < 3; ++run) {
+        RealSiRig rig;
+        ASSERT_EQ(rig.engine->addInputFile(path.c_str()), 0);
+        RecordingScanEvents events;
+        EXPECT_EQ(rig.engine->doScan(&events), 1);
+        std::vector<std::string> names;
+        for (const std::string& name : rig.coordinator.names())
+            if (name.rfind("onPMT", 0) != 0)
+                names.push_back(name);
+        EXPECT_NE(std::find(names.begin(), names.end(), "onPAT:11"), names.end()) << testing::PrintToString(names);
+        EXPECT_NE(std::find(names.begin(), names.end(), "onCAT"), names.end());
+        EXPECT_EQ(names.back(), "finish");
+        if (run == 0)
+            first = names;
+        else
+            EXPECT_EQ(names, first) << "run " << run;
+    }
 }
 
 }  // namespace
