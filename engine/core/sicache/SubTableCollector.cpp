@@ -1,5 +1,6 @@
 #include "engine/core/sicache/SubTableCollector.h"
 
+#include "engine/si/tables/PrivateLookupTable.h"
 #include "engine/si/tables/TableObject.h"
 
 namespace orv {
@@ -107,9 +108,12 @@ bool SubTableCollector::hasTable(uint8_t tableId, int32_t extension)
 std::unique_ptr<TableObject> SubTableCollector::getTable(int32_t extension, uint8_t)
 {
     if (lastTableId_ == 0xD2) {
-        // The private lookup table is built from its two sub-tables together (extensions 0 and
-        // 1); it joins the factory with its table object.
-        return nullptr;
+        // The private lookup table is built from its two sub-tables together (extensions 0 and 1).
+        const CollectedSectionSet* first = findSet(0);
+        const CollectedSectionSet* second = findSet(1);
+        if (first == nullptr || second == nullptr)
+            return nullptr;
+        return newPrivateLookupTable(*first, *second, context_.cache);
     }
     uint32_t key = 0;
     if (!keyFor(lastTableId_, extension, key))
