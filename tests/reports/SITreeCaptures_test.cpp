@@ -144,11 +144,15 @@ TEST(SITreeCaptures, PatAndPmtOfEveryCaptureInWellFormedDocuments) {
 
         const std::string xmlPath = dir.file("si/" + entry.path().filename().string() + ".xml");
         ASSERT_TRUE(testing::isWellFormedXml(xmlPath));
-        if (checked == 0) EXPECT_NE(testing::xmllintStatus(xmlPath), 1);  // the same parser, once
+        if (checked == 0) {
+            EXPECT_NE(testing::xmllintStatus(xmlPath), 1);  // the same parser, once
+        }
         const std::string outline = testing::xmlOutline(xmlPath);
         ASSERT_EQ(treeView.docs.size(), 1u);
         EXPECT_EQ(treeView.docs[0]->outline, outline);
-        for (const std::string& line : expected) EXPECT_NE(outline.find(line), std::string::npos) << line;
+        for (const std::string& line : expected) {
+            EXPECT_NE(outline.find(line), std::string::npos) << line;
+        }
         ++checked;
     }
     EXPECT_GT(checked, 10);

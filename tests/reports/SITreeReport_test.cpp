@@ -129,7 +129,11 @@ TEST_F(SITreeReportTest, ExcludedTablesReachNeitherDocument) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         settings.setCrossCarried(c.crossCarried ? 1 : 0);
-        if (c.batExcluded) settings.disableTableId(0x4A); else settings.enableTableId(0x4A);
+        if (c.batExcluded) {
+            settings.disableTableId(0x4A);
+        } else {
+            settings.enableTableId(0x4A);
+        }
         treeView.docs.clear();
         auto report = makeReport();
         report->onInput("/captures/mux.ts");
@@ -147,8 +151,12 @@ TEST_F(SITreeReportTest, ExcludedTablesReachNeitherDocument) {
         const std::string file = testing::xmlOutline(dir.file("si/mux.ts.xml"));
         ASSERT_EQ(treeView.docs.size(), 1u);
         EXPECT_EQ(treeView.docs[0]->outline, file);
-        for (const std::string& root : c.present) EXPECT_NE(file.find("\n  " + root + "\n"), std::string::npos) << root;
-        for (const std::string& root : c.absent) EXPECT_EQ(file.find("\n  " + root + "\n"), std::string::npos) << root;
+        for (const std::string& root : c.present) {
+            EXPECT_NE(file.find("\n  " + root + "\n"), std::string::npos) << root;
+        }
+        for (const std::string& root : c.absent) {
+            EXPECT_EQ(file.find("\n  " + root + "\n"), std::string::npos) << root;
+        }
     }
 }
 

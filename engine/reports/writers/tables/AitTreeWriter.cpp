@@ -23,12 +23,9 @@ int32_t AitTreeWriter::write(TreeDoc* doc) {
     writeSectionCounts(*doc, table_);
     writeDescriptors(*doc, factory_, kAitTableId, table_.getCommonDescriptorsByTag(-1, -1));
     doc->writeFormattedElement("TotalApplications", "%d", table_.getApplicationCount());
-    doc->startElement(kLoopIcon, 0, "ApplicationInfoLoop");
-    EntryIterator<AitApplication>* applications = table_.getApplicationLoop();
-    while (applications != nullptr && applications->hasNext()) {
-        AitApplication* application = applications->next();
-        if (application == nullptr) continue;
-        doc->startElement(kPlainIcon, 0, "Application");
+    writeEntryLoop(*doc, "ApplicationInfoLoop", "Application", table_.getApplicationLoop(),
+                   [this, doc](AitApplication& entry) {
+        AitApplication* application = &entry;
         doc->writeFormattedElement("OrganisationId", "%s (0x%08X)",
                                    names_->organisationName(application->getOrganisationId()),
                                    static_cast<unsigned>(application->getOrganisationId()));
@@ -37,11 +34,8 @@ int32_t AitTreeWriter::write(TreeDoc* doc) {
                                    names_->applicationControlCodeName(application->getApplicationControlCode()),
                                    application->getApplicationControlCode());
         writeDescriptors(*doc, factory_, kAitTableId, application->getDescriptorsByTag(-1, -1));
-        doc->endElement();
-    }
-    doc->endElement();
-    writeCrc(*doc);
-    doc->endElement();
+    });
+    writeTableEnd(*doc);
     return 1;
 }
 

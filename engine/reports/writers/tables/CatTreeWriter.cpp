@@ -12,8 +12,7 @@ int32_t CatTreeWriter::write(TreeDoc* doc) {
     writeVersion(*doc, table_);
     writeSectionCounts(*doc, table_);
     writeDescriptors(*doc, factory_, 0x01, table_.getDescriptorsByTag(-1, -1));
-    writeCrc(*doc);
-    doc->endElement();
+    writeTableEnd(*doc);
     return 1;
 }
 

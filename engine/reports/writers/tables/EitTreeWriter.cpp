@@ -56,8 +56,7 @@ int32_t EitTreeWriter::write(TreeDoc* doc) {
         if (event != nullptr && names_) writeEvent(*doc, *event);
     }
     doc->endElement();
-    writeCrc(*doc);
-    doc->endElement();
+    writeTableEnd(*doc);
     return 1;
 }
 

@@ -13,19 +13,11 @@ int32_t PatTreeWriter::write(TreeDoc* doc) {
     writeVersion(*doc, table_);
     writeSectionCounts(*doc, table_);
     doc->writeFormattedElement("TotalPrograms", "%d", table_.getProgramCount());
-    doc->startElement(kLoopIcon, 0, "ProgramMaps");
-    EntryIterator<PatProgram>* programs = table_.getProgramLoop();
-    while (programs != nullptr && programs->hasNext()) {
-        const PatProgram* program = programs->next();
-        if (program == nullptr) continue;
-        doc->startElement(kPlainIcon, 0, "Map");
-        doc->writeFormattedElement("ProgramNumber", "%d", program->getProgramNumber());
-        doc->writeFormattedElement("PID", "0x%X", program->getPid());
-        doc->endElement();
-    }
-    doc->endElement();
-    writeCrc(*doc);
-    doc->endElement();
+    writeEntryLoop(*doc, "ProgramMaps", "Map", table_.getProgramLoop(), [doc](const PatProgram& program) {
+        doc->writeFormattedElement("ProgramNumber", "%d", program.getProgramNumber());
+        doc->writeFormattedElement("PID", "0x%X", program.getPid());
+    });
+    writeTableEnd(*doc);
     return 1;
 }
 

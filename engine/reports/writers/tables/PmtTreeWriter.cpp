@@ -50,8 +50,7 @@ int32_t PmtTreeWriter::write(TreeDoc* doc) {
         doc->endElement();
     }
     doc->endElement();
-    writeCrc(*doc);
-    doc->endElement();
+    writeTableEnd(*doc);
     return 1;
 }
 

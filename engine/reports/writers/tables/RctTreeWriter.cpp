@@ -52,8 +52,7 @@ int32_t RctTreeWriter::write(TreeDoc* doc) {
     }
     doc->endElement();
     writeDescriptors(*doc, factory_, kRctTableId, table_.getDescriptorsByTag(-1, -1));
-    writeCrc(*doc);
-    doc->endElement();
+    writeTableEnd(*doc);
     return 1;
 }
 

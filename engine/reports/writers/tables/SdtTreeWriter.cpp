@@ -21,12 +21,9 @@ int32_t SdtTreeWriter::write(TreeDoc* doc) {
     doc->writeFormattedElement("OriginalNetworkId", "0x%04X", table_.getOriginalNetworkId());
     writeSectionCounts(*doc, table_);
     doc->writeFormattedElement("TotalServices", "%d", table_.getServiceCount());
-    doc->startElement(kLoopIcon, 0, "ServicesLoop");
     EntryIterator<SdtService>* services = names_ ? table_.getServiceLoop() : nullptr;
-    while (services != nullptr && services->hasNext()) {
-        SdtService* service = services->next();
-        if (service == nullptr) continue;
-        doc->startElement(kPlainIcon, 0, "Service");
+    writeEntryLoop(*doc, "ServicesLoop", "Service", services, [this, doc](SdtService& entry) {
+        SdtService* service = &entry;
         doc->writeFormattedElement("ServiceId", "%d", service->getServiceId());
         doc->writeFormattedElement("EITScheduleFlag", "%d", service->getEitScheduleFlag());
         doc->writeFormattedElement("EITpf", "%d", service->getEitPresentFollowingFlag());
@@ -37,11 +34,8 @@ int32_t SdtTreeWriter::write(TreeDoc* doc) {
         doc->writeFormattedElement("FreeCA", "%s (%d)", names_->freeCaModeName(service->getFreeCaMode()),
                                    service->getFreeCaMode());
         writeDescriptors(*doc, factory_, kSdtActualTableId, service->getDescriptorsByTag(-1, -1));
-        doc->endElement();
-    }
-    doc->endElement();
-    writeCrc(*doc);
-    doc->endElement();
+    });
+    writeTableEnd(*doc);
     return 1;
 }
 

@@ -28,6 +28,11 @@ void writeSectionCounts(TreeDoc& doc, const SectionTable& table) {
 
 void writeCrc(TreeDoc& doc) { doc.writeFormattedElement("CRC", "%s", "OK"); }
 
+void writeTableEnd(TreeDoc& doc) {
+    writeCrc(doc);
+    doc.endElement();
+}
+
 const char* trueFalse(bool value) { return value ? "TRUE" : "FALSE"; }
 
 void writeDescriptors(TreeDoc& doc, const SITreeWriterFactory& factory, uint8_t tableId,

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/si/tables/TableObject.h"
 #include "orvane/TreeDoc.h"
 
 namespace orv {
@@ -31,5 +32,24 @@ const char* trueFalse(bool value);
 // One "DescriptorLoop" element (empty without an iterator) for a loop of table tableId.
 void writeDescriptors(TreeDoc& doc, const SITreeWriterFactory& factory, uint8_t tableId,
                       DescriptorIterator* iterator);
+
+// A loop element holding one entry element per entry the iterator yields (null entries are
+// skipped); writeEntry writes an entry's children. A null iterator gives an empty loop.
+template <class Entry, class WriteEntry>
+void writeEntryLoop(TreeDoc& doc, const char* loopName, const char* entryName, EntryIterator<Entry>* entries,
+                    WriteEntry&& writeEntry) {
+    doc.startElement(kLoopIcon, 0, loopName);
+    while (entries != nullptr && entries->hasNext()) {
+        Entry* entry = entries->next();
+        if (entry == nullptr) continue;
+        doc.startElement(kPlainIcon, 0, entryName);
+        writeEntry(*entry);
+        doc.endElement();
+    }
+    doc.endElement();
+}
+
+// "CRC" and the end of the table's root element.
+void writeTableEnd(TreeDoc& doc);
 
 }  // namespace orv

@@ -27,20 +27,13 @@ void writeTransportStreamTable(TreeDoc& doc, const SITreeWriterFactory& factory,
     writeSectionCounts(doc, table);
     writeDescriptors(doc, factory, form.loopTableId, firstLoop);
     doc.writeFormattedElement("TotalTransportStreams", "%d", table.getTransportStreamCount());
-    doc.startElement(kLoopIcon, 0, "TransportStreamLoop");
-    EntryIterator<TransportStreamEntry>* entries = table.getTransportStreamLoop();
-    while (entries != nullptr && entries->hasNext()) {
-        TransportStreamEntry* entry = entries->next();
-        if (entry == nullptr) continue;
-        doc.startElement(kPlainIcon, 0, "TransportStream");
-        doc.writeFormattedElement("TransportStreamId", "0x%04X", entry->getTransportStreamId());
-        doc.writeFormattedElement("OriginalNetworkId", "0x%04X", entry->getOriginalNetworkId());
-        writeDescriptors(doc, factory, form.loopTableId, entry->getDescriptorsByTag(-1, -1));
-        doc.endElement();
-    }
-    doc.endElement();
-    writeCrc(doc);
-    doc.endElement();
+    writeEntryLoop(doc, "TransportStreamLoop", "TransportStream", table.getTransportStreamLoop(),
+                   [&](TransportStreamEntry& entry) {
+                       doc.writeFormattedElement("TransportStreamId", "0x%04X", entry.getTransportStreamId());
+                       doc.writeFormattedElement("OriginalNetworkId", "0x%04X", entry.getOriginalNetworkId());
+                       writeDescriptors(doc, factory, form.loopTableId, entry.getDescriptorsByTag(-1, -1));
+                   });
+    writeTableEnd(doc);
 }
 
 }  // namespace
