@@ -174,15 +174,13 @@ int SIReportCoordinator::onBAT(BatTable* bat)
 
 int SIReportCoordinator::onRCT(RctTable* rct)
 {
-    if (rct != nullptr)
-        count();
+    onSiTable(rct, &SIRuleFactory::newRCTRule, &SITableStore::storeRct);
     return -1;
 }
 
 int SIReportCoordinator::onEIT(EitTable* eit)
 {
-    if (eit != nullptr)
-        count();
+    onSiTable(eit, &SIRuleFactory::newEITRule, &SITableStore::storeEit);
     return -1;
 }
 
@@ -195,8 +193,10 @@ int SIReportCoordinator::onTimeTable(TdtTotTable* table)
 int SIReportCoordinator::onAIT(AitTable* ait)
 {
     // The AIT has no rule and is not stored.
-    if (ait != nullptr)
-        count();
+    if (ait == nullptr)
+        return -1;
+    runRule(ruleFactory_->newAITRule(ait), violationLog_);
+    count();
     return -1;
 }
 

@@ -33,9 +33,6 @@ class ViolationSink;
 //
 // No lock: table events run on "Searcher", onInput and onEnd on "ScanRunner", reset and finish on
 // the caller's scan thread, and these never overlap.
-//
-// The RCT and EIT events are counted; their rules and storage join in as their table objects come
-// (the rule made before the count and run after it, as for the SDT).
 class SIReportCoordinator final : public SITableListener {
 public:
     // Every argument is borrowed and may be null (the step that needs it is then left out). The

@@ -1,8 +1,10 @@
 #include "engine/model/rules/RuleLocationFactory.h"
 
+#include "engine/si/tables/EitTable.h"
 #include "engine/si/tables/NitTable.h"
 #include "engine/si/tables/PatTable.h"
 #include "engine/si/tables/PmtTable.h"
+#include "engine/si/tables/RctTable.h"
 #include "engine/si/tables/SdtTable.h"
 #include "engine/si/tables/TdtTotTable.h"
 
@@ -48,6 +50,20 @@ std::unique_ptr<RuleLocation> RuleLocationFactory::forTimeTable(const TdtTotTabl
     if (table == nullptr)
         return nullptr;
     return newRuleLocation(table->getTableId(), 0, 0);
+}
+
+std::unique_ptr<RuleLocation> RuleLocationFactory::forRct(const RctTable* rct) const
+{
+    if (rct == nullptr)
+        return nullptr;
+    return newRuleLocation(0x76, rct->getProgramNumber(), rct->getVersionNumber());
+}
+
+std::unique_ptr<RuleLocation> RuleLocationFactory::forEit(const EitTable* eit) const
+{
+    if (eit == nullptr)
+        return nullptr;
+    return newRuleLocation(eit->isPresentFollowing() ? 0x4E : 0x50, eit->getServiceId(), 0);
 }
 
 std::unique_ptr<RuleLocationFactory> newRuleLocationFactory()

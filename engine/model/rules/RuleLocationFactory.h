@@ -12,11 +12,11 @@ class SdtTable;
 class NitTable;
 class BatTable;
 class TdtTotTable;
+class RctTable;
+class EitTable;
 
 // Makes the location of each table kind a table rule checks; each location belongs to the caller;
-// null for a null table. CAT and AIT get none. The RCT (0x76, the requested program number) and
-// the EIT (0x4E present/following or 0x50 schedule, by service_id, version 0) follow the same
-// pattern once their table objects exist.
+// null for a null table. CAT and AIT get none.
 class RuleLocationFactory {
 public:
     // table_id 0x00, transport_stream_id, version_number.
@@ -31,6 +31,11 @@ public:
     std::unique_ptr<RuleLocation> forBat(const BatTable* bat) const;
     // The table's own table_id (0x70 or 0x73), id 0, version 0.
     std::unique_ptr<RuleLocation> forTimeTable(const TdtTotTable* table) const;
+    // table_id 0x76, the program number the RCT was requested for, version_number.
+    std::unique_ptr<RuleLocation> forRct(const RctTable* rct) const;
+    // table_id 0x4E (present/following) or 0x50 (schedule), actual and other alike; service_id;
+    // version 0 (the EIT has none of its own; the rule sets each event's).
+    std::unique_ptr<RuleLocation> forEit(const EitTable* eit) const;
 };
 
 std::unique_ptr<RuleLocationFactory> newRuleLocationFactory();

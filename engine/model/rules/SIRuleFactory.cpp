@@ -8,8 +8,10 @@
 #include "engine/model/rules/descriptors/UncheckedDescriptorRule.h"
 #include "engine/model/rules/descriptors/UndefinedPrivateDescriptorRule.h"
 #include "engine/model/rules/tables/PATRule.h"
+#include "engine/model/rules/tables/EITRule.h"
 #include "engine/model/rules/tables/NITRule.h"
 #include "engine/model/rules/tables/PMTRule.h"
+#include "engine/model/rules/tables/RCTRule.h"
 #include "engine/model/rules/tables/SDTRule.h"
 #include "engine/model/rules/tables/TimeTableRule.h"
 #include "engine/si/descriptors/DescriptorAccessor.h"
@@ -85,6 +87,16 @@ SIRulePtr SIRuleFactory::newTimeTableRule(TdtTotTable* table)
 {
     return makeTableRule<TimeTableRule>(table, [this](TdtTotTable* t) { return locationFactory_->forTimeTable(t); },
                                         *this);
+}
+
+SIRulePtr SIRuleFactory::newRCTRule(RctTable* rct)
+{
+    return makeTableRule<RCTRule>(rct, [this](RctTable* t) { return locationFactory_->forRct(t); }, *this);
+}
+
+SIRulePtr SIRuleFactory::newEITRule(EitTable* eit)
+{
+    return makeTableRule<EITRule>(eit, [this](EitTable* t) { return locationFactory_->forEit(t); }, *this);
 }
 
 SIRulePtr SIRuleFactory::newDescriptorLoopRule(RuleLocation* location, DescriptorIterator* iterator)

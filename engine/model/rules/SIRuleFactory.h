@@ -7,8 +7,11 @@
 
 namespace orv {
 
+class AitTable;
 class BatTable;
 class CatTable;
+class EitTable;
+class RctTable;
 class DescriptorAccessor;
 class DescriptorIterator;
 class DvbRegistry;
@@ -27,9 +30,6 @@ class TableRepetitionMonitor;
 // caller and is checked once. A "new" operation gives null when its input is missing or the
 // kind has no rule.
 //
-// The RCT and EIT rules are made here too once their table objects exist, each with a location
-// from the location factory, this factory, the registry and the store (the EIT rule also with the
-// repetition monitor).
 class SIRuleFactory {
 public:
     // Store and repetition monitor borrowed (either may be null).
@@ -49,6 +49,11 @@ public:
     SIRulePtr newBATRule(BatTable* bat);
     // TDT or TOT.
     SIRulePtr newTimeTableRule(TdtTotTable* table);
+    SIRulePtr newRCTRule(RctTable* rct);
+    // EIT present/following and schedule, actual and other.
+    SIRulePtr newEITRule(EitTable* eit);
+    // The AIT has no rule.
+    SIRulePtr newAITRule(AitTable*) { return nullptr; }
     // The descriptor loop rule over one loop of a table, at the table rule's location.
     SIRulePtr newDescriptorLoopRule(RuleLocation* location, DescriptorIterator* iterator);
     // The rule of one descriptor (see chooseDescriptorRule); null when it has none.

@@ -177,6 +177,22 @@ void SITableStore::feedPmts(ModelBuilder& builder, uint16_t transportStreamId) c
         builder.addPmt(transportStreamId, pmt.get());
 }
 
+void SITableStore::storeEit(const EitTable* eit)
+{
+    if (eit == nullptr)
+        return;
+    if (collectors_.events)
+        collectors_.events->addEit(eit);
+    if (collectors_.crids)
+        collectors_.crids->collectEventCrids(eit);
+}
+
+void SITableStore::storeRct(const RctTable* rct)
+{
+    if (rct != nullptr && collectors_.imageIcons)
+        collectors_.imageIcons->addRct(rct);
+}
+
 void SITableStore::feedServiceInformation(ModelBuilder& builder) const
 {
     for (const auto& [key, sdt] : sdts_)

@@ -17,6 +17,8 @@ class SdtTable;
 class NitTable;
 class BatTable;
 class TdtTotTable;
+class EitTable;
+class RctTable;
 class PidStatistics;
 
 // The latest table of every kind of one input, as private clones, for the rules (which compare a
@@ -27,8 +29,8 @@ class PidStatistics;
 // One store per engine, made by the coordinator. No lock: table events ("Searcher") and the start
 // and end of an input ("ScanRunner") never overlap.
 //
-// EITs are to go to the event store and the CRID collector and RCTs to the image icon collector
-// once their table objects exist; neither is kept here.
+// EITs go to the event store and the CRID collector, RCTs to the image icon collector; neither is
+// kept here.
 class SITableStore {
 public:
     SITableStore(PidStatistics* pidStatistics, ModelBuilderMakers builders = {}, StoreCollectors collectors = {});
@@ -69,6 +71,10 @@ public:
     void storeTimeTable(const TdtTotTable* table);
     TdtTotTable* getTdt() const { return tdt_.get(); }
     TdtTotTable* getTot() const { return tot_.get(); }
+    // Not kept: its events to the event store, then its CRIDs to the CRID collector.
+    void storeEit(const EitTable* eit);
+    // Not kept: its links and icons to the image icon collector.
+    void storeRct(const RctTable* rct);
 
     // The model of the input; each result belongs to the caller, null when its builder cannot be
     // made. Every kept table is fed, in key order.
