@@ -39,7 +39,7 @@ class RealScanTest : public QObject {
 private slots:
     void scanOfARealCapture()
     {
-        const QString stream = QStringLiteral(ORV_STREAMS_DIR "/test-018.ts");
+        const QString stream = QStringLiteral(ORV_STREAMS_DIR "/test-108.ts");
         if (!QFile::exists(stream)) {
             QSKIP("the developers' captures are not here");
         }
@@ -65,7 +65,7 @@ private slots:
             // Until the engine wires its SI tree report it writes neither the tree nor the files.
             QSKIP("the engine wrote no SI tree and no SI tree document");
         }
-        QVERIFY2(tree->rootNode()->child(0)->text(0).contains("test-018"),
+        QVERIFY2(tree->rootNode()->child(0)->text(0).contains("test-108"),
                  qPrintable(tree->rootNode()->child(0)->text(0)));
         const QStringList texts = nodeTexts(tree->rootNode());
         QVERIFY2(texts.filter("PAT").size() > 0, qPrintable(texts.mid(0, 20).join(" | ")));
@@ -76,7 +76,7 @@ private slots:
             reports << window->reportList()->topLevelItem(i)->text(0);
         }
         const QString si = docs.filePath("OrvaneDesk/si/");
-        QVERIFY2(reports.filter(QRegularExpression("^" + QRegularExpression::escape(si) + "test-018.*\\.xml$"))
+        QVERIFY2(reports.filter(QRegularExpression("^" + QRegularExpression::escape(si) + "test-108.*\\.xml$"))
                          .size() == 1,
                  qPrintable(reports.join(", ")));
     }
