@@ -15,6 +15,12 @@
 #include "engine/core/scan/TsInputChain.h"
 #include "engine/core/sicache/SiSide.h"
 #include "engine/core/sicache/SIDatabase.h"
+#include "engine/model/SIReportCoordinator.h"
+#include "engine/model/violations/ViolationLog.h"
+#include "engine/model/violations/ViolationSink.h"
+#include "engine/reports/SITreeReport.h"
+#include "engine/reports/tree/NamedXmlDocFactory.h"
+#include "engine/reports/tree/ServiceXmlDocFactory.h"
 
 namespace orv {
 
@@ -77,8 +83,8 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     inputFileList_ = makeComponent<InputFileList>(scanProgress_.get(), nullptr, nullptr);
     sectionRecordList_ = makeComponent<SectionRecordList>();                       // 11
     listViewSet_ = std::make_unique<ListViewSet>(viewManager);                     // 12
-    // 13. Violation log (scanProgress, listViewSet): violationLog_.
-    // 14. Violation sink (violationLog, scanProgress): violationSink_.
+    violationLog_ = adoptComponent(newViolationLog(scanProgress_.get(), listViewSet_.get()));        // 13
+    violationSink_ = adoptComponent(newViolationSink(violationLog_.get(), scanProgress_.get()));     // 14
     // 15. Transport stream input chain (inputFileList, platform, pidStatistics, pcrAnalyser,
     //     repetitionMonitor); its demux read thread and "DemodPoll" start.
     tsInputChain_ = makeComponent<TsInputChain>(inputFileList_.get(), platform_.get(), pidStatistics_.get(),
@@ -89,19 +95,34 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     if (options.siDatabase == nullptr)
         siSide_ = makeComponent<SiSide>(tsInputChain_.get(), platform_.get(), sectionRecordList_.get());
     // 17. SI export (settings, outputFolders): siExport_.
-    // 18. The engine's own tree view writing the SI tree as XML (outputFolders): namedXmlDocFactory_.
+    // 18. The engine's own tree view, writing the SI tree of each input as "<SI folder>/<name>.xml".
+    namedXmlDocFactory_ = adoptComponent(newNamedXmlDocFactory(outputFolders_.get()));
     siTreeView_ = viewManager->getTreeView("SITABLES");                            // 19
-    // 20. Per-service EIT schedule documents (outputFolders): serviceXmlDocFactory_.
-    // 21. SI tree report (settings, {namedXmlDocFactory, siTreeView}, serviceXmlDocFactory): siTreeReport_.
+    serviceXmlDocFactory_ = adoptComponent(newServiceXmlDocFactory(outputFolders_.get()));  // 20
+    // 21. The SI tree report writes the engine's document first, the caller's tree second.
+    SITreeView* const treeViews[] = {namedXmlDocFactory_.get(), siTreeView_};
+    siTreeReport_ = adoptComponent(newSITreeReport(settings_.get(), treeViews, serviceXmlDocFactory_.get()));
     // 22. Component registry (streamHandlerFactory, outputFolders, settings): componentRegistry_.
     // 23. Program extractor (streamHandlerFactory, outputFolders, settings): programExtractor_.
     // 24. Hidden-PID tracker (streamHandlerFactory, pidStatistics, outputFolders, settings): hiddenPidTracker_.
     // 25. List reports (hiddenPidTracker, repetitionMonitor, sectionRecordList, pcrAnalyser,
     //     pidStatistics, violationSink, scanProgress, listViewSet): listReportManager_.
-    // 26. SI report coordinator (with the violation log): coordinator_.
-    // 27. The scan's table listeners: the coordinator first, the SI tree report second.
-    scanItems_[0] = options.tableListeners[0];  // coordinator
-    scanItems_[1] = options.tableListeners[1];  // SI tree report
+    // 26. SI report coordinator; the components it would feed that are not built yet (component
+    //     registry, program extractor, hidden-PID tracker, PCR analyser, repetition monitor, SI
+    //     export, list reports) are left out.
+    coordinator_ = makeComponent<SIReportCoordinator>(
+        violationLog_.get(), pidStatistics_.get(), pcrAnalyser_.get(), nullptr, nullptr, nullptr,
+        outputFolders_.get(), scanProgress_.get(), repetitionMonitor_.get(), siExport_.get(), violationSink_.get(),
+        listReportManager_.get(), settings_.get());
+    // 27. The scan's table listeners: the coordinator first, the SI tree report second (or the
+    //     listeners a test puts in their place).
+    if (options.tableListeners[0] != nullptr || options.tableListeners[1] != nullptr) {
+        scanItems_[0] = options.tableListeners[0];
+        scanItems_[1] = options.tableListeners[1];
+    } else {
+        scanItems_[0] = coordinator_.get();
+        scanItems_[1] = siTreeReport_.get();
+    }
     scanItemCount_ = 2;
     // 28. The stream-handler factory's SI database.
     siDatabase_ = options.siDatabase != nullptr ? options.siDatabase : (siSide_ ? siSide_->database() : nullptr);

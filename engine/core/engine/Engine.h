@@ -58,13 +58,21 @@ Component<T> makeComponent(Args&&... args)
     return Component<T>(new T(std::forward<Args>(args)...), [](T* p) { delete p; });
 }
 
+// Takes over a component its area's factory made (null stays null).
+template <class T>
+Component<T> adoptComponent(std::unique_ptr<T> owned)
+{
+    return Component<T>(owned.release(), [](T* p) { delete p; });
+}
+
 // Table_id a caller's table name stands for: "bat"/"BAT" 0x4A, "eitpf"/"EITPF"
 // 0x4E, "sdt"/"SDT" 0x46, "eitsch"/"EITSCH" 0x50, anything else (and null) 0xFF,
 // which no table carries.
 uint8_t tableIdFromName(const char* name);
 
 // Options of an engine built for tests: where free space comes from, and an SI database and table
-// listeners that stand in for the engine's own where it has none.
+// listeners that stand in for the engine's own. When either listener is given, both places take
+// the options' listeners (a null one stays empty) in place of the coordinator and the SI tree report.
 struct EngineOptions {
     DiskSpaceMonitor::FreeSpaceQuery freeSpaceQuery = DiskSpaceMonitor::statvfsFreeBytes;
     SIDatabase* siDatabase = nullptr;
@@ -147,6 +155,11 @@ public:
     bool hasInputFileList() const { return inputFileList_ != nullptr; }
     bool hasListReportManager() const { return listReportManager_ != nullptr; }
     bool hasCoordinator() const { return coordinator_ != nullptr; }
+    bool hasSITreeReport() const { return siTreeReport_ != nullptr; }
+    SITableListener* scanItem(int32_t index) const
+    {
+        return index >= 0 && index < scanItemCount_ ? scanItems_[index] : nullptr;
+    }
     int32_t scanItemCount() const { return scanItemCount_; }
     InputFileList* inputFileList() { return inputFileList_.get(); }
     TsInputChain* tsInputChain() { return tsInputChain_.get(); }

@@ -216,7 +216,8 @@ TEST(EngineCreation, AsksForEveryViewByNameInOrderAndLeavesLaterComponentsAbsent
     EXPECT_TRUE(engine.hasInputFileList());
     EXPECT_FALSE(engine.hasStreamHandlerFactory());
     EXPECT_FALSE(engine.hasListReportManager());
-    EXPECT_FALSE(engine.hasCoordinator());
+    EXPECT_TRUE(engine.hasCoordinator());
+    EXPECT_TRUE(engine.hasSITreeReport());
     EXPECT_TRUE(engine.hasScanner());
     EXPECT_EQ(engine.scanItemCount(), 2);
 

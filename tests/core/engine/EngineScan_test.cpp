@@ -1,0 +1,252 @@
+// A real capture scanned by the engine as the caller builds it: the SI report coordinator and the
+// SI tree report receive the tables, the SI tree document is written into the SI folder, and the
+// compliance lists reach the caller's views.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TempFolder.h"
+#include "engine/core/engine/Engine.h"
+#include "engine/core/engine/ScanEventListener.h"
+#include "orvane/TreeDoc.h"
+#include "orvane/Views.h"
+
+namespace orv {
+namespace {
+
+// Counts what the engine writes into the caller's tree; the document is freed by its release.
+struct TreeRecord {
+    std::mutex lock;
+    std::vector<std::string> documents;
+    int startElements = 0;
+    int endElements = 0;
+    int released = 0;
+    std::vector<std::string> topElements;  // children of the root
+};
+
+class RecordingTreeDoc final : public TreeDoc {
+public:
+    explicit RecordingTreeDoc(TreeRecord& record) : record_(record) {}
+    bool startElement(int32_t, uint32_t, const char* tagName) override
+    {
+        std::lock_guard<std::mutex> guard(record_.lock);
+        ++record_.startElements;
+        if (depth_ == 1)
+            record_.topElements.emplace_back(tagName);
+        ++depth_;
+        return true;
+    }
+    bool writeComment(const char*) override { return true; }
+    bool writeAttribute(const char*, const char*) override { return true; }
+    bool writeNumericAttribute(const char*, int32_t) override { return true; }
+    bool writeFormattedElement(const char*, const char*, ...) override { return true; }
+    bool writeStringUtf8Element(const char*, const char*, uint16_t) override { return true; }
+    bool writeHex(const char*, const uint8_t*, int32_t, int32_t) override { return true; }
+    bool writeHexDump(const char*, const uint8_t*, int32_t, int32_t) override { return true; }
+    bool endElement() override
+    {
+        std::lock_guard<std::mutex> guard(record_.lock);
+        ++record_.endElements;
+        --depth_;
+        return true;
+    }
+    void release() override
+    {
+        {
+            std::lock_guard<std::mutex> guard(record_.lock);
+            ++record_.released;
+        }
+        delete this;
+    }
+
+private:
+    TreeRecord& record_;
+    int depth_ = 0;
+};
+
+class RecordingTreeView final : public SITreeView {
+public:
+    TreeDoc* createDocument(const char* name) override
+    {
+        {
+            std::lock_guard<std::mutex> guard(record.lock);
+            record.documents.emplace_back(name != nullptr ? name : "");
+        }
+        return new RecordingTreeDoc(record);
+    }
+    int32_t release() override { return 0; }
+    TreeRecord record;
+};
+
+class RecordingItem final : public SIListViewItem {
+public:
+    void add(const char* text) override { cells.emplace_back(text != nullptr ? text : ""); }
+    void addUtf8(const char* data, uint32_t numBytes) override { cells.emplace_back(data, numBytes); }
+    void set_priority(uint8_t value) override { priority = value; }
+    void set_icon(int32_t) override {}
+    void setUniqueKey(uint32_t) override {}
+    void item_release() override {}
+    std::vector<std::string> cells;
+    uint8_t priority = 0;
+};
+
+// Keeps every item it hands out (added or not) and the rows added, under one lock, as rows come
+// from several engine threads.
+class RecordingListView final : public SIListView {
+public:
+    int32_t addColumn(const char* name) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        columns.emplace_back(name);
+        return 0;
+    }
+    void clear() override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        rows.clear();
+    }
+    SIListViewItem* newItem(const char*) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        items.push_back(std::make_unique<RecordingItem>());
+        return items.back().get();
+    }
+    int32_t add(SIListViewItem* item) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        rows.push_back(static_cast<RecordingItem*>(item));
+        return 0;
+    }
+    int32_t addTo(SIListViewItem* item, int32_t) override { return add(item); }
+    void save() override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        ++saves;
+    }
+    std::mutex lock;
+    std::vector<std::string> columns;
+    std::vector<std::unique_ptr<RecordingItem>> items;
+    std::vector<RecordingItem*> rows;
+    int saves = 0;
+};
+
+class NoHistogramView final : public SIHistogramView {
+public:
+    SIHistogramChart* createHistogramChart(const char*, uint32_t) override { return nullptr; }
+    int32_t release() override { return 0; }
+};
+
+class RecordingViewManager final : public SIViewManager {
+public:
+    SITreeView* getTreeView(const char*) override { return &tree; }
+    SIListView* getListView(const char* viewName) override
+    {
+        auto& view = lists[viewName];
+        if (!view)
+            view = std::make_unique<RecordingListView>();
+        return view.get();
+    }
+    SIHistogramView* getHistogramView(const char*) override { return &histogram; }
+    RecordingTreeView tree;
+    std::map<std::string, std::unique_ptr<RecordingListView>> lists;
+    NoHistogramView histogram;
+};
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(EngineScan, ARealCaptureReachesTheCoordinatorAndTheSITreeDocument)
+{
+    const std::string capture = std::string(ORV_STREAMS_DIR) + "/test-108.ts";
+    if (!std::filesystem::exists(capture))
+        GTEST_SKIP() << "no capture at " << capture;
+    test::TempFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string siFolder = folder.path() + "/si";
+    std::filesystem::create_directories(siFolder);
+
+    RecordingViewManager views;
+    EngineOptions options;
+    options.freeSpaceQuery = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
+    Engine built(&views, options);
+    Orvane& engine = built;
+    ASSERT_TRUE(built.hasCoordinator());
+    ASSERT_TRUE(built.hasSITreeReport());
+    ASSERT_EQ(built.scanItemCount(), 2);
+    EXPECT_NE(built.scanItem(0), nullptr);
+    EXPECT_NE(built.scanItem(1), nullptr);
+    EXPECT_NE(built.scanItem(0), built.scanItem(1));
+
+    ASSERT_EQ(engine.setSIFolder(siFolder.c_str()), 0);
+    ASSERT_EQ(engine.setReportFolder(folder.path().c_str()), 0);
+    ASSERT_EQ(engine.setHtmlFolder(folder.path().c_str()), 0);
+    ASSERT_EQ(engine.setDemultiplexedFolder(folder.path().c_str()), 0);
+    ASSERT_EQ(engine.addInputFile(capture.c_str()), 0);
+    ScanEventListener events;
+    EXPECT_EQ(engine.doScan(&events), 1);
+
+    // The engine's own document, complete and well formed.
+    const std::string document = siFolder + "/test-108.ts.xml";
+    ASSERT_TRUE(std::filesystem::exists(document));
+    const std::string text = readFile(document);
+    EXPECT_NE(text.find("<SI"), std::string::npos);
+    EXPECT_NE(text.find("<PAT"), std::string::npos);
+    EXPECT_NE(text.find("</SI>"), std::string::npos);
+    if (std::filesystem::exists("/usr/bin/xmllint")) {
+        const std::string command = "/usr/bin/xmllint --noout '" + document + "' 2>/dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0) << document << " is not well formed";
+    }
+
+    // The caller's tree got the same input, element by element, and every document was closed.
+    {
+        TreeRecord& tree = views.tree.record;
+        std::lock_guard<std::mutex> guard(tree.lock);
+        ASSERT_EQ(tree.documents.size(), 1u);
+        EXPECT_NE(tree.documents[0].find("test-108.ts"), std::string::npos);
+        EXPECT_GT(tree.startElements, 1);
+        EXPECT_EQ(tree.startElements, tree.endElements);
+        EXPECT_EQ(tree.released, 1);
+        EXPECT_NE(std::find(tree.topElements.begin(), tree.topElements.end(), "PAT"), tree.topElements.end());
+    }
+
+    // The coordinator's log owns the compliance lists: both have their columns, at least one row
+    // (a placeholder when nothing was found) and were saved at the end of the scan.
+    for (const char* name : {"VIOLATIONS", "DYNAMICCHANGES"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(views.lists.count(name), 1u);
+        RecordingListView& list = *views.lists[name];
+        std::lock_guard<std::mutex> guard(list.lock);
+        EXPECT_EQ(list.columns, (std::vector<std::string>{"Rule", "Description"}));
+        EXPECT_FALSE(list.rows.empty());
+        for (const RecordingItem* row : list.rows)
+            EXPECT_EQ(row->cells.size(), 2u);
+        EXPECT_GE(list.saves, 1);
+    }
+
+    // A second scan of the same input writes the document again, whole.
+    std::filesystem::remove(document);
+    EXPECT_EQ(engine.doScan(&events), 1);
+    ASSERT_TRUE(std::filesystem::exists(document));
+    EXPECT_NE(readFile(document).find("</SI>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orv
