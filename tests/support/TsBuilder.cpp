@@ -156,6 +156,7 @@ TsBuilder& TsBuilder::sections(uint16_t pid, const std::vector<Bytes>& list, boo
         PacketFields f;
         f.pid = pid;
         Bytes payload;
+        payload.reserve(184);
         if (nextStart < starts.size() && starts[nextStart] < pos + 183) {
             f.pusi = true;
             payload.push_back(uint8_t(starts[nextStart] - pos));

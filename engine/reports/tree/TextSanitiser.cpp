@@ -97,7 +97,7 @@ void assignXmlName(std::string& out, std::string_view name) {
     for (const char c : name) {
         out.push_back((out.empty() ? isNameStart(c) : isNameChar(c)) ? c : '_');
     }
-    if (out.empty()) out = "_";
+    if (out.empty()) out.push_back('_');
 }
 
 std::size_t utf8CutLength(std::string_view text, std::size_t limit) {
