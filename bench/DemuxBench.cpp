@@ -216,7 +216,7 @@ ScanResult scanOnce(const std::string& path)
     std::vector<std::unique_ptr<PidChannel>> channels;
     std::vector<std::unique_ptr<DemuxBuffer>> buffers;
     std::vector<std::unique_ptr<FilterHandle>> handles;
-    // Every bit masked: the spec matches every section.
+    // Every bit masked: the section match accepts every section.
     const uint8_t zero[8] = {};
     const uint8_t any[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     for (uint16_t pid : {0x00, 0x01, 0x10, 0x11, 0x12, 0x14}) {

@@ -1,8 +1,8 @@
 #pragma once
 
-// Makes the PID handlers and the filter specs of the demultiplexer and hands out the spec ids
-// (1 to 255) that section records carry, so a dispatch thread can find the owners of the specs a
-// section matched. Its own small lock guards the id table: ids are looked up on the dispatch
+// Makes the PID handlers and the section matches of the demultiplexer and hands out the match ids
+// (1 to 255) that section records carry, so a dispatch thread can find the owners of the matches a
+// section passed. Its own small lock guards the id table: ids are looked up on the dispatch
 // threads while filters start and stop on others.
 
 #include "engine/core/demux/DemuxPorts.h"

@@ -17,8 +17,8 @@ public:
     // A handle with a spec of the given kind (0: sections); valid() is false when the registry
     // had no free id or knows no such kind.
     FilterHandle(DemuxFilterRegistry& registry, uint32_t kind);
-    // Releases the spec: its id goes back to the registry. Remove the handle from its channel
-    // (PidChannel::removeFilter) first: the assembler keeps the spec until then.
+    // Releases the section match: its id goes back to the registry. Remove the handle from its
+    // channel (PidChannel::removeFilter) first: the assembler keeps the match until then.
     ~FilterHandle();
     FilterHandle(const FilterHandle&) = delete;
     FilterHandle& operator=(const FilterHandle&) = delete;
