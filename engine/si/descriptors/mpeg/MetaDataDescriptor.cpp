@@ -1,4 +1,5 @@
 #include "engine/si/descriptors/mpeg/MetaDataDescriptor.h"
+#include "engine/si/descriptors/mpeg/MetadataHead.h"
 
 namespace orv {
 
@@ -71,30 +72,8 @@ void MetaDataDescriptor::onAim()
     BitReader reader = readerAt(2);
     auto ok = [&reader] { return !reader.hasError(); };
 
-    uint16_t applicationFormat = reader.readU16();
-    if (!ok())
+    if (!readMetadataHead(reader, layout_))
         return;
-    layout_.applicationFormat = applicationFormat;
-    if (applicationFormat == 0xFFFF) {
-        uint32_t identifier = reader.readU32();
-        if (!ok())
-            return;
-        layout_.applicationFormatIdentifier = identifier;
-    }
-    uint8_t format = reader.readU8();
-    if (!ok())
-        return;
-    layout_.format = format;
-    if (format == 0xFF) {
-        uint32_t identifier = reader.readU32();
-        if (!ok())
-            return;
-        layout_.formatIdentifier = identifier;
-    }
-    uint8_t serviceId = reader.readU8();
-    if (!ok())
-        return;
-    layout_.serviceId = serviceId;
     uint8_t flags = static_cast<uint8_t>(reader.readBits(3));
     bool dsmcc = reader.readFlag();
     reader.readBits(4);

@@ -1,4 +1,5 @@
 #include "engine/si/descriptors/mpeg/MetaDataPointerDescriptor.h"
+#include "engine/si/descriptors/mpeg/MetadataHead.h"
 
 namespace orv {
 
@@ -17,30 +18,8 @@ void MetaDataPointerDescriptor::onAim()
     // Each field is kept only when it was read whole; the walk stops at the first that is not.
     auto ok = [&reader] { return !reader.hasError(); };
 
-    uint16_t applicationFormat = reader.readU16();
-    if (!ok())
+    if (!readMetadataHead(reader, layout_))
         return;
-    layout_.applicationFormat = applicationFormat;
-    if (applicationFormat == 0xFFFF) {
-        uint32_t identifier = reader.readU32();
-        if (!ok())
-            return;
-        layout_.applicationFormatIdentifier = identifier;
-    }
-    uint8_t format = reader.readU8();
-    if (!ok())
-        return;
-    layout_.format = format;
-    if (format == 0xFF) {
-        uint32_t identifier = reader.readU32();
-        if (!ok())
-            return;
-        layout_.formatIdentifier = identifier;
-    }
-    uint8_t serviceId = reader.readU8();
-    if (!ok())
-        return;
-    layout_.serviceId = serviceId;
     bool locatorFlag = reader.readFlag();
     uint8_t carriage = static_cast<uint8_t>(reader.readBits(2));
     reader.readBits(5);
