@@ -21,9 +21,10 @@ Bytes timeStamp(uint8_t prefix, uint64_t t)
 Bytes pes(uint8_t streamId, uint8_t flags6, uint8_t flags7, const Bytes& headerData, size_t payload,
           int declaredLength = -1)
 {
-    Bytes p = {0x00, 0x00, 0x01, streamId, 0, 0, flags6, flags7, uint8_t(headerData.size())};
-    p.insert(p.end(), headerData.begin(), headerData.end());
-    p.insert(p.end(), payload, 0xAB);
+    Bytes p(9 + headerData.size() + payload, 0xAB);
+    const uint8_t head[9] = {0x00, 0x00, 0x01, streamId, 0, 0, flags6, flags7, uint8_t(headerData.size())};
+    std::copy(std::begin(head), std::end(head), p.begin());
+    std::copy(headerData.begin(), headerData.end(), p.begin() + 9);
     const size_t length = declaredLength >= 0 ? size_t(declaredLength) : p.size() - 6;
     p[4] = uint8_t(length >> 8);
     p[5] = uint8_t(length);
