@@ -24,9 +24,7 @@ Bytes registration(const char* format)
 
 Bytes message(uint8_t messageId, const char* language)
 {
-    Bytes body{0x08, messageId};
-    body.insert(body.end(), language, language + 3);
-    body.push_back('x');
+    Bytes body{0x08, messageId, uint8_t(language[0]), uint8_t(language[1]), uint8_t(language[2]), 'x'};
     return descriptor(0x7F, body);
 }
 
