@@ -73,14 +73,26 @@ void TsDemux::stop()
     stop_.store(true, std::memory_order_release);
     source_->wake();
     router_->pending()->wakeFlush();
+    // Not under pumpMutex_: a pump waiting inside pumpSections holds it.
+    if (SectionPump* pump = pump_.load(std::memory_order_acquire))
+        pump->wake();
     thread_.join();
     running_ = false;
+}
+
+void TsDemux::setSectionPump(SectionPump* pump)
+{
+    std::lock_guard lock(pumpMutex_);
+    pump_.store(pump, std::memory_order_release);
 }
 
 void TsDemux::readLoop()
 {
     while (!stop_.load(std::memory_order_acquire)) {
+        std::unique_lock pumpLock(pumpMutex_);
+        SectionPump* pump = pump_.load(std::memory_order_acquire);
         int routed = 0;
+        bool sections = false;
         {
             std::lock_guard lock(router_->mutex());
             while (routed < kBatch) {
@@ -92,10 +104,21 @@ void TsDemux::readLoop()
                 ++routed;
                 if (router_->hasPending())
                     break;  // a ring is full: write outside the lock before going on
+                if (pump != nullptr && pump->sectionsWaiting()) {
+                    sections = true;
+                    break;  // hand them on before the next packet is routed
+                }
             }
         }
-        if (router_->hasPending())
+        const bool pending = router_->hasPending();
+        if (pump != nullptr && (sections || pending))
+            pump->pumpSections(stop_);  // first, so that a full ring has room again
+        if (pending) {
             router_->flushPending(&stop_);
+            if (pump != nullptr)
+                pump->pumpSections(stop_);
+        }
+        pumpLock.unlock();
         if (routed == 0)
             source_->waitForPacket(timing::demuxIdlePoll.ms());
     }

@@ -14,12 +14,14 @@
 #include "engine/core/demux/PacketRouter.h"
 #include "engine/core/demux/PacketSource.h"
 #include "engine/core/demux/PidChannel.h"
+#include "engine/core/demux/SectionPump.h"
 #include "engine/core/runtime/PointerQueue.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace orv {
@@ -55,6 +57,11 @@ public:
     void setTapSink(PcrTapSink* sink) { registry_->setTapSink(sink); }
     void clearTapSink() { registry_->clearTapSink(); }
 
+    // Sections are handed on by the pump after each packet that completed any (null: by the
+    // dispatch threads, at their own pace). Set while no packet is routed.
+    // Returns once the read thread no longer uses the previous pump.
+    void setSectionPump(SectionPump* pump);
+
     // Starts the read thread (once); false without a source.
     bool start();
     // When running: ends the read thread (a pending record wait gives up) and joins it.
@@ -75,6 +82,8 @@ private:
     std::unique_ptr<DemuxFilterRegistry> registry_;
     std::thread thread_;
     std::atomic<bool> stop_{false};
+    std::mutex pumpMutex_;  // held by the read thread while it routes and pumps
+    std::atomic<SectionPump*> pump_{nullptr};
     bool running_ = false;
 };
 

@@ -129,6 +129,10 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     // 29. Scanner (tsInputChain, platform, siDatabase, settings, scanItems).
     scanner_ = makeComponent<Scanner>(tsInputChain_->getFrontendAdapter(), platform_.get(), siDatabase_,
                                       settings_.get(), std::span<SITableListener* const>(scanItems_, scanItemCount_));
+    // The demultiplexer keeps in step with the searcher only when the searcher's tables come from
+    // the engine's own SI cache.
+    if (scanner_ && siSide_ && siDatabase_ == siSide_->database())
+        scanner_->setTableWork(siSide_->tableWork());
 
     // EIT schedule sub-tables stay excluded until the caller enables "EITSCH".
     settings_->disableTableId(tableIdFromName("EITSCH"));

@@ -182,6 +182,10 @@ PidFilterManager::~PidFilterManager()
                 if (filter->receiver_ != nullptr)
                     filter->receiver_->cancelDelivery();
     }
+    {
+        std::lock_guard lock(modeMutex_);
+        modeChanged_.notify_all();
+    }
     for (int d = 0; d < 2; ++d)
         queues_[d]->close();
     for (int d = 0; d < 2; ++d)
@@ -397,6 +401,15 @@ void PidFilterManager::dispatchLoop(Dispatch dispatch)
 {
     PointerQueue& queue = *queues_[dispatch];
     while (!stopping_.load(std::memory_order_acquire)) {
+        if (dispatch == kSectionDispatch && inline_.load(std::memory_order_acquire)) {
+            // The sections are handed on by dispatchSections: popping here would reorder them.
+            setIdle(dispatch, true);
+            std::unique_lock lock(modeMutex_);
+            modeChanged_.wait(lock, [this] {
+                return !inline_.load(std::memory_order_acquire) || stopping_.load(std::memory_order_acquire);
+            });
+            continue;
+        }
         void* item = nullptr;
         if (queue.tryPop(item) != 0) {
             // The queue ran dry: a notification lost to a full queue must not strand a record.
@@ -407,19 +420,59 @@ void PidFilterManager::dispatchLoop(Dispatch dispatch)
                 continue;
         }
         setIdle(dispatch, false);
-        if (item == nullptr)
-            continue;
-        std::shared_ptr<DemuxBuffer> buffer;
-        {
-            std::lock_guard lock(mutex_);
-            auto it = liveBuffers_.find(item);
-            if (it != liveBuffers_.end() && it->second.dispatch == dispatch)
-                buffer = it->second.buffer;
-        }
-        if (buffer)
+        if (std::shared_ptr<DemuxBuffer> buffer = liveBuffer(item, dispatch))
             drain(*buffer, dispatch);
     }
     setIdle(dispatch, true);
+}
+
+void PidFilterManager::setSectionsInline(bool on)
+{
+    {
+        std::lock_guard lock(modeMutex_);
+        inline_.store(on, std::memory_order_release);
+        modeChanged_.notify_all();
+    }
+    if (on) {
+        seenPushes_.store(queues_[kSectionDispatch]->pushCount(), std::memory_order_relaxed);
+        seenDrops_ = queues_[kSectionDispatch]->dropCount();
+        // A dispatch thread waiting on its queue (or about to) wakes and parks; records already
+        // announced are still found by the next dispatchSections' sweep.
+        queues_[kSectionDispatch]->reset();
+        sweep(kSectionDispatch);
+    }
+}
+
+bool PidFilterManager::sectionsWaiting() const
+{
+    return queues_[kSectionDispatch]->pushCount() != seenPushes_.load(std::memory_order_relaxed);
+}
+
+void PidFilterManager::dispatchSections()
+{
+    PointerQueue& queue = *queues_[kSectionDispatch];
+    // Read before popping: an announcement after this makes sectionsWaiting true again.
+    seenPushes_.store(queue.pushCount(), std::memory_order_relaxed);
+    void* item = nullptr;
+    while (!stopping_.load(std::memory_order_acquire) && queue.tryPop(item) == 0) {
+        if (std::shared_ptr<DemuxBuffer> buffer = liveBuffer(item, kSectionDispatch))
+            drain(*buffer, kSectionDispatch);
+    }
+    // An announcement lost to a full queue must not strand a record.
+    const uint64_t drops = queue.dropCount();
+    if (drops != seenDrops_) {
+        seenDrops_ = drops;
+        sweep(kSectionDispatch);
+    }
+}
+
+std::shared_ptr<DemuxBuffer> PidFilterManager::liveBuffer(const void* item, Dispatch dispatch) const
+{
+    if (item == nullptr)
+        return nullptr;  // an announcement of a buffer torn down since
+    std::lock_guard lock(mutex_);
+    auto it = liveBuffers_.find(item);
+    return it != liveBuffers_.end() && it->second.dispatch == dispatch ? it->second.buffer : nullptr;
 }
 
 void PidFilterManager::sweep(Dispatch dispatch)

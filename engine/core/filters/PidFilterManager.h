@@ -162,6 +162,17 @@ public:
     // 0 when a tap was made, -1 otherwise.
     int attachPid(uint32_t pid);
 
+    // With on, section records are handed on by whoever calls dispatchSections (the demux read
+    // thread, through its section pump) and the section dispatch thread stays parked; PES records
+    // keep their thread. Set while no packet is routed.
+    void setSectionsInline(bool on);
+    bool sectionsInline() const { return inline_.load(std::memory_order_acquire); }
+    // Whether a section record was announced since the last dispatchSections (cheap).
+    bool sectionsWaiting() const;
+    // Hands on every announced section record on the calling thread, in the order the records
+    // were written.
+    void dispatchSections();
+
     // Drops the records waiting in every demux buffer (between scans, when no packet is routed).
     void resetFilters();
     // Waits until both dispatch threads are idle and every demux buffer is empty; false when the
@@ -212,6 +223,8 @@ private:
     void dispatchLoop(Dispatch dispatch);
     void drain(DemuxBuffer& buffer, Dispatch dispatch);
     void sweep(Dispatch dispatch);
+    // The live buffer an announcement names, or null.
+    std::shared_ptr<DemuxBuffer> liveBuffer(const void* item, Dispatch dispatch) const;
     void deliverSection(FilterHandle* owner, const uint8_t* section, uint32_t length, int valid, uint16_t pid);
     void deliverPes(const DemuxBuffer* buffer, const uint8_t* pes, uint32_t length, uint16_t pid, uint32_t pcrBaseHigh,
                     uint8_t pcrBaseLowBit, uint16_t pcrExtension, uint16_t delayMs);
@@ -237,6 +250,13 @@ private:
     std::mutex idleMutex_;
     std::condition_variable idleChanged_;
     bool idle_[2] = {false, false};
+
+    // Sections handed on by the caller of dispatchSections.
+    std::atomic<bool> inline_{false};
+    std::mutex modeMutex_;
+    std::condition_variable modeChanged_;
+    std::atomic<uint64_t> seenPushes_{0};
+    uint64_t seenDrops_ = 0;
 };
 
 } // namespace orv

@@ -2,8 +2,10 @@
 
 #include "engine/core/runtime/BoundedQueue.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 
 namespace orv {
 
@@ -16,9 +18,16 @@ public:
     // A null item is ignored; when 2048 are pending (or the queue is closed) the item is dropped.
     void push(void* item)
     {
-        if (item != nullptr)
-            queue_.push(item);
+        if (item == nullptr)
+            return;
+        if (!queue_.push(item))
+            dropped_.fetch_add(1, std::memory_order_relaxed);
+        pushes_.fetch_add(1, std::memory_order_release);
     }
+    // Items ever offered and items dropped: a consumer that does not wait on the queue compares
+    // them with what it saw last to learn cheaply whether anything came (or was lost).
+    uint64_t pushCount() const { return pushes_.load(std::memory_order_acquire); }
+    uint64_t dropCount() const { return dropped_.load(std::memory_order_relaxed); }
     // 0 with item set (null for an entry removed by removeValue: readers skip those), or -1 with
     // item null when the wait ended with the queue still empty (reset, close).
     int waitPop(void*& item) { return take(queue_.waitPop(), item); }
@@ -52,6 +61,8 @@ private:
     }
 
     BoundedQueue<void*, kCapacity> queue_;
+    std::atomic<uint64_t> pushes_{0};
+    std::atomic<uint64_t> dropped_{0};
 };
 
 }  // namespace orv

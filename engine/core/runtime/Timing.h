@@ -68,6 +68,11 @@ inline TimingSetting searcherSettleFirst{1000};
 inline TimingSetting searcherSettleStep{500};
 inline constexpr int kSearcherSettleSteps = 8;
 
+// In step with the demultiplexer, the demux read thread waits for the "Searcher" thread to handle
+// the tables the last sections completed; after this long it goes on without (a listener that never
+// returns must not stop the input for good).
+inline TimingSetting tableHandOffLimit{30000};
+
 // --- SI cache ---
 // Unit of the per-table fetch limits (2 to 10 units) of a blocking table fetch.
 inline TimingSetting tableFetchUnit{1000};

@@ -18,6 +18,7 @@ class ScanRunner;
 class Searcher;
 class SIDatabase;
 class SITableListener;
+class WorkGate;
 
 // Turns a scan request of the scan driver into work on the engine's threads: for each scan a plan,
 // a searcher and a scan runner, whose thread "ScanRunner" reads the input. One per engine.
@@ -43,6 +44,8 @@ public:
     int setServiceFilter(uint16_t serviceId);
 
     ServiceFilter& serviceFilter() { return serviceFilter_; }
+    // Every searcher counts the tables it has still to handle in gate (null: not counted).
+    void setTableWork(WorkGate* gate) { tableWork_ = gate; }
 
 private:
     FrontendAdapter* adapter_;
@@ -53,6 +56,7 @@ private:
     uint8_t optionA_ = 0;
     uint8_t optionB_ = 0;
     ServiceFilter serviceFilter_;
+    WorkGate* tableWork_ = nullptr;
     // The last scan's, kept until the next scan starts.
     std::unique_ptr<ScanPlan> plan_;
     std::unique_ptr<Searcher> searcher_;

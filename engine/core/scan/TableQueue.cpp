@@ -1,5 +1,6 @@
 #include "engine/core/scan/TableQueue.h"
 
+#include "engine/core/runtime/WorkGate.h"
 #include "engine/si/tables/TableObject.h"
 
 namespace orv {
@@ -7,6 +8,13 @@ namespace orv {
 TableQueue::~TableQueue()
 {
     clear();
+    done();
+}
+
+void TableQueue::setWorkGate(WorkGate* gate)
+{
+    std::lock_guard lock(mutex_);
+    gate_ = gate;
 }
 
 int TableQueue::deliverTable(void* sinkArg, void* source, TableObject* table)
@@ -18,6 +26,8 @@ int TableQueue::deliverTable(void* sinkArg, void* source, TableObject* table)
         if (!closed_) {
             items_.push_back(Item{sinkArg, source, table});
             ++queued_;
+            if (gate_ != nullptr)
+                gate_->enter();
             table = nullptr;
         }
     }
@@ -40,6 +50,8 @@ std::optional<TableQueue::Item> TableQueue::pop()
     if (busy_) {
         busy_ = false;
         ++finished_;
+        if (gate_ != nullptr)
+            gate_->leave();
         changed_.notify_all();
     }
     const uint64_t clears = clears_;
@@ -60,6 +72,8 @@ void TableQueue::done()
             return;
         busy_ = false;
         ++finished_;
+        if (gate_ != nullptr)
+            gate_->leave();
     }
     changed_.notify_all();
 }
@@ -79,6 +93,8 @@ void TableQueue::clear()
         dropped.swap(items_);
         finished_ += dropped.size();
         ++clears_;
+        if (gate_ != nullptr)
+            gate_->leave(dropped.size());
     }
     changed_.notify_all();
     for (Item& item : dropped)

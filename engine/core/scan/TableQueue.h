@@ -11,6 +11,7 @@
 namespace orv {
 
 class TableObject;
+class WorkGate;
 
 // The searcher's queue of delivered tables, filled by the SI cache (a sink: it never blocks and
 // never refuses a table, so no table is lost however slowly the searcher's listeners run) and
@@ -27,6 +28,10 @@ public:
     ~TableQueue() override;
     TableQueue(const TableQueue&) = delete;
     TableQueue& operator=(const TableQueue&) = delete;
+
+    // Counts every queued table in gate until it has been dispatched or dropped, so that the
+    // producer can wait for the consumer (null: not counted). Set while the queue is empty.
+    void setWorkGate(WorkGate* gate);
 
     // Queues the table; while the queue is closed the table is refused and released (-1).
     int deliverTable(void* sinkArg, void* source, TableObject* table) override;
@@ -57,6 +62,7 @@ private:
     uint64_t finished_ = 0;  // items dispatched or dropped
     bool closed_ = false;
     uint64_t clears_ = 0;
+    WorkGate* gate_ = nullptr;
 };
 
 }  // namespace orv

@@ -380,7 +380,8 @@ SICache::SICache(ReceiverProfile& profile, Platform* platform, MemoryPool* pool,
       patListener_(std::make_unique<PatListener>(*this)),
       pmtListener_(std::make_unique<PmtListener>(*this)),
       fetchSink_(std::make_unique<RingSink>(fetchRing_)),
-      queue_(128)
+      queue_(128),
+      inlineQueue_(128)
 {
     installTableCollectors(router_, &profile_, pool);
     router_.addListener(kPat, -1, patListener_.get());
@@ -402,6 +403,7 @@ SICache::~SICache()
     // The filters tell this cache's queue: they go first.
     opener_.closeAll();
     opener_.clearDestination();
+    inlineQueue_.close();
     std::lock_guard lock(lock_);
     for (PendingTableListener* listener : pending_)
         listener->release();
@@ -716,6 +718,45 @@ void SICache::routeSection(std::span<const uint8_t> bytes, uint16_t pid)
     flushDeliveries();
 }
 
+void SICache::routeAnnounced(const void* filter, bool lastAnnouncement)
+{
+    // One section per announcement keeps the sections of all PIDs in the order they came.
+    if (const SectionAccessor* section = opener_.readFrom(filter))
+        routeLocked(*section);
+    if (lastAnnouncement) {
+        while (const SectionAccessor* section = opener_.readFrom(filter))
+            routeLocked(*section);
+    }
+}
+
+void SICache::setSectionsInline(bool on)
+{
+    {
+        std::lock_guard lock(lock_);
+        inline_.store(on);
+        opener_.setDestination(on ? &inlineQueue_ : &queue_);
+        // Whatever was announced to the other queue is still in its filter.
+        sweepFilters();
+    }
+    flushDeliveries();
+}
+
+void SICache::pumpSections()
+{
+    bool routed = false;
+    {
+        std::lock_guard lock(lock_);
+        while (std::optional<Message> message = inlineQueue_.tryPop()) {
+            if (message->type == kFilterDataMessage && message->payload != nullptr) {
+                routeAnnounced(message->payload, inlineQueue_.size() == 0);
+                routed = true;
+            }
+        }
+    }
+    if (routed)
+        flushDeliveries();
+}
+
 void SICache::sweepFilters()
 {
     for (const void* filter : opener_.openFilters()) {
@@ -738,15 +779,7 @@ void SICache::threadLoop()
         {
             std::lock_guard lock(lock_);
             if (message->type == kFilterDataMessage && message->payload != nullptr) {
-                // One section per message keeps the sections of all PIDs in the order they came;
-                // when no message is left, whatever the filter still holds (its message was lost)
-                // is read too.
-                if (const SectionAccessor* section = opener_.readFrom(message->payload))
-                    routeLocked(*section);
-                if (queue_.size() == 0) {
-                    while (const SectionAccessor* section = opener_.readFrom(message->payload))
-                        routeLocked(*section);
-                }
+                routeAnnounced(message->payload, queue_.size() == 0);
             } else if (message->type == kDrainMessage) {
                 sweepFilters();
                 drainDone = true;

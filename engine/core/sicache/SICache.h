@@ -87,6 +87,14 @@ public:
     // given). 0, or -1 when the thread does not answer within the safety limit.
     int drain(PidFilterManager* manager);
 
+    // With on, the SI filters announce their sections to a queue that pumpSections empties on the
+    // caller's thread (the demux read thread, in step with the packets) instead of the "SICache"
+    // thread. Set while no packet is routed.
+    void setSectionsInline(bool on);
+    // Routes every section announced to the inline queue, in order, then hands the tables they
+    // completed to their sinks.
+    void pumpSections();
+
     // Routes one section as the thread does (tests, and a cache without its thread).
     void routeSection(std::span<const uint8_t> bytes, uint16_t pid);
 
@@ -126,6 +134,9 @@ private:
     void takePat();
     void routeLocked(const SectionAccessor& section);
     void sweepFilters();
+    // Routes the next section of an announcing filter; when no announcement is left, whatever
+    // the filter still holds as well (its announcement was lost).
+    void routeAnnounced(const void* filter, bool lastAnnouncement);
     // After the lock: hands the queued deliveries to their sinks.
     void flushDeliveries();
     // Off the router and the pending list, its queued deliveries released, then freed (what it
@@ -158,6 +169,8 @@ private:
     RingEntry fetchEntry_;
 
     MessageQueue queue_;
+    MessageQueue inlineQueue_;
+    std::atomic<bool> inline_{false};
     std::unique_ptr<Thread> thread_;
     std::atomic<std::thread::id> threadId_{};
     std::atomic<bool> stopping_{false};

@@ -83,6 +83,9 @@ int SiFilterOpener::setDestination(MessageQueue* queue)
 {
     std::lock_guard lock(mutex_);
     destination_ = queue;
+    // Filters already open announce their next sections there too.
+    for (auto& [pid, filter] : filters_)
+        filter->setDestination(queue);
     return 0;
 }
 

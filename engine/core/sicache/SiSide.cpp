@@ -7,6 +7,9 @@
 #include "engine/core/scan/TsInputChain.h"
 #include "engine/core/sicache/CachedSIDatabase.h"
 #include "engine/core/sicache/ReceiverProfile.h"
+#include "engine/core/sicache/SICache.h"
+#include "engine/si/tables/TableObject.h"
+#include "engine/core/sicache/SectionPacer.h"
 
 namespace orv {
 
@@ -20,16 +23,26 @@ SiSide::SiSide(TsInputChain* inputChain, Platform* platform, SectionRecordList* 
     profile.setProfile(kEngineProfile);
     pool_ = platform != nullptr ? platform->newMemoryPool("SIDatabase0", kPoolBytes)
                                 : std::make_unique<MemoryPool>("SIDatabase0", kPoolBytes);
-    database_ = std::make_unique<CachedSIDatabase>(profile, facility_.get(), platform, inputChain, records,
-                                                   pool_.get());
+    auto database = std::make_unique<CachedSIDatabase>(profile, facility_.get(), platform, inputChain, records,
+                                                       pool_.get());
+    if (manager_ && database->cache() != nullptr)
+        pacer_ = std::make_unique<SectionPacer>(*inputChain->getDemux(0), *manager_, *database->cache());
+    database_ = std::move(database);
 }
 
 SiSide::~SiSide()
 {
-    // The database's filters go before the facility and the manager that feed them.
+    // The demultiplexer stops handing sections to the cache first; the database's filters go
+    // before the facility and the manager that feed them.
+    pacer_.reset();
     database_.reset();
     facility_.reset();
     manager_.reset();
+}
+
+WorkGate* SiSide::tableWork()
+{
+    return pacer_ ? &pacer_->tableWork() : nullptr;
 }
 
 }  // namespace orv

@@ -8,7 +8,9 @@ class FilterFacility;
 class MemoryPool;
 class PidFilterManager;
 class Platform;
+class SectionPacer;
 class SectionRecordList;
+class WorkGate;
 class SIDatabase;
 class TsInputChain;
 
@@ -16,8 +18,9 @@ class TsInputChain;
 // this order: the PID filter manager over the input chain's demultiplexer (its two dispatch
 // threads start), the filter facility, the receiver profile set to profile 11 (every private data
 // specifier), the memory pool "SIDatabase0" of 1 MiB that bounds the held sections, and the SI
-// database with its filter opener and SI cache (thread "SICache"). A part that cannot be made
-// stays null, and so do the parts built on it.
+// database with its filter opener and SI cache (thread "SICache"); then the section pacer puts the
+// demultiplexer, the filters and the cache in step. A part that cannot be made stays null, and so
+// do the parts built on it.
 class SiSide {
 public:
     static constexpr uint32_t kPoolBytes = 0x100000;
@@ -32,12 +35,15 @@ public:
     FilterFacility* facility() { return facility_.get(); }
     MemoryPool* pool() { return pool_.get(); }
     SIDatabase* database() { return database_.get(); }
+    // Where the table consumer counts the tables it has still to handle (null without a pacer).
+    WorkGate* tableWork();
 
 private:
     std::unique_ptr<PidFilterManager> manager_;
     std::unique_ptr<FilterFacility> facility_;
     std::unique_ptr<MemoryPool> pool_;
     std::unique_ptr<SIDatabase> database_;
+    std::unique_ptr<SectionPacer> pacer_;
 };
 
 }  // namespace orv

@@ -1,0 +1,45 @@
+#include "engine/core/sicache/SectionPacer.h"
+
+#include <chrono>
+
+#include "engine/core/demux/TsDemux.h"
+#include "engine/core/filters/PidFilterManager.h"
+#include "engine/core/runtime/Timing.h"
+#include "engine/core/sicache/SICache.h"
+#include "engine/si/tables/TableObject.h"
+
+namespace orv {
+
+SectionPacer::SectionPacer(TsDemux& demux, PidFilterManager& manager, SICache& cache)
+    : demux_(demux), manager_(manager), cache_(cache)
+{
+    manager_.setSectionsInline(true);
+    cache_.setSectionsInline(true);
+    demux_.setSectionPump(this);
+}
+
+SectionPacer::~SectionPacer()
+{
+    tableWork_.wake();
+    demux_.setSectionPump(nullptr);
+    cache_.setSectionsInline(false);
+    manager_.setSectionsInline(false);
+}
+
+bool SectionPacer::sectionsWaiting()
+{
+    return manager_.sectionsWaiting();
+}
+
+void SectionPacer::pumpSections(const std::atomic<bool>& stop)
+{
+    manager_.dispatchSections();
+    cache_.pumpSections();
+    if (tableWork_.outstanding() == 0)
+        return;
+    const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(timing::tableHandOffLimit.duration());
+    if (!tableWork_.waitClear(stop, limit) && !stop.load(std::memory_order_acquire))
+        timeouts_.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace orv
