@@ -6,9 +6,9 @@
 // is the figure that matters.
 //
 // usage: bench_demux [--capture FILE] [--size-mib N] [--dir DIR] [--input FILE] [--rounds N]
-//                    [--source ring|blocks] [--read-block BYTES]
-// --source ring (default): the engine's packet ring fed by a reader thread in blocks of 8192 bytes
-//   (the file source's size; --read-block changes it, up to 256 KiB);
+//                    [--source ring|blocks]
+// --source ring (default): the engine's file source reading into the engine's packet ring, with
+//   its end-of-input drain;
 // --source blocks: the benchmark's own source, 256 KiB blocks handed out in place (no ring copy).
 // --input scans an existing 188-byte stream as it is (nothing is made, nothing removed).
 // The last line is machine-readable:
@@ -19,10 +19,13 @@
 #include "engine/core/demux/DemuxPorts.h"
 #include "engine/core/demux/PidStatistics.h"
 #include "engine/core/demux/TsDemux.h"
+#include "engine/core/scan/FileSource.h"
 #include "engine/core/scan/PacketRingBuffer.h"
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -140,54 +143,39 @@ struct ScanResult {
     uint32_t ccErrors = 0, transportErrors = 0;
 };
 
-// The engine's input path: a reader thread reads the file in blocks of 8192 bytes into the
-// packet ring, which cuts them into packets for the demultiplexer.
+// The engine's input path: the file source reads the file on its thread into the packet ring,
+// which cuts it into packets for the demultiplexer; the end of the input is reported once the
+// demultiplexer has routed every packet.
 class RingInput {
 public:
-    static inline size_t readBlock = 8192;
-    explicit RingInput(const std::string& path) : path_(path), ring_(nullptr) {}
+    explicit RingInput(const std::string& path) : path_(path), ring_(nullptr), source_(&ring_, nullptr) {}
     ~RingInput() { join(); }
     PacketSource* source() { return &ring_; }
     bool open()
     {
-        fd_ = ::open(path_.c_str(), O_RDONLY);
-        if (fd_ < 0)
-            return false;
-        reader_ = std::thread([this] {
-            std::vector<uint8_t> block(readBlock);
-            for (;;) {
-                const ssize_t n = ::read(fd_, block.data(), block.size());
-                if (n <= 0)
-                    break;
-                if (ring_.writeWaiting(block.data(), int32_t(n), stop_) != 0)
-                    break;
-            }
-            ring_.markInputEnded();
+        source_.setProgressCallback([this](int32_t code, int32_t) {
+            if (code != FileSource::kInputEnded)
+                return;
+            std::lock_guard lock(mutex_);
+            ended_ = true;
+            endedChanged_.notify_all();
         });
-        return true;
+        return source_.open(path_.c_str()) == 0 && source_.start() == 0;
     }
     void waitUntilDrained()
     {
-        if (reader_.joinable())
-            reader_.join();
-        while (!ring_.waitDrained(stop_)) {
-        }
+        std::unique_lock lock(mutex_);
+        endedChanged_.wait(lock, [this] { return ended_; });
     }
-    void join()
-    {
-        if (reader_.joinable())
-            reader_.join();
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
+    void join() { source_.close(); }
 
 private:
     std::string path_;
-    int fd_ = -1;
-    std::atomic<bool> stop_{false};
     PacketRingBuffer ring_;
-    std::thread reader_;
+    FileSource source_;
+    std::mutex mutex_;
+    std::condition_variable endedChanged_;
+    bool ended_ = false;
 };
 
 // The benchmark's own source: the file read in 256 KiB blocks handed out in place.
@@ -297,8 +285,6 @@ int main(int argc, char** argv)
             dir = argv[i + 1];
         else if (!std::strcmp(argv[i], "--rounds"))
             rounds = std::max(1, std::atoi(argv[i + 1]));
-        else if (!std::strcmp(argv[i], "--read-block"))
-            RingInput::readBlock = std::clamp<size_t>(std::strtoull(argv[i + 1], nullptr, 10), 188, 256 << 10);
         else if (!std::strcmp(argv[i], "--source"))
             useRing = std::strcmp(argv[i + 1], "blocks") != 0;
         else if (!std::strcmp(argv[i], "--input"))
@@ -348,7 +334,7 @@ int main(int argc, char** argv)
                 (unsigned long long)last.crcErrors);
     std::printf("continuity errors: %u, transport errors: %u\n", last.ccErrors, last.transportErrors);
     if (useRing)
-        std::printf("source: packet ring, %zu-byte reads\n", RingInput::readBlock);
+        std::printf("source: file source into the packet ring, %zu-byte reads\n", FileSource::kReadSize);
     else
         std::printf("source: 256 KiB blocks in place\n");
     std::printf("scan (best of %d): %.3f s wall, %.3f s CPU, %.0f MB/s\n", rounds, bestScan, bestCpu, mbPerS);

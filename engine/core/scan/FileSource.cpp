@@ -1,5 +1,6 @@
 #include "engine/core/scan/FileSource.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstring>
@@ -10,6 +11,9 @@
 #include "engine/core/scan/PacketRingBuffer.h"
 
 namespace orv {
+
+static_assert(FileSource::kReadSize <= static_cast<size_t>(PacketRingBuffer::kMaxWaitingWrite),
+              "a read must always fit into the ring once the reader has caught up");
 
 FileSource::FileSource(PacketRingBuffer* sink, ScanProgress* progress) : sink_(sink), progress_(progress) {}
 
@@ -148,7 +152,7 @@ void FileSource::reportEnd()
 
 void FileSource::readLoop()
 {
-    std::vector<uint8_t> block(kBlockSize);
+    std::vector<uint8_t> block(kReadSize);
     fseeko(file_, 0, SEEK_SET);
     bytesRead_ = 0;
     stage_ = 0;
@@ -157,8 +161,11 @@ void FileSource::readLoop()
         if (n > 0) {
             if (sink_->writeWaiting(block.data(), static_cast<int32_t>(n), stop_) != 0)
                 break;  // stopped while the ring was full
-            bytesRead_ += n;
-            reportProgress();
+            // Progress in steps of kBlockSize, as if the read had been cut into such blocks.
+            for (size_t step = 0; step < n; step += kBlockSize) {
+                bytesRead_ += std::min(kBlockSize, n - step);
+                reportProgress();
+            }
             continue;
         }
         if (std::ferror(file_)) {

@@ -13,8 +13,12 @@ namespace orv {
 class PacketRingBuffer;
 class ScanProgress;
 
-// Reads the selected input file on a thread of its own, in blocks of 8192 bytes, into the packet
-// ring, and reports the share of the file read in tenths and, once per start, the end of the input.
+// Reads the selected input file on a thread of its own into the packet ring, and reports the share
+// of the file read in tenths and, once per start, the end of the input.
+//
+// The file is read in reads of kReadSize bytes (a system call per 8 KiB costs more than the whole
+// demultiplexer on a fast disk or the page cache); progress still moves in steps of kBlockSize
+// bytes, at most one tenth per step, so the reports are those of a reader of 8192-byte blocks.
 //
 // The end of the input is an ordered drain: at the end of the file the reader marks the ring ended
 // and waits until the demultiplexer has routed every packet in it, then reports the end. A full
@@ -27,7 +31,10 @@ class ScanProgress;
 // clearAbort(), so an abort that lands before the reader starts is not lost.
 class FileSource {
 public:
+    // The progress step.
     static constexpr size_t kBlockSize = 8192;
+    // One read from the file, one write into the ring.
+    static constexpr size_t kReadSize = 65536;
     // Report codes: 0 the input has ended, 1 progress (value in percent).
     static constexpr int32_t kInputEnded = 0;
     static constexpr int32_t kProgress = 1;
@@ -57,7 +64,7 @@ public:
     void clearAbort();
 
     // Tenths of the file passed when bytesRead bytes of fileSize have been handed on, given the
-    // tenths passed before; at most one more per call (one block).
+    // tenths passed before; at most one more per call (one progress step).
     static int nextStage(uint64_t fileSize, uint64_t bytesRead, int stage);
 
 private:

@@ -13,6 +13,8 @@ namespace {
 
 constexpr uint8_t kSync = 0x47;
 constexpr int kTsPacket = 188;
+// The longest stride: with fewer bytes than this known, the reader loads the write total again.
+constexpr uint64_t kLongestStride = 204;
 // Strides tried, in order, when the present one does not fit after a lost sync.
 constexpr int kStrides[] = {188, 204, 192};
 // Upper bound of one blocking wait: the waits end on their events; this only guards against a
@@ -56,7 +58,7 @@ int PacketRingBuffer::write(const uint8_t* data, int32_t n)
     std::memcpy(buffer_.get(), data + first, static_cast<size_t>(n) - first);
     write_.store(w + static_cast<uint64_t>(n), std::memory_order_seq_cst);
     bytesWritten_.fetch_add(n, std::memory_order_relaxed);
-    if (readerWaiting_.load(std::memory_order_seq_cst)) {
+    if (readerWaiting_.load(std::memory_order_seq_cst) && readerWakeDue(w + static_cast<uint64_t>(n))) {
         std::lock_guard lock(mutex_);
         changed_.notify_all();
     }
@@ -65,17 +67,24 @@ int PacketRingBuffer::write(const uint8_t* data, int32_t n)
 
 int PacketRingBuffer::writeWaiting(const uint8_t* data, int32_t n, const std::atomic<bool>& stop)
 {
-    if (n >= kCapacity)
+    if (n > kMaxWaitingWrite)
         return -1;
+    // Woken only once half the ring is free (or the block fits, when larger): the writer then
+    // writes several blocks in a row instead of one per wake-up.
+    const int32_t wakeAt = std::max(n, kCapacity / 2);
     for (;;) {
         if (write(data, n) == 0)
             return 0;
         std::unique_lock lock(mutex_);
+        writerWakeAt_.store(wakeAt, std::memory_order_relaxed);
         writerWaiting_.store(true, std::memory_order_seq_cst);
         // Looked at again under the lock: a reader that moved on after the failed write either
-        // sees writerWaiting_ and notifies under this mutex, or moved before and free() shows it.
-        if (!stop.load(std::memory_order_acquire) && free() <= n)
-            changed_.wait_for(lock, kSafetyWait);
+        // sees writerWaiting_ and notifies under this mutex once the mark is passed, or moved
+        // before and free() shows it.
+        if (free() <= n) {
+            changed_.wait_for(lock, kSafetyWait,
+                              [&] { return stop.load(std::memory_order_acquire) || free() > wakeAt; });
+        }
         writerWaiting_.store(false, std::memory_order_relaxed);
         if (stop.load(std::memory_order_acquire))
             return -1;
@@ -98,14 +107,17 @@ bool PacketRingBuffer::waitDrained(const std::atomic<bool>& stop)
     // slow consumer never loses the end of the input.
     int idleSteps = 0;
     const TimingSetting* step = &timing::readerDrainFirst;
-    uint64_t lastRead = read_.load(std::memory_order_acquire);
+    // Progress is counted in packets: the read total moves only in steps.
+    int32_t lastRead = packetsDelivered_.load(std::memory_order_relaxed);
     std::unique_lock lock(mutex_);
     drainWaiting_.store(true, std::memory_order_seq_cst);
+    // A reader waiting for its wake mark takes the last bytes now.
+    changed_.notify_all();
     while (!drained()) {
         changed_.wait_for(lock, step->duration(), drained);
         if (drained())
             break;
-        const uint64_t nowRead = read_.load(std::memory_order_acquire);
+        const int32_t nowRead = packetsDelivered_.load(std::memory_order_relaxed);
         if (nowRead == lastRead && ++idleSteps > timing::kReaderDrainSteps)
             break;
         if (nowRead != lastRead)
@@ -151,10 +163,20 @@ int32_t PacketRingBuffer::free() const
 
 // --- Reader side ---
 
+bool PacketRingBuffer::readerWakeDue(uint64_t writeTotal) const
+{
+    return writeTotal - read_.load(std::memory_order_seq_cst) >= static_cast<uint64_t>(kReaderWakeMark);
+}
+
 void PacketRingBuffer::publishRead(uint64_t total)
 {
+    published_ = total;
     read_.store(total, std::memory_order_seq_cst);
-    if (writerWaiting_.load(std::memory_order_seq_cst)) {
+    if (!writerWaiting_.load(std::memory_order_seq_cst))
+        return;
+    // The writer is not writing while it waits, so the write total is exact here.
+    const uint64_t used = write_.load(std::memory_order_acquire) - total;
+    if (static_cast<int64_t>(kCapacity) - static_cast<int64_t>(used) > writerWakeAt_.load(std::memory_order_relaxed)) {
         std::lock_guard lock(mutex_);
         changed_.notify_all();
     }
@@ -163,9 +185,12 @@ void PacketRingBuffer::publishRead(uint64_t total)
 void PacketRingBuffer::applyPendingReset()
 {
     const uint32_t seq = resetSeq_.load(std::memory_order_acquire);
-    if (seq == appliedResetSeq_.load(std::memory_order_relaxed))
+    if (seq == seenResetSeq_)
         return;
+    seenResetSeq_ = seq;
     current_ = resetTarget_.load(std::memory_order_acquire);
+    seenWrite_ = current_;
+    publishRead(current_);
     bytesDelivered_ = 0;
     emptyAt_ = current_;
     emptyAfterEnd_ = false;
@@ -233,21 +258,30 @@ void PacketRingBuffer::noPacket(uint64_t writeTotal)
 
 int PacketRingBuffer::getNextPacket(const uint8_t** packet, uint8_t* length)
 {
-    applyPendingReset();
-    // The packet handed out by the previous call may be overwritten from now on.
-    publishRead(current_);
+    if (resetSeq_.load(std::memory_order_acquire) != seenResetSeq_)
+        applyPendingReset();
+    // The packet handed out by the previous call may be overwritten from now on; the bytes are
+    // given back to the writer in steps.
+    if (current_ - published_ >= static_cast<uint64_t>(kPublishStep))
+        publishRead(current_);
 
-    const uint64_t w = write_.load(std::memory_order_acquire);
-    uint64_t available = w - current_;
+    uint64_t available = seenWrite_ - current_;
+    if (available < kLongestStride) {
+        seenWrite_ = write_.load(std::memory_order_acquire);
+        available = seenWrite_ - current_;
+    }
     if (available == 0) {
-        noPacket(w);
+        publishRead(current_);
+        noPacket(seenWrite_);
         return 0;
     }
     if (at(current_) != kSync) {
         syncLosses_.fetch_add(1, std::memory_order_relaxed);
-        available = search(available);
+        // The search decides on every byte there is.
+        seenWrite_ = write_.load(std::memory_order_acquire);
+        available = search(seenWrite_ - current_);
         if (available == 0) {
-            noPacket(w);
+            noPacket(seenWrite_);
             return 0;
         }
     }
@@ -256,7 +290,8 @@ int PacketRingBuffer::getNextPacket(const uint8_t** packet, uint8_t* length)
     if (available < advance) {
         // The last packet of an input may lack the tail of its stride.
         if (!inputEnded_.load(std::memory_order_acquire) || available < static_cast<uint64_t>(kTsPacket)) {
-            noPacket(w);
+            publishRead(current_);
+            noPacket(seenWrite_);
             return 0;
         }
         advance = available;
@@ -273,7 +308,8 @@ int PacketRingBuffer::getNextPacket(const uint8_t** packet, uint8_t* length)
     }
     *length = kTsPacket;
     bytesDelivered_ += static_cast<int32_t>(advance);
-    packetsDelivered_.fetch_add(1, std::memory_order_relaxed);
+    // One writer: a plain increment, no locked instruction per packet.
+    packetsDelivered_.store(packetsDelivered_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     current_ += advance;
     return stride;
 }
@@ -289,7 +325,8 @@ void PacketRingBuffer::waitForPacket(uint32_t timeoutMs)
         changed_.notify_all();
     readerWaiting_.store(true, std::memory_order_seq_cst);
     auto ready = [&] {
-        return woken_ || write_.load(std::memory_order_acquire) != emptyAt_ ||
+        const uint64_t w = write_.load(std::memory_order_acquire);
+        return woken_ || (w != emptyAt_ && (readerWakeDue(w) || drainWaiting_.load(std::memory_order_seq_cst))) ||
                resetSeq_.load(std::memory_order_acquire) != appliedResetSeq_.load(std::memory_order_relaxed) ||
                (inputEnded_.load(std::memory_order_acquire) && !emptyAfterEnd_);
     };

@@ -22,12 +22,29 @@ class TableRepetitionMonitorPort;
 // moves only the write total, the reader only the read total; each publishes with release and
 // reads the other's with acquire. Waiting (a full ring for the writer, an empty one for the reader,
 // the end-of-input drain) uses one mutex and condition; the packet path takes no lock.
+//
+// The packet path is cheap: the reader keeps the write total it last loaded and looks again only
+// when that runs short of a packet, and it publishes the bytes it has finished with in steps of
+// kPublishStep (and whenever it runs out of packets), not per packet. A writer waiting on a full
+// ring is woken only once the free space passes its wake mark (half the ring, or the block when
+// larger), so a reader that lags behind does not wake it for every packet; likewise a reader
+// waiting on an empty ring is woken once kReaderWakeMark bytes are pending, or the input ends, the
+// ring is reset, or the end-of-input drain waits for it. Every wait still ends on its event, never
+// by polling; their time limits are only a safety net.
 class PacketRingBuffer final : public PacketSource {
 public:
     static constexpr int32_t kNominalSize = 524288;
     static constexpr int32_t kCapacity = kNominalSize + 188;
     // Bytes needed after a lost sync to verify a stride (three packets of 204).
     static constexpr int32_t kVerifyBytes = 612;
+    // Largest block writeWaiting takes: half the ring, so that a block always fits once the reader
+    // has taken every whole packet (a partial packet of at most 203 bytes may stay behind).
+    static constexpr int32_t kMaxWaitingWrite = kNominalSize / 2;
+    // The reader gives back the bytes it has finished with at least every this many bytes.
+    static constexpr int32_t kPublishStep = 32768;
+    // Bytes pending that wake a reader waiting on an empty ring (a quarter of the ring; a writer
+    // waiting on a full ring always leaves more than this pending).
+    static constexpr int32_t kReaderWakeMark = kNominalSize / 4;
 
     // Tells the monitor (which may be null) the packet size 188.
     explicit PacketRingBuffer(TableRepetitionMonitorPort* monitor);
@@ -44,7 +61,8 @@ public:
     // Copies n bytes in: 0, or -1 (nothing kept) when the free space is n or less (one byte always
     // stays free, so a full ring never looks empty).
     int write(const uint8_t* data, int32_t n);
-    // As write, waiting while the ring is too full; -1 when stop is set (or n can never fit).
+    // As write, waiting while the ring is too full; -1 when stop is set, or when n is over
+    // kMaxWaitingWrite (it might never fit).
     int writeWaiting(const uint8_t* data, int32_t n, const std::atomic<bool>& stop);
     // Waits until the reader has handed out every complete packet written so far and come back
     // for more after routing them all. Gives up when stop is set, or when the reader makes no
@@ -89,26 +107,38 @@ private:
     // Lost sync at current_ with `available` bytes: the bytes left from the new current_, or 0.
     uint64_t search(uint64_t available);
     bool strideFits(uint64_t position, uint64_t left, int stride) const;
+    // Gives the bytes before total back to the writer, waking it when its wake mark is passed.
     void publishRead(uint64_t total);
+    // Whether a reader waiting on an empty ring is to be woken with the write total at writeTotal.
+    bool readerWakeDue(uint64_t writeTotal) const;
     // Records that no packet could be made from the bytes up to writeTotal.
     void noPacket(uint64_t writeTotal);
+
+    static constexpr size_t kLine = 64;
 
     TableRepetitionMonitorPort* monitor_;
     std::unique_ptr<uint8_t[]> buffer_;
     uint8_t scratch_[204] = {};
 
-    std::atomic<uint64_t> write_{0};
-    std::atomic<uint64_t> read_{0};
+    // Written by the writer (and reset), read by the reader.
+    alignas(kLine) std::atomic<uint64_t> write_{0};
     std::atomic<int32_t> bytesWritten_{0};
-
-    // Reset hand-over: the writer stores the target and bumps the sequence; the reader applies it.
-    std::atomic<uint64_t> resetTarget_{0};
-    std::atomic<uint32_t> resetSeq_{0};
-    std::atomic<uint32_t> appliedResetSeq_{0};
     std::atomic<bool> inputEnded_{false};
 
+    // Written by the reader, read by the writer.
+    alignas(kLine) std::atomic<uint64_t> read_{0};
+
+    // Reset hand-over: the writer stores the target and bumps the sequence; the reader applies it.
+    alignas(kLine) std::atomic<uint64_t> resetTarget_{0};
+    std::atomic<uint32_t> resetSeq_{0};
+    std::atomic<uint32_t> appliedResetSeq_{0};
+
     // Reader fields.
-    uint64_t current_ = 0;
+    alignas(kLine) uint64_t current_ = 0;
+    // The write total the reader last loaded, and the read total it last published.
+    uint64_t seenWrite_ = 0;
+    uint64_t published_ = 0;
+    uint32_t seenResetSeq_ = 0;
     int32_t bytesDelivered_ = 0;
     std::atomic<uint8_t> stride_{188};
     std::atomic<int32_t> packetsDelivered_{0};
@@ -121,9 +151,12 @@ private:
     std::atomic<uint64_t> drainedAt_{0};
     std::atomic<bool> drainedAfterEnd_{false};
 
-    std::mutex mutex_;
+    // Waiting.
+    alignas(kLine) std::mutex mutex_;
     std::condition_variable changed_;
     std::atomic<bool> writerWaiting_{false};
+    // The free space a waiting writer is woken at.
+    std::atomic<int32_t> writerWakeAt_{0};
     std::atomic<bool> readerWaiting_{false};
     std::atomic<bool> drainWaiting_{false};
     bool woken_ = false;

@@ -59,17 +59,22 @@ TEST(FileSourceProgress, ReportsAtMostOneTenthPerBlock)
         EXPECT_EQ(tenthsWhileReading(c.size), c.percents) << c.size;
 }
 
-// Drains a ring the way the demultiplexer does, counting packets and bytes.
+// Drains a ring the way the demultiplexer does, counting packets and keeping their bytes.
 class RingConsumer {
 public:
     explicit RingConsumer(PacketRingBuffer& ring) : ring_(ring), thread_([this] { run(); }) {}
-    ~RingConsumer()
+    ~RingConsumer() { stop(); }
+    void stop()
     {
+        if (!thread_.joinable())
+            return;
         stop_.store(true);
         ring_.wake();
         thread_.join();
     }
     int packets() const { return packets_.load(); }
+    // Once stopped.
+    const std::vector<uint8_t>& bytes() const { return bytes_; }
 
 private:
     void run()
@@ -77,15 +82,18 @@ private:
         const uint8_t* packet = nullptr;
         uint8_t length = 0;
         while (!stop_.load()) {
-            if (ring_.getNextPacket(&packet, &length) == 0)
+            if (ring_.getNextPacket(&packet, &length) == 0) {
                 ring_.waitForPacket(1000);
-            else
+            } else {
                 ++packets_;
+                bytes_.insert(bytes_.end(), packet, packet + length);
+            }
         }
     }
     PacketRingBuffer& ring_;
     std::atomic<bool> stop_{false};
     std::atomic<int> packets_{0};
+    std::vector<uint8_t> bytes_;
     std::thread thread_;
 };
 
@@ -113,11 +121,20 @@ struct Reports {
     }
 };
 
+// Bytes that differ from place to place, with a sync byte at every packet start.
+std::vector<uint8_t> patternBytes(size_t size)
+{
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = i % 188 == 0 ? 0x47 : static_cast<uint8_t>((i * 7919) >> 8);
+    return bytes;
+}
+
 std::string writeBytes(const test::TempFile& file, size_t size)
 {
     std::ofstream out(file.path(), std::ios::binary);
-    std::vector<char> bytes(size, 0x47);
-    out.write(bytes.data(), static_cast<std::streamsize>(size));
+    const std::vector<uint8_t> bytes = patternBytes(size);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(size));
     return file.path();
 }
 
@@ -130,6 +147,8 @@ TEST(FileSource, ReadsTheWholeFileIntoTheRingThenReportsTheEndOnce)
     const Case cases[] = {
         {100, {{1, 10}, {1, 100}, {0, 0}}},
         {8193, {{1, 10}, {1, 20}, {1, 100}, {0, 0}}},
+        // One read of the file, progress still in 8192-byte steps.
+        {65537, {{1, 10}, {1, 20}, {1, 30}, {1, 40}, {1, 50}, {1, 60}, {1, 70}, {1, 80}, {1, 90}, {1, 100}, {0, 0}}},
         {1000000, {{1, 10}, {1, 20}, {1, 30}, {1, 40}, {1, 50}, {1, 60}, {1, 70}, {1, 80}, {1, 90}, {1, 100}, {0, 0}}},
     };
     for (const Case& c : cases) {
@@ -147,6 +166,11 @@ TEST(FileSource, ReadsTheWholeFileIntoTheRingThenReportsTheEndOnce)
         EXPECT_EQ(source.start(), -1) << "one reader at a time";
         reports.waitEnd();
         EXPECT_EQ(ring.getBytesWritten(), static_cast<int32_t>(c.size)) << "every byte reached the ring";
+        // The end comes after the drain: every whole packet has been handed out, in file order.
+        consumer.stop();
+        std::vector<uint8_t> expected = patternBytes(c.size);
+        expected.resize(c.size - c.size % 188);
+        EXPECT_TRUE(consumer.bytes() == expected);
         EXPECT_EQ(source.close(), 0);
         EXPECT_EQ(reports.calls, c.reports) << "the end is reported once, also after close";
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -264,6 +265,140 @@ TEST(PacketRingBuffer, AStopEndsAWriterWaitingOnAFullRing)
     stop.store(true);
     ring.wakeWriter();
     writer.join();
+}
+
+// Packets whose payload starts with their 16-bit index, for inputs longer than 256 packets.
+TsBuilder indexedPackets(size_t stride, int count)
+{
+    TsBuilder builder(stride);
+    for (int i = 0; i < count; ++i) {
+        test::PacketFields fields;
+        fields.pid = 0x100;
+        fields.payload = Bytes(184, 0xA5);
+        fields.payload[0] = static_cast<uint8_t>(i >> 8);
+        fields.payload[1] = static_cast<uint8_t>(i);
+        builder.packet(fields);
+    }
+    return builder;
+}
+
+// Takes count packets as the demultiplexer does, waiting whenever the ring has none.
+std::vector<test::Packet> takePackets(PacketRingBuffer& ring, size_t count)
+{
+    std::vector<test::Packet> got(count);
+    const uint8_t* packet = nullptr;
+    uint8_t length = 0;
+    for (size_t i = 0; i < count;) {
+        if (ring.getNextPacket(&packet, &length) != 0)
+            std::memcpy(got[i++].data(), packet, 188);
+        else
+            ring.waitForPacket(1000);
+    }
+    return got;
+}
+
+TEST(PacketRingBuffer, AReaderOutOfPacketsGivesEveryByteBackToTheWriter)
+{
+    // The reader gives bytes back in steps while it has packets; once it runs out, the writer must
+    // see all the room again, or a writer waiting on a full ring would wait for ever.
+    struct Case {
+        int packets;
+        size_t partial;  // bytes of an incomplete packet left at the end
+    };
+    const Case cases[] = {{1, 0}, {10, 100}, {400, 0}, {400, 187}, {2500, 50}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.packets);
+        TsBuilder builder = indexedPackets(188, c.packets);
+        Bytes bytes = builder.bytes();
+        bytes.insert(bytes.end(), c.partial, 0x47);
+        PacketRingBuffer ring(nullptr);
+        ASSERT_EQ(ring.write(bytes.data(), static_cast<int32_t>(bytes.size())), 0);
+        EXPECT_EQ(readAll(ring).size(), static_cast<size_t>(c.packets));
+        EXPECT_EQ(ring.pending(), static_cast<int32_t>(c.partial));
+        EXPECT_EQ(ring.free(), PacketRingBuffer::kCapacity - static_cast<int32_t>(c.partial));
+    }
+}
+
+TEST(PacketRingBuffer, AWaitingWriteOfMoreThanHalfTheRingIsRefused)
+{
+    // A larger block might never fit: a partial packet may stay in the ring.
+    PacketRingBuffer ring(nullptr);
+    std::atomic<bool> stop{false};
+    std::vector<uint8_t> block(PacketRingBuffer::kMaxWaitingWrite + 1, 0x47);
+    EXPECT_EQ(ring.writeWaiting(block.data(), PacketRingBuffer::kMaxWaitingWrite + 1, stop), -1);
+    EXPECT_EQ(ring.getBytesWritten(), 0);
+    EXPECT_EQ(ring.writeWaiting(block.data(), PacketRingBuffer::kMaxWaitingWrite, stop), 0);
+    EXPECT_EQ(ring.getBytesWritten(), PacketRingBuffer::kMaxWaitingWrite);
+}
+
+TEST(PacketRingBuffer, BlocksOfAnySizeReachAConcurrentReaderWholeAndInOrder)
+{
+    // Several times the ring, so the writer waits on a full ring and the reader on an empty one,
+    // with packets cut at block ends and at the ring's end.
+    struct Case {
+        size_t stride;
+        size_t block;
+    };
+    const Case cases[] = {
+        {188, 8192}, {188, 65536}, {204, 65536}, {192, 1000}, {204, PacketRingBuffer::kMaxWaitingWrite},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stride << " in blocks of " << c.block);
+        TsBuilder builder = indexedPackets(c.stride, 6000);
+        const Bytes& bytes = builder.bytes();
+        PacketRingBuffer ring(nullptr);
+        std::atomic<bool> stop{false};
+        std::thread writer([&] {
+            for (size_t at = 0; at < bytes.size(); at += c.block) {
+                const int32_t n = static_cast<int32_t>(std::min(c.block, bytes.size() - at));
+                if (ring.writeWaiting(bytes.data() + at, n, stop) != 0)
+                    return;
+            }
+            ring.markInputEnded();
+        });
+        const std::vector<test::Packet> got = takePackets(ring, builder.packets().size());
+        stop.store(true);
+        ring.wakeWriter();
+        writer.join();
+        ASSERT_EQ(got.size(), builder.packets().size());
+        const auto wrong = std::mismatch(got.begin(), got.end(), builder.packets().begin());
+        EXPECT_TRUE(wrong.first == got.end()) << "packet " << (wrong.first - got.begin());
+        EXPECT_EQ(ring.stride(), c.stride);
+    }
+}
+
+TEST(PacketRingBuffer, TheDrainWakesAReaderWaitingForMoreBytes)
+{
+    // A few packets, fewer than wake a waiting reader, and no end of input (a looping file source
+    // drains at every end of the file). The drain must fetch them: the reader here would otherwise
+    // sleep ten seconds and the drain give up first.
+    TsBuilder builder = indexedPackets(188, 10);
+    PacketRingBuffer ring(nullptr);
+    std::atomic<bool> stop{false};
+    std::atomic<int> got{0};
+    std::atomic<bool> foundEmpty{false};
+    std::thread reader([&] {
+        const uint8_t* packet = nullptr;
+        uint8_t length = 0;
+        while (!stop.load()) {
+            if (ring.getNextPacket(&packet, &length) == 0) {
+                foundEmpty.store(true);
+                ring.waitForPacket(10000);
+            } else {
+                ++got;
+            }
+        }
+    });
+    // The reader has found the ring empty before the bytes come: it waits for its wake mark.
+    while (!foundEmpty.load())
+        std::this_thread::yield();
+    ASSERT_EQ(ring.write(builder.bytes().data(), static_cast<int32_t>(builder.bytes().size())), 0);
+    std::atomic<bool> never{false};
+    EXPECT_TRUE(ring.waitDrained(never));
+    EXPECT_EQ(got.load(), 10);
+    stop.store(true);
+    ring.wake();
+    reader.join();
 }
 
 }  // namespace
