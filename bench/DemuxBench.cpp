@@ -1,5 +1,5 @@
-// Throughput of the input path built so far: a file read in 1 MiB blocks, the demux read thread
-// routing every packet (PID statistics, latest-PCR store) and assembling the sections of the SI
+// Throughput of the demultiplexer road: the engine's file source reading the file into the packet
+// ring, the demux read thread routing every packet (PID statistics, latest-PCR store) and assembling the sections of the SI
 // PIDs into record rings that a dispatch thread empties. The input is a real capture repeated to
 // the asked size in a temporary folder (removed at the end). The plain read of the same file in
 // 1 MiB blocks, timed in the same run, is the yardstick: on a noisy machine the ratio of the two
@@ -14,6 +14,7 @@
 // The last line is machine-readable:
 //   throughput_mb_s=<n> read_ratio=<scan time / plain read time> peak_rss_mib=<n>
 
+#include "BenchCommon.h"
 #include "FileBlockSource.h"
 
 #include "engine/core/demux/DemuxPorts.h"
@@ -25,16 +26,12 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <fstream>
+#include <iterator>
+#include <mutex>
 #include <string>
-#include <sys/resource.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 using namespace orv;
@@ -80,61 +77,6 @@ public:
     uint64_t sections = 0;
     uint64_t crcErrors = 0;
 };
-
-double cpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-double peakRssMib()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_maxrss) / 1024.0;  // KiB on Linux
-}
-
-double plainRead(const std::string& path, uint64_t& bytes)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0)
-        return -1;
-    std::vector<uint8_t> block(1 << 20);
-    bytes = 0;
-    uint64_t sum = 0;
-    const auto t0 = Clock::now();
-    for (;;) {
-        const ssize_t n = ::read(fd, block.data(), block.size());
-        if (n <= 0)
-            break;
-        bytes += uint64_t(n);
-        sum += block[0];  // touch the data
-    }
-    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    ::close(fd);
-    if (sum == 0xFFFFFFFFFFFFull)
-        std::puts("");
-    return seconds;
-}
-
-bool makeInput(const std::string& capture, const std::string& path, uint64_t sizeBytes, uint64_t& written)
-{
-    std::ifstream in(capture, std::ios::binary);
-    std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    data.resize(data.size() - data.size() % 188);
-    if (data.size() < 188 * 2 || data[0] != 0x47 || data[188] != 0x47) {
-        std::fprintf(stderr, "%s is not a 188-byte transport stream\n", capture.c_str());
-        return false;
-    }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    written = 0;
-    while (written < sizeBytes && out) {
-        out.write(data.data(), std::streamsize(data.size()));
-        written += data.size();
-    }
-    return bool(out);
-}
 
 struct ScanResult {
     bool ok = false;
@@ -217,13 +159,13 @@ ScanResult scanOnce(const std::string& path)
         channels.back()->addFilter(handles.back().get());
         channels.back()->attach(pid);
     }
-    const double cpu0 = cpuSeconds();
+    const double cpu0 = bench::cpuSeconds();
     const auto t0 = Clock::now();
     demux.start();
     if (input.open()) {
         input.waitUntilDrained();
         result.wall = std::chrono::duration<double>(Clock::now() - t0).count();
-        result.cpu = cpuSeconds() - cpu0;
+        result.cpu = bench::cpuSeconds() - cpu0;
         result.ok = true;
         demux.stop();
         input.join();
@@ -269,78 +211,31 @@ double routerNsPerPacket(const std::string& capture)
 
 int main(int argc, char** argv)
 {
-    std::string capture = std::string(ORV_STREAMS_DIR) + "/test-108.ts";
-    uint64_t sizeMib = 1024;
-    std::string given;
-    int rounds = 3;
+    bench::Options options;
     bool useRing = true;
-    const char* tmp = std::getenv("TMPDIR");
-    std::string dir = tmp && *tmp ? tmp : "/tmp";
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--capture"))
-            capture = argv[i + 1];
-        else if (!std::strcmp(argv[i], "--size-mib"))
-            sizeMib = std::strtoull(argv[i + 1], nullptr, 10);
-        else if (!std::strcmp(argv[i], "--dir"))
-            dir = argv[i + 1];
-        else if (!std::strcmp(argv[i], "--rounds"))
-            rounds = std::max(1, std::atoi(argv[i + 1]));
-        else if (!std::strcmp(argv[i], "--source"))
-            useRing = std::strcmp(argv[i + 1], "blocks") != 0;
-        else if (!std::strcmp(argv[i], "--input"))
-            given = argv[i + 1];
-    }
-    const bool made = given.empty();
-    const std::string input = made ? dir + "/orv-bench-" + std::to_string(::getpid()) + ".ts" : given;
-    uint64_t inputBytes = 0;
-    if (made) {
-        std::printf("capture: %s\n", capture.c_str());
-        if (!makeInput(capture, input, sizeMib << 20, inputBytes)) {
-            std::remove(input.c_str());
-            return 1;
-        }
-    } else {
-        std::ifstream f(input, std::ios::binary | std::ios::ate);
-        inputBytes = uint64_t(f.tellg());
-    }
-    std::printf("input: %s, %.1f MiB\n", input.c_str(), double(inputBytes) / (1 << 20));
-
-    // Each round: a plain read, then a scan; the best of each counts (the machine may be busy).
-    uint64_t readBytes = 0;
-    plainRead(input, readBytes);  // settles the page cache
-    double bestRead = 1e30, bestScan = 1e30, bestCpu = 0;
+    options.extra = [&](const std::string& name, const std::string& value) {
+        if (name != "--source")
+            return false;
+        useRing = value != "blocks";
+        return true;
+    };
+    if (!bench::parseOptions(argc, argv, options))
+        return 2;
     ScanResult last{};
-    for (int round = 0; round < rounds; ++round) {
-        bestRead = std::min(bestRead, plainRead(input, readBytes));
-        const ScanResult r = useRing ? scanOnce<RingInput>(input) : scanOnce<BlockInput>(input);
-        if (!r.ok) {
-            std::fprintf(stderr, "cannot open %s\n", input.c_str());
-            return 1;
-        }
-        if (r.wall < bestScan) {
-            bestScan = r.wall;
-            bestCpu = r.cpu;
-        }
-        last = r;
-        std::printf("round %d: scan %.3f s wall, %.3f s CPU\n", round + 1, r.wall, r.cpu);
-    }
-    if (made)
-        std::remove(input.c_str());
-
-    const double nsPerPacket = routerNsPerPacket(capture);
-    const double mbPerS = double(inputBytes) / bestScan / 1e6;
-    std::printf("packets routed: %llu (statistics: %llu), sections delivered: %llu, CRC errors: %llu\n",
-                (unsigned long long)last.packets, (unsigned long long)last.counted, (unsigned long long)last.sections,
-                (unsigned long long)last.crcErrors);
-    std::printf("continuity errors: %u, transport errors: %u\n", last.ccErrors, last.transportErrors);
-    if (useRing)
-        std::printf("source: file source into the packet ring, %zu-byte reads\n", FileSource::kReadSize);
-    else
-        std::printf("source: 256 KiB blocks in place\n");
-    std::printf("scan (best of %d): %.3f s wall, %.3f s CPU, %.0f MB/s\n", rounds, bestScan, bestCpu, mbPerS);
-    std::printf("plain read in 1 MiB blocks (best of %d): %.3f s, %.0f MB/s\n", rounds, bestRead,
-                double(inputBytes) / bestRead / 1e6);
-    std::printf("router alone, packets in cache: %.1f ns per packet\n", nsPerPacket);
-    std::printf("throughput_mb_s=%.0f read_ratio=%.2f peak_rss_mib=%.1f\n", mbPerS, bestScan / bestRead, peakRssMib());
-    return 0;
+    auto scan = [&](const std::string& path) {
+        last = useRing ? scanOnce<RingInput>(path) : scanOnce<BlockInput>(path);
+        return bench::ScanTiming{last.ok, last.wall, last.cpu};
+    };
+    auto report = [&] {
+        std::printf("packets routed: %llu (statistics: %llu), sections delivered: %llu, CRC errors: %llu\n",
+                    (unsigned long long)last.packets, (unsigned long long)last.counted,
+                    (unsigned long long)last.sections, (unsigned long long)last.crcErrors);
+        std::printf("continuity errors: %u, transport errors: %u\n", last.ccErrors, last.transportErrors);
+        if (useRing)
+            std::printf("source: file source into the packet ring, %zu-byte reads\n", FileSource::kReadSize);
+        else
+            std::printf("source: 256 KiB blocks in place\n");
+        std::printf("router alone, packets in cache: %.1f ns per packet\n", routerNsPerPacket(options.capture));
+    };
+    return bench::runRounds(options, scan, report);
 }

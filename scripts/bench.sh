@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
-# Builds the benchmarks (Release, in build-bench) and runs the demultiplexer benchmark: a real
-# capture repeated to 1 GiB in a temporary folder, scanned, and compared with a plain read.
-# usage: scripts/bench.sh [--capture FILE] [--size-mib N] [--dir DIR]
+# Builds the benchmarks (Release, in build-bench or $ORV_BENCH_BUILD) and runs one of them on a real
+# capture repeated to 1 GiB in a temporary folder, compared with a plain read of the same file:
+#   demux (default)  bench_demux: file source, packet ring, demultiplexer, section assembly
+#   si               bench_si: the whole engine, every SI table delivered to a counting listener
+# usage: scripts/bench.sh [demux|si] [--capture FILE] [--size-mib N] [--dir DIR] [--input FILE] [--rounds N]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/build.sh build-bench -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_TESTS=OFF -DORV_BUILD_DESKTOP=OFF >/dev/null
-exec build-bench/bench/bench_demux "$@"
+program=bench_demux
+case "${1:-}" in
+  demux) shift ;;
+  si) program=bench_si; shift ;;
+esac
+dir="${ORV_BENCH_BUILD:-build-bench}"
+./scripts/build.sh "$dir" -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_TESTS=OFF -DORV_BUILD_DESKTOP=OFF >/dev/null
+exec "$dir/bench/$program" "$@"
