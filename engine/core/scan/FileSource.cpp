@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstring>
-#include <vector>
 
 #include "engine/core/engine/DebugTrace.h"
 #include "engine/core/engine/ScanProgress.h"
@@ -152,15 +151,18 @@ void FileSource::reportEnd()
 
 void FileSource::readLoop()
 {
-    std::vector<uint8_t> block(kReadSize);
     fseeko(file_, 0, SEEK_SET);
     bytesRead_ = 0;
     stage_ = 0;
     while (!stop_.load()) {
-        const size_t n = std::fread(block.data(), 1, block.size(), file_);
+        // Read straight into the ring: no copy between the file and the demultiplexer.
+        uint8_t* room = nullptr;
+        const int32_t size = sink_->beginWrite(&room, static_cast<int32_t>(kReadSize), stop_);
+        if (size <= 0)
+            break;  // stopped while the ring was full
+        const size_t n = std::fread(room, 1, static_cast<size_t>(size), file_);
         if (n > 0) {
-            if (sink_->writeWaiting(block.data(), static_cast<int32_t>(n), stop_) != 0)
-                break;  // stopped while the ring was full
+            sink_->commitWrite(static_cast<int32_t>(n));
             // Progress in steps of kBlockSize, as if the read had been cut into such blocks.
             for (size_t step = 0; step < n; step += kBlockSize) {
                 bytesRead_ += std::min(kBlockSize, n - step);

@@ -56,39 +56,73 @@ int PacketRingBuffer::write(const uint8_t* data, int32_t n)
     const size_t first = std::min<size_t>(static_cast<size_t>(n), kCapacity - index);
     std::memcpy(buffer_.get() + index, data, first);
     std::memcpy(buffer_.get(), data + first, static_cast<size_t>(n) - first);
-    write_.store(w + static_cast<uint64_t>(n), std::memory_order_seq_cst);
-    bytesWritten_.fetch_add(n, std::memory_order_relaxed);
-    if (readerWaiting_.load(std::memory_order_seq_cst) && readerWakeDue(w + static_cast<uint64_t>(n))) {
-        std::lock_guard lock(mutex_);
-        changed_.notify_all();
-    }
+    publishWrite(w + static_cast<uint64_t>(n), n);
     return 0;
 }
 
-int PacketRingBuffer::writeWaiting(const uint8_t* data, int32_t n, const std::atomic<bool>& stop)
+void PacketRingBuffer::publishWrite(uint64_t total, int32_t n)
 {
-    if (n > kMaxWaitingWrite)
-        return -1;
-    // Woken only once half the ring is free (or the block fits, when larger): the writer then
-    // writes several blocks in a row instead of one per wake-up.
+    write_.store(total, std::memory_order_seq_cst);
+    bytesWritten_.fetch_add(n, std::memory_order_relaxed);
+    if (readerWaiting_.load(std::memory_order_seq_cst) && readerWakeDue(total)) {
+        std::lock_guard lock(mutex_);
+        changed_.notify_all();
+    }
+}
+
+bool PacketRingBuffer::waitForRoom(int32_t n, const std::atomic<bool>& stop)
+{
+    // Woken only once half the ring is free (or n fits, when larger): the writer then writes
+    // several blocks in a row instead of one per wake-up.
     const int32_t wakeAt = std::max(n, kCapacity / 2);
-    for (;;) {
-        if (write(data, n) == 0)
-            return 0;
+    while (free() <= n) {
         std::unique_lock lock(mutex_);
         writerWakeAt_.store(wakeAt, std::memory_order_relaxed);
         writerWaiting_.store(true, std::memory_order_seq_cst);
-        // Looked at again under the lock: a reader that moved on after the failed write either
-        // sees writerWaiting_ and notifies under this mutex once the mark is passed, or moved
-        // before and free() shows it.
+        // Looked at again under the lock: a reader that moved on after the last look either sees
+        // writerWaiting_ and notifies under this mutex once the mark is passed, or moved before
+        // and free() shows it.
         if (free() <= n) {
             changed_.wait_for(lock, kSafetyWait,
                               [&] { return stop.load(std::memory_order_acquire) || free() > wakeAt; });
         }
         writerWaiting_.store(false, std::memory_order_relaxed);
         if (stop.load(std::memory_order_acquire))
+            return false;
+    }
+    return !stop.load(std::memory_order_acquire);
+}
+
+int PacketRingBuffer::writeWaiting(const uint8_t* data, int32_t n, const std::atomic<bool>& stop)
+{
+    if (n > kMaxWaitingWrite)
+        return -1;
+    while (write(data, n) != 0) {
+        if (!waitForRoom(n, stop))
             return -1;
     }
+    return 0;
+}
+
+int32_t PacketRingBuffer::beginWrite(uint8_t** at, int32_t want, const std::atomic<bool>& stop)
+{
+    if (at == nullptr || want <= 0 || want > kMaxWaitingWrite)
+        return -1;
+    if (!waitForRoom(want, stop))
+        return -1;
+    // More than want bytes are free: the room runs from the write position to want bytes on, or
+    // to the end of the ring memory.
+    const uint64_t w = write_.load(std::memory_order_relaxed);
+    const size_t index = static_cast<size_t>(w % kCapacity);
+    *at = buffer_.get() + index;
+    return static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(want), kCapacity - index));
+}
+
+void PacketRingBuffer::commitWrite(int32_t n)
+{
+    if (n <= 0)
+        return;
+    publishWrite(write_.load(std::memory_order_relaxed) + static_cast<uint64_t>(n), n);
 }
 
 bool PacketRingBuffer::waitDrained(const std::atomic<bool>& stop)

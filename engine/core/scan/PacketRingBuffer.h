@@ -64,6 +64,13 @@ public:
     // As write, waiting while the ring is too full; -1 when stop is set, or when n is over
     // kMaxWaitingWrite (it might never fit).
     int writeWaiting(const uint8_t* data, int32_t n, const std::atomic<bool>& stop);
+    // Writing in place, for a reader that fills the ring memory itself: waits as writeWaiting does
+    // until more than want bytes are free, then points *at to the write position and returns the
+    // room there, want bytes or fewer where the ring memory ends (at least 1). -1 when stop is set
+    // or want is not in 1..kMaxWaitingWrite. Nothing is handed to the reader before commitWrite.
+    int32_t beginWrite(uint8_t** at, int32_t want, const std::atomic<bool>& stop);
+    // Hands the first n bytes of the room last begun (n no more than that room) to the reader.
+    void commitWrite(int32_t n);
     // Waits until the reader has handed out every complete packet written so far and come back
     // for more after routing them all. Gives up when stop is set, or when the reader makes no
     // progress for the drain's safety wait (one first wait and up to five steps, from Timing.h).
@@ -107,6 +114,10 @@ private:
     // Lost sync at current_ with `available` bytes: the bytes left from the new current_, or 0.
     uint64_t search(uint64_t available);
     bool strideFits(uint64_t position, uint64_t left, int stride) const;
+    // Makes the bytes up to total (n new ones) the reader's, waking it when its mark is passed.
+    void publishWrite(uint64_t total, int32_t n);
+    // Waits until more than n bytes are free; false when stop is set.
+    bool waitForRoom(int32_t n, const std::atomic<bool>& stop);
     // Gives the bytes before total back to the writer, waking it when its wake mark is passed.
     void publishRead(uint64_t total);
     // Whether a reader waiting on an empty ring is to be woken with the write total at writeTotal.

@@ -367,6 +367,79 @@ TEST(PacketRingBuffer, BlocksOfAnySizeReachAConcurrentReaderWholeAndInOrder)
     }
 }
 
+TEST(PacketRingBuffer, WritingInPlaceStopsAtTheEndOfTheRingMemoryAndGoesOnAtItsStart)
+{
+    // Bytes already passed through the ring before the in-place writes, packets written in place.
+    struct Case {
+        int32_t before;  // whole packets' bytes written and read first
+        int32_t want;
+        int32_t room;    // the room the first beginWrite gives
+    };
+    constexpr int32_t kEnd = PacketRingBuffer::kCapacity;
+    const int32_t nearEnd = (kEnd - 100) / 188 * 188;  // less than a packet left to the end of memory
+    const Case cases[] = {
+        {0, 65536, 65536},
+        {nearEnd, 65536, kEnd - nearEnd},
+        {nearEnd, 100, 100},
+        {nearEnd - 188 * 400, 65536, 65536},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.before << " then " << c.want);
+        PacketRingBuffer ring(nullptr);
+        std::atomic<bool> stop{false};
+        if (c.before > 0) {
+            TsBuilder first = indexedPackets(188, c.before / 188);
+            for (size_t at = 0; at < first.bytes().size(); at += 65536) {
+                const int32_t n = static_cast<int32_t>(std::min<size_t>(65536, first.bytes().size() - at));
+                ASSERT_EQ(ring.write(first.bytes().data() + at, n), 0);
+                readAll(ring);
+            }
+            ASSERT_EQ(ring.pending(), 0);
+        }
+        TsBuilder builder = indexedPackets(188, 2000);
+        const Bytes& bytes = builder.bytes();
+        size_t written = 0;
+        std::vector<test::Packet> got;
+        bool firstRoom = true;
+        while (written < bytes.size()) {
+            uint8_t* at = nullptr;
+            const int32_t room = ring.beginWrite(&at, c.want, stop);
+            ASSERT_GT(room, 0);
+            if (firstRoom) {
+                EXPECT_EQ(room, c.room);
+            }
+            firstRoom = false;
+            const size_t n = std::min<size_t>(static_cast<size_t>(room), bytes.size() - written);
+            std::memcpy(at, bytes.data() + written, n);
+            ring.commitWrite(static_cast<int32_t>(n));
+            written += n;
+            const std::vector<test::Packet> more = readAll(ring);
+            got.insert(got.end(), more.begin(), more.end());
+        }
+        EXPECT_TRUE(got == builder.packets());
+    }
+}
+
+TEST(PacketRingBuffer, WritingInPlaceRefusesWhatCanNeverFitAndEndsOnStop)
+{
+    PacketRingBuffer ring(nullptr);
+    std::atomic<bool> stop{false};
+    uint8_t* at = nullptr;
+    for (int32_t want : {0, -1, PacketRingBuffer::kMaxWaitingWrite + 1})
+        EXPECT_EQ(ring.beginWrite(&at, want, stop), -1) << want;
+    EXPECT_EQ(ring.beginWrite(nullptr, 100, stop), -1);
+    // Fill the ring, then wait in beginWrite until stopped.
+    while (ring.free() > 65536) {
+        ASSERT_GT(ring.beginWrite(&at, 65536, stop), 0);
+        ring.commitWrite(std::min(65536, ring.free() - 1));
+    }
+    std::thread writer([&] { EXPECT_EQ(ring.beginWrite(&at, 65536, stop), -1); });
+    stop.store(true);
+    ring.wakeWriter();
+    writer.join();
+    EXPECT_EQ(ring.getBytesWritten(), PacketRingBuffer::kCapacity - ring.free());
+}
+
 TEST(PacketRingBuffer, TheDrainWakesAReaderWaitingForMoreBytes)
 {
     // A few packets, fewer than wake a waiting reader, and no end of input (a looping file source
