@@ -134,11 +134,17 @@ int32_t OrvLibInterface::doScan()
         lastScanType_ = SCAN_COMPLETED;
         return -1;
     }
-    OrvaneScanEventListener* listener = newOrvaneScanEventListener();
+    // One listener serves every scan: the engine never frees one, so a new one per scan would
+    // only pile up. Whatever an earlier scan left in it is dropped first.
+    OrvaneScanEventListener* listener = listener_.load();
     if (!listener) {
-        return -1;
+        listener = newOrvaneScanEventListener();
+        if (!listener) {
+            return -1;
+        }
+        listener_ = listener;
     }
-    listener_ = listener;
+    listener->flushEvents();
     sawFinished_ = false;
     scanResult_ = 0;
     std::thread progress([this, listener] { progressLoop(listener); });
