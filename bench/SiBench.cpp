@@ -105,7 +105,7 @@ int main(int argc, char** argv)
     engine.enableTable("EITSCH");  // every SI table, EIT schedules included
     NoScanEvents events;
 
-    int32_t packetsBefore = 0, packetsLast = 0;
+    int64_t packetsBefore = 0, packetsLast = 0;
     int32_t scanResult = 0;
     auto scan = [&](const std::string& path) {
         bench::ScanTiming timing;
@@ -124,7 +124,7 @@ int main(int argc, char** argv)
         return timing;
     };
     auto report = [&] {
-        std::printf("packets routed: %d\n", packetsLast);
+        std::printf("packets routed: %lld\n", (long long)packetsLast);
         std::printf("tables delivered: %llu (", (unsigned long long)listener.total());
         for (int k = 0; k < CountingListener::kKinds; ++k)
             std::printf("%s%s %llu", k ? ", " : "", CountingListener::kNames[k], (unsigned long long)listener.counts[k]);

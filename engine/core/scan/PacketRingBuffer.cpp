@@ -142,7 +142,7 @@ bool PacketRingBuffer::waitDrained(const std::atomic<bool>& stop)
     int idleSteps = 0;
     const TimingSetting* step = &timing::readerDrainFirst;
     // Progress is counted in packets: the read total moves only in steps.
-    int32_t lastRead = packetsDelivered_.load(std::memory_order_relaxed);
+    int64_t lastRead = packetsDelivered_.load(std::memory_order_relaxed);
     std::unique_lock lock(mutex_);
     drainWaiting_.store(true, std::memory_order_seq_cst);
     // A reader waiting for its wake mark takes the last bytes now.
@@ -151,7 +151,7 @@ bool PacketRingBuffer::waitDrained(const std::atomic<bool>& stop)
         changed_.wait_for(lock, step->duration(), drained);
         if (drained())
             break;
-        const int32_t nowRead = packetsDelivered_.load(std::memory_order_relaxed);
+        const int64_t nowRead = packetsDelivered_.load(std::memory_order_relaxed);
         if (nowRead == lastRead && ++idleSteps > timing::kReaderDrainSteps)
             break;
         if (nowRead != lastRead)
@@ -341,7 +341,7 @@ int PacketRingBuffer::getNextPacket(const uint8_t** packet, uint8_t* length)
         *packet = buffer_.get() + index;
     }
     *length = kTsPacket;
-    bytesDelivered_ += static_cast<int32_t>(advance);
+    bytesDelivered_ += static_cast<int64_t>(advance);
     // One writer: a plain increment, no locked instruction per packet.
     packetsDelivered_.store(packetsDelivered_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     current_ += advance;
@@ -377,7 +377,7 @@ void PacketRingBuffer::wake()
     changed_.notify_all();
 }
 
-int32_t PacketRingBuffer::getBytesDelivered()
+int64_t PacketRingBuffer::getBytesDelivered()
 {
     applyPendingReset();
     return bytesDelivered_;

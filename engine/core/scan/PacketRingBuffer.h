@@ -87,7 +87,8 @@ public:
     // An empty ring reports the capacity.
     int32_t free() const;
     int32_t nominalSize() const { return kNominalSize; }
-    int32_t getBytesWritten() const { return bytesWritten_.load(std::memory_order_relaxed); }
+    // 64-bit, as every count here: inputs pass 2 GiB.
+    int64_t getBytesWritten() const { return bytesWritten_.load(std::memory_order_relaxed); }
 
     // --- Reader side (the demux read thread) ---
 
@@ -100,11 +101,11 @@ public:
     void wake() override;
 
     // Sum of the strides of the packets handed out since the last reset.
-    int32_t getBytesDelivered();
+    int64_t getBytesDelivered();
 
     // Readable from any thread.
     uint8_t stride() const { return stride_.load(std::memory_order_relaxed); }
-    int32_t packetsDelivered() const { return packetsDelivered_.load(std::memory_order_relaxed); }
+    int64_t packetsDelivered() const { return packetsDelivered_.load(std::memory_order_relaxed); }
     // Calls that found no sync byte where a packet should start.
     int32_t syncLosses() const { return syncLosses_.load(std::memory_order_relaxed); }
 
@@ -133,7 +134,7 @@ private:
 
     // Written by the writer (and reset), read by the reader.
     alignas(kLine) std::atomic<uint64_t> write_{0};
-    std::atomic<int32_t> bytesWritten_{0};
+    std::atomic<int64_t> bytesWritten_{0};
     std::atomic<bool> inputEnded_{false};
 
     // Written by the reader, read by the writer.
@@ -150,9 +151,9 @@ private:
     uint64_t seenWrite_ = 0;
     uint64_t published_ = 0;
     uint32_t seenResetSeq_ = 0;
-    int32_t bytesDelivered_ = 0;
+    int64_t bytesDelivered_ = 0;
     std::atomic<uint8_t> stride_{188};
-    std::atomic<int32_t> packetsDelivered_{0};
+    std::atomic<int64_t> packetsDelivered_{0};
     std::atomic<int32_t> syncLosses_{0};
     // The write total the reader had looked at completely when it last found no packet, and the
     // same value once every packet before it was routed (published by waitForPacket).
