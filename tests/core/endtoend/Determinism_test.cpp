@@ -1,0 +1,90 @@
+// A scan of a file gives the same listener calls, in the same order and with the same tables, on
+// every run, whatever the speed of the consumer.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "RecordingTableListener.h"
+#include "ScanFile.h"
+#include "ScanTiming.h"
+#include "engine/core/runtime/Timing.h"
+
+namespace orv::test {
+namespace {
+
+std::vector<std::string> scanCalls(const std::string& path, std::chrono::milliseconds delay)
+{
+    RecordingTableListener listener(delay);
+    FastScanTiming fast;
+    EXPECT_EQ(scanFile(path, listener), 1);
+    return listener.calls();
+}
+
+// Captures with many kinds of tables, version changes, damage or late PMTs.
+constexpr const char* kCaptures[] = {
+    "test-108.ts",  // full multiplex: PAT, 8 PMTs, NIT, SDT actual and other, EIT p/f, AIT
+    "test-011.ts",  // BAT, NIT, CAT, EIT p/f, a late PAT
+    "test-103.ts",  // PAT, NIT and SDT versions
+    "test-184.ts",  // EIT p/f and schedule, TDT, TOT, bad CRCs
+    "test-143.ts",  // heavily damaged
+    "test-018.ts",  // PMTs in the packets right after the PAT
+};
+
+class SameCalls : public testing::TestWithParam<const char*> {};
+
+TEST_P(SameCalls, TwoScansOfTheSameFileMakeTheSameCalls)
+{
+    const std::string path = capturePath(GetParam());
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << "no capture at " << path;
+    const std::vector<std::string> first = scanCalls(path, std::chrono::milliseconds(0));
+    const std::vector<std::string> second = scanCalls(path, std::chrono::milliseconds(0));
+    ASSERT_GT(first.size(), 4u);
+    EXPECT_EQ(first, second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, SameCalls, testing::ValuesIn(kCaptures),
+                         [](const testing::TestParamInfo<const char*>& info) { return caseName(info.param); });
+
+// A consumer that takes 50 ms over every table holds the demultiplexer back; nothing is lost or
+// reordered for it.
+TEST(SlowListener, SeesTheSameCallsAsAFastOne)
+{
+    const std::string path = capturePath("test-018.ts");
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << "no capture at " << path;
+    const std::vector<std::string> fast = scanCalls(path, std::chrono::milliseconds(0));
+    const std::vector<std::string> slow = scanCalls(path, std::chrono::milliseconds(50));
+    ASSERT_GT(fast.size(), 8u);
+    EXPECT_EQ(fast, slow);
+}
+
+// A small file is in the packet ring whole as soon as it is read, and the reader then waits for
+// the ring to drain. That wait gives up once the demultiplexer has taken no packet for its first
+// wait and five more steps (6 s in production), although the demultiplexer is not idle but held,
+// in step, by a consumer still busy with the tables of the last sections: the input then ends and
+// the tables of the rest of the file are lost. Here every wait is scaled down a thousandfold (the
+// safety net is 6 ms, the hand-off limit 30 ms) and the consumer takes 15 ms per table, which is a
+// consumer of 15 s per table in production. Disabled until the drain counts a demultiplexer held
+// by the searcher as busy.
+TEST(SlowListener, DISABLED_LosesNothingWhenSlowerThanTheDrainSafetyNet)
+{
+    const std::string path = capturePath("test-018.ts");
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << "no capture at " << path;
+    RecordingTableListener listener(std::chrono::milliseconds(15));
+    {
+        timing::ScopedScale scaled(0.001);
+        ASSERT_EQ(scanFile(path, listener), 1);
+    }
+    EXPECT_EQ(listener.pmts[1], 1);
+    EXPECT_EQ(listener.pmts[2], 1);
+    EXPECT_EQ(listener.pats.size(), 1u);
+}
+
+}  // namespace
+}  // namespace orv::test

@@ -1,0 +1,44 @@
+#pragma once
+
+// Runs one whole scan of a file through an engine built the way a caller builds it, with a test's
+// table listener in place of the engine's own two.
+
+#include <cctype>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/engine/FakeViews.h"
+#include "engine/core/engine/Engine.h"
+#include "engine/core/engine/ScanEventListener.h"
+#include "engine/core/scan/SITableListener.h"
+
+namespace orv::test {
+
+// A developers' capture by its file name.
+inline std::string capturePath(const std::string& file) { return std::string(ORV_STREAMS_DIR) + "/" + file; }
+
+// A capture's file name as the name of a test case.
+inline std::string caseName(std::string file)
+{
+    for (char& c : file)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return file;
+}
+
+// doScan's result: 1 when the scan ran; -1 when the file could not be given to the engine.
+inline int scanFile(const std::string& path, SITableListener& listener)
+{
+    RecordingViewManager views;
+    EngineOptions options;
+    options.freeSpaceQuery = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
+    options.tableListeners[0] = &listener;
+    Engine engine(&views, options);
+    if (engine.addInputFile(path.c_str()) != 0)
+        return -1;
+    ScanEventListener events;
+    return engine.doScan(&events);
+}
+
+}  // namespace orv::test
