@@ -98,3 +98,52 @@ TEST(TsBuilderCheck, StridesAndContinuity)
 
 } // namespace
 } // namespace orv
+
+namespace orv {
+namespace {
+
+// One bit at a time from any start value: the definition, with nothing to share with a fast form.
+uint32_t bitByBit(std::span<const uint8_t> data, uint32_t crc)
+{
+    for (uint8_t byte : data)
+        for (int bit = 7; bit >= 0; --bit) {
+            const bool top = ((crc >> 31) ^ (byte >> bit)) & 1;
+            crc = (crc << 1) ^ (top ? 0x04C11DB7u : 0u);
+        }
+    return crc;
+}
+
+TEST(Crc32, LongRunsAgreeWithBitwiseWhateverTheLengthAlignmentAndStartValue)
+{
+    // Sections up to 4096 bytes and beyond: every length around the 16- and 64-byte steps of a
+    // block-wise computation, at every alignment, from the usual and from a carried start value.
+    test::Bytes data(5000);
+    uint32_t seed = 0x12345678u;
+    for (uint8_t& b : data) {
+        seed = seed * 1664525u + 1013904223u;
+        b = static_cast<uint8_t>(seed >> 24);
+    }
+    std::vector<size_t> lengths;
+    for (size_t n = 100; n <= 300; ++n)
+        lengths.push_back(n);
+    for (size_t n : {1021u, 1024u, 4093u, 4096u, 4984u})
+        lengths.push_back(n);
+    for (uint32_t start : {0xFFFFFFFFu, 0u, 0x89ABCDEFu}) {
+        for (size_t offset = 0; offset < 16; ++offset) {
+            for (size_t n : lengths) {
+                const std::span<const uint8_t> run(data.data() + offset, n);
+                const uint32_t expected = bitByBit(run, start);
+                ASSERT_EQ(crc32Mpeg2(run.data(), n, start), expected)
+                    << "start " << start << " offset " << offset << " length " << n;
+            }
+        }
+    }
+    // Split anywhere, the second half carries on from the first.
+    for (size_t cut : {0u, 1u, 64u, 200u, 2047u, 4999u})
+        EXPECT_EQ(crc32Mpeg2(data.data() + cut, data.size() - cut, crc32Mpeg2(data.data(), cut)),
+                  crc32Mpeg2(data.data(), data.size()))
+            << cut;
+}
+
+} // namespace
+} // namespace orv
