@@ -69,8 +69,12 @@ private slots:
                  qPrintable(tree->rootNode()->child(0)->text(0)));
         const QStringList texts = nodeTexts(tree->rootNode());
         QVERIFY2(texts.filter("PAT").size() > 0, qPrintable(texts.mid(0, 20).join(" | ")));
-        // Which PMTs reach the tree still depends on how far the file reader has run ahead when
-        // the PAT opens their filters, so only the fixed tables are checked here.
+        // A scan is in step with its tables: every program of the PAT has its PMT later in the
+        // file, so each one reaches the tree, once.
+        for (const int program : {3401, 3402, 3403, 3404, 3405, 3406, 3410, 3411}) {
+            const QString node = QStringLiteral("PMT program:%1").arg(program);
+            QVERIFY2(texts.count(node) == 1, qPrintable(node + ": " + texts.filter("PMT program:").join(" | ")));
+        }
 
         QStringList reports;
         for (int i = 0; i < window->reportList()->topLevelItemCount(); ++i) {
