@@ -29,8 +29,9 @@ class TableRepetitionMonitorPort;
 // ring is woken only once the free space passes its wake mark (half the ring, or the block when
 // larger), so a reader that lags behind does not wake it for every packet; likewise a reader
 // waiting on an empty ring is woken once kReaderWakeMark bytes are pending, or the input ends, the
-// ring is reset, or the end-of-input drain waits for it. Every wait still ends on its event, never
-// by polling; their time limits are only a safety net.
+// ring is reset, or the end-of-input drain waits for it. Every wait ends on its event, never by
+// polling; their time limits are a safety net, which also bounds how long fewer bytes than the mark
+// wait when a writer stalls without ending its input.
 class PacketRingBuffer final : public PacketSource {
 public:
     static constexpr int32_t kNominalSize = 524288;
