@@ -123,7 +123,11 @@ ORV_FOLDING_TARGET uint32_t crc32Folding(const uint8_t* data, size_t size, uint3
     return crc32Tables(data, size, crc32Tables(bytes, sizeof bytes, 0));
 }
 
-const bool kHasFolding = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
+// Set while static objects are made, maybe before the compiler's own processor probe has run.
+const bool kHasFolding = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
+}();
 
 #endif
 
