@@ -36,13 +36,13 @@ constexpr Capture kCaptures[] = {
     {"exiftool-M2TS.mts", 1, 1, "M2TS: 192-byte packets with arrival time stamps", ".m2ts"},
     {"opencaster-firstait.ts", 0, 0, "one AIT packet, no PAT (generated)"},
     {"opencaster-ocdir1.ts", 0, 0, "one object carousel PID, no PAT (generated)"},
-    {"ref-test-202.ts", 1, 1, "MPE stream of one service"},
+    {"ref-test-202.ts", 1, 1, "one service taken out of an MPE carrier"},
     {"test-011.ts", 1, 5, "one PAT, late in the file: 5 of the 9 PMTs follow it; scrambled PIDs"},
-    {"test-012.ts", 1, 1, "PMT streams without packets"},
+    {"test-012.ts", 1, 1, "teletext only: PMT streams without packets"},
     {"test-018.ts", 1, 2, "PAT of 20 programs, 2 PMTs, in 100 packets"},
     {"test-024.ts", 0, 0, "one PID with continuity errors, no PAT"},
     {"test-025.ts", 1, 1, "PCR on a PID of its own"},
-    {"test-026.ts", 1, 1, ""},
+    {"test-026.ts", 1, 1, "one service, subtitle PIDs of padding only"},
     {"test-030.ts", 1, 0, "SI extract: PAT without PMT packets; TEI packets"},
     {"test-032.1.ts", 0, 0, "stream-event sections only, no PAT"},
     {"test-032.2.ts", 0, 0, "stream-event sections only, no PAT"},
@@ -122,7 +122,7 @@ TEST_P(RealCapture, DeliversEachPatAndThePmtsTheFileCarriesAfterIt)
     }
 
     for (uint16_t program : probe.pmtsRequired)
-        EXPECT_GE(listener.pmts[program], 1) << "no PMT for program " << program;
+        EXPECT_EQ(listener.pmts.count(program), 1u) << "no PMT for program " << program;
     for (const auto& [program, count] : listener.pmts) {
         const auto allowed = probe.pmtsAllowed.find(program);
         ASSERT_NE(allowed, probe.pmtsAllowed.end()) << "a PMT for program " << program << " the file cannot give";
