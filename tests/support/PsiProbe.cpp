@@ -2,6 +2,7 @@
 
 #include "SectionBuilder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
