@@ -22,6 +22,10 @@ public:
 
     // Ends a waitForPacket early (the demultiplexer is stopping).
     virtual void wake() = 0;
+
+    // The demux read thread is busy handing on what it routed (it may wait there for a slow
+    // consumer): it takes no packets meanwhile, yet it is not stuck.
+    virtual void setConsumerHeld(bool held) { (void)held; }
 };
 
 } // namespace orv

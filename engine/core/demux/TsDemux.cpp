@@ -86,6 +86,13 @@ void TsDemux::setSectionPump(SectionPump* pump)
     pump_.store(pump, std::memory_order_release);
 }
 
+void TsDemux::pumpSections(SectionPump& pump)
+{
+    source_->setConsumerHeld(true);
+    pump.pumpSections(stop_);
+    source_->setConsumerHeld(false);
+}
+
 void TsDemux::readLoop()
 {
     while (!stop_.load(std::memory_order_acquire)) {
@@ -112,11 +119,11 @@ void TsDemux::readLoop()
         }
         const bool pending = router_->hasPending();
         if (pump != nullptr && (sections || pending))
-            pump->pumpSections(stop_);  // first, so that a full ring has room again
+            pumpSections(*pump);  // first, so that a full ring has room again
         if (pending) {
             router_->flushPending(&stop_);
             if (pump != nullptr)
-                pump->pumpSections(stop_);
+                pumpSections(*pump);
         }
         pumpLock.unlock();
         if (routed == 0)

@@ -75,6 +75,8 @@ public:
 
 private:
     void readLoop();
+    // The pump's hand-on, with the source told that the thread is busy, not stuck.
+    void pumpSections(SectionPump& pump);
 
     PacketSource* source_;
     std::unique_ptr<LastPcrStore> lastPcr_;

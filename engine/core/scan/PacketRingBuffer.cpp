@@ -137,8 +137,9 @@ bool PacketRingBuffer::waitDrained(const std::atomic<bool>& stop)
         return isDrained() || stop.load(std::memory_order_acquire);
     };
     // The safety net: the first wait, then up to kReaderDrainSteps steps in which the reader made
-    // no progress at all. A reader that keeps consuming is waited for as long as it takes, so a
-    // slow consumer never loses the end of the input.
+    // no progress at all and was not held by its consumers. A reader that keeps consuming, or
+    // waits for a slow consumer, is waited for as long as it takes, so a slow consumer never loses
+    // the end of the input.
     int idleSteps = 0;
     const TimingSetting* step = &timing::readerDrainFirst;
     // Progress is counted in packets: the read total moves only in steps.
@@ -152,9 +153,10 @@ bool PacketRingBuffer::waitDrained(const std::atomic<bool>& stop)
         if (drained())
             break;
         const int64_t nowRead = packetsDelivered_.load(std::memory_order_relaxed);
-        if (nowRead == lastRead && ++idleSteps > timing::kReaderDrainSteps)
+        const bool busy = nowRead != lastRead || consumerHeld_.load(std::memory_order_acquire);
+        if (!busy && ++idleSteps > timing::kReaderDrainSteps)
             break;
-        if (nowRead != lastRead)
+        if (busy)
             idleSteps = 0;
         lastRead = nowRead;
         step = &timing::readerDrainStep;

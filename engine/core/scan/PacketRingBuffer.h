@@ -100,6 +100,9 @@ public:
     // only as a safety net (never less than 100 ms).
     void waitForPacket(uint32_t timeoutMs) override;
     void wake() override;
+    // While the demultiplexer is held by the consumers of what it routed, the end-of-input drain
+    // does not count its safety-net steps: a slow consumer never loses the end of the input.
+    void setConsumerHeld(bool held) override { consumerHeld_.store(held, std::memory_order_release); }
 
     // Sum of the strides of the packets handed out since the last reset.
     int64_t getBytesDelivered();
@@ -172,6 +175,7 @@ private:
     std::atomic<int32_t> writerWakeAt_{0};
     std::atomic<bool> readerWaiting_{false};
     std::atomic<bool> drainWaiting_{false};
+    std::atomic<bool> consumerHeld_{false};
     bool woken_ = false;
 };
 

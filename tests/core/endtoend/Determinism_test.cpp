@@ -64,14 +64,12 @@ TEST(SlowListener, SeesTheSameCallsAsAFastOne)
 }
 
 // A small file is in the packet ring whole as soon as it is read, and the reader then waits for
-// the ring to drain. That wait gives up once the demultiplexer has taken no packet for its first
-// wait and five more steps (6 s in production), although the demultiplexer is not idle but held,
-// in step, by a consumer still busy with the tables of the last sections: the input then ends and
-// the tables of the rest of the file are lost. Here every wait is scaled down a thousandfold (the
-// safety net is 6 ms, the hand-off limit 30 ms) and the consumer takes 15 ms per table, which is a
-// consumer of 15 s per table in production. Disabled until the drain counts a demultiplexer held
-// by the searcher as busy.
-TEST(SlowListener, DISABLED_LosesNothingWhenSlowerThanTheDrainSafetyNet)
+// the ring to drain, with a safety net for a demultiplexer that takes no packet any more. A
+// demultiplexer held, in step, by a consumer still busy with the tables of the last sections is
+// not stuck: the safety net must not end the input under it and lose the rest of the file's
+// tables. Here every wait is scaled down a thousandfold (the safety net is 6 ms, the hand-off
+// limit 30 ms) and the consumer takes 15 ms per table, a consumer of 15 s per table in production.
+TEST(SlowListener, LosesNothingWhenSlowerThanTheDrainSafetyNet)
 {
     const std::string path = capturePath("test-018.ts");
     if (!std::filesystem::exists(path))
