@@ -1,9 +1,10 @@
 // Throughput of the demultiplexer road: the engine's file source reading the file into the packet
-// ring, the demux read thread routing every packet (PID statistics, latest-PCR store) and assembling the sections of the SI
-// PIDs into record rings that a dispatch thread empties. The input is a real capture repeated to
-// the asked size in a temporary folder (removed at the end). The plain read of the same file in
-// 1 MiB blocks, timed in the same run, is the yardstick: on a noisy machine the ratio of the two
-// is the figure that matters.
+// ring, the demux read thread routing every packet (PID statistics, latest-PCR store) and
+// assembling the sections of the SI PIDs into record rings, which it empties itself between two
+// packets, as a file scan does. The input is a real capture repeated to the asked size in a
+// temporary folder (removed at the end). The plain read of the same file in 1 MiB blocks, timed in
+// the same run, is the yardstick: on a noisy machine the ratio of the two is the figure that
+// matters.
 //
 // usage: bench_demux [--capture FILE] [--size-mib N] [--dir DIR] [--input FILE] [--rounds N]
 //                    [--source ring|blocks]
@@ -18,6 +19,7 @@
 #include "FileBlockSource.h"
 
 #include "engine/core/demux/DemuxPorts.h"
+#include "engine/core/demux/SectionPump.h"
 #include "engine/core/demux/PidStatistics.h"
 #include "engine/core/demux/TsDemux.h"
 #include "engine/core/scan/FileSource.h"
@@ -39,43 +41,45 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// The section dispatch side: a queue of notified buffers and one thread that reads one record
-// per notification, as the PID filter manager's dispatch thread does.
-class Dispatcher {
+// The section consumer, in step with the demultiplexer as the engine's file scan is: the buffers
+// announce completed sections on a queue, and the demux read thread, between two packets, reads
+// every record of every buffer announced (a notification lost to a full queue loses nothing).
+class SectionDrain final : public SectionPump {
 public:
     PointerQueue queue;
 
-    void run()
+    bool sectionsWaiting() override { return queue.pushCount() != seen_; }
+    void pumpSections(const std::atomic<bool>&) override
     {
-        std::vector<uint8_t> buffer(8192);
-        for (;;) {
-            void* item = nullptr;
-            if (queue.waitPop(item) != 0) {
-                if (queue.isClosed())
-                    return;
-                continue;
-            }
-            if (item == nullptr)
-                continue;
-            // Everything the buffer holds: a notification dropped by a full queue loses nothing.
-            auto* demuxBuffer = static_cast<DemuxBuffer*>(item);
-            FilterHandle* owners[16];
-            size_t count;
-            int crcOk;
-            uint16_t pid;
-            uint32_t length;
-            while (!demuxBuffer->ring()->empty()) {
-                if (demuxBuffer->readSection(owners, 16, count, crcOk, pid, buffer.data(), buffer.size(), length) == 0) {
-                    ++sections;
-                    crcErrors += crcOk ? 0 : 1;
-                }
+        seen_ = queue.pushCount();
+        void* item = nullptr;
+        while (queue.tryPop(item) == 0)
+            if (item != nullptr)
+                drain(*static_cast<DemuxBuffer*>(item));
+    }
+    void wake() override {}
+
+    void drain(DemuxBuffer& demuxBuffer)
+    {
+        FilterHandle* owners[16];
+        size_t count;
+        int crcOk;
+        uint16_t pid;
+        uint32_t length;
+        while (!demuxBuffer.ring()->empty()) {
+            if (demuxBuffer.readSection(owners, 16, count, crcOk, pid, buffer_.data(), buffer_.size(), length) == 0) {
+                ++sections;
+                crcErrors += crcOk ? 0 : 1;
             }
         }
     }
-    void stop() { queue.close(); }
 
     uint64_t sections = 0;
     uint64_t crcErrors = 0;
+
+private:
+    uint64_t seen_ = 0;
+    std::vector<uint8_t> buffer_ = std::vector<uint8_t>(8192);
 };
 
 struct ScanResult {
@@ -141,8 +145,8 @@ ScanResult scanOnce(const std::string& path)
     PidStatistics stats;
     Input input(path);
     TsDemux demux(input.source(), &stats, nullptr, nullptr);
-    Dispatcher dispatch;
-    std::thread dispatchThread([&] { dispatch.run(); });
+    SectionDrain drain;
+    demux.setSectionPump(&drain);
     std::vector<std::unique_ptr<PidChannel>> channels;
     std::vector<std::unique_ptr<DemuxBuffer>> buffers;
     std::vector<std::unique_ptr<FilterHandle>> handles;
@@ -153,7 +157,7 @@ ScanResult scanOnce(const std::string& path)
         channels.push_back(demux.newPidChannel(kSectionChannel));
         buffers.push_back(demux.newSectionBuffer(65536));
         handles.push_back(demux.newFilterHandle(0));
-        buffers.back()->setNotifyQueue(&dispatch.queue);
+        buffers.back()->setNotifyQueue(&drain.queue);
         channels.back()->setBuffer(buffers.back().get());
         handles.back()->setMatch(8, zero, any);
         channels.back()->addFilter(handles.back().get());
@@ -169,18 +173,16 @@ ScanResult scanOnce(const std::string& path)
         result.ok = true;
         demux.stop();
         input.join();
-        for (auto& b : buffers)
-            while (!b->ring()->empty())
-                std::this_thread::yield();
     }
-    dispatch.stop();
-    dispatchThread.join();
+    for (auto& b : buffers)
+        drain.drain(*b);  // whatever the last announcements left
+    demux.setSectionPump(nullptr);
     for (auto& c : channels)
         c->detach();
     result.packets = demux.router().getPacketCount();
     result.counted = stats.getTotalPackets();
-    result.sections = dispatch.sections;
-    result.crcErrors = dispatch.crcErrors;
+    result.sections = drain.sections;
+    result.crcErrors = drain.crcErrors;
     result.ccErrors = stats.getCcErrorsTotal();
     result.transportErrors = stats.getTransportErrorsTotal();
     return result;

@@ -34,7 +34,7 @@ public:
     // The progress step.
     static constexpr size_t kBlockSize = 8192;
     // One read from the file, one write into the ring.
-    static constexpr size_t kReadSize = 65536;
+    static constexpr size_t kReadSize = 131072;
     // Report codes: 0 the input has ended, 1 progress (value in percent).
     static constexpr int32_t kInputEnded = 0;
     static constexpr int32_t kProgress = 1;

@@ -34,7 +34,9 @@ class TableRepetitionMonitorPort;
 // wait when a writer stalls without ending its input.
 class PacketRingBuffer final : public PacketSource {
 public:
-    static constexpr int32_t kNominalSize = 524288;
+    // 2 MiB: with reads of 128 KiB the file reader and the demultiplexer overlap well (a ring of
+    // 512 KiB with reads of 8 KiB, or of 64 KiB, leaves each side waiting for the other far more).
+    static constexpr int32_t kNominalSize = 2097152;
     static constexpr int32_t kCapacity = kNominalSize + 188;
     // Bytes needed after a lost sync to verify a stride (three packets of 204).
     static constexpr int32_t kVerifyBytes = 612;

@@ -220,7 +220,7 @@ TEST(FileSource, TwoClosersAtOnceJoinTheReaderOnce)
 {
     // A file larger than the ring and no consumer: the reader waits on the full ring until closed.
     test::TempFile file("two-closers.ts");
-    writeBytes(file, 2 * 1024 * 1024);
+    writeBytes(file, 2 * PacketRingBuffer::kCapacity);
     for (int round = 0; round < 20; ++round) {
         PacketRingBuffer ring(nullptr);
         FileSource source(&ring, nullptr);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -133,9 +134,10 @@ TEST(PacketRingBuffer, TheLastPacketOfA192StreamWaitsForTheEndOfInput)
 
 TEST(PacketRingBuffer, APacketWrappingTheRingEndComesOutWhole)
 {
-    // 8192-byte blocks through the ring until well past its end; 524476 is not a multiple of 188,
-    // so one packet straddles the end and is handed out from the scratch copy.
-    const int count = 3500;
+    // 8192-byte blocks through the ring until well past its end; its capacity is not a multiple of
+    // 188, so one packet straddles the end and is handed out from the scratch copy.
+    static_assert(PacketRingBuffer::kCapacity % 188 != 0);
+    const int count = PacketRingBuffer::kCapacity / 188 * 4 / 3;
     TsBuilder builder = numberedPackets(188, count);
     const Bytes& bytes = builder.bytes();
     PacketRingBuffer ring(nullptr);
@@ -228,7 +230,7 @@ TEST(PacketRingBuffer, ResetDropsPendingBytesAndAWaitingReaderGoesOnWithTheNextI
 
 TEST(PacketRingBuffer, AFullRingMakesTheWriterWaitUntilTheReaderMakesRoom)
 {
-    TsBuilder builder = numberedPackets(188, 6000);  // about twice the ring
+    TsBuilder builder = numberedPackets(188, 2 * PacketRingBuffer::kCapacity / 188);  // twice the ring
     const Bytes& bytes = builder.bytes();
     PacketRingBuffer ring(nullptr);
     std::atomic<bool> stop{false};
@@ -340,11 +342,14 @@ TEST(PacketRingBuffer, BlocksOfAnySizeReachAConcurrentReaderWholeAndInOrder)
         size_t block;
     };
     const Case cases[] = {
-        {188, 8192}, {188, 65536}, {204, 65536}, {192, 1000}, {204, PacketRingBuffer::kMaxWaitingWrite},
+        {188, 8192}, {188, 131072}, {204, 65536}, {192, 1000}, {204, PacketRingBuffer::kMaxWaitingWrite},
     };
+    std::map<size_t, TsBuilder> streams;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.stride << " in blocks of " << c.block);
-        TsBuilder builder = indexedPackets(c.stride, 6000);
+        if (streams.count(c.stride) == 0)
+            streams.emplace(c.stride, indexedPackets(c.stride, 3 * PacketRingBuffer::kCapacity / 204));
+        const TsBuilder& builder = streams.at(c.stride);
         const Bytes& bytes = builder.bytes();
         PacketRingBuffer ring(nullptr);
         std::atomic<bool> stop{false};
