@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
-./scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+./scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
 if [ ! -x build/desktop/OrvaneDesk ]; then
   echo "The engine library is built (build/engine/liborvLib.so); the desktop program is not part of this build yet."
   exit 0

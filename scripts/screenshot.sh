@@ -8,7 +8,7 @@ stream="${1:-../shared/streams/test-108.ts}"
 out="${2:-build/screenshots/orvanedesk.png}"
 build="${ORV_BUILD_DIR:-build}"
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
 cmake --build "$build" --target OrvaneDesk -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
 if [ ! -x "$build/desktop/OrvaneDesk" ]; then

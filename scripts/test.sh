@@ -6,8 +6,8 @@ cd "$(dirname "$0")/.."
 ./scripts/deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 
-echo "== Build and test (RelWithDebInfo)"
-./scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "== Build and test (Release)"
+./scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
 
 # The desktop's tests run in the first pass; the sanitizer pass covers the engine, where all
