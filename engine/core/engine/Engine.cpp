@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/core/demux/PidStatistics.h"
+#include "engine/core/demux/TsDemux.h"
 #include "engine/core/engine/DebugTrace.h"
 #include "engine/core/engine/PathHelpers.h"
 #include "engine/core/runtime/Platform.h"
@@ -345,8 +346,17 @@ int32_t Engine::doScan(OrvaneScanEventListener* listener)
         scanProgress_->setListener(listener);
     // The analysers, each when present: PID statistics, section record list, repetition monitor,
     // PCR analyser.
-    if (pidStatistics_)
-        pidStatistics_->reset();
+    if (pidStatistics_) {
+        // The demultiplexer may still be counting the tail of an aborted scan: the counts are
+        // cleared between two of its packets.
+        TsDemux* demux = tsInputChain_ ? tsInputChain_->getDemux(0) : nullptr;
+        if (demux != nullptr) {
+            std::lock_guard lock(demux->router().mutex());
+            pidStatistics_->reset();
+        } else {
+            pidStatistics_->reset();
+        }
+    }
     if (sectionRecordList_)
         sectionRecordList_->reset();
 
