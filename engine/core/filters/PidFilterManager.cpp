@@ -164,6 +164,7 @@ PidFilterManager::PidFilterManager(TsDemux& demux)
     : demux_(demux), slots_(kPidCount), sectionBuffer_(kMaxSectionLength), pesBuffer_(kMaxPesLength)
 {
     queues_[kSectionDispatch] = demux_.newPointerQueue();
+    inlineQueue_ = demux_.newPointerQueue();
     queues_[kPesDispatch] = demux_.newPointerQueue();
     threads_[kSectionDispatch] = Thread::start("PfmSections", [this] { dispatchLoop(kSectionDispatch); });
     threads_[kPesDispatch] = Thread::start("PfmPes", [this] { dispatchLoop(kPesDispatch); });
@@ -235,7 +236,7 @@ PidChannel* PidFilterManager::getOrCreateChannelLocked(uint32_t kind, uint16_t p
         return nullptr;
     std::shared_ptr<DemuxBuffer> buffer = demux_.newSectionBuffer(kBufferSize);
     const Dispatch dispatch = kind == kSectionChannel ? kSectionDispatch : kPesDispatch;
-    buffer->setNotifyQueue(queues_[dispatch].get());
+    buffer->setNotifyQueue(notifyQueueLocked(dispatch));
     channel->setBuffer(buffer.get());
     if (channel->attach(pid) != 0)
         return nullptr;
@@ -401,8 +402,8 @@ void PidFilterManager::dispatchLoop(Dispatch dispatch)
 {
     PointerQueue& queue = *queues_[dispatch];
     while (!stopping_.load(std::memory_order_acquire)) {
-        if (dispatch == kSectionDispatch && inline_.load(std::memory_order_acquire)) {
-            // The sections are handed on by dispatchSections: popping here would reorder them.
+        if (handedOnInline(dispatch)) {
+            // The sections are handed on by dispatchSections: reading them here would reorder them.
             setIdle(dispatch, true);
             std::unique_lock lock(modeMutex_);
             modeChanged_.wait(lock, [this] {
@@ -413,12 +414,15 @@ void PidFilterManager::dispatchLoop(Dispatch dispatch)
         void* item = nullptr;
         if (queue.tryPop(item) != 0) {
             // The queue ran dry: a notification lost to a full queue must not strand a record.
-            sweep(dispatch);
+            if (!handedOnInline(dispatch))
+                sweep(dispatch);
             if (!queue.isClosed() && queue.size() == 0)
                 setIdle(dispatch, true);
             if (queue.waitPop(item) != 0)
                 continue;
         }
+        if (handedOnInline(dispatch))
+            continue;  // an announcement from before the switch: the sections go inline now
         setIdle(dispatch, false);
         if (std::shared_ptr<DemuxBuffer> buffer = liveBuffer(item, dispatch))
             drain(*buffer, dispatch);
@@ -426,31 +430,49 @@ void PidFilterManager::dispatchLoop(Dispatch dispatch)
     setIdle(dispatch, true);
 }
 
+PointerQueue* PidFilterManager::notifyQueueLocked(Dispatch dispatch) const
+{
+    // Announcements of sections handed on inline go to a queue the dispatch thread never reads.
+    if (dispatch == kSectionDispatch && inline_.load(std::memory_order_acquire))
+        return inlineQueue_.get();
+    return queues_[dispatch].get();
+}
+
 void PidFilterManager::setSectionsInline(bool on)
 {
     {
-        std::lock_guard lock(modeMutex_);
-        inline_.store(on, std::memory_order_release);
+        std::lock_guard lock(mutex_);
+        {
+            std::lock_guard mode(modeMutex_);
+            inline_.store(on, std::memory_order_release);
+        }
+        for (auto& [key, live] : liveBuffers_)
+            if (live.dispatch == kSectionDispatch)
+                live.buffer->setNotifyQueue(notifyQueueLocked(kSectionDispatch));
+        if (on) {
+            seenPushes_.store(inlineQueue_->pushCount(), std::memory_order_relaxed);
+            seenDrops_ = inlineQueue_->dropCount();
+        }
+    }
+    {
+        std::lock_guard mode(modeMutex_);
         modeChanged_.notify_all();
     }
-    if (on) {
-        seenPushes_.store(queues_[kSectionDispatch]->pushCount(), std::memory_order_relaxed);
-        seenDrops_ = queues_[kSectionDispatch]->dropCount();
-        // A dispatch thread waiting on its queue (or about to) wakes and parks; records already
-        // announced are still found by the next dispatchSections' sweep.
-        queues_[kSectionDispatch]->reset();
+    // A dispatch thread waiting on its queue wakes and parks; records announced before the switch
+    // are found by a sweep.
+    queues_[kSectionDispatch]->reset();
+    if (on)
         sweep(kSectionDispatch);
-    }
 }
 
 bool PidFilterManager::sectionsWaiting() const
 {
-    return queues_[kSectionDispatch]->pushCount() != seenPushes_.load(std::memory_order_relaxed);
+    return inlineQueue_->pushCount() != seenPushes_.load(std::memory_order_relaxed);
 }
 
 void PidFilterManager::dispatchSections()
 {
-    PointerQueue& queue = *queues_[kSectionDispatch];
+    PointerQueue& queue = *inlineQueue_;
     // Read before popping: an announcement after this makes sectionsWaiting true again.
     seenPushes_.store(queue.pushCount(), std::memory_order_relaxed);
     void* item = nullptr;

@@ -223,6 +223,11 @@ private:
     void dispatchLoop(Dispatch dispatch);
     void drain(DemuxBuffer& buffer, Dispatch dispatch);
     void sweep(Dispatch dispatch);
+    PointerQueue* notifyQueueLocked(Dispatch dispatch) const;
+    bool handedOnInline(Dispatch dispatch) const
+    {
+        return dispatch == kSectionDispatch && inline_.load(std::memory_order_acquire);
+    }
     // The live buffer an announcement names, or null.
     std::shared_ptr<DemuxBuffer> liveBuffer(const void* item, Dispatch dispatch) const;
     void deliverSection(FilterHandle* owner, const uint8_t* section, uint32_t length, int valid, uint16_t pid);
@@ -233,6 +238,7 @@ private:
 
     TsDemux& demux_;
     std::unique_ptr<PointerQueue> queues_[2];
+    std::unique_ptr<PointerQueue> inlineQueue_;  // announcements of sections handed on inline
     std::unique_ptr<Thread> threads_[2];
     std::atomic<bool> stopping_{false};
 

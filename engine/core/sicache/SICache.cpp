@@ -675,6 +675,7 @@ int SICache::onTuneBegins()
         starter_->stop();
     opener_.flushAll();
     queue_.clearPayloads();
+    inlineQueue_.clearPayloads();
     starter_ = &policy_.select();
     starter_->start();
     return 0;
