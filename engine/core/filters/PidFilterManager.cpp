@@ -183,10 +183,6 @@ PidFilterManager::~PidFilterManager()
                 if (filter->receiver_ != nullptr)
                     filter->receiver_->cancelDelivery();
     }
-    {
-        std::lock_guard lock(modeMutex_);
-        modeChanged_.notify_all();
-    }
     for (int d = 0; d < 2; ++d)
         queues_[d]->close();
     for (int d = 0; d < 2; ++d)
@@ -402,15 +398,6 @@ void PidFilterManager::dispatchLoop(Dispatch dispatch)
 {
     PointerQueue& queue = *queues_[dispatch];
     while (!stopping_.load(std::memory_order_acquire)) {
-        if (handedOnInline(dispatch)) {
-            // The sections are handed on by dispatchSections: reading them here would reorder them.
-            setIdle(dispatch, true);
-            std::unique_lock lock(modeMutex_);
-            modeChanged_.wait(lock, [this] {
-                return !inline_.load(std::memory_order_acquire) || stopping_.load(std::memory_order_acquire);
-            });
-            continue;
-        }
         void* item = nullptr;
         if (queue.tryPop(item) != 0) {
             // The queue ran dry: a notification lost to a full queue must not strand a record.
@@ -421,8 +408,10 @@ void PidFilterManager::dispatchLoop(Dispatch dispatch)
             if (queue.waitPop(item) != 0)
                 continue;
         }
+        // While sections are handed on inline this thread only ever sees announcements from before
+        // the switch: reading their records here would reorder them.
         if (handedOnInline(dispatch))
-            continue;  // an announcement from before the switch: the sections go inline now
+            continue;
         setIdle(dispatch, false);
         if (std::shared_ptr<DemuxBuffer> buffer = liveBuffer(item, dispatch))
             drain(*buffer, dispatch);
@@ -442,10 +431,7 @@ void PidFilterManager::setSectionsInline(bool on)
 {
     {
         std::lock_guard lock(mutex_);
-        {
-            std::lock_guard mode(modeMutex_);
-            inline_.store(on, std::memory_order_release);
-        }
+        inline_.store(on, std::memory_order_release);
         for (auto& [key, live] : liveBuffers_)
             if (live.dispatch == kSectionDispatch)
                 live.buffer->setNotifyQueue(notifyQueueLocked(kSectionDispatch));
@@ -454,12 +440,8 @@ void PidFilterManager::setSectionsInline(bool on)
             seenDrops_ = inlineQueue_->dropCount();
         }
     }
-    {
-        std::lock_guard mode(modeMutex_);
-        modeChanged_.notify_all();
-    }
-    // A dispatch thread waiting on its queue wakes and parks; records announced before the switch
-    // are found by a sweep.
+    // A dispatch thread waiting on its queue wakes and looks at the mode again; records announced
+    // before the switch are found by a sweep.
     queues_[kSectionDispatch]->reset();
     if (on)
         sweep(kSectionDispatch);

@@ -163,7 +163,7 @@ public:
     int attachPid(uint32_t pid);
 
     // With on, section records are handed on by whoever calls dispatchSections (the demux read
-    // thread, through its section pump) and the section dispatch thread stays parked; PES records
+    // thread, through its section pump) and the section dispatch thread reads none; PES records
     // keep their thread. Set while no packet is routed.
     void setSectionsInline(bool on);
     bool sectionsInline() const { return inline_.load(std::memory_order_acquire); }
@@ -259,8 +259,6 @@ private:
 
     // Sections handed on by the caller of dispatchSections.
     std::atomic<bool> inline_{false};
-    std::mutex modeMutex_;
-    std::condition_variable modeChanged_;
     std::atomic<uint64_t> seenPushes_{0};
     uint64_t seenDrops_ = 0;
 };

@@ -17,17 +17,6 @@ constexpr int kTagLocalTimeOffset = 0x58;
 constexpr size_t kTimeHeaderSize = 8;
 constexpr size_t kEntrySize = 13;
 
-uint64_t mjdTimeToSeconds(uint16_t mjd, unsigned hour, unsigned minute, unsigned second)
-{
-    return ((uint64_t{mjd} * 24 + hour) * 60 + minute) * 60 + second;
-}
-
-// hhmm in four BCD digits, in seconds.
-uint16_t bcdHourMinuteSeconds(uint8_t hh, uint8_t mm)
-{
-    return static_cast<uint16_t>((bcdByte(hh) * 60 + bcdByte(mm)) * 60);
-}
-
 }  // namespace
 
 TimeTableCollector::TimeTableCollector(const SectionRecordHook* recordHook, const TableBuildContext& context)
@@ -62,7 +51,7 @@ void TimeTableCollector::takeOffsetEntries(std::span<const uint8_t> descriptor)
         v.changeHour = static_cast<uint8_t>(bcdByte(e[8]));
         v.changeMinute = static_cast<uint8_t>(bcdByte(e[9]));
         v.changeSecond = static_cast<uint8_t>(bcdByte(e[10]));
-        v.changeSeconds = mjdTimeToSeconds(v.changeMjd, v.changeHour, v.changeMinute, v.changeSecond);
+        v.changeSeconds = mjdTimeSeconds(v.changeMjd, v.changeHour, v.changeMinute, v.changeSecond);
         v.changeReached = v.utcSeconds >= v.changeSeconds;
         v.nextTimeOffset = bcdHourMinuteSeconds(e[11], e[12]);
         v.offsetFound = true;
@@ -81,7 +70,7 @@ void TimeTableCollector::decode()
     v.hour = static_cast<uint8_t>(bcdByte(s[5]));
     v.minute = static_cast<uint8_t>(bcdByte(s[6]));
     v.second = static_cast<uint8_t>(bcdByte(s[7]));
-    v.utcSeconds = mjdTimeToSeconds(v.mjd, v.hour, v.minute, v.second);
+    v.utcSeconds = mjdTimeSeconds(v.mjd, v.hour, v.minute, v.second);
     if (tableId_ != kTot || s.size() < kTimeHeaderSize + 2)
         return;
     if (loop_->initWith12BitLength(s.subspan(kTimeHeaderSize)) != 0)

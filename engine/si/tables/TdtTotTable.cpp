@@ -17,17 +17,6 @@ constexpr int kTagExtension = 0x7F;
 constexpr size_t kOffsetEntryOffset = 2;
 constexpr size_t kOffsetEntrySize = 13;
 
-uint64_t mjdSeconds(uint16_t mjd, unsigned hour, unsigned minute, unsigned second)
-{
-    return ((uint64_t{mjd} * 24 + hour) * 60 + minute) * 60 + second;
-}
-
-// Four BCD digits hh mm as seconds.
-uint16_t offsetSeconds(uint8_t hours, uint8_t minutes)
-{
-    return static_cast<uint16_t>((bcdByte(hours) * 60 + bcdByte(minutes)) * 60);
-}
-
 }  // namespace
 
 TdtTotTable::TdtTotTable(std::span<const uint8_t> section, const ReceiverProfile* profile, uint16_t pid)
@@ -97,7 +86,7 @@ void TdtTotTable::decode(std::span<const uint8_t> section, const ReceiverProfile
             descriptorField_.assign(descriptorField.begin(), descriptorField.end());
     }
 
-    utcSeconds_ = mjdSeconds(mjd_, hour_, minute_, second_);
+    utcSeconds_ = mjdTimeSeconds(mjd_, hour_, minute_, second_);
     MjdDate date = dateFromMjd(mjd_);
     year_ = date.year;
     month_ = static_cast<uint8_t>(date.month);
@@ -127,19 +116,19 @@ bool TdtTotTable::takeOffsetEntry(std::span<const uint8_t> descriptor, const Rec
         reader.skipBits(1);
         polarity_ = static_cast<uint8_t>(reader.readBits(1));
         uint8_t offsetHours = reader.readU8();
-        localTimeOffset_ = offsetSeconds(offsetHours, reader.readU8());
+        localTimeOffset_ = bcdHourMinuteSeconds(offsetHours, reader.readU8());
         change_ = Time{};
         change_.mjd = reader.readU16();
         change_.hour = static_cast<uint8_t>(bcdByte(reader.readU8()));
         change_.minute = static_cast<uint8_t>(bcdByte(reader.readU8()));
         change_.second = static_cast<uint8_t>(bcdByte(reader.readU8()));
-        change_.seconds = mjdSeconds(change_.mjd, change_.hour, change_.minute, change_.second);
+        change_.seconds = mjdTimeSeconds(change_.mjd, change_.hour, change_.minute, change_.second);
         MjdDate date = dateFromMjd(change_.mjd);
         change_.year = date.year;
         change_.month = static_cast<uint8_t>(date.month);
         change_.day = static_cast<uint8_t>(date.day);
         uint8_t nextHours = reader.readU8();
-        nextTimeOffset_ = offsetSeconds(nextHours, reader.readU8());
+        nextTimeOffset_ = bcdHourMinuteSeconds(nextHours, reader.readU8());
         hasLocalTimeOffset_ = true;
         return true;
     }

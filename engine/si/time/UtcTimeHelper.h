@@ -91,6 +91,18 @@ MjdDate dateFromMjd(uint16_t mjd);
 // One byte read as two BCD digits: tens * 10 + units, no range check (0x7A reads as 80).
 constexpr unsigned bcdByte(uint8_t b) { return (b >> 4) * 10u + (b & 0x0Fu); }
 
+// An MJD day and a time of day as seconds since MJD 0 (the time fields already decoded).
+constexpr uint64_t mjdTimeSeconds(uint16_t mjd, unsigned hour, unsigned minute, unsigned second)
+{
+    return ((uint64_t{mjd} * 24 + hour) * 60 + minute) * 60 + second;
+}
+
+// Four BCD digits hh mm (a local time offset) as seconds; the digits are not range-checked.
+constexpr uint16_t bcdHourMinuteSeconds(uint8_t hours, uint8_t minutes)
+{
+    return static_cast<uint16_t>((bcdByte(hours) * 60 + bcdByte(minutes)) * 60);
+}
+
 // A 24-bit duration field of six BCD digits hh mm ss (EIT duration, change_duration) in seconds;
 // 0 unless the field has 3 bytes. The digits are not range-checked.
 uint32_t durationSeconds(std::span<const uint8_t> field);
