@@ -11,7 +11,7 @@
 
 #include "BenchCommon.h"
 
-#include "engine/core/engine/Engine.h"
+#include "engine/app/Engine.h"
 #include "engine/core/scan/PacketRingBuffer.h"
 #include "engine/core/scan/SITableListener.h"
 #include "engine/core/scan/TsInputChain.h"

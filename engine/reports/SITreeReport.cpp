@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/core/engine/BoundedText.h"
-#include "engine/core/engine/EngineSettings.h"
+#include "engine/core/common/BoundedText.h"
+#include "engine/core/common/EngineSettings.h"
 #include "engine/reports/tree/ServiceXmlDocFactory.h"
 #include "engine/si/tables/EitTable.h"
 #include "engine/si/tables/NitTable.h"

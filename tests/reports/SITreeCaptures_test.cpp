@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/engine/EngineSettings.h"
-#include "engine/core/engine/OutputFolders.h"
+#include "engine/core/common/EngineSettings.h"
+#include "engine/core/common/OutputFolders.h"
 #include "engine/reports/SITreeReport.h"
 #include "engine/reports/tree/NamedXmlDocFactory.h"
 #include "engine/si/tables/NitTable.h"

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "engine/core/engine/EngineSettings.h"
-#include "engine/core/engine/OutputFolders.h"
+#include "engine/core/common/EngineSettings.h"
+#include "engine/core/common/OutputFolders.h"
 #include "engine/reports/tree/NamedXmlDocFactory.h"
 #include "engine/reports/tree/ServiceXmlDocFactory.h"
 #include "engine/si/tables/EitTable.h"

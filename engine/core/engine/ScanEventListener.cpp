@@ -1,6 +1,6 @@
 #include "engine/core/engine/ScanEventListener.h"
 
-#include "engine/core/engine/BoundedText.h"
+#include "engine/core/common/BoundedText.h"
 
 namespace orv {
 

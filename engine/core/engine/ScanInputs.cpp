@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "engine/core/engine/BoundedText.h"
+#include "engine/core/common/BoundedText.h"
 
 namespace orv {
 

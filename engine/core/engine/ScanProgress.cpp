@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/engine/BoundedText.h"
+#include "engine/core/common/BoundedText.h"
 
 namespace orv {
 

@@ -1,6 +1,6 @@
 #include "engine/core/scan/Scanner.h"
 
-#include "engine/core/engine/EngineSettings.h"
+#include "engine/core/common/EngineSettings.h"
 #include "engine/core/scan/ScanRunner.h"
 #include "engine/core/scan/Searcher.h"
 

@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "engine/core/engine/DebugTrace.h"
-#include "engine/core/engine/EngineSettings.h"
+#include "engine/core/common/EngineSettings.h"
 #include "engine/core/engine/ScanProgress.h"
 #include "engine/core/runtime/Platform.h"
 #include "engine/core/runtime/Thread.h"
 #include "engine/core/runtime/Timing.h"
 #include "engine/core/scan/SITableListener.h"
 #include "engine/core/sicache/SIDatabase.h"
-#include "engine/core/sicache/TableRequest.h"
+#include "engine/core/common/TableRequest.h"
 #include "engine/si/tables/TableObject.h"
 
 namespace orv {

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <optional>
 
-#include "engine/core/sicache/TableRequest.h"
+#include "engine/core/common/TableRequest.h"
 
 namespace orv {
 

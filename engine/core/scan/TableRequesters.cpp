@@ -1,8 +1,8 @@
 #include "engine/core/scan/TableRequesters.h"
 
-#include "engine/core/engine/EngineSettings.h"
+#include "engine/core/common/EngineSettings.h"
 #include "engine/core/sicache/SIDatabase.h"
-#include "engine/core/sicache/TableRequest.h"
+#include "engine/core/common/TableRequest.h"
 #include "engine/si/tables/PatTable.h"
 #include "engine/si/tables/PmtTable.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/filters/FilterFacility.h"
 #include "engine/core/scan/TsInputChain.h"
-#include "engine/core/sicache/ReceiverProfile.h"
+#include "engine/core/common/ReceiverProfile.h"
 #include "engine/core/sicache/SICache.h"
 #include "engine/core/sicache/SiFilterOpener.h"
 #include "engine/si/tables/EitTable.h"

@@ -1,6 +1,6 @@
 #include "engine/core/sicache/EitCollector.h"
 
-#include "engine/core/sicache/ReceiverProfile.h"
+#include "engine/core/common/ReceiverProfile.h"
 #include "engine/core/sicache/SIDatabase.h"
 
 namespace orv {

@@ -11,7 +11,7 @@
 #include "engine/core/sicache/TableCollectors.h"
 #include "engine/core/runtime/Timing.h"
 #include "engine/core/sicache/PendingTableListener.h"
-#include "engine/core/sicache/ReceiverProfile.h"
+#include "engine/core/common/ReceiverProfile.h"
 #include "engine/core/sicache/SiFilterOpener.h"
 #include "engine/si/tables/PatTable.h"
 #include "engine/si/tables/PmtTable.h"

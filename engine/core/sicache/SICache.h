@@ -14,7 +14,7 @@
 #include "engine/core/scan/VirtualFrontend.h"
 #include "engine/core/sicache/SectionRouter.h"
 #include "engine/core/sicache/SiStartPolicy.h"
-#include "engine/core/sicache/TableRequest.h"
+#include "engine/core/common/TableRequest.h"
 #include "engine/si/tables/TableCache.h"
 
 namespace orv {
@@ -66,13 +66,13 @@ public:
 
     // The EIT of one service as getTable does it (limit of table_id 0x4E).
     const RingEntry* getEit(uint8_t kind, uint16_t originalNetworkId, uint16_t transportStreamId, uint16_t serviceId,
-                            uint16_t mode);
+                            uint16_t mode) override;
     // Registers a delivery without an immediate one; null without a sink.
     TableRequest* subscribe(uint8_t tableId, int32_t extension, int32_t pid, TableSink* sink, void* sinkArg);
     bool hasTable(uint8_t tableId, int32_t extension);
     // An EIT table now, or null (no waiting); owned by the caller.
     std::unique_ptr<TableObject> findEit(uint8_t kind, uint16_t originalNetworkId, uint16_t transportStreamId,
-                                         uint16_t serviceId);
+                                         uint16_t serviceId) override;
     int listExtensions(uint8_t tableId, uint16_t* out, int max, int* count);
     EitTableWalk* eitTables();
 

@@ -8,7 +8,7 @@
 
 #include "engine/core/sicache/RoutedSection.h"
 #include "engine/core/sicache/SectionCollector.h"
-#include "engine/core/sicache/StreamTimeHolder.h"
+#include "engine/core/common/StreamTimeHolder.h"
 #include "engine/core/sicache/TableFactory.h"
 
 namespace orv {

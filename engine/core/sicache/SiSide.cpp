@@ -6,7 +6,7 @@
 #include "engine/core/runtime/Platform.h"
 #include "engine/core/scan/TsInputChain.h"
 #include "engine/core/sicache/CachedSIDatabase.h"
-#include "engine/core/sicache/ReceiverProfile.h"
+#include "engine/core/common/ReceiverProfile.h"
 #include "engine/core/sicache/SICache.h"
 #include "engine/si/tables/TableObject.h"
 #include "engine/core/sicache/SectionPacer.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/core/sicache/ReceiverProfile.h"
+#include "engine/core/common/ReceiverProfile.h"
 #include "engine/core/sicache/SiFilterOpener.h"
 #include "engine/si/descriptors/DescriptorAccessor.h"
 #include "engine/si/tables/PmtTable.h"

@@ -1,8 +1,8 @@
 #include "engine/core/sicache/TimeTableCollector.h"
 
 #include "engine/core/runtime/DateTime.h"
-#include "engine/core/sicache/ReceiverProfile.h"
-#include "engine/core/sicache/StreamTimeHolder.h"
+#include "engine/core/common/ReceiverProfile.h"
+#include "engine/core/common/StreamTimeHolder.h"
 #include "engine/si/descriptors/DescriptorLoop.h"
 #include "engine/si/tables/TdtTotTable.h"
 #include "engine/si/time/UtcTimeHelper.h"

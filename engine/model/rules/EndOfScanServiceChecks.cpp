@@ -1,6 +1,6 @@
 #include "engine/model/rules/EndOfScanServiceChecks.h"
 
-#include "engine/core/engine/EngineSettings.h"
+#include "engine/core/common/EngineSettings.h"
 #include "engine/model/violations/ViolationSink.h"
 
 namespace orv {

@@ -1,8 +1,8 @@
 #include "engine/reports/tree/NamedXmlDocFactory.h"
 
-#include "engine/core/engine/BoundedText.h"
-#include "engine/core/engine/OutputFolders.h"
-#include "engine/core/engine/PathHelpers.h"
+#include "engine/core/common/BoundedText.h"
+#include "engine/core/common/OutputFolders.h"
+#include "engine/core/common/PathHelpers.h"
 #include "engine/reports/tree/XmlTreeDoc.h"
 
 namespace orv {

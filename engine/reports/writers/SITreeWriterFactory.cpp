@@ -1,6 +1,6 @@
 #include "engine/reports/writers/SITreeWriterFactory.h"
 
-#include "engine/core/engine/EngineSettings.h"
+#include "engine/core/common/EngineSettings.h"
 #include "engine/model/rules/DescriptorRuleDispatch.h"
 #include "engine/reports/writers/descriptors/BytesTreeWriter.h"
 #include "engine/reports/writers/descriptors/DescriptorContentWriterTable.h"

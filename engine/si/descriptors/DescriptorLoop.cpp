@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/runtime/BitReader.h"
-#include "engine/core/sicache/ReceiverProfile.h"
+#include "engine/core/common/ReceiverProfile.h"
 #include "engine/si/descriptors/DescriptorDispatch.h"
 
 namespace orv {

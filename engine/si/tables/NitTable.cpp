@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "engine/core/runtime/BitReader.h"
-#include "engine/core/sicache/StreamTimeHolder.h"
+#include "engine/core/common/StreamTimeHolder.h"
 #include "engine/si/descriptors/dvb/BouquetNameDescriptor.h"
 #include "engine/si/descriptors/dvb/NetworkNameDescriptor.h"
 #include "engine/si/tables/EntryLoopCount.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/sicache/StreamTimeHolder.h"
+#include "engine/core/common/StreamTimeHolder.h"
 
 namespace orv {
 

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "engine/core/runtime/BitReader.h"
-#include "engine/core/sicache/SICache.h"
+#include "engine/si/tables/TableObject.h"
 #include "engine/si/descriptors/dvb/ServiceDescriptor.h"
 #include "engine/si/tables/EntryLoopCount.h"
 
@@ -85,19 +85,17 @@ DescriptorIterator* SdtService::getDescriptorsByTag(int tag, int extensionTag)
 
 const RingEntry* SdtService::getEitPresentFollowing(uint16_t mode)
 {
-    // Only the SI cache itself answers EIT look-ups by service.
-    auto* cache = dynamic_cast<SICache*>(cache_);
-    if (cache == nullptr)
+    // Only the SI cache itself keeps EITs; other caches answer null.
+    if (cache_ == nullptr)
         return nullptr;
-    return cache->getEit(kEitPresentFollowing, originalNetworkId_, transportStreamId_, serviceId_, mode);
+    return cache_->getEit(kEitPresentFollowing, originalNetworkId_, transportStreamId_, serviceId_, mode);
 }
 
 std::unique_ptr<TableObject> SdtService::findEitStore()
 {
-    auto* cache = dynamic_cast<SICache*>(cache_);
-    if (cache == nullptr)
+    if (cache_ == nullptr)
         return nullptr;
-    return cache->findEit(kEitPresentFollowing, originalNetworkId_, transportStreamId_, serviceId_);
+    return cache_->findEit(kEitPresentFollowing, originalNetworkId_, transportStreamId_, serviceId_);
 }
 
 TableRequest* SdtService::requestEitPresentFollowing(uint16_t mode, TableSink* sink, void* sinkArg)

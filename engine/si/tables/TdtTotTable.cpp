@@ -1,7 +1,7 @@
 #include "engine/si/tables/TdtTotTable.h"
 
 #include "engine/core/runtime/BitReader.h"
-#include "engine/core/sicache/ReceiverProfile.h"
+#include "engine/core/common/ReceiverProfile.h"
 #include "engine/si/descriptors/DescriptorFields.h"
 #include "engine/si/time/UtcTimeHelper.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/engine/FakeViews.h"
-#include "engine/core/engine/Engine.h"
+#include "engine/app/Engine.h"
 #include "engine/core/engine/ScanEventListener.h"
 #include "engine/core/scan/SITableListener.h"
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "TempFolder.h"
-#include "engine/core/engine/Engine.h"
+#include "engine/app/Engine.h"
 #include "engine/core/engine/ScanEventListener.h"
 #include "orvane/TreeDoc.h"
 #include "orvane/Views.h"

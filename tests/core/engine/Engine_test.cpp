@@ -1,4 +1,4 @@
-#include "engine/core/engine/Engine.h"
+#include "engine/app/Engine.h"
 
 #include <gtest/gtest.h>
 

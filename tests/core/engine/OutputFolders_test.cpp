@@ -1,4 +1,4 @@
-#include "engine/core/engine/OutputFolders.h"
+#include "engine/core/common/OutputFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "TempFolder.h"
-#include "engine/core/engine/PathHelpers.h"
+#include "engine/core/common/PathHelpers.h"
 
 namespace orv {
 namespace {

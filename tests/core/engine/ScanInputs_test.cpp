@@ -6,7 +6,7 @@
 #include <string>
 
 #include "TempFolder.h"
-#include "engine/core/engine/PathHelpers.h"
+#include "engine/core/common/PathHelpers.h"
 
 namespace orv {
 namespace {

@@ -20,7 +20,7 @@
 #include "engine/core/runtime/Timing.h"
 #include "engine/core/scan/SITableListener.h"
 #include "engine/core/sicache/SIDatabase.h"
-#include "engine/core/sicache/TableRequest.h"
+#include "engine/core/common/TableRequest.h"
 #include "engine/si/tables/CatTable.h"
 #include "engine/si/tables/PatTable.h"
 #include "engine/si/tables/PmtTable.h"

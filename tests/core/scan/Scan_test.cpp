@@ -14,7 +14,7 @@
 
 #include "ScanFakes.h"
 #include "core/engine/FakeViews.h"
-#include "engine/core/engine/Engine.h"
+#include "engine/app/Engine.h"
 #include "engine/core/runtime/Timing.h"
 #include "engine/core/filters/DeferredFreeList.h"
 #include "engine/core/scan/PacketRingBuffer.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ScanFakes.h"
-#include "engine/core/engine/EngineSettings.h"
+#include "engine/core/common/EngineSettings.h"
 #include "engine/core/scan/Searcher.h"
 #include "engine/core/scan/TableQueue.h"
 

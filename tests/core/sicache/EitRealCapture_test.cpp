@@ -8,7 +8,7 @@
 
 #include "engine/core/sicache/EitCollector.h"
 #include "engine/core/sicache/PendingTableListener.h"
-#include "engine/core/sicache/ReceiverProfile.h"
+#include "engine/core/common/ReceiverProfile.h"
 #include "engine/core/sicache/SIDatabase.h"
 #include "engine/si/tables/EitTable.h"
 #include "engine/si/text/DvbTextDecoder.h"

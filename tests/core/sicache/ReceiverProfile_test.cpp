@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/sicache/ReceiverProfile.h"
+#include "engine/core/common/ReceiverProfile.h"
 
 namespace orv {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/runtime/MemoryPool.h"
-#include "engine/core/sicache/ReceiverProfile.h"
+#include "engine/core/common/ReceiverProfile.h"
 #include "engine/core/sicache/SICache.h"
 #include "engine/core/sicache/SiFilterOpener.h"
 #include "engine/si/tables/PatTable.h"

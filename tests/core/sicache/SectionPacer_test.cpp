@@ -13,7 +13,7 @@
 #include "engine/core/runtime/Platform.h"
 #include "engine/core/scan/TableQueue.h"
 #include "engine/core/sicache/CachedSIDatabase.h"
-#include "engine/core/sicache/ReceiverProfile.h"
+#include "engine/core/common/ReceiverProfile.h"
 #include "engine/core/sicache/SICache.h"
 #include "engine/core/sicache/SectionPacer.h"
 #include "engine/si/tables/PatTable.h"

@@ -10,7 +10,7 @@
 #include "engine/core/runtime/MemoryPool.h"
 #include "engine/core/runtime/Platform.h"
 #include "engine/core/sicache/CachedSIDatabase.h"
-#include "engine/core/sicache/ReceiverProfile.h"
+#include "engine/core/common/ReceiverProfile.h"
 #include "engine/core/sicache/SICache.h"
 #include "engine/core/sicache/SiFilterOpener.h"
 #include "engine/si/tables/PatTable.h"

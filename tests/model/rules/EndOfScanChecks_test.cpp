@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/engine/EngineSettings.h"
+#include "engine/core/common/EngineSettings.h"
 #include "engine/core/engine/ScanProgress.h"
 #include "engine/model/violations/ViolationSink.h"
 #include "engine/si/tables/PatTable.h"

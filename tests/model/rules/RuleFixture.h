@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/engine/ListViewSet.h"
-#include "engine/core/sicache/ReceiverProfile.h"
+#include "engine/core/common/ReceiverProfile.h"
 #include "engine/model/rules/SIRuleFactory.h"
 #include "engine/model/store/SITableStore.h"
 #include "engine/model/violations/ViolationLog.h"

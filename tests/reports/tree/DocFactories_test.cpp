@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/core/engine/OutputFolders.h"
+#include "engine/core/common/OutputFolders.h"
 #include "engine/reports/tree/NamedXmlDocFactory.h"
 #include "engine/reports/tree/ServiceXmlDocFactory.h"
 #include "tests/reports/XmlOutline.h"

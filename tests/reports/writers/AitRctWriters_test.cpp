@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/engine/EngineSettings.h"
+#include "engine/core/common/EngineSettings.h"
 #include "engine/reports/writers/SITreeWriterFactory.h"
 #include "engine/si/tables/AitTable.h"
 #include "engine/si/tables/RctTable.h"

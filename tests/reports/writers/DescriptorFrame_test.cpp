@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/engine/EngineSettings.h"
+#include "engine/core/common/EngineSettings.h"
 #include "engine/reports/writers/SITreeWriterFactory.h"
 #include "engine/si/descriptors/DescriptorLoop.h"
 #include "tests/reports/OutlineTreeDoc.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/engine/EngineSettings.h"
+#include "engine/core/common/EngineSettings.h"
 #include "engine/reports/writers/SITreeWriterFactory.h"
 #include "engine/si/tables/CatTable.h"
 #include "engine/si/tables/EitTable.h"

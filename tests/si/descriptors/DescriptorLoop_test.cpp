@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/core/sicache/ReceiverProfile.h"
+#include "engine/core/common/ReceiverProfile.h"
 #include "engine/si/descriptors/DescriptorLoop.h"
 #include "engine/si/descriptors/mpeg/CADescriptor.h"
 #include "engine/si/descriptors/mpeg/RegistrationDescriptor.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/sicache/StreamTimeHolder.h"
+#include "engine/core/common/StreamTimeHolder.h"
 #include "engine/si/tables/AitTable.h"
 #include "engine/si/tables/RctTable.h"
 #include "tests/si/tables/TestSectionSet.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "TestSectionSet.h"
-#include "engine/core/sicache/StreamTimeHolder.h"
+#include "engine/core/common/StreamTimeHolder.h"
 #include "engine/core/sicache/TableFactory.h"
 #include "engine/si/tables/NitTable.h"
 #include "engine/si/tables/SdtTable.h"

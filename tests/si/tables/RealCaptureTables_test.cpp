@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "CaptureSubTables.h"
-#include "engine/core/sicache/ReceiverProfile.h"
+#include "engine/core/common/ReceiverProfile.h"
 #include "engine/si/tables/NitTable.h"
 #include "engine/si/tables/SdtTable.h"
 #include "engine/si/tables/TdtTotTable.h"

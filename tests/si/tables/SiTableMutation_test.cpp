@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "TestSectionSet.h"
-#include "engine/core/sicache/ReceiverProfile.h"
+#include "engine/core/common/ReceiverProfile.h"
 #include "engine/si/tables/NitTable.h"
 #include "engine/si/tables/SdtTable.h"
 #include "engine/si/tables/TdtTotTable.h"

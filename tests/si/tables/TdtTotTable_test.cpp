@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/sicache/ReceiverProfile.h"
+#include "engine/core/common/ReceiverProfile.h"
 #include "engine/si/tables/TdtTotTable.h"
 #include "support/SectionBuilder.h"
 

@@ -1,11 +1,11 @@
-#include "engine/core/engine/PathHelpers.h"
+#include "engine/core/common/PathHelpers.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 
-#include "engine/core/engine/BoundedText.h"
+#include "engine/core/common/BoundedText.h"
 
 namespace orv {
 

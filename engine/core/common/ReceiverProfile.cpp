@@ -1,4 +1,4 @@
-#include "engine/core/sicache/ReceiverProfile.h"
+#include "engine/core/common/ReceiverProfile.h"
 
 #include <cctype>
 

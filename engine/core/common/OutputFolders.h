@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/engine/DiskSpaceMonitor.h"
+#include "engine/core/common/DiskSpaceMonitor.h"
 
 namespace orv {
 

@@ -1,10 +1,10 @@
-#include "engine/core/engine/OutputFolders.h"
+#include "engine/core/common/OutputFolders.h"
 
 #include <cstdarg>
 #include <cstdio>
 
-#include "engine/core/engine/BoundedText.h"
-#include "engine/core/engine/PathHelpers.h"
+#include "engine/core/common/BoundedText.h"
+#include "engine/core/common/PathHelpers.h"
 
 namespace orv {
 

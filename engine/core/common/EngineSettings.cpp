@@ -1,4 +1,4 @@
-#include "engine/core/engine/EngineSettings.h"
+#include "engine/core/common/EngineSettings.h"
 
 namespace orv {
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <utility>
 
-#include "engine/core/engine/DiskSpaceMonitor.h"
-#include "engine/core/engine/EngineSettings.h"
+#include "engine/core/common/DiskSpaceMonitor.h"
+#include "engine/core/common/EngineSettings.h"
 #include "engine/core/engine/ListViewSet.h"
-#include "engine/core/engine/OutputFolders.h"
+#include "engine/core/common/OutputFolders.h"
 #include "engine/core/engine/ScanInputs.h"
 #include "engine/core/engine/ScanProgress.h"
 #include "orvane/Orvane.h"

@@ -1,4 +1,4 @@
-#include "engine/core/engine/DiskSpaceMonitor.h"
+#include "engine/core/common/DiskSpaceMonitor.h"
 
 #include <sys/statvfs.h>
 

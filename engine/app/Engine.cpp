@@ -1,11 +1,11 @@
-#include "engine/core/engine/Engine.h"
+#include "engine/app/Engine.h"
 
 #include <cstring>
 
 #include "engine/core/demux/PidStatistics.h"
 #include "engine/core/demux/TsDemux.h"
 #include "engine/core/engine/DebugTrace.h"
-#include "engine/core/engine/PathHelpers.h"
+#include "engine/core/common/PathHelpers.h"
 #include "engine/core/runtime/Platform.h"
 #include "engine/core/filters/DeferredFreeList.h"
 #include "engine/core/filters/SectionRecordList.h"
