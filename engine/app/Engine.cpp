@@ -20,6 +20,7 @@
 #include "engine/model/violations/ViolationLog.h"
 #include "engine/model/violations/ViolationSink.h"
 #include "engine/reports/SITreeReport.h"
+#include "engine/reports/lists/ListReportManager.h"
 #include "engine/reports/tree/NamedXmlDocFactory.h"
 #include "engine/reports/tree/ServiceXmlDocFactory.h"
 
@@ -107,10 +108,21 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     // 23. Program extractor (streamHandlerFactory, outputFolders, settings): programExtractor_.
     // 24. Hidden-PID tracker (streamHandlerFactory, pidStatistics, outputFolders, settings): hiddenPidTracker_.
     // 25. List reports (hiddenPidTracker, repetitionMonitor, sectionRecordList, pcrAnalyser,
-    //     pidStatistics, violationSink, scanProgress, listViewSet): listReportManager_.
+    //     pidStatistics, violationSink, scanProgress, listViewSet); the coordinator makes the
+    //     thirty reports from it.
+    ListReportSources listSources;
+    listSources.views = listViewSet_.get();
+    listSources.hiddenPidTracker = hiddenPidTracker_.get();
+    listSources.repetitionMonitor = repetitionMonitor_.get();
+    listSources.sectionRecords = sectionRecordList_.get();
+    listSources.pcrAnalyser = pcrAnalyser_.get();
+    listSources.pidStatistics = pidStatistics_.get();
+    listSources.violationSink = violationSink_.get();
+    listSources.scanProgress = scanProgress_.get();
+    listReportManager_ = adoptComponent(newListReportManager(listSources));
     // 26. SI report coordinator; the components it would feed that are not built yet (component
     //     registry, program extractor, hidden-PID tracker, PCR analyser, repetition monitor, SI
-    //     export, list reports) are left out.
+    //     export) are left out.
     coordinator_ = makeComponent<SIReportCoordinator>(
         violationLog_.get(), pidStatistics_.get(), pcrAnalyser_.get(), nullptr, nullptr, nullptr,
         outputFolders_.get(), scanProgress_.get(), repetitionMonitor_.get(), siExport_.get(), violationSink_.get(),
