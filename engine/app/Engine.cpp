@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/app/OutputFailureRows.h"
 #include "engine/core/demux/PidStatistics.h"
 #include "engine/core/demux/TsDemux.h"
 #include "engine/core/engine/DebugTrace.h"
@@ -87,6 +88,9 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     listViewSet_ = std::make_unique<ListViewSet>(viewManager);                     // 12
     violationLog_ = adoptComponent(newViolationLog(scanProgress_.get(), listViewSet_.get()));        // 13
     violationSink_ = adoptComponent(newViolationSink(violationLog_.get(), scanProgress_.get()));     // 14
+    // Every file writer of the engine reports a file it could not write through the sink.
+    outputFailureRows_ = makeComponent<OutputFailureRows>(violationSink_.get());
+    connectOutputFailureReporter(outputFailureRows_.get());
     // 15. Transport stream input chain (inputFileList, platform, pidStatistics, pcrAnalyser,
     //     repetitionMonitor); its demux read thread and "DemodPoll" start.
     tsInputChain_ = makeComponent<TsInputChain>(inputFileList_.get(), platform_.get(), pidStatistics_.get(),
@@ -151,7 +155,11 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     settings_->disableTableId(tableIdFromName("EITSCH"));
 }
 
-Engine::~Engine() = default;
+Engine::~Engine()
+{
+    if (outputFailureRows_)
+        disconnectOutputFailureReporter(outputFailureRows_.get());
+}
 
 void Engine::setEitScheduleCollection(uint8_t on)
 {
