@@ -17,6 +17,10 @@
 #include "engine/core/scan/TsInputChain.h"
 #include "engine/core/sicache/SiSide.h"
 #include "engine/core/sicache/SIDatabase.h"
+#include "engine/core/streams/HiddenPidTracker.h"
+#include "engine/core/streams/StreamHandlerFactory.h"
+#include "engine/handlers/StreamHandlerWiring.h"
+#include "engine/handlers/sections/ProgramExtractor.h"
 #include "engine/model/SIReportCoordinator.h"
 #include "engine/model/violations/ViolationLog.h"
 #include "engine/model/violations/ViolationSink.h"
@@ -97,9 +101,14 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
                                                 nullptr, nullptr);
     // 16. Stream-handler factory (tsInputChain, platform, sectionRecordList, outputFolders,
     //     violationSink), with the PID filter manager, filter facility, receiver profile,
-    //     SI database and SI cache: streamHandlerFactory_. Its SI side is built here.
+    //     SI database and SI cache. Its SI side is built here; the factory joins the handler
+    //     classes to the facility and the violation sink.
     if (options.siDatabase == nullptr)
         siSide_ = makeComponent<SiSide>(tsInputChain_.get(), platform_.get(), sectionRecordList_.get());
+    streamHandlerFactory_ = makeComponent<StreamHandlerFactory>(
+        siSide_ ? siSide_->facility() : nullptr,
+        options.siDatabase != nullptr ? options.siDatabase : (siSide_ ? siSide_->database() : nullptr),
+        violationSink_.get(), outputFolders_.get(), engineStreamHandlerMakers());
     // 17. SI export (settings, outputFolders): siExport_.
     // 18. The engine's own tree view, writing the SI tree of each input as "<SI folder>/<name>.xml".
     namedXmlDocFactory_ = adoptComponent(newNamedXmlDocFactory(outputFolders_.get()));
@@ -109,8 +118,15 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     SITreeView* const treeViews[] = {namedXmlDocFactory_.get(), siTreeView_};
     siTreeReport_ = adoptComponent(newSITreeReport(settings_.get(), treeViews, serviceXmlDocFactory_.get()));
     // 22. Component registry (streamHandlerFactory, outputFolders, settings): componentRegistry_.
-    // 23. Program extractor (streamHandlerFactory, outputFolders, settings): programExtractor_.
-    // 24. Hidden-PID tracker (streamHandlerFactory, pidStatistics, outputFolders, settings): hiddenPidTracker_.
+    // 23. Program extractor (streamHandlerFactory, outputFolders, settings).
+    programExtractor_ = makeComponent<ProgramExtractor>(streamHandlerFactory_.get(), outputFolders_.get(),
+                                                        settings_.get(), options.extractSinks);
+    // 24. Hidden-PID tracker (streamHandlerFactory, pidStatistics, outputFolders, settings). The
+    //     demultiplexer waits, after the first packet of a hidden PID, until its dumper listens.
+    hiddenPidTracker_ = makeComponent<HiddenPidTracker>(streamHandlerFactory_.get(), pidStatistics_.get(),
+                                                        outputFolders_.get(), settings_.get());
+    if (TsDemux* demux = tsInputChain_->getDemux(0))
+        demux->setHoldBack(&hiddenPidTracker_->holdBack());
     // 25. List reports (hiddenPidTracker, repetitionMonitor, sectionRecordList, pcrAnalyser,
     //     pidStatistics, violationSink, scanProgress, listViewSet); the coordinator makes the
     //     thirty reports from it.
@@ -125,10 +141,10 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     listSources.scanProgress = scanProgress_.get();
     listReportManager_ = adoptComponent(newListReportManager(listSources));
     // 26. SI report coordinator; the components it would feed that are not built yet (component
-    //     registry, program extractor, hidden-PID tracker, PCR analyser, repetition monitor, SI
-    //     export) are left out.
+    //     registry, PCR analyser, repetition monitor, SI export) are left out.
     coordinator_ = makeComponent<SIReportCoordinator>(
-        violationLog_.get(), pidStatistics_.get(), pcrAnalyser_.get(), nullptr, nullptr, nullptr,
+        violationLog_.get(), pidStatistics_.get(), pcrAnalyser_.get(), nullptr, programExtractor_.get(),
+        hiddenPidTracker_.get(),
         outputFolders_.get(), scanProgress_.get(), repetitionMonitor_.get(), siExport_.get(), violationSink_.get(),
         listReportManager_.get(), settings_.get());
     // 27. The scan's table listeners: the coordinator first, the SI tree report second (or the
@@ -142,7 +158,7 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     }
     scanItemCount_ = 2;
     // 28. The stream-handler factory's SI database.
-    siDatabase_ = options.siDatabase != nullptr ? options.siDatabase : (siSide_ ? siSide_->database() : nullptr);
+    siDatabase_ = streamHandlerFactory_->getSIDatabase();
     // 29. Scanner (tsInputChain, platform, siDatabase, settings, scanItems).
     scanner_ = makeComponent<Scanner>(tsInputChain_->getFrontendAdapter(), platform_.get(), siDatabase_,
                                       settings_.get(), std::span<SITableListener* const>(scanItems_, scanItemCount_));
@@ -157,6 +173,10 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
 
 Engine::~Engine()
 {
+    // The demultiplexer outlives the tracker whose work it waits for.
+    if (tsInputChain_ && hiddenPidTracker_)
+        if (TsDemux* demux = tsInputChain_->getDemux(0))
+            demux->setHoldBack(nullptr);
     if (outputFailureRows_)
         disconnectOutputFailureReporter(outputFailureRows_.get());
 }
@@ -361,7 +381,10 @@ int32_t Engine::runScan()
 
 int32_t Engine::doScan(OrvaneScanEventListener* listener)
 {
-    // The stream-handler factory's filters are reset first (when there is a factory).
+    // The stream-handler factory's filters are reset first (when there is a factory): nothing to
+    // do, as every owner stopped and released its handlers when the last input ended.
+    if (streamHandlerFactory_)
+        streamHandlerFactory_->resetFilters();
     if (scanProgress_)
         scanProgress_->setListener(listener);
     // The analysers, each when present: PID statistics, section record list, repetition monitor,
@@ -408,7 +431,9 @@ void Engine::release()
 {
     if (scanning_.load())
         abort();
-    // The stream-handler factory's filters are reset here; nothing is freed.
+    // The stream-handler factory's filters are reset here (nothing to do); nothing is freed.
+    if (streamHandlerFactory_)
+        streamHandlerFactory_->resetFilters();
 }
 
 int32_t Engine::setAppCarouselOption(uint8_t value)

@@ -41,6 +41,7 @@ class Scanner;
 class ScanEventQueue;
 class SITableListener;
 class OutputFailureRows;
+class PacketSinkMaker;
 
 // Owns one component whose definition the engine's header need not see: the
 // deleter is fixed where the component is made.
@@ -78,6 +79,9 @@ struct EngineOptions {
     DiskSpaceMonitor::FreeSpaceQuery freeSpaceQuery = DiskSpaceMonitor::statvfsFreeBytes;
     SIDatabase* siDatabase = nullptr;
     SITableListener* tableListeners[2] = {nullptr, nullptr};
+    // Where the program extractor writes its files (a test's slow or recording sink); its own file
+    // sinks when null.
+    PacketSinkMaker* extractSinks = nullptr;
 };
 
 // The engine object behind newOrvane. Its constructor builds every component, in
@@ -165,6 +169,10 @@ public:
     InputFileList* inputFileList() { return inputFileList_.get(); }
     TsInputChain* tsInputChain() { return tsInputChain_.get(); }
     Scanner* scanner() { return scanner_.get(); }
+    StreamHandlerFactory* streamHandlerFactory() { return streamHandlerFactory_.get(); }
+    ComponentRegistry* componentRegistry() { return componentRegistry_.get(); }
+    ProgramExtractor* programExtractor() { return programExtractor_.get(); }
+    HiddenPidTracker* hiddenPidTracker() { return hiddenPidTracker_.get(); }
 
 private:
     // The receiver profile's EIT-schedule switch, through the SI database.

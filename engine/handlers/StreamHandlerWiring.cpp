@@ -1,0 +1,65 @@
+// Where each stream handler class is joined to the engine: the one constructor per kind that the
+// StreamHandlerFactory calls. A kind whose class is not in the engine yet makes nothing (its
+// components keep their entries without a handler, and their records answer 0): wiring it is the
+// include and the one construction line marked "WIRE" below.
+
+#include "engine/handlers/StreamHandlerWiring.h"
+
+#include "engine/core/streams/PidListHandler.h"
+#include "engine/handlers/HandlerAdapters.h"
+#include "engine/handlers/sections/PrivateSectionDumpers.h"
+
+namespace orv {
+
+StreamHandlerMakers engineStreamHandlerMakers()
+{
+    StreamHandlerMakers makers;
+
+    // DVB subtitles, engine/handlers/subtitles (SubtitleHandler).
+    makers.subtitle = [](ViolationSink*, const std::string&, FilterFacility*, uint16_t,
+                         LanguageCode) -> std::unique_ptr<SubtitleHandlerPort> {
+        // WIRE: return adaptHandler<SubtitleHandlerAdapter>(
+        //           newSubtitleHandler(sink, folder, facility, programNumber, language.bytes));
+        return nullptr;
+    };
+
+    // Teletext and VBI, engine/handlers/teletext (TeletextHandler).
+    makers.teletext = [](const std::string&, FilterFacility*, uint32_t,
+                         ViolationSink*) -> std::unique_ptr<TeletextHandlerPort> {
+        // WIRE: return adaptHandler<TeletextHandlerAdapter>(newTeletextHandler(folder, facility, kind, sink));
+        return nullptr;
+    };
+
+    // DSM-CC carousels, engine/handlers/carousel (CarouselStreamHandler).
+    makers.carousel = [](ViolationSink*, uint32_t, FilterFacility*, const std::string&,
+                         uint16_t) -> std::unique_ptr<CarouselHandlerPort> {
+        // WIRE: return adaptHandler<CarouselHandlerAdapter>(
+        //           newCarouselStreamHandler(facility, folder, programNumber, sink, mode));
+        return nullptr;
+    };
+
+    // Audio tracks, engine/handlers/audio (AudioTrackHandler).
+    makers.audio = [](ViolationSink*, const std::string&, FilterFacility*, uint32_t, uint16_t,
+                      LanguageCode) -> std::unique_ptr<AudioHandlerPort> {
+        // WIRE: return adaptHandler<AudioHandlerAdapter>(
+        //           newAudioTrackHandler(sink, folder, facility, kind, programNumber, language.bytes));
+        return nullptr;
+    };
+
+    // Section dumps of conditional-access and hidden PIDs, engine/handlers/sections.
+    makers.tableDumper = [](FilterFacility* facility, const std::string& folder, ViolationSink* sink) {
+        return newPrivateTableDumper(folder, sink, facility);
+    };
+    makers.sectionDumper = [](FilterFacility* facility, const std::string& folder) {
+        return newPrivateSectionDumper(folder, facility);
+    };
+
+    // The program extractor's packet copier, engine/core/streams.
+    makers.pidList = [](FilterFacility* facility, PacketSink* consumer, uint16_t identifier,
+                        uint8_t flag) -> std::unique_ptr<PidListHandlerPort> {
+        return PidListHandler::create(facility, consumer, identifier, flag);
+    };
+    return makers;
+}
+
+}  // namespace orv
