@@ -64,7 +64,7 @@ private:
     std::array<uint32_t, 8192> counts_{};
 };
 
-class HiddenPidTracker final : public PsiTableConsumer, public HiddenPidRecords, private UnexpectedPidListener {
+class HiddenPidTracker final : public PsiTableConsumer, public HiddenPidRecords, public UnexpectedPidListener {
 public:
     static constexpr size_t kMaxDumpers = 511;
     static constexpr size_t kMaxExpectedPids = 8192;
@@ -91,8 +91,11 @@ public:
     size_t dumperCount() const { return dumpers_.size(); }
     const PidReferenceMap& references() const { return references_; }
 
-private:
+    // Demultiplexer thread, under the router lock: the first packet of a PID outside the expected
+    // list. Queues it for the worker (a full queue drops it) and holds the demultiplexer back.
     void onUnexpectedPid(uint16_t pid) override;
+
+private:
     bool enabled() const;
     void tryRegister();
     void run();

@@ -36,6 +36,7 @@ public:
     void closeWriters() override { tables_.closeAll(); }
 
     uint16_t getAuxiliaryValue() const { return auxiliary_; }
+    void setWriteObserver(SectionDumpTables::WriteObserver observer) { tables_.setWriteObserver(std::move(observer)); }
 
 private:
     uint16_t pid_ = 0x1FFF;
@@ -58,6 +59,7 @@ public:
     uint32_t getSectionCount() override { return tables_.sectionCount(); }
     int listTableIds(uint8_t* out, int max) override { return tables_.listTableIds(out, max); }
     int listTableIdExtensions(uint16_t* out, int max) override { return tables_.listTableIdExtensions(out, max); }
+    void setWriteObserver(SectionDumpTables::WriteObserver observer) { tables_.setWriteObserver(std::move(observer)); }
 
 private:
     uint16_t pid_ = 0x1FFF;

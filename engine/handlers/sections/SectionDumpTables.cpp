@@ -82,6 +82,8 @@ void SectionDumpTables::onSection(const SectionAccessor& section)
     if (!folder_.empty())
         appendSectionText(text_, section);
     writer->write(text_, section.getTableIdExtension());
+    if (observer_)
+        observer_(tableId);
 }
 
 void SectionDumpTables::closeAll()

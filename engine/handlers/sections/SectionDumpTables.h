@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -60,6 +61,11 @@ public:
     SectionDumpTables(const SectionDumpTables&) = delete;
     SectionDumpTables& operator=(const SectionDumpTables&) = delete;
 
+    // Called on the worker after each section is written, with its table_id (a test's slow disk);
+    // set before the worker starts.
+    using WriteObserver = std::function<void(uint8_t tableId)>;
+    void setWriteObserver(WriteObserver observer) { observer_ = std::move(observer); }
+
     // The dumper's section routine (worker thread).
     void onSection(const SectionAccessor& section);
     // Completes every file.
@@ -80,6 +86,7 @@ private:
     std::array<std::atomic<SectionTextWriter*>, 256> writers_{};
     std::vector<std::unique_ptr<SectionTextWriter>> owned_;  // worker thread
     std::string text_;  // the section being formatted (worker thread)
+    WriteObserver observer_;
 };
 
 }  // namespace orv
