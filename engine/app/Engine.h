@@ -169,6 +169,7 @@ public:
     InputFileList* inputFileList() { return inputFileList_.get(); }
     TsInputChain* tsInputChain() { return tsInputChain_.get(); }
     Scanner* scanner() { return scanner_.get(); }
+    PidStatistics* pidStatistics() { return pidStatistics_.get(); }
     StreamHandlerFactory* streamHandlerFactory() { return streamHandlerFactory_.get(); }
     ComponentRegistry* componentRegistry() { return componentRegistry_.get(); }
     ProgramExtractor* programExtractor() { return programExtractor_.get(); }

@@ -61,6 +61,12 @@ public:
     // flush of it running on the routing thread has ended); what the tap holds unwritten is its
     // own to write. Never call it from inside a tap.
     void removePacketTap(PacketTap* tap);
+    // Taps in place, over every PID.
+    size_t packetTapCount() const
+    {
+        std::lock_guard lock(mutex_);
+        return packetTaps_.size();
+    }
     // Whether a tap took packets that are not written out yet (cheap).
     bool tapsDue() const { return tapsDue_.load(std::memory_order_acquire); }
     // Outside the lock, on the routing thread: has every tap that took packets write them out.
@@ -79,7 +85,7 @@ private:
     PidStatistics* pidStatistics_;
     PcrAnalyserPort* pcrAnalyser_;
     LastPcrStore* lastPcr_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::atomic<uint64_t> packetCounter_{0};
     std::array<PidHandler*, 8192> handlers_{};
     std::array<PidHandler*, 8192> taps_{};  // kept for PCR tap channels; route does not feed them
