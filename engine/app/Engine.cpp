@@ -22,6 +22,7 @@
 #include "engine/handlers/StreamHandlerWiring.h"
 #include "engine/handlers/sections/ProgramExtractor.h"
 #include "engine/model/SIReportCoordinator.h"
+#include "engine/model/components/ComponentRegistry.h"
 #include "engine/model/violations/ViolationLog.h"
 #include "engine/model/violations/ViolationSink.h"
 #include "engine/reports/SITreeReport.h"
@@ -117,7 +118,9 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     // 21. The SI tree report writes the engine's document first, the caller's tree second.
     SITreeView* const treeViews[] = {namedXmlDocFactory_.get(), siTreeView_};
     siTreeReport_ = adoptComponent(newSITreeReport(settings_.get(), treeViews, serviceXmlDocFactory_.get()));
-    // 22. Component registry (streamHandlerFactory, outputFolders, settings): componentRegistry_.
+    // 22. Component registry (streamHandlerFactory, outputFolders, settings).
+    componentRegistry_ = makeComponent<ComponentRegistry>(streamHandlerFactory_.get(), outputFolders_.get(),
+                                                          settings_.get());
     // 23. Program extractor (streamHandlerFactory, outputFolders, settings).
     programExtractor_ = makeComponent<ProgramExtractor>(streamHandlerFactory_.get(), outputFolders_.get(),
                                                         settings_.get(), options.extractSinks);
@@ -140,11 +143,11 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     listSources.violationSink = violationSink_.get();
     listSources.scanProgress = scanProgress_.get();
     listReportManager_ = adoptComponent(newListReportManager(listSources));
-    // 26. SI report coordinator; the components it would feed that are not built yet (component
-    //     registry, PCR analyser, repetition monitor, SI export) are left out.
+    // 26. SI report coordinator; the components it would feed that are not built yet (PCR analyser,
+    //     repetition monitor, SI export) are left out.
     coordinator_ = makeComponent<SIReportCoordinator>(
-        violationLog_.get(), pidStatistics_.get(), pcrAnalyser_.get(), nullptr, programExtractor_.get(),
-        hiddenPidTracker_.get(),
+        violationLog_.get(), pidStatistics_.get(), pcrAnalyser_.get(), componentRegistry_.get(),
+        programExtractor_.get(), hiddenPidTracker_.get(),
         outputFolders_.get(), scanProgress_.get(), repetitionMonitor_.get(), siExport_.get(), violationSink_.get(),
         listReportManager_.get(), settings_.get());
     // 27. The scan's table listeners: the coordinator first, the SI tree report second (or the
