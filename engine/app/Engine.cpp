@@ -109,7 +109,8 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     streamHandlerFactory_ = makeComponent<StreamHandlerFactory>(
         siSide_ ? siSide_->facility() : nullptr,
         options.siDatabase != nullptr ? options.siDatabase : (siSide_ ? siSide_->database() : nullptr),
-        violationSink_.get(), outputFolders_.get(), engineStreamHandlerMakers());
+        violationSink_.get(), outputFolders_.get(),
+        options.handlerMakers != nullptr ? *options.handlerMakers : engineStreamHandlerMakers());
     // 17. SI export (settings, outputFolders): siExport_.
     // 18. The engine's own tree view, writing the SI tree of each input as "<SI folder>/<name>.xml".
     namedXmlDocFactory_ = adoptComponent(newNamedXmlDocFactory(outputFolders_.get()));

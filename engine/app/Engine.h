@@ -42,6 +42,7 @@ class ScanEventQueue;
 class SITableListener;
 class OutputFailureRows;
 class PacketSinkMaker;
+struct StreamHandlerMakers;
 
 // Owns one component whose definition the engine's header need not see: the
 // deleter is fixed where the component is made.
@@ -82,6 +83,8 @@ struct EngineOptions {
     // Where the program extractor writes its files (a test's slow or recording sink); its own file
     // sinks when null.
     PacketSinkMaker* extractSinks = nullptr;
+    // The stream handler constructors (a test's recording ones); the engine's own when null.
+    const StreamHandlerMakers* handlerMakers = nullptr;
 };
 
 // The engine object behind newOrvane. Its constructor builds every component, in
