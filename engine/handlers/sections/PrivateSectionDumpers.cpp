@@ -5,31 +5,33 @@
 
 namespace orv {
 
-namespace {
-
-OpenFileBudget& budgetOr(OpenFileBudget* budget)
-{
-    return budget != nullptr ? *budget : OpenFileBudget::dumpFiles();
-}
-
-}  // namespace
-
-PrivateTableDumper::PrivateTableDumper(const std::string& folder, ViolationSink* violationSink,
-                                       FilterFacility* facility, OpenFileBudget* budget)
-    : violationSink_(violationSink), tables_(folder, budgetOr(budget)), worker_(facility)
+SectionDump::SectionDump(const std::string& folder, FilterFacility* facility, OpenFileBudget* budget)
+    : tables_(folder, budget != nullptr ? *budget : OpenFileBudget::dumpFiles()), worker_(facility)
 {
     worker_.setCallback([this](const SectionAccessor& section) { tables_.onSection(section); });
 }
 
-PrivateTableDumper::~PrivateTableDumper()
+SectionDump::~SectionDump()
 {
-    // The worker ends before the writers it feeds.
     worker_.stop();
+}
+
+int SectionDump::stop()
+{
+    const int result = worker_.stop();
+    tables_.closeAll();
+    return result;
+}
+
+PrivateTableDumper::PrivateTableDumper(const std::string& folder, ViolationSink* violationSink,
+                                       FilterFacility* facility, OpenFileBudget* budget)
+    : violationSink_(violationSink), dump_(folder, facility, budget)
+{
 }
 
 int PrivateTableDumper::setPid(uint16_t pid)
 {
-    pid_ = pid;
+    dump_.setPid(pid);
     return 0;
 }
 
@@ -41,45 +43,9 @@ int PrivateTableDumper::setAuxiliaryValue(uint16_t value)
 
 int PrivateTableDumper::start()
 {
-    const int result = worker_.start(pid_);
+    const int result = dump_.start();
     if (result == 0 && violationSink_ != nullptr)
         violationSink_->countItem();
-    return result;
-}
-
-int PrivateTableDumper::stop()
-{
-    const int result = worker_.stop();
-    tables_.closeAll();
-    return result;
-}
-
-PrivateSectionDumper::PrivateSectionDumper(const std::string& folder, FilterFacility* facility, OpenFileBudget* budget)
-    : tables_(folder, budgetOr(budget)), worker_(facility)
-{
-    worker_.setCallback([this](const SectionAccessor& section) { tables_.onSection(section); });
-}
-
-PrivateSectionDumper::~PrivateSectionDumper()
-{
-    worker_.stop();
-}
-
-int PrivateSectionDumper::setPid(uint16_t pid)
-{
-    pid_ = pid;
-    return 0;
-}
-
-int PrivateSectionDumper::start()
-{
-    return worker_.start(pid_);
-}
-
-int PrivateSectionDumper::stop()
-{
-    const int result = worker_.stop();
-    tables_.closeAll();
     return result;
 }
 

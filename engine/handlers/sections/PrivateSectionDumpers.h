@@ -20,51 +20,78 @@ class FilterFacility;
 class OpenFileBudget;
 class ViolationSink;
 
+// What both dumpers are: the PID, the per-table_id writers and the worker that feeds them.
+class SectionDump {
+public:
+    // budget: the open-file budget of its files (the engine's dump-file budget when null).
+    SectionDump(const std::string& folder, FilterFacility* facility, OpenFileBudget* budget);
+    ~SectionDump();  // the worker ends before the writers it feeds
+
+    void setPid(uint16_t pid) { pid_ = pid; }
+    uint16_t pid() const { return pid_; }
+    int start() { return worker_.start(pid_); }
+    // Ends the worker, then completes every table file.
+    int stop();
+    SectionDumpTables& tables() { return tables_; }
+
+private:
+    uint16_t pid_ = 0x1FFF;
+    SectionDumpTables tables_;
+    SectionWorker worker_;
+};
+
 class PrivateTableDumper final : public TableDumperPort {
 public:
     // budget: the open-file budget of its files (the engine's dump-file budget when null).
     PrivateTableDumper(const std::string& folder, ViolationSink* violationSink, FilterFacility* facility,
                        OpenFileBudget* budget = nullptr);
-    ~PrivateTableDumper() override;
 
     int setPid(uint16_t pid) override;
     int setAuxiliaryValue(uint16_t value) override;
     int start() override;
-    int stop() override;
-    uint32_t getSectionCount() override { return tables_.sectionCount(); }
-    int listTableIds(uint8_t* out, int max) override { return tables_.listTableIds(out, max); }
-    void closeWriters() override { tables_.closeAll(); }
+    int stop() override { return dump_.stop(); }
+    uint32_t getSectionCount() override { return dump_.tables().sectionCount(); }
+    int listTableIds(uint8_t* out, int max) override { return dump_.tables().listTableIds(out, max); }
+    void closeWriters() override { dump_.tables().closeAll(); }
 
     uint16_t getAuxiliaryValue() const { return auxiliary_; }
-    void setWriteObserver(SectionDumpTables::WriteObserver observer) { tables_.setWriteObserver(std::move(observer)); }
+    void setWriteObserver(SectionDumpTables::WriteObserver observer)
+    {
+        dump_.tables().setWriteObserver(std::move(observer));
+    }
 
 private:
-    uint16_t pid_ = 0x1FFF;
     uint16_t auxiliary_ = 0;
     ViolationSink* violationSink_;
-    SectionDumpTables tables_;
-    SectionWorker worker_;
+    SectionDump dump_;
 };
 
 class PrivateSectionDumper final : public SectionDumperPort {
 public:
-    PrivateSectionDumper(const std::string& folder, FilterFacility* facility, OpenFileBudget* budget = nullptr);
-    ~PrivateSectionDumper() override;
+    PrivateSectionDumper(const std::string& folder, FilterFacility* facility, OpenFileBudget* budget = nullptr)
+        : dump_(folder, facility, budget)
+    {
+    }
 
-    int setPid(uint16_t pid) override;
-    uint16_t getPid() override { return pid_; }
-    int start() override;
-    int stop() override;
+    int setPid(uint16_t pid) override
+    {
+        dump_.setPid(pid);
+        return 0;
+    }
+    uint16_t getPid() override { return dump_.pid(); }
+    // Counts no scanned item.
+    int start() override { return dump_.start(); }
+    int stop() override { return dump_.stop(); }
     bool hasTables() override { return getSectionCount() > 0; }
-    uint32_t getSectionCount() override { return tables_.sectionCount(); }
-    int listTableIds(uint8_t* out, int max) override { return tables_.listTableIds(out, max); }
-    int listTableIdExtensions(uint16_t* out, int max) override { return tables_.listTableIdExtensions(out, max); }
-    void setWriteObserver(SectionDumpTables::WriteObserver observer) { tables_.setWriteObserver(std::move(observer)); }
+    uint32_t getSectionCount() override { return dump_.tables().sectionCount(); }
+    int listTableIds(uint8_t* out, int max) override { return dump_.tables().listTableIds(out, max); }
+    int listTableIdExtensions(uint16_t* out, int max) override
+    {
+        return dump_.tables().listTableIdExtensions(out, max);
+    }
 
 private:
-    uint16_t pid_ = 0x1FFF;
-    SectionDumpTables tables_;
-    SectionWorker worker_;
+    SectionDump dump_;
 };
 
 std::unique_ptr<TableDumperPort> newPrivateTableDumper(const std::string& folder, ViolationSink* violationSink,

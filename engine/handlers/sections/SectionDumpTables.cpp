@@ -102,26 +102,26 @@ uint32_t SectionDumpTables::sectionCount() const
     return total;
 }
 
-int SectionDumpTables::listTableIds(uint8_t* out, int max) const
+template <class T, class Value>
+int SectionDumpTables::listWritten(T* out, int max, Value value) const
 {
     int written = 0;
     for (int tableId = 0; tableId < 256 && out != nullptr && written < max; ++tableId) {
         const SectionTextWriter* w = writer(tableId);
         if (w != nullptr && w->getSectionCount() > 0)
-            out[written++] = static_cast<uint8_t>(tableId);
+            out[written++] = value(*w);
     }
     return written;
 }
 
+int SectionDumpTables::listTableIds(uint8_t* out, int max) const
+{
+    return listWritten(out, max, [](const SectionTextWriter& w) { return w.getTableId(); });
+}
+
 int SectionDumpTables::listTableIdExtensions(uint16_t* out, int max) const
 {
-    int written = 0;
-    for (int tableId = 0; tableId < 256 && out != nullptr && written < max; ++tableId) {
-        const SectionTextWriter* w = writer(tableId);
-        if (w != nullptr && w->getSectionCount() > 0)
-            out[written++] = w->getLastTableIdExtension();
-    }
-    return written;
+    return listWritten(out, max, [](const SectionTextWriter& w) { return w.getLastTableIdExtension(); });
 }
 
 }  // namespace orv

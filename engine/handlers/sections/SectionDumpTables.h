@@ -80,6 +80,9 @@ public:
 
 private:
     const SectionTextWriter* writer(int tableId) const { return writers_[tableId].load(std::memory_order_acquire); }
+    // For each table_id with a section, ascending, while fewer than max: out[n++] = value(writer).
+    template <class T, class Value>
+    int listWritten(T* out, int max, Value value) const;
 
     const std::string folder_;
     OpenFileBudget& budget_;

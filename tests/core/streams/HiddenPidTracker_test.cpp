@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace orv::test {
 namespace {
 
@@ -174,6 +177,40 @@ TEST(HiddenPidTracker, APidReportedAgainAndAgainGetsOneDumper)
     // Once the input ended, a late report is refused and holds nothing back.
     tracker.onUnexpectedPid(0x0778);
     EXPECT_EQ(tracker.holdBack().outstanding(), 0u);
+}
+
+// The end of the input while new PIDs keep coming: the worker's stop is never lost, no report is
+// left holding the demultiplexer back, and the dumpers stay within their bound.
+TEST(HiddenPidTracker, EndingTheInputDuringABurstOfNewPidsNeverHangs)
+{
+    TempFolder folder;
+    FacilityRoad road;
+    StreamHandlerFactory factory(&road.facility, nullptr, nullptr, nullptr, engineStreamHandlerMakers());
+    PidStatistics statistics;
+    OutputFolders folders;
+    folders.setDemultiplexedFolder(folder.path().c_str());
+    EngineSettings settings;
+    settings.setHiddenPIDs(1);
+    HiddenPidTracker tracker(&factory, &statistics, &folders, &settings);
+    for (int round = 0; round < 3; ++round) {
+        tracker.onInput("/streams/burst.ts");
+        std::atomic<bool> ended{false};
+        std::atomic<int> reported{0};
+        std::thread burst([&] {
+            for (uint16_t pid = 0x0100; pid < 0x0100 + 600 || !ended.load(); pid = uint16_t(pid + 1)) {
+                tracker.onUnexpectedPid(uint16_t(pid & 0x1FFF));
+                ++reported;
+            }
+        });
+        while (reported.load() < 50)
+            std::this_thread::yield();
+        tracker.onEnd();
+        ended = true;
+        burst.join();
+        EXPECT_FALSE(tracker.workerRunning());
+        EXPECT_EQ(tracker.holdBack().outstanding(), 0u);
+        EXPECT_LE(tracker.dumperCount(), HiddenPidTracker::kMaxDumpers);
+    }
 }
 
 TEST(PidReferenceMap, ListsTheFixedPidsThenTheReferencedOnesAndNothingBelowTwenty)
