@@ -3,12 +3,26 @@
 // Which rule checks a descriptor. Typed rules are chosen by the accessor kind that the one
 // descriptor dispatch table (engine/si/descriptors/DescriptorDispatchTable.h) gives the
 // descriptor, so a rule is only ever handed the accessor type it reads. A few rules read nothing
-// but the tag and are chosen here by tag. Data only.
+// but the tag and length and are chosen here by tag. Each row also names the rule's row formats.
+// Data only.
 
 #include <array>
 #include <cstdint>
 
 #include "engine/model/rules/DescriptorRule.h"
+#include "engine/model/rules/RuleFormat.h"
+#include "engine/model/rules/descriptors/mpeg/AVCTimingHRDDescriptorRule.h"
+#include "engine/model/rules/descriptors/mpeg/AVCVideoDescriptorRule.h"
+#include "engine/model/rules/descriptors/mpeg/AssociationTagDescriptorRule.h"
+#include "engine/model/rules/descriptors/mpeg/AudioStreamDescriptorRule.h"
+#include "engine/model/rules/descriptors/mpeg/CADescriptorRule.h"
+#include "engine/model/rules/descriptors/mpeg/CarouselIdDescriptorRule.h"
+#include "engine/model/rules/descriptors/mpeg/CopyRightDescriptorRule.h"
+#include "engine/model/rules/descriptors/mpeg/DataStreamAlignmentDescriptorRule.h"
+#include "engine/model/rules/descriptors/mpeg/HierarchyDescriptorRule.h"
+#include "engine/model/rules/descriptors/mpeg/IBPDescriptorRule.h"
+#include "engine/model/rules/descriptors/mpeg/ISO639LanguageDescriptorRule.h"
+#include "engine/model/rules/descriptors/mpeg/MaximumBitRateDescriptorRule.h"
 #include "engine/si/descriptors/DescriptorKind.h"
 
 namespace orv {
@@ -16,11 +30,48 @@ namespace orv {
 struct DescriptorRuleRow {
     DescriptorKind kind;
     DescriptorRuleMaker make;
+    RuleFormats formats;
 };
+
+// The rule of descriptors that have no accessor type, by tag.
+struct TagRuleRow {
+    uint8_t tag;
+    DescriptorRuleMaker make;
+    RuleFormats formats;
+};
+
+namespace descriptor_rule_rows {
+template <class Rule>
+constexpr DescriptorRuleRow typed(DescriptorKind kind)
+{
+    return {kind, &makeTypedDescriptorRule<Rule>, Rule::kFormats};
+}
+}  // namespace descriptor_rule_rows
 
 // One row per accessor kind whose rule exists. Kinds without a row (and descriptors without a
 // type) get no typed rule.
-inline constexpr std::array<DescriptorRuleRow, 0> kDescriptorRuleTable{};
+inline constexpr auto kDescriptorRuleTable = [] {
+    using namespace descriptor_rule_rows;
+    using K = DescriptorKind;
+    return std::array{
+        // ISO/IEC 13818-1
+        typed<AudioStreamDescriptorRule>(K::AudioStream),
+        typed<HierarchyDescriptorRule>(K::Hierarchy),
+        typed<DataStreamAlignmentDescriptorRule>(K::DataStreamAlignment),
+        typed<CADescriptorRule>(K::CA),
+        typed<ISO639LanguageDescriptorRule>(K::ISO639Language),
+        typed<CopyRightDescriptorRule>(K::CopyRight),
+        typed<MaximumBitRateDescriptorRule>(K::MaximumBitRate),
+        typed<IBPDescriptorRule>(K::IBP),
+        typed<CarouselIdDescriptorRule>(K::CarouselId),
+        typed<AssociationTagDescriptorRule>(K::AssociationTag),
+        typed<AVCVideoDescriptorRule>(K::AVCVideo),
+        typed<AVCTimingHRDDescriptorRule>(K::AVCTimingHRD),
+    };
+}();
+
+// Rules of descriptors read through their raw bytes only (no accessor type).
+inline constexpr std::array<TagRuleRow, 0> kTagRuleTable{};
 
 // Private data specifiers whose receiver profiles define the logical channel descriptor (0x83)
 // and no other private tag: any other private tag under them is undefined by the profile.
