@@ -11,6 +11,7 @@
 
 #include "engine/model/rules/DescriptorRule.h"
 #include "engine/model/rules/RuleFormat.h"
+#include "engine/model/rules/descriptors/ReservedDescriptorRule.h"
 #include "engine/model/rules/descriptors/mpeg/AVCTimingHRDDescriptorRule.h"
 #include "engine/model/rules/descriptors/mpeg/AVCVideoDescriptorRule.h"
 #include "engine/model/rules/descriptors/mpeg/AssociationTagDescriptorRule.h"
@@ -22,7 +23,20 @@
 #include "engine/model/rules/descriptors/mpeg/HierarchyDescriptorRule.h"
 #include "engine/model/rules/descriptors/mpeg/IBPDescriptorRule.h"
 #include "engine/model/rules/descriptors/mpeg/ISO639LanguageDescriptorRule.h"
+#include "engine/model/rules/descriptors/mpeg/MPEG4AudioDescriptorRule.h"
+#include "engine/model/rules/descriptors/mpeg/MPEG4VideoDescriptorRule.h"
 #include "engine/model/rules/descriptors/mpeg/MaximumBitRateDescriptorRule.h"
+#include "engine/model/rules/descriptors/mpeg/MetaDataDescriptorRule.h"
+#include "engine/model/rules/descriptors/mpeg/MetaDataPointerDescriptorRule.h"
+#include "engine/model/rules/descriptors/mpeg/MultiplexBufferUtilisationDescriptorRule.h"
+#include "engine/model/rules/descriptors/mpeg/PrivateDataIndicatorDescriptorRule.h"
+#include "engine/model/rules/descriptors/mpeg/RegistrationDescriptorRule.h"
+#include "engine/model/rules/descriptors/mpeg/STDDescriptorRule.h"
+#include "engine/model/rules/descriptors/mpeg/SmoothingBufferDescriptorRule.h"
+#include "engine/model/rules/descriptors/mpeg/SystemClockDescriptorRule.h"
+#include "engine/model/rules/descriptors/mpeg/TargetBackgroundGridDescriptorRule.h"
+#include "engine/model/rules/descriptors/mpeg/VideoStreamDescriptorRule.h"
+#include "engine/model/rules/descriptors/mpeg/VideoWindowDescriptorRule.h"
 #include "engine/si/descriptors/DescriptorKind.h"
 
 namespace orv {
@@ -46,6 +60,11 @@ constexpr DescriptorRuleRow typed(DescriptorKind kind)
 {
     return {kind, &makeTypedDescriptorRule<Rule>, Rule::kFormats};
 }
+template <class Rule>
+constexpr TagRuleRow byTag(uint8_t tag)
+{
+    return {tag, &makeTypedDescriptorRule<Rule>, Rule::kFormats};
+}
 }  // namespace descriptor_rule_rows
 
 // One row per accessor kind whose rule exists. Kinds without a row (and descriptors without a
@@ -55,23 +74,43 @@ inline constexpr auto kDescriptorRuleTable = [] {
     using K = DescriptorKind;
     return std::array{
         // ISO/IEC 13818-1
+        typed<VideoStreamDescriptorRule>(K::VideoStream),
         typed<AudioStreamDescriptorRule>(K::AudioStream),
         typed<HierarchyDescriptorRule>(K::Hierarchy),
+        typed<RegistrationDescriptorRule>(K::Registration),
         typed<DataStreamAlignmentDescriptorRule>(K::DataStreamAlignment),
+        typed<TargetBackgroundGridDescriptorRule>(K::TargetBackgroundGrid),
+        typed<VideoWindowDescriptorRule>(K::VideoWindow),
         typed<CADescriptorRule>(K::CA),
         typed<ISO639LanguageDescriptorRule>(K::ISO639Language),
+        typed<SystemClockDescriptorRule>(K::SystemClock),
+        typed<MultiplexBufferUtilisationDescriptorRule>(K::MultiplexBufferUtilisation),
         typed<CopyRightDescriptorRule>(K::CopyRight),
         typed<MaximumBitRateDescriptorRule>(K::MaximumBitRate),
+        // 0x0F and 0x5F: one accessor kind, one rule.
+        typed<PrivateDataSpecifierDescriptorRule>(K::PrivateDataIndicator),
+        typed<SmoothingBufferDescriptorRule>(K::SmoothingBuffer),
+        typed<STDDescriptorRule>(K::STD),
         typed<IBPDescriptorRule>(K::IBP),
         typed<CarouselIdDescriptorRule>(K::CarouselId),
         typed<AssociationTagDescriptorRule>(K::AssociationTag),
+        typed<MPEG4VideoDescriptorRule>(K::MPEG4Video),
+        typed<MPEG4AudioDescriptorRule>(K::MPEG4Audio),
+        typed<MetaDataPointerDescriptorRule>(K::MetaDataPointer),
+        typed<MetaDataDescriptorRule>(K::MetaData),
         typed<AVCVideoDescriptorRule>(K::AVCVideo),
         typed<AVCTimingHRDDescriptorRule>(K::AVCTimingHRD),
     };
 }();
 
 // Rules of descriptors read through their raw bytes only (no accessor type).
-inline constexpr std::array<TagRuleRow, 0> kTagRuleTable{};
+inline constexpr auto kTagRuleTable = [] {
+    using namespace descriptor_rule_rows;
+    return std::array{
+        byTag<ReservedDescriptorRule>(0x00),
+        byTag<ReservedDescriptorRule>(0x01),
+    };
+}();
 
 // Private data specifiers whose receiver profiles define the logical channel descriptor (0x83)
 // and no other private tag: any other private tag under them is undefined by the profile.

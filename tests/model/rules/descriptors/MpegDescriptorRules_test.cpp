@@ -161,6 +161,149 @@ TEST_F(MpegDescriptorRules, FixedLengthsAndReservedValues)
     });
 }
 
+TEST_F(MpegDescriptorRules, ReservedTags)
+{
+    expectRows({
+        {"tag 0x00", desc(0x00, {}), {pmtRow("(0x00) Reserved Descriptor should not be used")}},
+        {"tag 0x01 with bytes", desc(0x01, {0x01, 0x02}), {pmtRow("(0x01) Reserved Descriptor should not be used")}},
+        {"in an SDT", desc(0x00, {0xFF}),
+         {"SDT.DescriptorError|SDT 0x0004 (ver2) service 17 Descriptor(0x00) Reserved Descriptor should not be used"},
+         kSdtService},
+    });
+}
+
+TEST_F(MpegDescriptorRules, VideoStreamFrameRateCode)
+{
+    // frame_rate_code is bits 6 to 3 of the first byte.
+    expectRows({
+        {"code 8 (60 Hz)", desc(0x02, {8 << 3}), {}},
+        {"code 1", desc(0x02, {0x80 | (1 << 3)}), {}},
+        {"code 9 is reserved", desc(0x02, {9 << 3}), {pmtRow("(0x02) Video Stream Descriptor frame_rate_code(9) reserved")}},
+        {"code 15 is reserved", desc(0x02, {0x7F}), {pmtRow("(0x02) Video Stream Descriptor frame_rate_code(15) reserved")}},
+        {"code 0 is forbidden", desc(0x02, {0x00, 0x48, 0x5F}), {pmtRow("(0x02) Video Stream Descriptor frame_rate_code(0) reserved")}},
+        {"empty reads code 0", desc(0x02, {}), {pmtRow("(0x02) Video Stream Descriptor frame_rate_code(0) reserved")}},
+    });
+}
+
+TEST_F(MpegDescriptorRules, RegistrationFormatIdentifier)
+{
+    expectRows({
+        {"AC-3 is registered", desc(0x05, {'A', 'C', '-', '3'}), {}},
+        {"HEVC with additional bytes", desc(0x05, {'H', 'E', 'V', 'C', 0x01}), {}},
+        {"the whole 32 bits are printed", desc(0x05, {'A', 'B', 'C', 'D'}),
+         {pmtRow("(0x05) has unknown format_identifier (0x41424344)")}},
+        {"at least four digits", desc(0x05, {0x00, 0x00, 0x00, 0x01}), {pmtRow("(0x05) has unknown format_identifier (0x0001)")}},
+        {"too short reads 0", desc(0x05, {'A', 'C', '-'}), {pmtRow("(0x05) has unknown format_identifier (0x0000)")}},
+    });
+}
+
+TEST_F(MpegDescriptorRules, TargetBackgroundGridAndMultiplexBuffer)
+{
+    expectRows({
+        {"grid with aspect ratio 4", desc(0x07, {0x2D, 0x02, 0x40, 0x04}), {}},
+        {"grid with aspect ratio 5", desc(0x07, {0x2D, 0x02, 0x40, 0x05}),
+         {pmtRow("(0x07) Target background grid descriptor aspect ratio (5) reserved")}},
+        {"grid with aspect ratio 0", desc(0x07, {0x2D, 0x02, 0x40, 0x00}),
+         {pmtRow("(0x07) Target background grid descriptor aspect ratio (0) reserved")}},
+        {"grid of 3 bytes", desc(0x07, {0x2D, 0x02, 0x40}),
+         {pmtRow("(0x07) Target background grid descriptor length (3) illegal"),
+          pmtRow("(0x07) Target background grid descriptor aspect ratio (0) reserved")}},
+        {"bounds not valid: not compared", desc(0x0C, {0x01, 0x00, 0x00, 0xFF}), {}},
+        {"valid bounds, lower above upper", desc(0x0C, {0x81, 0x00, 0x00, 0xFF}),
+         {pmtRow("(0x0C) Multiplex buffer lower bound(256) is higher")}},
+        {"valid bounds, equal", desc(0x0C, {0x80, 0x10, 0x00, 0x10}), {}},
+        {"valid bounds, lower below upper", desc(0x0C, {0x80, 0x0F, 0x00, 0x10}), {}},
+        {"three bytes", desc(0x0C, {0x81, 0x00, 0x00}), {pmtRow("(0x0C) Multiplex buffer util descriptor length (3) illegal")}},
+    });
+}
+
+TEST_F(MpegDescriptorRules, PrivateDataSpecifierAndIndicator)
+{
+    expectRows({
+        {"0x0000233A", desc(0x5F, {0x00, 0x00, 0x23, 0x3A}), {}},
+        {"an unallocated value, worded as the indicator", desc(0x5F, {0x00, 0x00, 0x12, 0x34}),
+         {pmtRow("(0x5F) private_data_indicator (0x1234) reserved")}},
+        {"specifier of 5 bytes", desc(0x5F, {0x00, 0x00, 0x23, 0x3A, 0x00}),
+         {pmtRow("(0x5F) Private data indicator descriptor length (5) illegal")}},
+        {"specifier of 3 bytes reads 0", desc(0x5F, {0x00, 0x23, 0x3A}),
+         {pmtRow("(0x5F) Private data indicator descriptor length (3) illegal"),
+          pmtRow("(0x5F) private_data_indicator (0x0000) reserved")}},
+        {"indicator with FSAT", desc(0x0F, {'F', 'S', 'A', 'T'}), {}},
+        {"indicator 0", desc(0x0F, {0x00, 0x00, 0x00, 0x00}), {pmtRow("(0x0F) private_data_indicator (0x0000) reserved")}},
+    });
+}
+
+TEST_F(MpegDescriptorRules, Mpeg4AudioAndVideo)
+{
+    expectRows({
+        {"profile 0x13", desc(0x1C, {0x13}), {}},
+        {"profile 0xFF", desc(0x1C, {0xFF}), {}},
+        {"profile 0x14 is reserved", desc(0x1C, {0x14}), {pmtRow("(0x1C) MPEG-4 audio descriptor profileLevel(20) reserved")}},
+        {"two bytes", desc(0x1C, {0x13, 0x00}), {pmtRow("(0x1C) MPEG-4 audio descriptor length(2) illegal")}},
+        {"empty reads profile 0", desc(0x1C, {}),
+         {pmtRow("(0x1C) MPEG-4 audio descriptor length(0) illegal"),
+          pmtRow("(0x1C) MPEG-4 audio descriptor profileLevel(0) reserved")}},
+        {"video of one byte", desc(0x1B, {0xF8}), {}},
+        {"video of two bytes, worded as audio", desc(0x1B, {0x01, 0x02}),
+         {pmtRow("(0x1B) MPEG-4 audio descriptor length(2) illegal")}},
+    });
+}
+
+TEST_F(MpegDescriptorRules, MetadataAndMetadataPointer)
+{
+    const std::string loop = "PMT.DescriptorError|PMT program 1 (ver0) 1st Loop ";
+    // application format, metadata_format, service id, flags (no DSM-CC, no decoder config).
+    const Bytes plain = desc(0x26, {0x01, 0x00, 0x3F, 0x00, 0x0F});
+    const Bytes isan = desc(0x26, {0x00, 0x10, 0x3F, 0x00, 0x0F});
+    // application format, metadata_format, service id, locator flag 0 carriage 0, program_number.
+    const Bytes pointer = desc(0x25, {0x00, 0x10, 0x10, 0x00, 0x1F, 0x00, 0x01});
+    expectRows({
+        {"format 0x0100 without private bytes", plain, {}},
+        {"format 0x0100 with a private byte", desc(0x26, {0x01, 0x00, 0x3F, 0x00, 0x0F, 0xAA}),
+         {loop + "metadata descriptor private data invalid as specifier omitted"}},
+        {"format 0x0010 without a specifier", isan, {loop + "metadata descriptor private data invalid as specifier omitted"}},
+        {"format 0x0010 under 0x0000233A", isan, {}, kPmtFirstLoop, 0x233A},
+        {"format 0x0010 under an unallocated specifier", isan,
+         {loop + "metadata descriptor private data with illegal specifier (0x1234)"}, kPmtFirstLoop, 0x1234},
+        {"metadata_format 0xFF is reported", desc(0x26, {0x01, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x01, 0x00, 0x0F}),
+         {pmtRow("(0x26) metadata format (0xFF) reserved value")}},
+        {"metadata_format 0x12", desc(0x26, {0x01, 0x00, 0x12, 0x00, 0x0F}), {pmtRow("(0x26) metadata format (0x12) reserved value")}},
+        {"metadata_format 0x10", desc(0x26, {0x01, 0x00, 0x10, 0x00, 0x0F}), {}},
+        {"empty metadata reads 0", desc(0x26, {}),
+         {loop + "metadata descriptor private data invalid as specifier omitted",
+          pmtRow("(0x26) metadata format (0x00) reserved value")}},
+        {"pointer with format 0x0010", pointer, {loop + "metadata pointer descriptor private data invalid as specifier omitted"}},
+        {"pointer under a known specifier", pointer, {}, kPmtFirstLoop, 0x233A},
+        {"pointer under an unknown specifier", pointer,
+         {loop + "metadata pointer descriptor private data with illegal specifier (0x1234)"}, kPmtFirstLoop, 0x1234},
+        {"pointer with metadata_format 0x3F", desc(0x25, {0x01, 0x00, 0x3F, 0x00, 0x1F, 0x00, 0x01}), {}},
+        {"pointer with metadata_format 0x12", desc(0x25, {0x01, 0x00, 0x12, 0x00, 0x1F, 0x00, 0x01}),
+         {pmtRow("(0x25) metadata format (0x12) reserved value")}},
+    });
+
+    // Without the store neither rule checks.
+    SIRuleFactory withoutStore(nullptr, nullptr);
+    auto location = newRuleLocation(0x02, 1, 0);
+    runRule(withoutStore.newDescriptorRule(location.get(), 0, parser->parse(isan, 0, 0)), log.get());
+    runRule(withoutStore.newDescriptorRule(location.get(), 0, parser->parse(pointer, 0, 0)), log.get());
+    EXPECT_TRUE(takeRows().empty());
+}
+
+TEST_F(MpegDescriptorRules, FurtherFixedLengths)
+{
+    expectRows({
+        {"video window of 4", desc(0x08, {0, 0, 0, 0}), {}},
+        {"video window of 5", desc(0x08, {0, 0, 0, 0, 0}), {pmtRow("(0x08) Video window descriptor length (5) illegal")}},
+        {"system clock of 2", desc(0x0B, {0x80, 0x00}), {}},
+        {"system clock of 3", desc(0x0B, {0x80, 0x00, 0x00}), {pmtRow("(0x0B) System Clock descriptor length (3) illegal")}},
+        {"smoothing buffer of 6", desc(0x10, {0, 0, 0, 0, 0, 0}), {}},
+        {"smoothing buffer of 5", desc(0x10, {0, 0, 0, 0, 0}),
+         {pmtRow("(0x10) Smoothing buffer descriptor length (5) illegal")}},
+        {"STD of 1", desc(0x11, {0xFF}), {}},
+        {"STD of 0", desc(0x11, {}), {pmtRow("(0x11) STD descriptor length (0) illegal")}},
+    });
+}
+
 // The frame: the id takes the location's table name; each location kind prints its own text.
 TEST_F(MpegDescriptorRules, RowIdsAndTextsFollowTheLocation)
 {
