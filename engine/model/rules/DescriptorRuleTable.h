@@ -12,6 +12,16 @@
 #include "engine/model/rules/DescriptorRule.h"
 #include "engine/model/rules/RuleFormat.h"
 #include "engine/model/rules/descriptors/ReservedDescriptorRule.h"
+#include "engine/model/rules/descriptors/dvb/NetworkNameDescriptorRule.h"
+#include "engine/model/rules/descriptors/dvb/SatelliteDeliverySystemDescriptorRule.h"
+#include "engine/model/rules/descriptors/dvb/ServiceDescriptorRule.h"
+#include "engine/model/rules/descriptors/dvb/ServiceListDescriptorRule.h"
+#include "engine/model/rules/descriptors/dvb/ShortEventDescriptorRule.h"
+#include "engine/model/rules/descriptors/dvb/StreamIdentifierDescriptorRule.h"
+#include "engine/model/rules/descriptors/dvb/TimeShiftedEventDescriptorRule.h"
+#include "engine/model/rules/descriptors/dvb/TimeShiftedServiceDescriptorRule.h"
+#include "engine/model/rules/descriptors/dvb/VBIDataDescriptorRule.h"
+#include "engine/model/rules/descriptors/dvb/VBITeletextDescriptorRule.h"
 #include "engine/model/rules/descriptors/mpeg/AVCTimingHRDDescriptorRule.h"
 #include "engine/model/rules/descriptors/mpeg/AVCVideoDescriptorRule.h"
 #include "engine/model/rules/descriptors/mpeg/AssociationTagDescriptorRule.h"
@@ -100,6 +110,17 @@ inline constexpr auto kDescriptorRuleTable = [] {
         typed<MetaDataDescriptorRule>(K::MetaData),
         typed<AVCVideoDescriptorRule>(K::AVCVideo),
         typed<AVCTimingHRDDescriptorRule>(K::AVCTimingHRD),
+        // EN 300 468
+        typed<NetworkNameDescriptorRule>(K::NetworkName),
+        typed<ServiceListDescriptorRule>(K::ServiceList),
+        typed<SatelliteDeliverySystemDescriptorRule>(K::SatelliteDeliverySystem),
+        typed<VBIDataDescriptorRule>(K::VBIData),
+        typed<VBITeletextDescriptorRule>(K::VBITeletext),
+        typed<ServiceDescriptorRule>(K::Service),
+        typed<TimeShiftedServiceDescriptorRule>(K::TimeShiftedService),
+        typed<ShortEventDescriptorRule>(K::ShortEvent),
+        typed<TimeShiftedEventDescriptorRule>(K::TimeShiftedEvent),
+        typed<StreamIdentifierDescriptorRule>(K::StreamIdentifier),
     };
 }();
 

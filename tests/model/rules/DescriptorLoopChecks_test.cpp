@@ -70,8 +70,8 @@ TEST_F(DescriptorLoopChecks, RowsOfOneProgramInfoLoop)
         {"extension 0x11 is defined", descriptor(0x7F, Bytes{0x11, 0x00}), {}},
         {"extension 0x12 is not", descriptor(0x7F, Bytes{0x12, 0x00}),
          {"PMT.DescriptorError|" + kAt + " Extension Descriptor(0x12) not defined by DVB"}},
-        {"empty descriptor", descriptor(0x48, Bytes{}),
-         {"PMT.EmptyDescriptor|" + kAt + " Descriptor(0x48) empty descriptor present"}},
+        {"empty descriptor", descriptor(0x4B, Bytes{}),
+         {"PMT.EmptyDescriptor|" + kAt + " Descriptor(0x4B) empty descriptor present"}},
         {"empty related content descriptor", descriptor(0x74, Bytes{}), {}},
     };
     for (const LoopCase& c : cases) {
@@ -82,11 +82,11 @@ TEST_F(DescriptorLoopChecks, RowsOfOneProgramInfoLoop)
 
 TEST_F(DescriptorLoopChecks, EmptyDescriptorIsInformationOnly)
 {
-    auto pmt = test::makePmt({}, {{0x02, 0x200, descriptor(0x52, Bytes{})}});
+    auto pmt = test::makePmt({}, {{0x02, 0x200, descriptor(0x4B, Bytes{})}});
     runRule(factory->newPMTRule(pmt.get()), log.get());
     const auto& rows = views.list("VIOLATIONS")->rows;
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].cells[1], "PMT program 1 (ver0) 2nd Loop Descriptor(0x52) empty descriptor present");
+    EXPECT_EQ(rows[0].cells[1], "PMT program 1 (ver0) 2nd Loop Descriptor(0x4B) empty descriptor present");
     EXPECT_EQ(rows[0].priority, 0);
 }
 
