@@ -12,6 +12,14 @@
 #include "engine/model/rules/DescriptorRule.h"
 #include "engine/model/rules/RuleFormat.h"
 #include "engine/model/rules/descriptors/ReservedDescriptorRule.h"
+#include "engine/model/rules/descriptors/dvb/BouquetNameDescriptorRule.h"
+#include "engine/model/rules/descriptors/dvb/CAIdentifierDescriptorRule.h"
+#include "engine/model/rules/descriptors/dvb/CableDeliverySystemDescriptorRule.h"
+#include "engine/model/rules/descriptors/dvb/ComponentDescriptorRule.h"
+#include "engine/model/rules/descriptors/dvb/ContentDescriptorRule.h"
+#include "engine/model/rules/descriptors/dvb/CountryAvailabilityDescriptorRule.h"
+#include "engine/model/rules/descriptors/dvb/ExtendedEventDescriptorRule.h"
+#include "engine/model/rules/descriptors/dvb/LinkageDescriptorRule.h"
 #include "engine/model/rules/descriptors/dvb/NetworkNameDescriptorRule.h"
 #include "engine/model/rules/descriptors/dvb/SatelliteDeliverySystemDescriptorRule.h"
 #include "engine/model/rules/descriptors/dvb/ServiceDescriptorRule.h"
@@ -114,13 +122,21 @@ inline constexpr auto kDescriptorRuleTable = [] {
         typed<NetworkNameDescriptorRule>(K::NetworkName),
         typed<ServiceListDescriptorRule>(K::ServiceList),
         typed<SatelliteDeliverySystemDescriptorRule>(K::SatelliteDeliverySystem),
+        typed<CableDeliverySystemDescriptorRule>(K::CableDeliverySystem),
         typed<VBIDataDescriptorRule>(K::VBIData),
         typed<VBITeletextDescriptorRule>(K::VBITeletext),
+        typed<BouquetNameDescriptorRule>(K::BouquetName),
         typed<ServiceDescriptorRule>(K::Service),
+        typed<CountryAvailabilityDescriptorRule>(K::CountryAvailability),
+        typed<LinkageDescriptorRule>(K::Linkage),
         typed<TimeShiftedServiceDescriptorRule>(K::TimeShiftedService),
         typed<ShortEventDescriptorRule>(K::ShortEvent),
+        typed<ExtendedEventDescriptorRule>(K::ExtendedEvent),
         typed<TimeShiftedEventDescriptorRule>(K::TimeShiftedEvent),
+        typed<ComponentDescriptorRule>(K::Component),
         typed<StreamIdentifierDescriptorRule>(K::StreamIdentifier),
+        typed<CAIdentifierDescriptorRule>(K::CAIdentifier),
+        typed<ContentDescriptorRule>(K::Content),
     };
 }();
 

@@ -134,7 +134,7 @@ SIRulePtr SIRuleFactory::newDescriptorRule(RuleLocation* location, uint32_t priv
     case Rule::Unchecked:
         return makePlainDescriptorRule<UncheckedDescriptorRule>(context);
     case Rule::UndefinedPrivate:
-        return makePlainDescriptorRule<UndefinedPrivateDescriptorRule>(context);
+        return makeTypedDescriptorRule<UndefinedPrivateDescriptorRule>(context);
     case Rule::Reserved:
     case Rule::ByTag: {
         DescriptorRuleMaker make = tagRuleMaker(descriptor->getTag());

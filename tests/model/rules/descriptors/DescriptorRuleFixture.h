@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/model/rules/DescriptorRuleDispatch.h"
 #include "engine/model/rules/DescriptorRuleTable.h"
 #include "engine/model/rules/RuleLocation.h"
 #include "engine/si/descriptors/DescriptorAccessor.h"
@@ -105,13 +106,19 @@ struct DescriptorRuleTest : RuleFixture {
         }
     }
 
+    // The rows the rule chosen for the descriptor may give.
     static RuleFormats formatsOf(const DescriptorAccessor& accessor)
     {
+        using Rule = DescriptorRuleChoice::Rule;
+        const DescriptorRuleChoice choice =
+            chooseDescriptorRule(accessor.getTag(), extensionTagOf(accessor), accessor.getSpecifierInForce());
+        if (choice.rule == Rule::UndefinedPrivate)
+            return UndefinedPrivateDescriptorRule::kFormats;
         for (const DescriptorRuleRow& row : kDescriptorRuleTable)
-            if (row.kind == accessor.getKind())
+            if (choice.rule == Rule::Typed && row.kind == choice.kind)
                 return row.formats;
         for (const TagRuleRow& row : kTagRuleTable)
-            if (row.tag == accessor.getTag())
+            if ((choice.rule == Rule::ByTag || choice.rule == Rule::Reserved) && row.tag == accessor.getTag())
                 return row.formats;
         return {};
     }

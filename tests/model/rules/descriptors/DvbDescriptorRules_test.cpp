@@ -178,3 +178,237 @@ TEST_F(DvbDescriptorRules, TimeShiftedAndStreamIdentifierLengths)
 
 }  // namespace
 }  // namespace orv::test
+
+namespace orv::test {
+namespace {
+
+// A cable_delivery_system_descriptor: frequency (BCD), FEC_outer, modulation, FEC_inner.
+Bytes cable(std::initializer_list<uint8_t> frequency, uint8_t fecOuter, uint8_t modulation, uint8_t fecInner)
+{
+    Bytes body(frequency);
+    body.insert(body.end(), {0xFF, uint8_t(0xF0 | fecOuter), modulation, 0x00, 0x69, 0x00, uint8_t(0x00 | fecInner)});
+    return descriptor(0x44, body);
+}
+
+TEST_F(DvbDescriptorRules, CableDelivery)
+{
+    const auto at = [](const std::string& tail) { return errorRow("NIT", kNitSecond, "(0x44) Cable delivery " + tail); };
+    const std::string frequencyRow = "NIT.DescriptorError|" + kNitSecond + " Cable Delivery descriptor frequency ";
+    expectRows({
+        {"346 MHz, FEC_outer 2, modulation 5, FEC_inner 15", cable({0x03, 0x46, 0x00, 0x00}, 2, 5, 15), {}, kNitSecondLoop},
+        {"6.5 MHz", cable({0x00, 0x06, 0x50, 0x00}, 2, 3, 3), {frequencyRow + "(65000) invalid"}, kNitSecondLoop},
+        {"7 MHz", cable({0x00, 0x07, 0x00, 0x00}, 2, 3, 3), {}, kNitSecondLoop},
+        {"1000 MHz", cable({0x10, 0x00, 0x00, 0x00}, 2, 3, 3), {}, kNitSecondLoop},
+        {"1000.0001 MHz", cable({0x10, 0x00, 0x00, 0x01}, 2, 3, 3), {frequencyRow + "(10000001) invalid"}, kNitSecondLoop},
+        {"FEC_inner 0", cable({0x03, 0x46, 0x00, 0x00}, 2, 3, 0), {at("fec_inner (0x00) reserved")}, kNitSecondLoop},
+        {"reserved codes", cable({0x03, 0x46, 0x00, 0x00}, 3, 6, 10),
+         {at("fec_outer (0x03) reserved"), at("modulation (0x06) reserved"), at("fec_inner (0x0A) reserved")},
+         kNitSecondLoop},
+        {"five bytes read every field as 0", desc(0x44, {0x03, 0x46, 0x00, 0x00, 0xFF}),
+         {frequencyRow + "(0) invalid", at("fec_inner (0x00) reserved"), at("descriptor length (5) illegal")},
+         kNitSecondLoop},
+    });
+}
+
+TEST_F(DvbDescriptorRules, BouquetName)
+{
+    const std::string at = "BAT 0x1001 (ver1) Descriptor(0x47) ";
+    expectRows({
+        {"a name", textDescriptor(0x47, "Sky Italia"), {}, kBat},
+        {"25 characters", textDescriptor(0x47, std::string(25, 'b')), {}, kBat},
+        {"26 characters", textDescriptor(0x47, std::string(26, 'b')),
+         {"BAT.DescriptorError|" + at + "bouquet name text length (26) exceeds STB profiles"}, kBat},
+        {"empty: no name, nothing to report", textDescriptor(0x47, ""), {}, kBat},
+        {"a name cut short by its loop", Bytes{0x47, 0x05, 'S', 'k'},
+         {"BAT.DescriptorError|" + at + "bouquet name length (2) error"}, kBat},
+    });
+}
+
+TEST_F(DvbDescriptorRules, CountryAvailability)
+{
+    const auto at = [](const std::string& tail) { return errorRow("SDT", kSdt, "(0x49) Country availability descriptor " + tail); };
+    expectRows({
+        {"GBR", desc(0x49, {0x80, 'G', 'B', 'R'}), {}, kSdtService},
+        {"GBR and ITA", desc(0x49, {0x00, 'G', 'B', 'R', 'I', 'T', 'A'}), {}, kSdtService},
+        {"length 0", desc(0x49, {}), {at("length (0) illegal")}, kSdtService},
+        {"length 1", desc(0x49, {0x80}), {at("length (1) illegal")}, kSdtService},
+        {"length 5", desc(0x49, {0x80, 'G', 'B', 'R', 'I'}), {at("length (5) illegal")}, kSdtService},
+        {"gb1", desc(0x49, {0x80, 'g', 'b', '1'}), {at("country invalid")}, kSdtService},
+    });
+}
+
+// A linkage_descriptor to service 17 of transport stream 4 of network 1.
+Bytes linkage(uint8_t linkageType, std::initializer_list<uint8_t> privateBytes = {})
+{
+    Bytes body{0x00, 0x04, 0x00, 0x01, 0x00, 0x11, linkageType};
+    body.insert(body.end(), privateBytes);
+    return descriptor(0x4A, body);
+}
+
+TEST_F(DvbDescriptorRules, Linkage)
+{
+    const auto actualNitListing = [](std::initializer_list<uint8_t> serviceList) {
+        return [serviceList](DescriptorRuleTest& t) {
+            t.storeNit(true, 0x3001, {{0x0004, 0x0001, descriptor(0x41, Bytes(serviceList))}});
+        };
+    };
+    const auto actualNitWithout = [](DescriptorRuleTest& t) { t.storeNit(true, 0x3001, {{0x0005, 0x0001, Bytes{}}}); };
+    const auto otherNitOnly = [](DescriptorRuleTest& t) { t.storeNit(false, 0x3002, {{0x0005, 0x0001, Bytes{}}}); };
+    const std::string error = "SDT.LinkageError|" + kSdt + " Descriptor(0x4A) ";
+    const std::string reference = "SDT.LinkageRefError|" + kSdt + " Descriptor(0x4A) ";
+    expectRows({
+        {"no actual NIT stored", linkage(0x0C), {}, kSdtService},
+        {"only a NIT other stored", linkage(0x0C), {}, kSdtService, 0, otherNitOnly},
+        {"the actual NIT lists the service", linkage(0x0C), {}, kSdtService, 0,
+         actualNitListing({0x00, 0x10, 0x01, 0x00, 0x11, 0x01})},
+        {"the actual NIT's service list lacks it", linkage(0x0C),
+         {reference + "TS Linkage to service not found (0x0001/0x0004/17)"}, kSdtService, 0,
+         actualNitListing({0x00, 0x10, 0x01})},
+        {"the actual NIT lacks the transport stream", linkage(0x05),
+         {reference + "Service replacement Linkage to service not found (0x0001/0x0004/17)"}, kSdtService, 0,
+         actualNitWithout},
+        {"never tested in a NIT", linkage(0x0C), {}, kNitFirstLoop, 0, actualNitWithout},
+        {"nor in a NIT other", linkage(0x0C), {}, Where{0x41, 0x3002, 1, 1}, 0, actualNitWithout},
+        {"in an EIT", linkage(0x0D, {0x00, 0x01, 0x00}),
+         {"EITpf.LinkageRefError|" + kEit + " Descriptor(0x4A) Event Linkage to service not found (0x0001/0x0004/17)"},
+         kEitActual, 0, actualNitWithout},
+        {"user-defined type without a specifier", linkage(0x90, {1, 2, 3, 4, 5}),
+         {error + "Linkage type (0x90) not valid as specifier omitted"}, kSdtService},
+        {"user-defined type under an unallocated specifier", linkage(0x90),
+         {error + "Linkage type (0x90) not valid as illegal specifier (0x1234)"}, kSdtService, 0x1234},
+        {"user-defined type under a known specifier", linkage(0x90, {1}), {}, kSdtService, 0x233A},
+        {"reserved type with private bytes", linkage(0x20, {0x01, 0x02}),
+         {error + "unknown Linkage type (0x20) not defined by DVB",
+          "SDT.DescriptorError|" + kSdt + " Descriptor(0x4A) Linkage Descriptor private bytes not valid without specifier"},
+         kSdtService},
+        {"reserved type with private bytes under an unallocated specifier", linkage(0x20, {0x01, 0x02}),
+         {error + "unknown Linkage type (0x20) not defined by DVB",
+          "SDT.DescriptorError|" + kSdt +
+              " Descriptor(0x4A) Linkage Descriptor private bytes not valid as illegal specifier (0x1234)"},
+         kSdtService, 0x1234},
+        {"type 0x0F", linkage(0x0F), {error + "unknown Linkage type (0x0F) not defined by DVB"}, kSdtService},
+        {"type 0xFF named Reserved", linkage(0xFF),
+         {error + "unknown Linkage type (0xFF) not defined by DVB",
+          reference + "Reserved Linkage to service not found (0x0001/0x0004/17)"},
+         kSdtService, 0, actualNitWithout},
+        {"six bytes read as zeros", desc(0x4A, {0x00, 0x04, 0x00, 0x01, 0x00, 0x11}),
+         {reference + "Reserved Linkage to service not found (0x0000/0x0000/0)"}, kSdtService, 0, actualNitWithout},
+    });
+}
+
+// An extended_event_descriptor with its items and text.
+Bytes extendedEvent(uint8_t number, uint8_t last, std::string_view language,
+                    const std::vector<std::pair<std::string, std::string>>& items, std::string_view eventText)
+{
+    Bytes itemBytes;
+    for (const auto& [description, item] : items) {
+        put8(itemBytes, uint32_t(description.size()));
+        putBytes(itemBytes, text(description));
+        put8(itemBytes, uint32_t(item.size()));
+        putBytes(itemBytes, text(item));
+    }
+    Bytes body{uint8_t(number << 4 | last)};
+    putBytes(body, text(language));
+    put8(body, uint32_t(itemBytes.size()));
+    putBytes(body, itemBytes);
+    put8(body, uint32_t(eventText.size()));
+    putBytes(body, text(eventText));
+    return descriptor(0x4E, body);
+}
+
+TEST_F(DvbDescriptorRules, ExtendedEvent)
+{
+    const auto at = [](const std::string& tail) { return errorRow("EITpf", kEit, "(0x4E) " + tail); };
+    Bytes oneMore = extendedEvent(0, 0, "fre", {}, "Un film");
+    oneMore[1] += 1;
+    oneMore.push_back(0x00);
+    expectRows({
+        {"items and a text", extendedEvent(0, 1, "fre", {{"Realisateur", "Fellini"}}, "Un film"), {}, kEitActual},
+        {"descriptor 3 of last 2", extendedEvent(3, 2, "fre", {}, "Un film"),
+         {at("Extended Event descriptor number (3) invalid")}, kEitActual},
+        {"ENG", extendedEvent(0, 0, "ENG", {}, "A film"), {at("lang_code invalid")}, kEitActual},
+        {"an empty item description", extendedEvent(0, 0, "fre", {{"", "Fellini"}}, "Un film"),
+         {"EITpf.EmptyName|" + kEit + " Descriptor(0x4E) itemised description text field is empty"}, kEitActual},
+        {"a 41-character item", extendedEvent(0, 0, "fre", {{"Cast", std::string(41, 'i')}}, "Un film"),
+         {at("itemised text length (41) exceeds STB profiles")}, kEitActual},
+        {"no text", extendedEvent(0, 0, "fre", {{"Cast", "Fellini"}}, ""),
+         {"EITpf.EmptyName|" + kEit + " Descriptor(0x4E) non-itemised text field is empty"}, kEitActual},
+        {"a 41-character text", extendedEvent(0, 0, "fre", {}, std::string(41, 't')),
+         {at("non-itemised text length (41) exceeds STB profiles")}, kEitActual},
+        {"one byte more than items and text", oneMore, {at("Extended event length (14) invalid")}, kEitActual},
+        {"empty", desc(0x4E, {}), {at("Extended event length (0) invalid")}, kEitActual},
+        {"too short for the language code", desc(0x4E, {0x00, 'f', 'r', 'e', 0x00}),
+         {at("Extended event length (5) invalid")}, kEitActual},
+    });
+}
+
+// A component_descriptor with stream_content, component_type, component_tag, "ita" and a text.
+Bytes component(uint8_t streamContent, uint8_t componentType, uint8_t componentTag, std::string_view componentText = "")
+{
+    Bytes body{uint8_t(0xF0 | streamContent), componentType, componentTag, 'i', 't', 'a'};
+    putBytes(body, text(componentText));
+    return descriptor(0x50, body);
+}
+
+TEST_F(DvbDescriptorRules, Component)
+{
+    const auto at = [](const std::string& tail) { return errorRow("EITpf", kEit, "(0x50) " + tail); };
+    // Service 7's PMT: MPEG-2 video with component_tag 1, AVC video with component_tag 2.
+    const auto pmtOfService = [](DescriptorRuleTest& t) {
+        t.storePmt(7, {{0x02, 0x100, desc(0x52, {0x01})}, {0x1B, 0x101, desc(0x52, {0x02})}});
+    };
+    const Where eitOfService7Other{0x4F, 7, 4, 0, 7, 0};
+    expectRows({
+        {"MPEG-2 video 16:9", component(0x1, 0x03, 0x01, "Video"), {}, kEitActual},
+        {"stream_content 0xC without a specifier", component(0xC, 0x01, 0x01),
+         {at("private stream content (0x0C) without scoping specifier"),
+          at("component_type (0x0C,0x01) without scoping specifier")},
+         kEitActual},
+        {"stream_content 0xC under an unallocated specifier", component(0xC, 0x01, 0x01),
+         {at("private stream content (0x0C) scoped by illegal specifier (0x1234)"),
+          at("component_type (0x0C,0x01) scoped by illegal specifier (0x1234)")},
+         kEitActual, 0x1234},
+        {"stream_content 0xC under a known specifier", component(0xC, 0x01, 0x01), {}, kEitActual, 0x233A},
+        {"a reserved component_type", component(0x5, 0x02, 0x01), {at("component_type (0x05,0x02) DVB reserved value")},
+         kEitActual},
+        {"a user-defined component_type", component(0x1, 0xB0, 0x01),
+         {at("component_type (0x01,0xB0) without scoping specifier")}, kEitActual},
+        {"a 41-character text", component(0x1, 0x03, 0x01, std::string(41, 'c')),
+         {at("component text length (41) exceeds STB profiles")}, kEitActual},
+        {"empty", desc(0x50, {}), {at("component_type (0x00,0x00) DVB reserved value")}, kEitActual},
+        {"AVC content on an MPEG-2 stream", component(0x5, 0x01, 0x01),
+         {at("component_descriptor tag(1) different type to current programme PMT (0x02)")}, kEitActual, 0,
+         pmtOfService},
+        {"AVC content on the AVC stream", component(0x5, 0x01, 0x02), {}, kEitActual, 0, pmtOfService},
+        {"MPEG-2 content on the MPEG-2 stream", component(0x1, 0x03, 0x01), {}, kEitActual, 0, pmtOfService},
+        {"a tag the PMT does not carry", component(0x5, 0x01, 0x09), {}, kEitActual, 0, pmtOfService},
+        {"content without a required type", component(0x8, 0x01, 0x01), {}, kEitActual, 0, pmtOfService},
+        {"an EIT of another transport stream", component(0x5, 0x01, 0x01), {},
+         eitOfService7Other, 0, pmtOfService},
+        {"no PMT stored", component(0x5, 0x01, 0x01), {}, kEitActual},
+    });
+}
+
+TEST_F(DvbDescriptorRules, CaIdentifierAndContent)
+{
+    const auto ca = [](const std::string& tail) { return errorRow("SDT", kSdt, "(0x53) " + tail); };
+    const auto content = [](const std::string& tail) { return errorRow("EITpf", kEit, "(0x54) content descriptor " + tail); };
+    expectRows({
+        {"allocated systems", desc(0x53, {0x0B, 0x00, 0x01, 0x00}), {}, kSdtService},
+        {"0xFFFF is not allocated", desc(0x53, {0x0B, 0x00, 0xFF, 0xFF, 0xFF}), {ca("CA Identifier (0xFFFF) reserved")},
+         kSdtService},
+        {"empty", desc(0x53, {}), {}, kSdtService},
+        {"movie", desc(0x54, {0x10, 0x00}), {}, kEitActual},
+        {"(0x1, 0x9) is not defined", desc(0x54, {0x19, 0x00}), {content("(0x01,0x09) not defined")}, kEitActual},
+        {"only the first entry", desc(0x54, {0x10, 0x00, 0x19, 0x00}), {}, kEitActual},
+        {"empty reads (0, 0)", desc(0x54, {}), {content("(0x00,0x00) not defined")}, kEitActual},
+        {"user defined without a specifier", desc(0x54, {0xF3, 0x00}),
+         {content("(0x0F,0x03) without scoping specifier")}, kEitActual},
+        {"user defined under an unallocated specifier", desc(0x54, {0xF3, 0x00}),
+         {content("(0x0F,0x03) scoped by illegal specifier (0x1234)")}, kEitActual, 0x1234},
+        {"user defined under a known specifier", desc(0x54, {0xF3, 0x00}), {}, kEitActual, 0x233A},
+    });
+}
+
+}  // namespace
+}  // namespace orv::test

@@ -10,6 +10,7 @@
 
 #include "engine/model/rules/DescriptorRuleTable.h"
 #include "engine/model/rules/RuleFormat.h"
+#include "engine/model/rules/descriptors/UndefinedPrivateDescriptorRule.h"
 #include "model/RecordingViews.h"
 
 namespace orv::test {
@@ -91,6 +92,7 @@ public:
             set.add(row.formats);
         for (const TagRuleRow& row : kTagRuleTable)
             set.add(row.formats);
+        set.add(UndefinedPrivateDescriptorRule::kFormats);
         set.add(kTextCheckFormats);
         return set;
     }
