@@ -20,12 +20,24 @@
 #include "engine/model/rules/descriptors/dvb/CountryAvailabilityDescriptorRule.h"
 #include "engine/model/rules/descriptors/dvb/ExtendedEventDescriptorRule.h"
 #include "engine/model/rules/descriptors/dvb/LinkageDescriptorRule.h"
+#include "engine/model/rules/descriptors/dvb/LocalTimeOffsetDescriptorRule.h"
+#include "engine/model/rules/descriptors/dvb/MultilingualBouquetNameDescriptorRule.h"
+#include "engine/model/rules/descriptors/dvb/MultilingualComponentDescriptorRule.h"
+#include "engine/model/rules/descriptors/dvb/MultilingualNetworkNameDescriptorRule.h"
+#include "engine/model/rules/descriptors/dvb/MultilingualServiceNameDescriptorRule.h"
 #include "engine/model/rules/descriptors/dvb/NetworkNameDescriptorRule.h"
+#include "engine/model/rules/descriptors/dvb/PDCDescriptorRule.h"
+#include "engine/model/rules/descriptors/dvb/ParentalRatingDescriptorRule.h"
+#include "engine/model/rules/descriptors/dvb/RelatedContentDescriptorRule.h"
 #include "engine/model/rules/descriptors/dvb/SatelliteDeliverySystemDescriptorRule.h"
 #include "engine/model/rules/descriptors/dvb/ServiceDescriptorRule.h"
 #include "engine/model/rules/descriptors/dvb/ServiceListDescriptorRule.h"
+#include "engine/model/rules/descriptors/dvb/ServiceMoveDescriptorRule.h"
 #include "engine/model/rules/descriptors/dvb/ShortEventDescriptorRule.h"
 #include "engine/model/rules/descriptors/dvb/StreamIdentifierDescriptorRule.h"
+#include "engine/model/rules/descriptors/dvb/SubtitlingDescriptorRule.h"
+#include "engine/model/rules/descriptors/dvb/TeletextDescriptorRule.h"
+#include "engine/model/rules/descriptors/dvb/TerrestrialDeliverySystemDescriptorRule.h"
 #include "engine/model/rules/descriptors/dvb/TimeShiftedEventDescriptorRule.h"
 #include "engine/model/rules/descriptors/dvb/TimeShiftedServiceDescriptorRule.h"
 #include "engine/model/rules/descriptors/dvb/VBIDataDescriptorRule.h"
@@ -137,6 +149,17 @@ inline constexpr auto kDescriptorRuleTable = [] {
         typed<StreamIdentifierDescriptorRule>(K::StreamIdentifier),
         typed<CAIdentifierDescriptorRule>(K::CAIdentifier),
         typed<ContentDescriptorRule>(K::Content),
+        typed<ParentalRatingDescriptorRule>(K::ParentalRating),
+        typed<TeletextDescriptorRule>(K::Teletext),
+        typed<LocalTimeOffsetDescriptorRule>(K::LocalTimeOffset),
+        typed<SubtitlingDescriptorRule>(K::Subtitling),
+        typed<TerrestrialDeliverySystemDescriptorRule>(K::TerrestrialDeliverySystem),
+        typed<MultilingualNetworkNameDescriptorRule>(K::MultilingualNetworkName),
+        typed<MultilingualBouquetNameDescriptorRule>(K::MultilingualBouquetName),
+        typed<MultilingualServiceNameDescriptorRule>(K::MultilingualServiceName),
+        typed<MultilingualComponentDescriptorRule>(K::MultilingualComponent),
+        typed<ServiceMoveDescriptorRule>(K::ServiceMove),
+        typed<PDCDescriptorRule>(K::PDC),
     };
 }();
 
@@ -146,6 +169,7 @@ inline constexpr auto kTagRuleTable = [] {
     return std::array{
         byTag<ReservedDescriptorRule>(0x00),
         byTag<ReservedDescriptorRule>(0x01),
+        byTag<RelatedContentDescriptorRule>(0x74),
     };
 }();
 

@@ -8,12 +8,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "engine/model/rules/DescriptorRule.h"
 #include "engine/model/rules/DvbTextKinds.h"
 #include "engine/model/rules/RuleFormat.h"
 #include "engine/model/rules/RuleLocation.h"
 #include "engine/si/descriptors/DescriptorAccessor.h"
+#include "engine/si/registry/DvbRegistry.h"
 
 namespace orv {
 
@@ -119,6 +121,18 @@ protected:
     }
     const char* loopText() const { return this->location()->getLoopText(); }
     SpecifierScope scope() const { return specifierScope(this->registry(), this->privateDataSpecifier()); }
+
+    // Whether a code the accessor copied (copied is 0) is three lower-case letters (an ISO 639
+    // language) or three upper-case letters (an ISO 3166 country); a code it could not copy, or
+    // any code without a registry, is not.
+    bool isLanguage(int copied, const char* code) const
+    {
+        return copied == 0 && this->registry() != nullptr && this->registry()->isLanguageCode(std::string_view(code, 3));
+    }
+    bool isCountry(int copied, const char* code) const
+    {
+        return copied == 0 && this->registry() != nullptr && this->registry()->isCountryCode(std::string_view(code, 3));
+    }
 
     // Puts a loop accessor back at its first entry (aimed again at its own bytes).
     void restart() const

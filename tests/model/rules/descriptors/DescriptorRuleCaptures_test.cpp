@@ -178,19 +178,33 @@ TEST_F(DescriptorRuleCaptures, EveryCaptureScansAndEveryDescriptorRuleRowReadsBa
 }
 
 // The Rai multiplex: its ISO 639 language descriptors carry "ITA" on stream 0x028C of program
-// 3403 and "Oth" on streams 0x02B6, 0x02B7 and 0x02B9 of programs 3401, 3402 and 3403 (the
-// other entries are "ita" and "eng").
+// 3403 and "Oth" on streams 0x02B6, 0x02B7 and 0x02B9 of programs 3401, 3402 and 3403, its
+// teletext descriptor "ITA" on stream 0x0242 of program 3403 (the other entries are "ita" and
+// "eng").
 TEST_F(DescriptorRuleCaptures, RaiMultiplexLanguageCodes)
 {
     const CaptureScan& scan = scanOf("test-108.ts");
-    std::vector<std::string> rows = rowsContaining(scan.violations, "Descriptor(0x0A) lang_code invalid");
+    std::vector<std::string> rows = rowsContaining(scan.violations, "lang_code invalid");
     std::sort(rows.begin(), rows.end());
     EXPECT_EQ(rows, (std::vector<std::string>{
                         "PMT.DescriptorError|PMT program 3401 (ver3) 2nd Loop Descriptor(0x0A) lang_code invalid",
                         "PMT.DescriptorError|PMT program 3402 (ver3) 2nd Loop Descriptor(0x0A) lang_code invalid",
                         "PMT.DescriptorError|PMT program 3403 (ver2) 2nd Loop Descriptor(0x0A) lang_code invalid",
                         "PMT.DescriptorError|PMT program 3403 (ver2) 2nd Loop Descriptor(0x0A) lang_code invalid",
+                        "PMT.DescriptorError|PMT program 3403 (ver2) 2nd Loop Descriptor(0x56) lang_code invalid",
                     }));
+}
+
+// The BBC test streams' TOTs: whole 13-byte local time offset entries.
+TEST_F(DescriptorRuleCaptures, BbcTimeOffsetsHaveWholeEntries)
+{
+    for (const char* file : {"test-182.1.ts", "test-182.2.ts", "test-182.3.ts", "test-182.4.ts", "test-182.5.ts",
+                             "test-182.6.ts"}) {
+        SCOPED_TRACE(file);
+        const CaptureScan& scan = scanOf(file);
+        EXPECT_GT(scan.rulesMade[0x58], 0u);
+        EXPECT_TRUE(rowsContaining(scan.violations, "local time offset descriptor length").empty());
+    }
 }
 
 // French DTT: every extended event descriptor carries "fre".

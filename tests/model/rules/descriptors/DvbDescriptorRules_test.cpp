@@ -412,3 +412,227 @@ TEST_F(DvbDescriptorRules, CaIdentifierAndContent)
 
 }  // namespace
 }  // namespace orv::test
+
+namespace orv::test {
+namespace {
+
+TEST_F(DvbDescriptorRules, ParentalRating)
+{
+    const auto at = [](const std::string& tail) { return errorRow("EITpf", kEit, "(0x55) Parental rating " + tail); };
+    expectRows({
+        {"rating 0x0F", desc(0x55, {'G', 'B', 'R', 0x0F}), {}, kEitActual},
+        {"rating 0 is undefined", desc(0x55, {'G', 'B', 'R', 0x00}), {at("(0x00) undefined")}, kEitActual},
+        {"rating 0x10 without a specifier", desc(0x55, {'G', 'B', 'R', 0x10}),
+         {at("(0x10) private without scoping specifier")}, kEitActual},
+        {"rating 0x10 under an unallocated specifier", desc(0x55, {'G', 'B', 'R', 0x10}), {}, kEitActual, 0x1234},
+        {"country gbr", desc(0x55, {'g', 'b', 'r', 0x05}), {at("descriptor country code invalid")}, kEitActual},
+        {"entry by entry", desc(0x55, {'I', 'T', 'A', 0x00, 'f', 'r', 'a', 0x10}),
+         {at("(0x00) undefined"), at("(0x10) private without scoping specifier"), at("descriptor country code invalid")},
+         kEitActual},
+        {"a trailing partial entry", desc(0x55, {'G', 'B', 'R', 0x05, 'F', 'R'}), {}, kEitActual},
+    });
+}
+
+// A teletext entry: language, teletext_type and magazine, page.
+Bytes teletextEntry(std::string_view language, uint8_t type, uint8_t page = 0x00)
+{
+    Bytes entry = text(language);
+    entry.insert(entry.end(), {uint8_t(type << 3 | 1), page});
+    return entry;
+}
+
+TEST_F(DvbDescriptorRules, Teletext)
+{
+    const auto at = [](const std::string& tail) { return errorRow("PMT", kPmtSecond, "(0x56) " + tail); };
+    expectRows({
+        {"subtitle page of type 5", descriptor(0x56, teletextEntry("ita", 5, 0x88)), {}, kPmtStreamLoop},
+        {"no page", desc(0x56, {}), {at("teletext descriptor 0 services")}, kPmtStreamLoop},
+        {"four bytes are no page", desc(0x56, {'i', 't', 'a', 0x09}), {at("teletext descriptor 0 services")}, kPmtStreamLoop},
+        {"type 0", descriptor(0x56, teletextEntry("ita", 0)), {at("Teletext descriptor teletext_type(0) reserved")},
+         kPmtStreamLoop},
+        {"type 6 and ITA", descriptor(0x56, concat({teletextEntry("ita", 1), teletextEntry("ITA", 6)})),
+         {at("lang_code invalid"), at("Teletext descriptor teletext_type(6) reserved")}, kPmtStreamLoop},
+    });
+}
+
+// A local time offset entry: country, region, polarity, offset and next offset (hh, mm in BCD).
+Bytes timeOffsetEntry(std::string_view country, uint8_t region, bool negative, uint8_t hours, uint8_t minutes,
+                      uint8_t nextHours, uint8_t nextMinutes)
+{
+    Bytes entry = text(country);
+    entry.push_back(uint8_t(region << 2 | 0x02 | (negative ? 1 : 0)));
+    entry.insert(entry.end(), {hours, minutes, 0xC0, 0x79, 0x12, 0x00, 0x00, nextHours, nextMinutes});
+    return entry;
+}
+
+TEST_F(DvbDescriptorRules, LocalTimeOffset)
+{
+    const auto at = [](const std::string& tail) { return "TOT.DescriptorError|TOT Descriptor(0x58) local time offset " + tail; };
+    const Bytes gbr = timeOffsetEntry("GBR", 0, false, 0x00, 0x00, 0x01, 0x00);
+    const Bytes ita = timeOffsetEntry("ITA", 0, false, 0x01, 0x00, 0x02, 0x00);
+    expectRows({
+        {"one entry", descriptor(0x58, gbr), {}, kTot},
+        {"two entries", descriptor(0x58, concat({gbr, ita})), {}, kTot},
+        {"length 14: one entry and a byte", descriptor(0x58, concat({gbr, Bytes{0x00}})),
+         {at("descriptor length (14) illegal")}, kTot},
+        {"region 60", descriptor(0x58, timeOffsetEntry("ESP", 60, false, 0x01, 0x00, 0x02, 0x00)), {}, kTot},
+        {"region 61", descriptor(0x58, timeOffsetEntry("ESP", 61, false, 0x01, 0x00, 0x02, 0x00)),
+         {at("descriptor region id (61) reserved")}, kTot},
+        {"country gbr", descriptor(0x58, timeOffsetEntry("gbr", 0, false, 0x00, 0x00, 0x01, 0x00)),
+         {at("descriptor country invalid")}, kTot},
+        {"01:00 stays 01:00", descriptor(0x58, timeOffsetEntry("GBR", 0, false, 0x01, 0x00, 0x01, 0x00)),
+         {"TOT.NoTimeChange|TOT local time offset descriptor country (GBR) will not change by receiver"}, kTot},
+        {"whatever the polarity", descriptor(0x58, timeOffsetEntry("GBR", 0, true, 0x01, 0x00, 0x01, 0x00)),
+         {"TOT.NoTimeChange|TOT local time offset descriptor country (GBR) will not change by receiver"}, kTot},
+        {"the TOT wording wherever it stands", descriptor(0x58, timeOffsetEntry("FRA", 0, false, 0x02, 0x00, 0x02, 0x00)),
+         {"TOT.NoTimeChange|TOT local time offset descriptor country (FRA) will not change by receiver"}, kSdtService},
+    });
+}
+
+// A subtitling entry: language, subtitling_type, composition and ancillary pages.
+Bytes subtitlingEntry(std::string_view language, uint8_t type)
+{
+    Bytes entry = text(language);
+    entry.insert(entry.end(), {type, 0x00, 0x01, 0x00, 0x01});
+    return entry;
+}
+
+TEST_F(DvbDescriptorRules, Subtitling)
+{
+    const auto at = [](const std::string& tail) { return errorRow("PMT", kPmtSecond, "(0x59) " + tail); };
+    expectRows({
+        {"HD subtitles 0x14", descriptor(0x59, subtitlingEntry("fra", 0x14)), {}, kPmtStreamLoop},
+        {"0x16 is reserved", descriptor(0x59, subtitlingEntry("fra", 0x16)), {at("subtitling_type(0x16) reserved value")},
+         kPmtStreamLoop},
+        {"0xB0 without a specifier", descriptor(0x59, subtitlingEntry("fra", 0xB0)),
+         {at("Subtitling stream private type (0xB0) without scoping specifier")}, kPmtStreamLoop},
+        {"0xB0 under 0x0000233A", descriptor(0x59, subtitlingEntry("fra", 0xB0)), {}, kPmtStreamLoop, 0x233A},
+        {"0xB0 under an unallocated specifier", descriptor(0x59, subtitlingEntry("fra", 0xB0)),
+         {at("Subtitling stream private type (0xB0) scoped by illegal specifier (0x1234)")}, kPmtStreamLoop, 0x1234},
+        {"length 12: one entry examined", descriptor(0x59, concat({subtitlingEntry("FRA", 0x10), Bytes{'e', 'n', 'g', 0x16}})),
+         {at("subtitling descriptor length (12) illegal"), at("lang_code invalid")}, kPmtStreamLoop},
+        {"empty", desc(0x59, {}), {at("empty subtitling descriptor")}, kPmtStreamLoop},
+    });
+}
+
+// A terrestrial_delivery_system_descriptor: centre frequency (10 Hz), bandwidth, constellation,
+// code rates HP and LP, transmission mode.
+Bytes terrestrial(uint32_t frequency, uint8_t bandwidth = 0, uint8_t constellation = 2, uint8_t codeRateHp = 2,
+                  uint8_t codeRateLp = 0, uint8_t transmissionMode = 1)
+{
+    Bytes body;
+    put32(body, frequency);
+    body.push_back(uint8_t(bandwidth << 5 | 0x1F));
+    body.push_back(uint8_t(constellation << 6 | codeRateHp));
+    body.push_back(uint8_t(codeRateLp << 5 | transmissionMode << 1));
+    body.insert(body.end(), {0xFF, 0xFF, 0xFF, 0xFF});
+    return descriptor(0x5A, body);
+}
+
+TEST_F(DvbDescriptorRules, TerrestrialDelivery)
+{
+    const auto at = [](const std::string& tail) {
+        return errorRow("NIT", kNitSecond, "(0x5A) Terrestrial Delivery descriptor " + tail);
+    };
+    expectRows({
+        {"474 MHz", terrestrial(47400000), {}, kNitSecondLoop},
+        {"173 MHz", terrestrial(17300000), {}, kNitSecondLoop},
+        {"230 MHz", terrestrial(23000000), {}, kNitSecondLoop},
+        {"851 MHz", terrestrial(85100000), {}, kNitSecondLoop},
+        {"10 Hz below 173 MHz", terrestrial(17299999), {at("frequency (17299999) invalid")}, kNitSecondLoop},
+        {"10 Hz above 851 MHz", terrestrial(85100001), {at("frequency (85100001) invalid")}, kNitSecondLoop},
+        {"300 MHz", terrestrial(30000000), {at("frequency (30000000) invalid")}, kNitSecondLoop},
+        {"0xFFFFFFFF prints -1", terrestrial(0xFFFFFFFF), {at("frequency (-1) invalid")}, kNitSecondLoop},
+        {"bandwidth 3", terrestrial(47400000, 3), {}, kNitSecondLoop},
+        {"reserved codes", terrestrial(47400000, 4, 3, 5, 7, 3),
+         {at("bandwidth (4) reserved"), at("constellation (3) reserved"), at("code_rate HP (5) reserved"),
+          at("code_rate LP (7) reserved"), at("transmission_mode (3) reserved")},
+         kNitSecondLoop},
+        {"ten bytes read every field as 0", desc(0x5A, {0x02, 0xD3, 0x4B, 0x00, 0x1F, 0x82, 0x02, 0xFF, 0xFF, 0xFF}),
+         {at("length (10) invalid"), at("frequency (0) invalid")}, kNitSecondLoop},
+    });
+}
+
+// A multilingual name entry: language and name.
+Bytes nameEntry(std::string_view language, std::string_view name)
+{
+    Bytes entry = text(language);
+    put8(entry, uint32_t(name.size()));
+    putBytes(entry, text(name));
+    return entry;
+}
+
+TEST_F(DvbDescriptorRules, MultilingualNames)
+{
+    const std::string network = "NIT.DescriptorError|" + kNitFirst + " Descriptor(0x5B) ";
+    const std::string bouquet = "BAT.DescriptorError|BAT 0x1001 (ver1) Descriptor(0x5C) ";
+    const std::string service = "SDT 0x0004 (ver2) service 17 Descriptor(0x5D) ";
+    const auto serviceEntry = [](std::string_view language, std::string_view provider, std::string_view name) {
+        return concat({text(language), Bytes{uint8_t(provider.size())}, text(provider), Bytes{uint8_t(name.size())}, text(name)});
+    };
+    expectRows({
+        {"network name", descriptor(0x5B, nameEntry("eng", "Rai")), {}, kNitFirstLoop},
+        {"ENG is reported and its name still checked", descriptor(0x5B, nameEntry("ENG", std::string(25, 'n'))),
+         {network + "lang_code invalid", network + "network name (ENG) text length (25) exceeds STB profiles"},
+         kNitFirstLoop},
+        {"an empty network name", descriptor(0x5B, concat({nameEntry("ita", "Rai"), nameEntry("eng", "")})),
+         {"NIT.EmptyName|" + kNitFirst + " Descriptor(0x5B) network name (eng) text field is empty"}, kNitFirstLoop},
+        {"a name that runs past the descriptor is absent", desc(0x5B, {'e', 'n', 'g', 0x05, 'R'}), {}, kNitFirstLoop},
+        {"a bouquet name of 25", descriptor(0x5C, nameEntry("eng", std::string(25, 'b'))), {}, kBat},
+        {"a bouquet name of 26", descriptor(0x5C, nameEntry("eng", std::string(26, 'b'))),
+         {bouquet + "bouquet name (eng) text length (26) exceeds STB profiles"}, kBat},
+        {"service names", descriptor(0x5D, serviceEntry("eng", "BBC", "BBC ONE")), {}, kSdtService},
+        {"an empty provider name", descriptor(0x5D, serviceEntry("eng", "", "BBC ONE")), {}, kSdtService},
+        {"an empty service name", descriptor(0x5D, serviceEntry("eng", "BBC", "")),
+         {"SDT.EmptyName|" + service + "service name (eng) text field is empty"}, kSdtService},
+        {"a 21-character provider in 1st", descriptor(0x5D, serviceEntry("1st", std::string(21, 'p'), "BBC ONE")),
+         {"SDT.DescriptorError|" + service + "lang_code invalid",
+          "SDT.DescriptorError|" + service + "service provider name (1st) text length (21) exceeds STB profiles"},
+         kSdtService},
+    });
+}
+
+TEST_F(DvbDescriptorRules, MultilingualComponent)
+{
+    const auto component = [](uint8_t tag, std::string_view language, std::string_view name) {
+        return descriptor(0x5E, concat({Bytes{tag}, nameEntry(language, name)}));
+    };
+    const auto pmtOfService = [](DescriptorRuleTest& t) { t.storePmt(7, {{0x02, 0x100, desc(0x52, {0x01})}}); };
+    const std::string at = kEit + " Descriptor(0x5E) ";
+    expectRows({
+        {"no PMT stored", component(0x09, "eng", "Video"), {}, kEitActual},
+        {"the PMT carries the tag", component(0x01, "eng", "Video"), {}, kEitActual, 0, pmtOfService},
+        {"the PMT lacks the tag: information", component(0x09, "eng", "Video"),
+         {"EITpf.DescriptorError|" + at + "multilingual component description tag(9) not currently active PMT component"},
+         kEitActual, 0, pmtOfService},
+        {"an EIT of another transport stream", component(0x09, "eng", "Video"), {}, kEitOther, 0, pmtOfService},
+        {"ENG and a 41-character text", component(0x01, "ENG", std::string(41, 'c')),
+         {"EITpf.DescriptorError|" + at + "lang_code invalid",
+          "EITpf.DescriptorError|" + at + "multilingual component name (ENG) text length (41) exceeds STB profiles"},
+         kEitActual},
+        {"only the component_tag", desc(0x5E, {0x09}),
+         {"EITpf.DescriptorError|" + at + "multilingual component description tag(9) not currently active PMT component"},
+         kEitActual, 0, pmtOfService},
+    });
+}
+
+TEST_F(DvbDescriptorRules, ServiceMovePdcAndRelatedContent)
+{
+    const auto pdc = [](const std::string& tail) { return errorRow("EITpf", kEit, "(0x69) " + tail); };
+    expectRows({
+        {"service move of 6", desc(0x60, {0x00, 0x01, 0x00, 0x04, 0x00, 0x11}), {}, kSdtService},
+        {"service move of 5", desc(0x60, {0x00, 0x01, 0x00, 0x04, 0x00}),
+         {errorRow("SDT", kSdt, "(0x60) Service move descriptor length (5) illegal")}, kSdtService},
+        {"PIL 31/12 23:59", desc(0x69, {0xFF, 0xE5, 0xFB}), {}, kEitActual},
+        {"PIL 15/13 00:00", desc(0x69, {0xF7, 0xE8, 0x00}), {pdc("PIL label (15/13 00:00) invalid")}, kEitActual},
+        {"PIL day 0", desc(0x69, {0xF0, 0x2B, 0x1E}), {pdc("PIL label (0/5 12:30) invalid")}, kEitActual},
+        {"PDC of 2 bytes reads 0", desc(0x69, {0xFF, 0xE5}),
+         {pdc("PDC descriptor length (2) illegal"), pdc("PIL label (0/0 00:00) invalid")}, kEitActual},
+        {"related content of 0", desc(0x74, {}), {}, kPmtStreamLoop},
+        {"related content of 1", desc(0x74, {0x00}),
+         {errorRow("PMT", kPmtSecond, "(0x74) Related Content descriptor length(1) illegal")}, kPmtStreamLoop},
+    });
+}
+
+}  // namespace
+}  // namespace orv::test

@@ -1,9 +1,5 @@
 #include "engine/model/rules/descriptors/dvb/CountryAvailabilityDescriptorRule.h"
 
-#include <string_view>
-
-#include "engine/si/registry/DvbRegistry.h"
-
 namespace orv {
 
 void CountryAvailabilityDescriptorRule::run(ViolationLog& log)
@@ -14,8 +10,7 @@ void CountryAvailabilityDescriptorRule::run(ViolationLog& log)
     restart();
     for (; descriptor().hasEntry(); descriptor().next()) {
         char code[3] = {};
-        if (descriptor().getCountry(code) != 0 || registry() == nullptr ||
-            !registry()->isCountryCode(std::string_view(code, 3)))
+        if (!isCountry(descriptor().getCountry(code), code))
             report<kCountry>(log, descriptorText());
     }
 }

@@ -1,8 +1,5 @@
 #include "engine/model/rules/descriptors/dvb/ExtendedEventDescriptorRule.h"
 
-#include <string_view>
-
-#include "engine/si/registry/DvbRegistry.h"
 #include "engine/si/text/DvbTextDecoder.h"
 
 namespace orv {
@@ -19,9 +16,10 @@ void ExtendedEventDescriptorRule::run(ViolationLog& log)
     const uint8_t number = descriptor().getDescriptorNumber();
     if (number > descriptor().getLastDescriptorNumber())
         report<kNumber>(log, descriptorText(), number);
+    // A descriptor too short for its language code has none to test.
     char code[3] = {};
-    if (descriptor().getLanguage(code) == 0 &&
-        (registry() == nullptr || !registry()->isLanguageCode(std::string_view(code, 3))))
+    const int copied = descriptor().getLanguage(code);
+    if (copied == 0 && !isLanguage(copied, code))
         report<kLanguage>(log, descriptorText());
 
     // One text decoder serves every text: each is checked before the next is read.
