@@ -12,13 +12,25 @@
 #include "engine/model/rules/DescriptorRule.h"
 #include "engine/model/rules/RuleFormat.h"
 #include "engine/model/rules/descriptors/ReservedDescriptorRule.h"
+#include "engine/model/rules/descriptors/dvb/AACDescriptorRule.h"
+#include "engine/model/rules/descriptors/dvb/AC3DescriptorRule.h"
+#include "engine/model/rules/descriptors/dvb/AdaptationFieldDataDescriptorRule.h"
+#include "engine/model/rules/descriptors/dvb/AncillaryDataDescriptorRule.h"
+#include "engine/model/rules/descriptors/dvb/ApplicationSignallingDescriptorRule.h"
 #include "engine/model/rules/descriptors/dvb/BouquetNameDescriptorRule.h"
 #include "engine/model/rules/descriptors/dvb/CAIdentifierDescriptorRule.h"
 #include "engine/model/rules/descriptors/dvb/CableDeliverySystemDescriptorRule.h"
 #include "engine/model/rules/descriptors/dvb/ComponentDescriptorRule.h"
 #include "engine/model/rules/descriptors/dvb/ContentDescriptorRule.h"
+#include "engine/model/rules/descriptors/dvb/ContentIdentifierDescriptorRule.h"
 #include "engine/model/rules/descriptors/dvb/CountryAvailabilityDescriptorRule.h"
+#include "engine/model/rules/descriptors/dvb/DTSDescriptorRule.h"
+#include "engine/model/rules/descriptors/dvb/DataBroadcastDescriptorRule.h"
+#include "engine/model/rules/descriptors/dvb/DataBroadcastIdDescriptorRule.h"
+#include "engine/model/rules/descriptors/dvb/DefaultAuthorityDescriptorRule.h"
 #include "engine/model/rules/descriptors/dvb/ExtendedEventDescriptorRule.h"
+#include "engine/model/rules/descriptors/dvb/FTAContentManagementDescriptorRule.h"
+#include "engine/model/rules/descriptors/dvb/FrequencyListDescriptorRule.h"
 #include "engine/model/rules/descriptors/dvb/LinkageDescriptorRule.h"
 #include "engine/model/rules/descriptors/dvb/LocalTimeOffsetDescriptorRule.h"
 #include "engine/model/rules/descriptors/dvb/MultilingualBouquetNameDescriptorRule.h"
@@ -42,6 +54,7 @@
 #include "engine/model/rules/descriptors/dvb/TimeShiftedServiceDescriptorRule.h"
 #include "engine/model/rules/descriptors/dvb/VBIDataDescriptorRule.h"
 #include "engine/model/rules/descriptors/dvb/VBITeletextDescriptorRule.h"
+#include "engine/model/rules/descriptors/extension/ImageIconDescriptorRule.h"
 #include "engine/model/rules/descriptors/mpeg/AVCTimingHRDDescriptorRule.h"
 #include "engine/model/rules/descriptors/mpeg/AVCVideoDescriptorRule.h"
 #include "engine/model/rules/descriptors/mpeg/AssociationTagDescriptorRule.h"
@@ -159,7 +172,21 @@ inline constexpr auto kDescriptorRuleTable = [] {
         typed<MultilingualServiceNameDescriptorRule>(K::MultilingualServiceName),
         typed<MultilingualComponentDescriptorRule>(K::MultilingualComponent),
         typed<ServiceMoveDescriptorRule>(K::ServiceMove),
+        typed<FrequencyListDescriptorRule>(K::FrequencyList),
+        typed<DataBroadcastDescriptorRule>(K::DataBroadcast),
+        typed<DataBroadcastIdDescriptorRule>(K::DataBroadcastId),
         typed<PDCDescriptorRule>(K::PDC),
+        typed<AC3DescriptorRule>(K::AC3),
+        typed<AncillaryDataDescriptorRule>(K::AncillaryData),
+        typed<ApplicationSignallingDescriptorRule>(K::ApplicationSignalling),
+        typed<AdaptationFieldDataDescriptorRule>(K::AdaptationFieldData),
+        typed<DefaultAuthorityDescriptorRule>(K::DefaultAuthority),
+        typed<ContentIdentifierDescriptorRule>(K::ContentIdentifier),
+        typed<DTSDescriptorRule>(K::DTS),
+        typed<AACDescriptorRule>(K::AAC),
+        typed<FTAContentManagementDescriptorRule>(K::FTAContentManagement),
+        // Extension descriptors
+        typed<ImageIconDescriptorRule>(K::ImageIcon),
     };
 }();
 

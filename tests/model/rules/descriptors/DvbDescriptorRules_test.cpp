@@ -636,3 +636,250 @@ TEST_F(DvbDescriptorRules, ServiceMovePdcAndRelatedContent)
 
 }  // namespace
 }  // namespace orv::test
+
+namespace orv::test {
+namespace {
+
+// A frequency_list_descriptor of a coding type and centre frequencies (units of 10 Hz).
+Bytes frequencyList(uint8_t codingType, std::initializer_list<uint32_t> frequencies)
+{
+    Bytes body{uint8_t(0xFC | codingType)};
+    for (uint32_t frequency : frequencies)
+        put32(body, frequency);
+    return descriptor(0x62, body);
+}
+
+TEST_F(DvbDescriptorRules, FrequencyList)
+{
+    const auto at = [](const std::string& tail) { return errorRow("NIT", kNitSecond, "(0x62) " + tail); };
+    const std::string duplicated = "NIT.DescriptorError|" + kNitSecond + " Frequency List Descriptor has duplicated frequencies";
+    expectRows({
+        {"474 and 482 MHz", frequencyList(3, {47400000, 48200000}), {}, kNitSecondLoop},
+        {"474 MHz twice: one row", frequencyList(3, {47400000, 48200000, 47400000, 47400000}), {duplicated}, kNitSecondLoop},
+        {"450 MHz", frequencyList(3, {45000000}), {at("centre frequency (45000000) invalid")}, kNitSecondLoop},
+        {"coding_type 0, once per entry", frequencyList(0, {47400000, 48200000, 49000000}),
+         {at("Coding_type(0) not defined"), at("Coding_type(0) not defined"), at("Coding_type(0) not defined")},
+         kNitSecondLoop},
+        {"zeros are not duplicates", frequencyList(3, {0, 0}),
+         {at("centre frequency (0) invalid"), at("centre frequency (0) invalid")}, kNitSecondLoop},
+        {"no entries", frequencyList(0, {}), {}, kNitSecondLoop},
+        {"empty", desc(0x62, {}), {}, kNitSecondLoop},
+        {"a partial entry", desc(0x62, {0xFF, 0x02, 0xD3}), {}, kNitSecondLoop},
+    });
+}
+
+// A data_broadcast_descriptor: id, component tag, selector, language and text.
+Bytes dataBroadcast(uint16_t id, std::initializer_list<uint8_t> selector, std::string_view language,
+                    std::string_view description)
+{
+    Bytes body;
+    put16(body, id);
+    body.push_back(0x01);
+    body.push_back(uint8_t(selector.size()));
+    body.insert(body.end(), selector);
+    putBytes(body, text(language));
+    put8(body, uint32_t(description.size()));
+    putBytes(body, text(description));
+    return descriptor(0x64, body);
+}
+
+TEST_F(DvbDescriptorRules, DataBroadcastAndId)
+{
+    const auto at = [](uint8_t tag, const std::string& tail) {
+        return errorRow("PMT", kPmtSecond, (tag == 0x64 ? "(0x64) " : "(0x66) ") + tail);
+    };
+    Bytes oneMore = dataBroadcast(0x0106, {0x01, 0x02}, "eng", "MHEG5");
+    oneMore[1] += 1;
+    oneMore.push_back(0x00);
+    expectRows({
+        {"selector of 2, text of 5: length 15", dataBroadcast(0x0106, {0x01, 0x02}, "eng", "MHEG5"), {}, kPmtStreamLoop},
+        {"length 16", oneMore, {at(0x64, "data broadcast descriptor length(16) invalid")}, kPmtStreamLoop},
+        {"an unallocated id", dataBroadcast(0x0FFF, {}, "eng", ""), {at(0x64, "data_broadcast_id(0x0FFF) DVB reserved")},
+         kPmtStreamLoop},
+        {"ENG", dataBroadcast(0x0106, {}, "ENG", ""), {at(0x64, "lang_code invalid")}, kPmtStreamLoop},
+        {"a 201-byte description", dataBroadcast(0x0106, {}, "eng", std::string(201, 'd')),
+         {at(0x64, "data broadcast description text length (201) exceeds STB profiles")}, kPmtStreamLoop},
+        {"too short for a language code", desc(0x64, {0x01, 0x06, 0x01, 0x00, 'e', 'n', 'g'}),
+         {at(0x64, "data broadcast descriptor length(7) invalid")}, kPmtStreamLoop},
+        {"MHEG-5 types 0x0101 and 0x0102", desc(0x66, {0x01, 0x06, 0x01, 0x01, 0x00, 0x00, 0x01, 0x02, 0x00, 0x00}),
+         {at(0x66, "MHEG-5 application type (0x0102) reserved")}, kPmtStreamLoop},
+        {"the walk steps over application specific data",
+         desc(0x66, {0x01, 0x06, 0x01, 0x02, 0x00, 0x02, 0x05, 0x05, 0x05, 0x05, 0x00, 0x00}),
+         {at(0x66, "MHEG-5 application type (0x0102) reserved")}, kPmtStreamLoop},
+        {"SSU", desc(0x66, {0x00, 0x0A}), {}, kPmtStreamLoop},
+        {"one byte", desc(0x66, {0x01}),
+         {at(0x66, "data_broadcast_id(0xFFFF) DVB reserved"), at(0x66, "data broadcast id descriptor length(1) illegal")},
+         kPmtStreamLoop},
+    });
+}
+
+TEST_F(DvbDescriptorRules, AudioDescriptors)
+{
+    const auto at = [](const std::string& tail) { return errorRow("PMT", kPmtSecond, tail); };
+    expectRows({
+        {"AC-3 with two flags and length 3", desc(0x6A, {0x90, 0x42, 0x01}), {}, kPmtStreamLoop},
+        {"AC-3 with additional info", desc(0x6A, {0x90, 0x42, 0x01, 0xAA}), {}, kPmtStreamLoop},
+        {"AC-3 with two flags and length 2", desc(0x6A, {0x90, 0x42}), {at("(0x6A) AC-3 descriptor length (2) invalid")},
+         kPmtStreamLoop},
+        {"AC-3 without flags", desc(0x6A, {0x00}), {}, kPmtStreamLoop},
+        {"AC-3 empty", desc(0x6A, {}), {at("(0x6A) AC-3 descriptor length (0) invalid")}, kPmtStreamLoop},
+        {"DTS of 5", desc(0x7B, {0xD0, 0x00, 0x00, 0x00, 0x00}), {}, kPmtStreamLoop},
+        {"DTS of 4 with code 0", desc(0x7B, {0x00, 0x00, 0x00, 0x00}),
+         {at("(0x7B) DTS descriptor length(4) invalid"), at("(0x7B) sample_rate_code(0) invalid")}, kPmtStreamLoop},
+        {"DTS empty", desc(0x7B, {}), {at("(0x7B) DTS descriptor length(0) invalid")}, kPmtStreamLoop},
+        {"AAC HE-AAC level 2", desc(0x7C, {0x58}), {}, kPmtStreamLoop},
+        {"AAC 0x14 of length 1: the profile only", desc(0x7C, {0x14}), {at("(0x7C) profile_and_level(0x14) reserved")},
+         kPmtStreamLoop},
+        {"AAC_type 0xB0 without a specifier", desc(0x7C, {0x58, 0x80, 0xB0}),
+         {at("(0x7C) AAC_type(0xB0) reserved value"), at("(0x7C) AAC_type (0xB0) without scoping specifier")},
+         kPmtStreamLoop},
+        {"AAC_type 0xB0 under an unallocated specifier", desc(0x7C, {0x58, 0x80, 0xB0}),
+         {at("(0x7C) AAC_type(0xB0) reserved value"), at("(0x7C) AAC_type (0xB0) scoped by illegal specifier (0x1234)")},
+         kPmtStreamLoop, 0x1234},
+        {"AAC_type 0x05", desc(0x7C, {0x58, 0x80, 0x05}), {}, kPmtStreamLoop},
+        {"AAC_type flag clear", desc(0x7C, {0x58, 0x00, 0xB0}), {}, kPmtStreamLoop},
+        {"AAC_type missing reads 0xFF", desc(0x7C, {0x58, 0x80}), {at("(0x7C) AAC_type(0xFF) reserved value")},
+         kPmtStreamLoop},
+        {"AAC empty reads 0xFF", desc(0x7C, {}), {}, kPmtStreamLoop},
+        {"ancillary data 0x01", desc(0x6B, {0x01}), {}, kPmtStreamLoop},
+        {"ancillary data bit 7", desc(0x6B, {0x81}), {at("(0x6B) ancillary_data_identifier (0x81) reserved")},
+         kPmtStreamLoop},
+        {"ancillary data empty", desc(0x6B, {}),
+         {at("(0x6B) Ancillary descriptor length (0) invalid"), at("(0x6B) ancillary_data_identifier (0xFF) reserved")},
+         kPmtStreamLoop},
+    });
+}
+
+TEST_F(DvbDescriptorRules, SignallingDescriptors)
+{
+    const auto at = [](const std::string& tail) { return errorRow("PMT", kPmtSecond, tail); };
+    expectRows({
+        {"application type 0x0010", desc(0x6F, {0x00, 0x10, 0xC1}), {}, kPmtStreamLoop},
+        {"application type 0", desc(0x6F, {0x80, 0x00, 0xC1}), {at("(0x6F) Application type (0x0000) reserved")},
+         kPmtStreamLoop},
+        {"four bytes", desc(0x6F, {0x00, 0x10, 0xC1, 0x00}),
+         {at("(0x6F) Application Signalling descriptor length (4) invalid")}, kPmtStreamLoop},
+        {"no entries", desc(0x6F, {}), {}, kPmtStreamLoop},
+        {"adaptation field data 0x03", desc(0x70, {0x03}), {}, kPmtStreamLoop},
+        {"adaptation field data 0x05", desc(0x70, {0x05}), {at("(0x70) adaptation field_data_identifier (0x05) reserved")},
+         kPmtStreamLoop},
+        {"adaptation field data empty", desc(0x70, {}),
+         {at("(0x70) Adaptation field data descriptor length (0) illegal"),
+          at("(0x70) adaptation field_data_identifier (0xFF) reserved")},
+         kPmtStreamLoop},
+        {"default authority", textDescriptor(0x73, "bbc.co.uk"), {}, kSdtService},
+        {"empty default authority", desc(0x73, {}),
+         {errorRow("SDT", kSdt, "(0x73) Default Authority length (0) is empty")}, kSdtService},
+    });
+}
+
+TEST_F(DvbDescriptorRules, ContentIdentifier)
+{
+    const auto at = [](const std::string& tail) { return errorRow("EITpf", kEit, "(0x76) CRID " + tail); };
+    const auto crid = [](uint8_t type, std::string_view value) {
+        return concat({Bytes{uint8_t(type << 2), uint8_t(value.size())}, text(value)});
+    };
+    expectRows({
+        {"a series CRID and a reference", descriptor(0x76, concat({crid(0x02, "/series1"), Bytes{0x01 << 2 | 1, 0x00, 0x05}})),
+         {}, kEitActual},
+        {"a 70-byte CRID", descriptor(0x76, crid(0x02, std::string(70, 'c'))), {at("data byte length(70) exceeds STB profile")},
+         kEitActual},
+        {"location 2 gives two rows and ends the walk", descriptor(0x76, concat({Bytes{0x02 << 2 | 2}, crid(0x04, "/x")})),
+         {at("location (0x02) DVB reserved value"), at("location (0x2) is reserved")}, kEitActual},
+        {"location 3", desc(0x76, {0x01 << 2 | 3}), {at("location (0x03) DVB reserved value"), at("location (0x3) is reserved")},
+         kEitActual},
+        {"type 0x04", descriptor(0x76, crid(0x04, "/a")), {at("type (0x04) DVB reserved value")}, kEitActual},
+        {"private type without a specifier", descriptor(0x76, crid(0x31, "/a")),
+         {errorRow("EITpf", kEit, "(0x76) private CRID type (0x31) without scoping specifier")}, kEitActual},
+        {"private type under an unallocated specifier", descriptor(0x76, crid(0x31, "/a")), {}, kEitActual, 0x1234},
+        {"control bytes, one row", descriptor(0x76, crid(0x01, "/a\x01\x02")), {at("data byte encoding illegal")}, kEitActual},
+        {"a CRID longer than the descriptor is cut", desc(0x76, {0x02 << 2, 0x10, '/', 'a'}), {}, kEitActual},
+        {"cut, long and not printable", desc(0x76, {0x02 << 2, 0x50, 0x01}),
+         {at("data byte length(80) exceeds STB profile"), at("data byte encoding illegal")}, kEitActual},
+        {"no crid_length byte", desc(0x76, {0x02 << 2}), {}, kEitActual},
+        {"empty", desc(0x76, {}), {}, kEitActual},
+    });
+}
+
+TEST_F(DvbDescriptorRules, FtaContentManagement)
+{
+    const auto at = [](const std::string& tail) { return errorRow("SDT", kSdt, "(0x7E) " + tail); };
+    expectRows({
+        {"plain, no specifier", desc(0x7E, {0x70}), {}, kSdtService},
+        {"user defined without a specifier", desc(0x7E, {0xF0}),
+         {at("FTA CMG descriptor user defined=1 without scoping specifier")}, kSdtService},
+        {"user defined under a specifier", desc(0x7E, {0xF0}), {}, kSdtService, 0x233A},
+        {"not user defined under a specifier", desc(0x7E, {0x70}),
+         {at("FTA CMG descriptor user defined=0 yet specifier present")}, kSdtService, 0x233A},
+        {"do_not_scramble with remote access 1: information", desc(0x7E, {0x7A}),
+         {at("FTA CMG descriptor state (1,1) reserved value")}, kSdtService},
+        {"two bytes read zeros", desc(0x7E, {0x7A, 0x00}), {at("FTA Content Manage descriptor length (2) illegal")},
+         kSdtService},
+        {"two bytes under a specifier", desc(0x7E, {0xFA, 0x00}),
+         {at("FTA Content Manage descriptor length (2) illegal"), at("FTA CMG descriptor user defined=0 yet specifier present")},
+         kSdtService, 0x233A},
+    });
+}
+
+// An image_icon_descriptor (descriptor 0 of 0, icon 1) with transport mode, optional position,
+// icon type and data or URL.
+Bytes imageIcon(uint8_t mode, std::optional<std::array<uint8_t, 4>> position, std::string_view type,
+                std::string_view payload)
+{
+    Bytes body{0x00, 0x00, 0xF9};
+    if (position) {
+        const auto& [system, x, y, unused] = *position;
+        (void)unused;
+        body.push_back(uint8_t(mode << 6 | 0x20 | system << 2 | 0x03));
+        const uint32_t origin = uint32_t(x) * 10 << 12 | uint32_t(y) * 10;
+        put24(body, origin);
+    } else {
+        body.push_back(uint8_t(mode << 6 | 0x1F));
+    }
+    put8(body, uint32_t(type.size()));
+    putBytes(body, text(type));
+    put8(body, uint32_t(payload.size()));
+    putBytes(body, text(payload));
+    return descriptor(0x7F, body);
+}
+
+TEST_F(DvbDescriptorRules, ImageIcon)
+{
+    const auto at = [](const std::string& tail) {
+        return "EITpf.DescriptorError|" + kEit + " Extension Descriptor(0x00) " + tail;
+    };
+    // Positions are given in tens of pixels (one byte each).
+    const std::array<uint8_t, 4> inside{0, 70, 57, 0};
+    const std::array<uint8_t, 4> outside{0, 70, 60, 0};
+    const std::array<uint8_t, 4> system3{3, 70, 60, 0};
+    const std::array<uint8_t, 4> hd{2, 190, 100, 0};
+    expectRows({
+        {"a PNG carried", imageIcon(0, std::nullopt, "image/png", "PNG"), {}, kEitActual},
+        {"a JPEG by URL", imageIcon(1, std::nullopt, "image/jpeg", "http://a"), {}, kEitActual},
+        {"type /png", imageIcon(0, std::nullopt, "/png", "PNG"), {}, kEitActual},
+        {"type image/gif", imageIcon(0, std::nullopt, "image/gif", "GIF"), {at("image icon type encoding not standard STB profile")},
+         kEitActual},
+        {"type shorter than image/png", imageIcon(0, std::nullopt, "image/pn", "PNG"),
+         {at("image icon type encoding not standard STB profile")}, kEitActual},
+        {"no data", imageIcon(0, std::nullopt, "image/png", ""), {at("image icon ID (1) descriptor (0) has no image data bytes")},
+         kEitActual},
+        {"no URL", imageIcon(1, std::nullopt, "image/png", ""), {at("image icon ID (1) URL is not valid encoding")}, kEitActual},
+        {"mode 2", imageIcon(2, std::nullopt, "image/png", "PNG"), {at("image icon ID (1) transport mode (2) reserved value")},
+         kEitActual},
+        {"origin inside 720x576", imageIcon(0, inside, "image/png", "PNG"), {}, kEitActual},
+        {"origin (700, 600) outside 720x576", imageIcon(0, outside, "image/png", "PNG"),
+         {at("image icon origin xy (700,600) exceeds co-ordinate system")}, kEitActual},
+        {"origin (1900, 1000) in 1920x1080", imageIcon(0, hd, "image/png", "PNG"), {}, kEitActual},
+        {"co-ordinate system 3", imageIcon(0, system3, "image/png", "PNG"),
+         {at("image icon co-ordinate system (3) reserved value")}, kEitActual},
+        {"descriptor 1 of 1 checks numbers and icon_id only", desc(0x7F, {0x00, 0x11, 0xF9, 0x04, 'a'}), {}, kEitActual},
+        {"descriptor 2 of 1, icon 0", desc(0x7F, {0x00, 0x21, 0xF8, 0x04, 'a'}),
+         {at("descriptor number (2) exceeds last"), at("image icon ID (0) is not allowed")}, kEitActual},
+        {"the transport mode byte missing reads 255", desc(0x7F, {0x00, 0x00, 0xF9}),
+         {at("image icon ID (1) transport mode (255) reserved value"), at("image icon type encoding not standard STB profile")},
+         kEitActual},
+    });
+}
+
+}  // namespace
+}  // namespace orv::test
