@@ -55,6 +55,16 @@
 #include "engine/model/rules/descriptors/dvb/VBIDataDescriptorRule.h"
 #include "engine/model/rules/descriptors/dvb/VBITeletextDescriptorRule.h"
 #include "engine/model/rules/descriptors/extension/ImageIconDescriptorRule.h"
+#include "engine/model/rules/descriptors/extension/MessageDescriptorRule.h"
+#include "engine/model/rules/descriptors/extension/NetworkChangeNotifyDescriptorRule.h"
+#include "engine/model/rules/descriptors/extension/SupplementaryAudioDescriptorRule.h"
+#include "engine/model/rules/descriptors/extension/T2DeliverySystemDescriptorRule.h"
+#include "engine/model/rules/descriptors/extension/TargetRegionDescriptorRule.h"
+#include "engine/model/rules/descriptors/extension/TargetRegionNameDescriptorRule.h"
+#include "engine/model/rules/descriptors/private/PreferredNameIdentifierDescriptorRule.h"
+#include "engine/model/rules/descriptors/private/PreferredNameListDescriptorRule.h"
+#include "engine/model/rules/descriptors/private/ServiceAttributeDescriptorRule.h"
+#include "engine/model/rules/descriptors/private/ShortServiceNameDescriptorRule.h"
 #include "engine/model/rules/descriptors/mpeg/AVCTimingHRDDescriptorRule.h"
 #include "engine/model/rules/descriptors/mpeg/AVCVideoDescriptorRule.h"
 #include "engine/model/rules/descriptors/mpeg/AssociationTagDescriptorRule.h"
@@ -187,6 +197,17 @@ inline constexpr auto kDescriptorRuleTable = [] {
         typed<FTAContentManagementDescriptorRule>(K::FTAContentManagement),
         // Extension descriptors
         typed<ImageIconDescriptorRule>(K::ImageIcon),
+        typed<T2DeliverySystemDescriptorRule>(K::T2DeliverySystem),
+        typed<SupplementaryAudioDescriptorRule>(K::SupplementaryAudio),
+        typed<NetworkChangeNotifyDescriptorRule>(K::NetworkChangeNotify),
+        typed<MessageDescriptorRule>(K::Message),
+        typed<TargetRegionDescriptorRule>(K::TargetRegion),
+        typed<TargetRegionNameDescriptorRule>(K::TargetRegionName),
+        // User-private descriptors, where the parser reads them
+        typed<PreferredNameListDescriptorRule>(K::PreferredNameList),
+        typed<PreferredNameIdentifierDescriptorRule>(K::PreferredNameIdentifier),
+        typed<ServiceAttributeDescriptorRule>(K::ServiceAttribute),
+        typed<ShortServiceNameDescriptorRule>(K::ShortServiceName),
     };
 }();
 

@@ -77,6 +77,7 @@ struct CaptureScan {
     std::vector<RecordedRow> descriptorRows;   // the descriptor rules' rows, walked on their own
     std::array<uint32_t, 256> rulesMade{};
     std::array<uint32_t, 256> descriptorsMet{};
+    std::array<uint32_t, 256> extensionRulesMade{};
 };
 
 // The engine takes inputs by their extension: a capture of another extension is scanned through
@@ -120,6 +121,7 @@ CaptureScan scanCapture(const std::filesystem::path& file)
     scan.descriptorRows = walkViews.list("VIOLATIONS")->rows;
     scan.rulesMade = listener.walk.rulesMade;
     scan.descriptorsMet = listener.walk.descriptorsMet;
+    scan.extensionRulesMade = listener.walk.extensionRulesMade;
     return scan;
 }
 
@@ -205,6 +207,23 @@ TEST_F(DescriptorRuleCaptures, BbcTimeOffsetsHaveWholeEntries)
         EXPECT_GT(scan.rulesMade[0x58], 0u);
         EXPECT_TRUE(rowsContaining(scan.violations, "local time offset descriptor length").empty());
     }
+}
+
+// France 2 carries audio description on stream 0x0083 (supplementary audio, "fra"), ABC NEWS on
+// 0x096F ("eng") with HE-AAC (profile and level 0x58, no AAC_type): each descriptor of length 5
+// with editorial classification 1 and a language code.
+TEST_F(DescriptorRuleCaptures, AudioDescriptionAndAacDescriptorsPass)
+{
+    for (const char* file : {"test-026.ts", "ref-test-202.ts"}) {
+        SCOPED_TRACE(file);
+        const CaptureScan& scan = scanOf(file);
+        EXPECT_GT(scan.extensionRulesMade[0x06], 0u);
+        EXPECT_TRUE(rowsContaining(scan.violations, "Extension Descriptor(0x06)").empty());
+    }
+    const CaptureScan& abc = scanOf("ref-test-202.ts");
+    EXPECT_EQ(abc.rulesMade[0x7C], abc.descriptorsMet[0x7C]);
+    EXPECT_GT(abc.rulesMade[0x7C], 0u);
+    EXPECT_TRUE(rowsContaining(abc.violations, "Descriptor(0x7C)").empty());
 }
 
 // French DTT: every extended event descriptor carries "fre".

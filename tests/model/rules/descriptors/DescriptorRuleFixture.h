@@ -46,6 +46,14 @@ inline constexpr Where kEitActual{0x4E, 7, 4, 0, 7, 1};              // "EITpf s
 inline constexpr Where kEitOther{0x4F, 7, 4, 0, 7, 0};               // the same, other transport stream
 inline constexpr Where kTot{0x73, 0, 0};                             // "TOT"
 
+// The location texts of those places.
+inline const std::string kNitFirst = "NIT 0x3001 (ver5) 1st Loop";
+inline const std::string kNitSecond = "NIT 0x3001 (ver5) 2nd Loop";
+inline const std::string kSdt = "SDT 0x0004 (ver2) service 17";
+inline const std::string kEit = "EITpf service 7 (ver4) event 0";
+inline const std::string kPmtFirst = "PMT program 1 (ver0) 1st Loop";
+inline const std::string kPmtSecond = "PMT program 1 (ver0) 2nd Loop";
+
 // A descriptor of `tag` with the body given byte by byte.
 inline Bytes desc(uint8_t tag, std::initializer_list<uint8_t> body) { return descriptor(tag, Bytes(body)); }
 

@@ -95,6 +95,8 @@ public:
     std::array<uint32_t, 256> rulesMade{};
     // Descriptors met, by tag.
     std::array<uint32_t, 256> descriptorsMet{};
+    // Rules made for extension descriptors, by extension tag.
+    std::array<uint32_t, 256> extensionRulesMade{};
 
 private:
     void transportStreams(RuleLocation* location, TransportStreamTable& table)
@@ -121,8 +123,11 @@ private:
                 specifier = scopingValueOf(*descriptor);
             ++descriptorsMet[tag];
             SIRulePtr rule = factory_.newDescriptorRule(location, specifier, descriptor);
-            if (rule)
+            if (rule) {
                 ++rulesMade[tag];
+                if (tag == 0x7F && extensionTagOf(*descriptor) >= 0)
+                    ++extensionRulesMade[static_cast<size_t>(extensionTagOf(*descriptor))];
+            }
             runRule(std::move(rule), &log_);
         }
     }

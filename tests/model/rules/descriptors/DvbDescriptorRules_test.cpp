@@ -7,15 +7,8 @@
 namespace orv::test {
 namespace {
 
-const std::string kNitFirst = "NIT 0x3001 (ver5) 1st Loop";
-const std::string kNitSecond = "NIT 0x3001 (ver5) 2nd Loop";
-const std::string kSdt = "SDT 0x0004 (ver2) service 17";
-const std::string kEit = "EITpf service 7 (ver4) event 0";
-const std::string kPmtFirst = "PMT program 1 (ver0) 1st Loop";
-const std::string kPmtSecond = "PMT program 1 (ver0) 2nd Loop";
-
 // "{table}.DescriptorError|<where> Descriptor<tail>"
-std::string errorRow(const std::string& table, const std::string& where, const std::string& tail)
+std::string dvbRow(const std::string& table, const std::string& where, const std::string& tail)
 {
     return table + ".DescriptorError|" + where + " Descriptor" + tail;
 }
@@ -31,19 +24,19 @@ TEST_F(DvbDescriptorRules, NetworkName)
         {"a name", textDescriptor(0x40, "Rai"), {}, kNitFirstLoop},
         {"24 characters", textDescriptor(0x40, std::string(24, 'n')), {}, kNitFirstLoop},
         {"25 characters", textDescriptor(0x40, std::string(25, 'n')),
-         {errorRow("NIT", kNitFirst, "(0x40) network name text length (25) exceeds STB profiles")}, kNitFirstLoop},
+         {dvbRow("NIT", kNitFirst, "(0x40) network name text length (25) exceeds STB profiles")}, kNitFirstLoop},
         {"empty", textDescriptor(0x40, ""),
          {"NIT.EmptyName|" + kNitFirst + " Descriptor(0x40) network name text field is empty"}, kNitFirstLoop},
         {"reserved character table", descriptor(0x40, Bytes{0x0C, 'R', 'a', 'i'}),
-         {errorRow("NIT", kNitFirst, "(0x40) network name text character set (0x00) reserved"),
-          errorRow("NIT", kNitFirst, "(0x40) network name text has STB decode error")},
+         {dvbRow("NIT", kNitFirst, "(0x40) network name text character set (0x00) reserved"),
+          dvbRow("NIT", kNitFirst, "(0x40) network name text has STB decode error")},
          kNitFirstLoop},
     });
 }
 
 TEST_F(DvbDescriptorRules, ServiceListTypes)
 {
-    const auto at = [](const std::string& tail) { return errorRow("NIT", kNitSecond, "(0x41) " + tail); };
+    const auto at = [](const std::string& tail) { return dvbRow("NIT", kNitSecond, "(0x41) " + tail); };
     expectRows({
         {"type 0x01", desc(0x41, {0x00, 0x11, 0x01}), {}, kNitSecondLoop},
         {"types 0x11, 0x16 and 0x1E", desc(0x41, {0x00, 0x11, 0x11, 0x00, 0x12, 0x16, 0x00, 0x13, 0x1E}), {}, kNitSecondLoop},
@@ -77,10 +70,10 @@ TEST_F(DvbDescriptorRules, SatelliteDeliveryRollOff)
     expectRows({
         {"DVB-S2 roll-off 0.20", satellite(0x16), {}, kNitSecondLoop},
         {"DVB-S2 roll-off 3 is reserved", satellite(0x1E),
-         {errorRow("NIT", at, "(0x43) Satellite delivery roll_off (0x03) reserved")}, kNitSecondLoop},
+         {dvbRow("NIT", at, "(0x43) Satellite delivery roll_off (0x03) reserved")}, kNitSecondLoop},
         {"DVB-S: the roll-off bits are not read", satellite(0x1A), {}, kNitSecondLoop},
         {"ten bytes", desc(0x43, {0x01, 0x17, 0x49, 0x50, 0x01, 0x92, 0x1E, 0x02, 0x75, 0x00}),
-         {errorRow("NIT", at, "(0x43) Satellite delivery descriptor length (10) illegal")}, kNitSecondLoop},
+         {dvbRow("NIT", at, "(0x43) Satellite delivery descriptor length (10) illegal")}, kNitSecondLoop},
     });
 }
 
@@ -90,9 +83,9 @@ TEST_F(DvbDescriptorRules, VbiData)
         return "PMT.DescriptorError|" + kPmtSecond + " VBI data descriptor " + tail;
     };
     expectRows({
-        {"empty", desc(0x45, {}), {errorRow("PMT", kPmtSecond, "(0x45) VBI data descriptor is empty")}, kPmtStreamLoop},
+        {"empty", desc(0x45, {}), {dvbRow("PMT", kPmtSecond, "(0x45) VBI data descriptor is empty")}, kPmtStreamLoop},
         {"an entry that runs past the descriptor is no entry", desc(0x45, {0x01, 0x05, 0x06}),
-         {errorRow("PMT", kPmtSecond, "(0x45) VBI data descriptor is empty")}, kPmtStreamLoop},
+         {dvbRow("PMT", kPmtSecond, "(0x45) VBI data descriptor is empty")}, kPmtStreamLoop},
         {"EBU teletext on line 6", desc(0x45, {0x01, 0x01, 0x06}), {loopRow("line_offset (6) invalid")}, kPmtStreamLoop},
         {"lines 0, 7 and 22", desc(0x45, {0x01, 0x03, 0x00, 0x27, 0x16}), {}, kPmtStreamLoop},
         {"line 23 with field parity", desc(0x45, {0x02, 0x01, 0x37}), {loopRow("line_offset (23) invalid")}, kPmtStreamLoop},
@@ -109,7 +102,7 @@ TEST_F(DvbDescriptorRules, VbiData)
 
 TEST_F(DvbDescriptorRules, ServiceDescriptor)
 {
-    const auto at = [](const std::string& tail) { return errorRow("SDT", kSdt, "(0x48) " + tail); };
+    const auto at = [](const std::string& tail) { return dvbRow("SDT", kSdt, "(0x48) " + tail); };
     const std::string longName = "SDT.LongName|" + kSdt + " Descriptor(0x48) service descriptor length ";
     Bytes oneMore = serviceDescriptor(0x01, "Rai", "Rai 1");
     oneMore[1] += 1;
@@ -142,7 +135,7 @@ TEST_F(DvbDescriptorRules, ServiceDescriptor)
 
 TEST_F(DvbDescriptorRules, ShortEvent)
 {
-    const auto at = [](const std::string& tail) { return errorRow("EITpf", kEit, "(0x4D) " + tail); };
+    const auto at = [](const std::string& tail) { return dvbRow("EITpf", kEit, "(0x4D) " + tail); };
     expectRows({
         {"name and text", shortEventDescriptor("ita", "TG1", "Telegiornale"), {}, kEitActual},
         {"a language code of digits is not checked", shortEventDescriptor("123", "TG1", "News"), {}, kEitActual},
@@ -164,15 +157,15 @@ TEST_F(DvbDescriptorRules, TimeShiftedAndStreamIdentifierLengths)
     expectRows({
         {"time shifted event of 4", desc(0x4F, {0x00, 0x01, 0x00, 0x02}), {}, kEitActual},
         {"time shifted event of 3", desc(0x4F, {0x00, 0x01, 0x00}),
-         {errorRow("EITpf", kEit, "(0x4F) Time shifted event descriptor length (3) invalid")}, kEitActual},
+         {dvbRow("EITpf", kEit, "(0x4F) Time shifted event descriptor length (3) invalid")}, kEitActual},
         {"time shifted event of 5", desc(0x4F, {0x00, 0x01, 0x00, 0x02, 0x00}),
-         {errorRow("EITpf", kEit, "(0x4F) Time shifted event descriptor length (5) invalid")}, kEitActual},
+         {dvbRow("EITpf", kEit, "(0x4F) Time shifted event descriptor length (5) invalid")}, kEitActual},
         {"time shifted service of 2", desc(0x4C, {0x00, 0x01}), {}, kSdtService},
         {"time shifted service of 3", desc(0x4C, {0x00, 0x01, 0x00}),
-         {errorRow("SDT", kSdt, "(0x4C) Time shifted service descriptor length (3) invalid")}, kSdtService},
+         {dvbRow("SDT", kSdt, "(0x4C) Time shifted service descriptor length (3) invalid")}, kSdtService},
         {"stream identifier of 1", desc(0x52, {0x01}), {}, kPmtStreamLoop},
         {"stream identifier of 2", desc(0x52, {0x01, 0x02}),
-         {errorRow("PMT", kPmtSecond, "(0x52) Stream Identifier descriptor length (2) illegal")}, kPmtStreamLoop},
+         {dvbRow("PMT", kPmtSecond, "(0x52) Stream Identifier descriptor length (2) illegal")}, kPmtStreamLoop},
     });
 }
 
@@ -192,7 +185,7 @@ Bytes cable(std::initializer_list<uint8_t> frequency, uint8_t fecOuter, uint8_t 
 
 TEST_F(DvbDescriptorRules, CableDelivery)
 {
-    const auto at = [](const std::string& tail) { return errorRow("NIT", kNitSecond, "(0x44) Cable delivery " + tail); };
+    const auto at = [](const std::string& tail) { return dvbRow("NIT", kNitSecond, "(0x44) Cable delivery " + tail); };
     const std::string frequencyRow = "NIT.DescriptorError|" + kNitSecond + " Cable Delivery descriptor frequency ";
     expectRows({
         {"346 MHz, FEC_outer 2, modulation 5, FEC_inner 15", cable({0x03, 0x46, 0x00, 0x00}, 2, 5, 15), {}, kNitSecondLoop},
@@ -226,7 +219,7 @@ TEST_F(DvbDescriptorRules, BouquetName)
 
 TEST_F(DvbDescriptorRules, CountryAvailability)
 {
-    const auto at = [](const std::string& tail) { return errorRow("SDT", kSdt, "(0x49) Country availability descriptor " + tail); };
+    const auto at = [](const std::string& tail) { return dvbRow("SDT", kSdt, "(0x49) Country availability descriptor " + tail); };
     expectRows({
         {"GBR", desc(0x49, {0x80, 'G', 'B', 'R'}), {}, kSdtService},
         {"GBR and ITA", desc(0x49, {0x00, 'G', 'B', 'R', 'I', 'T', 'A'}), {}, kSdtService},
@@ -318,7 +311,7 @@ Bytes extendedEvent(uint8_t number, uint8_t last, std::string_view language,
 
 TEST_F(DvbDescriptorRules, ExtendedEvent)
 {
-    const auto at = [](const std::string& tail) { return errorRow("EITpf", kEit, "(0x4E) " + tail); };
+    const auto at = [](const std::string& tail) { return dvbRow("EITpf", kEit, "(0x4E) " + tail); };
     Bytes oneMore = extendedEvent(0, 0, "fre", {}, "Un film");
     oneMore[1] += 1;
     oneMore.push_back(0x00);
@@ -352,7 +345,7 @@ Bytes component(uint8_t streamContent, uint8_t componentType, uint8_t componentT
 
 TEST_F(DvbDescriptorRules, Component)
 {
-    const auto at = [](const std::string& tail) { return errorRow("EITpf", kEit, "(0x50) " + tail); };
+    const auto at = [](const std::string& tail) { return dvbRow("EITpf", kEit, "(0x50) " + tail); };
     // Service 7's PMT: MPEG-2 video with component_tag 1, AVC video with component_tag 2.
     const auto pmtOfService = [](DescriptorRuleTest& t) {
         t.storePmt(7, {{0x02, 0x100, desc(0x52, {0x01})}, {0x1B, 0x101, desc(0x52, {0x02})}});
@@ -391,8 +384,8 @@ TEST_F(DvbDescriptorRules, Component)
 
 TEST_F(DvbDescriptorRules, CaIdentifierAndContent)
 {
-    const auto ca = [](const std::string& tail) { return errorRow("SDT", kSdt, "(0x53) " + tail); };
-    const auto content = [](const std::string& tail) { return errorRow("EITpf", kEit, "(0x54) content descriptor " + tail); };
+    const auto ca = [](const std::string& tail) { return dvbRow("SDT", kSdt, "(0x53) " + tail); };
+    const auto content = [](const std::string& tail) { return dvbRow("EITpf", kEit, "(0x54) content descriptor " + tail); };
     expectRows({
         {"allocated systems", desc(0x53, {0x0B, 0x00, 0x01, 0x00}), {}, kSdtService},
         {"0xFFFF is not allocated", desc(0x53, {0x0B, 0x00, 0xFF, 0xFF, 0xFF}), {ca("CA Identifier (0xFFFF) reserved")},
@@ -418,7 +411,7 @@ namespace {
 
 TEST_F(DvbDescriptorRules, ParentalRating)
 {
-    const auto at = [](const std::string& tail) { return errorRow("EITpf", kEit, "(0x55) Parental rating " + tail); };
+    const auto at = [](const std::string& tail) { return dvbRow("EITpf", kEit, "(0x55) Parental rating " + tail); };
     expectRows({
         {"rating 0x0F", desc(0x55, {'G', 'B', 'R', 0x0F}), {}, kEitActual},
         {"rating 0 is undefined", desc(0x55, {'G', 'B', 'R', 0x00}), {at("(0x00) undefined")}, kEitActual},
@@ -443,7 +436,7 @@ Bytes teletextEntry(std::string_view language, uint8_t type, uint8_t page = 0x00
 
 TEST_F(DvbDescriptorRules, Teletext)
 {
-    const auto at = [](const std::string& tail) { return errorRow("PMT", kPmtSecond, "(0x56) " + tail); };
+    const auto at = [](const std::string& tail) { return dvbRow("PMT", kPmtSecond, "(0x56) " + tail); };
     expectRows({
         {"subtitle page of type 5", descriptor(0x56, teletextEntry("ita", 5, 0x88)), {}, kPmtStreamLoop},
         {"no page", desc(0x56, {}), {at("teletext descriptor 0 services")}, kPmtStreamLoop},
@@ -499,7 +492,7 @@ Bytes subtitlingEntry(std::string_view language, uint8_t type)
 
 TEST_F(DvbDescriptorRules, Subtitling)
 {
-    const auto at = [](const std::string& tail) { return errorRow("PMT", kPmtSecond, "(0x59) " + tail); };
+    const auto at = [](const std::string& tail) { return dvbRow("PMT", kPmtSecond, "(0x59) " + tail); };
     expectRows({
         {"HD subtitles 0x14", descriptor(0x59, subtitlingEntry("fra", 0x14)), {}, kPmtStreamLoop},
         {"0x16 is reserved", descriptor(0x59, subtitlingEntry("fra", 0x16)), {at("subtitling_type(0x16) reserved value")},
@@ -532,7 +525,7 @@ Bytes terrestrial(uint32_t frequency, uint8_t bandwidth = 0, uint8_t constellati
 TEST_F(DvbDescriptorRules, TerrestrialDelivery)
 {
     const auto at = [](const std::string& tail) {
-        return errorRow("NIT", kNitSecond, "(0x5A) Terrestrial Delivery descriptor " + tail);
+        return dvbRow("NIT", kNitSecond, "(0x5A) Terrestrial Delivery descriptor " + tail);
     };
     expectRows({
         {"474 MHz", terrestrial(47400000), {}, kNitSecondLoop},
@@ -618,11 +611,11 @@ TEST_F(DvbDescriptorRules, MultilingualComponent)
 
 TEST_F(DvbDescriptorRules, ServiceMovePdcAndRelatedContent)
 {
-    const auto pdc = [](const std::string& tail) { return errorRow("EITpf", kEit, "(0x69) " + tail); };
+    const auto pdc = [](const std::string& tail) { return dvbRow("EITpf", kEit, "(0x69) " + tail); };
     expectRows({
         {"service move of 6", desc(0x60, {0x00, 0x01, 0x00, 0x04, 0x00, 0x11}), {}, kSdtService},
         {"service move of 5", desc(0x60, {0x00, 0x01, 0x00, 0x04, 0x00}),
-         {errorRow("SDT", kSdt, "(0x60) Service move descriptor length (5) illegal")}, kSdtService},
+         {dvbRow("SDT", kSdt, "(0x60) Service move descriptor length (5) illegal")}, kSdtService},
         {"PIL 31/12 23:59", desc(0x69, {0xFF, 0xE5, 0xFB}), {}, kEitActual},
         {"PIL 15/13 00:00", desc(0x69, {0xF7, 0xE8, 0x00}), {pdc("PIL label (15/13 00:00) invalid")}, kEitActual},
         {"PIL day 0", desc(0x69, {0xF0, 0x2B, 0x1E}), {pdc("PIL label (0/5 12:30) invalid")}, kEitActual},
@@ -630,7 +623,7 @@ TEST_F(DvbDescriptorRules, ServiceMovePdcAndRelatedContent)
          {pdc("PDC descriptor length (2) illegal"), pdc("PIL label (0/0 00:00) invalid")}, kEitActual},
         {"related content of 0", desc(0x74, {}), {}, kPmtStreamLoop},
         {"related content of 1", desc(0x74, {0x00}),
-         {errorRow("PMT", kPmtSecond, "(0x74) Related Content descriptor length(1) illegal")}, kPmtStreamLoop},
+         {dvbRow("PMT", kPmtSecond, "(0x74) Related Content descriptor length(1) illegal")}, kPmtStreamLoop},
     });
 }
 
@@ -651,7 +644,7 @@ Bytes frequencyList(uint8_t codingType, std::initializer_list<uint32_t> frequenc
 
 TEST_F(DvbDescriptorRules, FrequencyList)
 {
-    const auto at = [](const std::string& tail) { return errorRow("NIT", kNitSecond, "(0x62) " + tail); };
+    const auto at = [](const std::string& tail) { return dvbRow("NIT", kNitSecond, "(0x62) " + tail); };
     const std::string duplicated = "NIT.DescriptorError|" + kNitSecond + " Frequency List Descriptor has duplicated frequencies";
     expectRows({
         {"474 and 482 MHz", frequencyList(3, {47400000, 48200000}), {}, kNitSecondLoop},
@@ -686,7 +679,7 @@ Bytes dataBroadcast(uint16_t id, std::initializer_list<uint8_t> selector, std::s
 TEST_F(DvbDescriptorRules, DataBroadcastAndId)
 {
     const auto at = [](uint8_t tag, const std::string& tail) {
-        return errorRow("PMT", kPmtSecond, (tag == 0x64 ? "(0x64) " : "(0x66) ") + tail);
+        return dvbRow("PMT", kPmtSecond, (tag == 0x64 ? "(0x64) " : "(0x66) ") + tail);
     };
     Bytes oneMore = dataBroadcast(0x0106, {0x01, 0x02}, "eng", "MHEG5");
     oneMore[1] += 1;
@@ -715,7 +708,7 @@ TEST_F(DvbDescriptorRules, DataBroadcastAndId)
 
 TEST_F(DvbDescriptorRules, AudioDescriptors)
 {
-    const auto at = [](const std::string& tail) { return errorRow("PMT", kPmtSecond, tail); };
+    const auto at = [](const std::string& tail) { return dvbRow("PMT", kPmtSecond, tail); };
     expectRows({
         {"AC-3 with two flags and length 3", desc(0x6A, {0x90, 0x42, 0x01}), {}, kPmtStreamLoop},
         {"AC-3 with additional info", desc(0x6A, {0x90, 0x42, 0x01, 0xAA}), {}, kPmtStreamLoop},
@@ -752,7 +745,7 @@ TEST_F(DvbDescriptorRules, AudioDescriptors)
 
 TEST_F(DvbDescriptorRules, SignallingDescriptors)
 {
-    const auto at = [](const std::string& tail) { return errorRow("PMT", kPmtSecond, tail); };
+    const auto at = [](const std::string& tail) { return dvbRow("PMT", kPmtSecond, tail); };
     expectRows({
         {"application type 0x0010", desc(0x6F, {0x00, 0x10, 0xC1}), {}, kPmtStreamLoop},
         {"application type 0", desc(0x6F, {0x80, 0x00, 0xC1}), {at("(0x6F) Application type (0x0000) reserved")},
@@ -769,13 +762,13 @@ TEST_F(DvbDescriptorRules, SignallingDescriptors)
          kPmtStreamLoop},
         {"default authority", textDescriptor(0x73, "bbc.co.uk"), {}, kSdtService},
         {"empty default authority", desc(0x73, {}),
-         {errorRow("SDT", kSdt, "(0x73) Default Authority length (0) is empty")}, kSdtService},
+         {dvbRow("SDT", kSdt, "(0x73) Default Authority length (0) is empty")}, kSdtService},
     });
 }
 
 TEST_F(DvbDescriptorRules, ContentIdentifier)
 {
-    const auto at = [](const std::string& tail) { return errorRow("EITpf", kEit, "(0x76) CRID " + tail); };
+    const auto at = [](const std::string& tail) { return dvbRow("EITpf", kEit, "(0x76) CRID " + tail); };
     const auto crid = [](uint8_t type, std::string_view value) {
         return concat({Bytes{uint8_t(type << 2), uint8_t(value.size())}, text(value)});
     };
@@ -790,7 +783,7 @@ TEST_F(DvbDescriptorRules, ContentIdentifier)
          kEitActual},
         {"type 0x04", descriptor(0x76, crid(0x04, "/a")), {at("type (0x04) DVB reserved value")}, kEitActual},
         {"private type without a specifier", descriptor(0x76, crid(0x31, "/a")),
-         {errorRow("EITpf", kEit, "(0x76) private CRID type (0x31) without scoping specifier")}, kEitActual},
+         {dvbRow("EITpf", kEit, "(0x76) private CRID type (0x31) without scoping specifier")}, kEitActual},
         {"private type under an unallocated specifier", descriptor(0x76, crid(0x31, "/a")), {}, kEitActual, 0x1234},
         {"control bytes, one row", descriptor(0x76, crid(0x01, "/a\x01\x02")), {at("data byte encoding illegal")}, kEitActual},
         {"a CRID longer than the descriptor is cut", desc(0x76, {0x02 << 2, 0x10, '/', 'a'}), {}, kEitActual},
@@ -803,7 +796,7 @@ TEST_F(DvbDescriptorRules, ContentIdentifier)
 
 TEST_F(DvbDescriptorRules, FtaContentManagement)
 {
-    const auto at = [](const std::string& tail) { return errorRow("SDT", kSdt, "(0x7E) " + tail); };
+    const auto at = [](const std::string& tail) { return dvbRow("SDT", kSdt, "(0x7E) " + tail); };
     expectRows({
         {"plain, no specifier", desc(0x7E, {0x70}), {}, kSdtService},
         {"user defined without a specifier", desc(0x7E, {0xF0}),
