@@ -61,6 +61,9 @@
 #include "engine/model/rules/descriptors/extension/T2DeliverySystemDescriptorRule.h"
 #include "engine/model/rules/descriptors/extension/TargetRegionDescriptorRule.h"
 #include "engine/model/rules/descriptors/extension/TargetRegionNameDescriptorRule.h"
+#include "engine/model/rules/descriptors/private/GuidanceDescriptorRule.h"
+#include "engine/model/rules/descriptors/private/HDSimulcastLogicalChannelDescriptorRule.h"
+#include "engine/model/rules/descriptors/private/LogicalChannelDescriptorRule.h"
 #include "engine/model/rules/descriptors/private/PreferredNameIdentifierDescriptorRule.h"
 #include "engine/model/rules/descriptors/private/PreferredNameListDescriptorRule.h"
 #include "engine/model/rules/descriptors/private/ServiceAttributeDescriptorRule.h"
@@ -204,10 +207,13 @@ inline constexpr auto kDescriptorRuleTable = [] {
         typed<TargetRegionDescriptorRule>(K::TargetRegion),
         typed<TargetRegionNameDescriptorRule>(K::TargetRegionName),
         // User-private descriptors, where the parser reads them
+        typed<LogicalChannelDescriptorRule>(K::LogicalChannel),
         typed<PreferredNameListDescriptorRule>(K::PreferredNameList),
         typed<PreferredNameIdentifierDescriptorRule>(K::PreferredNameIdentifier),
         typed<ServiceAttributeDescriptorRule>(K::ServiceAttribute),
         typed<ShortServiceNameDescriptorRule>(K::ShortServiceName),
+        typed<HDSimulcastLogicalChannelDescriptorRule>(K::HDSimulcastLogicalChannel),
+        typed<GuidanceDescriptorRule>(K::Guidance),
     };
 }();
 

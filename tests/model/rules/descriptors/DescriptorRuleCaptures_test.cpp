@@ -226,6 +226,18 @@ TEST_F(DescriptorRuleCaptures, AudioDescriptionAndAacDescriptorsPass)
     EXPECT_TRUE(rowsContaining(abc.violations, "Descriptor(0x7C)").empty());
 }
 
+// Nine Network and ABC Melbourne: two NIT actual sections whose Free TV Australia logical channel
+// descriptors (specifiers 0x00003200 and 0x00003201) list 10 and 16 services, none on channel 0.
+TEST_F(DescriptorRuleCaptures, FreeTvAustraliaLogicalChannels)
+{
+    const CaptureScan& scan = scanOf("test-134.ts");
+    EXPECT_EQ(scan.descriptorsMet[0x83], 2u);
+    EXPECT_EQ(scan.rulesMade[0x83], 2u);
+    EXPECT_TRUE(rowsContaining(scan.violations, "multiplex LCN descriptor has 0 services").empty());
+    EXPECT_TRUE(rowsContaining(scan.violations, "undefined (zero) LCNs").empty());
+    EXPECT_TRUE(rowsContaining(scan.descriptorRows, "LCN").empty());
+}
+
 // French DTT: every extended event descriptor carries "fre".
 TEST_F(DescriptorRuleCaptures, FrenchEventDescriptionsHaveValidLanguageCodes)
 {

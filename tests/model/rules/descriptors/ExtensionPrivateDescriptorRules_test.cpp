@@ -154,5 +154,50 @@ TEST_F(PrivateDescriptorRules, NamesAndServiceAttributes)
     });
 }
 
+TEST_F(PrivateDescriptorRules, LogicalChannels)
+{
+    const Bytes twoOfThreeZero = desc(0x83, {0x10, 0x44, 0xFC, 0x01, 0x10, 0x45, 0xFC, 0x00, 0x10, 0x46, 0xFC, 0x00});
+    const std::string zeros = "NIT.LCNAssignment|" + kNitSecond + " contains 2 undefined (zero) LCNs";
+    const auto hd = [](const std::string& tail) {
+        return extensionRow("NIT", kNitSecond, "Descriptor(0x88) HD simulcast LCN descriptor " + tail);
+    };
+    expectRows({
+        {"channels 1 and 2", desc(0x83, {0x10, 0x44, 0xFC, 0x01, 0x10, 0x45, 0xFC, 0x02}), {}, kNitSecondLoop, kUkDtt},
+        {"two of three numbers 0", twoOfThreeZero, {zeros}, kNitSecondLoop, kUkDtt},
+        {"the same without a specifier", twoOfThreeZero, {zeros}, kNitSecondLoop},
+        {"the same under a profile of the LCN only", twoOfThreeZero, {zeros}, kNitSecondLoop, 0x28},
+        {"no rule under FSAT", twoOfThreeZero, {}, kNitSecondLoop, kFsat},
+        {"empty in a BAT keeps the NIT's id", desc(0x83, {}),
+         {"NIT.InactiveMultiplex|BAT 0x1001 (ver1) multiplex LCN descriptor has 0 services"}, kBat, kUkDtt},
+        {"a partial entry is no entry", desc(0x83, {0x10, 0x44, 0xFC}),
+         {"NIT.InactiveMultiplex|" + kNitSecond + " multiplex LCN descriptor has 0 services"}, kNitSecondLoop, kUkDtt},
+        {"a trailing partial entry is ignored", desc(0x83, {0x10, 0x44, 0xFC, 0x01, 0x00, 0x00}), {}, kNitSecondLoop, kUkDtt},
+        {"HD simulcast", desc(0x88, {0x10, 0x44, 0xFC, 0x65}), {}, kNitSecondLoop, kUkDtt},
+        {"HD simulcast of 6", desc(0x88, {0x10, 0x44, 0xFC, 0x00, 0x10, 0x45}),
+         {hd("length (6) illegal"), hd("assigns Service (4164) undefined LCN (0)")}, kNitSecondLoop, kUkDtt},
+        {"HD simulcast of 0", desc(0x88, {}), {hd("is empty")}, kNitSecondLoop, kUkDtt},
+    });
+}
+
+TEST_F(PrivateDescriptorRules, Guidance)
+{
+    const std::string kEitText = kEit + " Descriptor(0x89) ";
+    const auto at = [&](const std::string& tail) { return "EITpf.DescriptorError|" + kEitText + tail; };
+    expectRows({
+        {"type 0", descriptor(0x89, concat({Bytes{0x00}, text("engViolence")})), {}, kEitActual, kUkDtt},
+        {"type 1 with its mode byte", descriptor(0x89, concat({Bytes{0x01, 0x01}, text("engViolence")})), {}, kEitActual,
+         kUkDtt},
+        {"type 2 reports the type only", descriptor(0x89, concat({Bytes{0x02}, text("ENGx")})),
+         {at("guidance_type (2) reserved")}, kEitActual, kUkDtt},
+        {"type 0, deu and 80 characters", descriptor(0x89, concat({Bytes{0x00}, text("deu"), text(std::string(80, 'g'))})),
+         {at("guidance text length (80) exceeds STB profiles")}, kEitActual, kUkDtt},
+        {"DEU", descriptor(0x89, concat({Bytes{0x00}, text("DEUGewalt")})), {at("lang_code invalid")}, kEitActual, kUkDtt},
+        {"an empty text", descriptor(0x89, concat({Bytes{0x00}, text("eng")})),
+         {"EITpf.EmptyName|" + kEitText + "guidance text field is empty"}, kEitActual, kUkDtt},
+        {"too short for a language code", desc(0x89, {0x00, 'd'}), {}, kEitActual, kUkDtt},
+        {"empty reads type 0xFF", desc(0x89, {}), {at("guidance_type (255) reserved")}, kEitActual, kUkDtt},
+    });
+}
+
 }  // namespace
 }  // namespace orv::test
