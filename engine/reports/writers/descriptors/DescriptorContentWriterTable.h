@@ -8,15 +8,39 @@
 #include <cstdint>
 
 #include "engine/reports/writers/TreeWriter.h"
+#include "engine/reports/writers/descriptors/mpeg/AVCTimingHRDDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/mpeg/AVCVideoDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/mpeg/AssociationTagDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/mpeg/AudioStreamDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/mpeg/CADescriptorWriter.h"
+#include "engine/reports/writers/descriptors/mpeg/CarouselIdDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/mpeg/CopyRightDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/mpeg/DeferredAssociationTagsDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/mpeg/HierarchyDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/mpeg/IBPDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/mpeg/ISO639LanguageDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/mpeg/MPEG4AudioDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/mpeg/MaximumBitRateDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/mpeg/MetaDataDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/mpeg/MetaDataPointerDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/mpeg/MultiplexBufferUtilisationDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/mpeg/PrivateDataIndicatorDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/mpeg/RegistrationDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/mpeg/STDDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/mpeg/SmoothingBufferDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/mpeg/SystemClockDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/mpeg/TargetBackgroundGridDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/mpeg/VideoStreamDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/mpeg/VideoWindowDescriptorWriter.h"
 #include "engine/si/descriptors/DescriptorKind.h"
 
 namespace orv {
 
 class DescriptorAccessor;
 
-// Makes the content writer of one descriptor. The private_data_specifier in force is passed to
-// every maker; the component, subtitling, DTS and AAC writers use it.
-using DescriptorContentWriterMaker = TreeWriterPtr (*)(const DescriptorAccessor& descriptor,
+// Makes the content writer of one descriptor, whose accessor is of the row's kind. The
+// private_data_specifier in force is passed to every maker; the logical channel writer shows it.
+using DescriptorContentWriterMaker = TreeWriterPtr (*)(DescriptorAccessor& descriptor,
                                                        uint32_t privateDataSpecifier);
 
 struct DescriptorContentWriterRow {
@@ -24,7 +48,34 @@ struct DescriptorContentWriterRow {
     DescriptorContentWriterMaker make;
 };
 
-// One row per descriptor kind whose content writer exists.
-inline constexpr std::array<DescriptorContentWriterRow, 0> kDescriptorContentWriterTable{};
+// One row per descriptor kind whose content writer exists. The teletext_descriptor and the
+// VBI_teletext_descriptor share one writer, as do the private_data_indicator_descriptor and the
+// private_data_specifier_descriptor (one accessor kind).
+inline constexpr std::array kDescriptorContentWriterTable{
+    DescriptorContentWriterRow{DescriptorKind::VideoStream, &newVideoStreamDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::AudioStream, &newAudioStreamDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::Hierarchy, &newHierarchyDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::Registration, &newRegistrationDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::TargetBackgroundGrid, &newTargetBackgroundGridDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::VideoWindow, &newVideoWindowDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::CA, &newCADescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::ISO639Language, &newISO639LanguageDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::SystemClock, &newSystemClockDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::MultiplexBufferUtilisation, &newMultiplexBufferUtilisationDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::CopyRight, &newCopyRightDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::MaximumBitRate, &newMaximumBitRateDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::PrivateDataIndicator, &newPrivateDataIndicatorDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::SmoothingBuffer, &newSmoothingBufferDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::STD, &newSTDDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::IBP, &newIBPDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::CarouselId, &newCarouselIdDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::AssociationTag, &newAssociationTagDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::DeferredAssociationTags, &newDeferredAssociationTagsDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::MPEG4Audio, &newMPEG4AudioDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::MetaDataPointer, &newMetaDataPointerDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::MetaData, &newMetaDataDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::AVCVideo, &newAVCVideoDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::AVCTimingHRD, &newAVCTimingHRDDescriptorWriter},
+};
 
 }  // namespace orv
