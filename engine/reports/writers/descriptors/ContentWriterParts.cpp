@@ -63,12 +63,16 @@ void writeDumpRun(TreeDoc& doc, const char* name, const uint8_t* data, uint16_t 
     doc.writeHexDump(name, data, 0, data != nullptr ? length : 0);
 }
 
-void writeFrequency10Hz(TreeDoc& doc, const char* name, uint32_t frequency) {
-    if (frequency == kAllBitsSet) {
+void writeFrequency(TreeDoc& doc, const char* name, uint32_t value, uint32_t perUnit, const char* format) {
+    if (value == kAllBitsSet) {
         doc.writeFormattedElement(name, "0Hz (0xffffffff)");
         return;
     }
-    doc.writeFormattedElement(name, "%u.%05u MHz (%u)", frequency / kTenHzPerMHz, frequency % kTenHzPerMHz, frequency);
+    doc.writeFormattedElement(name, format, value / perUnit, value % perUnit, value);
+}
+
+void writeFrequency10Hz(TreeDoc& doc, const char* name, uint32_t frequency) {
+    writeFrequency(doc, name, frequency, kTenHzPerMHz, "%u.%05u MHz (%u)");
 }
 
 void writeOui(TreeDoc& doc, uint32_t oui) {

@@ -38,8 +38,10 @@ void writeNamedText(TreeDoc& doc, const char* element, DvbString* text);
 void writeHexRun(TreeDoc& doc, const char* name, const uint8_t* data, uint16_t length);
 void writeDumpRun(TreeDoc& doc, const char* name, const uint8_t* data, uint16_t length);
 
-// A frequency in units of 10 Hz: "0Hz (0xffffffff)" when all 32 bits are set, else
-// "<MHz>.<five digits> MHz (<value>)".
+// A frequency: "0Hz (0xffffffff)" when all 32 bits are set, else format filled with the whole
+// units (value / perUnit), the remainder and the value itself, as in "%u.%05u MHz (%u)".
+void writeFrequency(TreeDoc& doc, const char* name, uint32_t value, uint32_t perUnit, const char* format);
+// A frequency in units of 10 Hz: "<MHz>.<five digits> MHz (<value>)".
 void writeFrequency10Hz(TreeDoc& doc, const char* name, uint32_t frequency);
 
 // The leaf "OUI" of a system software update entry: "(NonManufacturerSpecific) 0x%06X" for the

@@ -8,6 +8,26 @@
 #include <cstdint>
 
 #include "engine/reports/writers/TreeWriter.h"
+#include "engine/reports/writers/descriptors/dvb/BouquetNameDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/dvb/CAIdentifierDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/dvb/CableDeliverySystemDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/dvb/ComponentDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/dvb/ContentDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/dvb/CountryAvailabilityDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/dvb/ExtendedEventDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/dvb/LinkageDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/dvb/LocalTimeOffsetDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/dvb/NVODReferenceDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/dvb/NetworkNameDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/dvb/ParentalRatingDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/dvb/SatelliteDeliverySystemDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/dvb/ServiceDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/dvb/ServiceListDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/dvb/ShortEventDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/dvb/StreamIdentifierDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/dvb/TeletextDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/dvb/TimeShiftedServiceDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/dvb/VBIDataDescriptorWriter.h"
 #include "engine/reports/writers/descriptors/mpeg/AVCTimingHRDDescriptorWriter.h"
 #include "engine/reports/writers/descriptors/mpeg/AVCVideoDescriptorWriter.h"
 #include "engine/reports/writers/descriptors/mpeg/AssociationTagDescriptorWriter.h"
@@ -76,6 +96,27 @@ inline constexpr std::array kDescriptorContentWriterTable{
     DescriptorContentWriterRow{DescriptorKind::MetaData, &newMetaDataDescriptorWriter},
     DescriptorContentWriterRow{DescriptorKind::AVCVideo, &newAVCVideoDescriptorWriter},
     DescriptorContentWriterRow{DescriptorKind::AVCTimingHRD, &newAVCTimingHRDDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::NetworkName, &newNetworkNameDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::ServiceList, &newServiceListDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::SatelliteDeliverySystem, &newSatelliteDeliverySystemDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::CableDeliverySystem, &newCableDeliverySystemDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::VBIData, &newVBIDataDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::VBITeletext, &newTeletextDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::BouquetName, &newBouquetNameDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::Service, &newServiceDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::CountryAvailability, &newCountryAvailabilityDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::Linkage, &newLinkageDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::NVODReference, &newNVODReferenceDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::TimeShiftedService, &newTimeShiftedServiceDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::ShortEvent, &newShortEventDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::ExtendedEvent, &newExtendedEventDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::Component, &newComponentDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::StreamIdentifier, &newStreamIdentifierDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::CAIdentifier, &newCAIdentifierDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::Content, &newContentDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::ParentalRating, &newParentalRatingDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::Teletext, &newTeletextDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::LocalTimeOffset, &newLocalTimeOffsetDescriptorWriter},
 };
 
 }  // namespace orv
