@@ -8,24 +8,47 @@
 #include <cstdint>
 
 #include "engine/reports/writers/TreeWriter.h"
+#include "engine/reports/writers/descriptors/dvb/AACDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/dvb/AC3DescriptorWriter.h"
+#include "engine/reports/writers/descriptors/dvb/AdaptationFieldDataDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/dvb/AncillaryDataDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/dvb/ApplicationSignallingDescriptorWriter.h"
 #include "engine/reports/writers/descriptors/dvb/BouquetNameDescriptorWriter.h"
 #include "engine/reports/writers/descriptors/dvb/CAIdentifierDescriptorWriter.h"
 #include "engine/reports/writers/descriptors/dvb/CableDeliverySystemDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/dvb/CellFrequencyLinkDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/dvb/CellListDescriptorWriter.h"
 #include "engine/reports/writers/descriptors/dvb/ComponentDescriptorWriter.h"
 #include "engine/reports/writers/descriptors/dvb/ContentDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/dvb/ContentIdentifierDescriptorWriter.h"
 #include "engine/reports/writers/descriptors/dvb/CountryAvailabilityDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/dvb/DTSDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/dvb/DataBroadcastDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/dvb/DataBroadcastIdDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/dvb/DefaultAuthorityDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/dvb/EnhancedAC3DescriptorWriter.h"
 #include "engine/reports/writers/descriptors/dvb/ExtendedEventDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/dvb/FTAContentManagementDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/dvb/FrequencyListDescriptorWriter.h"
 #include "engine/reports/writers/descriptors/dvb/LinkageDescriptorWriter.h"
 #include "engine/reports/writers/descriptors/dvb/LocalTimeOffsetDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/dvb/MultilingualBouquetNameDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/dvb/MultilingualComponentDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/dvb/MultilingualNetworkNameDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/dvb/MultilingualServiceNameDescriptorWriter.h"
 #include "engine/reports/writers/descriptors/dvb/NVODReferenceDescriptorWriter.h"
 #include "engine/reports/writers/descriptors/dvb/NetworkNameDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/dvb/PDCDescriptorWriter.h"
 #include "engine/reports/writers/descriptors/dvb/ParentalRatingDescriptorWriter.h"
 #include "engine/reports/writers/descriptors/dvb/SatelliteDeliverySystemDescriptorWriter.h"
 #include "engine/reports/writers/descriptors/dvb/ServiceDescriptorWriter.h"
 #include "engine/reports/writers/descriptors/dvb/ServiceListDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/dvb/ServiceMoveDescriptorWriter.h"
 #include "engine/reports/writers/descriptors/dvb/ShortEventDescriptorWriter.h"
 #include "engine/reports/writers/descriptors/dvb/StreamIdentifierDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/dvb/SubtitlingDescriptorWriter.h"
 #include "engine/reports/writers/descriptors/dvb/TeletextDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/dvb/TerrestrialDeliverySystemDescriptorWriter.h"
 #include "engine/reports/writers/descriptors/dvb/TimeShiftedServiceDescriptorWriter.h"
 #include "engine/reports/writers/descriptors/dvb/VBIDataDescriptorWriter.h"
 #include "engine/reports/writers/descriptors/mpeg/AVCTimingHRDDescriptorWriter.h"
@@ -117,6 +140,29 @@ inline constexpr std::array kDescriptorContentWriterTable{
     DescriptorContentWriterRow{DescriptorKind::ParentalRating, &newParentalRatingDescriptorWriter},
     DescriptorContentWriterRow{DescriptorKind::Teletext, &newTeletextDescriptorWriter},
     DescriptorContentWriterRow{DescriptorKind::LocalTimeOffset, &newLocalTimeOffsetDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::Subtitling, &newSubtitlingDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::TerrestrialDeliverySystem, &newTerrestrialDeliverySystemDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::MultilingualNetworkName, &newMultilingualNetworkNameDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::MultilingualBouquetName, &newMultilingualBouquetNameDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::MultilingualServiceName, &newMultilingualServiceNameDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::MultilingualComponent, &newMultilingualComponentDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::ServiceMove, &newServiceMoveDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::FrequencyList, &newFrequencyListDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::DataBroadcast, &newDataBroadcastDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::DataBroadcastId, &newDataBroadcastIdDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::PDC, &newPDCDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::AC3, &newAC3DescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::AncillaryData, &newAncillaryDataDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::CellList, &newCellListDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::CellFrequencyLink, &newCellFrequencyLinkDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::ApplicationSignalling, &newApplicationSignallingDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::AdaptationFieldData, &newAdaptationFieldDataDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::DefaultAuthority, &newDefaultAuthorityDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::ContentIdentifier, &newContentIdentifierDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::EnhancedAC3, &newEnhancedAC3DescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::DTS, &newDTSDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::AAC, &newAACDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::FTAContentManagement, &newFTAContentManagementDescriptorWriter},
 };
 
 }  // namespace orv

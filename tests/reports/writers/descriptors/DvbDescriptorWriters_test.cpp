@@ -1,4 +1,4 @@
-// The "Content" of the EN 300 468 descriptors with tags 0x40 to 0x58 in the SI tree: one case per
+// The "Content" of the EN 300 468 descriptors (tags 0x40 to 0x7E) in the SI tree: one case per
 // descriptor kind and per variant of its structure, with the number formats pinned (frequencies,
 // orbital positions, symbol rates, ages, time offsets).
 
@@ -252,6 +252,264 @@ const ContentCase kDvbCases[] = {
      "  LocalTimeOffset: 01:30\n"
      "  TimeOfChange: 2020/01/01 02:00:00\n"
      "  NextTimeOffset: 00:00\n"},
+    {"Subtitling",
+     {0x59, 0x08, 'e', 'n', 'g', 0x10, 0x00, 0x01, 0x00, 0x02},
+     "SubtitleService\n"
+     "  LanguageCode: eng\n"
+     "  SubtitlingType: DVB subtitles (normal) no aspect ratio criticality (0x0010)\n"
+     "  CompositionPageId: 0x0001\n"
+     "  AncillaryPageId: 0x0002\n"},
+    {"TerrestrialAt474MHz",
+     {0x5A, 0x0B, 0x02, 0xD3, 0x44, 0x40,  // 47 400 000 x 10 Hz
+      0x1F,   // 8 MHz, high priority, no time slicing, no MPE-FEC
+      0x81,   // 64-QAM, non-hierarchical, HP code rate 2/3
+      0x1A,   // LP code rate 1/2, guard 1/4, 8K, no other frequency
+      0xFF, 0xFF, 0xFF, 0xFF},
+     "CentreFrequency: 474.00000 MHz (47400000)\n"
+     "Bandwidth: 8MHz (0)\n"
+     "Priority: HP (1)\n"
+     "TimeSliceIndicator: 1\n"
+     "FEC: 1\n"
+     "Constellation: 64-QAM (2)\n"
+     "Hierarchy: 0\n"
+     "CodeRateHP: 2/3 (1)\n"
+     "CodeRateLP: 1/2 (0)\n"
+     "Guard: 1/4 (3)\n"
+     "Transmission: 8K (1)\n"
+     "OtherFrequencyFlag: 0\n"},
+    {"TerrestrialWithEveryFrequencyBitSet",
+     {0x5A, 0x0B, 0xFF, 0xFF, 0xFF, 0xFF, 0x1F, 0x81, 0x1B, 0xFF, 0xFF, 0xFF, 0xFF},
+     "CentreFrequency: 0Hz (0xffffffff)\n"
+     "Bandwidth: 8MHz (0)\n"
+     "Priority: HP (1)\n"
+     "TimeSliceIndicator: 1\n"
+     "FEC: 1\n"
+     "Constellation: 64-QAM (2)\n"
+     "Hierarchy: 0\n"
+     "CodeRateHP: 2/3 (1)\n"
+     "CodeRateLP: 1/2 (0)\n"
+     "Guard: 1/4 (3)\n"
+     "Transmission: 8K (1)\n"
+     "OtherFrequencyFlag: 1\n"},
+    {"MultilingualNetworkName",
+     {0x5B, 0x07, 'e', 'n', 'g', 0x03, 'N', 'e', 't'},
+     "Name\n"
+     "  LanguageCode: eng\n"
+     "  NetworkName\n"
+     "    ShortName\n"
+     "    Name: Net\n"},
+    {"MultilingualBouquetName",
+     {0x5C, 0x06, 'f', 'r', 'a', 0x02, 'B', 'q'},
+     "Name\n"
+     "  LanguageCode: fra\n"
+     "  BouquetName\n"
+     "    ShortName\n"
+     "    Name: Bq\n"},
+    {"MultilingualServiceName",
+     {0x5D, 0x0A, 'f', 'r', 'a', 0x02, 'P', 'r', 0x03, 'S', 'v', 'c'},
+     "Name\n"
+     "  LanguageCode: fra\n"
+     "  ProviderName\n"
+     "    ShortName\n"
+     "    Name: Pr\n"
+     "  ServiceName\n"
+     "    ShortName\n"
+     "    Name: Svc\n"},
+    {"MultilingualComponent",
+     {0x5E, 0x07, 0x05, 'd', 'e', 'u', 0x02, 'H', 'D'},
+     "ComponentTag: 5\n"
+     "TextDescription\n"
+     "  LanguageCode: deu\n"
+     "  Text: HD\n"},
+    {"PrivateDataSpecifierKeepsEveryDigit",
+     {0x5F, 0x04, 'F', 'S', 'A', 'T'},
+     "PrivateDataSpecifier: BBC (0x46534154)\n"},
+    {"ServiceMove",
+     {0x60, 0x06, 0x23, 0x3A, 0x10, 0x04, 0x10, 0xC0},
+     "NewOriginalNetworkId: 0x233A\n"
+     "NewTransportStreamId: 0x1004\n"
+     "NewServiceId: 4288\n"},
+    {"FrequencyListAsCarried",
+     {0x62, 0x09, 0xFF, 0x02, 0xD3, 0x44, 0x40, 0xFF, 0xFF, 0xFF, 0xFF},
+     "CodingType: Terrestrial (3)\n"
+     "Frequency: 47400000\n"
+     "Frequency: -1\n"},
+    {"DataBroadcastMhegSelectorAsCharacters",
+     {0x64, 0x0D, 0x01, 0x06, 0x00, 0x03, 'a', 0x01, 'b', 'e', 'n', 'g', 0x02, 'H', 'i'},
+     "DataBroadcastId: MHEG-5 UK Profile (0x106)\n"
+     "ComponentTag: NotUsed (0)\n"
+     "SelectorBytes: a.b\n"
+     "LanguageCode: eng\n"
+     "Text: Hi\n"},
+    {"DataBroadcastSelectorAsHexList",
+     {0x64, 0x0A, 0x00, 0x05, 0x07, 0x02, 0x01, 0x02, 'e', 'n', 'g', 0x00},
+     "DataBroadcastId: Multi protocol encapsulation (0x05)\n"
+     "ComponentTag: 7\n"
+     "SelectorBytes: 0x01,0x02\n"
+     "LanguageCode: eng\n"
+     "Text\n"},
+    {"DataBroadcastIdMhegBootApplications",
+     {0x66, 0x15, 0x01, 0x06,
+      0x01, 0x01, 0x00, 0x0B,        // Launch Profile, priority 0, 11 bytes
+      0x01, 0x03, 0x05, 0x02, 0xAB,  // network boot: version 5, action 2, info 0xAB
+      0x02, 0x02, 0x12, 0x34,        // service boot: association tag 0x1234
+      0x09, 0x00,                    // a sub-descriptor that is not shown
+      0x05, 0x05, 0xFF, 0x00},       // Baseline Profile, priority 255, no data
+     "DataBroadcastId: MHEG-5 UK Profile (0x106)\n"
+     "BootableApplications\n"
+     "  Application\n"
+     "    ApplicationTypeCode: Launch Profile (0x101)\n"
+     "    BootPriorityHint: 0\n"
+     "    AppSpecificBytes\n"
+     "      DataBytes: 0x01,0x03,0x05,0x02,0xAB,0x02,0x02,0x12,0x34,0x09,0x00\n"
+     "      SubDescriptors\n"
+     "        Descriptor\n"
+     "          Tag: NetworkBootDescriptor (1)\n"
+     "          Length: 3\n"
+     "          NBVersion: 5\n"
+     "          NBAction: EngineEvent (2)\n"
+     "          NBInfo: 0xAB\n"
+     "        Descriptor\n"
+     "          Tag: ServiceBootDescriptor (2)\n"
+     "          Length: 2\n"
+     "          AssociationTag: 4660\n"
+     "  Application\n"
+     "    ApplicationTypeCode: Baseline Profile (0x505)\n"
+     "    BootPriorityHint: 255\n"
+     "    AppSpecificBytes\n"
+     "      DataBytes\n"
+     "      SubDescriptors\n"},
+    {"DataBroadcastIdMhpAutoStart",
+     {0x66, 0x06, 0x00, 0xF0, 0x00, 0x01, 0x80, 0x10},
+     "DataBroadcastId: MHP Object Carousel (0xF0)\n"
+     "AutoStartApplications\n"
+     "  ApplicationType: 0x0001\n"
+     "  ApplicationType: 0x0010\n"},
+    {"DataBroadcastIdSystemSoftwareUpdate",
+     {0x66, 0x0B, 0x00, 0x0A,
+      0x07,                    // OUI_data_length
+      0x00, 0x01, 0x5A,        // OUI
+      0xF1,                    // update_type 1
+      0xE5,                    // update_versioning_flag 1, update_version 5
+      0x01, 0x42,              // selector
+      0x99},                   // private data after the OUI loop
+     "DataBroadcastId: System Software Update service (SSU) (0x0A)\n"
+     "system_software_update_info\n"
+     "  SoftwareUpdateService\n"
+     "    OUI: (NonManufacturerSpecific) 0x00015A\n"
+     "    UpdateType: Standard Update Carousel (1)\n"
+     "    UpdateVersioningFlag: 1\n"
+     "    UpdateVersion: 5\n"
+     "    SelectorBytes: 0x42\n"
+     "  PrivateBytes: 0x99\n"},
+    {"DataBroadcastIdOfAnotherId",
+     {0x66, 0x04, 0x01, 0x23, 0xAA, 0xBB},
+     "DataBroadcastId: HbbTV Carousel (0x123)\n"
+     "SelectorBytes: 0xAA,0xBB\n"},
+    {"Pdc",
+     {0x69, 0x03, 0xF7, 0xB5, 0x1E},  // 15 June, 20:30
+     "PIL: 0x7B51E\n"
+     "DateTime: 15/06 20:30\n"},
+    {"Ac3WithEveryFlagClear",
+     {0x6A, 0x01, 0x00},
+     "ComponentTypeFlag: FALSE\n"
+     "BsidFlag: FALSE\n"
+     "MainidFlag: FALSE\n"
+     "AsvcFlag: FALSE\n"
+     "Bsid\n"
+     "AdditionalInfoBytes\n"},
+    {"Ac3WithEveryFlagSet",
+     {0x6A, 0x07, 0xF0, 0x42, 0x08, 0x01, 0x02, 0xAA, 0xBB},
+     "ComponentTypeFlag: TRUE\n"
+     "BsidFlag: TRUE\n"
+     "MainidFlag: TRUE\n"
+     "AsvcFlag: TRUE\n"
+     "ComponentType: AC-3 | Full service | Complete Main (CM) | 2 channel (stereo) (0x42)\n"
+     "Bsid: 0x08\n"
+     "Mainid: 0x01\n"
+     "Asvc: 0x02\n"
+     "AdditionalInfoBytes: 0xAA,0xBB\n"},
+    {"CellListInWholeDegrees",
+     {0x6C, 0x0A, 0x00, 0x01, 0xC0, 0x00, 0x40, 0x00, 0x10, 0x02, 0x00, 0x00},
+     "Cell\n"
+     "  CellId: 0x0001\n"
+     "  CellLatitude: -45\u00B0 (0xC000)\n"
+     "  CellLongitude: 90\u00B0 (0x4000)\n"
+     "  CellExtentOfLatitude: 0\u00B0 (0x0100)\n"
+     "  CellExtentOfLongitude: 2\u00B0 (0x0200)\n"
+     "  SubCells\n"},
+    {"CellFrequencyLink",
+     {0x6D, 0x07, 0x00, 0x02, 0x02, 0xD3, 0x44, 0x40, 0x00},
+     "Cell\n"
+     "  CellId: 0x0002\n"
+     "  Frequency: 474.00000 MHz (47400000)\n"},
+    {"ApplicationSignallingWithoutEntries", {0x6F, 0x00}, "Applications\n"},
+    {"ApplicationSignalling",
+     {0x6F, 0x03, 0x80, 0x10, 0xE5},
+     "Applications\n"
+     "  AIT\n"
+     "    ApplicationType: HbbTV (0x0010)\n"
+     "    AIT_VersionNumber: 0x05\n"},
+    {"DefaultAuthorityAsCharacters",
+     {0x73, 0x09, 'b', 'b', 'c', '.', 'c', 'o', '.', 'u', 'k'},
+     "DefaultAuthority: bbc.co.uk\n"},
+    {"ContentIdentifierCarriedAndReferenced",
+     {0x76, 0x09, 0x04, 0x04, '/', 'a', 'b', 'c', 0x09, 0x00, 0x12},
+     "CRID\n"
+     "  Type: Event (0x01)\n"
+     "  Location: 0x00\n"
+     "  CridBytes: /abc\n"
+     "CRID\n"
+     "  Type: Series (0x02)\n"
+     "  Location: 0x01\n"
+     "  CridReference: 0x12\n"},
+    {"EnhancedAc3FlagsOnly",
+     {0x7A, 0x02, 0xA5, 0x10},
+     "ComponentTypeFlag: TRUE\n"
+     "BsidFlag: FALSE\n"
+     "MainidFlag: TRUE\n"
+     "AsvcFlag: FALSE\n"
+     "MixInfoExistsFlag: FALSE\n"
+     "Substream1Flag: TRUE\n"
+     "Substream2Flag: FALSE\n"
+     "Substream3Flag: TRUE\n"
+     "AdditionalBytes\n"},
+    {"DtsSampleRateInThousands",
+     {0x7B, 0x05, 0xD1, 0x47, 0x87, 0xD0, 0x0C},  // 48 kHz, 128 kbit/s, 15 blocks, 1000 bytes
+     "SampleRate: 48.000 Hz (0x0D)\n"
+     "BitRate: 128.000 kbps (0x05)\n"
+     "nBlks: 15\n"
+     "fSize: 1000\n"
+     "SurroundMode: User defined (1)\n"
+     "lfeFlag: TRUE\n"
+     "ExtendedSurroundFlag: 0\n"
+     "AdditionalBytes\n"},
+    {"AacWithoutType",
+     {0x7C, 0x01, 0x58},
+     "profile_and_level: HE-AAC v1 profile, level 2 (0x58)\n"
+     "TypeFlag: FALSE\n"
+     "AAC_type\n"
+     "AdditionalBytes\n"},
+    {"AacWithType",
+     {0x7C, 0x04, 0x58, 0x80, 0x03, 0xAA},
+     "profile_and_level: HE-AAC v1 profile, level 2 (0x58)\n"
+     "TypeFlag: TRUE\n"
+     "AAC_type: HE-AAC audio, stereo (0x03)\n"
+     "AdditionalBytes: 0xAA\n"},
+    {"FtaContentManagementNotSpecified",
+     {0x7E, 0x01, 0xFA},  // user_defined 1, do_not_scramble 1, remote access 1
+     "ContentManagementState: Not Specified\n"
+     "UserDefined: 1\n"
+     "DoNotScrambleFlag: 1\n"
+     "ControlRemoteAccessOverInternet: Internet Redistribution enabled to managed domain (0x1)\n"
+     "DoNotApplyRevocationFlag: 0\n"},
+    {"FtaContentManagementFreeAccess",
+     {0x7E, 0x01, 0x71},  // do_not_scramble 0, remote access 0, do_not_apply_revocation 1
+     "ContentManagementState: Free Access EPN\n"
+     "UserDefined: 0\n"
+     "DoNotScrambleFlag: 0\n"
+     "ControlRemoteAccessOverInternet: Internet Redistribution enabled (0x0)\n"
+     "DoNotApplyRevocationFlag: 1\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, DvbDescriptorWriters, ::testing::ValuesIn(kDvbCases), caseName);
