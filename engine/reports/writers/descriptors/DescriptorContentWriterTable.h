@@ -51,6 +51,15 @@
 #include "engine/reports/writers/descriptors/dvb/TerrestrialDeliverySystemDescriptorWriter.h"
 #include "engine/reports/writers/descriptors/dvb/TimeShiftedServiceDescriptorWriter.h"
 #include "engine/reports/writers/descriptors/dvb/VBIDataDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/extension/ImageIconDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/extension/MessageDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/extension/NetworkChangeNotifyDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/extension/ServiceRelocatedDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/extension/SupplementaryAudioDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/extension/T2DeliverySystemDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/extension/TargetRegionDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/extension/TargetRegionNameDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/extension/URILinkageDescriptorWriter.h"
 #include "engine/reports/writers/descriptors/mpeg/AVCTimingHRDDescriptorWriter.h"
 #include "engine/reports/writers/descriptors/mpeg/AVCVideoDescriptorWriter.h"
 #include "engine/reports/writers/descriptors/mpeg/AssociationTagDescriptorWriter.h"
@@ -163,6 +172,15 @@ inline constexpr std::array kDescriptorContentWriterTable{
     DescriptorContentWriterRow{DescriptorKind::DTS, &newDTSDescriptorWriter},
     DescriptorContentWriterRow{DescriptorKind::AAC, &newAACDescriptorWriter},
     DescriptorContentWriterRow{DescriptorKind::FTAContentManagement, &newFTAContentManagementDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::ImageIcon, &newImageIconDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::T2DeliverySystem, &newT2DeliverySystemDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::SupplementaryAudio, &newSupplementaryAudioDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::NetworkChangeNotify, &newNetworkChangeNotifyDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::Message, &newMessageDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::TargetRegion, &newTargetRegionDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::TargetRegionName, &newTargetRegionNameDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::ServiceRelocated, &newServiceRelocatedDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::URILinkage, &newURILinkageDescriptorWriter},
 };
 
 }  // namespace orv
