@@ -57,6 +57,7 @@
 #include "engine/reports/writers/descriptors/extension/ServiceRelocatedDescriptorWriter.h"
 #include "engine/reports/writers/descriptors/extension/SupplementaryAudioDescriptorWriter.h"
 #include "engine/reports/writers/descriptors/extension/T2DeliverySystemDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/extension/T2MIDescriptorWriter.h"
 #include "engine/reports/writers/descriptors/extension/TargetRegionDescriptorWriter.h"
 #include "engine/reports/writers/descriptors/extension/TargetRegionNameDescriptorWriter.h"
 #include "engine/reports/writers/descriptors/extension/URILinkageDescriptorWriter.h"
@@ -180,6 +181,7 @@ inline constexpr std::array kDescriptorContentWriterTable{
     DescriptorContentWriterRow{DescriptorKind::TargetRegion, &newTargetRegionDescriptorWriter},
     DescriptorContentWriterRow{DescriptorKind::TargetRegionName, &newTargetRegionNameDescriptorWriter},
     DescriptorContentWriterRow{DescriptorKind::ServiceRelocated, &newServiceRelocatedDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::T2MI, &newT2MIDescriptorWriter},
     DescriptorContentWriterRow{DescriptorKind::URILinkage, &newURILinkageDescriptorWriter},
 };
 

@@ -176,6 +176,18 @@ const ContentCase kExtensionCases[] = {
      "OldOriginalNetworkId: 0x233A\n"
      "OldTransportStreamId: 0x1004\n"
      "OldServiceId: 4288\n"},
+    {"T2miWithoutReservedBytes",
+     {0x7F, 0x04, 0x11, 0x02, 0x00, 0x01},  // stream 2, one stream, common clock
+     "StreamID: 2\n"
+     "NumStreamsMinusOne: 0\n"
+     "PCRClockFlag: 1\n"
+     "ReservedBytes\n"},
+    {"T2miWithReservedBytes",
+     {0x7F, 0x06, 0x11, 0xFB, 0xF9, 0xFE, 0x12, 0x34},  // reserved bits set around the fields
+     "StreamID: 3\n"
+     "NumStreamsMinusOne: 1\n"
+     "PCRClockFlag: 0\n"
+     "ReservedBytes: 0x12,0x34\n"},
     {"UriLinkageOfAUserType",
      {0x7F, 0x09, 0x13, 0x80, 0x05, 'h', 't', 't', 'p', ':', 0x41},
      "LinkageType: User (128)\n"
