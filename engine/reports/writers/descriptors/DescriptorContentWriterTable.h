@@ -85,6 +85,13 @@
 #include "engine/reports/writers/descriptors/mpeg/TargetBackgroundGridDescriptorWriter.h"
 #include "engine/reports/writers/descriptors/mpeg/VideoStreamDescriptorWriter.h"
 #include "engine/reports/writers/descriptors/mpeg/VideoWindowDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/private/GuidanceDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/private/HDSimulcastLogicalChannelDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/private/LogicalChannelDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/private/PreferredNameIdentifierDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/private/PreferredNameListDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/private/ServiceAttributeDescriptorWriter.h"
+#include "engine/reports/writers/descriptors/private/ShortServiceNameDescriptorWriter.h"
 #include "engine/si/descriptors/DescriptorKind.h"
 
 namespace orv {
@@ -183,6 +190,13 @@ inline constexpr std::array kDescriptorContentWriterTable{
     DescriptorContentWriterRow{DescriptorKind::ServiceRelocated, &newServiceRelocatedDescriptorWriter},
     DescriptorContentWriterRow{DescriptorKind::T2MI, &newT2MIDescriptorWriter},
     DescriptorContentWriterRow{DescriptorKind::URILinkage, &newURILinkageDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::LogicalChannel, &newLogicalChannelDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::PreferredNameList, &newPreferredNameListDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::PreferredNameIdentifier, &newPreferredNameIdentifierDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::ServiceAttribute, &newServiceAttributeDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::ShortServiceName, &newShortServiceNameDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::HDSimulcastLogicalChannel, &newHDSimulcastLogicalChannelDescriptorWriter},
+    DescriptorContentWriterRow{DescriptorKind::Guidance, &newGuidanceDescriptorWriter},
 };
 
 }  // namespace orv

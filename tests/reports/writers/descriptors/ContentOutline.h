@@ -20,13 +20,15 @@ namespace orv::testing {
 
 // The outline of a whole descriptor loop of table tableId (the loop's bytes without a length
 // field), as the parsed XML file shows it under the root "SI"; the recording tree must show the
-// same.
-inline std::string descriptorLoopOutline(const std::vector<uint8_t>& loopBytes, uint8_t tableId = 0x40) {
+// same. visibleSpecifier says which user-private descriptors the loop yields, as a table asks
+// for them (DescriptorLoop::kKnownSpecifiers: those the receiver profile knows).
+inline std::string descriptorLoopOutline(const std::vector<uint8_t>& loopBytes, uint8_t tableId = 0x40,
+                                         int64_t visibleSpecifier = DescriptorLoop::kKnownSpecifiers) {
     EngineSettings settings;
     SITreeWriterFactory factory(&settings);
     auto loop = newDescriptorLoop(newDescriptorParser());
     DescriptorIterator iterator;
-    iterator.initRaw(loop.get(), loopBytes, DescriptorLoop::kKnownSpecifiers, -1, -1);
+    iterator.initRaw(loop.get(), loopBytes, visibleSpecifier, -1, -1);
     TreeWriterPtr writer = factory.newDescriptorLoopWriter(tableId, &iterator);
     return writtenOutline(*writer);
 }
@@ -60,9 +62,10 @@ inline std::string lastContent(const std::string& outline) {
     return out;
 }
 
-// The "Content" subtree of a descriptor written under a specifier (0: none in force).
+// The "Content" subtree of a descriptor written under a specifier (0: none in force), which the
+// loop yields whatever the receiver profile knows.
 inline std::string contentOutline(const std::vector<uint8_t>& descriptor, uint32_t specifier = 0) {
-    return lastContent(descriptorLoopOutline(withSpecifier(specifier, descriptor)));
+    return lastContent(descriptorLoopOutline(withSpecifier(specifier, descriptor), 0x40, specifier));
 }
 
 // One golden case: descriptor bytes and the specifier in force, to the expected "Content" subtree.
