@@ -140,78 +140,101 @@ std::size_t countHolding(const std::vector<std::string>& contents, const std::st
     }));
 }
 
+// One engine for the suite, which scans a capture the first time a test asks for it (ctest runs
+// each test in a process of its own, so a test scans only the captures it looks at).
 class DescriptorCaptures : public ::testing::Test {
 protected:
-    // Scans every capture once and keeps the descriptors of each SI tree document by file name.
-    static void SetUpTestSuite() {
-        const std::filesystem::path streams(ORV_STREAMS_DIR);
-        if (!std::filesystem::is_directory(streams)) return;
-        testing::ScratchDir folder;
-        const std::string siFolder = folder.file("si");
-        std::filesystem::create_directories(siFolder);
-        test::RecordingViewManager views;
-        EngineOptions options;
-        options.freeSpaceQuery = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
-        Engine engine(&views, options);
-        engine.setSIFolder(siFolder.c_str());
-        engine.setReportFolder(folder.path().c_str());
-        engine.setHtmlFolder(folder.path().c_str());
-        engine.setDemultiplexedFolder(folder.path().c_str());
-        engine.setRawDescriptors(1);
-        engine.setCrossCarried(1);
-        std::vector<std::filesystem::path> captures;
-        for (const auto& entry : std::filesystem::directory_iterator(streams)) {
-            const std::string ext = entry.path().extension().string();
-            if (ext == ".ts" || ext == ".mts") captures.push_back(entry.path());
-        }
-        std::sort(captures.begin(), captures.end());
-        test::FastScanTiming fast;
-        for (const std::filesystem::path& capture : captures) {
-            // The engine takes inputs by their extension: the M2TS clip is scanned through a link.
-            std::filesystem::path input = capture;
-            if (capture.extension() == ".mts") {
-                input = folder.file(capture.stem().string() + ".m2ts");
-                std::filesystem::create_symlink(std::filesystem::absolute(capture), input);
-            }
-            engine.resetSearch();
-            if (engine.addInputFile(input.c_str()) != 0) continue;
-            ScanEventListener events;
-            if (engine.doScan(&events) != 1) continue;
-            const std::string document = siFolder + "/" + input.filename().string() + ".xml";
-            Scanned& scanned = (*scans_)[capture.filename().string()];
-            scanned.wellFormed = testing::xmllintStatus(document) == 0;
-            scanned.descriptors = descriptorsOf(document);
-            if (const char* keep = std::getenv("ORV_KEEP_SI_DOCUMENTS"); keep != nullptr) {
-                std::filesystem::copy_file(document, std::string(keep) + "/" + input.filename().string() + ".xml",
-                                           std::filesystem::copy_options::overwrite_existing);
-            }
-        }
-    }
-
     struct Scanned {
         bool wellFormed = false;
         std::vector<DescriptorElement> descriptors;
     };
 
-    static const Scanned* scan(const std::string& file) {
-        const auto found = scans_->find(file);
-        return found == scans_->end() ? nullptr : &found->second;
+    static void SetUpTestSuite() {
+        folder_ = new testing::ScratchDir();
+        std::filesystem::create_directories(siFolder());
+        views_ = new test::RecordingViewManager();
+        EngineOptions options;
+        options.freeSpaceQuery = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
+        engine_ = new Engine(views_, options);
+        engine_->setSIFolder(siFolder().c_str());
+        engine_->setReportFolder(folder_->path().c_str());
+        engine_->setHtmlFolder(folder_->path().c_str());
+        engine_->setDemultiplexedFolder(folder_->path().c_str());
+        engine_->setRawDescriptors(1);
+        engine_->setCrossCarried(1);
+    }
+
+    static void TearDownTestSuite() {
+        delete engine_;
+        delete views_;
+        delete folder_;
+        engine_ = nullptr;
+        views_ = nullptr;
+        folder_ = nullptr;
+        scans_.clear();
     }
 
     void SetUp() override {
-        if (scans_->empty()) GTEST_SKIP() << "no captures in " << ORV_STREAMS_DIR;
+        if (!std::filesystem::is_directory(ORV_STREAMS_DIR)) GTEST_SKIP() << "no captures in " << ORV_STREAMS_DIR;
     }
 
-    static inline std::map<std::string, Scanned>* scans_ = new std::map<std::string, Scanned>();
+    static std::string siFolder() { return folder_->file("si"); }
+
+    // The capture's SI tree document as the engine wrote it; null when the engine refused the file.
+    static const Scanned* scan(const std::string& file) {
+        if (const auto found = scans_.find(file); found != scans_.end()) return &found->second;
+        const std::filesystem::path capture = std::filesystem::path(ORV_STREAMS_DIR) / file;
+        // The engine takes inputs by their extension: the M2TS clip is scanned through a link.
+        std::filesystem::path input = capture;
+        if (capture.extension() == ".mts") {
+            input = folder_->file(capture.stem().string() + ".m2ts");
+            std::filesystem::create_symlink(std::filesystem::absolute(capture), input);
+        }
+        engine_->resetSearch();
+        if (engine_->addInputFile(input.c_str()) != 0) return nullptr;
+        ScanEventListener events;
+        {
+            test::FastScanTiming fast;
+            if (engine_->doScan(&events) != 1) return nullptr;
+        }
+        const std::string document = siFolder() + "/" + input.filename().string() + ".xml";
+        Scanned& scanned = scans_[file];
+        scanned.wellFormed = testing::xmllintStatus(document) == 0;
+        scanned.descriptors = descriptorsOf(document);
+        if (const char* keep = std::getenv("ORV_KEEP_SI_DOCUMENTS"); keep != nullptr) {
+            std::filesystem::copy_file(document, std::string(keep) + "/" + input.filename().string() + ".xml",
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+        return &scanned;
+    }
+
+    // The file names of every capture.
+    static std::vector<std::string> captures() {
+        std::vector<std::string> out;
+        for (const auto& entry : std::filesystem::directory_iterator(ORV_STREAMS_DIR)) {
+            const std::string ext = entry.path().extension().string();
+            if (ext == ".ts" || ext == ".mts") out.push_back(entry.path().filename().string());
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    static inline testing::ScratchDir* folder_ = nullptr;
+    static inline test::RecordingViewManager* views_ = nullptr;
+    static inline Engine* engine_ = nullptr;
+    static inline std::map<std::string, Scanned> scans_;
 };
 
 TEST_F(DescriptorCaptures, EveryDocumentIsWellFormedAndDecodesWhatHasAWriter) {
-    EXPECT_GE(scans_->size(), 40u);
+    const std::vector<std::string> files = captures();
+    EXPECT_GE(files.size(), 40u);
     std::size_t decoded = 0;
-    for (const auto& [file, scanned] : *scans_) {
+    for (const std::string& file : files) {
         SCOPED_TRACE(file);
-        EXPECT_TRUE(scanned.wellFormed);
-        for (const DescriptorElement& d : scanned.descriptors) {
+        const Scanned* scanned = scan(file);
+        ASSERT_NE(scanned, nullptr);
+        EXPECT_TRUE(scanned->wellFormed);
+        for (const DescriptorElement& d : scanned->descriptors) {
             if (d.inAit || d.raw.size() < 2) continue;
             const DescriptorKind kind =
                 lookupDescriptorKind(d.raw[0], extensionTagOf(d.raw.data(), static_cast<uint16_t>(d.raw.size())),
