@@ -2,6 +2,7 @@
 
 #include "engine/core/engine/ListViewSet.h"
 #include "engine/reports/lists/ListReportBase.h"
+#include "engine/reports/lists/ProgramListReport.h"
 
 namespace orv {
 
@@ -23,12 +24,17 @@ struct ReportRow {
     MakeReport make = nullptr;
 };
 
+std::unique_ptr<ListReport> makeProgramList(const ListReportSources& sources, SIListView* view)
+{
+    return newProgramListReport(view, sources.pidStatistics, sources.violationSink);
+}
+
 const ReportRow kReports[] = {
     {Slot::PidList, View::PidList, cols::kPidList},
     {Slot::SectionList, View::SectionList, cols::kSectionList},
     {Slot::Pcr, View::Pcr, cols::kPcr},
     {Slot::Repetition, View::Repetition, cols::kRepetition},
-    {Slot::ProgList, View::ProgList, cols::kProgramList},
+    {Slot::ProgList, View::ProgList, cols::kProgramList, makeProgramList},
     {Slot::Subtitles, View::Subtitles, cols::kSubtitles},
     {Slot::EmmEcm, View::EmmEcm, cols::kEmmEcm},
     {Slot::Teletext, View::Teletext, cols::kTeletext},
