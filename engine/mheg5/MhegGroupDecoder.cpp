@@ -13,11 +13,6 @@ void decodeHook(MhegOutput& out, const char* name, const BerHeader& element, std
     out.value(name, *hook);
 }
 
-void decodeColourAttribute(MhegOutput& out, const char* name, const BerHeader& element, MhegColour& colour) {
-    colour = decodeColour(element);
-    printColour(out, name, colour);
-}
-
 // The default attributes of an application (a whole level; unknown tags are skipped).
 void decodeDefaultAttributes(MhegOutput& out, const BerHeader& element, MhegDefaultAttributes& defaults) {
     const auto printed = out.open("default-attributes");

@@ -291,6 +291,11 @@ void printColour(MhegOutput& out, const char* name, const MhegColour& colour) {
                colour);
 }
 
+void decodeColourAttribute(MhegOutput& out, const char* name, const BerHeader& element, MhegColour& colour) {
+    colour = decodeColour(element);
+    printColour(out, name, colour);
+}
+
 void printNewColour(MhegOutput& out, const char* name, const MhegNewColour& colour) {
     const auto element = out.open(name);
     std::visit(Overloaded{

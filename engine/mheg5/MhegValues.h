@@ -123,6 +123,8 @@ void printNewVariableValue(MhegOutput& out, const char* name, const MhegNewVaria
 // Under "emulated-event-data".
 void printEmulatedEventData(MhegOutput& out, const MhegEmulatedEventData& data);
 void printColour(MhegOutput& out, const char* name, const MhegColour& colour);
+// The colour of element, printed under name.
+void decodeColourAttribute(MhegOutput& out, const char* name, const BerHeader& element, MhegColour& colour);
 void printNewColour(MhegOutput& out, const char* name, const MhegNewColour& colour);
 // Under "original-content".
 void printContent(MhegOutput& out, const MhegContent& content);

@@ -47,10 +47,12 @@ TEST(MhegDecoderFrame, BytesAfterTheFirstElementAreNotRead)
     EXPECT_EQ(decodeOps(withTail), decodeOps(kThirteenByteApplication));
 }
 
-TEST(MhegDecoderFrame, ThirteenByteApplicationPrintsItsFrame)
+TEST(MhegDecoderFrame, ThirteenByteApplicationPrintsItsSixteenOperations)
 {
     EXPECT_EQ(decodeOps(kThirteenByteApplication),
-              framed("application", cat({rootClass(5), {"+on-start-up", "-"}})));
+              (Ops{"+InterchangedObject", "+application", "+rootClass", "internal-reference=5", "-", "+on-start-up",
+                   "+activate", "+target", "+direct-reference", "internal-reference=7", "-", "-", "-", "-", "-",
+                   "-"}));
 }
 
 TEST(MhegDecoderFrame, DecodingTwicePrintsTheSameTwice)
@@ -67,15 +69,6 @@ TEST(MhegDecoderFrame, DecodingTwicePrintsTheSameTwice)
 }
 
 // --- The object model ---
-
-MhegModel decodeModel(const Bytes& file) {
-    MhegRecordingDoc doc(false);
-    MhegOutput out(doc);
-    MhegModel model;
-    decodeInterchangedObject(out, file, model);
-    EXPECT_TRUE(doc.balanced());
-    return model;
-}
 
 TEST(MhegModel, ApplicationAttributesAreKept)
 {

@@ -28,7 +28,7 @@ public:
         if (depth_ == 0 && ++roots_ > 1) fault_ = true;  // one root element only
         ++depth_;
         ++opened_;
-        add(std::string("+") + tagName);
+        if (record_) ops_.push_back(std::string("+") + tagName);
         return true;
     }
     bool writeComment(const char*) override { return unexpected("!comment"); }
@@ -36,6 +36,7 @@ public:
     bool writeNumericAttribute(const char*, int32_t) override { return unexpected("!attribute"); }
     bool writeFormattedElement(const char* tagName, const char* format, ...) override
         __attribute__((format(printf, 3, 4))) {
+        if (!record_) return leaf(tagName, "", {});
         std::va_list args;
         va_start(args, format);
         const std::string_view text = formatTreeValue(buffer_, format, args);
@@ -44,10 +45,10 @@ public:
     }
     bool writeStringUtf8Element(const char*, const char*, uint16_t) override { return unexpected("!utf8"); }
     bool writeHex(const char* tagName, const uint8_t* data, int32_t start, int32_t end) override {
-        return leaf(tagName, "hex ", formatHexArray(buffer_, data, start, end));
+        return leaf(tagName, "hex ", record_ ? formatHexArray(buffer_, data, start, end) : std::string_view());
     }
     bool writeHexDump(const char* tagName, const uint8_t* data, int32_t start, int32_t end) override {
-        return leaf(tagName, "dump ", formatHexDump(buffer_, data, start, end));
+        return leaf(tagName, "dump ", record_ ? formatHexDump(buffer_, data, start, end) : std::string_view());
     }
     bool endElement() override {
         if (depth_ == 0) {
@@ -55,7 +56,7 @@ public:
         } else {
             --depth_;
         }
-        add("-");
+        if (record_) ops_.push_back("-");
         return true;
     }
     void release() override {}
@@ -68,16 +69,13 @@ public:
 private:
     bool leaf(const char* name, const char* kind, std::string_view text) {
         if (depth_ == 0 || name == nullptr) fault_ = true;
-        if (record_) add(std::string(kind) + (name != nullptr ? name : "") + "=" + std::string(text));
+        if (record_) ops_.push_back(std::string(kind) + (name != nullptr ? name : "") + "=" + std::string(text));
         return true;
     }
     bool unexpected(const char* what) {
         fault_ = true;
-        add(what);
+        if (record_) ops_.push_back(what);
         return false;
-    }
-    void add(std::string op) {
-        if (record_) ops_.push_back(std::move(op));
     }
 
     bool record_;

@@ -27,6 +27,17 @@ inline Ops decodeOps(const Bytes& file) {
     return doc.ops();
 }
 
+
+// The object model decode keeps of file (read before decode releases it).
+inline MhegModel decodeModel(const Bytes& file) {
+    MhegRecordingDoc doc(false);
+    MhegOutput out(doc);
+    MhegModel model;
+    decodeInterchangedObject(out, file, model);
+    EXPECT_TRUE(doc.balanced());
+    return model;
+}
+
 inline Ops cat(std::initializer_list<Ops> parts) {
     Ops out;
     for (const Ops& part : parts) out.insert(out.end(), part.begin(), part.end());
@@ -40,13 +51,27 @@ inline Ops framed(const std::string& kind, const Ops& inside) {
 }
 // An identifier printed as an internal reference.
 inline Ops rootClass(int n) { return {"+rootClass", "internal-reference=" + std::to_string(n), "-"}; }
+// An object reference printed under name.
+inline Ops reference(const std::string& name, int n) {
+    return {"+" + name, "internal-reference=" + std::to_string(n), "-"};
+}
+// A generic integer printed under name.
+inline Ops genericInteger(const std::string& name, int n) { return {"+" + name, "integer=" + std::to_string(n), "-"}; }
+// An action's target given as a direct internal reference.
+inline Ops target(int n) { return cat({{"+target"}, reference("direct-reference", n), {"-"}}); }
 
-// A whole-file fixture that the robustness tests truncate and change byte by byte. Seeds are
-// also kept as files of the fuzzer's corpus (tests/data/mheg5/corpus).
+// A whole-file fixture: the robustness tests truncate it and change it byte by byte; a seed is
+// also kept as a file of the fuzzer's corpus (tests/data/mheg5/corpus). Large fixtures are seeds
+// only, which keeps the byte-by-byte tests fast.
+enum class FixtureUse { Mutated, MutatedAndSeed, SeedOnly };
+
 struct Fixture {
     std::string name;
     Bytes bytes;
-    bool seed;
+    FixtureUse use;
+
+    bool mutated() const { return use != FixtureUse::SeedOnly; }
+    bool seed() const { return use != FixtureUse::Mutated; }
 };
 
 inline std::vector<Fixture>& fixtures() {
@@ -55,7 +80,7 @@ inline std::vector<Fixture>& fixtures() {
 }
 
 inline Bytes registerFixture(const std::string& name, Bytes bytes, bool seed = false) {
-    fixtures().push_back({name, bytes, seed});
+    fixtures().push_back({name, bytes, seed ? FixtureUse::MutatedAndSeed : FixtureUse::Mutated});
     return bytes;
 }
 
