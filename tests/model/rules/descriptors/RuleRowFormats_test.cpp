@@ -45,8 +45,10 @@ TEST(RuleRowFormats, MatchesTheSeverityByThePriority)
     RowFormatSet set;
     const RuleFormat formats[] = {{"TOT.NoTimeChange", 3, "TOT country (%c%c%c) will not change"}};
     set.add(formats);
-    RecordedRow information{{"TOT.NoTimeChange", "TOT country (GBR) will not change"}, 0};
-    RecordedRow error{{"TOT.NoTimeChange", "TOT country (GBR) will not change"}, 1};
+    RecordedRow information;
+    information.cells = {"TOT.NoTimeChange", "TOT country (GBR) will not change"};
+    RecordedRow error = information;
+    error.priority = 1;
     EXPECT_NE(set.match(information), nullptr);
     EXPECT_EQ(set.match(error), nullptr);
 }
