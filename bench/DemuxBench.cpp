@@ -7,10 +7,12 @@
 // matters.
 //
 // usage: bench_demux [--capture FILE] [--size-mib N] [--dir DIR] [--input FILE] [--rounds N]
-//                    [--source ring|blocks]
+//                    [--source ring|blocks] [--pcr off|analysis|dumps]
 // --source ring (default): the engine's file source reading into the engine's packet ring, with
 //   its end-of-input drain;
 // --source blocks: the benchmark's own source, 256 KiB blocks handed out in place (no ring copy).
+// --pcr analysis: the router also feeds the PCR analyser; dumps: and the analyser writes every
+//   PCR PID's "pcrs.txt" into a temporary folder (removed at the end).
 // --input scans an existing 188-byte stream as it is (nothing is made, nothing removed).
 // The last line is machine-readable:
 //   throughput_mb_s=<n> read_ratio=<scan time / plain read time> peak_rss_mib=<n>
@@ -18,15 +20,19 @@
 #include "BenchCommon.h"
 #include "FileBlockSource.h"
 
+#include "engine/core/common/OutputFolders.h"
 #include "engine/core/demux/DemuxPorts.h"
 #include "engine/core/demux/SectionPump.h"
 #include "engine/core/demux/PidStatistics.h"
 #include "engine/core/demux/TsDemux.h"
 #include "engine/core/scan/FileSource.h"
 #include "engine/core/scan/PacketRingBuffer.h"
+#include "engine/model/timing/PcrAnalyser.h"
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <stdlib.h>
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
@@ -82,8 +88,11 @@ private:
     std::vector<uint8_t> buffer_ = std::vector<uint8_t>(8192);
 };
 
+enum class PcrMode { Off, Analysis, Dumps };
+
 struct ScanResult {
     bool ok = false;
+    uint32_t pcrPids = 0, byteRate = 0;
     double wall = 0, cpu = 0;
     uint64_t packets = 0, counted = 0, sections = 0, crcErrors = 0;
     uint32_t ccErrors = 0, transportErrors = 0;
@@ -139,12 +148,19 @@ private:
 
 // One scan of the file: reader thread, demux read thread, one dispatch thread; SI PIDs filtered.
 template <class Input>
-ScanResult scanOnce(const std::string& path)
+ScanResult scanOnce(const std::string& path, PcrMode pcrMode, const std::string& dumpFolder)
 {
     ScanResult result;
     PidStatistics stats;
     Input input(path);
-    TsDemux demux(input.source(), &stats, nullptr, nullptr);
+    OutputFolders folders;
+    folders.setDemultiplexedFolder(dumpFolder.c_str());
+    std::unique_ptr<PcrAnalyser> analyser;
+    if (pcrMode != PcrMode::Off)
+        analyser = newPcrAnalyser(&folders);
+    if (pcrMode == PcrMode::Dumps)
+        analyser->beginDump(path.c_str());
+    TsDemux demux(input.source(), &stats, analyser.get(), nullptr);
     SectionDrain drain;
     demux.setSectionPump(&drain);
     std::vector<std::unique_ptr<PidChannel>> channels;
@@ -185,6 +201,11 @@ ScanResult scanOnce(const std::string& path)
     result.crcErrors = drain.crcErrors;
     result.ccErrors = stats.getCcErrorsTotal();
     result.transportErrors = stats.getTransportErrorsTotal();
+    if (analyser) {
+        analyser->endDump();
+        result.pcrPids = uint32_t(analyser->collect());
+        result.byteRate = analyser->getFirstByteRate();
+    }
     return result;
 }
 
@@ -215,17 +236,36 @@ int main(int argc, char** argv)
 {
     bench::Options options;
     bool useRing = true;
+    PcrMode pcrMode = PcrMode::Off;
     options.extra = [&](const std::string& name, const std::string& value) {
-        if (name != "--source")
-            return false;
-        useRing = value != "blocks";
-        return true;
+        if (name == "--source") {
+            useRing = value != "blocks";
+            return true;
+        }
+        if (name == "--pcr") {
+            pcrMode = value == "dumps" ? PcrMode::Dumps : value == "analysis" ? PcrMode::Analysis : PcrMode::Off;
+            return true;
+        }
+        return false;
     };
     if (!bench::parseOptions(argc, argv, options))
         return 2;
+    std::string dumpFolder = (std::filesystem::temp_directory_path() / "orv-bench-pcr-XXXXXX").string();
+    if (pcrMode == PcrMode::Dumps && mkdtemp(dumpFolder.data()) == nullptr)
+        return 2;
+    struct RemoveFolder {
+        std::string path;
+        bool active;
+        ~RemoveFolder()
+        {
+            std::error_code ignored;
+            if (active)
+                std::filesystem::remove_all(path, ignored);
+        }
+    } removeDumps{dumpFolder, pcrMode == PcrMode::Dumps};
     ScanResult last{};
     auto scan = [&](const std::string& path) {
-        last = useRing ? scanOnce<RingInput>(path) : scanOnce<BlockInput>(path);
+        last = useRing ? scanOnce<RingInput>(path, pcrMode, dumpFolder) : scanOnce<BlockInput>(path, pcrMode, dumpFolder);
         return bench::ScanTiming{last.ok, last.wall, last.cpu};
     };
     auto report = [&] {
@@ -233,6 +273,9 @@ int main(int argc, char** argv)
                     (unsigned long long)last.packets, (unsigned long long)last.counted,
                     (unsigned long long)last.sections, (unsigned long long)last.crcErrors);
         std::printf("continuity errors: %u, transport errors: %u\n", last.ccErrors, last.transportErrors);
+        if (pcrMode != PcrMode::Off)
+            std::printf("PCR analysis%s: %u PCR PIDs, first byte rate %u bytes/s\n",
+                        pcrMode == PcrMode::Dumps ? " with dump files" : "", last.pcrPids, last.byteRate);
         if (useRing)
             std::printf("source: file source into the packet ring, %zu-byte reads\n", FileSource::kReadSize);
         else

@@ -30,8 +30,11 @@ public:
     bool isOpen() const { return file_ != nullptr; }
 
 private:
+    bool flush();
+
     std::FILE* file_ = nullptr;
     std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
 };
 
 } // namespace orv

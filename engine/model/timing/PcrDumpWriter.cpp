@@ -1,7 +1,5 @@
 #include "engine/model/timing/PcrDumpWriter.h"
 
-#include <cinttypes>
-#include <cstdio>
 
 #include "engine/core/common/BoundedText.h"
 #include "engine/core/common/OutputFolders.h"
@@ -14,6 +12,21 @@ constexpr char kHeader[] =
     "-----------------------------------------\n"
     "TS Byte Index\tPCR-Base\tPCR Extension\n"
     "-----------------------------------------\n\n";
+
+// Appends the decimal digits of value at out; returns the end. (A row per PCR: no printf on the
+// demux thread.)
+char* appendDecimal(char* out, uint64_t value)
+{
+    char digits[20];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (n > 0)
+        *out++ = digits[--n];
+    return out;
+}
 
 } // namespace
 
@@ -142,10 +155,15 @@ int PcrDumpWriter::write(uint16_t pid, uint64_t position, uint32_t baseHigh, uin
     if (file == nullptr)
         return 0;
     const uint64_t base = (uint64_t(baseHigh) << 1) | (baseLowBit & 1u);
+    // "%llu\t%llu\t%u\n": position, the whole 33-bit base, the 9-bit extension.
     char row[64];
-    const int n = std::snprintf(row, sizeof row, "%" PRIu64 "\t%" PRIu64 "\t%u\n", position, base,
-                                unsigned(extension & 0x1FF));
-    if (n > 0 && !file->write(row, static_cast<std::size_t>(n)))
+    char* end = appendDecimal(row, position);
+    *end++ = '\t';
+    end = appendDecimal(end, base);
+    *end++ = '\t';
+    end = appendDecimal(end, extension & 0x1FFu);
+    *end++ = '\n';
+    if (!file->write(row, static_cast<std::size_t>(end - row)))
         fail(pid);
     return 0;
 }
