@@ -2,6 +2,7 @@
 
 
 #include "engine/core/common/BoundedText.h"
+#include "engine/core/common/OutputFile.h"
 #include "engine/core/common/OutputFolders.h"
 
 namespace orv {
@@ -32,7 +33,7 @@ char* appendDecimal(char* out, uint64_t value)
 
 PcrDumpWriter::PcrDumpWriter(OutputFolders* folders) : folders_(folders)
 {
-    slots_.reserve(kMaxOpenFiles);
+    open_.reserve(kMaxOpenFiles);
 }
 
 PcrDumpWriter::~PcrDumpWriter()
@@ -50,12 +51,12 @@ void PcrDumpWriter::begin(const char* name)
 void PcrDumpWriter::closeAll()
 {
     std::lock_guard lock(mutex_);
-    for (auto& slot : slots_)
-        slot->file.close();
-    slots_.clear();
-    entries_.fill(Entry{});
-    for (std::string& path : paths_)
-        path.clear();
+    for (Entry& entry : entries_) {
+        if (entry.file)
+            entry.file->commit();
+        entry = Entry{};
+    }
+    open_.clear();
     name_.clear();
     enabled_ = false;
 }
@@ -69,79 +70,68 @@ bool PcrDumpWriter::isEnabled() const
 std::size_t PcrDumpWriter::openFileCount() const
 {
     std::lock_guard lock(mutex_);
-    std::size_t open = 0;
-    for (const auto& slot : slots_)
-        open += slot->file.isOpen() ? 1 : 0;
-    return open;
+    return open_.size();
 }
 
-std::size_t PcrDumpWriter::takeSlot()
+void PcrDumpWriter::makeRoomForOneMore()
 {
-    if (slots_.size() < kMaxOpenFiles) {
-        slots_.push_back(std::make_unique<Slot>());
-        return slots_.size() - 1;
-    }
+    if (open_.size() < kMaxOpenFiles)
+        return;
     std::size_t oldest = 0;
-    for (std::size_t i = 1; i < slots_.size(); ++i)
-        if (slots_[i]->lastUse < slots_[oldest]->lastUse)
+    for (std::size_t i = 1; i < open_.size(); ++i)
+        if (entries_[open_[i]].lastUse < entries_[open_[oldest]].lastUse)
             oldest = i;
-    Slot& slot = *slots_[oldest];
-    if (slot.file.isOpen() && !slot.file.close())
-        entries_[slot.pid].state = State::Failed;
-    entries_[slot.pid].slot = -1;
-    return oldest;
+    const uint16_t pid = open_[oldest];
+    open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(oldest));
+    if (!entries_[pid].file->suspend())
+        fail(pid);
 }
 
 void PcrDumpWriter::fail(uint16_t pid)
 {
     Entry& entry = entries_[pid];
-    if (entry.slot >= 0) {
-        slots_[static_cast<std::size_t>(entry.slot)]->file.close();
-        entry.slot = -1;
-    }
-    entry.state = State::Failed;
+    entry.file.reset();  // removes what was written
+    for (std::size_t i = 0; i < open_.size(); ++i)
+        if (open_[i] == pid) {
+            open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
 }
 
-DumpFile* PcrDumpWriter::fileOf(uint16_t pid)
+OutputFile* PcrDumpWriter::fileOf(uint16_t pid)
 {
     Entry& entry = entries_[pid];
-    if (entry.state == State::Failed)
+    entry.lastUse = ++useCounter_;
+    if (entry.file) {
+        if (entry.file->isSuspended()) {
+            makeRoomForOneMore();
+            open_.push_back(pid);  // the write that follows opens it again
+        }
+        return entry.file.get();
+    }
+    if (entry.tried)
         return nullptr;
-    if (entry.slot >= 0) {
-        Slot& slot = *slots_[static_cast<std::size_t>(entry.slot)];
-        slot.lastUse = ++useCounter_;
-        return &slot.file;
-    }
-    const bool first = entry.state == State::Untried;
-    if (first) {
-        std::string folder = folders_ != nullptr ? folders_->pcrPath(name_, pid) : std::string();
-        if (folder.empty()) {
-            entry.state = State::Failed;
-            return nullptr;
-        }
-        if (folder.back() != '/')
-            folder += '/';
-        paths_[pid] = folder + kFileName;
-        if (paths_[pid].size() > kMaxPathChars) {
-            entry.state = State::Failed;
-            return nullptr;
-        }
-    }
-    const std::size_t index = takeSlot();
-    Slot& slot = *slots_[index];
-    slot.pid = pid;
-    slot.lastUse = ++useCounter_;
-    if (!slot.file.open(paths_[pid], !first)) {
-        entry.state = State::Failed;
+    entry.tried = true;
+    std::string folder = folders_ != nullptr ? folders_->pcrPath(name_, pid) : std::string();
+    if (folder.empty())
+        return nullptr;
+    if (folder.back() != '/')
+        folder += '/';
+    const std::string path = folder + kFileName;
+    if (path.size() > kMaxPathChars) {
+        reportFileNotWritten(path, "path too long");
         return nullptr;
     }
-    entry.slot = static_cast<int8_t>(index);
-    entry.state = State::Written;
-    if (first && !slot.file.write(kHeader, sizeof kHeader - 1)) {
+    makeRoomForOneMore();
+    entry.file = OutputFile::create(path);
+    if (!entry.file)
+        return nullptr;
+    open_.push_back(pid);
+    if (!entry.file->write(kHeader, sizeof kHeader - 1)) {
         fail(pid);
         return nullptr;
     }
-    return &slot.file;
+    return entry.file.get();
 }
 
 int PcrDumpWriter::write(uint16_t pid, uint64_t position, uint32_t baseHigh, uint8_t baseLowBit, uint16_t extension)
@@ -151,7 +141,7 @@ int PcrDumpWriter::write(uint16_t pid, uint64_t position, uint32_t baseHigh, uin
     std::lock_guard lock(mutex_);
     if (!enabled_)
         return 0;
-    DumpFile* file = fileOf(pid);
+    OutputFile* file = fileOf(pid);
     if (file == nullptr)
         return 0;
     const uint64_t base = (uint64_t(baseHigh) << 1) | (baseLowBit & 1u);

@@ -5,9 +5,12 @@
 // against the stream position. The file starts with three header lines; each row is the byte
 // position, the whole 33-bit PCR base and the 9-bit extension, in decimal, tab-separated.
 //
-// At most kMaxOpenFiles files are open at once: the least recently written is closed when another
-// PID needs its file, and opened again for appending when its PID writes next. A file that cannot
-// be opened is not tried again until the dumps end; its rows are dropped.
+// Each file is an output file of the engine (written under a temporary name, named when the dumps
+// end, a failure reported once): at most kMaxOpenFiles are open at once, the least recently
+// written being suspended when another PID needs its file and taken up again when its PID writes
+// next, so that a stream with PCRs on thousands of PIDs cannot use up the process's file
+// descriptors. A file that cannot be made is not tried again until the dumps end; its rows are
+// dropped.
 //
 // Rows come from the demux read thread; begin and closeAll from the input's thread or, on an
 // abort, from the caller's: one mutex guards the writer.
@@ -20,10 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/model/timing/DumpFile.h"
 
 namespace orv {
 
+class OutputFile;
 class OutputFolders;
 
 class PcrDumpWriter {
@@ -48,21 +51,17 @@ public:
     std::size_t openFileCount() const;
 
 private:
-    enum class State : uint8_t { Untried, Written, Failed };
     struct Entry {
-        State state = State::Untried;
-        int8_t slot = -1;  // index in slots_ while its file is open
-    };
-    struct Slot {
-        uint16_t pid = 0;
+        std::unique_ptr<OutputFile> file;  // made on the PID's first row
+        bool tried = false;
         uint64_t lastUse = 0;
-        DumpFile file;
     };
 
-    // The open file of the PID, opening (or reopening) it; null when it cannot be.
-    DumpFile* fileOf(uint16_t pid);
-    // A free slot, closing the least recently used file when all are taken.
-    std::size_t takeSlot();
+    // The PID's file, made on its first row and taken up again when suspended; null when it
+    // cannot be written.
+    OutputFile* fileOf(uint16_t pid);
+    // Keeps the number of open files below the bound, suspending the least recently written.
+    void makeRoomForOneMore();
     void fail(uint16_t pid);
 
     OutputFolders* folders_;
@@ -70,9 +69,8 @@ private:
     bool enabled_ = false;
     std::string name_;
     uint64_t useCounter_ = 0;
-    std::array<Entry, 8192> entries_{};
-    std::array<std::string, 8192> paths_;  // set for the PIDs whose file was made
-    std::vector<std::unique_ptr<Slot>> slots_;
+    std::array<Entry, 8192> entries_;
+    std::vector<uint16_t> open_;  // PIDs whose file is open
 };
 
 } // namespace orv

@@ -352,12 +352,13 @@ TEST(PcrDumpTest, NothingIsWrittenWhileDisabled)
 TEST(PcrDumpTest, AFileThatCannotBeOpenedIsTriedOncePerInput)
 {
     DumpFixture fx;
-    std::filesystem::create_directories(fx.dumpPath(0x100));  // a folder where the file goes
+    const std::string temporary = fx.dumpPath(0x100) + ".part";
+    std::filesystem::create_directories(temporary);  // a folder where the file is written
     fx.analyser->beginDump("in.ts");
     PcrFeeder f{*fx.analyser, 0x100};
     f.first(0);
     f.next(40);
-    std::filesystem::remove(fx.dumpPath(0x100));
+    std::filesystem::remove(temporary);
     f.next(40);
     EXPECT_FALSE(std::filesystem::exists(fx.dumpPath(0x100)));
     fx.analyser->endDump();
