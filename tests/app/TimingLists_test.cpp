@@ -14,7 +14,6 @@
 #include "engine/app/Engine.h"
 #include "engine/core/engine/ScanEventListener.h"
 #include "model/RecordingViews.h"
-#include "reports/lists/TimingListFakes.h"
 #include "support/SectionBuilder.h"
 #include "support/TsBuilder.h"
 
@@ -138,17 +137,19 @@ TEST(TimingLists, PcrRowsOfRealCaptures)
     EXPECT_EQ(row.cells.at(1), "0x0100");
     EXPECT_EQ(row.cells.at(3), "30-46ms");
     EXPECT_EQ(row.cells.at(4), "");
-    if constexpr (kUsageHasMarks<PidUsageRecord>) {
-        EXPECT_EQ(row.cells.at(0), "Program 2064 PCR PID");
-        EXPECT_EQ(row.priority, 0);
-        EXPECT_EQ(row.key, 2064u * 65536 + 0x100);
-    }
+    EXPECT_EQ(row.cells.at(0), "Program 2064 PCR PID");
+    EXPECT_EQ(row.priority, 0);
+    EXPECT_EQ(row.key, 2064u * 65536 + 0x100);
+    EXPECT_EQ(pcrOnly.views.histogram.calls,
+              (Strings{"create PCR Interval Histogram Program 2064 " + std::to_string(row.key)}));
 
     // PCRs on a PID that no PMT names as PCR PID.
     ListScan unexpected;
     ASSERT_TRUE(unexpected.run(capture("test-072.ts")));
     ASSERT_EQ(unexpected.rows("PCR").size(), 1u);
     EXPECT_EQ(unexpected.rows("PCR")[0].cells.at(1), "0x0065");
+    // The scan took the PMT (sent once, right after the PAT): the cell is the video stream's label.
+    EXPECT_EQ(unexpected.rows("PCR")[0].cells.at(0), "Program 1 H.264 AVC Video Stream");
     EXPECT_EQ(unexpected.rows("PCR")[0].cells.back(), "Unexpected PCR no Program Association");
     EXPECT_EQ(unexpected.rows("PCR")[0].priority, 1);
 
@@ -240,8 +241,6 @@ TEST(TimingLists, HealthCheckOfRealCaptures)
 
 TEST(TimingLists, PidListOfRealCaptures)
 {
-    if constexpr (!kUsageHasMarks<PidUsageRecord>)
-        GTEST_SKIP() << "the PID usage map does not keep the marks of its records yet";
     ListScan mux;
     if (!mux.run(capture("test-108.ts")))
         GTEST_SKIP() << "captures missing";

@@ -65,7 +65,7 @@ public:
         for (const PcrSummary* summary : summaries_)
             handle(*summary);
         for (const PidUsageRecord* record : usage::records(usage_)) {
-            if (!usage::isPcr(*record) || (pcrAnalyser_ != nullptr && pcrAnalyser_->hasPcrs(record->pid)))
+            if (!(record->isPcr != 0) || (pcrAnalyser_ != nullptr && pcrAnalyser_->hasPcrs(record->pid)))
                 continue;
             ListRow row(view());
             row.cell(record->label).cell(format("0x%04X", record->pid)).cell("-").cell("-").cell("-");
@@ -84,7 +84,7 @@ private:
     uint16_t programOf(uint16_t pid) const
     {
         const PidUsageRecord* record = usage::find(usage_, pid);
-        if (record == nullptr || !usage::isProgramPid(*record))
+        if (record == nullptr || !(record->isProgramPid != 0))
             return 0;
         const std::vector<uint16_t> programs = usage::programs(*record);
         return programs.empty() ? 0 : programs.front();
@@ -94,13 +94,13 @@ private:
     int pcrPidsOfProgram(uint16_t pid) const
     {
         const PidUsageRecord* own = usage::find(usage_, pid);
-        if (own == nullptr || !usage::isProgramPid(*own))
+        if (own == nullptr || !(own->isProgramPid != 0))
             return 0;
         const uint16_t program = programOf(pid);
         int count = 0;
         for (const PcrSummary* summary : summaries_) {
             const PidUsageRecord* record = usage::find(usage_, summary->pid);
-            if (record != nullptr && usage::isProgramPid(*record) && programOf(summary->pid) == program)
+            if (record != nullptr && (record->isProgramPid != 0) && programOf(summary->pid) == program)
                 ++count;
         }
         return count;
@@ -113,7 +113,7 @@ private:
         const std::vector<uint16_t> programs = record != nullptr ? usage::programs(*record) : std::vector<uint16_t>{};
         std::unique_ptr<PcrHistogram> histogram =
             pcrAnalyser_ != nullptr ? pcrAnalyser_->getIntervalHistogram(summary.pid) : nullptr;
-        if (record != nullptr && usage::referenceCount(*record) > 1) {
+        if (record != nullptr && record->referenceCount > 1) {
             // Shared by several programs: one row and one chart per program, from the same
             // measurements.
             for (std::size_t i = 0; i < programs.size() && i < kMaxSharingPrograms; ++i) {
@@ -146,7 +146,7 @@ private:
         if (summary.pid == kNullPid)
             return "Illegal PCRs in Null Packets";
         const PidUsageRecord* record = usage::find(usage_, summary.pid);
-        if (record == nullptr || !usage::isPcr(*record))
+        if (record == nullptr || !(record->isPcr != 0))
             return "Unexpected PCR no Program Association";
         if (const int pids = pcrPidsOfProgram(summary.pid); pids > 1)
             return format("Program has %d PCR PIDs transmitted", pids);

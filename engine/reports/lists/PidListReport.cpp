@@ -107,9 +107,9 @@ private:
     {
         if (record == nullptr || !stats.isScrambled())
             return 0;
-        if (usage::isPmt(*record))
+        if ((record->isPmt != 0))
             return 1;
-        return usage::isSi(*record) ? 2 : 0;
+        return (record->isSi != 0) ? 2 : 0;
     }
 
     // The error test, rule by rule; the first that fires decides (and a null PID with

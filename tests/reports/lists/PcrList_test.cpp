@@ -48,7 +48,6 @@ struct PcrListFixture {
 
 TEST(PcrListTest, ColumnsAndTheRowOfAProgramsPcrPid)
 {
-    SKIP_WITHOUT_USAGE_MARKS();
     PcrListFixture fx;
     EXPECT_EQ(fx.view.columns, (Strings{"Program", "PCR PID", "PCRs", "Interval", "PCR_error", "Comments"}));
     fx.pcrPid(0x0100, 40, 40);
@@ -67,7 +66,6 @@ TEST(PcrListTest, ColumnsAndTheRowOfAProgramsPcrPid)
 // The chart calls in the order the histogram view relies on.
 TEST(PcrListTest, TheHistogramIsDrawnInTheViewsOrder)
 {
-    SKIP_WITHOUT_USAGE_MARKS();
     PcrListFixture fx;
     fx.pcrPid(0x0100, 40, 41);
     fx.analyser.intervals[0x100] = {40, 40, 40, 41};
@@ -84,7 +82,6 @@ TEST(PcrListTest, TheHistogramIsDrawnInTheViewsOrder)
 
 TEST(PcrListTest, ASharedPcrPidGivesARowAndAChartPerProgramFromOneHistogram)
 {
-    SKIP_WITHOUT_USAGE_MARKS();
     PcrListFixture fx;
     fx.pcrPid(0x0200, 20, 40);
     auto usage = test::makeUsage({{0x0200, "Shared (2) PCR PID", false, false, true, {1, 2}}});
@@ -95,14 +92,13 @@ TEST(PcrListTest, ASharedPcrPidGivesARowAndAChartPerProgramFromOneHistogram)
     EXPECT_EQ(fx.view.rows[0].key, 65536u + 0x200);
     EXPECT_EQ(fx.view.rows[1].key, 131072u + 0x200);
     EXPECT_EQ(fx.view.rows[0].cells[3], "20-40ms");
-    EXPECT_EQ(fx.histograms.calls, (Strings{"create PCR Interval Histogram Program 1 65792",
+    EXPECT_EQ(fx.histograms.calls, (Strings{"create PCR Interval Histogram Program 1 66048",
                                             "create PCR Interval Histogram Program 2 131584"}));
     EXPECT_EQ(fx.analyser.histogramsMade, 1);
 }
 
 TEST(PcrListTest, TheCommentLadder)
 {
-    SKIP_WITHOUT_USAGE_MARKS();
     struct Case {
         const char* name;
         uint16_t pid;
@@ -157,7 +153,6 @@ TEST(PcrListTest, APcrPidOutsideTheMapIsNamedByItsPid)
 
 TEST(PcrListTest, DeclaredPcrPidsWithTooFewPcrsAndNoTimingSource)
 {
-    SKIP_WITHOUT_USAGE_MARKS();
     PcrListFixture fx;  // 0x0400 carried 4 PCRs: not counted as carrying PCRs
     auto usage = test::makeUsage({{0x0400, "Program 7 PCR PID", false, false, true, {7}},
                                   {0x0401, "MPEG-2 Video Program 7", false, false, false, {7}}});

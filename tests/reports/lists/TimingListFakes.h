@@ -175,42 +175,27 @@ struct UsageSpec {
     std::vector<uint16_t> programs;  // listed by these programs (a program record); none: a table record
 };
 
-// True when the usage map keeps the marks of its records (PMT, SI, PCR, programs).
-template <class Record>
-inline constexpr bool kUsageHasMarks = requires(Record r) {
-    r.isPcr;
-    r.programs;
-};
-
-template <class Map = PidUsageMap, class Record = PidUsageRecord>
-std::unique_ptr<Map> makeUsage(const std::vector<UsageSpec>& specs)
+inline std::unique_ptr<PidUsageMap> makeUsage(const std::vector<UsageSpec>& specs)
 {
-    auto map = std::make_unique<Map>();
+    auto map = std::make_unique<PidUsageMap>();
     for (const UsageSpec& spec : specs) {
-        auto record = std::make_unique<Record>();
+        auto record = std::make_unique<PidUsageRecord>();
         record->pid = spec.pid;
         record->label = spec.label;
-        if constexpr (kUsageHasMarks<Record>) {
-            record->isPmt = spec.pmt ? 1 : 0;
-            record->isSi = spec.si || spec.pmt ? 1 : 0;
-            record->isPcr = spec.pcr ? 1 : 0;
-            record->isProgramPid = spec.programs.empty() ? 0 : 1;
-            record->referenceCount = spec.programs.empty() ? 1 : uint32_t(spec.programs.size());
+        record->isPmt = spec.pmt ? 1 : 0;
+        record->isSi = spec.si || spec.pmt ? 1 : 0;
+        record->isPcr = spec.pcr ? 1 : 0;
+        if (!spec.programs.empty()) {
+            record->isProgramPid = 1;
+            record->recordClass = PidUsageRecord::kProgramRecordClass;
+            record->firstProgramNumber = record->programNumber = spec.programs.front();
+            record->referenceCount = uint32_t(spec.programs.size());
             for (size_t i = 0; i < spec.programs.size() && i < record->programs.size(); ++i)
                 record->programs[i] = spec.programs[i];
-            if (!spec.programs.empty())
-                record->firstProgramNumber = record->programNumber = spec.programs.front();
         }
-        if constexpr (requires(Map& m, std::unique_ptr<Record> r) { m.add(std::move(r)); })
-            map->add(std::move(record));
-        else
-            map->emplace(spec.pid, *record);
+        map->add(std::move(record));
     }
     return map;
 }
-
-#define SKIP_WITHOUT_USAGE_MARKS()                                                   \
-    if constexpr (!::orv::test::kUsageHasMarks<::orv::PidUsageRecord>)              \
-    GTEST_SKIP() << "the PID usage map does not keep the marks of its records yet"
 
 } // namespace orv::test

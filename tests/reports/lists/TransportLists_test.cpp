@@ -206,7 +206,6 @@ TEST(PidListTest, NullPacketsWithPayloadStartAreOneTransportErrorBeforeTheScramb
 
 TEST(PidListTest, ScrambledSiPidsAreRedWithTheirFinding)
 {
-    SKIP_WITHOUT_USAGE_MARKS();
     PidListFixture fx;
     fx.payload(0x0100, 1, 2);
     fx.payload(0x0011, 1, 2);
