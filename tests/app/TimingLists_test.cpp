@@ -271,6 +271,35 @@ TEST(TimingLists, PidListOfRealCaptures)
     EXPECT_NE(only.cells.back().find("Duplicate Packets"), std::string::npos);
 }
 
+// Every capture of the folder: no row has more cells than its list has columns, and every PCR row
+// has its chart under its key.
+TEST(TimingLists, EveryCaptureFillsTheListsWithinTheirColumns)
+{
+    const std::filesystem::path folder(ORV_STREAMS_DIR);
+    if (!std::filesystem::is_directory(folder))
+        GTEST_SKIP() << "no captures at " << folder;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".ts" || entry.path().extension() == ".mts")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        ListScan scan;
+        ASSERT_TRUE(scan.run(file.string(), file.extension() == ".mts" ? ".m2ts" : nullptr));
+        for (const char* list : {"PIDLIST", "SECTIONLIST", "REPETITION", "PCR", "STREAMSTATS"}) {
+            const RecordingListView& view = *scan.views.list(list);
+            for (const RecordedRow& row : view.rows)
+                EXPECT_LE(row.cells.size(), view.columns.size()) << list << ": " << row.cells.at(0);
+        }
+        size_t keyed = 0;
+        for (const RecordedRow& row : scan.rows("PCR"))
+            keyed += row.key != 0 ? 1 : 0;
+        EXPECT_LE(scan.views.histogram.calls.size(), scan.rows("PCR").size());
+        EXPECT_GE(scan.views.histogram.calls.size(), keyed);
+    }
+}
+
 TEST(TimingLists, TwoScansGiveTheSameRows)
 {
     ListScan first, second;
