@@ -210,7 +210,7 @@ ScanResult scanOnce(const std::string& path, PcrMode pcrMode, const std::string&
 }
 
 // The router's own cost per packet: 32 MiB of the capture, in memory, routed 8 times over.
-double routerNsPerPacket(const std::string& capture)
+double routerNsPerPacket(const std::string& capture, PcrMode pcrMode, const std::string& dumpFolder)
 {
     std::ifstream in(capture, std::ios::binary);
     std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -219,7 +219,14 @@ double routerNsPerPacket(const std::string& capture)
         return 0;
     PidStatistics stats;
     LastPcrStore last;
-    PacketRouter router(&stats, nullptr, &last);
+    OutputFolders folders;
+    folders.setDemultiplexedFolder(dumpFolder.c_str());
+    std::unique_ptr<PcrAnalyser> analyser;
+    if (pcrMode != PcrMode::Off)
+        analyser = newPcrAnalyser(&folders);
+    if (pcrMode == PcrMode::Dumps)
+        analyser->beginDump(capture.c_str());
+    PacketRouter router(&stats, analyser.get(), &last);
     const auto t0 = Clock::now();
     uint64_t packets = 0;
     for (int pass = 0; pass < 8; ++pass) {
@@ -227,7 +234,10 @@ double routerNsPerPacket(const std::string& capture)
         for (size_t off = 0; off < data.size(); off += 188, ++packets)
             router.routeLocked(data.data() + off, 188);
     }
-    return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / double(packets);
+    const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / double(packets);
+    if (analyser)
+        analyser->endDump();
+    return ns;
 }
 
 } // namespace
@@ -280,7 +290,7 @@ int main(int argc, char** argv)
             std::printf("source: file source into the packet ring, %zu-byte reads\n", FileSource::kReadSize);
         else
             std::printf("source: 256 KiB blocks in place\n");
-        std::printf("router alone, packets in cache: %.1f ns per packet\n", routerNsPerPacket(options.capture));
+        std::printf("router alone, packets in cache: %.1f ns per packet\n", routerNsPerPacket(options.capture, pcrMode, dumpFolder));
     };
     return bench::runRounds(options, scan, report);
 }

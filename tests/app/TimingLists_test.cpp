@@ -44,6 +44,7 @@ struct ListScan {
         options.freeSpaceQuery = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
         engine.emplace(&views, options);
         engine->setDemultiplexedFolder(out.path().c_str());
+        engine->setSIFolder(out.path().c_str());  // the SI tree documents too: nothing outside the folder
         EXPECT_EQ(engine->addInputFile(input.c_str()), 0);
         ScanEventListener events;
         FastScanTiming fast;

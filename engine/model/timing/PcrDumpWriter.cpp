@@ -14,18 +14,33 @@ constexpr char kHeader[] =
     "TS Byte Index\tPCR-Base\tPCR Extension\n"
     "-----------------------------------------\n\n";
 
+// "00" to "99", two digits at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // Appends the decimal digits of value at out; returns the end. (A row per PCR: no printf on the
 // demux thread.)
 char* appendDecimal(char* out, uint64_t value)
 {
     char digits[20];
-    int n = 0;
-    do {
-        digits[n++] = char('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    while (n > 0)
-        *out++ = digits[--n];
+    char* end = digits + sizeof digits;
+    char* p = end;
+    while (value >= 100) {
+        const auto pair = static_cast<std::size_t>(value % 100) * 2;
+        value /= 100;
+        *--p = kDigitPairs[pair + 1];
+        *--p = kDigitPairs[pair];
+    }
+    if (value >= 10) {
+        *--p = kDigitPairs[value * 2 + 1];
+        *--p = kDigitPairs[value * 2];
+    } else {
+        *--p = char('0' + value);
+    }
+    while (p < end)
+        *out++ = *p++;
     return out;
 }
 
@@ -112,7 +127,10 @@ OutputFile* PcrDumpWriter::fileOf(uint16_t pid)
     if (entry.tried)
         return nullptr;
     entry.tried = true;
-    std::string folder = folders_ != nullptr ? folders_->pcrPath(name_, pid) : std::string();
+    // Without a demultiplexed folder there is nowhere to write: nothing is opened.
+    if (folders_ == nullptr || folders_->getDemultiplexedFolder().empty())
+        return nullptr;
+    std::string folder = folders_->pcrPath(name_, pid);
     if (folder.empty())
         return nullptr;
     if (folder.back() != '/')

@@ -34,7 +34,7 @@ public:
     static constexpr std::size_t kMaxOpenFiles = 32;
     static constexpr const char* kFileName = "pcrs.txt";
 
-    // Folders borrowed; without them nothing is ever opened.
+    // Folders borrowed; without them, or without a demultiplexed folder, nothing is ever opened.
     explicit PcrDumpWriter(OutputFolders* folders);
     ~PcrDumpWriter();
     PcrDumpWriter(const PcrDumpWriter&) = delete;

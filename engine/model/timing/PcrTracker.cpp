@@ -71,8 +71,10 @@ void PcrTracker::onPcr(uint64_t bytePosition, const uint8_t* packet)
         rates_.add(rate > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
                                                                : static_cast<uint32_t>(rate));
         const uint64_t before = pcrCount_;  // PCRs before this one (at least 1)
-        averageBytes_ = static_cast<uint64_t>(
-            ((unsigned __int128)averageBytes_ * (before - 1) + bytes) / before);
+        if (averageBytes_ <= std::numeric_limits<uint32_t>::max() && bytes <= std::numeric_limits<uint32_t>::max())
+            averageBytes_ = (averageBytes_ * (before - 1) + bytes) / before;  // fits in 64 bits
+        else
+            averageBytes_ = static_cast<uint64_t>(((unsigned __int128)averageBytes_ * (before - 1) + bytes) / before);
         statistics_.add(intervalMs);
     }
     if (dumps_ != nullptr)

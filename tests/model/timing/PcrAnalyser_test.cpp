@@ -6,6 +6,7 @@
 #include "engine/model/timing/PcrStatistics.h"
 #include "engine/model/timing/TableRepetitionMonitor.h"
 
+#include "engine/core/common/OutputFile.h"
 #include "engine/core/common/OutputFolders.h"
 #include "support/TsBuilder.h"
 #include "core/engine/TempFolder.h"
@@ -336,8 +337,25 @@ TEST(PcrDumpTest, FileHoldsTheHeaderAndOneRowPerPcrAfterTheFirst)
     EXPECT_EQ(readFile(fx.dumpPath(0x100)), expected);
 }
 
-TEST(PcrDumpTest, NothingIsWrittenWhileDisabled)
+TEST(PcrDumpTest, NothingIsWrittenWhileDisabledOrWithoutADemultiplexedFolder)
 {
+    {
+        struct Reporter final : OutputFailureReporter {
+            int reports = 0;
+            void fileNotWritten(std::string_view, std::string_view) override { ++reports; }
+        } reporter;
+        connectOutputFailureReporter(&reporter);
+        OutputFolders none;  // no folder set: nothing is opened, nothing is reported
+        auto analyser = newPcrAnalyser(&none);
+        analyser->beginDump("/zz-no-folder.ts");
+        PcrFeeder f{*analyser, 0x100};
+        f.first(0);
+        f.next(40);
+        analyser->endDump();
+        disconnectOutputFailureReporter(&reporter);
+        EXPECT_FALSE(std::filesystem::exists("/zz-no-folder.ts"));
+        EXPECT_EQ(reporter.reports, 0);
+    }
     DumpFixture fx;
     PcrFeeder f{*fx.analyser, 0x100};
     f.first(0);
