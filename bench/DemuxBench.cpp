@@ -146,6 +146,20 @@ private:
     bench::FileBlockSource source_;
 };
 
+// The PCR analyser a run asks for (none when off), dumping into the folder when asked to.
+struct PcrSetup {
+    OutputFolders folders;
+    std::unique_ptr<PcrAnalyser> analyser;
+    PcrSetup(PcrMode mode, const std::string& dumpFolder, const std::string& input)
+    {
+        folders.setDemultiplexedFolder(dumpFolder.c_str());
+        if (mode != PcrMode::Off)
+            analyser = newPcrAnalyser(&folders);
+        if (mode == PcrMode::Dumps)
+            analyser->beginDump(input.c_str());
+    }
+};
+
 // One scan of the file: reader thread, demux read thread, one dispatch thread; SI PIDs filtered.
 template <class Input>
 ScanResult scanOnce(const std::string& path, PcrMode pcrMode, const std::string& dumpFolder)
@@ -153,14 +167,9 @@ ScanResult scanOnce(const std::string& path, PcrMode pcrMode, const std::string&
     ScanResult result;
     PidStatistics stats;
     Input input(path);
-    OutputFolders folders;
-    folders.setDemultiplexedFolder(dumpFolder.c_str());
-    std::unique_ptr<PcrAnalyser> analyser;
-    if (pcrMode != PcrMode::Off)
-        analyser = newPcrAnalyser(&folders);
-    if (pcrMode == PcrMode::Dumps)
-        analyser->beginDump(path.c_str());
-    TsDemux demux(input.source(), &stats, analyser.get(), nullptr);
+    PcrSetup pcr(pcrMode, dumpFolder, path);
+    PcrAnalyser* analyser = pcr.analyser.get();
+    TsDemux demux(input.source(), &stats, analyser, nullptr);
     SectionDrain drain;
     demux.setSectionPump(&drain);
     std::vector<std::unique_ptr<PidChannel>> channels;
@@ -201,7 +210,7 @@ ScanResult scanOnce(const std::string& path, PcrMode pcrMode, const std::string&
     result.crcErrors = drain.crcErrors;
     result.ccErrors = stats.getCcErrorsTotal();
     result.transportErrors = stats.getTransportErrorsTotal();
-    if (analyser) {
+    if (analyser != nullptr) {
         analyser->endDump();
         result.pcrPids = uint32_t(analyser->collect());
         result.byteRate = analyser->getFirstByteRate();
@@ -219,14 +228,9 @@ double routerNsPerPacket(const std::string& capture, PcrMode pcrMode, const std:
         return 0;
     PidStatistics stats;
     LastPcrStore last;
-    OutputFolders folders;
-    folders.setDemultiplexedFolder(dumpFolder.c_str());
-    std::unique_ptr<PcrAnalyser> analyser;
-    if (pcrMode != PcrMode::Off)
-        analyser = newPcrAnalyser(&folders);
-    if (pcrMode == PcrMode::Dumps)
-        analyser->beginDump(capture.c_str());
-    PacketRouter router(&stats, analyser.get(), &last);
+    PcrSetup pcr(pcrMode, dumpFolder, capture);
+    PcrAnalyser* analyser = pcr.analyser.get();
+    PacketRouter router(&stats, analyser, &last);
     const auto t0 = Clock::now();
     uint64_t packets = 0;
     for (int pass = 0; pass < 8; ++pass) {
@@ -235,7 +239,7 @@ double routerNsPerPacket(const std::string& capture, PcrMode pcrMode, const std:
             router.routeLocked(data.data() + off, 188);
     }
     const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / double(packets);
-    if (analyser)
+    if (analyser != nullptr)
         analyser->endDump();
     return ns;
 }
