@@ -4,6 +4,7 @@
 #include "engine/reports/lists/ListReportBase.h"
 #include "engine/reports/lists/PcrListReport.h"
 #include "engine/reports/lists/PidListReport.h"
+#include "engine/reports/lists/ProgramListReport.h"
 #include "engine/reports/lists/SectionListReports.h"
 #include "engine/reports/lists/StreamHealthReport.h"
 
@@ -52,12 +53,17 @@ std::unique_ptr<ListReport> makeStreamHealth(const ListReportSources& s, SIListV
     return newStreamHealthReport(view, s.violationSink, s.pcrAnalyser, s.repetitionMonitor, s.pidStatistics);
 }
 
+std::unique_ptr<ListReport> makeProgramList(const ListReportSources& sources, SIListView* view)
+{
+    return newProgramListReport(view, sources.pidStatistics, sources.violationSink);
+}
+
 const ReportRow kReports[] = {
     {Slot::PidList, View::PidList, cols::kPidList, makePidList},
     {Slot::SectionList, View::SectionList, cols::kSectionList, makeSectionList},
     {Slot::Pcr, View::Pcr, cols::kPcr, makePcrList},
     {Slot::Repetition, View::Repetition, cols::kRepetition, makeRepetitionList},
-    {Slot::ProgList, View::ProgList, cols::kProgramList},
+    {Slot::ProgList, View::ProgList, cols::kProgramList, makeProgramList},
     {Slot::Subtitles, View::Subtitles, cols::kSubtitles},
     {Slot::EmmEcm, View::EmmEcm, cols::kEmmEcm},
     {Slot::Teletext, View::Teletext, cols::kTeletext},
