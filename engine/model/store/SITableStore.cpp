@@ -268,7 +268,9 @@ std::unique_ptr<ImageIconList> SITableStore::takeImageIcons()
 
 std::unique_ptr<SITableStore> newSITableStore(PidStatistics* pidStatistics)
 {
-    return std::make_unique<SITableStore>(pidStatistics);
+    StoreCollectors collectors;
+    collectors.events = std::make_unique<EventTableStore>();
+    return std::make_unique<SITableStore>(pidStatistics, ModelBuilderMakers{}, std::move(collectors));
 }
 
 }  // namespace orv
