@@ -17,27 +17,22 @@ constexpr int kTagExtension = 0x7F;
 constexpr int kExtensionTargetRegion = 0x09;
 constexpr int kExtensionTargetRegionName = 0x0A;
 
-// Adds the regions of every target_region_descriptor of `descriptors`: one country-wide region
-// for a descriptor without entries, else one region per entry.
+// The country of a target_region_descriptor entry: its own country_code when it carries one,
+// else the descriptor's.
+CountryCode entryCountry(const TargetRegionDescriptor& descriptor, const CountryCode& descriptorCountry)
+{
+    CountryCode own{};
+    if (descriptor.hasEntryCountry() && descriptor.getEntryCountry(own.data()) == 0)
+        return own;
+    return descriptorCountry;
+}
+
 void recordTargetRegions(TargetRegionDatabase& database, DescriptorIterator* descriptors)
 {
-    forEachDescriptor<TargetRegionDescriptor>(descriptors, DescriptorKind::TargetRegion,
-                                              [&](TargetRegionDescriptor& regions) {
-                                                  CountryCode country{};
-                                                  if (regions.getCountry(country.data()) != 0)
-                                                      return true;
-                                                  if (!regions.hasEntry()) {
-                                                      database.addTargetRegion(country, 0, 0, 0, 0);
-                                                      return true;
-                                                  }
-                                                  for (; regions.hasEntry(); regions.next())
-                                                      database.addTargetRegion(
-                                                          targetRegionEntryCountry(regions, country),
-                                                          regions.getRegionDepth(), regions.getPrimaryRegionCode(),
-                                                          regions.getSecondaryRegionCode(),
-                                                          regions.getTertiaryRegionCode());
-                                                  return true;
-                                              });
+    forEachTargetRegion(descriptors, [&](const NamedRegion& r) {
+        database.addTargetRegion(r.country, r.depth, r.primary, r.secondary, r.tertiary);
+        return true;
+    });
 }
 
 // Names the regions of every target_region_name_descriptor of `descriptors`, recording the ones
@@ -195,12 +190,27 @@ std::unique_ptr<TargetRegionDatabase> TargetRegionCollector::buildTargetRegions(
     return database;
 }
 
-CountryCode targetRegionEntryCountry(const TargetRegionDescriptor& descriptor, const CountryCode& descriptorCountry)
+void forEachTargetRegion(DescriptorIterator* descriptors, const std::function<bool(const NamedRegion&)>& visit)
 {
-    CountryCode own{};
-    if (descriptor.hasEntryCountry() && descriptor.getEntryCountry(own.data()) == 0)
-        return own;
-    return descriptorCountry;
+    forEachDescriptor<TargetRegionDescriptor>(descriptors, DescriptorKind::TargetRegion,
+                                              [&](TargetRegionDescriptor& regions) {
+                                                  NamedRegion region;
+                                                  if (regions.getCountry(region.country.data()) != 0)
+                                                      return true;
+                                                  if (!regions.hasEntry())
+                                                      return visit(region);
+                                                  const CountryCode descriptorCountry = region.country;
+                                                  for (; regions.hasEntry(); regions.next()) {
+                                                      region.country = entryCountry(regions, descriptorCountry);
+                                                      region.depth = regions.getRegionDepth();
+                                                      region.primary = regions.getPrimaryRegionCode();
+                                                      region.secondary = regions.getSecondaryRegionCode();
+                                                      region.tertiary = regions.getTertiaryRegionCode();
+                                                      if (!visit(region))
+                                                          return false;
+                                                  }
+                                                  return true;
+                                              });
 }
 
 }  // namespace orv

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -11,7 +12,7 @@ namespace orv {
 class DvbString;
 class NitTable;
 class SdtTable;
-class TargetRegionDescriptor;
+class DescriptorIterator;
 
 // An ISO 3166 country code as broadcast: three bytes, compared byte by byte.
 using CountryCode = std::array<char, 3>;
@@ -97,8 +98,20 @@ private:
     std::vector<SdtTable*> sdts_;
 };
 
-// The country of a target_region_descriptor entry: its own country_code when it carries one,
-// else the descriptor's.
-CountryCode targetRegionEntryCountry(const TargetRegionDescriptor& descriptor, const CountryCode& descriptorCountry);
+// One region a target_region_descriptor names.
+struct NamedRegion {
+    CountryCode country{};
+    uint8_t depth = 0;
+    uint8_t primary = 0;
+    uint8_t secondary = 0;
+    uint16_t tertiary = 0;
+};
+
+// Calls visit(region) for every region that the target_region_descriptors of `descriptors` (an
+// iterator over 0x7F/0x09) name, in loop order: the whole country (depth 0) for a descriptor
+// without entries, else one region per entry, of the entry's own country_code when it carries
+// one (for that entry only) and of the descriptor's otherwise. A descriptor whose country_code
+// cannot be read names nothing. visit returns false to stop.
+void forEachTargetRegion(DescriptorIterator* descriptors, const std::function<bool(const NamedRegion&)>& visit);
 
 }  // namespace orv

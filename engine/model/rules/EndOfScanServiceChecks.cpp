@@ -33,8 +33,8 @@ void EndOfScanServiceChecks::checkEitSignalling(const NetworkList& networks)
                 if (service == nullptr)
                     continue;
                 const int serviceId = service->getServiceId();
-                const bool present = service->hasEitPresentFollowing();
-                const bool flag = service->getEitPresentFollowingFlag();
+                const bool present = service->countPresentFollowingEvents() > 0;
+                const bool flag = service->getEitPresentFollowingFlag() != 0;
                 if (flag && !present)
                     sink_->report("EITpf.Error", 0,
                                   "Service %d EITpf information is absent when signalled as present (EITpf=1)",
@@ -46,8 +46,8 @@ void EndOfScanServiceChecks::checkEitSignalling(const NetworkList& networks)
                                   serviceId);
                 if (!scheduleScanned)
                     continue;
-                const bool schedule = service->hasEitSchedule();
-                const bool scheduleFlag = service->getEitScheduleFlag();
+                const bool schedule = service->getScheduleEventCount() > 0;
+                const bool scheduleFlag = service->getEitScheduleFlag() != 0;
                 if (scheduleFlag && !schedule)
                     sink_->report("EITsch.Error", 0,
                                   "Service %d EIT schedule information is absent when signalled as present (EITsch=1)",

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/model/services/ServiceRecord.h"
+
 namespace orv {
 
 template <class T>
@@ -48,20 +50,6 @@ public:
     virtual const ComponentEntry* getComponent(size_t index) const = 0;
 };
 using ProgramList = ModelList<ProgramEntry>;
-
-// One service of a transport stream.
-class ServiceRecord {
-public:
-    virtual ~ServiceRecord() = default;
-    virtual uint16_t getServiceId() const = 0;
-    // At least one EIT present/following event was received for the service.
-    virtual bool hasEitPresentFollowing() const = 0;
-    // EIT schedule information was collected for the service.
-    virtual bool hasEitSchedule() const = 0;
-    // The EIT_present_following_flag and EIT_schedule_flag of its SDT entry.
-    virtual bool getEitPresentFollowingFlag() const = 0;
-    virtual bool getEitScheduleFlag() const = 0;
-};
 
 class TransportStreamRecord {
 public:

@@ -9,29 +9,40 @@
 #include "engine/core/engine/ScanProgress.h"
 #include "engine/model/violations/ViolationSink.h"
 #include "engine/si/tables/PatTable.h"
+#include "model/ModelFixtures.h"
 #include "model/rules/RuleFixture.h"
 
 namespace orv {
 namespace {
 
-struct FakeService : ServiceRecord {
-    FakeService(uint16_t id, bool pfFlag, bool pf, bool schFlag, bool sch)
-        : id(id), pfFlag(pfFlag), pf(pf), schFlag(schFlag), sch(sch) {}
-    uint16_t getServiceId() const override { return id; }
-    bool hasEitPresentFollowing() const override { return pf; }
-    bool hasEitSchedule() const override { return sch; }
-    bool getEitPresentFollowingFlag() const override { return pfFlag; }
-    bool getEitScheduleFlag() const override { return schFlag; }
+// One service as the check sees it: the SDT's two EIT flags, and whether EIT present/following
+// and schedule events came.
+struct ServiceEit {
     uint16_t id;
     bool pfFlag, pf, schFlag, sch;
 };
+
+// The services' records, built from an SDT and the EITs in `events` (which must outlive them).
+ServiceRecordList serviceRecords(const std::vector<ServiceEit>& services, EventTableStore& events)
+{
+    std::vector<test::SdtService> sdtServices;
+    for (const ServiceEit& s : services) {
+        sdtServices.push_back({s.id, s.schFlag, s.pfFlag});
+        const test::EitEvent event{1, test::utcTime(2024, 1, 1, 10, 0, 0), test::bcdDuration(1, 0, 0)};
+        for (auto [wanted, tableId] : {std::pair{s.pf, 0x4E}, std::pair{s.sch, 0x50}})
+            if (wanted)
+                events.addEit(model::eitTable(static_cast<uint8_t>(tableId), 2, 1, s.id, {event}).get());
+    }
+    auto sdt = model::sdtTable(true, 1, 2, sdtServices);
+    return TransportStreamServiceBuilder(nullptr, &events, nullptr).build(nullptr, nullptr, nullptr, sdt.get(), nullptr);
+}
 
 struct FakeStream : TransportStreamRecord {
     uint16_t getTransportStreamId() const override { return 1; }
     uint16_t getOriginalNetworkId() const override { return 2; }
     size_t getServiceCount() const override { return services.size(); }
-    const ServiceRecord* getService(size_t i) const override { return i < services.size() ? &services[i] : nullptr; }
-    std::vector<FakeService> services;
+    const ServiceRecord* getService(size_t i) const override { return i < services.size() ? services[i].get() : nullptr; }
+    ServiceRecordList services;
 };
 
 struct FakeNetwork : NetworkEntry {
@@ -92,16 +103,20 @@ struct ServiceChecks : test::RuleFixture {
 
 TEST_F(ServiceChecks, EitFlagsAgainstTheEitReceived)
 {
+    EventTableStore events;
     auto network = std::make_unique<FakeNetwork>(true);
-    network->stream.services = {
-        {1, true, false, false, false},  // EITpf=1 without events
-        {2, false, true, false, false},  // EITpf=0 with events
-        {3, true, true, true, false},    // EITsch=1 without schedule
-        {4, true, true, false, true},    // EITsch=0 with schedule
-        {5, false, false, true, true},   // all agree
-    };
+    network->stream.services = serviceRecords(
+        {
+            {1, true, false, false, false},  // EITpf=1 without events
+            {2, false, true, false, false},  // EITpf=0 with events
+            {3, true, true, true, false},    // EITsch=1 without schedule
+            {4, true, true, false, true},    // EITsch=0 with schedule
+            {5, false, false, true, true},   // all agree
+        },
+        events);
     auto bouquet = std::make_unique<FakeNetwork>(false);
-    bouquet->stream.services = {{1, true, false, false, false}};  // listed twice: reported twice
+    EventTableStore bouquetEvents;
+    bouquet->stream.services = serviceRecords({{1, true, false, false, false}}, bouquetEvents);  // listed twice
     NetworkList networks;
     networks.push_back(std::move(network));
     networks.push_back(std::move(bouquet));

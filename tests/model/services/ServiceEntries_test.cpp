@@ -9,6 +9,7 @@
 #include "engine/core/common/ReceiverProfile.h"
 #include "engine/si/text/DvbTextDecoder.h"
 #include "model/ModelFixtures.h"
+#include "model/rules/RuleFixture.h"
 
 namespace orv {
 namespace {
@@ -19,12 +20,7 @@ using test::concat;
 
 // The engine reads every private_data_specifier; so do these tests.
 class EveryPrivateDataSpecifier : public ::testing::Test {
-protected:
-    EveryPrivateDataSpecifier() { getReceiverProfile().setProfile(ReceiverProfile::kProfileAll); }
-    ~EveryPrivateDataSpecifier() override { getReceiverProfile().setProfile(previous_); }
-
-private:
-    uint32_t previous_ = getReceiverProfile().getProfile();
+    test::ProfileScope profile_{ReceiverProfile::kProfileAll};
 };
 
 using ContentManagement = EveryPrivateDataSpecifier;
