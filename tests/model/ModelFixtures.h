@@ -219,4 +219,54 @@ inline Bytes countryAvailability(bool available, const std::vector<std::string_v
     return test::descriptor(0x49, body);
 }
 
+// Eight BCD digits of a frequency.
+inline void putBcd32(Bytes& out, uint32_t value)
+{
+    uint32_t bcd = 0;
+    for (int shift = 0; shift < 32; shift += 4, value /= 10)
+        bcd |= (value % 10) << shift;
+    test::put32(out, bcd);
+}
+// terrestrial_delivery_system_descriptor; centreFrequency in units of 10 Hz.
+inline Bytes terrestrialDelivery(uint32_t centreFrequency)
+{
+    Bytes body;
+    test::put32(body, centreFrequency);
+    test::putBytes(body, Bytes{0x1F, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF});  // 8 MHz, QPSK ..., reserved
+    return test::descriptor(0x5A, body);
+}
+// cable_delivery_system_descriptor; frequency in units of 100 Hz.
+inline Bytes cableDelivery(uint32_t frequency)
+{
+    Bytes body;
+    putBcd32(body, frequency);
+    test::putBytes(body, Bytes{0xFF, 0xF2, 0x03, 0x02, 0x74, 0x50, 0x03});  // FEC outer, 64-QAM, 6.9 Msym/s
+    return test::descriptor(0x44, body);
+}
+// satellite_delivery_system_descriptor; frequency in units of 10 kHz, polarization 0 to 3.
+inline Bytes satelliteDelivery(uint32_t frequency, uint8_t polarization)
+{
+    Bytes body;
+    putBcd32(body, frequency);
+    test::put16(body, 0x0192);                        // orbital_position 19.2
+    test::put8(body, uint32_t(0x80 | (polarization & 3) << 5 | 0x01));  // east, polarization, QPSK
+    test::putBytes(body, Bytes{0x02, 0x75, 0x00, 0x03});               // 27.5 Msym/s, FEC 3/4
+    return test::descriptor(0x43, body);
+}
+// T2_delivery_system_descriptor with one cell: its centre_frequency (10 Hz) when tfs is 0, else a
+// frequency loop of that one frequency.
+inline Bytes t2Delivery(bool tfs, uint32_t frequency)
+{
+    Bytes body{0x01};                          // plp_id
+    test::put16(body, 0x8001);                 // T2_system_id
+    test::put8(body, 0x08);                    // SISO, 8 MHz
+    test::put8(body, tfs ? 0x01 : 0x00);       // guard, transmission mode, tfs_flag
+    test::put16(body, 0x0001);                 // cell_id
+    if (tfs)
+        test::put8(body, 4);                   // frequency_loop_length
+    test::put32(body, frequency);
+    test::put8(body, 0);                       // subcell_info_loop_length
+    return extension(0x04, body);
+}
+
 }  // namespace orv::model
