@@ -37,9 +37,11 @@ public:
         if (index_ >= count_)
             return nullptr;
         const size_t at = index_++;
-        if (records_ != nullptr)
-            return (*records_)[at].get();
-        return &(*values_)[at];
+        if constexpr (std::is_const_v<T>) {
+            if (values_ != nullptr)
+                return &(*values_)[at];
+        }
+        return (*records_)[at].get();
     }
     // Items of the whole walk, whatever has been taken.
     size_t count() const { return count_; }

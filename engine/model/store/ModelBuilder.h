@@ -17,6 +17,7 @@ class BatTable;
 class TdtTotTable;
 class PidStatistics;
 class EventTableStore;
+class NetworkListBuilder;  // engine/model/networks/NetworkListBuilder.h
 
 // A builder of one part of the SI model, fed the kept tables of the SITableStore when an input
 // ends. A builder ignores null tables and keeps no table after the call that handed it over.
@@ -48,18 +49,12 @@ public:
     virtual std::unique_ptr<ProgramList> takeList() = 0;
 };
 
-// Builds the network list (networks and bouquets).
-class NetworkListBuilder : public ModelBuilder {
-public:
-    virtual std::unique_ptr<NetworkList> takeList() = 0;
-};
-
 // How the store makes its builders; a missing maker (or one that gives null) makes the build
 // give null, and the readers of that part of the model then list nothing.
 struct ModelBuilderMakers {
     std::function<std::unique_ptr<PidUsageBuilder>()> pidUsage;
     std::function<std::unique_ptr<ProgramListBuilder>(PidStatistics*)> programList;
-    std::function<std::unique_ptr<NetworkListBuilder>(EventTableStore*)> networkList;
+    std::function<std::unique_ptr<NetworkListBuilder>(const EventTableStore*)> networkList;
 };
 
 }  // namespace orv

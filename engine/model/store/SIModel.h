@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/model/networks/NetworkEntry.h"
 #include "engine/model/services/ServiceRecord.h"
 
 namespace orv {
@@ -51,25 +52,8 @@ public:
 };
 using ProgramList = ModelList<ProgramEntry>;
 
-class TransportStreamRecord {
-public:
-    virtual ~TransportStreamRecord() = default;
-    virtual uint16_t getTransportStreamId() const = 0;
-    virtual uint16_t getOriginalNetworkId() const = 0;
-    virtual size_t getServiceCount() const = 0;
-    virtual const ServiceRecord* getService(size_t index) const = 0;
-};
-
-// A network (one per NIT) or a bouquet entry of the network list.
-class NetworkEntry {
-public:
-    virtual ~NetworkEntry() = default;
-    // False for a bouquet entry.
-    virtual bool isNetwork() const = 0;
-    virtual uint16_t getNetworkId() const = 0;
-    virtual size_t getTransportStreamCount() const = 0;
-    virtual const TransportStreamRecord* getTransportStream(size_t index) const = 0;
-};
+// The networks of the input: one NetworkEntry per NIT, in the store's order, then at most one
+// UndefinedNetworkEntry for the transport streams that only SDTs describe (NetworkListBuilder).
 using NetworkList = ModelList<NetworkEntry>;
 
 // One image icon of an RCT.

@@ -1,5 +1,6 @@
 #include "engine/model/store/SITableStore.h"
 
+#include "engine/model/networks/NetworkListBuilder.h"
 #include "engine/si/tables/CatTable.h"
 #include "engine/si/tables/NitTable.h"
 #include "engine/si/tables/PatTable.h"
@@ -268,9 +269,11 @@ std::unique_ptr<ImageIconList> SITableStore::takeImageIcons()
 
 std::unique_ptr<SITableStore> newSITableStore(PidStatistics* pidStatistics)
 {
+    ModelBuilderMakers builders;
+    builders.networkList = [](const EventTableStore* events) { return std::make_unique<NetworkListBuilder>(events); };
     StoreCollectors collectors;
     collectors.events = std::make_unique<EventTableStore>();
-    return std::make_unique<SITableStore>(pidStatistics, ModelBuilderMakers{}, std::move(collectors));
+    return std::make_unique<SITableStore>(pidStatistics, std::move(builders), std::move(collectors));
 }
 
 }  // namespace orv
