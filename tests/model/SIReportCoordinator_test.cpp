@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -18,10 +20,12 @@
 #include "engine/si/tables/PmtTable.h"
 #include "engine/si/tables/SdtTable.h"
 #include "engine/si/tables/TdtTotTable.h"
+#include "model/ModelFixtures.h"
 #include "model/RecordingViews.h"
 #include "si/tables/TestSectionSet.h"
 #include "support/SectionBuilder.h"
 
+#include "model/ModelFixtures.h"
 namespace orv {
 namespace {
 
@@ -108,6 +112,8 @@ public:
             what += " components";
         if (in.secondComponents)
             what += " second";
+        if (in.networks)
+            what += " networks " + std::to_string(in.networks->size());
         events_.push_back(what);
     }
     void save() override { events_.push_back("save " + slot_); }
@@ -348,9 +354,10 @@ TEST_F(CoordinatorFixture, EndOfInputRunsItsStepsInOrder)
         "registry:listG", "update 11 components",
         "registry:listI", "update 13 components",
         "registry:listH", "update 12 components",
-        "update 24", "update 25", "update 23",
-        "update 15", "update 16", "update 17", "update 18", "update 19", "update 20", "update 21", "update 22",
-        "update 28", "update 29", "update 30", "update 31",
+        "update 24 networks 0", "update 25 networks 0", "update 23",
+        "update 15 networks 0", "update 16 networks 0", "update 17 networks 0", "update 18 networks 0",
+        "update 19 networks 0", "update 20 networks 0", "update 21 networks 0", "update 22 networks 0",
+        "update 28", "update 29", "update 30", "update 31 networks 0",
         "write Pids", "write Networks", "write Programs", "write Services", "write Bouquets",
         "write ProgramCrids", "write SeriesCrids", "write RecommendationCrids",
     };
@@ -358,6 +365,23 @@ TEST_F(CoordinatorFixture, EndOfInputRunsItsStepsInOrder)
     // The next input starts with an empty store.
     EXPECT_EQ(coordinator.store()->getPat(), nullptr);
     EXPECT_EQ(coordinator.store()->findPmt(1), nullptr);
+}
+
+// The network list of the input, with the EIT events collected while it ran, reaches the network
+// reports and the end-of-input checks.
+TEST_F(CoordinatorFixture, NetworkListOfTheInputReachesTheReportsAndTheChecks)
+{
+    auto nit = model::nitTable(true, 0x3001, {}, {{1, 0x20FA}});
+    auto sdt = model::sdtTable(true, 1, 0x20FA, {{1}, {2}});  // both signal EIT present/following
+    auto eit = model::eitTable(0x4E, 0x20FA, 1, 1, {{7, test::utcTime(2024, 1, 1, 10, 0, 0), test::bcdDuration(1, 0, 0)}});
+    coordinator.onSDT(sdt.get());
+    coordinator.onNIT(nit.get());
+    coordinator.onEIT(eit.get());
+    events.clear();
+    coordinator.onEnd();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "update 15 networks 1"), 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "row EITpf.Error"), 1);  // service 2's
+    EXPECT_EQ(coordinator.store()->eventTableStore()->countServices(), 0u);
 }
 
 // A capture whose PAT lists programs 1 and 2 and whose PMT of program 2 never came.
