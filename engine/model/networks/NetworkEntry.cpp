@@ -16,29 +16,42 @@ std::unique_ptr<DvbString> copyOf(const DvbString* text)
     return text != nullptr ? text->clone() : nullptr;
 }
 
-// The first SDT of the list that describes this transport stream of this network.
-SdtTable* sdtOf(const std::vector<SdtTable*>& sdts, uint16_t originalNetworkId, uint16_t transportStreamId)
-{
-    for (SdtTable* sdt : sdts)
-        if (sdt->getTransportStreamId() == transportStreamId && sdt->getOriginalNetworkId() == originalNetworkId)
-            return sdt;
-    return nullptr;
-}
-
-// The entry of the first BAT that lists any transport stream and lists this one.
-TransportStreamEntry* batEntryOf(const std::vector<BatTable*>& bats, uint16_t originalNetworkId,
-                                 uint16_t transportStreamId)
-{
-    for (BatTable* bat : bats)
-        if (bat->getTransportStreamCount() > 0)
-            if (TransportStreamEntry* entry = bat->findTransportStream(originalNetworkId, transportStreamId))
-                return entry;
-    return nullptr;
-}
-
 }  // namespace
 
-BouquetRecord::BouquetRecord(BatTable& bat, uint16_t actualTransportStreamId, const std::vector<SdtTable*>& sdts,
+SdtLookup indexSdts(const std::vector<SdtTable*>& sdts)
+{
+    SdtLookup lookup;
+    for (SdtTable* sdt : sdts)
+        lookup.emplace(streamKey(sdt->getOriginalNetworkId(), sdt->getTransportStreamId()), sdt);
+    return lookup;
+}
+
+SdtTable* findSdt(const SdtLookup& sdts, uint16_t originalNetworkId, uint16_t transportStreamId)
+{
+    auto found = sdts.find(streamKey(originalNetworkId, transportStreamId));
+    return found != sdts.end() ? found->second : nullptr;
+}
+
+void NetworkTables::index()
+{
+    sdtByStream = indexSdts(sdts);
+    batByStream.clear();
+    for (BatTable* bat : bats) {
+        EntryIterator<TransportStreamEntry>* streams = bat->getTransportStreamLoop();
+        while (streams != nullptr && streams->hasNext())
+            if (TransportStreamEntry* entry = streams->next())
+                batByStream.emplace(streamKey(entry->getOriginalNetworkId(), entry->getTransportStreamId()), bat);
+    }
+}
+
+TransportStreamEntry* NetworkTables::findBatEntry(uint16_t originalNetworkId, uint16_t transportStreamId) const
+{
+    auto found = batByStream.find(streamKey(originalNetworkId, transportStreamId));
+    return found != batByStream.end() ? found->second->findTransportStream(originalNetworkId, transportStreamId)
+                                      : nullptr;
+}
+
+BouquetRecord::BouquetRecord(BatTable& bat, uint16_t actualTransportStreamId, const SdtLookup& sdts,
                              const TargetRegionDatabase* targetRegions, const EventTableStore* events,
                              ServiceCollector* collector)
     : name_(copyOf(bat.getBouquetName())), bouquetId_(bat.getBouquetId()), version_(bat.getVersionNumber())
@@ -51,7 +64,7 @@ BouquetRecord::BouquetRecord(BatTable& bat, uint16_t actualTransportStreamId, co
         TransportStreamSources sources;
         sources.actualTransportStreamId = actualTransportStreamId;
         sources.loopEntry = entry;
-        sources.sdt = sdtOf(sdts, entry->getOriginalNetworkId(), entry->getTransportStreamId());
+        sources.sdt = findSdt(sdts, entry->getOriginalNetworkId(), entry->getTransportStreamId());
         sources.targetRegions = targetRegions;
         sources.events = events;
         sources.collector = collector;
@@ -85,8 +98,8 @@ NetworkEntry::NetworkEntry(NitTable& nit, const NetworkTables& tables, const Eve
         sources.actualTransportStreamId = tables.actualTransportStreamId;
         sources.nit = &nit;
         sources.loopEntry = entry;
-        sources.batEntry = batEntryOf(tables.bats, entry->getOriginalNetworkId(), entry->getTransportStreamId());
-        sources.sdt = sdtOf(tables.sdts, entry->getOriginalNetworkId(), entry->getTransportStreamId());
+        sources.batEntry = tables.findBatEntry(entry->getOriginalNetworkId(), entry->getTransportStreamId());
+        sources.sdt = findSdt(tables.sdtByStream, entry->getOriginalNetworkId(), entry->getTransportStreamId());
         sources.pmts = &tables.pmts;
         sources.targetRegions = targetRegions_.get();
         sources.events = events;
@@ -101,7 +114,7 @@ NetworkEntry::NetworkEntry(NitTable& nit, const NetworkTables& tables, const Eve
     // bouquets, and would otherwise count as duplicates of the network's own.
     if (withBouquets)
         for (BatTable* bat : tables.bats)
-            bouquets_.push_back(std::make_unique<BouquetRecord>(*bat, tables.actualTransportStreamId, tables.sdts,
+            bouquets_.push_back(std::make_unique<BouquetRecord>(*bat, tables.actualTransportStreamId, tables.sdtByStream,
                                                                 targetRegions_.get(), events, nullptr));
 }
 
@@ -125,9 +138,10 @@ UndefinedNetworkEntry::UndefinedNetworkEntry(const std::vector<SdtTable*>& sdts,
         transportStreams_.push_back(std::make_unique<TransportStreamRecord>(sources));
     }
     // Unlike those under a network entry, these bouquets' services share the list's collector.
+    const SdtLookup own = indexSdts(sdts);
     if (withBouquets)
         for (BatTable* bat : tables.bats)
-            bouquets_.push_back(std::make_unique<BouquetRecord>(*bat, tables.actualTransportStreamId, sdts,
+            bouquets_.push_back(std::make_unique<BouquetRecord>(*bat, tables.actualTransportStreamId, own,
                                                                 targetRegions_.get(), events, collector));
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/model/ModelIterator.h"
@@ -19,6 +20,18 @@ class NitTable;
 class PmtTable;
 class SdtTable;
 class ServiceCollector;
+class TransportStreamEntry;
+
+// A transport stream's key in the look-ups below: original_network_id << 16 | transport_stream_id.
+inline uint32_t streamKey(uint16_t originalNetworkId, uint16_t transportStreamId)
+{
+    return (uint32_t{originalNetworkId} << 16) | transportStreamId;
+}
+
+// The SDTs of a list by (original_network_id, transport_stream_id); the first of the list wins.
+using SdtLookup = std::unordered_map<uint32_t, SdtTable*>;
+SdtLookup indexSdts(const std::vector<SdtTable*>& sdts);
+SdtTable* findSdt(const SdtLookup& sdts, uint16_t originalNetworkId, uint16_t transportStreamId);
 
 // The kept tables of an input that the network list is built from, in the store's key order. The
 // tables are read while the list is built (their iterators move); no record keeps one.
@@ -28,14 +41,22 @@ struct NetworkTables {
     std::vector<SdtTable*> sdts;
     std::vector<BatTable*> bats;
     std::vector<PmtTable*> pmts;
+
+    // Look-ups by transport stream, made once by index() before the entries are built, so that
+    // building stays linear in the tables' size however many of them a stream carries.
+    SdtLookup sdtByStream;
+    std::unordered_map<uint32_t, BatTable*> batByStream;  // the first BAT that lists the stream
+    void index();
+    // The entry of the first BAT that lists the transport stream (that BAT's loop moves), or null.
+    TransportStreamEntry* findBatEntry(uint16_t originalNetworkId, uint16_t transportStreamId) const;
 };
 
 // One bouquet, made from one BAT: its identity and name, the transport streams the BAT lists with
 // their services, and its linkages.
 class BouquetRecord {
 public:
-    // Each transport stream of the BAT's loop takes the first SDT of `sdts` with its identifiers.
-    BouquetRecord(BatTable& bat, uint16_t actualTransportStreamId, const std::vector<SdtTable*>& sdts,
+    // Each transport stream of the BAT's loop takes the SDT of `sdts` with its identifiers.
+    BouquetRecord(BatTable& bat, uint16_t actualTransportStreamId, const SdtLookup& sdts,
                   const TargetRegionDatabase* targetRegions, const EventTableStore* events,
                   ServiceCollector* collector);
     ~BouquetRecord();

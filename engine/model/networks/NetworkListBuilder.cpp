@@ -1,5 +1,7 @@
 #include "engine/model/networks/NetworkListBuilder.h"
 
+#include <unordered_set>
+
 #include "engine/si/tables/NitTable.h"
 #include "engine/si/tables/PatTable.h"
 #include "engine/si/tables/PmtTable.h"
@@ -54,6 +56,7 @@ void NetworkListBuilder::addBat(const BatTable* bat)
 std::unique_ptr<NetworkList> NetworkListBuilder::takeList()
 {
     auto list = std::make_unique<NetworkList>();
+    tables_.index();
     collector_.begin();
     bool withBouquets = true;
     for (NitTable* nit : tables_.nits) {
@@ -63,13 +66,26 @@ std::unique_ptr<NetworkList> NetworkListBuilder::takeList()
         list->push_back(std::move(entry));
     }
 
-    // The transport streams that only an SDT describes.
+    // The transport streams that only an SDT describes: no NIT lists them (under the SDT's
+    // original_network_id, or under any when it is 0).
+    std::unordered_set<uint32_t> listed;
+    std::unordered_set<uint16_t> listedIds;
+    for (NitTable* nit : tables_.nits) {
+        EntryIterator<TransportStreamEntry>* streams = nit->getTransportStreamLoop();
+        while (streams != nullptr && streams->hasNext()) {
+            if (TransportStreamEntry* entry = streams->next()) {
+                listed.insert(streamKey(entry->getOriginalNetworkId(), entry->getTransportStreamId()));
+                listedIds.insert(entry->getTransportStreamId());
+            }
+        }
+    }
     std::vector<SdtTable*> undefined;
     for (SdtTable* sdt : tables_.sdts) {
-        bool listed = false;
-        for (NitTable* nit : tables_.nits)
-            listed = listed || nit->findTransportStream(sdt->getOriginalNetworkId(), sdt->getTransportStreamId()) != nullptr;
-        if (!listed)
+        const bool isListed =
+            sdt->getOriginalNetworkId() == 0
+                ? listedIds.count(sdt->getTransportStreamId()) > 0
+                : listed.count(streamKey(sdt->getOriginalNetworkId(), sdt->getTransportStreamId())) > 0;
+        if (!isListed)
             undefined.push_back(sdt);
     }
     if (!undefined.empty())
