@@ -101,24 +101,35 @@ private:
 class RecordingReport : public ListReport {
 public:
     RecordingReport(int slot, Events& events) : slot_(std::to_string(slot)), events_(events) {}
-    void clear() override { events_.push_back("clear " + slot_); }
-    void setStreamName(const char* name) override { events_.push_back("name " + slot_ + " " + name); }
-    void update(const ListReportInput& in) override
+    int32_t clear() override { return log("clear " + slot_); }
+    int32_t setStreamName(const char* name) override { return log("name " + slot_ + " " + name); }
+    int32_t update(const ListReportInput& in) override
     {
         std::string what = "update " + slot_;
+        if (in.pidUsage)
+            what += " usage";
         if (in.pidStatistics)
             what += " stats";
+        if (in.programs)
+            what += " programs";
+        if (in.networks)
+            what += " networks " + std::to_string(in.networks->size());
+        if (in.crids)
+            what += " crids";
         if (in.components)
             what += " components";
         if (in.secondComponents)
             what += " second";
-        if (in.networks)
-            what += " networks " + std::to_string(in.networks->size());
-        events_.push_back(what);
+        return log(what);
     }
-    void save() override { events_.push_back("save " + slot_); }
+    int32_t save() override { return log("save " + slot_); }
 
 private:
+    int32_t log(std::string what)
+    {
+        events_.push_back(std::move(what));
+        return 0;
+    }
     std::string slot_;
     Events& events_;
 };
@@ -343,21 +354,24 @@ TEST_F(CoordinatorFixture, EndOfInputRunsItsStepsInOrder)
     const Events expected = {
         "row PAT.ProgramMissing",
         "registry:onEnd", "extractor:onEnd", "tracker:onEnd",
-        "update 1 stats", "update 2", "update 4", "update 3", "update 5",
-        "registry:listA", "update 6 components",
-        "registry:listB", "update 8 components",
-        "registry:listB", "registry:listC", "update 26 components second",
-        "registry:listD", "update 7 components",
-        "registry:listJ", "update 14 components",
-        "registry:listF", "update 10 components",
-        "registry:listE", "update 9 components",
-        "registry:listG", "update 11 components",
-        "registry:listI", "update 13 components",
-        "registry:listH", "update 12 components",
-        "update 24 networks 0", "update 25 networks 0", "update 23",
-        "update 15 networks 0", "update 16 networks 0", "update 17 networks 0", "update 18 networks 0",
-        "update 19 networks 0", "update 20 networks 0", "update 21 networks 0", "update 22 networks 0",
-        "update 28", "update 29", "update 30", "update 31 networks 0",
+        // Every update but SECTIONLIST, REPETITION and the CRID lists gets the PID usage map; the
+        // network lists get the (empty) network list; the CRID lists have no builder here.
+        "update 1 usage stats", "update 2", "update 4", "update 3 usage", "update 5 usage programs",
+        "registry:listA", "update 6 usage components",
+        "registry:listB", "update 8 usage components",
+        "registry:listB", "registry:listC", "update 26 usage components second",
+        "registry:listD", "update 7 usage components",
+        "registry:listJ", "update 14 usage components",
+        "registry:listF", "update 10 usage components",
+        "registry:listE", "update 9 usage components",
+        "registry:listG", "update 11 usage components",
+        "registry:listI", "update 13 usage components",
+        "registry:listH", "update 12 usage components",
+        "update 24 usage networks 0", "update 25 usage networks 0", "update 23 usage",
+        "update 15 usage networks 0", "update 16 usage networks 0", "update 17 usage networks 0",
+        "update 18 usage networks 0", "update 19 usage networks 0", "update 20 usage networks 0",
+        "update 21 usage networks 0", "update 22 usage networks 0",
+        "update 28", "update 29", "update 30", "update 31 usage networks 0",
         "write Pids", "write Networks", "write Programs", "write Services", "write Bouquets",
         "write ProgramCrids", "write SeriesCrids", "write RecommendationCrids",
     };
@@ -379,7 +393,7 @@ TEST_F(CoordinatorFixture, NetworkListOfTheInputReachesTheReportsAndTheChecks)
     coordinator.onEIT(eit.get());
     events.clear();
     coordinator.onEnd();
-    EXPECT_EQ(std::count(events.begin(), events.end(), "update 15 networks 1"), 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "update 15 usage networks 1"), 1);
     EXPECT_EQ(std::count(events.begin(), events.end(), "row EITpf.Error"), 1);  // service 2's
     EXPECT_EQ(coordinator.store()->eventTableStore()->countServices(), 0u);
 }

@@ -17,7 +17,6 @@ class BatTable;
 class TdtTotTable;
 class PidStatistics;
 class EventTableStore;
-class NetworkListBuilder;  // engine/model/networks/NetworkListBuilder.h
 
 // A builder of one part of the SI model, fed the kept tables of the SITableStore when an input
 // ends. A builder ignores null tables and keeps no table after the call that handed it over.
@@ -36,23 +35,15 @@ public:
     virtual void addTimeTable(const TdtTotTable* table) = 0;
 };
 
-// Builds the PID usage map.
-class PidUsageBuilder : public ModelBuilder {
-public:
-    // The result, which now belongs to the caller; the builder starts a new empty one.
-    virtual std::unique_ptr<PidUsageMap> takeMap() = 0;
-};
+class PidUsageListBuilder;
+class ProgramListBuilder;
+class NetworkListBuilder;
 
-// Builds the program list.
-class ProgramListBuilder : public ModelBuilder {
-public:
-    virtual std::unique_ptr<ProgramList> takeList() = 0;
-};
-
-// How the store makes its builders; a missing maker (or one that gives null) makes the build
-// give null, and the readers of that part of the model then list nothing.
+// How the store makes its builders. The PID usage, program list and network list builders are
+// the model's own unless a maker is given; a maker that gives null makes that build give null, and
+// the readers of that part of the model then list nothing.
 struct ModelBuilderMakers {
-    std::function<std::unique_ptr<PidUsageBuilder>()> pidUsage;
+    std::function<std::unique_ptr<PidUsageListBuilder>()> pidUsage;
     std::function<std::unique_ptr<ProgramListBuilder>(PidStatistics*)> programList;
     std::function<std::unique_ptr<NetworkListBuilder>(const EventTableStore*)> networkList;
 };
