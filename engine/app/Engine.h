@@ -171,6 +171,8 @@ public:
     int32_t scanItemCount() const { return scanItemCount_; }
     InputFileList* inputFileList() { return inputFileList_.get(); }
     TsInputChain* tsInputChain() { return tsInputChain_.get(); }
+    PcrAnalyser* pcrAnalyser() { return pcrAnalyser_.get(); }
+    TableRepetitionMonitor* repetitionMonitor() { return repetitionMonitor_.get(); }
     Scanner* scanner() { return scanner_.get(); }
     PidStatistics* pidStatistics() { return pidStatistics_.get(); }
     StreamHandlerFactory* streamHandlerFactory() { return streamHandlerFactory_.get(); }

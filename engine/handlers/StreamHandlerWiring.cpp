@@ -8,6 +8,8 @@
 #include "engine/core/streams/PidListHandler.h"
 #include "engine/handlers/HandlerAdapters.h"
 #include "engine/handlers/sections/PrivateSectionDumpers.h"
+#include "engine/handlers/subtitles/SubtitleHandler.h"
+#include "engine/handlers/teletext/TeletextHandler.h"
 
 namespace orv {
 
@@ -16,18 +18,16 @@ StreamHandlerMakers engineStreamHandlerMakers()
     StreamHandlerMakers makers;
 
     // DVB subtitles, engine/handlers/subtitles (SubtitleHandler).
-    makers.subtitle = [](ViolationSink*, const std::string&, FilterFacility*, uint16_t,
-                         LanguageCode) -> std::unique_ptr<SubtitleHandlerPort> {
-        // WIRE: return adaptHandler<SubtitleHandlerAdapter>(
-        //           newSubtitleHandler(sink, folder, facility, programNumber, language.bytes));
-        return nullptr;
+    makers.subtitle = [](ViolationSink* sink, const std::string& folder, FilterFacility* facility,
+                         uint16_t programNumber, LanguageCode language) -> std::unique_ptr<SubtitleHandlerPort> {
+        return adaptHandler<SubtitleHandlerAdapter>(
+            newSubtitleHandler(sink, folder, facility, programNumber, language.bytes));
     };
 
     // Teletext and VBI, engine/handlers/teletext (TeletextHandler).
-    makers.teletext = [](const std::string&, FilterFacility*, uint32_t,
-                         ViolationSink*) -> std::unique_ptr<TeletextHandlerPort> {
-        // WIRE: return adaptHandler<TeletextHandlerAdapter>(newTeletextHandler(folder, facility, kind, sink));
-        return nullptr;
+    makers.teletext = [](const std::string& folder, FilterFacility* facility, uint32_t kind,
+                         ViolationSink* sink) -> std::unique_ptr<TeletextHandlerPort> {
+        return adaptHandler<TeletextHandlerAdapter>(newTeletextHandler(folder, facility, kind, sink));
     };
 
     // DSM-CC carousels, engine/handlers/carousel (CarouselStreamHandler).

@@ -436,6 +436,36 @@ TEST(Loops, ContentIdentifierLocations)
     EXPECT_EQ(d->getEntry(), nullptr);
 }
 
+// A CRID whose crid_length runs past the descriptor is cut to the bytes there: the descriptor
+// sits at the very end of its own allocation, so a read past it is an address sanitizer error.
+TEST(Loops, ContentIdentifierCridCutAtTheDescriptorEnd)
+{
+    auto parser = newDescriptorParser();
+    const std::vector<uint8_t> crids = {0x76, 0x09,
+                                        0x04, 0x03, '/', 'a', 'b',  // "/ab", whole
+                                        0x04, 0xFF, 'x', 'y'};      // crid_length 255, 2 bytes there
+    auto* d = dynamic_cast<ContentIdentifierDescriptor*>(parser->parse(crids, 0, 0));
+    ASSERT_NE(d, nullptr);
+    uint16_t length = 0;
+    const uint8_t* crid = d->getEntry()->getCridInside(length);
+    ASSERT_NE(crid, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(crid), length), "/ab");
+    ASSERT_TRUE(d->next());
+    crid = d->getEntry()->getCridInside(length);
+    ASSERT_NE(crid, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(crid), length), "xy");
+    EXPECT_EQ(d->getEntry()->getCrid(length), nullptr);  // the whole claimed run is not there
+
+    // A referenced CRID (location 1) and a lone header byte carry no bytes.
+    const std::vector<uint8_t> none = {0x76, 0x04, 0x09, 0x12, 0x34, 0x04};
+    d = dynamic_cast<ContentIdentifierDescriptor*>(parser->parse(none, 0, 0));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->getEntry()->getCridInside(length), nullptr);
+    ASSERT_TRUE(d->next());
+    EXPECT_EQ(d->getEntry()->getCridInside(length), nullptr);
+    EXPECT_EQ(length, 0);
+}
+
 TEST(Loops, FixedEntryLoops)
 {
     auto parser = newDescriptorParser();
@@ -597,6 +627,10 @@ TEST(Linkage, SystemSoftwareUpdateOuiLoop)
     ASSERT_TRUE(loop->next());
     EXPECT_FALSE(loop->hasEntry());  // one byte left inside the loop: no entry
     EXPECT_FALSE(loop->next());
+    const uint8_t* privateData = loop->getPrivateData(length);  // the bytes after OUI_data_length
+    ASSERT_NE(privateData, nullptr);
+    EXPECT_EQ(length, 2);
+    EXPECT_EQ(privateData[0], 0xEE);
 
     // OUI_data_length beyond the descriptor: the loop ends with the bytes.
     const uint8_t longLoop[] = {0x4A, 0x0C, 0, 1, 0, 2, 0, 3, 0x09, 0xFF, 0x00, 0x01, 0x5A, 0x09};
@@ -606,6 +640,9 @@ TEST(Linkage, SystemSoftwareUpdateOuiLoop)
     EXPECT_EQ(loop->getSelector(length), nullptr);
     ASSERT_TRUE(loop->next());
     EXPECT_FALSE(loop->hasEntry());
+    length = 7;
+    EXPECT_EQ(loop->getPrivateData(length), nullptr);  // the loop takes every byte
+    EXPECT_EQ(length, 0);
 }
 
 TEST(DataBroadcast, MhegBootEntriesAndSubDescriptors)
