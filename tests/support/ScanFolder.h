@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -19,6 +21,79 @@
 #include "engine/core/engine/ScanEventListener.h"
 
 namespace orv::test {
+
+// Views that keep the rows of every list (cells as text), for reading after a scan.
+class RowKeepingViews final : public SIViewManager {
+public:
+    class Item final : public SIListViewItem {
+    public:
+        void add(const char* text) override { cells.emplace_back(text != nullptr ? text : ""); }
+        void addUtf8(const char* data, uint32_t numBytes) override
+        {
+            cells.emplace_back(data != nullptr ? std::string(data, numBytes > 0 ? numBytes - 1 : 0) : "");
+        }
+        void set_priority(uint8_t value) override { priority = value; }
+        void set_icon(int32_t) override {}
+        void setUniqueKey(uint32_t) override {}
+        void item_release() override {}
+        std::vector<std::string> cells;
+        uint8_t priority = 0;
+    };
+    class List final : public SIListView {
+    public:
+        int32_t addColumn(const char*) override { return 0; }
+        void clear() override
+        {
+            std::lock_guard lock(mutex);
+            rows.clear();
+        }
+        SIListViewItem* newItem(const char*) override
+        {
+            std::lock_guard lock(mutex);
+            items.push_back(std::make_unique<Item>());
+            return items.back().get();
+        }
+        int32_t add(SIListViewItem* item) override
+        {
+            std::lock_guard lock(mutex);
+            rows.push_back(static_cast<Item*>(item));
+            return 0;
+        }
+        int32_t addTo(SIListViewItem* item, int32_t) override { return add(item); }
+        void save() override {}
+        std::mutex mutex;
+        std::vector<std::unique_ptr<Item>> items;
+        std::vector<Item*> rows;
+    };
+
+    SITreeView* getTreeView(const char*) override { return &tree_; }
+    SIListView* getListView(const char* name) override
+    {
+        auto& list = lists_[name];
+        if (!list)
+            list = std::make_unique<List>();
+        return list.get();
+    }
+    SIHistogramView* getHistogramView(const char*) override { return &histogram_; }
+
+    // The rows of a list, each as its cells.
+    std::vector<std::vector<std::string>> rows(const std::string& name)
+    {
+        std::vector<std::vector<std::string>> out;
+        auto it = lists_.find(name);
+        if (it == lists_.end())
+            return out;
+        std::lock_guard lock(it->second->mutex);
+        for (const Item* row : it->second->rows)
+            out.push_back(row->cells);
+        return out;
+    }
+
+private:
+    FakeTreeView tree_;
+    FakeHistogramView histogram_;
+    std::map<std::string, std::unique_ptr<List>> lists_;
+};
 
 class ScanFolder {
 public:
@@ -50,6 +125,7 @@ public:
     }
 
     Engine& engine() { return *engine_; }
+    RowKeepingViews& views() { return views_; }
     // Where inputs are written: a folder of their own beside the output.
     std::string input(const std::string& name) const { return folder_.path() + "/in/" + name; }
     std::string demux() const { return folder_.path() + "/demultiplexed"; }
@@ -58,7 +134,7 @@ public:
 
 private:
     TempFolder folder_;
-    RecordingViewManager views_;
+    RowKeepingViews views_;
     std::function<void(Engine&)> settings_;
     std::unique_ptr<Engine> engine_;
 };

@@ -31,7 +31,7 @@ void pesOn(TsBuilder& ts, uint16_t pid, uint8_t round)
 // PAT (NIT entry and program 1 on 0x100), CAT (EMM 0x105), PMT 1 (PCR 0x101, ECM 0x103 in the
 // program loop, video 0x102 with ECM 0x106, audio 0x104), then rounds of packets on every
 // referenced PID, on 0x1E (reserved, never referenced) and on two PIDs nothing references: 0x200
-// (table 0x90) and 0x201 (table 0x02, a PMT nobody announced).
+// (table 0x90), 0x201 (table 0x02, a PMT nobody announced) and 0x202 (tables 0x90 and 0x91).
 TsBuilder referencedStream()
 {
     TsBuilder ts;
@@ -49,6 +49,7 @@ TsBuilder referencedStream()
         privateSections(ts, 0x001E, 0x90, round);
         privateSections(ts, 0x0200, 0x90, round);
         privateSections(ts, 0x0201, 0x02, uint16_t(7 + round));
+        privateSections(ts, 0x0202, uint8_t(0x90 + round % 2), round);
     }
     return ts;
 }
@@ -64,8 +65,9 @@ TEST(HiddenPidTracker, OnlyUnreferencedPidsWithPacketsGetADumperRecordingWhatThe
     ASSERT_EQ(out.scan(referencedStream().writeFile(out.input("refs.ts"))), 1);
     HiddenPidTracker& tracker = *out.engine().hiddenPidTracker();
     EXPECT_TRUE(tracker.isRegistered()) << "the NIT entry of the PAT is not needed";
-    EXPECT_EQ(tracker.dumperCount(), 2u);
-    EXPECT_EQ(namesIn(out.streamFolder("refs.ts") + "/HIDDEN"), (std::set<std::string>{"pid0x200", "pid0x201"}));
+    EXPECT_EQ(tracker.dumperCount(), 3u);
+    EXPECT_EQ(namesIn(out.streamFolder("refs.ts") + "/HIDDEN"),
+              (std::set<std::string>{"pid0x200", "pid0x201", "pid0x202"}));
     for (uint16_t pid : {0x0100, 0x0101, 0x0102, 0x0103, 0x0104, 0x0105, 0x0106, 0x0010, 0x001E, 0x0000, 0x0001})
         EXPECT_EQ(tracker.findRecord(pid), nullptr) << pid;
 
@@ -82,13 +84,23 @@ TEST(HiddenPidTracker, OnlyUnreferencedPidsWithPacketsGetADumperRecordingWhatThe
     EXPECT_EQ(hiddenPmt->tableIds[0], 0x02);
     EXPECT_EQ(hiddenPmt->identifiers[0], 11);
     EXPECT_EQ(filesBelow(out.streamFolder("refs.ts") + "/HIDDEN"),
-              (std::set<std::string>{"pid0x200/Table0x90.txt", "pid0x201/Table0x2.txt"}));
+              (std::set<std::string>{"pid0x200/Table0x90.txt", "pid0x201/Table0x2.txt", "pid0x202/Table0x90.txt",
+                                     "pid0x202/Table0x91.txt"}));
+
+    // The PID list names each hidden PID from its record.
+    std::map<std::string, std::string> reference;
+    for (const std::vector<std::string>& row : out.views().rows("PIDLIST"))
+        if (row.size() > 1)
+            reference[row[0]] = row[1];
+    EXPECT_EQ(reference["0x0200"], "Hidden Sections Table 0x90 (0x04)");
+    EXPECT_EQ(reference["0x0201"], "Hidden PMT (0x02) Program 11");
+    EXPECT_EQ(reference["0x0202"], "Hidden Section Stream");
     for (uint16_t pid : {0x0100, 0x0101, 0x0103, 0x0105, 0x0106})
         EXPECT_GE(tracker.references().count(pid), 1u) << pid;
 
     // A second input starts afresh and gives the same.
     ASSERT_EQ(out.scan(referencedStream().writeFile(out.input("refs.ts"))), 1);
-    EXPECT_EQ(tracker.dumperCount(), 2u);
+    EXPECT_EQ(tracker.dumperCount(), 3u);
     ASSERT_NE(tracker.findRecord(0x0200), nullptr);
     EXPECT_EQ(tracker.findRecord(0x0200)->identifiers[0], 4);
 }

@@ -2,6 +2,8 @@
 // recording handlers in place of the handler classes.
 
 #include "ComponentKit.h"
+
+#include <functional>
 #include "core/endtoend/ScanFile.h"
 #include "engine/model/components/ComponentRecords.h"
 #include "support/PsiProbe.h"
@@ -222,6 +224,49 @@ TEST(ComponentCaptures, Test143BuildsItsComponentsFromItsDamagedPmts)
     bench.registry.onEnd();
     EXPECT_EQ(bench.log.started, bench.log.stopped);
     EXPECT_TRUE(bench.log.sharedFolders.empty());
+}
+
+// The engine's own handler classes, as the factory joins them: their counts reach the records.
+TEST(ComponentCaptures, TheEnginesHandlersCountWhatTheirStreamsCarry)
+{
+    struct Case {
+        const char* file;
+        std::function<void(ScanFolder&)> check;
+    } cases[] = {
+        {"test-012.ts",
+         [](ScanFolder& out) {
+             const std::unique_ptr<ComponentList> records = out.engine().componentRegistry()->listTeletext();
+             ASSERT_EQ(records->size(), 2u);
+             for (const auto& record : *records)
+                 EXPECT_GT(static_cast<const TeletextRecord*>(record.get())->getPesPacketCount(), 0u);
+         }},
+        {"test-095.1.ts",
+         [](ScanFolder& out) {
+             const std::unique_ptr<ComponentList> records = out.engine().componentRegistry()->listSubtitles();
+             bool counted = false;
+             for (const auto& record : *records)
+                 if (record->getPid() == 0x157)
+                     counted = static_cast<const SubtitleRecord*>(record.get())->getSegmentCount() > 0;
+             EXPECT_TRUE(counted);
+         }},
+        {"test-011.ts",
+         [](ScanFolder& out) {
+             const std::unique_ptr<ComponentList> records = out.engine().componentRegistry()->listConditionalAccess();
+             uint32_t sections = 0;
+             for (const auto& record : *records)
+                 sections += static_cast<const CaRecord*>(record.get())->getSectionCount();
+             EXPECT_GT(sections, 0u);
+             EXPECT_TRUE(std::filesystem::is_directory(out.streamFolder("test-011.ts") + "/EMM"));
+         }},
+    };
+    for (const Case& c : cases) {
+        const std::string path = capturePath(c.file);
+        if (!std::filesystem::exists(path))
+            continue;
+        ScanFolder out(everyComponent);
+        ASSERT_EQ(out.scan(path), 1) << c.file;
+        c.check(out);
+    }
 }
 
 TEST(ComponentCaptures, Test142WithoutPatBuildsNone)
