@@ -14,15 +14,27 @@ OpenFileBudget& OpenFileBudget::dumpFiles()
 
 void OpenFileBudget::reserve(Member& member)
 {
-    std::lock_guard lock(mutex_);
-    if (member.open_)
-        return;
-    while (open_.size() >= limit_)
-        if (!evictOne(member))
-            break;
-    member.open_ = true;
-    open_.push_back(&member);
-    peak_ = std::max(peak_, open_.size());
+    // The victims are chosen and their mutexes taken under the budget's mutex; their files are
+    // suspended (a write of their buffers) once it is let go, so no member waits on the budget
+    // while a disk is slow.
+    std::vector<Taken> victims;
+    {
+        std::lock_guard lock(mutex_);
+        if (member.open_)
+            return;
+        while (open_.size() >= limit_) {
+            Taken victim = takeOldest(member);
+            if (victim.member == nullptr)
+                break;
+            victims.push_back(std::move(victim));
+        }
+        member.open_ = true;
+        open_.push_back(&member);
+        peak_ = std::max(peak_, open_.size());
+    }
+    for (Taken& victim : victims)
+        if (OutputFile* file = victim.member->openFile())
+            file->suspend();  // a failure is reported by the file itself; it is closed either way
 }
 
 void OpenFileBudget::release(Member& member)
@@ -34,7 +46,7 @@ void OpenFileBudget::release(Member& member)
     open_.erase(std::find(open_.begin(), open_.end(), &member));
 }
 
-bool OpenFileBudget::evictOne(Member& keep)
+OpenFileBudget::Taken OpenFileBudget::takeOldest(Member& keep)
 {
     // Oldest first; a member busy with its file right now is passed over.
     std::vector<Member*> byAge;
@@ -49,13 +61,11 @@ bool OpenFileBudget::evictOne(Member& keep)
         std::unique_lock victimLock(victim->fileMutex_, std::try_to_lock);
         if (!victimLock.owns_lock())
             continue;
-        if (OutputFile* file = victim->openFile())
-            file->suspend();  // a failure is reported by the file itself; it is closed either way
         victim->open_ = false;
         open_.erase(std::find(open_.begin(), open_.end(), victim));
-        return true;
+        return {victim, std::move(victimLock)};
     }
-    return false;
+    return {};
 }
 
 size_t OpenFileBudget::openCount() const

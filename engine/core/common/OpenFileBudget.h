@@ -10,10 +10,10 @@
 //
 // Locking: every member guards its file with its own mutex, which it holds while it writes and
 // while it reserves. The budget takes a victim's mutex only with try_lock, so no thread ever waits
-// for another member while it holds the budget; a member busy writing is passed over. When every
-// other open member is busy at that instant, the reservation goes through over the limit, by at
-// most the number of threads reserving at that moment, and the next reservation brings the count
-// back down.
+// for another member while it holds the budget; a member busy writing is passed over. The victim's
+// file is suspended (its buffer written out) after the budget's mutex is let go. When every other
+// open member is busy at that instant, the reservation goes through over the limit, by at most the
+// number of threads reserving at that moment, and the next reservation brings the count back down.
 
 #include <atomic>
 #include <cstddef>
@@ -74,8 +74,14 @@ public:
     void resetPeak();
 
 private:
-    // Under mutex_: suspends one open member other than keep; false when none could be taken.
-    bool evictOne(Member& keep);
+    // A member taken out of the open ones, its mutex held.
+    struct Taken {
+        Member* member = nullptr;
+        std::unique_lock<std::mutex> lock;
+    };
+    // Under mutex_: the least recently used open member other than keep whose mutex is free, taken
+    // out of the open ones; none when every other one is busy.
+    Taken takeOldest(Member& keep);
 
     const size_t limit_;
     mutable std::mutex mutex_;
