@@ -48,16 +48,16 @@ void OpenFileBudget::release(Member& member)
 
 OpenFileBudget::Taken OpenFileBudget::takeOldest(Member& keep)
 {
-    // Oldest first; a member busy with its file right now is passed over.
-    std::vector<Member*> byAge;
+    // Oldest first; a member busy with its file right now is passed over. The times of use are
+    // read once: other members touch theirs meanwhile, and a sort must see fixed keys.
+    std::vector<std::pair<uint64_t, Member*>> byAge;
     byAge.reserve(open_.size());
     for (Member* m : open_)
         if (m != &keep)
-            byAge.push_back(m);
-    std::sort(byAge.begin(), byAge.end(), [](const Member* a, const Member* b) {
-        return a->lastUse_.load(std::memory_order_relaxed) < b->lastUse_.load(std::memory_order_relaxed);
-    });
-    for (Member* victim : byAge) {
+            byAge.emplace_back(m->lastUse_.load(std::memory_order_relaxed), m);
+    std::sort(byAge.begin(), byAge.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [lastUse, victim] : byAge) {
         std::unique_lock victimLock(victim->fileMutex_, std::try_to_lock);
         if (!victimLock.owns_lock())
             continue;
