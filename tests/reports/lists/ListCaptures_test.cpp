@@ -48,12 +48,21 @@ public:
     }
     ~RecordedEngine()
     {
+        if (schedules_)
+            engine_->disableTable("EITSCH");
         engine_.reset();
         std::error_code ignored;
         fs::remove_all(folder_, ignored);
     }
 
     bool addInput(const std::string& path) { return engine_->addInputFile(path.c_str()) == 0; }
+    // EIT schedules are collected too (the receiver profile is the process's: undone when the
+    // engine goes).
+    void collectSchedules()
+    {
+        engine_->enableTable("EITSCH");
+        schedules_ = true;
+    }
     // One scan; the rows of every list afterwards.
     ListRows scan()
     {
@@ -77,6 +86,7 @@ private:
     test::RecordingViewManager views_;
     fs::path folder_;
     std::unique_ptr<Engine> engine_;
+    bool schedules_ = false;
 };
 
 // The captures of the folder the engine takes by their extension; an M2TS capture with the
@@ -152,14 +162,43 @@ INSTANTIATE_TEST_SUITE_P(Streams, EveryCapture, ::testing::ValuesIn(captures()),
                          });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(EveryCapture);
 
+// Every list after one scan of a capture with EIT schedules collected, scanned once per test
+// program (the list tests of one capture share it); empty when the capture is not there.
+const ListRows& scannedLists(const std::string& file)
+{
+    static std::map<std::string, ListRows> scanned;
+    auto found = scanned.find(file);
+    if (found != scanned.end())
+        return found->second;
+    ListRows& lists = scanned[file];
+    RecordedEngine engine;
+    engine.collectSchedules();
+    if (engine.addInput(std::string(ORV_STREAMS_DIR) + "/" + file))
+        lists = engine.scan();
+    return lists;
+}
+
+// The rows of one list of a capture as "cell|cell|... p<priority>"; empty without the capture.
+std::vector<std::string> listRows(const std::string& file, const std::string& list)
+{
+    std::vector<std::string> texts;
+    const ListRows& lists = scannedLists(file);
+    if (lists.empty())
+        return texts;
+    for (const test::RecordedRow& row : lists.at(list)) {
+        const std::string text = rowText(row);
+        texts.push_back(text.substr(0, text.rfind(" i")));  // without icon and key
+    }
+    return texts;
+}
+
 // The PROGLIST rows of one capture, as "program|PID|component|tags|comment p<priority> i<icon>".
 std::vector<std::string> programRows(const std::string& file)
 {
     std::vector<std::string> texts;
-    RecordedEngine engine;
-    if (!engine.addInput(std::string(ORV_STREAMS_DIR) + "/" + file))
+    const ListRows& lists = scannedLists(file);
+    if (lists.empty())
         return texts;
-    const ListRows lists = engine.scan();
     for (const test::RecordedRow& row : lists.at("PROGLIST")) {
         const std::string text = rowText(row);
         texts.push_back(text.substr(0, text.rfind(" k")));  // without the key
@@ -226,6 +265,17 @@ TEST(ProgramListCaptures, SiOnlyCaptureHasNoMpegPrograms)
     if (rows.empty())
         GTEST_SKIP() << "no developers' captures";
     EXPECT_EQ(rows, (std::vector<std::string>{"No Mpeg Programs found|-|-|-|-| p0 i0"}));
+}
+
+TEST(Dump, Dump)
+{
+    for (const char* file : {"test-108.ts", "test-184.ts", "test-011.ts", "test-142.ts"}) {
+        for (const char* list : {"MULTIPLEXES", "BOUQUETS", "NETWORKCHANGES", "SERVICESACTUALTS", "SERVICESOTHERTS", "SERVICESSIMULCAST", "TARGETREGIONS", "SERVICESLINKAGE", "EVENTLINKAGE", "EITPFLIST", "EITSCHLIST", "CRIDS"}) {
+            printf("== %s %s\n", file, list);
+            for (const std::string& row : listRows(file, list)) printf("%s\n", row.c_str());
+        }
+    }
+    for (const auto& v : scannedLists("test-184.ts").at("VIOLATIONS")) if (v.cells[0].rfind("EIT", 0) == 0) printf("V %s | %s\n", v.cells[0].c_str(), v.cells[1].c_str());
 }
 
 }  // namespace
