@@ -1,6 +1,7 @@
 #include "engine/reports/lists/ListReportManager.h"
 
 #include "engine/core/engine/ListViewSet.h"
+#include "engine/reports/lists/CridListReport.h"
 #include "engine/reports/lists/EitListReport.h"
 #include "engine/reports/lists/LinkageListReports.h"
 #include "engine/reports/lists/ListReportBase.h"
@@ -120,6 +121,22 @@ std::unique_ptr<ListReport> makeScheduleList(const ListReportSources& s, SIListV
     return newEitListReport(view, false, s.violationSink);
 }
 
+// The three CRID lists, one per crid_type, each naming its kind in its violation.
+std::unique_ptr<ListReport> makeProgrammeCridList(const ListReportSources& s, SIListView* view)
+{
+    return newCridListReport(view, s.violationSink, "programme");
+}
+
+std::unique_ptr<ListReport> makeSeriesCridList(const ListReportSources& s, SIListView* view)
+{
+    return newCridListReport(view, s.violationSink, "series");
+}
+
+std::unique_ptr<ListReport> makeRecommendationCridList(const ListReportSources& s, SIListView* view)
+{
+    return newCridListReport(view, s.violationSink, "recommendation");
+}
+
 const ReportRow kReports[] = {
     {Slot::PidList, View::PidList, cols::kPidList, makePidList},
     {Slot::SectionList, View::SectionList, cols::kSectionList, makeSectionList},
@@ -147,9 +164,9 @@ const ReportRow kReports[] = {
     {Slot::EitPfList, View::EitPfList, cols::kEitPresentFollowing, makePresentFollowingList},
     {Slot::EitSchList, View::EitSchList, cols::kEitSchedule, makeScheduleList},
     {Slot::Vbi, View::Vbi, cols::kVbi},
-    {Slot::Crids, View::Crids, cols::kCrids},
-    {Slot::SeriesCrid, View::SeriesCrid, cols::kCrids},
-    {Slot::RecommendCrid, View::RecommendCrid, cols::kCrids},
+    {Slot::Crids, View::Crids, cols::kCrids, makeProgrammeCridList},
+    {Slot::SeriesCrid, View::SeriesCrid, cols::kCrids, makeSeriesCridList},
+    {Slot::RecommendCrid, View::RecommendCrid, cols::kCrids, makeRecommendationCridList},
     {Slot::EventLinkage, View::EventLinkage, cols::kLinkage, makeEventLinkageList},
 };
 
