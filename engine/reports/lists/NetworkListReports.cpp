@@ -22,18 +22,41 @@ const char* orDash(const char* text)
     return text != nullptr && text[0] != '\0' ? text : "-";
 }
 
-// Two rows under the transport streams of a network or a bouquet with more than one: a rule in
-// the last column, then the total of their services.
-void writeTotalRows(SIListView* view, std::size_t emptyCells, std::size_t services)
+// The rows of the transport streams of a network or a bouquet: the label on the first row, the
+// transport_stream_id, the delivery texts (networks only), the service count and an empty
+// comment; after more than one stream, a rule in the count's column and the total of their
+// services. The number of stream rows.
+std::size_t writeTransportStreams(SIListView* view, const std::string& label,
+                                  ModelIterator<TransportStreamRecord> streams, bool withDelivery,
+                                  std::size_t services)
 {
-    ListRow rule(view);
-    for (std::size_t i = 0; i < emptyCells; ++i)
-        rule.cell("");
-    rule.cell("-----").add();
-    ListRow total(view);
-    for (std::size_t i = 0; i < emptyCells; ++i)
-        total.cell("");
-    total.cell(formatText(kMaxTotalBytes, "%d", static_cast<int>(services)));
+    std::size_t rows = 0;
+    while (streams.hasNext()) {
+        const TransportStreamRecord* stream = streams.next();
+        if (stream == nullptr)
+            continue;
+        ListRow row(view);
+        if (rows++ == 0)
+            row.cellUtf8(label);
+        else
+            row.cell("");
+        row.cell(multiplexText(*stream));
+        if (withDelivery)
+            row.cell(orDash(stream->deliveryText1())).cell(orDash(stream->deliveryText2()));
+        row.cell(formatText(kMaxNumberBytes, "%d", static_cast<int>(stream->countServices()))).cell("");
+    }
+    if (rows > 1) {
+        const std::size_t emptyCells = withDelivery ? 4 : 2;
+        ListRow rule(view);
+        for (std::size_t i = 0; i < emptyCells; ++i)
+            rule.cell("");
+        rule.cell("-----").add();
+        ListRow total(view);
+        for (std::size_t i = 0; i < emptyCells; ++i)
+            total.cell("");
+        total.cell(formatText(kMaxTotalBytes, "%d", static_cast<int>(services)));
+    }
+    return rows;
 }
 
 // The text of a change_type: its name, or "Reserved (0x%X)" with the value.
@@ -64,24 +87,7 @@ int32_t MultiplexListReport::update(const ListReportInput& input)
             row.cell(label).cell("-").cell("No Multiplexes found").cell("-").cell("-").cell("-");
             continue;
         }
-        std::size_t rows = 0;
-        while (streams.hasNext()) {
-            const TransportStreamRecord* stream = streams.next();
-            if (stream == nullptr)
-                continue;
-            ListRow row(view());
-            if (rows++ == 0)
-                row.cellUtf8(label);
-            else
-                row.cell("");
-            row.cell(multiplexText(*stream))
-                .cell(orDash(stream->deliveryText1()))
-                .cell(orDash(stream->deliveryText2()))
-                .cell(formatText(kMaxNumberBytes, "%d", static_cast<int>(stream->countServices())))
-                .cell("");
-        }
-        if (rows > 1)
-            writeTotalRows(view(), 4, entry->countServices());
+        writeTransportStreams(view(), label, streams, true, entry->countServices());
     }
     if (entries == 0)
         writeMessageRow(view(), "No DVB networks found", "-", 5);
@@ -112,23 +118,7 @@ int32_t BouquetListReport::update(const ListReportInput& input)
                 ++rows;
                 continue;
             }
-            std::size_t streamRows = 0;
-            while (streams.hasNext()) {
-                const TransportStreamRecord* stream = streams.next();
-                if (stream == nullptr)
-                    continue;
-                ListRow row(view());
-                if (streamRows++ == 0)
-                    row.cellUtf8(label);
-                else
-                    row.cell("");
-                row.cell(multiplexText(*stream))
-                    .cell(formatText(kMaxNumberBytes, "%d", static_cast<int>(stream->countServices())))
-                    .cell("");
-                ++rows;
-            }
-            if (streamRows > 1)
-                writeTotalRows(view(), 2, bouquet->countServices());
+            rows += writeTransportStreams(view(), label, streams, false, bouquet->countServices());
         }
     }
     if (rows == 0)

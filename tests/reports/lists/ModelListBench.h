@@ -12,7 +12,6 @@
 #include "engine/core/engine/ListViewSet.h"
 #include "engine/core/engine/ScanProgress.h"
 #include "engine/model/events/EventTableStore.h"
-#include "engine/model/networks/NetworkListBuilder.h"
 #include "engine/model/violations/ViolationLog.h"
 #include "engine/model/violations/ViolationSink.h"
 #include "model/ModelFixtures.h"
@@ -23,33 +22,13 @@ namespace orv::test {
 
 using Cells = std::vector<std::string>;
 
-// The tables of one input; they live until the list is built (the builder reads them), the event
-// store as long as the list (its events read the store).
-struct ModelInput {
-    std::unique_ptr<PatTable> pat;
-    std::vector<std::unique_ptr<NitTable>> nits;
-    std::vector<std::unique_ptr<SdtTable>> sdts;
-    std::vector<std::unique_ptr<BatTable>> bats;
-    std::vector<std::unique_ptr<PmtTable>> pmts;
+// The tables of one input and the event store the services take their events from (it must live
+// as long as the list).
+struct ModelInput : model::InputTables {
     EventTableStore events;
 
     void addEit(const std::unique_ptr<EitTable>& eit) { events.addEit(eit.get()); }
-
-    std::unique_ptr<NetworkList> build() const
-    {
-        NetworkListBuilder builder(&events);
-        builder.reset();
-        builder.addPat(pat.get());
-        for (const auto& sdt : sdts)
-            builder.addSdt(sdt.get());
-        for (const auto& nit : nits)
-            builder.addNit(nit.get());
-        for (const auto& bat : bats)
-            builder.addBat(bat.get());
-        for (const auto& pmt : pmts)
-            builder.addPmt(0, pmt.get());
-        return builder.takeList();
-    }
+    std::unique_ptr<NetworkList> build() const { return InputTables::build(&events); }
 };
 
 // One list's recording view and the violation lists, with the sink a report is made with.
