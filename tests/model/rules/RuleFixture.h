@@ -68,6 +68,19 @@ struct RuleFixture : ::testing::Test {
         return rows;
     }
 
+    // Rows listed since the last call whose rule id ends in `kind` (".EmptyDescriptor"), as
+    // "id|message"; the other rows are dropped.
+    std::vector<std::string> takeRowsOf(const std::string& kind)
+    {
+        std::vector<std::string> rows;
+        for (std::string& row : takeRows()) {
+            const size_t bar = row.find('|');
+            if (bar >= kind.size() && row.compare(bar - kind.size(), kind.size(), kind) == 0)
+                rows.push_back(std::move(row));
+        }
+        return rows;
+    }
+
     std::vector<std::string> checkPmt(PmtTable& pmt)
     {
         runRule(factory->newPMTRule(&pmt), log.get());

@@ -1,8 +1,59 @@
 #include "engine/model/rules/tables/RCTRule.h"
 
+#include <string_view>
+
+#include "engine/model/rules/DvbTextKinds.h"
+#include "engine/model/rules/DvbTextValidator.h"
+#include "engine/model/rules/SIRuleFactory.h"
+#include "engine/model/rules/tables/TypedDescriptors.h"
+#include "engine/si/descriptors/extension/ImageIconDescriptor.h"
+#include "engine/si/registry/DvbRegistry.h"
 #include "engine/si/tables/RctTable.h"
 
 namespace orv {
+
+namespace {
+
+constexpr uint8_t kHowRelatedScheme2007 = 2;
+constexpr uint16_t kTermTrailer = 2;
+constexpr uint16_t kTermGroupTrailer = 5;
+constexpr uint16_t kLastTermInScope = 64;
+constexpr uint8_t kFirstReservedLinkType = 4;
+constexpr int kTagExtension = 0x7F;
+constexpr int kExtensionImageIcon = 0x00;
+
+// The parts of one icon that the table's image_icon_descriptors carry.
+struct IconParts {
+    bool used = false;
+    uint8_t lastDescriptorNumber = 0;
+    std::array<uint32_t, 16> seen{};  // per descriptor_number
+};
+
+void checkLink(RctLink& link, RuleLocation& location, ViolationLog* log, const DvbRegistry* registry)
+{
+    auto report = [&](RctRows::Row row, auto... args) {
+        reportFinding(log, &location, kRctFindings[row], location.getLoopText(), args...);
+    };
+    if (link.getLinkType() >= kFirstReservedLinkType)
+        report(RctRows::LinkTypeReserved, link.getLinkType());
+    if (link.getHowRelatedSchemeId() != kHowRelatedScheme2007)
+        report(RctRows::SchemeUnexpected, link.getHowRelatedSchemeId());
+    else if (link.getTermId() > kLastTermInScope)
+        report(RctRows::TermOutOfScope, link.getTermId());
+    else if (link.getTermId() != kTermTrailer && link.getTermId() != kTermGroupTrailer)
+        report(RctRows::TermNotTrailer, link.getTermId());
+    // Each step moves past at least the 4-byte item header, so the walk ends.
+    for (; link.hasPromotionalText(); link.nextPromotionalText()) {
+        char language[3] = {};
+        if (link.getPromotionalTextLanguage(language) != 0 || registry == nullptr ||
+            !registry->isLanguageCode(std::string_view(language, sizeof language)))
+            report(RctRows::PromotionalLanguageInvalid);
+        DvbTextValidator(link.getPromotionalText(), kTextPromotionalMessage)
+            .checkDvbText(&location, -1, 0, log, "promotional message");
+    }
+}
+
+}  // namespace
 
 int32_t RCTRule::check(ViolationLog* log)
 {
@@ -11,6 +62,33 @@ int32_t RCTRule::check(ViolationLog* log)
     while (links != nullptr && links->hasNext()) {
         if (RctLink* link = links->next())
             checkLoop(1, link->getDescriptorsByTag(-1, -1), log);
+    }
+    links = table_.getLinkLoop();
+    while (links != nullptr && links->hasNext()) {
+        if (RctLink* link = links->next())
+            checkLink(*link, *location_, log, factory_.registry());
+    }
+    if (log == nullptr || factory_.store() == nullptr)
+        return 0;
+    std::array<IconParts, 8> icons{};
+    forEachDescriptorOf<ImageIconDescriptor>(table_.getDescriptorsByTag(kTagExtension, kExtensionImageIcon),
+                                             [&](ImageIconDescriptor& icon) {
+                                                 IconParts& parts = icons[icon.getIconId() & 0x07];
+                                                 parts.used = true;
+                                                 parts.lastDescriptorNumber = icon.getLastDescriptorNumber();
+                                                 ++parts.seen[icon.getDescriptorNumber() & 0x0F];
+                                             });
+    for (uint8_t iconId = 0; iconId < icons.size(); ++iconId) {
+        const IconParts& parts = icons[iconId];
+        if (!parts.used)
+            continue;
+        for (unsigned number = 0; number <= parts.lastDescriptorNumber && number < parts.seen.size(); ++number) {
+            if (parts.seen[number] == 0) {
+                reportFinding(log, location_.get(), kRctFindings[RctRows::IconMissingParts],
+                              location_->getDescriptorText(kTagExtension, kExtensionImageIcon), iconId);
+                break;
+            }
+        }
     }
     return 0;
 }

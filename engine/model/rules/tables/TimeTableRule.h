@@ -1,13 +1,29 @@
 #pragma once
 
+#include <array>
+
+#include "engine/model/rules/tables/RuleFindings.h"
 #include "engine/model/rules/tables/TableRule.h"
 
 namespace orv {
 
 class TdtTotTable;
 
+struct TimeTableRows {
+    enum Row : uint8_t { TdtChange, TotChange, TimeOffsetDue, Count };
+};
+
+inline constexpr std::array<RuleFinding, TimeTableRows::Count> kTimeTableFindings{{
+    {"TDT.VersionChange", 3, FindingList::DynamicChanges, "%s changed time or zone"},
+    {"TOT.VersionChange", 3, FindingList::DynamicChanges, "%s changed time or zone"},
+    {"%s.TimeOffsetCurrent", 3, FindingList::Violations,
+     "%s time offset (%02d:%02d) apply now if receiver for country %c%c%c"},
+}};
+
 // The rule of one TDT or TOT: the descriptor loop rule over the TOT's descriptors (a TDT has
-// none). The time checks are filled in here.
+// none); a new delivery of the kind (the SI cache delivers a time table again only when its time
+// went backwards or its offsets changed, and the store still holds the previous one while this
+// runs); and every local time offset whose time_of_change the table's UTC_time has reached.
 class TimeTableRule : public TableRule<TdtTotTable> {
 public:
     using TableRule::TableRule;

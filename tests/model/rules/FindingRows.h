@@ -1,0 +1,228 @@
+#pragma once
+
+// What the table rule tests share: every table rule's findings table, a matcher that reads a
+// written row back against a printf format, and a recorder that keeps the rows of both compliance
+// lists in the order they were written, each resolved to the finding it was made from.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/model/rules/tables/BATRule.h"
+#include "engine/model/rules/tables/EITRule.h"
+#include "engine/model/rules/tables/NITRule.h"
+#include "engine/model/rules/tables/NITServiceChecks.h"
+#include "engine/model/rules/tables/RCTRule.h"
+#include "engine/model/rules/tables/RuleFindings.h"
+#include "engine/model/rules/tables/TimeTableRule.h"
+#include "model/RecordingViews.h"
+
+namespace orv::test {
+
+// Every findings table of the table rules.
+inline std::vector<FindingTable> tableRuleFindings()
+{
+    return {kEitFindings, kNitFindings, kNitServiceFindings, kBatFindings, kRctFindings, kTimeTableFindings};
+}
+
+namespace detail {
+
+// Matches text[t..] against format[f..]: conversions %s (any text), %d and %0Nd (a decimal
+// number, at least N digits), %X, %0NX, %x, %0Nx (hexadecimal of that case), %c (one byte), %%.
+inline bool matchFrom(std::string_view format, size_t f, std::string_view text, size_t t)
+{
+    while (f < format.size()) {
+        if (format[f] != '%') {
+            if (t >= text.size() || text[t] != format[f])
+                return false;
+            ++f;
+            ++t;
+            continue;
+        }
+        ++f;
+        if (f < format.size() && format[f] == '%') {
+            if (t >= text.size() || text[t] != '%')
+                return false;
+            ++f;
+            ++t;
+            continue;
+        }
+        size_t width = 0;
+        while (f < format.size() && std::isdigit(static_cast<unsigned char>(format[f])))
+            width = width * 10 + static_cast<size_t>(format[f++] - '0');
+        if (f >= format.size())
+            return false;
+        const char conversion = format[f++];
+        if (conversion == 's') {
+            for (size_t end = text.size() + 1; end-- > t;)
+                if (matchFrom(format, f, text, end))
+                    return true;
+            return false;
+        }
+        if (conversion == 'c') {
+            if (t >= text.size())
+                return false;
+            ++t;
+            continue;
+        }
+        auto isDigit = [&](char c) {
+            if (conversion == 'd')
+                return std::isdigit(static_cast<unsigned char>(c)) != 0;
+            if (conversion == 'X')
+                return std::isdigit(static_cast<unsigned char>(c)) != 0 || (c >= 'A' && c <= 'F');
+            if (conversion == 'x')
+                return std::isdigit(static_cast<unsigned char>(c)) != 0 || (c >= 'a' && c <= 'f');
+            return false;
+        };
+        size_t start = t;
+        if (conversion == 'd' && start < text.size() && text[start] == '-')
+            ++start;
+        size_t end = start;
+        while (end < text.size() && isDigit(text[end]))
+            ++end;
+        const size_t least = std::max<size_t>(width, 1);
+        for (size_t stop = end; stop >= start + least && stop > start; --stop)
+            if (matchFrom(format, f, text, stop))
+                return true;
+        return false;
+    }
+    return t == text.size();
+}
+
+}  // namespace detail
+
+// The text is what the printf format can write.
+inline bool matchesFormat(const char* format, const std::string& text)
+{
+    return detail::matchFrom(format, 0, text, 0);
+}
+
+// The rule id is what the finding's id can be ("%s" takes a table name).
+inline bool matchesRuleId(const char* ruleId, const std::string& id)
+{
+    const char* percent = std::strstr(ruleId, "%s");
+    if (percent == nullptr)
+        return id == ruleId;
+    const std::string suffix(percent + 2);
+    return id.size() > suffix.size() && id.compare(id.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+           std::all_of(id.begin(), id.end() - static_cast<std::ptrdiff_t>(suffix.size()),
+                       [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
+}
+
+// One row of a compliance list: 'V' for VIOLATIONS, 'D' for DYNAMICCHANGES.
+struct FindingRow {
+    char list = 'V';
+    std::string ruleId;
+    int severity = 0;
+    std::string text;
+
+    bool operator==(const FindingRow&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const FindingRow& row)
+{
+    return out << row.list << " | " << row.ruleId << " | " << row.severity << " | " << row.text;
+}
+
+// The finding of the table rules that the row parses back to (list, rule id and message), or
+// null.
+inline const RuleFinding* findingOf(char list, const std::string& ruleId, const std::string& text)
+{
+    const FindingList wanted = list == 'V' ? FindingList::Violations : FindingList::DynamicChanges;
+    for (FindingTable table : tableRuleFindings())
+        for (const RuleFinding& finding : table)
+            if (finding.list == wanted && matchesRuleId(finding.ruleId, ruleId) && matchesFormat(finding.format, text))
+                return &finding;
+    return nullptr;
+}
+
+// A table rule's id that rules of other kinds (descriptor rules, loop checks) also write: a row of
+// it may come from elsewhere, so it only has to parse back when it can.
+inline bool isSharedRuleId(const std::string& ruleId)
+{
+    for (const char* suffix : {".DescriptorError", ".LinkageRefError", ".LCNAssignment", ".freeCA"})
+        if (ruleId.size() > std::strlen(suffix) &&
+            ruleId.compare(ruleId.size() - std::strlen(suffix), std::strlen(suffix), suffix) == 0)
+            return true;
+    return false;
+}
+
+// The rule id is one a table rule writes.
+inline bool isTableRuleId(const std::string& ruleId)
+{
+    for (FindingTable table : tableRuleFindings())
+        for (const RuleFinding& finding : table)
+            if (matchesRuleId(finding.ruleId, ruleId))
+                return true;
+    return false;
+}
+
+// Keeps every row written to "VIOLATIONS" and "DYNAMICCHANGES" in the order of writing.
+class FindingRecorder {
+public:
+    explicit FindingRecorder(RecordingViewManager& views)
+    {
+        for (const auto& [name, list] : {std::pair{"VIOLATIONS", 'V'}, std::pair{"DYNAMICCHANGES", 'D'}}) {
+            RecordingListView* view = views.list(name);
+            if (view == nullptr)
+                continue;
+            view->onAdd = [this, list = list](const RecordedRow& row) {
+                std::lock_guard<std::mutex> guard(mutex_);
+                all_.push_back({list, row.cells.size() > 0 ? row.cells[0] : "",
+                                row.priority == 1 ? 0 : -1, row.cells.size() > 1 ? row.cells[1] : ""});
+            };
+        }
+    }
+
+    // Every row written since the last take, as written: severity 0 for a red row, -1 otherwise.
+    std::vector<FindingRow> takeAll()
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        std::vector<FindingRow> rows;
+        rows.swap(all_);
+        return rows;
+    }
+
+    // The rows written since the last take that parse back to a table rule's finding, with the
+    // finding's severity (checked against the row's colour); other rows (descriptor rules, loop
+    // checks) are left out.
+    std::vector<FindingRow> take()
+    {
+        std::vector<FindingRow> rows;
+        for (FindingRow& row : takeAll()) {
+            const RuleFinding* finding = findingOf(row.list, row.ruleId, row.text);
+            if (finding == nullptr)
+                continue;
+            EXPECT_EQ(finding->severity == 0, row.severity == 0) << row;
+            row.severity = finding->severity;
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<FindingRow> all_;
+};
+
+// Every row of a table rule's id must parse back against one of the formats of that id; rows of
+// the ids other rules share are let through when they do not.
+inline void expectRowsParseBack(const std::vector<FindingRow>& rows)
+{
+    for (const FindingRow& row : rows) {
+        if (!isTableRuleId(row.ruleId))
+            continue;
+        if (findingOf(row.list, row.ruleId, row.text) == nullptr) {
+            EXPECT_TRUE(isSharedRuleId(row.ruleId)) << "row matches no format of its table: " << row;
+        }
+    }
+}
+
+}  // namespace orv::test
