@@ -19,8 +19,10 @@
 #include "engine/model/rules/tables/EITRule.h"
 #include "engine/model/rules/tables/NITRule.h"
 #include "engine/model/rules/tables/NITServiceChecks.h"
+#include "engine/model/rules/tables/PATRule.h"
 #include "engine/model/rules/tables/RCTRule.h"
 #include "engine/model/rules/tables/RuleFindings.h"
+#include "engine/model/rules/tables/SDTRule.h"
 #include "engine/model/rules/tables/TimeTableRule.h"
 #include "model/RecordingViews.h"
 
@@ -29,7 +31,8 @@ namespace orv::test {
 // Every findings table of the table rules.
 inline std::vector<FindingTable> tableRuleFindings()
 {
-    return {kEitFindings, kNitFindings, kNitServiceFindings, kBatFindings, kRctFindings, kTimeTableFindings};
+    return {kPatFindings,  kSdtFindings, kEitFindings,       kNitFindings,
+            kNitServiceFindings, kBatFindings, kRctFindings, kTimeTableFindings};
 }
 
 namespace detail {

@@ -136,6 +136,31 @@ TEST_F(TableRuleCaptures, ItalianTerrestrialFullMultiplex)
     EXPECT_EQ(count(rows, "NIT.NoMultiplexes"), 0);
 }
 
+// PAT versions 18, 19 and 20 of transport stream 1: program 2 leaves in 19 and comes back in 20,
+// both PMTs stay on their PIDs; SDT versions 10 to 14.
+TEST_F(TableRuleCaptures, TestBedVersions)
+{
+    ProfileScope profile(ReceiverProfile::kProfileAll);
+    const std::vector<FindingRow> rows = scan("test-103.ts");
+    std::vector<std::string> pat;
+    std::vector<std::string> sdtVersions;
+    for (const FindingRow& row : rows) {
+        if (row.ruleId.rfind("PAT.", 0) == 0 && row.list == 'D')
+            pat.push_back(row.ruleId + "|" + row.text);
+        if (row.ruleId == "SDT.VersionChange")
+            sdtVersions.push_back(row.text);
+    }
+    // Which SDT version the store holds when the PAT changes decides the activity note.
+    EXPECT_EQ(pat, (std::vector<std::string>{"PAT.VersionChange|PAT 0x0001 update to version 19",
+                                             "PAT.ProgramRemoval|PAT 0x0001 (ver19) Program 2 stopped running (active SI)",
+                                             "PAT.VersionChange|PAT 0x0001 update to version 20",
+                                             "PAT.ProgramAddition|PAT 0x0001 (ver20) Program 2 started running (not active SI)"}));
+    EXPECT_EQ(count(rows, "PAT.PidChange"), 0);
+    EXPECT_EQ(sdtVersions, (std::vector<std::string>{"SDT 0x0001 update to version 11", "SDT 0x0001 update to version 12",
+                                                     "SDT 0x0001 update to version 13",
+                                                     "SDT 0x0001 update to version 14"}));
+}
+
 // 181 TDT and 91 TOT sections each; the SI cache delivers a time table again only when its time
 // went backwards or its offsets changed, and each delivery after the first is one change row.
 TEST_F(TableRuleCaptures, TimeTablesChangeOncePerDelivery)

@@ -18,6 +18,21 @@ struct ContentManagementState {
     bool operator==(const ContentManagementState&) const = default;
 };
 
+// How the signalling of one loop changed between two versions of its table.
+enum class ContentManagementChange : uint8_t { None, Added, Removed, Changed };
+
+constexpr ContentManagementChange compareContentManagement(const ContentManagementState& before,
+                                                           const ContentManagementState& now)
+{
+    if (now.present && !before.present)
+        return ContentManagementChange::Added;
+    if (before.present && !now.present)
+        return ContentManagementChange::Removed;
+    if (now.present && now.value != before.value)
+        return ContentManagementChange::Changed;
+    return ContentManagementChange::None;
+}
+
 // Walks `descriptors` (the loop's 0x7E descriptors, rewound first; null for none).
 ContentManagementState readContentManagementState(DescriptorIterator* descriptors);
 

@@ -317,14 +317,21 @@ public:
             report(NitRows::NameChange, location_.getText(), now->getText());
     }
 
-    void compareContentManagement(const ContentManagementState& before, const ContentManagementState& now)
+    void reportContentManagement(const ContentManagementState& before, const ContentManagementState& now)
     {
-        if (now.present && !before.present)
+        switch (compareContentManagement(before, now)) {
+        case ContentManagementChange::Added:
             report(NitRows::ContentManagementAdded, location_.getLoopText());
-        else if (before.present && !now.present)
+            break;
+        case ContentManagementChange::Removed:
             report(NitRows::ContentManagementRemoved, location_.getLoopText());
-        else if (now.present && before.value != now.value)
+            break;
+        case ContentManagementChange::Changed:
             report(NitRows::ContentManagementChanged, location_.getLoopText());
+            break;
+        case ContentManagementChange::None:
+            break;
+        }
     }
 
     void checkContentManagement()
@@ -332,13 +339,13 @@ public:
         if (!previous_)
             return;
         location_.setLoop(0);
-        compareContentManagement(previous_->contentManagement, view_.contentManagement);
+        reportContentManagement(previous_->contentManagement, view_.contentManagement);
         location_.setLoop(1);
         for (const NitEntryView& entry : view_.entries) {
             auto before = std::find_if(previous_->entries.begin(), previous_->entries.end(),
                                        [&](const NitEntryView& old) { return old.key() == entry.key(); });
             if (before != previous_->entries.end())
-                compareContentManagement(before->contentManagement, entry.contentManagement);
+                reportContentManagement(before->contentManagement, entry.contentManagement);
         }
     }
 

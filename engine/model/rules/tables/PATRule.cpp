@@ -1,9 +1,207 @@
 #include "engine/model/rules/tables/PATRule.h"
 
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "engine/model/store/SITableStore.h"
+#include "engine/si/tables/NitTable.h"
+#include "engine/si/tables/PatTable.h"
+#include "engine/si/tables/SdtTable.h"
+
 namespace orv {
 
-int32_t PATRule::check(ViolationLog*)
+namespace {
+
+using Row = PatRows::Row;
+
+constexpr uint16_t kNetworkProgram = 0;
+constexpr uint16_t kNitPid = 0x0010;
+constexpr uint16_t kFirstUserPid = 0x0020;
+constexpr uint16_t kLastUserPid = 0x1FFE;
+constexpr uint8_t kRunningStatusNotRunning = 1;
+
+struct PatEntry {
+    uint16_t programNumber;
+    uint16_t pid;
+};
+
+std::vector<PatEntry> entriesOf(PatTable& pat)
 {
+    std::vector<PatEntry> entries;
+    EntryIterator<PatProgram>* loop = pat.getProgramLoop();
+    while (loop != nullptr && loop->hasNext()) {
+        if (const PatProgram* program = loop->next())
+            entries.push_back({program->getProgramNumber(), program->getPid()});
+    }
+    return entries;
+}
+
+// The first entry with that program_number, or null.
+const PatEntry* findProgram(const std::vector<PatEntry>& entries, uint16_t programNumber)
+{
+    auto found = std::find_if(entries.begin(), entries.end(),
+                              [&](const PatEntry& entry) { return entry.programNumber == programNumber; });
+    return found == entries.end() ? nullptr : &*found;
+}
+
+class PatChecks {
+public:
+    PatChecks(PatTable& pat, RuleLocation& location, ViolationLog* log, SITableStore* store)
+        : pat_(pat),
+          location_(location),
+          log_(log),
+          store_(store),
+          entries_(entriesOf(pat)),
+          previousTable_(store != nullptr ? store->getPat() : nullptr),
+          transportStreamId_(pat.getTransportStreamId())
+    {
+        if (previousTable_ != nullptr)
+            previous_ = entriesOf(*previousTable_);
+    }
+
+    template <class... Args>
+    void report(Row row, Args... args)
+    {
+        reportFinding(log_, &location_, kPatFindings[row], args...);
+    }
+
+    // Whether the SDT of the transport stream lists the program as a service: "(active SI)",
+    // "(not active SI)", or nothing without such an SDT.
+    const char* activityNote(uint16_t programNumber) const
+    {
+        SdtTable* sdt = store_->findSdt(transportStreamId_);
+        if (sdt == nullptr)
+            return "";
+        return sdt->findService(0, programNumber) != nullptr ? "(active SI)" : "(not active SI)";
+    }
+
+    void checkVersion()
+    {
+        if (previousTable_ == nullptr)
+            return;
+        report(pat_.equals(previousTable_) ? PatRows::VersionUnchanged : PatRows::VersionChange,
+               location_.getTableName(), transportStreamId_, pat_.getVersionNumber());
+    }
+
+    // Rows 2 and 3: a value an earlier entry already had, once per repeat.
+    template <class Value>
+    void checkRepeats(Row row, Value&& valueOf)
+    {
+        std::set<uint16_t> seen;
+        for (const PatEntry& entry : entries_) {
+            if (!seen.insert(valueOf(entry)).second)
+                report(row, location_.getText(), valueOf(entry));
+        }
+    }
+
+    void checkNetworkPid()
+    {
+        if (findProgram(entries_, kNetworkProgram) == nullptr)
+            report(PatRows::NetworkPidOmitted, location_.getText());
+    }
+
+    void checkChanges()
+    {
+        if (previousTable_ == nullptr)
+            return;
+        if (previousTable_->getTransportStreamId() != transportStreamId_)
+            report(PatRows::TransportChange, location_.getText(), transportStreamId_);
+        for (const PatEntry& entry : entries_) {
+            const PatEntry* before = findProgram(previous_, entry.programNumber);
+            if (before == nullptr)
+                report(PatRows::ProgramAddition, location_.getText(), entry.programNumber,
+                       activityNote(entry.programNumber));
+            else if (before->pid != entry.pid)
+                report(PatRows::PidChange, location_.getText(), entry.programNumber, entry.pid,
+                       activityNote(entry.programNumber));
+        }
+        for (const PatEntry& entry : previous_) {
+            if (findProgram(entries_, entry.programNumber) == nullptr)
+                report(PatRows::ProgramRemoval, location_.getText(), entry.programNumber,
+                       activityNote(entry.programNumber));
+        }
+    }
+
+    void checkEmpty()
+    {
+        if (pat_.getProgramCount() == 0)
+            report(PatRows::Empty, location_.getLoopText());
+    }
+
+    void checkServices()
+    {
+        SdtTable* sdt = store_ != nullptr ? store_->findSdt(transportStreamId_) : nullptr;
+        if (sdt == nullptr)
+            return;
+        for (const PatEntry& entry : entries_) {
+            if (entry.programNumber != kNetworkProgram && sdt->findService(0, entry.programNumber) == nullptr)
+                report(PatRows::SiAbsentProgram, location_.getText(), entry.programNumber);
+        }
+    }
+
+    void checkReservedPids()
+    {
+        for (const PatEntry& entry : entries_) {
+            const bool networkPid = entry.programNumber == kNetworkProgram && entry.pid == kNitPid;
+            if ((entry.pid < kFirstUserPid || entry.pid > kLastUserPid) && !networkPid)
+                report(PatRows::ReservedPid, transportStreamId_, pat_.getVersionNumber(), entry.programNumber,
+                       entry.pid);
+        }
+    }
+
+    // Services of the actual SDT that the first PAT of the input does not map.
+    void checkServicesWithoutPrograms()
+    {
+        SdtTable* sdt = store_ != nullptr ? store_->getActualSdt() : nullptr;
+        if (previousTable_ != nullptr || sdt == nullptr)
+            return;
+        EntryIterator<SdtService>* services = sdt->getServiceLoop();
+        while (services != nullptr && services->hasNext()) {
+            const SdtService* service = services->next();
+            if (service == nullptr || findProgram(entries_, service->getServiceId()) != nullptr)
+                continue;
+            report(service->getRunningStatus() == kRunningStatusNotRunning ? PatRows::PsiAbsentNotRunning
+                                                                            : PatRows::PsiAbsentRunning,
+                   service->getServiceId());
+        }
+    }
+
+    void checkNetwork()
+    {
+        NitTable* nit = store_ != nullptr ? store_->getActualNit() : nullptr;
+        if (nit != nullptr && nit->findTransportStream(0, transportStreamId_) == nullptr)
+            report(PatRows::CurrentTransportMissing, location_.getText(), transportStreamId_);
+    }
+
+private:
+    PatTable& pat_;
+    RuleLocation& location_;
+    ViolationLog* log_;
+    SITableStore* store_;
+    std::vector<PatEntry> entries_;
+    PatTable* previousTable_;
+    std::vector<PatEntry> previous_;
+    uint16_t transportStreamId_;
+};
+
+}  // namespace
+
+int32_t PATRule::check(ViolationLog* log)
+{
+    if (log == nullptr || !location_)
+        return 0;
+    PatChecks checks(pat_, *location_, log, store_);
+    checks.checkVersion();
+    checks.checkRepeats(PatRows::SharedPmt, [](const PatEntry& entry) { return entry.pid; });
+    checks.checkRepeats(PatRows::ProgramNumberRepeated, [](const PatEntry& entry) { return entry.programNumber; });
+    checks.checkNetworkPid();
+    checks.checkChanges();
+    checks.checkEmpty();
+    checks.checkServices();
+    checks.checkReservedPids();
+    checks.checkServicesWithoutPrograms();
+    checks.checkNetwork();
     return 0;
 }
 

@@ -1,18 +1,61 @@
 #pragma once
 
+#include <array>
 #include <memory>
 
 #include "engine/model/rules/RuleLocation.h"
 #include "engine/model/rules/SIRule.h"
+#include "engine/model/rules/tables/RuleFindings.h"
 
 namespace orv {
 
 class PatTable;
 class SITableStore;
 
-// The rule of one PAT. The PAT has no descriptor loop; its checks against the previous PAT, the
-// SDT and the NIT in the store are filled in here. Whether every mapped program's PMT arrived is
-// checked at the end of the input (EndOfScanRule).
+struct PatRows {
+    enum Row : uint8_t {
+        VersionUnchanged,
+        VersionChange,
+        SharedPmt,
+        ProgramNumberRepeated,
+        NetworkPidOmitted,
+        TransportChange,
+        PidChange,
+        ProgramAddition,
+        ProgramRemoval,
+        Empty,
+        SiAbsentProgram,
+        ReservedPid,
+        PsiAbsentNotRunning,
+        PsiAbsentRunning,
+        CurrentTransportMissing,
+        Count
+    };
+};
+
+inline constexpr std::array<RuleFinding, PatRows::Count> kPatFindings{{
+    {"PAT.VersionChange", 3, FindingList::DynamicChanges, "%s 0x%04X update to version %d (contents unchanged)"},
+    {"PAT.VersionChange", 3, FindingList::DynamicChanges, "%s 0x%04X update to version %d"},
+    {"PAT.SharedPMT", 3, FindingList::Violations, "%s has PMT PID 0x%04X shared with multiple programs"},
+    {"PMT.ProgramNumbers", 0, FindingList::Violations, "%s has program %d assignment multiple times"},
+    {"PAT.NetworkPidOmitted", 3, FindingList::Violations, "%s omits (optional) network pid"},
+    {"PAT.TransportChange", 3, FindingList::DynamicChanges, "%s changed Transport Stream ID to 0x%04X (network change)"},
+    {"PAT.PidChange", 3, FindingList::DynamicChanges, "%s Program %d PMT pid changed to 0x%04X %s"},
+    {"PAT.ProgramAddition", 3, FindingList::DynamicChanges, "%s Program %d started running %s"},
+    {"PAT.ProgramRemoval", 3, FindingList::DynamicChanges, "%s Program %d stopped running %s"},
+    {"%s.Empty", 0, FindingList::Violations, "%s has no programs"},
+    {"PAT.SIAbsentProgram", 3, FindingList::Violations,
+     "%s has hidden running Program (%d) in transition state not signalled as SI service"},
+    {"PAT.ReservedPid", 0, FindingList::Violations, "PAT 0x%04X (ver%d) PMT program %d map PID (0x%04X) DVB reserved"},
+    {"PSIAbsentProgram", 3, FindingList::Violations, "Service %d (not running) also absent from PSI"},
+    {"PSIAbsentProgram", 0, FindingList::Violations, "Service %d (running) absent from PSI"},
+    {"NIT.CurrentTransportMissing", 0, FindingList::Violations, "%s Transport (0x%04X) not listed in NIT"},
+}};
+
+// The rule of one PAT: the PIDs and program numbers it assigns, its agreement with the SDT and
+// the NIT in the store, and what changed against the previous PAT of the input (still in the
+// store while this runs). The PAT has no descriptor loop. Whether every mapped program's PMT
+// arrived is checked at the end of the input (EndOfScanRule).
 class PATRule : public SIRule {
 public:
     // pat and store borrowed; the location is the rule's own.
@@ -22,9 +65,9 @@ public:
     int32_t check(ViolationLog* log) override;
 
 private:
-    [[maybe_unused]] PatTable& pat_;
+    PatTable& pat_;
     std::unique_ptr<RuleLocation> location_;
-    [[maybe_unused]] SITableStore* store_;
+    SITableStore* store_;
 };
 
 }  // namespace orv

@@ -1,19 +1,301 @@
 #include "engine/model/rules/tables/SDTRule.h"
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "engine/model/rules/SIRuleFactory.h"
+#include "engine/model/rules/tables/ContentManagementState.h"
+#include "engine/model/rules/tables/DescriptorPlacement.h"
+#include "engine/model/rules/tables/NitView.h"
+#include "engine/model/rules/tables/TypedDescriptors.h"
+#include "engine/model/store/SITableStore.h"
+#include "engine/si/descriptors/dvb/TimeShiftedServiceDescriptor.h"
+#include "engine/si/tables/NitTable.h"
+#include "engine/si/tables/PatTable.h"
+#include "engine/si/tables/PmtTable.h"
 #include "engine/si/tables/SdtTable.h"
+#include "engine/si/text/DvbTextDecoder.h"
 
 namespace orv {
 
-int32_t SDTRule::check(ViolationLog* log)
+namespace {
+
+using Row = SdtRows::Row;
+
+constexpr uint8_t kTableIdSdtActual = 0x42;
+constexpr uint8_t kServiceTypeNvodReference = 0x04;
+constexpr int kTagTimeShiftedService = 0x4C;
+constexpr int kTagFtaContentManagement = 0x7E;
+constexpr int kTagServiceList = 0x41;
+// NVOD reference services kept for the time shifted services to find.
+constexpr size_t kMaxNvodReferences = 128;
+
+// Tags a service loop may carry.
+constexpr std::array<uint8_t, 19> kServiceLoopTags{0x42, 0x48, 0x49, 0x4A, 0x4B, 0x4C, 0x50, 0x51, 0x53, 0x57,
+                                                   0x5D, 0x5F, 0x64, 0x6E, 0x71, 0x73, 0x7D, 0x7E, 0x7F};
+
+// One service of the SDT, copied out of the table (its loop cannot be walked while it is searched).
+struct ServiceView {
+    uint16_t serviceId = 0;
+    uint8_t runningStatus = 0;
+    uint8_t freeCaMode = 0;
+    uint8_t serviceType = 0;
+    bool advancedCodecHd = false;
+    std::vector<uint16_t> referenceServiceIds;  // of its time_shifted_service_descriptors
+    ContentManagementState contentManagement;
+};
+
+std::vector<ServiceView> servicesOf(SdtTable& sdt)
 {
-    EntryIterator<SdtService>* services = table_.getServiceLoop();
-    while (services != nullptr && services->hasNext()) {
-        SdtService* service = services->next();
+    std::vector<ServiceView> services;
+    EntryIterator<SdtService>* loop = sdt.getServiceLoop();
+    while (loop != nullptr && loop->hasNext()) {
+        SdtService* service = loop->next();
         if (service == nullptr)
             continue;
-        location_->setServiceId(service->getServiceId());
-        checkLoop(0, service->getDescriptors(), log);
+        ServiceView view;
+        view.serviceId = service->getServiceId();
+        view.runningStatus = service->getRunningStatus();
+        view.freeCaMode = service->getFreeCaMode();
+        view.serviceType = service->getServiceType();
+        view.advancedCodecHd = service->isAdvancedCodecHd();
+        forEachDescriptorOf<TimeShiftedServiceDescriptor>(
+            service->getDescriptorsByTag(kTagTimeShiftedService, 0),
+            [&](TimeShiftedServiceDescriptor& shifted) { view.referenceServiceIds.push_back(shifted.getReferenceServiceId()); });
+        view.contentManagement = readContentManagementState(service->getDescriptorsByTag(kTagFtaContentManagement, 0));
+        services.push_back(std::move(view));
     }
+    return services;
+}
+
+const ServiceView* findService(const std::vector<ServiceView>& services, uint16_t serviceId)
+{
+    auto found = std::find_if(services.begin(), services.end(),
+                              [&](const ServiceView& service) { return service.serviceId == serviceId; });
+    return found == services.end() ? nullptr : &*found;
+}
+
+class SdtChecks {
+public:
+    SdtChecks(SdtTable& sdt, RuleLocation& location, ViolationLog* log, SITableStore* store)
+        : sdt_(sdt),
+          location_(location),
+          log_(log),
+          store_(store),
+          actual_(sdt.getTableId() == kTableIdSdtActual),
+          transportStreamId_(sdt.getTransportStreamId()),
+          previousTable_(store != nullptr ? store->findSdt(transportStreamId_) : nullptr),
+          pat_(store != nullptr ? store->getPat() : nullptr)
+    {
+    }
+
+    template <class... Args>
+    void report(Row row, Args... args)
+    {
+        reportFinding(log_, &location_, kSdtFindings[row], args...);
+    }
+
+    // The location's loop text for one service.
+    const char* serviceText(uint16_t serviceId)
+    {
+        location_.setServiceId(serviceId);
+        return location_.getLoopText();
+    }
+
+    bool inPat(uint16_t programNumber) const
+    {
+        uint16_t pid = 0;
+        return pat_ != nullptr && pat_->findPmtPid(programNumber, pid) == 0;
+    }
+
+    void checkVersion()
+    {
+        if (previousTable_ != nullptr)
+            report(SdtRows::VersionChange, location_.getTableName(), transportStreamId_, sdt_.getVersionNumber());
+    }
+
+    void checkServiceLoops(SIRuleFactory& factory)
+    {
+        EntryIterator<SdtService>* loop = sdt_.getServiceLoop();
+        while (loop != nullptr && loop->hasNext()) {
+            SdtService* service = loop->next();
+            if (service == nullptr)
+                continue;
+            location_.setLoop(0);
+            location_.setServiceId(service->getServiceId());
+            runDescriptorLoopRule(factory, location_, service->getDescriptors(), log_);
+            checkDescriptorPlacement(service->getDescriptors(), kServiceLoopTags, location_, log_,
+                                     kSdtFindings[SdtRows::Placement]);
+        }
+    }
+
+    void checkAgainstTables()
+    {
+        const std::vector<ServiceView> services = servicesOf(sdt_);
+        if (services.empty())
+            report(SdtRows::InactiveMultiplex, location_.getText(), actual_ ? "actual" : "other", transportStreamId_);
+        if (actual_ && pat_ != nullptr) {
+            for (const ServiceView& service : services) {
+                if (inPat(service.serviceId))
+                    continue;
+                const bool stopped = service.runningStatus == 1 || service.runningStatus == 5;
+                report(stopped ? SdtRows::ServiceStopped : SdtRows::ServiceBlackScreen, location_.getText(),
+                       service.serviceId, service.advancedCodecHd ? "HD" : "SD", service.runningStatus);
+            }
+            EntryIterator<PatProgram>* programs = pat_->getProgramLoop();
+            while (programs != nullptr && programs->hasNext()) {
+                const PatProgram* program = programs->next();
+                if (program != nullptr && program->getProgramNumber() != 0 &&
+                    findService(services, program->getProgramNumber()) == nullptr)
+                    report(SdtRows::SiAbsentProgram, program->getProgramNumber());
+            }
+        }
+        if (actual_ && store_ != nullptr) {
+            for (const ServiceView& service : services) {
+                PmtTable* pmt = store_->findPmt(service.serviceId);
+                if (pmt == nullptr || (pmt->isScrambled() ? 1 : 0) == service.freeCaMode)
+                    continue;
+                report(pmt->isScrambled() ? SdtRows::FreeCaWithScrambledPmt : SdtRows::FreeCaWithClearPmt,
+                       serviceText(service.serviceId));
+            }
+        }
+        if (pat_ != nullptr) {
+            const uint16_t patTransportStreamId = pat_->getTransportStreamId();
+            if (actual_ && transportStreamId_ != patTransportStreamId)
+                report(SdtRows::ActualTransportId, location_.getText(), transportStreamId_, patTransportStreamId);
+            else if (!actual_ && transportStreamId_ == patTransportStreamId)
+                report(SdtRows::OtherTransportId, location_.getText(), transportStreamId_, patTransportStreamId);
+        }
+        for (const ServiceView& service : services) {
+            if (service.runningStatus == 6 || service.runningStatus == 7)
+                report(SdtRows::RunningStatusReserved, serviceText(service.serviceId), service.runningStatus);
+        }
+        checkNvodReferences(services);
+        checkNetwork(services);
+    }
+
+    void checkNvodReferences(const std::vector<ServiceView>& services)
+    {
+        std::vector<uint16_t> references;
+        for (const ServiceView& service : services)
+            if (service.serviceType == kServiceTypeNvodReference && references.size() < kMaxNvodReferences)
+                references.push_back(service.serviceId);
+        for (const ServiceView& service : services) {
+            for (uint16_t reference : service.referenceServiceIds) {
+                if (reference != 0 && std::find(references.begin(), references.end(), reference) == references.end())
+                    report(SdtRows::NvodReferenceMissing, location_.getText(), service.serviceId, reference);
+            }
+        }
+    }
+
+    void checkNetwork(const std::vector<ServiceView>& services)
+    {
+        NitTable* nit = store_ != nullptr ? store_->getActualNit() : nullptr;
+        if (nit == nullptr)
+            return;
+        const NitView network = readNitView(*nit);
+        const NitEntryView* entry = network.findTransportStream(sdt_.getOriginalNetworkId(), transportStreamId_);
+        if (entry == nullptr) {
+            report(SdtRows::MultiplexNotInNetwork, location_.getText(), transportStreamId_, nit->getNetworkId(),
+                   nit->getVersionNumber());
+            return;
+        }
+        for (const ServiceView& service : services) {
+            if (entry->serviceLists.empty())
+                report(SdtRows::ServiceNotListed, location_.getText(), service.serviceId, kTagServiceList);
+            for (const std::vector<ListedService>& list : entry->serviceLists) {
+                auto listed = std::find_if(list.begin(), list.end(),
+                                           [&](const ListedService& l) { return l.serviceId == service.serviceId; });
+                if (listed == list.end())
+                    report(SdtRows::ServiceNotListed, location_.getText(), service.serviceId, kTagServiceList);
+                else if (listed->serviceType != service.serviceType)
+                    report(SdtRows::ServiceTypeDiffers, location_.getText(), service.serviceId, service.serviceType,
+                           listed->serviceType);
+            }
+        }
+        for (const ServiceView& service : services) {
+            const bool numbered = std::any_of(
+                entry->lcnDescriptors.begin(), entry->lcnDescriptors.end(), [&](const std::vector<LcnAssignment>& d) {
+                    return std::any_of(d.begin(), d.end(),
+                                       [&](const LcnAssignment& a) { return a.serviceId == service.serviceId; });
+                });
+            if (!numbered)
+                report(SdtRows::LcnMissing, location_.getText(), service.serviceId);
+        }
+    }
+
+    // Both services have the text and its bytes differ.
+    static bool changed(DvbString* before, DvbString* now) { return before != nullptr && now != nullptr && !now->equals(*before); }
+
+    void checkChanges()
+    {
+        if (previousTable_ == nullptr)
+            return;
+        const std::vector<ServiceView> services = servicesOf(sdt_);
+        const std::vector<ServiceView> previous = servicesOf(*previousTable_);
+        EntryIterator<SdtService>* loop = sdt_.getServiceLoop();
+        while (loop != nullptr && loop->hasNext()) {
+            SdtService* service = loop->next();
+            if (service == nullptr)
+                continue;
+            const uint16_t id = service->getServiceId();
+            SdtService* before = previousTable_->findService(0, id);
+            if (before == nullptr)
+                continue;
+            DvbString* name = service->getServiceName();
+            if (changed(before->getServiceName(), name))
+                report(SdtRows::NameChange, location_.getText(), id, name->getText());
+            DvbString* provider = service->getProviderName();
+            if (changed(before->getProviderName(), provider))
+                report(SdtRows::ProviderNameChange, location_.getText(), id, provider->getText());
+        }
+        for (const ServiceView& service : services)
+            if (findService(previous, service.serviceId) == nullptr)
+                report(SdtRows::ServiceStarted, location_.getText(), service.serviceId);
+        for (const ServiceView& service : previous)
+            if (findService(services, service.serviceId) == nullptr)
+                report(SdtRows::ServiceRemoved, location_.getText(), service.serviceId);
+        for (const ServiceView& service : services) {
+            const ServiceView* before = findService(previous, service.serviceId);
+            if (before == nullptr)
+                continue;
+            switch (compareContentManagement(before->contentManagement, service.contentManagement)) {
+            case ContentManagementChange::Added:
+                report(SdtRows::ContentManagementAdded, serviceText(service.serviceId));
+                break;
+            case ContentManagementChange::Removed:
+                report(SdtRows::ContentManagementRemoved, serviceText(service.serviceId));
+                break;
+            case ContentManagementChange::Changed:
+                report(SdtRows::ContentManagementChanged, serviceText(service.serviceId));
+                break;
+            case ContentManagementChange::None:
+                break;
+            }
+        }
+    }
+
+private:
+    SdtTable& sdt_;
+    RuleLocation& location_;
+    ViolationLog* log_;
+    SITableStore* store_;
+    bool actual_;
+    uint16_t transportStreamId_;
+    SdtTable* previousTable_;
+    PatTable* pat_;
+};
+
+}  // namespace
+
+int32_t SDTRule::check(ViolationLog* log)
+{
+    SdtChecks checks(table_, *location_, log, factory_.store());
+    checks.checkVersion();
+    checks.checkServiceLoops(factory_);
+    checks.checkAgainstTables();
+    checks.checkChanges();
     return 0;
 }
 
