@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/app/OutputFailureRows.h"
 #include "engine/core/demux/PidStatistics.h"
 #include "engine/core/demux/TsDemux.h"
 #include "engine/core/engine/DebugTrace.h"
@@ -20,6 +21,7 @@
 #include "engine/model/violations/ViolationLog.h"
 #include "engine/model/violations/ViolationSink.h"
 #include "engine/reports/SITreeReport.h"
+#include "engine/reports/lists/ListReportManager.h"
 #include "engine/reports/tree/NamedXmlDocFactory.h"
 #include "engine/reports/tree/ServiceXmlDocFactory.h"
 
@@ -86,6 +88,9 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     listViewSet_ = std::make_unique<ListViewSet>(viewManager);                     // 12
     violationLog_ = adoptComponent(newViolationLog(scanProgress_.get(), listViewSet_.get()));        // 13
     violationSink_ = adoptComponent(newViolationSink(violationLog_.get(), scanProgress_.get()));     // 14
+    // Every file writer of the engine reports a file it could not write through the sink.
+    outputFailureRows_ = makeComponent<OutputFailureRows>(violationSink_.get());
+    connectOutputFailureReporter(outputFailureRows_.get());
     // 15. Transport stream input chain (inputFileList, platform, pidStatistics, pcrAnalyser,
     //     repetitionMonitor); its demux read thread and "DemodPoll" start.
     tsInputChain_ = makeComponent<TsInputChain>(inputFileList_.get(), platform_.get(), pidStatistics_.get(),
@@ -107,10 +112,21 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     // 23. Program extractor (streamHandlerFactory, outputFolders, settings): programExtractor_.
     // 24. Hidden-PID tracker (streamHandlerFactory, pidStatistics, outputFolders, settings): hiddenPidTracker_.
     // 25. List reports (hiddenPidTracker, repetitionMonitor, sectionRecordList, pcrAnalyser,
-    //     pidStatistics, violationSink, scanProgress, listViewSet): listReportManager_.
+    //     pidStatistics, violationSink, scanProgress, listViewSet); the coordinator makes the
+    //     thirty reports from it.
+    ListReportSources listSources;
+    listSources.views = listViewSet_.get();
+    listSources.hiddenPidTracker = hiddenPidTracker_.get();
+    listSources.repetitionMonitor = repetitionMonitor_.get();
+    listSources.sectionRecords = sectionRecordList_.get();
+    listSources.pcrAnalyser = pcrAnalyser_.get();
+    listSources.pidStatistics = pidStatistics_.get();
+    listSources.violationSink = violationSink_.get();
+    listSources.scanProgress = scanProgress_.get();
+    listReportManager_ = adoptComponent(newListReportManager(listSources));
     // 26. SI report coordinator; the components it would feed that are not built yet (component
     //     registry, program extractor, hidden-PID tracker, PCR analyser, repetition monitor, SI
-    //     export, list reports) are left out.
+    //     export) are left out.
     coordinator_ = makeComponent<SIReportCoordinator>(
         violationLog_.get(), pidStatistics_.get(), pcrAnalyser_.get(), nullptr, nullptr, nullptr,
         outputFolders_.get(), scanProgress_.get(), repetitionMonitor_.get(), siExport_.get(), violationSink_.get(),
@@ -139,7 +155,11 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     settings_->disableTableId(tableIdFromName("EITSCH"));
 }
 
-Engine::~Engine() = default;
+Engine::~Engine()
+{
+    if (outputFailureRows_)
+        disconnectOutputFailureReporter(outputFailureRows_.get());
+}
 
 void Engine::setEitScheduleCollection(uint8_t on)
 {

@@ -40,6 +40,7 @@ class SiSide;
 class Scanner;
 class ScanEventQueue;
 class SITableListener;
+class OutputFailureRows;
 
 // Owns one component whose definition the engine's header need not see: the
 // deleter is fixed where the component is made.
@@ -192,6 +193,8 @@ private:
     std::unique_ptr<ListViewSet> listViewSet_;
     Component<ViolationLog> violationLog_ = noComponent<ViolationLog>();
     Component<ViolationSink> violationSink_ = noComponent<ViolationSink>();
+    // Files the engine cannot write become rows through the violation sink.
+    Component<OutputFailureRows> outputFailureRows_ = noComponent<OutputFailureRows>();
     Component<TsInputChain> tsInputChain_ = noComponent<TsInputChain>();
     Component<StreamHandlerFactory> streamHandlerFactory_ = noComponent<StreamHandlerFactory>();
     // The filter layer and SI side the stream-handler factory builds (PID filter manager, filter

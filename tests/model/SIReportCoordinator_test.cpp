@@ -97,22 +97,35 @@ private:
 class RecordingReport : public ListReport {
 public:
     RecordingReport(int slot, Events& events) : slot_(std::to_string(slot)), events_(events) {}
-    void clear() override { events_.push_back("clear " + slot_); }
-    void setStreamName(const char* name) override { events_.push_back("name " + slot_ + " " + name); }
-    void update(const ListReportInput& in) override
+    int32_t clear() override { return log("clear " + slot_); }
+    int32_t setStreamName(const char* name) override { return log("name " + slot_ + " " + name); }
+    int32_t update(const ListReportInput& in) override
     {
         std::string what = "update " + slot_;
+        if (in.pidUsage)
+            what += " usage";
         if (in.pidStatistics)
             what += " stats";
+        if (in.programs)
+            what += " programs";
+        if (in.networks)
+            what += " networks";
+        if (in.crids)
+            what += " crids";
         if (in.components)
             what += " components";
         if (in.secondComponents)
             what += " second";
-        events_.push_back(what);
+        return log(what);
     }
-    void save() override { events_.push_back("save " + slot_); }
+    int32_t save() override { return log("save " + slot_); }
 
 private:
+    int32_t log(std::string what)
+    {
+        events_.push_back(std::move(what));
+        return 0;
+    }
     std::string slot_;
     Events& events_;
 };

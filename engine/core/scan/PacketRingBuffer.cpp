@@ -230,19 +230,76 @@ void PacketRingBuffer::applyPendingReset()
     bytesDelivered_ = 0;
     emptyAt_ = current_;
     emptyAfterEnd_ = false;
+    // The next input finds its own stride; until then nothing of this one's is assumed.
+    firstPacket_ = true;
+    stride_.store(kTsPacket, std::memory_order_relaxed);
     drainedAfterEnd_.store(false, std::memory_order_release);
     drainedAt_.store(current_, std::memory_order_release);
     appliedResetSeq_.store(seq, std::memory_order_release);
 }
 
-bool PacketRingBuffer::strideFits(uint64_t position, uint64_t left, int stride) const
+bool PacketRingBuffer::strideFits(uint64_t position, uint64_t left, int stride, bool allLeft) const
 {
     for (int k = 1; k <= 3; ++k) {
         const uint64_t offset = static_cast<uint64_t>(stride) * static_cast<uint64_t>(k);
-        if (offset >= left || at(position + offset) != kSync)
+        if (offset >= left)
+            return allLeft;
+        if (at(position + offset) != kSync)
             return false;
     }
     return true;
+}
+
+void PacketRingBuffer::setStride(int found)
+{
+    if (found == stride_.load(std::memory_order_relaxed))
+        return;
+    stride_.store(static_cast<uint8_t>(found), std::memory_order_relaxed);
+    if (monitor_ != nullptr)
+        monitor_->setPacketSize(static_cast<uint8_t>(found));
+}
+
+uint64_t PacketRingBuffer::lockFirstPacket()
+{
+    seenWrite_ = write_.load(std::memory_order_acquire);
+    const bool ended = inputEnded_.load(std::memory_order_acquire);
+    uint64_t position = current_;
+    for (uint64_t left = seenWrite_ - current_; left > 0; --left, ++position) {
+        // Three packets of the longest stride decide, unless the input is shorter than that.
+        if (left < static_cast<uint64_t>(kVerifyBytes) && !ended)
+            break;
+        if (at(position) != kSync)
+            continue;
+        int found = 0;
+        for (int candidate : kStrides) {
+            if (strideFits(position, left, candidate, ended)) {
+                found = candidate;
+                break;
+            }
+        }
+        if (found == 0)
+            continue;
+        // Bytes before the first packet are a lost sync, but for the 4-byte header that starts
+        // every packet of a 192-byte stream.
+        const uint64_t skipped = position - current_;
+        if (skipped > 0 && !(skipped == 4 && found == 192)) {
+            syncLosses_.fetch_add(1, std::memory_order_relaxed);
+            if (monitor_ != nullptr)
+                monitor_->countSyncLoss();
+        }
+        // Every input tells the monitor its stride, also when it is the one before.
+        stride_.store(static_cast<uint8_t>(found), std::memory_order_relaxed);
+        if (monitor_ != nullptr)
+            monitor_->setPacketSize(static_cast<uint8_t>(found));
+        firstPacket_ = false;
+        current_ = position;
+        publishRead(current_);
+        return left;
+    }
+    // No packet yet: the next call goes on from here with the bytes that have come by then.
+    current_ = position;
+    publishRead(current_);
+    return 0;
 }
 
 uint64_t PacketRingBuffer::search(uint64_t available)
@@ -266,11 +323,8 @@ uint64_t PacketRingBuffer::search(uint64_t available)
                     break;
                 }
             }
-            if (found != 0) {
-                stride_.store(static_cast<uint8_t>(found), std::memory_order_relaxed);
-                if (monitor_ != nullptr)
-                    monitor_->setPacketSize(static_cast<uint8_t>(found));
-            }
+            if (found != 0)
+                setStride(found);
         }
         if (found != 0) {
             if (monitor_ != nullptr)
@@ -311,7 +365,14 @@ int PacketRingBuffer::getNextPacket(const uint8_t** packet, uint8_t* length)
         noPacket(seenWrite_);
         return 0;
     }
-    if (at(current_) != kSync) {
+    if (firstPacket_) {
+        available = lockFirstPacket();
+        if (available == 0) {
+            publishRead(current_);
+            noPacket(seenWrite_);
+            return 0;
+        }
+    } else if (at(current_) != kSync) {
         syncLosses_.fetch_add(1, std::memory_order_relaxed);
         // The search decides on every byte there is.
         seenWrite_ = write_.load(std::memory_order_acquire);

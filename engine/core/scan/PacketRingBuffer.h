@@ -16,6 +16,8 @@ class TableRepetitionMonitorPort;
 // reader), which cuts the bytes into transport packets: it finds the sync byte, recovers from lost
 // sync and detects the packet stride among 188, 204 and 192 bytes. Every packet is handed out as
 // the 188 bytes from its sync byte, whatever the stride.
+// Each input finds its stride afresh: its first packet is verified as after a lost sync, so a scan
+// never depends on what was scanned before.
 //
 // Positions are 64-bit running byte totals (the ring index is the total modulo the capacity), so
 // "pending" and "the reader has seen everything written" never depend on wrap-around. The writer
@@ -120,7 +122,15 @@ private:
     void applyPendingReset();
     // Lost sync at current_ with `available` bytes: the bytes left from the new current_, or 0.
     uint64_t search(uint64_t available);
-    bool strideFits(uint64_t position, uint64_t left, int stride) const;
+    // Whether the packets after position (up to three) start with sync bytes at this stride. With
+    // allLeft, left is all the input has, and packets beyond it count as fitting.
+    bool strideFits(uint64_t position, uint64_t left, int stride, bool allLeft = false) const;
+    // Makes found the stride and tells the monitor, when it is a change.
+    void setStride(int found);
+    // The first packet of an input: its stride is found from its own packets, never taken over from
+    // the input before. The bytes left from current_ (after a search, when it was no packet start),
+    // or 0 when there is no packet yet.
+    uint64_t lockFirstPacket();
     // Makes the bytes up to total (n new ones) the reader's, waking it when its mark is passed.
     void publishWrite(uint64_t total, int32_t n);
     // Waits until more than n bytes are free; false when stop is set.
@@ -159,6 +169,8 @@ private:
     uint32_t seenResetSeq_ = 0;
     int64_t bytesDelivered_ = 0;
     std::atomic<uint8_t> stride_{188};
+    // The next packet is the first of an input (since the ring was made or last reset).
+    bool firstPacket_ = true;
     std::atomic<int64_t> packetsDelivered_{0};
     std::atomic<int32_t> syncLosses_{0};
     // The write total the reader had looked at completely when it last found no packet, and the

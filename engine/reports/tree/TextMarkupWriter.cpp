@@ -38,13 +38,9 @@ private:
 
 std::unique_ptr<TextMarkupWriter> newTextMarkupWriter(const char* path) {
     if (path == nullptr) return nullptr;
-    std::FILE* file = std::fopen(path, "w");
-    if (file == nullptr) return nullptr;
-    return std::unique_ptr<TextMarkupWriter>(new TextMarkupWriter(file));
-}
-
-TextMarkupWriter::~TextMarkupWriter() {
-    if (file_ != nullptr) std::fclose(file_);
+    std::unique_ptr<OutputFile> file = OutputFile::create(path);
+    if (!file) return nullptr;
+    return std::unique_ptr<TextMarkupWriter>(new TextMarkupWriter(std::move(file)));
 }
 
 std::string_view TextMarkupWriter::indentation(int depth) const {
@@ -53,7 +49,7 @@ std::string_view TextMarkupWriter::indentation(int depth) const {
 }
 
 bool TextMarkupWriter::writeLine(std::size_t length) {
-    return std::fwrite(line_.data(), 1, length, file_) == length;
+    return file_->write(line_.data(), length);
 }
 
 bool TextMarkupWriter::openElement(const char* name) {

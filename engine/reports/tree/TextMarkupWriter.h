@@ -3,9 +3,10 @@
 // opening and a closing line for an element with children, one line for a leaf.
 
 #include <array>
-#include <cstdio>
 #include <memory>
 #include <string_view>
+
+#include "engine/core/common/OutputFile.h"
 
 namespace orv {
 
@@ -16,7 +17,7 @@ public:
     static constexpr int kMaxIndent = 29;           // deeper lines are not indented
     static constexpr std::size_t kLineBufferSize = 1024;
 
-    ~TextMarkupWriter();
+    ~TextMarkupWriter() = default;
     TextMarkupWriter(const TextMarkupWriter&) = delete;
     TextMarkupWriter& operator=(const TextMarkupWriter&) = delete;
 
@@ -27,23 +28,26 @@ public:
     bool writeElement(const char* name, const char* value);
     // "</name>" with the name stored when the element was opened ("" beyond depth 64).
     bool closeElement();
+    // Puts the complete file in place; false (reported, nothing left behind) when a write failed.
+    bool finish() { return file_->commit(); }
 
     int depth() const { return depth_; }
 
 private:
     friend std::unique_ptr<TextMarkupWriter> newTextMarkupWriter(const char* path);
-    explicit TextMarkupWriter(std::FILE* file) : file_(file) {}
+    explicit TextMarkupWriter(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {}
 
     std::string_view indentation(int depth) const;
     bool writeLine(std::size_t length);
 
-    std::FILE* file_;
+    std::unique_ptr<OutputFile> file_;
     int depth_ = 0;
     std::array<std::array<char, kMaxNameLength + 1>, kMaxStoredDepth> names_{};
     std::array<char, kLineBufferSize> line_{};
 };
 
-// Opens path for writing (truncating it); null when the path is null or cannot be opened.
+// Starts the file of path (an OutputFile: it appears under its name at finish()); null when the
+// path is null or the file cannot be created (reported). Dropped without finish(), nothing stays.
 std::unique_ptr<TextMarkupWriter> newTextMarkupWriter(const char* path);
 
 }  // namespace orv

@@ -40,6 +40,9 @@ bool TextTreeDoc::writeHexDump(const char* tagName, const uint8_t* data, int32_t
 
 bool TextTreeDoc::endElement() { return writer_->closeElement(); }
 
-void TextTreeDoc::release() { delete this; }
+void TextTreeDoc::release() {
+    writer_->finish();
+    delete this;
+}
 
 }  // namespace orv

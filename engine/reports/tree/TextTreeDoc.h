@@ -39,8 +39,9 @@ private:
     TreeTextBuffer text_{};
 };
 
-// Opens path for writing; null when the path is null or the file cannot be opened.
-// The document frees itself in release().
+// Starts the file of path; null when the path is null or the file cannot be created (reported).
+// The document frees itself in release(), which puts the complete file in place or, when a write
+// failed, removes it.
 TextTreeDoc* newTextTreeDoc(const char* path);
 
 }  // namespace orv

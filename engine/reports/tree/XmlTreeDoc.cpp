@@ -17,14 +17,18 @@ namespace {
 
 const xmlChar* xml(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
 
+// libxml2's output goes into the document's OutputFile. The callback always accepts the bytes:
+// the file latches and reports its own failure, and libxml2, seeing none, prints nothing.
+int writeToOutputFile(void* context, const char* buffer, int length) {
+    if (length > 0) static_cast<OutputFile*>(context)->write(buffer, static_cast<std::size_t>(length));
+    return length;
+}
+
+int closeOutputFile(void*) { return 0; }
+
 }  // namespace
 
-void reportPathTooLong(std::string_view path) {
-    constexpr std::size_t kShown = 200;
-    std::printf("orvane: path too long, document not written: %.*s%s\n",
-                static_cast<int>(std::min(path.size(), kShown)), path.data(), path.size() > kShown ? "..." : "");
-    std::fflush(stdout);
-}
+void reportPathTooLong(std::string_view path) { reportFileNotWritten(path, "path too long"); }
 
 XmlTreeDoc* newXmlTreeDoc(const char* path) {
     if (path == nullptr) return nullptr;
@@ -39,13 +43,22 @@ XmlTreeDoc* newXmlTreeDoc(const char* path) {
         xmlInitParser();
         libraryReady = true;
     }
-    xmlTextWriterPtr writer = xmlNewTextWriterFilename(path, 0);
-    if (writer == nullptr) return nullptr;
+    std::unique_ptr<OutputFile> file = OutputFile::create(std::string_view(path, length));
+    if (!file) return nullptr;
+    xmlOutputBufferPtr out = xmlOutputBufferCreateIO(writeToOutputFile, closeOutputFile, file.get(), nullptr);
+    if (out == nullptr) return nullptr;
+    xmlTextWriterPtr writer = xmlNewTextWriter(out);  // owns out from here on
+    if (writer == nullptr) {
+        xmlOutputBufferClose(out);
+        return nullptr;
+    }
     if (xmlTextWriterStartDocument(writer, nullptr, "UTF-8", nullptr) < 0) {
         xmlFreeTextWriter(writer);
         return nullptr;
     }
-    return new XmlTreeDoc(std::string(path, length), writer);
+    auto* doc = new XmlTreeDoc(std::move(file));
+    doc->writer_ = writer;
+    return doc;
 }
 
 bool XmlTreeDoc::startElement(int32_t, uint32_t, const char* tagName) {
@@ -108,9 +121,12 @@ bool XmlTreeDoc::writeTextElement(const char* tagName, std::string_view text) {
 bool XmlTreeDoc::endElement() { return xmlTextWriterEndElement(writer_) >= 0; }
 
 void XmlTreeDoc::release() {
-    std::lock_guard<std::mutex> guard(treeDocumentLock());
-    xmlTextWriterEndDocument(writer_);
-    xmlFreeTextWriter(writer_);
+    {
+        std::lock_guard<std::mutex> guard(treeDocumentLock());
+        xmlTextWriterEndDocument(writer_);
+        xmlFreeTextWriter(writer_);  // hands the last bytes to the file
+    }
+    file_->commit();
     delete this;
 }
 

@@ -2,10 +2,15 @@
 // A tree document written as a UTF-8 XML file through libxml2's text writer: the XML
 // declaration followed by all elements, without line breaks or indentation between them.
 // Every text, comment and name passes through the sanitiser first, so the file is well-formed
-// XML whatever the stream or the input name holds.
+// XML whatever the stream or the input name holds. The bytes go through an OutputFile: the
+// document appears under its name only once release() has written all of it, and a document
+// that cannot be written is reported by its path and the system's reason (libxml2 never sees
+// the failure, so none of its own error text reaches the console).
 
+#include <memory>
 #include <string>
 
+#include "engine/core/common/OutputFile.h"
 #include "engine/reports/tree/TreeTextFormat.h"
 #include "orvane/TreeDoc.h"
 
@@ -36,30 +41,26 @@ public:
 
 private:
     friend XmlTreeDoc* newXmlTreeDoc(const char* path);
-
-// Says on the console that the document of path is not written because its path does not fit
-// its limit (only the start of the path is shown).
-void reportPathTooLong(std::string_view path);
-    XmlTreeDoc(std::string path, xmlTextWriterPtr writer) : path_(std::move(path)), writer_(writer) {}
+    explicit XmlTreeDoc(std::unique_ptr<OutputFile> file) : path_(file->path()), file_(std::move(file)) {}
     ~XmlTreeDoc() override = default;
 
     bool writeTextElement(const char* tagName, std::string_view text);
 
     std::string path_;
-    xmlTextWriterPtr writer_;
+    std::unique_ptr<OutputFile> file_;
+    xmlTextWriterPtr writer_ = nullptr;
     TreeTextBuffer text_{};
     std::string name_;   // sanitised element or attribute name
     std::string clean_;  // sanitised text
 };
 
-// Opens path for writing and starts the document (encoding "UTF-8"), under the process-wide
-// document lock. Null when the path is null or longer than 1023 characters (said on the
-// console: a cut path would name another file) or the file cannot be opened or started.
-// The document frees itself in release().
+// Starts the document of path (encoding "UTF-8"), under the process-wide document lock. Null
+// when the path is null, longer than 1023 characters (reported: a cut path would name another
+// file) or the file cannot be created (reported). The document frees itself in release(), which
+// puts the complete file in place or, when a write failed, removes it.
 XmlTreeDoc* newXmlTreeDoc(const char* path);
 
-// Says on the console that the document of path is not written because its path does not fit
-// its limit (only the start of the path is shown).
+// Reports a document not written because its path does not fit its limit.
 void reportPathTooLong(std::string_view path);
 
 }  // namespace orv

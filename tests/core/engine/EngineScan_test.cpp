@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "TempFolder.h"
+#include "core/common/OutputFileCases.h"
 #include "engine/app/Engine.h"
 #include "engine/core/engine/ScanEventListener.h"
 #include "orvane/TreeDoc.h"
@@ -246,6 +247,68 @@ TEST(EngineScan, ARealCaptureReachesTheCoordinatorAndTheSITreeDocument)
     EXPECT_EQ(engine.doScan(&events), 1);
     ASSERT_TRUE(std::filesystem::exists(document));
     EXPECT_NE(readFile(document).find("</SI>"), std::string::npos);
+}
+
+// An SI tree document that cannot be written (no SI folder, or a folder that fills up during the
+// scan) does not stop the scan; the user is told which file is missing and why, on the console and
+// in "VIOLATIONS", and no cut document is left looking finished.
+TEST(EngineScan, AnSITreeDocumentThatCannotBeWrittenIsReportedAndNotLeftBehind)
+{
+    const std::string capture = std::string(ORV_STREAMS_DIR) + "/test-108.ts";
+    if (!std::filesystem::exists(capture))
+        GTEST_SKIP() << "no capture at " << capture;
+    struct Case {
+        const char* name;
+        bool makeFolder;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing SI folder", false, "No such file or directory"},
+        {"SI folder full during the scan", true, "File too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder folder;
+        const std::string siFolder = folder.path() + "/si";
+        if (c.makeFolder)
+            std::filesystem::create_directories(siFolder);
+        RecordingViewManager views;
+        EngineOptions options;
+        options.freeSpaceQuery = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
+        Engine built(&views, options);
+        Orvane& engine = built;
+        engine.setSIFolder(siFolder.c_str());
+        engine.setDemultiplexedFolder(folder.path().c_str());
+        ASSERT_EQ(engine.addInputFile(capture.c_str()), 0);
+        ScanEventListener events;
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        int32_t result = 0;
+        {
+            test::FileSizeLimit limit(c.makeFolder ? 2048 : RLIM_INFINITY);
+            result = engine.doScan(&events);
+        }
+        const std::string console = ::testing::internal::GetCapturedStdout();
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(result, 1);
+
+        const std::string document = siFolder + "/test-108.ts.xml";
+        const std::string line = "orvane: File not written: " + document + " (" + c.reason + ")\n";
+        EXPECT_NE(console.find(line), std::string::npos) << console;
+        EXPECT_EQ(errors.find("I/O error"), std::string::npos) << errors;
+        EXPECT_FALSE(std::filesystem::exists(document));
+        EXPECT_FALSE(std::filesystem::exists(document + ".part"));
+
+        RecordingListView& violations = *views.lists["VIOLATIONS"];
+        std::lock_guard<std::mutex> guard(violations.lock);
+        int rows = 0;
+        for (const RecordingItem* row : violations.rows)
+            if (row->cells.size() == 2 && row->cells[0] == "Output.FileNotWritten") {
+                ++rows;
+                EXPECT_EQ(row->cells[1], "File not written: " + document + " (" + c.reason + ")");
+            }
+        EXPECT_EQ(rows, 1);
+    }
 }
 
 }  // namespace

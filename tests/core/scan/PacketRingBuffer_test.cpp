@@ -86,14 +86,14 @@ TEST(PacketRingBuffer, CutsEveryStrideIntoWholePackets)
 {
     const StreamCase cases[] = {
         {"188", 188, 0, -1, 188, 0, 0},
-        // The first packet is taken at the starting guess 188; the parity bytes after it lose sync
-        // once and the reader locks on at 204.
-        {"204", 204, 0, -1, 204, 1, 1},
+        // The first packet of an input is verified: its stride is found before it is handed out,
+        // without a lost sync.
+        {"204", 204, 0, -1, 204, 0, 0},
         // 4 bytes precede every sync byte: 188 and 204 fail, 192 fits.
-        {"192", 192, 0, -1, 192, 1, 1},
+        {"192", 192, 0, -1, 192, 0, 0},
         {"garbage prefix", 188, 1000, -1, 188, 1, 1},
         {"lost and regained sync", 188, 0, 20, 188, 1, 1},
-        {"lost sync at 204", 204, 0, 20, 204, 2, 2},
+        {"lost sync at 204", 204, 0, 20, 204, 1, 1},
     };
     for (const StreamCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,6 +120,54 @@ TEST(PacketRingBuffer, CutsEveryStrideIntoWholePackets)
         EXPECT_EQ(monitor.packetSizes.front(), 188);  // told at creation
         EXPECT_EQ(monitor.packetSizes.back(), c.expectedStride);
     }
+}
+
+// Each input finds its own stride: a 188-byte input after a 192- or 204-byte one loses none of
+// its packets (the second one went missing when the old stride was kept), and inputs shorter than
+// three packets are cut at their own stride too.
+TEST(PacketRingBuffer, EveryInputFindsItsStrideAfresh)
+{
+    struct Input {
+        size_t stride;
+        int count;
+    };
+    const std::vector<std::vector<Input>> orders = {
+        {{188, 40}},
+        {{192, 40}, {188, 40}},
+        {{204, 40}, {188, 40}},
+        {{204, 40}, {192, 40}, {188, 2}, {204, 2}, {188, 1}, {192, 3}},
+    };
+    for (const std::vector<Input>& order : orders) {
+        RecordingMonitor monitor;
+        PacketRingBuffer ring(&monitor);
+        for (const Input& input : order) {
+            SCOPED_TRACE(testing::Message() << input.count << " packets of " << input.stride << " after "
+                                            << monitor.packetSizes.size() - 1 << " strides told");
+            ring.reset();
+            const TsBuilder builder = numberedPackets(input.stride, input.count);
+            ASSERT_EQ(ring.write(builder.bytes().data(), static_cast<int32_t>(builder.bytes().size())), 0);
+            ring.markInputEnded();
+            EXPECT_EQ(readAll(ring), builder.packets());
+            EXPECT_EQ(ring.stride(), static_cast<int>(input.stride));
+            EXPECT_EQ(monitor.packetSizes.back(), static_cast<int>(input.stride));
+        }
+        EXPECT_EQ(ring.syncLosses(), 0);
+        EXPECT_EQ(monitor.syncRegained, 0);
+    }
+}
+
+// The first packet waits for enough bytes to verify its stride while the input goes on.
+TEST(PacketRingBuffer, TheFirstPacketWaitsForThreePacketsToDecide)
+{
+    const TsBuilder builder = numberedPackets(204, 10);
+    PacketRingBuffer ring(nullptr);
+    const uint8_t* packet = nullptr;
+    uint8_t length = 0;
+    ASSERT_EQ(ring.write(builder.bytes().data(), 500), 0);
+    EXPECT_EQ(ring.getNextPacket(&packet, &length), 0);
+    ASSERT_EQ(ring.write(builder.bytes().data() + 500, static_cast<int32_t>(builder.bytes().size()) - 500), 0);
+    EXPECT_EQ(ring.getNextPacket(&packet, &length), 204);
+    EXPECT_EQ(ring.syncLosses(), 0);
 }
 
 TEST(PacketRingBuffer, TheLastPacketOfA192StreamWaitsForTheEndOfInput)
@@ -315,6 +363,9 @@ TEST(PacketRingBuffer, AReaderOutOfPacketsGivesEveryByteBackToTheWriter)
         bytes.insert(bytes.end(), c.partial, 0x47);
         PacketRingBuffer ring(nullptr);
         ASSERT_EQ(ring.write(bytes.data(), static_cast<int32_t>(bytes.size())), 0);
+        // The first packet's stride is verified on three packets, or on all an ended input has.
+        if (bytes.size() < static_cast<size_t>(PacketRingBuffer::kVerifyBytes))
+            ring.markInputEnded();
         EXPECT_EQ(readAll(ring).size(), static_cast<size_t>(c.packets));
         EXPECT_EQ(ring.pending(), static_cast<int32_t>(c.partial));
         EXPECT_EQ(ring.free(), PacketRingBuffer::kCapacity - static_cast<int32_t>(c.partial));

@@ -75,7 +75,8 @@ TEST(DocFactories, PathTooLongIsNotOpenedUnderACutName) {
     EXPECT_EQ(newServiceXmlDocFactory(&folders)->newDoc(serviceName.c_str(), 0x233A, 0x1004, 0x1234), nullptr);
     EXPECT_EQ(newServiceXmlDocFactory(&folders)->newDoc(longName.c_str(), 0x233A, 0x1004, 0x1234), nullptr);
     const std::string console = ::testing::internal::GetCapturedStdout();
-    EXPECT_NE(console.find("orvane: path too long, document not written: "), std::string::npos);
+    EXPECT_NE(console.find("orvane: File not written: "), std::string::npos);
+    EXPECT_NE(console.find(" (path too long)\n"), std::string::npos);
     std::size_t files = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
         files += entry.is_regular_file() ? 1 : 0;

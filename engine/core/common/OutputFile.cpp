@@ -1,0 +1,225 @@
+#include "engine/core/common/OutputFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+namespace orv {
+
+namespace {
+
+// Longest file name (one path component) the file systems the engine writes to accept.
+constexpr std::size_t kMaxFileNameBytes = 255;
+constexpr std::string_view kTemporarySuffix = ".part";
+// Characters of a long path shown in a report.
+constexpr std::size_t kShownPathChars = 200;
+
+std::mutex& reporterLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+OutputFailureReporter*& connectedReporter()
+{
+    static OutputFailureReporter* reporter = nullptr;
+    return reporter;
+}
+
+std::string shownPath(std::string_view path)
+{
+    if (path.size() <= kShownPathChars)
+        return std::string(path);
+    // Cut on a character boundary: never half of a UTF-8 sequence.
+    std::size_t n = kShownPathChars;
+    while (n > 0 && (static_cast<unsigned char>(path[n]) & 0xC0) == 0x80)
+        --n;
+    return std::string(path.substr(0, n)) + "...";
+}
+
+std::string systemReason(int error)
+{
+    char text[256];
+    // The GNU strerror_r gives its text as the result; the POSIX one fills the buffer.
+#if defined(_GNU_SOURCE) && !defined(__APPLE__)
+    return std::string(strerror_r(error, text, sizeof text));
+#else
+    return strerror_r(error, text, sizeof text) == 0 ? std::string(text) : "error " + std::to_string(error);
+#endif
+}
+
+uint32_t fnv1a(std::string_view text)
+{
+    uint32_t hash = 2166136261u;
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+} // namespace
+
+void connectOutputFailureReporter(OutputFailureReporter* reporter)
+{
+    std::lock_guard lock(reporterLock());
+    connectedReporter() = reporter;
+}
+
+void disconnectOutputFailureReporter(OutputFailureReporter* reporter)
+{
+    std::lock_guard lock(reporterLock());
+    if (connectedReporter() == reporter)
+        connectedReporter() = nullptr;
+}
+
+void reportFileNotWritten(std::string_view path, std::string_view reason)
+{
+    const std::string shown = shownPath(path);
+    // The lock also keeps a reporter from being disconnected while it reports.
+    std::lock_guard lock(reporterLock());
+    std::printf("orvane: File not written: %s (%.*s)\n", shown.c_str(), static_cast<int>(reason.size()),
+                reason.data());
+    std::fflush(stdout);
+    if (OutputFailureReporter* reporter = connectedReporter())
+        reporter->fileNotWritten(shown, reason);
+}
+
+std::string outputTemporaryPath(std::string_view path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+    const std::string_view name = path.substr(nameStart);
+    if (name.size() + kTemporarySuffix.size() <= kMaxFileNameBytes)
+        return std::string(path) + std::string(kTemporarySuffix);
+    char digest[16];
+    std::snprintf(digest, sizeof digest, "~%08x", static_cast<unsigned>(fnv1a(name)));
+    const std::size_t keep = kMaxFileNameBytes - kTemporarySuffix.size() - std::strlen(digest);
+    return std::string(path.substr(0, nameStart)) + std::string(name.substr(0, keep)) + digest +
+           std::string(kTemporarySuffix);
+}
+
+std::unique_ptr<OutputFile> OutputFile::create(std::string_view path)
+{
+    if (path.empty())
+        return nullptr;
+    std::string temporary = outputTemporaryPath(path);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        reportFileNotWritten(path, systemReason(errno));
+        return nullptr;
+    }
+    return std::unique_ptr<OutputFile>(new OutputFile(std::string(path), std::move(temporary), fd));
+}
+
+OutputFile::OutputFile(std::string path, std::string temporaryPath, int fd)
+    : path_(std::move(path)), temporaryPath_(std::move(temporaryPath)), fd_(fd), buffer_(kBufferSize)
+{
+}
+
+OutputFile::~OutputFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (!done_ && !failed_)
+        ::unlink(temporaryPath_.c_str());
+}
+
+void OutputFile::fail(int error)
+{
+    if (failed_)
+        return;
+    failed_ = true;
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    ::unlink(temporaryPath_.c_str());
+    reportFileNotWritten(path_, systemReason(error));
+}
+
+bool OutputFile::flushBuffer()
+{
+    std::size_t written = 0;
+    while (written < used_) {
+        const ssize_t n = ::write(fd_, buffer_.data() + written, used_ - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            fail(n < 0 ? errno : EIO);
+            return false;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    used_ = 0;
+    return true;
+}
+
+bool OutputFile::write(const void* data, std::size_t size)
+{
+    if (failed_ || done_)
+        return false;
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        if (used_ == buffer_.size() && !flushBuffer())
+            return false;
+        const std::size_t n = std::min(size, buffer_.size() - used_);
+        std::memcpy(buffer_.data() + used_, bytes, n);
+        used_ += n;
+        bytes += n;
+        size -= n;
+    }
+    return true;
+}
+
+bool OutputFile::print(const char* format, ...)
+{
+    if (failed_ || done_ || format == nullptr)
+        return false;
+    char small[512];
+    std::va_list args;
+    va_start(args, format);
+    std::va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+    bool ok = length >= 0;
+    if (ok && static_cast<std::size_t>(length) < sizeof small) {
+        ok = write(small, static_cast<std::size_t>(length));
+    } else if (ok) {
+        std::vector<char> large(static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(large.data(), large.size(), format, again);
+        ok = write(large.data(), static_cast<std::size_t>(length));
+    }
+    va_end(again);
+    return ok;
+}
+
+bool OutputFile::commit()
+{
+    if (failed_ || done_)
+        return false;
+    if (!flushBuffer())
+        return false;
+    const int fd = fd_;
+    fd_ = -1;
+    // On Linux an interrupted close has closed the file all the same.
+    if (::close(fd) != 0 && errno != EINTR) {
+        fail(errno);
+        return false;
+    }
+    if (::rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
+        fail(errno);
+        return false;
+    }
+    done_ = true;
+    return true;
+}
+
+} // namespace orv

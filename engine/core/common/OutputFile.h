@@ -1,0 +1,93 @@
+#pragma once
+// The one way the engine writes a file into its output folders (SI tree documents, exports, PCR
+// dumps, handler files, section dumps, carousel files).
+//
+// - The bytes go to a temporary file beside the final one ("<name>.part"); only commit() renames
+//   it to its real name, once every byte has reached the file. A file that failed is removed, so
+//   what a user finds under its real name is always complete.
+// - Writes are buffered (64 KiB) and go through the system's own calls, so a failure carries the
+//   system's reason (no space left, read-only file system, ...).
+// - The first failure of a file (cannot create, write error, full disk, close or rename error, or
+//   a path that does not fit its limit) is reported once: one console line
+//   "orvane: File not written: <path> (<reason>)" and, when the engine has connected one, the
+//   process-wide OutputFailureReporter (the engine turns it into a "VIOLATIONS" row). Later writes
+//   to a failed file do nothing and return false.
+// - An OutputFile dropped without commit() removes its temporary silently: its owner gave up.
+//
+// One OutputFile is used by one thread at a time; reports may come from any thread.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orv {
+
+// Where failed files are reported besides the console. The engine connects one at start.
+class OutputFailureReporter {
+public:
+    virtual ~OutputFailureReporter() = default;
+    // path is the file's real name; reason the system's text ("No space left on device").
+    virtual void fileNotWritten(std::string_view path, std::string_view reason) = 0;
+};
+
+// Connects the process-wide reporter in place of any other (one engine per process).
+void connectOutputFailureReporter(OutputFailureReporter* reporter);
+// Disconnects reporter when it is the one connected; once this returns it is never called again.
+void disconnectOutputFailureReporter(OutputFailureReporter* reporter);
+
+// Reports a file that is not written at all (for one, a path beyond the engine's limit, found
+// before any OutputFile is made): the console line and the connected reporter, as for a failed
+// OutputFile. A long path is shown by its first 200 characters.
+void reportFileNotWritten(std::string_view path, std::string_view reason);
+
+class OutputFile {
+public:
+    static constexpr std::size_t kBufferSize = 64 * 1024;
+
+    // Starts the file that commit() will put at path (its folder must exist). Null, reported, when
+    // the temporary cannot be created; null, not reported, for an empty path.
+    static std::unique_ptr<OutputFile> create(std::string_view path);
+
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Appends bytes; false once the file has failed.
+    bool write(const void* data, std::size_t size);
+    bool write(std::string_view text) { return write(text.data(), text.size()); }
+    // Appends a printf-style text of any length; false once the file has failed.
+    bool print(const char* format, ...)
+#if defined(__GNUC__) || defined(__clang__)
+        __attribute__((format(printf, 2, 3)))
+#endif
+        ;
+
+    // Writes out the buffer, closes the file and gives it its real name. True when the complete
+    // file is in place; false (reported, nothing left behind) when anything failed. Once only.
+    bool commit();
+
+    bool failed() const { return failed_; }
+    const std::string& path() const { return path_; }
+
+private:
+    OutputFile(std::string path, std::string temporaryPath, int fd);
+    bool flushBuffer();
+    // Latches the first failure, reports it and removes the temporary.
+    void fail(int error);
+
+    std::string path_;
+    std::string temporaryPath_;
+    int fd_;
+    bool failed_ = false;
+    bool done_ = false;
+    std::vector<char> buffer_;
+    std::size_t used_ = 0;
+};
+
+// The temporary name beside path: "<path>.part", or, when the file name with ".part" would not fit
+// a file name of the file system (255 bytes), its start with a digest of the whole name.
+std::string outputTemporaryPath(std::string_view path);
+
+}  // namespace orv

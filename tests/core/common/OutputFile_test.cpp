@@ -1,0 +1,170 @@
+#include "engine/core/common/OutputFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/common/OutputFileCases.h"
+#include "core/engine/TempFolder.h"
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::size_t filesIn(const std::string& folder)
+{
+    std::size_t n = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        n += entry.is_regular_file() ? 1 : 0;
+    return n;
+}
+
+TEST(OutputFile, TheFileAppearsUnderItsNameOnlyWhenComplete)
+{
+    test::TempFolder folder;
+    const std::string path = folder.path() + "/pcrs.txt";
+    auto file = OutputFile::create(path);
+    ASSERT_NE(file, nullptr);
+    // More than the buffer, in pieces of every size, and a formatted text longer than any line.
+    std::string expected;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string line = "PCR " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 97), 'x') + "\n";
+        ASSERT_TRUE(file->write(line));
+        expected += line;
+    }
+    const std::string longText(3000, 'y');
+    ASSERT_TRUE(file->print("%s/%d\n", longText.c_str(), 7));
+    expected += longText + "/7\n";
+    ASSERT_GT(expected.size(), OutputFile::kBufferSize);
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(fs::exists(path + ".part"));
+
+    ASSERT_TRUE(file->commit());
+    EXPECT_FALSE(file->commit());
+    EXPECT_FALSE(file->write("late"));
+    file.reset();
+    EXPECT_EQ(readFile(path), expected);
+    EXPECT_EQ(filesIn(folder.path()), 1u);
+}
+
+TEST(OutputFile, AFileItsOwnerDropsLeavesNothingAndIsNotReported)
+{
+    test::TempFolder folder;
+    test::RecordingFailureReporter reporter;
+    const std::string path = folder.path() + "/a.xml";
+    {
+        auto file = OutputFile::create(path);
+        ASSERT_NE(file, nullptr);
+        ASSERT_TRUE(file->write("<SI>"));
+    }
+    EXPECT_EQ(filesIn(folder.path()), 0u);
+    EXPECT_TRUE(reporter.reports.empty());
+}
+
+// Every way a file can fail is reported once, by its real name and the system's reason, on the
+// console and to the connected reporter, and leaves no file behind.
+TEST(OutputFile, EveryFailureIsReportedOnceAndLeavesNothing)
+{
+    struct Case {
+        const char* name;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing folder", "No such file or directory"},
+        {"file too large", "File too large"},
+        {"rename onto a folder", "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder folder;
+        test::RecordingFailureReporter reporter;
+        const std::string what = c.name;
+        std::string path = folder.path() + "/si/a.xml";
+        if (what != "missing folder")
+            fs::create_directories(folder.path() + "/si");
+        if (what == "rename onto a folder")
+            fs::create_directories(path + "/inside");
+
+        ::testing::internal::CaptureStdout();
+        bool committed = false;
+        if (auto file = OutputFile::create(path)) {
+            if (what == "file too large") {
+                test::FileSizeLimit limit(4096);
+                const std::string block(1000, 'z');
+                for (int i = 0; i < 200; ++i)
+                    file->write(block);
+                committed = file->commit();
+            } else {
+                file->write("<SI/>");
+                committed = file->commit();
+            }
+            EXPECT_TRUE(file->failed());
+            EXPECT_FALSE(file->write("more"));
+        }
+        const std::string console = ::testing::internal::GetCapturedStdout();
+
+        EXPECT_FALSE(committed);
+        EXPECT_EQ(console, "orvane: File not written: " + path + " (" + c.reason + ")\n");
+        ASSERT_EQ(reporter.reports.size(), 1u);
+        EXPECT_EQ(reporter.reports[0].path, path);
+        EXPECT_EQ(reporter.reports[0].reason, c.reason);
+        EXPECT_FALSE(fs::exists(path + ".part"));
+        EXPECT_FALSE(fs::is_regular_file(path));
+    }
+}
+
+TEST(OutputFile, ALongFileNameGetsATemporaryNameThatFits)
+{
+    test::TempFolder folder;
+    const std::string name = std::string(253, 'n');  // fits, but not with ".part"
+    const std::string path = folder.path() + "/" + name;
+    const std::string temporary = outputTemporaryPath(path);
+    EXPECT_EQ(fs::path(temporary).parent_path(), fs::path(path).parent_path());
+    EXPECT_EQ(fs::path(temporary).filename().string().size(), 255u);
+    EXPECT_NE(outputTemporaryPath(folder.path() + "/" + std::string(252, 'n') + "m"), temporary);
+    EXPECT_EQ(outputTemporaryPath("/a/b.xml"), "/a/b.xml.part");
+
+    auto file = OutputFile::create(path);
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(file->write("x"));
+    ASSERT_TRUE(file->commit());
+    EXPECT_EQ(readFile(path), "x");
+}
+
+TEST(OutputFile, AReporterOnlyHearsWhileConnected)
+{
+    test::TempFolder folder;
+    auto first = std::make_unique<test::RecordingFailureReporter>();
+    {
+        test::RecordingFailureReporter second;  // takes over from the first
+        ::testing::internal::CaptureStdout();
+        reportFileNotWritten(folder.path() + "/x.xml", "path too long");
+        EXPECT_TRUE(first->reports.empty());
+        first.reset();  // disconnecting the first leaves the second connected
+        reportFileNotWritten(folder.path() + "/" + std::string(300, 'p'), "path too long");
+        const std::string console = ::testing::internal::GetCapturedStdout();
+        ASSERT_EQ(second.reports.size(), 2u);
+        // A long path is shown by its start.
+        EXPECT_EQ(second.reports[1].path.size(), 203u);
+        EXPECT_EQ(second.reports[1].path.substr(200), "...");
+        EXPECT_NE(console.find("(path too long)"), std::string::npos);
+    }
+    ::testing::internal::CaptureStdout();
+    reportFileNotWritten("nobody", "listens");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "orvane: File not written: nobody (listens)\n");
+}
+
+} // namespace
+} // namespace orv
