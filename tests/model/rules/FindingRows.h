@@ -20,6 +20,8 @@
 #include "engine/model/rules/tables/NITRule.h"
 #include "engine/model/rules/tables/NITServiceChecks.h"
 #include "engine/model/rules/tables/PATRule.h"
+#include "engine/model/rules/tables/PMTChangeChecks.h"
+#include "engine/model/rules/tables/PMTRule.h"
 #include "engine/model/rules/tables/RCTRule.h"
 #include "engine/model/rules/tables/RuleFindings.h"
 #include "engine/model/rules/tables/SDTRule.h"
@@ -31,14 +33,14 @@ namespace orv::test {
 // Every findings table of the table rules.
 inline std::vector<FindingTable> tableRuleFindings()
 {
-    return {kPatFindings,  kSdtFindings, kEitFindings,       kNitFindings,
-            kNitServiceFindings, kBatFindings, kRctFindings, kTimeTableFindings};
+    return {kPatFindings,  kPmtFindings, kPmtChangeFindings, kSdtFindings, kEitFindings,
+            kNitFindings, kNitServiceFindings, kBatFindings, kRctFindings, kTimeTableFindings};
 }
 
 namespace detail {
 
-// Matches text[t..] against format[f..]: conversions %s (any text), %d and %0Nd (a decimal
-// number, at least N digits), %X, %0NX, %x, %0Nx (hexadecimal of that case), %c (one byte), %%.
+// Matches text[t..] against format[f..]: conversions %s (any text), %d, %lld and %0Nd (a
+// decimal number, at least N digits), %X, %0NX, %x, %0Nx (hexadecimal of that case), %c (one byte), %%.
 inline bool matchFrom(std::string_view format, size_t f, std::string_view text, size_t t)
 {
     while (f < format.size()) {
@@ -60,6 +62,8 @@ inline bool matchFrom(std::string_view format, size_t f, std::string_view text, 
         size_t width = 0;
         while (f < format.size() && std::isdigit(static_cast<unsigned char>(format[f])))
             width = width * 10 + static_cast<size_t>(format[f++] - '0');
+        while (f < format.size() && (format[f] == 'l' || format[f] == 'h'))
+            ++f;  // length modifiers
         if (f >= format.size())
             return false;
         const char conversion = format[f++];
@@ -163,6 +167,16 @@ inline bool isTableRuleId(const std::string& ruleId)
     for (FindingTable table : tableRuleFindings())
         for (const RuleFinding& finding : table)
             if (matchesRuleId(finding.ruleId, ruleId))
+                return true;
+    return false;
+}
+
+// The row is one of the PMT rule's own findings (on either list).
+inline bool isPmtRuleRow(const std::string& ruleId, const std::string& text)
+{
+    for (FindingTable table : {FindingTable(kPmtFindings), FindingTable(kPmtChangeFindings)})
+        for (const RuleFinding& finding : table)
+            if (matchesRuleId(finding.ruleId, ruleId) && matchesFormat(finding.format, text))
                 return true;
     return false;
 }

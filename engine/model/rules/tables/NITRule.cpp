@@ -9,7 +9,7 @@
 #include "engine/model/rules/tables/DescriptorPlacement.h"
 #include "engine/model/rules/tables/NITServiceChecks.h"
 #include "engine/model/rules/tables/NitView.h"
-#include "engine/model/rules/tables/SsuStreams.h"
+#include "engine/model/rules/tables/PmtView.h"
 #include "engine/model/store/SITableStore.h"
 #include "engine/si/names/NameTable.h"
 #include "engine/si/registry/DvbRegistry.h"
@@ -53,6 +53,12 @@ constexpr NameRow kColourRows[] = {
     nameRow(1, "A"), nameRow(2, "B"), nameRow(3, "C"), nameRow(4, "D"), nameRow(5, "E"), nameRow(6, "F"),
 };
 constexpr NameTable kColourNames{kColourRows, "Unknown"};
+
+bool hasSsuCarousel(const PmtView& pmt)
+{
+    return std::any_of(pmt.streams.begin(), pmt.streams.end(),
+                       [](const PmtStreamView& stream) { return stream.isSsuCarousel; });
+}
 
 // Linkage types whose target is a transport stream of the network.
 bool linksTransportStream(uint8_t linkageType)
@@ -218,7 +224,7 @@ public:
             if (linkage.linkageType != kLinkageSsu || linkage.transportStreamId != current)
                 continue;
             PmtTable* pmt = store_->findPmt(linkage.serviceId);
-            if (pmt != nullptr && !hasSsuStream(*pmt))
+            if (pmt != nullptr && !hasSsuCarousel(readPmtView(*pmt)))
                 report(NitRows::LinkageToComponent, location_.getLoopText(),
                        lookupName(kLinkageTypeNames, linkage.linkageType), linkage.serviceId);
         }
@@ -274,9 +280,9 @@ public:
                 });
             if (linked)
                 continue;
-            forEachSsuStream(*pmt, [&](uint16_t pid) {
-                report(NitRows::SsuLinkageOmitted, location_.getText(), number, pid);
-            });
+            for (const PmtStreamView& stream : readPmtView(*pmt).streams)
+                if (stream.isSsuCarousel)
+                    report(NitRows::SsuLinkageOmitted, location_.getText(), number, stream.elementaryPid);
         }
     }
 

@@ -36,17 +36,18 @@ using FindingTable = std::span<const RuleFinding>;
 int reportFindingArgs(ViolationLog* log, RuleLocation* location, const RuleFinding* finding, ...);
 
 // Reports one finding with its location: the rule id filled with the location's table name when
-// it takes one, the message formatted from the finding's format and the arguments given (ints and
-// texts only). Nothing without a log or a location. Returns what the log returns (0, or -1
+// it takes one, the message formatted from the finding's format and the arguments given (ints, long
+// longs and texts only). Nothing without a log or a location. Returns what the log returns (0, or -1
 // when the row was dropped).
 template <class... Args>
 int reportFinding(ViolationLog* log, RuleLocation* location, const RuleFinding& finding, Args... args)
 {
-    // Every format takes ints ("%d", "%X", "%c") and texts: a wider number would be misread.
-    static_assert((((std::is_integral_v<Args> && sizeof(Args) <= sizeof(int)) || std::is_same_v<Args, const char*> ||
-                    std::is_same_v<Args, char*>) &&
+    // The formats take ints ("%d", "%X", "%c"), long longs ("%lld") and texts: any other width
+    // would be misread.
+    static_assert((((std::is_integral_v<Args> && sizeof(Args) <= sizeof(int)) || std::is_same_v<Args, long long> ||
+                    std::is_same_v<Args, const char*> || std::is_same_v<Args, char*>) &&
                    ...),
-                  "message arguments are ints or texts");
+                  "message arguments are ints, long longs or texts");
     return reportFindingArgs(log, location, &finding, args...);
 }
 
