@@ -67,9 +67,11 @@ void EndOfScanServiceChecks::checkScrambling(const ProgramList& programs)
     for (const auto& program : programs) {
         if (!program)
             continue;
-        for (size_t c = 0; c < program->getComponentCount(); ++c) {
-            const ComponentEntry* component = program->getComponent(c);
-            if (component == nullptr || !component->isScrambled() || component->hasEcm())
+        // Packets seen scrambled, but no CA descriptor (and so no ECM) covers the component.
+        ComponentIterator components = program->components();
+        while (components.hasNext()) {
+            const ComponentEntry* component = components.next();
+            if (component == nullptr || !component->hasScrambledPackets() || component->isScrambled())
                 continue;
             sink_->report("CAS.Error", 0, "Service %d PID (0x%04X) signalled scrambled but ECMs absent",
                           program->getProgramNumber(), component->getPid());

@@ -12,42 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/model/store/PidUsageMap.h"
+#include "engine/model/store/ProgramList.h"
+
 namespace orv {
 
 template <class T>
 using ModelList = std::vector<std::unique_ptr<T>>;
-
-// What one PID of the input is used for.
-struct PidUsageRecord {
-    uint16_t pid = 0;
-    std::string label;  // at most 60 characters
-};
-// PID -> its use, in PID order.
-using PidUsageMap = std::map<uint16_t, PidUsageRecord>;
-
-// One elementary stream of a program.
-class ComponentEntry {
-public:
-    virtual ~ComponentEntry() = default;
-    virtual uint16_t getPid() const = 0;
-    virtual const char* getDescription() const = 0;
-    // The component's program signals ECMs for it.
-    virtual bool hasEcm() const = 0;
-    // The component is marked scrambled.
-    virtual bool isScrambled() const = 0;
-};
-
-// One program of the input, with its components.
-class ProgramEntry {
-public:
-    virtual ~ProgramEntry() = default;
-    virtual uint16_t getProgramNumber() const = 0;
-    virtual int32_t getLcn() const = 0;
-    virtual size_t getComponentCount() const = 0;
-    // Null outside 0 to count - 1.
-    virtual const ComponentEntry* getComponent(size_t index) const = 0;
-};
-using ProgramList = ModelList<ProgramEntry>;
 
 // One service of a transport stream.
 class ServiceRecord {

@@ -1,5 +1,8 @@
 #include "engine/model/store/SITableStore.h"
 
+#include "engine/model/store/PidUsageListBuilder.h"
+#include "engine/model/store/ProgramListBuilder.h"
+
 #include "engine/si/tables/CatTable.h"
 #include "engine/si/tables/NitTable.h"
 #include "engine/si/tables/PatTable.h"
@@ -44,6 +47,10 @@ Table* find(const std::map<uint16_t, std::unique_ptr<Table>>& tables, uint16_t k
 SITableStore::SITableStore(PidStatistics* pidStatistics, ModelBuilderMakers builders, StoreCollectors collectors)
     : pidStatistics_(pidStatistics), builders_(std::move(builders)), collectors_(std::move(collectors))
 {
+    if (!builders_.pidUsage)
+        builders_.pidUsage = newPidUsageListBuilder;
+    if (!builders_.programList)
+        builders_.programList = [](PidStatistics* statistics) { return newProgramListBuilder(statistics); };
 }
 
 SITableStore::~SITableStore() = default;
@@ -205,7 +212,7 @@ void SITableStore::feedServiceInformation(ModelBuilder& builder) const
 
 std::unique_ptr<PidUsageMap> SITableStore::buildPidUsage()
 {
-    std::unique_ptr<PidUsageBuilder> builder = builders_.pidUsage ? builders_.pidUsage() : nullptr;
+    std::unique_ptr<PidUsageListBuilder> builder = builders_.pidUsage ? builders_.pidUsage() : nullptr;
     if (!builder)
         return nullptr;
     builder->reset();

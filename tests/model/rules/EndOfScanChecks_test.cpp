@@ -44,23 +44,25 @@ struct FakeNetwork : NetworkEntry {
     FakeStream stream;
 };
 
-struct FakeComponent : ComponentEntry {
-    FakeComponent(uint16_t pid, bool scrambled, bool ecm) : pid(pid), scrambled(scrambled), ecm(ecm) {}
-    uint16_t getPid() const override { return pid; }
-    const char* getDescription() const override { return ""; }
-    bool hasEcm() const override { return ecm; }
-    bool isScrambled() const override { return scrambled; }
+// A component of program 5: its packets seen scrambled or not, a CA descriptor covering it or not.
+struct ScrambledCase {
     uint16_t pid;
-    bool scrambled, ecm;
+    bool scrambledPackets;
+    bool caDescriptor;
 };
 
-struct FakeProgram : ProgramEntry {
-    uint16_t getProgramNumber() const override { return 5; }
-    int32_t getLcn() const override { return 0; }
-    size_t getComponentCount() const override { return components.size(); }
-    const ComponentEntry* getComponent(size_t i) const override { return i < components.size() ? &components[i] : nullptr; }
-    std::vector<FakeComponent> components;
-};
+std::unique_ptr<ProgramEntry> programOf(std::initializer_list<ScrambledCase> components)
+{
+    auto program = std::make_unique<ProgramEntry>(5, 0x1FFF, 0);
+    for (const ScrambledCase& c : components) {
+        ComponentEntry::Flags flags;
+        flags.elementaryStream = true;
+        flags.scrambledPackets = c.scrambledPackets;
+        flags.streamScrambled = c.caDescriptor;
+        program->addComponent(std::make_unique<ComponentEntry>(c.pid, "", flags));
+    }
+    return program;
+}
 
 struct FakeIcon : ImageIconRecord {
     FakeIcon(uint8_t id, bool bad) : id(id), bad(bad) {}
@@ -130,9 +132,7 @@ TEST_F(ServiceChecks, EitFlagsAgainstTheEitReceived)
 TEST_F(ServiceChecks, ScrambledComponentsWithoutEcmAndUndecodableIcons)
 {
     ProgramList programs;
-    auto program = std::make_unique<FakeProgram>();
-    program->components = {{0x101, true, false}, {0x102, true, true}, {0x103, false, false}, {0x104, true, false}};
-    programs.push_back(std::move(program));
+    programs.push_back(programOf({{0x101, true, false}, {0x102, true, true}, {0x103, false, false}, {0x104, true, false}}));
     ImageIconList icons;
     auto rct = std::make_unique<FakeRct>();
     rct->icons = {{1, false}, {2, true}};

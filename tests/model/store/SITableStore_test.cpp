@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/model/store/PidUsageListBuilder.h"
+#include "engine/model/store/ProgramListBuilder.h"
 #include "engine/si/tables/CatTable.h"
 #include "engine/si/tables/PatTable.h"
 #include "engine/si/tables/PmtTable.h"
@@ -33,10 +35,12 @@ struct FeedLog {
     std::vector<std::string> calls;
 };
 
+// A model builder that records what it is fed in place of building.
 template <class Base>
 class RecordingBuilder : public Base {
 public:
-    explicit RecordingBuilder(FeedLog& log) : log_(log) {}
+    template <class... BaseArgs>
+    explicit RecordingBuilder(FeedLog& log, BaseArgs... args) : Base(args...), log_(log) {}
     void reset() override { log_.calls.push_back("reset"); }
     void addPat(const PatTable* pat) override { log_.calls.push_back(pat ? "pat" : "pat:null"); }
     void addCat(const CatTable* cat) override { log_.calls.push_back(cat ? "cat" : "cat:null"); }
@@ -55,13 +59,13 @@ protected:
 
 class ProgramBuilder : public RecordingBuilder<ProgramListBuilder> {
 public:
-    using RecordingBuilder::RecordingBuilder;
+    explicit ProgramBuilder(FeedLog& log) : RecordingBuilder(log, nullptr) {}
     std::unique_ptr<ProgramList> takeList() override { return std::make_unique<ProgramList>(); }
 };
 
-class UsageBuilder : public RecordingBuilder<PidUsageBuilder> {
+class UsageBuilder : public RecordingBuilder<PidUsageListBuilder> {
 public:
-    using RecordingBuilder::RecordingBuilder;
+    explicit UsageBuilder(FeedLog& log) : RecordingBuilder(log) {}
     std::unique_ptr<PidUsageMap> takeMap() override { return std::make_unique<PidUsageMap>(); }
 };
 
@@ -141,8 +145,10 @@ TEST(SITableStore, BuildersAreFedEveryKeptTableInKeyOrder)
     FeedLog programs;
     FeedLog usage;
     ModelBuilderMakers makers;
-    makers.programList = [&](PidStatistics*) { return std::make_unique<ProgramBuilder>(programs); };
-    makers.pidUsage = [&] { return std::make_unique<UsageBuilder>(usage); };
+    makers.programList = [&](PidStatistics*) -> std::unique_ptr<ProgramListBuilder> {
+        return std::make_unique<ProgramBuilder>(programs);
+    };
+    makers.pidUsage = [&]() -> std::unique_ptr<PidUsageListBuilder> { return std::make_unique<UsageBuilder>(usage); };
     SITableStore store(nullptr, makers);
     auto pat = patOf(0x44, {{1, 0x100}});
     store.storePat(pat.get());
