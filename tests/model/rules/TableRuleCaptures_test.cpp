@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -17,7 +18,9 @@
 #include "engine/si/tables/TdtTotTable.h"
 #include "model/rules/FindingRows.h"
 #include "model/rules/RuleFixture.h"
+#include "core/endtoend/ScanTiming.h"
 #include "reports/CaptureSections.h"
+#include "support/TsBuilder.h"
 
 namespace orv::test {
 namespace table_rule_captures {
@@ -81,8 +84,14 @@ struct TableRuleCaptures : RuleFixture {
     // the order written, every one of them parsed back.
     std::vector<FindingRow> scan(const std::string& file)
     {
+        return scanPath(capture(file));
+    }
+
+    std::vector<FindingRow> scanPath(const std::string& path)
+    {
         FindingRecorder recorder(views);
         {
+            FastScanTiming fast;
             RecordingViewManager engineViews;
             EngineOptions options;
             options.freeSpaceQuery = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
@@ -90,7 +99,7 @@ struct TableRuleCaptures : RuleFixture {
             Engine engine(&engineViews, options);
             engine.setCrossCarried(1);
             engine.enableTable("EITSCH");
-            EXPECT_EQ(engine.addInputFile(capture(file).c_str()), 0);
+            EXPECT_EQ(engine.addInputFile(path.c_str()), 0);
             ScanEventListener events;
             EXPECT_EQ(engine.doScan(&events), 1);
         }
@@ -178,6 +187,43 @@ TEST_F(TableRuleCaptures, TimeTablesChangeOncePerDelivery)
         EXPECT_LT(tots, 91);
         EXPECT_EQ(count(rows, "TDT.VersionChange"), tdts - 1);
         EXPECT_EQ(count(rows, "TOT.VersionChange"), tots - 1);
+    }
+}
+
+// Every capture: whatever the rules find, each row of theirs is one of their formats.
+TEST_F(TableRuleCaptures, EveryCaptureWritesOnlyItsFormats)
+{
+    ProfileScope profile(ReceiverProfile::kProfileAll);
+    int scanned = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ORV_STREAMS_DIR)) {
+        if (entry.path().extension() != ".ts")
+            continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        scanPath(entry.path().string());  // reads every row back
+        ++scanned;
+    }
+    EXPECT_GE(scanned, 40);
+}
+
+// An H.264 program whose PMT says PCR_PID 0x1FFF, the PAT and PMT repeated (the capture of this
+// shape, test-072.ts, sends its PMT only once, right after the PAT).
+TEST_F(TableRuleCaptures, VideoProgramWithoutPcr)
+{
+    TsBuilder ts;
+    for (int i = 0; i < 4; ++i) {
+        ts.section(0x0000, pat(0x0001, {{1, 0x100}}));
+        ts.section(0x0100, pmt(1, 0x1FFF, {}, {{0x1B, 0x101}, {0x0F, 0x102, descriptor(0x0A, Bytes{'e', 'n', 'g', 0})}}));
+        ts.nullPackets(20);
+    }
+    TempFile file("pcrless-video.ts");
+    ts.writeFile(file.path());
+    const std::vector<FindingRow> rows = scanPath(file.path());
+    EXPECT_GE(runner.deliveries["PMT"], 1);
+    EXPECT_EQ(count(rows, "PMT.MissingPcrAssociation"), runner.deliveries["PMT"]);
+    for (const FindingRow& row : rows) {
+        if (row.ruleId == "PMT.MissingPcrAssociation") {
+            EXPECT_EQ(row.text, "PMT program 1 (ver0) has no PCR association");
+        }
     }
 }
 

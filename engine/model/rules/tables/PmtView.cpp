@@ -1,6 +1,6 @@
 #include "engine/model/rules/tables/PmtView.h"
 
-#include "engine/model/rules/tables/TypedDescriptors.h"
+#include "engine/model/classify/ComponentClassifier.h"
 #include "engine/si/descriptors/dvb/DataBroadcastIdDescriptor.h"
 #include "engine/si/descriptors/dvb/ServiceMoveDescriptor.h"
 #include "engine/si/descriptors/dvb/StreamIdentifierDescriptor.h"
@@ -17,13 +17,16 @@ constexpr uint8_t kTagRelatedContent = 0x74;
 // maximum_bitrate counts units of 50 bytes per second.
 constexpr int64_t kBitsPerBitrateUnit = 400;
 
-// The classifier's answers for the stream. PROVISIONAL until the component classifier is on the
-// branch: only the software update carousel, as the PMT rule defines it.
+// The component classifier's answers for the stream (it reads the entry's descriptors itself,
+// so it asks after the walk above is done).
 void classify(PmtStream& stream, PmtStreamView& view)
 {
-    const bool dsmcc = view.streamType >= 0x0A && view.streamType <= 0x0D;
-    view.isSsuCarousel = dsmcc && !view.dataBroadcastIds.empty() && view.dataBroadcastIds.front() == 0x000A;
-    (void)stream;
+    ComponentClassifier classifier;
+    classifier.setEntry(&stream);
+    view.isAudio = classifier.isAudio();
+    view.isVideo = classifier.isVideo();
+    view.isPrivateWithLanguage = classifier.isPrivateWithLanguage();
+    view.isSsuCarousel = classifier.isSsuCarousel();
 }
 
 PmtStreamView readStream(PmtStream& stream)
