@@ -165,6 +165,8 @@ TEST_F(PMTRules, EveryFindingOfTheTable)
          {{}, {video(), mpegAudio(), {0x0B, 0x105, ssuSelector}}},
          {{'V', "NIT.LinkageRefError", 0,
            "NIT omits linkage to SSU download available on PMT program 1 PID (0x0105)"}}},
+        {"software update carousel, no NIT stored", {{}, {}, 0x0004}, {{}, {video(), mpegAudio(), {0x0B, 0x105, ssuSelector}}},
+         {}},
         {"software update carousel with its NIT linkage",
          {{}, NitSpec{true, 0x3001, 1, linkage(0x0004, 0x233A, 1, 0x09), {}}, 0x0004},
          {{}, {video(), mpegAudio(), {0x0B, 0x105, ssuSelector}}}, {}},
