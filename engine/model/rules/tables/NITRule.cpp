@@ -348,9 +348,7 @@ public:
         reportContentManagement(previous_->contentManagement, view_.contentManagement);
         location_.setLoop(1);
         for (const NitEntryView& entry : view_.entries) {
-            auto before = std::find_if(previous_->entries.begin(), previous_->entries.end(),
-                                       [&](const NitEntryView& old) { return old.key() == entry.key(); });
-            if (before != previous_->entries.end())
+            if (const NitEntryView* before = previous_->findByKey(entry.key()))
                 reportContentManagement(before->contentManagement, entry.contentManagement);
         }
     }

@@ -104,14 +104,28 @@ size_t NitEntryView::lcnCount() const
     return count;
 }
 
+void NitView::index()
+{
+    byKey_.clear();
+    byTransportStream_.clear();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        byKey_.emplace(entries[i].key(), i);
+        byTransportStream_.emplace(entries[i].transportStreamId, i);
+    }
+}
+
 const NitEntryView* NitView::findTransportStream(uint16_t originalNetworkId, uint16_t transportStreamId) const
 {
-    for (const NitEntryView& entry : entries) {
-        if (entry.transportStreamId == transportStreamId &&
-            (originalNetworkId == 0 || entry.originalNetworkId == originalNetworkId))
-            return &entry;
-    }
-    return nullptr;
+    if (originalNetworkId != 0)
+        return findByKey((uint32_t{originalNetworkId} << 16) | transportStreamId);
+    auto found = byTransportStream_.find(transportStreamId);
+    return found == byTransportStream_.end() ? nullptr : &entries[found->second];
+}
+
+const NitEntryView* NitView::findByKey(uint32_t key) const
+{
+    auto found = byKey_.find(key);
+    return found == byKey_.end() ? nullptr : &entries[found->second];
 }
 
 NitView readNitView(NitTable& nit)
@@ -131,6 +145,7 @@ NitView readNitView(NitTable& nit)
         if (TransportStreamEntry* entry = entries->next())
             view.entries.push_back(readEntry(*entry));
     }
+    view.index();
     return view;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/model/rules/tables/ContentManagementState.h"
@@ -89,6 +90,15 @@ struct NitView {
     // The first entry with that transport_stream_id whose original_network_id matches; an
     // original_network_id of 0 matches any (the NIT's own look-up). Null when none.
     const NitEntryView* findTransportStream(uint16_t originalNetworkId, uint16_t transportStreamId) const;
+    // The first entry with exactly that (original_network_id, transport_stream_id); null when none.
+    const NitEntryView* findByKey(uint32_t key) const;
+
+    // Makes the look-ups above answer for the entries as they stand.
+    void index();
+
+private:
+    std::unordered_map<uint32_t, size_t> byKey_;
+    std::unordered_map<uint16_t, size_t> byTransportStream_;
 };
 
 // Reads the NIT's loops; the table's iterators are left wherever the reading ends.

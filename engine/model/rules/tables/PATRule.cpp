@@ -1,7 +1,9 @@
 #include "engine/model/rules/tables/PATRule.h"
 
-#include <algorithm>
+#include <optional>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/model/store/SITableStore.h"
@@ -37,12 +39,27 @@ std::vector<PatEntry> entriesOf(PatTable& pat)
     return entries;
 }
 
-// The first entry with that program_number, or null.
-const PatEntry* findProgram(const std::vector<PatEntry>& entries, uint16_t programNumber)
+// program_number -> the PID of its first entry.
+using ProgramPids = std::unordered_map<uint16_t, uint16_t>;
+
+ProgramPids programPids(const std::vector<PatEntry>& entries)
 {
-    auto found = std::find_if(entries.begin(), entries.end(),
-                              [&](const PatEntry& entry) { return entry.programNumber == programNumber; });
-    return found == entries.end() ? nullptr : &*found;
+    ProgramPids pids;
+    for (const PatEntry& entry : entries)
+        pids.emplace(entry.programNumber, entry.pid);
+    return pids;
+}
+
+// The service_ids of an SDT.
+std::unordered_set<uint16_t> serviceIdsOf(SdtTable& sdt)
+{
+    std::unordered_set<uint16_t> ids;
+    EntryIterator<SdtService>* services = sdt.getServiceLoop();
+    while (services != nullptr && services->hasNext()) {
+        if (const SdtService* service = services->next())
+            ids.insert(service->getServiceId());
+    }
+    return ids;
 }
 
 class PatChecks {
@@ -53,11 +70,17 @@ public:
           log_(log),
           store_(store),
           entries_(entriesOf(pat)),
+          pids_(programPids(entries_)),
           previousTable_(store != nullptr ? store->getPat() : nullptr),
           transportStreamId_(pat.getTransportStreamId())
     {
-        if (previousTable_ != nullptr)
+        if (previousTable_ != nullptr) {
             previous_ = entriesOf(*previousTable_);
+            previousPids_ = programPids(previous_);
+        }
+        SdtTable* sdt = store != nullptr ? store->findSdt(transportStreamId_) : nullptr;
+        if (sdt != nullptr)
+            services_ = serviceIdsOf(*sdt);
     }
 
     template <class... Args>
@@ -70,10 +93,9 @@ public:
     // "(not active SI)", or nothing without such an SDT.
     const char* activityNote(uint16_t programNumber) const
     {
-        SdtTable* sdt = store_->findSdt(transportStreamId_);
-        if (sdt == nullptr)
+        if (!services_)
             return "";
-        return sdt->findService(0, programNumber) != nullptr ? "(active SI)" : "(not active SI)";
+        return services_->count(programNumber) != 0 ? "(active SI)" : "(not active SI)";
     }
 
     void checkVersion()
@@ -97,7 +119,7 @@ public:
 
     void checkNetworkPid()
     {
-        if (findProgram(entries_, kNetworkProgram) == nullptr)
+        if (pids_.count(kNetworkProgram) == 0)
             report(PatRows::NetworkPidOmitted, location_.getText());
     }
 
@@ -108,16 +130,16 @@ public:
         if (previousTable_->getTransportStreamId() != transportStreamId_)
             report(PatRows::TransportChange, location_.getText(), transportStreamId_);
         for (const PatEntry& entry : entries_) {
-            const PatEntry* before = findProgram(previous_, entry.programNumber);
-            if (before == nullptr)
+            auto before = previousPids_.find(entry.programNumber);
+            if (before == previousPids_.end())
                 report(PatRows::ProgramAddition, location_.getText(), entry.programNumber,
                        activityNote(entry.programNumber));
-            else if (before->pid != entry.pid)
+            else if (before->second != entry.pid)
                 report(PatRows::PidChange, location_.getText(), entry.programNumber, entry.pid,
                        activityNote(entry.programNumber));
         }
         for (const PatEntry& entry : previous_) {
-            if (findProgram(entries_, entry.programNumber) == nullptr)
+            if (pids_.count(entry.programNumber) == 0)
                 report(PatRows::ProgramRemoval, location_.getText(), entry.programNumber,
                        activityNote(entry.programNumber));
         }
@@ -131,11 +153,10 @@ public:
 
     void checkServices()
     {
-        SdtTable* sdt = store_ != nullptr ? store_->findSdt(transportStreamId_) : nullptr;
-        if (sdt == nullptr)
+        if (!services_)
             return;
         for (const PatEntry& entry : entries_) {
-            if (entry.programNumber != kNetworkProgram && sdt->findService(0, entry.programNumber) == nullptr)
+            if (entry.programNumber != kNetworkProgram && services_->count(entry.programNumber) == 0)
                 report(PatRows::SiAbsentProgram, location_.getText(), entry.programNumber);
         }
     }
@@ -159,7 +180,7 @@ public:
         EntryIterator<SdtService>* services = sdt->getServiceLoop();
         while (services != nullptr && services->hasNext()) {
             const SdtService* service = services->next();
-            if (service == nullptr || findProgram(entries_, service->getServiceId()) != nullptr)
+            if (service == nullptr || pids_.count(service->getServiceId()) != 0)
                 continue;
             report(service->getRunningStatus() == kRunningStatusNotRunning ? PatRows::PsiAbsentNotRunning
                                                                             : PatRows::PsiAbsentRunning,
@@ -180,8 +201,12 @@ private:
     ViolationLog* log_;
     SITableStore* store_;
     std::vector<PatEntry> entries_;
+    ProgramPids pids_;
     PatTable* previousTable_;
     std::vector<PatEntry> previous_;
+    ProgramPids previousPids_;
+    // The service_ids of the SDT stored under the transport stream, when there is one.
+    std::optional<std::unordered_set<uint16_t>> services_;
     uint16_t transportStreamId_;
 };
 

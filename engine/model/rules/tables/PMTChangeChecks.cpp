@@ -1,6 +1,6 @@
 #include "engine/model/rules/tables/PMTChangeChecks.h"
 
-#include <algorithm>
+#include <unordered_map>
 
 #include "engine/model/rules/RuleLocation.h"
 #include "engine/model/rules/tables/PmtView.h"
@@ -130,12 +130,13 @@ void checkComponentChanges(const PmtChangeContext& context)
         }
         return;
     }
+    std::unordered_map<uint16_t, uint8_t> typeBefore;  // elementary_PID -> stream_type of its first stream
+    for (const PmtStreamView& stream : before.streams)
+        typeBefore.emplace(stream.elementaryPid, stream.streamType);
     int moves = now.pcrPid != before.pcrPid ? 1 : 0;
     for (const PmtStreamView& stream : now.streams) {
-        auto same = std::find_if(before.streams.begin(), before.streams.end(), [&](const PmtStreamView& old) {
-            return old.elementaryPid == stream.elementaryPid;
-        });
-        if (same == before.streams.end() || same->streamType != stream.streamType)
+        auto same = typeBefore.find(stream.elementaryPid);
+        if (same == typeBefore.end() || same->second != stream.streamType)
             ++moves;
     }
     if (moves > 0)

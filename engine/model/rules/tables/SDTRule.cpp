@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/model/rules/SIRuleFactory.h"
@@ -44,7 +48,23 @@ struct ServiceView {
     bool advancedCodecHd = false;
     std::vector<uint16_t> referenceServiceIds;  // of its time_shifted_service_descriptors
     ContentManagementState contentManagement;
+    // The service and provider names of its service_descriptor: the bytes they were decoded from
+    // (what a name change compares) and the UTF-8 text.
+    struct Name {
+        std::vector<uint8_t> bytes;
+        std::string text;
+    };
+    std::optional<Name> name;
+    std::optional<Name> provider;
 };
+
+std::optional<ServiceView::Name> nameOf(DvbString* text)
+{
+    if (text == nullptr)
+        return std::nullopt;
+    const std::span<const uint8_t> bytes = text->getRawBytes();
+    return ServiceView::Name{{bytes.begin(), bytes.end()}, text->getText()};
+}
 
 std::vector<ServiceView> servicesOf(SdtTable& sdt)
 {
@@ -64,16 +84,36 @@ std::vector<ServiceView> servicesOf(SdtTable& sdt)
             service->getDescriptorsByTag(kTagTimeShiftedService, 0),
             [&](TimeShiftedServiceDescriptor& shifted) { view.referenceServiceIds.push_back(shifted.getReferenceServiceId()); });
         view.contentManagement = readContentManagementState(service->getDescriptorsByTag(kTagFtaContentManagement, 0));
+        // One name at a time: the next text the table decodes replaces the last.
+        view.name = nameOf(service->getServiceName());
+        view.provider = nameOf(service->getProviderName());
         services.push_back(std::move(view));
     }
     return services;
 }
 
-const ServiceView* findService(const std::vector<ServiceView>& services, uint16_t serviceId)
+// The services of an SDT by service_id (the first of each).
+class ServiceIndex {
+public:
+    explicit ServiceIndex(const std::vector<ServiceView>& services)
+    {
+        for (const ServiceView& service : services)
+            index_.emplace(service.serviceId, &service);
+    }
+    const ServiceView* find(uint16_t serviceId) const
+    {
+        auto found = index_.find(serviceId);
+        return found == index_.end() ? nullptr : found->second;
+    }
+
+private:
+    std::unordered_map<uint16_t, const ServiceView*> index_;
+};
+
+// Both services have the name and its bytes differ.
+bool changed(const std::optional<ServiceView::Name>& before, const std::optional<ServiceView::Name>& now)
 {
-    auto found = std::find_if(services.begin(), services.end(),
-                              [&](const ServiceView& service) { return service.serviceId == serviceId; });
-    return found == services.end() ? nullptr : &*found;
+    return before && now && before->bytes != now->bytes;
 }
 
 class SdtChecks {
@@ -88,6 +128,11 @@ public:
           previousTable_(store != nullptr ? store->findSdt(transportStreamId_) : nullptr),
           pat_(store != nullptr ? store->getPat() : nullptr)
     {
+        EntryIterator<PatProgram>* programs = pat_ != nullptr ? pat_->getProgramLoop() : nullptr;
+        while (programs != nullptr && programs->hasNext()) {
+            if (const PatProgram* program = programs->next())
+                programs_.insert(program->getProgramNumber());
+        }
     }
 
     template <class... Args>
@@ -103,11 +148,7 @@ public:
         return location_.getLoopText();
     }
 
-    bool inPat(uint16_t programNumber) const
-    {
-        uint16_t pid = 0;
-        return pat_ != nullptr && pat_->findPmtPid(programNumber, pid) == 0;
-    }
+    bool inPat(uint16_t programNumber) const { return programs_.count(programNumber) != 0; }
 
     void checkVersion()
     {
@@ -130,9 +171,9 @@ public:
         }
     }
 
-    void checkAgainstTables()
+    void checkAgainstTables(const std::vector<ServiceView>& services)
     {
-        const std::vector<ServiceView> services = servicesOf(sdt_);
+        const ServiceIndex index(services);
         if (services.empty())
             report(SdtRows::InactiveMultiplex, location_.getText(), actual_ ? "actual" : "other", transportStreamId_);
         if (actual_ && pat_ != nullptr) {
@@ -147,7 +188,7 @@ public:
             while (programs != nullptr && programs->hasNext()) {
                 const PatProgram* program = programs->next();
                 if (program != nullptr && program->getProgramNumber() != 0 &&
-                    findService(services, program->getProgramNumber()) == nullptr)
+                    index.find(program->getProgramNumber()) == nullptr)
                     report(SdtRows::SiAbsentProgram, program->getProgramNumber());
             }
         }
@@ -177,13 +218,14 @@ public:
 
     void checkNvodReferences(const std::vector<ServiceView>& services)
     {
-        std::vector<uint16_t> references;
+        std::unordered_set<uint16_t> references;
+        size_t kept = 0;
         for (const ServiceView& service : services)
-            if (service.serviceType == kServiceTypeNvodReference && references.size() < kMaxNvodReferences)
-                references.push_back(service.serviceId);
+            if (service.serviceType == kServiceTypeNvodReference && kept++ < kMaxNvodReferences)
+                references.insert(service.serviceId);
         for (const ServiceView& service : services) {
             for (uint16_t reference : service.referenceServiceIds) {
-                if (reference != 0 && std::find(references.begin(), references.end(), reference) == references.end())
+                if (reference != 0 && references.count(reference) == 0)
                     report(SdtRows::NvodReferenceMissing, location_.getText(), service.serviceId, reference);
             }
         }
@@ -225,42 +267,34 @@ public:
         }
     }
 
-    // Both services have the text and its bytes differ.
-    static bool changed(DvbString* before, DvbString* now) { return before != nullptr && now != nullptr && !now->equals(*before); }
-
-    void checkChanges()
+    void checkChanges(const std::vector<ServiceView>& services)
     {
         if (previousTable_ == nullptr)
             return;
-        const std::vector<ServiceView> services = servicesOf(sdt_);
         const std::vector<ServiceView> previous = servicesOf(*previousTable_);
-        EntryIterator<SdtService>* loop = sdt_.getServiceLoop();
-        while (loop != nullptr && loop->hasNext()) {
-            SdtService* service = loop->next();
-            if (service == nullptr)
+        const ServiceIndex now(services);
+        const ServiceIndex before(previous);
+        for (const ServiceView& service : services) {
+            const ServiceView* old = before.find(service.serviceId);
+            if (old == nullptr)
                 continue;
-            const uint16_t id = service->getServiceId();
-            SdtService* before = previousTable_->findService(0, id);
-            if (before == nullptr)
-                continue;
-            DvbString* name = service->getServiceName();
-            if (changed(before->getServiceName(), name))
-                report(SdtRows::NameChange, location_.getText(), id, name->getText());
-            DvbString* provider = service->getProviderName();
-            if (changed(before->getProviderName(), provider))
-                report(SdtRows::ProviderNameChange, location_.getText(), id, provider->getText());
+            if (changed(old->name, service.name))
+                report(SdtRows::NameChange, location_.getText(), service.serviceId, service.name->text.c_str());
+            if (changed(old->provider, service.provider))
+                report(SdtRows::ProviderNameChange, location_.getText(), service.serviceId,
+                       service.provider->text.c_str());
         }
         for (const ServiceView& service : services)
-            if (findService(previous, service.serviceId) == nullptr)
+            if (before.find(service.serviceId) == nullptr)
                 report(SdtRows::ServiceStarted, location_.getText(), service.serviceId);
         for (const ServiceView& service : previous)
-            if (findService(services, service.serviceId) == nullptr)
+            if (now.find(service.serviceId) == nullptr)
                 report(SdtRows::ServiceRemoved, location_.getText(), service.serviceId);
         for (const ServiceView& service : services) {
-            const ServiceView* before = findService(previous, service.serviceId);
-            if (before == nullptr)
+            const ServiceView* old = before.find(service.serviceId);
+            if (old == nullptr)
                 continue;
-            switch (compareContentManagement(before->contentManagement, service.contentManagement)) {
+            switch (compareContentManagement(old->contentManagement, service.contentManagement)) {
             case ContentManagementChange::Added:
                 report(SdtRows::ContentManagementAdded, serviceText(service.serviceId));
                 break;
@@ -285,6 +319,7 @@ private:
     uint16_t transportStreamId_;
     SdtTable* previousTable_;
     PatTable* pat_;
+    std::unordered_set<uint16_t> programs_;  // of the PAT
 };
 
 }  // namespace
@@ -294,8 +329,9 @@ int32_t SDTRule::check(ViolationLog* log)
     SdtChecks checks(table_, *location_, log, factory_.store());
     checks.checkVersion();
     checks.checkServiceLoops(factory_);
-    checks.checkAgainstTables();
-    checks.checkChanges();
+    const std::vector<ServiceView> services = servicesOf(table_);
+    checks.checkAgainstTables(services);
+    checks.checkChanges(services);
     return 0;
 }
 
