@@ -2,6 +2,11 @@
 
 #include "engine/core/engine/ListViewSet.h"
 #include "engine/reports/lists/ListReportBase.h"
+#include "engine/reports/lists/PcrListReport.h"
+#include "engine/reports/lists/PidListReport.h"
+#include "engine/reports/lists/ProgramListReport.h"
+#include "engine/reports/lists/SectionListReports.h"
+#include "engine/reports/lists/StreamHealthReport.h"
 
 namespace orv {
 
@@ -23,12 +28,42 @@ struct ReportRow {
     MakeReport make = nullptr;
 };
 
+std::unique_ptr<ListReport> makePidList(const ListReportSources& s, SIListView* view)
+{
+    return newPidListReport(view, s.hiddenPidRecords, s.repetitionMonitor, s.pcrAnalyser, s.violationSink);
+}
+
+std::unique_ptr<ListReport> makeSectionList(const ListReportSources& s, SIListView* view)
+{
+    return newSectionListReport(view, s.sectionRecords);
+}
+
+std::unique_ptr<ListReport> makePcrList(const ListReportSources& s, SIListView* view)
+{
+    return newPcrListReport(view, s.views != nullptr ? s.views->getPcrHistogram() : nullptr, s.pcrAnalyser);
+}
+
+std::unique_ptr<ListReport> makeRepetitionList(const ListReportSources& s, SIListView* view)
+{
+    return newRepetitionListReport(view, s.repetitionMonitor, s.pcrAnalyser, s.violationSink);
+}
+
+std::unique_ptr<ListReport> makeStreamHealth(const ListReportSources& s, SIListView* view)
+{
+    return newStreamHealthReport(view, s.violationSink, s.pcrAnalyser, s.repetitionMonitor, s.pidStatistics);
+}
+
+std::unique_ptr<ListReport> makeProgramList(const ListReportSources& sources, SIListView* view)
+{
+    return newProgramListReport(view, sources.pidStatistics, sources.violationSink);
+}
+
 const ReportRow kReports[] = {
-    {Slot::PidList, View::PidList, cols::kPidList},
-    {Slot::SectionList, View::SectionList, cols::kSectionList},
-    {Slot::Pcr, View::Pcr, cols::kPcr},
-    {Slot::Repetition, View::Repetition, cols::kRepetition},
-    {Slot::ProgList, View::ProgList, cols::kProgramList},
+    {Slot::PidList, View::PidList, cols::kPidList, makePidList},
+    {Slot::SectionList, View::SectionList, cols::kSectionList, makeSectionList},
+    {Slot::Pcr, View::Pcr, cols::kPcr, makePcrList},
+    {Slot::Repetition, View::Repetition, cols::kRepetition, makeRepetitionList},
+    {Slot::ProgList, View::ProgList, cols::kProgramList, makeProgramList},
     {Slot::Subtitles, View::Subtitles, cols::kSubtitles},
     {Slot::EmmEcm, View::EmmEcm, cols::kEmmEcm},
     {Slot::Teletext, View::Teletext, cols::kTeletext},
@@ -46,7 +81,7 @@ const ReportRow kReports[] = {
     {Slot::ServicesOtherTs, View::ServicesOtherTs, cols::kServices},
     {Slot::ServicesLinkage, View::ServicesLinkage, cols::kLinkage},
     {Slot::ServicesSimulcast, View::ServicesSimulcast, cols::kSimulcast},
-    {Slot::StreamStats, View::StreamStats, cols::kStreamHealth},
+    {Slot::StreamStats, View::StreamStats, cols::kStreamHealth, makeStreamHealth},
     {Slot::EitPfList, View::EitPfList, cols::kEitPresentFollowing},
     {Slot::EitSchList, View::EitSchList, cols::kEitSchedule},
     {Slot::Vbi, View::Vbi, cols::kVbi},
