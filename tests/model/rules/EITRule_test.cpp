@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
 #include "engine/si/tables/EitTable.h"
+#include "engine/model/timing/TableRepetitionMonitor.h"
 #include "engine/si/tables/SdtTable.h"
 #include "model/rules/FindingRows.h"
 #include "model/rules/RuleFixture.h"
@@ -103,6 +105,9 @@ TEST_F(EITRules, EveryFindingOfTheTable)
           {'V', "EITpf.DescriptorError", 0, pf + "812 Descriptor(0x50) stream tag(3) reused 3 times"}}},
     };
     FindingRecorder recorder(views);
+    std::unique_ptr<TableRepetitionMonitor> monitor = newTableRepetitionMonitor(nullptr, nullptr);
+    ASSERT_NE(monitor, nullptr);
+    SIRuleFactory counting(store.get(), monitor.get());
     for (const EitCase& c : cases) {
         SCOPED_TRACE(c.name);
         store->clear();
@@ -114,8 +119,13 @@ TEST_F(EITRules, EveryFindingOfTheTable)
         ServiceSections sections(c.sections);
         auto table = newEitTable(sections, kNetwork, kTransport, kService, c.kind);
         ASSERT_NE(table, nullptr);
-        runRule(factory->newEITRule(table.get()), log.get());
+        const uint32_t errorsBefore = monitor->getEitPfErrorCount();
+        runRule(counting.newEITRule(table.get()), log.get());
         EXPECT_EQ(recorder.take(), c.rows);
+        // Each missing present/following section is counted once more for the stream health report.
+        const auto pfErrors = std::count_if(c.rows.begin(), c.rows.end(),
+                                            [](const FindingRow& row) { return row.ruleId == "EITpf.Error"; });
+        EXPECT_EQ(monitor->getEitPfErrorCount() - errorsBefore, static_cast<uint32_t>(pfErrors));
     }
 }
 

@@ -3,9 +3,9 @@
 #include <map>
 
 #include "engine/model/rules/SIRuleFactory.h"
-#include "engine/model/rules/tables/EitPfErrorCount.h"
 #include "engine/model/rules/tables/TypedDescriptors.h"
 #include "engine/model/store/SITableStore.h"
+#include "engine/model/timing/TableRepetitionMonitor.h"
 #include "engine/si/descriptors/dvb/ComponentDescriptor.h"
 #include "engine/si/tables/EitTable.h"
 #include "engine/si/tables/SdtTable.h"
@@ -96,7 +96,9 @@ int32_t EITRule::check(ViolationLog* log)
         });
         if (present != following) {
             report(present ? EitRows::FollowingMissing : EitRows::PresentMissing);
-            countEitPfError(factory_.repetitionMonitor());
+            // The stream health report counts it too; a rule factory may have no monitor.
+            if (TableRepetitionMonitor* monitor = factory_.repetitionMonitor())
+                monitor->countEitPfError();
         }
     }
     if (sdtFreeCaMode(store, table_) == 0) {

@@ -323,7 +323,7 @@ public:
             report(NitRows::NameChange, location_.getText(), now->getText());
     }
 
-    void reportContentManagement(const ContentManagementState& before, const ContentManagementState& now)
+    void reportContentManagement(const ContentManagementSignalling& before, const ContentManagementSignalling& now)
     {
         switch (compareContentManagement(before, now)) {
         case ContentManagementChange::Added:

@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/model/rules/tables/ContentManagementState.h"
+#include "engine/model/rules/tables/ContentManagementSignalling.h"
 
 namespace orv {
 
@@ -63,7 +63,7 @@ struct NitEntryView {
     bool hasServiceAttributes = false;
     std::vector<uint16_t> attributedServices;
     std::vector<LinkageReference> linkages;
-    ContentManagementState contentManagement;
+    ContentManagementSignalling contentManagement;
 
     // (original_network_id << 16) | transport_stream_id.
     uint32_t key() const { return (uint32_t{originalNetworkId} << 16) | transportStreamId; }
@@ -84,7 +84,7 @@ struct NitView {
     std::vector<LinkageReference> firstLoopLinkages;
     std::vector<NetworkChange> networkChanges;  // every cell and change, in order
     std::vector<uint8_t> messageIds;            // of every message_descriptor (extension 0x08)
-    ContentManagementState contentManagement;
+    ContentManagementSignalling contentManagement;
     std::vector<NitEntryView> entries;
 
     // The first entry with that transport_stream_id whose original_network_id matches; an

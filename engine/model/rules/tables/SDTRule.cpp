@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/model/rules/SIRuleFactory.h"
-#include "engine/model/rules/tables/ContentManagementState.h"
+#include "engine/model/rules/tables/ContentManagementSignalling.h"
 #include "engine/model/rules/tables/DescriptorPlacement.h"
 #include "engine/model/rules/tables/NitView.h"
 #include "engine/model/rules/tables/TypedDescriptors.h"
@@ -47,7 +47,7 @@ struct ServiceView {
     uint8_t serviceType = 0;
     bool advancedCodecHd = false;
     std::vector<uint16_t> referenceServiceIds;  // of its time_shifted_service_descriptors
-    ContentManagementState contentManagement;
+    ContentManagementSignalling contentManagement;
     // The service and provider names of its service_descriptor: the bytes they were decoded from
     // (what a name change compares) and the UTF-8 text.
     struct Name {

@@ -1,13 +1,13 @@
-#include "engine/model/rules/tables/ContentManagementState.h"
+#include "engine/model/rules/tables/ContentManagementSignalling.h"
 
 #include "engine/si/descriptors/DescriptorLoop.h"
 #include "engine/si/descriptors/dvb/FTAContentManagementDescriptor.h"
 
 namespace orv {
 
-ContentManagementState readContentManagementState(DescriptorIterator* descriptors)
+ContentManagementSignalling readContentManagementState(DescriptorIterator* descriptors)
 {
-    ContentManagementState state;
+    ContentManagementSignalling state;
     if (descriptors == nullptr)
         return state;
     descriptors->rewind();
