@@ -237,8 +237,12 @@ TEST_F(CoordinatorFixture, PmtGoesToTheConsumersBeforeItsRuleAndIsStoredLast)
     registry.state = state;
     rowState = state;
 
+<<<<<<< HEAD
     // An empty descriptor of a tag program_info may carry gives one row from the rule.
     const test::Bytes empty = test::descriptor(0x0E, test::Bytes{});
+=======
+    const test::Bytes empty = test::descriptor(0x4B, test::Bytes{});  // gives one row from the rule
+>>>>>>> main
     auto first = pmtOf(1, 1, empty);
     coordinator.onPMT(first.get());
     EXPECT_EQ(events, (Events{"registry:onPMT none items 0", "extractor:onPMT", "tracker:onPMT",
@@ -285,7 +289,7 @@ TEST_F(CoordinatorFixture, SiTablesAreCountedBeforeTheirRuleRunsAndStoredAfter)
                std::to_string(items());
     };
     test::TestSectionSet sdtSections(0x11, {test::sdt(true, 4, 1, {{17, false, true, 4, false,
-                                                                     test::descriptor(0x48, test::Bytes{})}})});
+                                                                     test::descriptor(0x4B, test::Bytes{})}})});
     SdtTable sdt(sdtSections, nullptr);
     coordinator.onSDT(&sdt);
     EXPECT_EQ(events, (Events{"row SDT.EmptyDescriptor not stored items 1"}));
