@@ -237,12 +237,9 @@ TEST_F(CoordinatorFixture, PmtGoesToTheConsumersBeforeItsRuleAndIsStoredLast)
     registry.state = state;
     rowState = state;
 
-<<<<<<< HEAD
-    // An empty descriptor of a tag program_info may carry gives one row from the rule.
-    const test::Bytes empty = test::descriptor(0x0E, test::Bytes{});
-=======
-    const test::Bytes empty = test::descriptor(0x4B, test::Bytes{});  // gives one row from the rule
->>>>>>> main
+    // An empty descriptor of a tag that program_info may carry and that has no rule of its own
+    // (deferred_association_tags) gives one row from the loop checks.
+    const test::Bytes empty = test::descriptor(0x15, test::Bytes{});
     auto first = pmtOf(1, 1, empty);
     coordinator.onPMT(first.get());
     EXPECT_EQ(events, (Events{"registry:onPMT none items 0", "extractor:onPMT", "tracker:onPMT",

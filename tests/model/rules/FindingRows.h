@@ -1,20 +1,19 @@
 #pragma once
 
-// What the table rule tests share: every table rule's findings table, a matcher that reads a
-// written row back against a printf format, and a recorder that keeps the rows of both compliance
-// lists in the order they were written, each resolved to the finding it was made from.
+// What the table rule tests share: every table rule's findings table, the reading of a written
+// row back against a printf format (the one the descriptor rule tests use), and a recorder that
+// keeps the rows of both compliance lists in the order they were written, each resolved to the
+// finding it was made from.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <mutex>
 #include <ostream>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "engine/model/rules/RuleFormat.h"
 #include "engine/model/rules/tables/BATRule.h"
 #include "engine/model/rules/tables/EITRule.h"
 #include "engine/model/rules/tables/NITRule.h"
@@ -23,104 +22,32 @@
 #include "engine/model/rules/tables/PMTChangeChecks.h"
 #include "engine/model/rules/tables/PMTRule.h"
 #include "engine/model/rules/tables/RCTRule.h"
-#include "engine/model/rules/tables/RuleFindings.h"
 #include "engine/model/rules/tables/SDTRule.h"
 #include "engine/model/rules/tables/TimeTableRule.h"
 #include "model/RecordingViews.h"
+#include "model/rules/descriptors/RuleRowFormats.h"
 
 namespace orv::test {
 
+using FindingTable = RuleFormats;
+
 // Every findings table of the table rules.
-inline std::vector<FindingTable> tableRuleFindings()
+inline std::vector<FindingTable> tableRuleFormats()
 {
-    return {kPatFindings,  kPmtFindings, kPmtChangeFindings, kSdtFindings, kEitFindings,
-            kNitFindings, kNitServiceFindings, kBatFindings, kRctFindings, kTimeTableFindings};
+    return {kPatFormats,  kPmtFormats, kPmtChangeFormats, kSdtFormats, kEitFormats,
+            kNitFormats, kNitServiceFormats, kBatFormats, kRctFormats, kTimeTableFormats};
 }
-
-namespace detail {
-
-// Matches text[t..] against format[f..]: conversions %s (any text), %d, %lld and %0Nd (a
-// decimal number, at least N digits), %X, %0NX, %x, %0Nx (hexadecimal of that case), %c (one byte), %%.
-inline bool matchFrom(std::string_view format, size_t f, std::string_view text, size_t t)
-{
-    while (f < format.size()) {
-        if (format[f] != '%') {
-            if (t >= text.size() || text[t] != format[f])
-                return false;
-            ++f;
-            ++t;
-            continue;
-        }
-        ++f;
-        if (f < format.size() && format[f] == '%') {
-            if (t >= text.size() || text[t] != '%')
-                return false;
-            ++f;
-            ++t;
-            continue;
-        }
-        size_t width = 0;
-        while (f < format.size() && std::isdigit(static_cast<unsigned char>(format[f])))
-            width = width * 10 + static_cast<size_t>(format[f++] - '0');
-        while (f < format.size() && (format[f] == 'l' || format[f] == 'h'))
-            ++f;  // length modifiers
-        if (f >= format.size())
-            return false;
-        const char conversion = format[f++];
-        if (conversion == 's') {
-            for (size_t end = text.size() + 1; end-- > t;)
-                if (matchFrom(format, f, text, end))
-                    return true;
-            return false;
-        }
-        if (conversion == 'c') {
-            if (t >= text.size())
-                return false;
-            ++t;
-            continue;
-        }
-        auto isDigit = [&](char c) {
-            if (conversion == 'd')
-                return std::isdigit(static_cast<unsigned char>(c)) != 0;
-            if (conversion == 'X')
-                return std::isdigit(static_cast<unsigned char>(c)) != 0 || (c >= 'A' && c <= 'F');
-            if (conversion == 'x')
-                return std::isdigit(static_cast<unsigned char>(c)) != 0 || (c >= 'a' && c <= 'f');
-            return false;
-        };
-        size_t start = t;
-        if (conversion == 'd' && start < text.size() && text[start] == '-')
-            ++start;
-        size_t end = start;
-        while (end < text.size() && isDigit(text[end]))
-            ++end;
-        const size_t least = std::max<size_t>(width, 1);
-        for (size_t stop = end; stop >= start + least && stop > start; --stop)
-            if (matchFrom(format, f, text, stop))
-                return true;
-        return false;
-    }
-    return t == text.size();
-}
-
-}  // namespace detail
 
 // The text is what the printf format can write.
 inline bool matchesFormat(const char* format, const std::string& text)
 {
-    return detail::matchFrom(format, 0, text, 0);
+    return readsAs(format, text.c_str(), false);
 }
 
-// The rule id is what the finding's id can be ("%s" takes a table name).
+// The rule id is what the row's id can be ("%s" takes a table name).
 inline bool matchesRuleId(const char* ruleId, const std::string& id)
 {
-    const char* percent = std::strstr(ruleId, "%s");
-    if (percent == nullptr)
-        return id == ruleId;
-    const std::string suffix(percent + 2);
-    return id.size() > suffix.size() && id.compare(id.size() - suffix.size(), suffix.size(), suffix) == 0 &&
-           std::all_of(id.begin(), id.end() - static_cast<std::ptrdiff_t>(suffix.size()),
-                       [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
+    return readsAs(ruleId, id.c_str(), true);
 }
 
 // One row of a compliance list: 'V' for VIOLATIONS, 'D' for DYNAMICCHANGES.
@@ -140,12 +67,12 @@ inline std::ostream& operator<<(std::ostream& out, const FindingRow& row)
 
 // The finding of the table rules that the row parses back to (list, rule id and message), or
 // null.
-inline const RuleFinding* findingOf(char list, const std::string& ruleId, const std::string& text)
+inline const RuleFormat* findingOf(char list, const std::string& ruleId, const std::string& text)
 {
     const FindingList wanted = list == 'V' ? FindingList::Violations : FindingList::DynamicChanges;
-    for (FindingTable table : tableRuleFindings())
-        for (const RuleFinding& finding : table)
-            if (finding.list == wanted && matchesRuleId(finding.ruleId, ruleId) && matchesFormat(finding.format, text))
+    for (FindingTable table : tableRuleFormats())
+        for (const RuleFormat& finding : table)
+            if (finding.list == wanted && matchesRuleId(finding.ruleId, ruleId) && matchesFormat(finding.message, text))
                 return &finding;
     return nullptr;
 }
@@ -164,8 +91,8 @@ inline bool isSharedRuleId(const std::string& ruleId)
 // The rule id is one a table rule writes.
 inline bool isTableRuleId(const std::string& ruleId)
 {
-    for (FindingTable table : tableRuleFindings())
-        for (const RuleFinding& finding : table)
+    for (FindingTable table : tableRuleFormats())
+        for (const RuleFormat& finding : table)
             if (matchesRuleId(finding.ruleId, ruleId))
                 return true;
     return false;
@@ -174,9 +101,9 @@ inline bool isTableRuleId(const std::string& ruleId)
 // The row is one of the PMT rule's own findings (on either list).
 inline bool isPmtRuleRow(const std::string& ruleId, const std::string& text)
 {
-    for (FindingTable table : {FindingTable(kPmtFindings), FindingTable(kPmtChangeFindings)})
-        for (const RuleFinding& finding : table)
-            if (matchesRuleId(finding.ruleId, ruleId) && matchesFormat(finding.format, text))
+    for (FindingTable table : {FindingTable(kPmtFormats), FindingTable(kPmtChangeFormats)})
+        for (const RuleFormat& finding : table)
+            if (matchesRuleId(finding.ruleId, ruleId) && matchesFormat(finding.message, text))
                 return true;
     return false;
 }
@@ -214,7 +141,7 @@ public:
     {
         std::vector<FindingRow> rows;
         for (FindingRow& row : takeAll()) {
-            const RuleFinding* finding = findingOf(row.list, row.ruleId, row.text);
+            const RuleFormat* finding = findingOf(row.list, row.ruleId, row.text);
             if (finding == nullptr)
                 continue;
             EXPECT_EQ(finding->severity == 0, row.severity == 0) << row;

@@ -10,8 +10,8 @@ int32_t BATRule::check(ViolationLog* log)
 {
     SITableStore* store = factory_.store();
     if (store != nullptr && store->findBat(table_.getBouquetId()) != nullptr)
-        reportFinding(log, location_.get(), kBatFindings[BatRows::VersionChange], location_->getTableName(),
-                      table_.getBouquetId(), table_.getVersionNumber());
+        reportRow<kBatFormats, BatRows::VersionChange>(log, location_.get(), location_->getTableName(),
+                                                       table_.getBouquetId(), table_.getVersionNumber());
     checkLoop(0, table_.getBouquetDescriptors(), log);
     EntryIterator<TransportStreamEntry>* streams = table_.getTransportStreamLoop();
     while (streams != nullptr && streams->hasNext()) {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "engine/model/rules/tables/RuleFindings.h"
+#include "engine/model/rules/RuleFormat.h"
 #include "engine/model/rules/tables/TableRule.h"
 
 namespace orv {
@@ -13,8 +13,8 @@ struct BatRows {
     enum Row : uint8_t { VersionChange, Count };
 };
 
-inline constexpr std::array<RuleFinding, BatRows::Count> kBatFindings{{
-    {"BAT.VersionChange", 3, FindingList::DynamicChanges, "%s 0x%04X update to version %d"},
+inline constexpr std::array<RuleFormat, BatRows::Count> kBatFormats{{
+    {"BAT.VersionChange", 3, "%s 0x%04X update to version %d", FindingList::DynamicChanges},
 }};
 
 // The rule of one BAT: a new delivery of a bouquet already seen (the previous BAT of the

@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "engine/model/rules/DescriptorRuleDispatch.h"
-#include "engine/model/rules/RuleLocation.h"
-#include "engine/model/rules/tables/RuleFindings.h"
 #include "engine/si/descriptors/DescriptorLoop.h"
 
 namespace orv {
@@ -22,10 +20,10 @@ bool isScopingTag(uint8_t tag)
 
 }  // namespace
 
-void checkDescriptorPlacement(DescriptorIterator* descriptors, std::span<const uint8_t> allowedTags,
-                              RuleLocation& location, ViolationLog* log, const RuleFinding& finding)
+void findMisplacedDescriptors(DescriptorIterator* descriptors, std::span<const uint8_t> allowedTags,
+                              const std::function<void(uint8_t)>& misplaced)
 {
-    if (descriptors == nullptr || log == nullptr)
+    if (descriptors == nullptr)
         return;
     descriptors->rewind();
     while (descriptors->hasNext()) {
@@ -36,7 +34,7 @@ void checkDescriptorPlacement(DescriptorIterator* descriptors, std::span<const u
         if (isScopingTag(tag) && scopingValueOf(*descriptor) != 0)
             return;
         if (std::find(allowedTags.begin(), allowedTags.end(), tag) == allowedTags.end())
-            reportFinding(log, &location, finding, location.getDescriptorText(-1, tag));
+            misplaced(tag);
     }
 }
 

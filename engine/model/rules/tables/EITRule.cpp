@@ -39,6 +39,13 @@ int sdtFreeCaMode(SITableStore* store, EitTable& eit)
     return service != nullptr ? service->getFreeCaMode() : -1;
 }
 
+// A finding about the event the location holds: its text first.
+template <size_t Row, class... Args>
+void reportEvent(RuleLocation& location, ViolationLog* log, Args... args)
+{
+    reportRow<kEitFormats, Row>(log, &location, location.getLoopText(), args...);
+}
+
 }  // namespace
 
 void checkStreamTagReuse(EitTable& eit, RuleLocation& location, ViolationLog* log)
@@ -52,7 +59,7 @@ void checkStreamTagReuse(EitTable& eit, RuleLocation& location, ViolationLog* lo
                                                  });
         for (const auto& [tag, count] : tags) {
             if (count > 1)
-                reportFinding(log, &location, kEitFindings[EitRows::StreamTagReused],
+                reportRow<kEitFormats, EitRows::StreamTagReused>(log, &location,
                               location.getDescriptorText(-1, kTagComponent), tag, count);
         }
     });
@@ -71,20 +78,17 @@ int32_t EITRule::check(ViolationLog* log)
     SITableStore* store = factory_.store();
     if (log == nullptr || store == nullptr)
         return 0;
-    auto report = [&](EitRows::Row row, auto... args) {
-        reportFinding(log, &location, kEitFindings[row], location.getLoopText(), args...);
-    };
     forEachEvent(table_, [&](EitEvent& event) {
         if (event.getFreeCaMode() == 0 && hasDescriptors(event.getDescriptorsByTag(kTagCaIdentifier, 0))) {
             location.setEventId(event.getEventId());
-            report(EitRows::CaIdentifierWithoutCa, kTagCaIdentifier);
+            reportEvent<EitRows::CaIdentifierWithoutCa>(location, log, kTagCaIdentifier);
         }
     });
     forEachEvent(table_, [&](EitEvent& event) {
         const uint8_t running = event.getRunningStatus();
         if (event.getSectionNumber() == 1 && (running == kRunningStatusPausing || running == kRunningStatusRunning)) {
             location.setEventId(event.getEventId());
-            report(EitRows::FollowingRunning, running);
+            reportEvent<EitRows::FollowingRunning>(location, log, running);
         }
     });
     if (table_.isPresentFollowing()) {
@@ -95,7 +99,10 @@ int32_t EITRule::check(ViolationLog* log)
             following = following || event.getSectionNumber() > 0;
         });
         if (present != following) {
-            report(present ? EitRows::FollowingMissing : EitRows::PresentMissing);
+            if (present)
+                reportEvent<EitRows::FollowingMissing>(location, log);
+            else
+                reportEvent<EitRows::PresentMissing>(location, log);
             // The stream health report counts it too; a rule factory may have no monitor.
             if (TableRepetitionMonitor* monitor = factory_.repetitionMonitor())
                 monitor->countEitPfError();
@@ -105,7 +112,7 @@ int32_t EITRule::check(ViolationLog* log)
         forEachEvent(table_, [&](EitEvent& event) {
             if (event.getFreeCaMode() == 1) {
                 location.setEventId(event.getEventId());
-                report(EitRows::FreeCaAgainstSdt, 1, 0);
+                reportEvent<EitRows::FreeCaAgainstSdt>(location, log, 1, 0);
             }
         });
     }

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "engine/model/rules/tables/RuleFindings.h"
+#include "engine/model/rules/RuleFormat.h"
 #include "engine/model/rules/tables/TableRule.h"
 
 namespace orv {
@@ -23,13 +23,13 @@ struct EitRows {
     };
 };
 
-inline constexpr std::array<RuleFinding, EitRows::Count> kEitFindings{{
-    {"%s.freeCA", 3, FindingList::Violations, "%s free_CA=0 but CA Identifier Descriptor (0x%02X) present\n"},
-    {"%s.RunningError", 0, FindingList::Violations, "%s (following) is invalid as running or pausing state (%d)\n"},
-    {"EITpf.Error", 0, FindingList::Violations, "%s EITpf error as following section does not exist"},
-    {"EITpf.Error", 0, FindingList::Violations, "%s EITpf error as present section does not exist"},
-    {"%s.freeCA", 0, FindingList::Violations, "%s freeCA=%d but SDT service not scrambled (freeCA=%d)\n"},
-    {"%s.DescriptorError", 0, FindingList::Violations, "%s stream tag(%d) reused %d times"},
+inline constexpr std::array<RuleFormat, EitRows::Count> kEitFormats{{
+    {"%s.freeCA", 3, "%s free_CA=0 but CA Identifier Descriptor (0x%02X) present\n"},
+    {"%s.RunningError", 0, "%s (following) is invalid as running or pausing state (%d)\n"},
+    {"EITpf.Error", 0, "%s EITpf error as following section does not exist"},
+    {"EITpf.Error", 0, "%s EITpf error as present section does not exist"},
+    {"%s.freeCA", 0, "%s freeCA=%d but SDT service not scrambled (freeCA=%d)\n"},
+    {"%s.DescriptorError", 0, "%s stream tag(%d) reused %d times"},
 }};
 
 // The rule of one EIT (present/following or schedule, actual or other): the descriptor loop rule

@@ -21,7 +21,6 @@ namespace orv {
 
 namespace {
 
-using Row = NitRows::Row;
 
 constexpr uint8_t kTableIdNitActual = 0x40;
 constexpr uint8_t kLinkageSsu = 0x09;
@@ -96,16 +95,16 @@ public:
         return {view_, previous_ ? &*previous_ : nullptr, location_, log_, store_, networkClass_};
     }
 
-    template <class... Args>
-    void report(Row row, Args... args)
+    template <size_t Row, class... Args>
+    void report(Args... args)
     {
-        reportFinding(log_, &location_, kNitFindings[row], args...);
+        reportRow<kNitFormats, Row>(log_, &location_, args...);
     }
 
     void checkVersionChange()
     {
         if (previousTable_ != nullptr)
-            report(NitRows::VersionChange, location_.getTableName(), networkId_, nit_.getVersionNumber());
+            report<NitRows::VersionChange>(location_.getTableName(), networkId_, nit_.getVersionNumber());
     }
 
     void checkSubTableDelivery()
@@ -116,8 +115,8 @@ public:
             return;
         const bool nextVersion =
             previousTable_ != nullptr && previousTable_->getVersionNumber() != nit_.getVersionNumber();
-        report(nextVersion ? NitRows::SubTableBeforeNextVersion : NitRows::SubTableBeforeNextSubTable,
-               location_.getText(), received, expected);
+        reportEither<kNitFormats, NitRows::SubTableBeforeNextVersion, NitRows::SubTableBeforeNextSubTable>(
+            nextVersion, log_, &location_, location_.getText(), received, expected);
     }
 
     void checkDeliverySystems()
@@ -125,17 +124,17 @@ public:
         for (const NitEntryView& entry : view_.entries) {
             for (const NitEntryView::Satellite& satellite : entry.satellites) {
                 if (satellite.frequency < 1000 || satellite.symbolRate == 0)
-                    report(NitRows::SatelliteDeliveryInvalid, location_.getText());
+                    report<NitRows::SatelliteDeliveryInvalid>(location_.getText());
             }
             if (!entry.hasDeliverySystem()) {
-                report(NitRows::DeliveryOmitted, location_.getText(), entry.transportStreamId);
+                report<NitRows::DeliveryOmitted>(location_.getText(), entry.transportStreamId);
                 continue;
             }
             const int kind = !entry.satellites.empty() ? kClassSatellite
                              : entry.hasCable          ? kClassCable
                                                        : kClassTerrestrial;
             if (kind != networkClass_)
-                report(NitRows::DeliveryAgainstNetworkId, location_.getText(), entry.transportStreamId,
+                report<NitRows::DeliveryAgainstNetworkId>(location_.getText(), entry.transportStreamId,
                        lookupName(kNetworkClassNames, kind), lookupName(kNetworkClassNames, networkClass_),
                        networkId_);
         }
@@ -144,7 +143,7 @@ public:
     void checkEmptyLoop()
     {
         if (nit_.getTransportStreamCount() == 0)
-            report(NitRows::NoMultiplexes);
+            report<NitRows::NoMultiplexes>();
     }
 
     void checkTransportStreamClash()
@@ -152,7 +151,7 @@ public:
         std::set<uint32_t> seen;
         for (const NitEntryView& entry : view_.entries) {
             if (!seen.insert(entry.key()).second)
-                report(NitRows::TransportStreamClash, location_.getText(), entry.transportStreamId);
+                report<NitRows::TransportStreamClash>(location_.getText(), entry.transportStreamId);
         }
     }
 
@@ -163,10 +162,10 @@ public:
             if (entry.originalNetworkId == 0)
                 ++zero;
             else if (registry_ != nullptr && !registry_->isKnownOriginalNetworkId(entry.originalNetworkId))
-                report(NitRows::OriginalNetworkIdReserved, location_.getText(), entry.originalNetworkId);
+                report<NitRows::OriginalNetworkIdReserved>(location_.getText(), entry.originalNetworkId);
         }
         if (zero > 0)
-            report(NitRows::OriginalNetworkIdZero, location_.getText(), 0, zero);
+            report<NitRows::OriginalNetworkIdZero>(location_.getText(), 0, zero);
     }
 
     void checkCurrentTransport()
@@ -178,7 +177,7 @@ public:
         const bool listed = std::any_of(view_.entries.begin(), view_.entries.end(),
                                         [&](const NitEntryView& entry) { return entry.transportStreamId == current; });
         if (!listed)
-            report(NitRows::CurrentTransportMissing, location_.getText(), current);
+            report<NitRows::CurrentTransportMissing>(location_.getText(), current);
     }
 
     // Every linkage_descriptor of the first loop, then of each entry in entry order.
@@ -208,10 +207,10 @@ public:
             const char* name = lookupName(kLinkageTypeNames, linkage.linkageType);
             if (linksTransportStream(linkage.linkageType)) {
                 if (view_.findTransportStream(linkage.originalNetworkId, linkage.transportStreamId) == nullptr)
-                    report(NitRows::LinkageToTransport, location_.getLoopText(), name, linkage.originalNetworkId,
+                    report<NitRows::LinkageToTransport>(location_.getLoopText(), name, linkage.originalNetworkId,
                            linkage.transportStreamId);
             } else if (!listsService(linkage)) {
-                report(NitRows::LinkageToService, location_.getLoopText(), name, linkage.originalNetworkId,
+                report<NitRows::LinkageToService>(location_.getLoopText(), name, linkage.originalNetworkId,
                        linkage.transportStreamId, linkage.serviceId);
             }
         }
@@ -225,7 +224,7 @@ public:
                 continue;
             PmtTable* pmt = store_->findPmt(linkage.serviceId);
             if (pmt != nullptr && !hasSsuCarousel(readPmtView(*pmt)))
-                report(NitRows::LinkageToComponent, location_.getLoopText(),
+                report<NitRows::LinkageToComponent>(location_.getLoopText(),
                        lookupName(kLinkageTypeNames, linkage.linkageType), linkage.serviceId);
         }
     }
@@ -239,7 +238,7 @@ public:
             if (change.invariantTsPresent && change.invariantTsReadable &&
                 view_.findTransportStream(change.invariantOriginalNetworkId, change.invariantTransportStreamId) ==
                     nullptr)
-                report(NitRows::InvariantTransportMissing, location_.getLoopText(), change.messageId,
+                report<NitRows::InvariantTransportMissing>(location_.getLoopText(), change.messageId,
                        change.invariantOriginalNetworkId, change.invariantTransportStreamId);
             if (change.messageId != 0) {
                 ++changed[change.messageId];
@@ -250,11 +249,11 @@ public:
             ++messages[messageId];
         for (int id = 0; anyChangeMessage && id < 256; ++id) {
             if (changed[id] != 0 && messages[id] == 0)
-                report(NitRows::ChangeWithoutMessage, location_.getLoopText(), id);
+                report<NitRows::ChangeWithoutMessage>(location_.getLoopText(), id);
         }
         for (int id = 0; !view_.messageIds.empty() && id < 256; ++id) {
             if (messages[id] != 0 && changed[id] == 0)
-                report(NitRows::MessageWithoutChange, location_.getLoopText(), id);
+                report<NitRows::MessageWithoutChange>(location_.getLoopText(), id);
         }
     }
 
@@ -282,35 +281,35 @@ public:
                 continue;
             for (const PmtStreamView& stream : readPmtView(*pmt).streams)
                 if (stream.isSsuCarousel)
-                    report(NitRows::SsuLinkageOmitted, location_.getText(), number, stream.elementaryPid);
+                    report<NitRows::SsuLinkageOmitted>(location_.getText(), number, stream.elementaryPid);
         }
     }
 
     void checkNetworkId()
     {
         if (networkId_ == 0)
-            report(NitRows::NetworkIdReserved, location_.getText(), networkId_);
+            report<NitRows::NetworkIdReserved>(location_.getText(), networkId_);
         if (registry_ != nullptr && registry_->isPrivateUseNetworkId(networkId_))
-            report(NitRows::NetworkIdTemporary, location_.getText(), networkId_);
+            report<NitRows::NetworkIdTemporary>(location_.getText(), networkId_);
         if (registry_ == nullptr)
             return;
         for (const NitEntryView& entry : view_.entries) {
             const int operatorClass = registry_->isKnownNetworkId(entry.originalNetworkId) ? kClassTerrestrial : 0;
             if (operatorClass != 0 && networkClass_ != 0 && operatorClass != networkClass_)
-                report(NitRows::OperatorAgainstNetworkId, location_.getText(), entry.transportStreamId,
+                report<NitRows::OperatorAgainstNetworkId>(location_.getText(), entry.transportStreamId,
                        lookupName(kNetworkClassNames, operatorClass), lookupName(kNetworkClassNames, networkClass_),
                        networkId_);
         }
         for (const NitEntryView& entry : view_.entries) {
             const int colour = registry_->isCountryNetworkId(entry.originalNetworkId) ? 1 : 0;
             if (networkClass_ == kClassTerrestrial && colour != 0 && colour != registry_->networkIdRange(networkId_)) {
-                report(NitRows::CountriesOfColour, location_.getText(), lookupName(kColourNames, colour));
+                report<NitRows::CountriesOfColour>(location_.getText(), lookupName(kColourNames, colour));
                 break;
             }
         }
         NitTable* actual = store_ != nullptr ? store_->getActualNit() : nullptr;
         if (nit_.getTableId() != kTableIdNitActual && actual != nullptr && actual->getNetworkId() == networkId_)
-            report(NitRows::NetworkIdConflict, location_.getText(), networkId_);
+            report<NitRows::NetworkIdConflict>(location_.getText(), networkId_);
     }
 
     void checkNameChange()
@@ -320,20 +319,20 @@ public:
         DvbString* before = previousTable_->getNetworkName();
         DvbString* now = nit_.getNetworkName();
         if (before != nullptr && now != nullptr && !now->equals(*before))
-            report(NitRows::NameChange, location_.getText(), now->getText());
+            report<NitRows::NameChange>(location_.getText(), now->getText());
     }
 
     void reportContentManagement(const ContentManagementSignalling& before, const ContentManagementSignalling& now)
     {
         switch (compareContentManagement(before, now)) {
         case ContentManagementChange::Added:
-            report(NitRows::ContentManagementAdded, location_.getLoopText());
+            report<NitRows::ContentManagementAdded>(location_.getLoopText());
             break;
         case ContentManagementChange::Removed:
-            report(NitRows::ContentManagementRemoved, location_.getLoopText());
+            report<NitRows::ContentManagementRemoved>(location_.getLoopText());
             break;
         case ContentManagementChange::Changed:
-            report(NitRows::ContentManagementChanged, location_.getLoopText());
+            report<NitRows::ContentManagementChanged>(location_.getLoopText());
             break;
         case ContentManagementChange::None:
             break;
@@ -356,14 +355,14 @@ public:
     void checkPlacement()
     {
         location_.setLoop(0);
-        checkDescriptorPlacement(nit_.getNetworkDescriptors(), kFirstLoopTags, location_, log_,
-                                 kNitFindings[NitRows::FirstLoopPlacement]);
+        checkDescriptorPlacement<kNitFormats, NitRows::FirstLoopPlacement>(nit_.getNetworkDescriptors(),
+                                                                            kFirstLoopTags, location_, log_);
         location_.setLoop(1);
         EntryIterator<TransportStreamEntry>* entries = nit_.getTransportStreamLoop();
         while (entries != nullptr && entries->hasNext()) {
             if (TransportStreamEntry* entry = entries->next())
-                checkDescriptorPlacement(entry->getDescriptors(), kSecondLoopTags, location_, log_,
-                                         kNitFindings[NitRows::SecondLoopPlacement]);
+                checkDescriptorPlacement<kNitFormats, NitRows::SecondLoopPlacement>(entry->getDescriptors(),
+                                                                                     kSecondLoopTags, location_, log_);
         }
     }
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "engine/model/rules/tables/RuleFindings.h"
+#include "engine/model/rules/RuleFormat.h"
 #include "engine/model/rules/tables/TableRule.h"
 
 namespace orv {
@@ -44,45 +44,45 @@ struct NitRows {
     };
 };
 
-inline constexpr std::array<RuleFinding, NitRows::Count> kNitFindings{{
-    {"NIT.VersionChange", 3, FindingList::DynamicChanges, "%s 0x%04X update to version %d"},
-    {"NIT.SubTableError", 0, FindingList::Violations, "%s only %d sections of %d delivered before next version sent"},
-    {"NIT.SubTableError", 0, FindingList::Violations, "%s only %d sections of %d delivered before next sub-table sent"},
-    {"NIT.DeliverySystemInvalid", 0, FindingList::Violations, "%s has invalid Satellite Delivery System descriptor"},
-    {"NIT.DescriptorOmitted", 0, FindingList::Violations, "%s Transport 0x%04X omits delivery system descriptor"},
-    {"NIT.NetworkId", 0, FindingList::Violations,
+inline constexpr std::array<RuleFormat, NitRows::Count> kNitFormats{{
+    {"NIT.VersionChange", 3, "%s 0x%04X update to version %d", FindingList::DynamicChanges},
+    {"NIT.SubTableError", 0, "%s only %d sections of %d delivered before next version sent"},
+    {"NIT.SubTableError", 0, "%s only %d sections of %d delivered before next sub-table sent"},
+    {"NIT.DeliverySystemInvalid", 0, "%s has invalid Satellite Delivery System descriptor"},
+    {"NIT.DescriptorOmitted", 0, "%s Transport 0x%04X omits delivery system descriptor"},
+    {"NIT.NetworkId", 0,
      "%s Transport 0x%04X has %s Delivery System Descriptor on %s network id (0x%04X)"},
-    {"NIT.NoMultiplexes", 3, FindingList::Violations, "NIT transport stream loop is empty"},
-    {"NIT.TransportStreamClash", 0, FindingList::Violations, "%s has Transport (0x%04X) assignment used multiple times"},
-    {"NIT.OrigNetworkId", 0, FindingList::Violations, "%s Original Network ID (0x%04X) is DVB reserved"},
-    {"NIT.NetworkId", 0, FindingList::Violations, "%s has DVB reserved Original Network ID (0x%04X) %d multiplexes"},
-    {"NIT.CurrentTransportMissing", 0, FindingList::Violations, "%s does not list PAT transport stream Id 0x%04X "},
-    {"%s.LinkageRefError", 0, FindingList::Violations,
+    {"NIT.NoMultiplexes", 3, "NIT transport stream loop is empty"},
+    {"NIT.TransportStreamClash", 0, "%s has Transport (0x%04X) assignment used multiple times"},
+    {"NIT.OrigNetworkId", 0, "%s Original Network ID (0x%04X) is DVB reserved"},
+    {"NIT.NetworkId", 0, "%s has DVB reserved Original Network ID (0x%04X) %d multiplexes"},
+    {"NIT.CurrentTransportMissing", 0, "%s does not list PAT transport stream Id 0x%04X "},
+    {"%s.LinkageRefError", 0,
      "%s has %s Linkage to non-existent Transport stream (0x%04X/0x%04X)"},
-    {"%s.LinkageRefError", 0, FindingList::Violations,
+    {"%s.LinkageRefError", 0,
      "%s has %s Linkage to non-existent (hidden) SI service (0x%04X/0x%04X/%d)"},
-    {"%s.LinkageRefError", 0, FindingList::Violations, "%s has %s Linkage to PMT component not present in program %d"},
-    {"%s.DescriptorError", 0, FindingList::Violations,
+    {"%s.LinkageRefError", 0, "%s has %s Linkage to PMT component not present in program %d"},
+    {"%s.DescriptorError", 0,
      "%s change message ID (%d) invariant TS (0x%04X/0x%04X) not found in NIT"},
-    {"%s.DescriptorError", 0, FindingList::Violations,
+    {"%s.DescriptorError", 0,
      "%s has Network Change Notify descriptor with no associated message ID(%d)"},
-    {"%s.DescriptorError", 0, FindingList::Violations,
+    {"%s.DescriptorError", 0,
      "%s has change message ID (%d) not associated with any Network Notify descriptor"},
-    {"NIT.LinkageRefError", 0, FindingList::Violations,
+    {"NIT.LinkageRefError", 0,
      "%s omits linkage to SSU download available on PMT program %d PID (0x%04X)"},
-    {"NIT.NetworkId", 0, FindingList::Violations, "%s has reserved network id (0x%04X)"},
-    {"NIT.NetworkId", 3, FindingList::Violations, "%s has temporary test network id (0x%04X)"},
-    {"NIT.NetworkId", 0, FindingList::Violations,
+    {"NIT.NetworkId", 0, "%s has reserved network id (0x%04X)"},
+    {"NIT.NetworkId", 3, "%s has temporary test network id (0x%04X)"},
+    {"NIT.NetworkId", 0,
      "%s Transport 0x%04X originated by a %s operator on a %s network id (0x%04X)"},
-    {"NIT.NetworkId", 0, FindingList::Violations,
+    {"NIT.NetworkId", 0,
      "%s has illegal terrestrial network Id not matching Countries Of Colour (%s)"},
-    {"NIT.NetworkId", 0, FindingList::Violations, "%s illegal as network id (0x%04X) conflicts with another DVB network"},
-    {"NIT.NameChange", 3, FindingList::DynamicChanges, "%s changes network Name to %s"},
-    {"NIT.ContentManagement", 3, FindingList::DynamicChanges, "%s adds Content Management Signalling"},
-    {"NIT.ContentManagement", 3, FindingList::DynamicChanges, "%s removes Content Management Signalling"},
-    {"NIT.ContentManagement", 3, FindingList::DynamicChanges, "%s ContentManagement state changed"},
-    {"NIT.DescriptorError", 0, FindingList::Violations, "%s inappropriate location"},
-    {"NIT.DescriptorError", 0, FindingList::Violations, "%s inappropriate location"},
+    {"NIT.NetworkId", 0, "%s illegal as network id (0x%04X) conflicts with another DVB network"},
+    {"NIT.NameChange", 3, "%s changes network Name to %s", FindingList::DynamicChanges},
+    {"NIT.ContentManagement", 3, "%s adds Content Management Signalling", FindingList::DynamicChanges},
+    {"NIT.ContentManagement", 3, "%s removes Content Management Signalling", FindingList::DynamicChanges},
+    {"NIT.ContentManagement", 3, "%s ContentManagement state changed", FindingList::DynamicChanges},
+    {"NIT.DescriptorError", 0, "%s inappropriate location"},
+    {"NIT.DescriptorError", 0, "%s inappropriate location"},
 }};
 
 // The rule of one NIT, actual or other: its delivery, its identifiers against the DVB

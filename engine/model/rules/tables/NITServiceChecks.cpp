@@ -20,18 +20,16 @@ constexpr int kTagLogicalChannel = 0x83;
 // The service list check takes at most this many service_ids of an entry.
 constexpr size_t kMaxListedServices = 1023;
 
-using Row = NitServiceRows::Row;
-
 // One service of an SDT as the service checks compare it.
 struct SdtServiceType {
     uint16_t serviceId;
     uint8_t serviceType;
 };
 
-template <class... Args>
-void report(const NitServiceCheckContext& context, Row row, Args... args)
+template <size_t Row, class... Args>
+void report(const NitServiceCheckContext& context, Args... args)
 {
-    reportFinding(context.log, &context.location, kNitServiceFindings[row], context.location.getText(), args...);
+    reportRow<kNitServiceFormats, Row>(context.log, &context.location, context.location.getText(), args...);
 }
 
 // The services of the SDT stored under the transport stream, in loop order; empty without one.
@@ -69,16 +67,17 @@ void checkServiceListsFor(const NitServiceCheckContext& context, const NitEntryV
     for (const std::vector<ListedService>& list : entry.serviceLists) {
         const ListedService* listed = findListed(list, service.serviceId);
         if (listed == nullptr)
-            report(context, NitServiceRows::ServiceListOmitsService, entry.transportStreamId, kTagServiceList,
+            report<NitServiceRows::ServiceListOmitsService>(context, entry.transportStreamId, kTagServiceList,
                    service.serviceId);
         else if (listed->serviceType != service.serviceType)
-            report(context, NitServiceRows::ServiceTypeDiffers, entry.transportStreamId, kTagServiceList,
+            report<NitServiceRows::ServiceTypeDiffers>(context, entry.transportStreamId, kTagServiceList,
                    service.serviceId, listed->serviceType, service.serviceType);
     }
 }
 
-void reportMultiplexChanges(const NitServiceCheckContext& context, const NitView& from, const NitView& against,
-                            Row multiplexRow, Row serviceRow)
+// The entries of `from` whose transport stream `against` lacks, with their LCN entries.
+template <size_t MultiplexRow, size_t ServiceRow>
+void reportMultiplexChanges(const NitServiceCheckContext& context, const NitView& from, const NitView& against)
 {
     std::set<uint32_t> keys;
     for (const NitEntryView& entry : against.entries)
@@ -86,9 +85,9 @@ void reportMultiplexChanges(const NitServiceCheckContext& context, const NitView
     for (const NitEntryView& entry : from.entries) {
         if (keys.count(entry.key()) != 0)
             continue;
-        report(context, multiplexRow, entry.transportStreamId, static_cast<int>(entry.lcnCount()));
+        report<MultiplexRow>(context, entry.transportStreamId, static_cast<int>(entry.lcnCount()));
         entry.forEachLcn([&](const LcnAssignment& assignment) {
-            report(context, serviceRow, assignment.serviceId, assignment.logicalChannelNumber);
+            report<ServiceRow>(context, assignment.serviceId, assignment.logicalChannelNumber);
         });
     }
 }
@@ -98,15 +97,15 @@ void reportMultiplexChanges(const NitServiceCheckContext& context, const NitView
 void checkMultiplexRemovals(const NitServiceCheckContext& context)
 {
     if (context.previous != nullptr)
-        reportMultiplexChanges(context, *context.previous, context.nit, NitServiceRows::MultiplexRemoval,
-                               NitServiceRows::ServiceRemoval);
+        reportMultiplexChanges<NitServiceRows::MultiplexRemoval, NitServiceRows::ServiceRemoval>(
+            context, *context.previous, context.nit);
 }
 
 void checkMultiplexAdditions(const NitServiceCheckContext& context)
 {
     if (context.previous != nullptr)
-        reportMultiplexChanges(context, context.nit, *context.previous, NitServiceRows::MultiplexAddition,
-                               NitServiceRows::ServiceAddition);
+        reportMultiplexChanges<NitServiceRows::MultiplexAddition, NitServiceRows::ServiceAddition>(
+            context, context.nit, *context.previous);
 }
 
 void checkLcnDescriptorPresence(const NitServiceCheckContext& context)
@@ -115,7 +114,7 @@ void checkLcnDescriptorPresence(const NitServiceCheckContext& context)
         return;
     for (const NitEntryView& entry : context.nit.entries) {
         if (entry.lcnDescriptors.empty())
-            report(context, NitServiceRows::LcnDescriptorOmitted, entry.transportStreamId);
+            report<NitServiceRows::LcnDescriptorOmitted>(context, entry.transportStreamId);
     }
 }
 
@@ -125,11 +124,11 @@ void checkLcnValues(const NitServiceCheckContext& context)
     for (const NitEntryView& entry : context.nit.entries) {
         entry.forEachLcn([&](const LcnAssignment& assignment) {
             if (assignment.logicalChannelNumber == 0)
-                report(context, NitServiceRows::LcnUndefined, entry.transportStreamId, kTagLogicalChannel,
+                report<NitServiceRows::LcnUndefined>(context, entry.transportStreamId, kTagLogicalChannel,
                        assignment.serviceId);
             auto [first, added] = firstService.emplace(assignment.logicalChannelNumber, assignment.serviceId);
             if (!added && first->second != assignment.serviceId)
-                report(context, NitServiceRows::LcnMultipleServices, entry.transportStreamId, kTagLogicalChannel,
+                report<NitServiceRows::LcnMultipleServices>(context, entry.transportStreamId, kTagLogicalChannel,
                        assignment.logicalChannelNumber, assignment.serviceId, first->second);
         });
     }
@@ -143,7 +142,7 @@ void checkServiceAttributes(const NitServiceCheckContext& context)
         const std::set<uint16_t> attributed(entry.attributedServices.begin(), entry.attributedServices.end());
         entry.forEachLcn([&](const LcnAssignment& assignment) {
             if (attributed.count(assignment.serviceId) == 0)
-                report(context, NitServiceRows::ServiceAttributesMissing, assignment.serviceId,
+                report<NitServiceRows::ServiceAttributesMissing>(context, assignment.serviceId,
                        assignment.logicalChannelNumber);
         });
     }
@@ -160,13 +159,13 @@ void checkLcnsAgainstServiceLists(const NitServiceCheckContext& context)
                     listed.insert(service.serviceId);
         entry.forEachLcn([&](const LcnAssignment& assignment) {
             if (listed.count(assignment.serviceId) == 0)
-                report(context, NitServiceRows::LcnNotInServiceList, assignment.serviceId);
+                report<NitServiceRows::LcnNotInServiceList>(context, assignment.serviceId);
         });
         for (const SdtServiceType& service : sdtServicesOf(context.store, entry.transportStreamId)) {
             checkServiceListsFor(context, entry, service);
             for (const std::vector<LcnAssignment>& descriptor : entry.lcnDescriptors) {
                 if (!listsLcnFor(descriptor, service.serviceId))
-                    report(context, NitServiceRows::LcnDescriptorOmitsService, entry.transportStreamId,
+                    report<NitServiceRows::LcnDescriptorOmitsService>(context, entry.transportStreamId,
                            service.serviceId);
             }
         }
@@ -191,7 +190,7 @@ void checkServiceMoves(const NitServiceCheckContext& context)
             const uint16_t number = assignment.logicalChannelNumber;
             auto found = before.find(number);
             if (found == before.end()) {
-                report(context, NitServiceRows::LcnAddition, number, assignment.serviceId);
+                report<NitServiceRows::LcnAddition>(context, number, assignment.serviceId);
                 return;
             }
             const bool sameTransport = found->second.transportStreamId == entry.transportStreamId;
@@ -199,12 +198,12 @@ void checkServiceMoves(const NitServiceCheckContext& context)
             if (sameTransport && sameService)
                 return;
             if (sameService)
-                report(context, NitServiceRows::LcnMovedTransport, number, entry.transportStreamId,
+                report<NitServiceRows::LcnMovedTransport>(context, number, entry.transportStreamId,
                        assignment.serviceId);
             else if (sameTransport)
-                report(context, NitServiceRows::LcnMovedService, number, assignment.serviceId);
+                report<NitServiceRows::LcnMovedService>(context, number, assignment.serviceId);
             else
-                report(context, NitServiceRows::LcnMovedTransportAndService, number, entry.transportStreamId,
+                report<NitServiceRows::LcnMovedTransportAndService>(context, number, entry.transportStreamId,
                        assignment.serviceId);
         });
     }
@@ -221,7 +220,7 @@ void checkStandardLcns(const NitServiceCheckContext& context)
                 std::any_of(entry.lcnDescriptors.begin(), entry.lcnDescriptors.end(),
                             [&](const std::vector<LcnAssignment>& d) { return listsLcnFor(d, service.serviceId); });
             if (!numbered)
-                report(context, NitServiceRows::StandardLcnMissing, entry.transportStreamId, service.serviceId);
+                report<NitServiceRows::StandardLcnMissing>(context, entry.transportStreamId, service.serviceId);
         }
     }
 }

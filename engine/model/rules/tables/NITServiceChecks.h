@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/model/rules/tables/RuleFindings.h"
+#include "engine/model/rules/RuleFormat.h"
 
 namespace orv {
 
@@ -40,33 +40,33 @@ struct NitServiceRows {
     };
 };
 
-inline constexpr std::array<RuleFinding, NitServiceRows::Count> kNitServiceFindings{{
-    {"NIT.MultiplexRemoval", 3, FindingList::DynamicChanges,
-     "%s removes Transport ID 0x%04X from NIT (%d services removed)"},
-    {"NIT.ServiceRemoval", 3, FindingList::DynamicChanges, "%s removes Service %d assigned LCN %d"},
-    {"NIT.MultiplexAddition", 3, FindingList::DynamicChanges, "%s adds Transport ID 0x%04X to NIT (%d new services)"},
-    {"NIT.ServiceAddition", 3, FindingList::DynamicChanges, "%s adds Service %d assigned LCN %d"},
-    {"NIT.LCNAssignment", 0, FindingList::Violations, "%s Transport (0x%04X) omits a standard LCN descriptor"},
-    {"NIT.LCNAssignment", 0, FindingList::Violations,
+inline constexpr std::array<RuleFormat, NitServiceRows::Count> kNitServiceFormats{{
+    {"NIT.MultiplexRemoval", 3,
+     "%s removes Transport ID 0x%04X from NIT (%d services removed)", FindingList::DynamicChanges},
+    {"NIT.ServiceRemoval", 3, "%s removes Service %d assigned LCN %d", FindingList::DynamicChanges},
+    {"NIT.MultiplexAddition", 3, "%s adds Transport ID 0x%04X to NIT (%d new services)", FindingList::DynamicChanges},
+    {"NIT.ServiceAddition", 3, "%s adds Service %d assigned LCN %d", FindingList::DynamicChanges},
+    {"NIT.LCNAssignment", 0, "%s Transport (0x%04X) omits a standard LCN descriptor"},
+    {"NIT.LCNAssignment", 0,
      "%s Transport (0x%04X) LCN Descriptor (0x%02X) assigns service (%d) an undefined LCN (0)"},
-    {"NIT.LCNAssignment", 0, FindingList::Violations,
+    {"NIT.LCNAssignment", 0,
      "%s Transport (0x%04X) LCN Descriptor (0x%02X) assigns LCN (%d) to multiple services (%d) and (%d)"},
-    {"NIT.ServiceAttributes", 3, FindingList::Violations, "%s assigns service %d LCN(%d) missing service attribute flags"},
-    {"NIT.LCNAssignment", 3, FindingList::Violations,
+    {"NIT.ServiceAttributes", 3, "%s assigns service %d LCN(%d) missing service attribute flags"},
+    {"NIT.LCNAssignment", 3,
      "%s has unecessary LCN assignment for service %d not in service list"},
-    {"NIT.DescriptorError", 0, FindingList::Violations,
+    {"NIT.DescriptorError", 0,
      "%s Transport (0x%04X) descriptor (0x%02X) Service %d service_type (0x%02X) different to SDT (0x%02X)"},
-    {"NIT.MissingService", 3, FindingList::Violations,
+    {"NIT.MissingService", 3,
      "%s Transport (0x%04X) Service List Descriptor (0x%02X) omits SDT Service %d"},
-    {"NIT.LCNAssignment", 0, FindingList::Violations,
+    {"NIT.LCNAssignment", 0,
      "%s transport (0x%04X) omits standard LCN assignment for SDT service %d"},
-    {"NIT.ServiceMoved", 3, FindingList::DynamicChanges, "%s LCN %d addition assigned ServiceId %d"},
-    {"NIT.ServiceMoved", 3, FindingList::DynamicChanges,
-     "%s LCN %d moved to Transport ID 0x%04X keeping same serviceId %d"},
-    {"NIT.ServiceMoved", 3, FindingList::DynamicChanges, "%s LCN %d moved to ServiceId %d"},
-    {"NIT.ServiceMoved", 3, FindingList::DynamicChanges,
-     "%s LCN %d moved to Transport ID 0x%04X and changed ServiceId %d"},
-    {"NIT.LCNAssignment", 0, FindingList::Violations,
+    {"NIT.ServiceMoved", 3, "%s LCN %d addition assigned ServiceId %d", FindingList::DynamicChanges},
+    {"NIT.ServiceMoved", 3,
+     "%s LCN %d moved to Transport ID 0x%04X keeping same serviceId %d", FindingList::DynamicChanges},
+    {"NIT.ServiceMoved", 3, "%s LCN %d moved to ServiceId %d", FindingList::DynamicChanges},
+    {"NIT.ServiceMoved", 3,
+     "%s LCN %d moved to Transport ID 0x%04X and changed ServiceId %d", FindingList::DynamicChanges},
+    {"NIT.LCNAssignment", 0,
      "%s transport (0x%04X) omits standard LCN assignment for SDT service %d"},
 }};
 

@@ -15,8 +15,6 @@ namespace orv {
 
 namespace {
 
-using Row = PatRows::Row;
-
 constexpr uint16_t kNetworkProgram = 0;
 constexpr uint16_t kNitPid = 0x0010;
 constexpr uint16_t kFirstUserPid = 0x0020;
@@ -83,10 +81,10 @@ public:
             services_ = serviceIdsOf(*sdt);
     }
 
-    template <class... Args>
-    void report(Row row, Args... args)
+    template <size_t Row, class... Args>
+    void report(Args... args)
     {
-        reportFinding(log_, &location_, kPatFindings[row], args...);
+        reportRow<kPatFormats, Row>(log_, &location_, args...);
     }
 
     // Whether the SDT of the transport stream lists the program as a service: "(active SI)",
@@ -102,25 +100,26 @@ public:
     {
         if (previousTable_ == nullptr)
             return;
-        report(pat_.equals(previousTable_) ? PatRows::VersionUnchanged : PatRows::VersionChange,
-               location_.getTableName(), transportStreamId_, pat_.getVersionNumber());
+        reportEither<kPatFormats, PatRows::VersionUnchanged, PatRows::VersionChange>(
+            pat_.equals(previousTable_), log_, &location_, location_.getTableName(), transportStreamId_,
+            pat_.getVersionNumber());
     }
 
     // Rows 2 and 3: a value an earlier entry already had, once per repeat.
-    template <class Value>
-    void checkRepeats(Row row, Value&& valueOf)
+    template <size_t Row, class Value>
+    void checkRepeats(Value&& valueOf)
     {
         std::set<uint16_t> seen;
         for (const PatEntry& entry : entries_) {
             if (!seen.insert(valueOf(entry)).second)
-                report(row, location_.getText(), valueOf(entry));
+                report<Row>(location_.getText(), valueOf(entry));
         }
     }
 
     void checkNetworkPid()
     {
         if (pids_.count(kNetworkProgram) == 0)
-            report(PatRows::NetworkPidOmitted, location_.getText());
+            report<PatRows::NetworkPidOmitted>(location_.getText());
     }
 
     void checkChanges()
@@ -128,19 +127,19 @@ public:
         if (previousTable_ == nullptr)
             return;
         if (previousTable_->getTransportStreamId() != transportStreamId_)
-            report(PatRows::TransportChange, location_.getText(), transportStreamId_);
+            report<PatRows::TransportChange>(location_.getText(), transportStreamId_);
         for (const PatEntry& entry : entries_) {
             auto before = previousPids_.find(entry.programNumber);
             if (before == previousPids_.end())
-                report(PatRows::ProgramAddition, location_.getText(), entry.programNumber,
+                report<PatRows::ProgramAddition>(location_.getText(), entry.programNumber,
                        activityNote(entry.programNumber));
             else if (before->second != entry.pid)
-                report(PatRows::PidChange, location_.getText(), entry.programNumber, entry.pid,
+                report<PatRows::PidChange>(location_.getText(), entry.programNumber, entry.pid,
                        activityNote(entry.programNumber));
         }
         for (const PatEntry& entry : previous_) {
             if (pids_.count(entry.programNumber) == 0)
-                report(PatRows::ProgramRemoval, location_.getText(), entry.programNumber,
+                report<PatRows::ProgramRemoval>(location_.getText(), entry.programNumber,
                        activityNote(entry.programNumber));
         }
     }
@@ -148,7 +147,7 @@ public:
     void checkEmpty()
     {
         if (pat_.getProgramCount() == 0)
-            report(PatRows::Empty, location_.getLoopText());
+            report<PatRows::Empty>(location_.getLoopText());
     }
 
     void checkServices()
@@ -157,7 +156,7 @@ public:
             return;
         for (const PatEntry& entry : entries_) {
             if (entry.programNumber != kNetworkProgram && services_->count(entry.programNumber) == 0)
-                report(PatRows::SiAbsentProgram, location_.getText(), entry.programNumber);
+                report<PatRows::SiAbsentProgram>(location_.getText(), entry.programNumber);
         }
     }
 
@@ -166,7 +165,7 @@ public:
         for (const PatEntry& entry : entries_) {
             const bool networkPid = entry.programNumber == kNetworkProgram && entry.pid == kNitPid;
             if ((entry.pid < kFirstUserPid || entry.pid > kLastUserPid) && !networkPid)
-                report(PatRows::ReservedPid, transportStreamId_, pat_.getVersionNumber(), entry.programNumber,
+                report<PatRows::ReservedPid>(transportStreamId_, pat_.getVersionNumber(), entry.programNumber,
                        entry.pid);
         }
     }
@@ -182,9 +181,8 @@ public:
             const SdtService* service = services->next();
             if (service == nullptr || pids_.count(service->getServiceId()) != 0)
                 continue;
-            report(service->getRunningStatus() == kRunningStatusNotRunning ? PatRows::PsiAbsentNotRunning
-                                                                            : PatRows::PsiAbsentRunning,
-                   service->getServiceId());
+            reportEither<kPatFormats, PatRows::PsiAbsentNotRunning, PatRows::PsiAbsentRunning>(
+                service->getRunningStatus() == kRunningStatusNotRunning, log_, &location_, service->getServiceId());
         }
     }
 
@@ -192,7 +190,7 @@ public:
     {
         NitTable* nit = store_ != nullptr ? store_->getActualNit() : nullptr;
         if (nit != nullptr && nit->findTransportStream(0, transportStreamId_) == nullptr)
-            report(PatRows::CurrentTransportMissing, location_.getText(), transportStreamId_);
+            report<PatRows::CurrentTransportMissing>(location_.getText(), transportStreamId_);
     }
 
 private:
@@ -218,8 +216,8 @@ int32_t PATRule::check(ViolationLog* log)
         return 0;
     PatChecks checks(pat_, *location_, log, store_);
     checks.checkVersion();
-    checks.checkRepeats(PatRows::SharedPmt, [](const PatEntry& entry) { return entry.pid; });
-    checks.checkRepeats(PatRows::ProgramNumberRepeated, [](const PatEntry& entry) { return entry.programNumber; });
+    checks.checkRepeats<PatRows::SharedPmt>([](const PatEntry& entry) { return entry.pid; });
+    checks.checkRepeats<PatRows::ProgramNumberRepeated>([](const PatEntry& entry) { return entry.programNumber; });
     checks.checkNetworkPid();
     checks.checkChanges();
     checks.checkEmpty();

@@ -5,7 +5,7 @@
 
 #include "engine/model/rules/RuleLocation.h"
 #include "engine/model/rules/SIRule.h"
-#include "engine/model/rules/tables/RuleFindings.h"
+#include "engine/model/rules/RuleFormat.h"
 
 namespace orv {
 
@@ -33,23 +33,23 @@ struct PatRows {
     };
 };
 
-inline constexpr std::array<RuleFinding, PatRows::Count> kPatFindings{{
-    {"PAT.VersionChange", 3, FindingList::DynamicChanges, "%s 0x%04X update to version %d (contents unchanged)"},
-    {"PAT.VersionChange", 3, FindingList::DynamicChanges, "%s 0x%04X update to version %d"},
-    {"PAT.SharedPMT", 3, FindingList::Violations, "%s has PMT PID 0x%04X shared with multiple programs"},
-    {"PMT.ProgramNumbers", 0, FindingList::Violations, "%s has program %d assignment multiple times"},
-    {"PAT.NetworkPidOmitted", 3, FindingList::Violations, "%s omits (optional) network pid"},
-    {"PAT.TransportChange", 3, FindingList::DynamicChanges, "%s changed Transport Stream ID to 0x%04X (network change)"},
-    {"PAT.PidChange", 3, FindingList::DynamicChanges, "%s Program %d PMT pid changed to 0x%04X %s"},
-    {"PAT.ProgramAddition", 3, FindingList::DynamicChanges, "%s Program %d started running %s"},
-    {"PAT.ProgramRemoval", 3, FindingList::DynamicChanges, "%s Program %d stopped running %s"},
-    {"%s.Empty", 0, FindingList::Violations, "%s has no programs"},
-    {"PAT.SIAbsentProgram", 3, FindingList::Violations,
+inline constexpr std::array<RuleFormat, PatRows::Count> kPatFormats{{
+    {"PAT.VersionChange", 3, "%s 0x%04X update to version %d (contents unchanged)", FindingList::DynamicChanges},
+    {"PAT.VersionChange", 3, "%s 0x%04X update to version %d", FindingList::DynamicChanges},
+    {"PAT.SharedPMT", 3, "%s has PMT PID 0x%04X shared with multiple programs"},
+    {"PMT.ProgramNumbers", 0, "%s has program %d assignment multiple times"},
+    {"PAT.NetworkPidOmitted", 3, "%s omits (optional) network pid"},
+    {"PAT.TransportChange", 3, "%s changed Transport Stream ID to 0x%04X (network change)", FindingList::DynamicChanges},
+    {"PAT.PidChange", 3, "%s Program %d PMT pid changed to 0x%04X %s", FindingList::DynamicChanges},
+    {"PAT.ProgramAddition", 3, "%s Program %d started running %s", FindingList::DynamicChanges},
+    {"PAT.ProgramRemoval", 3, "%s Program %d stopped running %s", FindingList::DynamicChanges},
+    {"%s.Empty", 0, "%s has no programs"},
+    {"PAT.SIAbsentProgram", 3,
      "%s has hidden running Program (%d) in transition state not signalled as SI service"},
-    {"PAT.ReservedPid", 0, FindingList::Violations, "PAT 0x%04X (ver%d) PMT program %d map PID (0x%04X) DVB reserved"},
-    {"PSIAbsentProgram", 3, FindingList::Violations, "Service %d (not running) also absent from PSI"},
-    {"PSIAbsentProgram", 0, FindingList::Violations, "Service %d (running) absent from PSI"},
-    {"NIT.CurrentTransportMissing", 0, FindingList::Violations, "%s Transport (0x%04X) not listed in NIT"},
+    {"PAT.ReservedPid", 0, "PAT 0x%04X (ver%d) PMT program %d map PID (0x%04X) DVB reserved"},
+    {"PSIAbsentProgram", 3, "Service %d (not running) also absent from PSI"},
+    {"PSIAbsentProgram", 0, "Service %d (running) absent from PSI"},
+    {"NIT.CurrentTransportMissing", 0, "%s Transport (0x%04X) not listed in NIT"},
 }};
 
 // The rule of one PAT: the PIDs and program numbers it assigns, its agreement with the SDT and

@@ -9,14 +9,18 @@ namespace orv {
 
 namespace {
 
-using Row = PmtChangeRows::Row;
-
 constexpr uint16_t kNoPcr = 0x1FFF;
 
-template <class... Args>
-void report(const PmtChangeContext& context, Row row, Args... args)
+template <size_t Row, class... Args>
+void report(const PmtChangeContext& context, Args... args)
 {
-    reportFinding(context.log, &context.location, kPmtChangeFindings[row], args...);
+    reportRow<kPmtChangeFormats, Row>(context.log, &context.location, args...);
+}
+
+template <size_t WhenTrue, size_t WhenFalse, class... Args>
+void reportEither(bool condition, const PmtChangeContext& context, Args... args)
+{
+    orv::reportEither<kPmtChangeFormats, WhenTrue, WhenFalse>(condition, context.log, &context.location, args...);
 }
 
 // The kinds of component whose numbers a new PMT version reports.
@@ -57,12 +61,16 @@ std::array<int, KindCount> countKinds(const PmtView& pmt)
     return counts;
 }
 
-// Per kind: the rows of more and of fewer streams.
-constexpr std::array<std::pair<Row, Row>, KindCount> kKindRows{{
-    {PmtChangeRows::VideoAdded, PmtChangeRows::VideoRemoved},
-    {PmtChangeRows::AudioAdded, PmtChangeRows::AudioRemoved},
-    {PmtChangeRows::SubtitlingAdded, PmtChangeRows::SubtitlingRemoved},
-}};
+// The change of the number of streams of one kind: row Added with the streams gained, row
+// Removed with the streams lost.
+template <size_t Added, size_t Removed>
+void reportKind(const PmtChangeContext& context, int now, int before)
+{
+    if (now > before)
+        report<Added>(context, context.location.getLoopText(), now - before);
+    else if (now < before)
+        report<Removed>(context, context.location.getLoopText(), before - now);
+}
 
 }  // namespace
 
@@ -70,16 +78,16 @@ void checkVersionChange(const PmtChangeContext& context)
 {
     if (context.previous == nullptr)
         return;
-    report(context, context.equalsPrevious ? PmtChangeRows::VersionUnchanged : PmtChangeRows::VersionChange,
-           context.location.getTableName(), context.pmt.programNumber, context.version);
+    reportEither<PmtChangeRows::VersionUnchanged, PmtChangeRows::VersionChange>(
+        context.equalsPrevious, context, context.location.getTableName(), context.pmt.programNumber, context.version);
 }
 
 void checkScramblingChange(const PmtChangeContext& context)
 {
     if (context.previous == nullptr || context.previous->scrambled == context.pmt.scrambled)
         return;
-    report(context, context.previous->scrambled ? PmtChangeRows::BecameFreeToView : PmtChangeRows::BecameScrambled,
-           context.location.getText(), context.pmt.programNumber);
+    reportEither<PmtChangeRows::BecameFreeToView, PmtChangeRows::BecameScrambled>(
+        context.previous->scrambled, context, context.location.getText(), context.pmt.programNumber);
 }
 
 void checkServiceMove(const PmtChangeContext& context)
@@ -87,16 +95,16 @@ void checkServiceMove(const PmtChangeContext& context)
     const auto& now = context.pmt.serviceMove;
     if (context.previous == nullptr) {
         if (now)
-            report(context, PmtChangeRows::MoveScheduled, context.location.getText(), now->newTransportStreamId,
+            report<PmtChangeRows::MoveScheduled>(context, context.location.getText(), now->newTransportStreamId,
                    now->newServiceId);
         return;
     }
     const auto& before = context.previous->serviceMove;
     if (now && !before)
-        report(context, PmtChangeRows::MoveIntroduced, context.location.getText(), now->newTransportStreamId,
+        report<PmtChangeRows::MoveIntroduced>(context, context.location.getText(), now->newTransportStreamId,
                now->newServiceId);
     else if (before && !now)
-        report(context, PmtChangeRows::MoveRemoved, context.location.getText(), before->newTransportStreamId,
+        report<PmtChangeRows::MoveRemoved>(context, context.location.getText(), before->newTransportStreamId,
                before->newServiceId);
 }
 
@@ -107,27 +115,23 @@ void checkComponentChanges(const PmtChangeContext& context)
     const PmtView& now = context.pmt;
     const PmtView& before = *context.previous;
     if (now.pcrPid != before.pcrPid && (before.pcrPid == kNoPcr || now.pcrPid == kNoPcr)) {
-        report(context,
-               before.pcrPid == kNoPcr ? PmtChangeRows::TimeExclusiveStarted : PmtChangeRows::TimeExclusiveStopped,
-               context.location.getText(), now.programNumber);
+        reportEither<PmtChangeRows::TimeExclusiveStarted, PmtChangeRows::TimeExclusiveStopped>(
+            before.pcrPid == kNoPcr, context, context.location.getText(), now.programNumber);
         return;
     }
     const int streams = static_cast<int>(now.streams.size());
     const int streamsBefore = static_cast<int>(before.streams.size());
     if (streams != streamsBefore) {
         if (streams > streamsBefore)
-            report(context, PmtChangeRows::ComponentsAddition, context.location.getLoopText(), streams - streamsBefore);
+            report<PmtChangeRows::ComponentsAddition>(context, context.location.getLoopText(), streams - streamsBefore);
         else
-            report(context, PmtChangeRows::ComponentsRemoval, context.location.getLoopText(), streamsBefore - streams);
+            report<PmtChangeRows::ComponentsRemoval>(context, context.location.getLoopText(), streamsBefore - streams);
         const std::array<int, KindCount> counts = countKinds(now);
         const std::array<int, KindCount> countsBefore = countKinds(before);
-        for (size_t kind = 0; kind < KindCount; ++kind) {
-            if (counts[kind] > countsBefore[kind])
-                report(context, kKindRows[kind].first, context.location.getLoopText(), counts[kind] - countsBefore[kind]);
-            else if (counts[kind] < countsBefore[kind])
-                report(context, kKindRows[kind].second, context.location.getLoopText(),
-                       countsBefore[kind] - counts[kind]);
-        }
+        reportKind<PmtChangeRows::VideoAdded, PmtChangeRows::VideoRemoved>(context, counts[Video], countsBefore[Video]);
+        reportKind<PmtChangeRows::AudioAdded, PmtChangeRows::AudioRemoved>(context, counts[Audio], countsBefore[Audio]);
+        reportKind<PmtChangeRows::SubtitlingAdded, PmtChangeRows::SubtitlingRemoved>(context, counts[Subtitling],
+                                                                                     countsBefore[Subtitling]);
         return;
     }
     std::unordered_map<uint16_t, uint8_t> typeBefore;  // elementary_PID -> stream_type of its first stream
@@ -140,7 +144,7 @@ void checkComponentChanges(const PmtChangeContext& context)
             ++moves;
     }
     if (moves > 0)
-        report(context, PmtChangeRows::PidMovement, context.location.getText(), moves);
+        report<PmtChangeRows::PidMovement>(context, context.location.getText(), moves);
 }
 
 }  // namespace orv

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/model/rules/tables/RuleFindings.h"
+#include "engine/model/rules/RuleFormat.h"
 
 namespace orv {
 
@@ -39,27 +39,27 @@ struct PmtChangeRows {
     };
 };
 
-inline constexpr std::array<RuleFinding, PmtChangeRows::Count> kPmtChangeFindings{{
-    {"PMT.VersionChange", 3, FindingList::DynamicChanges, "%s program %d update to version %d (contents unchanged)"},
-    {"PMT.VersionChange", 3, FindingList::DynamicChanges, "%s program %d update to version %d"},
-    {"PMT.ScramblingChange", 3, FindingList::DynamicChanges, "%s Program %d became free-to-view"},
-    {"PMT.ScramblingChange", 3, FindingList::DynamicChanges, "%s Program %d became scrambled"},
-    {"PMT.ServiceMove", 3, FindingList::DynamicChanges,
-     "%s introduces scheduled service move to Transport 0x%04X serviceId %d"},
-    {"PMT.ServiceMove", 3, FindingList::DynamicChanges,
-     "%s removes previously scheduled service move to Transport 0x%04X serviceId %d"},
-    {"PMT.ServiceMove", 3, FindingList::DynamicChanges, "%s has scheduled service move to Transport 0x%04X serviceId %d"},
-    {"PMT.TimeExclusiveProgram", 3, FindingList::DynamicChanges, "%s Time exclusive Program %d components started in PSI"},
-    {"PMT.TimeExclusiveProgram", 3, FindingList::DynamicChanges, "%s Time exclusive Program %d components stopped in PSI"},
-    {"PMT.ComponentsAddition", 3, FindingList::DynamicChanges, "%s adds %d components"},
-    {"PMT.ComponentsRemoval", 3, FindingList::DynamicChanges, "%s removes %d components"},
-    {"PMT.VideoComponents", 3, FindingList::DynamicChanges, "%s adds %d video components"},
-    {"PMT.VideoComponents", 3, FindingList::DynamicChanges, "%s removes %d video components"},
-    {"PMT.AudioComponents", 3, FindingList::DynamicChanges, "%s adds %d audio components"},
-    {"PMT.AudioComponents", 3, FindingList::DynamicChanges, "%s removes %d audio components"},
-    {"PMT.SubtitleComponents", 3, FindingList::DynamicChanges, "%s adds %d subtitling components"},
-    {"PMT.SubtitleComponents", 3, FindingList::DynamicChanges, "%s removes %d subtitling components"},
-    {"PMT.PidMovement", 3, FindingList::DynamicChanges, "%s has %d program components moved or PID swapped"},
+inline constexpr std::array<RuleFormat, PmtChangeRows::Count> kPmtChangeFormats{{
+    {"PMT.VersionChange", 3, "%s program %d update to version %d (contents unchanged)", FindingList::DynamicChanges},
+    {"PMT.VersionChange", 3, "%s program %d update to version %d", FindingList::DynamicChanges},
+    {"PMT.ScramblingChange", 3, "%s Program %d became free-to-view", FindingList::DynamicChanges},
+    {"PMT.ScramblingChange", 3, "%s Program %d became scrambled", FindingList::DynamicChanges},
+    {"PMT.ServiceMove", 3,
+     "%s introduces scheduled service move to Transport 0x%04X serviceId %d", FindingList::DynamicChanges},
+    {"PMT.ServiceMove", 3,
+     "%s removes previously scheduled service move to Transport 0x%04X serviceId %d", FindingList::DynamicChanges},
+    {"PMT.ServiceMove", 3, "%s has scheduled service move to Transport 0x%04X serviceId %d", FindingList::DynamicChanges},
+    {"PMT.TimeExclusiveProgram", 3, "%s Time exclusive Program %d components started in PSI", FindingList::DynamicChanges},
+    {"PMT.TimeExclusiveProgram", 3, "%s Time exclusive Program %d components stopped in PSI", FindingList::DynamicChanges},
+    {"PMT.ComponentsAddition", 3, "%s adds %d components", FindingList::DynamicChanges},
+    {"PMT.ComponentsRemoval", 3, "%s removes %d components", FindingList::DynamicChanges},
+    {"PMT.VideoComponents", 3, "%s adds %d video components", FindingList::DynamicChanges},
+    {"PMT.VideoComponents", 3, "%s removes %d video components", FindingList::DynamicChanges},
+    {"PMT.AudioComponents", 3, "%s adds %d audio components", FindingList::DynamicChanges},
+    {"PMT.AudioComponents", 3, "%s removes %d audio components", FindingList::DynamicChanges},
+    {"PMT.SubtitleComponents", 3, "%s adds %d subtitling components", FindingList::DynamicChanges},
+    {"PMT.SubtitleComponents", 3, "%s removes %d subtitling components", FindingList::DynamicChanges},
+    {"PMT.PidMovement", 3, "%s has %d program components moved or PID swapped", FindingList::DynamicChanges},
 }};
 
 // What every check is given: the new PMT, the previous one of the program (null for its first

@@ -20,8 +20,6 @@ namespace orv {
 
 namespace {
 
-using Row = PmtRows::Row;
-
 constexpr uint16_t kNoPcr = 0x1FFF;
 constexpr uint8_t kStreamTypePrivatePes = 0x06;
 constexpr uint8_t kStreamTypeAc3Private = 0x81;
@@ -59,10 +57,10 @@ public:
     {
     }
 
-    template <class... Args>
-    void report(Row row, Args... args)
+    template <size_t Row, class... Args>
+    void report(Args... args)
     {
-        reportFinding(log_, &location_, kPmtFindings[row], args...);
+        reportRow<kPmtFormats, Row>(log_, &location_, args...);
     }
 
     int program() const { return view_.programNumber; }
@@ -71,7 +69,7 @@ public:
     {
         for (const PmtStreamView& stream : view_.streams)
             if (stream.elementaryPid == pmt_.getPid())
-                report(PmtRows::PidDelivery, location_.getText(), pmt_.getPid());
+                report<PmtRows::PidDelivery>(location_.getText(), pmt_.getPid());
     }
 
     void checkComponentTags()
@@ -83,9 +81,9 @@ public:
         for (const PmtStreamView& stream : view_.streams) {
             for (uint8_t tag : stream.componentTags)
                 if (!seen.insert(tag).second)
-                    report(PmtRows::ComponentTagReused, location_.getText(), tag);
+                    report<PmtRows::ComponentTagReused>(location_.getText(), tag);
             if (!stream.has(0x52) && streamsOfType[stream.streamType] >= 2)
-                report(PmtRows::StreamIdentifierOmitted, location_.getText(), stream.elementaryPid);
+                report<PmtRows::StreamIdentifierOmitted>(location_.getText(), stream.elementaryPid);
         }
     }
 
@@ -95,21 +93,21 @@ public:
         for (const PmtStreamView& stream : view_.streams)
             count += stream.relatedContentDescriptors;
         if (count > 1)
-            report(PmtRows::RelatedContentCount, location_.getText(), count);
+            report<PmtRows::RelatedContentCount>(location_.getText(), count);
     }
 
     void checkReservedPids()
     {
         for (const PmtStreamView& stream : view_.streams)
             if (isReservedComponentPid(stream.elementaryPid))
-                report(PmtRows::ReservedPid, location_.getText(), stream.elementaryPid);
+                report<PmtRows::ReservedPid>(location_.getText(), stream.elementaryPid);
     }
 
     void checkDualMono()
     {
         for (const PmtStreamView& stream : view_.streams)
             if (stream.languageEntries > 1)
-                report(PmtRows::DualMonoAudio, program());
+                report<PmtRows::DualMonoAudio>(program());
     }
 
     void checkPrivateStreamTypes()
@@ -119,9 +117,9 @@ public:
                 stream.hasSupplementaryAudio || std::any_of(kPrivateSignallingTags.begin(), kPrivateSignallingTags.end(),
                                                             [&](uint8_t tag) { return stream.has(tag); });
             if (stream.streamType == kStreamTypePrivatePes && !signalled)
-                report(PmtRows::PrivateWithoutSignalling, location_.getText(), stream.elementaryPid, stream.streamType);
+                report<PmtRows::PrivateWithoutSignalling>(location_.getText(), stream.elementaryPid, stream.streamType);
             else if (stream.streamType >= kFirstUserPrivateStreamType && !stream.has(kTagRegistration))
-                report(PmtRows::PrivateWithoutRegistration, location_.getText(), stream.elementaryPid,
+                report<PmtRows::PrivateWithoutRegistration>(location_.getText(), stream.elementaryPid,
                        stream.streamType);
         }
     }
@@ -136,15 +134,15 @@ public:
             ++audioStreams;
             const bool language = stream.has(kTagLanguage);
             if (!language && !(stream.hasSupplementaryAudio && stream.supplementaryLanguageCodePresent))
-                report(PmtRows::AudioWithoutLanguage, program(), stream.elementaryPid);
+                report<PmtRows::AudioWithoutLanguage>(program(), stream.elementaryPid);
             if (language && hasAudioDescriptionLanguage(stream) && !stream.hasSupplementaryAudio)
-                report(PmtRows::AdWithoutSupplementaryAudio, program(), stream.elementaryPid);
+                report<PmtRows::AdWithoutSupplementaryAudio>(program(), stream.elementaryPid);
             if (hasAudioDescriptionLanguage(stream) ||
                 (stream.hasSupplementaryAudio && stream.supplementaryMixType == 0))
                 audioDescription = true;
         }
         if (audioDescription && audioStreams == 1)
-            report(PmtRows::AdWithoutMainAudio, program());
+            report<PmtRows::AdWithoutMainAudio>(program());
     }
 
     void checkAacLabels()
@@ -153,7 +151,7 @@ public:
             return s.streamType == 0x11 && !s.has(0x7C);
         });
         if (unlabelled > 0)
-            report(PmtRows::AacWithoutDescriptor, program(), static_cast<int>(unlabelled));
+            report<PmtRows::AacWithoutDescriptor>(program(), static_cast<int>(unlabelled));
     }
 
     void checkAudioSimulcast()
@@ -172,15 +170,15 @@ public:
                 ++dts;
         }
         if (mpeg > 0 && aac > 0 && ac3 == 0)
-            report(PmtRows::SimulcastMpegAac, program());
+            report<PmtRows::SimulcastMpegAac>(program());
         else if (mpeg > 0 && aac > 0 && eac3 > 0 && dts > 0)
-            report(PmtRows::SimulcastAll, program());
+            report<PmtRows::SimulcastAll>(program());
         else if (mpeg > 0 && aac > 0 && eac3 > 0)
-            report(PmtRows::SimulcastWithoutDts, program());
+            report<PmtRows::SimulcastWithoutDts>(program());
         else if (mpeg > 0 && aac > 0)
-            report(PmtRows::SimulcastWithoutEac3, program());
+            report<PmtRows::SimulcastWithoutEac3>(program());
         else if (mpeg == 0 && aac > 0 && ac3 + eac3 > 0)
-            report(PmtRows::SimulcastAacAc3, program());
+            report<PmtRows::SimulcastAacAc3>(program());
     }
 
     void checkMaximumBitrate()
@@ -191,7 +189,7 @@ public:
         for (const PmtStreamView& stream : view_.streams)
             streams += stream.maximumBitrate.value_or(0);
         if (streams > *view_.maximumBitrate)
-            report(PmtRows::MaximumBitrateExceeded, location_.getText(), static_cast<long long>(streams),
+            report<PmtRows::MaximumBitrateExceeded>(location_.getText(), static_cast<long long>(streams),
                    static_cast<long long>(*view_.maximumBitrate));
     }
 
@@ -212,20 +210,20 @@ public:
             return;
         for (const PmtStreamView& stream : view_.streams)
             if (stream.isSsuCarousel)
-                report(PmtRows::SsuLinkageOmitted, program(), stream.elementaryPid);
+                report<PmtRows::SsuLinkageOmitted>(program(), stream.elementaryPid);
     }
 
     void checkAudioSignalling()
     {
         for (const PmtStreamView& stream : view_.streams)
             if (stream.streamType == kStreamTypeAc3Private && stream.isPrivateWithLanguage)
-                report(PmtRows::AudioSignalling, location_.getText(), stream.elementaryPid);
+                report<PmtRows::AudioSignalling>(location_.getText(), stream.elementaryPid);
     }
 
     void checkPlacement()
     {
-        checkDescriptorPlacement(pmt_.getProgramDescriptors(), kProgramInfoTags, location_, log_,
-                                 kPmtFindings[PmtRows::Placement]);
+        checkDescriptorPlacement<kPmtFormats, PmtRows::Placement>(pmt_.getProgramDescriptors(), kProgramInfoTags,
+                                                                  location_, log_);
     }
 
     void checkStreamDescriptors()
@@ -233,9 +231,9 @@ public:
         for (const PmtStreamView& stream : view_.streams) {
             if (stream.streamType == kStreamTypePrivatePes) {
                 for (int i = 0; i < stream.relatedContentDescriptors; ++i)
-                    report(PmtRows::RelatedContentOnPrivateStream, location_.getText(), kTagRelatedContent);
+                    report<PmtRows::RelatedContentOnPrivateStream>(location_.getText(), kTagRelatedContent);
             } else if (stream.isVideo && stream.has(kTagLanguage)) {
-                report(PmtRows::LanguageOnVideo, location_.getText(), kTagLanguage);
+                report<PmtRows::LanguageOnVideo>(location_.getText(), kTagLanguage);
             }
         }
     }
@@ -245,7 +243,7 @@ public:
         const bool video =
             std::any_of(view_.streams.begin(), view_.streams.end(), [](const PmtStreamView& s) { return s.isVideo; });
         if (view_.pcrPid == kNoPcr && video)
-            report(PmtRows::MissingPcrAssociation, location_.getText());
+            report<PmtRows::MissingPcrAssociation>(location_.getText());
     }
 
     void checkStreamLoops()
@@ -258,7 +256,7 @@ public:
                 continue;
             const uint8_t type = stream->getStreamType();
             if (registry != nullptr && type < kFirstUserPrivateStreamType && !registry->isInRange1To67Or127(type))
-                report(PmtRows::StreamTypeCoding, location_.getText(), stream->getElementaryPid(), type);
+                report<PmtRows::StreamTypeCoding>(location_.getText(), stream->getElementaryPid(), type);
             location_.setLoop(1);
             runDescriptorLoopRule(factory_, location_, stream->getDescriptors(), log_);
         }
@@ -274,8 +272,8 @@ public:
         if (!sdtLocation)
             return;
         sdtLocation->setServiceId(view_.programNumber);
-        report(view_.scrambled ? PmtRows::FreeCaWithScrambledPmt : PmtRows::FreeCaWithClearPmt,
-               sdtLocation->getLoopText());
+        reportEither<kPmtFormats, PmtRows::FreeCaWithScrambledPmt, PmtRows::FreeCaWithClearPmt>(
+            view_.scrambled, log_, &location_, sdtLocation->getLoopText());
     }
 
     void checkCarousels()
@@ -284,7 +282,7 @@ public:
             const bool mheg5 = std::find(stream.dataBroadcastIds.begin(), stream.dataBroadcastIds.end(),
                                          kDataBroadcastMheg5) != stream.dataBroadcastIds.end();
             if (mheg5 && !stream.has(kTagCarouselIdentifier))
-                report(PmtRows::CarouselIdOmitted, location_.getText(), stream.elementaryPid, kTagDataBroadcastId,
+                report<PmtRows::CarouselIdOmitted>(location_.getText(), stream.elementaryPid, kTagDataBroadcastId,
                        kTagCarouselIdentifier);
         }
     }

@@ -29,25 +29,29 @@ struct IconParts {
     std::array<uint32_t, 16> seen{};  // per descriptor_number
 };
 
+// A finding about one link: its text first.
+template <size_t Row, class... Args>
+void reportLink(RuleLocation& location, ViolationLog* log, Args... args)
+{
+    reportRow<kRctFormats, Row>(log, &location, location.getLoopText(), args...);
+}
+
 void checkLink(RctLink& link, RuleLocation& location, ViolationLog* log, const DvbRegistry* registry)
 {
-    auto report = [&](RctRows::Row row, auto... args) {
-        reportFinding(log, &location, kRctFindings[row], location.getLoopText(), args...);
-    };
     if (link.getLinkType() >= kFirstReservedLinkType)
-        report(RctRows::LinkTypeReserved, link.getLinkType());
+        reportLink<RctRows::LinkTypeReserved>(location, log, link.getLinkType());
     if (link.getHowRelatedSchemeId() != kHowRelatedScheme2007)
-        report(RctRows::SchemeUnexpected, link.getHowRelatedSchemeId());
+        reportLink<RctRows::SchemeUnexpected>(location, log, link.getHowRelatedSchemeId());
     else if (link.getTermId() > kLastTermInScope)
-        report(RctRows::TermOutOfScope, link.getTermId());
+        reportLink<RctRows::TermOutOfScope>(location, log, link.getTermId());
     else if (link.getTermId() != kTermTrailer && link.getTermId() != kTermGroupTrailer)
-        report(RctRows::TermNotTrailer, link.getTermId());
+        reportLink<RctRows::TermNotTrailer>(location, log, link.getTermId());
     // Each step moves past at least the 4-byte item header, so the walk ends.
     for (; link.hasPromotionalText(); link.nextPromotionalText()) {
         char language[3] = {};
         if (link.getPromotionalTextLanguage(language) != 0 || registry == nullptr ||
             !registry->isLanguageCode(std::string_view(language, sizeof language)))
-            report(RctRows::PromotionalLanguageInvalid);
+            reportLink<RctRows::PromotionalLanguageInvalid>(location, log);
         DvbTextValidator(link.getPromotionalText(), kTextPromotionalMessage)
             .checkDvbText(&location, -1, 0, log, "promotional message");
     }
@@ -84,7 +88,7 @@ int32_t RCTRule::check(ViolationLog* log)
             continue;
         for (unsigned number = 0; number <= parts.lastDescriptorNumber && number < parts.seen.size(); ++number) {
             if (parts.seen[number] == 0) {
-                reportFinding(log, location_.get(), kRctFindings[RctRows::IconMissingParts],
+                reportRow<kRctFormats, RctRows::IconMissingParts>(log, location_.get(),
                               location_->getDescriptorText(kTagExtension, kExtensionImageIcon), iconId);
                 break;
             }

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "engine/model/rules/tables/RuleFindings.h"
+#include "engine/model/rules/RuleFormat.h"
 #include "engine/model/rules/tables/TableRule.h"
 
 namespace orv {
@@ -21,14 +21,14 @@ struct RctRows {
     };
 };
 
-inline constexpr std::array<RuleFinding, RctRows::Count> kRctFindings{{
-    {"%s.LinkError", 0, FindingList::Violations, "%s link_type (%d) reserved"},
-    {"%s.LinkError", 0, FindingList::Violations, "%s has HowRelatedCS:2007 link that is out of scope (%d)"},
-    {"%s.LinkError", 0, FindingList::Violations,
+inline constexpr std::array<RuleFormat, RctRows::Count> kRctFormats{{
+    {"%s.LinkError", 0, "%s link_type (%d) reserved"},
+    {"%s.LinkError", 0, "%s has HowRelatedCS:2007 link that is out of scope (%d)"},
+    {"%s.LinkError", 0,
      "%s has HowRelatedCS:2007 link that is not trailer or group trailer link (%d)"},
-    {"%s.LinkError", 0, FindingList::Violations, "%s has link with unexpected HowRelatedCS scheme for DVB receiver (%d)"},
-    {"%s.DescriptorError", 0, FindingList::Violations, "%s promo text lang_code invalid"},
-    {"%s.DescriptorError", 0, FindingList::Violations, "%s image icon (%d) not decodable missing parts"},
+    {"%s.LinkError", 0, "%s has link with unexpected HowRelatedCS scheme for DVB receiver (%d)"},
+    {"%s.DescriptorError", 0, "%s promo text lang_code invalid"},
+    {"%s.DescriptorError", 0, "%s image icon (%d) not decodable missing parts"},
 }};
 
 // The rule of one RCT: the descriptor loop rule over the table's own descriptors (first loop) and

@@ -25,8 +25,6 @@ namespace orv {
 
 namespace {
 
-using Row = SdtRows::Row;
-
 constexpr uint8_t kTableIdSdtActual = 0x42;
 constexpr uint8_t kServiceTypeNvodReference = 0x04;
 constexpr int kTagTimeShiftedService = 0x4C;
@@ -135,10 +133,10 @@ public:
         }
     }
 
-    template <class... Args>
-    void report(Row row, Args... args)
+    template <size_t Row, class... Args>
+    void report(Args... args)
     {
-        reportFinding(log_, &location_, kSdtFindings[row], args...);
+        reportRow<kSdtFormats, Row>(log_, &location_, args...);
     }
 
     // The location's loop text for one service.
@@ -153,7 +151,7 @@ public:
     void checkVersion()
     {
         if (previousTable_ != nullptr)
-            report(SdtRows::VersionChange, location_.getTableName(), transportStreamId_, sdt_.getVersionNumber());
+            report<SdtRows::VersionChange>(location_.getTableName(), transportStreamId_, sdt_.getVersionNumber());
     }
 
     void checkServiceLoops(SIRuleFactory& factory)
@@ -166,8 +164,8 @@ public:
             location_.setLoop(0);
             location_.setServiceId(service->getServiceId());
             runDescriptorLoopRule(factory, location_, service->getDescriptors(), log_);
-            checkDescriptorPlacement(service->getDescriptors(), kServiceLoopTags, location_, log_,
-                                     kSdtFindings[SdtRows::Placement]);
+            checkDescriptorPlacement<kSdtFormats, SdtRows::Placement>(service->getDescriptors(), kServiceLoopTags,
+                                                                      location_, log_);
         }
     }
 
@@ -175,21 +173,22 @@ public:
     {
         const ServiceIndex index(services);
         if (services.empty())
-            report(SdtRows::InactiveMultiplex, location_.getText(), actual_ ? "actual" : "other", transportStreamId_);
+            report<SdtRows::InactiveMultiplex>(location_.getText(), actual_ ? "actual" : "other", transportStreamId_);
         if (actual_ && pat_ != nullptr) {
             for (const ServiceView& service : services) {
                 if (inPat(service.serviceId))
                     continue;
                 const bool stopped = service.runningStatus == 1 || service.runningStatus == 5;
-                report(stopped ? SdtRows::ServiceStopped : SdtRows::ServiceBlackScreen, location_.getText(),
-                       service.serviceId, service.advancedCodecHd ? "HD" : "SD", service.runningStatus);
+                reportEither<kSdtFormats, SdtRows::ServiceStopped, SdtRows::ServiceBlackScreen>(
+                    stopped, log_, &location_, location_.getText(), service.serviceId,
+                    service.advancedCodecHd ? "HD" : "SD", service.runningStatus);
             }
             EntryIterator<PatProgram>* programs = pat_->getProgramLoop();
             while (programs != nullptr && programs->hasNext()) {
                 const PatProgram* program = programs->next();
                 if (program != nullptr && program->getProgramNumber() != 0 &&
                     index.find(program->getProgramNumber()) == nullptr)
-                    report(SdtRows::SiAbsentProgram, program->getProgramNumber());
+                    report<SdtRows::SiAbsentProgram>(program->getProgramNumber());
             }
         }
         if (actual_ && store_ != nullptr) {
@@ -197,20 +196,20 @@ public:
                 PmtTable* pmt = store_->findPmt(service.serviceId);
                 if (pmt == nullptr || (pmt->isScrambled() ? 1 : 0) == service.freeCaMode)
                     continue;
-                report(pmt->isScrambled() ? SdtRows::FreeCaWithScrambledPmt : SdtRows::FreeCaWithClearPmt,
-                       serviceText(service.serviceId));
+                reportEither<kSdtFormats, SdtRows::FreeCaWithScrambledPmt, SdtRows::FreeCaWithClearPmt>(
+                    pmt->isScrambled(), log_, &location_, serviceText(service.serviceId));
             }
         }
         if (pat_ != nullptr) {
             const uint16_t patTransportStreamId = pat_->getTransportStreamId();
             if (actual_ && transportStreamId_ != patTransportStreamId)
-                report(SdtRows::ActualTransportId, location_.getText(), transportStreamId_, patTransportStreamId);
+                report<SdtRows::ActualTransportId>(location_.getText(), transportStreamId_, patTransportStreamId);
             else if (!actual_ && transportStreamId_ == patTransportStreamId)
-                report(SdtRows::OtherTransportId, location_.getText(), transportStreamId_, patTransportStreamId);
+                report<SdtRows::OtherTransportId>(location_.getText(), transportStreamId_, patTransportStreamId);
         }
         for (const ServiceView& service : services) {
             if (service.runningStatus == 6 || service.runningStatus == 7)
-                report(SdtRows::RunningStatusReserved, serviceText(service.serviceId), service.runningStatus);
+                report<SdtRows::RunningStatusReserved>(serviceText(service.serviceId), service.runningStatus);
         }
         checkNvodReferences(services);
         checkNetwork(services);
@@ -226,7 +225,7 @@ public:
         for (const ServiceView& service : services) {
             for (uint16_t reference : service.referenceServiceIds) {
                 if (reference != 0 && references.count(reference) == 0)
-                    report(SdtRows::NvodReferenceMissing, location_.getText(), service.serviceId, reference);
+                    report<SdtRows::NvodReferenceMissing>(location_.getText(), service.serviceId, reference);
             }
         }
     }
@@ -239,20 +238,20 @@ public:
         const NitView network = readNitView(*nit);
         const NitEntryView* entry = network.findTransportStream(sdt_.getOriginalNetworkId(), transportStreamId_);
         if (entry == nullptr) {
-            report(SdtRows::MultiplexNotInNetwork, location_.getText(), transportStreamId_, nit->getNetworkId(),
+            report<SdtRows::MultiplexNotInNetwork>(location_.getText(), transportStreamId_, nit->getNetworkId(),
                    nit->getVersionNumber());
             return;
         }
         for (const ServiceView& service : services) {
             if (entry->serviceLists.empty())
-                report(SdtRows::ServiceNotListed, location_.getText(), service.serviceId, kTagServiceList);
+                report<SdtRows::ServiceNotListed>(location_.getText(), service.serviceId, kTagServiceList);
             for (const std::vector<ListedService>& list : entry->serviceLists) {
                 auto listed = std::find_if(list.begin(), list.end(),
                                            [&](const ListedService& l) { return l.serviceId == service.serviceId; });
                 if (listed == list.end())
-                    report(SdtRows::ServiceNotListed, location_.getText(), service.serviceId, kTagServiceList);
+                    report<SdtRows::ServiceNotListed>(location_.getText(), service.serviceId, kTagServiceList);
                 else if (listed->serviceType != service.serviceType)
-                    report(SdtRows::ServiceTypeDiffers, location_.getText(), service.serviceId, service.serviceType,
+                    report<SdtRows::ServiceTypeDiffers>(location_.getText(), service.serviceId, service.serviceType,
                            listed->serviceType);
             }
         }
@@ -263,7 +262,7 @@ public:
                                        [&](const LcnAssignment& a) { return a.serviceId == service.serviceId; });
                 });
             if (!numbered)
-                report(SdtRows::LcnMissing, location_.getText(), service.serviceId);
+                report<SdtRows::LcnMissing>(location_.getText(), service.serviceId);
         }
     }
 
@@ -279,30 +278,30 @@ public:
             if (old == nullptr)
                 continue;
             if (changed(old->name, service.name))
-                report(SdtRows::NameChange, location_.getText(), service.serviceId, service.name->text.c_str());
+                report<SdtRows::NameChange>(location_.getText(), service.serviceId, service.name->text.c_str());
             if (changed(old->provider, service.provider))
-                report(SdtRows::ProviderNameChange, location_.getText(), service.serviceId,
+                report<SdtRows::ProviderNameChange>(location_.getText(), service.serviceId,
                        service.provider->text.c_str());
         }
         for (const ServiceView& service : services)
             if (before.find(service.serviceId) == nullptr)
-                report(SdtRows::ServiceStarted, location_.getText(), service.serviceId);
+                report<SdtRows::ServiceStarted>(location_.getText(), service.serviceId);
         for (const ServiceView& service : previous)
             if (now.find(service.serviceId) == nullptr)
-                report(SdtRows::ServiceRemoved, location_.getText(), service.serviceId);
+                report<SdtRows::ServiceRemoved>(location_.getText(), service.serviceId);
         for (const ServiceView& service : services) {
             const ServiceView* old = before.find(service.serviceId);
             if (old == nullptr)
                 continue;
             switch (compareContentManagement(old->contentManagement, service.contentManagement)) {
             case ContentManagementChange::Added:
-                report(SdtRows::ContentManagementAdded, serviceText(service.serviceId));
+                report<SdtRows::ContentManagementAdded>(serviceText(service.serviceId));
                 break;
             case ContentManagementChange::Removed:
-                report(SdtRows::ContentManagementRemoved, serviceText(service.serviceId));
+                report<SdtRows::ContentManagementRemoved>(serviceText(service.serviceId));
                 break;
             case ContentManagementChange::Changed:
-                report(SdtRows::ContentManagementChanged, serviceText(service.serviceId));
+                report<SdtRows::ContentManagementChanged>(serviceText(service.serviceId));
                 break;
             case ContentManagementChange::None:
                 break;

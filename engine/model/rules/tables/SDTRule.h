@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "engine/model/rules/tables/RuleFindings.h"
+#include "engine/model/rules/RuleFormat.h"
 #include "engine/model/rules/tables/TableRule.h"
 
 namespace orv {
@@ -38,37 +38,37 @@ struct SdtRows {
     };
 };
 
-inline constexpr std::array<RuleFinding, SdtRows::Count> kSdtFindings{{
-    {"SDT.VersionChange", 3, FindingList::DynamicChanges, "%s 0x%04X update to version %d"},
-    {"SDT.DescriptorError", 0, FindingList::Violations, "%s inappropriate location"},
-    {"SDT.InactiveMultiplex", 0, FindingList::Violations, "%s (%s) multiplex (0x%04X) contains 0 services"},
-    {"SDT.RunningState", 3, FindingList::Violations,
+inline constexpr std::array<RuleFormat, SdtRows::Count> kSdtFormats{{
+    {"SDT.VersionChange", 3, "%s 0x%04X update to version %d", FindingList::DynamicChanges},
+    {"SDT.DescriptorError", 0, "%s inappropriate location"},
+    {"SDT.InactiveMultiplex", 0, "%s (%s) multiplex (0x%04X) contains 0 services"},
+    {"SDT.RunningState", 3,
      "%s Service %d (%s) running_status(%d) and PSI components not running (service stopped)"},
-    {"SDT.ServiceBlackScreen", 0, FindingList::Violations,
+    {"SDT.ServiceBlackScreen", 0,
      "%s Service %d (%s) running_status(%d) but PSI components not running yet"},
-    {"PAT.SIAbsentProgram", 3, FindingList::Violations,
+    {"PAT.SIAbsentProgram", 3,
      "PAT has hidden running Program (%d) in transition state not signalled as SI service"},
-    {"%s.freeCA", 0, FindingList::Violations,
+    {"%s.freeCA", 0,
      "%s free_CA(0) set incorrectly in SDT as PMT components have CA_descriptor (scrambled)"},
-    {"%s.freeCA", 0, FindingList::Violations,
+    {"%s.freeCA", 0,
      "%s free_CA(1) set incorrectly in SDT as PMT components have no CA_descriptor"},
-    {"%s.TransportID", 0, FindingList::Violations, "%s SDT actual transportID (0x%04X) not matching PAT (0x%04x)"},
-    {"%s.TransportID", 0, FindingList::Violations, "%s SDT other transportID (0x%04X) should be different to PAT (0x%04x)"},
-    {"%s.runningStatus", 0, FindingList::Violations, "%s running_status (%d) DVB reserved value"},
-    {"%s.NVOD", 0, FindingList::Violations, "%s NVOD time shifted service (%d) reference service (%d) not found"},
-    {"SDT.MultiplexNotInNetwork", 0, FindingList::Violations,
+    {"%s.TransportID", 0, "%s SDT actual transportID (0x%04X) not matching PAT (0x%04x)"},
+    {"%s.TransportID", 0, "%s SDT other transportID (0x%04X) should be different to PAT (0x%04x)"},
+    {"%s.runningStatus", 0, "%s running_status (%d) DVB reserved value"},
+    {"%s.NVOD", 0, "%s NVOD time shifted service (%d) reference service (%d) not found"},
+    {"SDT.MultiplexNotInNetwork", 0,
      "%s Transport Stream (0x%04X) not listed NIT network-id (0x%04X) ver(%d)"},
-    {"NIT.ServiceList", 0, FindingList::Violations, "%s Service %d not found NIT Service List Descriptor (0x%02X)"},
-    {"NIT.ServiceList", 3, FindingList::Violations,
+    {"NIT.ServiceList", 0, "%s Service %d not found NIT Service List Descriptor (0x%02X)"},
+    {"NIT.ServiceList", 3,
      "%s Service %d service_type (0x%02X) different to NIT Service List Descriptor (0x%02X)"},
-    {"NIT.LCNAssignment", 0, FindingList::Violations, "%s Service %d missing logical channel descriptor (LCN) assignment"},
-    {"SDT.NameChange", 3, FindingList::DynamicChanges, "%s changes service %d name to %s"},
-    {"SDT.NameChange", 3, FindingList::DynamicChanges, "%s changes service %d provider name to %s"},
-    {"SDT.ServiceStarted", 3, FindingList::DynamicChanges, "%s Service %d became active in SI"},
-    {"SDT.ServiceStopped", 3, FindingList::DynamicChanges, "%s removed Service %d (inactive in SI)"},
-    {"SDT.ContentManagement", 3, FindingList::DynamicChanges, "%s adds Content Management Signalling"},
-    {"SDT.ContentManagement", 3, FindingList::DynamicChanges, "%s removes Content Management Signalling"},
-    {"SDT.ContentManagement", 3, FindingList::DynamicChanges, "%s ContentManagement state changed"},
+    {"NIT.LCNAssignment", 0, "%s Service %d missing logical channel descriptor (LCN) assignment"},
+    {"SDT.NameChange", 3, "%s changes service %d name to %s", FindingList::DynamicChanges},
+    {"SDT.NameChange", 3, "%s changes service %d provider name to %s", FindingList::DynamicChanges},
+    {"SDT.ServiceStarted", 3, "%s Service %d became active in SI", FindingList::DynamicChanges},
+    {"SDT.ServiceStopped", 3, "%s removed Service %d (inactive in SI)", FindingList::DynamicChanges},
+    {"SDT.ContentManagement", 3, "%s adds Content Management Signalling", FindingList::DynamicChanges},
+    {"SDT.ContentManagement", 3, "%s removes Content Management Signalling", FindingList::DynamicChanges},
+    {"SDT.ContentManagement", 3, "%s ContentManagement state changed", FindingList::DynamicChanges},
 }};
 
 // The rule of one SDT, actual or other: the descriptor loop rule and the placement check over

@@ -29,9 +29,9 @@ int32_t TimeTableRule::check(ViolationLog* log)
     if (store == nullptr || log == nullptr)
         return 0;
     if (table_.getTableId() == TdtTotTable::kTableIdTdt && store->getTdt() != nullptr)
-        reportFinding(log, location_.get(), kTimeTableFindings[TimeTableRows::TdtChange], location_->getTableName());
+        reportRow<kTimeTableFormats, TimeTableRows::TdtChange>(log, location_.get(), location_->getTableName());
     if (table_.getTableId() == TdtTotTable::kTableIdTot && store->getTot() != nullptr)
-        reportFinding(log, location_.get(), kTimeTableFindings[TimeTableRows::TotChange], location_->getTableName());
+        reportRow<kTimeTableFormats, TimeTableRows::TotChange>(log, location_.get(), location_->getTableName());
     const int64_t now = static_cast<int64_t>(table_.getUtcSeconds());
     forEachDescriptorOf<LocalTimeOffsetDescriptor>(
         table_.getDescriptorsByTag(kTagLocalTimeOffset, 0), [&](LocalTimeOffsetDescriptor& offsets) {
@@ -42,7 +42,7 @@ int32_t TimeTableRule::check(ViolationLog* log)
                 char country[3] = {};
                 offsets.getCountry(country);
                 const int minutes = offsets.getNextTimeOffset();
-                reportFinding(log, location_.get(), kTimeTableFindings[TimeTableRows::TimeOffsetDue],
+                reportRow<kTimeTableFormats, TimeTableRows::TimeOffsetDue>(log, location_.get(),
                               location_->getLoopText(), minutes / 60, minutes % 60, printable(country[0]),
                               printable(country[1]), printable(country[2]));
             }

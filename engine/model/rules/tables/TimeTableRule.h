@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "engine/model/rules/tables/RuleFindings.h"
+#include "engine/model/rules/RuleFormat.h"
 #include "engine/model/rules/tables/TableRule.h"
 
 namespace orv {
@@ -13,10 +13,10 @@ struct TimeTableRows {
     enum Row : uint8_t { TdtChange, TotChange, TimeOffsetDue, Count };
 };
 
-inline constexpr std::array<RuleFinding, TimeTableRows::Count> kTimeTableFindings{{
-    {"TDT.VersionChange", 3, FindingList::DynamicChanges, "%s changed time or zone"},
-    {"TOT.VersionChange", 3, FindingList::DynamicChanges, "%s changed time or zone"},
-    {"%s.TimeOffsetCurrent", 3, FindingList::Violations,
+inline constexpr std::array<RuleFormat, TimeTableRows::Count> kTimeTableFormats{{
+    {"TDT.VersionChange", 3, "%s changed time or zone", FindingList::DynamicChanges},
+    {"TOT.VersionChange", 3, "%s changed time or zone", FindingList::DynamicChanges},
+    {"%s.TimeOffsetCurrent", 3,
      "%s time offset (%02d:%02d) apply now if receiver for country %c%c%c"},
 }};
 
