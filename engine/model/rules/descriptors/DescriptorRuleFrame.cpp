@@ -20,11 +20,12 @@ SpecifierScope specifierScope(const DvbRegistry* registry, uint32_t privateDataS
     return SpecifierScope::Illegal;
 }
 
-void reportDescriptorFinding(ViolationLog& log, RuleLocation& location, const RuleFormat& format, ...)
+// The format comes by pointer: va_start must not name a reference parameter.
+void reportDescriptorFinding(ViolationLog& log, RuleLocation& location, const RuleFormat* format, ...)
 {
     va_list args;
     va_start(args, format);
-    vreportRuleRow(&log, &location, format, args);
+    vreportRuleRow(&log, &location, *format, args);
     va_end(args);
 }
 
