@@ -1,0 +1,30 @@
+#include "engine/handlers/carousel/StreamDescriptorMonitor.h"
+
+#include "engine/handlers/carousel/CarouselOutputSink.h"
+#include "engine/handlers/carousel/CarouselSectionWorker.h"
+#include "engine/handlers/carousel/DsmccSectionView.h"
+
+namespace orv {
+
+StreamDescriptorMonitor::StreamDescriptorMonitor(CarouselSectionWorker* worker, CarouselOutputSink* sink)
+    : sink_(sink)
+{
+    lastVersion_.fill(kNoVersion);
+    if (worker != nullptr)
+        worker->addSectionListener([this](const DsmccSectionView& section) { onSection(section); });
+}
+
+void StreamDescriptorMonitor::onSection(const DsmccSectionView& section)
+{
+    const uint16_t pid = section.getPid();
+    if (section.getTableId() != kTableId || pid >= lastVersion_.size())
+        return;
+    const uint8_t version = section.getVersionNumber();
+    if (lastVersion_[pid] == version)
+        return;
+    lastVersion_[pid] = version;
+    if (sink_ != nullptr)
+        sink_->onStreamDescriptors(section);
+}
+
+}  // namespace orv
