@@ -62,7 +62,6 @@ void BiopDirectoryMessage::processBinding(const BiopMessage& message, CarouselOb
 {
     std::optional<BiopObjectLocation> location;
     for (const BiopProfile& profile : ior.getProfiles()) {
-        location = profile.getObjectLocation();
         if (const std::optional<BiopConnBinder> binder = profile.getConnBinder()) {
             for (const std::optional<DsmccTap>& tap : binder->getTaps()) {
                 if (tap && requester_ != nullptr &&
@@ -70,8 +69,11 @@ void BiopDirectoryMessage::processBinding(const BiopMessage& message, CarouselOb
                     requester_->requestTap(*tap);
             }
         }
-        if (location)
+        // A location without an objectKey locates nothing: the next profile may.
+        location = profile.getObjectLocation();
+        if (location && !location->getObjectKey().empty())
             break;
+        location.reset();
     }
     if (!location || tree_ == nullptr)
         return;

@@ -387,6 +387,17 @@ inline Bytes serviceGatewayInfo(const Bytes& gatewayIor, const Bytes& userInfo =
     return b;
 }
 
+inline dsmcc::ByteSpan spanOf(const Bytes& b) { return dsmcc::ByteSpan(b.data(), b.size()); }
+
+// Overwrites 4 bytes big-endian (to make a length claim what a test wants).
+inline void set32(Bytes& b, size_t at, uint32_t value)
+{
+    b[at] = uint8_t(value >> 24);
+    b[at + 1] = uint8_t(value >> 16);
+    b[at + 2] = uint8_t(value >> 8);
+    b[at + 3] = uint8_t(value);
+}
+
 inline Bytes concatAll(const std::vector<Bytes>& parts)
 {
     Bytes out;

@@ -23,8 +23,10 @@ struct DeliveredModule {
 };
 
 struct DownloadRig {
-    explicit DownloadRig(uint32_t modeValue = 2, const CarouselLimits& limits = {})
-        : sink(1, &violations, out.path() + "/carousel", {}), mode(modeValue),
+    // The carousel folder is carouselFolder below the temporary folder.
+    explicit DownloadRig(uint32_t modeValue = 2, const CarouselLimits& limits = {},
+                         const std::string& carouselFolder = "carousel")
+        : sink(1, &violations, out.path() + "/" + carouselFolder, {}), mode(modeValue),
           processor(&taps, &sink, mode, nullptr, limits)
     {
         processor.setModuleCallback([this](uint32_t downloadId, uint16_t moduleId, uint8_t version, dsmcc::ByteSpan data) {

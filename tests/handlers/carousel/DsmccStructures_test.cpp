@@ -20,8 +20,6 @@ namespace {
 
 using dsmcc::ByteSpan;
 
-ByteSpan span(const Bytes& b) { return ByteSpan(b.data(), b.size()); }
-
 // Reads every field and walks every list a parser offers, so that a truncated input exercises all
 // of its bounds.
 void readEverything(ByteSpan bytes)
@@ -284,7 +282,7 @@ TEST(DsmccStructures, EachFixtureReadsAsTheStandardSays)
 {
     for (const StructureCase& c : structureCases()) {
         SCOPED_TRACE(c.name);
-        c.check(span(c.bytes));
+        c.check(spanOf(c.bytes));
     }
 }
 
@@ -295,7 +293,7 @@ TEST(DsmccStructures, EveryTruncationOfEveryFixtureStaysInsideItsBytes)
         for (size_t n = 0; n <= c.bytes.size(); ++n) {
             // A copy of exactly n bytes on the heap: a read beyond it is an ASan error.
             const Bytes cut(c.bytes.begin(), c.bytes.begin() + long(n));
-            readEverything(span(cut));
+            readEverything(spanOf(cut));
         }
     }
 }
@@ -316,10 +314,10 @@ TEST(DsmccStructures, DiiWithACompatibilityDescriptorFindsItsModulesAfterIt)
 TEST(DsmccStructures, DescriptorLoopWhoseLastDescriptorRunsPastTheEndHoldsNothing)
 {
     const Bytes loop = {0x09, 0x05, 0x08, 0, 0, 0, 9, 0x05, 0x04, 0, 0};
-    EXPECT_EQ(DsmccDescriptorLoop(span(loop)).count(), 0u);
-    EXPECT_FALSE(DsmccDescriptorLoop(span(loop)).first(kDsmccCompressedModuleDescriptor));
+    EXPECT_EQ(DsmccDescriptorLoop(spanOf(loop)).count(), 0u);
+    EXPECT_FALSE(DsmccDescriptorLoop(spanOf(loop)).first(kDsmccCompressedModuleDescriptor));
     const Bytes whole(loop.begin(), loop.begin() + 7);
-    EXPECT_EQ(DsmccDescriptorLoop(span(whole)).count(), 1u);
+    EXPECT_EQ(DsmccDescriptorLoop(spanOf(whole)).count(), 1u);
 }
 
 }  // namespace
