@@ -80,10 +80,11 @@ struct CarouselScan {
     std::vector<std::string> files;  // below the output folder
 };
 
-// Runs the handler of one carousel PID over the capture, with its output in folder (the carousel
-// folder is folder + "/carousel"). delay: time the worker takes per section, on top of its work.
+// Runs the handler of one carousel PID over the capture, fed copies times one after the other, with
+// its output in folder (the carousel folder is folder + "/carousel"). delay: time the worker takes
+// per section, on top of its work.
 inline CarouselScan runCarousel(const std::string& captureName, uint16_t pid, uint32_t mode, const std::string& folder,
-                                std::chrono::microseconds delay = {})
+                                std::chrono::microseconds delay = {}, int copies = 1)
 {
     CarouselScan scan;
     const testing::CaptureFile capture(capturePath(captureName));
@@ -110,7 +111,8 @@ inline CarouselScan runCarousel(const std::string& captureName, uint16_t pid, ui
                 [delay](const DsmccSectionView&) { std::this_thread::sleep_for(delay); });
         handler->setPid(pid);
         handler->start();
-        source.append(bytes);
+        for (int i = 0; i < copies; ++i)
+            source.append(bytes);
         EXPECT_TRUE(source.waitUntilConsumed(600000));
         EXPECT_TRUE(manager->waitDrained(std::chrono::minutes(10)));
         handler->stop();
