@@ -17,13 +17,13 @@
 
 #include "BenchCommon.h"
 #include "FileBlockSource.h"
+#include "RingInput.h"
 
 #include "engine/core/demux/DemuxPorts.h"
 #include "engine/core/demux/SectionPump.h"
 #include "engine/core/demux/PidStatistics.h"
 #include "engine/core/demux/TsDemux.h"
 #include "engine/core/scan/FileSource.h"
-#include "engine/core/scan/PacketRingBuffer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -87,41 +87,6 @@ struct ScanResult {
     double wall = 0, cpu = 0;
     uint64_t packets = 0, counted = 0, sections = 0, crcErrors = 0;
     uint32_t ccErrors = 0, transportErrors = 0;
-};
-
-// The engine's input path: the file source reads the file on its thread into the packet ring,
-// which cuts it into packets for the demultiplexer; the end of the input is reported once the
-// demultiplexer has routed every packet.
-class RingInput {
-public:
-    explicit RingInput(const std::string& path) : path_(path), ring_(nullptr), source_(&ring_, nullptr) {}
-    ~RingInput() { join(); }
-    PacketSource* source() { return &ring_; }
-    bool open()
-    {
-        source_.setProgressCallback([this](int32_t code, int32_t) {
-            if (code != FileSource::kInputEnded)
-                return;
-            std::lock_guard lock(mutex_);
-            ended_ = true;
-            endedChanged_.notify_all();
-        });
-        return source_.open(path_.c_str()) == 0 && source_.start() == 0;
-    }
-    void waitUntilDrained()
-    {
-        std::unique_lock lock(mutex_);
-        endedChanged_.wait(lock, [this] { return ended_; });
-    }
-    void join() { source_.close(); }
-
-private:
-    std::string path_;
-    PacketRingBuffer ring_;
-    FileSource source_;
-    std::mutex mutex_;
-    std::condition_variable endedChanged_;
-    bool ended_ = false;
 };
 
 // The benchmark's own source: the file read in 256 KiB blocks handed out in place.
@@ -225,7 +190,7 @@ int main(int argc, char** argv)
         return 2;
     ScanResult last{};
     auto scan = [&](const std::string& path) {
-        last = useRing ? scanOnce<RingInput>(path) : scanOnce<BlockInput>(path);
+        last = useRing ? scanOnce<bench::RingInput>(path) : scanOnce<BlockInput>(path);
         return bench::ScanTiming{last.ok, last.wall, last.cpu};
     };
     auto report = [&] {

@@ -11,10 +11,13 @@ CarouselStreamHandler::CarouselStreamHandler(ViolationSink* violationSink, uint3
       mode_(mode),
       worker_(facility),
       requester_(&tags_, &worker_, &sink_),
-      monitor_(&worker_, &sink_),
-      processor_(&requester_, &sink_, mode_, &worker_, limits),
+      monitor_(&sink_),
+      processor_(&requester_, &sink_, mode_, limits),
       controller_(processor_, &requester_, mode_, &sink_, limits)
 {
+    // Every section goes to the stream descriptor monitor, then to the download side.
+    worker_.addSectionListener([this](const DsmccSectionView& section) { monitor_.onSection(section); });
+    worker_.addSectionListener([this](const DsmccSectionView& section) { processor_.onSection(section); });
 }
 
 CarouselStreamHandler::~CarouselStreamHandler()

@@ -1,7 +1,6 @@
 #include "engine/handlers/carousel/DownloadProcessor.h"
 
 #include "engine/handlers/carousel/CarouselOutputSink.h"
-#include "engine/handlers/carousel/CarouselSectionWorker.h"
 #include "engine/handlers/carousel/CompatibilityDescriptor.h"
 #include "engine/handlers/carousel/DiiMessage.h"
 #include "engine/handlers/carousel/DsmccSectionView.h"
@@ -12,11 +11,9 @@ namespace orv {
 using namespace dsmcc;
 
 DownloadProcessor::DownloadProcessor(TapRequester* requester, CarouselOutputSink* sink, const CarouselMode& mode,
-                                     CarouselSectionWorker* worker, const CarouselLimits& limits)
+                                     const CarouselLimits& limits)
     : sink_(sink), mode_(mode), context_(sink, limits), router_(context_, requester)
 {
-    if (worker != nullptr)
-        worker->addSectionListener([this](const DsmccSectionView& section) { onSection(section); });
 }
 
 void DownloadProcessor::onSection(const DsmccSectionView& section)

@@ -33,7 +33,6 @@
 namespace orv {
 
 class CarouselOutputSink;
-class CarouselSectionWorker;
 class DsmccSectionView;
 class TapRequester;
 
@@ -47,9 +46,8 @@ public:
     // serverId of a DSI.
     static constexpr uint32_t kServerIdBytes = 20;
 
-    // Registers itself as a section listener of the worker when one is given.
     DownloadProcessor(TapRequester* requester, CarouselOutputSink* sink, const CarouselMode& mode,
-                      CarouselSectionWorker* worker, const CarouselLimits& limits = {});
+                      const CarouselLimits& limits = {});
     DownloadProcessor(const DownloadProcessor&) = delete;
     DownloadProcessor& operator=(const DownloadProcessor&) = delete;
 

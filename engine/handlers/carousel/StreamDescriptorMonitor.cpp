@@ -1,17 +1,13 @@
 #include "engine/handlers/carousel/StreamDescriptorMonitor.h"
 
 #include "engine/handlers/carousel/CarouselOutputSink.h"
-#include "engine/handlers/carousel/CarouselSectionWorker.h"
 #include "engine/handlers/carousel/DsmccSectionView.h"
 
 namespace orv {
 
-StreamDescriptorMonitor::StreamDescriptorMonitor(CarouselSectionWorker* worker, CarouselOutputSink* sink)
-    : sink_(sink)
+StreamDescriptorMonitor::StreamDescriptorMonitor(CarouselOutputSink* sink) : sink_(sink)
 {
     lastVersion_.fill(kNoVersion);
-    if (worker != nullptr)
-        worker->addSectionListener([this](const DsmccSectionView& section) { onSection(section); });
 }
 
 void StreamDescriptorMonitor::onSection(const DsmccSectionView& section)

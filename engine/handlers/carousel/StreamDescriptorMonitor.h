@@ -11,15 +11,13 @@
 namespace orv {
 
 class CarouselOutputSink;
-class CarouselSectionWorker;
 class DsmccSectionView;
 
 class StreamDescriptorMonitor {
 public:
     static constexpr uint8_t kTableId = 0x3D;
 
-    // Registers itself as a section listener of the worker when one is given.
-    StreamDescriptorMonitor(CarouselSectionWorker* worker, CarouselOutputSink* sink);
+    explicit StreamDescriptorMonitor(CarouselOutputSink* sink);
 
     void onSection(const DsmccSectionView& section);
 

@@ -27,7 +27,7 @@ struct DownloadRig {
     explicit DownloadRig(uint32_t modeValue = 2, const CarouselLimits& limits = {},
                          const std::string& carouselFolder = "carousel")
         : sink(1, &violations, out.path() + "/" + carouselFolder, {}), mode(modeValue),
-          processor(&taps, &sink, mode, nullptr, limits)
+          processor(&taps, &sink, mode, limits)
     {
         processor.setModuleCallback([this](uint32_t downloadId, uint16_t moduleId, uint8_t version, dsmcc::ByteSpan data) {
             modules.push_back({downloadId, moduleId, version, Bytes(data.begin(), data.end())});

@@ -211,6 +211,7 @@ TEST(ExportPathSafety, HostileNamesAreNotWrittenAndNothingLeavesTheObjectCarouse
         {"Empty", Bytes{}, false},
         {"JustTheTerminator", Bytes{0}, false},
         {"Name127Bytes", ascii(name127), true},
+        {"TwoDotsAndMore", nameId("..\xF9"), true},
         {"Ordinary", nameId("index.html"), true},
     };
     for (const Case& c : cases) {
