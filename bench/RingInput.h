@@ -1,17 +1,18 @@
 #pragma once
 
-#include <condition_variable>
-#include <mutex>
-#include <string>
+// The engine's input path for the benchmarks: the file source reads the file on its thread into the
+// packet ring, which cuts it into packets for the demultiplexer; the end of the input is reported
+// once the demultiplexer has routed every packet.
 
 #include "engine/core/scan/FileSource.h"
 #include "engine/core/scan/PacketRingBuffer.h"
 
+#include <condition_variable>
+#include <mutex>
+#include <string>
+
 namespace orv::bench {
 
-// The engine's input path: the file source reads the file on its thread into the packet ring,
-// which cuts it into packets for the demultiplexer; the end of the input is reported once the
-// demultiplexer has routed every packet.
 class RingInput {
 public:
     explicit RingInput(const std::string& path) : path_(path), ring_(nullptr), source_(&ring_, nullptr) {}

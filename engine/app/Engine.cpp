@@ -18,6 +18,8 @@
 #include "engine/core/sicache/SiSide.h"
 #include "engine/core/sicache/SIDatabase.h"
 #include "engine/model/SIReportCoordinator.h"
+#include "engine/model/timing/PcrAnalyser.h"
+#include "engine/model/timing/TableRepetitionMonitor.h"
 #include "engine/model/violations/ViolationLog.h"
 #include "engine/model/violations/ViolationSink.h"
 #include "engine/reports/SITreeReport.h"
@@ -79,11 +81,11 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     scanInputs_ = std::make_unique<ScanInputs>();                                  // 5
     outputFolders_ = std::make_unique<OutputFolders>(std::move(options.freeSpaceQuery));  // 6
     pidStatistics_ = makeComponent<PidStatistics>();                               // 7
-    // 8. PCR analyser (outputFolders): pcrAnalyser_.
-    // 9. Table repetition monitor (pcrAnalyser, pidStatistics): repetitionMonitor_.
-    // 10. Input file list (scanProgress, pcrAnalyser, repetitionMonitor); the PCR analyser's dump
-    //     switch and the repetition monitor join it when they are built.
-    inputFileList_ = makeComponent<InputFileList>(scanProgress_.get(), nullptr, nullptr);
+    pcrAnalyser_ = adoptComponent(newPcrAnalyser(outputFolders_.get()));          // 8
+    // 9. The monitor takes the analyser's first byte rate of each scan through its rate listener.
+    repetitionMonitor_ = adoptComponent(newTableRepetitionMonitor(pcrAnalyser_.get(), pidStatistics_.get()));
+    // 10. Input file list: the PCR dumps begin with each selected file; the monitor gets its size.
+    inputFileList_ = makeComponent<InputFileList>(scanProgress_.get(), pcrAnalyser_.get(), repetitionMonitor_.get());
     sectionRecordList_ = makeComponent<SectionRecordList>();                       // 11
     listViewSet_ = std::make_unique<ListViewSet>(viewManager);                     // 12
     violationLog_ = adoptComponent(newViolationLog(scanProgress_.get(), listViewSet_.get()));        // 13
@@ -94,7 +96,7 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     // 15. Transport stream input chain (inputFileList, platform, pidStatistics, pcrAnalyser,
     //     repetitionMonitor); its demux read thread and "DemodPoll" start.
     tsInputChain_ = makeComponent<TsInputChain>(inputFileList_.get(), platform_.get(), pidStatistics_.get(),
-                                                nullptr, nullptr);
+                                                pcrAnalyser_.get(), repetitionMonitor_.get());
     // 16. Stream-handler factory (tsInputChain, platform, sectionRecordList, outputFolders,
     //     violationSink), with the PID filter manager, filter facility, receiver profile,
     //     SI database and SI cache: streamHandlerFactory_. Its SI side is built here.
@@ -366,19 +368,25 @@ int32_t Engine::doScan(OrvaneScanEventListener* listener)
         scanProgress_->setListener(listener);
     // The analysers, each when present: PID statistics, section record list, repetition monitor,
     // PCR analyser.
-    if (pidStatistics_) {
-        // The demultiplexer may still be counting the tail of an aborted scan: the counts are
-        // cleared between two of its packets.
-        TsDemux* demux = tsInputChain_ ? tsInputChain_->getDemux(0) : nullptr;
+    // The demultiplexer may still be counting the tail of an aborted scan: what it feeds is
+    // cleared between two of its packets.
+    TsDemux* demux = tsInputChain_ ? tsInputChain_->getDemux(0) : nullptr;
+    auto betweenPackets = [demux](auto&& clear) {
         if (demux != nullptr) {
             std::lock_guard lock(demux->router().mutex());
-            pidStatistics_->reset();
+            clear();
         } else {
-            pidStatistics_->reset();
+            clear();
         }
-    }
+    };
+    if (pidStatistics_)
+        betweenPackets([this] { pidStatistics_->reset(); });
     if (sectionRecordList_)
         sectionRecordList_->reset();
+    if (repetitionMonitor_)
+        betweenPackets([this] { repetitionMonitor_->reset(); });
+    if (pcrAnalyser_)
+        betweenPackets([this] { pcrAnalyser_->reset(); });
 
     // Without scan inputs or an input file list the registration fails: no event is posted and
     // the table listeners are not called; the caller stops waiting when doScan returns.

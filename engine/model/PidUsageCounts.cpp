@@ -1,14 +1,11 @@
 #include "engine/model/PidUsageCounts.h"
 
-#include <algorithm>
-
 #include "engine/core/demux/PidStatistics.h"
 
 namespace orv {
 
 namespace {
 
-constexpr size_t kMaxUsageRecords = 1536;
 constexpr uint16_t kPidCount = 0x2000;
 
 }  // namespace
@@ -17,11 +14,10 @@ int32_t countPidsWithoutData(const PidUsageMap* pidUsage, const PidStatistics* p
 {
     if (pidUsage == nullptr || pidStatistics == nullptr)
         return 0;
-    const std::vector<const PidUsageRecord*> records = pidUsage->values();
-    const size_t recordCount = std::min(records.size(), kMaxUsageRecords);
+    // Every record: a large multiplex may hold more than any fixed number.
     int32_t count = 0;
-    for (size_t i = 0; i < recordCount; ++i) {
-        const uint16_t pid = records[i]->pid;
+    for (const PidUsageRecord* record : pidUsage->values()) {
+        const uint16_t pid = record->pid;
         if (pid >= kPidCount)
             continue;  // no statistics record
         if (!pidStatistics->getPidRecord(pid).isPresent())

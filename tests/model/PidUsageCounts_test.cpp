@@ -48,6 +48,10 @@ TEST(PidUsageCounts, PidsWithoutData)
     announce(usage, 0x0101, "audio");  // announced, never carried a packet
     EXPECT_EQ(countPidsWithoutData(&usage, &statistics), 1);
     EXPECT_EQ(countPidsWithoutData(&usage, nullptr), 0);
+    // A large multiplex: every record counts, past any fixed number.
+    for (uint16_t pid = 0x0200; pid < 0x0200 + 2000; ++pid)
+        announce(usage, pid, "stream");
+    EXPECT_EQ(countPidsWithoutData(&usage, &statistics), 2001);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -18,10 +20,12 @@
 #include "engine/si/tables/PmtTable.h"
 #include "engine/si/tables/SdtTable.h"
 #include "engine/si/tables/TdtTotTable.h"
+#include "model/ModelFixtures.h"
 #include "model/RecordingViews.h"
 #include "si/tables/TestSectionSet.h"
 #include "support/SectionBuilder.h"
 
+#include "model/ModelFixtures.h"
 namespace orv {
 namespace {
 
@@ -109,7 +113,7 @@ public:
         if (in.programs)
             what += " programs";
         if (in.networks)
-            what += " networks";
+            what += " networks " + std::to_string(in.networks->size());
         if (in.crids)
             what += " crids";
         if (in.components)
@@ -233,7 +237,7 @@ TEST_F(CoordinatorFixture, PmtGoesToTheConsumersBeforeItsRuleAndIsStoredLast)
     registry.state = state;
     rowState = state;
 
-    const test::Bytes empty = test::descriptor(0x48, test::Bytes{});  // gives one row from the rule
+    const test::Bytes empty = test::descriptor(0x4B, test::Bytes{});  // gives one row from the rule
     auto first = pmtOf(1, 1, empty);
     coordinator.onPMT(first.get());
     EXPECT_EQ(events, (Events{"registry:onPMT none items 0", "extractor:onPMT", "tracker:onPMT",
@@ -280,7 +284,7 @@ TEST_F(CoordinatorFixture, SiTablesAreCountedBeforeTheirRuleRunsAndStoredAfter)
                std::to_string(items());
     };
     test::TestSectionSet sdtSections(0x11, {test::sdt(true, 4, 1, {{17, false, true, 4, false,
-                                                                     test::descriptor(0x48, test::Bytes{})}})});
+                                                                     test::descriptor(0x4B, test::Bytes{})}})});
     SdtTable sdt(sdtSections, nullptr);
     coordinator.onSDT(&sdt);
     EXPECT_EQ(events, (Events{"row SDT.EmptyDescriptor not stored items 1"}));
@@ -351,7 +355,7 @@ TEST_F(CoordinatorFixture, EndOfInputRunsItsStepsInOrder)
         "row PAT.ProgramMissing",
         "registry:onEnd", "extractor:onEnd", "tracker:onEnd",
         // Every update but SECTIONLIST, REPETITION and the CRID lists gets the PID usage map; the
-        // network and CRID lists have no builder here.
+        // network lists get the (empty) network list, the CRID lists their (empty) CRID list.
         "update 1 usage stats", "update 2", "update 4", "update 3 usage", "update 5 usage programs",
         "registry:listA", "update 6 usage components",
         "registry:listB", "update 8 usage components",
@@ -363,10 +367,11 @@ TEST_F(CoordinatorFixture, EndOfInputRunsItsStepsInOrder)
         "registry:listG", "update 11 usage components",
         "registry:listI", "update 13 usage components",
         "registry:listH", "update 12 usage components",
-        "update 24 usage", "update 25 usage", "update 23 usage",
-        "update 15 usage", "update 16 usage", "update 17 usage", "update 18 usage", "update 19 usage",
-        "update 20 usage", "update 21 usage", "update 22 usage",
-        "update 28", "update 29", "update 30", "update 31 usage",
+        "update 24 usage networks 0", "update 25 usage networks 0", "update 23 usage",
+        "update 15 usage networks 0", "update 16 usage networks 0", "update 17 usage networks 0",
+        "update 18 usage networks 0", "update 19 usage networks 0", "update 20 usage networks 0",
+        "update 21 usage networks 0", "update 22 usage networks 0",
+        "update 28 crids", "update 29 crids", "update 30 crids", "update 31 usage networks 0",
         "write Pids", "write Networks", "write Programs", "write Services", "write Bouquets",
         "write ProgramCrids", "write SeriesCrids", "write RecommendationCrids",
     };
@@ -374,6 +379,23 @@ TEST_F(CoordinatorFixture, EndOfInputRunsItsStepsInOrder)
     // The next input starts with an empty store.
     EXPECT_EQ(coordinator.store()->getPat(), nullptr);
     EXPECT_EQ(coordinator.store()->findPmt(1), nullptr);
+}
+
+// The network list of the input, with the EIT events collected while it ran, reaches the network
+// reports and the end-of-input checks.
+TEST_F(CoordinatorFixture, NetworkListOfTheInputReachesTheReportsAndTheChecks)
+{
+    auto nit = model::nitTable(true, 0x3001, {}, {{1, 0x20FA}});
+    auto sdt = model::sdtTable(true, 1, 0x20FA, {{1}, {2}});  // both signal EIT present/following
+    auto eit = model::eitTable(0x4E, 0x20FA, 1, 1, {{7, test::utcTime(2024, 1, 1, 10, 0, 0), test::bcdDuration(1, 0, 0)}});
+    coordinator.onSDT(sdt.get());
+    coordinator.onNIT(nit.get());
+    coordinator.onEIT(eit.get());
+    events.clear();
+    coordinator.onEnd();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "update 15 usage networks 1"), 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "row EITpf.Error"), 1);  // service 2's
+    EXPECT_EQ(coordinator.store()->eventTableStore()->countServices(), 0u);
 }
 
 // A capture whose PAT lists programs 1 and 2 and whose PMT of program 2 never came.

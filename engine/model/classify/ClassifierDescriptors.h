@@ -3,6 +3,9 @@
 // Reading the descriptors of one PMT stream entry the way the classifier, the describer and the
 // audio-description probe do: through the entry's one descriptor iterator, one walk at a time.
 
+#include <utility>
+
+#include "engine/model/ModelDescriptors.h"
 #include "engine/si/descriptors/DescriptorKind.h"
 #include "engine/si/descriptors/DescriptorLoop.h"
 #include "engine/si/tables/PmtTable.h"
@@ -44,15 +47,7 @@ inline DescriptorIterator* descriptorsOf(PmtStream* entry, int tag, int extensio
 template <class Accessor, class Visit>
 void forEachOf(DescriptorIterator* descriptors, DescriptorKind kind, Visit&& visit)
 {
-    if (descriptors == nullptr)
-        return;
-    while (descriptors->hasNext()) {
-        DescriptorAccessor* accessor = descriptors->next();
-        if (accessor == nullptr || accessor->getKind() != kind)
-            continue;
-        if (!visit(*static_cast<Accessor*>(accessor)))
-            return;
-    }
+    forEachDescriptor<Accessor>(descriptors, kind, std::forward<Visit>(visit));
 }
 
 // The first descriptor with this tag when its parser reads it as `kind`; null otherwise. Only the

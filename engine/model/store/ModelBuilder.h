@@ -35,22 +35,17 @@ public:
     virtual void addTimeTable(const TdtTotTable* table) = 0;
 };
 
-// Builds the network list (networks and bouquets).
-class NetworkListBuilder : public ModelBuilder {
-public:
-    virtual std::unique_ptr<NetworkList> takeList() = 0;
-};
-
 class PidUsageListBuilder;
 class ProgramListBuilder;
+class NetworkListBuilder;
 
-// How the store makes its builders. The PID usage and program list builders are the model's own
-// unless a maker is given; a missing network list maker, or a maker that gives null, makes that
-// build give null, and the readers of that part of the model then list nothing.
+// How the store makes its builders. The PID usage, program list and network list builders are
+// the model's own unless a maker is given; a maker that gives null makes that build give null, and
+// the readers of that part of the model then list nothing.
 struct ModelBuilderMakers {
     std::function<std::unique_ptr<PidUsageListBuilder>()> pidUsage;
     std::function<std::unique_ptr<ProgramListBuilder>(PidStatistics*)> programList;
-    std::function<std::unique_ptr<NetworkListBuilder>(EventTableStore*)> networkList;
+    std::function<std::unique_ptr<NetworkListBuilder>(const EventTableStore*)> networkList;
 };
 
 }  // namespace orv

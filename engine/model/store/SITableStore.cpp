@@ -1,5 +1,8 @@
 #include "engine/model/store/SITableStore.h"
 
+#include "engine/model/crids/CridCollector.h"
+#include "engine/model/icons/ImageIconCollector.h"
+#include "engine/model/networks/NetworkListBuilder.h"
 #include "engine/model/store/PidUsageListBuilder.h"
 #include "engine/model/store/ProgramListBuilder.h"
 
@@ -51,6 +54,8 @@ SITableStore::SITableStore(PidStatistics* pidStatistics, ModelBuilderMakers buil
         builders_.pidUsage = newPidUsageListBuilder;
     if (!builders_.programList)
         builders_.programList = [](PidStatistics* statistics) { return newProgramListBuilder(statistics); };
+    if (!builders_.networkList)
+        builders_.networkList = [](const EventTableStore* events) { return std::make_unique<NetworkListBuilder>(events); };
 }
 
 SITableStore::~SITableStore() = default;
@@ -275,7 +280,11 @@ std::unique_ptr<ImageIconList> SITableStore::takeImageIcons()
 
 std::unique_ptr<SITableStore> newSITableStore(PidStatistics* pidStatistics)
 {
-    return std::make_unique<SITableStore>(pidStatistics);
+    StoreCollectors collectors;
+    collectors.events = std::make_unique<EventTableStore>();
+    collectors.crids = newCridCollector();
+    collectors.imageIcons = newImageIconCollector();
+    return std::make_unique<SITableStore>(pidStatistics, ModelBuilderMakers{}, std::move(collectors));
 }
 
 }  // namespace orv

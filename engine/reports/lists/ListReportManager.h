@@ -9,6 +9,7 @@
 
 namespace orv {
 
+class HiddenPidRecords;
 class HiddenPidTracker;
 class ListViewSet;
 class PcrAnalyser;
@@ -23,6 +24,8 @@ class ViolationSink;
 struct ListReportSources {
     const ListViewSet* views = nullptr;
     HiddenPidTracker* hiddenPidTracker = nullptr;
+    // What the PID list reads of the hidden-PID tracker (the tracker offers it when it exists).
+    HiddenPidRecords* hiddenPidRecords = nullptr;
     TableRepetitionMonitor* repetitionMonitor = nullptr;
     SectionRecordList* sectionRecords = nullptr;
     PcrAnalyser* pcrAnalyser = nullptr;

@@ -10,6 +10,9 @@
 #include "engine/si/tables/CatTable.h"
 #include "engine/si/tables/PatTable.h"
 #include "engine/si/tables/PmtTable.h"
+#include "model/ModelFixtures.h"
+#include "engine/si/tables/RctTable.h"
+#include "si/tables/RctFixtures.h"
 #include "si/tables/TestSectionSet.h"
 #include "support/SectionBuilder.h"
 
@@ -69,7 +72,7 @@ public:
     std::unique_ptr<PidUsageMap> takeMap() override { return std::make_unique<PidUsageMap>(); }
 };
 
-class Collector : public ImageIconCollector, public CridCollector, public EventTableStore {
+class Collector : public ImageIconCollector, public CridCollector {
 public:
     explicit Collector(int& resets) : resets_(resets) {}
     void addRct(const RctTable*) override {}
@@ -79,9 +82,7 @@ public:
     void collectBatAuthorities(const BatTable*) override {}
     void collectEventCrids(const EitTable*) override {}
     std::unique_ptr<CridGroupList> getCridGroups(int) override { return std::make_unique<CridGroupList>(); }
-    void addEit(const EitTable*) override {}
     void reset() override { ++resets_; }
-    void clear() override { ++resets_; }
 
 private:
     int& resets_;
@@ -122,8 +123,11 @@ TEST(SITableStore, ClearReleasesEverythingAndResetsTheCollectors)
     StoreCollectors collectors;
     collectors.imageIcons = std::make_unique<Collector>(resets);
     collectors.crids = std::make_unique<Collector>(resets);
-    collectors.events = std::make_unique<Collector>(resets);
+    collectors.events = std::make_unique<EventTableStore>();
     SITableStore store(nullptr, {}, std::move(collectors));
+    auto eit = model::eitTable(0x50, 1, 7, 100, {{1, test::utcTime(2024, 1, 1, 10, 0, 0), test::bcdDuration(1, 0, 0)}});
+    store.storeEit(eit.get());
+    ASSERT_EQ(store.eventTableStore()->countScheduleEvents(1, 7, 100), 1u);
     auto pat = patOf(7, {{1, 0x100}});
     store.storePat(pat.get());
     for (uint16_t program = 1; program <= 300; ++program) {
@@ -137,7 +141,8 @@ TEST(SITableStore, ClearReleasesEverythingAndResetsTheCollectors)
     EXPECT_EQ(store.getPat(), nullptr);
     EXPECT_EQ(store.getCat(), nullptr);
     EXPECT_EQ(store.getPatTransportStreamId(), 0);
-    EXPECT_EQ(resets, 3);
+    EXPECT_EQ(resets, 2);
+    EXPECT_EQ(store.eventTableStore()->countServices(), 0u);
 }
 
 TEST(SITableStore, BuildersAreFedEveryKeptTableInKeyOrder)
@@ -169,10 +174,48 @@ TEST(SITableStore, BuildersAreFedEveryKeptTableInKeyOrder)
               (std::vector<std::string>{"reset", "pat", "cat:null", "time", "time", "pmt 0 1"}));
     EXPECT_EQ(usage.calls.size(), 205u);  // the two time tables (none kept) and 200 PMTs
 
-    // No maker: no model, which the readers take as an empty one.
-    EXPECT_EQ(store.buildNetworkList(), nullptr);
+    // The store's own network list builder: no NIT, no SDT, no network.
+    std::unique_ptr<NetworkList> networks = store.buildNetworkList();
+    ASSERT_NE(networks, nullptr);
+    EXPECT_TRUE(networks->empty());
+    // No CRID and no icon collector: no model, which the readers take as an empty one.
     EXPECT_EQ(store.getProgrammeCrids(), nullptr);
     EXPECT_EQ(store.takeImageIcons(), nullptr);
+}
+
+// The engine's store feeds its CRID and icon collectors, and its clear leaves nothing of the input
+// for the next one: no authority, no CRID, no RCT record (the leak sanitizer sees the rest).
+TEST(SITableStore, CridsAndIconsOfOneInputOnly)
+{
+    std::unique_ptr<SITableStore> store = newSITableStore(nullptr);
+    test::SdtService service{100};
+    service.descriptors = test::descriptor(0x73, test::Bytes{'a', '.', 'b'});  // default authority "a.b"
+    auto sdt = model::sdtTable(true, 7, 1, {service});
+    const test::Bytes crid = test::descriptor(0x76, test::Bytes{0x04, 0x02, '/', 'x'});  // programme CRID "/x"
+    auto eit = model::eitTable(0x4E, 1, 7, 100,
+                               {{1, test::utcTime(2024, 1, 1, 10, 0, 0), test::bcdDuration(1, 0, 0), 4, false, crid}});
+    test::TestSectionSet sections(0x0C8, {test::rct(0x1234, {}, {})});
+    RctTable rct(nullptr, sections, 7, nullptr);
+
+    for (int input = 0; input < 2; ++input) {
+        if (input == 0) {
+            store->storeSdt(sdt.get());
+            store->storeRct(&rct);
+        }
+        store->storeEit(eit.get());
+        auto programmes = store->getProgrammeCrids();
+        ASSERT_NE(programmes, nullptr);
+        ASSERT_EQ(programmes->size(), 1u);
+        CridOccurrenceIterator occurrences = programmes->front()->occurrences();
+        // The second input has the CRID but no SDT: no authority.
+        EXPECT_EQ(occurrences.next()->getAuthority(), input == 0 ? "a.b" : "");
+        EXPECT_TRUE(store->getSeriesCrids()->empty());
+        EXPECT_TRUE(store->getRecommendationCrids()->empty());
+        auto icons = store->takeImageIcons();
+        EXPECT_EQ(icons != nullptr, input == 0);
+        programmes.reset();  // the coordinator's order: the model first, then the store
+        store->clear();
+    }
 }
 
 }  // namespace
