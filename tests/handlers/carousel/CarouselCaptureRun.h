@@ -15,15 +15,10 @@
 #include <thread>
 
 #include "CarouselFixtures.h"
-#include "engine/core/demux/TsDemux.h"
-#include "engine/core/filters/DeferredFreeList.h"
-#include "engine/core/filters/FilterFacility.h"
-#include "engine/core/filters/PidFilterManager.h"
-#include "engine/core/runtime/Platform.h"
 #include "engine/handlers/carousel/CarouselStreamHandler.h"
 #include "engine/si/tables/PmtTable.h"
 #include "si/tables/TestSectionSet.h"
-#include "support/MemoryPacketSource.h"
+#include "support/CaptureFeed.h"
 #include "tests/reports/CaptureSections.h"
 
 namespace orv::test {
@@ -88,18 +83,11 @@ inline CarouselScan runCarousel(const std::string& captureName, uint16_t pid, ui
 {
     CarouselScan scan;
     const testing::CaptureFile capture(capturePath(captureName));
-    std::ifstream in(capturePath(captureName), std::ios::binary);
-    const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-
-    MemoryPacketSource source;
-    auto demux = TsDemux::create(&source, nullptr, nullptr, nullptr);
-    auto manager = PidFilterManager::create(demux.get());
-    Platform platform;
-    DeferredFreeList deferred;
-    auto facility = FilterFacility::create(&platform, manager.get(), &deferred);
+    const Bytes bytes = readFileBytes(capturePath(captureName));
+    CaptureFeed feed;
     RecordingViolationSink violations;
     {
-        auto handler = newCarouselStreamHandler(&violations, mode, facility.get(), folder + "/carousel", 1);
+        auto handler = newCarouselStreamHandler(&violations, mode, feed.facility(), folder + "/carousel", 1);
         EXPECT_NE(handler, nullptr);
         if (!handler)
             return scan;
@@ -112,9 +100,7 @@ inline CarouselScan runCarousel(const std::string& captureName, uint16_t pid, ui
         handler->setPid(pid);
         handler->start();
         for (int i = 0; i < copies; ++i)
-            source.append(bytes);
-        EXPECT_TRUE(source.waitUntilConsumed(600000));
-        EXPECT_TRUE(manager->waitDrained(std::chrono::minutes(10)));
+            EXPECT_TRUE(feed.feed(bytes, 600000));
         handler->stop();
         scan.sections = handler->getSectionCount();
         scan.dsis = handler->getDsiCount();
@@ -126,11 +112,7 @@ inline CarouselScan runCarousel(const std::string& captureName, uint16_t pid, ui
         scan.refusedPaths = handler->outputSink().getRefusedPathCount();
         scan.notExported = handler->outputSink().getNotExportedCount();
     }
-    demux->stop();
-    manager.reset();
-    demux.reset();
-    deferred.freeAllDeferred();
-    scan.violations = violations.all();
+    scan.violations = rowTexts(violations);
     scan.files = listTree(folder);
     return scan;
 }

@@ -6,21 +6,20 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "CarouselBuilders.h"
 #include "core/engine/TempFolder.h"
 #include "engine/handlers/carousel/TapRequester.h"
-#include "engine/model/violations/ViolationSink.h"
+#include "support/CaptureFeed.h"
+#include "support/RecordingViolationSink.h"
 
 namespace orv::test {
 
@@ -40,30 +39,14 @@ public:
     std::vector<Request> requests;
 };
 
-class RecordingViolationSink : public ViolationSink {
-public:
-    RecordingViolationSink() : ViolationSink(nullptr, nullptr) {}
-    void countItem() override
-    {
-        std::lock_guard lock(mutex);
-        ++items;
-    }
-    void vreport(const char* ruleId, int32_t severity, const char* format, va_list args) override
-    {
-        char text[512];
-        std::vsnprintf(text, sizeof text, format, args);
-        std::lock_guard lock(mutex);
-        rows.push_back(std::string(ruleId) + "|" + std::to_string(severity) + "|" + text);
-    }
-    std::vector<std::string> all()
-    {
-        std::lock_guard lock(mutex);
-        return rows;
-    }
-    std::mutex mutex;
-    std::vector<std::string> rows;
-    int items = 0;
-};
+// The rows a violation sink kept, each as "ruleId|severity|text".
+inline std::vector<std::string> rowTexts(const RecordingViolationSink& sink)
+{
+    std::vector<std::string> out;
+    for (const RecordingViolationSink::Row& row : sink.rows())
+        out.push_back(row.ruleId + "|" + std::to_string(row.severity) + "|" + row.text);
+    return out;
+}
 
 // ---------------------------------------------------------------- output
 
@@ -85,13 +68,12 @@ inline std::vector<std::string> listTree(const std::string& root)
 
 inline Bytes readFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return readFileBytes(path);
 }
 
 inline std::string readText(const std::string& path)
 {
-    const Bytes b = readFile(path);
+    const Bytes b = readFileBytes(path);
     return std::string(b.begin(), b.end());
 }
 

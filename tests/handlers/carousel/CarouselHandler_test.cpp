@@ -118,7 +118,7 @@ TEST_F(CarouselHandlerTest, SectionsReachTheDownloadSideExceptStreamDescriptors)
     EXPECT_FALSE(handler->isSoftwareUpdate());
     EXPECT_EQ(handler->returnOne(), 1);
     EXPECT_EQ(handler->getLastEventCount(), 0u);
-    EXPECT_EQ(violations.items, 1);
+    EXPECT_EQ(violations.items(), 1);
 }
 
 TEST_F(CarouselHandlerTest, AnUnresolvedServiceGatewayTapIsReportedOncePerNewDsiVersion)
@@ -132,7 +132,7 @@ TEST_F(CarouselHandlerTest, AnUnresolvedServiceGatewayTapIsReportedOncePerNewDsi
            dsmccSection(dsi(transactionId(2, 0), gateway)), dsmccSection(dsi(transactionId(2, 0), gateway))});
     handler->stop();
     const std::string row = "Carousel.TapError|0|Program 5 carousel unresolved Tap ID(7), use=0x16, tag(99)";
-    EXPECT_EQ(violations.all(), (std::vector<std::string>{row, row}));
+    EXPECT_EQ(rowTexts(violations), (std::vector<std::string>{row, row}));
     EXPECT_EQ(handler->getDsiCount(), 2u);
 }
 
