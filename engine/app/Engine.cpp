@@ -28,6 +28,7 @@
 #include "engine/model/violations/ViolationLog.h"
 #include "engine/model/violations/ViolationSink.h"
 #include "engine/reports/SITreeReport.h"
+#include "engine/reports/exports/SIExport.h"
 #include "engine/reports/lists/ListReportManager.h"
 #include "engine/reports/tree/NamedXmlDocFactory.h"
 #include "engine/reports/tree/ServiceXmlDocFactory.h"
@@ -113,7 +114,8 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
         options.siDatabase != nullptr ? options.siDatabase : (siSide_ ? siSide_->database() : nullptr),
         violationSink_.get(), outputFolders_.get(),
         options.handlerMakers != nullptr ? *options.handlerMakers : engineStreamHandlerMakers());
-    // 17. SI export (settings, outputFolders): siExport_.
+    // 17. SI export: the files each input's model is exported to.
+    siExport_ = adoptComponent(newSIExport(settings_.get(), outputFolders_.get()));
     // 18. The engine's own tree view, writing the SI tree of each input as "<SI folder>/<name>.xml".
     namedXmlDocFactory_ = adoptComponent(newNamedXmlDocFactory(outputFolders_.get()));
     siTreeView_ = viewManager->getTreeView("SITABLES");                            // 19
@@ -147,7 +149,7 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     listSources.violationSink = violationSink_.get();
     listSources.scanProgress = scanProgress_.get();
     listReportManager_ = adoptComponent(newListReportManager(listSources));
-    // 26. SI report coordinator; the SI export, not built yet, is left out.
+    // 26. SI report coordinator, with every component it feeds.
     coordinator_ = makeComponent<SIReportCoordinator>(
         violationLog_.get(), pidStatistics_.get(), pcrAnalyser_.get(), componentRegistry_.get(),
         programExtractor_.get(), hiddenPidTracker_.get(), outputFolders_.get(), scanProgress_.get(),

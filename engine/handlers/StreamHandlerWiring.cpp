@@ -7,6 +7,7 @@
 
 #include "engine/core/streams/PidListHandler.h"
 #include "engine/handlers/HandlerAdapters.h"
+#include "engine/handlers/carousel/CarouselStreamHandler.h"
 #include "engine/handlers/sections/PrivateSectionDumpers.h"
 #include "engine/handlers/subtitles/SubtitleHandler.h"
 #include "engine/handlers/teletext/TeletextHandler.h"
@@ -31,11 +32,10 @@ StreamHandlerMakers engineStreamHandlerMakers()
     };
 
     // DSM-CC carousels, engine/handlers/carousel (CarouselStreamHandler).
-    makers.carousel = [](ViolationSink*, uint32_t, FilterFacility*, const std::string&,
-                         uint16_t) -> std::unique_ptr<CarouselHandlerPort> {
-        // WIRE: return adaptHandler<CarouselHandlerAdapter>(
-        //           newCarouselStreamHandler(facility, folder, programNumber, sink, mode));
-        return nullptr;
+    makers.carousel = [](ViolationSink* sink, uint32_t mode, FilterFacility* facility, const std::string& folder,
+                         uint16_t programNumber) -> std::unique_ptr<CarouselHandlerPort> {
+        return adaptHandler<CarouselHandlerAdapter>(
+            newCarouselStreamHandler(sink, mode, facility, folder, programNumber));
     };
 
     // Audio tracks, engine/handlers/audio (AudioTrackHandler).

@@ -249,6 +249,15 @@ TEST(ComponentCaptures, TheEnginesHandlersCountWhatTheirStreamsCarry)
                      counted = static_cast<const SubtitleRecord*>(record.get())->getSegmentCount() > 0;
              EXPECT_TRUE(counted);
          }},
+        {"test-206.1.ts",
+         [](ScanFolder& out) {
+             const std::unique_ptr<ComponentList> records = out.engine().componentRegistry()->listMheg5();
+             bool counted = false;
+             for (const auto& record : *records)
+                 if (record->getPid() == 0x1C21)
+                     counted = static_cast<const CarouselRecord*>(record.get())->getModuleFileCount() > 0;
+             EXPECT_TRUE(counted);
+         }},
         {"test-011.ts",
          [](ScanFolder& out) {
              const std::unique_ptr<ComponentList> records = out.engine().componentRegistry()->listConditionalAccess();

@@ -5,7 +5,7 @@
 // (3401 by default) into its file. Outputs go to a folder beside the input, removed after each
 // round. Peak RSS must not grow with the input: every handler streams to its file.
 //
-// usage: bench_handlers [--capture FILE] [--size-mib N] [--dir DIR] [--input FILE] [--rounds N]
+// usage: bench_extract [--capture FILE] [--size-mib N] [--dir DIR] [--input FILE] [--rounds N]
 //                       [--program N]
 // The last line is machine-readable:
 //   throughput_mb_s=<n> read_ratio=<scan time / plain read time> peak_rss_mib=<n>
