@@ -54,6 +54,23 @@ TsBuilder referencedStream()
     return ts;
 }
 
+// A tracker with hidden PIDs on over the engine's dumpers and a filter road the test feeds.
+struct TrackerBench {
+    TempFolder folder;
+    FacilityRoad road;
+    StreamHandlerFactory factory{&road.facility, nullptr, nullptr, nullptr, engineStreamHandlerMakers()};
+    PidStatistics statistics;
+    OutputFolders folders;
+    EngineSettings settings;
+    HiddenPidTracker tracker{&factory, &statistics, &folders, &settings};
+
+    TrackerBench()
+    {
+        folders.setDemultiplexedFolder(folder.path().c_str());
+        settings.setHiddenPIDs(1);
+    }
+};
+
 auto hiddenPids(uint8_t on)
 {
     return [on](Engine& engine) { engine.setHiddenPIDs(on); };
@@ -165,15 +182,8 @@ TEST(HiddenPidTracker, AnEcmPidNamedInTwoHundredFiftySixLoopsStaysExpected)
 // The reports keep the demultiplexer held back until the worker has dealt with them.
 TEST(HiddenPidTracker, APidReportedAgainAndAgainGetsOneDumper)
 {
-    TempFolder folder;
-    FacilityRoad road;
-    StreamHandlerFactory factory(&road.facility, nullptr, nullptr, nullptr, engineStreamHandlerMakers());
-    PidStatistics statistics;
-    OutputFolders folders;
-    folders.setDemultiplexedFolder(folder.path().c_str());
-    EngineSettings settings;
-    settings.setHiddenPIDs(1);
-    HiddenPidTracker tracker(&factory, &statistics, &folders, &settings);
+    TrackerBench bench;
+    HiddenPidTracker& tracker = bench.tracker;
     tracker.onInput("/streams/again.ts");
     EXPECT_TRUE(tracker.workerRunning());
     for (int i = 0; i < 5; ++i)
@@ -183,9 +193,9 @@ TEST(HiddenPidTracker, APidReportedAgainAndAgainGetsOneDumper)
     tracker.onEnd();
     EXPECT_FALSE(tracker.workerRunning());
     EXPECT_EQ(tracker.dumperCount(), 1u);
-    EXPECT_TRUE(std::filesystem::is_directory(folder.path() + "/again.ts/HIDDEN/pid0x777"));
+    EXPECT_TRUE(std::filesystem::is_directory(bench.folder.path() + "/again.ts/HIDDEN/pid0x777"));
     // The dumper listened until the end of the input and stopped with it.
-    EXPECT_FALSE(road.manager.hasChannel(0x0777));
+    EXPECT_FALSE(bench.road.manager.hasChannel(0x0777));
     // Once the input ended, a late report is refused and holds nothing back.
     tracker.onUnexpectedPid(0x0778);
     EXPECT_EQ(tracker.holdBack().outstanding(), 0u);
@@ -195,15 +205,8 @@ TEST(HiddenPidTracker, APidReportedAgainAndAgainGetsOneDumper)
 // left holding the demultiplexer back, and the dumpers stay within their bound.
 TEST(HiddenPidTracker, EndingTheInputDuringABurstOfNewPidsNeverHangs)
 {
-    TempFolder folder;
-    FacilityRoad road;
-    StreamHandlerFactory factory(&road.facility, nullptr, nullptr, nullptr, engineStreamHandlerMakers());
-    PidStatistics statistics;
-    OutputFolders folders;
-    folders.setDemultiplexedFolder(folder.path().c_str());
-    EngineSettings settings;
-    settings.setHiddenPIDs(1);
-    HiddenPidTracker tracker(&factory, &statistics, &folders, &settings);
+    TrackerBench bench;
+    HiddenPidTracker& tracker = bench.tracker;
     for (int round = 0; round < 3; ++round) {
         tracker.onInput("/streams/burst.ts");
         std::atomic<bool> ended{false};
