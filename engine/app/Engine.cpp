@@ -15,9 +15,11 @@
 #include "engine/core/scan/ScanEventQueue.h"
 #include "engine/core/scan/Scanner.h"
 #include "engine/core/scan/TsInputChain.h"
+#include "engine/core/sicache/SiFilterOpener.h"
 #include "engine/core/sicache/SiSide.h"
 #include "engine/core/sicache/SIDatabase.h"
 #include "engine/model/SIReportCoordinator.h"
+#include "engine/model/rules/SIRuleFactory.h"
 #include "engine/model/violations/ViolationLog.h"
 #include "engine/model/violations/ViolationSink.h"
 #include "engine/reports/SITreeReport.h"
@@ -119,6 +121,13 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
         violationLog_.get(), pidStatistics_.get(), pcrAnalyser_.get(), nullptr, nullptr, nullptr,
         outputFolders_.get(), scanProgress_.get(), repetitionMonitor_.get(), siExport_.get(), violationSink_.get(),
         listReportManager_.get(), settings_.get());
+    // The end-of-input rule tells a PMT the engine could not look for from one the stream did not send.
+    if (coordinator_ && siSide_) {
+        if (SiFilterOpener* opener = siSide_->filterOpener()) {
+            if (SIRuleFactory* rules = coordinator_->ruleFactory())
+                rules->setPidNotWatched([opener](uint16_t pid) { return opener->waitedForFilter(pid); });
+        }
+    }
     // 27. The scan's table listeners: the coordinator first, the SI tree report second (or the
     //     listeners a test puts in their place).
     if (options.tableListeners[0] != nullptr || options.tableListeners[1] != nullptr) {

@@ -73,6 +73,9 @@ struct PatEntry {
     uint16_t pid;  // network_PID when programNumber is 0
 };
 Bytes pat(uint16_t transportStreamId, const std::vector<PatEntry>& programs, SectionHeader header = {});
+// A PAT of any size: as many sections as its entries need (250 to a section; one holds at most 253).
+std::vector<Bytes> patSections(uint16_t transportStreamId, const std::vector<PatEntry>& programs,
+                               SectionHeader header = {});
 Bytes cat(const Bytes& descriptors, SectionHeader header = {});
 
 struct PmtStream {

@@ -148,13 +148,23 @@ private:
         cache_.deliverTable(sink_, sinkArg_, this, std::move(table));
         state_ = kDelivered;
         delivered_ = true;
+        // A collected PMT's filter may go to a PID that waits for one (filter ids are few); while
+        // ids are to spare it stays, and the PMT's new versions come.
+        if (tableId_ == kPmt && openedPid_ < kNoPid && !collected_) {
+            collected_ = true;
+            cache_.opener_.setCollected(openedPid_, true);
+        }
     }
 
     void closeOpened()
     {
-        if (openedPid_ < kNoPid)
+        if (openedPid_ < kNoPid) {
+            if (collected_)
+                cache_.opener_.setCollected(openedPid_, false);
             cache_.opener_.close(openedPid_, tableId_);
+        }
         openedPid_ = kNoPid;
+        collected_ = false;
     }
 
     SICache& cache_;
@@ -167,6 +177,8 @@ private:
     uint16_t openedPid_ = kNoPid;
     int state_ = kWaiting;
     bool delivered_ = false;
+    // The PMT came on the opened PID (told to the opener).
+    bool collected_ = false;
 };
 
 // Every sub-table of one table_id (SDT other, NIT other, BAT, AIT), each delivered once, at its
@@ -674,6 +686,7 @@ int SICache::onTuneBegins()
     if (starter_ != nullptr)
         starter_->stop();
     opener_.flushAll();
+    opener_.forgetRefused();
     queue_.clearPayloads();
     inlineQueue_.clearPayloads();
     starter_ = &policy_.select();
