@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "IgnoringTableListener.h"
 #include "ScanFile.h"
 #include "ScanTiming.h"
 #include "engine/core/filters/DeferredFreeList.h"
@@ -33,28 +34,15 @@ constexpr bool kSanitized = false;
 #endif
 
 // Counts the PATs and the PMTs, and samples the blocks still held for deferred freeing.
-class ChurnListener final : public SITableListener {
+class ChurnListener final : public IgnoringTableListener {
 public:
-    int reset() override { return 0; }
-    int onInput(const char*) override { return 0; }
-    int onEnd() override { return 0; }
     int onPAT(PatTable*) override
     {
         ++pats;
         mostHeld = std::max(mostHeld, DeferredFreeList::instance().count());
         return 0;
     }
-    int onCAT(CatTable*) override { return 0; }
     int onPMT(PmtTable*) override { return ++pmts, 0; }
-    int onSDT(SdtTable*) override { return 0; }
-    int onNIT(NitTable*) override { return 0; }
-    int onBAT(BatTable*) override { return 0; }
-    int onRCT(RctTable*) override { return 0; }
-    int onEIT(EitTable*) override { return 0; }
-    int onTimeTable(TdtTotTable*) override { return 0; }
-    int onAIT(AitTable*) override { return 0; }
-    int finish() override { return 0; }
-    int release() override { return 0; }
 
     int pats = 0;
     int pmts = 0;
