@@ -221,6 +221,34 @@ TEST(SICache, CancelledRequestsReceiveNothingMore)
     EXPECT_TRUE(f.sink.log.empty());
 }
 
+// The key 0xFFFD stands for the one sub-table of the PAT, CAT, NIT actual and SDT actual only: a
+// table of another kind whose table_id_extension is 0xFFFD is delivered like any other.
+TEST(SICache, TableIdExtension0xFFFDIsDeliveredInEveryKind)
+{
+    constexpr uint16_t k = 0xFFFD;
+    Fixture f;
+    char patLabel[] = "pat", pmtLabel[] = "pmt", sdtLabel[] = "sdt", nitLabel[] = "nit", batLabel[] = "bat";
+    std::vector<TableRequest*> requests = {
+        f.cache.requestTable(0x00, -1, -1, 3, &f.sink, patLabel),
+        f.cache.requestTable(0x02, k, -1, 3, &f.sink, pmtLabel),
+        f.cache.requestTable(0x46, -1, -1, 3, &f.sink, sdtLabel),
+        f.cache.requestTable(0x41, -1, -1, 3, &f.sink, nitLabel),
+        f.cache.requestTable(0x4A, -1, -1, 3, &f.sink, batLabel),
+    };
+    f.cache.routeSection(test::pat(k, {{k, 0x105}}), 0);
+    f.cache.routeSection(pmtOf(k), 0x105);
+    f.cache.routeSection(test::sdt(false, k, 1, {}), 0x11);
+    f.cache.routeSection(test::nit(false, k, {}, {}), 0x10);
+    f.cache.routeSection(test::bat(k, {}, {}), 0x11);
+    EXPECT_EQ(f.sink.log, (std::vector<std::string>{"pat:PAT 65533", "pmt:PMT 65533", "sdt:table", "nit:table",
+                                                    "bat:table"}));
+    for (TableRequest* r : requests) {
+        ASSERT_NE(r, nullptr);
+        r->cancel();
+        r->release();
+    }
+}
+
 TEST(SiFilterOpener, BufferSizes)
 {
     EXPECT_EQ(SiFilterOpener::bufferSizeFor(0x00), 65536u);
