@@ -7,6 +7,7 @@
 #include "engine/core/common/ReceiverProfile.h"
 #include "engine/core/sicache/SICache.h"
 #include "engine/core/sicache/SiFilterOpener.h"
+#include "engine/si/tables/AitTable.h"
 #include "engine/si/tables/PatTable.h"
 #include "engine/si/tables/PmtTable.h"
 #include "tests/support/SectionBuilder.h"
@@ -51,6 +52,8 @@ public:
             entry += "PAT " + std::to_string(pat->getTransportStreamId());
         else if (auto* pmt = dynamic_cast<PmtTable*>(table))
             entry += "PMT " + std::to_string(pmt->getProgramNumber());
+        else if (auto* ait = dynamic_cast<AitTable*>(table))
+            entry += "AIT on " + std::to_string(ait->getPid());
         else
             entry += "table";
         log.push_back(entry);
@@ -246,6 +249,55 @@ TEST(SICache, TableIdExtension0xFFFDIsDeliveredInEveryKind)
         ASSERT_NE(r, nullptr);
         r->cancel();
         r->release();
+    }
+}
+
+// An AIT of application type 0x10 with one application.
+Bytes aitOf(uint16_t applicationId)
+{
+    Bytes body;
+    test::putLoop(body, {});
+    Bytes loop;
+    test::put32(loop, 0x17);
+    test::put16(loop, applicationId);
+    test::put8(loop, 1);
+    test::putLoop(loop, {});
+    test::putLoop(body, loop);
+    test::SectionHeader header;
+    header.tableId = 0x74;
+    header.tableIdExtension = 0x10;
+    return test::longSection(header, body);
+}
+
+// Two PIDs carry an AIT of one application type; the later one is routed last. A request for the
+// first PID gets that PID's AIT in every mode, never the other PID's.
+TEST(SICache, AnAitRequestGetsTheTableOfItsOwnPidInEveryMode)
+{
+    for (uint16_t mode : {0, 1, 2, 3}) {
+        SCOPED_TRACE(mode);
+        Fixture f;
+        f.cache.routeSection(aitOf(0xA), 0x101);
+        f.cache.routeSection(aitOf(0xB), 0x102);
+        char label[] = "ait";
+        TableRequest* request = f.cache.requestTable(0x74, 0x10, 0x101, mode, &f.sink, label);
+        if (mode == 3) {
+            // Registered only: delivered at the next completion on its PID, not on the other's.
+            f.cache.routeSection(aitOf(0xB), 0x102);
+            EXPECT_TRUE(f.sink.log.empty());
+            f.cache.routeSection(aitOf(0xA), 0x101);
+        }
+        EXPECT_EQ(f.sink.log, (std::vector<std::string>{"ait:AIT on 257"}));
+        if (request != nullptr) {
+            request->cancel();
+            request->release();
+        }
+        const RingEntry* entry = f.cache.getTable(0x74, 0x10, 0x101, 0);
+        ASSERT_NE(entry, nullptr);
+        auto* table = static_cast<TableObject*>(entry->word3());
+        auto* ait = dynamic_cast<AitTable*>(table);
+        ASSERT_NE(ait, nullptr);
+        EXPECT_EQ(ait->getPid(), 0x101);
+        table->release();
     }
 }
 
