@@ -206,6 +206,19 @@ std::vector<Bytes> patSections(uint16_t transportStreamId, const std::vector<Pat
     return out;
 }
 
+Bytes ait(uint16_t applicationType, uint16_t applicationId, SectionHeader header)
+{
+    Bytes body;
+    putLoop(body, {});
+    Bytes loop;
+    put32(loop, 0x17);
+    put16(loop, applicationId);
+    put8(loop, 1);
+    putLoop(loop, {});
+    putLoop(body, loop);
+    return longSection(withIds(header, 0x74, applicationType), body);
+}
+
 Bytes cat(const Bytes& descriptors, SectionHeader header)
 {
     return longSection(withIds(header, 0x01, 0xFFFF), descriptors);

@@ -77,6 +77,8 @@ Bytes pat(uint16_t transportStreamId, const std::vector<PatEntry>& programs, Sec
 std::vector<Bytes> patSections(uint16_t transportStreamId, const std::vector<PatEntry>& programs,
                                SectionHeader header = {});
 Bytes cat(const Bytes& descriptors, SectionHeader header = {});
+// An AIT of one application (organisation 0x17, control code 1, no descriptors).
+Bytes ait(uint16_t applicationType, uint16_t applicationId, SectionHeader header = {});
 
 struct PmtStream {
     uint8_t streamType;

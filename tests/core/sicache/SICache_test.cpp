@@ -252,23 +252,6 @@ TEST(SICache, TableIdExtension0xFFFDIsDeliveredInEveryKind)
     }
 }
 
-// An AIT of application type 0x10 with one application.
-Bytes aitOf(uint16_t applicationId)
-{
-    Bytes body;
-    test::putLoop(body, {});
-    Bytes loop;
-    test::put32(loop, 0x17);
-    test::put16(loop, applicationId);
-    test::put8(loop, 1);
-    test::putLoop(loop, {});
-    test::putLoop(body, loop);
-    test::SectionHeader header;
-    header.tableId = 0x74;
-    header.tableIdExtension = 0x10;
-    return test::longSection(header, body);
-}
-
 // Two PIDs carry an AIT of one application type; the later one is routed last. A request for the
 // first PID gets that PID's AIT in every mode, never the other PID's.
 TEST(SICache, AnAitRequestGetsTheTableOfItsOwnPidInEveryMode)
@@ -276,15 +259,15 @@ TEST(SICache, AnAitRequestGetsTheTableOfItsOwnPidInEveryMode)
     for (uint16_t mode : {0, 1, 2, 3}) {
         SCOPED_TRACE(mode);
         Fixture f;
-        f.cache.routeSection(aitOf(0xA), 0x101);
-        f.cache.routeSection(aitOf(0xB), 0x102);
+        f.cache.routeSection(test::ait(0x10, 0xA), 0x101);
+        f.cache.routeSection(test::ait(0x10, 0xB), 0x102);
         char label[] = "ait";
         TableRequest* request = f.cache.requestTable(0x74, 0x10, 0x101, mode, &f.sink, label);
         if (mode == 3) {
             // Registered only: delivered at the next completion on its PID, not on the other's.
-            f.cache.routeSection(aitOf(0xB), 0x102);
+            f.cache.routeSection(test::ait(0x10, 0xB), 0x102);
             EXPECT_TRUE(f.sink.log.empty());
-            f.cache.routeSection(aitOf(0xA), 0x101);
+            f.cache.routeSection(test::ait(0x10, 0xA), 0x101);
         }
         EXPECT_EQ(f.sink.log, (std::vector<std::string>{"ait:AIT on 257"}));
         if (request != nullptr) {

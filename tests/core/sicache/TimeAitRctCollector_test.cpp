@@ -177,19 +177,9 @@ TEST_F(TimeFixture, TdtAndRefusedSections)
 
 Bytes aitSection(uint16_t applicationType, uint8_t version, uint16_t applicationId)
 {
-    Bytes body;
-    test::putLoop(body, {});
-    Bytes loop;
-    test::put32(loop, 0x17);
-    test::put16(loop, applicationId);
-    test::put8(loop, 1);
-    test::putLoop(loop, {});
-    test::putLoop(body, loop);
     test::SectionHeader header;
-    header.tableId = 0x74;
-    header.tableIdExtension = applicationType;
     header.version = version;
-    return test::longSection(header, body);
+    return test::ait(applicationType, applicationId, header);
 }
 
 TEST(AitRctCollector, TwoAitPidsWithOneApplicationTypeAreTwoSubTables)
