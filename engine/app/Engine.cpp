@@ -9,6 +9,7 @@
 #include "engine/core/common/PathHelpers.h"
 #include "engine/core/runtime/Platform.h"
 #include "engine/core/filters/DeferredFreeList.h"
+#include "engine/core/filters/PidFilterManager.h"
 #include "engine/core/filters/SectionRecordList.h"
 #include "engine/core/scan/InputFileList.h"
 #include "engine/core/scan/SITableListener.h"
@@ -356,9 +357,26 @@ int32_t Engine::runScan()
     return lowDiskSpace_.load() ? 4 : 1;
 }
 
+void Engine::resetFilters()
+{
+    // The stream-handler factory's filters: records that an earlier (aborted) scan left in the
+    // demux buffers never reach the next scan. Between two packets of a demultiplexer that may
+    // still route the tail of an aborted scan.
+    PidFilterManager* manager = siSide_ ? siSide_->filterManager() : nullptr;
+    if (manager == nullptr)
+        return;
+    TsDemux* demux = tsInputChain_ ? tsInputChain_->getDemux(0) : nullptr;
+    if (demux != nullptr) {
+        std::lock_guard lock(demux->router().mutex());
+        manager->resetFilters();
+    } else {
+        manager->resetFilters();
+    }
+}
+
 int32_t Engine::doScan(OrvaneScanEventListener* listener)
 {
-    // The stream-handler factory's filters are reset first (when there is a factory).
+    resetFilters();
     if (scanProgress_)
         scanProgress_->setListener(listener);
     // The analysers, each when present: PID statistics, section record list, repetition monitor,
@@ -405,7 +423,8 @@ void Engine::release()
 {
     if (scanning_.load())
         abort();
-    // The stream-handler factory's filters are reset here; nothing is freed.
+    // Nothing is freed.
+    resetFilters();
 }
 
 int32_t Engine::setAppCarouselOption(uint8_t value)

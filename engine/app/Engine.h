@@ -173,6 +173,8 @@ private:
     int32_t toSettings(int32_t (EngineSettings::*setter)(uint8_t), uint8_t value);
     // Registers the scan inputs with the input file list; false when that fails.
     bool registerInputs();
+    // Drops the records waiting in the PID filter manager's demux buffers.
+    void resetFilters();
     // Runs a registered scan to its end; 1, or 4 when the output drive is low on space.
     int32_t runScan();
     // Normalised folder path to one of the folder setters.

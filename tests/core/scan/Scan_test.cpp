@@ -236,7 +236,16 @@ TEST(Scan, AbortWithoutAScanChangesNothing)
 }
 
 // Where an abort lands.
-enum class AbortPoint { BeforeTheReader, DuringTheRead, AtTheEndOfFile, DuringTheDrain, AfterTheInputEnded };
+enum class AbortPoint {
+    BeforeTheReader,
+    DuringTheRead,
+    AtTheEndOfFile,
+    DuringTheDrain,
+    AfterTheInputEnded,
+    // The caller releases the engine while its scan runs: the scan ends as aborted, the filters are
+    // reset, and the engine stays usable.
+    ReleaseDuringTheRead,
+};
 
 TEST(Scan, AnAbortAtAnyPointEndsTheScanAsAborted)
 {
@@ -254,11 +263,13 @@ TEST(Scan, AnAbortAtAnyPointEndsTheScanAsAborted)
         {"racing the end of the file", AbortPoint::AtTheEndOfFile},
         {"during the drain", AbortPoint::DuringTheDrain},
         {"after the input ended", AbortPoint::AfterTheInputEnded},
+        {"release() during the read", AbortPoint::ReleaseDuringTheRead},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScanRig rig;
-        const std::string& path = c.point == AbortPoint::DuringTheRead ? large.path() : small.path();
+        const bool duringTheRead = c.point == AbortPoint::DuringTheRead || c.point == AbortPoint::ReleaseDuringTheRead;
+        const std::string& path = duringTheRead ? large.path() : small.path();
         ASSERT_EQ(rig.engine->addInputFile(path.c_str()), 0);
         Engine* engine = rig.engine.get();
         PacketRingBuffer* ring = engine->tsInputChain()->packetRing();
@@ -303,6 +314,15 @@ TEST(Scan, AnAbortAtAnyPointEndsTheScanAsAborted)
             rig.coordinator.hook = [&](const std::string& what) {
                 if (what == "onEnd")
                     abortResult = engine->abort();
+            };
+            break;
+        case AbortPoint::ReleaseDuringTheRead:
+            events.hook = [&](const RecordingScanEvents::Event& e) {
+                if (e.percent == 10 && !e.finished && !aborter.joinable())
+                    aborter = std::thread([&] {
+                        engine->release();
+                        abortResult = 0;
+                    });
             };
             break;
         }
