@@ -357,21 +357,23 @@ int32_t Engine::runScan()
     return lowDiskSpace_.load() ? 4 : 1;
 }
 
+void Engine::betweenTwoPackets(const std::function<void()>& work)
+{
+    TsDemux* demux = tsInputChain_ ? tsInputChain_->getDemux(0) : nullptr;
+    if (demux == nullptr) {
+        work();
+        return;
+    }
+    std::lock_guard lock(demux->router().mutex());
+    work();
+}
+
 void Engine::resetFilters()
 {
     // The stream-handler factory's filters: records that an earlier (aborted) scan left in the
-    // demux buffers never reach the next scan. Between two packets of a demultiplexer that may
-    // still route the tail of an aborted scan.
-    PidFilterManager* manager = siSide_ ? siSide_->filterManager() : nullptr;
-    if (manager == nullptr)
-        return;
-    TsDemux* demux = tsInputChain_ ? tsInputChain_->getDemux(0) : nullptr;
-    if (demux != nullptr) {
-        std::lock_guard lock(demux->router().mutex());
-        manager->resetFilters();
-    } else {
-        manager->resetFilters();
-    }
+    // demux buffers never reach the next scan.
+    if (PidFilterManager* manager = siSide_ ? siSide_->filterManager() : nullptr)
+        betweenTwoPackets([manager] { manager->resetFilters(); });
 }
 
 int32_t Engine::doScan(OrvaneScanEventListener* listener)
@@ -384,13 +386,7 @@ int32_t Engine::doScan(OrvaneScanEventListener* listener)
     if (pidStatistics_) {
         // The demultiplexer may still be counting the tail of an aborted scan: the counts are
         // cleared between two of its packets.
-        TsDemux* demux = tsInputChain_ ? tsInputChain_->getDemux(0) : nullptr;
-        if (demux != nullptr) {
-            std::lock_guard lock(demux->router().mutex());
-            pidStatistics_->reset();
-        } else {
-            pidStatistics_->reset();
-        }
+        betweenTwoPackets([this] { pidStatistics_->reset(); });
     }
     if (sectionRecordList_)
         sectionRecordList_->reset();
