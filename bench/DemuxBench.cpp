@@ -7,10 +7,12 @@
 // matters.
 //
 // usage: bench_demux [--capture FILE] [--size-mib N] [--dir DIR] [--input FILE] [--rounds N]
-//                    [--source ring|blocks]
+//                    [--source ring|blocks] [--pcr off|analysis|dumps]
 // --source ring (default): the engine's file source reading into the engine's packet ring, with
 //   its end-of-input drain;
 // --source blocks: the benchmark's own source, 256 KiB blocks handed out in place (no ring copy).
+// --pcr analysis: the router also feeds the PCR analyser; dumps: and the analyser writes every
+//   PCR PID's "pcrs.txt" into a temporary folder (removed at the end).
 // --input scans an existing 188-byte stream as it is (nothing is made, nothing removed).
 // The last line is machine-readable:
 //   throughput_mb_s=<n> read_ratio=<scan time / plain read time> peak_rss_mib=<n>
@@ -18,15 +20,19 @@
 #include "BenchCommon.h"
 #include "FileBlockSource.h"
 
+#include "engine/core/common/OutputFolders.h"
 #include "engine/core/demux/DemuxPorts.h"
 #include "engine/core/demux/SectionPump.h"
 #include "engine/core/demux/PidStatistics.h"
 #include "engine/core/demux/TsDemux.h"
 #include "engine/core/scan/FileSource.h"
 #include "engine/core/scan/PacketRingBuffer.h"
+#include "engine/model/timing/PcrAnalyser.h"
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <stdlib.h>
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
@@ -82,8 +88,11 @@ private:
     std::vector<uint8_t> buffer_ = std::vector<uint8_t>(8192);
 };
 
+enum class PcrMode { Off, Analysis, Dumps };
+
 struct ScanResult {
     bool ok = false;
+    uint32_t pcrPids = 0, byteRate = 0;
     double wall = 0, cpu = 0;
     uint64_t packets = 0, counted = 0, sections = 0, crcErrors = 0;
     uint32_t ccErrors = 0, transportErrors = 0;
@@ -137,14 +146,30 @@ private:
     bench::FileBlockSource source_;
 };
 
+// The PCR analyser a run asks for (none when off), dumping into the folder when asked to.
+struct PcrSetup {
+    OutputFolders folders;
+    std::unique_ptr<PcrAnalyser> analyser;
+    PcrSetup(PcrMode mode, const std::string& dumpFolder, const std::string& input)
+    {
+        folders.setDemultiplexedFolder(dumpFolder.c_str());
+        if (mode != PcrMode::Off)
+            analyser = newPcrAnalyser(&folders);
+        if (mode == PcrMode::Dumps)
+            analyser->beginDump(input.c_str());
+    }
+};
+
 // One scan of the file: reader thread, demux read thread, one dispatch thread; SI PIDs filtered.
 template <class Input>
-ScanResult scanOnce(const std::string& path)
+ScanResult scanOnce(const std::string& path, PcrMode pcrMode, const std::string& dumpFolder)
 {
     ScanResult result;
     PidStatistics stats;
     Input input(path);
-    TsDemux demux(input.source(), &stats, nullptr, nullptr);
+    PcrSetup pcr(pcrMode, dumpFolder, path);
+    PcrAnalyser* analyser = pcr.analyser.get();
+    TsDemux demux(input.source(), &stats, analyser, nullptr);
     SectionDrain drain;
     demux.setSectionPump(&drain);
     std::vector<std::unique_ptr<PidChannel>> channels;
@@ -185,11 +210,16 @@ ScanResult scanOnce(const std::string& path)
     result.crcErrors = drain.crcErrors;
     result.ccErrors = stats.getCcErrorsTotal();
     result.transportErrors = stats.getTransportErrorsTotal();
+    if (analyser != nullptr) {
+        analyser->endDump();
+        result.pcrPids = uint32_t(analyser->collect());
+        result.byteRate = analyser->getFirstByteRate();
+    }
     return result;
 }
 
 // The router's own cost per packet: 32 MiB of the capture, in memory, routed 8 times over.
-double routerNsPerPacket(const std::string& capture)
+double routerNsPerPacket(const std::string& capture, PcrMode pcrMode, const std::string& dumpFolder)
 {
     std::ifstream in(capture, std::ios::binary);
     std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -198,7 +228,9 @@ double routerNsPerPacket(const std::string& capture)
         return 0;
     PidStatistics stats;
     LastPcrStore last;
-    PacketRouter router(&stats, nullptr, &last);
+    PcrSetup pcr(pcrMode, dumpFolder, capture);
+    PcrAnalyser* analyser = pcr.analyser.get();
+    PacketRouter router(&stats, analyser, &last);
     const auto t0 = Clock::now();
     uint64_t packets = 0;
     for (int pass = 0; pass < 8; ++pass) {
@@ -206,7 +238,10 @@ double routerNsPerPacket(const std::string& capture)
         for (size_t off = 0; off < data.size(); off += 188, ++packets)
             router.routeLocked(data.data() + off, 188);
     }
-    return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / double(packets);
+    const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / double(packets);
+    if (analyser != nullptr)
+        analyser->endDump();
+    return ns;
 }
 
 } // namespace
@@ -215,17 +250,36 @@ int main(int argc, char** argv)
 {
     bench::Options options;
     bool useRing = true;
+    PcrMode pcrMode = PcrMode::Off;
     options.extra = [&](const std::string& name, const std::string& value) {
-        if (name != "--source")
-            return false;
-        useRing = value != "blocks";
-        return true;
+        if (name == "--source") {
+            useRing = value != "blocks";
+            return true;
+        }
+        if (name == "--pcr") {
+            pcrMode = value == "dumps" ? PcrMode::Dumps : value == "analysis" ? PcrMode::Analysis : PcrMode::Off;
+            return true;
+        }
+        return false;
     };
     if (!bench::parseOptions(argc, argv, options))
         return 2;
+    std::string dumpFolder = (std::filesystem::temp_directory_path() / "orv-bench-pcr-XXXXXX").string();
+    if (pcrMode == PcrMode::Dumps && mkdtemp(dumpFolder.data()) == nullptr)
+        return 2;
+    struct RemoveFolder {
+        std::string path;
+        bool active;
+        ~RemoveFolder()
+        {
+            std::error_code ignored;
+            if (active)
+                std::filesystem::remove_all(path, ignored);
+        }
+    } removeDumps{dumpFolder, pcrMode == PcrMode::Dumps};
     ScanResult last{};
     auto scan = [&](const std::string& path) {
-        last = useRing ? scanOnce<RingInput>(path) : scanOnce<BlockInput>(path);
+        last = useRing ? scanOnce<RingInput>(path, pcrMode, dumpFolder) : scanOnce<BlockInput>(path, pcrMode, dumpFolder);
         return bench::ScanTiming{last.ok, last.wall, last.cpu};
     };
     auto report = [&] {
@@ -233,11 +287,14 @@ int main(int argc, char** argv)
                     (unsigned long long)last.packets, (unsigned long long)last.counted,
                     (unsigned long long)last.sections, (unsigned long long)last.crcErrors);
         std::printf("continuity errors: %u, transport errors: %u\n", last.ccErrors, last.transportErrors);
+        if (pcrMode != PcrMode::Off)
+            std::printf("PCR analysis%s: %u PCR PIDs, first byte rate %u bytes/s\n",
+                        pcrMode == PcrMode::Dumps ? " with dump files" : "", last.pcrPids, last.byteRate);
         if (useRing)
             std::printf("source: file source into the packet ring, %zu-byte reads\n", FileSource::kReadSize);
         else
             std::printf("source: 256 KiB blocks in place\n");
-        std::printf("router alone, packets in cache: %.1f ns per packet\n", routerNsPerPacket(options.capture));
+        std::printf("router alone, packets in cache: %.1f ns per packet\n", routerNsPerPacket(options.capture, pcrMode, dumpFolder));
     };
     return bench::runRounds(options, scan, report);
 }

@@ -5,7 +5,11 @@
 // takes the place of both table listeners. The input and the yardstick are those of bench_demux:
 // a real capture repeated to the asked size, and a plain read of it in 1 MiB blocks.
 //
-// usage: bench_si [--capture FILE] [--size-mib N] [--dir DIR] [--input FILE] [--rounds N]
+// With --model 1 the listener also keeps every table in an SI table store, as the SI report
+// coordinator does (EIT events summarised per service while the scan runs), and builds the
+// network list at the end of the input: the memory of the model then shows in the peak RSS.
+//
+// usage: bench_si [--capture FILE] [--size-mib N] [--dir DIR] [--input FILE] [--rounds N] [--model 1]
 // The last line is machine-readable:
 //   throughput_mb_s=<n> read_ratio=<scan time / plain read time> peak_rss_mib=<n>
 
@@ -15,10 +19,12 @@
 #include "engine/core/scan/PacketRingBuffer.h"
 #include "engine/core/scan/SITableListener.h"
 #include "engine/core/scan/TsInputChain.h"
+#include "engine/model/store/SITableStore.h"
 #include "orvane/ScanEvents.h"
 #include "orvane/Views.h"
 #include "tests/core/engine/FakeViews.h"  // views that keep nothing: the SI road is measured, not the views
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -44,10 +50,24 @@ public:
 };
 
 // Counts the tables of each kind; the tables stay the searcher's, which releases them on return.
+// With a store, keeps them in it as the SI report coordinator does and builds the network list at
+// the end of the input.
 class CountingListener final : public SITableListener {
 public:
     enum Kind { kPat, kCat, kPmt, kSdt, kNit, kBat, kRct, kEit, kTime, kAit, kKinds };
     static constexpr const char* kNames[kKinds] = {"PAT", "CAT", "PMT", "SDT", "NIT", "BAT", "RCT", "EIT", "TDT/TOT", "AIT"};
+
+    // What the network list of the last input held.
+    struct ModelFigures {
+        size_t networks = 0;
+        size_t transportStreams = 0;
+        size_t services = 0;
+        size_t presentFollowingEvents = 0;
+        size_t scheduleEvents = 0;
+        size_t mostEventsOfOneService = 0;  // present/following or schedule
+    };
+
+    explicit CountingListener(SITableStore* store) : store_(store) {}
 
     int reset() override
     {
@@ -56,17 +76,47 @@ public:
         return 0;
     }
     int onInput(const char*) override { return 0; }
-    int onEnd() override { return 0; }
-    int onPAT(PatTable*) override { return count(kPat); }
-    int onCAT(CatTable*) override { return count(kCat); }
-    int onPMT(PmtTable*) override { return count(kPmt); }
-    int onSDT(SdtTable*) override { return count(kSdt); }
-    int onNIT(NitTable*) override { return count(kNit); }
-    int onBAT(BatTable*) override { return count(kBat); }
-    int onRCT(RctTable*) override { return count(kRct); }
-    int onEIT(EitTable*) override { return count(kEit); }
-    int onTimeTable(TdtTotTable*) override { return count(kTime); }
-    int onAIT(AitTable*) override { return count(kAit); }
+    int onEnd() override
+    {
+        if (store_ == nullptr)
+            return 0;
+        std::unique_ptr<NetworkList> networks = store_->buildNetworkList();
+        if (!networks)
+            networks = std::make_unique<NetworkList>();
+        model = {};
+        for (const auto& entry : *networks) {
+            ++model.networks;
+            for (ModelIterator<TransportStreamRecord> streams = entry->transportStreams(); streams.hasNext();) {
+                ++model.transportStreams;
+                for (ModelIterator<ServiceRecord> services = streams.next()->services(); services.hasNext();) {
+                    const ServiceRecord* service = services.next();
+                    ++model.services;
+                    model.presentFollowingEvents += service->countPresentFollowingEvents();
+                    model.scheduleEvents += service->getScheduleEventCount();
+                    model.mostEventsOfOneService =
+                        std::max({model.mostEventsOfOneService, service->countPresentFollowingEvents(),
+                                  size_t{service->getScheduleEventCount()}});
+                }
+            }
+        }
+        networks.reset();
+        store_->clear();
+        return 0;
+    }
+    int onPAT(PatTable* t) override { return keep(kPat, t, &SITableStore::storePat); }
+    int onCAT(CatTable* t) override { return keep(kCat, t, &SITableStore::storeCat); }
+    int onPMT(PmtTable* t) override { return keep(kPmt, t, &SITableStore::storePmt); }
+    int onSDT(SdtTable* t) override { return keep(kSdt, t, &SITableStore::storeSdt); }
+    int onNIT(NitTable* t) override { return keep(kNit, t, &SITableStore::storeNit); }
+    int onBAT(BatTable* t) override { return keep(kBat, t, &SITableStore::storeBat); }
+    int onRCT(RctTable* t) override { return keep(kRct, t, &SITableStore::storeRct); }
+    int onEIT(EitTable* t) override { return keep(kEit, t, &SITableStore::storeEit); }
+    int onTimeTable(TdtTotTable* t) override { return keep(kTime, t, &SITableStore::storeTimeTable); }
+    int onAIT(AitTable*) override
+    {
+        ++counts[kAit];
+        return 0;
+    }
     int finish() override { return 0; }
     int release() override { return 0; }
 
@@ -80,13 +130,19 @@ public:
 
     // Written on the engine's scan threads, read once the scan has returned.
     uint64_t counts[kKinds] = {};
+    ModelFigures model;
 
 private:
-    int count(Kind kind)
+    template <class Table>
+    int keep(Kind kind, Table* table, void (SITableStore::*store)(const Table*))
     {
         ++counts[kind];
+        if (store_ != nullptr)
+            (store_->*store)(table);
         return 0;
     }
+
+    SITableStore* store_;
 };
 
 }  // namespace
@@ -94,10 +150,18 @@ private:
 int main(int argc, char** argv)
 {
     bench::Options options;
+    bool withModel = false;
+    options.extra = [&](const std::string& name, const std::string& value) {
+        if (name != "--model")
+            return false;
+        withModel = value != "0";
+        return true;
+    };
     if (!bench::parseOptions(argc, argv, options))
         return 2;
     test::RecordingViewManager views;
-    CountingListener listener;
+    std::unique_ptr<SITableStore> store = withModel ? newSITableStore(nullptr) : nullptr;
+    CountingListener listener(store.get());
     EngineOptions engineOptions;
     engineOptions.freeSpaceQuery = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
     engineOptions.tableListeners[0] = &listener;
@@ -129,6 +193,13 @@ int main(int argc, char** argv)
         for (int k = 0; k < CountingListener::kKinds; ++k)
             std::printf("%s%s %llu", k ? ", " : "", CountingListener::kNames[k], (unsigned long long)listener.counts[k]);
         std::printf(")\n");
+        if (store) {
+            const CountingListener::ModelFigures& m = listener.model;
+            std::printf("model: %zu networks, %zu transport streams, %zu services, %zu present/following and %zu "
+                        "schedule events kept, at most %zu of one kind for one service\n",
+                        m.networks, m.transportStreams, m.services, m.presentFollowingEvents, m.scheduleEvents,
+                        m.mostEventsOfOneService);
+        }
     };
     return bench::runRounds(options, scan, report);
 }

@@ -21,9 +21,12 @@
 #include "engine/core/sicache/SIDatabase.h"
 #include "engine/model/SIReportCoordinator.h"
 #include "engine/model/rules/SIRuleFactory.h"
+#include "engine/model/timing/PcrAnalyser.h"
+#include "engine/model/timing/TableRepetitionMonitor.h"
 #include "engine/model/violations/ViolationLog.h"
 #include "engine/model/violations/ViolationSink.h"
 #include "engine/reports/SITreeReport.h"
+#include "engine/reports/lists/ListReportManager.h"
 #include "engine/reports/tree/NamedXmlDocFactory.h"
 #include "engine/reports/tree/ServiceXmlDocFactory.h"
 
@@ -81,11 +84,11 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     scanInputs_ = std::make_unique<ScanInputs>();                                  // 5
     outputFolders_ = std::make_unique<OutputFolders>(std::move(options.freeSpaceQuery));  // 6
     pidStatistics_ = makeComponent<PidStatistics>();                               // 7
-    // 8. PCR analyser (outputFolders): pcrAnalyser_.
-    // 9. Table repetition monitor (pcrAnalyser, pidStatistics): repetitionMonitor_.
-    // 10. Input file list (scanProgress, pcrAnalyser, repetitionMonitor); the PCR analyser's dump
-    //     switch and the repetition monitor join it when they are built.
-    inputFileList_ = makeComponent<InputFileList>(scanProgress_.get(), nullptr, nullptr);
+    pcrAnalyser_ = adoptComponent(newPcrAnalyser(outputFolders_.get()));          // 8
+    // 9. The monitor takes the analyser's first byte rate of each scan through its rate listener.
+    repetitionMonitor_ = adoptComponent(newTableRepetitionMonitor(pcrAnalyser_.get(), pidStatistics_.get()));
+    // 10. Input file list: the PCR dumps begin with each selected file; the monitor gets its size.
+    inputFileList_ = makeComponent<InputFileList>(scanProgress_.get(), pcrAnalyser_.get(), repetitionMonitor_.get());
     sectionRecordList_ = makeComponent<SectionRecordList>();                       // 11
     listViewSet_ = std::make_unique<ListViewSet>(viewManager);                     // 12
     violationLog_ = adoptComponent(newViolationLog(scanProgress_.get(), listViewSet_.get()));        // 13
@@ -96,7 +99,7 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     // 15. Transport stream input chain (inputFileList, platform, pidStatistics, pcrAnalyser,
     //     repetitionMonitor); its demux read thread and "DemodPoll" start.
     tsInputChain_ = makeComponent<TsInputChain>(inputFileList_.get(), platform_.get(), pidStatistics_.get(),
-                                                nullptr, nullptr);
+                                                pcrAnalyser_.get(), repetitionMonitor_.get());
     // 16. Stream-handler factory (tsInputChain, platform, sectionRecordList, outputFolders,
     //     violationSink), with the PID filter manager, filter facility, receiver profile,
     //     SI database and SI cache: streamHandlerFactory_. Its SI side is built here.
@@ -114,10 +117,21 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     // 23. Program extractor (streamHandlerFactory, outputFolders, settings): programExtractor_.
     // 24. Hidden-PID tracker (streamHandlerFactory, pidStatistics, outputFolders, settings): hiddenPidTracker_.
     // 25. List reports (hiddenPidTracker, repetitionMonitor, sectionRecordList, pcrAnalyser,
-    //     pidStatistics, violationSink, scanProgress, listViewSet): listReportManager_.
+    //     pidStatistics, violationSink, scanProgress, listViewSet); the coordinator makes the
+    //     thirty reports from it.
+    ListReportSources listSources;
+    listSources.views = listViewSet_.get();
+    listSources.hiddenPidTracker = hiddenPidTracker_.get();
+    listSources.repetitionMonitor = repetitionMonitor_.get();
+    listSources.sectionRecords = sectionRecordList_.get();
+    listSources.pcrAnalyser = pcrAnalyser_.get();
+    listSources.pidStatistics = pidStatistics_.get();
+    listSources.violationSink = violationSink_.get();
+    listSources.scanProgress = scanProgress_.get();
+    listReportManager_ = adoptComponent(newListReportManager(listSources));
     // 26. SI report coordinator; the components it would feed that are not built yet (component
     //     registry, program extractor, hidden-PID tracker, PCR analyser, repetition monitor, SI
-    //     export, list reports) are left out.
+    //     export) are left out.
     coordinator_ = makeComponent<SIReportCoordinator>(
         violationLog_.get(), pidStatistics_.get(), pcrAnalyser_.get(), nullptr, nullptr, nullptr,
         outputFolders_.get(), scanProgress_.get(), repetitionMonitor_.get(), siExport_.get(), violationSink_.get(),
@@ -383,13 +397,16 @@ int32_t Engine::doScan(OrvaneScanEventListener* listener)
         scanProgress_->setListener(listener);
     // The analysers, each when present: PID statistics, section record list, repetition monitor,
     // PCR analyser.
-    if (pidStatistics_) {
-        // The demultiplexer may still be counting the tail of an aborted scan: the counts are
-        // cleared between two of its packets.
+    // The demultiplexer may still be counting the tail of an aborted scan: what it feeds is
+    // cleared between two of its packets.
+    if (pidStatistics_)
         betweenTwoPackets([this] { pidStatistics_->reset(); });
-    }
     if (sectionRecordList_)
         sectionRecordList_->reset();
+    if (repetitionMonitor_)
+        betweenTwoPackets([this] { repetitionMonitor_->reset(); });
+    if (pcrAnalyser_)
+        betweenTwoPackets([this] { pcrAnalyser_->reset(); });
 
     // Without scan inputs or an input file list the registration fails: no event is posted and
     // the table listeners are not called; the caller stops waiting when doScan returns.

@@ -165,6 +165,8 @@ public:
     int32_t scanItemCount() const { return scanItemCount_; }
     InputFileList* inputFileList() { return inputFileList_.get(); }
     TsInputChain* tsInputChain() { return tsInputChain_.get(); }
+    PcrAnalyser* pcrAnalyser() { return pcrAnalyser_.get(); }
+    TableRepetitionMonitor* repetitionMonitor() { return repetitionMonitor_.get(); }
     Scanner* scanner() { return scanner_.get(); }
 
 private:

@@ -6,7 +6,6 @@ namespace orv {
 
 namespace {
 
-constexpr int32_t kMaxUsageRecords = 1536;
 constexpr uint16_t kPidCount = 0x2000;
 
 }  // namespace
@@ -15,11 +14,10 @@ int32_t countPidsWithoutData(const PidUsageMap* pidUsage, const PidStatistics* p
 {
     if (pidUsage == nullptr || pidStatistics == nullptr)
         return 0;
+    // Every record: a large multiplex may hold more than any fixed number.
     int32_t count = 0;
-    int32_t seen = 0;
-    for (const auto& [pid, record] : *pidUsage) {
-        if (seen++ >= kMaxUsageRecords)
-            break;
+    for (const PidUsageRecord* record : pidUsage->values()) {
+        const uint16_t pid = record->pid;
         if (pid >= kPidCount)
             continue;  // no statistics record
         if (!pidStatistics->getPidRecord(pid).isPresent())
@@ -36,7 +34,7 @@ int32_t countUnreferencedPids(const PidUsageMap* pidUsage, const PidStatistics* 
     for (uint16_t pid = 0x0005; pid <= 0x1FFE; ++pid) {
         if ((pid >= 0x0010 && pid <= 0x0016) || (pid >= 0x001C && pid <= 0x001F))
             continue;
-        if (pidStatistics->hasPackets(pid) && pidUsage->find(pid) == pidUsage->end())
+        if (pidStatistics->hasPackets(pid) && !pidUsage->containsKey(pid))
             ++count;
     }
     return count;

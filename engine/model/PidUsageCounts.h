@@ -10,7 +10,7 @@ class PidStatistics;
 
 // Counts over the PID usage model for the stream health report.
 
-// PID usage records (the first 1536 in PID order) whose PID never carried a packet; 0 without a
+// PID usage records (every one, in the map's order) whose PID never carried a packet; 0 without a
 // map or statistics.
 int32_t countPidsWithoutData(const PidUsageMap* pidUsage, const PidStatistics* pidStatistics);
 // PIDs 0x0005 to 0x1FFE that carry packets but that no table announces (not in the usage map),

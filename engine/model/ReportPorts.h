@@ -24,15 +24,22 @@ struct ListReportInput {
     const ComponentList* secondComponents = nullptr;
 };
 
-// The report of one result list.
+// The builder of one result list. Reports are made once, when the engine is made, and live as
+// long as the engine; none has a lock: they are made on the thread that makes the engine, cleared
+// and saved on the caller's scan thread, named and updated on "ScanRunner", and the coordinator
+// that drives them is never entered by two threads at once. Results are 0 or -1; no caller reads
+// them.
 class ListReport {
 public:
     virtual ~ListReport() = default;
-    virtual void clear() = 0;
-    virtual void setStreamName(const char* name) = 0;
-    // Fills the list from the model of the input that ends.
-    virtual void update(const ListReportInput& input) = 0;
-    virtual void save() = 0;
+    // Empties the report's list; its columns stay.
+    virtual int32_t clear() = 0;
+    // Keeps the base name of the stream path.
+    virtual int32_t setStreamName(const char* path) = 0;
+    // Writes the rows of the input that ends.
+    virtual int32_t update(const ListReportInput& input) = 0;
+    // The list is complete (end of the scan).
+    virtual int32_t save() = 0;
 };
 
 // The slots of the list report manager, one per result list (27 is not used).
@@ -45,7 +52,8 @@ enum class ListReportSlot : int {
 };
 inline constexpr int kListReportSlotCount = 32;
 
-// Makes the report of each result list; each belongs to the caller.
+// Makes the report of each result list (each adds its columns to its view as it is made); each
+// belongs to the caller. Null for a slot that makes no report.
 class ListReportManager {
 public:
     virtual ~ListReportManager() = default;

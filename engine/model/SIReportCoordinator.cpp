@@ -85,8 +85,10 @@ void SIReportCoordinator::toConsumers(Consumer&& call, bool withExtractor)
 
 int SIReportCoordinator::reset()
 {
-    if (violationLog_ != nullptr)
-        violationLog_->clear();
+    // Without the log or the PID list nothing of the last scan is cleared.
+    if (violationLog_ == nullptr || report(Slot::PidList) == nullptr)
+        return -1;
+    violationLog_->clear();
     for (Slot slot : kReportOrder)
         if (ListReport* r = report(slot))
             r->clear();

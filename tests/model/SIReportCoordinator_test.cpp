@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -18,10 +20,12 @@
 #include "engine/si/tables/PmtTable.h"
 #include "engine/si/tables/SdtTable.h"
 #include "engine/si/tables/TdtTotTable.h"
+#include "model/ModelFixtures.h"
 #include "model/RecordingViews.h"
 #include "si/tables/TestSectionSet.h"
 #include "support/SectionBuilder.h"
 
+#include "model/ModelFixtures.h"
 namespace orv {
 namespace {
 
@@ -97,22 +101,35 @@ private:
 class RecordingReport : public ListReport {
 public:
     RecordingReport(int slot, Events& events) : slot_(std::to_string(slot)), events_(events) {}
-    void clear() override { events_.push_back("clear " + slot_); }
-    void setStreamName(const char* name) override { events_.push_back("name " + slot_ + " " + name); }
-    void update(const ListReportInput& in) override
+    int32_t clear() override { return log("clear " + slot_); }
+    int32_t setStreamName(const char* name) override { return log("name " + slot_ + " " + name); }
+    int32_t update(const ListReportInput& in) override
     {
         std::string what = "update " + slot_;
+        if (in.pidUsage)
+            what += " usage";
         if (in.pidStatistics)
             what += " stats";
+        if (in.programs)
+            what += " programs";
+        if (in.networks)
+            what += " networks " + std::to_string(in.networks->size());
+        if (in.crids)
+            what += " crids";
         if (in.components)
             what += " components";
         if (in.secondComponents)
             what += " second";
-        events_.push_back(what);
+        return log(what);
     }
-    void save() override { events_.push_back("save " + slot_); }
+    int32_t save() override { return log("save " + slot_); }
 
 private:
+    int32_t log(std::string what)
+    {
+        events_.push_back(std::move(what));
+        return 0;
+    }
     std::string slot_;
     Events& events_;
 };
@@ -220,7 +237,7 @@ TEST_F(CoordinatorFixture, PmtGoesToTheConsumersBeforeItsRuleAndIsStoredLast)
     registry.state = state;
     rowState = state;
 
-    const test::Bytes empty = test::descriptor(0x48, test::Bytes{});  // gives one row from the rule
+    const test::Bytes empty = test::descriptor(0x4B, test::Bytes{});  // gives one row from the rule
     auto first = pmtOf(1, 1, empty);
     coordinator.onPMT(first.get());
     EXPECT_EQ(events, (Events{"registry:onPMT none items 0", "extractor:onPMT", "tracker:onPMT",
@@ -267,7 +284,7 @@ TEST_F(CoordinatorFixture, SiTablesAreCountedBeforeTheirRuleRunsAndStoredAfter)
                std::to_string(items());
     };
     test::TestSectionSet sdtSections(0x11, {test::sdt(true, 4, 1, {{17, false, true, 4, false,
-                                                                     test::descriptor(0x48, test::Bytes{})}})});
+                                                                     test::descriptor(0x4B, test::Bytes{})}})});
     SdtTable sdt(sdtSections, nullptr);
     coordinator.onSDT(&sdt);
     EXPECT_EQ(events, (Events{"row SDT.EmptyDescriptor not stored items 1"}));
@@ -337,20 +354,24 @@ TEST_F(CoordinatorFixture, EndOfInputRunsItsStepsInOrder)
     const Events expected = {
         "row PAT.ProgramMissing",
         "registry:onEnd", "extractor:onEnd", "tracker:onEnd",
-        "update 1 stats", "update 2", "update 4", "update 3", "update 5",
-        "registry:listA", "update 6 components",
-        "registry:listB", "update 8 components",
-        "registry:listB", "registry:listC", "update 26 components second",
-        "registry:listD", "update 7 components",
-        "registry:listJ", "update 14 components",
-        "registry:listF", "update 10 components",
-        "registry:listE", "update 9 components",
-        "registry:listG", "update 11 components",
-        "registry:listI", "update 13 components",
-        "registry:listH", "update 12 components",
-        "update 24", "update 25", "update 23",
-        "update 15", "update 16", "update 17", "update 18", "update 19", "update 20", "update 21", "update 22",
-        "update 28", "update 29", "update 30", "update 31",
+        // Every update but SECTIONLIST, REPETITION and the CRID lists gets the PID usage map; the
+        // network lists get the (empty) network list; the CRID lists have no builder here.
+        "update 1 usage stats", "update 2", "update 4", "update 3 usage", "update 5 usage programs",
+        "registry:listA", "update 6 usage components",
+        "registry:listB", "update 8 usage components",
+        "registry:listB", "registry:listC", "update 26 usage components second",
+        "registry:listD", "update 7 usage components",
+        "registry:listJ", "update 14 usage components",
+        "registry:listF", "update 10 usage components",
+        "registry:listE", "update 9 usage components",
+        "registry:listG", "update 11 usage components",
+        "registry:listI", "update 13 usage components",
+        "registry:listH", "update 12 usage components",
+        "update 24 usage networks 0", "update 25 usage networks 0", "update 23 usage",
+        "update 15 usage networks 0", "update 16 usage networks 0", "update 17 usage networks 0",
+        "update 18 usage networks 0", "update 19 usage networks 0", "update 20 usage networks 0",
+        "update 21 usage networks 0", "update 22 usage networks 0",
+        "update 28", "update 29", "update 30", "update 31 usage networks 0",
         "write Pids", "write Networks", "write Programs", "write Services", "write Bouquets",
         "write ProgramCrids", "write SeriesCrids", "write RecommendationCrids",
     };
@@ -358,6 +379,23 @@ TEST_F(CoordinatorFixture, EndOfInputRunsItsStepsInOrder)
     // The next input starts with an empty store.
     EXPECT_EQ(coordinator.store()->getPat(), nullptr);
     EXPECT_EQ(coordinator.store()->findPmt(1), nullptr);
+}
+
+// The network list of the input, with the EIT events collected while it ran, reaches the network
+// reports and the end-of-input checks.
+TEST_F(CoordinatorFixture, NetworkListOfTheInputReachesTheReportsAndTheChecks)
+{
+    auto nit = model::nitTable(true, 0x3001, {}, {{1, 0x20FA}});
+    auto sdt = model::sdtTable(true, 1, 0x20FA, {{1}, {2}});  // both signal EIT present/following
+    auto eit = model::eitTable(0x4E, 0x20FA, 1, 1, {{7, test::utcTime(2024, 1, 1, 10, 0, 0), test::bcdDuration(1, 0, 0)}});
+    coordinator.onSDT(sdt.get());
+    coordinator.onNIT(nit.get());
+    coordinator.onEIT(eit.get());
+    events.clear();
+    coordinator.onEnd();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "update 15 usage networks 1"), 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "row EITpf.Error"), 1);  // service 2's
+    EXPECT_EQ(coordinator.store()->eventTableStore()->countServices(), 0u);
 }
 
 // A capture whose PAT lists programs 1 and 2 and whose PMT of program 2 never came.

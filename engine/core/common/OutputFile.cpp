@@ -161,9 +161,50 @@ bool OutputFile::flushBuffer()
     return true;
 }
 
+bool OutputFile::suspend()
+{
+    if (failed_ || done_)
+        return false;
+    if (fd_ < 0)
+        return true;
+    if (!flushBuffer() || !closeDescriptor())
+        return false;
+    std::vector<char>().swap(buffer_);
+    return true;
+}
+
+bool OutputFile::closeDescriptor()
+{
+    const int fd = fd_;
+    fd_ = -1;
+    // On Linux an interrupted close has closed the file all the same.
+    if (::close(fd) != 0 && errno != EINTR) {
+        fail(errno);
+        return false;
+    }
+    return true;
+}
+
+bool OutputFile::resume()
+{
+    if (fd_ >= 0)
+        return true;
+    const int fd = ::open(temporaryPath_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) {
+        fail(errno);
+        return false;
+    }
+    fd_ = fd;
+    buffer_.resize(kBufferSize);
+    used_ = 0;
+    return true;
+}
+
 bool OutputFile::write(const void* data, std::size_t size)
 {
     if (failed_ || done_)
+        return false;
+    if (fd_ < 0 && !resume())
         return false;
     const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
@@ -205,15 +246,10 @@ bool OutputFile::commit()
 {
     if (failed_ || done_)
         return false;
-    if (!flushBuffer())
+    if (fd_ < 0 && !resume())
         return false;
-    const int fd = fd_;
-    fd_ = -1;
-    // On Linux an interrupted close has closed the file all the same.
-    if (::close(fd) != 0 && errno != EINTR) {
-        fail(errno);
+    if (!flushBuffer() || !closeDescriptor())
         return false;
-    }
     if (::rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
         fail(errno);
         return false;

@@ -68,12 +68,23 @@ public:
     // file is in place; false (reported, nothing left behind) when anything failed. Once only.
     bool commit();
 
+    // For a writer that keeps many files going but only a few open (the PCR dumps): writes out the
+    // buffer, closes the temporary without naming it and frees the buffer; false once the file
+    // has failed. The next write or commit opens the temporary again to append (a failure to do
+    // so is reported as any other).
+    bool suspend();
+    bool isSuspended() const { return fd_ < 0 && !failed_ && !done_; }
+
     bool failed() const { return failed_; }
     const std::string& path() const { return path_; }
 
 private:
     OutputFile(std::string path, std::string temporaryPath, int fd);
     bool flushBuffer();
+    // Opens a suspended temporary again for appending; false (reported) when it cannot be.
+    bool resume();
+    // Closes the temporary's descriptor; false (reported) when that failed.
+    bool closeDescriptor();
     // Latches the first failure, reports it and removes the temporary.
     void fail(int error);
 

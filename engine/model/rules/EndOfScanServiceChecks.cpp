@@ -20,44 +20,47 @@ void EndOfScanServiceChecks::checkServicesAtScanEnd(const NetworkList* networks,
 
 void EndOfScanServiceChecks::checkEitSignalling(const NetworkList& networks)
 {
-    const bool scheduleScanned = settings_ != nullptr && settings_->getScanEITSchedule() != 0;
+    // Every listing counts: a service under a network and again under a bouquet is checked twice.
     for (const auto& entry : networks) {
         if (!entry)
             continue;
-        for (size_t t = 0; t < entry->getTransportStreamCount(); ++t) {
-            const TransportStreamRecord* stream = entry->getTransportStream(t);
-            if (stream == nullptr)
+        checkEitSignalling(entry->transportStreams());
+        for (ModelIterator<BouquetRecord> bouquets = entry->bouquets(); bouquets.hasNext();)
+            checkEitSignalling(bouquets.next()->transportStreams());
+    }
+}
+
+void EndOfScanServiceChecks::checkEitSignalling(ModelIterator<TransportStreamRecord> streams)
+{
+    const bool scheduleScanned = settings_ != nullptr && settings_->getScanEITSchedule() != 0;
+    while (streams.hasNext()) {
+        for (ModelIterator<ServiceRecord> services = streams.next()->services(); services.hasNext();) {
+            const ServiceRecord* service = services.next();
+            const int serviceId = service->getServiceId();
+            const bool present = service->countPresentFollowingEvents() > 0;
+            const bool flag = service->getEitPresentFollowingFlag() != 0;
+            if (flag && !present)
+                sink_->report("EITpf.Error", 0,
+                              "Service %d EITpf information is absent when signalled as present (EITpf=1)",
+                              serviceId);
+            else if (!flag && present)
+                sink_->report("EITpf.Error", 0,
+                              "Service %d EITpf information incorrectly present when signalled as absent "
+                              "(EITpf=0)",
+                              serviceId);
+            if (!scheduleScanned)
                 continue;
-            for (size_t s = 0; s < stream->getServiceCount(); ++s) {
-                const ServiceRecord* service = stream->getService(s);
-                if (service == nullptr)
-                    continue;
-                const int serviceId = service->getServiceId();
-                const bool present = service->hasEitPresentFollowing();
-                const bool flag = service->getEitPresentFollowingFlag();
-                if (flag && !present)
-                    sink_->report("EITpf.Error", 0,
-                                  "Service %d EITpf information is absent when signalled as present (EITpf=1)",
-                                  serviceId);
-                else if (!flag && present)
-                    sink_->report("EITpf.Error", 0,
-                                  "Service %d EITpf information incorrectly present when signalled as absent "
-                                  "(EITpf=0)",
-                                  serviceId);
-                if (!scheduleScanned)
-                    continue;
-                const bool schedule = service->hasEitSchedule();
-                const bool scheduleFlag = service->getEitScheduleFlag();
-                if (scheduleFlag && !schedule)
-                    sink_->report("EITsch.Error", 0,
-                                  "Service %d EIT schedule information is absent when signalled as present (EITsch=1)",
-                                  serviceId);
-                else if (!scheduleFlag && schedule)
-                    sink_->report("EITsch.Error", 0,
-                                  "Service %d EIT schedule incorrectly signalled as absent when actually present "
-                                  "(EITsch=0)",
-                                  serviceId);
-            }
+            const bool schedule = service->getScheduleEventCount() > 0;
+            const bool scheduleFlag = service->getEitScheduleFlag() != 0;
+            if (scheduleFlag && !schedule)
+                sink_->report("EITsch.Error", 0,
+                              "Service %d EIT schedule information is absent when signalled as present (EITsch=1)",
+                              serviceId);
+            else if (!scheduleFlag && schedule)
+                sink_->report("EITsch.Error", 0,
+                              "Service %d EIT schedule incorrectly signalled as absent when actually present "
+                              "(EITsch=0)",
+                              serviceId);
         }
     }
 }
@@ -67,9 +70,11 @@ void EndOfScanServiceChecks::checkScrambling(const ProgramList& programs)
     for (const auto& program : programs) {
         if (!program)
             continue;
-        for (size_t c = 0; c < program->getComponentCount(); ++c) {
-            const ComponentEntry* component = program->getComponent(c);
-            if (component == nullptr || !component->isScrambled() || component->hasEcm())
+        // Packets seen scrambled, but no CA descriptor (and so no ECM) covers the component.
+        ComponentIterator components = program->components();
+        while (components.hasNext()) {
+            const ComponentEntry* component = components.next();
+            if (component == nullptr || !component->hasScrambledPackets() || component->isScrambled())
                 continue;
             sink_->report("CAS.Error", 0, "Service %d PID (0x%04X) signalled scrambled but ECMs absent",
                           program->getProgramNumber(), component->getPid());

@@ -9,8 +9,8 @@ class ViolationSink;
 
 // The checks made on the SI model when an input ends, through the violation sink: the EIT flags of
 // every service's SDT entry against the EIT received, scrambled components without ECM, and
-// undecodable RCT image icons. A service listed under several entries (a network and a bouquet) is
-// checked once per listing.
+// undecodable RCT image icons. A service listed in several places (under a network and under a
+// bouquet) is checked once per listing.
 class EndOfScanServiceChecks {
 public:
     // Both borrowed; without settings the EIT schedule is taken as not scanned.
@@ -22,6 +22,7 @@ public:
 
 private:
     void checkEitSignalling(const NetworkList& networks);
+    void checkEitSignalling(ModelIterator<TransportStreamRecord> streams);
     void checkScrambling(const ProgramList& programs);
     void checkImageIcons(const ImageIconList& imageIcons);
 

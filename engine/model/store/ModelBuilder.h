@@ -35,31 +35,17 @@ public:
     virtual void addTimeTable(const TdtTotTable* table) = 0;
 };
 
-// Builds the PID usage map.
-class PidUsageBuilder : public ModelBuilder {
-public:
-    // The result, which now belongs to the caller; the builder starts a new empty one.
-    virtual std::unique_ptr<PidUsageMap> takeMap() = 0;
-};
+class PidUsageListBuilder;
+class ProgramListBuilder;
+class NetworkListBuilder;
 
-// Builds the program list.
-class ProgramListBuilder : public ModelBuilder {
-public:
-    virtual std::unique_ptr<ProgramList> takeList() = 0;
-};
-
-// Builds the network list (networks and bouquets).
-class NetworkListBuilder : public ModelBuilder {
-public:
-    virtual std::unique_ptr<NetworkList> takeList() = 0;
-};
-
-// How the store makes its builders; a missing maker (or one that gives null) makes the build
-// give null, and the readers of that part of the model then list nothing.
+// How the store makes its builders. The PID usage, program list and network list builders are
+// the model's own unless a maker is given; a maker that gives null makes that build give null, and
+// the readers of that part of the model then list nothing.
 struct ModelBuilderMakers {
-    std::function<std::unique_ptr<PidUsageBuilder>()> pidUsage;
+    std::function<std::unique_ptr<PidUsageListBuilder>()> pidUsage;
     std::function<std::unique_ptr<ProgramListBuilder>(PidStatistics*)> programList;
-    std::function<std::unique_ptr<NetworkListBuilder>(EventTableStore*)> networkList;
+    std::function<std::unique_ptr<NetworkListBuilder>(const EventTableStore*)> networkList;
 };
 
 }  // namespace orv

@@ -12,76 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/model/networks/NetworkEntry.h"
+#include "engine/model/services/ServiceRecord.h"
+#include "engine/model/store/PidUsageMap.h"
+#include "engine/model/store/ProgramList.h"
+
 namespace orv {
 
 template <class T>
 using ModelList = std::vector<std::unique_ptr<T>>;
 
-// What one PID of the input is used for.
-struct PidUsageRecord {
-    uint16_t pid = 0;
-    std::string label;  // at most 60 characters
-};
-// PID -> its use, in PID order.
-using PidUsageMap = std::map<uint16_t, PidUsageRecord>;
-
-// One elementary stream of a program.
-class ComponentEntry {
-public:
-    virtual ~ComponentEntry() = default;
-    virtual uint16_t getPid() const = 0;
-    virtual const char* getDescription() const = 0;
-    // The component's program signals ECMs for it.
-    virtual bool hasEcm() const = 0;
-    // The component is marked scrambled.
-    virtual bool isScrambled() const = 0;
-};
-
-// One program of the input, with its components.
-class ProgramEntry {
-public:
-    virtual ~ProgramEntry() = default;
-    virtual uint16_t getProgramNumber() const = 0;
-    virtual int32_t getLcn() const = 0;
-    virtual size_t getComponentCount() const = 0;
-    // Null outside 0 to count - 1.
-    virtual const ComponentEntry* getComponent(size_t index) const = 0;
-};
-using ProgramList = ModelList<ProgramEntry>;
-
-// One service of a transport stream.
-class ServiceRecord {
-public:
-    virtual ~ServiceRecord() = default;
-    virtual uint16_t getServiceId() const = 0;
-    // At least one EIT present/following event was received for the service.
-    virtual bool hasEitPresentFollowing() const = 0;
-    // EIT schedule information was collected for the service.
-    virtual bool hasEitSchedule() const = 0;
-    // The EIT_present_following_flag and EIT_schedule_flag of its SDT entry.
-    virtual bool getEitPresentFollowingFlag() const = 0;
-    virtual bool getEitScheduleFlag() const = 0;
-};
-
-class TransportStreamRecord {
-public:
-    virtual ~TransportStreamRecord() = default;
-    virtual uint16_t getTransportStreamId() const = 0;
-    virtual uint16_t getOriginalNetworkId() const = 0;
-    virtual size_t getServiceCount() const = 0;
-    virtual const ServiceRecord* getService(size_t index) const = 0;
-};
-
-// A network (one per NIT) or a bouquet entry of the network list.
-class NetworkEntry {
-public:
-    virtual ~NetworkEntry() = default;
-    // False for a bouquet entry.
-    virtual bool isNetwork() const = 0;
-    virtual uint16_t getNetworkId() const = 0;
-    virtual size_t getTransportStreamCount() const = 0;
-    virtual const TransportStreamRecord* getTransportStream(size_t index) const = 0;
-};
+// The networks of the input: one NetworkEntry per NIT, in the store's order, then at most one
+// UndefinedNetworkEntry for the transport streams that only SDTs describe (NetworkListBuilder).
 using NetworkList = ModelList<NetworkEntry>;
 
 // One image icon of an RCT.

@@ -1,5 +1,9 @@
 #include "engine/model/store/SITableStore.h"
 
+#include "engine/model/networks/NetworkListBuilder.h"
+#include "engine/model/store/PidUsageListBuilder.h"
+#include "engine/model/store/ProgramListBuilder.h"
+
 #include "engine/si/tables/CatTable.h"
 #include "engine/si/tables/NitTable.h"
 #include "engine/si/tables/PatTable.h"
@@ -44,6 +48,12 @@ Table* find(const std::map<uint16_t, std::unique_ptr<Table>>& tables, uint16_t k
 SITableStore::SITableStore(PidStatistics* pidStatistics, ModelBuilderMakers builders, StoreCollectors collectors)
     : pidStatistics_(pidStatistics), builders_(std::move(builders)), collectors_(std::move(collectors))
 {
+    if (!builders_.pidUsage)
+        builders_.pidUsage = newPidUsageListBuilder;
+    if (!builders_.programList)
+        builders_.programList = [](PidStatistics* statistics) { return newProgramListBuilder(statistics); };
+    if (!builders_.networkList)
+        builders_.networkList = [](const EventTableStore* events) { return std::make_unique<NetworkListBuilder>(events); };
 }
 
 SITableStore::~SITableStore() = default;
@@ -205,7 +215,7 @@ void SITableStore::feedServiceInformation(ModelBuilder& builder) const
 
 std::unique_ptr<PidUsageMap> SITableStore::buildPidUsage()
 {
-    std::unique_ptr<PidUsageBuilder> builder = builders_.pidUsage ? builders_.pidUsage() : nullptr;
+    std::unique_ptr<PidUsageListBuilder> builder = builders_.pidUsage ? builders_.pidUsage() : nullptr;
     if (!builder)
         return nullptr;
     builder->reset();
@@ -268,7 +278,9 @@ std::unique_ptr<ImageIconList> SITableStore::takeImageIcons()
 
 std::unique_ptr<SITableStore> newSITableStore(PidStatistics* pidStatistics)
 {
-    return std::make_unique<SITableStore>(pidStatistics);
+    StoreCollectors collectors;
+    collectors.events = std::make_unique<EventTableStore>();
+    return std::make_unique<SITableStore>(pidStatistics, ModelBuilderMakers{}, std::move(collectors));
 }
 
 }  // namespace orv

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/model/events/EventTableStore.h"
 #include "engine/model/store/SIModel.h"
 
 namespace orv {
@@ -14,15 +15,8 @@ class NitTable;
 class BatTable;
 
 // The collections the SITableStore feeds from tables it does not keep itself: the events of the
-// EITs, the CRIDs of the events with the default authorities of NIT and SDT, and the image icons
-// of the RCTs. Each is emptied when the store is cleared.
-class EventTableStore {
-public:
-    virtual ~EventTableStore() = default;
-    virtual void addEit(const EitTable* eit) = 0;
-    virtual void clear() = 0;
-};
-
+// EITs (EventTableStore), the CRIDs of the events with the default authorities of NIT and SDT,
+// and the image icons of the RCTs. Each is emptied when the store is cleared.
 class CridCollector {
 public:
     virtual ~CridCollector() = default;

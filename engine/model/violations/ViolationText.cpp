@@ -32,6 +32,17 @@ void trimPartialUtf8(char* text, size_t length)
         text[lead - 1] = '\0';
 }
 
+std::string_view cutUtf8(std::string_view text, size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return text;
+    size_t cut = maxBytes;
+    // Back over the continuation bytes of the character the limit falls in, to its lead byte.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80 && maxBytes - cut < 3)
+        --cut;
+    return text.substr(0, cut);
+}
+
 void formatViolationText(char* out, size_t capacity, const char* format, va_list args)
 {
     if (out == nullptr || capacity == 0)

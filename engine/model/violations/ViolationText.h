@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <string_view>
 
 namespace orv {
 
@@ -17,5 +18,8 @@ void formatViolationText(char* out, size_t capacity, const char* format, va_list
 
 // Cuts `text` (NUL-terminated, at most `length` bytes kept) back to a UTF-8 character boundary.
 void trimPartialUtf8(char* text, size_t length);
+
+// The first maxBytes of text at most, cut back to the start of a UTF-8 character it would split.
+std::string_view cutUtf8(std::string_view text, size_t maxBytes);
 
 }  // namespace orv

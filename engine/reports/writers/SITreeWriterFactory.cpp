@@ -82,7 +82,7 @@ TreeWriterPtr SITreeWriterFactory::newDescriptorLoopWriter(uint8_t tableId, Desc
 
 TreeWriterPtr SITreeWriterFactory::newDescriptorTreeWriter(uint8_t tableId, uint32_t formatIdentifier,
                                                            uint32_t privateDataSpecifier,
-                                                           const DescriptorAccessor* descriptor) const {
+                                                           DescriptorAccessor* descriptor) const {
     if (descriptor == nullptr || settings_ == nullptr) return nullptr;
     std::unique_ptr<DvbNames> names = newDvbNames();
     if (!names) return nullptr;
@@ -92,7 +92,7 @@ TreeWriterPtr SITreeWriterFactory::newDescriptorTreeWriter(uint8_t tableId, uint
 }
 
 TreeWriterPtr SITreeWriterFactory::newDescriptorContentWriter(uint32_t, uint32_t privateDataSpecifier,
-                                                              const DescriptorAccessor* descriptor) const {
+                                                              DescriptorAccessor* descriptor) const {
     if (descriptor == nullptr) return nullptr;
     // The content writer follows the specifier this loop walk has in force. Where that gives
     // another kind than the accessor has (a registration descriptor ended the specifier, say),
@@ -108,7 +108,7 @@ TreeWriterPtr SITreeWriterFactory::newDescriptorContentWriter(uint32_t, uint32_t
 }
 
 TreeWriterPtr SITreeWriterFactory::newAitDescriptorContentWriter(uint32_t,
-                                                                 const DescriptorAccessor* descriptor) const {
+                                                                 DescriptorAccessor* descriptor) const {
     if (descriptor == nullptr || descriptor->getTag() >= kFirstUserPrivateTag) return nullptr;
     return newBytesTreeWriter(descriptor);
 }

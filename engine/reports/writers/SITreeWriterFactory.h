@@ -45,13 +45,14 @@ public:
     // The writer of one descriptor; null without descriptor or settings.
     TreeWriterPtr newDescriptorTreeWriter(uint8_t tableId, uint32_t formatIdentifier,
                                           uint32_t privateDataSpecifier,
-                                          const DescriptorAccessor* descriptor) const;
+                                          DescriptorAccessor* descriptor) const;
     // The writer of a descriptor's content: the writer of its decoded kind, else its bytes.
+    // Content writers walk the accessor's loops, so they take it as the parser made it.
     TreeWriterPtr newDescriptorContentWriter(uint32_t formatIdentifier, uint32_t privateDataSpecifier,
-                                             const DescriptorAccessor* descriptor) const;
+                                             DescriptorAccessor* descriptor) const;
     // The content of a descriptor of an AIT: bytes below tag 0x80, none from 0x80 on.
     TreeWriterPtr newAitDescriptorContentWriter(uint32_t privateDataSpecifier,
-                                                const DescriptorAccessor* descriptor) const;
+                                                DescriptorAccessor* descriptor) const;
 
     const EngineSettings* settings() const { return settings_; }
 

@@ -31,6 +31,37 @@ std::size_t filesIn(const std::string& folder)
     return n;
 }
 
+// A writer of many files keeps few open: a suspended file holds no descriptor and no buffer, goes
+// on where it stopped at the next write, and still appears only when committed.
+TEST(OutputFile, ASuspendedFileGoesOnAtItsNextWrite)
+{
+    test::TempFolder folder;
+    const std::string path = folder.path() + "/pcrs.txt";
+    auto file = OutputFile::create(path);
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(file->write("one\n"));
+    ASSERT_TRUE(file->suspend());
+    EXPECT_TRUE(file->isSuspended());
+    EXPECT_TRUE(file->suspend());
+    EXPECT_EQ(readFile(path + ".part"), "one\n");
+    ASSERT_TRUE(file->write("two\n"));
+    EXPECT_FALSE(file->isSuspended());
+    ASSERT_TRUE(file->suspend());
+    EXPECT_FALSE(fs::exists(path));
+    ASSERT_TRUE(file->commit());
+    EXPECT_EQ(readFile(path), "one\ntwo\n");
+    EXPECT_FALSE(file->suspend());
+    // A temporary gone while suspended: the next write fails, reported, and nothing is named.
+    auto lost = OutputFile::create(folder.path() + "/lost.txt");
+    ASSERT_NE(lost, nullptr);
+    ASSERT_TRUE(lost->suspend());
+    fs::remove(folder.path() + "/lost.txt.part");
+    EXPECT_FALSE(lost->write("x"));
+    EXPECT_TRUE(lost->failed());
+    EXPECT_FALSE(lost->commit());
+    EXPECT_FALSE(fs::exists(folder.path() + "/lost.txt"));
+}
+
 TEST(OutputFile, TheFileAppearsUnderItsNameOnlyWhenComplete)
 {
     test::TempFolder folder;

@@ -215,7 +215,7 @@ TEST(EngineCreation, AsksForEveryViewByNameInOrderAndLeavesLaterComponentsAbsent
     EXPECT_TRUE(engine.hasPlatform());
     EXPECT_TRUE(engine.hasInputFileList());
     EXPECT_FALSE(engine.hasStreamHandlerFactory());
-    EXPECT_FALSE(engine.hasListReportManager());
+    EXPECT_TRUE(engine.hasListReportManager());
     EXPECT_TRUE(engine.hasCoordinator());
     EXPECT_TRUE(engine.hasSITreeReport());
     EXPECT_TRUE(engine.hasScanner());

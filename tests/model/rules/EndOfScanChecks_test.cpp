@@ -9,58 +9,55 @@
 #include "engine/core/engine/ScanProgress.h"
 #include "engine/model/violations/ViolationSink.h"
 #include "engine/si/tables/PatTable.h"
+#include "engine/model/networks/NetworkListBuilder.h"
+#include "model/ModelFixtures.h"
 #include "model/rules/RuleFixture.h"
 
 namespace orv {
 namespace {
 
-struct FakeService : ServiceRecord {
-    FakeService(uint16_t id, bool pfFlag, bool pf, bool schFlag, bool sch)
-        : id(id), pfFlag(pfFlag), pf(pf), schFlag(schFlag), sch(sch) {}
-    uint16_t getServiceId() const override { return id; }
-    bool hasEitPresentFollowing() const override { return pf; }
-    bool hasEitSchedule() const override { return sch; }
-    bool getEitPresentFollowingFlag() const override { return pfFlag; }
-    bool getEitScheduleFlag() const override { return schFlag; }
+// One service as the check sees it: the SDT's two EIT flags, and whether EIT present/following
+// and schedule events came.
+struct ServiceEit {
     uint16_t id;
     bool pfFlag, pf, schFlag, sch;
 };
 
-struct FakeStream : TransportStreamRecord {
-    uint16_t getTransportStreamId() const override { return 1; }
-    uint16_t getOriginalNetworkId() const override { return 2; }
-    size_t getServiceCount() const override { return services.size(); }
-    const ServiceRecord* getService(size_t i) const override { return i < services.size() ? &services[i] : nullptr; }
-    std::vector<FakeService> services;
-};
+// The SDT of transport stream `stream` (original network 2) for these services, with their EITs
+// added to `events`.
+std::unique_ptr<SdtTable> sdtWithEvents(bool actual, uint16_t stream, const std::vector<ServiceEit>& services,
+                                        EventTableStore& events)
+{
+    std::vector<test::SdtService> sdtServices;
+    for (const ServiceEit& s : services) {
+        sdtServices.push_back({s.id, s.schFlag, s.pfFlag});
+        const test::EitEvent event{1, test::utcTime(2024, 1, 1, 10, 0, 0), test::bcdDuration(1, 0, 0)};
+        for (auto [wanted, tableId] : {std::pair{s.pf, 0x4E}, std::pair{s.sch, 0x50}})
+            if (wanted)
+                events.addEit(model::eitTable(static_cast<uint8_t>(tableId), 2, stream, s.id, {event}).get());
+    }
+    return model::sdtTable(actual, stream, 2, sdtServices);
+}
 
-struct FakeNetwork : NetworkEntry {
-    explicit FakeNetwork(bool network) : network(network) {}
-    bool isNetwork() const override { return network; }
-    uint16_t getNetworkId() const override { return 0x3001; }
-    size_t getTransportStreamCount() const override { return 1; }
-    const TransportStreamRecord* getTransportStream(size_t i) const override { return i == 0 ? &stream : nullptr; }
-    bool network;
-    FakeStream stream;
-};
-
-struct FakeComponent : ComponentEntry {
-    FakeComponent(uint16_t pid, bool scrambled, bool ecm) : pid(pid), scrambled(scrambled), ecm(ecm) {}
-    uint16_t getPid() const override { return pid; }
-    const char* getDescription() const override { return ""; }
-    bool hasEcm() const override { return ecm; }
-    bool isScrambled() const override { return scrambled; }
+// A component of program 5: its packets seen scrambled or not, a CA descriptor covering it or not.
+struct ScrambledCase {
     uint16_t pid;
-    bool scrambled, ecm;
+    bool scrambledPackets;
+    bool caDescriptor;
 };
 
-struct FakeProgram : ProgramEntry {
-    uint16_t getProgramNumber() const override { return 5; }
-    int32_t getLcn() const override { return 0; }
-    size_t getComponentCount() const override { return components.size(); }
-    const ComponentEntry* getComponent(size_t i) const override { return i < components.size() ? &components[i] : nullptr; }
-    std::vector<FakeComponent> components;
-};
+std::unique_ptr<ProgramEntry> programOf(std::initializer_list<ScrambledCase> components)
+{
+    auto program = std::make_unique<ProgramEntry>(5, 0x1FFF, 0);
+    for (const ScrambledCase& c : components) {
+        ComponentEntry::Flags flags;
+        flags.elementaryStream = true;
+        flags.scrambledPackets = c.scrambledPackets;
+        flags.streamScrambled = c.caDescriptor;
+        program->addComponent(std::make_unique<ComponentEntry>(c.pid, "", flags));
+    }
+    return program;
+}
 
 struct FakeIcon : ImageIconRecord {
     FakeIcon(uint8_t id, bool bad) : id(id), bad(bad) {}
@@ -92,24 +89,34 @@ struct ServiceChecks : test::RuleFixture {
 
 TEST_F(ServiceChecks, EitFlagsAgainstTheEitReceived)
 {
-    auto network = std::make_unique<FakeNetwork>(true);
-    network->stream.services = {
-        {1, true, false, false, false},  // EITpf=1 without events
-        {2, false, true, false, false},  // EITpf=0 with events
-        {3, true, true, true, false},    // EITsch=1 without schedule
-        {4, true, true, false, true},    // EITsch=0 with schedule
-        {5, false, false, true, true},   // all agree
-    };
-    auto bouquet = std::make_unique<FakeNetwork>(false);
-    bouquet->stream.services = {{1, true, false, false, false}};  // listed twice: reported twice
-    NetworkList networks;
-    networks.push_back(std::move(network));
-    networks.push_back(std::move(bouquet));
+    // The NIT lists transport stream 1; transport stream 7 is only in an SDT other and in a BAT,
+    // so its service 1 is listed twice: under the undefined network and under the bouquet.
+    EventTableStore events;
+    auto listed = sdtWithEvents(true, 1,
+                                {
+                                    {1, true, false, false, false},  // EITpf=1 without events
+                                    {2, false, true, false, false},  // EITpf=0 with events
+                                    {3, true, true, true, false},    // EITsch=1 without schedule
+                                    {4, true, true, false, true},    // EITsch=0 with schedule
+                                    {5, false, false, true, true},   // all agree
+                                },
+                                events);
+    auto other = sdtWithEvents(false, 7, {{1, true, false, false, false}}, events);
+    auto nit = model::nitTable(true, 0x3001, {}, {{1, 2}});
+    auto bat = model::batTable(0x20, {}, {{7, 2}});
+    NetworkListBuilder builder(&events);
+    builder.addSdt(listed.get());
+    builder.addSdt(other.get());
+    builder.addNit(nit.get());
+    builder.addBat(bat.get());
+    std::unique_ptr<NetworkList> list = builder.takeList();
+    const NetworkList& networks = *list;
 
     const std::vector<std::string> pfRows = {
         "EITpf.Error|Service 1 EITpf information is absent when signalled as present (EITpf=1)",
         "EITpf.Error|Service 2 EITpf information incorrectly present when signalled as absent (EITpf=0)",
-        "EITpf.Error|Service 1 EITpf information is absent when signalled as present (EITpf=1)",
+        "EITpf.Error|Service 1 EITpf information is absent when signalled as present (EITpf=1)",  // the bouquet's
+        "EITpf.Error|Service 1 EITpf information is absent when signalled as present (EITpf=1)",  // undefined network
     };
     // EIT schedule scanning off: no EITsch finding.
     EndOfScanServiceChecks(&settings, sink.get()).checkServicesAtScanEnd(&networks, nullptr, nullptr);
@@ -123,16 +130,14 @@ TEST_F(ServiceChecks, EitFlagsAgainstTheEitReceived)
                               "(EITsch=1)",
                               "EITsch.Error|Service 4 EIT schedule incorrectly signalled as absent when actually "
                               "present (EITsch=0)",
-                              pfRows[2]}));
-    EXPECT_EQ(progress.state().violations, 8);  // 3 + 5 rows, each an error
+                              pfRows[2], pfRows[3]}));
+    EXPECT_EQ(progress.state().violations, 10);  // 4 + 6 rows, each an error
 }
 
 TEST_F(ServiceChecks, ScrambledComponentsWithoutEcmAndUndecodableIcons)
 {
     ProgramList programs;
-    auto program = std::make_unique<FakeProgram>();
-    program->components = {{0x101, true, false}, {0x102, true, true}, {0x103, false, false}, {0x104, true, false}};
-    programs.push_back(std::move(program));
+    programs.push_back(programOf({{0x101, true, false}, {0x102, true, true}, {0x103, false, false}, {0x104, true, false}}));
     ImageIconList icons;
     auto rct = std::make_unique<FakeRct>();
     rct->icons = {{1, false}, {2, true}};

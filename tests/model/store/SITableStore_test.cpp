@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/model/store/PidUsageListBuilder.h"
+#include "engine/model/store/ProgramListBuilder.h"
 #include "engine/si/tables/CatTable.h"
 #include "engine/si/tables/PatTable.h"
 #include "engine/si/tables/PmtTable.h"
+#include "model/ModelFixtures.h"
 #include "si/tables/TestSectionSet.h"
 #include "support/SectionBuilder.h"
 
@@ -33,10 +36,12 @@ struct FeedLog {
     std::vector<std::string> calls;
 };
 
+// A model builder that records what it is fed in place of building.
 template <class Base>
 class RecordingBuilder : public Base {
 public:
-    explicit RecordingBuilder(FeedLog& log) : log_(log) {}
+    template <class... BaseArgs>
+    explicit RecordingBuilder(FeedLog& log, BaseArgs... args) : Base(args...), log_(log) {}
     void reset() override { log_.calls.push_back("reset"); }
     void addPat(const PatTable* pat) override { log_.calls.push_back(pat ? "pat" : "pat:null"); }
     void addCat(const CatTable* cat) override { log_.calls.push_back(cat ? "cat" : "cat:null"); }
@@ -55,17 +60,17 @@ protected:
 
 class ProgramBuilder : public RecordingBuilder<ProgramListBuilder> {
 public:
-    using RecordingBuilder::RecordingBuilder;
+    explicit ProgramBuilder(FeedLog& log) : RecordingBuilder(log, nullptr) {}
     std::unique_ptr<ProgramList> takeList() override { return std::make_unique<ProgramList>(); }
 };
 
-class UsageBuilder : public RecordingBuilder<PidUsageBuilder> {
+class UsageBuilder : public RecordingBuilder<PidUsageListBuilder> {
 public:
-    using RecordingBuilder::RecordingBuilder;
+    explicit UsageBuilder(FeedLog& log) : RecordingBuilder(log) {}
     std::unique_ptr<PidUsageMap> takeMap() override { return std::make_unique<PidUsageMap>(); }
 };
 
-class Collector : public ImageIconCollector, public CridCollector, public EventTableStore {
+class Collector : public ImageIconCollector, public CridCollector {
 public:
     explicit Collector(int& resets) : resets_(resets) {}
     void addRct(const RctTable*) override {}
@@ -75,9 +80,7 @@ public:
     void collectBatAuthorities(const BatTable*) override {}
     void collectEventCrids(const EitTable*) override {}
     std::unique_ptr<CridGroupList> getCridGroups(int) override { return std::make_unique<CridGroupList>(); }
-    void addEit(const EitTable*) override {}
     void reset() override { ++resets_; }
-    void clear() override { ++resets_; }
 
 private:
     int& resets_;
@@ -118,8 +121,11 @@ TEST(SITableStore, ClearReleasesEverythingAndResetsTheCollectors)
     StoreCollectors collectors;
     collectors.imageIcons = std::make_unique<Collector>(resets);
     collectors.crids = std::make_unique<Collector>(resets);
-    collectors.events = std::make_unique<Collector>(resets);
+    collectors.events = std::make_unique<EventTableStore>();
     SITableStore store(nullptr, {}, std::move(collectors));
+    auto eit = model::eitTable(0x50, 1, 7, 100, {{1, test::utcTime(2024, 1, 1, 10, 0, 0), test::bcdDuration(1, 0, 0)}});
+    store.storeEit(eit.get());
+    ASSERT_EQ(store.eventTableStore()->countScheduleEvents(1, 7, 100), 1u);
     auto pat = patOf(7, {{1, 0x100}});
     store.storePat(pat.get());
     for (uint16_t program = 1; program <= 300; ++program) {
@@ -133,7 +139,8 @@ TEST(SITableStore, ClearReleasesEverythingAndResetsTheCollectors)
     EXPECT_EQ(store.getPat(), nullptr);
     EXPECT_EQ(store.getCat(), nullptr);
     EXPECT_EQ(store.getPatTransportStreamId(), 0);
-    EXPECT_EQ(resets, 3);
+    EXPECT_EQ(resets, 2);
+    EXPECT_EQ(store.eventTableStore()->countServices(), 0u);
 }
 
 TEST(SITableStore, BuildersAreFedEveryKeptTableInKeyOrder)
@@ -141,8 +148,10 @@ TEST(SITableStore, BuildersAreFedEveryKeptTableInKeyOrder)
     FeedLog programs;
     FeedLog usage;
     ModelBuilderMakers makers;
-    makers.programList = [&](PidStatistics*) { return std::make_unique<ProgramBuilder>(programs); };
-    makers.pidUsage = [&] { return std::make_unique<UsageBuilder>(usage); };
+    makers.programList = [&](PidStatistics*) -> std::unique_ptr<ProgramListBuilder> {
+        return std::make_unique<ProgramBuilder>(programs);
+    };
+    makers.pidUsage = [&]() -> std::unique_ptr<PidUsageListBuilder> { return std::make_unique<UsageBuilder>(usage); };
     SITableStore store(nullptr, makers);
     auto pat = patOf(0x44, {{1, 0x100}});
     store.storePat(pat.get());
@@ -163,8 +172,11 @@ TEST(SITableStore, BuildersAreFedEveryKeptTableInKeyOrder)
               (std::vector<std::string>{"reset", "pat", "cat:null", "time", "time", "pmt 0 1"}));
     EXPECT_EQ(usage.calls.size(), 205u);  // the two time tables (none kept) and 200 PMTs
 
-    // No maker: no model, which the readers take as an empty one.
-    EXPECT_EQ(store.buildNetworkList(), nullptr);
+    // The store's own network list builder: no NIT, no SDT, no network.
+    std::unique_ptr<NetworkList> networks = store.buildNetworkList();
+    ASSERT_NE(networks, nullptr);
+    EXPECT_TRUE(networks->empty());
+    // No CRID and no icon collector: no model, which the readers take as an empty one.
     EXPECT_EQ(store.getProgrammeCrids(), nullptr);
     EXPECT_EQ(store.takeImageIcons(), nullptr);
 }

@@ -104,8 +104,9 @@ TEST(DescriptorFrame, ShortExtensionDescriptorShowsEmptyBytes) {
 }
 
 TEST(DescriptorFrame, RawBytesOfFourByteDescriptorListAllFour) {
-    const std::string outline = loopOutline({0x0E, 0x02, 0xAA, 0xBB}, 0x02, true);
-    EXPECT_NE(outline.find("      Bytes: 0xAA,0xBB\n    RawBytes: 0x0E,0x02,0xAA,0xBB\n"), std::string::npos)
+    // Tag 0x1D (IOD_descriptor) has no decoded form, so its content is its bytes.
+    const std::string outline = loopOutline({0x1D, 0x02, 0xAA, 0xBB}, 0x02, true);
+    EXPECT_NE(outline.find("      Bytes: 0xAA,0xBB\n    RawBytes: 0x1D,0x02,0xAA,0xBB\n"), std::string::npos)
         << outline;
 }
 

@@ -74,9 +74,50 @@ TEST_F(TableWriters, PmtProgramAttributeComesFirstAndStreamsCarryIcons) {
         if (opened.name == "ES") esIcons.push_back(opened.iconId);
     }
     ASSERT_EQ(esIcons.size(), 5u);
-    // Subtitling wins over teletext; teletext; application signalling; a DSM-CC stream type.
-    EXPECT_EQ(std::vector<int32_t>(esIcons.begin() + 1, esIcons.end()), (std::vector<int32_t>{5, 6, 7, 7}));
+    // Video; subtitling wins over teletext; teletext; application signalling; a DSM-CC stream type.
+    EXPECT_EQ(esIcons, (std::vector<int32_t>{3, 5, 6, 7, 7}));
     EXPECT_EQ(tree.opened.front().iconId, 1);
+}
+
+TEST_F(TableWriters, PmtStreamIconsSayWhatTheClassifierSees) {
+    const Bytes teletext = descriptor(0x56, Bytes{'e', 'n', 'g', 0x09, 0x00});
+    const Bytes subtitling = descriptor(0x59, Bytes{'e', 'n', 'g', 0x10, 0x00, 0x01, 0x00, 0x02});
+    struct IconCase {
+        uint8_t streamType;
+        Bytes descriptors;
+        int32_t icon;
+    };
+    const IconCase cases[] = {
+        {0x02, {}, 3},                                          // MPEG-2 video
+        {0x1B, {}, 3},                                          // AVC video
+        {0x24, {}, 3},                                          // HEVC video
+        {0x06, descriptor(0x05, Bytes{'H', 'E', 'V', 'C'}), 3},  // HEVC registered on private PES
+        {0x03, teletext, 4},                                    // audio wins over teletext
+        {0x11, {}, 4},                                          // AAC LATM
+        {0x06, descriptor(0x6A, Bytes{0x00}), 4},               // AC-3
+        {0x06, concat({subtitling, teletext}), 5},
+        {0x06, descriptor(0x45, Bytes{0x04, 0x01, 0x15}), 6},   // VBI data
+        {0x05, descriptor(0x74, Bytes{}), 7},                   // related content
+        {0x0D, {}, 7},
+        {0x06, {}, 12},
+    };
+    std::vector<test::PmtStream> streams;
+    std::vector<int32_t> expected;
+    uint16_t pid = 0x200;
+    for (const IconCase& c : cases) {
+        streams.push_back({c.streamType, pid++, c.descriptors});
+        expected.push_back(c.icon);
+    }
+    FixtureSections sections(0x0100, {pmt(7, 0x1FFF, {}, streams)});
+    auto table = newPmtTable(sections, nullptr);
+    ASSERT_NE(table, nullptr);
+    OutlineTreeDoc tree;
+    factory.newPmtWriter(table.get())->write(&tree);
+    std::vector<int32_t> icons;
+    for (const auto& opened : tree.opened) {
+        if (opened.name == "ES") icons.push_back(opened.iconId);
+    }
+    EXPECT_EQ(icons, expected);
 }
 
 TEST_F(TableWriters, SdtActualAndOtherWithServices) {

@@ -34,7 +34,7 @@ int32_t DescriptorLoopWriter::write(TreeDoc* doc) {
     if (iterator_ != nullptr) {
         iterator_->rewind();
         while (iterator_->hasNext()) {
-            const DescriptorAccessor* descriptor = iterator_->next();
+            DescriptorAccessor* descriptor = iterator_->next();
             if (descriptor == nullptr) continue;
             if (tableId_ != kAitTableId) track(*descriptor);
             doc->startElement(2, 0, "Descriptor");

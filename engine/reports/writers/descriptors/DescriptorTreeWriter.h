@@ -17,7 +17,7 @@ class DescriptorTreeWriter final : public TreeWriter {
 public:
     DescriptorTreeWriter(const SITreeWriterFactory& factory, bool inAit, bool showRaw,
                          uint32_t formatIdentifier, uint32_t privateDataSpecifier,
-                         const DescriptorAccessor& descriptor, std::unique_ptr<DvbNames> names)
+                         DescriptorAccessor& descriptor, std::unique_ptr<DvbNames> names)
         : factory_(factory), inAit_(inAit), showRaw_(showRaw), formatIdentifier_(formatIdentifier),
           privateDataSpecifier_(privateDataSpecifier), descriptor_(descriptor), names_(std::move(names)) {}
 
@@ -29,7 +29,7 @@ private:
     bool showRaw_;
     uint32_t formatIdentifier_;
     uint32_t privateDataSpecifier_;
-    const DescriptorAccessor& descriptor_;
+    DescriptorAccessor& descriptor_;
     std::unique_ptr<DvbNames> names_;
 };
 

@@ -1,5 +1,6 @@
 #include "engine/reports/writers/tables/PmtTreeWriter.h"
 
+#include "engine/model/classify/ComponentClassifier.h"
 #include "engine/reports/writers/tables/TableTreeParts.h"
 #include "engine/si/tables/PmtTable.h"
 
@@ -9,18 +10,17 @@ namespace {
 
 constexpr uint8_t kPmtTableId = 0x02;
 
-bool hasDescriptor(PmtStream& stream, int tag) {
-    DescriptorIterator* it = stream.getDescriptorsByTag(tag, -1);
-    return it != nullptr && it->hasNext();
-}
-
 }  // namespace
 
 int32_t elementaryStreamIcon(PmtStream& stream) {
-    if (hasDescriptor(stream, 0x59)) return 5;
-    if (hasDescriptor(stream, 0x56) || hasDescriptor(stream, 0x45)) return 6;
-    const uint8_t type = stream.getStreamType();
-    if ((type >= 0x0A && type <= 0x0D) || hasDescriptor(stream, 0x74) || hasDescriptor(stream, 0x6F)) return 7;
+    ComponentClassifier classifier;
+    classifier.setEntry(&stream);
+    if (classifier.isVideo()) return 3;
+    if (classifier.isAudio()) return 4;
+    if (classifier.hasSubtitlingDescriptor()) return 5;
+    if (classifier.hasTeletextDescriptor() || classifier.hasVbiDataDescriptor()) return 6;
+    if (classifier.isDsmcc() || classifier.hasRelatedContentDescriptor() || classifier.hasApplicationSignalling())
+        return 7;
     return 12;
 }
 

@@ -25,9 +25,9 @@ private:
     std::unique_ptr<DvbNames> names_;  // null: the "ES" entries are left out
 };
 
-// The tree icon of an "ES" element: 3 video, 4 audio, 5 subtitles, 6 teletext or VBI, 7 data
-// (DSM-CC stream types, related content or application signalling), 12 anything else; the
-// first that holds.
+// The tree icon of an "ES" element, as the component classifier sees the stream: 3 video, 4
+// audio, 5 subtitles, 6 teletext or VBI, 7 data (DSM-CC stream types, related content or
+// application signalling), 12 anything else; the first that holds.
 int32_t elementaryStreamIcon(PmtStream& stream);
 
 }  // namespace orv

@@ -19,6 +19,9 @@ public:
     uint32_t getOui() const { return hasEntry() ? at(position_, 0, 24) : 0; }
     // The selector bytes: null and 0 unless the selector is not empty and ends inside the loop.
     const uint8_t* getSelector(uint16_t& length) const;
+    // The private_data_bytes after the loop (from OUI_data_length + 1 to the end); null and 0 when
+    // there are none.
+    const uint8_t* getPrivateData(uint16_t& length) const { return readBytesFrom(viewBytes(), loopEnd(), length); }
 
     void aim(std::span<const uint8_t> bytes)
     {

@@ -597,6 +597,10 @@ TEST(Linkage, SystemSoftwareUpdateOuiLoop)
     ASSERT_TRUE(loop->next());
     EXPECT_FALSE(loop->hasEntry());  // one byte left inside the loop: no entry
     EXPECT_FALSE(loop->next());
+    const uint8_t* privateData = loop->getPrivateData(length);  // the bytes after OUI_data_length
+    ASSERT_NE(privateData, nullptr);
+    EXPECT_EQ(length, 2);
+    EXPECT_EQ(privateData[0], 0xEE);
 
     // OUI_data_length beyond the descriptor: the loop ends with the bytes.
     const uint8_t longLoop[] = {0x4A, 0x0C, 0, 1, 0, 2, 0, 3, 0x09, 0xFF, 0x00, 0x01, 0x5A, 0x09};
@@ -606,6 +610,9 @@ TEST(Linkage, SystemSoftwareUpdateOuiLoop)
     EXPECT_EQ(loop->getSelector(length), nullptr);
     ASSERT_TRUE(loop->next());
     EXPECT_FALSE(loop->hasEntry());
+    length = 7;
+    EXPECT_EQ(loop->getPrivateData(length), nullptr);  // the loop takes every byte
+    EXPECT_EQ(length, 0);
 }
 
 TEST(DataBroadcast, MhegBootEntriesAndSubDescriptors)

@@ -1,0 +1,196 @@
+#include "engine/model/store/PidUsageListBuilder.h"
+
+#include <cstdio>
+
+#include "engine/model/classify/ClassifierDescriptors.h"
+#include "engine/model/store/TableReading.h"
+#include "engine/si/descriptors/mpeg/CADescriptor.h"
+#include "engine/si/tables/CatTable.h"
+#include "engine/si/tables/NitTable.h"
+#include "engine/si/tables/PatTable.h"
+#include "engine/si/tables/PmtTable.h"
+#include "engine/si/tables/SdtTable.h"
+#include "engine/si/tables/TdtTotTable.h"
+
+namespace orv {
+
+namespace {
+
+using namespace classify;
+
+constexpr uint16_t kPidPat = 0x0000;
+constexpr uint16_t kPidCat = 0x0001;
+constexpr uint16_t kNoPcrPid = 0x1FFF;
+
+// Calls visit(CA_system_ID, CA_PID) for each CA descriptor of the walk that holds both fields; a
+// descriptor too short for them names no PID.
+template <class Visit>
+void forEachCaPid(DescriptorIterator* caDescriptors, Visit&& visit)
+{
+    classify::forEachOf<CADescriptor>(caDescriptors, DescriptorKind::CA, [&](CADescriptor& ca) {
+        const uint16_t pid = ca.getCaPid();
+        if (pid != CADescriptor::kAbsent)
+            visit(ca.getCaSystemId(), pid);
+        return true;
+    });
+}
+
+}  // namespace
+
+PidUsageListBuilder::PidUsageListBuilder() : map_(std::make_unique<PidUsageMap>()) {}
+
+PidUsageListBuilder::~PidUsageListBuilder() = default;
+
+void PidUsageListBuilder::reset()
+{
+    map_->clear();
+}
+
+std::unique_ptr<PidUsageMap> PidUsageListBuilder::takeMap()
+{
+    std::unique_ptr<PidUsageMap> built = std::move(map_);
+    map_ = std::make_unique<PidUsageMap>();
+    return built;
+}
+
+uint32_t PidUsageListBuilder::referenceCountOf(uint16_t pid) const
+{
+    const PidUsageRecord* record = map_->get(pid);
+    return record != nullptr ? record->referenceCount : 0;
+}
+
+void PidUsageListBuilder::addTableRecord(uint16_t pid, TableKind kind, const char* label)
+{
+    auto record = std::make_unique<PidUsageRecord>();
+    record->pid = pid;
+    record->isSi = kind != TableKind::Emm ? 1 : 0;
+    record->isPmt = kind == TableKind::Pmt ? 1 : 0;
+    record->setLabel(label);
+    map_->add(std::move(record));
+}
+
+void PidUsageListBuilder::addProgramRecord(uint16_t pid, uint16_t programNumber, uint8_t version, bool isPcr,
+                                           const char* label)
+{
+    if (PidUsageRecord* held = map_->get(pid)) {
+        // One more program lists the PID: the first program's values stay, the label is the new one.
+        if (held->referenceCount < PidUsageRecord::kMaxPrograms)
+            held->programs[held->referenceCount] = programNumber;
+        ++held->referenceCount;
+        held->setLabel(label);
+        return;
+    }
+    auto record = std::make_unique<PidUsageRecord>();
+    record->pid = pid;
+    record->isProgramPid = 1;
+    record->recordClass = PidUsageRecord::kProgramRecordClass;
+    record->firstProgramNumber = programNumber;
+    record->programNumber = programNumber;
+    record->pmtVersion = version;
+    record->isPcr = isPcr ? 1 : 0;
+    record->programs[0] = programNumber;
+    record->setLabel(label);
+    map_->add(std::move(record));
+}
+
+void PidUsageListBuilder::addPat(const PatTable* pat)
+{
+    if (pat == nullptr)
+        return;
+    addTableRecord(kPidPat, TableKind::Table, "PAT");
+    EntryIterator<PatProgram>* programs = readable(pat)->getProgramLoop();
+    while (programs != nullptr && programs->hasNext()) {
+        const PatProgram* program = programs->next();
+        if (program == nullptr)
+            continue;
+        if (program->getProgramNumber() == 0) {
+            addTableRecord(program->getPid(), TableKind::Table, "NIT");
+            continue;
+        }
+        char label[32];
+        std::snprintf(label, sizeof label, "Program %d PMT", program->getProgramNumber());
+        addTableRecord(program->getPid(), TableKind::Pmt, label);
+    }
+}
+
+void PidUsageListBuilder::addCat(const CatTable* cat)
+{
+    if (cat == nullptr)
+        return;
+    addTableRecord(kPidCat, TableKind::Table, "CAT");
+    forEachCaPid(readable(cat)->getDescriptorsByTag(kTagCa, 0), [&](uint16_t caSystemId, uint16_t pid) {
+        addTableRecord(pid, TableKind::Emm, describer_.describeEmm(caSystemId));
+    });
+}
+
+void PidUsageListBuilder::addEcms(DescriptorIterator* caDescriptors, uint16_t programNumber, uint8_t version)
+{
+    forEachCaPid(caDescriptors, [&](uint16_t caSystemId, uint16_t pid) {
+        const char* label = describer_.describeEcm(programNumber, referenceCountOf(pid), caSystemId);
+        addProgramRecord(pid, programNumber, version, false, label);
+    });
+}
+
+void PidUsageListBuilder::addPmt(uint16_t /*transportStreamId*/, const PmtTable* table)
+{
+    if (table == nullptr)
+        return;
+    PmtTable* pmt = readable(table);
+    const uint16_t programNumber = pmt->getProgramNumber();
+    const uint8_t version = pmt->getVersionNumber();
+    const uint16_t pcrPid = pmt->getPcrPid();
+    addEcms(pmt->getProgramDescriptorsByTag(kTagCa, 0), programNumber, version);
+
+    bool pcrOnStream = false;
+    EntryIterator<PmtStream>* streams = pmt->getStreamLoop();
+    while (streams != nullptr && streams->hasNext()) {
+        PmtStream* stream = streams->next();
+        if (stream == nullptr)
+            continue;
+        const uint16_t pid = stream->getElementaryPid();
+        const bool isPcr = pid == pcrPid;
+        pcrOnStream = pcrOnStream || isPcr;
+        const char* label = describer_.describeComponent(programNumber, isPcr, referenceCountOf(pid), stream);
+        addProgramRecord(pid, programNumber, version, isPcr, label);
+        addEcms(stream->getDescriptorsByTag(kTagCa, 0), programNumber, version);
+    }
+
+    if (pcrOnStream || pcrPid == kNoPcrPid)
+        return;
+    const uint32_t sharedWith = referenceCountOf(pcrPid);
+    const std::string owner = PidDescriber::programLabel(programNumber, sharedWith);
+    char label[PidUsageRecord::kMaxLabelBytes + 1];
+    std::snprintf(label, sizeof label, "%s PCR PID", owner.c_str());
+    addProgramRecord(pcrPid, programNumber, version, true, label);
+}
+
+void PidUsageListBuilder::addSdt(const SdtTable* sdt)
+{
+    if (sdt != nullptr)
+        addTableRecord(sdt->getPid(), TableKind::Table, "SDT");
+}
+
+void PidUsageListBuilder::addNit(const NitTable* nit)
+{
+    if (nit != nullptr)
+        addTableRecord(nit->getPid(), TableKind::Table, "NIT");
+}
+
+void PidUsageListBuilder::addBat(const BatTable* bat)
+{
+    if (bat != nullptr)
+        addTableRecord(bat->getPid(), TableKind::Table, "BAT");
+}
+
+void PidUsageListBuilder::addTimeTable(const TdtTotTable* table)
+{
+    if (table != nullptr)
+        addTableRecord(table->getPid(), TableKind::Table, "TDT/TOT");
+}
+
+std::unique_ptr<PidUsageListBuilder> newPidUsageListBuilder()
+{
+    return std::make_unique<PidUsageListBuilder>();
+}
+
+}  // namespace orv

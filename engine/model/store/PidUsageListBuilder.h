@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/model/classify/PidDescriber.h"
+#include "engine/model/store/ModelBuilder.h"
+#include "engine/model/store/PidUsageMap.h"
+
+namespace orv {
+
+class DescriptorIterator;
+
+// Builds the PID usage map of an input from the kept tables: table records for the PIDs of the
+// PAT, CAT, NIT, SDT, BAT, TDT/TOT and of every PMT the PAT names, EMM records for the CA PIDs of
+// the CAT, and program records for what each PMT lists (its ECM PIDs, elementary streams and PCR
+// PID), merged per PID over the programs that list it.
+class PidUsageListBuilder : public ModelBuilder {
+public:
+    PidUsageListBuilder();
+    ~PidUsageListBuilder() override;
+
+    // Frees every record of the current map.
+    void reset() override;
+    void addPat(const PatTable* pat) override;
+    void addCat(const CatTable* cat) override;
+    // The transport_stream_id is not used.
+    void addPmt(uint16_t transportStreamId, const PmtTable* pmt) override;
+    void addSdt(const SdtTable* sdt) override;
+    void addNit(const NitTable* nit) override;
+    void addBat(const BatTable* bat) override;
+    void addTimeTable(const TdtTotTable* table) override;
+    // The map built so far, now the caller's; the builder starts a new empty one.
+    virtual std::unique_ptr<PidUsageMap> takeMap();
+
+private:
+    enum class TableKind { Pmt, Table, Emm };
+    void addTableRecord(uint16_t pid, TableKind kind, const char* label);
+    void addProgramRecord(uint16_t pid, uint16_t programNumber, uint8_t version, bool isPcr, const char* label);
+    // referenceCount of the record held for the PID; 0 when there is none.
+    uint32_t referenceCountOf(uint16_t pid) const;
+    // ECM records for the CA descriptors of one walk.
+    void addEcms(DescriptorIterator* caDescriptors, uint16_t programNumber, uint8_t version);
+
+    std::unique_ptr<PidUsageMap> map_;
+    PidDescriber describer_;
+};
+
+std::unique_ptr<PidUsageListBuilder> newPidUsageListBuilder();
+
+}  // namespace orv

@@ -1,0 +1,40 @@
+#include "engine/reports/lists/ListReportBase.h"
+
+#include <string_view>
+
+#include "engine/reports/lists/ListReportHelpers.h"
+#include "engine/reports/tree/TextSanitiser.h"
+
+namespace orv {
+
+ListReportBase::ListReportBase(SIListView* view, listcolumns::Columns columns) : view_(view)
+{
+    if (view_ == nullptr)
+        return;
+    for (const char* column : columns)
+        view_->addColumn(column);
+}
+
+int32_t ListReportBase::clear()
+{
+    if (view_ != nullptr)
+        view_->clear();
+    return 0;
+}
+
+int32_t ListReportBase::setStreamName(const char* path)
+{
+    const char* base = pathBaseName(path);
+    const std::string_view name = base != nullptr ? base : "";
+    streamName_.assign(name.substr(0, utf8CutLength(name, kMaxStreamNameChars)));
+    return 0;
+}
+
+int32_t ListReportBase::save()
+{
+    if (view_ != nullptr)
+        view_->save();
+    return 0;
+}
+
+}  // namespace orv

@@ -1,0 +1,29 @@
+#include "engine/reports/lists/ListReportHelpers.h"
+
+#include <cstdio>
+
+#include "engine/core/common/PathHelpers.h"
+#include "engine/reports/tree/TextSanitiser.h"
+
+namespace orv {
+
+const char* pathBaseName(const char* path)
+{
+    if (path == nullptr)
+        return nullptr;
+    return inputBaseName(path).data();
+}
+
+std::string networkLabel(bool isNetwork, std::string_view name, uint16_t networkId, uint8_t version)
+{
+    if (!isNetwork)
+        return "Undefined Network (no NIT)";
+    std::string label(name.empty() ? std::string_view("(empty name)") : name);
+    char tail[32];
+    std::snprintf(tail, sizeof tail, " 0x%04X (ver%d)", networkId, version);
+    label += tail;
+    label.resize(utf8CutLength(label, kMaxNetworkLabelBytes));
+    return label;
+}
+
+}  // namespace orv

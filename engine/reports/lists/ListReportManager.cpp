@@ -1,0 +1,122 @@
+#include "engine/reports/lists/ListReportManager.h"
+
+#include "engine/core/engine/ListViewSet.h"
+#include "engine/reports/lists/ListReportBase.h"
+#include "engine/reports/lists/PcrListReport.h"
+#include "engine/reports/lists/PidListReport.h"
+#include "engine/reports/lists/ProgramListReport.h"
+#include "engine/reports/lists/SectionListReports.h"
+#include "engine/reports/lists/StreamHealthReport.h"
+
+namespace orv {
+
+namespace {
+
+using Slot = ListReportSlot;
+using View = ListViewSet::List;
+namespace cols = listcolumns;
+
+// Makes the report of a list whose rows are built: it adds its own columns.
+using MakeReport = std::unique_ptr<ListReport> (*)(const ListReportSources& sources, SIListView* view);
+
+// One result list: its slot, its view and its columns. A row without a maker gives the list's
+// frame (its columns, no rows); a report that builds the rows replaces its row's maker.
+struct ReportRow {
+    Slot slot;
+    View view;
+    cols::Columns columns;
+    MakeReport make = nullptr;
+};
+
+std::unique_ptr<ListReport> makePidList(const ListReportSources& s, SIListView* view)
+{
+    return newPidListReport(view, s.hiddenPidRecords, s.repetitionMonitor, s.pcrAnalyser, s.violationSink);
+}
+
+std::unique_ptr<ListReport> makeSectionList(const ListReportSources& s, SIListView* view)
+{
+    return newSectionListReport(view, s.sectionRecords);
+}
+
+std::unique_ptr<ListReport> makePcrList(const ListReportSources& s, SIListView* view)
+{
+    return newPcrListReport(view, s.views != nullptr ? s.views->getPcrHistogram() : nullptr, s.pcrAnalyser);
+}
+
+std::unique_ptr<ListReport> makeRepetitionList(const ListReportSources& s, SIListView* view)
+{
+    return newRepetitionListReport(view, s.repetitionMonitor, s.pcrAnalyser, s.violationSink);
+}
+
+std::unique_ptr<ListReport> makeStreamHealth(const ListReportSources& s, SIListView* view)
+{
+    return newStreamHealthReport(view, s.violationSink, s.pcrAnalyser, s.repetitionMonitor, s.pidStatistics);
+}
+
+std::unique_ptr<ListReport> makeProgramList(const ListReportSources& sources, SIListView* view)
+{
+    return newProgramListReport(view, sources.pidStatistics, sources.violationSink);
+}
+
+const ReportRow kReports[] = {
+    {Slot::PidList, View::PidList, cols::kPidList, makePidList},
+    {Slot::SectionList, View::SectionList, cols::kSectionList, makeSectionList},
+    {Slot::Pcr, View::Pcr, cols::kPcr, makePcrList},
+    {Slot::Repetition, View::Repetition, cols::kRepetition, makeRepetitionList},
+    {Slot::ProgList, View::ProgList, cols::kProgramList, makeProgramList},
+    {Slot::Subtitles, View::Subtitles, cols::kSubtitles},
+    {Slot::EmmEcm, View::EmmEcm, cols::kEmmEcm},
+    {Slot::Teletext, View::Teletext, cols::kTeletext},
+    {Slot::SoftwareUpdate, View::SoftwareUpdate, cols::kSoftwareUpdate},
+    {Slot::Metadata, View::Metadata, cols::kMetadata},
+    {Slot::Mheg5, View::Mheg5, cols::kCarousel},
+    {Slot::GuidePlusList, View::GuidePlusList, cols::kCarousel},
+    {Slot::HbbtvList, View::HbbtvList, cols::kCarousel},
+    {Slot::AudioList, View::AudioList, cols::kAudio},
+    {Slot::Multiplexes, View::Multiplexes, cols::kMultiplexes},
+    {Slot::Bouquets, View::Bouquets, cols::kBouquets},
+    {Slot::TargetRegions, View::TargetRegions, cols::kTargetRegions},
+    {Slot::NetworkChanges, View::NetworkChanges, cols::kNetworkChanges},
+    {Slot::ServicesActualTs, View::ServicesActualTs, cols::kServices},
+    {Slot::ServicesOtherTs, View::ServicesOtherTs, cols::kServices},
+    {Slot::ServicesLinkage, View::ServicesLinkage, cols::kLinkage},
+    {Slot::ServicesSimulcast, View::ServicesSimulcast, cols::kSimulcast},
+    {Slot::StreamStats, View::StreamStats, cols::kStreamHealth, makeStreamHealth},
+    {Slot::EitPfList, View::EitPfList, cols::kEitPresentFollowing},
+    {Slot::EitSchList, View::EitSchList, cols::kEitSchedule},
+    {Slot::Vbi, View::Vbi, cols::kVbi},
+    {Slot::Crids, View::Crids, cols::kCrids},
+    {Slot::SeriesCrid, View::SeriesCrid, cols::kCrids},
+    {Slot::RecommendCrid, View::RecommendCrid, cols::kCrids},
+    {Slot::EventLinkage, View::EventLinkage, cols::kLinkage},
+};
+
+class ResultListReportManager final : public ListReportManager {
+public:
+    explicit ResultListReportManager(const ListReportSources& sources) : sources_(sources) {}
+
+    std::unique_ptr<ListReport> newListReport(Slot slot) override
+    {
+        for (const ReportRow& row : kReports) {
+            if (row.slot != slot)
+                continue;
+            SIListView* view = sources_.views != nullptr ? sources_.views->list(row.view) : nullptr;
+            if (row.make != nullptr)
+                return row.make(sources_, view);
+            return std::make_unique<FrameListReport>(view, row.columns);
+        }
+        return nullptr;
+    }
+
+private:
+    ListReportSources sources_;
+};
+
+}  // namespace
+
+std::unique_ptr<ListReportManager> newListReportManager(const ListReportSources& sources)
+{
+    return std::make_unique<ResultListReportManager>(sources);
+}
+
+}  // namespace orv

@@ -1,0 +1,258 @@
+#include "engine/reports/lists/PidListReport.h"
+
+#include <cstdio>
+#include <string>
+
+#include "engine/core/demux/PidStatistics.h"
+#include "engine/model/HiddenPidRecords.h"
+#include "engine/model/timing/PcrAnalyser.h"
+#include "engine/model/timing/TableRepetitionMonitor.h"
+#include "engine/model/violations/ViolationSink.h"
+#include "engine/reports/lists/ListReportBase.h"
+#include "engine/reports/lists/ListRow.h"
+#include "engine/reports/lists/PidUsageLookup.h"
+#include "engine/si/names/tables/PidKindNames.h"
+
+namespace orv {
+
+namespace {
+
+constexpr uint16_t kMegaFramePid = 0x0015;
+constexpr uint16_t kNullPid = 0x1FFF;
+constexpr uint8_t kPmtTableId = 0x02;
+// Longest notes cell and finding text.
+constexpr std::size_t kMaxTextChars = 508;
+
+template <class... Args>
+std::string format(const char* pattern, Args... args)
+{
+    char text[kMaxTextChars + 1];
+    std::snprintf(text, sizeof text, pattern, args...);
+    return text;
+}
+
+// No lock: the reports run on one engine thread at a time (see ListReport).
+class PidListReport final : public ListReportBase {
+public:
+    PidListReport(SIListView* view, HiddenPidRecords* hiddenPids, TableRepetitionMonitor* monitor,
+                  PcrAnalyser* pcrAnalyser, ViolationSink* sink)
+        : ListReportBase(view, listcolumns::kPidList),
+          hiddenPids_(hiddenPids),
+          monitor_(monitor),
+          pcrAnalyser_(pcrAnalyser),
+          sink_(sink)
+    {
+    }
+
+    int32_t update(const ListReportInput& input) override
+    {
+        if (view() == nullptr || input.pidUsage == nullptr || input.pidStatistics == nullptr)
+            return -1;
+        usage_ = input.pidUsage;
+        rows_ = 0;
+        syncLosses_ = monitor_ != nullptr ? monitor_->getSyncLossCount() : 0;
+        byteRate_ = pcrAnalyser_ != nullptr ? pcrAnalyser_->getFirstByteRate() : 0;
+        for (uint32_t pid = 0; pid < 8192; ++pid) {
+            const PidStatsRecord stats = input.pidStatistics->getPidRecord(uint16_t(pid));
+            if (stats.isPresent())
+                writePresent(stats);
+        }
+        for (const PidUsageRecord* record : usage::records(usage_)) {
+            const PidStatsRecord stats = input.pidStatistics->getPidRecord(record->pid);
+            if (!stats.isPresent())
+                writeAbsent(*record, stats);
+        }
+        if (rows_ == 0)
+            writeMessageRow(view(), "No active PIDS transmitted", "-", 4);
+        usage_ = nullptr;
+        return 0;
+    }
+
+private:
+    void finding(const char* ruleId, const std::string& text)
+    {
+        if (sink_ != nullptr)
+            sink_->report(ruleId, 0, "%s", text.c_str());
+    }
+
+    std::string reference(uint16_t pid)
+    {
+        if (pid == kMegaFramePid)
+            return "Mega-frame";
+        if (pid == kNullPid)
+            return "Null Packets";
+        if (const PidUsageRecord* record = usage::find(usage_, pid))
+            return record->label;
+        if (isReservedPid(pid))
+            return pidKindName(pid);
+        const HiddenPidRecord* hidden = hiddenPids_ != nullptr ? hiddenPids_->findRecord(pid) : nullptr;
+        if (hidden == nullptr || !hidden->hasTables || hidden->tableIdCount == 0)
+            return "Hidden unknown type";
+        if (hidden->tableIdCount > 1)
+            return "Hidden Section Stream";
+        const uint16_t identifier = hidden->identifierCount > 0 ? hidden->identifiers[0] : 0;
+        if (hidden->tableIds[0] == kPmtTableId)
+            return format("Hidden %s (0x%02X) Program %d", "PMT", kPmtTableId, identifier);
+        return format("Hidden Sections Table 0x%02X (0x%02X)", hidden->tableIds[0], identifier);
+    }
+
+    uint32_t droppedPes(uint16_t pid) const { return monitor_ != nullptr ? monitor_->getPidSectionCount(pid) : 0; }
+    uint32_t pcrDiscontinuities(uint16_t pid) const
+    {
+        return pcrAnalyser_ != nullptr ? pcrAnalyser_->getIntervalErrors(pid) : 0;
+    }
+
+    // Scrambling of a PID that carries PSI/SI: 1 a PMT, 2 other sections, 0 neither or clear.
+    static int scrambledSections(const PidUsageRecord* record, const PidStatsRecord& stats)
+    {
+        if (record == nullptr || !stats.isScrambled())
+            return 0;
+        if ((record->isPmt != 0))
+            return 1;
+        return (record->isSi != 0) ? 2 : 0;
+    }
+
+    // The error test, rule by rule; the first that fires decides (and a null PID with
+    // payload_unit_start_indicator set is a finding of its own).
+    bool isErrorRow(const PidStatsRecord& stats)
+    {
+        const uint16_t pid = stats.getPid();
+        if (stats.getCcErrors() > 0 && stats.getCcErrors() > syncLosses_)
+            return true;
+        if (pid == kNullPid) {
+            if (stats.getNullPusiCount() > 0) {
+                finding("Transport.Error",
+                        format("PID (0x1fff) NULL packets have payload start indicator %d times",
+                               int(stats.getNullPusiCount())));
+                return true;
+            }
+            if (stats.hasAdaptationField() || stats.isScrambled())
+                return true;
+        }
+        const PidUsageRecord* record = usage::find(usage_, pid);
+        if (record != nullptr ? scrambledSections(record, stats) != 0 : !isReservedPid(pid))
+            return true;
+        return droppedPes(pid) > 0 || pcrDiscontinuities(pid) > 0;
+    }
+
+    std::string notes(const PidStatsRecord& stats)
+    {
+        const uint16_t pid = stats.getPid();
+        std::string text;
+        auto note = [&text](const std::string& n) {
+            if (!text.empty())
+                text += ',';
+            text += n;
+        };
+        if (pid == kMegaFramePid)
+            note("Network Synchronisation");
+        if (pid == kNullPid) {
+            if (stats.getNullPusiCount() > 0)
+                note("Unexpected Payload Present");
+            if (stats.hasEmptyAdaptationFlags())
+                note("Adapatation Fields Present");
+            if (stats.isScrambled()) {
+                note("TS scrambling illegal");
+                finding("Transport.Scrambling", format("NULL PID (0x%04X) has TS level scrambling illegal", kNullPid));
+            }
+        }
+        const PidUsageRecord* record = usage::find(usage_, pid);
+        switch (scrambledSections(record, stats)) {
+        case 1:
+            note("TS scrambling on PMT");
+            finding("Transport.Scrambling",
+                    format("PID (0x%04X) carrying PMT has TS level scrambling illegal", record->pid));
+            break;
+        case 2:
+            note("TS Scrambling illegal");
+            finding("Transport.Scrambling",
+                    format("PID (0x%04X) carrying SI sections has TS level scrambling illegal", record->pid));
+            break;
+        default:
+            break;
+        }
+        if (!usage::contains(usage_, pid) && !isReservedPid(pid))
+            note("Not Referenced in SI");
+        if (stats.getDuplicates() > 0)
+            note("Duplicate Packets");
+        if (const uint32_t dropped = droppedPes(pid); dropped > 0)
+            note(format("%d Dropped PES packets", int(dropped)));
+        if (const uint32_t most = monitor_ != nullptr ? monitor_->getPidSectionMax(pid) : 0; most > 0)
+            note(format("%d sections per TS packet", int(most)));
+        if (const uint32_t jumps = pcrDiscontinuities(pid); jumps > 0)
+            note(format("PCR Discontinuity %d times", int(jumps)));
+        return text.substr(0, kMaxTextChars);
+    }
+
+    void writePresent(const PidStatsRecord& stats)
+    {
+        ListRow row(view());
+        if (!row.isOpen())
+            return;
+        const uint16_t pid = stats.getPid();
+        row.cell(format("0x%04X", pid));
+        row.cell(reference(pid));
+        row.cell(deliveryText(stats.getShare(), byteRate_));
+        row.cell(stats.getCcErrors() > 0 ? format("%d errors", int(stats.getCcErrors())) : std::string());
+        if (isErrorRow(stats))
+            row.markError();
+        if (stats.isScrambled())
+            row.markScrambled();
+        row.cell(notes(stats));
+        if (row.add())
+            ++rows_;
+    }
+
+    void writeAbsent(const PidUsageRecord& record, const PidStatsRecord& stats)
+    {
+        ListRow row(view());
+        if (!row.isOpen())
+            return;
+        row.cell(format("0x%04X", record.pid));
+        row.cell(record.label);
+        row.cell(deliveryText(0, 0));
+        row.cell("");
+        row.markError();
+        if (stats.isScrambled())
+            row.markScrambled();
+        row.cell("PID not transmitted");
+        if (row.add())
+            ++rows_;
+    }
+
+    HiddenPidRecords* hiddenPids_;
+    TableRepetitionMonitor* monitor_;
+    PcrAnalyser* pcrAnalyser_;
+    ViolationSink* sink_;
+    const PidUsageMap* usage_ = nullptr;
+    uint32_t rows_ = 0;
+    uint32_t syncLosses_ = 0;
+    uint32_t byteRate_ = 0;
+};
+
+} // namespace
+
+bool isReservedPid(uint16_t pid)
+{
+    return pid <= 0x0004 || (pid >= 0x0010 && pid <= 0x0016) || (pid >= 0x001C && pid <= 0x001F) || pid >= 0x1FFF;
+}
+
+std::string deliveryText(uint16_t share, uint32_t byteRate)
+{
+    const double kbps = double(uint64_t(share) * byteRate * 8) / 10000000.0;
+    char text[32];
+    if (kbps >= 1000)
+        std::snprintf(text, sizeof text, "%.1f Mbps", kbps / 1000);
+    else
+        std::snprintf(text, sizeof text, "%.1f", kbps);
+    return text;
+}
+
+std::unique_ptr<ListReport> newPidListReport(SIListView* view, HiddenPidRecords* hiddenPids,
+                                             TableRepetitionMonitor* monitor, PcrAnalyser* pcrAnalyser,
+                                             ViolationSink* sink)
+{
+    return std::make_unique<PidListReport>(view, hiddenPids, monitor, pcrAnalyser, sink);
+}
+
+} // namespace orv

@@ -1,0 +1,33 @@
+#pragma once
+
+// The PID list ("PIDLIST"): one row per PID that carried packets, in PID order, with what the SI
+// says it is, its share of the stream's rate, its continuity errors and notes on what is wrong
+// with it; then one red row per PID the SI references that never appeared. Transport findings of
+// a row also go to the violation list.
+
+#include <memory>
+
+#include "engine/model/ReportPorts.h"
+#include "orvane/Views.h"
+
+namespace orv {
+
+class HiddenPidRecords;
+class PcrAnalyser;
+class TableRepetitionMonitor;
+class ViolationSink;
+
+// Every source borrowed, any of them null (what needs it is left out).
+std::unique_ptr<ListReport> newPidListReport(SIListView* view, HiddenPidRecords* hiddenPids,
+                                             TableRepetitionMonitor* monitor, PcrAnalyser* pcrAnalyser,
+                                             ViolationSink* sink);
+
+// The reserved PIDs of MPEG-2 systems and EN 300 468: 0x0000 to 0x0004, 0x0010 to 0x0016,
+// 0x001C to 0x001F, 0x1FFF and above.
+bool isReservedPid(uint16_t pid);
+
+// The Delivery cell of a PID: its share of the packets (1/100 %) of a stream of byteRate bytes per
+// second, in kbit/s ("200.0") or, from 1000 kbit/s on, Mbit/s ("12.0 Mbps").
+std::string deliveryText(uint16_t share, uint32_t byteRate);
+
+} // namespace orv

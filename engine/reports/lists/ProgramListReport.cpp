@@ -1,0 +1,132 @@
+#include "engine/reports/lists/ProgramListReport.h"
+
+#include <cstdio>
+#include <string>
+
+#include "engine/core/demux/PidStatistics.h"
+#include "engine/model/store/ProgramList.h"
+#include "engine/model/violations/ViolationSink.h"
+#include "engine/reports/lists/ListRow.h"
+#include "engine/reports/tree/TextSanitiser.h"
+
+namespace orv {
+
+namespace {
+
+// Tags read of a component, and how many are shown before "...".
+constexpr int kTagsRead = 16;
+constexpr int kTagsShown = 3;
+
+// The PIDs DVB reserves for its own tables and the null PID (EN 300 468 table 1).
+bool isReservedPid(uint16_t pid)
+{
+    return pid <= 0x0004 || (pid >= 0x0010 && pid <= 0x0016) || (pid >= 0x001C && pid <= 0x001F) || pid >= 0x1FFF;
+}
+
+// "1,2,3", "1,2,3,..." for four or more, "-" for none.
+std::string tagsText(const ComponentEntry& component)
+{
+    uint8_t tags[kTagsRead];
+    const int count = component.getComponentTags(tags, kTagsRead);
+    if (count <= 0)
+        return "-";
+    std::string text;
+    for (int i = 0; i < count && i < kTagsShown; ++i) {
+        if (i > 0)
+            text += ',';
+        text += std::to_string(tags[i]);
+    }
+    if (count > kTagsShown)
+        text += ",...";
+    return text;
+}
+
+}  // namespace
+
+ProgramListReport::ProgramListReport(SIListView* view, const PidStatistics* pidStatistics,
+                                     ViolationSink* violationSink)
+    : ListReportBase(view, listcolumns::kProgramList), pidStatistics_(pidStatistics), violationSink_(violationSink)
+{
+}
+
+bool ProgramListReport::writeComponentRow(const char* programName, uint16_t nameBytesWithNul,
+                                          const ComponentEntry& component)
+{
+    const uint16_t pid = component.getPid();
+    char pidText[8];
+    std::snprintf(pidText, sizeof pidText, "0x%04X", pid);
+    // A component name may hold language bytes as the stream has them.
+    std::string name;
+    assignXmlText(name, component.getName());
+
+    const char* comment = "";
+    bool error = false;
+    bool scrambled = false;
+    if (pidStatistics_ != nullptr) {
+        const PidStatsRecord record = pidStatistics_->getPidRecord(pid);
+        scrambled = record.isScrambled();
+        error = true;
+        if (!record.isPresent()) {
+            comment = "PID not transmitted";
+        } else if (scrambled && component.isElementaryStream() && !component.isScrambled()) {
+            comment = "Scrambled PID without ECMs";
+        } else if (isReservedPid(pid)) {
+            comment = "Illegal PID assignment (DVB)";
+            if (violationSink_ != nullptr)
+                violationSink_->report("PID.Assignment", 0, "PID (0x%04X) illegal assignment (DVB)", pid);
+        } else {
+            error = false;
+        }
+    }
+
+    ListRow row(view());
+    if (programName != nullptr)
+        row.cellUtf8(programName, nameBytesWithNul);
+    else
+        row.cell("");
+    row.cell(pidText).cell(name).cell(tagsText(component)).cell(comment);
+    if (error)
+        row.markError();
+    if (scrambled)
+        row.markScrambled();
+    return row.add();
+}
+
+int32_t ProgramListReport::update(const ListReportInput& input)
+{
+    if (view() == nullptr || input.pidUsage == nullptr || input.programs == nullptr)
+        return -1;
+    uint32_t rows = 0;
+    for (const auto& program : *input.programs) {
+        if (!program)
+            continue;
+        uint16_t nameBytes = 0;
+        const char* name = program->getNameUtf8(nameBytes);
+        ComponentIterator components = program->components();
+        if (!components.hasNext()) {
+            ListRow row(view());
+            row.cellUtf8(name, nameBytes).cell("-").cell("No Program Components").cell("-").cell("-");
+            rows += row.add() ? 1 : 0;
+            continue;
+        }
+        bool first = true;
+        while (components.hasNext()) {
+            const ComponentEntry* component = components.next();
+            if (component == nullptr)
+                continue;
+            rows += writeComponentRow(first ? name : nullptr, nameBytes, *component) ? 1 : 0;
+            first = false;
+        }
+    }
+    if (rows == 0)
+        writeMessageRow(view(), "No Mpeg Programs found", "-", 4);
+    return -1;
+}
+
+std::unique_ptr<ListReport> newProgramListReport(SIListView* view, const PidStatistics* pidStatistics,
+                                                 ViolationSink* violationSink)
+{
+    return std::make_unique<ProgramListReport>(view, pidStatistics, violationSink);
+}
+
+}  // namespace orv

@@ -1,0 +1,38 @@
+#pragma once
+
+// PROGLIST: the MPEG programs of the input and their components, one row per component with the
+// program's name on its first row only. Each component's PID is checked against the packets seen
+// (a PID that never came, a scrambled stream no CA descriptor covers) and against the PIDs DVB
+// reserves; an illegal assignment is also reported as "PID.Assignment". Scrambled components
+// carry the padlock.
+
+#include "engine/reports/lists/ListReportBase.h"
+
+namespace orv {
+
+class ComponentEntry;
+class PidStatistics;
+class ViolationSink;
+
+class ProgramListReport final : public ListReportBase {
+public:
+    // The statistics and the sink are borrowed and may be null: without statistics no component
+    // gets a comment; without a sink the illegal-assignment finding is not raised.
+    ProgramListReport(SIListView* view, const PidStatistics* pidStatistics, ViolationSink* violationSink);
+
+    // Writes the rows of input.programs; nothing unless the PID usage map and the program list are
+    // both there. -1 in every case.
+    int32_t update(const ListReportInput& input) override;
+
+private:
+    // One component row; true when the view took it.
+    bool writeComponentRow(const char* programName, uint16_t nameBytesWithNul, const ComponentEntry& component);
+
+    const PidStatistics* pidStatistics_;
+    ViolationSink* violationSink_;
+};
+
+std::unique_ptr<ListReport> newProgramListReport(SIListView* view, const PidStatistics* pidStatistics,
+                                                 ViolationSink* violationSink);
+
+}  // namespace orv

@@ -1,0 +1,206 @@
+#include "engine/reports/lists/SectionListReports.h"
+
+#include <cstdio>
+
+#include "engine/core/filters/SectionRecordList.h"
+#include "engine/model/timing/PcrAnalyser.h"
+#include "engine/model/timing/TableRepetitionMonitor.h"
+#include "engine/model/violations/ViolationSink.h"
+#include "engine/reports/lists/ListReportBase.h"
+#include "engine/reports/lists/ListRow.h"
+#include "engine/si/names/TableNamer.h"
+
+namespace orv {
+
+namespace {
+
+constexpr uint8_t kPmt = 0x02;
+constexpr uint8_t kTdt = 0x70;
+constexpr uint8_t kTot = 0x73;
+
+template <class... Args>
+std::string format(const char* pattern, Args... args)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, pattern, args...);
+    return text;
+}
+
+bool isTimeTable(uint8_t tableId)
+{
+    return tableId == kTdt || tableId == kTot;
+}
+
+// No lock: the reports run on one engine thread at a time (see ListReport).
+class SectionListReport final : public ListReportBase {
+public:
+    SectionListReport(SIListView* view, SectionRecordList* records)
+        : ListReportBase(view, listcolumns::kSectionList), records_(records), namer_(newTableNamer())
+    {
+    }
+
+    int32_t update(const ListReportInput&) override
+    {
+        if (view() == nullptr || records_ == nullptr)
+            return -1;
+        for (int i = 0; const SectionRecord* record = records_->get(i); ++i)
+            writeRow(*record);
+        return 0;
+    }
+
+private:
+    void writeRow(const SectionRecord& record)
+    {
+        ListRow row(view());
+        row.cell(tableCellText(namer_.get(), record.tableId, record.tableIdExtension, ""));
+        row.cell(format("0x%04X", record.pid));
+        if (isTimeTable(record.tableId)) {
+            row.cell("-");
+            row.cell("-");
+        } else {
+            row.cell(format("0x%04X/%d of %d", record.tableIdExtension, record.sectionNumber,
+                            record.lastSectionNumber));
+            row.cell(format("%d", record.versionNumber));
+        }
+        if (record.newVersion != 0) {
+            if (record.previousIncomplete != 0) {
+                row.cell("Partial Table Delivery");
+                row.markError();
+            } else {
+                row.cell("Version Change");
+            }
+        } else if (!isTimeTable(record.tableId) && record.lastSectionNumber > 0) {
+            row.cell("Multi-Section Delivery");
+        }
+        row.add();
+    }
+
+    SectionRecordList* records_;
+    std::unique_ptr<TableNamer> namer_;
+};
+
+class RepetitionListReport final : public ListReportBase {
+public:
+    RepetitionListReport(SIListView* view, TableRepetitionMonitor* monitor, PcrAnalyser* pcrAnalyser,
+                         ViolationSink* sink)
+        : ListReportBase(view, listcolumns::kRepetition),
+          monitor_(monitor),
+          pcrAnalyser_(pcrAnalyser),
+          sink_(sink),
+          namer_(newTableNamer())
+    {
+    }
+
+    int32_t update(const ListReportInput&) override
+    {
+        if (view() == nullptr || monitor_ == nullptr)
+            return -1;
+        monitor_->setRate(pcrAnalyser_ != nullptr ? pcrAnalyser_->getFirstByteRate() : 0);
+        const int visited = monitor_->takeSnapshot();
+        (void)visited;
+        bool first = true;
+        for (int i = 0; const RepetitionSnapshotRecord* record = monitor_->getSnapshotRecord(i); ++i) {
+            writeRow(*record, first);
+            first = false;
+        }
+        return 0;
+    }
+
+private:
+    void writeRow(const RepetitionSnapshotRecord& record, bool firstRow)
+    {
+        ListRow row(view());
+        row.cell(tableCellText(namer_.get(), record.tableId, record.referenceExtension, "???"));
+        row.cell(format("0x%04X", record.pid));
+        row.cell(format("%d", int(record.sections)));
+        row.cell(format("%d", int(record.crcErrors)));
+        if (record.crcErrors > 0 && sink_ != nullptr) {
+            const std::string text =
+                format("PID (0x%04X) has section stream CRC errors %d times", record.pid, int(record.crcErrors));
+            sink_->report("Section.CRCFail", 0, "%s", text.c_str());
+        }
+        if (record.hasRate) {
+            row.cell(intervalText(record.averageMs));
+            row.cell(intervalText(record.maxMs));
+            bool error = false;
+            row.cell(repetitionComment(record, error));
+            if (error)
+                row.markError();
+        } else {
+            row.cell("-");
+            row.cell("-");
+            if (firstRow)
+                row.cell("No Timing Source Detected in Stream");
+        }
+        row.add();
+    }
+
+    TableRepetitionMonitor* monitor_;
+    PcrAnalyser* pcrAnalyser_;
+    ViolationSink* sink_;
+    std::unique_ptr<TableNamer> namer_;
+};
+
+} // namespace
+
+std::string tableCellText(const TableNamer* namer, uint8_t tableId, uint16_t tableIdExtension,
+                          const char* withoutNamer)
+{
+    const char* name = namer != nullptr ? namer->tableName(tableId) : withoutNamer;
+    if (tableId == kPmt)
+        return format("%s (0x%02X) Program %d", name, kPmt, tableIdExtension);
+    return format("%s (0x%02X)", name, tableId);
+}
+
+std::string intervalText(uint32_t ms)
+{
+    if (ms < 1000)
+        return format("%ums", ms);
+    return format("%u.%02us", ms / 1000, (ms % 1000) / 10);
+}
+
+std::string repetitionComment(const RepetitionSnapshotRecord& record, bool& error)
+{
+    error = false;
+    const RepetitionCounters& c = record.counters;
+    if (c.total != 0) {
+        error = true;
+        // The first class that counted, from the shortest limit up.
+        struct Class {
+            uint32_t count;
+            const char* text;
+        };
+        const Class classes[] = {
+            {c.over100ms, "%d times > 100ms"}, {c.over500ms, "%d times > 500ms"}, {c.over2s, "%d times > 2sec"},
+            {c.over10s, "%d times > 10sec"},   {c.over20s, "%d times > 20sec"},   {c.over30s, "%d times > 30sec"},
+            {c.over300s, "%d times > 300sec"},
+        };
+        for (const Class& k : classes) {
+            if (k.count == 0)
+                continue;
+            const std::string counter = format(k.text, int(k.count));
+            if (k.count == c.total)
+                return counter;
+            return format("%d errors, incl. %s", int(c.total), counter.c_str());
+        }
+        return format("%d Repetition Errors", int(c.total));
+    }
+    if (record.crcErrors != 0) {
+        error = true;
+        return format("%d CRC errors", int(record.crcErrors));
+    }
+    return "";
+}
+
+std::unique_ptr<ListReport> newSectionListReport(SIListView* view, SectionRecordList* records)
+{
+    return std::make_unique<SectionListReport>(view, records);
+}
+
+std::unique_ptr<ListReport> newRepetitionListReport(SIListView* view, TableRepetitionMonitor* monitor,
+                                                    PcrAnalyser* pcrAnalyser, ViolationSink* sink)
+{
+    return std::make_unique<RepetitionListReport>(view, monitor, pcrAnalyser, sink);
+}
+
+} // namespace orv

@@ -1,0 +1,256 @@
+#include "engine/reports/lists/StreamHealthReport.h"
+
+#include <cstdio>
+#include <string>
+
+#include "engine/core/demux/PidStatistics.h"
+#include "engine/model/PidUsageCounts.h"
+#include "engine/model/timing/PcrAnalyser.h"
+#include "engine/model/timing/TableRepetitionMonitor.h"
+#include "engine/model/violations/ViolationSink.h"
+#include "engine/reports/lists/ListReportBase.h"
+#include "engine/reports/lists/ListRow.h"
+
+namespace orv {
+
+namespace {
+
+// Longest line and finding texts.
+constexpr std::size_t kLineChars = 255;
+constexpr std::size_t kFindingChars = 124;
+constexpr uint32_t kPidCount = 8192;
+
+template <class... Args>
+std::string format(std::size_t maxChars, const char* pattern, Args... args)
+{
+    char text[kLineChars + 1];
+    std::snprintf(text, maxChars + 1, pattern, args...);
+    return text;
+}
+
+// One measurement: its short line (count 0), its long line and finding (count not 0).
+struct Measurement {
+    const char* shortText;
+    const char* longText;   // null: the short text also when not 0
+    const char* ruleId;     // null: no finding
+    const char* finding;
+};
+
+// A table that was never seen replaces its measurement's line.
+struct MissingTable {
+    const char* line;
+    const char* ruleId;
+    const char* finding;
+};
+
+// No lock: the reports run on one engine thread at a time (see ListReport).
+class StreamHealthReport final : public ListReportBase {
+public:
+    StreamHealthReport(SIListView* view, ViolationSink* sink, PcrAnalyser* pcrAnalyser, TableRepetitionMonitor* monitor,
+                       PidStatistics* pidStatistics)
+        : ListReportBase(view, listcolumns::kStreamHealth),
+          sink_(sink),
+          pcr_(pcrAnalyser),
+          monitor_(monitor),
+          statistics_(pidStatistics)
+    {
+    }
+
+    int32_t update(const ListReportInput& input) override
+    {
+        if (view() == nullptr || monitor_ == nullptr)
+            return 0;
+        TableRepetitionMonitor& m = *monitor_;
+        const uint32_t byteRate = pcr_ != nullptr ? pcr_->getFirstByteRate() : 0;
+        line(format(kLineChars, "Stream: %s\n", streamName().c_str()));
+        const std::string bitRate = pcr_ != nullptr ? std::to_string(uint64_t(byteRate) * 8) : "-";
+        line(format(kLineChars, "Bit Rate: %s bps\n", bitRate.c_str()));
+        const std::string duration = pcr_ != nullptr && byteRate != 0
+                                         ? std::to_string(m.getInputFileSize() / byteRate) + " seconds"
+                                         : "-";
+        line(format(kLineChars, "Duration: %s\n", duration.c_str()));
+        line(format(kLineChars, "TS packet size: %d bytes\n", int(m.getPacketSize())));
+        line("");
+        line("DVB Measurement guidelines (TR 101 290):");
+
+        block("1st Priority:", "============");
+        measure({"TS sync Loss: %d", nullptr, nullptr, nullptr}, m.getSyncLossCount());
+        measure({"PAT_error: %d", "PAT_error_2: %d times PAT sections did not occur within 0.5s", "PAT.Error",
+                 "%d times PAT sections did not occur within 0.5s"},
+                m.patViolations());
+        const uint32_t ccErrors = statistics_ != nullptr ? statistics_->getCcErrorsTotal() : 0;
+        measure({"Continuity_count_error: %d",
+                 "Continuity_count_error: %d times incorrect TS packet order or duplicates occur more than twice "
+                 "(lost packets)",
+                 "Transport.CCError",
+                 "%d times incorrect TS packet order or duplicates occur more than twice (lost packets)"},
+                ccErrors);
+        if (ccErrors != 0)
+            perPid("Transport.CCError", "PID (0x%04X) has stream continuity errors %d times",
+                   [this](uint16_t pid) { return statistics_->getPidRecord(pid).getCcErrors(); });
+        if (statistics_ != nullptr)
+            perPid("Transport.Duplicate", "PID (0x%04X) has duplicate TS packets %d times",
+                   [this](uint16_t pid) { return statistics_->getPidRecord(pid).getDuplicates(); });
+        measure({"PMT_error: %d", "PMT_error: %d times PMT sections did not occur within 0.5s", "PMT.Error",
+                 "%d times PMT sections did not occur within 0.5s"},
+                m.pmtViolations());
+        measure({"PID_error: %d", "PID_error: %d PIDs occur without a data stream (e.g. multiplexing error)",
+                 "PID.Error", "%d PIDs occur without a data stream (e.g. multiplexing error)"},
+                uint32_t(countPidsWithoutData(input.pidUsage, statistics_)));
+
+        block("2nd Priority:", "============");
+        const uint32_t transportErrors = m.getTransportErrorCount();
+        measure({"Transport_error: %d",
+                 "Transport_error: %d times transport_error_indicator in the TS-Header is set to 1",
+                 "Transport.Error", "%d times Transport_error_indicator in the TS-Header is set to 1"},
+                transportErrors);
+        if (transportErrors != 0)
+            perPid("Transport.Error", "PID 0x%04X Transport_error_indicator set in TS-Header %d times",
+                   [&m](uint16_t pid) { return m.streamInfoPidValue(pid); });
+        measure({"CRC_error: %d", "CRC_error: %d ", "Table.CRCError", "%d times CRC error occured in tables"},
+                m.getCrcErrorCount());
+        // The analyser counts no PCR repetition or accuracy errors: these two lines read 0.
+        measure({"PCR_repetition_error: %d", nullptr, nullptr, nullptr}, 0);
+        const uint32_t pcrErrors = pcr_ != nullptr ? pcr_->getTotalIntervalErrors() : 0;
+        measure({"PCR_discontinuity_indicator_error: %d",
+                 "PCR_discontinuity_indicator_error: %d times difference between consecutive PCRs exceed 100ms "
+                 "without indicator",
+                 "PCR.DiscontinuityError",
+                 "%d times difference between consecutive PCRs exceed 100ms without indicator"},
+                pcrErrors);
+        if (pcrErrors != 0)
+            perPid("PCR.DiscontinuityError", "PCR PID (0x%04X) has PCR Discontinuity error (>100ms) %d times",
+                   [this](uint16_t pid) { return pcr_->getIntervalErrors(pid); });
+        measure({"PCR_accuracy_error: %d", nullptr, nullptr, nullptr}, 0);
+        measure({"PTS_error: %d", "PTS_error: %d times PTS repetition period more than 700 ms", nullptr, nullptr},
+                m.getPtsErrorCount());
+        measure({"CAT_error: %d", "CAT_error: %d PIDS found with scrambling bits not 00 yet no CAT present",
+                 "CAT.Error", "%d PIDS found with scrambling bits not 00 yet no CAT present"},
+                m.isCatMissing());
+
+        block("3rd Priority:", "============");
+        if (!missing(m.isNitMissing(), {"NIT_actual_error: no NIT sections found on expected pid for 10sec",
+                                        "NIT.Error", "no NIT sections found on expected pid for 10sec"}))
+            measure({"NIT_actual_error: %d", "NIT_actual_error: %d times NIT actual sections did not occur within 10s",
+                     "NIT.Error", "%d times NIT actual sections did not occur within 10s"},
+                    m.nitActualViolations());
+        measure({"NIT_other_error: %d", "NIT_other_error: %d times NIT other sections did not occur within 10s",
+                 nullptr, nullptr},
+                m.nitOtherViolations());
+        measure({"SI_repetition_error: %d",
+                 "SI_repetition_error: %d times Repetition rate of SI tables outside of DVB specified limits",
+                 "SI.RepetitionError", "%d times Repetition rate of SI tables outside of specified DVB limits"},
+                m.totalViolations());
+        measure({"Unreferenced_PID: %d", "Unreferenced_PID: %d PIDs not referenced by PMT or CAT", nullptr, nullptr},
+                uint32_t(countUnreferencedPids(input.pidUsage, statistics_)));
+        measure({"SDT_actual_error: %d", "SDT_actual_error: %d times SDT actual sections did not occur within 2s",
+                 "SDT.Error", "%d times SDT actual sections did not occur within 2s"},
+                m.sdtActualViolations());
+        measure({"SDT_other_error: %d", "SDT_other_error: %d times SDT other sections did not occur within 10s",
+                 nullptr, nullptr},
+                m.sdtOtherViolations());
+        if (!missing(m.isEitPfActualMissing(), {"EIT_actual_error: no EITpf sections found on expected pid for 2sec",
+                                                "EITpf.Error", "no EITpf sections found on expected pid for 2sec"}))
+            measure({"EIT_actual_error: %d",
+                     "EIT_actual_error: %d times EITpf actual sections did not occur within 2s", "EITpf.Error",
+                     "%d times EITpf actual sections did not occur within 2s"},
+                    m.eitPfActualViolations());
+        measure({"EIT_other_error: %d", "EIT_other_error: %d times EIT other sections did not occur within 10s",
+                 nullptr, nullptr},
+                m.eitPfOtherViolations());
+        measure({"EIT_PF_error: %d",
+                 "EIT_PF_error: %d times EITpf sections did not have matching present/following event", nullptr,
+                 nullptr},
+                m.getEitPfErrorCount());
+        if (!missing(m.isTdtMissing(), {"TDT_error: no TDT sections on expected pid for 30sec", "TDT.Error",
+                                        "no TDT sections on expected pid for 30sec"}))
+            measure({"TDT_error: %d", "TDT_error: %d times TDT sections did not occur within 30s", "TDT.Error",
+                     "%d times TDT sections did not occur within 30s"},
+                    m.tdtViolations());
+
+        block("MPEG-2 Conformance Testing:", "===========================");
+        measure({"PES_Packet_Partial_Delivery: %d",
+                 "PES_Packet_Partial_Delivery: %d times PES packets partially delivered before next PES arrival "
+                 "(lost packets)",
+                 "PES.DroppedPackets",
+                 "%d times PES packets partially delivered before next PES arrival (lost packets)"},
+                m.getPidSectionTotal());
+        measure({"Duplicated_TS_Packets: %d", "Duplicated_TS_Packets: %d times duplicated TS packets", nullptr, nullptr},
+                statistics_ != nullptr ? statistics_->getDuplicatesTotal() : 0);
+        measure({"PSI pointer_field error: %d",
+                 "PSI pointer_field error: %d times PSI sections have pointer_field invalid (dropped sections)",
+                 "Section.pointer_field", "%d times PSI sections have pointer_field invalid (dropped sections)"},
+                m.getPointerFieldErrorCount());
+        return 0;
+    }
+
+private:
+    void line(const std::string& text, bool flagged = false)
+    {
+        ListRow row(view());
+        row.cell(text);
+        if (flagged)
+            row.markError();
+        row.add();
+    }
+
+    void finding(const char* ruleId, const std::string& text)
+    {
+        if (sink_ != nullptr)
+            sink_->report(ruleId, 0, "%s", text.c_str());
+    }
+
+    void block(const char* title, const char* underline)
+    {
+        line("");
+        line(title);
+        line(underline);
+    }
+
+    void measure(const Measurement& what, uint32_t count)
+    {
+        if (count == 0) {
+            line(format(kLineChars, what.shortText, 0));
+            return;
+        }
+        const std::string text = format(kLineChars, what.longText != nullptr ? what.longText : what.shortText,
+                                        int(count));
+        if (what.ruleId != nullptr)
+            finding(what.ruleId, format(kFindingChars, what.finding, int(count)));
+        line(text, true);
+    }
+
+    // Writes the missing-table line and its finding when the table never came; true then.
+    bool missing(bool isMissing, const MissingTable& what)
+    {
+        if (!isMissing)
+            return false;
+        finding(what.ruleId, format(kFindingChars, "%s", what.finding));
+        line(what.line, true);
+        return true;
+    }
+
+    // One finding per PID, ascending, whose count is above 0.
+    template <class Count>
+    void perPid(const char* ruleId, const char* pattern, Count count)
+    {
+        for (uint32_t pid = 0; pid < kPidCount; ++pid)
+            if (const uint32_t n = count(uint16_t(pid)); n > 0)
+                finding(ruleId, format(kFindingChars, pattern, int(pid), int(n)));
+    }
+
+    ViolationSink* sink_;
+    PcrAnalyser* pcr_;
+    TableRepetitionMonitor* monitor_;
+    PidStatistics* statistics_;
+};
+
+} // namespace
+
+std::unique_ptr<ListReport> newStreamHealthReport(SIListView* view, ViolationSink* sink, PcrAnalyser* pcrAnalyser,
+                                                  TableRepetitionMonitor* monitor, PidStatistics* pidStatistics)
+{
+    return std::make_unique<StreamHealthReport>(view, sink, pcrAnalyser, monitor, pidStatistics);
+}
+
+} // namespace orv

@@ -1,0 +1,15 @@
+#pragma once
+// 0x40 network_name_descriptor: the name and its emphasised short form.
+
+#include <cstdint>
+
+#include "engine/reports/writers/TreeWriter.h"
+
+namespace orv {
+
+class DescriptorAccessor;
+
+// The content writer of a descriptor the parser read as a NetworkNameDescriptor.
+TreeWriterPtr newNetworkNameDescriptorWriter(DescriptorAccessor& descriptor, uint32_t privateDataSpecifier);
+
+}  // namespace orv

@@ -1,0 +1,315 @@
+// The PID, section, repetition, PCR and stream health lists as a whole scan fills them: a generated
+// stream that shows the wiring of the monitors, and facts of the real captures.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/endtoend/ScanTiming.h"
+#include "core/engine/TempFolder.h"
+#include "engine/app/Engine.h"
+#include "engine/core/engine/ScanEventListener.h"
+#include "model/RecordingViews.h"
+#include "support/SectionBuilder.h"
+#include "support/TsBuilder.h"
+
+namespace orv::test {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+const Strings kLists = {"VIOLATIONS", "DYNAMICCHANGES", "PIDLIST", "SECTIONLIST", "REPETITION", "PCR", "STREAMSTATS"};
+
+// One scan through the whole engine with recording views, output into a temporary folder.
+struct ListScan {
+    TempFolder out;
+    RecordingViewManager views{kLists, true};
+    std::optional<Engine> engine;
+
+    // False when the file is missing.
+    bool run(const std::string& path, const char* scanAs = nullptr)
+    {
+        if (!std::filesystem::exists(path))
+            return false;
+        std::string input = path;
+        if (scanAs != nullptr) {
+            input = out.path() + "/" + std::filesystem::path(path).filename().string() + scanAs;
+            std::filesystem::create_symlink(std::filesystem::absolute(path), input);
+        }
+        EngineOptions options;
+        options.freeSpaceQuery = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
+        engine.emplace(&views, options);
+        engine->setDemultiplexedFolder(out.path().c_str());
+        engine->setSIFolder(out.path().c_str());  // the SI tree documents too: nothing outside the folder
+        EXPECT_EQ(engine->addInputFile(input.c_str()), 0);
+        ScanEventListener events;
+        FastScanTiming fast;
+        EXPECT_EQ(engine->doScan(&events), 1);
+        return true;
+    }
+    const std::vector<RecordedRow>& rows(const std::string& list) { return views.list(list)->rows; }
+    Strings lines(const std::string& list)
+    {
+        Strings out;
+        for (const RecordedRow& row : rows(list)) {
+            std::string line;
+            for (const std::string& cell : row.cells)
+                line += (line.empty() ? "" : " | ") + cell;
+            if (row.priority)
+                line += "  [red]";
+            out.push_back(line);
+        }
+        return out;
+    }
+    Strings violations()
+    {
+        Strings out;
+        for (const RecordedRow& row : rows("VIOLATIONS"))
+            out.push_back(row.cells.size() >= 2 ? row.cells[0] + "|" + row.cells[1] : "");
+        return out;
+    }
+};
+
+std::string capture(const char* file) { return std::string(ORV_STREAMS_DIR) + "/" + file; }
+
+bool contains(const Strings& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// A stream of 3 s at 470,000 bytes per second: a PCR every 40 ms on PID 0x0100 (every 100th
+// packet), a PAT every `patEvery` packets, null packets between.
+std::string generatedStream(const TempFolder& folder, int patEvery)
+{
+    SectionHeader header;
+    header.tableId = 0x00;
+    header.tableIdExtension = 1;
+    const Bytes pat = longSection(header, Bytes{0x00, 0x01, 0xF0, 0x00});  // program 1, PMT PID 0x1000
+    TsBuilder ts;
+    for (int i = 0; i < 7500; ++i) {
+        if (i % 100 == 0)
+            ts.pcrPacket(0x0100, uint64_t(i) * 10800);  // 0.4 ms per packet, in 27 MHz ticks
+        else if (i % patEvery == 1)
+            ts.section(0x0000, pat);
+        else
+            ts.nullPackets(1);
+    }
+    return ts.writeFile(folder.path() + "/pat" + std::to_string(patEvery) + ".ts");
+}
+
+TEST(TimingLists, APatEvery600msIsARepetitionErrorAndAPatError)
+{
+    for (const int patEvery : {1500, 1250}) {  // 600 ms and 500 ms
+        SCOPED_TRACE(patEvery);
+        TempFolder streams;
+        ListScan scan;
+        ASSERT_TRUE(scan.run(generatedStream(streams, patEvery)));
+        const bool late = patEvery == 1500;
+        const std::vector<RecordedRow>& repetition = scan.rows("REPETITION");
+        const auto pat = std::find_if(repetition.begin(), repetition.end(),
+                                      [](const RecordedRow& r) { return r.cells.at(0) == "PAT (0x00)"; });
+        ASSERT_NE(pat, repetition.end());
+        EXPECT_EQ(pat->cells.at(5), late ? "600ms" : "500ms");
+        EXPECT_EQ(pat->cells.at(6), late ? "4 times > 500ms" : "");
+        EXPECT_EQ(pat->priority, late ? 1 : 0);
+        const Strings health = scan.lines("STREAMSTATS");
+        EXPECT_EQ(contains(health, "PAT_error_2: 4 times PAT sections did not occur within 0.5s  [red]"), late);
+        EXPECT_EQ(contains(health, "PAT_error: 0"), !late);
+        EXPECT_EQ(contains(health, "Bit Rate: 3760000 bps\n"), true);
+        EXPECT_EQ(contains(scan.violations(), "PAT.Error|4 times PAT sections did not occur within 0.5s"), late);
+        const std::vector<RecordedRow>& pcr = scan.rows("PCR");
+        ASSERT_EQ(pcr.size(), 1u);
+        EXPECT_EQ(pcr[0].cells.at(1), "0x0100");
+        EXPECT_EQ(pcr[0].cells.at(3), "40ms");
+    }
+}
+
+TEST(TimingLists, PcrRowsOfRealCaptures)
+{
+    ListScan pcrOnly;
+    if (!pcrOnly.run(capture("test-025.ts")))
+        GTEST_SKIP() << "captures missing";
+    ASSERT_EQ(pcrOnly.rows("PCR").size(), 1u);
+    const RecordedRow& row = pcrOnly.rows("PCR")[0];
+    EXPECT_EQ(row.cells.at(1), "0x0100");
+    EXPECT_EQ(row.cells.at(3), "30-46ms");
+    EXPECT_EQ(row.cells.at(4), "");
+    EXPECT_EQ(row.cells.at(0), "Program 2064 PCR PID");
+    EXPECT_EQ(row.priority, 0);
+    EXPECT_EQ(row.key, 2064u * 65536 + 0x100);
+    EXPECT_EQ(pcrOnly.views.histogram.calls,
+              (Strings{"create PCR Interval Histogram Program 2064 " + std::to_string(row.key)}));
+
+    // PCRs on a PID that no PMT names as PCR PID.
+    ListScan unexpected;
+    ASSERT_TRUE(unexpected.run(capture("test-072.ts")));
+    ASSERT_EQ(unexpected.rows("PCR").size(), 1u);
+    EXPECT_EQ(unexpected.rows("PCR")[0].cells.at(1), "0x0065");
+    // The scan took the PMT (sent once, right after the PAT): the cell is the video stream's label.
+    EXPECT_EQ(unexpected.rows("PCR")[0].cells.at(0), "Program 1 H.264 AVC Video Stream");
+    EXPECT_EQ(unexpected.rows("PCR")[0].cells.back(), "Unexpected PCR no Program Association");
+    EXPECT_EQ(unexpected.rows("PCR")[0].priority, 1);
+
+    // PCR going backwards and jumping.
+    ListScan damaged;
+    ASSERT_TRUE(damaged.run(capture("test-143.ts")));
+    ASSERT_EQ(damaged.rows("PCR").size(), 1u);
+    EXPECT_EQ(damaged.rows("PCR")[0].cells.at(1), "0x003D");
+    EXPECT_EQ(damaged.rows("PCR")[0].cells.at(4), "9");
+    EXPECT_EQ(damaged.rows("PCR")[0].priority, 1);
+    EXPECT_TRUE(contains(damaged.violations(),
+                         "PCR.DiscontinuityError|PCR PID (0x003D) has PCR Discontinuity error (>100ms) 9 times"));
+
+    // No PCR at all.
+    ListScan none;
+    ASSERT_TRUE(none.run(capture("test-184.ts")));
+    EXPECT_EQ(none.lines("PCR"), (Strings{"No Timing Source Found | - | - | - | - | -"}));
+
+    // Every PCR PID of a full multiplex: a row and a chart under the same key.
+    ListScan mux;
+    ASSERT_TRUE(mux.run(capture("test-108.ts")));
+    const std::vector<RecordedRow>& rows = mux.rows("PCR");
+    ASSERT_EQ(rows.size(), 9u);
+    ASSERT_EQ(mux.views.histogram.calls.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string suffix = " " + std::to_string(rows[i].key);
+        const std::string& create = mux.views.histogram.calls[i];
+        EXPECT_EQ(create.compare(create.size() - suffix.size(), suffix.size(), suffix), 0) << create;
+    }
+}
+
+TEST(TimingLists, RepetitionRowsWithoutATimingSource)
+{
+    ListScan scan;
+    if (!scan.run(capture("test-184.ts")))
+        GTEST_SKIP() << "captures missing";
+    const std::vector<RecordedRow>& rows = scan.rows("REPETITION");
+    ASSERT_GT(rows.size(), 2u);
+    EXPECT_EQ(rows[0].cells.back(), "No Timing Source Detected in Stream");
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].cells.at(4), "-");
+        EXPECT_EQ(rows[i].cells.at(5), "-");
+        if (i > 0) {
+            EXPECT_EQ(rows[i].cells.size(), 6u);
+        }
+        const bool eitOn12 = rows[i].cells[0] == "EITpf (0x4E)" && rows[i].cells[1] == "0x0012";
+        EXPECT_EQ(rows[i].cells.at(3), eitOn12 ? "1" : "0") << rows[i].cells[0];
+    }
+    const Strings violations = scan.violations();
+    EXPECT_EQ(std::count_if(violations.begin(), violations.end(),
+                            [](const std::string& v) { return v.rfind("Section.CRCFail|", 0) == 0; }),
+              1);
+    EXPECT_TRUE(contains(violations, "Section.CRCFail|PID (0x0012) has section stream CRC errors 1 times"));
+}
+
+TEST(TimingLists, HealthCheckOfRealCaptures)
+{
+    struct Case {
+        const char* file;
+        const char* scanAs;
+        Strings lines;        // as the list shows them, "  [red]" for a flagged line
+        Strings violations;   // among the findings
+    };
+    const Case cases[] = {
+        {"test-030.ts", nullptr,
+         {"Transport_error: 9 times transport_error_indicator in the TS-Header is set to 1  [red]"},
+         {"Transport.Error|9 times Transport_error_indicator in the TS-Header is set to 1",
+          "Transport.Error|PID 0x0112 Transport_error_indicator set in TS-Header 9 times"}},
+        {"test-142.ts", nullptr, {"TS sync Loss: 2  [red]"}, {}},
+        {"test-184.ts", nullptr, {"CRC_error: 1   [red]"}, {"Table.CRCError|1 times CRC error occured in tables"}},
+        {"test-171.11.ts", nullptr, {"TS packet size: 204 bytes\n"}, {}},
+        {"test-071.1.ts", nullptr, {"TS packet size: 204 bytes\n"}, {}},
+        {"exiftool-M2TS.mts", ".m2ts", {"TS packet size: 192 bytes\n"}, {}},
+        {"test-024.ts", nullptr, {"Duplicated_TS_Packets: 1 times duplicated TS packets  [red]"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ListScan scan;
+        if (!scan.run(capture(c.file), c.scanAs))
+            continue;
+        const Strings lines = scan.lines("STREAMSTATS");
+        for (const std::string& line : c.lines)
+            EXPECT_TRUE(contains(lines, line)) << line;
+        const Strings violations = scan.violations();
+        for (const std::string& v : c.violations)
+            EXPECT_TRUE(contains(violations, v)) << v;
+    }
+}
+
+TEST(TimingLists, PidListOfRealCaptures)
+{
+    ListScan mux;
+    if (!mux.run(capture("test-108.ts")))
+        GTEST_SKIP() << "captures missing";
+    const std::vector<RecordedRow>& rows = mux.rows("PIDLIST");
+    const auto mega = std::find_if(rows.begin(), rows.end(), [](const RecordedRow& r) { return r.cells[0] == "0x0015"; });
+    ASSERT_NE(mega, rows.end());
+    EXPECT_EQ(mega->cells[1], "Mega-frame");
+    EXPECT_EQ(mega->cells.back(), "Network Synchronisation");
+
+    ListScan absent;
+    ASSERT_TRUE(absent.run(capture("test-137.ts")));
+    const std::vector<RecordedRow>& list = absent.rows("PIDLIST");
+    size_t firstAbsent = list.size();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].cells.back() == "PID not transmitted") {
+            firstAbsent = std::min(firstAbsent, i);
+            EXPECT_EQ(list[i].priority, 1);
+        } else {
+            EXPECT_LT(i, firstAbsent) << "a present PID after an absent one";
+        }
+    EXPECT_LE(firstAbsent + 2, list.size()) << "the AAC and SCTE-35 PIDs";
+
+    ListScan damaged;
+    ASSERT_TRUE(damaged.run(capture("test-024.ts")));
+    ASSERT_FALSE(damaged.rows("PIDLIST").empty());
+    const RecordedRow& only = damaged.rows("PIDLIST")[0];
+    EXPECT_EQ(only.cells[3], "2 errors");
+    EXPECT_NE(only.cells.back().find("Duplicate Packets"), std::string::npos);
+}
+
+// Every capture of the folder: no row has more cells than its list has columns, and every PCR row
+// has its chart under its key.
+TEST(TimingLists, EveryCaptureFillsTheListsWithinTheirColumns)
+{
+    const std::filesystem::path folder(ORV_STREAMS_DIR);
+    if (!std::filesystem::is_directory(folder))
+        GTEST_SKIP() << "no captures at " << folder;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".ts" || entry.path().extension() == ".mts")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        ListScan scan;
+        ASSERT_TRUE(scan.run(file.string(), file.extension() == ".mts" ? ".m2ts" : nullptr));
+        for (const char* list : {"PIDLIST", "SECTIONLIST", "REPETITION", "PCR", "STREAMSTATS"}) {
+            const RecordingListView& view = *scan.views.list(list);
+            for (const RecordedRow& row : view.rows)
+                EXPECT_LE(row.cells.size(), view.columns.size()) << list << ": " << row.cells.at(0);
+        }
+        size_t keyed = 0;
+        for (const RecordedRow& row : scan.rows("PCR"))
+            keyed += row.key != 0 ? 1 : 0;
+        EXPECT_LE(scan.views.histogram.calls.size(), scan.rows("PCR").size());
+        EXPECT_GE(scan.views.histogram.calls.size(), keyed);
+    }
+}
+
+TEST(TimingLists, TwoScansGiveTheSameRows)
+{
+    ListScan first, second;
+    if (!first.run(capture("test-108.ts")))
+        GTEST_SKIP() << "captures missing";
+    ASSERT_TRUE(second.run(capture("test-108.ts")));
+    for (const char* list : {"PIDLIST", "SECTIONLIST", "REPETITION", "PCR", "STREAMSTATS"})
+        EXPECT_EQ(first.lines(list), second.lines(list)) << list;
+}
+
+} // namespace
+} // namespace orv::test

@@ -1,0 +1,431 @@
+// The PCR analyser from synthetic PCR packets at chosen positions, its statistics and histograms,
+// the rate listener, and the "pcrs.txt" dump files byte for byte.
+
+#include "engine/model/timing/PcrAnalyser.h"
+#include "engine/model/timing/PcrDumpWriter.h"
+#include "engine/model/timing/PcrStatistics.h"
+#include "engine/model/timing/TableRepetitionMonitor.h"
+
+#include "engine/core/common/OutputFile.h"
+#include "engine/core/common/OutputFolders.h"
+#include "support/TsBuilder.h"
+#include "core/engine/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace orv {
+namespace {
+
+using test::Packet;
+using test::PacketFields;
+
+constexpr uint64_t kPacket = 188;
+
+// An adaptation-only packet of the PID carrying the PCR base (90 kHz ticks) and extension.
+Packet pcrPacket(uint16_t pid, uint64_t base90k, bool discontinuity = false, uint32_t extension = 0)
+{
+    PacketFields fields;
+    fields.pid = pid;
+    fields.hasPayload = false;
+    fields.pcr = base90k * 300 + extension;
+    fields.discontinuity = discontinuity;
+    fields.continuityCounter = 0;
+    return test::makePacket(fields);
+}
+
+// Feeds one PID: PCRs at the given base values, `gapPackets` packets apart, from `firstPacket`.
+struct PcrFeeder {
+    PcrAnalyser& analyser;
+    uint16_t pid;
+    uint64_t packetNumber = 1;
+    uint64_t base = 0;
+
+    void first(uint64_t base90k)
+    {
+        base = base90k;
+        feed(false);
+    }
+    // The next PCR `ms` milliseconds (or exactly `ticks90k`) and `gapPackets` packets later.
+    void next(uint32_t ms, uint64_t gapPackets = 100, bool discontinuity = false)
+    {
+        nextTicks(uint64_t(ms) * 90, gapPackets, discontinuity);
+    }
+    void nextTicks(uint64_t ticks90k, uint64_t gapPackets = 100, bool discontinuity = false)
+    {
+        base = (base + ticks90k) & ((uint64_t(1) << 33) - 1);
+        packetNumber += gapPackets;
+        feed(discontinuity);
+    }
+    void feed(bool discontinuity)
+    {
+        const Packet p = pcrPacket(pid, base, discontinuity);
+        ASSERT_EQ(analyser.onPacket(packetNumber * kPacket, pid, p.data(), 188), 0);
+    }
+};
+
+TEST(PcrAnalyserTest, TwoPcrs40msApartGiveOneIntervalAndOneRateSample)
+{
+    auto analyser = newPcrAnalyser(nullptr);
+    PcrFeeder f{*analyser, 0x100};
+    f.first(900000);
+    f.next(40, 100);
+    EXPECT_EQ(analyser->getByteRate(0x100), 100u * 188 * 25);
+    EXPECT_EQ(analyser->getFirstByteRate(), 100u * 188 * 25);
+    auto histogram = analyser->getIntervalHistogram(0x100);
+    ASSERT_NE(histogram, nullptr);
+    EXPECT_EQ(histogram->getMin(), 40u);
+    EXPECT_EQ(histogram->getMax(), 40u);
+    EXPECT_EQ(analyser->getIntervalHistogram(0x101), nullptr);
+}
+
+TEST(PcrAnalyserTest, GapOver100msCountsOnlyWithoutDiscontinuityIndicatorAndIsNoMeasurement)
+{
+    for (bool indicator : {false, true}) {
+        SCOPED_TRACE(indicator);
+        auto analyser = newPcrAnalyser(nullptr);
+        PcrFeeder f{*analyser, 0x200};
+        f.first(0);
+        f.next(150, 100, indicator);
+        EXPECT_EQ(analyser->getIntervalErrors(0x200), indicator ? 0u : 1u);
+        EXPECT_EQ(analyser->getTotalIntervalErrors(), indicator ? 0u : 1u);
+        EXPECT_EQ(analyser->getByteRate(0x200), 0u);
+        auto histogram = analyser->getIntervalHistogram(0x200);
+        ASSERT_NE(histogram, nullptr);
+        EXPECT_EQ(histogram->getMax(), 0u);
+        EXPECT_EQ(histogram->getMaxCount(), 0u);
+    }
+}
+
+TEST(PcrAnalyserTest, APidCountsFromSixPcrs)
+{
+    for (int pcrs : {5, 6}) {
+        SCOPED_TRACE(pcrs);
+        auto analyser = newPcrAnalyser(nullptr);
+        PcrFeeder f{*analyser, 0x30};
+        f.first(1000);
+        for (int i = 1; i < pcrs; ++i)
+            f.next(40);
+        EXPECT_EQ(analyser->hasPcrs(0x30), pcrs == 6);
+        EXPECT_EQ(analyser->collect(), pcrs == 6 ? 1 : 0);
+        const PcrSummary* summary = analyser->getRecord(0);
+        ASSERT_EQ(summary != nullptr, pcrs == 6);
+        if (summary != nullptr) {
+            EXPECT_EQ(summary->pid, 0x30);
+            EXPECT_EQ(summary->pcrCount, 6u);
+            EXPECT_EQ(summary->modalIntervalMs, 40u);
+            EXPECT_EQ(summary->percentNearMode, 100);
+            EXPECT_EQ(summary->averageBytes, 100u * 188);
+            EXPECT_EQ(summary->deviationMs, 0.0);
+            EXPECT_EQ(summary->byteRate, 100u * 188 * 25);
+        }
+        EXPECT_EQ(analyser->getRecord(1), nullptr);
+    }
+}
+
+TEST(PcrAnalyserTest, TicksBelow45AreOneMillisecond)
+{
+    auto analyser = newPcrAnalyser(nullptr);
+    PcrFeeder f{*analyser, 0x40};
+    f.first(5000);
+    f.nextTicks(88);  // 44 ticks of 45 kHz
+    EXPECT_EQ(analyser->getIntervalHistogram(0x40)->getMin(), 1u);
+}
+
+TEST(PcrAnalyserTest, RefusesPacketsItCannotMeasure)
+{
+    auto analyser = newPcrAnalyser(nullptr);
+    Packet p = pcrPacket(0x10, 1000);
+    EXPECT_EQ(analyser->onPacket(188, 0x10, nullptr, 188), -1);
+    EXPECT_EQ(analyser->onPacket(188, 0x10, p.data(), 11), -1);
+    EXPECT_EQ(analyser->onPacket(188, 0x2000, p.data(), 188), -1);
+    p[1] |= 0x80;  // transport_error_indicator
+    EXPECT_EQ(analyser->onPacket(188, 0x10, p.data(), 188), -1);
+    Packet noPcr = pcrPacket(0x10, 1000);
+    noPcr[5] &= uint8_t(~0x10);
+    EXPECT_EQ(analyser->onPacket(188, 0x10, noPcr.data(), 188), -1);
+    EXPECT_EQ(analyser->getIntervalHistogram(0x10), nullptr);
+}
+
+TEST(PcrAnalyserTest, BaseWrapAndPositionsPast4GiBGiveTheRightIntervalAndRate)
+{
+    auto analyser = newPcrAnalyser(nullptr);
+    PcrFeeder f{*analyser, 0x101};
+    f.packetNumber = (uint64_t(1) << 32) / 188 - 50;  // the next PCR lies past 2^32 bytes
+    f.first((uint64_t(1) << 33) - 1800);               // 20 ms before the base wraps
+    f.next(40, 100);
+    EXPECT_EQ(analyser->getByteRate(0x101), 100u * 188 * 25);
+    EXPECT_EQ(analyser->getIntervalHistogram(0x101)->getMin(), 40u);
+    EXPECT_EQ(analyser->getIntervalErrors(0x101), 0u);
+}
+
+// A PCR going backwards is a jump of nearly 2^33 ticks forwards: an interval error.
+TEST(PcrAnalyserTest, PcrGoingBackwardsIsAnIntervalError)
+{
+    auto analyser = newPcrAnalyser(nullptr);
+    PcrFeeder f{*analyser, 0x55};
+    f.first(900000);
+    f.nextTicks((uint64_t(1) << 33) - 3600);
+    EXPECT_EQ(analyser->getIntervalErrors(0x55), 1u);
+}
+
+TEST(PcrStatisticsTest, ModeSpreadAndHistogramOfATableOfIntervals)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> intervals;
+        uint32_t mode, min, max;
+        uint8_t percentNearMode;
+        uint32_t lower, upper, width;
+        std::vector<uint32_t> bins;  // the ten counts
+    };
+    const Case cases[] = {
+        {"40 40 40 41", {40, 40, 40, 41}, 40, 40, 41, 100, 20, 82, 6, {0, 0, 0, 4, 0, 0, 0, 0, 0, 0}},
+        {"all 1 ms", {1, 1, 1}, 1, 1, 1, 100, 0, 2, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        // A lower bound below 5 becomes 0 once the width was taken from it: 4..39 by 3.
+        {"8 and 20", {8, 20, 20}, 20, 8, 20, 66, 0, 40, 3, {0, 0, 1, 0, 0, 0, 2, 0, 0, 0}},
+        {"equal counts take the shortest", {30, 50}, 30, 30, 50, 50, 15, 100, 8, {0, 1, 0, 0, 1, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PcrStatistics statistics;
+        for (uint32_t v : c.intervals)
+            statistics.add(v);
+        EXPECT_EQ(statistics.getMode(), c.mode);
+        EXPECT_EQ(statistics.getMin(), c.min);
+        EXPECT_EQ(statistics.getMax(), c.max);
+        EXPECT_EQ(statistics.percentNear(statistics.getMode(), 1), c.percentNearMode);
+        auto histogram = statistics.makeHistogram();
+        EXPECT_EQ(histogram->getLower(), c.lower);
+        EXPECT_EQ(histogram->getUpper(), c.upper);
+        EXPECT_EQ(histogram->getBinWidth(), c.width);
+        EXPECT_EQ(histogram->getBinCount(), 10);
+        uint32_t largest = 0;
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_EQ(histogram->getBin(i), c.bins[size_t(i)]) << "bin " << i;
+            largest = std::max(largest, c.bins[size_t(i)]);
+        }
+        EXPECT_EQ(histogram->getMaxCount(), largest);
+        EXPECT_EQ(histogram->getBin(10), 0u);
+    }
+}
+
+TEST(PcrStatisticsTest, DeviationIsNeverNaN)
+{
+    PcrStatistics statistics;
+    EXPECT_EQ(statistics.getStandardDeviation(), 0.0);
+    EXPECT_EQ(statistics.percentWithinDeviation(), 0);
+    statistics.add(40);
+    EXPECT_EQ(statistics.getStandardDeviation(), 0.0);  // a single interval
+    EXPECT_EQ(statistics.percentWithinDeviation(), 100);
+    for (int i = 0; i < 1000; ++i)
+        statistics.add(40);
+    EXPECT_EQ(statistics.getStandardDeviation(), 0.0);
+    statistics.add(42);
+    EXPECT_FALSE(std::isnan(statistics.getStandardDeviation()));
+    EXPECT_GT(statistics.getStandardDeviation(), 0.0);
+    PcrStatistics spread;  // 20 and 40, twice each: sample deviation sqrt(400/3)
+    for (uint32_t v : {20, 40, 20, 40})
+        spread.add(v);
+    EXPECT_NEAR(spread.getStandardDeviation(), std::sqrt(400.0 / 3), 1e-9);
+    EXPECT_EQ(spread.percentWithinDeviation(), 100);
+}
+
+class RecordingRateListener final : public PcrRateListener {
+public:
+    void onRate(uint32_t bytesPerSecond) override { rates.push_back(bytesPerSecond); }
+    std::vector<uint32_t> rates;
+};
+
+TEST(PcrAnalyserTest, OnlyTheFirstRateOfAScanReachesTheListenerAndResetArmsItAgain)
+{
+    auto analyser = newPcrAnalyser(nullptr);
+    RecordingRateListener listener;
+    analyser->setRateListener(&listener);
+    PcrFeeder a{*analyser, 0x300};
+    PcrFeeder b{*analyser, 0x200};
+    a.first(0);
+    b.first(0);
+    b.next(40, 50);  // the higher PID yields the first rate
+    a.next(40, 100);
+    a.next(40, 100);
+    b.next(40, 50);
+    ASSERT_EQ(listener.rates.size(), 1u);
+    EXPECT_EQ(listener.rates[0], 50u * 188 * 25);
+    EXPECT_EQ(analyser->getFirstByteRate(), 50u * 188 * 25);  // lowest PID with a rate
+
+    analyser->reset();
+    EXPECT_EQ(analyser->getFirstByteRate(), 0u);
+    PcrFeeder c{*analyser, 0x300};
+    c.first(0);
+    c.next(40, 100);
+    ASSERT_EQ(listener.rates.size(), 2u);
+    EXPECT_EQ(listener.rates[1], 100u * 188 * 25);
+}
+
+TEST(PcrAnalyserTest, TheRepetitionMonitorTakesTheFirstRate)
+{
+    auto analyser = newPcrAnalyser(nullptr);
+    auto monitor = newTableRepetitionMonitor(analyser.get(), nullptr);
+    const uint8_t pat[] = {0x00, 0xB0, 0x0D, 0x00, 0x01, 0xC1, 0x00, 0x00};
+    monitor->onSection(0, 188, 1, pat, sizeof pat, 1);
+    PcrFeeder f{*analyser, 0x100};
+    f.first(0);
+    f.next(40, 100);
+    monitor->onSection(0, 188 * 500, 2, pat, sizeof pat, 1);
+    monitor->setRate(analyser->getFirstByteRate());
+    monitor->takeSnapshot();
+    const RepetitionSnapshotRecord* record = monitor->getSnapshotRecord(0);
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(record->hasRate);
+    EXPECT_EQ(record->maxMs, 499u * 188 * 1000 / (100 * 188 * 25));
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+constexpr const char* kHeader =
+    "-----------------------------------------\n"
+    "TS Byte Index\tPCR-Base\tPCR Extension\n"
+    "-----------------------------------------\n\n";
+
+struct DumpFixture {
+    test::TempFolder temp;
+    OutputFolders folders;
+    std::unique_ptr<PcrAnalyser> analyser;
+    DumpFixture()
+    {
+        folders.setDemultiplexedFolder(temp.path().c_str());
+        analyser = newPcrAnalyser(&folders);
+    }
+    std::string dumpPath(uint16_t pid) const
+    {
+        char tail[64];
+        std::snprintf(tail, sizeof tail, "/in.ts/PCR/pid0x%x/pcrs.txt", pid);
+        return temp.path() + tail;
+    }
+};
+
+TEST(PcrDumpTest, FileHoldsTheHeaderAndOneRowPerPcrAfterTheFirst)
+{
+    DumpFixture fx;
+    fx.analyser->beginDump("/captures/in.ts");
+    PcrFeeder f{*fx.analyser, 0x100};
+    f.packetNumber = (uint64_t(1) << 32) / 188 + 10;  // indices above 2^32
+    f.first((uint64_t(1) << 33) - 1 - 3600);
+    f.next(40, 100);                                  // the largest base, 2^33 - 1
+    const Packet withExtension = pcrPacket(0x100, 1800, false, 299);
+    f.packetNumber += 100;
+    ASSERT_EQ(fx.analyser->onPacket(f.packetNumber * 188, 0x100, withExtension.data(), 188), 0);
+    fx.analyser->endDump();
+
+    const uint64_t second = ((uint64_t(1) << 32) / 188 + 110) * 188;
+    const std::string expected = std::string(kHeader) + std::to_string(second) + "\t8589934591\t0\n" +
+                                 std::to_string(second + 100 * 188) + "\t1800\t299\n";
+    EXPECT_EQ(readFile(fx.dumpPath(0x100)), expected);
+}
+
+TEST(PcrDumpTest, NothingIsWrittenWhileDisabledOrWithoutADemultiplexedFolder)
+{
+    {
+        struct Reporter final : OutputFailureReporter {
+            int reports = 0;
+            void fileNotWritten(std::string_view, std::string_view) override { ++reports; }
+        } reporter;
+        connectOutputFailureReporter(&reporter);
+        OutputFolders none;  // no folder set: nothing is opened, nothing is reported
+        auto analyser = newPcrAnalyser(&none);
+        analyser->beginDump("/zz-no-folder.ts");
+        PcrFeeder f{*analyser, 0x100};
+        f.first(0);
+        f.next(40);
+        analyser->endDump();
+        disconnectOutputFailureReporter(&reporter);
+        EXPECT_FALSE(std::filesystem::exists("/zz-no-folder.ts"));
+        EXPECT_EQ(reporter.reports, 0);
+    }
+    DumpFixture fx;
+    PcrFeeder f{*fx.analyser, 0x100};
+    f.first(0);
+    f.next(40);
+    EXPECT_FALSE(std::filesystem::exists(fx.temp.path() + "/in.ts"));
+    fx.analyser->beginDump("in.ts");
+    fx.analyser->endDump();
+    f.next(40);
+    EXPECT_FALSE(std::filesystem::exists(fx.dumpPath(0x100)));
+}
+
+TEST(PcrDumpTest, AFileThatCannotBeOpenedIsTriedOncePerInput)
+{
+    DumpFixture fx;
+    const std::string temporary = fx.dumpPath(0x100) + ".part";
+    std::filesystem::create_directories(temporary);  // a folder where the file is written
+    fx.analyser->beginDump("in.ts");
+    PcrFeeder f{*fx.analyser, 0x100};
+    f.first(0);
+    f.next(40);
+    std::filesystem::remove(temporary);
+    f.next(40);
+    EXPECT_FALSE(std::filesystem::exists(fx.dumpPath(0x100)));
+    fx.analyser->endDump();
+    fx.analyser->beginDump("in.ts");  // the next input tries again
+    f.next(40);
+    fx.analyser->endDump();
+    EXPECT_EQ(readFile(fx.dumpPath(0x100)), std::string(kHeader) + std::to_string(f.packetNumber * 188) + "\t" +
+                                                std::to_string(f.base) + "\t0\n");
+}
+
+size_t openDescriptors()
+{
+    size_t n = 0;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (readdir(dir) != nullptr)
+            ++n;
+        closedir(dir);
+    }
+    return n;
+}
+
+TEST(PcrDumpTest, PcrsOnThousandsOfPidsKeepTheOpenFilesBounded)
+{
+    DumpFixture fx;
+    fx.analyser->beginDump("in.ts");
+    const size_t before = openDescriptors();
+    constexpr uint16_t kPids = 2000;
+    std::vector<PcrFeeder> feeders;
+    for (uint16_t pid = 0; pid < kPids; ++pid)
+        feeders.push_back(PcrFeeder{*fx.analyser, uint16_t(0x20 + pid)});
+    for (auto& f : feeders)
+        f.first(0);
+    for (int round = 0; round < 2; ++round)
+        for (auto& f : feeders)
+            f.next(40, 1);
+    EXPECT_LE(openDescriptors(), before + PcrDumpWriter::kMaxOpenFiles);
+    {
+        std::ofstream other(fx.temp.path() + "/other.txt");
+        EXPECT_TRUE(other.is_open());
+    }
+    fx.analyser->endDump();
+    EXPECT_EQ(openDescriptors(), before);
+    // Files closed and opened again keep every row.
+    for (uint16_t pid : {uint16_t(0x20), uint16_t(0x20 + kPids / 2), uint16_t(0x20 + kPids - 1)}) {
+        const std::string text = readFile(fx.dumpPath(pid));
+        EXPECT_EQ(text.rfind(kHeader, 0), 0u);
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4 + 2) << pid;
+    }
+}
+
+} // namespace
+} // namespace orv

@@ -1,0 +1,296 @@
+// The table repetition monitor driven directly with sections at chosen positions and a chosen
+// byte rate: the limits of every table, the reference section, the rate, large inputs, and the
+// queries of the stream health report.
+
+#include "engine/model/timing/TableRepetitionMonitor.h"
+
+#include "engine/core/demux/PidStatistics.h"
+#include "support/TsBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace orv {
+namespace {
+
+// 1,000,000 bytes per second: 1000 bytes are one millisecond.
+constexpr uint32_t kRate = 1000000;
+constexpr uint64_t kMs = 1000;
+
+// A long-form section header (8 bytes, enough for the monitor).
+std::vector<uint8_t> longSection(uint8_t tableId, uint16_t extension = 1, uint8_t sectionNumber = 0)
+{
+    return {tableId, 0xB0, 0x05, uint8_t(extension >> 8), uint8_t(extension), 0xC1, sectionNumber, 0x00};
+}
+std::vector<uint8_t> shortSection(uint8_t tableId) { return {tableId, 0x70, 0x05, 0xE0, 0, 0, 0, 0}; }
+
+struct Monitor {
+    std::unique_ptr<TableRepetitionMonitor> monitor = newTableRepetitionMonitor(nullptr, nullptr);
+    void section(uint16_t pid, const std::vector<uint8_t>& bytes, uint64_t position, uint8_t crcOk = 1)
+    {
+        ASSERT_EQ(monitor->onSection(pid, position, 0, bytes.data(), uint32_t(bytes.size()), crcOk), 0);
+    }
+    const RepetitionSnapshotRecord& snapshot(int index = 0, uint32_t rate = kRate)
+    {
+        monitor->setRate(rate);
+        monitor->takeSnapshot();
+        static const RepetitionSnapshotRecord none;
+        const RepetitionSnapshotRecord* record = monitor->getSnapshotRecord(index);
+        EXPECT_NE(record, nullptr);
+        return record != nullptr ? *record : none;
+    }
+};
+
+TEST(TableRepetitionMonitorTest, AnIntervalOfTheLimitPassesAndOneMillisecondMoreCountsInItsClass)
+{
+    struct Case {
+        const char* table;
+        uint8_t tableId;
+        uint32_t limitMs;
+        uint32_t RepetitionCounters::*counter;
+    };
+    const Case cases[] = {
+        {"PAT", 0x00, 500, &RepetitionCounters::over500ms},
+        {"CAT", 0x01, 500, &RepetitionCounters::over500ms},
+        {"PMT", 0x02, 500, &RepetitionCounters::over500ms},
+        {"AIT", 0x74, 500, &RepetitionCounters::over500ms},
+        {"SDT actual", 0x42, 2000, &RepetitionCounters::over2s},
+        {"EIT p/f actual", 0x4E, 2000, &RepetitionCounters::over2s},
+        {"NIT actual", 0x40, 10000, &RepetitionCounters::over10s},
+        {"NIT other", 0x41, 10000, &RepetitionCounters::over10s},
+        {"SDT other", 0x46, 10000, &RepetitionCounters::over10s},
+        {"BAT", 0x4A, 10000, &RepetitionCounters::over10s},
+        {"EIT p/f other", 0x4F, 20000, &RepetitionCounters::over20s},
+        {"TDT", 0x70, 30000, &RepetitionCounters::over30s},
+        {"TOT", 0x73, 30000, &RepetitionCounters::over30s},
+        {"EIT schedule actual", 0x50, 30000, &RepetitionCounters::over30s},
+        {"EIT schedule actual", 0x5F, 30000, &RepetitionCounters::over30s},
+        {"EIT schedule other", 0x60, 300000, &RepetitionCounters::over300s},
+        {"EIT schedule other", 0x6F, 300000, &RepetitionCounters::over300s},
+        {"no limit", 0x80, 0, nullptr},
+        {"no limit", 0x72, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        Monitor m;
+        m.monitor->onRate(kRate);
+        const std::vector<uint8_t> bytes = c.tableId == 0x70 || c.tableId == 0x73 ? shortSection(c.tableId)
+                                                                                   : longSection(c.tableId);
+        const uint32_t limit = c.limitMs != 0 ? c.limitMs : 400000;
+        uint64_t position = 188;
+        m.section(0x100, bytes, position);
+        m.section(0x100, bytes, position += limit * kMs);
+        m.section(0x100, bytes, position += (limit + 1) * kMs);
+        const RepetitionSnapshotRecord& record = m.snapshot();
+        EXPECT_EQ(repetitionLimitMs(c.tableId), c.limitMs);
+        EXPECT_EQ(record.counters.total, c.counter != nullptr ? 1u : 0u);
+        RepetitionCounters expected;
+        if (c.counter != nullptr) {
+            expected.total = 1;
+            expected.*(c.counter) = 1;
+        }
+        EXPECT_EQ(record.counters.over300s, expected.over300s);
+        EXPECT_EQ(record.counters.over30s, expected.over30s);
+        EXPECT_EQ(record.counters.over20s, expected.over20s);
+        EXPECT_EQ(record.counters.over10s, expected.over10s);
+        EXPECT_EQ(record.counters.over2s, expected.over2s);
+        EXPECT_EQ(record.counters.over500ms, expected.over500ms);
+        EXPECT_EQ(record.counters.over100ms, 0u);
+        EXPECT_EQ(record.maxMs, limit + 1);
+        EXPECT_EQ(record.averageMs, limit);  // (limit + limit + 1) / 2, in bytes
+        EXPECT_EQ(record.sections, 3u);
+    }
+}
+
+TEST(TableRepetitionMonitorTest, OnlyRepeatsOfTheFirstSectionSeenAreIntervals)
+{
+    Monitor m;
+    m.monitor->onRate(kRate);
+    // NIT sections 0 and 1 alternating every 6 s: section 0 repeats every 12 s.
+    for (int i = 0; i < 6; ++i)
+        m.section(0x10, longSection(0x40, 0x3001, uint8_t(i % 2)), 188 + uint64_t(i) * 6000 * kMs);
+    const RepetitionSnapshotRecord& record = m.snapshot();
+    EXPECT_EQ(record.sections, 6u);
+    EXPECT_EQ(record.maxMs, 12000u);
+    EXPECT_EQ(record.averageMs, 12000u);
+    EXPECT_EQ(record.minMs, 6000u);
+    EXPECT_EQ(record.counters.over10s, 2u);
+    EXPECT_EQ(record.referenceExtension, 0x3001);
+    EXPECT_EQ(m.monitor->nitActualViolations(), 2u);
+}
+
+TEST(TableRepetitionMonitorTest, EveryTimeTableAfterTheFirstIsARepeatAndBadCrcsStillTime)
+{
+    Monitor m;
+    m.monitor->onRate(kRate);
+    m.section(0x14, shortSection(0x70), 188);
+    m.section(0x14, shortSection(0x70), 188 + 1000 * kMs);
+    m.section(0x14, longSection(0x42), 188 + 1000 * kMs);
+    m.section(0x11, longSection(0x42), 188 + 500 * kMs, 0);
+    m.section(0x11, longSection(0x42), 188 + 3500 * kMs, 0);
+    EXPECT_EQ(m.monitor->getCrcErrorCount(), 2u);
+    m.monitor->setRate(kRate);
+    m.monitor->takeSnapshot();
+    const RepetitionSnapshotRecord* tdt = m.monitor->getSnapshotRecord(0);
+    const RepetitionSnapshotRecord* sdtOn14 = m.monitor->getSnapshotRecord(1);
+    const RepetitionSnapshotRecord* sdt = m.monitor->getSnapshotRecord(2);
+    ASSERT_TRUE(tdt && sdtOn14 && sdt);
+    EXPECT_EQ(tdt->tableId, 0x70);
+    EXPECT_EQ(tdt->maxMs, 1000u);
+    EXPECT_EQ(sdtOn14->pid, 0x14);  // one item per (PID, table_id)
+    EXPECT_EQ(sdt->crcErrors, 2u);
+    EXPECT_EQ(sdt->maxMs, 3000u);
+    EXPECT_EQ(sdt->counters.over2s, 1u);
+    EXPECT_EQ(m.monitor->sdtActualViolations(), 1u);
+}
+
+TEST(TableRepetitionMonitorTest, ALongFormSectionTooShortForItsKeyIsCountedWithoutOne)
+{
+    Monitor m;
+    m.monitor->onRate(kRate);
+    // Exactly five bytes on the heap: a read past them is a sanitizer finding.
+    const std::unique_ptr<uint8_t[]> five(new uint8_t[5]{0x42, 0xB0, 0x02, 0x00, 0x01});
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(m.monitor->onSection(0x11, 188 + uint64_t(i) * 5000 * kMs, 0, five.get(), 5, 1), 0);
+    const RepetitionSnapshotRecord& record = m.snapshot();
+    EXPECT_EQ(record.sections, 3u);
+    EXPECT_EQ(record.counters.total, 0u);
+    EXPECT_EQ(m.monitor->onSection(0x11, 188, 0, nullptr, 8, 1), -1);
+    EXPECT_EQ(m.monitor->onSection(0x11, 188, 0, five.get(), 0, 1), -1);
+}
+
+TEST(TableRepetitionMonitorTest, IntervalsBeforeTheRateEnterTheStatisticsButNoLimit)
+{
+    Monitor m;
+    m.section(0, longSection(0x00), 188);
+    m.section(0, longSection(0x00), 188 + 900 * kMs);  // no rate yet
+    m.monitor->onRate(kRate);
+    m.section(0, longSection(0x00), 188 + 1500 * kMs);  // 600 ms with the rate
+    const RepetitionSnapshotRecord& record = m.snapshot();
+    EXPECT_TRUE(record.hasRate);
+    EXPECT_EQ(record.maxMs, 900u);
+    EXPECT_EQ(record.averageMs, 750u);
+    EXPECT_EQ(record.counters.over500ms, 1u);
+    EXPECT_EQ(m.monitor->patViolations(), 1u);
+    // The snapshot converts with the rate set just before it.
+    Monitor twice;
+    twice.section(0, longSection(0x00), 188);
+    twice.section(0, longSection(0x00), 188 + 900 * kMs);
+    const RepetitionSnapshotRecord& halfRate = twice.snapshot(0, kRate / 2);
+    EXPECT_FALSE(halfRate.hasRate);
+    EXPECT_EQ(halfRate.maxMs, 1800u);
+}
+
+TEST(TableRepetitionMonitorTest, TheRateReachesEveryItemAndTheSnapshotHoldsThemAll)
+{
+    Monitor m;
+    for (uint16_t i = 0; i < 600; ++i)
+        m.section(uint16_t(0x100 + i / 2), longSection(uint8_t(0x02 + (i % 2) * 0x80)), 188 + i);
+    m.monitor->onRate(kRate);
+    for (uint16_t i = 0; i < 600; ++i)
+        m.section(uint16_t(0x100 + i / 2), longSection(uint8_t(0x02 + (i % 2) * 0x80)), 188 + 600 * kMs + i);
+    m.monitor->setRate(kRate);
+    EXPECT_EQ(m.monitor->takeSnapshot(), 600);
+    for (int i = 0; i < 600; ++i) {
+        const RepetitionSnapshotRecord* record = m.monitor->getSnapshotRecord(i);
+        ASSERT_NE(record, nullptr) << i;
+        EXPECT_TRUE(record->hasRate);
+        EXPECT_EQ(record->pid, 0x100 + i / 2);  // in the order first seen
+    }
+    EXPECT_EQ(m.monitor->pmtViolations(), 300u);
+    // A second snapshot appends up to the limit of 1024 records.
+    m.monitor->takeSnapshot();
+    EXPECT_NE(m.monitor->getSnapshotRecord(1023), nullptr);
+    EXPECT_EQ(m.monitor->getSnapshotRecord(1024), nullptr);
+}
+
+TEST(TableRepetitionMonitorTest, ATableAbsentFor5GiBGetsItsWholeInterval)
+{
+    Monitor m;
+    constexpr uint32_t kByteRate = 10000000;  // 80 Mbit/s
+    m.monitor->onRate(kByteRate);
+    const uint64_t gap = uint64_t(5) << 30;
+    m.section(0, longSection(0x00), 188);
+    m.section(0, longSection(0x00), 188 + gap);
+    const RepetitionSnapshotRecord& record = m.snapshot(0, kByteRate);
+    EXPECT_EQ(record.maxMs, uint32_t(gap * 1000 / kByteRate));
+    EXPECT_EQ(record.counters.total, 1u);
+    EXPECT_EQ(record.counters.over500ms, 1u);
+}
+
+TEST(TableRepetitionMonitorTest, MissingTablesAndScrambledPidsWithoutCat)
+{
+    PidStatistics statistics;
+    auto monitor = newTableRepetitionMonitor(nullptr, &statistics);
+    EXPECT_EQ(monitor->patViolations(), 1u);
+    EXPECT_TRUE(monitor->isNitMissing());
+    EXPECT_TRUE(monitor->isEitPfActualMissing());
+    EXPECT_TRUE(monitor->isTdtMissing());
+    for (uint16_t pid : {0x200, 0x201, 0x201}) {
+        test::PacketFields fields;
+        fields.pid = pid;
+        fields.scrambling = 2;
+        fields.continuityCounter = 0;
+        const test::Packet p = test::makePacket(fields);
+        statistics.countPacket(pid, p.data(), 188);
+    }
+    EXPECT_EQ(monitor->isCatMissing(), 2u);
+    const auto cat = longSection(0x01), nitOther = longSection(0x41), eit = longSection(0x4E),
+               tdt = shortSection(0x70), pat = longSection(0x00);
+    for (const auto* s : {&cat, &nitOther, &eit, &tdt, &pat})
+        monitor->onSection(0x10, 188, 0, s->data(), uint32_t(s->size()), 1);
+    EXPECT_EQ(monitor->isCatMissing(), 0u);
+    EXPECT_FALSE(monitor->isNitMissing());
+    EXPECT_FALSE(monitor->isEitPfActualMissing());
+    EXPECT_FALSE(monitor->isTdtMissing());
+    EXPECT_EQ(monitor->patViolations(), 1u);  // a PAT on PID 0x10 is not the PAT
+}
+
+TEST(TableRepetitionMonitorTest, ResetClearsEveryCountRecordAndTheRate)
+{
+    Monitor m;
+    TableRepetitionMonitor& t = *m.monitor;
+    t.onRate(kRate);
+    m.section(0, longSection(0x00), 188, 0);
+    m.section(0, longSection(0x00), 188 + 700 * kMs);
+    t.setInputFileSize(123456);
+    t.setPacketSize(204);
+    t.countSyncLoss();
+    t.countPidSection(0x44);
+    t.updatePidMax(0x45, 3);
+    t.updatePidMax(0x45, 2);
+    t.countPointerFieldError();
+    t.countPtsError();
+    t.countEitPfError();
+    EXPECT_EQ(t.getPidSectionMax(0x45), 3u);
+    EXPECT_EQ(t.getPidSectionCount(0x44), 1u);
+    EXPECT_EQ(t.getPidSectionTotal(), 1u);
+    EXPECT_EQ(t.getPidSectionMax(0x2000), 0u);
+    t.setRate(kRate);
+    t.takeSnapshot();
+    EXPECT_EQ(t.totalViolations(), 1u);
+
+    t.reset();
+    EXPECT_EQ(t.getInputFileSize(), 0u);
+    EXPECT_EQ(t.getPacketSize(), 188);
+    EXPECT_EQ(t.getSyncLossCount(), 0u);
+    EXPECT_EQ(t.getCrcErrorCount(), 0u);
+    EXPECT_EQ(t.getPointerFieldErrorCount(), 0u);
+    EXPECT_EQ(t.getPtsErrorCount(), 0u);
+    EXPECT_EQ(t.getEitPfErrorCount(), 0u);
+    EXPECT_EQ(t.getPidSectionTotal(), 0u);
+    EXPECT_EQ(t.getPidSectionCount(0x44), 0u);
+    EXPECT_EQ(t.getPidSectionMax(0x45), 0u);
+    EXPECT_EQ(t.totalViolations(), 0u);
+    EXPECT_EQ(t.getSnapshotRecord(0), nullptr);
+    // The item rate went too: a PAT gap of 700 ms no longer counts.
+    m.section(0, longSection(0x00), 188);
+    m.section(0, longSection(0x00), 188 + 700 * kMs);
+    EXPECT_FALSE(m.snapshot().hasRate);
+    EXPECT_EQ(t.totalViolations(), 0u);
+}
+
+} // namespace
+} // namespace orv

@@ -1,0 +1,201 @@
+// The PCR list and its histograms, with a fake PCR analyser, a made PID usage map and recording
+// views.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TimingListFakes.h"
+#include "engine/reports/lists/PcrListReport.h"
+#include "model/RecordingViews.h"
+
+namespace orv {
+namespace {
+
+using test::UsageSpec;
+using Strings = std::vector<std::string>;
+
+struct PcrListFixture {
+    test::RecordingListView view;
+    test::RecordingHistogramView histograms;
+    test::FakePcrAnalyser analyser;
+    std::unique_ptr<ListReport> report = newPcrListReport(&view, &histograms, &analyser);
+
+    // A PID with more than 5 PCRs whose intervals run from min to max ms.
+    void pcrPid(uint16_t pid, uint32_t min, uint32_t max, uint32_t errors = 0, uint8_t regularity = 90,
+                double deviation = 2.0)
+    {
+        PcrSummary s;
+        s.pid = pid;
+        s.pcrCount = 50;
+        s.minIntervalMs = min;
+        s.maxIntervalMs = max;
+        s.intervalErrors = errors;
+        s.percentNearMode = regularity;
+        s.deviationMs = deviation;
+        analyser.summaries.push_back(s);
+        analyser.withPcrs.insert(pid);
+        analyser.intervals[pid] = {min, max};
+    }
+    void update(const PidUsageMap* usage)
+    {
+        ListReportInput input;
+        input.pidUsage = usage;
+        report->update(input);
+    }
+};
+
+TEST(PcrListTest, ColumnsAndTheRowOfAProgramsPcrPid)
+{
+    PcrListFixture fx;
+    EXPECT_EQ(fx.view.columns, (Strings{"Program", "PCR PID", "PCRs", "Interval", "PCR_error", "Comments"}));
+    fx.pcrPid(0x0100, 40, 40);
+    auto usage = test::makeUsage({{0x0100, "Program 3 PCR PID", false, false, true, {3}}});
+    fx.update(usage.get());
+    ASSERT_EQ(fx.view.rows.size(), 1u);
+    const test::RecordedRow& row = fx.view.rows[0];
+    EXPECT_EQ(row.cells, (Strings{"Program 3 PCR PID", "0x0100", "50", "40ms", "", "Normal Broadcast"}));
+    EXPECT_EQ(row.key, 3u * 65536 + 0x100);
+    EXPECT_EQ(row.key, 196864u);
+    EXPECT_EQ(row.priority, 0);
+    ASSERT_EQ(fx.histograms.calls.size(), 1u);
+    EXPECT_EQ(fx.histograms.calls[0], "create PCR Interval Histogram Program 3 196864");
+}
+
+// The chart calls in the order the histogram view relies on.
+TEST(PcrListTest, TheHistogramIsDrawnInTheViewsOrder)
+{
+    PcrListFixture fx;
+    fx.pcrPid(0x0100, 40, 41);
+    fx.analyser.intervals[0x100] = {40, 40, 40, 41};
+    auto usage = test::makeUsage({{0x0100, "Program 3 PCR PID", false, false, true, {3}}});
+    fx.update(usage.get());
+    ASSERT_EQ(fx.histograms.charts.size(), 1u);
+    EXPECT_EQ(fx.histograms.charts[0]->calls,
+              (Strings{"title PCR Interval Histogram Program 3", "legend ms", "legendMin 40", "legendMax 41",
+                       "intervals 10", "rangeMin 20", "rangeMax 82", "width 6", "yMax 4", "bin 0 0", "bin 1 0",
+                       "bin 2 0", "bin 3 4", "bin 4 0", "bin 5 0", "bin 6 0", "bin 7 0", "bin 8 0", "bin 9 0",
+                       "save"}));
+    EXPECT_EQ(fx.view.rows[0].cells[3], "40-41ms");
+}
+
+TEST(PcrListTest, ASharedPcrPidGivesARowAndAChartPerProgramFromOneHistogram)
+{
+    PcrListFixture fx;
+    fx.pcrPid(0x0200, 20, 40);
+    auto usage = test::makeUsage({{0x0200, "Shared (2) PCR PID", false, false, true, {1, 2}}});
+    fx.update(usage.get());
+    ASSERT_EQ(fx.view.rows.size(), 2u);
+    EXPECT_EQ(fx.view.rows[0].cells[0], "Program 1 shared PCR PID");
+    EXPECT_EQ(fx.view.rows[1].cells[0], "Program 2 shared PCR PID");
+    EXPECT_EQ(fx.view.rows[0].key, 65536u + 0x200);
+    EXPECT_EQ(fx.view.rows[1].key, 131072u + 0x200);
+    EXPECT_EQ(fx.view.rows[0].cells[3], "20-40ms");
+    EXPECT_EQ(fx.histograms.calls, (Strings{"create PCR Interval Histogram Program 1 66048",
+                                            "create PCR Interval Histogram Program 2 131584"}));
+    EXPECT_EQ(fx.analyser.histogramsMade, 1);
+}
+
+TEST(PcrListTest, TheCommentLadder)
+{
+    struct Case {
+        const char* name;
+        uint16_t pid;
+        std::vector<UsageSpec> usage;
+        uint32_t errors;
+        uint8_t regularity;
+        double deviation;
+        const char* comment;
+        bool red;
+    };
+    const UsageSpec pcrOf5{0x0300, "Program 5 PCR PID", false, false, true, {5}};
+    const Case cases[] = {
+        {"null PID", 0x1FFF, {{0x1FFF, "Program 5 PCR PID", false, false, true, {5}}}, 3, 100, 0.0,
+         "Illegal PCRs in Null Packets", true},
+        {"no usage record", 0x0300, {}, 0, 90, 2.0, "Unexpected PCR no Program Association", true},
+        {"not a PCR PID", 0x0300, {{0x0300, "MPEG-2 Video Program 5", false, false, false, {5}}}, 0, 90, 2.0,
+         "Unexpected PCR no Program Association", true},
+        {"two PCR PIDs of one program", 0x0300,
+         {pcrOf5, {0x0301, "Program 5 PCR PID", false, false, true, {5}}}, 0, 90, 2.0,
+         "Program has 2 PCR PIDs transmitted", true},
+        {"accurate", 0x0300, {pcrOf5}, 1, 100, 0.1, "Test Stream Accurate", false},
+        {"discontinuity", 0x0300, {pcrOf5}, 1, 100, 0.2, "Discontinunity without indicator", true},
+        {"normal", 0x0300, {pcrOf5}, 0, 99, 0.0, "Normal Broadcast", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PcrListFixture fx;
+        fx.pcrPid(c.pid, 30, 40, c.errors, c.regularity, c.deviation);
+        if (c.usage.size() > 1)
+            fx.pcrPid(c.usage[1].pid, 30, 40);
+        auto usage = test::makeUsage(c.usage);
+        fx.update(usage.get());
+        ASSERT_GE(fx.view.rows.size(), 1u);
+        const test::RecordedRow& row = fx.view.rows[0];
+        EXPECT_EQ(row.cells.back(), c.comment);
+        EXPECT_EQ(row.priority, c.red ? 1 : 0);
+        EXPECT_EQ(row.cells[4], c.errors != 0 ? std::to_string(c.errors) : "");
+    }
+}
+
+TEST(PcrListTest, APcrPidOutsideTheMapIsNamedByItsPid)
+{
+    PcrListFixture fx;
+    fx.pcrPid(0x0065, 40, 40);
+    auto usage = test::makeUsage({});
+    fx.update(usage.get());
+    ASSERT_EQ(fx.view.rows.size(), 1u);
+    EXPECT_EQ(fx.view.rows[0].cells[0], "PID 0x65");
+    EXPECT_EQ(fx.view.rows[0].key, 0x65u);
+    EXPECT_EQ(fx.view.rows[0].cells.back(), "Unexpected PCR no Program Association");
+}
+
+TEST(PcrListTest, DeclaredPcrPidsWithTooFewPcrsAndNoTimingSource)
+{
+    PcrListFixture fx;  // 0x0400 carried 4 PCRs: not counted as carrying PCRs
+    auto usage = test::makeUsage({{0x0400, "Program 7 PCR PID", false, false, true, {7}},
+                                  {0x0401, "MPEG-2 Video Program 7", false, false, false, {7}}});
+    fx.update(usage.get());
+    ASSERT_EQ(fx.view.rows.size(), 2u);
+    EXPECT_EQ(fx.view.rows[0].cells, (Strings{"Program 7 PCR PID", "0x0400", "-", "-", "-", "PCRs not sent"}));
+    EXPECT_EQ(fx.view.rows[0].priority, 1);
+    EXPECT_EQ(fx.view.rows[1].cells, (Strings{"No Timing Source Found", "-", "-", "-", "-", "-"}));
+    EXPECT_EQ(fx.view.rows[1].priority, 0);
+}
+
+TEST(PcrListTest, NoRecordAtAllGivesNoTimingSourceFound)
+{
+    PcrListFixture fx;
+    fx.update(nullptr);
+    ASSERT_EQ(fx.view.rows.size(), 1u);
+    EXPECT_EQ(fx.view.rows[0].cells, (Strings{"No Timing Source Found", "-", "-", "-", "-", "-"}));
+}
+
+TEST(PcrListTest, WithoutAPcrViewNothingIsDrawn)
+{
+    test::RecordingHistogramView histograms;
+    test::FakePcrAnalyser analyser;
+    PcrSummary s;
+    s.pid = 0x100;
+    s.pcrCount = 10;
+    analyser.summaries.push_back(s);
+    analyser.intervals[0x100] = {40};
+    auto report = newPcrListReport(nullptr, &histograms, &analyser);
+    ListReportInput input;
+    report->update(input);
+    EXPECT_TRUE(histograms.calls.empty());
+}
+
+TEST(PcrListTest, APidWithoutHistogramIsHandledButNotWritten)
+{
+    PcrListFixture fx;
+    fx.pcrPid(0x0100, 40, 40);
+    fx.analyser.intervals.clear();
+    fx.update(nullptr);
+    EXPECT_TRUE(fx.view.rows.empty());
+    EXPECT_TRUE(fx.histograms.calls.empty());
+}
+
+} // namespace
+} // namespace orv

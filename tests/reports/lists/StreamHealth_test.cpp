@@ -1,0 +1,270 @@
+// The transport stream health check: its lines, flags and findings from the monitor's and the
+// analyser's counts.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "TimingListFakes.h"
+#include "engine/core/demux/PidStatistics.h"
+#include "engine/reports/lists/StreamHealthReport.h"
+#include "model/RecordingViews.h"
+#include "support/TsBuilder.h"
+
+namespace orv {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+struct HealthFixture {
+    test::RecordingListView view;
+    test::RecordingSink sink;
+    test::FakePcrAnalyser pcr;
+    test::FakeRepetitionMonitor monitor;
+    PidStatistics statistics;
+    std::unique_ptr<ListReport> report = newStreamHealthReport(&view, &sink, &pcr, &monitor, &statistics);
+
+    Strings lines(const PidUsageMap* usage = nullptr)
+    {
+        report->setStreamName("/captures/clean.ts");
+        ListReportInput input;
+        input.pidUsage = usage;
+        report->update(input);
+        Strings out;
+        for (const test::RecordedRow& row : view.rows)
+            out.push_back(row.cells.at(0));
+        return out;
+    }
+    bool flagged(const std::string& text) const
+    {
+        for (const test::RecordedRow& row : view.rows)
+            if (row.cells.at(0) == text)
+                return row.priority == 1;
+        ADD_FAILURE() << "no line " << text;
+        return false;
+    }
+};
+
+TEST(StreamHealthTest, ACleanStreamWritesEveryShortLineAndNoFinding)
+{
+    HealthFixture fx;
+    fx.pcr.byteRate = 5000000;
+    fx.monitor.inputSize = 60000000;
+    EXPECT_EQ(fx.view.columns, (Strings{"Transport Stream Health Check"}));
+    const Strings expected = {
+        "Stream: clean.ts\n",
+        "Bit Rate: 40000000 bps\n",
+        "Duration: 12 seconds\n",
+        "TS packet size: 188 bytes\n",
+        "",
+        "DVB Measurement guidelines (TR 101 290):",
+        "",
+        "1st Priority:",
+        "============",
+        "TS sync Loss: 0",
+        "PAT_error: 0",
+        "Continuity_count_error: 0",
+        "PMT_error: 0",
+        "PID_error: 0",
+        "",
+        "2nd Priority:",
+        "============",
+        "Transport_error: 0",
+        "CRC_error: 0",
+        "PCR_repetition_error: 0",
+        "PCR_discontinuity_indicator_error: 0",
+        "PCR_accuracy_error: 0",
+        "PTS_error: 0",
+        "CAT_error: 0",
+        "",
+        "3rd Priority:",
+        "============",
+        "NIT_actual_error: 0",
+        "NIT_other_error: 0",
+        "SI_repetition_error: 0",
+        "Unreferenced_PID: 0",
+        "SDT_actual_error: 0",
+        "SDT_other_error: 0",
+        "EIT_actual_error: 0",
+        "EIT_other_error: 0",
+        "EIT_PF_error: 0",
+        "TDT_error: 0",
+        "",
+        "MPEG-2 Conformance Testing:",
+        "===========================",
+        "PES_Packet_Partial_Delivery: 0",
+        "Duplicated_TS_Packets: 0",
+        "PSI pointer_field error: 0",
+    };
+    EXPECT_EQ(fx.lines(), expected);
+    for (const test::RecordedRow& row : fx.view.rows)
+        EXPECT_EQ(row.priority, 0) << row.cells[0];
+    EXPECT_TRUE(fx.sink.findings.empty());
+}
+
+TEST(StreamHealthTest, ANonZeroMeasurementIsItsLongLineFlaggedWithItsFinding)
+{
+    struct Case {
+        const char* name;
+        void (*set)(test::FakeRepetitionMonitor&, test::FakePcrAnalyser&);
+        const char* line;
+        Strings findings;
+    };
+    const Case cases[] = {
+        {"PAT", [](auto& m, auto&) { m.pat = 2; },
+         "PAT_error_2: 2 times PAT sections did not occur within 0.5s",
+         {"PAT.Error|0|2 times PAT sections did not occur within 0.5s"}},
+        {"sync", [](auto& m, auto&) { m.syncLoss = 2; }, "TS sync Loss: 2", {}},
+        {"PMT", [](auto& m, auto&) { m.pmt = 1; }, "PMT_error: 1 times PMT sections did not occur within 0.5s",
+         {"PMT.Error|0|1 times PMT sections did not occur within 0.5s"}},
+        {"CRC", [](auto& m, auto&) { m.crcErrors = 1; }, "CRC_error: 1 ",
+         {"Table.CRCError|0|1 times CRC error occured in tables"}},
+        {"transport errors per PID",
+         [](auto& m, auto&) {
+             m.transportErrors = 9;
+             m.transportErrorsOf = {{0x0112, 7}, {0x0012, 2}};
+         },
+         "Transport_error: 9 times transport_error_indicator in the TS-Header is set to 1",
+         {"Transport.Error|0|9 times Transport_error_indicator in the TS-Header is set to 1",
+          "Transport.Error|0|PID 0x0012 Transport_error_indicator set in TS-Header 2 times",
+          "Transport.Error|0|PID 0x0112 Transport_error_indicator set in TS-Header 7 times"}},
+        {"PCR discontinuities per PID",
+         [](auto&, auto& p) { p.intervalErrors = {{0x0100, 3}}; },
+         "PCR_discontinuity_indicator_error: 3 times difference between consecutive PCRs exceed 100ms without "
+         "indicator",
+         {"PCR.DiscontinuityError|0|3 times difference between consecutive PCRs exceed 100ms without indicator",
+          "PCR.DiscontinuityError|0|PCR PID (0x0100) has PCR Discontinuity error (>100ms) 3 times"}},
+        {"PTS", [](auto& m, auto&) { m.ptsErrors = 4; }, "PTS_error: 4 times PTS repetition period more than 700 ms",
+         {}},
+        {"CAT", [](auto& m, auto&) { m.catMissing = 2; },
+         "CAT_error: 2 PIDS found with scrambling bits not 00 yet no CAT present",
+         {"CAT.Error|0|2 PIDS found with scrambling bits not 00 yet no CAT present"}},
+        {"NIT actual", [](auto& m, auto&) { m.nitActual = 1; },
+         "NIT_actual_error: 1 times NIT actual sections did not occur within 10s",
+         {"NIT.Error|0|1 times NIT actual sections did not occur within 10s"}},
+        {"no NIT", [](auto& m, auto&) { m.nitMissing = true, m.nitActual = 3; },
+         "NIT_actual_error: no NIT sections found on expected pid for 10sec",
+         {"NIT.Error|0|no NIT sections found on expected pid for 10sec"}},
+        {"no EIT p/f", [](auto& m, auto&) { m.eitPfActualMissing = true; },
+         "EIT_actual_error: no EITpf sections found on expected pid for 2sec",
+         {"EITpf.Error|0|no EITpf sections found on expected pid for 2sec"}},
+        {"no TDT", [](auto& m, auto&) { m.tdtMissing = true; }, "TDT_error: no TDT sections on expected pid for 30sec",
+         {"TDT.Error|0|no TDT sections on expected pid for 30sec"}},
+        {"SI repetition", [](auto& m, auto&) { m.total = 5; },
+         "SI_repetition_error: 5 times Repetition rate of SI tables outside of DVB specified limits",
+         {"SI.RepetitionError|0|5 times Repetition rate of SI tables outside of specified DVB limits"}},
+        {"SDT other", [](auto& m, auto&) { m.sdtOther = 1; },
+         "SDT_other_error: 1 times SDT other sections did not occur within 10s", {}},
+        {"EIT p/f mismatches", [](auto& m, auto&) { m.eitPfErrors = 6; },
+         "EIT_PF_error: 6 times EITpf sections did not have matching present/following event", {}},
+        {"partial PES", [](auto& m, auto&) { m.partialTotal = 2; },
+         "PES_Packet_Partial_Delivery: 2 times PES packets partially delivered before next PES arrival (lost "
+         "packets)",
+         {"PES.DroppedPackets|0|2 times PES packets partially delivered before next PES arrival (lost packets)"}},
+        {"pointer_field", [](auto& m, auto&) { m.pointerFieldErrors = 1; },
+         "PSI pointer_field error: 1 times PSI sections have pointer_field invalid (dropped sections)",
+         {"Section.pointer_field|0|1 times PSI sections have pointer_field invalid (dropped sections)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HealthFixture fx;
+        c.set(fx.monitor, fx.pcr);
+        const Strings lines = fx.lines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << c.line;
+        EXPECT_TRUE(fx.flagged(c.line));
+        EXPECT_EQ(fx.sink.findings, c.findings);
+        // The PCR repetition and accuracy lines always read 0.
+        EXPECT_FALSE(fx.flagged("PCR_repetition_error: 0"));
+        EXPECT_FALSE(fx.flagged("PCR_accuracy_error: 0"));
+    }
+}
+
+TEST(StreamHealthTest, ContinuityAndDuplicateFindingsPerPidInAscendingOrder)
+{
+    HealthFixture fx;
+    test::TsBuilder ts;
+    auto payload = [&ts](uint16_t pid) {
+        test::PacketFields f;
+        f.pid = pid;
+        f.payload = test::Bytes(184, 1);
+        ts.packet(f);
+    };
+    payload(0x0200);
+    ts.duplicateLast();
+    payload(0x0100);
+    ts.skipContinuity(0x0100, 2);
+    payload(0x0100);
+    payload(0x0100);
+    ts.duplicateLast();
+    for (const test::Packet& p : ts.packets())
+        fx.statistics.countPacket(uint16_t(((p[1] & 0x1F) << 8) | p[2]), p.data(), 188);
+    const Strings lines = fx.lines();
+    const std::string cc =
+        "Continuity_count_error: 1 times incorrect TS packet order or duplicates occur more than twice (lost packets)";
+    EXPECT_TRUE(fx.flagged(cc));
+    EXPECT_TRUE(fx.flagged("Duplicated_TS_Packets: 2 times duplicated TS packets"));
+    EXPECT_EQ(fx.sink.findings,
+              (Strings{"Transport.CCError|0|1 times incorrect TS packet order or duplicates occur more than twice "
+                       "(lost packets)",
+                       "Transport.CCError|0|PID (0x0100) has stream continuity errors 1 times",
+                       "Transport.Duplicate|0|PID (0x0100) has duplicate TS packets 1 times",
+                       "Transport.Duplicate|0|PID (0x0200) has duplicate TS packets 1 times"}));
+
+    // Duplicates alone: their findings follow the continuity line all the same.
+    HealthFixture dup;
+    test::TsBuilder once;
+    test::PacketFields f;
+    f.pid = 0x0300;
+    f.payload = test::Bytes(184, 1);
+    once.packet(f).duplicateLast();
+    for (const test::Packet& p : once.packets())
+        dup.statistics.countPacket(0x0300, p.data(), 188);
+    dup.lines();
+    EXPECT_EQ(dup.sink.findings, (Strings{"Transport.Duplicate|0|PID (0x0300) has duplicate TS packets 1 times"}));
+}
+
+TEST(StreamHealthTest, BitRateAndDurationWithoutARate)
+{
+    HealthFixture fx;
+    fx.monitor.inputSize = 60000000;
+    const Strings lines = fx.lines();
+    EXPECT_EQ(lines[1], "Bit Rate: 0 bps\n");
+    EXPECT_EQ(lines[2], "Duration: -\n");
+    test::RecordingListView view;
+    test::FakeRepetitionMonitor monitor;
+    monitor.packetSize = 204;
+    auto report = newStreamHealthReport(&view, nullptr, nullptr, &monitor, nullptr);
+    report->update(ListReportInput{});
+    ASSERT_GE(view.rows.size(), 4u);
+    EXPECT_EQ(view.rows[1].cells[0], "Bit Rate: - bps\n");
+    EXPECT_EQ(view.rows[2].cells[0], "Duration: -\n");
+    EXPECT_EQ(view.rows[3].cells[0], "TS packet size: 204 bytes\n");
+    // Without a monitor nothing is written.
+    test::RecordingListView none;
+    newStreamHealthReport(&none, nullptr, nullptr, nullptr, nullptr)->update(ListReportInput{});
+    EXPECT_TRUE(none.rows.empty());
+}
+
+TEST(StreamHealthTest, PidsOfTheUsageMapWithoutPacketsAndPidsNoTableAnnounces)
+{
+    HealthFixture fx;
+    test::TsBuilder ts;
+    for (uint16_t pid : {0x0000, 0x0100, 0x0333}) {
+        test::PacketFields f;
+        f.pid = pid;
+        f.payload = test::Bytes(184, 1);
+        ts.packet(f);
+    }
+    for (const test::Packet& p : ts.packets())
+        fx.statistics.countPacket(uint16_t(((p[1] & 0x1F) << 8) | p[2]), p.data(), 188);
+    auto usage = test::makeUsage({{0x0000, "PAT"}, {0x0100, "Program 1 PMT"}, {0x0101, "Video"}, {0x0102, "Audio"}});
+    fx.lines(usage.get());
+    EXPECT_TRUE(fx.flagged("PID_error: 2 PIDs occur without a data stream (e.g. multiplexing error)"));
+    EXPECT_TRUE(fx.flagged("Unreferenced_PID: 1 PIDs not referenced by PMT or CAT"));
+    EXPECT_EQ(fx.sink.findings, (Strings{"PID.Error|0|2 PIDs occur without a data stream (e.g. multiplexing error)"}));
+}
+
+} // namespace
+} // namespace orv
