@@ -56,6 +56,8 @@ public:
     // Back-pressure on the dispatch thread (on by default).
     void setWaitForRoom(bool wait) { delivery_.setWaitForRoom(wait); }
     uint64_t droppedRecords() const { return delivery_.dropped(); }
+    // A delivery is waiting for room in the ring now (back-pressure on the dispatch thread).
+    bool deliveryWaiting() const { return delivery_.ring().writerWaiting(); }
     uint64_t lostNotifications() const { return delivery_.lostNotifications(); }
 
 protected:

@@ -162,9 +162,10 @@ TEST_F(FilterThreadsTest, StoppingAFilterWhoseDeliveryWaitsForRoomEndsTheWait)
     auto filter = pipeline.sectionFilter(1024);
     filter->setDestination(&queue);
     ASSERT_EQ(filter->start(0x11), 0);
-    // Two 500-byte sections fill the ring; the third waits for the consumer, who never reads.
+    // Two 500-byte sections fill the ring; the third waits for the consumer, who never reads. The
+    // stop comes once it waits, however slowly the dispatch thread gets there (sanitizers, load).
     pipeline.routeSections(0x11, numberedSections(0x42, 6, 500));
-    ASSERT_TRUE(eventually([&] { return queue.size() == 2; }));
+    ASSERT_TRUE(eventually([&] { return queue.size() == 2 && filter->deliveryWaiting(); }));
     EXPECT_EQ(filter->stop(), 0);
     EXPECT_GE(filter->droppedSections(), 1u);  // the one that waited
     filter.reset();
