@@ -26,6 +26,7 @@
 #include "engine/model/violations/ViolationLog.h"
 #include "engine/model/violations/ViolationSink.h"
 #include "engine/reports/SITreeReport.h"
+#include "engine/reports/exports/SIExport.h"
 #include "engine/reports/lists/ListReportManager.h"
 #include "engine/reports/tree/NamedXmlDocFactory.h"
 #include "engine/reports/tree/ServiceXmlDocFactory.h"
@@ -105,7 +106,8 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     //     SI database and SI cache: streamHandlerFactory_. Its SI side is built here.
     if (options.siDatabase == nullptr)
         siSide_ = makeComponent<SiSide>(tsInputChain_.get(), platform_.get(), sectionRecordList_.get());
-    // 17. SI export (settings, outputFolders): siExport_.
+    // 17. SI export: the files each input's model is exported to.
+    siExport_ = adoptComponent(newSIExport(settings_.get(), outputFolders_.get()));
     // 18. The engine's own tree view, writing the SI tree of each input as "<SI folder>/<name>.xml".
     namedXmlDocFactory_ = adoptComponent(newNamedXmlDocFactory(outputFolders_.get()));
     siTreeView_ = viewManager->getTreeView("SITABLES");                            // 19
@@ -130,8 +132,7 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     listSources.scanProgress = scanProgress_.get();
     listReportManager_ = adoptComponent(newListReportManager(listSources));
     // 26. SI report coordinator; the components it would feed that are not built yet (component
-    //     registry, program extractor, hidden-PID tracker, PCR analyser, repetition monitor, SI
-    //     export) are left out.
+    //     registry, program extractor, hidden-PID tracker) are left out.
     coordinator_ = makeComponent<SIReportCoordinator>(
         violationLog_.get(), pidStatistics_.get(), pcrAnalyser_.get(), nullptr, nullptr, nullptr,
         outputFolders_.get(), scanProgress_.get(), repetitionMonitor_.get(), siExport_.get(), violationSink_.get(),

@@ -9,6 +9,7 @@
 #include "engine/model/rules/descriptors/UndefinedPrivateDescriptorRule.h"
 #include "engine/model/rules/tables/PATRule.h"
 #include "engine/model/rules/tables/EITRule.h"
+#include "engine/model/rules/tables/BATRule.h"
 #include "engine/model/rules/tables/NITRule.h"
 #include "engine/model/rules/tables/PMTRule.h"
 #include "engine/model/rules/tables/RCTRule.h"

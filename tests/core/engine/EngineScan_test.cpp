@@ -303,9 +303,12 @@ TEST(EngineScan, AnSITreeDocumentThatCannotBeWrittenIsReportedAndNotLeftBehind)
 
         RecordingListView& violations = *views.lists["VIOLATIONS"];
         std::lock_guard<std::mutex> guard(violations.lock);
+        // One row for the document (with the file size limit the larger SI exports of the
+        // demultiplexed folder fail as well, each with a row of its own).
         int rows = 0;
         for (const RecordingItem* row : violations.rows)
-            if (row->cells.size() == 2 && row->cells[0] == "Output.FileNotWritten") {
+            if (row->cells.size() == 2 && row->cells[0] == "Output.FileNotWritten" &&
+                row->cells[1].find(document) != std::string::npos) {
                 ++rows;
                 EXPECT_EQ(row->cells[1], "File not written: " + document + " (" + c.reason + ")");
             }

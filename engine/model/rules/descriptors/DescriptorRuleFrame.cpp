@@ -22,14 +22,9 @@ SpecifierScope specifierScope(const DvbRegistry* registry, uint32_t privateDataS
 
 void reportDescriptorFinding(ViolationLog& log, RuleLocation& location, const RuleFormat& format, ...)
 {
-    char ruleId[64];
-    if (std::strstr(format.ruleId, "%s") != nullptr)
-        std::snprintf(ruleId, sizeof ruleId, format.ruleId, location.getTableName());
-    else
-        std::snprintf(ruleId, sizeof ruleId, "%s", format.ruleId);
     va_list args;
     va_start(args, format);
-    log.vreportViolation(&location, ruleId, format.severity, format.message, args);
+    vreportRuleRow(&log, &location, format, args);
     va_end(args);
 }
 
