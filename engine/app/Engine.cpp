@@ -9,12 +9,14 @@
 #include "engine/core/common/PathHelpers.h"
 #include "engine/core/runtime/Platform.h"
 #include "engine/core/filters/DeferredFreeList.h"
+#include "engine/core/filters/PidFilterManager.h"
 #include "engine/core/filters/SectionRecordList.h"
 #include "engine/core/scan/InputFileList.h"
 #include "engine/core/scan/SITableListener.h"
 #include "engine/core/scan/ScanEventQueue.h"
 #include "engine/core/scan/Scanner.h"
 #include "engine/core/scan/TsInputChain.h"
+#include "engine/core/sicache/SiFilterOpener.h"
 #include "engine/core/sicache/SiSide.h"
 #include "engine/core/sicache/SIDatabase.h"
 #include "engine/core/streams/HiddenPidTracker.h"
@@ -23,6 +25,7 @@
 #include "engine/handlers/sections/ProgramExtractor.h"
 #include "engine/model/SIReportCoordinator.h"
 #include "engine/model/components/ComponentRegistry.h"
+#include "engine/model/rules/SIRuleFactory.h"
 #include "engine/model/timing/PcrAnalyser.h"
 #include "engine/model/timing/TableRepetitionMonitor.h"
 #include "engine/model/violations/ViolationLog.h"
@@ -154,6 +157,13 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
         violationLog_.get(), pidStatistics_.get(), pcrAnalyser_.get(), componentRegistry_.get(),
         programExtractor_.get(), hiddenPidTracker_.get(), outputFolders_.get(), scanProgress_.get(),
         repetitionMonitor_.get(), siExport_.get(), violationSink_.get(), listReportManager_.get(), settings_.get());
+    // The end-of-input rule tells a PMT the engine could not look for from one the stream did not send.
+    if (coordinator_ && siSide_) {
+        if (SiFilterOpener* opener = siSide_->filterOpener()) {
+            if (SIRuleFactory* rules = coordinator_->ruleFactory())
+                rules->setPidNotWatched([opener](uint16_t pid) { return opener->waitedForFilter(pid); });
+        }
+    }
     // 27. The scan's table listeners: the coordinator first, the SI tree report second (or the
     //     listeners a test puts in their place).
     if (options.tableListeners[0] != nullptr || options.tableListeners[1] != nullptr) {
@@ -386,35 +396,42 @@ int32_t Engine::runScan()
     return lowDiskSpace_.load() ? 4 : 1;
 }
 
+void Engine::betweenTwoPackets(const std::function<void()>& work)
+{
+    TsDemux* demux = tsInputChain_ ? tsInputChain_->getDemux(0) : nullptr;
+    if (demux == nullptr) {
+        work();
+        return;
+    }
+    std::lock_guard lock(demux->router().mutex());
+    work();
+}
+
+void Engine::resetFilters()
+{
+    // The stream-handler factory's filters: records that an earlier (aborted) scan left in the
+    // demux buffers never reach the next scan.
+    if (PidFilterManager* manager = siSide_ ? siSide_->filterManager() : nullptr)
+        betweenTwoPackets([manager] { manager->resetFilters(); });
+}
+
 int32_t Engine::doScan(OrvaneScanEventListener* listener)
 {
-    // The stream-handler factory's filters are reset first (when there is a factory): nothing to
-    // do, as every owner stopped and released its handlers when the last input ended.
-    if (streamHandlerFactory_)
-        streamHandlerFactory_->resetFilters();
+    resetFilters();
     if (scanProgress_)
         scanProgress_->setListener(listener);
     // The analysers, each when present: PID statistics, section record list, repetition monitor,
     // PCR analyser.
     // The demultiplexer may still be counting the tail of an aborted scan: what it feeds is
     // cleared between two of its packets.
-    TsDemux* demux = tsInputChain_ ? tsInputChain_->getDemux(0) : nullptr;
-    auto betweenPackets = [demux](auto&& clear) {
-        if (demux != nullptr) {
-            std::lock_guard lock(demux->router().mutex());
-            clear();
-        } else {
-            clear();
-        }
-    };
     if (pidStatistics_)
-        betweenPackets([this] { pidStatistics_->reset(); });
+        betweenTwoPackets([this] { pidStatistics_->reset(); });
     if (sectionRecordList_)
         sectionRecordList_->reset();
     if (repetitionMonitor_)
-        betweenPackets([this] { repetitionMonitor_->reset(); });
+        betweenTwoPackets([this] { repetitionMonitor_->reset(); });
     if (pcrAnalyser_)
-        betweenPackets([this] { pcrAnalyser_->reset(); });
+        betweenTwoPackets([this] { pcrAnalyser_->reset(); });
 
     // Without scan inputs or an input file list the registration fails: no event is posted and
     // the table listeners are not called; the caller stops waiting when doScan returns.
@@ -444,9 +461,8 @@ void Engine::release()
 {
     if (scanning_.load())
         abort();
-    // The stream-handler factory's filters are reset here (nothing to do); nothing is freed.
-    if (streamHandlerFactory_)
-        streamHandlerFactory_->resetFilters();
+    // Nothing is freed.
+    resetFilters();
 }
 
 int32_t Engine::setAppCarouselOption(uint8_t value)
