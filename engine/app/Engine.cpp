@@ -426,6 +426,10 @@ int32_t Engine::doScan(OrvaneScanEventListener* listener)
     // cleared between two of its packets.
     if (pidStatistics_)
         betweenTwoPackets([this] { pidStatistics_->reset(); });
+    // Byte positions (the rows of the PCR dumps, the repetition monitor's sections) count from the
+    // start of this scan's input, not on from the last scan's.
+    if (TsDemux* demux = tsInputChain_ ? tsInputChain_->getDemux(0) : nullptr)
+        demux->router().setPacketCount(0);
     if (sectionRecordList_)
         sectionRecordList_->reset();
     if (repetitionMonitor_)

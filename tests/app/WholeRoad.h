@@ -1,0 +1,223 @@
+#pragma once
+
+// The whole road of a scan as the caller drives it, for the tests that hold the engine to what a
+// broadcast engineer relies on: one engine with every analysis switched on, recording views of
+// every result list and of the PCR histogram, writing its files into a temporary folder; and the
+// readings of what one scan left behind (every output file, every list's rows) with the checks
+// made on them (well-formed XML, valid UTF-8).
+
+#include <libxml/parser.h>
+
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/endtoend/ScanTiming.h"
+#include "core/engine/TempFolder.h"
+#include "engine/app/Engine.h"
+#include "engine/core/engine/ListViewSet.h"
+#include "engine/core/engine/ScanEventListener.h"
+#include "model/RecordingViews.h"
+#include "support/EverySwitch.h"
+
+namespace orv::test {
+
+// A developers' capture by its file name.
+inline std::string capturePath(const std::string& file) { return std::string(ORV_STREAMS_DIR) + "/" + file; }
+
+// A capture's file name as the name of a test case.
+inline std::string caseName(std::string file)
+{
+    for (char& c : file)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return file;
+}
+
+// Every file below a folder by its path relative to it, with its bytes.
+using FolderBytes = std::map<std::string, std::string>;
+
+inline FolderBytes readFolder(const std::string& folder)
+{
+    FolderBytes files;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (it->is_symlink() || !it->is_regular_file())  // an input linked into the folder is no output
+            continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        files[std::filesystem::relative(it->path(), folder).string()] =
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return files;
+}
+
+// Strict UTF-8: no overlong form, no surrogate, nothing above U+10FFFF, no cut sequence.
+inline bool isValidUtf8(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto byte = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
+        const uint8_t lead = byte(i);
+        size_t length = 0;
+        uint32_t min = 0;
+        uint32_t code = 0;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if ((lead & 0xE0) == 0xC0) {
+            length = 2, min = 0x80, code = lead & 0x1F;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3, min = 0x800, code = lead & 0x0F;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4, min = 0x10000, code = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (i + length > text.size())
+            return false;
+        for (size_t k = 1; k < length; ++k) {
+            if ((byte(i + k) & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (byte(i + k) & 0x3F);
+        }
+        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+namespace detail {
+inline void quietXmlErrors(void*, const char*, ...) {}
+}  // namespace detail
+
+// True when a strict parser (no recovery, no network, no entity expansion) accepts the bytes.
+inline bool isWellFormedXml(const std::string& bytes)
+{
+    xmlSetGenericErrorFunc(nullptr, detail::quietXmlErrors);
+    xmlDocPtr doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "output.xml", nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
+    if (doc == nullptr)
+        return false;
+    xmlFreeDoc(doc);
+    return true;
+}
+
+// What one list showed after a scan, each row as one line: its cells, then priority, icon and key.
+using ListLines = std::map<std::string, std::vector<std::string>>;
+
+inline std::string rowLine(const RecordedRow& row)
+{
+    std::string line;
+    for (const std::string& cell : row.cells)
+        line += cell + "|";
+    return line + " p" + std::to_string(row.priority) + " i" + std::to_string(row.icon) + " k" +
+           std::to_string(row.key);
+}
+
+inline std::vector<std::string> everyListName()
+{
+    return std::vector<std::string>(std::begin(ListViewSet::kListNames), std::end(ListViewSet::kListNames));
+}
+
+// An engine with every switch on over recording views, writing into a temporary folder ("si" and
+// "demultiplexed" below it). It may scan one input after another; each scan starts from an empty
+// output folder and empty views.
+class WholeRoad {
+public:
+    explicit WholeRoad(std::optional<uint16_t> program = {}) : program_(program)
+    {
+        std::filesystem::create_directories(siFolder());
+        std::filesystem::create_directories(demuxFolder());
+        EngineOptions options;
+        options.freeSpaceQuery = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
+        engine_.emplace(&views_, options);
+        engine_->setSIFolder(siFolder().c_str());
+        engine_->setReportFolder(folder_.path().c_str());
+        engine_->setDemultiplexedFolder(demuxFolder().c_str());
+    }
+    ~WholeRoad()
+    {
+        // The receiver profile's EIT-schedule switch belongs to the process.
+        engine_->disableTable("EITSCH");
+    }
+    WholeRoad(const WholeRoad&) = delete;
+    WholeRoad& operator=(const WholeRoad&) = delete;
+
+    // doScan's result; -1 when the engine refused the input.
+    int scan(const std::string& path)
+    {
+        clearOutputs();
+        FastScanTiming fast;
+        switchEverythingOn(*engine_, program_);
+        engine_->resetSearch();
+        if (engine_->addInputFile(path.c_str()) != 0)
+            return -1;
+        ScanEventListener events;
+        return engine_->doScan(&events);
+    }
+
+    // Every file the last scan wrote, by its path below the output folder.
+    FolderBytes outputs() const { return readFolder(folder_.path()); }
+    // Every list's rows after the last scan, as lines.
+    ListLines lists()
+    {
+        ListLines lines;
+        for (const auto& [name, view] : views_.lists)
+            for (const RecordedRow& row : view->rows)
+                lines[name].push_back(rowLine(row));
+        return lines;
+    }
+    // Every cell of every list after the last scan, by list.
+    std::vector<std::pair<std::string, std::string>> cells()
+    {
+        std::vector<std::pair<std::string, std::string>> all;
+        for (const auto& [name, view] : views_.lists)
+            for (const RecordedRow& row : view->rows)
+                for (const std::string& cell : row.cells)
+                    all.emplace_back(name, cell);
+        return all;
+    }
+    // Every call the PCR histogram and its charts received in the last scan.
+    std::vector<std::string> histogramCalls()
+    {
+        std::vector<std::string> calls = views_.histogram.calls;
+        for (const auto& chart : views_.histogram.charts)
+            calls.insert(calls.end(), chart->calls.begin(), chart->calls.end());
+        return calls;
+    }
+
+    Engine& engine() { return *engine_; }
+    const std::string& folder() const { return folder_.path(); }
+    std::string siFolder() const { return folder_.path() + "/si"; }
+    std::string demuxFolder() const { return folder_.path() + "/demultiplexed"; }
+
+private:
+    void clearOutputs()
+    {
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(siFolder(), ignored))
+            std::filesystem::remove_all(entry.path(), ignored);
+        for (const auto& entry : std::filesystem::directory_iterator(demuxFolder(), ignored))
+            std::filesystem::remove_all(entry.path(), ignored);
+        for (auto& [name, view] : views_.lists)
+            view->rows.clear();
+        views_.histogram.calls.clear();
+        views_.histogram.charts.clear();
+    }
+
+    TempFolder folder_;
+    RecordingViewManager views_{everyListName(), true};
+    std::optional<uint16_t> program_;
+    std::optional<Engine> engine_;
+};
+
+}  // namespace orv::test
