@@ -1,0 +1,233 @@
+// Damaged and hostile captures through the whole engine with every analysis switched on. Each
+// test takes the start of a real capture chosen for the handlers it feeds (subtitles, teletext,
+// VBI, audio of every kind, object carousels with MHEG-5 and HbbTV, EIT schedules, PCR timing),
+// makes a fixed set of mutants of it and scans each one: the scan must end, write only
+// well-formed XML and put only valid UTF-8 into the lists. Under the sanitizers the same run
+// also catches every over-read, overflow and leak.
+//
+// ORV_HOSTILE_SCALE=N makes N mutants of each kind in place of one (a longer local hunt);
+// ORV_HOSTILE_SEED changes the seeds; ORV_HOSTILE_KEEP=folder keeps every mutant that failed (the
+// one a crash interrupted too); ORV_HOSTILE_VERBOSE=1 names each mutant before its scan.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CaptureMutator.h"
+#include "app/WholeRoad.h"
+
+namespace orv::test::hostile {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Fails the whole program when one scan runs longer than a scan of a few hundred kilobytes ever
+// may: a hang must stop CI with the mutant's name, not run it into its time limit.
+class Watchdog {
+public:
+    explicit Watchdog(std::chrono::seconds limit) : limit_(limit), thread_([this] { watch(); }) {}
+    ~Watchdog()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    void arm(std::string what, std::string keptAt)
+    {
+        std::lock_guard lock(mutex_);
+        what_ = std::move(what);
+        keptAt_ = std::move(keptAt);
+        deadline_ = std::chrono::steady_clock::now() + limit_;
+        armed_ = true;
+        wake_.notify_all();
+    }
+    void disarm()
+    {
+        std::lock_guard lock(mutex_);
+        armed_ = false;
+    }
+
+private:
+    void watch()
+    {
+        std::unique_lock lock(mutex_);
+        while (!stop_) {
+            if (!armed_) {
+                wake_.wait(lock);
+                continue;
+            }
+            if (wake_.wait_until(lock, deadline_) == std::cv_status::timeout && armed_ &&
+                std::chrono::steady_clock::now() >= deadline_) {
+                std::fprintf(stderr, "hostile: the scan of %s did not end within %lld s%s%s\n", what_.c_str(),
+                             static_cast<long long>(limit_.count()), keptAt_.empty() ? "" : "; kept at ",
+                             keptAt_.c_str());
+                std::fflush(stderr);
+                std::abort();
+            }
+        }
+    }
+
+    std::chrono::seconds limit_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool armed_ = false;
+    bool stop_ = false;
+    std::chrono::steady_clock::time_point deadline_;
+    std::string what_;
+    std::string keptAt_;
+    std::thread thread_;
+};
+
+size_t envNumber(const char* name, size_t otherwise)
+{
+    const char* text = std::getenv(name);
+    if (text == nullptr || *text == '\0')
+        return otherwise;
+    return static_cast<size_t>(std::strtoull(text, nullptr, 10));
+}
+
+std::vector<uint8_t> readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeAll(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The start of a capture without its video payload, which no handler here decodes and which would
+// otherwise fill the window: a video PID keeps only its packets that carry a PCR. Keeps whole
+// strides, up to `limit` bytes.
+std::vector<uint8_t> handlerWindow(const std::vector<uint8_t>& capture, size_t limit)
+{
+    const CaptureLayout layout = layoutOf(capture);
+    std::set<uint16_t> video;
+    for (const size_t at : layout.pesStarts)
+        if (at + 3 < capture.size() && (capture[at + 3] & 0xF0) == 0xE0)
+            for (const PacketAt& packet : layout.packets)
+                if (packet.payload == at) {
+                    video.insert(packet.pid);
+                    break;
+                }
+    std::vector<uint8_t> window;
+    for (const PacketAt& packet : layout.packets) {
+        const uint8_t* p = capture.data() + packet.offset;
+        const bool hasPcr = (p[3] & 0x20) != 0 && p[4] > 0 && (p[5] & 0x10) != 0;
+        if (video.count(packet.pid) != 0 && !hasPcr)
+            continue;
+        if (window.size() + layout.stride > limit)
+            break;
+        const size_t from = packet.offset - layout.syncOffset;
+        window.insert(window.end(), capture.begin() + static_cast<std::ptrdiff_t>(from),
+                      capture.begin() + static_cast<std::ptrdiff_t>(std::min(from + layout.stride, capture.size())));
+    }
+    return window;
+}
+
+// A capture and the size of the window taken from it.
+struct Source {
+    const char* file;
+    size_t window;
+    const char* feeds;  // what it brings to the handlers
+};
+
+// Each source adds handler kinds the others lack; together they reach every handler.
+const Source kSources[] = {
+    {"test-108.ts", 160 * 1024, "teletext, VBI, MHP and HbbTV carousels, AIT, EIT p/f, PCR on 8 PIDs"},
+    {"test-206.1.ts", 192 * 1024, "MHEG-5 carousel, DVB subtitles, HbbTV AIT, MP2 with audio description"},
+    {"test-095.1.ts", 128 * 1024, "DVB subtitles with real segments, AC-3, ECM"},
+    {"test-012.ts", 96 * 1024, "teletext subtitle pages, VBI data"},
+    {"ref-test-202.ts", 128 * 1024, "AAC LATM, teletext subtitles, HbbTV AIT"},
+    {"test-184.ts", 128 * 1024, "EIT schedule, EIT p/f other, TDT and TOT"},
+    {"opencaster-ocdir1.ts", 160 * 1024, "an object carousel with its PSI"},
+    {"test-203.1.ts", 128 * 1024, "an object carousel without PSI, complete modules"},
+    {"test-072.ts", 96 * 1024, "AAC ADTS under another stream type, PCR PID absent"},
+    {"test-151.ts", 64 * 1024, "E-AC-3 under ATSC signalling"},
+    {"test-139.ts", 96 * 1024, "DTS-HD on an HDMV stream type, SIT"},
+    {"test-011.ts", 128 * 1024, "BAT, CAT, EMM and ECM, private tables"},
+    {"test-142.ts", 56 * 1024, "MHEG-5 signalling, CRIDs, sync losses"},
+    {"test-171.11.ts", 64 * 1024, "204-byte packets, ISDB tables, a data carousel"},
+    {"exiftool-M2TS.mts", 4 * 1024, "192-byte packets"},
+};
+
+class HostileCaptures : public ::testing::TestWithParam<Source> {};
+
+TEST_P(HostileCaptures, EveryMutantScansToItsEndWithSoundOutputs)
+{
+    const Source& source = GetParam();
+    const std::string capture = capturePath(source.file);
+    if (!fs::exists(capture))
+        GTEST_SKIP() << "no capture at " << capture;
+    const std::vector<uint8_t> clean = handlerWindow(readAll(capture), source.window);
+    ASSERT_GT(clean.size(), 0u);
+
+    const size_t perKind = envNumber("ORV_HOSTILE_SCALE", 1);
+    const uint64_t baseSeed = envNumber("ORV_HOSTILE_SEED", 47);
+    const char* keep = std::getenv("ORV_HOSTILE_KEEP");
+    const bool verbose = keep != nullptr || std::getenv("ORV_HOSTILE_VERBOSE") != nullptr;
+    WholeRoad road;
+    Watchdog watchdog(std::chrono::seconds(30));
+    const std::string input = road.folder() + "/hostile.ts";
+    size_t scans = 0;
+    for (const Mutation mutation : kEveryMutation) {
+        for (size_t n = 0; n < perKind; ++n) {
+            const uint64_t seed = baseSeed * 1000003u + n;
+            const std::string name =
+                std::string(source.file) + " " + mutationName(mutation) + " seed " + std::to_string(seed);
+            const std::vector<uint8_t> mutant = mutate(clean, mutation, seed);
+            writeAll(input, mutant);
+            std::string keptAt;
+            if (keep != nullptr) {
+                keptAt = std::string(keep) + "/" + caseName(name) + ".ts";
+                writeAll(keptAt, mutant);  // removed again below unless the scan fails
+            }
+            if (verbose)
+                std::fprintf(stderr, "hostile: %s\n", name.c_str());
+            watchdog.arm(name, keptAt);
+            const int result = road.scan(input);
+            watchdog.disarm();
+            ++scans;
+
+            bool sound = result == 1;
+            EXPECT_EQ(result, 1) << name;
+            for (const auto& [path, bytes] : road.outputs()) {
+                if (fs::path(path).extension() != ".xml")
+                    continue;
+                const bool wellFormed = isWellFormedXml(bytes);
+                sound = sound && wellFormed;
+                EXPECT_TRUE(wellFormed) << name << ": " << path << " is not well-formed XML";
+            }
+            for (const auto& [list, cell] : road.cells()) {
+                const bool valid = isValidUtf8(cell);
+                sound = sound && valid;
+                EXPECT_TRUE(valid) << name << ": a cell of " << list << " is not UTF-8: \"" << cell << "\"";
+            }
+            if (!keptAt.empty() && sound)
+                fs::remove(keptAt);
+        }
+    }
+    RecordProperty("scans", static_cast<int>(scans));
+}
+
+INSTANTIATE_TEST_SUITE_P(Captures, HostileCaptures, ::testing::ValuesIn(kSources),
+                         [](const ::testing::TestParamInfo<Source>& info) { return caseName(info.param.file); });
+
+}  // namespace
+}  // namespace orv::test::hostile
