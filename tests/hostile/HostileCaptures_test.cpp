@@ -12,85 +12,23 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "CaptureMutator.h"
+#include "SoundScan.h"
 #include "app/WholeRoad.h"
 
 namespace orv::test::hostile {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Fails the whole program when one scan runs longer than a scan of a few hundred kilobytes ever
-// may: a hang must stop CI with the mutant's name, not run it into its time limit.
-class Watchdog {
-public:
-    explicit Watchdog(std::chrono::seconds limit) : limit_(limit), thread_([this] { watch(); }) {}
-    ~Watchdog()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        thread_.join();
-    }
-    void arm(std::string what, std::string keptAt)
-    {
-        std::lock_guard lock(mutex_);
-        what_ = std::move(what);
-        keptAt_ = std::move(keptAt);
-        deadline_ = std::chrono::steady_clock::now() + limit_;
-        armed_ = true;
-        wake_.notify_all();
-    }
-    void disarm()
-    {
-        std::lock_guard lock(mutex_);
-        armed_ = false;
-    }
-
-private:
-    void watch()
-    {
-        std::unique_lock lock(mutex_);
-        while (!stop_) {
-            if (!armed_) {
-                wake_.wait(lock);
-                continue;
-            }
-            if (wake_.wait_until(lock, deadline_) == std::cv_status::timeout && armed_ &&
-                std::chrono::steady_clock::now() >= deadline_) {
-                std::fprintf(stderr, "hostile: the scan of %s did not end within %lld s%s%s\n", what_.c_str(),
-                             static_cast<long long>(limit_.count()), keptAt_.empty() ? "" : "; kept at ",
-                             keptAt_.c_str());
-                std::fflush(stderr);
-                std::abort();
-            }
-        }
-    }
-
-    std::chrono::seconds limit_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool armed_ = false;
-    bool stop_ = false;
-    std::chrono::steady_clock::time_point deadline_;
-    std::string what_;
-    std::string keptAt_;
-    std::thread thread_;
-};
 
 size_t envNumber(const char* name, size_t otherwise)
 {
@@ -205,20 +143,10 @@ TEST_P(HostileCaptures, EveryMutantScansToItsEndWithSoundOutputs)
             watchdog.disarm();
             ++scans;
 
-            bool sound = result == 1;
-            EXPECT_EQ(result, 1) << name;
-            for (const auto& [path, bytes] : road.outputs()) {
-                if (fs::path(path).extension() != ".xml")
-                    continue;
-                const bool wellFormed = isWellFormedXml(bytes);
-                sound = sound && wellFormed;
-                EXPECT_TRUE(wellFormed) << name << ": " << path << " is not well-formed XML";
-            }
-            for (const auto& [list, cell] : road.cells()) {
-                const bool valid = isValidUtf8(cell);
-                sound = sound && valid;
-                EXPECT_TRUE(valid) << name << ": a cell of " << list << " is not UTF-8: \"" << cell << "\"";
-            }
+            const std::vector<std::string> faults = faultsOfScan(road, result);
+            const bool sound = faults.empty();
+            for (const std::string& fault : faults)
+                ADD_FAILURE() << name << ": " << fault;
             if (!keptAt.empty() && sound)
                 fs::remove(keptAt);
         }
