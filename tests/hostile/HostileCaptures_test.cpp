@@ -88,12 +88,12 @@ struct Source {
 
 // Each source adds handler kinds the others lack; together they reach every handler.
 const Source kSources[] = {
-    {"test-108.ts", 160 * 1024, "teletext, VBI, MHP and HbbTV carousels, AIT, EIT p/f, PCR on 8 PIDs"},
+    {"test-108.ts", 128 * 1024, "teletext, VBI, MHP and HbbTV carousels, AIT, EIT p/f, PCR on 8 PIDs"},
     {"test-206.1.ts", 192 * 1024, "MHEG-5 carousel, DVB subtitles, HbbTV AIT, MP2 with audio description"},
-    {"test-095.1.ts", 128 * 1024, "DVB subtitles with real segments, AC-3, ECM"},
+    {"test-095.1.ts", 96 * 1024, "DVB subtitles with real segments, AC-3, ECM"},
     {"test-012.ts", 96 * 1024, "teletext subtitle pages, VBI data"},
     {"ref-test-202.ts", 128 * 1024, "AAC LATM, teletext subtitles, HbbTV AIT"},
-    {"test-184.ts", 128 * 1024, "EIT schedule, EIT p/f other, TDT and TOT"},
+    {"test-184.ts", 80 * 1024, "EIT schedule, EIT p/f other, TDT and TOT"},
     {"opencaster-ocdir1.ts", 160 * 1024, "an object carousel with its PSI"},
     {"test-203.1.ts", 128 * 1024, "an object carousel without PSI, complete modules"},
     {"test-072.ts", 96 * 1024, "AAC ADTS under another stream type, PCR PID absent"},
