@@ -6,6 +6,7 @@
 #include <map>
 
 #include "CarouselCaptureRun.h"
+#include "reports/XmlOutline.h"
 
 namespace orv::test {
 namespace {
@@ -115,7 +116,8 @@ TEST(CarouselCaptures, Test206Mheg5CarouselCompletesTheModulesTheCaptureHoldsWho
     }));
     EXPECT_GT(scenes, 0u);
     for (const std::string& entry : scan.files) {
-        EXPECT_TRUE(entry == "carousel/" || entry.rfind("carousel/DataCarousel/", 0) == 0 ||
+        EXPECT_TRUE(entry == "carousel/" || entry == "carousel/UserNetworkMessages.xml" ||
+                    entry == "carousel/StreamEvents.xml" || entry.rfind("carousel/DataCarousel/", 0) == 0 ||
                     entry.rfind("carousel/ObjectCarousel/", 0) == 0)
             << entry;
     }
@@ -162,6 +164,54 @@ TEST(CarouselCaptures, Test108MhpCarouselThatNeverCompletesWritesNothingButCount
     EXPECT_EQ(scan.objects, 0u);
     EXPECT_FALSE(std::filesystem::exists(out.path() + "/carousel/ObjectCarousel"));
     EXPECT_FALSE(std::filesystem::exists(out.path() + "/carousel/DataCarousel"));
+}
+
+// The HbbTV stream event captures: each of their stream descriptor sections carries one stream
+// event descriptor (tag 0x1A) and a do-it-now table_id_extension (event 1 or 2). The monitor writes
+// a section when its version differs from the previous section's on the PID: of versions 0, 0, 1, 2
+// three, and of 0, 0, 1, 1, 2, 3, 4, 5, 6 (extensions 1 and 2 interleaved) seven.
+TEST(CarouselCaptures, StreamEventCapturesGiveOneSectionElementPerNewVersion)
+{
+    struct Case {
+        const char* capture;
+        uint16_t pid;
+        size_t sections;
+    };
+    const Case cases[] = {{"test-032.1.ts", 0x0194, 3}, {"test-032.2.ts", 0x0FA2, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.capture);
+        if (!std::filesystem::exists(capturePath(c.capture))) {
+            ADD_FAILURE() << "capture " << c.capture << " not found in " << streamsDir();
+            continue;
+        }
+        TempFolder out;
+        const CarouselScan scan = runCarousel(c.capture, c.pid, 2, out.path());
+        // Stream descriptor sections are not download messages.
+        EXPECT_EQ(scan.sections, 0u);
+        const std::string path = out.path() + "/carousel/StreamEvents.xml";
+        EXPECT_NE(orv::testing::xmllintStatus(path), 1);
+        const std::string outline = orv::testing::xmlOutline(path);
+        const std::string section = "  Section\n"
+                                    "    TableId: 0x3d\n"
+                                    "    TableIdExtension: 0x%x\n"
+                                    "    EventId: 0x%x\n"
+                                    "    DoItNow: TRUE\n"
+                                    "    descriptorLoop\n"
+                                    "      Descriptor\n";
+        std::string expected = "DSMCCDescriptorList\n";
+        size_t found = 0;
+        for (size_t at = outline.find("  Section\n"); at != std::string::npos; at = outline.find("  Section\n", at + 1)) {
+            const size_t value = outline.find("TableIdExtension: 0x", at) + 20;
+            const unsigned event = unsigned(std::strtoul(outline.c_str() + value, nullptr, 16));
+            EXPECT_TRUE(event == 1 || event == 2) << event;
+            char text[256];
+            std::snprintf(text, sizeof text, section.c_str(), event, event);
+            expected += text;
+            ++found;
+        }
+        EXPECT_EQ(found, c.sections);
+        EXPECT_EQ(outline, expected);
+    }
 }
 
 }  // namespace

@@ -10,8 +10,8 @@ namespace orv::test {
 
 struct ObjectRig {
     explicit ObjectRig(uint32_t mode = 2, const CarouselLimits& limits = {},
-                       const std::string& carouselFolder = "carousel")
-        : download(mode, limits, carouselFolder), controller(download.processor, &download.taps, download.mode, &download.sink, limits)
+                       const std::string& carouselFolder = "carousel", bool withHooks = false)
+        : download(mode, limits, carouselFolder, withHooks), controller(download.processor, &download.taps, download.mode, &download.sink, limits)
     {
     }
 
