@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include "CarouselCaptureRun.h"
 #include "reports/XmlOutline.h"
@@ -23,6 +24,16 @@ std::vector<std::string> below(const std::vector<std::string>& files, const std:
             out.push_back(f.substr(prefix.size()));
     }
     return out;
+}
+
+// Lines of the outline that are exactly line.
+uint32_t countLines(const std::string& outline, const std::string& line)
+{
+    uint32_t n = 0;
+    for (size_t at = outline.find("\n" + line + "\n"); at != std::string::npos;
+         at = outline.find("\n" + line + "\n", at + 1))
+        ++n;
+    return n;
 }
 
 size_t countIf(const std::vector<std::string>& entries, bool folders)
@@ -122,6 +133,40 @@ TEST(CarouselCaptures, Test206Mheg5CarouselCompletesTheModulesTheCaptureHoldsWho
             << entry;
     }
     EXPECT_EQ(std::count(tree.begin(), tree.end(), "SRG/a"), 1);
+
+    // With the application carousel option on, every exported MHEG-5 scene has its text tree in
+    // "(asn1)" beside it (a scene bound but never received is an empty file and an empty tree).
+    size_t decoded = 0;
+    for (const std::string& entry : tree) {
+        if (entry.size() <= 4 || entry.compare(entry.size() - 4, 4, ".mhg") != 0)
+            continue;
+        const size_t slash = entry.rfind('/');
+        const std::string text = entry.substr(0, slash + 1) + "(asn1)/" + entry.substr(slash + 1) + ".txt";
+        EXPECT_EQ(std::count(tree.begin(), tree.end(), text), 1) << text;
+        if (readFile(out.path() + "/carousel/ObjectCarousel/" + entry).empty())
+            continue;
+        EXPECT_EQ(readText(out.path() + "/carousel/ObjectCarousel/" + text).rfind("<InterchangedObject>\n", 0), 0u)
+            << text;
+        ++decoded;
+    }
+    EXPECT_GT(decoded, 0u);
+
+    // The messages document is well-formed and holds each DDB once: the slice repeats some blocks.
+    const std::string messages = out.path() + "/carousel/UserNetworkMessages.xml";
+    EXPECT_NE(orv::testing::xmllintStatus(messages), 1);
+    const std::string outline = orv::testing::xmlOutline(messages);
+    EXPECT_EQ(countLines(outline, "  DSI"), scan.dsis);
+    EXPECT_EQ(countLines(outline, "  DII"), scan.diis);
+    std::set<std::string> blocks;
+    size_t ddbs = 0;
+    for (size_t at = outline.find("\n  DDB\n"); at != std::string::npos; at = outline.find("\n  DDB\n", at + 1)) {
+        const size_t end = outline.find("DataBytes", at);
+        blocks.insert(outline.substr(outline.find("DownloadId", at), end - outline.find("DownloadId", at)));
+        ++ddbs;
+    }
+    EXPECT_EQ(blocks.size(), ddbs);
+    EXPECT_GT(ddbs, 100u);
+    EXPECT_LT(ddbs, scan.blocks);
 }
 
 TEST(CarouselCaptures, Test206GivesTheSameFilesOnEveryRunAndWithASlowWorker)

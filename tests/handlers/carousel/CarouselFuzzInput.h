@@ -2,7 +2,8 @@
 
 // One fuzz input through the carousel the ways a stream can bring bytes: as a download message, as
 // the private data of an object carousel's DSI (a ServiceGatewayInfo) and as the contents of a
-// completed module (BIOP messages); then the object tree is written below root. Shared by the
+// completed module (BIOP messages); then the object tree is written below root, its MHEG-5 files
+// decoded. Shared by the
 // libFuzzer target and the test that replays its corpus. Free of the test framework.
 
 #include <filesystem>
@@ -27,15 +28,16 @@ public:
     size_t requests = 0;
 };
 
-// What the input left below root that lies outside "carousel/ObjectCarousel/SRG" and the module
-// folder; empty when nothing did.
+// What the input left below root that lies outside "carousel/ObjectCarousel/SRG", the module
+// folder and the carousel's two documents; empty when nothing did.
 inline std::string strayOutput(const std::string& root)
 {
     std::error_code ec;
     for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
         const std::string rel = std::filesystem::relative(it->path(), root).generic_string();
-        const bool allowed = rel == "carousel" || rel == "carousel/DataCarousel" ||
+        const bool allowed = rel == "carousel" || rel == "carousel/UserNetworkMessages.xml" ||
+                             rel == "carousel/StreamEvents.xml" || rel == "carousel/DataCarousel" ||
                              rel.rfind("carousel/DataCarousel/", 0) == 0 || rel == "carousel/ObjectCarousel" ||
                              rel == "carousel/ObjectCarousel/SRG" || rel.rfind("carousel/ObjectCarousel/SRG/", 0) == 0;
         // A name may start with two dots ("..x" is a file like any other); a component that is
@@ -57,8 +59,12 @@ inline std::string runCarouselFuzzInput(const uint8_t* data, size_t size, const 
         CountingTapRequester taps;
         CarouselLimits limits;
         limits.maxExportEntries = 2000;
-        CarouselOutputSink sink(1, nullptr, root + "/carousel", {});
-        const CarouselMode mode(CarouselMode::kObjectCarousel);
+        // An MHEG-5 carousel with its documents and file decoders: the messages document and the
+        // MHEG-5 decoder see the input too.
+        CarouselOutputSink sink(1, nullptr, root + "/carousel",
+                                makeCarouselHooks(CarouselMode::kMheg5Carousel, root + "/carousel"));
+        sink.setDecodeFiles(true);
+        const CarouselMode mode(CarouselMode::kMheg5Carousel);
         DownloadProcessor processor(&taps, &sink, mode, limits);
         ObjectCarouselController controller(processor, &taps, mode, &sink, limits);
 
@@ -77,6 +83,7 @@ inline std::string runCarouselFuzzInput(const uint8_t* data, size_t size, const 
             processor.processPayload(dsmcc::ByteSpan(empty.data(), empty.size()));
         }
         controller.exportTree();
+        sink.close();
         stray = strayOutput(root);
     }
     std::error_code ec;
