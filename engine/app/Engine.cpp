@@ -9,15 +9,23 @@
 #include "engine/core/common/PathHelpers.h"
 #include "engine/core/runtime/Platform.h"
 #include "engine/core/filters/DeferredFreeList.h"
+#include "engine/core/filters/PidFilterManager.h"
 #include "engine/core/filters/SectionRecordList.h"
 #include "engine/core/scan/InputFileList.h"
 #include "engine/core/scan/SITableListener.h"
 #include "engine/core/scan/ScanEventQueue.h"
 #include "engine/core/scan/Scanner.h"
 #include "engine/core/scan/TsInputChain.h"
+#include "engine/core/sicache/SiFilterOpener.h"
 #include "engine/core/sicache/SiSide.h"
 #include "engine/core/sicache/SIDatabase.h"
+#include "engine/core/streams/HiddenPidTracker.h"
+#include "engine/core/streams/StreamHandlerFactory.h"
+#include "engine/handlers/StreamHandlerWiring.h"
+#include "engine/handlers/sections/ProgramExtractor.h"
 #include "engine/model/SIReportCoordinator.h"
+#include "engine/model/components/ComponentRegistry.h"
+#include "engine/model/rules/SIRuleFactory.h"
 #include "engine/model/timing/PcrAnalyser.h"
 #include "engine/model/timing/TableRepetitionMonitor.h"
 #include "engine/model/violations/ViolationLog.h"
@@ -100,9 +108,15 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
                                                 pcrAnalyser_.get(), repetitionMonitor_.get());
     // 16. Stream-handler factory (tsInputChain, platform, sectionRecordList, outputFolders,
     //     violationSink), with the PID filter manager, filter facility, receiver profile,
-    //     SI database and SI cache: streamHandlerFactory_. Its SI side is built here.
+    //     SI database and SI cache. Its SI side is built here; the factory joins the handler
+    //     classes to the facility and the violation sink.
     if (options.siDatabase == nullptr)
         siSide_ = makeComponent<SiSide>(tsInputChain_.get(), platform_.get(), sectionRecordList_.get());
+    streamHandlerFactory_ = makeComponent<StreamHandlerFactory>(
+        siSide_ ? siSide_->facility() : nullptr,
+        options.siDatabase != nullptr ? options.siDatabase : (siSide_ ? siSide_->database() : nullptr),
+        violationSink_.get(), outputFolders_.get(),
+        options.handlerMakers != nullptr ? *options.handlerMakers : engineStreamHandlerMakers());
     // 17. SI export: the files each input's model is exported to.
     siExport_ = adoptComponent(newSIExport(settings_.get(), outputFolders_.get()));
     // 18. The engine's own tree view, writing the SI tree of each input as "<SI folder>/<name>.xml".
@@ -112,15 +126,25 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     // 21. The SI tree report writes the engine's document first, the caller's tree second.
     SITreeView* const treeViews[] = {namedXmlDocFactory_.get(), siTreeView_};
     siTreeReport_ = adoptComponent(newSITreeReport(settings_.get(), treeViews, serviceXmlDocFactory_.get()));
-    // 22. Component registry (streamHandlerFactory, outputFolders, settings): componentRegistry_.
-    // 23. Program extractor (streamHandlerFactory, outputFolders, settings): programExtractor_.
-    // 24. Hidden-PID tracker (streamHandlerFactory, pidStatistics, outputFolders, settings): hiddenPidTracker_.
+    // 22. Component registry (streamHandlerFactory, outputFolders, settings).
+    componentRegistry_ = makeComponent<ComponentRegistry>(streamHandlerFactory_.get(), outputFolders_.get(),
+                                                          settings_.get());
+    // 23. Program extractor (streamHandlerFactory, outputFolders, settings).
+    programExtractor_ = makeComponent<ProgramExtractor>(streamHandlerFactory_.get(), outputFolders_.get(),
+                                                        settings_.get(), options.extractSinks);
+    // 24. Hidden-PID tracker (streamHandlerFactory, pidStatistics, outputFolders, settings). The
+    //     demultiplexer waits, after the first packet of a hidden PID, until its dumper listens.
+    hiddenPidTracker_ = makeComponent<HiddenPidTracker>(streamHandlerFactory_.get(), pidStatistics_.get(),
+                                                        outputFolders_.get(), settings_.get());
+    if (TsDemux* demux = tsInputChain_->getDemux(0))
+        demux->setHoldBack(&hiddenPidTracker_->holdBack());
     // 25. List reports (hiddenPidTracker, repetitionMonitor, sectionRecordList, pcrAnalyser,
     //     pidStatistics, violationSink, scanProgress, listViewSet); the coordinator makes the
     //     thirty reports from it.
     ListReportSources listSources;
     listSources.views = listViewSet_.get();
     listSources.hiddenPidTracker = hiddenPidTracker_.get();
+    listSources.hiddenPidRecords = hiddenPidTracker_.get();
     listSources.repetitionMonitor = repetitionMonitor_.get();
     listSources.sectionRecords = sectionRecordList_.get();
     listSources.pcrAnalyser = pcrAnalyser_.get();
@@ -128,12 +152,18 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     listSources.violationSink = violationSink_.get();
     listSources.scanProgress = scanProgress_.get();
     listReportManager_ = adoptComponent(newListReportManager(listSources));
-    // 26. SI report coordinator; the components it would feed that are not built yet (component
-    //     registry, program extractor, hidden-PID tracker) are left out.
+    // 26. SI report coordinator, with every component it feeds.
     coordinator_ = makeComponent<SIReportCoordinator>(
-        violationLog_.get(), pidStatistics_.get(), pcrAnalyser_.get(), nullptr, nullptr, nullptr,
-        outputFolders_.get(), scanProgress_.get(), repetitionMonitor_.get(), siExport_.get(), violationSink_.get(),
-        listReportManager_.get(), settings_.get());
+        violationLog_.get(), pidStatistics_.get(), pcrAnalyser_.get(), componentRegistry_.get(),
+        programExtractor_.get(), hiddenPidTracker_.get(), outputFolders_.get(), scanProgress_.get(),
+        repetitionMonitor_.get(), siExport_.get(), violationSink_.get(), listReportManager_.get(), settings_.get());
+    // The end-of-input rule tells a PMT the engine could not look for from one the stream did not send.
+    if (coordinator_ && siSide_) {
+        if (SiFilterOpener* opener = siSide_->filterOpener()) {
+            if (SIRuleFactory* rules = coordinator_->ruleFactory())
+                rules->setPidNotWatched([opener](uint16_t pid) { return opener->waitedForFilter(pid); });
+        }
+    }
     // 27. The scan's table listeners: the coordinator first, the SI tree report second (or the
     //     listeners a test puts in their place).
     if (options.tableListeners[0] != nullptr || options.tableListeners[1] != nullptr) {
@@ -145,7 +175,7 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     }
     scanItemCount_ = 2;
     // 28. The stream-handler factory's SI database.
-    siDatabase_ = options.siDatabase != nullptr ? options.siDatabase : (siSide_ ? siSide_->database() : nullptr);
+    siDatabase_ = streamHandlerFactory_->getSIDatabase();
     // 29. Scanner (tsInputChain, platform, siDatabase, settings, scanItems).
     scanner_ = makeComponent<Scanner>(tsInputChain_->getFrontendAdapter(), platform_.get(), siDatabase_,
                                       settings_.get(), std::span<SITableListener* const>(scanItems_, scanItemCount_));
@@ -160,6 +190,10 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
 
 Engine::~Engine()
 {
+    // The demultiplexer outlives the tracker whose work it waits for.
+    if (tsInputChain_ && hiddenPidTracker_)
+        if (TsDemux* demux = tsInputChain_->getDemux(0))
+            demux->setHoldBack(nullptr);
     if (outputFailureRows_)
         disconnectOutputFailureReporter(outputFailureRows_.get());
 }
@@ -362,32 +396,42 @@ int32_t Engine::runScan()
     return lowDiskSpace_.load() ? 4 : 1;
 }
 
+void Engine::betweenTwoPackets(const std::function<void()>& work)
+{
+    TsDemux* demux = tsInputChain_ ? tsInputChain_->getDemux(0) : nullptr;
+    if (demux == nullptr) {
+        work();
+        return;
+    }
+    std::lock_guard lock(demux->router().mutex());
+    work();
+}
+
+void Engine::resetFilters()
+{
+    // The stream-handler factory's filters: records that an earlier (aborted) scan left in the
+    // demux buffers never reach the next scan.
+    if (PidFilterManager* manager = siSide_ ? siSide_->filterManager() : nullptr)
+        betweenTwoPackets([manager] { manager->resetFilters(); });
+}
+
 int32_t Engine::doScan(OrvaneScanEventListener* listener)
 {
-    // The stream-handler factory's filters are reset first (when there is a factory).
+    resetFilters();
     if (scanProgress_)
         scanProgress_->setListener(listener);
     // The analysers, each when present: PID statistics, section record list, repetition monitor,
     // PCR analyser.
     // The demultiplexer may still be counting the tail of an aborted scan: what it feeds is
     // cleared between two of its packets.
-    TsDemux* demux = tsInputChain_ ? tsInputChain_->getDemux(0) : nullptr;
-    auto betweenPackets = [demux](auto&& clear) {
-        if (demux != nullptr) {
-            std::lock_guard lock(demux->router().mutex());
-            clear();
-        } else {
-            clear();
-        }
-    };
     if (pidStatistics_)
-        betweenPackets([this] { pidStatistics_->reset(); });
+        betweenTwoPackets([this] { pidStatistics_->reset(); });
     if (sectionRecordList_)
         sectionRecordList_->reset();
     if (repetitionMonitor_)
-        betweenPackets([this] { repetitionMonitor_->reset(); });
+        betweenTwoPackets([this] { repetitionMonitor_->reset(); });
     if (pcrAnalyser_)
-        betweenPackets([this] { pcrAnalyser_->reset(); });
+        betweenTwoPackets([this] { pcrAnalyser_->reset(); });
 
     // Without scan inputs or an input file list the registration fails: no event is posted and
     // the table listeners are not called; the caller stops waiting when doScan returns.
@@ -417,7 +461,8 @@ void Engine::release()
 {
     if (scanning_.load())
         abort();
-    // The stream-handler factory's filters are reset here; nothing is freed.
+    // Nothing is freed.
+    resetFilters();
 }
 
 int32_t Engine::setAppCarouselOption(uint8_t value)

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -41,6 +42,8 @@ class Scanner;
 class ScanEventQueue;
 class SITableListener;
 class OutputFailureRows;
+class PacketSinkMaker;
+struct StreamHandlerMakers;
 
 // Owns one component whose definition the engine's header need not see: the
 // deleter is fixed where the component is made.
@@ -78,6 +81,11 @@ struct EngineOptions {
     DiskSpaceMonitor::FreeSpaceQuery freeSpaceQuery = DiskSpaceMonitor::statvfsFreeBytes;
     SIDatabase* siDatabase = nullptr;
     SITableListener* tableListeners[2] = {nullptr, nullptr};
+    // Where the program extractor writes its files (a test's slow or recording sink); its own file
+    // sinks when null.
+    PacketSinkMaker* extractSinks = nullptr;
+    // The stream handler constructors (a test's recording ones); the engine's own when null.
+    const StreamHandlerMakers* handlerMakers = nullptr;
 };
 
 // The engine object behind newOrvane. Its constructor builds every component, in
@@ -167,6 +175,11 @@ public:
     PcrAnalyser* pcrAnalyser() { return pcrAnalyser_.get(); }
     TableRepetitionMonitor* repetitionMonitor() { return repetitionMonitor_.get(); }
     Scanner* scanner() { return scanner_.get(); }
+    PidStatistics* pidStatistics() { return pidStatistics_.get(); }
+    StreamHandlerFactory* streamHandlerFactory() { return streamHandlerFactory_.get(); }
+    ComponentRegistry* componentRegistry() { return componentRegistry_.get(); }
+    ProgramExtractor* programExtractor() { return programExtractor_.get(); }
+    HiddenPidTracker* hiddenPidTracker() { return hiddenPidTracker_.get(); }
 
 private:
     // The receiver profile's EIT-schedule switch, through the SI database.
@@ -175,6 +188,11 @@ private:
     int32_t toSettings(int32_t (EngineSettings::*setter)(uint8_t), uint8_t value);
     // Registers the scan inputs with the input file list; false when that fails.
     bool registerInputs();
+    // Runs work between two packets of the demultiplexer, which may still route the tail of an
+    // aborted scan (under its router's lock).
+    void betweenTwoPackets(const std::function<void()>& work);
+    // Drops the records waiting in the PID filter manager's demux buffers.
+    void resetFilters();
     // Runs a registered scan to its end; 1, or 4 when the output drive is low on space.
     int32_t runScan();
     // Normalised folder path to one of the folder setters.

@@ -189,7 +189,9 @@ TEST_F(BatRctTimeRules, EveryFindingOfTheTable)
          nothing,
          [&](SIRuleFactory& f) {
              return f.newTimeTableRule(keep(makeTot(
-                 noon, {offsetEntry(noon, 0x0130), offsetEntry(noonAndASecond, 0x0200), offsetEntry(0, 0x0000)})));
+                 noon, {offsetEntry(noon, 0x0130), offsetEntry(noonAndASecond, 0x0200),
+                        // Long past. (A field of MJD 0 is 2038-04-23, after the 16-bit MJD wraps.)
+                        offsetEntry(utcTime(2000, 1, 1, 0, 0, 0), 0x0000)})));
          },
          {{'V', "TOT.TimeOffsetCurrent", 3, "TOT time offset (01:30) apply now if receiver for country GBR"},
           {'V', "TOT.TimeOffsetCurrent", 3, "TOT time offset (00:00) apply now if receiver for country GBR"}}},
