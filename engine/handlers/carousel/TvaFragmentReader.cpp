@@ -37,10 +37,10 @@ std::optional<TvaStructure> TvaContainer::first(uint8_t type) const
     return all.empty() ? std::nullopt : all.front();
 }
 
-std::vector<TvaIndexEntry> readTvaIndexEntries(ByteSpan index)
+std::vector<TvaIndexEntry> readTvaIndexEntries(ByteSpan index, size_t maxEntries)
 {
     std::vector<TvaIndexEntry> entries;
-    for (uint64_t at = 2; fitsAt(index, at, 6); at += 6)
+    for (uint64_t at = 2; entries.size() < maxEntries && fitsAt(index, at, 6); at += 6)
         entries.push_back(TvaIndexEntry{u16At(index, at), u8At(index, at + 2), beAt(index, at + 3, 3)});
     return entries;
 }
@@ -52,9 +52,7 @@ TvaFragmentReader::TvaFragmentReader(ByteSpan file)
     const std::optional<TvaStructure> index = container.first(kTvaFragmentIndex);
     if (!index)
         return;
-    std::vector<TvaIndexEntry> entries = readTvaIndexEntries(index->data);
-    if (entries.size() > kMaxEntries)
-        entries.resize(kMaxEntries);
+    const std::vector<TvaIndexEntry> entries = readTvaIndexEntries(index->data, kMaxEntries);
     const int64_t repositoryLength = repository_ ? int64_t(repository_->data.size()) : 0;
     for (size_t e = 0; e < entries.size(); ++e) {
         TvaFragment fragment;

@@ -13,6 +13,7 @@
 //
 // Views over bytes that stay the caller's and must outlive the reader.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -56,8 +57,9 @@ struct TvaIndexEntry {
     uint32_t id = 0;  // 24 bits
 };
 
-// The whole 6-byte entries of an index structure after its first 2 bytes.
-std::vector<TvaIndexEntry> readTvaIndexEntries(dsmcc::ByteSpan index);
+// The whole 6-byte entries of an index structure after its first 2 bytes, the first maxEntries of
+// them (an index may claim megabytes of entries: only those kept are read).
+std::vector<TvaIndexEntry> readTvaIndexEntries(dsmcc::ByteSpan index, size_t maxEntries);
 
 struct TvaFragment {
     uint32_t id = 0;

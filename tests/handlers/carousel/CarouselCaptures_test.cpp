@@ -7,6 +7,7 @@
 #include <set>
 
 #include "CarouselCaptureRun.h"
+#include "CarouselFuzzInput.h"
 #include "reports/XmlOutline.h"
 
 namespace orv::test {
@@ -57,6 +58,19 @@ std::map<std::string, uint64_t> digests(const std::string& folder)
     return out;
 }
 
+// What every carousel run must leave: its two documents well-formed, and nothing outside the
+// carousel's module folder, its documents and its object tree below "SRG". (The files of the object
+// tree are the broadcaster's bytes, whatever their names.)
+void expectDocumentsAndFolders(const std::string& folder)
+{
+    EXPECT_EQ(strayOutput(folder), "");
+    for (const char* document : {"UserNetworkMessages.xml", "StreamEvents.xml"}) {
+        const std::string path = folder + "/carousel/" + document;
+        EXPECT_TRUE(orv::testing::isWellFormedXml(path)) << path;
+        EXPECT_NE(orv::testing::xmllintStatus(path), 1) << path;
+    }
+}
+
 TEST(CarouselCaptures, Test203ObjectCarouselWithoutPsiGivesItsThreeModulesAndFiles)
 {
     SKIP_WITHOUT("test-203.1.ts");
@@ -91,6 +105,7 @@ TEST(CarouselCaptures, Test203ObjectCarouselWithoutPsiGivesItsThreeModulesAndFil
     EXPECT_FALSE(scan.violations.empty());
     for (const std::string& row : scan.violations)
         EXPECT_EQ(row.rfind("Carousel.TapError|0|Program 1 carousel unresolved Tap ID(0), use=0x1", 0), 0u) << row;
+    expectDocumentsAndFolders(out.path());
 }
 
 TEST(CarouselCaptures, OpenCasterCarouselCompletesItsFourModulesAndItsTree)
@@ -108,6 +123,7 @@ TEST(CarouselCaptures, OpenCasterCarouselCompletesItsFourModulesAndItsTree)
     // The 61 objects below the service gateway and the gateway's own folder.
     EXPECT_EQ(scan.objects, 62u);
     EXPECT_EQ(std::count(tree.begin(), tree.end(), "tv/cineca/parser/sax/"), 1);
+    expectDocumentsAndFolders(out.path());
 }
 
 TEST(CarouselCaptures, Test206Mheg5CarouselCompletesTheModulesTheCaptureHoldsWhole)
@@ -167,6 +183,7 @@ TEST(CarouselCaptures, Test206Mheg5CarouselCompletesTheModulesTheCaptureHoldsWho
     EXPECT_EQ(blocks.size(), ddbs);
     EXPECT_GT(ddbs, 100u);
     EXPECT_LT(ddbs, scan.blocks);
+    expectDocumentsAndFolders(out.path());
 }
 
 TEST(CarouselCaptures, Test206GivesTheSameFilesOnEveryRunAndWithASlowWorker)
@@ -209,6 +226,7 @@ TEST(CarouselCaptures, Test108MhpCarouselThatNeverCompletesWritesNothingButCount
     EXPECT_EQ(scan.objects, 0u);
     EXPECT_FALSE(std::filesystem::exists(out.path() + "/carousel/ObjectCarousel"));
     EXPECT_FALSE(std::filesystem::exists(out.path() + "/carousel/DataCarousel"));
+    expectDocumentsAndFolders(out.path());
 }
 
 // The HbbTV stream event captures: each of their stream descriptor sections carries one stream
@@ -220,15 +238,43 @@ TEST(CarouselCaptures, StreamEventCapturesGiveOneSectionElementPerNewVersion)
     struct Case {
         const char* capture;
         uint16_t pid;
+        std::vector<int> versions;  // of the capture's stream descriptor sections, in stream order
         size_t sections;
     };
-    const Case cases[] = {{"test-032.1.ts", 0x0194, 3}, {"test-032.2.ts", 0x0FA2, 7}};
+    const Case cases[] = {{"test-032.1.ts", 0x0194, {0, 0, 1, 2}, 3},
+                          {"test-032.2.ts", 0x0FA2, {0, 0, 1, 1, 2, 3, 4, 5, 6}, 7}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.capture);
         if (!std::filesystem::exists(capturePath(c.capture))) {
             ADD_FAILURE() << "capture " << c.capture << " not found in " << streamsDir();
             continue;
         }
+        // What the capture carries (a few 188-byte packets, too few for the capture reader's
+        // stride search): one section per packet of the PID, each a do-it-now table 0x3D with one
+        // stream event descriptor, events 1 and 2.
+        const Bytes file = readFile(capturePath(c.capture));
+        std::vector<int> versions;
+        std::set<unsigned> extensions;
+        for (size_t at = 0; at + 188 <= file.size(); at += 188) {
+            const uint8_t* packet = file.data() + at;
+            ASSERT_EQ(packet[0], 0x47);
+            if (((packet[1] & 0x1F) << 8 | packet[2]) != c.pid)
+                continue;
+            ASSERT_EQ(packet[1] & 0x40, 0x40);  // each starts a section
+            ASSERT_EQ(packet[3] & 0x30, 0x10);  // payload only
+            const uint8_t* s = packet + 5 + packet[4];
+            const size_t length = size_t(3 + ((s[1] & 0x0F) << 8 | s[2]));
+            ASSERT_LE(s + length, packet + 188);
+            EXPECT_EQ(s[0], 0x3D);
+            extensions.insert(unsigned(s[3] << 8 | s[4]));
+            versions.push_back((s[5] >> 1) & 0x1F);
+            EXPECT_EQ(s[8], 0x1A);                // the one descriptor: a stream event
+            EXPECT_EQ(size_t(10 + s[9]), length - 4);  // filling the section up to its CRC
+        }
+        EXPECT_EQ(versions, c.versions);
+        EXPECT_TRUE(extensions.contains(1));
+        for (unsigned extension : extensions)
+            EXPECT_TRUE(extension == 1 || extension == 2) << extension;
         TempFolder out;
         const CarouselScan scan = runCarousel(c.capture, c.pid, 2, out.path());
         // Stream descriptor sections are not download messages.
@@ -256,6 +302,7 @@ TEST(CarouselCaptures, StreamEventCapturesGiveOneSectionElementPerNewVersion)
         }
         EXPECT_EQ(found, c.sections);
         EXPECT_EQ(outline, expected);
+        expectDocumentsAndFolders(out.path());
     }
 }
 

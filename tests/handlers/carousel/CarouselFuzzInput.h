@@ -3,14 +3,17 @@
 // One fuzz input through the carousel the ways a stream can bring bytes: as a download message, as
 // the private data of an object carousel's DSI (a ServiceGatewayInfo) and as the contents of a
 // completed module (BIOP messages); then the object tree is written below root, its MHEG-5 files
-// decoded. Shared by the
-// libFuzzer target and the test that replays its corpus. Free of the test framework.
+// decoded, and the input is split as a TV-Anytime container. Shared by the libFuzzer target and
+// the test that replays its corpus. Free of the test framework.
+
+#include <libxml/parser.h>
 
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "CarouselBuilders.h"
+#include "engine/handlers/carousel/CarouselFileHooks.h"
 #include "engine/handlers/carousel/CarouselOutputSink.h"
 #include "engine/handlers/carousel/DownloadProcessor.h"
 #include "engine/handlers/carousel/ObjectCarouselController.h"
@@ -50,7 +53,21 @@ inline std::string strayOutput(const std::string& root)
     return {};
 }
 
-// Runs the input and removes what it wrote; returns stray output (see strayOutput) or "".
+// The carousel's documents below root that a strict parser refuses, or "" when both parse.
+inline std::string malformedDocument(const std::string& root)
+{
+    for (const char* name : {"UserNetworkMessages.xml", "StreamEvents.xml"}) {
+        const std::string path = root + "/carousel/" + name;
+        xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        if (doc == nullptr)
+            return "not well-formed: carousel/" + std::string(name);
+        xmlFreeDoc(doc);
+    }
+    return {};
+}
+
+// Runs the input and removes what it wrote; returns stray output (see strayOutput), a document
+// that does not parse (see malformedDocument), or "".
 inline std::string runCarouselFuzzInput(const uint8_t* data, size_t size, const std::string& root)
 {
     const Bytes input(data, data + size);
@@ -83,8 +100,14 @@ inline std::string runCarouselFuzzInput(const uint8_t* data, size_t size, const 
             processor.processPayload(dsmcc::ByteSpan(empty.data(), empty.size()));
         }
         controller.exportTree();
+        // The input as a TV-Anytime container in the gateway's folder: its fragments go to
+        // "SRG/fragments/", never elsewhere.
+        TvaFileDumper().process(root + "/carousel/ObjectCarousel/SRG/", "container",
+                                dsmcc::ByteSpan(input.data(), input.size()));
         sink.close();
         stray = strayOutput(root);
+        if (stray.empty())
+            stray = malformedDocument(root);
     }
     std::error_code ec;
     std::filesystem::remove_all(root + "/carousel", ec);
