@@ -20,6 +20,7 @@
 #include "engine/core/engine/ListViewSet.h"
 #include "engine/core/engine/ScanEventListener.h"
 #include "model/RecordingViews.h"
+#include "reports/XmlOutline.h"
 #include "support/TsBuilder.h"
 
 namespace orv {
@@ -82,6 +83,7 @@ public:
         return rows;
     }
     size_t columnCount(const std::string& list) { return views_.list(list)->columns.size(); }
+    const fs::path& folder() const { return folder_; }
 
 private:
     static std::string uniqueName()
@@ -132,6 +134,30 @@ bool sameRows(const std::vector<test::RecordedRow>& a, const std::vector<test::R
     return true;
 }
 
+// What a scan left in its output folder: every entry below it (folders with a closing '/'), and
+// those of the carousels' documents that a strict parser refuses.
+struct ScanOutput {
+    std::vector<std::string> entries;
+    std::vector<std::string> malformedDocuments;
+};
+
+ScanOutput outputOf(const fs::path& folder)
+{
+    ScanOutput out;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        const std::string entry = fs::relative(it->path(), folder).generic_string();
+        out.entries.push_back(it->is_directory() ? entry + "/" : entry);
+        const std::string name = it->path().filename().string();
+        if ((name == "UserNetworkMessages.xml" || name == "StreamEvents.xml") &&
+            !orv::testing::isWellFormedXml(it->path().string()))
+            out.malformedDocuments.push_back(entry);
+    }
+    std::sort(out.entries.begin(), out.entries.end());
+    return out;
+}
+
 class EveryCapture : public ::testing::TestWithParam<fs::path> {};
 
 TEST_P(EveryCapture, ListsTheSameRowsOnASecondScanWithNoRowWiderThanItsList)
@@ -160,6 +186,9 @@ TEST_P(EveryCapture, ListsTheSameRowsOnASecondScanWithNoRowWiderThanItsList)
                              "SERVICESOTHERTS", "SERVICESLINKAGE", "SERVICESSIMULCAST", "EITPFLIST", "EITSCHLIST", "CRIDS",
                              "SERIESCRID", "RECOMMENDCRID", "EVENTLINKAGE"})
         EXPECT_FALSE(first.at(list).empty()) << list;
+    // Every carousel the scans made left well-formed documents.
+    for (const std::string& document : outputOf(engine.folder()).malformedDocuments)
+        ADD_FAILURE() << "not well-formed: " << document;
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, EveryCapture, ::testing::ValuesIn(captures()),
@@ -172,20 +201,33 @@ INSTANTIATE_TEST_SUITE_P(Streams, EveryCapture, ::testing::ValuesIn(captures()),
                          });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(EveryCapture);
 
-// Every list after one scan of a capture with EIT schedules collected, scanned once per test
-// program (the list tests of one capture share it); empty when the capture is not there.
-const ListRows& scannedLists(const std::string& file)
+// Every list after one scan of a capture with EIT schedules collected, and what the scan wrote,
+// scanned once per test program (the tests of one capture share it); empty when the capture is
+// not there.
+struct ScannedCapture {
+    ListRows lists;
+    ScanOutput output;
+};
+
+const ScannedCapture& scannedCapture(const std::string& file)
 {
-    static std::map<std::string, ListRows> scanned;
+    static std::map<std::string, ScannedCapture> scanned;
     auto found = scanned.find(file);
     if (found != scanned.end())
         return found->second;
-    ListRows& lists = scanned[file];
+    ScannedCapture& capture = scanned[file];
     RecordedEngine engine;
     engine.collectSchedules();
-    if (engine.addInput(std::string(ORV_STREAMS_DIR) + "/" + file))
-        lists = engine.scan();
-    return lists;
+    if (engine.addInput(std::string(ORV_STREAMS_DIR) + "/" + file)) {
+        capture.lists = engine.scan();
+        capture.output = outputOf(engine.folder());
+    }
+    return capture;
+}
+
+const ListRows& scannedLists(const std::string& file)
+{
+    return scannedCapture(file).lists;
 }
 
 // The rows of one list of a capture as "cell|cell|... p<priority>"; empty without the capture.
@@ -435,6 +477,25 @@ TEST(CarouselListCaptures, Mheg5CarouselOfTheBbcSliceHasItsModulesAndObjects)
               (std::vector<std::string>{"Program 4352 MHEG-5 UK Carousel (0x0001)|0x1C21|47|1068|| p0"}));
     EXPECT_EQ(listRows("test-206.1.ts", "HBBTVLIST"), (std::vector<std::string>{"No Carousels Found||| p0"}));
     EXPECT_EQ(listRows("test-206.1.ts", "EMMECM"), (std::vector<std::string>{"No EMM/ECM found||||| p0"}));
+
+    // The carousel's folder: its two documents well-formed, and with the application carousel
+    // option on a text tree in "(asn1)" beside every exported MHEG-5 scene.
+    const ScanOutput& output = scannedCapture("test-206.1.ts").output;
+    EXPECT_TRUE(output.malformedDocuments.empty()) << output.malformedDocuments.front();
+    const std::string carousel = "test-206.1.ts/MHEG5/program4352/carouselId.1/";
+    const std::set<std::string> entries(output.entries.begin(), output.entries.end());
+    EXPECT_TRUE(entries.contains(carousel + "UserNetworkMessages.xml"));
+    EXPECT_TRUE(entries.contains(carousel + "StreamEvents.xml"));
+    size_t scenes = 0;
+    for (const std::string& entry : output.entries) {
+        if (!entry.starts_with(carousel + "ObjectCarousel/") || !entry.ends_with(".mhg"))
+            continue;
+        const size_t slash = entry.rfind('/');
+        EXPECT_TRUE(entries.contains(entry.substr(0, slash + 1) + "(asn1)/" + entry.substr(slash + 1) + ".txt"))
+            << entry;
+        ++scenes;
+    }
+    EXPECT_GT(scenes, 0u);
 }
 
 // Rai's multiplex: the MHP carousel 0x0BB9 and the HbbTV carousel 0x0BBA are listed in the PMTs of
