@@ -1,6 +1,7 @@
 #include "engine/reports/lists/ListReportManager.h"
 
 #include "engine/core/engine/ListViewSet.h"
+#include "engine/reports/lists/CaCarouselListReports.h"
 #include "engine/reports/lists/CridListReport.h"
 #include "engine/reports/lists/EitListReport.h"
 #include "engine/reports/lists/LinkageListReports.h"
@@ -62,6 +63,28 @@ std::unique_ptr<ListReport> makeStreamHealth(const ListReportSources& s, SIListV
 std::unique_ptr<ListReport> makeProgramList(const ListReportSources& sources, SIListView* view)
 {
     return newProgramListReport(view, sources.pidStatistics, sources.violationSink);
+}
+
+// The lists of the section-based handlers: they read the component records alone.
+std::unique_ptr<ListReport> makeEmmEcmList(const ListReportSources&, SIListView* view)
+{
+    return newEmmEcmListReport(view);
+}
+
+std::unique_ptr<ListReport> makeSoftwareUpdateList(const ListReportSources&, SIListView* view)
+{
+    return newSoftwareUpdateListReport(view);
+}
+
+std::unique_ptr<ListReport> makeMetadataList(const ListReportSources&, SIListView* view)
+{
+    return newMetadataListReport(view);
+}
+
+// MHEG5, GUIDEPLUSLIST and HBBTVLIST: one carousel list report on each view.
+std::unique_ptr<ListReport> makeCarouselList(const ListReportSources&, SIListView* view)
+{
+    return newCarouselListReport(view);
 }
 
 // The lists of the SI model: they read the network list alone.
@@ -144,13 +167,13 @@ const ReportRow kReports[] = {
     {Slot::Repetition, View::Repetition, cols::kRepetition, makeRepetitionList},
     {Slot::ProgList, View::ProgList, cols::kProgramList, makeProgramList},
     {Slot::Subtitles, View::Subtitles, cols::kSubtitles},
-    {Slot::EmmEcm, View::EmmEcm, cols::kEmmEcm},
+    {Slot::EmmEcm, View::EmmEcm, cols::kEmmEcm, makeEmmEcmList},
     {Slot::Teletext, View::Teletext, cols::kTeletext},
-    {Slot::SoftwareUpdate, View::SoftwareUpdate, cols::kSoftwareUpdate},
-    {Slot::Metadata, View::Metadata, cols::kMetadata},
-    {Slot::Mheg5, View::Mheg5, cols::kCarousel},
-    {Slot::GuidePlusList, View::GuidePlusList, cols::kCarousel},
-    {Slot::HbbtvList, View::HbbtvList, cols::kCarousel},
+    {Slot::SoftwareUpdate, View::SoftwareUpdate, cols::kSoftwareUpdate, makeSoftwareUpdateList},
+    {Slot::Metadata, View::Metadata, cols::kMetadata, makeMetadataList},
+    {Slot::Mheg5, View::Mheg5, cols::kCarousel, makeCarouselList},
+    {Slot::GuidePlusList, View::GuidePlusList, cols::kCarousel, makeCarouselList},
+    {Slot::HbbtvList, View::HbbtvList, cols::kCarousel, makeCarouselList},
     {Slot::AudioList, View::AudioList, cols::kAudio},
     {Slot::Multiplexes, View::Multiplexes, cols::kMultiplexes, makeMultiplexList},
     {Slot::Bouquets, View::Bouquets, cols::kBouquets, makeBouquetList},
