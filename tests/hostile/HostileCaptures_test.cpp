@@ -83,27 +83,66 @@ std::vector<uint8_t> handlerWindow(const std::vector<uint8_t>& capture, size_t l
 struct Source {
     const char* file;
     size_t window;
-    const char* feeds;  // what it brings to the handlers
+    const char* feeds;    // what it brings to the handlers
+    const char* reaches;  // a folder the clean window's scan writes into, when a handler writes one
 };
 
 // Each source adds handler kinds the others lack; together they reach every handler.
 const Source kSources[] = {
-    {"test-108.ts", 128 * 1024, "teletext, VBI, MHP and HbbTV carousels, AIT, EIT p/f, PCR on 8 PIDs"},
-    {"test-206.1.ts", 192 * 1024, "MHEG-5 carousel, DVB subtitles, HbbTV AIT, MP2 with audio description"},
-    {"test-095.1.ts", 96 * 1024, "DVB subtitles with real segments, AC-3, ECM"},
-    {"test-012.ts", 96 * 1024, "teletext subtitle pages, VBI data"},
-    {"ref-test-202.ts", 128 * 1024, "AAC LATM, teletext subtitles, HbbTV AIT"},
-    {"test-184.ts", 80 * 1024, "EIT schedule, EIT p/f other, TDT and TOT"},
-    {"opencaster-ocdir1.ts", 160 * 1024, "an object carousel with its PSI"},
-    {"test-203.1.ts", 128 * 1024, "an object carousel without PSI, complete modules"},
-    {"test-072.ts", 96 * 1024, "AAC ADTS under another stream type, PCR PID absent"},
-    {"test-151.ts", 64 * 1024, "E-AC-3 under ATSC signalling"},
-    {"test-139.ts", 96 * 1024, "DTS-HD on an HDMV stream type, SIT"},
-    {"test-011.ts", 128 * 1024, "BAT, CAT, EMM and ECM, private tables"},
-    {"test-142.ts", 56 * 1024, "MHEG-5 signalling, CRIDs, sync losses"},
-    {"test-171.11.ts", 64 * 1024, "204-byte packets, ISDB tables, a data carousel"},
-    {"exiftool-M2TS.mts", 4 * 1024, "192-byte packets"},
+    {"test-108.ts", 128 * 1024, "teletext, VBI, MHP and HbbTV carousels, AIT, EIT p/f, PCR on 8 PIDs", "/TXT/"},
+    {"test-206.1.ts", 192 * 1024, "MHEG-5 carousel, DVB subtitles, HbbTV AIT, MP2 with audio description", "/MHEG5/"},
+    {"test-095.1.ts", 96 * 1024, "DVB subtitles with real segments, AC-3, ECM", "/SUBS/"},
+    {"test-012.ts", 96 * 1024, "teletext subtitle pages, VBI data", "/TXT/"},
+    {"ref-test-202.ts", 128 * 1024, "AAC LATM, teletext subtitles, HbbTV AIT", "/TXT/"},
+    {"test-184.ts", 80 * 1024, "EIT schedule, EIT p/f other, TDT and TOT", "/EIT/"},
+    {"opencaster-ocdir1.ts", 160 * 1024, "an object carousel with its PSI", ""},
+    {"test-203.1.ts", 128 * 1024, "an object carousel without PSI, complete modules", ""},
+    {"test-072.ts", 96 * 1024, "AAC ADTS under another stream type, PCR PID absent", "/PCR/"},
+    {"test-151.ts", 64 * 1024, "E-AC-3 under ATSC signalling", ""},
+    {"test-139.ts", 96 * 1024, "DTS-HD on an HDMV stream type, SIT", "/PCR/"},
+    {"test-011.ts", 128 * 1024, "BAT, CAT, EMM and ECM, private tables", ""},
+    {"test-142.ts", 56 * 1024, "MHEG-5 signalling, CRIDs, sync losses", ""},
+    {"test-171.11.ts", 64 * 1024, "204-byte packets, ISDB tables, a data carousel", "/EIT/"},
+    {"exiftool-M2TS.mts", 4 * 1024, "192-byte packets", ""},
 };
+
+// Sections of a capture whose CRC holds.
+size_t sectionsWithValidCrc(const std::vector<uint8_t>& bytes)
+{
+    size_t valid = 0;
+    for (const SectionAt& section : layoutOf(bytes).sections) {
+        const std::vector<uint8_t> s = sectionBytes(bytes, section);
+        valid += hasCrc(s) && crc32Mpeg2(s.data(), s.size()) == 0 ? 1 : 0;
+    }
+    return valid;
+}
+
+// The mutants themselves: each kind changes the capture, the same seed gives the same mutant, and
+// the kinds that edit inside sections repair the CRCs (or the tables would never be parsed).
+TEST(CaptureMutator, EveryKindDamagesTheCaptureTheSameWayForOneSeedAndKeepsRepairedCrcsValid)
+{
+    const std::string capture = capturePath("test-206.1.ts");  // PSI/SI, subtitles and an MHEG-5 carousel
+    if (!fs::exists(capture))
+        GTEST_SKIP() << "no capture at " << capture;
+    const std::vector<uint8_t> clean = handlerWindow(readAll(capture), 192 * 1024);
+    const CaptureLayout layout = layoutOf(clean);
+    EXPECT_EQ(layout.stride, 188u);
+    EXPECT_GT(layout.sections.size(), 100u);
+    EXPECT_GE(layout.pesStarts.size(), 5u);
+    const size_t cleanValid = sectionsWithValidCrc(clean);
+    EXPECT_GT(cleanValid, layout.sections.size() / 2);
+    for (const Mutation mutation : kEveryMutation) {
+        const std::vector<uint8_t> mutant = mutate(clean, mutation, 1);
+        EXPECT_NE(mutant, clean) << mutationName(mutation);
+        EXPECT_EQ(mutant, mutate(clean, mutation, 1)) << mutationName(mutation);
+        EXPECT_NE(mutant, mutate(clean, mutation, 2)) << mutationName(mutation);
+        const std::set<Mutation> repaired = {Mutation::LoopLengths, Mutation::DescriptorLengths,
+                                              Mutation::DsmccLengths, Mutation::SectionBitFlips, Mutation::HandlerSwap};
+        if (repaired.count(mutation) != 0) {
+            EXPECT_EQ(sectionsWithValidCrc(mutant), cleanValid) << mutationName(mutation);
+        }
+    }
+}
 
 class HostileCaptures : public ::testing::TestWithParam<Source> {};
 
@@ -116,13 +155,23 @@ TEST_P(HostileCaptures, EveryMutantScansToItsEndWithSoundOutputs)
     const std::vector<uint8_t> clean = handlerWindow(readAll(capture), source.window);
     ASSERT_GT(clean.size(), 0u);
 
+    // The clean window must feed its handler, or its mutants would test nothing there.
+    WholeRoad road;
+    const std::string input = road.folder() + "/hostile.ts";
+    if (*source.reaches != '\0') {
+        writeAll(input, clean);
+        ASSERT_EQ(road.scan(input), 1);
+        bool reached = false;
+        for (const auto& [path, bytes] : road.outputs())
+            reached = reached || path.find(source.reaches) != std::string::npos;
+        EXPECT_TRUE(reached) << "the clean window of " << source.file << " writes nothing below " << source.reaches;
+    }
+
     const size_t perKind = envNumber("ORV_HOSTILE_SCALE", 1);
     const uint64_t baseSeed = envNumber("ORV_HOSTILE_SEED", 47);
     const char* keep = std::getenv("ORV_HOSTILE_KEEP");
     const bool verbose = keep != nullptr || std::getenv("ORV_HOSTILE_VERBOSE") != nullptr;
-    WholeRoad road;
     Watchdog watchdog(std::chrono::seconds(30));
-    const std::string input = road.folder() + "/hostile.ts";
     size_t scans = 0;
     for (const Mutation mutation : kEveryMutation) {
         for (size_t n = 0; n < perKind; ++n) {
