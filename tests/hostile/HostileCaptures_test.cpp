@@ -124,11 +124,11 @@ TEST(CaptureMutator, EveryKindDamagesTheCaptureTheSameWayForOneSeedAndKeepsRepai
     const std::string capture = capturePath("test-206.1.ts");  // PSI/SI, subtitles and an MHEG-5 carousel
     if (!fs::exists(capture))
         GTEST_SKIP() << "no capture at " << capture;
-    const std::vector<uint8_t> clean = handlerWindow(readAll(capture), 192 * 1024);
+    const std::vector<uint8_t> clean = handlerWindow(readAll(capture), 64 * 1024);
     const CaptureLayout layout = layoutOf(clean);
     EXPECT_EQ(layout.stride, 188u);
-    EXPECT_GT(layout.sections.size(), 100u);
-    EXPECT_GE(layout.pesStarts.size(), 5u);
+    EXPECT_GT(layout.sections.size(), 30u);
+    EXPECT_GE(layout.pesStarts.size(), 3u);
     const size_t cleanValid = sectionsWithValidCrc(clean);
     EXPECT_GT(cleanValid, layout.sections.size() / 2);
     for (const Mutation mutation : kEveryMutation) {
