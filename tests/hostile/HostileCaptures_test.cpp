@@ -95,7 +95,7 @@ const Source kSources[] = {
     {"test-012.ts", 96 * 1024, "teletext subtitle pages, VBI data", "/TXT/"},
     {"ref-test-202.ts", 128 * 1024, "AAC LATM, teletext subtitles, HbbTV AIT", "/TXT/"},
     {"test-184.ts", 80 * 1024, "EIT schedule, EIT p/f other, TDT and TOT", "/EIT/"},
-    {"opencaster-ocdir1.ts", 160 * 1024, "an object carousel with its PSI", ""},
+    {"test-143.ts", 96 * 1024, "a badly damaged capture: PCR going back, TEI, scrambled packets, bad PMT CRCs", "/PCR/"},
     {"test-203.1.ts", 128 * 1024, "an object carousel without PSI, complete modules", ""},
     {"test-072.ts", 96 * 1024, "AAC ADTS under another stream type, PCR PID absent", "/PCR/"},
     {"test-151.ts", 64 * 1024, "E-AC-3 under ATSC signalling", ""},
@@ -162,9 +162,16 @@ TEST_P(HostileCaptures, EveryMutantScansToItsEndWithSoundOutputs)
         writeAll(input, clean);
         ASSERT_EQ(road.scan(input), 1);
         bool reached = false;
-        for (const auto& [path, bytes] : road.outputs())
+        std::set<std::string> folders;
+        for (const auto& [path, bytes] : road.outputs()) {
             reached = reached || path.find(source.reaches) != std::string::npos;
-        EXPECT_TRUE(reached) << "the clean window of " << source.file << " writes nothing below " << source.reaches;
+            folders.insert(fs::path(path).parent_path().string());
+        }
+        std::string written;
+        for (const std::string& folder : folders)
+            written += " " + folder;
+        EXPECT_TRUE(reached) << "the clean window of " << source.file << " writes nothing below " << source.reaches
+                             << "; it writes into" << written;
     }
 
     const size_t perKind = envNumber("ORV_HOSTILE_SCALE", 1);
