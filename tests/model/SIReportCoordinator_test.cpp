@@ -237,7 +237,7 @@ TEST_F(CoordinatorFixture, PmtGoesToTheConsumersBeforeItsRuleAndIsStoredLast)
     registry.state = state;
     rowState = state;
 
-    const test::Bytes empty = test::descriptor(0x48, test::Bytes{});  // gives one row from the rule
+    const test::Bytes empty = test::descriptor(0x4B, test::Bytes{});  // gives one row from the rule
     auto first = pmtOf(1, 1, empty);
     coordinator.onPMT(first.get());
     EXPECT_EQ(events, (Events{"registry:onPMT none items 0", "extractor:onPMT", "tracker:onPMT",
@@ -284,7 +284,7 @@ TEST_F(CoordinatorFixture, SiTablesAreCountedBeforeTheirRuleRunsAndStoredAfter)
                std::to_string(items());
     };
     test::TestSectionSet sdtSections(0x11, {test::sdt(true, 4, 1, {{17, false, true, 4, false,
-                                                                     test::descriptor(0x48, test::Bytes{})}})});
+                                                                     test::descriptor(0x4B, test::Bytes{})}})});
     SdtTable sdt(sdtSections, nullptr);
     coordinator.onSDT(&sdt);
     EXPECT_EQ(events, (Events{"row SDT.EmptyDescriptor not stored items 1"}));
@@ -355,7 +355,7 @@ TEST_F(CoordinatorFixture, EndOfInputRunsItsStepsInOrder)
         "row PAT.ProgramMissing",
         "registry:onEnd", "extractor:onEnd", "tracker:onEnd",
         // Every update but SECTIONLIST, REPETITION and the CRID lists gets the PID usage map; the
-        // network lists get the (empty) network list; the CRID lists have no builder here.
+        // network lists get the (empty) network list, the CRID lists their (empty) CRID list.
         "update 1 usage stats", "update 2", "update 4", "update 3 usage", "update 5 usage programs",
         "registry:listA", "update 6 usage components",
         "registry:listB", "update 8 usage components",
@@ -371,7 +371,7 @@ TEST_F(CoordinatorFixture, EndOfInputRunsItsStepsInOrder)
         "update 15 usage networks 0", "update 16 usage networks 0", "update 17 usage networks 0",
         "update 18 usage networks 0", "update 19 usage networks 0", "update 20 usage networks 0",
         "update 21 usage networks 0", "update 22 usage networks 0",
-        "update 28", "update 29", "update 30", "update 31 usage networks 0",
+        "update 28 crids", "update 29 crids", "update 30 crids", "update 31 usage networks 0",
         "write Pids", "write Networks", "write Programs", "write Services", "write Bouquets",
         "write ProgramCrids", "write SeriesCrids", "write RecommendationCrids",
     };

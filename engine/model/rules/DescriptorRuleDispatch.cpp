@@ -16,6 +16,11 @@ using Rule = DescriptorRuleChoice::Rule;
 
 constexpr uint8_t kTagExtension = 0x7F;
 
+bool hasTagRule(uint8_t tag)
+{
+    return std::any_of(kTagRuleTable.begin(), kTagRuleTable.end(), [tag](const TagRuleRow& row) { return row.tag == tag; });
+}
+
 bool definesOnlyLogicalChannel(uint32_t specifier)
 {
     return std::find(kLogicalChannelOnlySpecifiers.begin(), kLogicalChannelOnlySpecifiers.end(), specifier) !=
@@ -69,8 +74,11 @@ DescriptorRuleChoice chooseDescriptorRule(uint8_t tag, int extensionTag, uint32_
             return {Rule::Unchecked, DescriptorKind::URILinkage};
         return typed(lookupDescriptorKind(tag, extensionTag, privateDataSpecifier));
     }
-    if (!isUserPrivateTag(tag))
+    if (!isUserPrivateTag(tag)) {
+        if (hasTagRule(tag))
+            return {Rule::ByTag, DescriptorKind::None};
         return typed(lookupDescriptorKind(tag, -1, privateDataSpecifier));
+    }
 
     // User-private tags: the profile's own descriptors where the parser reads them; tags of the
     // profiles' own range (0x83 to 0x89) the parser does not read get nothing; other tags under a

@@ -16,6 +16,7 @@ struct DescriptorRuleChoice {
         Reserved,           // tags 0x00 and 0x01
         Unchecked,          // NVOD_reference 0x4B and URI_linkage extension 0x13: nothing to check
         UndefinedPrivate,   // a private tag the specifier's receiver profile does not define
+        ByTag,              // a descriptor without a type whose rule reads its tag and length (kTagRuleTable)
     };
     Rule rule = Rule::None;
     DescriptorKind kind = DescriptorKind::None;

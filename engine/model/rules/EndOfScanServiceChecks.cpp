@@ -87,8 +87,8 @@ void EndOfScanServiceChecks::checkImageIcons(const ImageIconList& imageIcons)
     for (const auto& record : imageIcons) {
         if (!record)
             continue;
-        for (size_t i = 0; i < record->getIconCount(); ++i) {
-            const ImageIconRecord* icon = record->getIcon(i);
+        for (ModelIterator<ImageIcon> icons = record->icons(); icons.hasNext();) {
+            const ImageIcon* icon = icons.next();
             if (icon == nullptr || !icon->hasDecodeError())
                 continue;
             sink_->report("RCT.ImageIconError", 0, "RCT program %d (ver%d) has Image Icon Id (%d) not decodable",

@@ -41,6 +41,14 @@ DescriptorRuleMaker typedRuleMaker(DescriptorKind kind)
     return nullptr;
 }
 
+DescriptorRuleMaker tagRuleMaker(uint8_t tag)
+{
+    for (const TagRuleRow& row : kTagRuleTable)
+        if (row.tag == tag)
+            return row.make;
+    return nullptr;
+}
+
 }  // namespace
 
 SIRuleFactory::SIRuleFactory(SITableStore* store, TableRepetitionMonitor* repetitionMonitor)
@@ -126,8 +134,12 @@ SIRulePtr SIRuleFactory::newDescriptorRule(RuleLocation* location, uint32_t priv
     case Rule::Unchecked:
         return makePlainDescriptorRule<UncheckedDescriptorRule>(context);
     case Rule::UndefinedPrivate:
-        return makePlainDescriptorRule<UndefinedPrivateDescriptorRule>(context);
-    case Rule::Reserved:  // the reserved-tag rule is not built yet
+        return makeTypedDescriptorRule<UndefinedPrivateDescriptorRule>(context);
+    case Rule::Reserved:
+    case Rule::ByTag: {
+        DescriptorRuleMaker make = tagRuleMaker(descriptor->getTag());
+        return make == nullptr ? nullptr : make(context);
+    }
     case Rule::None:
         break;
     }

@@ -1,5 +1,7 @@
 #include "engine/model/store/SITableStore.h"
 
+#include "engine/model/crids/CridCollector.h"
+#include "engine/model/icons/ImageIconCollector.h"
 #include "engine/model/networks/NetworkListBuilder.h"
 #include "engine/model/store/PidUsageListBuilder.h"
 #include "engine/model/store/ProgramListBuilder.h"
@@ -280,6 +282,8 @@ std::unique_ptr<SITableStore> newSITableStore(PidStatistics* pidStatistics)
 {
     StoreCollectors collectors;
     collectors.events = std::make_unique<EventTableStore>();
+    collectors.crids = newCridCollector();
+    collectors.imageIcons = newImageIconCollector();
     return std::make_unique<SITableStore>(pidStatistics, ModelBuilderMakers{}, std::move(collectors));
 }
 

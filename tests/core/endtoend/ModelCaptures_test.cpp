@@ -12,6 +12,7 @@
 
 #include "ScanFile.h"
 #include "ScanTiming.h"
+#include "StoreListener.h"
 #include "core/engine/FakeViews.h"
 #include "engine/app/Engine.h"
 #include "engine/core/engine/ScanEventListener.h"
@@ -24,32 +25,14 @@
 namespace orv::test {
 namespace {
 
-// Stores every table as the SI report coordinator does, and keeps the network list built at the
-// end of the input; the test releases it and empties the store.
-class ModelListener final : public SITableListener {
+// Keeps the network list built at the end of the input; the test releases it and empties the
+// store.
+class ModelListener final : public StoreListener {
 public:
-    int reset() override { return 0; }
-    int onInput(const char* name) override { return store->onInput(name); }
-    int onEnd() override
-    {
-        networks = store->buildNetworkList();
-        return 0;
-    }
-    int onPAT(PatTable* t) override { return store->storePat(t), 0; }
-    int onCAT(CatTable* t) override { return store->storeCat(t), 0; }
-    int onPMT(PmtTable* t) override { return store->storePmt(t), 0; }
-    int onSDT(SdtTable* t) override { return store->storeSdt(t), 0; }
-    int onNIT(NitTable* t) override { return store->storeNit(t), 0; }
-    int onBAT(BatTable* t) override { return store->storeBat(t), 0; }
-    int onRCT(RctTable* t) override { return store->storeRct(t), 0; }
-    int onEIT(EitTable* t) override { return store->storeEit(t), 0; }
-    int onTimeTable(TdtTotTable* t) override { return store->storeTimeTable(t), 0; }
-    int onAIT(AitTable*) override { return 0; }
-    int finish() override { return 0; }
-    int release() override { return 0; }
-
-    std::unique_ptr<SITableStore> store = newSITableStore(nullptr);
     std::unique_ptr<NetworkList> networks;
+
+private:
+    void inputEnded() override { networks = store->buildNetworkList(); }
 };
 
 // Scans the file with EIT schedules collected; 1 when the scan ran.

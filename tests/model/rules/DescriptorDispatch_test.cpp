@@ -38,6 +38,7 @@ TEST(DescriptorRuleDispatch, ChoiceByTagExtensionAndSpecifier)
         {"service", 0x48, -1, 0, {Rule::Typed, K::Service}},
         {"stuffing 0x42", 0x42, -1, 0, {}},
         {"NVOD reference checks nothing", 0x4B, -1, 0, {Rule::Unchecked, K::NVODReference}},
+        {"related content has no type: its rule goes by tag", 0x74, -1, 0, {Rule::ByTag, K::None}},
         {"tag 0x15 has no rule kind of its own", 0x15, -1, 0, {Rule::Typed, K::DeferredAssociationTags}},
         {"forbidden 0xFF", 0xFF, -1, 0x233A, {}},
         {"extension target region name", 0x7F, 0x0A, 0, {Rule::Typed, K::TargetRegionName}},

@@ -45,12 +45,16 @@ TEST_F(DescriptorLoopChecks, RowsOfOneProgramInfoLoop)
     const LoopCase cases[] = {
         {"scoped by an allocated specifier", concat({specifierDescriptor(0x233A), lcn()}), {}},
         {"unscoped", lcn(), {unscoped}},
-        {"scoped by specifier 0", concat({specifierDescriptor(0), lcn()}), {unscoped}},
+        // The rows of the loop checks come first, then those of each descriptor's own rule.
+        {"scoped by specifier 0", concat({specifierDescriptor(0), lcn()}),
+         {unscoped, "PMT.DescriptorError|" + kAt + " Descriptor(0x5F) private_data_indicator (0x0000) reserved"}},
         {"unallocated specifier", concat({specifierDescriptor(0x12345678), lcn()}),
-         {"PMT.DescriptorError|" + kAt + " Descriptor(0x83) private descriptor scoped by illegal specifier (0x12345678)"}},
+         {"PMT.DescriptorError|" + kAt + " Descriptor(0x83) private descriptor scoped by illegal specifier (0x12345678)",
+          "PMT.DescriptorError|" + kAt + " Descriptor(0x5F) private_data_indicator (0x12345678) reserved"}},
         {"indicator descriptor scopes too", concat({specifierDescriptor(0x233A, 0x0F), lcn()}), {}},
         {"registration silences the scope check", concat({registration("CUEI"), lcn()}), {}},
-        {"registration with format 0", concat({registration("\0\0\0\0"), lcn()}), {unscoped}},
+        {"registration with format 0", concat({registration("\0\0\0\0"), lcn()}),
+         {unscoped, "PMT.DescriptorError|" + kAt + " Descriptor(0x05) has unknown format_identifier (0x0000)"}},
         {"trailing specifier", concat({specifierDescriptor(0x233A), lcn(), specifierDescriptor(0x233A)}),
          {"PMT.DescriptorError|" + kAt + " Descriptor(0x5F) scoping descriptor (0x233A) location has no effect to STB"}},
         {"single specifier", specifierDescriptor(0x233A),
@@ -66,8 +70,8 @@ TEST_F(DescriptorLoopChecks, RowsOfOneProgramInfoLoop)
         {"extension 0x11 is defined", descriptor(0x7F, Bytes{0x11, 0x00}), {}},
         {"extension 0x12 is not", descriptor(0x7F, Bytes{0x12, 0x00}),
          {"PMT.DescriptorError|" + kAt + " Extension Descriptor(0x12) not defined by DVB"}},
-        {"empty descriptor", descriptor(0x48, Bytes{}),
-         {"PMT.EmptyDescriptor|" + kAt + " Descriptor(0x48) empty descriptor present"}},
+        {"empty descriptor", descriptor(0x4B, Bytes{}),
+         {"PMT.EmptyDescriptor|" + kAt + " Descriptor(0x4B) empty descriptor present"}},
         {"empty related content descriptor", descriptor(0x74, Bytes{}), {}},
     };
     for (const LoopCase& c : cases) {
@@ -78,11 +82,11 @@ TEST_F(DescriptorLoopChecks, RowsOfOneProgramInfoLoop)
 
 TEST_F(DescriptorLoopChecks, EmptyDescriptorIsInformationOnly)
 {
-    auto pmt = test::makePmt({}, {{0x02, 0x200, descriptor(0x52, Bytes{})}});
+    auto pmt = test::makePmt({}, {{0x02, 0x200, descriptor(0x4B, Bytes{})}});
     runRule(factory->newPMTRule(pmt.get()), log.get());
     const auto& rows = views.list("VIOLATIONS")->rows;
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].cells[1], "PMT program 1 (ver0) 2nd Loop Descriptor(0x52) empty descriptor present");
+    EXPECT_EQ(rows[0].cells[1], "PMT program 1 (ver0) 2nd Loop Descriptor(0x4B) empty descriptor present");
     EXPECT_EQ(rows[0].priority, 0);
 }
 

@@ -11,7 +11,8 @@ namespace {
 
 using test::Bytes;
 
-const Bytes kEmpty = test::descriptor(0x48, Bytes{});
+// NVOD_reference: its rule checks nothing, so its only row is the loop check's.
+const Bytes kEmpty = test::descriptor(0x4B, Bytes{});
 
 // The stored sections of one service: present/following (kind 0).
 class OneServiceSections final : public EitSectionSource {
@@ -48,7 +49,7 @@ TEST_F(EitRctRuleLoops, EventLoopsCarryServiceEventAndVersion)
     ASSERT_NE(eit, nullptr);
     runRule(factory->newEITRule(eit.get()), log.get());
     EXPECT_EQ(takeRows(), (std::vector<std::string>{"EITpf.EmptyDescriptor|EITpf service 5 (ver3) event 812 "
-                                                    "Descriptor(0x48) empty descriptor present"}));
+                                                    "Descriptor(0x4B) empty descriptor present"}));
     EXPECT_EQ(factory->newEITRule(nullptr), nullptr);
 }
 
@@ -66,7 +67,7 @@ TEST_F(EitRctRuleLoops, RctLoops)
     RctTable rct(nullptr, set, 9, nullptr);
     runRule(factory->newRCTRule(&rct), log.get());
     EXPECT_EQ(takeRows(), (std::vector<std::string>{
-                              "RCT.EmptyDescriptor|RCT service 9 (ver4) Descriptor(0x48) empty descriptor present"}));
+                              "RCT.EmptyDescriptor|RCT service 9 (ver4) Descriptor(0x4B) empty descriptor present"}));
 }
 
 }  // namespace

@@ -59,21 +59,21 @@ std::unique_ptr<ProgramEntry> programOf(std::initializer_list<ScrambledCase> com
     return program;
 }
 
-struct FakeIcon : ImageIconRecord {
-    FakeIcon(uint8_t id, bool bad) : id(id), bad(bad) {}
-    uint8_t getIconId() const override { return id; }
-    bool hasDecodeError() const override { return bad; }
-    uint8_t id;
-    bool bad;
-};
-
-struct FakeRct : RctRecord {
-    uint16_t getProgramNumber() const override { return 9; }
-    uint8_t getVersion() const override { return 3; }
-    size_t getIconCount() const override { return icons.size(); }
-    const ImageIconRecord* getIcon(size_t i) const override { return i < icons.size() ? &icons[i] : nullptr; }
-    std::vector<FakeIcon> icons;
-};
+// An RCT record of program 9, version 3, whose table icons have these ids and decode errors.
+std::unique_ptr<RctRecord> rctWithIcons(const std::vector<std::pair<uint8_t, bool>>& icons)
+{
+    std::vector<std::unique_ptr<ImageIcon>> made;
+    for (const auto& [id, bad] : icons) {
+        ImageIcon::Fields fields;
+        fields.iconId = id;
+        fields.decodeError = bad;
+        made.push_back(std::make_unique<ImageIcon>(fields, nullptr));
+    }
+    RctRecord::Identity identity;
+    identity.programNumber = 9;
+    identity.version = 3;
+    return std::make_unique<RctRecord>(identity, std::vector<std::unique_ptr<RctLinkRecord>>{}, std::move(made));
+}
 
 struct ServiceChecks : test::RuleFixture {
     ServiceChecks()
@@ -139,9 +139,7 @@ TEST_F(ServiceChecks, ScrambledComponentsWithoutEcmAndUndecodableIcons)
     ProgramList programs;
     programs.push_back(programOf({{0x101, true, false}, {0x102, true, true}, {0x103, false, false}, {0x104, true, false}}));
     ImageIconList icons;
-    auto rct = std::make_unique<FakeRct>();
-    rct->icons = {{1, false}, {2, true}};
-    icons.push_back(std::move(rct));
+    icons.push_back(rctWithIcons({{1, false}, {2, true}}));
 
     EndOfScanServiceChecks(&settings, sink.get()).checkServicesAtScanEnd(nullptr, &programs, &icons);
     EXPECT_EQ(takeRows(), (std::vector<std::string>{

@@ -13,7 +13,8 @@ using test::Bytes;
 using test::descriptor;
 
 // A descriptor of length 0 gives one "{table}.EmptyDescriptor" row naming where it stands.
-const Bytes kEmpty = descriptor(0x48, Bytes{});
+// NVOD_reference: its rule checks nothing, so its only row is the loop check's.
+const Bytes kEmpty = descriptor(0x4B, Bytes{});
 
 std::unique_ptr<SdtTable> sdtOf(bool actual, uint16_t transportStreamId, uint8_t version,
                                 std::vector<test::SdtService> services)
@@ -46,24 +47,24 @@ TEST_F(TableRuleLoops, EveryLoopOfEveryTableKindIsWalkedWithItsLocation)
     auto sdt = sdtOf(false, 0x0004, 2, {{16, false, true, 4, false, Bytes{}}, {17, false, true, 4, false, kEmpty}});
     runRule(factory->newSDTRule(sdt.get()), log.get());
     EXPECT_EQ(takeRows(), (std::vector<std::string>{
-                              "SDT.EmptyDescriptor|SDT 0x0004 (ver2) service 17 Descriptor(0x48) empty descriptor present"}));
+                              "SDT.EmptyDescriptor|SDT 0x0004 (ver2) service 17 Descriptor(0x4B) empty descriptor present"}));
 
     auto nit = nitOf(false, 0x3001, kEmpty, {{0x0004, 0x0001, kEmpty}});
     runRule(factory->newNITRule(nit.get()), log.get());
     EXPECT_EQ(takeRows(), (std::vector<std::string>{
-                              "NIT.EmptyDescriptor|NIT 0x3001 (ver5) 1st Loop Descriptor(0x48) empty descriptor present",
-                              "NIT.EmptyDescriptor|NIT 0x3001 (ver5) 2nd Loop Descriptor(0x48) empty descriptor present"}));
+                              "NIT.EmptyDescriptor|NIT 0x3001 (ver5) 1st Loop Descriptor(0x4B) empty descriptor present",
+                              "NIT.EmptyDescriptor|NIT 0x3001 (ver5) 2nd Loop Descriptor(0x4B) empty descriptor present"}));
 
     auto bat = batOf(0x1001, kEmpty, {{0x0004, 0x0001, kEmpty}});
     runRule(factory->newBATRule(bat.get()), log.get());
     EXPECT_EQ(takeRows(), (std::vector<std::string>{
-                              "BAT.EmptyDescriptor|BAT 0x1001 (ver0) Descriptor(0x48) empty descriptor present",
-                              "BAT.EmptyDescriptor|BAT 0x1001 (ver0) Descriptor(0x48) empty descriptor present"}));
+                              "BAT.EmptyDescriptor|BAT 0x1001 (ver0) Descriptor(0x4B) empty descriptor present",
+                              "BAT.EmptyDescriptor|BAT 0x1001 (ver0) Descriptor(0x4B) empty descriptor present"}));
 
     const Bytes totSection = test::tot(test::utcTime(2024, 3, 1, 12, 0, 0), kEmpty);
     TdtTotTable tot(totSection, nullptr, 0x14);
     runRule(factory->newTimeTableRule(&tot), log.get());
-    EXPECT_EQ(takeRows(), (std::vector<std::string>{"TOT.EmptyDescriptor|TOT Descriptor(0x48) empty descriptor present"}));
+    EXPECT_EQ(takeRows(), (std::vector<std::string>{"TOT.EmptyDescriptor|TOT Descriptor(0x4B) empty descriptor present"}));
 
     const Bytes tdtSection = test::tdt(test::utcTime(2024, 3, 1, 12, 0, 0));
     TdtTotTable tdt(tdtSection, nullptr, 0x14);

@@ -11,6 +11,8 @@
 #include "engine/si/tables/PatTable.h"
 #include "engine/si/tables/PmtTable.h"
 #include "model/ModelFixtures.h"
+#include "engine/si/tables/RctTable.h"
+#include "si/tables/RctFixtures.h"
 #include "si/tables/TestSectionSet.h"
 #include "support/SectionBuilder.h"
 
@@ -179,6 +181,41 @@ TEST(SITableStore, BuildersAreFedEveryKeptTableInKeyOrder)
     // No CRID and no icon collector: no model, which the readers take as an empty one.
     EXPECT_EQ(store.getProgrammeCrids(), nullptr);
     EXPECT_EQ(store.takeImageIcons(), nullptr);
+}
+
+// The engine's store feeds its CRID and icon collectors, and its clear leaves nothing of the input
+// for the next one: no authority, no CRID, no RCT record (the leak sanitizer sees the rest).
+TEST(SITableStore, CridsAndIconsOfOneInputOnly)
+{
+    std::unique_ptr<SITableStore> store = newSITableStore(nullptr);
+    test::SdtService service{100};
+    service.descriptors = test::descriptor(0x73, test::Bytes{'a', '.', 'b'});  // default authority "a.b"
+    auto sdt = model::sdtTable(true, 7, 1, {service});
+    const test::Bytes crid = test::descriptor(0x76, test::Bytes{0x04, 0x02, '/', 'x'});  // programme CRID "/x"
+    auto eit = model::eitTable(0x4E, 1, 7, 100,
+                               {{1, test::utcTime(2024, 1, 1, 10, 0, 0), test::bcdDuration(1, 0, 0), 4, false, crid}});
+    test::TestSectionSet sections(0x0C8, {test::rct(0x1234, {}, {})});
+    RctTable rct(nullptr, sections, 7, nullptr);
+
+    for (int input = 0; input < 2; ++input) {
+        if (input == 0) {
+            store->storeSdt(sdt.get());
+            store->storeRct(&rct);
+        }
+        store->storeEit(eit.get());
+        auto programmes = store->getProgrammeCrids();
+        ASSERT_NE(programmes, nullptr);
+        ASSERT_EQ(programmes->size(), 1u);
+        CridOccurrenceIterator occurrences = programmes->front()->occurrences();
+        // The second input has the CRID but no SDT: no authority.
+        EXPECT_EQ(occurrences.next()->getAuthority(), input == 0 ? "a.b" : "");
+        EXPECT_TRUE(store->getSeriesCrids()->empty());
+        EXPECT_TRUE(store->getRecommendationCrids()->empty());
+        auto icons = store->takeImageIcons();
+        EXPECT_EQ(icons != nullptr, input == 0);
+        programmes.reset();  // the coordinator's order: the model first, then the store
+        store->clear();
+    }
 }
 
 }  // namespace

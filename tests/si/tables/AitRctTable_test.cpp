@@ -6,6 +6,7 @@
 #include "engine/core/common/StreamTimeHolder.h"
 #include "engine/si/tables/AitTable.h"
 #include "engine/si/tables/RctTable.h"
+#include "tests/si/tables/RctFixtures.h"
 #include "tests/si/tables/TestSectionSet.h"
 #include "tests/support/SectionBuilder.h"
 
@@ -13,6 +14,9 @@ namespace orv {
 namespace {
 
 using test::Bytes;
+using test::linkInfo;
+using test::promotionalItem;
+using test::rct;
 
 // ---------------------------------------------------------------------------------------------
 // AIT
@@ -123,52 +127,6 @@ TEST(AitTable, ShortAndOverlongSectionsAreRefused)
 
 // ---------------------------------------------------------------------------------------------
 // RCT
-
-Bytes promotionalItem(const char* language, const std::string& text)
-{
-    Bytes item(language, language + 3);
-    item.push_back(static_cast<uint8_t>(text.size()));
-    item.insert(item.end(), text.begin(), text.end());
-    return item;
-}
-
-// link_info without its length field.
-Bytes linkInfo(uint8_t linkType, const Bytes& uri, const Bytes& locator, const std::vector<Bytes>& items,
-               uint8_t iconId = 0, const Bytes& descriptors = {})
-{
-    Bytes link;
-    test::put8(link, static_cast<uint32_t>(linkType << 4 | 0x01));  // scheme id high bits 01
-    test::put16(link, 0x2123);                                      // scheme low nibble 2, term_id 0x123
-    test::put8(link, 0x45);                                         // group 4, precedence 5
-    if (linkType == 0 || linkType == 2) {
-        test::put8(link, static_cast<uint32_t>(uri.size()));
-        test::putBytes(link, uri);
-    }
-    if (linkType == 1 || linkType == 2)
-        test::putBytes(link, locator);
-    test::put8(link, static_cast<uint32_t>(items.size()));
-    for (const Bytes& item : items)
-        test::putBytes(link, item);
-    test::put16(link, static_cast<uint32_t>(iconId << 12 | 0x8000 | descriptors.size()));
-    test::putBytes(link, descriptors);
-    return link;
-}
-
-Bytes rct(uint16_t serviceId, const std::vector<Bytes>& links, const Bytes& descriptors, bool privateIndicator = false)
-{
-    Bytes body;
-    test::put16(body, 0x07D0);  // year_offset 2000
-    test::put8(body, static_cast<uint32_t>(links.size()));
-    for (const Bytes& link : links)
-        test::putLoop(body, link);
-    test::putLoop(body, descriptors);
-    test::SectionHeader header;
-    header.tableId = 0x76;
-    header.tableIdExtension = serviceId;
-    header.version = 1;
-    header.privateIndicator = privateIndicator;
-    return test::longSection(header, body);
-}
 
 TEST(RctTable, LinkTypesLocatorsAndPromotionalTexts)
 {

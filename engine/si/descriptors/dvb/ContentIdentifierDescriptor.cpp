@@ -1,5 +1,7 @@
 #include "engine/si/descriptors/dvb/ContentIdentifierDescriptor.h"
 
+#include <algorithm>
+
 namespace orv {
 
 namespace {
@@ -13,6 +15,15 @@ const uint8_t* ContentIdentifierEntry::getCrid(uint16_t& length) const
     if (byteCount() < 2 || getCridLocation() != kCridCarried)
         return nullptr;
     return readByteRun(viewBytes(), 2, at(1, 0, 8), length);
+}
+
+const uint8_t* ContentIdentifierEntry::getCridInside(uint16_t& length) const
+{
+    length = 0;
+    if (byteCount() < 3 || getCridLocation() != kCridCarried)
+        return nullptr;
+    const size_t claimed = at(1, 0, 8);
+    return readByteRun(viewBytes(), 2, std::min(claimed, byteCount() - 2), length);
 }
 
 uint16_t ContentIdentifierEntry::getCridRef() const

@@ -15,6 +15,9 @@ public:
     uint8_t getCridLocation() const { return static_cast<uint8_t>(at(0, 6, 2)); }
     // The CRID bytes (length = crid_length) for crid_location 0 when they fit; else null and 0.
     const uint8_t* getCrid(uint16_t& length) const;
+    // The CRID bytes of location 0 that lie inside the descriptor: crid_length of them, or as many
+    // as the descriptor still holds when crid_length claims more; null and 0 when none is there.
+    const uint8_t* getCridInside(uint16_t& length) const;
     // crid_ref for crid_location 1; 255 otherwise or when fewer than three bytes remain.
     uint16_t getCridRef() const;
 

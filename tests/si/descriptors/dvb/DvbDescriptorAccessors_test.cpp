@@ -436,6 +436,36 @@ TEST(Loops, ContentIdentifierLocations)
     EXPECT_EQ(d->getEntry(), nullptr);
 }
 
+// A CRID whose crid_length runs past the descriptor is cut to the bytes there: the descriptor
+// sits at the very end of its own allocation, so a read past it is an address sanitizer error.
+TEST(Loops, ContentIdentifierCridCutAtTheDescriptorEnd)
+{
+    auto parser = newDescriptorParser();
+    const std::vector<uint8_t> crids = {0x76, 0x09,
+                                        0x04, 0x03, '/', 'a', 'b',  // "/ab", whole
+                                        0x04, 0xFF, 'x', 'y'};      // crid_length 255, 2 bytes there
+    auto* d = dynamic_cast<ContentIdentifierDescriptor*>(parser->parse(crids, 0, 0));
+    ASSERT_NE(d, nullptr);
+    uint16_t length = 0;
+    const uint8_t* crid = d->getEntry()->getCridInside(length);
+    ASSERT_NE(crid, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(crid), length), "/ab");
+    ASSERT_TRUE(d->next());
+    crid = d->getEntry()->getCridInside(length);
+    ASSERT_NE(crid, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(crid), length), "xy");
+    EXPECT_EQ(d->getEntry()->getCrid(length), nullptr);  // the whole claimed run is not there
+
+    // A referenced CRID (location 1) and a lone header byte carry no bytes.
+    const std::vector<uint8_t> none = {0x76, 0x04, 0x09, 0x12, 0x34, 0x04};
+    d = dynamic_cast<ContentIdentifierDescriptor*>(parser->parse(none, 0, 0));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->getEntry()->getCridInside(length), nullptr);
+    ASSERT_TRUE(d->next());
+    EXPECT_EQ(d->getEntry()->getCridInside(length), nullptr);
+    EXPECT_EQ(length, 0);
+}
+
 TEST(Loops, FixedEntryLoops)
 {
     auto parser = newDescriptorParser();

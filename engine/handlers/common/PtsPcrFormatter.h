@@ -1,0 +1,25 @@
+#pragma once
+
+// Writes the PCR that a PES filter stamped on a packet and the packet's PTS into a tree document,
+// with the distance between them and a mark when the packet arrived no earlier than its
+// presentation time. Shared by the subtitle segment dump and the audio PES log.
+//
+//   <PCR>810000</PCR><PTS>900000 (+1000ms, 90000)</PTS>
+//   <PCR>450000</PCR><PTS>0 (-5000ms, 450000) *LATE*</PTS>
+//
+// Both values are 33-bit counts of 90 kHz ticks; the distance in milliseconds is ticks / 90.
+
+#include <cstdint>
+
+namespace orv {
+
+class PesHeader;
+class TreeDoc;
+
+// The two elements for a packet (its PTS is 0 when it carries none). Nothing without a document
+// or a packet.
+void formatPtsVsPcr(TreeDoc* doc, const PesHeader* packet);
+// The same from the two values.
+void formatPtsVsPcr(TreeDoc* doc, uint64_t pts, uint64_t pcr);
+
+}  // namespace orv

@@ -1,0 +1,253 @@
+#include "engine/handlers/subtitles/RegionBitmap.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+#include "engine/core/common/OutputFile.h"
+#include "engine/handlers/subtitles/SubtitleReport.h"
+
+namespace orv {
+
+namespace {
+
+constexpr size_t kFileHeaderSize = 14;
+constexpr size_t kInfoHeaderSize = 40;
+
+using ByteSink = std::function<void(const uint8_t* data, size_t n)>;
+
+void putLe16(uint8_t* out, uint32_t value)
+{
+    out[0] = uint8_t(value);
+    out[1] = uint8_t(value >> 8);
+}
+
+void putLe32(uint8_t* out, uint32_t value)
+{
+    putLe16(out, value & 0xFFFF);
+    putLe16(out + 2, value >> 16);
+}
+
+uint8_t clampColour(int value)
+{
+    return uint8_t(std::clamp(value, 0, 255));
+}
+
+// One palette entry (B, G, R, 0) from (Y, Cb, Cr, T); integer arithmetic, truncating.
+std::array<uint8_t, 4> bgrOf(const ClutColour& colour)
+{
+    const int y = colour[0];
+    const int cb = colour[1] - 128;
+    const int cr = colour[2] - 128;
+    const int c = (y - 16) * 1164;
+    return {clampColour((c + 2017 * cb) / 1000), clampColour((c - 392 * cb - 813 * cr) / 1000),
+            clampColour((c + 1596 * cr) / 1000), 0};
+}
+
+}  // namespace
+
+std::unique_ptr<RegionBitmap> RegionBitmap::create(uint16_t width, uint16_t height, unsigned depth,
+                                                   SubtitleReport* report)
+{
+    if ((depth != 2 && depth != 4 && depth != 8) || width == 0 || height == 0 || width > kMaxWidth ||
+        height > kMaxHeight)
+        return nullptr;
+    std::unique_ptr<RegionBitmap> bitmap(new RegionBitmap(width, height, depth, report));
+    // calloc: the pages of a large buffer stay untouched (and cost no memory) until drawn into.
+    bitmap->buffer_.reset(static_cast<uint8_t*>(std::calloc(bitmap->size_, 1)));
+    if (!bitmap->buffer_)
+        return nullptr;
+    return bitmap;
+}
+
+RegionBitmap::RegionBitmap(uint16_t width, uint16_t height, unsigned depth, SubtitleReport* report)
+    : width_(width),
+      height_(height),
+      depth_(depth),
+      rowBytes_((size_t(width) * depth + 7) / 8),
+      size_(rowBytes_ * height),
+      report_(report)
+{
+}
+
+uint8_t RegionBitmap::pixelAt(unsigned x, unsigned y) const
+{
+    if (x >= width_ || y >= height_)
+        return 0;
+    const size_t bitOffset = size_t(x) * depth_;
+    const uint8_t byte = buffer_.get()[size_t(y) * rowBytes_ + bitOffset / 8];
+    const unsigned shift = 8 - depth_ - unsigned(bitOffset % 8);
+    return uint8_t((byte >> shift) & ((1u << depth_) - 1));
+}
+
+int RegionBitmap::seek()
+{
+    if (cursorX_ >= width_ || cursorY_ >= height_) {
+        overflow_ = true;
+        return -1;
+    }
+    written_ = 0;
+    room_ = width_ - cursorX_;
+    return 0;
+}
+
+int RegionBitmap::setPosition(uint16_t x, uint16_t y)
+{
+    originX_ = x;
+    originY_ = y;
+    cursorX_ = x;
+    cursorY_ = y;
+    return seek();
+}
+
+int RegionBitmap::startTopField()
+{
+    lineIndex_ = 0;
+    cursorX_ = originX_;
+    cursorY_ = originY_;
+    return seek();
+}
+
+int RegionBitmap::startBottomField()
+{
+    lineIndex_ = 1;
+    cursorX_ = originX_;
+    cursorY_ = unsigned(originY_) + 1;
+    return seek();
+}
+
+int RegionBitmap::nextLine()
+{
+    if (lineIndex_ + 2 >= height_)
+        return -1;
+    lineIndex_ += 2;
+    cursorX_ = originX_;
+    cursorY_ = unsigned(originY_) + lineIndex_;
+    return seek();
+}
+
+void RegionBitmap::setPixel(unsigned x, uint8_t code)
+{
+    const size_t bitOffset = size_t(x) * depth_;
+    const size_t index = size_t(cursorY_) * rowBytes_ + bitOffset / 8;
+    if (index >= size_)
+        return;
+    const unsigned shift = 8 - depth_ - unsigned(bitOffset % 8);
+    const uint8_t mask = uint8_t(((1u << depth_) - 1) << shift);
+    uint8_t& byte = buffer_.get()[index];
+    byte = uint8_t((byte & ~mask) | ((code << shift) & mask));
+}
+
+void RegionBitmap::putPixels(uint8_t code, unsigned count)
+{
+    if (overflow_ || written_ + count > room_) {
+        if (report_ != nullptr)
+            report_->objectOutsideRegion();
+        return;
+    }
+    const unsigned first = cursorX_ + written_;
+    written_ += count;
+    if (depth_ == 8 || count == 0)
+        return;
+    const unsigned perByte = 8 / depth_;
+    const uint8_t value = uint8_t(code & ((1u << depth_) - 1));
+    unsigned x = first;
+    const unsigned end = first + count;
+    // Leading pixels up to a byte boundary, whole bytes at once, then the trailing pixels.
+    for (; x < end && x % perByte != 0; ++x)
+        setPixel(x, value);
+    const unsigned wholeBytes = (end - x) / perByte;
+    if (wholeBytes > 0) {
+        uint8_t filled = 0;
+        for (unsigned i = 0; i < perByte; ++i)
+            filled = uint8_t((filled << depth_) | value);
+        const size_t index = size_t(cursorY_) * rowBytes_ + x / perByte;
+        if (index + wholeBytes <= size_)
+            std::memset(buffer_.get() + index, filled, wholeBytes);
+        x += wholeBytes * perByte;
+    }
+    for (; x < end; ++x)
+        setPixel(x, value);
+}
+
+RegionBitmapWriter::RegionBitmapWriter(uint16_t width, uint16_t height, unsigned depth, SubtitleReport* report)
+    : bitmap_(RegionBitmap::create(width, height, depth, report))
+{
+}
+
+void RegionBitmapWriter::setPalette(size_t start, const ClutColour* entries, size_t count)
+{
+    for (size_t i = 0; i < count && start + i < palette_.size(); ++i)
+        palette_[start + i] = entries[i];
+}
+
+namespace {
+
+void emitBitmap(const RegionBitmap& bitmap, const std::array<ClutColour, 256>& palette, const ByteSink& sink)
+{
+    const unsigned depth = bitmap.getDepth();
+    const uint32_t bitsPerPixel = depth == 4 ? 4 : 8;
+    const uint32_t entries = depth == 4 ? 16 : 256;
+    const uint32_t width = bitmap.getWidth();
+    const uint32_t height = bitmap.getHeight();
+    const uint32_t stride = ((bitsPerPixel * width + 31) / 32) * 4;
+    const uint32_t imageSize = stride * height;
+    const uint32_t pixelStart = uint32_t(kFileHeaderSize + kInfoHeaderSize) + 4 * entries;
+
+    uint8_t header[kFileHeaderSize + kInfoHeaderSize] = {};
+    header[0] = 'B';
+    header[1] = 'M';
+    putLe32(header + 2, pixelStart + imageSize);
+    putLe32(header + 10, pixelStart);
+    putLe32(header + 14, uint32_t(kInfoHeaderSize));
+    putLe32(header + 18, width);
+    putLe32(header + 22, height);
+    putLe16(header + 26, 1);
+    putLe16(header + 28, bitsPerPixel);
+    putLe32(header + 34, imageSize);
+    putLe32(header + 38, RegionBitmapWriter::kPixelsPerMetre);
+    putLe32(header + 42, RegionBitmapWriter::kPixelsPerMetre);
+    sink(header, sizeof header);
+    for (uint32_t i = 0; i < entries; ++i) {
+        const std::array<uint8_t, 4> bgr = bgrOf(palette[i]);
+        sink(bgr.data(), bgr.size());
+    }
+
+    std::string row(stride, '\0');
+    auto* out = reinterpret_cast<uint8_t*>(row.data());
+    for (uint32_t y = height; y-- > 0;) {
+        const uint8_t* source = bitmap.buffer() + size_t(y) * bitmap.rowBytes();
+        if (depth == 2) {
+            // One byte per pixel.
+            for (uint32_t x = 0; x < width; ++x)
+                out[x] = uint8_t((source[x / 4] >> (6 - 2 * (x % 4))) & 3);
+        } else {
+            std::memcpy(out, source, bitmap.rowBytes());
+        }
+        sink(out, stride);
+    }
+}
+
+}  // namespace
+
+std::string RegionBitmapWriter::encode() const
+{
+    std::string bytes;
+    if (bitmap_)
+        emitBitmap(*bitmap_, palette_,
+                   [&bytes](const uint8_t* data, size_t n) { bytes.append(reinterpret_cast<const char*>(data), n); });
+    return bytes;
+}
+
+bool RegionBitmapWriter::write(const std::string& path) const
+{
+    if (!bitmap_)
+        return false;
+    std::unique_ptr<OutputFile> file = OutputFile::create(path);
+    if (!file)
+        return false;
+    emitBitmap(*bitmap_, palette_, [&file](const uint8_t* data, size_t n) { file->write(data, n); });
+    return file->commit();
+}
+
+}  // namespace orv

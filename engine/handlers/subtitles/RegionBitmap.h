@@ -1,0 +1,109 @@
+#pragma once
+
+// The pixel buffer of one configured subtitle region and its writer as a Windows BMP file.
+//
+// The buffer holds the region's pixels at its depth (2 or 4 bits, the first pixel of a byte in its
+// most significant bits; 8-bit regions keep a zero buffer, nothing is drawn into them). A row is
+// ceil(width x depth / 8) bytes, so the last pixels of a row never spill into the next, and every
+// byte written is checked against the buffer. The object data decoder draws runs of pixels line
+// by line: each positioning (an object's origin, a field's first line, the next line of a field)
+// checks that the cursor lies inside the region; once one does not, the overflow flag is set and
+// stays set for the life of the buffer, and every later run is dropped and reported, as is any run
+// that would pass the right edge of the region.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/handlers/subtitles/SubtitleClut.h"
+
+namespace orv {
+
+class SubtitleReport;
+
+class RegionBitmap {
+public:
+    static constexpr uint16_t kMaxWidth = 1920;
+    static constexpr uint16_t kMaxHeight = 1080;
+
+    // Null for a depth other than 2, 4 or 8, an empty size or one beyond 1920 x 1080, or when
+    // memory runs out. report may be null.
+    static std::unique_ptr<RegionBitmap> create(uint16_t width, uint16_t height, unsigned depth,
+                                                SubtitleReport* report);
+
+    unsigned getDepth() const { return depth_; }
+    uint16_t getWidth() const { return width_; }
+    uint16_t getHeight() const { return height_; }
+    size_t rowBytes() const { return rowBytes_; }
+    size_t size() const { return size_; }
+    const uint8_t* buffer() const { return buffer_.get(); }
+    bool overflowed() const { return overflow_; }
+    // The code of the pixel at (x, y), 0 outside the region.
+    uint8_t pixelAt(unsigned x, unsigned y) const;
+
+    // Object origin and cursor at (x, y).
+    int setPosition(uint16_t x, uint16_t y);
+    // The object's first line of the top field (its origin) or of the bottom field (one below).
+    int startTopField();
+    int startBottomField();
+    // Two lines down within the field: 0, or -1 (nothing moves) when line index + 2 is not less
+    // than the region's height.
+    int nextLine();
+    // count pixels of code from the cursor on; a code wider than the depth keeps its low bits.
+    void putPixels(uint8_t code, unsigned count);
+
+private:
+    struct FreeBuffer {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
+
+    RegionBitmap(uint16_t width, uint16_t height, unsigned depth, SubtitleReport* report);
+    // Takes the cursor as the start of a new run of the line; -1 (and the overflow flag) when it
+    // lies outside the region.
+    int seek();
+    void setPixel(unsigned x, uint8_t code);
+
+    uint16_t width_;
+    uint16_t height_;
+    unsigned depth_;
+    size_t rowBytes_;
+    size_t size_;
+    std::unique_ptr<uint8_t, FreeBuffer> buffer_;
+    SubtitleReport* report_;
+    uint16_t originX_ = 0;
+    uint16_t originY_ = 0;
+    unsigned cursorX_ = 0;
+    unsigned cursorY_ = 0;
+    unsigned lineIndex_ = 0;
+    unsigned written_ = 0;  // pixels since the last positioning
+    unsigned room_ = 0;     // pixels from the cursor to the right edge
+    bool overflow_ = false;
+};
+
+// The writer of one region: its bitmap (none when the size or depth is outside the bitmap's
+// limits) and the palette loaded from the region's CLUT before each write.
+class RegionBitmapWriter {
+public:
+    static constexpr uint32_t kPixelsPerMetre = 7874;
+
+    RegionBitmapWriter(uint16_t width, uint16_t height, unsigned depth, SubtitleReport* report);
+
+    RegionBitmap* getBitmap() { return bitmap_.get(); }
+    // Copies count entries into the palette from entry start on (what does not fit is ignored).
+    void setPalette(size_t start, const ClutColour* entries, size_t count);
+    // Writes the bitmap as a BMP file at path (nothing without a bitmap): 2-bit regions as 8 bits
+    // per pixel with 256 palette entries, 4-bit as 4 bits with 16, 8-bit as 8 bits with 256; rows
+    // bottom-up, each padded to a multiple of 4 bytes. False when no complete file was written.
+    bool write(const std::string& path) const;
+    // The file's bytes as write() writes them (empty without a bitmap).
+    std::string encode() const;
+
+private:
+    std::unique_ptr<RegionBitmap> bitmap_;
+    std::array<ClutColour, 256> palette_{};
+};
+
+}  // namespace orv

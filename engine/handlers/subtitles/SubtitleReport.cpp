@@ -1,0 +1,107 @@
+#include "engine/handlers/subtitles/SubtitleReport.h"
+
+#include "engine/handlers/subtitles/SegmentXmlDumper.h"
+#include "engine/model/violations/ViolationSink.h"
+#include "engine/reports/tree/XmlTreeDoc.h"
+
+namespace orv {
+
+namespace {
+constexpr int32_t kError = 0;
+}
+
+SubtitleReport::SubtitleReport(const std::string& folder, ViolationSink* sink, uint16_t programNumber,
+                               const char* language)
+    : sink_(sink), programNumber_(programNumber)
+{
+    for (int i = 0; i < 3; ++i) {
+        const char c = language != nullptr ? language[i] : '\0';
+        language_[i] = c == '\0' ? ' ' : c;
+    }
+    const std::string path = folder + "/" + kDumpName;
+    doc_ = newXmlTreeDoc(path.c_str());
+    if (doc_ != nullptr)
+        doc_->startElement(0, 0, "Segments");
+}
+
+SubtitleReport::~SubtitleReport()
+{
+    closeDocument();
+}
+
+void SubtitleReport::countDepth(unsigned bits)
+{
+    switch (bits) {
+    case 2:
+        ++counts_.depth2;
+        break;
+    case 4:
+        ++counts_.depth4;
+        break;
+    case 8:
+        ++counts_.depth8;
+        break;
+    default:
+        break;
+    }
+}
+
+void SubtitleReport::objectOutsideRegion()
+{
+    if (counts_.objectsOutsideRegion++ == 0 && sink_ != nullptr)
+        sink_->report("Subtitle.DecodeError", kError,
+                      "Program %d (%c%c%c) DVB subtitles PID (0x%04X) graphical object decodes exceed rectangle "
+                      "position",
+                      programNumber_, language_[0], language_[1], language_[2], pid_);
+}
+
+void SubtitleReport::syncError()
+{
+    if (counts_.syncErrors++ == 0 && sink_ != nullptr)
+        sink_->report("Subtitle.DecodeError", kError, "Program %d (%c%c%c) DVB subtitles have some segment sync errors",
+                      programNumber_, language_[0], language_[1], language_[2]);
+}
+
+void SubtitleReport::lateArrival()
+{
+    if (counts_.lateArrivals++ == 0 && sink_ != nullptr)
+        sink_->report("Subtitle.LateArrival", kError, "Program %d (%c%c%c) has DVB subtitles with late arrival packets",
+                      programNumber_, language_[0], language_[1], language_[2]);
+}
+
+void SubtitleReport::dumpSegment(const PesHeader& packet, const SubtitleSegment& segment)
+{
+    if (doc_ != nullptr)
+        writeSegmentElement(*doc_, packet, segment);
+}
+
+void SubtitleReport::closeDocument()
+{
+    if (doc_ == nullptr)
+        return;
+    doc_->endElement();
+    doc_->release();
+    doc_ = nullptr;
+}
+
+uint8_t SubtitleReport::getDepthClass() const
+{
+    if (counts_.depth2 > 0)
+        return 2;
+    if (counts_.depth4 > 0)
+        return 4;
+    if (counts_.depth8 > 0)
+        return 8;
+    return 0;
+}
+
+uint8_t SubtitleReport::getLatePercent() const
+{
+    if (counts_.lateArrivals == 0)
+        return 0;
+    if (counts_.segments == 0)
+        return 100;
+    return uint8_t(uint32_t(uint64_t(counts_.lateArrivals) * 100 / counts_.segments));
+}
+
+}  // namespace orv

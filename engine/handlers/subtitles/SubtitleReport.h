@@ -1,0 +1,87 @@
+#pragma once
+
+// What one subtitle handler has seen: the counts that the SUBTITLES list reads through the
+// handler's getters, the handler's violations (each kind reported the first time only), and the
+// dump of every segment with a valid sync byte into "SubtitleSegments.xml" in the handler's folder.
+// Everything but the getters runs on the handler's worker thread; the getters are read after the
+// worker has been joined.
+
+#include <cstdint>
+#include <string>
+
+namespace orv {
+
+class PesHeader;
+class SubtitleSegment;
+class ViolationSink;
+class XmlTreeDoc;
+
+struct SubtitleCounts {
+    uint32_t pesPackets = 0;
+    uint32_t pesRunningSum = 0;
+    uint32_t pageCompositions = 0;  // applied to the page
+    uint32_t pageStarts = 0;
+    uint32_t segments = 0;  // valid sync byte, any page and type
+    uint32_t displayDefinitions = 0;
+    uint32_t reserved = 0;  // nothing counts it
+    uint32_t depth2 = 0;
+    uint32_t depth4 = 0;
+    uint32_t depth8 = 0;
+    uint32_t objectsOutsideRegion = 0;
+    uint32_t syncErrors = 0;
+    uint32_t lateArrivals = 0;
+};
+
+class SubtitleReport {
+public:
+    static constexpr const char* kDumpName = "SubtitleSegments.xml";
+
+    // Opens the dump in folder at once (the handler runs without one when that fails). A NUL
+    // language byte becomes a blank; no language gives three blanks.
+    SubtitleReport(const std::string& folder, ViolationSink* sink, uint16_t programNumber, const char* language);
+    ~SubtitleReport();
+    SubtitleReport(const SubtitleReport&) = delete;
+    SubtitleReport& operator=(const SubtitleReport&) = delete;
+
+    void setPid(uint16_t pid) { pid_ = pid; }
+    void countPageComposition() { ++counts_.pageCompositions; }
+    void countPageStart() { ++counts_.pageStarts; }
+    // 2, 4 or 8 count that depth class; other values nothing.
+    void countDepth(unsigned bits);
+    void addPesPacket(uint32_t n)
+    {
+        ++counts_.pesPackets;
+        counts_.pesRunningSum += n;
+    }
+    void countSegment() { ++counts_.segments; }
+    void countDisplayDefinition() { ++counts_.displayDefinitions; }
+
+    // The violations: "Subtitle.DecodeError" (object outside its region; segment sync errors) and
+    // "Subtitle.LateArrival", each raised the first time only; every call counts.
+    void objectOutsideRegion();
+    void syncError();
+    void lateArrival();
+
+    // One element under "Segments" for a segment of a decoded type (nothing for the others).
+    void dumpSegment(const PesHeader& packet, const SubtitleSegment& segment);
+    // Ends the root element and completes the file; later dumps write nothing.
+    void closeDocument();
+
+    const SubtitleCounts& counts() const { return counts_; }
+    // 2 when the 2-bit class was counted, else 4 when the 4-bit class was, else 8 when the
+    // 8-bit class was, else 0.
+    uint8_t getDepthClass() const;
+    // Late arrivals in percent of the segments (100 with late arrivals and no segments).
+    uint8_t getLatePercent() const;
+    bool hasDocument() const { return doc_ != nullptr; }
+
+private:
+    XmlTreeDoc* doc_ = nullptr;
+    ViolationSink* sink_;
+    uint16_t pid_ = 0;
+    uint16_t programNumber_;
+    char language_[3];
+    SubtitleCounts counts_;
+};
+
+}  // namespace orv

@@ -1,0 +1,68 @@
+#include "engine/handlers/teletext/TeletextHandler.h"
+
+#include "engine/model/violations/ViolationSink.h"
+
+namespace orv {
+
+TeletextHandler::TeletextHandler(const std::string& folder, FilterFacility* facility, uint32_t kind,
+                                 ViolationSink* sink)
+    : sink_(sink),
+      kind_(kind <= 6 ? kind : kKindTeletext),
+      report_(std::make_unique<TeletextReport>(folder)),
+      decoders_(std::make_unique<TeletextPacketDecoders>(*report_)),
+      receiver_(std::make_unique<TeletextPesReceiver>(facility, *report_))
+{
+    receiver_->setMode(kind_ == kKindSubtitles ? TeletextPesReceiver::Mode::Subtitle : TeletextPesReceiver::Mode::All);
+    receiver_->setUnitCallback([this](const TeletextDataUnit& unit) { decoders_->dispatch(unit); });
+}
+
+TeletextHandler::~TeletextHandler()
+{
+    // The receiver ends before the decoders and the report it feeds.
+    receiver_->stop();
+    report_->closeDocument();
+}
+
+int TeletextHandler::setPid(uint16_t pid)
+{
+    pid_ = pid;
+    return 0;
+}
+
+int TeletextHandler::setMagazineNumber(uint8_t magazine)
+{
+    magazine_ = magazine;
+    return 0;
+}
+
+int TeletextHandler::setPageNumber(uint8_t page)
+{
+    page_ = page;
+    return 0;
+}
+
+int TeletextHandler::start()
+{
+    if (receiver_->start(pid_) != 0)
+        return -1;
+    if (sink_ != nullptr)
+        sink_->countItem();
+    return 0;
+}
+
+int TeletextHandler::stop()
+{
+    const int result = receiver_->stop();
+    report_->closeDocument();
+    return result;
+}
+
+std::unique_ptr<TeletextHandler> newTeletextHandler(const std::string& folder, FilterFacility* facility,
+                                                    uint32_t kind, ViolationSink* sink)
+{
+    if (facility == nullptr)
+        return nullptr;
+    return std::make_unique<TeletextHandler>(folder, facility, kind, sink);
+}
+
+}  // namespace orv

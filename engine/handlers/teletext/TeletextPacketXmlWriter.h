@@ -1,0 +1,68 @@
+#pragma once
+
+// The dump "EBUTeletextPackets.xml" of one teletext handler: one element under "Packets" per
+// decoded teletext packet (page headers, rows 1 to 25, packets 26, 27 and 28). Row texts are made
+// readable on the way: spacing attributes by name, the national option positions replaced, every
+// byte that is not printable shown as a full stop; so the file is well-formed XML whatever the
+// stream holds. The document is written through a buffer, never flushed per element.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace orv {
+
+class XmlTreeDoc;
+
+// Makes the displayable bytes of a row readable (see above); bytes below 0x20 become their
+// attribute's name, 0x20 to 0x7F themselves or their replacement (0x7F a space), others nothing.
+// The text stays below 1536 bytes.
+class TeletextRowTextConverter {
+public:
+    static constexpr size_t kCapacity = 1536;
+    const std::string& convert(std::span<const uint8_t> text);
+
+private:
+    std::string out_;
+};
+
+struct TeletextTriplet {
+    uint8_t mode = 0;
+    uint8_t address = 0;
+    uint8_t data = 0;
+};
+
+class TeletextPacketXmlWriter {
+public:
+    static constexpr const char* kDumpName = "EBUTeletextPackets.xml";
+    // A designation code whose byte is not a valid Hamming 8/4 byte.
+    static constexpr int kInvalidDesignation = -1;
+
+    // Opens the dump in folder at once; without it every write does nothing.
+    explicit TeletextPacketXmlWriter(const std::string& folder);
+    ~TeletextPacketXmlWriter();  // closes
+    TeletextPacketXmlWriter(const TeletextPacketXmlWriter&) = delete;
+    TeletextPacketXmlWriter& operator=(const TeletextPacketXmlWriter&) = delete;
+
+    bool isOpen() const { return doc_ != nullptr; }
+    // controlValue: the 24-bit value of the header's subcode and control bytes; text: the 32
+    // displayable header bytes (written unconverted).
+    void writeHeader(uint8_t magazine, uint8_t pageNumber, uint16_t subcode, uint32_t controlValue,
+                     std::span<const uint8_t> text);
+    void writeRow(uint8_t packetNumber, std::span<const uint8_t> text);
+    void writeEnhancements(int designationCode, std::span<const TeletextTriplet> triplets);
+    // Packet 28: its triplets are not written.
+    void writePageEnhancement(int designationCode);
+    void writeLinks(int designationCode, std::span<const uint16_t> pageAddresses);
+    // Ends "Packets" and completes the file; later writes do nothing.
+    void close();
+
+private:
+    void writeDesignationCode(int designationCode);
+
+    XmlTreeDoc* doc_ = nullptr;
+    TeletextRowTextConverter converter_;
+};
+
+}  // namespace orv
