@@ -4,6 +4,7 @@
 #include "engine/handlers/audio/AudioEsBuffer.h"
 #include "engine/handlers/audio/AudioFrameParser.h"
 #include "engine/handlers/audio/AudioStreamInfo.h"
+#include "engine/handlers/common/PtsPcrFormatter.h"
 #include "orvane/TreeDoc.h"
 
 namespace orv {
@@ -20,19 +21,23 @@ uint64_t ptsDistance(uint64_t from, uint64_t to)
 }
 
 AudioPesAnalyser::AudioPesAnalyser(FilterFacility* facility, AudioEsBuffer& buffer, AudioStreamInfo& info)
-    : buffer_(buffer), info_(info), receiver_(facility, info)
+    : buffer_(buffer), info_(info), worker_(facility)
 {
 }
 
 int AudioPesAnalyser::start(uint16_t pid, uint16_t pcrPid)
 {
-    receiver_.setCallback([this](const PesHeader& packet) { onPesPacket(packet); });
-    return receiver_.start(pid, pcrPid);
+    worker_.setCallback([this](const PesHeader& packet) {
+        onPesPacket(packet);
+        info_.addPesPacket(1);
+    });
+    return worker_.start(pid, pcrPid);
 }
 
 int AudioPesAnalyser::stop()
 {
-    return receiver_.stop();
+    worker_.stop();
+    return 0;
 }
 
 bool AudioPesAnalyser::isAudioStreamId(uint8_t streamId)
@@ -59,6 +64,7 @@ void AudioPesAnalyser::onPesPacket(const PesHeader& packet)
     if (doc != nullptr) {
         doc->startElement(0, 0, "PES");
         doc->writeFormattedElement("PacketLength", "%d", int(packet.getPacketLength()));
+        formatPtsVsPcr(doc, &packet);
         doc->writeFormattedElement("PTS Interval", ptsError ? "%llu (+%dms) *PTS_Error*" : "%llu (+%dms)",
                                    static_cast<unsigned long long>(distance), int(milliseconds));
         doc->writeFormattedElement("StreamID", "0x%02X", packet.getStreamId());

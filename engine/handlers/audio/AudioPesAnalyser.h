@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/handlers/audio/AudioPesReceiver.h"
+#include "engine/handlers/common/PesWorker.h"
 
 namespace orv {
 
@@ -33,12 +33,15 @@ public:
     AudioPesAnalyser(const AudioPesAnalyser&) = delete;
     AudioPesAnalyser& operator=(const AudioPesAnalyser&) = delete;
 
-    // Starts the receiver with onPesPacket as its callback: 0 or -1.
+    // Opens the PES filter on pid, each packet stamped with the PCR last seen on pcrPid, and
+    // starts the worker, which analyses and counts every packet: 0, or -1 when it cannot start or
+    // runs already.
     int start(uint16_t pid, uint16_t pcrPid);
-    // Stops the receiver once every packet it holds is analysed: 0.
+    // Ends the worker once every packet the filter holds is analysed: 0, also when nothing runs.
     int stop();
 
-    // The analysis of one PES packet (the worker, or a test).
+    // The analysis of one PES packet (the worker, or a test). The worker counts the packet in
+    // the stream information afterwards.
     void onPesPacket(const PesHeader& packet);
 
     // The stream_ids whose payload is audio: 0xC0 to 0xDF, private_stream_1 and extended_stream_id.
@@ -52,7 +55,7 @@ private:
 
     AudioEsBuffer& buffer_;
     AudioStreamInfo& info_;
-    AudioPesReceiver receiver_;
+    PesWorker worker_;
     uint64_t previousPts_ = 0;
     bool hasPreviousPts_ = false;
 };

@@ -7,6 +7,7 @@
 #include "AudioTestKit.h"
 #include "core/endtoend/ScanFile.h"
 #include "engine/handlers/audio/AudioTrackHandler.h"
+#include "support/CaptureFeed.h"
 
 namespace orv::test {
 namespace {
@@ -29,12 +30,6 @@ struct CaptureCase {
     const char* file;
     std::vector<CaptureTrack> tracks;
 };
-
-Bytes readFile(const std::string& path)
-{
-    const std::string text = fileBytes(path);
-    return Bytes(text.begin(), text.end());
-}
 
 // The audio payload of every complete PES packet of a PID, in order: a reading of the capture
 // apart from the engine's, to compare the track file with.
@@ -82,24 +77,22 @@ TEST_P(AudioCaptures, EveryTrackAsTheCaptureCarriesIt)
     const std::string path = capturePath(c.file);
     if (!std::filesystem::exists(path))
         GTEST_SKIP() << "no capture " << path;
-    const Bytes file = readFile(path);
+    const Bytes file = readFileBytes(path);
 
-    AudioPipeline pipe;
+    CaptureFeed feed;
     TempFolder folder;
-    AudioRecordingSink sink;
+    RecordingViolationSink sink;
     std::vector<std::unique_ptr<AudioTrackHandler>> handlers;
     for (const CaptureTrack& t : c.tracks) {
         char sub[32];
         std::snprintf(sub, sizeof sub, "/pid0x%x", t.pid);
         std::filesystem::create_directories(folder.path() + sub);
-        handlers.push_back(newAudioTrackHandler(&sink, folder.path() + sub, &pipe.facility, t.kind, 1, "und"));
+        handlers.push_back(newAudioTrackHandler(&sink, folder.path() + sub, feed.facility(), t.kind, 1, "und"));
         handlers.back()->setPid(t.pid);
         handlers.back()->setPcrPid(t.pcrPid);
         ASSERT_EQ(handlers.back()->start(), 0);
     }
-    for (size_t at = 0; at + 188 <= file.size(); at += 188)
-        pipe.demux.router().route(&file[at], 188);
-    pipe.drain();
+    ASSERT_TRUE(feed.feed(file));
     for (auto& h : handlers)
         h->stop();
 

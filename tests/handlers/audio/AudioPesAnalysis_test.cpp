@@ -26,8 +26,8 @@ std::vector<std::vector<std::string>> pesChildren(const std::vector<LogLine>& li
     return childrenOf(lines, "PES");
 }
 
-const std::vector<std::string> kPesFields = {"PacketLength", "PTS Interval", "StreamID", "ScramblingControl",
-                                             "DataAlignmentIndicator"};
+const std::vector<std::string> kPesFields = {"PacketLength", "PCR", "PTS", "PTS Interval", "StreamID",
+                                             "ScramblingControl", "DataAlignmentIndicator"};
 
 std::vector<std::string> pesFieldsThen(std::initializer_list<const char*> more)
 {
@@ -328,7 +328,7 @@ TEST(PtsSpacing, FiftyErrorsGiveOneViolationAndFiftyCounts)
         rig.feed(audioPes(layer2Frame(), 900000 + uint64_t(i) * 90000));
     EXPECT_EQ(rig.info.getPtsErrorCount(), 50u);
     EXPECT_EQ(counted, 50);
-    EXPECT_EQ(rig.sink.findings,
+    EXPECT_EQ(findings(rig.sink),
               (std::vector<std::string>{"Audio.PTS_Error|0|Program 4660 (   ) pid 0x100 audio has PTS repetition "
                                         "period exceeding 700 ms"}));
 }
@@ -339,7 +339,7 @@ TEST(PtsSpacing, TheViolationNamesProgramLanguageAndPid)
     rig.info.setPid(0x28A);
     rig.feed(audioPes(layer2Frame(), 0x100000));
     rig.feed(audioPes(layer2Frame(), 0x200000));
-    EXPECT_EQ(rig.sink.findings, (std::vector<std::string>{"Audio.PTS_Error|0|Program 3401 (ita) pid 0x28a audio has "
+    EXPECT_EQ(findings(rig.sink), (std::vector<std::string>{"Audio.PTS_Error|0|Program 3401 (ita) pid 0x28a audio has "
                                                            "PTS repetition period exceeding 700 ms"}));
 }
 

@@ -18,17 +18,15 @@
 #include <gtest/gtest.h>
 
 #include "core/engine/TempFolder.h"
-#include "core/filters/FilterTestKit.h"
-#include "engine/core/filters/FilterFacility.h"
 #include "engine/core/filters/PesHeader.h"
-#include "engine/core/runtime/MemoryPool.h"
 #include "engine/handlers/audio/AudioEsBuffer.h"
 #include "engine/handlers/audio/AudioFrameParserSelector.h"
 #include "engine/handlers/audio/AudioPesAnalyser.h"
 #include "engine/handlers/audio/AudioStreamInfo.h"
 #include "engine/handlers/audio/EsFileSink.h"
-#include "engine/model/violations/ViolationSink.h"
 #include "orvane/TreeDoc.h"
+#include "support/RecordingViolationSink.h"
+#include "support/SectionBuilder.h"
 
 namespace orv::test {
 
@@ -186,20 +184,14 @@ struct PesPacket {
 
 // ---- Findings ----
 
-// Every finding as "<rule id>|<severity>|<text>"; every scanned item counted.
-class AudioRecordingSink final : public ViolationSink {
-public:
-    AudioRecordingSink() : ViolationSink(nullptr, nullptr) {}
-    void countItem() override { ++items; }
-    void vreport(const char* ruleId, int32_t severity, const char* format, va_list args) override
-    {
-        char text[1024];
-        std::vsnprintf(text, sizeof text, format, args);
-        findings.push_back(std::string(ruleId) + "|" + std::to_string(severity) + "|" + text);
-    }
-    std::vector<std::string> findings;
-    int items = 0;
-};
+// Every row a sink holds as "<rule id>|<severity>|<text>".
+inline std::vector<std::string> findings(const RecordingViolationSink& sink)
+{
+    std::vector<std::string> out;
+    for (const RecordingViolationSink::Row& row : sink.rows())
+        out.push_back(row.ruleId + "|" + std::to_string(row.severity) + "|" + row.text);
+    return out;
+}
 
 // ---- The log read back ----
 
@@ -333,20 +325,12 @@ struct AnalyserRig {
     std::string trackBytes() const { return fileBytes(folder.path() + "/audiotrack.es"); }
 
     TempFolder folder;
-    AudioRecordingSink sink;
+    RecordingViolationSink sink;
     AudioStreamInfo info;
     AudioFrameParserSelector selector;
     EsFileSink track;
     AudioEsBuffer buffer;
     AudioPesAnalyser analyser;
-};
-
-// ---- The real filter road ----
-
-// A demultiplexer without a read thread (the test routes the packets), the PID filter manager and
-// a filter facility over it.
-struct AudioPipeline : FilterPipeline {
-    FilterFacility facility{std::make_unique<MemoryPool>("davic", FilterFacility::kPoolBudget), manager, deferred};
 };
 
 }  // namespace orv::test

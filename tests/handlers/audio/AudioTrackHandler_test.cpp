@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "AudioTestKit.h"
+#include "support/CaptureFeed.h"
+#include "support/TsBuilder.h"
 #include "engine/handlers/audio/AudioTrackHandler.h"
 
 namespace orv::test {
@@ -24,7 +26,8 @@ struct AudioStream {
                 payload.insert(payload.end(), frame.begin(), frame.end());
                 ++frames;
             }
-            ts.pes(kAudioPid, audioPes(payload, 900000 + uint64_t(i) * ptsStep), uint64_t(900000 + i * 2160) * 300);
+            ts.pcrPacket(kPcrPid, uint64_t(900000 + i * 2160) * 300);
+            ts.pes(kAudioPid, audioPes(payload, 945000 + uint64_t(i) * ptsStep));
             payloads.insert(payloads.end(), payload.begin(), payload.end());
         }
     }
@@ -34,11 +37,11 @@ struct AudioStream {
 };
 
 struct HandlerRun {
-    explicit HandlerRun(AudioPipeline& pipe, uint32_t kind = 1, const std::string& sub = "a")
+    explicit HandlerRun(CaptureFeed& feed, uint32_t kind = 1, const std::string& sub = "a")
     {
         std::filesystem::create_directories(folder.path() + "/" + sub);
         path = folder.path() + "/" + sub;
-        handler = newAudioTrackHandler(&sink, path, &pipe.facility, kind, 3411, "ita");
+        handler = newAudioTrackHandler(&sink, path, feed.facility(), kind, 3411, "ita");
         handler->setPid(kAudioPid);
         handler->setPcrPid(kPcrPid);
     }
@@ -47,19 +50,18 @@ struct HandlerRun {
 
     TempFolder folder;
     std::string path;
-    AudioRecordingSink sink;
+    RecordingViolationSink sink;
     std::unique_ptr<AudioTrackHandler> handler;
 };
 
 TEST(AudioTrackHandler, FollowsItsPidToTheEndOfTheInput)
 {
-    AudioPipeline pipe;
-    HandlerRun run(pipe);
+    CaptureFeed feed;
+    HandlerRun run(feed);
     ASSERT_EQ(run.handler->start(), 0);
-    EXPECT_EQ(run.sink.items, 1);
+    EXPECT_EQ(run.sink.items(), 1);
     const AudioStream stream(30);
-    pipe.route(stream.ts);
-    pipe.drain();
+    ASSERT_TRUE(feed.feed(stream.ts.bytes()));
     EXPECT_EQ(run.handler->stop(), 0);
     EXPECT_FALSE(run.handler->isRunning());
 
@@ -83,6 +85,13 @@ TEST(AudioTrackHandler, FollowsItsPidToTheEndOfTheInput)
     EXPECT_EQ(countOpened(log, "PES"), 30);
     EXPECT_EQ(countOpened(log, "Frame"), int(stream.frames));
     EXPECT_EQ(countOpened(log, "FrameSyncError"), 0);
+    // Each packet carries the PCR last seen on the program's PCR PID, 500 ms behind its PTS.
+    const auto pcrs = leafValues(log, "PCR");
+    const auto ptss = leafValues(log, "PTS");
+    ASSERT_EQ(pcrs.size(), 30u);
+    EXPECT_EQ(pcrs[0], "900000");
+    EXPECT_EQ(ptss[0], "945000 (+500ms, 45000)");
+    EXPECT_EQ(pcrs[29], std::to_string(900000 + 29 * 2160));
 
     // A second stop finds nothing running and changes nothing.
     EXPECT_EQ(run.handler->stop(), 0);
@@ -91,8 +100,8 @@ TEST(AudioTrackHandler, FollowsItsPidToTheEndOfTheInput)
 
 TEST(AudioTrackHandler, APidWithoutPacketsLeavesARootOnlyLogAndAnEmptyTrack)
 {
-    AudioPipeline pipe;
-    HandlerRun run(pipe, 6);
+    CaptureFeed feed;
+    HandlerRun run(feed, 6);
     ASSERT_EQ(run.handler->start(), 0);
     run.handler->stop();
     EXPECT_EQ(run.handler->getPesPacketCount(), 0u);
@@ -108,11 +117,11 @@ TEST(AudioTrackHandler, APidWithoutPacketsLeavesARootOnlyLogAndAnEmptyTrack)
 
 TEST(AudioTrackHandler, StartsOnceAndCountsOneItem)
 {
-    AudioPipeline pipe;
-    HandlerRun run(pipe);
+    CaptureFeed feed;
+    HandlerRun run(feed);
     ASSERT_EQ(run.handler->start(), 0);
     EXPECT_EQ(run.handler->start(), -1);
-    EXPECT_EQ(run.sink.items, 1);
+    EXPECT_EQ(run.sink.items(), 1);
     EXPECT_TRUE(run.handler->isRunning());
     run.handler->stop();
 }
@@ -132,8 +141,8 @@ class TrackFileNames : public ::testing::TestWithParam<ExtensionCase> {};
 
 TEST_P(TrackFileNames, ByKind)
 {
-    AudioPipeline pipe;
-    HandlerRun run(pipe, GetParam().kind);
+    CaptureFeed feed;
+    HandlerRun run(feed, GetParam().kind);
     EXPECT_EQ(run.handler->kind(), GetParam().kind <= 6 ? GetParam().kind : 0u);
     run.handler->stop();
     EXPECT_TRUE(std::filesystem::exists(run.path + "/" + GetParam().file));
@@ -148,14 +157,13 @@ INSTANTIATE_TEST_SUITE_P(Table, TrackFileNames,
 
 TEST(AudioTrackHandler, OnePidListedByTwoProgramsGivesTwoCompleteHandlers)
 {
-    AudioPipeline pipe;
-    HandlerRun first(pipe, 1, "program1");
-    HandlerRun second(pipe, 1, "program2");
+    CaptureFeed feed;
+    HandlerRun first(feed, 1, "program1");
+    HandlerRun second(feed, 1, "program2");
     ASSERT_EQ(first.handler->start(), 0);
     ASSERT_EQ(second.handler->start(), 0);
     const AudioStream stream(40);
-    pipe.route(stream.ts);
-    pipe.drain();
+    ASSERT_TRUE(feed.feed(stream.ts.bytes()));
     first.handler->stop();
     second.handler->stop();
     for (const HandlerRun* run : {&first, &second}) {
@@ -168,8 +176,8 @@ TEST(AudioTrackHandler, OnePidListedByTwoProgramsGivesTwoCompleteHandlers)
 
 TEST(AudioTrackHandler, ASlowWorkerHoldsTheInputBackAndLosesNothing)
 {
-    AudioPipeline pipe;
-    HandlerRun run(pipe);
+    CaptureFeed feed;
+    HandlerRun run(feed);
     // Every packet is a PTS error (one second apart), and each error costs the worker 3 ms.
     int counted = 0;
     run.handler->setPtsErrorCounter([&counted] {
@@ -188,15 +196,14 @@ TEST(AudioTrackHandler, ASlowWorkerHoldsTheInputBackAndLosesNothing)
         stream.ts.pes(kAudioPid, audioPes(payload, 900000 + uint64_t(i) * 90000));
         stream.payloads.insert(stream.payloads.end(), payload.begin(), payload.end());
     }
-    pipe.route(stream.ts);
-    pipe.drain();
+    ASSERT_TRUE(feed.feed(stream.ts.bytes()));
     run.handler->stop();
     EXPECT_EQ(run.handler->getPesPacketCount(), 80u);
     EXPECT_EQ(run.handler->getHeaderCount(), 480u);
     EXPECT_EQ(run.handler->getPtsErrorCount(), 79u);
     EXPECT_EQ(counted, 79);
     EXPECT_EQ(run.track(), std::string(stream.payloads.begin(), stream.payloads.end()));
-    EXPECT_EQ(run.sink.findings.size(), 1u);
+    EXPECT_EQ(run.sink.rows().size(), 1u);
 }
 
 }  // namespace
