@@ -1,6 +1,10 @@
 #include "engine/handlers/audio/AudioFrameParserSelector.h"
 
 #include "engine/handlers/audio/Ac3FrameParser.h"
+#include "engine/handlers/audio/AdtsFrameParser.h"
+#include "engine/handlers/audio/DtsCoreFrameParser.h"
+#include "engine/handlers/audio/DtsExtSubstreamParser.h"
+#include "engine/handlers/audio/LatmFrameParser.h"
 #include "engine/handlers/audio/MpegAudioFrameParser.h"
 
 namespace orv {
@@ -95,10 +99,20 @@ AudioFrameParserSelector::AudioFrameParserSelector(AudioParserCode code, AudioSt
     case AudioParserCode::MpegAudio:
         primary_ = std::make_unique<MpegAudioFrameParser>(info);
         break;
+    case AudioParserCode::Latm:
+        primary_ = std::make_unique<LatmFrameParser>(info);
+        break;
+    case AudioParserCode::Adts:
+        primary_ = std::make_unique<AdtsFrameParser>(info);
+        break;
+    case AudioParserCode::Dts:
+        primary_ = std::make_unique<DtsCoreFrameParser>(info);
+        secondary_ = std::make_unique<DtsExtSubstreamParser>(info);
+        break;
     case AudioParserCode::Ac3:
         primary_ = std::make_unique<Ac3FrameParser>(info);
         break;
-    default:
+    case AudioParserCode::None:
         break;
     }
 }

@@ -17,6 +17,14 @@ std::vector<Bytes> framesOfKind(uint32_t kind)
     case 1:
         return {layer2Frame(), mpegFrame({.layer = 3, .bitrateIndex = 12, .samplingFrequency = 0}, 416),
                 mpegFrame({.protectionBit = 0}, 576)};
+    case 3:
+        return {loasFrame({}, 300), loasFrame({.useSameStreamMux = true}, 280),
+                loasFrame({.audioMuxVersion = 1, .audioObjectType = 5, .samplingFrequencyIndex = 6}, 500)};
+    case 4:
+        return {adtsFrame(371), adtsFrame(800, 6), adtsFrame(9, 3)};
+    case 5:
+        return {dtsCoreFrame({.fsize = 1023}), dtsCoreFrame({.fsize = 511, .cpf = 1}),
+                dtsSubstreamFrame({.fsizeCoded = 1023}), dtsSubstreamFrame({.headerSizeType = 1, .fsizeCoded = 2047})};
     case 6:
         return {ac3Frame({}, 1792), ac3Frame({.acmod = 0}, 1792), eac3Frame(767)};
     default:

@@ -4,6 +4,7 @@
 // public standards give them), PES packets with a PTS, the analysis of one handler driven without
 // threads, the real filter road for whole handlers, and the log "AudioStream.log" read back.
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -145,6 +146,166 @@ inline Bytes eac3Frame(uint16_t frmsiz, uint8_t fscod = 0, uint8_t bsid = 16)
     return w.padded((size_t(frmsiz) + 1) * 2);
 }
 
+// ---- AAC in ADTS (ISO/IEC 13818-7) ----
+
+// A whole ADTS frame of `length` bytes (header without CRC, then fill).
+inline Bytes adtsFrame(uint16_t length, uint8_t samplingFrequencyIndex = 3, uint8_t channels = 2,
+                       uint8_t fill = 0x21)
+{
+    BitWriter w;
+    w.put(0xFFF, 12).put(0, 1).put(0, 2).put(1, 1).put(1, 2).put(samplingFrequencyIndex, 4).put(0, 1)
+        .put(channels, 3).put(0, 4).put(length, 13).put(0x7FF, 11).put(0, 2);
+    Bytes frame = w.bytes();
+    frame.resize(std::max<size_t>(length, frame.size()), fill);
+    return frame;
+}
+
+// ---- AAC in LATM/LOAS (ISO/IEC 14496-3) ----
+
+struct LoasFields {
+    bool useSameStreamMux = false;
+    uint8_t audioMuxVersion = 0;
+    uint8_t audioObjectType = 2;       // AAC LC; 5 for explicit HE-AAC
+    uint8_t samplingFrequencyIndex = 3;
+    uint32_t samplingFrequency = 0;    // written when the index is 15
+    uint8_t coreObjectType = 2;        // after an extension (object type 5 or 29)
+    uint8_t extensionIndex = 3;
+    uint8_t numProgram = 1;            // count
+    uint8_t latmBufferFullness = 0xFF;
+    // otherData: the escape bytes as coded (each byte preceded by its escape bit).
+    std::vector<std::pair<bool, uint8_t>> otherDataLength{};
+};
+
+// LatmGetValue with the value in the fewest bytes.
+inline void putLatmValue(BitWriter& w, uint32_t value)
+{
+    int bytes = 1;
+    while (bytes < 4 && (value >> (8 * bytes)) != 0)
+        ++bytes;
+    w.put(uint32_t(bytes - 1), 2).put(value, unsigned(8 * bytes));
+}
+
+inline void putAudioSpecificConfig(BitWriter& w, const LoasFields& f)
+{
+    w.put(f.audioObjectType, 5).put(f.samplingFrequencyIndex, 4);
+    if (f.samplingFrequencyIndex == 15)
+        w.put(f.samplingFrequency, 24);
+    w.put(2, 4);  // channelConfiguration
+    uint8_t type = f.audioObjectType;
+    if (type == 5 || type == 29) {
+        w.put(f.extensionIndex, 4).put(f.coreObjectType, 5);
+        type = f.coreObjectType;
+    }
+    if (type == 2)
+        w.put(0, 1).put(0, 1).put(0, 1);  // GASpecificConfig: frameLengthFlag, dependsOnCoreCoder, extensionFlag
+}
+
+// A whole LOAS frame whose AudioMuxElement carries one payload of `payload` bytes.
+inline Bytes loasFrame(const LoasFields& f, size_t payload, uint8_t fill = 0x33)
+{
+    BitWriter w;
+    w.put(f.useSameStreamMux ? 1 : 0, 1);
+    if (!f.useSameStreamMux) {
+        w.put(f.audioMuxVersion, 1);
+        if (f.audioMuxVersion == 1)
+            w.put(0, 1);  // audioMuxVersionA
+        if (f.audioMuxVersion == 1)
+            putLatmValue(w, 0x1234);  // taraBufferFullness
+        w.put(1, 1).put(0, 6).put(uint32_t(f.numProgram - 1), 4);
+        for (int program = 0; program < f.numProgram; ++program) {
+            w.put(0, 3);  // numLayer 1
+            if (program >= 8)
+                continue;
+            if (program > 0)
+                w.put(1, 1);  // useSameConfig
+            if (program == 0) {
+                if (f.audioMuxVersion == 1) {
+                    BitWriter asc;
+                    putAudioSpecificConfig(asc, f);
+                    putLatmValue(w, uint32_t(asc.bitCount()));
+                }
+                putAudioSpecificConfig(w, f);
+            }
+            w.put(0, 3).put(f.latmBufferFullness, 8);  // frameLengthType 0
+        }
+        w.put(f.otherDataLength.empty() ? 0 : 1, 1);
+        for (const auto& [escape, byte] : f.otherDataLength)
+            w.put(escape ? 1 : 0, 1).put(byte, 8);
+        w.put(0, 1);  // crcCheckPresent
+    }
+    size_t left = payload;  // PayloadLengthInfo: MuxSlotLengthBytes
+    while (left >= 255) {
+        w.put(255, 8);
+        left -= 255;
+    }
+    w.put(left, 8);
+    for (size_t i = 0; i < payload; ++i)
+        w.put(fill, 8);
+    Bytes body = w.bytes();
+    Bytes frame = {uint8_t(0x56), uint8_t(0xE0 | (body.size() >> 8)), uint8_t(body.size())};
+    frame.insert(frame.end(), body.begin(), body.end());
+    return frame;
+}
+
+// ---- DTS (ETSI TS 102 114) ----
+
+struct DtsCoreFields {
+    uint16_t fsize = 2047;
+    uint8_t amode = 2;
+    uint8_t sfreq = 13;
+    uint8_t rate = 15;
+    uint8_t cpf = 0;
+    uint8_t vernum = 7;
+    uint8_t pcmr = 0;
+    uint8_t dialnorm = 5;
+};
+
+// A whole core frame: FSIZE + 1 bytes.
+inline Bytes dtsCoreFrame(const DtsCoreFields& f, uint8_t fill = 0x3C)
+{
+    BitWriter w;
+    w.put(0x7FFE8001, 32).put(1, 1).put(31, 5).put(f.cpf, 1).put(15, 7).put(f.fsize, 14).put(f.amode, 6)
+        .put(f.sfreq, 4).put(f.rate, 5).put(0, 1).put(0, 1).put(0, 1).put(0, 1).put(0, 1).put(0, 3).put(0, 1)
+        .put(0, 1).put(1, 2).put(0, 1);
+    if (f.cpf)
+        w.put(0xCAFE, 16);
+    w.put(0, 1).put(f.vernum, 4).put(0, 2).put(f.pcmr, 3).put(0, 1).put(0, 1).put(f.dialnorm, 4);
+    Bytes frame = w.bytes();
+    frame.resize(size_t(f.fsize) + 1, fill);
+    return frame;
+}
+
+struct DtsSubstreamFields {
+    uint8_t headerSizeType = 0;
+    uint32_t fsizeCoded = 1023;  // frame size - 1
+    uint8_t refClockCode = 2;
+    bool staticFields = true;
+};
+
+// A whole extension substream frame (only its first 64 bytes when it is longer than the ES ring).
+inline Bytes dtsSubstreamFrame(const DtsSubstreamFields& f, uint8_t fill = 0x5D)
+{
+    const unsigned sizeBits = f.headerSizeType == 0 ? 16 : 20;
+    BitWriter w;
+    w.put(0x64582025, 32).put(0x20, 8).put(0, 2).put(f.headerSizeType, 1).put(15, f.headerSizeType == 0 ? 8 : 12)
+        .put(f.fsizeCoded, sizeBits).put(f.staticFields ? 1 : 0, 1);
+    if (f.staticFields) {
+        w.put(f.refClockCode, 2).put(3, 3).put(0, 1);  // frame duration code 3, no time stamp
+        w.put(0, 3).put(0, 3);                         // one presentation, one asset
+        w.put(1, 1).put(0x01, 8);                      // nuActiveExSSMask, nuActiveAssetMask
+        w.put(0, 1);                                   // bMixMetadataEnbl
+    }
+    w.put(f.fsizeCoded - 16, sizeBits);                // nuAssetFsize
+    w.put(20, 9).put(0, 3);                            // nuAssetDescriptFsize, nuAssetIndex
+    if (f.staticFields)
+        w.put(0, 1).put(0, 1).put(0, 1).put(23, 5).put(8, 4).put(5, 8).put(1, 1);
+    w.put(0, 1);                                       // bBcCorePresent
+    Bytes frame = w.bytes();
+    const size_t whole = size_t(f.fsizeCoded) + 1;
+    frame.resize(whole <= 32767 ? whole : std::max<size_t>(64, frame.size()), fill);
+    return frame;
+}
+
 // ---- PES packets ----
 
 // The five bytes of a PTS field ('0010' prefix).
@@ -274,6 +435,18 @@ inline int countOpened(const std::vector<LogLine>& lines, const std::string& nam
     int n = 0;
     for (const LogLine& l : lines)
         n += l.kind == LogLine::Open && l.name == name ? 1 : 0;
+    return n;
+}
+
+// The frame elements of a log: "Frame", "DtsCoreFrame_<n>" and "DtsExtensionFrame_<n>".
+inline int countFrameElements(const std::vector<LogLine>& lines)
+{
+    int n = 0;
+    for (const LogLine& l : lines)
+        n += l.kind == LogLine::Open && (l.name == "Frame" || l.name.rfind("DtsCoreFrame_", 0) == 0 ||
+                                         l.name.rfind("DtsExtensionFrame_", 0) == 0)
+                 ? 1
+                 : 0;
     return n;
 }
 
