@@ -28,6 +28,8 @@ int AudioEsBuffer::put(const uint8_t* data, size_t length)
         inStep_ = false;
         return -1;
     }
+    if (length == 0)
+        return 0;
     const size_t first = std::min(length, kRingSize - write_);
     std::memcpy(ring_->data() + write_, data, first);
     std::memcpy(ring_->data(), data + first, length - first);

@@ -61,7 +61,8 @@ TEST_P(HostilePayloads, NeverReadOutsideTheStreamAndAlwaysMoveOn)
                     Bytes corrupt = frame;
                     for (size_t i = 2; i < std::min<size_t>(corrupt.size(), 64); ++i)
                         corrupt[i] = uint8_t(random());
-                    payload.insert(payload.end(), corrupt.begin(), corrupt.begin() + long(1 + below(96)));
+                    payload.insert(payload.end(), corrupt.begin(),
+                                   corrupt.begin() + long(std::min(corrupt.size(), 1 + below(96))));
                     break;
                 }
                 default:  // a whole frame
