@@ -19,6 +19,7 @@
 
 #include "BenchCommon.h"
 #include "FileBlockSource.h"
+#include "RingInput.h"
 
 #include "engine/core/common/OutputFolders.h"
 #include "engine/core/demux/DemuxPorts.h"
@@ -26,7 +27,6 @@
 #include "engine/core/demux/PidStatistics.h"
 #include "engine/core/demux/TsDemux.h"
 #include "engine/core/scan/FileSource.h"
-#include "engine/core/scan/PacketRingBuffer.h"
 #include "engine/model/timing/PcrAnalyser.h"
 
 #include <algorithm>
@@ -98,40 +98,7 @@ struct ScanResult {
     uint32_t ccErrors = 0, transportErrors = 0;
 };
 
-// The engine's input path: the file source reads the file on its thread into the packet ring,
-// which cuts it into packets for the demultiplexer; the end of the input is reported once the
-// demultiplexer has routed every packet.
-class RingInput {
-public:
-    explicit RingInput(const std::string& path) : path_(path), ring_(nullptr), source_(&ring_, nullptr) {}
-    ~RingInput() { join(); }
-    PacketSource* source() { return &ring_; }
-    bool open()
-    {
-        source_.setProgressCallback([this](int32_t code, int32_t) {
-            if (code != FileSource::kInputEnded)
-                return;
-            std::lock_guard lock(mutex_);
-            ended_ = true;
-            endedChanged_.notify_all();
-        });
-        return source_.open(path_.c_str()) == 0 && source_.start() == 0;
-    }
-    void waitUntilDrained()
-    {
-        std::unique_lock lock(mutex_);
-        endedChanged_.wait(lock, [this] { return ended_; });
-    }
-    void join() { source_.close(); }
-
-private:
-    std::string path_;
-    PacketRingBuffer ring_;
-    FileSource source_;
-    std::mutex mutex_;
-    std::condition_variable endedChanged_;
-    bool ended_ = false;
-};
+using bench::RingInput;
 
 // The benchmark's own source: the file read in 256 KiB blocks handed out in place.
 class BlockInput {

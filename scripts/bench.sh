@@ -3,13 +3,17 @@
 # capture repeated to 1 GiB in a temporary folder, compared with a plain read of the same file:
 #   demux (default)  bench_demux: file source, packet ring, demultiplexer, section assembly
 #   si               bench_si: the whole engine, every SI table delivered to a counting listener
-# usage: scripts/bench.sh [demux|si] [--capture FILE] [--size-mib N] [--dir DIR] [--input FILE] [--rounds N]
+#   handlers         bench_handlers: the subtitle (or, with --handlers teletext, teletext and VBI)
+#                    handlers of a capture, each on its PES filter and worker, writing their files
+# usage: scripts/bench.sh [demux|si|handlers] [--capture FILE] [--size-mib N] [--dir DIR] [--input FILE]
+#                         [--rounds N] [--handlers subtitles|teletext]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program=bench_demux
 case "${1:-}" in
   demux) shift ;;
   si) program=bench_si; shift ;;
+  handlers) program=bench_handlers; shift ;;
 esac
 dir="${ORV_BENCH_BUILD:-build-bench}"
 ./scripts/build.sh "$dir" -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_TESTS=OFF -DORV_BUILD_DESKTOP=OFF >/dev/null

@@ -8,123 +8,109 @@
 
 namespace orv {
 
-template <class Put>
-void decode2BitString(BitReader& r, Put&& put)
+namespace pixel_strings {
+
+// The loop all three strings share: a code of codeBits that is not 0 is one pixel of that code; a
+// 0 code is followed by the string's own escape, which hands on its run and returns false at the
+// end of the string.
+template <class Put, class Escape>
+void decodeString(BitReader& r, unsigned codeBits, Put& put, Escape&& escape)
 {
     while (!r.atEnd()) {
-        const uint32_t code = r.readBits(2);
+        const uint32_t code = r.readBits(codeBits);
         if (r.hasError())
             return;
         if (code != 0) {
             put(uint8_t(code), 1u);
             continue;
         }
-        if (r.readBits(1) == 1) {  // switch_1
-            const uint32_t length = r.readBits(3);
-            const uint32_t value = r.readBits(2);
-            if (r.hasError())
-                return;
-            put(uint8_t(value), length + 3);
-        } else if (r.readBits(1) == 1) {  // switch_2
-            if (r.hasError())
-                return;
-            put(uint8_t(0), 1u);
-        } else {
-            switch (r.readBits(2)) {  // switch_3
-            case 0:
-                return;  // end of string
-            case 1:
-                if (r.hasError())
-                    return;
-                put(uint8_t(0), 2u);
-                break;
-            case 2: {
-                const uint32_t length = r.readBits(4);
-                const uint32_t value = r.readBits(2);
-                if (r.hasError())
-                    return;
-                put(uint8_t(value), length + 12);
-                break;
-            }
-            default: {
-                const uint32_t length = r.readBits(8);
-                const uint32_t value = r.readBits(2);
-                if (r.hasError())
-                    return;
-                put(uint8_t(value), length + 29);
-                break;
-            }
-            }
-        }
+        if (!escape() || r.hasError())
+            return;
     }
+}
+
+// Hands on a run read as (length field, code field) when both were there; false otherwise.
+template <class Put>
+bool run(BitReader& r, Put& put, unsigned lengthBits, unsigned codeBits, unsigned lengthBase)
+{
+    const uint32_t length = r.readBits(lengthBits);
+    const uint32_t value = r.readBits(codeBits);
+    if (r.hasError())
+        return false;
+    put(uint8_t(value), length + lengthBase);
+    return true;
+}
+
+}  // namespace pixel_strings
+
+template <class Put>
+void decode2BitString(BitReader& r, Put&& put)
+{
+    pixel_strings::decodeString(r, 2, put, [&r, &put] {
+        if (r.readBits(1) == 1)  // switch_1
+            return pixel_strings::run(r, put, 3, 2, 3);
+        if (r.readBits(1) == 1) {  // switch_2
+            put(uint8_t(0), 1u);
+            return true;
+        }
+        switch (r.readBits(2)) {  // switch_3
+        case 0:
+            return false;  // end of string
+        case 1:
+            put(uint8_t(0), 2u);
+            return true;
+        case 2:
+            return pixel_strings::run(r, put, 4, 2, 12);
+        default:
+            return pixel_strings::run(r, put, 8, 2, 29);
+        }
+    });
 }
 
 template <class Put>
 void decode4BitString(BitReader& r, Put&& put)
 {
-    while (!r.atEnd()) {
-        const uint32_t code = r.readBits(4);
-        if (r.hasError())
-            return;
-        if (code != 0) {
-            put(uint8_t(code), 1u);
-            continue;
-        }
+    pixel_strings::decodeString(r, 4, put, [&r, &put] {
         if (r.readBits(1) == 0) {  // switch_1
             const uint32_t length = r.readBits(3);
             if (length == 0 || r.hasError())
-                return;  // end of string
+                return false;  // end of string
             put(uint8_t(0), length + 2);
-        } else if (r.readBits(1) == 0) {  // switch_2
-            const uint32_t length = r.readBits(2);
-            const uint32_t value = r.readBits(4);
-            if (r.hasError())
-                return;
-            put(uint8_t(value), length + 4);
-        } else {
-            const uint32_t switch3 = r.readBits(2);
-            if (r.hasError())
-                return;
-            if (switch3 == 0) {
-                put(uint8_t(0), 1u);
-            } else if (switch3 == 1) {
-                put(uint8_t(0), 2u);
-            } else {
-                const bool longRun = switch3 == 3;
-                const uint32_t length = r.readBits(longRun ? 8 : 4);
-                const uint32_t value = r.readBits(4);
-                if (r.hasError())
-                    return;
-                put(uint8_t(value), length + (longRun ? 25 : 9));
-            }
+            return true;
         }
-    }
+        if (r.readBits(1) == 0)  // switch_2
+            return pixel_strings::run(r, put, 2, 4, 4);
+        const uint32_t switch3 = r.readBits(2);
+        if (r.hasError())
+            return false;
+        switch (switch3) {
+        case 0:
+            put(uint8_t(0), 1u);
+            return true;
+        case 1:
+            put(uint8_t(0), 2u);
+            return true;
+        case 2:
+            return pixel_strings::run(r, put, 4, 4, 9);
+        default:
+            return pixel_strings::run(r, put, 8, 4, 25);
+        }
+    });
 }
 
 template <class Put>
 void decode8BitString(BitReader& r, Put&& put)
 {
-    while (!r.atEnd()) {
-        const uint32_t code = r.readBits(8);
-        if (r.hasError())
-            return;
-        if (code != 0) {
-            put(uint8_t(code), 1u);
-            continue;
-        }
+    pixel_strings::decodeString(r, 8, put, [&r, &put] {
         if (r.readBits(1) == 0) {  // switch_1
             const uint32_t length = r.readBits(7);
             if (length == 0 || r.hasError())
-                return;  // end of string
+                return false;  // end of string
             put(uint8_t(0), length);
-        } else {
-            const uint32_t length = r.readBits(7);
-            const uint32_t value = r.readBits(8);
-            if (r.hasError())
-                return;
-            put(uint8_t(value), length);
+            return true;
         }
-    }
+        return pixel_strings::run(r, put, 7, 8, 0);
+    });
 }
 
 }  // namespace orv

@@ -8,14 +8,12 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/engine/TempFolder.h"
-#include "engine/core/filters/PesHeader.h"
+#include "support/FakePesPacket.h"
 #include "engine/handlers/subtitles/SubtitleHandler.h"
 #include "support/RecordingViolationSink.h"
 
@@ -95,20 +93,6 @@ inline Bytes pesBytes(uint8_t streamId, std::optional<uint64_t> pts, const Bytes
     p[5] = uint8_t(length);
     return p;
 }
-
-// A completed PES packet as a PES filter hands it out, stamped with a PCR base.
-class FakePes {
-public:
-    explicit FakePes(Bytes bytes, uint64_t pcrBase = 0, uint16_t pid = 0x100) : bytes_(std::move(bytes))
-    {
-        header_.set(bytes_.data(), uint32_t(bytes_.size()), pid, uint32_t(pcrBase >> 1), uint8_t(pcrBase & 1), 0, 0);
-    }
-    const PesHeader& header() const { return header_; }
-
-private:
-    Bytes bytes_;
-    PesHeader header_;
-};
 
 // Segment bodies.
 struct RegionPlacement {
@@ -273,11 +257,7 @@ public:
         handler.stop();
         return readText(folder.path() + "/SubtitleSegments.xml");
     }
-    static std::string readText(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    static std::string readText(const std::string& path) { return readFileText(path); }
     std::vector<std::string> bitmapFiles() const
     {
         std::vector<std::string> names;

@@ -178,3 +178,48 @@ TEST(SubtitleSegmentWalk, SegmentsShorterThanTheirFixedFieldsAreNotApplied)
 
 }  // namespace
 }  // namespace orv::test
+
+namespace orv::test {
+namespace {
+
+// A real display set damaged at random (bytes changed, cut short, lengths bent): whatever the
+// bytes, nothing is read or written outside them (a sanitizer build checks) and the counts stay
+// consistent.
+TEST(SubtitleSegmentWalk, RandomlyDamagedDisplaySetsAreHandledSafely)
+{
+    const std::vector<Bytes> displaySet = {
+        segmentBytes(0x14, 1, ddsBody(0, true)),
+        segmentBytes(0x10, 1, pcsBody(1, 2, {{0, 10, 20}, {1, 10, 60}})),
+        segmentBytes(0x11, 1, rcsBody(0, 1, 64, 8, 1, 0, {{5, 0, 0}, {6, 30, 2}})),
+        segmentBytes(0x11, 1, rcsBody(1, 1, 32, 4, 2, 1, {{5, 1, 1}})),
+        segmentBytes(0x12, 1, cdsBody(0, 1, {clutEntryFull(1, kFlag2Bit, 200, 90, 80, 0),
+                                              clutEntryShort(2, kFlag4Bit, 30, 5, 6, 1)})),
+        segmentBytes(0x13, 1, odsBody(5, 0, twoBitPixels({1, 2, 3, 1, 2, 3}), fourBitPixels({4, 5, 6}))),
+        segmentBytes(0x13, 2, odsBody(6, 0, fourBitPixels({7, 8, 9}), {})),
+        segmentBytes(0x80, 1, {}),
+    };
+    Bytes clean;
+    for (const Bytes& s : displaySet)
+        append(clean, s);
+    uint32_t state = 12345;
+    const auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return state >> 8;
+    };
+    SubtitleBench bench;
+    for (int round = 0; round < 400; ++round) {
+        Bytes payload = {0x20, 0x00};
+        append(payload, clean);
+        const int changes = 1 + int(next() % 6);
+        for (int i = 0; i < changes; ++i)
+            payload[2 + next() % (payload.size() - 2)] = uint8_t(next());
+        payload.resize(2 + next() % (payload.size() - 1));
+        bench.feedPayload(0xBD, payload, 1000 + uint64_t(round), 0);
+    }
+    EXPECT_EQ(bench.handler.getPesPacketCount(), 400u);
+    EXPECT_GT(bench.handler.getSegmentCount(), 0u);
+    EXPECT_NE(bench.dump().find("</Segments>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orv::test

@@ -2,6 +2,7 @@
 // line, for each handler kind.
 
 #include "TeletextFixtures.h"
+#include "reports/XmlOutline.h"
 
 namespace orv::test {
 namespace {
@@ -136,6 +137,41 @@ TEST(TeletextDataUnits, KindsAboveSixAreKindZero)
     EXPECT_EQ(bench.handler.getKind(), 0u);
     bench.feed({dataUnit(0x02, 7, 1, 3, rowData("x"))});
     EXPECT_EQ(bench.handler.getTeletextUnitCount(), 1u);
+}
+
+}  // namespace
+}  // namespace orv::test
+
+namespace orv::test {
+namespace {
+
+// Units damaged at random: nothing is read outside the payload (a sanitizer build checks) and the
+// dump stays well-formed.
+TEST(TeletextDataUnits, RandomlyDamagedUnitsAreHandledSafely)
+{
+    const std::vector<Bytes> units = {
+        dataUnit(0x02, 7, 1, 0, headerData(kPage100)), dataUnit(0x03, 8, 1, 1, rowData("abc")),
+        dataUnit(0x02, 9, 1, 26, designatedData(ham(0), Bytes(39, 0x55))),
+        dataUnit(0x02, 10, 1, 27, designatedData(ham(0), Bytes(39, ham(3)))), rawUnit(0xC3, lineField(16, 14)),
+        rawUnit(0xC4, lineField(23, 3)), rawUnit(0xFF, Bytes(44, 0xFF))};
+    uint32_t state = 777;
+    const auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return state >> 8;
+    };
+    TeletextBench bench;
+    for (int round = 0; round < 400; ++round) {
+        Bytes pes = ebuPes(units);
+        const size_t payloadStart = 45;
+        for (int i = 0; i < 1 + int(next() % 8); ++i)
+            pes[payloadStart + next() % (pes.size() - payloadStart)] = uint8_t(next());
+        pes.resize(payloadStart + next() % (pes.size() - payloadStart + 1));
+        FakePes packet(pes);
+        bench.handler.processPacket(packet.header());
+    }
+    EXPECT_EQ(bench.handler.getPesPacketCount(), 400u);
+    bench.handler.stop();
+    EXPECT_NE(testing::xmllintStatus(bench.folder.path() + "/EBUTeletextPackets.xml"), 1);
 }
 
 }  // namespace

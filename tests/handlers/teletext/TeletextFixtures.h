@@ -9,14 +9,12 @@
 
 #include <array>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/engine/TempFolder.h"
-#include "engine/core/filters/PesHeader.h"
+#include "support/FakePesPacket.h"
 #include "engine/handlers/teletext/TeletextHandler.h"
 #include "support/RecordingViolationSink.h"
 
@@ -163,23 +161,9 @@ inline Bytes ebuPes(const std::vector<Bytes>& units, uint8_t streamId = 0xBD, ui
     return p;
 }
 
-class FakePes {
-public:
-    explicit FakePes(Bytes bytes) : bytes_(std::move(bytes))
-    {
-        header_.set(bytes_.data(), uint32_t(bytes_.size()), 0x240, 0, 0, 0, 0);
-    }
-    const PesHeader& header() const { return header_; }
-
-private:
-    Bytes bytes_;
-    PesHeader header_;
-};
-
 inline std::string readText(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return readFileText(path);
 }
 
 // The text between the root element's tags.
@@ -199,7 +183,7 @@ public:
 
     void feed(const std::vector<Bytes>& units, uint8_t streamId = 0xBD, uint8_t dataIdentifier = 0x10)
     {
-        FakePes packet(ebuPes(units, streamId, dataIdentifier));
+        FakePes packet(ebuPes(units, streamId, dataIdentifier), 0, 0x240);
         handler.processPacket(packet.header());
     }
     // The packets written, once the handler has stopped.
