@@ -3,10 +3,11 @@
 # capture repeated to 1 GiB in a temporary folder, compared with a plain read of the same file:
 #   demux (default)  bench_demux: file source, packet ring, demultiplexer, section assembly
 #   si               bench_si: the whole engine, every SI table delivered to a counting listener
-#   handlers         bench_handlers: the subtitle (or, with --handlers teletext, teletext and VBI)
-#                    handlers of a capture, each on its PES filter and worker, writing their files
+#   handlers         bench_handlers: the subtitle (or, with --handlers teletext, teletext and VBI;
+#                    with --handlers audio, audio) handlers of a capture, each on its PES filter and
+#                    worker, writing their files
 # usage: scripts/bench.sh [demux|si|handlers] [--capture FILE] [--size-mib N] [--dir DIR] [--input FILE]
-#                         [--rounds N] [--handlers subtitles|teletext]
+#                         [--rounds N] [--handlers subtitles|teletext|audio]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program=bench_demux
