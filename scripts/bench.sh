@@ -6,8 +6,9 @@
 #   handlers         bench_handlers: the subtitle (or, with --handlers teletext, teletext and VBI;
 #                    with --handlers audio, audio) handlers of a capture, each on its PES filter and
 #                    worker, writing their files
-# usage: scripts/bench.sh [demux|si|handlers] [--capture FILE] [--size-mib N] [--dir DIR] [--input FILE]
-#                         [--rounds N] [--handlers subtitles|teletext|audio]
+#   carousel         bench_carousel: one DSM-CC carousel handler (test-206.1.ts, PID 0x1C21, MHEG-5)
+# usage: scripts/bench.sh [demux|si|handlers|carousel] [--capture FILE] [--size-mib N] [--dir DIR]
+#                         [--input FILE] [--rounds N] [--handlers subtitles|teletext|audio] [--pid N --mode N]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program=bench_demux
@@ -15,6 +16,7 @@ case "${1:-}" in
   demux) shift ;;
   si) program=bench_si; shift ;;
   handlers) program=bench_handlers; shift ;;
+  carousel) program=bench_carousel; shift ;;
 esac
 dir="${ORV_BENCH_BUILD:-build-bench}"
 ./scripts/build.sh "$dir" -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_TESTS=OFF -DORV_BUILD_DESKTOP=OFF >/dev/null

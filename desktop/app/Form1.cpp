@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include "desktop/app/DialogProvider.h"
+#include "desktop/app/InputCheck.h"
 #include "desktop/app/OrvaneProgress.h"
 #include "desktop/controls/OrvaneListView.h"
 #include "desktop/controls/OrvaneTreeView.h"
@@ -39,8 +40,6 @@ namespace {
 constexpr const char* kScannerTextScanning =
     "Orvane is now scanning the selected multiplexes for DVB receiver affecting violations. Program components "
     "you\nhave configured under the Settings tab will be extracted automatically. Please wait...";
-constexpr const char* kOpenFilter =
-    "TS files(*.ts;*.mpg;*.trp;*.m2t;*.m2ts;*.tp) |*.ts;*.mpg; *.trp; *.m2t;*.m2ts; *.tp";
 constexpr const char* kClickDone = "Click the 'Done' button to see detailed results of the scan process.";
 // How long a closing window waits for a running scan to end before it gives up on it.
 constexpr int kCloseBoundMs = 20000;
@@ -572,7 +571,7 @@ void Form1::applySettings()
 
 void Form1::openInput()
 {
-    const QString path = dialogs_->openFile(this, QString::fromLatin1(kOpenFilter));
+    const QString path = dialogs_->openFile(this, inputFileDialogFilter());
     if (!path.isEmpty()) {
         textBoxFileFolderName_->setText(QFileInfo(path).absoluteFilePath());
     }
@@ -623,8 +622,18 @@ void Form1::startScan()
         list->setAllColumnWidths(OrvaneListView::kColumnWidth);
     }
     wrapper_->resetSearch();
+    if (wrapper_->addInputFile(path) != 0) {
+        // Not scanned: the panel stays ready for another file and says why, in words.
+        setDrawingSuspended(false);
+        labelScannerText_->setText(wrapper_->hasEngine()
+                                       ? whyInputRefused(path)
+                                       : QStringLiteral("The file was not scanned: the analysis engine could not be "
+                                                        "started."));
+        setLabelColour(labelScannerText_, Qt::red);
+        return;
+    }
+    setLabelColour(labelScannerText_, Qt::black);
     wrapper_->treeAdapter().reset();
-    wrapper_->addInputFile(path);
     labelScannerText_->setText(QString::fromUtf8(kScannerTextScanning));
     setInputWidgetsVisible(false);
     buttonDone_->hide();
@@ -677,6 +686,12 @@ void Form1::SwitchScanDone()
     case SCAN_ABORTED_BY_USER:
         labelScannerText_->setText(QStringLiteral("The scan was aborted by user."));
         labelCurrentlyScanning_->setText(QStringLiteral("Aborted."));
+        labelScanFilename_->setText(QString::fromLatin1(kClickDone));
+        break;
+    case SCAN_NOT_STARTED:
+        // The engine took the file but would not scan it: nothing was read, and no one aborted.
+        labelScannerText_->setText(whyInputRefused(textBoxFileFolderName_->text()));
+        labelCurrentlyScanning_->setText(QStringLiteral("Not scanned."));
         labelScanFilename_->setText(QString::fromLatin1(kClickDone));
         break;
     case SCAN_LOW_DISK_SPACE:

@@ -113,12 +113,13 @@ OrvLibInterface::~OrvLibInterface()
     dispatcher_.beginShutdown();
 }
 
-void OrvLibInterface::addInputFile(const QString& path)
+int32_t OrvLibInterface::addInputFile(const QString& path)
 {
-    if (engine_) {
-        const QByteArray text = engineText(path);
-        engine_->addInputFile(text.constData());
+    if (!engine_) {
+        return -1;
     }
+    const QByteArray text = engineText(path);
+    return engine_->addInputFile(text.constData());
 }
 
 void OrvLibInterface::resetSearch()
@@ -131,7 +132,7 @@ void OrvLibInterface::resetSearch()
 int32_t OrvLibInterface::doScan()
 {
     if (!engine_) {
-        lastScanType_ = SCAN_COMPLETED;
+        lastScanType_ = SCAN_NOT_STARTED;
         return -1;
     }
     // One listener serves every scan: the engine never frees one, so a new one per scan would
@@ -152,8 +153,8 @@ int32_t OrvLibInterface::doScan()
     scanResult_ = result;
     if (!sawFinished_.load()) {
         // A finished event always gets into the queue, behind what is pending.
-        listener->postEvent(0, 1, result == -1 ? 1 : 0, result == 4 ? 1 : 0, 0, kScanReturnedMarker, nullptr,
-                            0, 0, 0);
+        // A refused scan (-1) is no abort: nothing was scanned, and the user did not stop it.
+        listener->postEvent(0, 1, 0, result == 4 ? 1 : 0, 0, kScanReturnedMarker, nullptr, 0, 0, 0);
     }
     progress.join();
     return result;
@@ -180,7 +181,7 @@ void OrvLibInterface::progressLoop(OrvaneScanEventListener* listener)
                     // The engine's scan returned without a finished event: its result says how it ended.
                     const int32_t result = scanResult_.load();
                     lastScanType_ = result == 4 ? SCAN_LOW_DISK_SPACE
-                                    : result == -1 ? SCAN_ABORTED_BY_USER : SCAN_COMPLETED;
+                                    : result == -1 ? SCAN_NOT_STARTED : SCAN_COMPLETED;
                     v = last;
                     v.saving = false;
                 } else {

@@ -33,6 +33,8 @@ enum SCAN_TYPE_t : int32_t {
     SCAN_ABORTED_BY_USER = 2,
     SCAN_TYPE_3 = 3,
     SCAN_LOW_DISK_SPACE = 4,
+    // The desktop's own: the engine did not scan at all (its scan returned -1: no input taken).
+    SCAN_NOT_STARTED = 5,
 };
 
 // The engine switches and the optional tables, by the numbers of their check boxes.
@@ -81,7 +83,8 @@ public:
     TreeViewInterface& treeAdapter() { return treeAdapter_; }
     UiDispatcher& dispatcher() { return dispatcher_; }
 
-    void addInputFile(const QString& path);
+    // The engine's answer: 0 taken, -1 refused (or no engine).
+    int32_t addInputFile(const QString& path);
     void resetSearch();
     // Runs one scan on the calling thread and returns when it is over, after its
     // progress thread has shown every event and ended. The result is the engine's

@@ -14,7 +14,8 @@ struct IconRule {
     std::string_view key;
 };
 
-constexpr std::array<IconRule, 11> kIconRules = {{
+// The engine writes loop elements with icon 10; 11 is a loop too. Both show the loop picture.
+constexpr std::array<IconRule, 12> kIconRules = {{
     {0, "lineDot.png"},
     {1, "Table"},
     {2, "letter_d.ico"},
@@ -23,6 +24,7 @@ constexpr std::array<IconRule, 11> kIconRules = {{
     {5, "subtitles.png"},
     {6, "Text"},
     {7, "carousel.ico"},
+    {10, "loop.ico"},
     {11, "loop.ico"},
     {13, "clock.ico"},
     {14, "lock.png"},

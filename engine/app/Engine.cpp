@@ -9,20 +9,24 @@
 #include "engine/core/common/PathHelpers.h"
 #include "engine/core/runtime/Platform.h"
 #include "engine/core/filters/DeferredFreeList.h"
+#include "engine/core/filters/PidFilterManager.h"
 #include "engine/core/filters/SectionRecordList.h"
 #include "engine/core/scan/InputFileList.h"
 #include "engine/core/scan/SITableListener.h"
 #include "engine/core/scan/ScanEventQueue.h"
 #include "engine/core/scan/Scanner.h"
 #include "engine/core/scan/TsInputChain.h"
+#include "engine/core/sicache/SiFilterOpener.h"
 #include "engine/core/sicache/SiSide.h"
 #include "engine/core/sicache/SIDatabase.h"
 #include "engine/model/SIReportCoordinator.h"
+#include "engine/model/rules/SIRuleFactory.h"
 #include "engine/model/timing/PcrAnalyser.h"
 #include "engine/model/timing/TableRepetitionMonitor.h"
 #include "engine/model/violations/ViolationLog.h"
 #include "engine/model/violations/ViolationSink.h"
 #include "engine/reports/SITreeReport.h"
+#include "engine/reports/exports/SIExport.h"
 #include "engine/reports/lists/ListReportManager.h"
 #include "engine/reports/tree/NamedXmlDocFactory.h"
 #include "engine/reports/tree/ServiceXmlDocFactory.h"
@@ -102,7 +106,8 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     //     SI database and SI cache: streamHandlerFactory_. Its SI side is built here.
     if (options.siDatabase == nullptr)
         siSide_ = makeComponent<SiSide>(tsInputChain_.get(), platform_.get(), sectionRecordList_.get());
-    // 17. SI export (settings, outputFolders): siExport_.
+    // 17. SI export: the files each input's model is exported to.
+    siExport_ = adoptComponent(newSIExport(settings_.get(), outputFolders_.get()));
     // 18. The engine's own tree view, writing the SI tree of each input as "<SI folder>/<name>.xml".
     namedXmlDocFactory_ = adoptComponent(newNamedXmlDocFactory(outputFolders_.get()));
     siTreeView_ = viewManager->getTreeView("SITABLES");                            // 19
@@ -127,12 +132,18 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     listSources.scanProgress = scanProgress_.get();
     listReportManager_ = adoptComponent(newListReportManager(listSources));
     // 26. SI report coordinator; the components it would feed that are not built yet (component
-    //     registry, program extractor, hidden-PID tracker, PCR analyser, repetition monitor, SI
-    //     export) are left out.
+    //     registry, program extractor, hidden-PID tracker) are left out.
     coordinator_ = makeComponent<SIReportCoordinator>(
         violationLog_.get(), pidStatistics_.get(), pcrAnalyser_.get(), nullptr, nullptr, nullptr,
         outputFolders_.get(), scanProgress_.get(), repetitionMonitor_.get(), siExport_.get(), violationSink_.get(),
         listReportManager_.get(), settings_.get());
+    // The end-of-input rule tells a PMT the engine could not look for from one the stream did not send.
+    if (coordinator_ && siSide_) {
+        if (SiFilterOpener* opener = siSide_->filterOpener()) {
+            if (SIRuleFactory* rules = coordinator_->ruleFactory())
+                rules->setPidNotWatched([opener](uint16_t pid) { return opener->waitedForFilter(pid); });
+        }
+    }
     // 27. The scan's table listeners: the coordinator first, the SI tree report second (or the
     //     listeners a test puts in their place).
     if (options.tableListeners[0] != nullptr || options.tableListeners[1] != nullptr) {
@@ -361,32 +372,42 @@ int32_t Engine::runScan()
     return lowDiskSpace_.load() ? 4 : 1;
 }
 
+void Engine::betweenTwoPackets(const std::function<void()>& work)
+{
+    TsDemux* demux = tsInputChain_ ? tsInputChain_->getDemux(0) : nullptr;
+    if (demux == nullptr) {
+        work();
+        return;
+    }
+    std::lock_guard lock(demux->router().mutex());
+    work();
+}
+
+void Engine::resetFilters()
+{
+    // The stream-handler factory's filters: records that an earlier (aborted) scan left in the
+    // demux buffers never reach the next scan.
+    if (PidFilterManager* manager = siSide_ ? siSide_->filterManager() : nullptr)
+        betweenTwoPackets([manager] { manager->resetFilters(); });
+}
+
 int32_t Engine::doScan(OrvaneScanEventListener* listener)
 {
-    // The stream-handler factory's filters are reset first (when there is a factory).
+    resetFilters();
     if (scanProgress_)
         scanProgress_->setListener(listener);
     // The analysers, each when present: PID statistics, section record list, repetition monitor,
     // PCR analyser.
     // The demultiplexer may still be counting the tail of an aborted scan: what it feeds is
     // cleared between two of its packets.
-    TsDemux* demux = tsInputChain_ ? tsInputChain_->getDemux(0) : nullptr;
-    auto betweenPackets = [demux](auto&& clear) {
-        if (demux != nullptr) {
-            std::lock_guard lock(demux->router().mutex());
-            clear();
-        } else {
-            clear();
-        }
-    };
     if (pidStatistics_)
-        betweenPackets([this] { pidStatistics_->reset(); });
+        betweenTwoPackets([this] { pidStatistics_->reset(); });
     if (sectionRecordList_)
         sectionRecordList_->reset();
     if (repetitionMonitor_)
-        betweenPackets([this] { repetitionMonitor_->reset(); });
+        betweenTwoPackets([this] { repetitionMonitor_->reset(); });
     if (pcrAnalyser_)
-        betweenPackets([this] { pcrAnalyser_->reset(); });
+        betweenTwoPackets([this] { pcrAnalyser_->reset(); });
 
     // Without scan inputs or an input file list the registration fails: no event is posted and
     // the table listeners are not called; the caller stops waiting when doScan returns.
@@ -416,7 +437,8 @@ void Engine::release()
 {
     if (scanning_.load())
         abort();
-    // The stream-handler factory's filters are reset here; nothing is freed.
+    // Nothing is freed.
+    resetFilters();
 }
 
 int32_t Engine::setAppCarouselOption(uint8_t value)

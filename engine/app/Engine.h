@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -175,6 +176,11 @@ private:
     int32_t toSettings(int32_t (EngineSettings::*setter)(uint8_t), uint8_t value);
     // Registers the scan inputs with the input file list; false when that fails.
     bool registerInputs();
+    // Runs work between two packets of the demultiplexer, which may still route the tail of an
+    // aborted scan (under its router's lock).
+    void betweenTwoPackets(const std::function<void()>& work);
+    // Drops the records waiting in the PID filter manager's demux buffers.
+    void resetFilters();
     // Runs a registered scan to its end; 1, or 4 when the output drive is low on space.
     int32_t runScan();
     // Normalised folder path to one of the folder setters.

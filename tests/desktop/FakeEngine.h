@@ -46,6 +46,8 @@ public:
 
     Script script;
     std::atomic<bool> scanning{false};
+    // What addInputFile answers (-1: the file is refused).
+    std::atomic<int32_t> addInputFileResult{0};
 
     int32_t reserved0() override { return -1; }
     int32_t reserved1() override { return -1; }
@@ -56,7 +58,10 @@ public:
     int32_t reserved6() override { return -1; }
     int32_t resetSearch() override { return record("resetSearch()", 0); }
     int32_t reserved8() override { return 0; }
-    int32_t addInputFile(const char* path) override { return record("addInputFile(" + std::string(path) + ")", 0); }
+    int32_t addInputFile(const char* path) override
+    {
+        return record("addInputFile(" + std::string(path) + ")", addInputFileResult.load());
+    }
     int32_t getInputFileCount() override { return 1; }
     int32_t enableTable(const char* name) override { return record("enableTable(" + std::string(name) + ")", -1); }
     int32_t setCrossCarried(uint8_t on) override { return flag("setCrossCarried", on); }

@@ -36,7 +36,12 @@ struct FakeDialogs final : DialogProvider {
     QString folderAnswer;
     QStringList opened;
     QStringList histogramTitles;
-    QString openFile(QWidget*, const QString&) override { return fileAnswer; }
+    QString openFile(QWidget*, const QString& filter) override
+    {
+        filters << filter;
+        return fileAnswer;
+    }
+    QStringList filters;
     QString chooseFolder(QWidget*, const QString&) override { return folderAnswer; }
     bool openDocument(const QString& path) override
     {
@@ -185,12 +190,13 @@ private slots:
         // A check box changes nothing: no file is written.
         window.findChild<QCheckBox*>("checkBoxVBIData")->setChecked(true);
         QVERIFY(!QFile::exists(docs.filePath("OrvaneDesk/settings.xml")));
-        // A scan ends at once in the completed state.
+        // Nothing can be scanned, and the panel says why.
         window.pathBox()->setText("/x.ts");
-        QSignalSpy ended(&window, &Form1::scanEnded);
         window.startScan();
-        QVERIFY(ended.wait(5000));
-        QCOMPARE(window.findChild<QLabel*>("labelCurrentlyScanning")->text(), QStringLiteral("Completed."));
+        QVERIFY(!window.scanRunning());
+        QCOMPARE(window.panelState(), Form1::PanelState::AtRest);
+        QCOMPARE(window.findChild<QLabel*>("labelScannerText")->text(),
+                 QStringLiteral("The file was not scanned: the analysis engine could not be started."));
     }
 
     void everyFieldSurvivesWriteAndRead()
@@ -432,7 +438,8 @@ private slots:
     {
         QTest::addColumn<int>("result");
         QTest::addColumn<QString>("title");
-        QTest::newRow("failure") << -1 << "Aborted.";
+        // A scan the engine refused is no abort: nothing was scanned.
+        QTest::newRow("refused") << -1 << "Not scanned.";
         QTest::newRow("low space") << 4 << "Aborted - low space on drive!";
         QTest::newRow("done") << 1 << "Completed.";
     }
@@ -476,6 +483,67 @@ private slots:
     }
 
     // ---- panel states ----------------------------------------------------------
+
+    // A file the engine refuses is not scanned, and the panel says why in words, never "Aborted."
+    void refusedInputSaysWhyAndNeverScans_data()
+    {
+        QTest::addColumn<QString>("name");    // below a folder of the test; "" for the long path
+        QTest::addColumn<int>("size");        // bytes written; -1: no file
+        QTest::addColumn<QString>("words");   // part of what the user reads
+        QTest::newRow("camcorder .mts") << "clip.mts" << 188 << ".ts, .mpg, .trp, .m2t, .m2ts and .tp";
+        QTest::newRow("missing") << "gone.ts" << -1 << "gone.ts does not exist";
+        QTest::newRow("empty") << "empty.ts" << 0 << "empty.ts is empty";
+        QTest::newRow("path too long") << "" << 188 << "at most 255 bytes";
+    }
+
+    void refusedInputSaysWhyAndNeverScans()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, size);
+        QFETCH(QString, words);
+        Rig rig;
+        QTemporaryDir folder;
+        if (name.isEmpty()) {
+            // 90 CJK characters: 270 bytes, fewer than 255 characters.
+            name = QString(90, QChar(0x6D4B)) + QStringLiteral(".ts");
+        }
+        const QString path = folder.filePath(name);
+        if (size >= 0) {
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly)) {
+                file.write(QByteArray(size, 'G'));
+            }
+        }
+        rig.engine.addInputFileResult = -1;
+        rig.engine.clearCalls();
+        rig.window->pathBox()->setText(path);
+        rig.window->startScan();
+        const auto calls = rig.engine.calls();
+        QCOMPARE(calls.size(), size_t{2});
+        QCOMPARE(calls.back().rfind("addInputFile(", 0), size_t{0});
+        QCOMPARE(rig.window->panelState(), Form1::PanelState::AtRest);
+        QVERIFY(!rig.window->scanRunning());
+        const QString said = rig.text("labelScannerText");
+        QVERIFY2(said.startsWith("The file was not scanned: ") && said.contains(words), qPrintable(said));
+        QVERIFY(!said.contains("abort", Qt::CaseInsensitive));
+        QCOMPARE(rig.colour("labelScannerText"), QColor(Qt::red));
+    }
+
+    // The Open dialog is given Qt's filter syntax, so the captures show, and all files as well.
+    void openDialogOffersTheEnginesExtensions()
+    {
+        Rig rig;
+        rig.dialogs.fileAnswer = QStringLiteral("/streams/chosen.ts");
+        rig.window->openInput();
+        QCOMPARE(rig.dialogs.filters.size(), 1);
+        const QString filter = rig.dialogs.filters.front();
+        QVERIFY2(!filter.contains('|'), qPrintable(filter));
+        QVERIFY2(filter.startsWith("Transport streams (*.ts *.TS *.mpg *.MPG *.trp *.TRP *.m2t *.M2T *.m2ts *.M2TS "
+                                   "*.tp *.TP)"),
+                 qPrintable(filter));
+        QVERIFY(filter.endsWith(";;All files (*)"));
+        QCOMPARE(rig.window->pathBox()->text(), QStringLiteral("/streams/chosen.ts"));
+    }
 
     void scanWithAnEmptyPathDoesNothing()
     {

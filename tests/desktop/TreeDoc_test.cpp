@@ -108,7 +108,7 @@ private slots:
         const std::pair<int, const char*> rules[] = {
             {0, "lineDot.png"},   {1, "Table"},        {2, "letter_d.ico"}, {3, "video.ico"},
             {4, "music.ico"},     {5, "subtitles.png"}, {6, "Text"},         {7, "carousel.ico"},
-            {8, "lineDot.png"},   {9, "lineDot.png"},  {10, "lineDot.png"}, {11, "loop.ico"},
+            {8, "lineDot.png"},   {9, "lineDot.png"},  {10, "loop.ico"},    {11, "loop.ico"},
             {12, "lineDot.png"},  {13, "clock.ico"},   {14, "lock.png"},    {20, "lineDot.png"},
             {-1, "lineDot.png"},
         };

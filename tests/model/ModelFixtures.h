@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/common/StreamTimeHolder.h"
+#include "engine/model/networks/NetworkListBuilder.h"
 #include "engine/si/tables/EitTable.h"
 #include "engine/si/tables/NitTable.h"
 #include "engine/si/tables/PatTable.h"
@@ -58,6 +59,32 @@ inline std::unique_ptr<PatTable> patTable(uint16_t transportStreamId)
 {
     return std::make_unique<PatTable>(testing::FixtureSections(0, {test::pat(transportStreamId, {{1, 0x100}})}));
 }
+
+// The tables of one input, kept alive while the network list is built from them (the builder
+// reads them); the events come from the store given, which must outlive the list.
+struct InputTables {
+    std::unique_ptr<PatTable> pat;
+    std::vector<std::unique_ptr<NitTable>> nits;
+    std::vector<std::unique_ptr<SdtTable>> sdts;
+    std::vector<std::unique_ptr<BatTable>> bats;
+    std::vector<std::unique_ptr<PmtTable>> pmts;
+
+    std::unique_ptr<NetworkList> build(const EventTableStore* events = nullptr) const
+    {
+        NetworkListBuilder builder(events);
+        builder.reset();
+        builder.addPat(pat.get());
+        for (const auto& sdt : sdts)
+            builder.addSdt(sdt.get());
+        for (const auto& nit : nits)
+            builder.addNit(nit.get());
+        for (const auto& bat : bats)
+            builder.addBat(bat.get());
+        for (const auto& pmt : pmts)
+            builder.addPmt(0, pmt.get());
+        return builder.takeList();
+    }
+};
 
 // An EIT of one service from its sections: present/following when every section has table_id
 // 0x4E/0x4F, else schedule.

@@ -237,7 +237,9 @@ TEST_F(CoordinatorFixture, PmtGoesToTheConsumersBeforeItsRuleAndIsStoredLast)
     registry.state = state;
     rowState = state;
 
-    const test::Bytes empty = test::descriptor(0x4B, test::Bytes{});  // gives one row from the rule
+    // An empty descriptor of a tag that program_info may carry and that has no rule of its own
+    // (deferred_association_tags) gives one row from the loop checks.
+    const test::Bytes empty = test::descriptor(0x15, test::Bytes{});
     auto first = pmtOf(1, 1, empty);
     coordinator.onPMT(first.get());
     EXPECT_EQ(events, (Events{"registry:onPMT none items 0", "extractor:onPMT", "tracker:onPMT",
@@ -261,7 +263,7 @@ TEST_F(CoordinatorFixture, PatReachesTheConsumersOnlyOnceCountedAndStored)
         return std::string(coordinator.store()->getPat() ? "stored" : "not stored") + " items " +
                std::to_string(items());
     };
-    auto pat = patOf({{1, 0x200}});
+    auto pat = patOf({{0, 0x10}, {1, 0x200}});
     coordinator.onPAT(pat.get());
     EXPECT_EQ(events, (Events{"registry:onPAT stored items 1", "extractor:onPAT", "tracker:onPAT"}));
 }
@@ -290,7 +292,10 @@ TEST_F(CoordinatorFixture, SiTablesAreCountedBeforeTheirRuleRunsAndStoredAfter)
     EXPECT_EQ(events, (Events{"row SDT.EmptyDescriptor not stored items 1"}));
     EXPECT_NE(coordinator.store()->getActualSdt(), nullptr);
 
-    test::TestSectionSet nitSections(0x10, {test::nit(true, 0x3001, {}, {})});
+    // A satellite network listing the stream with its delivery system: nothing to report.
+    const test::Bytes satellite =
+        test::descriptor(0x43, test::Bytes{0x01, 0x17, 0x49, 0x50, 0x01, 0x92, 0x81, 0x02, 0x75, 0x00, 0x03});
+    test::TestSectionSet nitSections(0x10, {test::nit(true, 0x0001, {}, {{4, 1, satellite}})});
     NitTable nit(nitSections, nullptr, nullptr);
     coordinator.onNIT(&nit);
     test::TestSectionSet batSections(0x11, {test::bat(0x1001, {}, {})});

@@ -1,5 +1,6 @@
 #include "SectionBuilder.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace orv::test {
@@ -184,6 +185,38 @@ Bytes pat(uint16_t transportStreamId, const std::vector<PatEntry>& programs, Sec
         put16(body, 0xE000u | p.pid);
     }
     return longSection(withIds(header, 0x00, transportStreamId), body);
+}
+
+std::vector<Bytes> patSections(uint16_t transportStreamId, const std::vector<PatEntry>& programs, SectionHeader header)
+{
+    constexpr size_t kEntriesPerSection = 250;
+    const size_t count = std::max<size_t>(1, (programs.size() + kEntriesPerSection - 1) / kEntriesPerSection);
+    std::vector<Bytes> out;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t first = i * kEntriesPerSection;
+        const size_t last = std::min(programs.size(), first + kEntriesPerSection);
+        SectionHeader h = header;
+        h.sectionNumber = uint8_t(i);
+        h.lastSectionNumber = uint8_t(count - 1);
+        out.push_back(pat(transportStreamId,
+                          std::vector<PatEntry>(programs.begin() + static_cast<std::ptrdiff_t>(first),
+                                                programs.begin() + static_cast<std::ptrdiff_t>(last)),
+                          h));
+    }
+    return out;
+}
+
+Bytes ait(uint16_t applicationType, uint16_t applicationId, SectionHeader header)
+{
+    Bytes body;
+    putLoop(body, {});
+    Bytes loop;
+    put32(loop, 0x17);
+    put16(loop, applicationId);
+    put8(loop, 1);
+    putLoop(loop, {});
+    putLoop(body, loop);
+    return longSection(withIds(header, 0x74, applicationType), body);
 }
 
 Bytes cat(const Bytes& descriptors, SectionHeader header)

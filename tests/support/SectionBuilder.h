@@ -73,7 +73,12 @@ struct PatEntry {
     uint16_t pid;  // network_PID when programNumber is 0
 };
 Bytes pat(uint16_t transportStreamId, const std::vector<PatEntry>& programs, SectionHeader header = {});
+// A PAT of any size: as many sections as its entries need (250 to a section; one holds at most 253).
+std::vector<Bytes> patSections(uint16_t transportStreamId, const std::vector<PatEntry>& programs,
+                               SectionHeader header = {});
 Bytes cat(const Bytes& descriptors, SectionHeader header = {});
+// An AIT of one application (organisation 0x17, control code 1, no descriptors).
+Bytes ait(uint16_t applicationType, uint16_t applicationId, SectionHeader header = {});
 
 struct PmtStream {
     uint8_t streamType;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/core/common/BoundedText.h"
+#include "orvane/InputFiles.h"
 
 namespace orv {
 
@@ -29,10 +30,15 @@ bool sameIgnoringCase(const std::string& a, const std::string& b)
     return true;
 }
 
-// A regular file that opens for reading and holds at least one byte.
+// A regular file that opens for reading and holds at least one byte. The type is checked first:
+// opening a FIFO without a writer would block for ever; the open does not block either, in case
+// the path has become something else in between.
 bool isReadableNonEmptyFile(const char* path)
 {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    struct stat before {};
+    if (stat(path, &before) != 0 || !S_ISREG(before.st_mode))
+        return false;
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat info {};
@@ -76,7 +82,7 @@ int32_t ScanInputs::add(const char* path)
         return -1;
     if (!paths_.empty())
         return 0;  // one input per scan: the first one stays
-    if (path == nullptr || std::strlen(path) > kMaxPathChars)
+    if (path == nullptr || std::strlen(path) > kMaxInputPathBytes)
         return -1;
     if (!isReadableNonEmptyFile(path))
         return -1;

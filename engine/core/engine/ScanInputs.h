@@ -20,9 +20,11 @@ public:
     // Forgets the input; 0.
     int32_t clear();
     // 0 when the path is taken, or ignored because an input is already held; -1
-    // when it is refused: null, "." or "..", longer than 511 characters, not a
-    // readable non-empty file, or an extension that is not known. Extensions
-    // compare without regard to case (recorders and cameras write ".TS", ".M2TS").
+    // when it is refused: null, "." or "..", longer than kMaxInputPathBytes (the scan
+    // could not hold it), not a readable non-empty regular file, or an extension that
+    // is not known. Extensions compare without regard to case (recorders and cameras
+    // write ".TS", ".M2TS"). Returns at once for a FIFO, a device or a folder: the
+    // type is checked before anything is opened, and nothing is opened blocking.
     int32_t add(const char* path);
     // Learns one more extension (at most 7 characters) while fewer than 10 are known; 0.
     int32_t addExtension(const char* extension);

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "engine/core/runtime/MessageQueue.h"
+
 namespace orv {
 
 DeferredFreeList& DeferredFreeList::instance()
@@ -11,24 +13,56 @@ DeferredFreeList& DeferredFreeList::instance()
     return *list;
 }
 
+std::vector<DeferredFreeList::Entry> DeferredFreeList::addAndCollect(Entry entry)
+{
+    std::vector<Entry> out;
+    std::lock_guard lock(mutex_);
+    if (entry.block)
+        blocks_.push_back(std::move(entry));
+    std::size_t kept = 0;
+    for (Entry& held : blocks_) {
+        if (held.consumer && held.consumer->popsBegun() > held.popsAtRelease)
+            out.push_back(std::move(held));
+        else
+            blocks_[kept++] = std::move(held);
+    }
+    blocks_.resize(kept);
+    return out;
+}
+
 void DeferredFreeList::addDeferredFree(std::shared_ptr<void> block)
 {
     if (!block)
         return;
-    std::lock_guard lock(mutex_);
-    blocks_.push_back(std::move(block));
+    // Destroyed here, without the lock: a block's destructor may defer another block.
+    std::vector<Entry> outOfReach = addAndCollect(Entry{std::move(block), nullptr, 0});
+}
+
+void DeferredFreeList::addDeferredFree(std::shared_ptr<void> block, std::shared_ptr<const ConsumerProgress> consumer)
+{
+    if (!block)
+        return;
+    // Read after the caller has taken the block's messages out of the queue: any message naming it
+    // was taken by a pop begun up to now, and is done with once the next pop begins.
+    const uint64_t pops = consumer ? consumer->popsBegun() : 0;
+    std::vector<Entry> outOfReach = addAndCollect(Entry{std::move(block), std::move(consumer), pops});
+}
+
+void DeferredFreeList::freeOutOfReach()
+{
+    std::vector<Entry> outOfReach = addAndCollect(Entry{});
 }
 
 void DeferredFreeList::freeAllDeferred()
 {
-    std::vector<std::shared_ptr<void>> blocks;
+    std::vector<Entry> blocks;
     {
         std::lock_guard lock(mutex_);
         blocks.swap(blocks_);
     }
     // Destructors run without the lock: a block's destructor may defer another block.
-    for (auto& block : blocks)
-        block.reset();
+    for (auto& entry : blocks)
+        entry.block.reset();
 }
 
 size_t DeferredFreeList::count() const

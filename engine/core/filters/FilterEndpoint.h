@@ -56,6 +56,8 @@ public:
     // Back-pressure on the dispatch thread (on by default).
     void setWaitForRoom(bool wait) { delivery_.setWaitForRoom(wait); }
     uint64_t droppedRecords() const { return delivery_.dropped(); }
+    // A delivery is waiting for room in the ring now (back-pressure on the dispatch thread).
+    bool deliveryWaiting() const { return delivery_.ring().writerWaiting(); }
     uint64_t lostNotifications() const { return delivery_.lostNotifications(); }
 
 protected:
@@ -84,17 +86,20 @@ protected:
     void cancelWriter() { delivery_.ring().cancelWriter(); }
 
     // Stops, forgets the notifications still queued at the destination and hands self to the
-    // deferred-free list.
+    // deferred-free list, which frees it once the destination's consumer has moved past the last
+    // message that could name it (a filter without a destination is kept to the end of the scan).
     template <class Self>
     void releaseSelf(Self* self)
     {
         stop();
         released_.store(true, std::memory_order_release);
+        std::shared_ptr<const ConsumerProgress> consumer;
         if (MessageQueue* queue = delivery_.destination()) {
             delivery_.setDestination(nullptr);
             queue->removePayload(self);
+            consumer = queue->progress();
         }
-        deferred_.addDeferredFree(std::shared_ptr<void>(std::unique_ptr<Self>(self)));
+        deferred_.addDeferredFree(std::shared_ptr<void>(std::unique_ptr<Self>(self)), std::move(consumer));
     }
 
     PidFilterManager& manager_;

@@ -65,6 +65,8 @@ public:
     bool writerCancelled() const { return cancelled_.load(std::memory_order_acquire); }
     // The reader took nothing for the stall limit; cleared by the reader's next read.
     bool stalled() const { return stalled_.load(std::memory_order_acquire); }
+    // A writer is waiting for room or for the reader now.
+    bool writerWaiting() const { return writerWaiting_.load(std::memory_order_acquire); }
     void markStalled() { stalled_.store(true, std::memory_order_release); }
 
     // --- Reader side (one thread) ---

@@ -6,24 +6,34 @@ namespace orv {
 
 namespace {
 
-// Days before each month in a common year; the last entry is the length of the year.
-constexpr unsigned kDaysBefore[13] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
+// Days from 1970-01-01 to 2000-01-01.
+constexpr int64_t kDays1970To2000 = 10957;
+// Days from MJD 0 (1858-11-17) to 1970-01-01.
+constexpr int64_t kMjdOf1970 = 40587;
 
-// Leap years from 2000 up to (not including) year.
-unsigned leapYearsBefore(unsigned year)
+// Days since 1970-01-01 of a Gregorian date (month 1-12; the day may run past the month's end).
+int64_t daysFromCivil(int64_t year, unsigned month, unsigned day)
 {
-    if (year <= 2000)
-        return 0;
-    unsigned last = (year - 1) & ~3u;  // (year - 1) rounded down to a multiple of 4
-    if (last < 2000)
-        return 0;
-    return (last - 2000) / 4 + 1;
+    year -= month <= 2 ? 1 : 0;
+    const int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const int64_t yearOfEra = year - era * 400;
+    const int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
 }
 
-// Days before month index m (0 = January, 12 = end of year), a leap year adding 1 from March on.
-unsigned daysBefore(unsigned m, bool leap)
+DateTime::Date civilFromDays(int64_t days)
 {
-    return kDaysBefore[m] + ((leap && m >= 2) ? 1 : 0);
+    days += 719468;
+    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const int64_t dayOfEra = days - era * 146097;
+    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int64_t mp = (5 * dayOfYear + 2) / 153;
+    const unsigned day = static_cast<unsigned>(dayOfYear - (153 * mp + 2) / 5 + 1);
+    const unsigned month = static_cast<unsigned>(mp < 10 ? mp + 3 : mp - 9);
+    const int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    return {static_cast<unsigned>(year), month, day};
 }
 
 }  // namespace
@@ -33,31 +43,21 @@ bool DateTime::isLeapYear(unsigned year)
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
 
+DateTime::Date DateTime::dateOfMjd(uint32_t mjd)
+{
+    return civilFromDays(int64_t{mjd} - kMjdOf1970);
+}
+
 DateTime::Fields DateTime::fieldsOf(uint32_t s)
 {
     Fields f{};
     f.second = s % 60;
     f.minute = (s / 60) % 60;
     f.hour = (s / 3600) % 24;
-    unsigned days = s / 86400;
-
-    unsigned leapDaysSoFar = days < 58 ? 0 : (days - 58) / 1461 + 1;
-    f.year = 2000 + (days - leapDaysSoFar) / 365;
-    unsigned dayOfYear = days - (f.year - 2000) * 365 - leapYearsBefore(f.year);
-
-    // The month whose days-before value is the largest one <= dayOfYear.
-    bool leap = isLeapYear(f.year);
-    unsigned low = 0;
-    unsigned high = 11;
-    while (low < high) {
-        unsigned mid = (low + high + 1) / 2;
-        if (daysBefore(mid, leap) <= dayOfYear)
-            low = mid;
-        else
-            high = mid - 1;
-    }
-    f.month = low + 1;
-    f.day = dayOfYear - daysBefore(low, leap) + 1;
+    const Date date = civilFromDays(int64_t{s / 86400} + kDays1970To2000);
+    f.year = date.year;
+    f.month = date.month;
+    f.day = date.day;
     return f;
 }
 
@@ -80,9 +80,8 @@ int DateTime::setDate(unsigned year, unsigned month, unsigned day, unsigned hour
         seconds_ = 0;
         return 0;
     }
-    unsigned m = month == 0 ? 0 : (month > 12 ? 11 : month - 1);
-    uint64_t days = static_cast<uint64_t>(year - 2000) * 365 + leapYearsBefore(year) +
-                    daysBefore(m, isLeapYear(year)) + day - (day > 0 ? 1 : 0);
+    const unsigned m = month == 0 ? 1 : (month > 12 ? 12 : month);
+    const uint64_t days = static_cast<uint64_t>(daysFromCivil(year, m, 1) - kDays1970To2000) + day - (day > 0 ? 1 : 0);
     uint64_t total = ((days * 24 + hour) * 60 + minute) * 60 + second;
     seconds_ = static_cast<uint32_t>(total);
     return 0;

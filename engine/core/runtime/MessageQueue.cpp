@@ -11,16 +11,19 @@ int MessageQueue::push(void* payload, uint32_t type)
 
 std::optional<Message> MessageQueue::waitPop()
 {
+    progress_->beginPop();
     return queue_.waitPop();
 }
 
 std::optional<Message> MessageQueue::pop(std::chrono::milliseconds timeout)
 {
+    progress_->beginPop();
     return queue_.pop(timeout);
 }
 
 std::optional<Message> MessageQueue::tryPop()
 {
+    progress_->beginPop();
     return queue_.tryPop();
 }
 

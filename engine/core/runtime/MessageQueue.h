@@ -2,6 +2,7 @@
 
 #include "engine/core/runtime/BoundedQueue.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -20,6 +21,19 @@ struct Message {
 
     void* getPayload() const { return payload; }
     uint32_t getType() const { return type; }
+};
+
+// How far the consumer of a MessageQueue has come: the number of pops it has begun. A consumer
+// that begins a pop has finished with every message it took before, so a block that only messages
+// taken up to a given count could name is out of its reach once the count has moved past. Shared,
+// so that it outlives its queue.
+class ConsumerProgress {
+public:
+    uint64_t popsBegun() const { return pops_.load(std::memory_order_acquire); }
+    void beginPop() { pops_.fetch_add(1, std::memory_order_acq_rel); }
+
+private:
+    std::atomic<uint64_t> pops_{0};
 };
 
 // The input queue of a worker thread that consumes filters: bounded (payload, type) pairs with
@@ -55,8 +69,12 @@ public:
     bool isClosed() const { return queue_.isClosed(); }
     size_t size() const { return queue_.size(); }
 
+    // The consumer's progress (every pop, of any kind, counts when it begins).
+    std::shared_ptr<const ConsumerProgress> progress() const { return progress_; }
+
 private:
     BoundedQueue<Message, kCapacity> queue_;
+    std::shared_ptr<ConsumerProgress> progress_ = std::make_shared<ConsumerProgress>();
 };
 
 // For the filter factories and the stream handlers, which make their queues by this name.

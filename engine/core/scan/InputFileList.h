@@ -1,5 +1,7 @@
 #pragma once
 
+#include "orvane/InputFiles.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -30,7 +32,8 @@ public:
 class InputFileList {
 public:
     static constexpr int kMaxEntries = 69;
-    static constexpr size_t kMaxPath = 255;
+    // The engine's one limit on input paths: addInputFile refuses what this list cannot hold.
+    static constexpr size_t kMaxPath = kMaxInputPathBytes;
     using ProgressCallback = FileSource::Callback;
 
     // Every argument may be null.

@@ -238,6 +238,22 @@ void PacketRingBuffer::applyPendingReset()
     appliedResetSeq_.store(seq, std::memory_order_release);
 }
 
+uint64_t PacketRingBuffer::distanceToSync(uint64_t position, uint64_t count) const
+{
+    // A wide scan (memchr) over the one or two stretches of ring memory, not a byte-by-byte loop:
+    // data that is no transport stream (gigabytes of zeros) is crossed at memory speed.
+    uint64_t done = 0;
+    while (done < count) {
+        const size_t index = static_cast<size_t>((position + done) % kCapacity);
+        const size_t stretch = static_cast<size_t>(std::min<uint64_t>(count - done, kCapacity - index));
+        const void* found = std::memchr(buffer_.get() + index, kSync, stretch);
+        if (found != nullptr)
+            return done + static_cast<uint64_t>(static_cast<const uint8_t*>(found) - (buffer_.get() + index));
+        done += stretch;
+    }
+    return count;
+}
+
 bool PacketRingBuffer::strideFits(uint64_t position, uint64_t left, int stride, bool allLeft) const
 {
     for (int k = 1; k <= 3; ++k) {
@@ -268,8 +284,18 @@ uint64_t PacketRingBuffer::lockFirstPacket()
         // Three packets of the longest stride decide, unless the input is shorter than that.
         if (left < static_cast<uint64_t>(kVerifyBytes) && !ended)
             break;
-        if (at(position) != kSync)
+        if (at(position) != kSync) {
+            // On to the next candidate (one short of it: the loop steps once more).
+            const uint64_t skip = distanceToSync(position, left);
+            if (skip >= left) {
+                position += left;
+                left = 0;
+                break;
+            }
+            position += skip - 1;
+            left -= skip - 1;
             continue;
+        }
         int found = 0;
         for (int candidate : kStrides) {
             if (strideFits(position, left, candidate, ended)) {
@@ -305,9 +331,13 @@ uint64_t PacketRingBuffer::lockFirstPacket()
 uint64_t PacketRingBuffer::search(uint64_t available)
 {
     uint64_t position = current_;
-    for (uint64_t left = available; left > 0; --left, ++position) {
-        if (at(position) != kSync)
-            continue;
+    uint64_t left = available;
+    while (left > 0) {
+        const uint64_t skip = distanceToSync(position, left);
+        position += skip;
+        left -= skip;
+        if (left == 0)
+            break;
         if (left < static_cast<uint64_t>(kVerifyBytes)) {
             // Too few bytes to verify: lock on at the present stride.
             current_ = position;
@@ -333,6 +363,8 @@ uint64_t PacketRingBuffer::search(uint64_t available)
             publishRead(current_);
             return left;
         }
+        ++position;
+        --left;
     }
     // Nothing to lock on: the next call starts at the last byte examined.
     current_ = position - 1;

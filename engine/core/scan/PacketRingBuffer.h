@@ -122,6 +122,8 @@ private:
     void applyPendingReset();
     // Lost sync at current_ with `available` bytes: the bytes left from the new current_, or 0.
     uint64_t search(uint64_t available);
+    // Bytes from position to the next sync byte within count bytes; count when there is none.
+    uint64_t distanceToSync(uint64_t position, uint64_t count) const;
     // Whether the packets after position (up to three) start with sync bytes at this stride. With
     // allLeft, left is all the input has, and packets beyond it count as fitting.
     bool strideFits(uint64_t position, uint64_t left, int stride, bool allLeft = false) const;

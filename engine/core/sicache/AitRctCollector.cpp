@@ -79,31 +79,41 @@ const CollectedSectionSet* AitRctCollector::findSet(uint32_t key) const
     return it != sets_.end() ? it->second.get() : nullptr;
 }
 
-const CollectedSectionSet* AitRctCollector::setFor(int32_t extension, uint8_t flag) const
+const CollectedSectionSet* AitRctCollector::setFor(int32_t extension, uint8_t flag, uint16_t pid) const
 {
-    const uint32_t pidKey = static_cast<uint32_t>(lastPid_) << 16;
+    const uint32_t pidKey = static_cast<uint32_t>(pid) << 16;
     if (flag == 1)
         return findSet(pidKey | kPrivateLow);
     if (extension >= 0)
         return findSet(pidKey | (static_cast<uint32_t>(extension) & 0xFFFF));
-    for (auto it = sets_.lower_bound(pidKey); it != sets_.end() && (it->first >> 16) == lastPid_; ++it) {
+    for (auto it = sets_.lower_bound(pidKey); it != sets_.end() && (it->first >> 16) == pid; ++it) {
         if (it->second->isComplete())
             return it->second.get();
     }
     return nullptr;
 }
 
-bool AitRctCollector::hasTable(uint8_t, int32_t extension)
+bool AitRctCollector::hasTable(uint8_t tableId, int32_t extension)
 {
-    const CollectedSectionSet* set = setFor(extension, 0);
-    return set != nullptr && set->isComplete();
+    return hasTableOnPid(tableId, extension, lastPid_);
 }
 
 std::unique_ptr<TableObject> AitRctCollector::getTable(int32_t extension, uint8_t flag)
 {
+    return getTableOnPid(extension, flag, lastPid_);
+}
+
+bool AitRctCollector::hasTableOnPid(uint8_t, int32_t extension, uint16_t pid)
+{
+    const CollectedSectionSet* set = setFor(extension, 0, pid < 0x1FFF ? pid : lastPid_);
+    return set != nullptr && set->isComplete();
+}
+
+std::unique_ptr<TableObject> AitRctCollector::getTableOnPid(int32_t extension, uint8_t flag, uint16_t pid)
+{
     if (lastTableId_ != kAit && lastTableId_ != kRct)
         return nullptr;
-    const CollectedSectionSet* set = setFor(extension, flag);
+    const CollectedSectionSet* set = setFor(extension, flag, pid < 0x1FFF ? pid : lastPid_);
     if (set == nullptr)
         return nullptr;
     if (lastTableId_ == kAit)

@@ -38,13 +38,17 @@ public:
     // The AIT or RCT of the last PID: the sub-table of 0xFFFF when flag is 1, else of the
     // extension (the first complete one for -1).
     std::unique_ptr<TableObject> getTable(int32_t extension, uint8_t flag) override;
+    // The same on the given PID (the last PID's for 0x1FFF or more): what a request for one PID
+    // gets, whichever PID was routed last.
+    bool hasTableOnPid(uint8_t tableId, int32_t extension, uint16_t pid) override;
+    std::unique_ptr<TableObject> getTableOnPid(int32_t extension, uint8_t flag, uint16_t pid) override;
     int listExtensions(uint8_t tableId, uint16_t* out, int max, int* count) override;
 
     const CollectedSectionSet* findSet(uint32_t key) const;
     const ListenerLists& lists() const { return lists_; }
 
 private:
-    const CollectedSectionSet* setFor(int32_t extension, uint8_t flag) const;
+    const CollectedSectionSet* setFor(int32_t extension, uint8_t flag, uint16_t pid) const;
 
     MemoryPool* pool_;
     const SectionRecordHook* recordHook_;

@@ -1,6 +1,7 @@
 #include "engine/core/sicache/EitCollector.h"
 
 #include "engine/core/common/ReceiverProfile.h"
+#include "engine/core/runtime/DateTime.h"
 #include "engine/core/sicache/SIDatabase.h"
 
 namespace orv {
@@ -29,9 +30,10 @@ uint16_t read16(std::span<const uint8_t> bytes, size_t offset)
     return static_cast<uint16_t>(bytes[offset] << 8 | bytes[offset + 1]);
 }
 
-uint32_t nodeKey(uint16_t day, uint8_t slot)
+// Schedule nodes sort by day (a wide MJD, at most 17 bits), then by segment slot.
+uint32_t nodeKey(uint32_t day, uint8_t slot)
 {
-    return static_cast<uint32_t>(day) << 16 | slot;
+    return day << 8 | slot;
 }
 
 }  // namespace
@@ -54,7 +56,7 @@ uint8_t EitServiceStore::getLastKind() const
     return 4;
 }
 
-void EitServiceStore::moveBaseDay(uint16_t base)
+void EitServiceStore::moveBaseDay(uint32_t base)
 {
     if (base != baseDay_ && baseDay_ != 0) {
         // Days before the schedule's first day are over: free them.
@@ -81,14 +83,16 @@ void EitServiceStore::addSection(const RoutedSection& section)
     if (isPresentFollowing(section.tableId)) {
         node = &presentFollowing_[nodeKey(0, section.sectionNumber)];
     } else {
-        const uint16_t day = hasEvents ? read16(bytes, 16) : 0;
+        // The first event's start day, widened: days after 2038-04-22 (field 0 again) sort after
+        // the days before.
+        const uint32_t day = hasEvents ? DateTime::widenMjd(read16(bytes, 16)) : 0;
         if (day == 0)
             return;
         node = &schedule_[nodeKey(day, static_cast<uint8_t>(section.sectionNumber & 0x3F))];
         const int index = section.tableId >= kFirstSchedule && section.tableId <= kLastSchedule
                               ? (section.tableId & 0x0F) * 4 + (section.sectionNumber >> 6)
                               : 0;
-        moveBaseDay(static_cast<uint16_t>(day - index));
+        moveBaseDay(day - static_cast<uint32_t>(index));
         // The node itself may have been before the new first day.
         auto found = schedule_.find(nodeKey(day, static_cast<uint8_t>(section.sectionNumber & 0x3F)));
         if (found == schedule_.end())

@@ -41,7 +41,8 @@ public:
     // when there is none.
     std::span<const uint8_t> findEvent(uint16_t eventId) const;
 
-    uint16_t getBaseDay() const { return baseDay_; }
+    // The schedule's first day, a wide MJD (0 before the first schedule section).
+    uint32_t getBaseDay() const { return baseDay_; }
     uint16_t getNodeCount() const { return nodeCount_; }
     uint16_t getPresentFollowingCount() const { return presentFollowingCount_; }
     size_t getScheduleNodeCount() const { return schedule_.size(); }
@@ -58,14 +59,14 @@ private:
     // (day << 16) + slot, ascending.
     using NodeList = std::map<uint32_t, Node>;
 
-    void moveBaseDay(uint16_t base);
+    void moveBaseDay(uint32_t base);
 
     uint16_t pid_ = 0x1FFF;
     uint16_t originalNetworkId_;
     uint16_t transportStreamId_;
     uint16_t serviceId_;
     uint8_t lastTableId_ = 0xFF;
-    uint16_t baseDay_ = 0;
+    uint32_t baseDay_ = 0;
     uint16_t nodeCount_ = 0;
     uint16_t presentFollowingCount_ = 0;
     uint32_t totalBytes_ = 0;

@@ -43,6 +43,12 @@ int fetchLimit(uint8_t tableId)
     }
 }
 
+// The PID a request names, or 0x1FFF (none: the last routed) for -1 and out-of-range values.
+uint16_t requestPid(int32_t pid)
+{
+    return pid >= 0 && pid < kNoPid ? static_cast<uint16_t>(pid) : kNoPid;
+}
+
 // Table_ids whose request with extension -1 delivers every sub-table once.
 bool isEverySubTableRequest(uint8_t tableId, int32_t extension)
 {
@@ -133,6 +139,9 @@ private:
 
     bool isOwn(uint16_t pid, int32_t extension, uint8_t privateIndicator) const
     {
+        // An AIT or RCT request is for its PID: the same extension on another PID is not its own.
+        if ((tableId_ == kRct || tableId_ == kAit) && pid_ < kNoPid && pid != pid_)
+            return false;
         if (extension_ == -1)
             return true;
         if (tableId_ == kRct && privateIndicator == 1)
@@ -142,19 +151,30 @@ private:
 
     void deliver(uint8_t privateIndicator)
     {
-        std::unique_ptr<TableObject> table = cache_.router_.getTable(tableId_, extension_, privateIndicator);
+        // An RCT request is for the RCT of its PID, whichever PID was routed last.
+        std::unique_ptr<TableObject> table = cache_.router_.getTable(tableId_, extension_, privateIndicator, pid_);
         if (!table)
             return;
         cache_.deliverTable(sink_, sinkArg_, this, std::move(table));
         state_ = kDelivered;
         delivered_ = true;
+        // A collected PMT's filter may go to a PID that waits for one (filter ids are few); while
+        // ids are to spare it stays, and the PMT's new versions come.
+        if (tableId_ == kPmt && openedPid_ < kNoPid && !collected_) {
+            collected_ = true;
+            cache_.opener_.setCollected(openedPid_, true);
+        }
     }
 
     void closeOpened()
     {
-        if (openedPid_ < kNoPid)
+        if (openedPid_ < kNoPid) {
+            if (collected_)
+                cache_.opener_.setCollected(openedPid_, false);
             cache_.opener_.close(openedPid_, tableId_);
+        }
         openedPid_ = kNoPid;
+        collected_ = false;
     }
 
     SICache& cache_;
@@ -167,6 +187,8 @@ private:
     uint16_t openedPid_ = kNoPid;
     int state_ = kWaiting;
     bool delivered_ = false;
+    // The PMT came on the opened PID (told to the opener).
+    bool collected_ = false;
 };
 
 // Every sub-table of one table_id (SDT other, NIT other, BAT, AIT), each delivered once, at its
@@ -201,7 +223,7 @@ private:
         const auto key = static_cast<uint32_t>(extension);
         if (complete && std::find(delivered_.begin(), delivered_.end(), key) != delivered_.end())
             return 1;
-        if (std::unique_ptr<TableObject> table = cache_.router_.getTable(tableId_, extension, 0))
+        if (std::unique_ptr<TableObject> table = cache_.router_.getTable(tableId_, extension, 0, pid))
             cache_.deliverTable(sink_, sinkArg_, this, std::move(table));
         if (std::find(delivered_.begin(), delivered_.end(), key) == delivered_.end())
             delivered_.push_back(key);
@@ -492,8 +514,10 @@ TableRequest* SICache::requestTable(uint8_t tableId, int32_t extension, int32_t 
     TableRequest* request = nullptr;
     {
         std::lock_guard lock(lock_);
-        if (mode != 3 && router_.hasTable(tableId, extension)) {
-            if (std::unique_ptr<TableObject> table = router_.getTable(tableId, extension, 0)) {
+        // An AIT or RCT is looked up on the requested PID (several PIDs carry one extension).
+        const uint16_t onPid = requestPid(pid);
+        if (mode != 3 && router_.hasTable(tableId, extension, onPid)) {
+            if (std::unique_ptr<TableObject> table = router_.getTable(tableId, extension, 0, onPid)) {
                 deliverTable(sink, sinkArg, nullptr, std::move(table));
                 request = new Request(*this, nullptr, tableId, extension);
             }
@@ -592,8 +616,9 @@ const RingEntry* SICache::getTable(uint8_t tableId, int32_t extension, int32_t p
     PendingTableListener* listener = nullptr;
     {
         std::lock_guard lock(lock_);
-        if (mode != 3 && router_.hasTable(tableId, extension)) {
-            if (std::unique_ptr<TableObject> table = router_.getTable(tableId, extension, 0)) {
+        const uint16_t onPid = requestPid(pid);
+        if (mode != 3 && router_.hasTable(tableId, extension, onPid)) {
+            if (std::unique_ptr<TableObject> table = router_.getTable(tableId, extension, 0, onPid)) {
                 resultEntry_ = RingEntry{0, nullptr, this, table.release()};
                 return &resultEntry_;
             }
@@ -674,6 +699,7 @@ int SICache::onTuneBegins()
     if (starter_ != nullptr)
         starter_->stop();
     opener_.flushAll();
+    opener_.forgetRefused();
     queue_.clearPayloads();
     inlineQueue_.clearPayloads();
     starter_ = &policy_.select();

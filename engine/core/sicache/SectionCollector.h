@@ -33,6 +33,18 @@ public:
     // A new table object built from the held sub-table, owned by the caller; null when there is
     // none (or its kind cannot be built).
     virtual std::unique_ptr<TableObject> getTable(int32_t extension, uint8_t flag) = 0;
+    // The same for the sub-table carried on pid, where several PIDs carry sub-tables of one
+    // extension (AIT, RCT); collectors that key by extension alone ignore pid.
+    virtual bool hasTableOnPid(uint8_t tableId, int32_t extension, uint16_t pid)
+    {
+        (void)pid;
+        return hasTable(tableId, extension);
+    }
+    virtual std::unique_ptr<TableObject> getTableOnPid(int32_t extension, uint8_t flag, uint16_t pid)
+    {
+        (void)pid;
+        return getTable(extension, flag);
+    }
     // The EIT of one service (EIT collector only).
     virtual std::unique_ptr<TableObject> getEit(uint16_t originalNetworkId, uint16_t transportStreamId,
                                                 uint16_t serviceId, uint8_t kind)

@@ -85,6 +85,18 @@ std::unique_ptr<TableObject> SectionRouter::getTable(uint8_t tableId, int32_t ex
     return collector != nullptr ? collector->getTable(extension, flag) : nullptr;
 }
 
+bool SectionRouter::hasTable(uint8_t tableId, int32_t extension, uint16_t pid)
+{
+    SectionCollector* collector = collectorFor(tableId);
+    return collector != nullptr && collector->hasTableOnPid(tableId, extension, pid);
+}
+
+std::unique_ptr<TableObject> SectionRouter::getTable(uint8_t tableId, int32_t extension, uint8_t flag, uint16_t pid)
+{
+    SectionCollector* collector = collectorFor(tableId);
+    return collector != nullptr ? collector->getTableOnPid(extension, flag, pid) : nullptr;
+}
+
 std::unique_ptr<TableObject> SectionRouter::getEit(uint16_t originalNetworkId, uint16_t transportStreamId,
                                                    uint16_t serviceId, uint8_t kind)
 {

@@ -47,6 +47,10 @@ public:
     int addSection(const RoutedSection& section);
     bool hasTable(uint8_t tableId, int32_t extension);
     std::unique_ptr<TableObject> getTable(uint8_t tableId, int32_t extension, uint8_t flag);
+    // As above, for the sub-table carried on pid (AIT and RCT: several PIDs carry one extension);
+    // a pid of 0x1FFF or more means the PID of the last section routed.
+    bool hasTable(uint8_t tableId, int32_t extension, uint16_t pid);
+    std::unique_ptr<TableObject> getTable(uint8_t tableId, int32_t extension, uint8_t flag, uint16_t pid);
     std::unique_ptr<TableObject> getEit(uint16_t originalNetworkId, uint16_t transportStreamId, uint16_t serviceId,
                                         uint8_t kind);
     int listExtensions(uint8_t tableId, uint16_t* out, int max, int* count);

@@ -1,5 +1,6 @@
 #include "engine/core/sicache/SiFilterOpener.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "engine/core/filters/FilterFacility.h"
@@ -27,6 +28,9 @@ int SiFilterOpener::closeAll()
     filters_.clear();
     byAddress_.clear();
     users_.fill(0);
+    collected_.fill(0);
+    waiting_.clear();
+    collectedOrder_.clear();
     return 0;
 }
 
@@ -36,15 +40,8 @@ size_t SiFilterOpener::bufferSizeFor(uint8_t tableId)
     return large ? kLargeBuffer : kSmallBuffer;
 }
 
-int SiFilterOpener::open(uint16_t pid, uint8_t tableId)
+int SiFilterOpener::startFilterLocked(uint16_t pid, uint8_t tableId)
 {
-    if (pid >= users_.size())
-        return -1;
-    std::lock_guard lock(mutex_);
-    if (users_[pid] != 0) {
-        ++users_[pid];
-        return -1;
-    }
     if (!group_)
         return -1;
     auto filter = group_->newSectionFilter(bufferSizeFor(tableId));
@@ -52,11 +49,113 @@ int SiFilterOpener::open(uint16_t pid, uint8_t tableId)
         return -1;
     filter->setDestination(destination_);
     if (filter->start(pid) != 0)
-        return -1;  // released with the pointer; the PID can be opened again later
+        return -1;  // released with the pointer
     byAddress_[filter.get()] = filter.get();
     filters_[pid] = std::move(filter);
-    ++users_[pid];
     return 0;
+}
+
+int SiFilterOpener::startOrTakeLocked(uint16_t pid, uint8_t tableId)
+{
+    if (startFilterLocked(pid, tableId) == 0)
+        return 0;
+    return yieldCollectedLocked() && startFilterLocked(pid, tableId) == 0 ? 0 : -1;
+}
+
+void SiFilterOpener::closeFilterLocked(uint16_t pid)
+{
+    const auto it = filters_.find(pid);
+    if (it == filters_.end())
+        return;
+    it->second->stop();
+    // The filter's release forgets its notifications still queued at the destination.
+    byAddress_.erase(it->second.get());
+    filters_.erase(it);
+}
+
+bool SiFilterOpener::fullyCollectedLocked(uint16_t pid) const
+{
+    return users_[pid] != 0 && collected_[pid] >= users_[pid];
+}
+
+bool SiFilterOpener::isWaitingLocked(uint16_t pid) const
+{
+    for (const Waiting& w : waiting_)
+        if (w.pid == pid)
+            return true;
+    return false;
+}
+
+bool SiFilterOpener::yieldCollectedLocked()
+{
+    while (!collectedOrder_.empty()) {
+        const uint16_t pid = collectedOrder_.front();
+        collectedOrder_.pop_front();
+        if (fullyCollectedLocked(pid) && filters_.count(pid) != 0) {
+            closeFilterLocked(pid);  // its users stay counted: they have what they wanted
+            return true;
+        }
+    }
+    return false;
+}
+
+void SiFilterOpener::serveWaitingLocked(bool idFreed)
+{
+    bool served = false;
+    for (size_t attempts = waiting_.size(); attempts > 0 && !waiting_.empty(); --attempts) {
+        const Waiting next = waiting_.front();
+        waiting_.pop_front();
+        if (users_[next.pid] == 0 || filters_.count(next.pid) != 0)
+            continue;
+        if (startOrTakeLocked(next.pid, next.tableId) == 0) {
+            served = true;
+            continue;
+        }
+        if (served || !idFreed) {
+            // The filters ran out: it stays first in line.
+            waiting_.push_front(next);
+            return;
+        }
+        // A filter was free and this PID could still not have one (it carries PES packets, say):
+        // it goes to the back, so that it does not hold up the PIDs behind it.
+        waiting_.push_back(next);
+    }
+}
+
+void SiFilterOpener::trimCollectedLocked()
+{
+    // Stale entries go; the oldest fully collected filters beyond the limit are given back.
+    std::deque<uint16_t> current;
+    for (const uint16_t pid : collectedOrder_)
+        if (fullyCollectedLocked(pid) && filters_.count(pid) != 0)
+            current.push_back(pid);
+    collectedOrder_.swap(current);
+    while (collectedOrder_.size() > kMaxCollectedKept)
+        yieldCollectedLocked();
+}
+
+int SiFilterOpener::open(uint16_t pid, uint8_t tableId)
+{
+    if (pid >= users_.size())
+        return -1;
+    std::lock_guard lock(mutex_);
+    if (users_[pid] != 0) {
+        ++users_[pid];
+        // A PID whose filter went to another while its users all had theirs: this user has not.
+        if (filters_.count(pid) == 0 && !isWaitingLocked(pid)) {
+            waiting_.push_back({pid, tableId});
+            serveWaitingLocked(false);
+        }
+        return -1;
+    }
+    if (!group_)
+        return -1;
+    ++users_[pid];
+    if (startOrTakeLocked(pid, tableId) == 0)
+        return 0;
+    waiting_.push_back({pid, tableId});
+    refused_.insert(pid);
+    return -1;
 }
 
 int SiFilterOpener::close(uint16_t pid, uint8_t)
@@ -64,19 +163,66 @@ int SiFilterOpener::close(uint16_t pid, uint8_t)
     if (pid >= users_.size())
         return -1;
     std::lock_guard lock(mutex_);
+    if (users_[pid] == 0)
+        return -1;
     if (users_[pid] > 1) {
         --users_[pid];
+        collected_[pid] = std::min(collected_[pid], users_[pid]);
+        if (fullyCollectedLocked(pid) && filters_.count(pid) != 0)
+            collectedOrder_.push_back(pid);
         return -1;
     }
-    const auto it = filters_.find(pid);
-    if (it == filters_.end())
-        return -1;
-    it->second->stop();
-    // The filter's release forgets its notifications still queued at the destination.
-    byAddress_.erase(it->second.get());
-    filters_.erase(it);
     users_[pid] = 0;
+    collected_[pid] = 0;
+    for (auto it = waiting_.begin(); it != waiting_.end(); ++it) {
+        if (it->pid == pid) {
+            waiting_.erase(it);
+            break;
+        }
+    }
+    if (filters_.count(pid) == 0)
+        return -1;
+    closeFilterLocked(pid);
+    // Its filter id is free again.
+    serveWaitingLocked(true);
     return 0;
+}
+
+void SiFilterOpener::setCollected(uint16_t pid, bool collected)
+{
+    if (pid >= users_.size())
+        return;
+    std::lock_guard lock(mutex_);
+    if (users_[pid] == 0)
+        return;
+    if (!collected) {
+        if (collected_[pid] > 0)
+            --collected_[pid];
+        return;
+    }
+    if (collected_[pid] < users_[pid])
+        ++collected_[pid];
+    if (!fullyCollectedLocked(pid) || filters_.count(pid) == 0)
+        return;
+    collectedOrder_.push_back(pid);
+    if (waiting_.empty()) {
+        trimCollectedLocked();
+        return;
+    }
+    // Something waits for a filter: this one goes to it.
+    serveWaitingLocked(yieldCollectedLocked());
+}
+
+bool SiFilterOpener::waitedForFilter(uint16_t pid) const
+{
+    std::lock_guard lock(mutex_);
+    return refused_.count(pid) != 0;
+}
+
+void SiFilterOpener::forgetRefused()
+{
+    std::lock_guard lock(mutex_);
+    refused_.clear();
 }
 
 int SiFilterOpener::setDestination(MessageQueue* queue)

@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
-#include <unordered_map>
 #include <memory>
+#include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/runtime/Mutex.h"
@@ -23,12 +25,23 @@ struct SectionFilterRelease;
 // sections. Every section of an opened PID is delivered; the table_id given to open only chooses
 // the filter's buffer size.
 //
+// The demultiplexer has few filter ids (255 for every section filter of the engine), so a PID
+// whose filter cannot be had waits, in the order asked, and is opened as soon as one can be: when
+// another SI filter closes, or by taking the filter of a PID whose users all have what they wanted
+// (a PMT already collected; see setCollected). Such filters stay open while ids are to spare, so a
+// collected PMT's new versions are still seen, but at most kMaxCollectedKept of them. A PID that
+// had to wait is remembered until the next tuning (waitedForFilter): for a while its table was not
+// looked for, and a table missing there is not the stream's fault alone.
+//
 // The SI cache calls every operation with its own lock held (and never the reverse), and reads the
 // filters' sections under that lock, so a filter is never read while it is being closed.
 class SiFilterOpener {
 public:
     static constexpr size_t kSmallBuffer = 1024 * 64;
     static constexpr size_t kLargeBuffer = 4096 * 172;
+    // Filters of fully collected PIDs kept open while nothing waits (the rest of the filter ids stay
+    // free for the stream handlers).
+    static constexpr size_t kMaxCollectedKept = 64;
 
     // facility may be null: nothing can be opened then.
     explicit SiFilterOpener(FilterFacility* facility);
@@ -37,10 +50,18 @@ public:
     SiFilterOpener& operator=(const SiFilterOpener&) = delete;
 
     // 0 when it created and started a filter; -1 otherwise, also when it only counted another
-    // user of a PID already open.
+    // user of a PID already open, or when the PID waits for a filter (the user is counted).
     virtual int open(uint16_t pid, uint8_t tableId);
     // 0 when it closed the filter; -1 otherwise, also when it only counted a user off.
     virtual int close(uint16_t pid, uint8_t tableId);
+    // One user of an open PID has what it wanted (true: a PMT request whose PMT came) or no longer
+    // has (false, before it closes the PID). A PID whose users all have theirs may give its filter
+    // to a PID that waits.
+    virtual void setCollected(uint16_t pid, bool collected);
+    // Whether the PID had to wait for a filter since the last forgetRefused.
+    bool waitedForFilter(uint16_t pid) const;
+    // Forgets the PIDs that never got a filter (a new input is tuned).
+    void forgetRefused();
     // The queue told of the sections of every filter opened afterwards.
     virtual int setDestination(MessageQueue* queue);
     virtual int clearDestination();
@@ -66,11 +87,37 @@ protected:
     std::array<uint32_t, 0x2000> users_{};
 
 private:
+    struct Waiting {
+        uint16_t pid;
+        uint8_t tableId;
+    };
+    // Makes and starts the filter of pid; 0, or -1 when none can be had.
+    int startFilterLocked(uint16_t pid, uint8_t tableId);
+    // Starts the filter, taking one from a fully collected PID when needed; 0 or -1.
+    int startOrTakeLocked(uint16_t pid, uint8_t tableId);
+    void closeFilterLocked(uint16_t pid);
+    // Closes the filter of the fully collected PID that became so first; false when there is none.
+    bool yieldCollectedLocked();
+    bool fullyCollectedLocked(uint16_t pid) const;
+    bool isWaitingLocked(uint16_t pid) const;
+    // Opens the PIDs that wait, in order, while filters can be had; idFreed: a filter was just
+    // closed, so the first PID failing to open fails for a reason of its own.
+    void serveWaitingLocked(bool idFreed);
+    // Gives back the filters of fully collected PIDs beyond kMaxCollectedKept.
+    void trimCollectedLocked();
+
     std::unique_ptr<SectionFilterGroup> group_;
     MessageQueue* destination_ = nullptr;
     std::map<uint16_t, std::unique_ptr<SectionFilter, SectionFilterRelease>> filters_;
     // The same filters by address, to check the payload of a message at each section.
     std::unordered_map<const void*, SectionFilter*> byAddress_;
+    // PIDs with users but no filter yet, in the order they asked.
+    std::deque<Waiting> waiting_;
+    // Users per PID that have what they wanted.
+    std::array<uint32_t, 0x2000> collected_{};
+    // PIDs in the order their users all came to have theirs (entries may be stale).
+    std::deque<uint16_t> collectedOrder_;
+    std::set<uint16_t> refused_;
 };
 
 }  // namespace orv

@@ -27,6 +27,7 @@ SiSide::SiSide(TsInputChain* inputChain, Platform* platform, SectionRecordList* 
                                                        pool_.get());
     if (manager_ && database->cache() != nullptr)
         pacer_ = std::make_unique<SectionPacer>(*inputChain->getDemux(0), *manager_, *database->cache());
+    opener_ = database->opener();
     database_ = std::move(database);
 }
 
@@ -35,6 +36,7 @@ SiSide::~SiSide()
     // The demultiplexer stops handing sections to the cache first; the database's filters go
     // before the facility and the manager that feed them.
     pacer_.reset();
+    opener_ = nullptr;
     database_.reset();
     facility_.reset();
     manager_.reset();

@@ -12,6 +12,7 @@ class SectionPacer;
 class SectionRecordList;
 class WorkGate;
 class SIDatabase;
+class SiFilterOpener;
 class TsInputChain;
 
 // The engine's filter layer and SI side, built once at start-up by the stream handler factory, in
@@ -35,6 +36,8 @@ public:
     FilterFacility* facility() { return facility_.get(); }
     MemoryPool* pool() { return pool_.get(); }
     SIDatabase* database() { return database_.get(); }
+    // The opener of the SI filters (null without a database): it knows the PIDs it could not watch.
+    SiFilterOpener* filterOpener() { return opener_; }
     // Where the table consumer counts the tables it has still to handle (null without a pacer).
     WorkGate* tableWork();
 
@@ -43,6 +46,7 @@ private:
     std::unique_ptr<FilterFacility> facility_;
     std::unique_ptr<MemoryPool> pool_;
     std::unique_ptr<SIDatabase> database_;
+    SiFilterOpener* opener_ = nullptr;  // the database's
     std::unique_ptr<SectionPacer> pacer_;
 };
 

@@ -37,7 +37,11 @@ bool SubTableCollector::keyFor(uint8_t tableId, int32_t extension, uint32_t& key
 
 void SubTableCollector::notify(bool waiting, size_t deliveredLimit)
 {
-    const int32_t extension = lastExtension_ == kSingleKey ? -1 : lastExtension_;
+    // The key 0xFFFD (-1) names the one sub-table of the single-sub-table kinds only; any other
+    // kind's sub-table of table_id_extension 0xFFFD (the program 0xFFFD's PMT, say) is notified
+    // with its extension, as every other extension is.
+    const bool singleKey = lastExtension_ == kSingleKey && isSingleSubTable(lastTableId_);
+    const int32_t extension = singleKey ? -1 : lastExtension_;
     if (waiting)
         lists_.notifyWaiting(lastPid_, lastTableId_, extension, lastPrivateIndicator_);
     else

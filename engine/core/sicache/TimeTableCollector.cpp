@@ -51,7 +51,8 @@ void TimeTableCollector::takeOffsetEntries(std::span<const uint8_t> descriptor)
         v.changeHour = static_cast<uint8_t>(bcdByte(e[8]));
         v.changeMinute = static_cast<uint8_t>(bcdByte(e[9]));
         v.changeSecond = static_cast<uint8_t>(bcdByte(e[10]));
-        v.changeSeconds = mjdTimeSeconds(v.changeMjd, v.changeHour, v.changeMinute, v.changeSecond);
+        v.changeSeconds =
+            mjdTimeSeconds(DateTime::widenMjd(v.changeMjd), v.changeHour, v.changeMinute, v.changeSecond);
         v.changeReached = v.utcSeconds >= v.changeSeconds;
         v.nextTimeOffset = bcdHourMinuteSeconds(e[11], e[12]);
         v.offsetFound = true;
@@ -70,7 +71,8 @@ void TimeTableCollector::decode()
     v.hour = static_cast<uint8_t>(bcdByte(s[5]));
     v.minute = static_cast<uint8_t>(bcdByte(s[6]));
     v.second = static_cast<uint8_t>(bcdByte(s[7]));
-    v.utcSeconds = mjdTimeSeconds(v.mjd, v.hour, v.minute, v.second);
+    // The wide MJD: a time after 2038-04-22 (field 0 again) is later, not earlier.
+    v.utcSeconds = mjdTimeSeconds(DateTime::widenMjd(v.mjd), v.hour, v.minute, v.second);
     if (tableId_ != kTot || s.size() < kTimeHeaderSize + 2)
         return;
     if (loop_->initWith12BitLength(s.subspan(kTimeHeaderSize)) != 0)
@@ -117,7 +119,7 @@ int TimeTableCollector::addSection(const RoutedSection& section)
         (*recordHook_)(section, false, false);
     if (context_.streamTime != nullptr)
         context_.streamTime->set(
-            DateTime::secondsFromMjd(current_.mjd, current_.hour, current_.minute, current_.second));
+            DateTime::secondsFromMjd(DateTime::widenMjd(current_.mjd), current_.hour, current_.minute, current_.second));
     return 0;
 }
 

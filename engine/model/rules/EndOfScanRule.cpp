@@ -22,6 +22,13 @@ int32_t EndOfScanRule::check(ViolationLog* log)
             continue;
         if (store_.findPmt(program->getProgramNumber()) != nullptr)
             continue;
+        if (notWatched_ && notWatched_(program->getPid())) {
+            log->reportViolation(location.get(), "PAT.ProgramNotWatched", 1,
+                                 "%s has PMT map (0x%04X) for program %d: its PMT was not looked for all through "
+                                 "the input, the engine had no section filter free for that PID",
+                                 location->getText(), program->getPid(), program->getProgramNumber());
+            continue;
+        }
         log->reportViolation(location.get(), "PAT.ProgramMissing", 0,
                              "%s has PMT map (0x%04X) for program %d but PMT was not sent", location->getText(),
                              program->getPid(), program->getProgramNumber());

@@ -9,6 +9,7 @@
 #include "engine/model/rules/descriptors/UndefinedPrivateDescriptorRule.h"
 #include "engine/model/rules/tables/PATRule.h"
 #include "engine/model/rules/tables/EITRule.h"
+#include "engine/model/rules/tables/BATRule.h"
 #include "engine/model/rules/tables/NITRule.h"
 #include "engine/model/rules/tables/PMTRule.h"
 #include "engine/model/rules/tables/RCTRule.h"
@@ -150,7 +151,7 @@ SIRulePtr SIRuleFactory::newEndOfScanRule()
 {
     if (store_ == nullptr || !locationFactory_)
         return nullptr;
-    return std::make_unique<EndOfScanRule>(*locationFactory_, *store_);
+    return std::make_unique<EndOfScanRule>(*locationFactory_, *store_, notWatched_);
 }
 
 std::unique_ptr<SIRuleFactory> newSIRuleFactory(SITableStore* store, TableRepetitionMonitor* repetitionMonitor)

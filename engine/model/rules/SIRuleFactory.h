@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/model/rules/EndOfScanRule.h"
 #include "engine/model/rules/SIRule.h"
 
 namespace orv {
@@ -60,6 +61,8 @@ public:
     SIRulePtr newDescriptorRule(RuleLocation* location, uint32_t privateDataSpecifier, DescriptorAccessor* descriptor);
     // The end-of-input rule; null without a store.
     SIRulePtr newEndOfScanRule();
+    // Tells the end-of-input rule which PIDs the engine could not watch.
+    void setPidNotWatched(PidNotWatched notWatched) { notWatched_ = std::move(notWatched); }
 
     RuleLocationFactory* locationFactory() const { return locationFactory_.get(); }
     const DvbRegistry* registry() const { return registry_.get(); }
@@ -71,6 +74,7 @@ private:
     std::unique_ptr<DvbRegistry> registry_;
     SITableStore* store_;
     TableRepetitionMonitor* repetitionMonitor_;
+    PidNotWatched notWatched_;
 };
 
 std::unique_ptr<SIRuleFactory> newSIRuleFactory(SITableStore* store, TableRepetitionMonitor* repetitionMonitor);

@@ -1,8 +1,10 @@
 #include "engine/reports/lists/ListReportHelpers.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 #include "engine/core/common/PathHelpers.h"
+#include "engine/model/violations/ViolationText.h"
 #include "engine/reports/tree/TextSanitiser.h"
 
 namespace orv {
@@ -12,6 +14,30 @@ const char* pathBaseName(const char* path)
     if (path == nullptr)
         return nullptr;
     return inputBaseName(path).data();
+}
+
+std::string formatText(std::size_t maxBytes, const char* pattern, ...)
+{
+    if (pattern == nullptr)
+        return {};
+    va_list args;
+    va_start(args, pattern);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, pattern, args);
+    va_end(args);
+    std::string text;
+    if (length > 0) {
+        text.resize(static_cast<std::size_t>(length));
+        std::vsnprintf(text.data(), text.size() + 1, pattern, again);
+    }
+    va_end(again);
+    return cutText(text, maxBytes);
+}
+
+std::string cutText(std::string_view text, std::size_t maxBytes)
+{
+    return std::string(cutUtf8(text, maxBytes));
 }
 
 std::string networkLabel(bool isNetwork, std::string_view name, uint16_t networkId, uint8_t version)

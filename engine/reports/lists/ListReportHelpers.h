@@ -3,6 +3,7 @@
 // Helpers every list report shares: the stream name form the reports keep, and the label of one
 // network of the model.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,6 +13,36 @@ namespace orv {
 // The text just after the last '/' of path (a pointer into path), or path itself when it holds no
 // '/'; null for a null path. A stream read from C:/streams/a.ts is named a.ts.
 const char* pathBaseName(const char* path);
+
+// printf-style formatting, cut to at most maxBytes on a UTF-8 character boundary.
+std::string formatText(std::size_t maxBytes, const char* pattern, ...) __attribute__((format(printf, 2, 3)));
+
+// The decoded text of a DVB text field (a DvbString, read through getTextAndLength), without its
+// terminator; empty for no field, a field without input or a text without characters. Valid until
+// the field is decoded again.
+template <class Text>
+std::string_view decodedText(Text* text)
+{
+    if (text == nullptr)
+        return {};
+    uint16_t bytesWithNul = 0;
+    const char* decoded = text->getTextAndLength(bytesWithNul);
+    if (decoded == nullptr || bytesWithNul <= 1)
+        return {};
+    return std::string_view(decoded, bytesWithNul - 1u);
+}
+
+// The first maxBytes of text at most, cut back to a UTF-8 character boundary.
+std::string cutText(std::string_view text, std::size_t maxBytes);
+
+// A copy of the decoded name, or "(empty name)" when there is none or it has no characters; cut to
+// at most maxBytes on a UTF-8 character boundary.
+template <class Text>
+std::string nameText(Text* name, std::size_t maxBytes)
+{
+    const std::string_view text = decodedText(name);
+    return cutText(text.empty() ? std::string_view("(empty name)") : text, maxBytes);
+}
 
 // Longest network label, in bytes.
 inline constexpr std::size_t kMaxNetworkLabelBytes = 511;
@@ -28,14 +59,8 @@ std::string networkDisplayName(const Network* network)
 {
     if (network == nullptr)
         return "Unknown";
-    std::string_view name;
-    if (auto* text = network->getName()) {
-        uint16_t bytesWithNul = 0;
-        const char* decoded = text->getTextAndLength(bytesWithNul);
-        if (decoded != nullptr && bytesWithNul > 1)
-            name = std::string_view(decoded, bytesWithNul - 1u);
-    }
-    return networkLabel(network->isNetwork(), name, network->getNetworkId(), network->getVersion());
+    return networkLabel(network->isNetwork(), decodedText(network->getName()), network->getNetworkId(),
+                        network->getVersion());
 }
 
 }  // namespace orv

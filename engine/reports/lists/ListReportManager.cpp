@@ -1,12 +1,18 @@
 #include "engine/reports/lists/ListReportManager.h"
 
 #include "engine/core/engine/ListViewSet.h"
+#include "engine/reports/lists/CridListReport.h"
+#include "engine/reports/lists/EitListReport.h"
+#include "engine/reports/lists/LinkageListReports.h"
 #include "engine/reports/lists/ListReportBase.h"
+#include "engine/reports/lists/NetworkListReports.h"
 #include "engine/reports/lists/PcrListReport.h"
 #include "engine/reports/lists/PidListReport.h"
 #include "engine/reports/lists/ProgramListReport.h"
 #include "engine/reports/lists/SectionListReports.h"
+#include "engine/reports/lists/ServiceListReports.h"
 #include "engine/reports/lists/StreamHealthReport.h"
+#include "engine/reports/lists/TargetRegionListReport.h"
 
 namespace orv {
 
@@ -58,6 +64,79 @@ std::unique_ptr<ListReport> makeProgramList(const ListReportSources& sources, SI
     return newProgramListReport(view, sources.pidStatistics, sources.violationSink);
 }
 
+// The lists of the SI model: they read the network list alone.
+std::unique_ptr<ListReport> makeMultiplexList(const ListReportSources&, SIListView* view)
+{
+    return newMultiplexListReport(view);
+}
+
+std::unique_ptr<ListReport> makeBouquetList(const ListReportSources&, SIListView* view)
+{
+    return newBouquetListReport(view);
+}
+
+std::unique_ptr<ListReport> makeTargetRegionList(const ListReportSources&, SIListView* view)
+{
+    return newTargetRegionListReport(view);
+}
+
+std::unique_ptr<ListReport> makeNetworkChangeList(const ListReportSources&, SIListView* view)
+{
+    return newNetworkChangeListReport(view);
+}
+
+std::unique_ptr<ListReport> makeActualServiceList(const ListReportSources&, SIListView* view)
+{
+    return newServiceListReport(view, true);
+}
+
+std::unique_ptr<ListReport> makeOtherServiceList(const ListReportSources&, SIListView* view)
+{
+    return newServiceListReport(view, false);
+}
+
+std::unique_ptr<ListReport> makeServiceLinkageList(const ListReportSources&, SIListView* view)
+{
+    return newServiceLinkageListReport(view);
+}
+
+std::unique_ptr<ListReport> makeSimulcastList(const ListReportSources&, SIListView* view)
+{
+    return newSimulcastListReport(view);
+}
+
+std::unique_ptr<ListReport> makeEventLinkageList(const ListReportSources&, SIListView* view)
+{
+    return newEventLinkageListReport(view);
+}
+
+// The two EIT lists also report schedule findings to the sink.
+std::unique_ptr<ListReport> makePresentFollowingList(const ListReportSources& s, SIListView* view)
+{
+    return newEitListReport(view, true, s.violationSink);
+}
+
+std::unique_ptr<ListReport> makeScheduleList(const ListReportSources& s, SIListView* view)
+{
+    return newEitListReport(view, false, s.violationSink);
+}
+
+// The three CRID lists, one per crid_type, each naming its kind in its violation.
+std::unique_ptr<ListReport> makeProgrammeCridList(const ListReportSources& s, SIListView* view)
+{
+    return newCridListReport(view, s.violationSink, "programme");
+}
+
+std::unique_ptr<ListReport> makeSeriesCridList(const ListReportSources& s, SIListView* view)
+{
+    return newCridListReport(view, s.violationSink, "series");
+}
+
+std::unique_ptr<ListReport> makeRecommendationCridList(const ListReportSources& s, SIListView* view)
+{
+    return newCridListReport(view, s.violationSink, "recommendation");
+}
+
 const ReportRow kReports[] = {
     {Slot::PidList, View::PidList, cols::kPidList, makePidList},
     {Slot::SectionList, View::SectionList, cols::kSectionList, makeSectionList},
@@ -73,22 +152,22 @@ const ReportRow kReports[] = {
     {Slot::GuidePlusList, View::GuidePlusList, cols::kCarousel},
     {Slot::HbbtvList, View::HbbtvList, cols::kCarousel},
     {Slot::AudioList, View::AudioList, cols::kAudio},
-    {Slot::Multiplexes, View::Multiplexes, cols::kMultiplexes},
-    {Slot::Bouquets, View::Bouquets, cols::kBouquets},
-    {Slot::TargetRegions, View::TargetRegions, cols::kTargetRegions},
-    {Slot::NetworkChanges, View::NetworkChanges, cols::kNetworkChanges},
-    {Slot::ServicesActualTs, View::ServicesActualTs, cols::kServices},
-    {Slot::ServicesOtherTs, View::ServicesOtherTs, cols::kServices},
-    {Slot::ServicesLinkage, View::ServicesLinkage, cols::kLinkage},
-    {Slot::ServicesSimulcast, View::ServicesSimulcast, cols::kSimulcast},
+    {Slot::Multiplexes, View::Multiplexes, cols::kMultiplexes, makeMultiplexList},
+    {Slot::Bouquets, View::Bouquets, cols::kBouquets, makeBouquetList},
+    {Slot::TargetRegions, View::TargetRegions, cols::kTargetRegions, makeTargetRegionList},
+    {Slot::NetworkChanges, View::NetworkChanges, cols::kNetworkChanges, makeNetworkChangeList},
+    {Slot::ServicesActualTs, View::ServicesActualTs, cols::kServices, makeActualServiceList},
+    {Slot::ServicesOtherTs, View::ServicesOtherTs, cols::kServices, makeOtherServiceList},
+    {Slot::ServicesLinkage, View::ServicesLinkage, cols::kLinkage, makeServiceLinkageList},
+    {Slot::ServicesSimulcast, View::ServicesSimulcast, cols::kSimulcast, makeSimulcastList},
     {Slot::StreamStats, View::StreamStats, cols::kStreamHealth, makeStreamHealth},
-    {Slot::EitPfList, View::EitPfList, cols::kEitPresentFollowing},
-    {Slot::EitSchList, View::EitSchList, cols::kEitSchedule},
+    {Slot::EitPfList, View::EitPfList, cols::kEitPresentFollowing, makePresentFollowingList},
+    {Slot::EitSchList, View::EitSchList, cols::kEitSchedule, makeScheduleList},
     {Slot::Vbi, View::Vbi, cols::kVbi},
-    {Slot::Crids, View::Crids, cols::kCrids},
-    {Slot::SeriesCrid, View::SeriesCrid, cols::kCrids},
-    {Slot::RecommendCrid, View::RecommendCrid, cols::kCrids},
-    {Slot::EventLinkage, View::EventLinkage, cols::kLinkage},
+    {Slot::Crids, View::Crids, cols::kCrids, makeProgrammeCridList},
+    {Slot::SeriesCrid, View::SeriesCrid, cols::kCrids, makeSeriesCridList},
+    {Slot::RecommendCrid, View::RecommendCrid, cols::kCrids, makeRecommendationCridList},
+    {Slot::EventLinkage, View::EventLinkage, cols::kLinkage, makeEventLinkageList},
 };
 
 class ResultListReportManager final : public ListReportManager {

@@ -77,14 +77,8 @@ private:
 
     std::string reference(uint16_t pid)
     {
-        if (pid == kMegaFramePid)
-            return "Mega-frame";
-        if (pid == kNullPid)
-            return "Null Packets";
-        if (const PidUsageRecord* record = usage::find(usage_, pid))
-            return record->label;
-        if (isReservedPid(pid))
-            return pidKindName(pid);
+        if (const char* known = knownPidName(usage_, pid))
+            return known;
         const HiddenPidRecord* hidden = hiddenPids_ != nullptr ? hiddenPids_->findRecord(pid) : nullptr;
         if (hidden == nullptr || !hidden->hasTables || hidden->tableIdCount == 0)
             return "Hidden unknown type";
@@ -235,6 +229,19 @@ private:
 bool isReservedPid(uint16_t pid)
 {
     return pid <= 0x0004 || (pid >= 0x0010 && pid <= 0x0016) || (pid >= 0x001C && pid <= 0x001F) || pid >= 0x1FFF;
+}
+
+const char* knownPidName(const PidUsageMap* usage, uint16_t pid)
+{
+    if (pid == kMegaFramePid)
+        return "Mega-frame";
+    if (pid == kNullPid)
+        return "Null Packets";
+    if (const PidUsageRecord* record = usage::find(usage, pid))
+        return record->label.c_str();
+    if (isReservedPid(pid))
+        return pidKindName(pid);
+    return nullptr;
 }
 
 std::string deliveryText(uint16_t share, uint32_t byteRate)

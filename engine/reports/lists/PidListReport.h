@@ -26,6 +26,11 @@ std::unique_ptr<ListReport> newPidListReport(SIListView* view, HiddenPidRecords*
 // 0x001C to 0x001F, 0x1FFF and above.
 bool isReservedPid(uint16_t pid);
 
+// What a PID is when the stream's tables or the standards say so: "Mega-frame" (0x0015),
+// "Null Packets" (0x1FFF), the label the PID usage map gives it, or the name of a reserved PID;
+// null for any other PID (one that no table references). The text lives as long as the map.
+const char* knownPidName(const PidUsageMap* usage, uint16_t pid);
+
 // The Delivery cell of a PID: its share of the packets (1/100 %) of a stream of byteRate bytes per
 // second, in kbit/s ("200.0") or, from 1000 kbit/s on, Mbit/s ("12.0 Mbps").
 std::string deliveryText(uint16_t share, uint32_t byteRate);

@@ -86,8 +86,9 @@ void TdtTotTable::decode(std::span<const uint8_t> section, const ReceiverProfile
             descriptorField_.assign(descriptorField.begin(), descriptorField.end());
     }
 
-    utcSeconds_ = mjdTimeSeconds(mjd_, hour_, minute_, second_);
-    MjdDate date = dateFromMjd(mjd_);
+    // Computed with the wide MJD (after 2038-04-22 the field starts again at 0); mjd_ keeps the field.
+    utcSeconds_ = mjdTimeSeconds(DateTime::widenMjd(mjd_), hour_, minute_, second_);
+    MjdDate date = dateFromMjd(DateTime::widenMjd(mjd_));
     year_ = date.year;
     month_ = static_cast<uint8_t>(date.month);
     day_ = static_cast<uint8_t>(date.day);
@@ -122,8 +123,9 @@ bool TdtTotTable::takeOffsetEntry(std::span<const uint8_t> descriptor, const Rec
         change_.hour = static_cast<uint8_t>(bcdByte(reader.readU8()));
         change_.minute = static_cast<uint8_t>(bcdByte(reader.readU8()));
         change_.second = static_cast<uint8_t>(bcdByte(reader.readU8()));
-        change_.seconds = mjdTimeSeconds(change_.mjd, change_.hour, change_.minute, change_.second);
-        MjdDate date = dateFromMjd(change_.mjd);
+        change_.seconds =
+            mjdTimeSeconds(DateTime::widenMjd(change_.mjd), change_.hour, change_.minute, change_.second);
+        MjdDate date = dateFromMjd(DateTime::widenMjd(change_.mjd));
         change_.year = date.year;
         change_.month = static_cast<uint8_t>(date.month);
         change_.day = static_cast<uint8_t>(date.day);

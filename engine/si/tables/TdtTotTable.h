@@ -39,6 +39,7 @@ public:
     uint16_t getTotalBytes() const { return totalBytes_; }
     // ((MJD x 24 + hour) x 60 + minute) x 60 + second, MJD 0 as the origin.
     uint64_t getUtcSeconds() const { return utcSeconds_; }
+    // The raw 16-bit MJD field (the seconds and the date are computed with it widened).
     uint16_t getMjd() const { return mjd_; }
     uint16_t getYear() const { return year_; }
     uint8_t getMonth() const { return month_; }

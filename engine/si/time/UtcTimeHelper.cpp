@@ -4,21 +4,11 @@
 
 namespace orv {
 
-MjdDate dateFromMjd(uint16_t mjd)
+MjdDate dateFromMjd(uint32_t wideMjd)
 {
-    // EN 300 468 Annex C, scaled by 100 so that every step is an integer with truncating division.
-    const int64_t m = mjd;
-    const int64_t yp = (100 * m - 1507820) / 36525;
-    const int64_t a = (yp * 36525) / 100;
-    const int64_t mp = ((100 * m - 100 * a - 1495610) * 100) / 306001;
-    const int64_t b = ((mp * 306001) / 100) / 100;
-    const int64_t day = m - 14956 - a - b;
-    const int64_t k = (mp == 14 || mp == 15) ? 1 : 0;
-    MjdDate date{};
-    date.year = static_cast<uint16_t>(1900 + yp + k);
-    date.month = static_cast<uint16_t>(mp - 1 - 12 * k);
-    date.day = static_cast<uint16_t>(day);
-    return date;
+    const DateTime::Date date = DateTime::dateOfMjd(wideMjd);
+    return MjdDate{static_cast<uint16_t>(date.year), static_cast<uint16_t>(date.month),
+                   static_cast<uint16_t>(date.day)};
 }
 
 uint32_t durationSeconds(std::span<const uint8_t> field)
@@ -43,7 +33,7 @@ int UtcTimeDecoder::set(const uint8_t* data, size_t length)
     }
     std::copy_n(data, kFieldLength, field_.begin());
     valid_ = true;
-    const MjdDate date = dateFromMjd(getMjd());
+    const MjdDate date = dateFromMjd(getWideMjd());
     year_ = date.year;
     month_ = date.month;
     day_ = date.day;
@@ -53,6 +43,11 @@ int UtcTimeDecoder::set(const uint8_t* data, size_t length)
 uint16_t UtcTimeDecoder::getMjd() const
 {
     return valid_ ? static_cast<uint16_t>((field_[0] << 8) | field_[1]) : 0;
+}
+
+uint32_t UtcTimeDecoder::getWideMjd() const
+{
+    return valid_ ? DateTime::widenMjd(getMjd()) : 0;
 }
 
 uint8_t UtcTimeDecoder::getHour() const
@@ -72,13 +67,13 @@ uint8_t UtcTimeDecoder::getSecond() const
 
 int64_t UtcTime::getMjdSeconds() const
 {
-    const int64_t mjd = decoder_->getMjd();
-    return ((mjd * 24 + decoder_->getHour()) * 60 + decoder_->getMinute()) * 60 + decoder_->getSecond();
+    return static_cast<int64_t>(
+        mjdTimeSeconds(decoder_->getWideMjd(), decoder_->getHour(), decoder_->getMinute(), decoder_->getSecond()));
 }
 
 uint32_t UtcTime::getSecondsSince2000() const
 {
-    return DateTime::secondsFromMjd(decoder_->getMjd(), decoder_->getHour(), decoder_->getMinute(),
+    return DateTime::secondsFromMjd(decoder_->getWideMjd(), decoder_->getHour(), decoder_->getMinute(),
                                     decoder_->getSecond());
 }
 

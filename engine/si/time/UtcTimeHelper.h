@@ -12,7 +12,8 @@ namespace orv {
 
 // Reads one 40-bit UTC_time field of EN 300 468: 16 bits of Modified Julian Date followed by six
 // BCD digits of hours, minutes and seconds. The field's bytes are copied, so the caller's buffer
-// may go away.
+// may go away. The MJD is widened here (DateTime::widenMjd), so that dates from 2038-04-23 on, when
+// the field starts again at 0, keep their order; the raw field stays readable for reports.
 class UtcTimeDecoder {
 public:
     static constexpr size_t kFieldLength = 5;
@@ -22,9 +23,11 @@ public:
     int set(const uint8_t* data, size_t length);
 
     bool isValid() const { return valid_; }
-    // Bytes 0-1 big-endian; 0 when not valid.
+    // Bytes 0-1 big-endian, the raw field; 0 when not valid.
     uint16_t getMjd() const;
-    // The calendar date of the MJD (EN 300 468 Annex C); 0 when not valid.
+    // The MJD widened (see DateTime::widenMjd); 0 when not valid.
+    uint32_t getWideMjd() const;
+    // The calendar date of the wide MJD; 0 when not valid.
     uint16_t getYear() const { return year_; }
     uint16_t getMonth() const { return month_; }
     uint16_t getDay() const { return day_; }
@@ -44,11 +47,13 @@ private:
 // A decoded UTC_time, handed out by a UtcTimeHelper and valid until its next decode.
 class UtcTime {
 public:
-    // ((MJD * 24 + hour) * 60 + minute) * 60 + second.
+    // ((MJD * 24 + hour) * 60 + minute) * 60 + second, of the wide MJD.
     int64_t getMjdSeconds() const;
     // Seconds since 2000-01-01 00:00:00 (0 before 2000).
     uint32_t getSecondsSince2000() const;
+    // The raw 16-bit field, and the wide MJD computed with.
     uint16_t getMjd() const { return decoder_->getMjd(); }
+    uint32_t getWideMjd() const { return decoder_->getWideMjd(); }
     uint16_t getYear() const { return decoder_->getYear(); }
     uint16_t getMonth() const { return decoder_->getMonth(); }
     uint16_t getDay() const { return decoder_->getDay(); }
@@ -80,21 +85,22 @@ private:
 
 std::unique_ptr<UtcTimeHelper> newUtcTimeHelper();
 
-// Date of a Modified Julian Date (EN 300 468 Annex C), in integer arithmetic.
+// Date of a wide Modified Julian Date, by the exact Gregorian calendar (EN 300 468 Annex C's
+// formula holds only from 1900-03-01 to 2100-02-28). A raw 16-bit field is widened first.
 struct MjdDate {
     uint16_t year;
     uint16_t month;
     uint16_t day;
 };
-MjdDate dateFromMjd(uint16_t mjd);
+MjdDate dateFromMjd(uint32_t wideMjd);
 
 // One byte read as two BCD digits: tens * 10 + units, no range check (0x7A reads as 80).
 constexpr unsigned bcdByte(uint8_t b) { return (b >> 4) * 10u + (b & 0x0Fu); }
 
-// An MJD day and a time of day as seconds since MJD 0 (the time fields already decoded).
-constexpr uint64_t mjdTimeSeconds(uint16_t mjd, unsigned hour, unsigned minute, unsigned second)
+// A wide MJD day and a time of day as seconds since MJD 0 (the time fields already decoded).
+constexpr uint64_t mjdTimeSeconds(uint32_t wideMjd, unsigned hour, unsigned minute, unsigned second)
 {
-    return ((uint64_t{mjd} * 24 + hour) * 60 + minute) * 60 + second;
+    return ((uint64_t{wideMjd} * 24 + hour) * 60 + minute) * 60 + second;
 }
 
 // Four BCD digits hh mm (a local time offset) as seconds; the digits are not range-checked.

@@ -12,6 +12,8 @@
 #include "ScanFile.h"
 #include "ScanTiming.h"
 #include "engine/core/runtime/Timing.h"
+#include "support/SectionBuilder.h"
+#include "support/TsBuilder.h"
 
 namespace orv::test {
 namespace {
@@ -67,18 +69,30 @@ TEST(SlowListener, SeesTheSameCallsAsAFastOne)
 // the ring to drain, with a safety net for a demultiplexer that takes no packet any more. A
 // demultiplexer held, in step, by a consumer still busy with the tables of the last sections is
 // not stuck: the safety net must not end the input under it and lose the rest of the file's
-// tables. Here every wait is scaled down a thousandfold (the safety net is 6 ms, the hand-off
-// limit 30 ms) and the consumer takes 15 ms per table, a consumer of 15 s per table in production.
+// tables. The safety net here is 300 ms (a first wait and five steps of 50 ms, for 6 s in
+// production) and the consumer takes 400 ms over each table, longer than the whole net. Nothing
+// else is shortened: the waits the test relies on are far apart and far above what a loaded
+// machine delays a thread by (a scale of all waits to a thousandth made this test depend on the
+// machine's speed: a demultiplexer merely kept off the processor for 6 ms was taken as stuck).
 TEST(SlowListener, LosesNothingWhenSlowerThanTheDrainSafetyNet)
 {
-    const std::string path = capturePath("test-018.ts");
-    if (!std::filesystem::exists(path))
-        GTEST_SKIP() << "no capture at " << path;
-    RecordingTableListener listener(std::chrono::milliseconds(15));
-    {
-        timing::ScopedScale scaled(0.001);
-        ASSERT_EQ(scanFile(path, listener), 1);
-    }
+    // PAT, then the PMTs of its two programs: the reader is at the end of the file, waiting for the
+    // drain, long before the slow consumer has taken the PAT.
+    TsBuilder ts;
+    ts.section(0x0000, pat(0x0018, {{1, 0x0100}, {2, 0x0200}}));
+    ts.section(0x0100, pmt(1, 0x0101, {}, {{0x02, 0x0101}}));
+    ts.section(0x0200, pmt(2, 0x0201, {}, {{0x02, 0x0201}}));
+    ts.nullPackets(8);
+    TempFile file("slow-listener.ts");
+    ts.writeFile(file.path());
+
+    RecordingTableListener listener(std::chrono::milliseconds(400));
+    timing::readerDrainFirst.set(std::chrono::milliseconds(50));
+    timing::readerDrainStep.set(std::chrono::milliseconds(50));
+    const int result = scanFile(file.path(), listener);
+    timing::readerDrainFirst.restore();
+    timing::readerDrainStep.restore();
+    ASSERT_EQ(result, 1);
     EXPECT_EQ(listener.pmts[1], 1);
     EXPECT_EQ(listener.pmts[2], 1);
     EXPECT_EQ(listener.pats.size(), 1u);

@@ -1,5 +1,6 @@
-// A multiplex of 120 programs, generated and written to a file, scanned through the whole engine:
-// every program's PMT reaches the listener exactly once, however the PMTs are laid out.
+// Multiplexes of many programs, generated and written to a file, scanned through the whole engine:
+// every program's PMT reaches the listener exactly once, however the PMTs are laid out, also with
+// far more PMT PIDs than the demultiplexer has filter ids.
 
 #include <gtest/gtest.h>
 
@@ -16,19 +17,22 @@
 namespace orv::test {
 namespace {
 
-constexpr uint16_t kPrograms = 120;
 constexpr uint16_t kFirstPmtPid = 0x100;
 
 struct Layout {
     const char* name;
+    uint16_t programs;
     uint16_t pmtPids;  // programs share this many PMT PIDs, in turn
     bool packed;       // PMT sections back to back in the packets of a PID
 };
 
 constexpr Layout kLayouts[] = {
-    {"OnePidPerProgram", kPrograms, false},
-    {"EightSharedPids", 8, false},
-    {"OnePidPacked", 1, true},
+    {"OnePidPerProgram", 120, 120, false},
+    {"EightSharedPids", 120, 8, false},
+    {"OnePidPacked", 120, 1, true},
+    // Eight times the filter ids the demultiplexer has: filters of collected PMTs go to the PIDs
+    // that wait for one.
+    {"TwoThousandOwnPids", 2000, 2000, false},
 };
 
 uint16_t pmtPidOf(const Layout& layout, uint16_t program)
@@ -42,13 +46,14 @@ TsBuilder multiplex(const Layout& layout)
 {
     std::vector<PatEntry> entries{{0, 0x0010}};
     std::vector<std::vector<Bytes>> pmtsOnPid(layout.pmtPids);
-    for (uint16_t program = 1; program <= kPrograms; ++program) {
+    for (uint16_t program = 1; program <= layout.programs; ++program) {
         const uint16_t pid = pmtPidOf(layout, program);
         entries.push_back({program, pid});
         const uint16_t video = uint16_t(0x1000 + program);
         pmtsOnPid[pid - kFirstPmtPid].push_back(pmt(program, video, {}, {{0x02, video}, {0x04, uint16_t(video + 0x200)}}));
     }
-    const Bytes patSection = pat(0x0456, entries, SectionHeader{.version = 5});
+    // Large program lists take several sections.
+    const std::vector<Bytes> patSubTable = patSections(0x0456, entries, SectionHeader{.version = 5});
 
     TsBuilder ts;
     auto allPmts = [&] {
@@ -56,11 +61,11 @@ TsBuilder multiplex(const Layout& layout)
             ts.sections(uint16_t(kFirstPmtPid + i), pmtsOnPid[i], layout.packed);
     };
     allPmts();
-    ts.section(0x0000, patSection);
+    ts.sections(0x0000, patSubTable);
     allPmts();
     ts.nullPackets(3);
     allPmts();
-    ts.section(0x0000, patSection);
+    ts.sections(0x0000, patSubTable);
     return ts;
 }
 
@@ -74,8 +79,8 @@ TEST_P(ManyPrograms, EveryPmtArrivesOnce)
     // The test's own reading of the fixture agrees with what it was built to hold.
     const PsiProbe probe = probePsi(stream.bytes());
     ASSERT_EQ(probe.pats.size(), 1u);
-    ASSERT_EQ(probe.pats[0].entries.size(), kPrograms + 1u);
-    ASSERT_EQ(probe.pmtsRequired.size(), kPrograms);
+    ASSERT_EQ(probe.pats[0].entries.size(), layout.programs + 1u);
+    ASSERT_EQ(probe.pmtsRequired.size(), layout.programs);
 
     TempFile file(std::string("many-programs-") + layout.name + ".ts");
     stream.writeFile(file.path());
@@ -89,8 +94,8 @@ TEST_P(ManyPrograms, EveryPmtArrivesOnce)
     EXPECT_EQ(listener.pats[0].transportStreamId, 0x0456);
     EXPECT_EQ(listener.pats[0].version, 5);
     EXPECT_EQ(listener.pats[0].entries, probe.pats[0].entries);
-    EXPECT_EQ(listener.pmts.size(), kPrograms);
-    for (uint16_t program = 1; program <= kPrograms; ++program)
+    EXPECT_EQ(listener.pmts.size(), layout.programs);
+    for (uint16_t program = 1; program <= layout.programs; ++program)
         EXPECT_EQ(listener.pmts[program], 1) << "program " << program;
 }
 

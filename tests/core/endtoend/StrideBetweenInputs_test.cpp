@@ -40,19 +40,12 @@ TEST(StrideBetweenInputs, A188ByteCaptureGivesTheSameCallsWhateverWasScannedBefo
     captureOfStride(204, 0x0204).writeFile(file204.path());
 
     RecordingTableListener listener;
-    RecordingViewManager views;
-    EngineOptions options;
-    options.freeSpaceQuery = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
-    options.tableListeners[0] = &listener;
-    Engine engine(&views, options);
+    ListeningEngine engine(listener);
     FastScanTiming fast;
     // The calls one scan of path makes.
     auto scan = [&](const std::string& path) {
         const std::size_t before = listener.calls().size();
-        engine.resetSearch();
-        EXPECT_EQ(engine.addInputFile(path.c_str()), 0);
-        ScanEventListener events;
-        EXPECT_EQ(engine.doScan(&events), 1);
+        EXPECT_EQ(engine.scan(path), 1);
         const std::vector<std::string> all = listener.calls();
         return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
     };

@@ -24,6 +24,8 @@
 #include "engine/core/engine/ScanEventListener.h"
 #include "orvane/TreeDoc.h"
 #include "orvane/Views.h"
+#include "support/SectionBuilder.h"
+#include "support/TsBuilder.h"
 
 namespace orv {
 namespace {
@@ -301,13 +303,78 @@ TEST(EngineScan, AnSITreeDocumentThatCannotBeWrittenIsReportedAndNotLeftBehind)
 
         RecordingListView& violations = *views.lists["VIOLATIONS"];
         std::lock_guard<std::mutex> guard(violations.lock);
+        // One row for the document (with the file size limit the larger SI exports of the
+        // demultiplexed folder fail as well, each with a row of its own).
         int rows = 0;
         for (const RecordingItem* row : violations.rows)
-            if (row->cells.size() == 2 && row->cells[0] == "Output.FileNotWritten") {
+            if (row->cells.size() == 2 && row->cells[0] == "Output.FileNotWritten" &&
+                row->cells[1].find(document) != std::string::npos) {
                 ++rows;
                 EXPECT_EQ(row->cells[1], "File not written: " + document + " (" + c.reason + ")");
             }
         EXPECT_EQ(rows, 1);
+    }
+}
+
+// Rows of one rule in a list.
+std::vector<std::string> rowsOf(RecordingListView& list, const std::string& rule)
+{
+    std::lock_guard<std::mutex> guard(list.lock);
+    std::vector<std::string> out;
+    for (const RecordingItem* row : list.rows)
+        if (row->cells.size() == 2 && row->cells[0] == rule)
+            out.push_back(row->cells[1]);
+    return out;
+}
+
+// A PAT of 2,000 programs on PIDs of their own, far more PMT PIDs than the demultiplexer has
+// filter ids. When the PMTs are there, every one is collected and no program is reported missing.
+// When none is sent, the programs whose PID was watched are missing by the stream's fault; those
+// whose PID never got a filter are said not to have been looked for, not to be missing.
+TEST(EngineScan, PmtsBeyondTheFilterIdsAreCollectedAndNeverBlamedOnTheStream)
+{
+    constexpr uint16_t kPrograms = 2000;
+    std::vector<test::PatEntry> entries;
+    for (uint16_t program = 1; program <= kPrograms; ++program)
+        entries.push_back({program, uint16_t(0x100 + program)});
+    const std::vector<test::Bytes> patSubTable = test::patSections(0x0456, entries);
+    auto stream = [&](bool withPmts) {
+        test::TsBuilder ts;
+        for (int pass = 0; pass < 3; ++pass) {
+            ts.sections(0x0000, patSubTable);
+            for (uint16_t program = 1; withPmts && program <= kPrograms; ++program)
+                ts.section(uint16_t(0x100 + program), test::pmt(program, 0x1FFF, {}, {{0x02, 0x1FF0}}));
+        }
+        return ts;
+    };
+    for (const bool withPmts : {true, false}) {
+        SCOPED_TRACE(withPmts ? "PMTs sent" : "no PMT sent");
+        test::TempFolder folder;
+        const std::string capture = stream(withPmts).writeFile(folder.path() + "/programs.ts");
+        RecordingViewManager views;
+        EngineOptions options;
+        options.freeSpaceQuery = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
+        Engine built(&views, options);
+        Orvane& engine = built;
+        engine.setSIFolder(folder.path().c_str());
+        ASSERT_EQ(engine.addInputFile(capture.c_str()), 0);
+        ScanEventListener events;
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(engine.doScan(&events), 1);
+        ::testing::internal::GetCapturedStdout();
+
+        RecordingListView& violations = *views.lists["VIOLATIONS"];
+        const std::vector<std::string> missing = rowsOf(violations, "PAT.ProgramMissing");
+        const std::vector<std::string> notWatched = rowsOf(violations, "PAT.ProgramNotWatched");
+        if (withPmts) {
+            EXPECT_TRUE(missing.empty()) << missing.size() << " reported missing, first: " << missing.front();
+            EXPECT_TRUE(notWatched.empty());
+        } else {
+            EXPECT_EQ(missing.size() + notWatched.size(), kPrograms);
+            EXPECT_GT(missing.size(), 200u);  // every filter id the engine could give
+            ASSERT_FALSE(notWatched.empty());
+            EXPECT_NE(notWatched.back().find("its PMT was not looked for"), std::string::npos) << notWatched.back();
+        }
     }
 }
 

@@ -2,11 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
 
 #include "TempFolder.h"
 #include "engine/core/common/PathHelpers.h"
+#include "orvane/InputFiles.h"
 
 namespace orv {
 namespace {
@@ -98,20 +106,79 @@ TEST(PathHelpers, NormalisedPathsUseSlashesAndAreNeverCut)
     EXPECT_EQ(normalizePath(std::string(600, '\\').c_str()), std::string(600, '/'));
 }
 
-TEST(ScanInputs, APathLongerThan511CharactersIsRefusedNotCut)
+// The scan holds input paths of up to 255 bytes: a longer one is refused when it is given (it was
+// taken, then the scan refused it and the desktop showed an abort), never cut. Bytes, not
+// characters: 85 CJK characters of three bytes each fill the limit.
+TEST(ScanInputs, APathLongerThanTheScanHoldsIsRefusedNotCut)
 {
     test::TempFolder folder;
-    // The first 511 characters of the long path name a file that exists: it must not be taken.
-    const std::string prefix = folder.path() + "/" + std::string(200, 'd') + "/";
-    const std::string shortName =
-        std::string(200, 'e') + "/" + std::string(511 - prefix.size() - 201 - 3, 'a') + ".ts";
-    const std::string existing = folder.file(std::string(200, 'd') + "/" + shortName, 188);
-    ASSERT_EQ(existing.size(), 511u);
-    const std::string tooLong = existing + std::string(20, 'x');
-    ScanInputs inputs;
-    EXPECT_EQ(inputs.add(tooLong.c_str()), -1);
-    EXPECT_EQ(inputs.count(), 0);
-    EXPECT_EQ(inputs.add(existing.c_str()), 0);
+    const std::string cjk = "\xE6\xB5\x8B";  // one character, three bytes
+    struct Case {
+        std::size_t bytes;  // of the whole path
+        int32_t result;
+    };
+    const Case cases[] = {{kMaxInputPathBytes - 1, 0}, {kMaxInputPathBytes, 0}, {kMaxInputPathBytes + 1, -1},
+                          {kMaxInputPathBytes + 256, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        // The name: CJK characters, padded with 'a' to the length wanted, then ".ts".
+        const std::size_t room = c.bytes - folder.path().size() - 1 - 3;
+        std::string name;
+        while (name.size() + cjk.size() <= room && name.size() < 200)
+            name += cjk;
+        std::string sub;
+        std::size_t left = room - name.size();
+        if (left > 240) {  // a folder too, as one file name holds at most 255 bytes
+            sub = std::string(left - 240 - 1, 'd') + "/";
+            left = 240;
+        }
+        const std::string relative = sub + name + std::string(left, 'a') + ".ts";
+        const std::string path = folder.file(relative, 188);
+        ASSERT_EQ(path.size(), c.bytes);
+        ScanInputs inputs;
+        EXPECT_EQ(inputs.add(path.c_str()), c.result);
+        EXPECT_EQ(inputs.count(), c.result == 0 ? 1 : 0);
+    }
+}
+
+// Anything but a regular file is refused at once: opening a FIFO without a writer blocks, and the
+// desktop calls this on its user-interface thread.
+TEST(ScanInputs, AFifoAFolderAndADeviceAreRefusedAtOnce)
+{
+    test::TempFolder folder;
+    const std::string fifo = folder.path() + "/live.ts";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directories(folder.path() + "/folder.ts");
+    for (const std::string& path : {fifo, folder.path() + "/folder.ts", std::string("/dev/zero"),
+                                    std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        auto refused = std::async(std::launch::async, [path] { return ScanInputs().add(path.c_str()); });
+        if (refused.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Let the blocked open go before failing.
+            const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            refused.wait();
+            if (writer >= 0)
+                close(writer);
+            FAIL() << "addInputFile blocked on " << path;
+        }
+        EXPECT_EQ(refused.get(), -1);
+    }
+}
+
+// Every extension the desktop offers is one the engine takes, in any case.
+TEST(ScanInputs, TakesEveryExtensionItsCallersAreToldOf)
+{
+    test::TempFolder folder;
+    for (const char* extension : kInputFileExtensions) {
+        std::string upper = extension;
+        for (char& ch : upper)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        for (const std::string& given : {std::string(extension), upper}) {
+            SCOPED_TRACE(given);
+            ScanInputs inputs;
+            EXPECT_EQ(inputs.add(folder.file("a" + given, 188).c_str()), 0);
+        }
+    }
 }
 
 TEST(PathHelpers, DirectoriesAreMadeComponentByComponentBelowAnExistingTop)

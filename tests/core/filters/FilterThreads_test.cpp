@@ -48,7 +48,7 @@ protected:
     MessageQueue queue;
 };
 
-TEST_F(FilterThreadsTest, ReleasingAFilterWithQueuedRecordsForgetsItsNotificationsAndFreesItOnlyAtTheEnd)
+TEST_F(FilterThreadsTest, ReleasingAFilterWithQueuedRecordsForgetsItsNotificationsAndFreesItOnceTheConsumerMovedOn)
 {
     for (int round = 0; round < 20; ++round) {
         auto filter = pipeline.sectionFilter(65536);
@@ -64,9 +64,48 @@ TEST_F(FilterThreadsTest, ReleasingAFilterWithQueuedRecordsForgetsItsNotificatio
         EXPECT_EQ(pipeline.deferred.count(), 1u);
         while (auto m = queue.tryPop())
             EXPECT_EQ(m->getPayload(), nullptr);
-        pipeline.deferred.freeAllDeferred();
+        // The consumer has come back for more: the filter is out of its reach, and freed during
+        // the scan, not at its end.
+        pipeline.deferred.freeOutOfReach();
         EXPECT_EQ(pipeline.deferred.count(), 0u);
     }
+}
+
+// A consumer that took a message naming a filter just before the filter was released may still
+// look at it (it reads nothing); the filter is freed only once that consumer has begun another
+// pop. A filter without a destination, which no message can name, is kept to the end of the scan.
+// Run under AddressSanitizer: nothing is read after it is freed.
+TEST_F(FilterThreadsTest, AReleasedFilterIsFreedOnlyOnceItsConsumerHasMovedPastItsMessages)
+{
+    auto filter = pipeline.sectionFilter(65536);
+    filter->setDestination(&queue);
+    ASSERT_EQ(filter->start(0x11), 0);
+    pipeline.routeSections(0x11, numberedSections(0x42, 2, 100));
+    pipeline.drain();
+    std::optional<Message> taken = queue.tryPop();
+    ASSERT_TRUE(taken.has_value());
+    auto* named = static_cast<SectionFilter*>(taken->getPayload());
+    ASSERT_EQ(named, filter.get());
+
+    filter.reset();  // released while the consumer holds its message
+    pipeline.deferred.freeOutOfReach();
+    EXPECT_EQ(pipeline.deferred.count(), 1u);
+    EXPECT_EQ(named->read(), nullptr);  // still there, and released
+    pipeline.deferred.freeOutOfReach();
+    EXPECT_EQ(pipeline.deferred.count(), 1u);
+
+    // The consumer comes back for its next message: done with the one before.
+    while (auto m = queue.tryPop())
+        EXPECT_EQ(m->getPayload(), nullptr);
+    // Later releases free what is out of reach as they go.
+    auto quiet = pipeline.sectionFilter(65536);
+    ASSERT_EQ(quiet->start(0x12), 0);
+    quiet.reset();  // no destination: kept to the end
+    EXPECT_EQ(pipeline.deferred.count(), 1u);
+    pipeline.deferred.freeOutOfReach();
+    EXPECT_EQ(pipeline.deferred.count(), 1u);
+    pipeline.deferred.freeAllDeferred();
+    EXPECT_EQ(pipeline.deferred.count(), 0u);
 }
 
 // Blocks inside its first delivery until told to go on.
@@ -123,9 +162,10 @@ TEST_F(FilterThreadsTest, StoppingAFilterWhoseDeliveryWaitsForRoomEndsTheWait)
     auto filter = pipeline.sectionFilter(1024);
     filter->setDestination(&queue);
     ASSERT_EQ(filter->start(0x11), 0);
-    // Two 500-byte sections fill the ring; the third waits for the consumer, who never reads.
+    // Two 500-byte sections fill the ring; the third waits for the consumer, who never reads. The
+    // stop comes once it waits, however slowly the dispatch thread gets there (sanitizers, load).
     pipeline.routeSections(0x11, numberedSections(0x42, 6, 500));
-    ASSERT_TRUE(eventually([&] { return queue.size() == 2; }));
+    ASSERT_TRUE(eventually([&] { return queue.size() == 2 && filter->deliveryWaiting(); }));
     EXPECT_EQ(filter->stop(), 0);
     EXPECT_GE(filter->droppedSections(), 1u);  // the one that waited
     filter.reset();

@@ -61,13 +61,13 @@ TEST(DateTime, SecondsFromMjd)
     EXPECT_EQ(DateTime::secondsFromMjd(0, 12, 0, 0), 0u);
 }
 
-// Every day from MJD 51544 (2000-01-01) to 88068 (2099-12-31) against the standard library's
-// civil calendar (MJD 40587 is 1970-01-01).
-TEST(DateTime, EveryDayOfTheCenturyMatchesTheCivilCalendar)
+// Every day from MJD 51544 (2000-01-01) to 98303 (the last a widened field reaches, in 2128),
+// against the standard library's civil calendar (MJD 40587 is 1970-01-01): 2100 is no leap year.
+TEST(DateTime, EveryDayToTheLastWideMjdMatchesTheCivilCalendar)
 {
     using namespace std::chrono;
     DateTime dt;
-    for (uint32_t mjd = 51544; mjd <= 88068; ++mjd) {
+    for (uint32_t mjd = 51544; mjd <= 98303; ++mjd) {
         year_month_day ymd{sys_days{days{static_cast<int>(mjd) - 40587}}};
         uint32_t s = DateTime::secondsFromMjd(mjd, 23, 59, 58);
         dt.setSeconds(s);
@@ -81,7 +81,41 @@ TEST(DateTime, EveryDayOfTheCenturyMatchesTheCivilCalendar)
         // Midnight of the same day as well: the day boundary is where off-by-ones hide.
         dt.setSeconds(DateTime::secondsFromMjd(mjd, 0, 0, 0));
         ASSERT_EQ(dt.getDay(), static_cast<unsigned>(ymd.day())) << mjd;
+        const DateTime::Date date = DateTime::dateOfMjd(mjd);
+        ASSERT_EQ(date.year, dt.getYear()) << mjd;
+        ASSERT_EQ(date.month, dt.getMonth()) << mjd;
+        ASSERT_EQ(date.day, dt.getDay()) << mjd;
     }
+}
+
+// The 16-bit MJD field is widened once: values from 0x8000 (1948-08-05) on are themselves, those
+// below are 65536 days later, so 0xFFFF (2038-04-22) is followed by 0 (2038-04-23).
+TEST(DateTime, WidenedMjdFieldsRunOnPast2038)
+{
+    struct Case {
+        uint16_t field;
+        uint32_t wide;
+        unsigned year, month, day;
+    };
+    const Case cases[] = {
+        {0x8000, 32768, 1948, 8, 5},
+        {0xC079, 49273, 1993, 10, 13},
+        {0xFFFF, 65535, 2038, 4, 22},
+        {0x0000, 65536, 2038, 4, 23},
+        {191, 65727, 2038, 10, 31},
+        {19153, 84689, 2090, 9, 30},
+        {0x7FFF, 98303, 2128, 1, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        EXPECT_EQ(DateTime::widenMjd(c.field), c.wide);
+        const DateTime::Date date = DateTime::dateOfMjd(DateTime::widenMjd(c.field));
+        EXPECT_EQ(date.year, c.year);
+        EXPECT_EQ(date.month, c.month);
+        EXPECT_EQ(date.day, c.day);
+    }
+    EXPECT_GT(DateTime::secondsFromMjd(DateTime::widenMjd(0), 0, 0, 0),
+              DateTime::secondsFromMjd(DateTime::widenMjd(0xFFFF), 23, 59, 59));
 }
 
 TEST(DateTime, DateBefore2000GivesZero)

@@ -156,6 +156,26 @@ TEST(PacketRingBuffer, EveryInputFindsItsStrideAfresh)
     }
 }
 
+// A long stretch that is no transport stream (zeros, and 0x47 bytes that start no packet), lying
+// across the end of the ring memory, is crossed to the next packet start.
+TEST(PacketRingBuffer, ALongDamagedStretchAcrossTheRingEndIsCrossedToTheNextPacket)
+{
+    PacketRingBuffer ring(nullptr);
+    const TsBuilder before = numberedPackets(188, PacketRingBuffer::kCapacity / 188 * 3 / 4);
+    ASSERT_EQ(ring.write(before.bytes().data(), static_cast<int32_t>(before.bytes().size())), 0);
+    ASSERT_EQ(readAll(ring).size(), before.packets().size());
+
+    Bytes damaged(PacketRingBuffer::kCapacity / 2, 0x00);
+    for (size_t at = 1000; at < damaged.size(); at += 4096)
+        damaged[at] = 0x47;  // lone sync bytes: no stride fits them
+    const TsBuilder after = numberedPackets(188, 40);
+    damaged.insert(damaged.end(), after.bytes().begin(), after.bytes().end());
+    ASSERT_EQ(ring.write(damaged.data(), static_cast<int32_t>(damaged.size())), 0);
+    ring.markInputEnded();
+    EXPECT_EQ(readAll(ring), after.packets());
+    EXPECT_EQ(ring.syncLosses(), 1);
+}
+
 // The first packet waits for enough bytes to verify its stride while the input goes on.
 TEST(PacketRingBuffer, TheFirstPacketWaitsForThreePacketsToDecide)
 {

@@ -17,6 +17,7 @@
 #include "engine/app/Engine.h"
 #include "engine/core/runtime/Timing.h"
 #include "engine/core/filters/DeferredFreeList.h"
+#include "engine/core/scan/InputFileList.h"
 #include "engine/core/scan/PacketRingBuffer.h"
 #include "engine/core/scan/TsInputChain.h"
 #include "support/TsBuilder.h"
@@ -175,7 +176,8 @@ TEST(Scan, LowDiskSpaceRefusesTheScanWithOneEvent)
 TEST(Scan, AnInputThatCannotBeRegisteredGivesMinusOneAndNoEvent)
 {
     test::FastTimings fast;
-    // The scan inputs take paths of up to 511 characters, the input file list only up to 255.
+    // The scan inputs took paths of up to 511 characters, the input file list only up to 255, so
+    // such a path was taken and its scan then refused: now it is refused when it is given.
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("orv-" + std::to_string(::getpid()) + std::string(200, 'd'));
     std::filesystem::create_directories(folder);
@@ -184,12 +186,16 @@ TEST(Scan, AnInputThatCannotBeRegisteredGivesMinusOneAndNoEvent)
     writeStream(file);
     std::filesystem::rename(file.path(), path);
     ScanRig rig;
-    ASSERT_EQ(rig.engine->addInputFile(path.c_str()), 0);
-    RecordingScanEvents events;
-    EXPECT_EQ(rig.engine->doScan(&events), -1);
-    EXPECT_TRUE(events.events().empty());
-    EXPECT_TRUE(rig.coordinator.names().empty());
+    ASSERT_GT(path.size(), InputFileList::kMaxPath);
+    EXPECT_EQ(rig.engine->addInputFile(path.c_str()), -1);
+    EXPECT_EQ(rig.engine->getInputFileCount(), 0);
     std::filesystem::remove_all(folder);
+    // An engine that cannot register an input at all (built without components): -1, no event, and
+    // no table listener is called.
+    Engine bare(nullptr);
+    RecordingScanEvents events;
+    EXPECT_EQ(bare.doScan(&events), -1);
+    EXPECT_TRUE(events.events().empty());
 }
 
 TEST(Scan, AnEngineWithoutAnInputCompletesAtOnce)
@@ -230,7 +236,16 @@ TEST(Scan, AbortWithoutAScanChangesNothing)
 }
 
 // Where an abort lands.
-enum class AbortPoint { BeforeTheReader, DuringTheRead, AtTheEndOfFile, DuringTheDrain, AfterTheInputEnded };
+enum class AbortPoint {
+    BeforeTheReader,
+    DuringTheRead,
+    AtTheEndOfFile,
+    DuringTheDrain,
+    AfterTheInputEnded,
+    // The caller releases the engine while its scan runs: the scan ends as aborted, the filters are
+    // reset, and the engine stays usable.
+    ReleaseDuringTheRead,
+};
 
 TEST(Scan, AnAbortAtAnyPointEndsTheScanAsAborted)
 {
@@ -248,11 +263,13 @@ TEST(Scan, AnAbortAtAnyPointEndsTheScanAsAborted)
         {"racing the end of the file", AbortPoint::AtTheEndOfFile},
         {"during the drain", AbortPoint::DuringTheDrain},
         {"after the input ended", AbortPoint::AfterTheInputEnded},
+        {"release() during the read", AbortPoint::ReleaseDuringTheRead},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScanRig rig;
-        const std::string& path = c.point == AbortPoint::DuringTheRead ? large.path() : small.path();
+        const bool duringTheRead = c.point == AbortPoint::DuringTheRead || c.point == AbortPoint::ReleaseDuringTheRead;
+        const std::string& path = duringTheRead ? large.path() : small.path();
         ASSERT_EQ(rig.engine->addInputFile(path.c_str()), 0);
         Engine* engine = rig.engine.get();
         PacketRingBuffer* ring = engine->tsInputChain()->packetRing();
@@ -297,6 +314,15 @@ TEST(Scan, AnAbortAtAnyPointEndsTheScanAsAborted)
             rig.coordinator.hook = [&](const std::string& what) {
                 if (what == "onEnd")
                     abortResult = engine->abort();
+            };
+            break;
+        case AbortPoint::ReleaseDuringTheRead:
+            events.hook = [&](const RecordingScanEvents::Event& e) {
+                if (e.percent == 10 && !e.finished && !aborter.joinable())
+                    aborter = std::thread([&] {
+                        engine->release();
+                        abortResult = 0;
+                    });
             };
             break;
         }

@@ -209,6 +209,31 @@ TEST_F(EitFixture, ALaterBaseDayFreesEarlierDaysAndARepeatingScheduleDoesNotGrow
     EXPECT_EQ(eit->getEventCount(), 1);
 }
 
+// Days on both sides of the end of the 16-bit MJD (2038-04-22, then field 0): the later day is
+// kept after the earlier one, and when the schedule moves on the earlier one is freed.
+TEST_F(EitFixture, ScheduleDaysAcrossTheMjdWrapKeepTheirOrder)
+{
+    profile.setEitSchedule(1);
+    auto at = [](uint16_t id, int day) {
+        return test::EitEvent{id, test::utcTime(2038, 4, day, 12, 0, 0), test::bcdDuration(1, 0, 0), 4, false, {}};
+    };
+    ASSERT_EQ(test::utcTime(2038, 4, 23, 0, 0, 0) >> 24, 0u);  // the field starts again at 0
+    add(collector, schedule(0x50, 0, 1, {at(20, 22)}));
+    add(collector, schedule(0x50, 64, 1, {at(21, 23)}));
+    const EitServiceStore* store = collector.findStore(EitCollector::keyOf(kTs, kService));
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->getScheduleNodeCount(), 2u);
+    EXPECT_EQ(store->getBaseDay(), 65535u);
+    EXPECT_EQ(store->findEvent(21).size(), 12u);
+
+    // The next day the schedule starts on 2038-04-23: 04-22 goes, 04-23 stays.
+    add(collector, schedule(0x50, 0, 2, {at(21, 23)}));
+    EXPECT_EQ(store->getScheduleNodeCount(), 1u);
+    EXPECT_EQ(store->getBaseDay(), 65536u);
+    EXPECT_FALSE(store->findEvent(20).data());
+    EXPECT_EQ(store->findEvent(21).size(), 12u);
+}
+
 TEST_F(EitFixture, ScheduleSectionsWithoutEventsAreNotStored)
 {
     profile.setEitSchedule(1);

@@ -7,6 +7,7 @@
 #include "engine/core/common/ReceiverProfile.h"
 #include "engine/core/sicache/SICache.h"
 #include "engine/core/sicache/SiFilterOpener.h"
+#include "engine/si/tables/AitTable.h"
 #include "engine/si/tables/PatTable.h"
 #include "engine/si/tables/PmtTable.h"
 #include "tests/support/SectionBuilder.h"
@@ -51,6 +52,8 @@ public:
             entry += "PAT " + std::to_string(pat->getTransportStreamId());
         else if (auto* pmt = dynamic_cast<PmtTable*>(table))
             entry += "PMT " + std::to_string(pmt->getProgramNumber());
+        else if (auto* ait = dynamic_cast<AitTable*>(table))
+            entry += "AIT on " + std::to_string(ait->getPid());
         else
             entry += "table";
         log.push_back(entry);
@@ -219,6 +222,66 @@ TEST(SICache, CancelledRequestsReceiveNothingMore)
     request->release();
     f.cache.routeSection(patOf({{1, 0x101}}), 0);
     EXPECT_TRUE(f.sink.log.empty());
+}
+
+// The key 0xFFFD stands for the one sub-table of the PAT, CAT, NIT actual and SDT actual only: a
+// table of another kind whose table_id_extension is 0xFFFD is delivered like any other.
+TEST(SICache, TableIdExtension0xFFFDIsDeliveredInEveryKind)
+{
+    constexpr uint16_t k = 0xFFFD;
+    Fixture f;
+    char patLabel[] = "pat", pmtLabel[] = "pmt", sdtLabel[] = "sdt", nitLabel[] = "nit", batLabel[] = "bat";
+    std::vector<TableRequest*> requests = {
+        f.cache.requestTable(0x00, -1, -1, 3, &f.sink, patLabel),
+        f.cache.requestTable(0x02, k, -1, 3, &f.sink, pmtLabel),
+        f.cache.requestTable(0x46, -1, -1, 3, &f.sink, sdtLabel),
+        f.cache.requestTable(0x41, -1, -1, 3, &f.sink, nitLabel),
+        f.cache.requestTable(0x4A, -1, -1, 3, &f.sink, batLabel),
+    };
+    f.cache.routeSection(test::pat(k, {{k, 0x105}}), 0);
+    f.cache.routeSection(pmtOf(k), 0x105);
+    f.cache.routeSection(test::sdt(false, k, 1, {}), 0x11);
+    f.cache.routeSection(test::nit(false, k, {}, {}), 0x10);
+    f.cache.routeSection(test::bat(k, {}, {}), 0x11);
+    EXPECT_EQ(f.sink.log, (std::vector<std::string>{"pat:PAT 65533", "pmt:PMT 65533", "sdt:table", "nit:table",
+                                                    "bat:table"}));
+    for (TableRequest* r : requests) {
+        ASSERT_NE(r, nullptr);
+        r->cancel();
+        r->release();
+    }
+}
+
+// Two PIDs carry an AIT of one application type; the later one is routed last. A request for the
+// first PID gets that PID's AIT in every mode, never the other PID's.
+TEST(SICache, AnAitRequestGetsTheTableOfItsOwnPidInEveryMode)
+{
+    for (uint16_t mode : {0, 1, 2, 3}) {
+        SCOPED_TRACE(mode);
+        Fixture f;
+        f.cache.routeSection(test::ait(0x10, 0xA), 0x101);
+        f.cache.routeSection(test::ait(0x10, 0xB), 0x102);
+        char label[] = "ait";
+        TableRequest* request = f.cache.requestTable(0x74, 0x10, 0x101, mode, &f.sink, label);
+        if (mode == 3) {
+            // Registered only: delivered at the next completion on its PID, not on the other's.
+            f.cache.routeSection(test::ait(0x10, 0xB), 0x102);
+            EXPECT_TRUE(f.sink.log.empty());
+            f.cache.routeSection(test::ait(0x10, 0xA), 0x101);
+        }
+        EXPECT_EQ(f.sink.log, (std::vector<std::string>{"ait:AIT on 257"}));
+        if (request != nullptr) {
+            request->cancel();
+            request->release();
+        }
+        const RingEntry* entry = f.cache.getTable(0x74, 0x10, 0x101, 0);
+        ASSERT_NE(entry, nullptr);
+        auto* table = static_cast<TableObject*>(entry->word3());
+        auto* ait = dynamic_cast<AitTable*>(table);
+        ASSERT_NE(ait, nullptr);
+        EXPECT_EQ(ait->getPid(), 0x101);
+        table->release();
+    }
 }
 
 TEST(SiFilterOpener, BufferSizes)

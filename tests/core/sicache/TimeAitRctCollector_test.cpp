@@ -68,6 +68,18 @@ struct TimeFixture : ::testing::Test {
     void add(const Bytes& section) { collector.addSection(RoutedSection::parse(section, 0x14)); }
 };
 
+// After 2038-04-22 the MJD field starts again at 0: the time goes on, it does not go backwards, so
+// the table is not delivered again and the stream time keeps growing.
+TEST_F(TimeFixture, TimeGoesOnAcrossTheMjdWrap)
+{
+    add(test::tdt(test::utcTime(2038, 4, 22, 23, 59, 59)));
+    const uint32_t before = streamTime.get();
+    add(test::tdt(test::utcTime(2038, 4, 23, 0, 0, 1)));
+    EXPECT_EQ(log, (std::vector<std::string>{"C:0:0"}));
+    EXPECT_EQ(streamTime.get(), before + 2);
+    EXPECT_EQ(collector.current().mjd, 0);  // the raw field stays as the stream has it
+}
+
 TEST_F(TimeFixture, ChangeTableOfTimeAndOffsets)
 {
     const uint64_t change = test::utcTime(2024, 3, 31, 1, 0, 0);
@@ -165,19 +177,9 @@ TEST_F(TimeFixture, TdtAndRefusedSections)
 
 Bytes aitSection(uint16_t applicationType, uint8_t version, uint16_t applicationId)
 {
-    Bytes body;
-    test::putLoop(body, {});
-    Bytes loop;
-    test::put32(loop, 0x17);
-    test::put16(loop, applicationId);
-    test::put8(loop, 1);
-    test::putLoop(loop, {});
-    test::putLoop(body, loop);
     test::SectionHeader header;
-    header.tableId = 0x74;
-    header.tableIdExtension = applicationType;
     header.version = version;
-    return test::longSection(header, body);
+    return test::ait(applicationType, applicationId, header);
 }
 
 TEST(AitRctCollector, TwoAitPidsWithOneApplicationTypeAreTwoSubTables)

@@ -13,6 +13,7 @@
 #include "engine/model/icons/ImageIconCollector.h"
 #include "engine/model/icons/RctRecord.h"
 #include "engine/si/tables/RctTable.h"
+#include "model/icons/ImageFixtures.h"
 #include "si/tables/CaptureSubTables.h"
 #include "si/tables/RctFixtures.h"
 #include "si/tables/TestSectionSet.h"
@@ -21,6 +22,8 @@ namespace orv {
 namespace {
 
 using test::Bytes;
+using test::jpeg;
+using test::png;
 
 Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
@@ -72,40 +75,6 @@ Bytes counting(size_t count, uint8_t first)
     Bytes out(count);
     for (size_t i = 0; i < count; ++i)
         out[i] = static_cast<uint8_t>(first + i);
-    return out;
-}
-
-void chunk(Bytes& png, std::string_view type, const Bytes& data)
-{
-    test::put32(png, uint32_t(data.size()));
-    test::putBytes(png, bytesOf(type));
-    test::putBytes(png, data);
-    test::put32(png, 0);  // CRC, not checked
-}
-Bytes png(uint32_t width, uint32_t height, uint8_t depth, uint32_t pixelsPerMetre)
-{
-    Bytes out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    Bytes header;
-    test::put32(header, width);
-    test::put32(header, height);
-    test::putBytes(header, Bytes{depth, 2, 0, 0, 0});  // depth, colour type, methods
-    chunk(out, "IHDR", header);
-    Bytes physical;
-    test::put32(physical, pixelsPerMetre);
-    test::put32(physical, pixelsPerMetre);
-    test::put8(physical, 1);  // unit: metre
-    chunk(out, "pHYs", physical);
-    chunk(out, "IEND", {});
-    return out;
-}
-Bytes jpeg(uint16_t density)
-{
-    Bytes out = {0xFF, 0xD8,                          // SOI
-                 0xFF, 0xFE, 0x00, 0x04, 'h', 'i'};   // a comment segment first
-    test::putBytes(out, Bytes{0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01, 0x01, 0x01});  // APP0, dpi
-    test::put16(out, density);
-    test::put16(out, density);
-    test::putBytes(out, Bytes{0x00, 0x00, 0xFF, 0xD9});  // no thumbnail, EOI
     return out;
 }
 

@@ -18,30 +18,7 @@ using namespace model;
 using test::Bytes;
 using test::concat;
 
-// The tables of one build, kept alive for the list (which reads them while it is built).
-struct Tables {
-    std::vector<std::unique_ptr<NitTable>> nits;
-    std::vector<std::unique_ptr<SdtTable>> sdts;
-    std::vector<std::unique_ptr<BatTable>> bats;
-    std::vector<std::unique_ptr<PmtTable>> pmts;
-    std::unique_ptr<PatTable> pat;
-
-    std::unique_ptr<NetworkList> build(const EventTableStore* events = nullptr) const
-    {
-        NetworkListBuilder builder(events);
-        builder.reset();
-        builder.addPat(pat.get());
-        for (const auto& sdt : sdts)
-            builder.addSdt(sdt.get());
-        for (const auto& nit : nits)
-            builder.addNit(nit.get());
-        for (const auto& bat : bats)
-            builder.addBat(bat.get());
-        for (const auto& pmt : pmts)
-            builder.addPmt(0, pmt.get());
-        return builder.takeList();
-    }
-};
+using Tables = InputTables;
 
 // The list's shape: per entry "N<network_id>" or "U", its transport streams and their services,
 // and its bouquets with theirs.

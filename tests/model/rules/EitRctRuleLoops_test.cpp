@@ -33,6 +33,7 @@ private:
     Bytes section_;
 };
 
+// The loop checks seen from the EIT and RCT; the table rules' own findings are tested with each rule.
 using EitRctRuleLoops = test::RuleFixture;
 
 TEST_F(EitRctRuleLoops, EventLoopsCarryServiceEventAndVersion)
@@ -48,7 +49,7 @@ TEST_F(EitRctRuleLoops, EventLoopsCarryServiceEventAndVersion)
     auto eit = newEitTable(sections, 0x233A, 0x1004, 5, 0);
     ASSERT_NE(eit, nullptr);
     runRule(factory->newEITRule(eit.get()), log.get());
-    EXPECT_EQ(takeRows(), (std::vector<std::string>{"EITpf.EmptyDescriptor|EITpf service 5 (ver3) event 812 "
+    EXPECT_EQ(takeRowsOf(".EmptyDescriptor"), (std::vector<std::string>{"EITpf.EmptyDescriptor|EITpf service 5 (ver3) event 812 "
                                                     "Descriptor(0x4B) empty descriptor present"}));
     EXPECT_EQ(factory->newEITRule(nullptr), nullptr);
 }
@@ -66,7 +67,7 @@ TEST_F(EitRctRuleLoops, RctLoops)
     test::TestSectionSet set(0x300, {test::longSection(header, body)});
     RctTable rct(nullptr, set, 9, nullptr);
     runRule(factory->newRCTRule(&rct), log.get());
-    EXPECT_EQ(takeRows(), (std::vector<std::string>{
+    EXPECT_EQ(takeRowsOf(".EmptyDescriptor"), (std::vector<std::string>{
                               "RCT.EmptyDescriptor|RCT service 9 (ver4) Descriptor(0x4B) empty descriptor present"}));
 }
 

@@ -16,6 +16,7 @@
 #include "engine/model/violations/ViolationLog.h"
 #include "engine/si/tables/PmtTable.h"
 #include "model/RecordingViews.h"
+#include "model/rules/FindingRows.h"
 #include "si/tables/TestSectionSet.h"
 #include "support/SectionBuilder.h"
 
@@ -68,10 +69,31 @@ struct RuleFixture : ::testing::Test {
         return rows;
     }
 
+    // Rows listed since the last call whose rule id ends in `kind` (".EmptyDescriptor"), as
+    // "id|message"; the other rows are dropped.
+    std::vector<std::string> takeRowsOf(const std::string& kind)
+    {
+        std::vector<std::string> rows;
+        for (std::string& row : takeRows()) {
+            const size_t bar = row.find('|');
+            if (bar >= kind.size() && row.compare(bar - kind.size(), kind.size(), kind) == 0)
+                rows.push_back(std::move(row));
+        }
+        return rows;
+    }
+
+    // The descriptor rules and loop checks seen through a PMT: the rows of the PMT rule's own
+    // findings are left out (they are tested with the rule).
     std::vector<std::string> checkPmt(PmtTable& pmt)
     {
         runRule(factory->newPMTRule(&pmt), log.get());
-        return takeRows();
+        std::vector<std::string> rows;
+        for (std::string& row : takeRows()) {
+            const size_t bar = row.find('|');
+            if (!isPmtRuleRow(row.substr(0, bar), row.substr(bar + 1)))
+                rows.push_back(std::move(row));
+        }
+        return rows;
     }
 
     RecordingViewManager views;

@@ -40,36 +40,37 @@ std::unique_ptr<BatTable> batOf(uint16_t bouquetId, const Bytes& first, std::vec
     return std::make_unique<BatTable>(sections, nullptr);
 }
 
+// The loop checks seen from each table kind; the table rules' own findings are tested with each rule.
 using TableRuleLoops = test::RuleFixture;
 
 TEST_F(TableRuleLoops, EveryLoopOfEveryTableKindIsWalkedWithItsLocation)
 {
     auto sdt = sdtOf(false, 0x0004, 2, {{16, false, true, 4, false, Bytes{}}, {17, false, true, 4, false, kEmpty}});
     runRule(factory->newSDTRule(sdt.get()), log.get());
-    EXPECT_EQ(takeRows(), (std::vector<std::string>{
+    EXPECT_EQ(takeRowsOf(".EmptyDescriptor"), (std::vector<std::string>{
                               "SDT.EmptyDescriptor|SDT 0x0004 (ver2) service 17 Descriptor(0x4B) empty descriptor present"}));
 
     auto nit = nitOf(false, 0x3001, kEmpty, {{0x0004, 0x0001, kEmpty}});
     runRule(factory->newNITRule(nit.get()), log.get());
-    EXPECT_EQ(takeRows(), (std::vector<std::string>{
+    EXPECT_EQ(takeRowsOf(".EmptyDescriptor"), (std::vector<std::string>{
                               "NIT.EmptyDescriptor|NIT 0x3001 (ver5) 1st Loop Descriptor(0x4B) empty descriptor present",
                               "NIT.EmptyDescriptor|NIT 0x3001 (ver5) 2nd Loop Descriptor(0x4B) empty descriptor present"}));
 
     auto bat = batOf(0x1001, kEmpty, {{0x0004, 0x0001, kEmpty}});
     runRule(factory->newBATRule(bat.get()), log.get());
-    EXPECT_EQ(takeRows(), (std::vector<std::string>{
+    EXPECT_EQ(takeRowsOf(".EmptyDescriptor"), (std::vector<std::string>{
                               "BAT.EmptyDescriptor|BAT 0x1001 (ver0) Descriptor(0x4B) empty descriptor present",
                               "BAT.EmptyDescriptor|BAT 0x1001 (ver0) Descriptor(0x4B) empty descriptor present"}));
 
     const Bytes totSection = test::tot(test::utcTime(2024, 3, 1, 12, 0, 0), kEmpty);
     TdtTotTable tot(totSection, nullptr, 0x14);
     runRule(factory->newTimeTableRule(&tot), log.get());
-    EXPECT_EQ(takeRows(), (std::vector<std::string>{"TOT.EmptyDescriptor|TOT Descriptor(0x4B) empty descriptor present"}));
+    EXPECT_EQ(takeRowsOf(".EmptyDescriptor"), (std::vector<std::string>{"TOT.EmptyDescriptor|TOT Descriptor(0x4B) empty descriptor present"}));
 
     const Bytes tdtSection = test::tdt(test::utcTime(2024, 3, 1, 12, 0, 0));
     TdtTotTable tdt(tdtSection, nullptr, 0x14);
     runRule(factory->newTimeTableRule(&tdt), log.get());
-    EXPECT_TRUE(takeRows().empty());
+    EXPECT_TRUE(takeRowsOf(".EmptyDescriptor").empty());
 
     EXPECT_EQ(factory->newSDTRule(nullptr), nullptr);
     EXPECT_EQ(factory->newNITRule(nullptr), nullptr);

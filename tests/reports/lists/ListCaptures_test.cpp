@@ -1,6 +1,7 @@
 // Every developers' capture scanned twice through the whole engine with recording result views:
 // no row has more cells than its list has columns, the second scan lists the same rows in the same
-// order, and the program list shows what a broadcast engineer can check in the capture.
+// order, and the program list and the lists of the SI model show what a broadcast engineer can
+// check in the capture.
 
 #include <gtest/gtest.h>
 
@@ -48,12 +49,21 @@ public:
     }
     ~RecordedEngine()
     {
+        if (schedules_)
+            engine_->disableTable("EITSCH");
         engine_.reset();
         std::error_code ignored;
         fs::remove_all(folder_, ignored);
     }
 
     bool addInput(const std::string& path) { return engine_->addInputFile(path.c_str()) == 0; }
+    // EIT schedules are collected too (the receiver profile is the process's: undone when the
+    // engine goes).
+    void collectSchedules()
+    {
+        engine_->enableTable("EITSCH");
+        schedules_ = true;
+    }
     // One scan; the rows of every list afterwards.
     ListRows scan()
     {
@@ -77,6 +87,7 @@ private:
     test::RecordingViewManager views_;
     fs::path folder_;
     std::unique_ptr<Engine> engine_;
+    bool schedules_ = false;
 };
 
 // The captures of the folder the engine takes by their extension; an M2TS capture with the
@@ -138,8 +149,11 @@ TEST_P(EveryCapture, ListsTheSameRowsOnASecondScanWithNoRowWiderThanItsList)
             EXPECT_LE(row.cells.size(), columns) << rowText(row);
         EXPECT_TRUE(sameRows(rows, second.at(list)));
     }
-    // Every input gets its program list, if only its message row.
-    EXPECT_FALSE(first.at("PROGLIST").empty());
+    // Every input gets its program list and the lists of its SI model, if only their message rows.
+    for (const char* list : {"PROGLIST", "MULTIPLEXES", "BOUQUETS", "NETWORKCHANGES", "TARGETREGIONS", "SERVICESACTUALTS",
+                             "SERVICESOTHERTS", "SERVICESLINKAGE", "SERVICESSIMULCAST", "EITPFLIST", "EITSCHLIST", "CRIDS",
+                             "SERIESCRID", "RECOMMENDCRID", "EVENTLINKAGE"})
+        EXPECT_FALSE(first.at(list).empty()) << list;
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, EveryCapture, ::testing::ValuesIn(captures()),
@@ -152,14 +166,43 @@ INSTANTIATE_TEST_SUITE_P(Streams, EveryCapture, ::testing::ValuesIn(captures()),
                          });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(EveryCapture);
 
+// Every list after one scan of a capture with EIT schedules collected, scanned once per test
+// program (the list tests of one capture share it); empty when the capture is not there.
+const ListRows& scannedLists(const std::string& file)
+{
+    static std::map<std::string, ListRows> scanned;
+    auto found = scanned.find(file);
+    if (found != scanned.end())
+        return found->second;
+    ListRows& lists = scanned[file];
+    RecordedEngine engine;
+    engine.collectSchedules();
+    if (engine.addInput(std::string(ORV_STREAMS_DIR) + "/" + file))
+        lists = engine.scan();
+    return lists;
+}
+
+// The rows of one list of a capture as "cell|cell|... p<priority>"; empty without the capture.
+std::vector<std::string> listRows(const std::string& file, const std::string& list)
+{
+    std::vector<std::string> texts;
+    const ListRows& lists = scannedLists(file);
+    if (lists.empty())
+        return texts;
+    for (const test::RecordedRow& row : lists.at(list)) {
+        const std::string text = rowText(row);
+        texts.push_back(text.substr(0, text.rfind(" i")));  // without icon and key
+    }
+    return texts;
+}
+
 // The PROGLIST rows of one capture, as "program|PID|component|tags|comment p<priority> i<icon>".
 std::vector<std::string> programRows(const std::string& file)
 {
     std::vector<std::string> texts;
-    RecordedEngine engine;
-    if (!engine.addInput(std::string(ORV_STREAMS_DIR) + "/" + file))
+    const ListRows& lists = scannedLists(file);
+    if (lists.empty())
         return texts;
-    const ListRows lists = engine.scan();
     for (const test::RecordedRow& row : lists.at("PROGLIST")) {
         const std::string text = rowText(row);
         texts.push_back(text.substr(0, text.rfind(" k")));  // without the key
@@ -226,6 +269,154 @@ TEST(ProgramListCaptures, SiOnlyCaptureHasNoMpegPrograms)
     if (rows.empty())
         GTEST_SKIP() << "no developers' captures";
     EXPECT_EQ(rows, (std::vector<std::string>{"No Mpeg Programs found|-|-|-|-| p0 i0"}));
+}
+
+// The capture is there and was scanned.
+bool hasCaptures(const std::string& file)
+{
+    return !scannedLists(file).empty();
+}
+
+// Rai's DVB-T multiplex fills the network, service and event lists: its one network with the
+// actual transport stream, its eight services with their channels (the HEVC test service's type
+// 0x1F has no short text), and the names of the present and following events.
+TEST(ModelListCaptures, RaiMultiplexInTheNetworkServiceAndEventLists)
+{
+    if (!hasCaptures("test-108.ts"))
+        GTEST_SKIP() << "no developers' captures";
+    const std::vector<std::string> multiplexes = listRows("test-108.ts", "MULTIPLEXES");
+    ASSERT_FALSE(multiplexes.empty());
+    EXPECT_EQ(multiplexes[0], "Rai 0x3001 (ver10)|0x4800|DVB-T|498.0MHz (24c)|8|| p0");
+    // Three more transport streams only the SDT other describes, with their total.
+    EXPECT_EQ(multiplexes.size(), 6u);
+    EXPECT_EQ(multiplexes.back(), "||||18| p0");
+
+    EXPECT_EQ(listRows("test-108.ts", "SERVICESACTUALTS"), (std::vector<std::string>{
+                                                              "0x4800|Rai 1|1|3401|TV|running|0|-|| p0",
+                                                              "|Test HEVC main10|100|3410|-|running|0|-|| p0",
+                                                              "|Rai 2|2|3402|TV|running|0|-|| p0",
+                                                              "|Rai 3 TGR Emilia Romagna|3|3403|TV|running|0|-|| p0",
+                                                              "|Rai News 24|48|3411|TV|running|0|-|| p0",
+                                                              "|Rai Radio1|701|3404|Radio|running|0|-|| p0",
+                                                              "|Rai Radio2|702|3405|Radio|running|0|-|| p0",
+                                                              "|Rai Radio3|703|3406|Radio|running|0|-|| p0",
+                                                          }));
+    const std::vector<std::string> events = listRows("test-108.ts", "EITPFLIST");
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[0], "Rai 1|1|1|Santa Messa dalla Chiesa di Sant'Andrea  v30 (running)|| p0");
+    EXPECT_EQ(events[1], "|||A Sua immagine v30 (not running)|| p0");
+    // A service the SDT says has present/following events but none came: red.
+    EXPECT_TRUE(hasRow(events, "Rai News 24|48|1|0 events|| p1"));
+}
+
+// The French DTT multiplex R4: every service record of its other transport streams (the 41 of
+// its SDT other, transport streams 13 and 15 included, and 23 that only its NIT's service lists
+// name, without a name or running status), and the schedule of its own five services.
+TEST(ModelListCaptures, FrenchMultiplexOtherTransportStreamsAndSchedules)
+{
+    if (!hasCaptures("test-184.ts"))
+        GTEST_SKIP() << "no developers' captures";
+    const std::vector<std::string> others = listRows("test-184.ts", "SERVICESOTHERTS");
+    ASSERT_EQ(others.size(), 64u);
+    std::vector<std::string> multiplexes;
+    size_t listedOnly = 0;
+    for (const std::string& row : others) {
+        if (row[0] != '|')
+            multiplexes.push_back(row.substr(0, row.find('|')));
+        listedOnly += row.find("|(empty name)|") != std::string::npos && row.find("|und|") != std::string::npos;
+    }
+    EXPECT_EQ(multiplexes,
+              (std::vector<std::string>{"0x0001", "0x0002", "0x0003", "0x0006", "0x0008", "0x000A", "0x000D", "0x000F"}));
+    EXPECT_EQ(listedOnly, 23u);
+    EXPECT_EQ(others[0], "0x0001|France 2|2|257|TV|running|0|-|| p0");
+    EXPECT_TRUE(hasRow(others, "0x000F|Test UHD1|0|100|-|running|0|-|Unlabelled LCN| p0"));
+
+    const std::vector<std::string> schedules = listRows("test-184.ts", "EITSCHLIST");
+    for (const char* row : {"M6|6|1|59 events|| p0", "W9|9|1|38 events|| p0", "Arte|7|1|63 events|| p0",
+                            "France 5|5|1|88 events|| p0", "6ter|22|1|46 events|| p0"})
+        EXPECT_TRUE(hasRow(schedules, row)) << row;
+    ASSERT_GE(schedules.size(), 2u);
+    EXPECT_EQ(schedules[schedules.size() - 2], "|||=====| p0");
+    EXPECT_EQ(schedules.back(), "|||294 events| p0");
+}
+
+// No capture carries a BAT or a CRID the engine collects: the empty-list rows.
+TEST(ModelListCaptures, CapturesWithoutBouquetsOrCrids)
+{
+    for (const char* file : {"test-011.ts", "test-142.ts"}) {
+        SCOPED_TRACE(file);
+        if (!hasCaptures(file))
+            GTEST_SKIP() << "no developers' captures";
+        EXPECT_EQ(listRows(file, "BOUQUETS"), (std::vector<std::string>{"No DVB bouquets found|-|-|-| p0"}));
+        for (const char* list : {"CRIDS", "SERIESCRID", "RECOMMENDCRID"})
+            EXPECT_EQ(listRows(file, list), (std::vector<std::string>{"No CRIDs found|-|-|-|-| p0"})) << list;
+    }
+}
+
+// A generated multiplex with a BAT on 0x0011 and an EIT present/following actual whose events
+// carry content identifier descriptors, scanned through the whole engine.
+TEST(ModelListCaptures, GeneratedBouquetAndCrids)
+{
+    constexpr uint16_t kStream = 1;
+    constexpr uint16_t kOriginalNetwork = 0x20FA;
+    auto crids = [](const std::vector<std::pair<uint8_t, std::string>>& entries) {
+        test::Bytes body;
+        for (const auto& [type, text] : entries) {
+            test::put8(body, uint32_t(type) << 2);  // crid_type, crid_location 0
+            test::put8(body, uint32_t(text.size()));
+            body.insert(body.end(), text.begin(), text.end());
+        }
+        return test::descriptor(0x76, body);
+    };
+    auto event = [&](uint16_t id, int hour, std::string_view name, test::Bytes descriptors) {
+        return test::EitEvent{id, test::utcTime(2024, 1, 1, hour, 0, 0), test::bcdDuration(1, 0, 0), 4, false,
+                              test::concat({test::shortEventDescriptor("eng", name, ""), descriptors})};
+    };
+    test::Bytes serviceList;
+    test::put16(serviceList, 1);
+    test::put8(serviceList, 1);
+    test::SectionHeader pf;
+    pf.lastSectionNumber = 1;
+    pf.sectionNumber = 0;
+    const test::Bytes present = test::eit(0x4E, 1, kStream, kOriginalNetwork,
+                                          {event(1, 10, "News", crids({{1, "/p"}, {2, "crid://a.example/s"}}))}, pf);
+    pf.sectionNumber = 1;
+    const test::Bytes following =
+        test::eit(0x4E, 1, kStream, kOriginalNetwork, {event(2, 11, "Film", crids({{1, "/p"}}))}, pf);
+
+    test::TsBuilder ts;
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        ts.section(0x0000, test::pat(kStream, {{1, 0x0100}}));
+        ts.section(0x0100, test::pmt(1, 0x0101, {}, {{0x02, 0x0101}}));
+        ts.section(0x0011, test::sdt(true, kStream, kOriginalNetwork,
+                                     {{1, false, true, 4, false, test::serviceDescriptor(1, "P", "Gen")}}));
+        ts.section(0x0011, test::bat(0x1001, test::descriptor(0x47, test::Bytes{'B', 'q'}),
+                                     {{kStream, kOriginalNetwork, test::descriptor(0x41, serviceList)}}));
+        ts.sections(0x0012, {present, following});
+        ts.nullPackets(50);
+    }
+    test::TempFile file("generated-bouquet-crids.ts");
+    ts.writeFile(file.path());
+    RecordedEngine engine;
+    ASSERT_TRUE(engine.addInput(file.path()));
+    const ListRows lists = engine.scan();
+    auto texts = [&](const std::string& list) {
+        std::vector<std::string> rows;
+        for (const test::RecordedRow& row : lists.at(list)) {
+            const std::string text = rowText(row);
+            rows.push_back(text.substr(0, text.rfind(" i")));
+        }
+        return rows;
+    };
+    EXPECT_EQ(texts("BOUQUETS"), (std::vector<std::string>{"Bq 0x1001 (ver0)|0x0001|1|| p0"}));
+    EXPECT_EQ(texts("CRIDS"), (std::vector<std::string>{"/p|0x20fa/0x1/1|1|News|No CRID Authority| p1",
+                                                        "|0x20fa/0x1/1|2|Film|No CRID Authority| p1"}));
+    EXPECT_EQ(texts("SERIESCRID"), (std::vector<std::string>{"crid://a.example/s|0x20fa/0x1/1|1|News|| p0"}));
+    EXPECT_EQ(texts("RECOMMENDCRID"), (std::vector<std::string>{"No CRIDs found|-|-|-|-| p0"}));
+    bool reported = false;
+    for (const test::RecordedRow& row : lists.at("VIOLATIONS"))
+        reported = reported || (row.cells[0] == "CRID.Error" && row.cells[1] == "2 times programme CRIDs with no Authority error");
+    EXPECT_TRUE(reported);
 }
 
 }  // namespace

@@ -275,6 +275,30 @@ TEST(RctTable, HostileLengthsStayInsideTheSection)
             loop->next();
     }
     EXPECT_GT(tables, 0u);
+
+    // section_length itself: a section that declares fewer bytes than its fixed fields and CRC
+    // (0 makes it 3 bytes) is not read at all; one that declares more than it has is not taken.
+    const size_t declared = base.size() - 3;
+    struct Case {
+        size_t sectionLength;
+        uint8_t links;  // read from it
+    };
+    const Case cases[] = {{0, 0}, {1, 0}, {4, 0}, {13, 0}, {declared - 1, 2}, {declared, 2}, {declared + 1, 0},
+                          {0xFFF, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sectionLength);
+        Bytes section = base;
+        section[1] = static_cast<uint8_t>((section[1] & 0xF0) | (c.sectionLength >> 8));
+        section[2] = static_cast<uint8_t>(c.sectionLength);
+        test::TestSectionSet set(0x0A01, {section});
+        RctTable table(nullptr, set, 1, nullptr);
+        EXPECT_EQ(table.getLinkCount(), c.links);
+        auto* loop = table.getLinkLoop();
+        uint8_t seen = 0;
+        while (loop->hasNext())
+            seen = static_cast<uint8_t>(seen + (loop->next() != nullptr ? 1 : 0));
+        EXPECT_EQ(seen, c.links);
+    }
 }
 
 TEST(RctTable, ALinkInfoLengthPastTheSectionEndsIt)

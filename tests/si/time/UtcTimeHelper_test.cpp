@@ -35,7 +35,9 @@ TEST_P(UtcTimeCases, Decodes)
     EXPECT_EQ(t->getMinute(), c.minute);
     EXPECT_EQ(t->getSecond(), c.second);
     EXPECT_EQ(t->getSecondsSince2000(), c.secondsSince2000);
-    const int64_t mjd = (c.field[0] << 8) | c.field[1];
+    const uint16_t field = static_cast<uint16_t>((c.field[0] << 8) | c.field[1]);
+    EXPECT_EQ(t->getMjd(), field);  // the raw field, for reports
+    const int64_t mjd = DateTime::widenMjd(field);
     EXPECT_EQ(t->getMjdSeconds(), ((mjd * 24 + c.hour) * 60 + c.minute) * 60 + c.second);
 }
 
@@ -49,6 +51,11 @@ const UtcCase kUtcCases[] = {
     {"NewYear2001",          {0xCA, 0xC6, 0x00, 0x00, 0x00},    2001, 1, 1,   0, 0, 0,    31622400},
     {"MarchAfterLeapDay",    {0xEB, 0xF0, 0x00, 0x00, 0x00},    2024, 3, 31,  0, 0, 0,    765158400},
     {"BcdNibblesAboveNine",  {0xC9, 0x58, 0x0A, 0x7A, 0xFF},    2000, 1, 1,   10, 80, 165, 10 * 3600 + 80 * 60 + 165},
+    // The field wraps after 2038-04-22: MJD 0 is the day after, not 1858-11-17.
+    {"LastDayOfTheField",    {0xFF, 0xFF, 0x23, 0x59, 0x59},    2038, 4, 22,  23, 59, 59, 13991u * 86400 + 86399},
+    {"MjdZeroIs2038",        {0x00, 0x00, 0x00, 0x00, 0x00},    2038, 4, 23,  0, 0, 0,    13992u * 86400},
+    {"TimeOfChange2038",     {0x00, 0xBF, 0x01, 0x00, 0x00},    2038, 10, 31, 1, 0, 0,    14183u * 86400 + 3600},
+    {"Mjd19153Is2090",       {0x4A, 0xD1, 0x00, 0x00, 0x00},    2090, 9, 30,  0, 0, 0,    33145u * 86400},
 };
 // clang-format on
 
@@ -100,11 +107,16 @@ TEST(UtcTime, Durations)
 
 TEST(UtcTime, DateFromMjdAcrossCenturies)
 {
-    const MjdDate d = dateFromMjd(15079);  // EN 300 468 Annex C range starts at 1900-03-01
+    const MjdDate d = dateFromMjd(uint32_t{15079});  // where EN 300 468 Annex C's formula starts to hold
     EXPECT_EQ(d.year, 1900);
     EXPECT_EQ(d.month, 3);
     EXPECT_EQ(d.day, 1);
-    const MjdDate last = dateFromMjd(0xFFFF);
+    // Past where the formula holds: 2100 is no leap year.
+    const MjdDate noLeapDay = dateFromMjd(uint32_t{88128});
+    EXPECT_EQ(noLeapDay.year, 2100);
+    EXPECT_EQ(noLeapDay.month, 3);
+    EXPECT_EQ(noLeapDay.day, 1);
+    const MjdDate last = dateFromMjd(uint32_t{0xFFFF});
     EXPECT_EQ(last.year, 2038);
     EXPECT_EQ(last.month, 4);
     EXPECT_EQ(last.day, 22);

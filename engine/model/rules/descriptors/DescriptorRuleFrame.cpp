@@ -20,16 +20,12 @@ SpecifierScope specifierScope(const DvbRegistry* registry, uint32_t privateDataS
     return SpecifierScope::Illegal;
 }
 
-void reportDescriptorFinding(ViolationLog& log, RuleLocation& location, const RuleFormat& format, ...)
+// The format comes by pointer: va_start must not name a reference parameter.
+void reportDescriptorFinding(ViolationLog& log, RuleLocation& location, const RuleFormat* format, ...)
 {
-    char ruleId[64];
-    if (std::strstr(format.ruleId, "%s") != nullptr)
-        std::snprintf(ruleId, sizeof ruleId, format.ruleId, location.getTableName());
-    else
-        std::snprintf(ruleId, sizeof ruleId, "%s", format.ruleId);
     va_list args;
     va_start(args, format);
-    log.vreportViolation(&location, ruleId, format.severity, format.message, args);
+    vreportRuleRow(&log, &location, *format, args);
     va_end(args);
 }
 

@@ -39,7 +39,7 @@ SpecifierScope specifierScope(const DvbRegistry* registry, uint32_t privateDataS
 
 // One row: the id built from the format's id pattern and the location's table name (at most 63
 // characters), the message from the format and its arguments.
-void reportDescriptorFinding(ViolationLog& log, RuleLocation& location, const RuleFormat& format, ...);
+void reportDescriptorFinding(ViolationLog& log, RuleLocation& location, const RuleFormat* format, ...);
 
 // The text checks of one DVB text field (DvbTextValidator), the field named by `label` and its
 // arguments; nothing for an absent text.
@@ -77,7 +77,7 @@ protected:
         static_assert(Row < Derived::kFormats.size(), "no such row");
         static_assert(rule_format::takes<Args...>(Derived::kFormats[Row].message),
                       "the arguments do not fit the row's message");
-        reportDescriptorFinding(log, *this->location(), Derived::kFormats[Row], rule_format::passed(args)...);
+        reportDescriptorFinding(log, *this->location(), &Derived::kFormats[Row], rule_format::passed(args)...);
     }
 
     // The shared specifier test of a value from a user-defined range: row OmittedRow without a

@@ -1,9 +1,230 @@
 #include "engine/model/rules/tables/PATRule.h"
 
+#include <optional>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/model/store/SITableStore.h"
+#include "engine/si/tables/NitTable.h"
+#include "engine/si/tables/PatTable.h"
+#include "engine/si/tables/SdtTable.h"
+
 namespace orv {
 
-int32_t PATRule::check(ViolationLog*)
+namespace {
+
+constexpr uint16_t kNetworkProgram = 0;
+constexpr uint16_t kNitPid = 0x0010;
+constexpr uint16_t kFirstUserPid = 0x0020;
+constexpr uint16_t kLastUserPid = 0x1FFE;
+constexpr uint8_t kRunningStatusNotRunning = 1;
+
+struct PatEntry {
+    uint16_t programNumber;
+    uint16_t pid;
+};
+
+std::vector<PatEntry> entriesOf(PatTable& pat)
 {
+    std::vector<PatEntry> entries;
+    EntryIterator<PatProgram>* loop = pat.getProgramLoop();
+    while (loop != nullptr && loop->hasNext()) {
+        if (const PatProgram* program = loop->next())
+            entries.push_back({program->getProgramNumber(), program->getPid()});
+    }
+    return entries;
+}
+
+// program_number -> the PID of its first entry.
+using ProgramPids = std::unordered_map<uint16_t, uint16_t>;
+
+ProgramPids programPids(const std::vector<PatEntry>& entries)
+{
+    ProgramPids pids;
+    for (const PatEntry& entry : entries)
+        pids.emplace(entry.programNumber, entry.pid);
+    return pids;
+}
+
+// The service_ids of an SDT.
+std::unordered_set<uint16_t> serviceIdsOf(SdtTable& sdt)
+{
+    std::unordered_set<uint16_t> ids;
+    EntryIterator<SdtService>* services = sdt.getServiceLoop();
+    while (services != nullptr && services->hasNext()) {
+        if (const SdtService* service = services->next())
+            ids.insert(service->getServiceId());
+    }
+    return ids;
+}
+
+class PatChecks {
+public:
+    PatChecks(PatTable& pat, RuleLocation& location, ViolationLog* log, SITableStore* store)
+        : pat_(pat),
+          location_(location),
+          log_(log),
+          store_(store),
+          entries_(entriesOf(pat)),
+          pids_(programPids(entries_)),
+          previousTable_(store != nullptr ? store->getPat() : nullptr),
+          transportStreamId_(pat.getTransportStreamId())
+    {
+        if (previousTable_ != nullptr) {
+            previous_ = entriesOf(*previousTable_);
+            previousPids_ = programPids(previous_);
+        }
+        SdtTable* sdt = store != nullptr ? store->findSdt(transportStreamId_) : nullptr;
+        if (sdt != nullptr)
+            services_ = serviceIdsOf(*sdt);
+    }
+
+    template <size_t Row, class... Args>
+    void report(Args... args)
+    {
+        reportRow<kPatFormats, Row>(log_, &location_, args...);
+    }
+
+    // Whether the SDT of the transport stream lists the program as a service: "(active SI)",
+    // "(not active SI)", or nothing without such an SDT.
+    const char* activityNote(uint16_t programNumber) const
+    {
+        if (!services_)
+            return "";
+        return services_->count(programNumber) != 0 ? "(active SI)" : "(not active SI)";
+    }
+
+    void checkVersion()
+    {
+        if (previousTable_ == nullptr)
+            return;
+        reportEither<kPatFormats, PatRows::VersionUnchanged, PatRows::VersionChange>(
+            pat_.equals(previousTable_), log_, &location_, location_.getTableName(), transportStreamId_,
+            pat_.getVersionNumber());
+    }
+
+    // Rows 2 and 3: a value an earlier entry already had, once per repeat.
+    template <size_t Row, class Value>
+    void checkRepeats(Value&& valueOf)
+    {
+        std::set<uint16_t> seen;
+        for (const PatEntry& entry : entries_) {
+            if (!seen.insert(valueOf(entry)).second)
+                report<Row>(location_.getText(), valueOf(entry));
+        }
+    }
+
+    void checkNetworkPid()
+    {
+        if (pids_.count(kNetworkProgram) == 0)
+            report<PatRows::NetworkPidOmitted>(location_.getText());
+    }
+
+    void checkChanges()
+    {
+        if (previousTable_ == nullptr)
+            return;
+        if (previousTable_->getTransportStreamId() != transportStreamId_)
+            report<PatRows::TransportChange>(location_.getText(), transportStreamId_);
+        for (const PatEntry& entry : entries_) {
+            auto before = previousPids_.find(entry.programNumber);
+            if (before == previousPids_.end())
+                report<PatRows::ProgramAddition>(location_.getText(), entry.programNumber,
+                       activityNote(entry.programNumber));
+            else if (before->second != entry.pid)
+                report<PatRows::PidChange>(location_.getText(), entry.programNumber, entry.pid,
+                       activityNote(entry.programNumber));
+        }
+        for (const PatEntry& entry : previous_) {
+            if (pids_.count(entry.programNumber) == 0)
+                report<PatRows::ProgramRemoval>(location_.getText(), entry.programNumber,
+                       activityNote(entry.programNumber));
+        }
+    }
+
+    void checkEmpty()
+    {
+        if (pat_.getProgramCount() == 0)
+            report<PatRows::Empty>(location_.getLoopText());
+    }
+
+    void checkServices()
+    {
+        if (!services_)
+            return;
+        for (const PatEntry& entry : entries_) {
+            if (entry.programNumber != kNetworkProgram && services_->count(entry.programNumber) == 0)
+                report<PatRows::SiAbsentProgram>(location_.getText(), entry.programNumber);
+        }
+    }
+
+    void checkReservedPids()
+    {
+        for (const PatEntry& entry : entries_) {
+            const bool networkPid = entry.programNumber == kNetworkProgram && entry.pid == kNitPid;
+            if ((entry.pid < kFirstUserPid || entry.pid > kLastUserPid) && !networkPid)
+                report<PatRows::ReservedPid>(transportStreamId_, pat_.getVersionNumber(), entry.programNumber,
+                       entry.pid);
+        }
+    }
+
+    // Services of the actual SDT that the first PAT of the input does not map.
+    void checkServicesWithoutPrograms()
+    {
+        SdtTable* sdt = store_ != nullptr ? store_->getActualSdt() : nullptr;
+        if (previousTable_ != nullptr || sdt == nullptr)
+            return;
+        EntryIterator<SdtService>* services = sdt->getServiceLoop();
+        while (services != nullptr && services->hasNext()) {
+            const SdtService* service = services->next();
+            if (service == nullptr || pids_.count(service->getServiceId()) != 0)
+                continue;
+            reportEither<kPatFormats, PatRows::PsiAbsentNotRunning, PatRows::PsiAbsentRunning>(
+                service->getRunningStatus() == kRunningStatusNotRunning, log_, &location_, service->getServiceId());
+        }
+    }
+
+    void checkNetwork()
+    {
+        NitTable* nit = store_ != nullptr ? store_->getActualNit() : nullptr;
+        if (nit != nullptr && nit->findTransportStream(0, transportStreamId_) == nullptr)
+            report<PatRows::CurrentTransportMissing>(location_.getText(), transportStreamId_);
+    }
+
+private:
+    PatTable& pat_;
+    RuleLocation& location_;
+    ViolationLog* log_;
+    SITableStore* store_;
+    std::vector<PatEntry> entries_;
+    ProgramPids pids_;
+    PatTable* previousTable_;
+    std::vector<PatEntry> previous_;
+    ProgramPids previousPids_;
+    // The service_ids of the SDT stored under the transport stream, when there is one.
+    std::optional<std::unordered_set<uint16_t>> services_;
+    uint16_t transportStreamId_;
+};
+
+}  // namespace
+
+int32_t PATRule::check(ViolationLog* log)
+{
+    if (log == nullptr || !location_)
+        return 0;
+    PatChecks checks(pat_, *location_, log, store_);
+    checks.checkVersion();
+    checks.checkRepeats<PatRows::SharedPmt>([](const PatEntry& entry) { return entry.pid; });
+    checks.checkRepeats<PatRows::ProgramNumberRepeated>([](const PatEntry& entry) { return entry.programNumber; });
+    checks.checkNetworkPid();
+    checks.checkChanges();
+    checks.checkEmpty();
+    checks.checkServices();
+    checks.checkReservedPids();
+    checks.checkServicesWithoutPrograms();
+    checks.checkNetwork();
     return 0;
 }
 

@@ -26,7 +26,7 @@ inline constexpr RuleFormat kTextCheckFormats[] = {
 };
 
 // Whether `text` reads whole as `format`: %s any text (for an id: one or more letters, the table
-// name), %d a decimal number, %X and %x hex digits of their case, %c one character (or the end of
+// name), %d and %lld a decimal number, %X and %x hex digits of their case, %c one character (or the end of
 // the text: a NUL character ends the row's text where it was printed).
 inline bool readsAs(const char* format, const char* text, bool isId)
 {
@@ -43,6 +43,8 @@ inline bool readsAs(const char* format, const char* text, bool isId)
         ++format;
         while (*format == '-' || (*format >= '0' && *format <= '9'))
             ++format;
+        while (*format == 'l' || *format == 'h')
+            ++format;  // length modifiers (%lld)
         const char conversion = *format++;
         if (conversion == 's') {
             const size_t left = std::strlen(text);

@@ -1,0 +1,61 @@
+#pragma once
+
+// Collects the objects of one object carousel while its modules complete, in module order rather
+// than tree order: one CarouselObject per (moduleId, objectKey), found again and updated when a
+// module version repeats. It remembers which object is the root: the service gateway named by the
+// last DSI, or, without one, the last service gateway object seen.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/handlers/carousel/CarouselLimits.h"
+#include "engine/handlers/carousel/CarouselObject.h"
+
+namespace orv {
+
+class CarouselOutputSink;
+
+class CarouselObjectTree {
+public:
+    static constexpr size_t kMaxObjectsPerModule = 1023;
+    static constexpr size_t kMaxGatewayKeyBytes = 254;
+
+    explicit CarouselObjectTree(CarouselOutputSink* sink = nullptr, const CarouselLimits& limits = {})
+        : sink_(sink), limits_(limits)
+    {
+    }
+
+    // The ObjectLocation of the DSI's service gateway; a later DSI overwrites it. 0.
+    int setServiceGateway(const BiopObjectLocation& location);
+    // The object of (moduleId, key), made when new; null without key, or when the module already
+    // holds 1023 objects or the tree its limit. An object added with kind 4 becomes the last
+    // service gateway seen (the kind itself is set by the caller).
+    CarouselObject* add(uint32_t downloadId, uint16_t moduleId, dsmcc::ByteSpan key, uint32_t kind);
+    // The first object of the module, in the order made, whose key matches.
+    CarouselObject* find(uint16_t moduleId, dsmcc::ByteSpan key) const;
+    // The DSI's service gateway when its object exists, else the last service gateway seen.
+    CarouselObject* getRoot() const;
+
+    // Replaces the object's content with a copy when the tree's content budget allows.
+    void setContent(CarouselObject& object, dsmcc::ByteSpan data);
+
+    size_t objectCount() const { return objects_; }
+    bool gatewayKnown() const { return gatewayKnown_; }
+
+private:
+    CarouselOutputSink* sink_;
+    CarouselLimits limits_;
+    std::map<uint16_t, std::vector<std::unique_ptr<CarouselObject>>> buckets_;
+    size_t objects_ = 0;
+    uint64_t contentBytes_ = 0;
+
+    bool gatewayKnown_ = false;
+    uint32_t gatewayCarouselId_ = 0;
+    uint16_t gatewayModuleId_ = 0;
+    std::vector<uint8_t> gatewayKey_;
+    CarouselObject* lastGateway_ = nullptr;
+};
+
+}  // namespace orv

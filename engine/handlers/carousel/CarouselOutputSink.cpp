@@ -1,0 +1,227 @@
+#include "engine/handlers/carousel/CarouselOutputSink.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
+
+#include "engine/core/common/OutputFile.h"
+#include "engine/core/common/PathHelpers.h"
+#include "engine/handlers/carousel/CarouselNames.h"
+#include "engine/handlers/carousel/GroupInfoIndication.h"
+#include "engine/model/violations/ViolationSink.h"
+
+namespace orv {
+
+namespace {
+
+// Makes a folder whose parent normally exists already (the export walks the tree from the top);
+// falls back to making every missing parent.
+void makeFolder(const std::string& path)
+{
+    if (::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST)
+        return;
+    makeDirectoryPath(path);
+}
+
+std::string hexNumber(uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%x", value);
+    return text;
+}
+
+}  // namespace
+
+const char* tapUseName(uint16_t use)
+{
+    return lookupName(kStreamObjectTapUseNames, use);
+}
+
+CarouselOutputSink::CarouselOutputSink(uint16_t programNumber, ViolationSink* violationSink, std::string folder,
+                                       CarouselHooks hooks)
+    : programNumber_(programNumber), violationSink_(violationSink), folder_(std::move(folder)),
+      hooks_(std::move(hooks))
+{
+}
+
+CarouselOutputSink::~CarouselOutputSink()
+{
+    close();
+}
+
+void CarouselOutputSink::onDsi(const DsmccMessageHeader& header, dsmcc::ByteSpan privateData)
+{
+    if (hooks_.messages)
+        hooks_.messages->beginDsi(header, uint16_t(privateData.size()));
+    dsis_.fetch_add(1, std::memory_order_relaxed);
+    dsiPrivateData_.assign(privateData.begin(), privateData.end());
+    serviceGatewayWritten_ = false;
+}
+
+void CarouselOutputSink::onServiceGatewayInfo(const ServiceGatewayInfo& info, bool isOad)
+{
+    serviceGatewayWritten_ = true;
+    if (hooks_.messages)
+        hooks_.messages->writeServiceGatewayInfo(info, isOad);
+}
+
+void CarouselOutputSink::onGroupInfoIndication(const GroupInfoIndication& groupInfo)
+{
+    if (hooks_.messages)
+        hooks_.messages->writeGroupInfoIndication(groupInfo);
+    streamEvents_.store(groupInfo.getNumberOfGroups(), std::memory_order_relaxed);
+    diis_.fetch_add(1, std::memory_order_relaxed);
+}
+
+void CarouselOutputSink::onDsiEnd()
+{
+    if (hooks_.messages) {
+        if (!serviceGatewayWritten_)
+            hooks_.messages->writePrivateData(dsmcc::ByteSpan(dsiPrivateData_.data(), dsiPrivateData_.size()));
+        hooks_.messages->endDsi();
+    }
+    dsiPrivateData_.clear();
+}
+
+void CarouselOutputSink::onDii(const DsmccMessageHeader& header, uint32_t downloadId, const DiiMessage& dii)
+{
+    if (hooks_.messages)
+        hooks_.messages->writeDii(header, downloadId, dii);
+    diis_.fetch_add(1, std::memory_order_relaxed);
+}
+
+void CarouselOutputSink::onDdb(const DsmccMessageHeader& header, uint16_t moduleId, uint8_t moduleVersion,
+                               uint16_t blockNumber, dsmcc::ByteSpan data)
+{
+    if (hooks_.messages)
+        hooks_.messages->writeDdb(header, moduleId, moduleVersion, blockNumber, data);
+    blocks_.fetch_add(1, std::memory_order_relaxed);
+}
+
+void CarouselOutputSink::writeModuleFile(uint32_t downloadId, uint16_t moduleId, uint8_t moduleVersion,
+                                         dsmcc::ByteSpan data)
+{
+    moduleFiles_.fetch_add(1, std::memory_order_relaxed);
+    // Numbers only below the carousel folder: no name from the stream reaches this path.
+    const std::string folder = folder_ + "/DataCarousel/downloadId.0x" + hexNumber(downloadId) + "/modules";
+    const std::string name =
+        "module" + std::to_string(moduleId) + ".ver" + std::to_string(unsigned(moduleVersion)) + ".bin";
+    const std::string path = filePath(folder, name);
+    if (path.empty())
+        return;
+    makeDirectoryPath(folder);
+    if (auto file = OutputFile::create(path)) {
+        file->write(data.data(), data.size());
+        file->commit();
+    }
+}
+
+void CarouselOutputSink::onStreamDescriptors(const DsmccSectionView& section)
+{
+    if (hooks_.streamDescriptors)
+        hooks_.streamDescriptors->writeSection(section);
+}
+
+void CarouselOutputSink::reportTapError(const DsmccTap& tap)
+{
+    if (violationSink_ != nullptr)
+        violationSink_->report("Carousel.TapError", 0, "Program %d carousel unresolved Tap ID(%d), use=0x%X, tag(%d)",
+                               int(programNumber_), int(tap.id), unsigned(tap.use), int(tap.associationTag));
+}
+
+std::string CarouselOutputSink::filePath(const std::string& folder, std::string_view name, std::string_view suffix)
+{
+    if (folder.size() + 1 + name.size() + suffix.size() > kMaxPathChars) {
+        countRefusedPath();
+        return {};
+    }
+    std::string path;
+    path.reserve(folder.size() + 1 + name.size() + suffix.size());
+    path.append(folder).append("/").append(name).append(suffix);
+    return path;
+}
+
+std::string CarouselOutputSink::objectFolder(std::string_view relativeFolder)
+{
+    std::string folder = folder_ + "/ObjectCarousel/";
+    folder.append(relativeFolder);
+    if (folder.size() > kMaxPathChars) {
+        countRefusedPath();
+        return {};
+    }
+    makeFolder(folder);
+    return folder;
+}
+
+bool CarouselOutputSink::makeDirectory(std::string_view relativePath)
+{
+    objects_.fetch_add(1, std::memory_order_relaxed);
+    return !objectFolder(relativePath).empty();
+}
+
+void CarouselOutputSink::writeFile(std::string_view relativeFolder, std::string_view name, dsmcc::ByteSpan data)
+{
+    objects_.fetch_add(1, std::memory_order_relaxed);
+    const std::string folder = objectFolder(relativeFolder);
+    if (folder.empty())
+        return;
+    const std::string path = filePath(folder, name);
+    if (path.empty())
+        return;
+    auto file = OutputFile::create(path);
+    if (!file)
+        return;
+    file->write(data.data(), data.size());
+    if (!file->commit())
+        return;
+    if (decodeFiles_ && hooks_.fileDumpers) {
+        if (std::unique_ptr<CarouselFileDumper> dumper = hooks_.fileDumpers->create(name))
+            dumper->process(folder, name, data);
+    }
+}
+
+void CarouselOutputSink::writeStreamObject(std::string_view relativeFolder, std::string_view name,
+                                           const StreamEventList* events, const std::vector<StoredTap>* taps)
+{
+    objects_.fetch_add(1, std::memory_order_relaxed);
+    const std::string folder = objectFolder(relativeFolder);
+    if (folder.empty())
+        return;
+    const std::string path = filePath(folder, name, ".txt");
+    if (path.empty())
+        return;
+    auto file = OutputFile::create(path);
+    if (!file)
+        return;
+    file->print("%s", "This is a Orvane text representation of a StreamObject\n\n");
+    file->print("\n************ List of Taps: *****************\n");
+    file->print("Total = %d\n", taps != nullptr ? int(taps->size()) : 0);
+    if (taps != nullptr) {
+        for (const StoredTap& tap : *taps)
+            file->print("    TAP: ID=%x, USE=0x%x (%s), assocTag = %d\n", unsigned(tap.id), unsigned(tap.use),
+                        tapUseName(tap.use), int(tap.associationTag));
+    }
+    file->print("\n*******************************************\n");
+    file->print("\n************ Stream Events: *****************\n");
+    file->print("Total = %d\n", events != nullptr ? int(events->names.size()) : 0);
+    if (events != nullptr) {
+        for (const StreamEventName& event : events->names)
+            file->print("EventId %d, name = %s\n", int(event.eventId), event.name.c_str());
+    }
+    file->print("\n**********************************************\n");
+    file->commit();
+}
+
+void CarouselOutputSink::close()
+{
+    if (hooks_.messages) {
+        hooks_.messages->close();
+        hooks_.messages.reset();
+    }
+    if (hooks_.streamDescriptors) {
+        hooks_.streamDescriptors->close();
+        hooks_.streamDescriptors.reset();
+    }
+}
+
+}  // namespace orv

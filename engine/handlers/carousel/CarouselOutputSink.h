@@ -1,0 +1,124 @@
+#pragma once
+
+// The one place where a carousel produces output and keeps its counts. The download side reports
+// each DSM-CC message and each completed module, the object carousel side has it make the folders
+// and write the files and stream objects of the object tree, and the PID requester has it report
+// taps that lead nowhere. Module and object files go through OutputFile (a temporary renamed when
+// complete); the message and stream descriptor documents and the file decoders are the hooks of
+// CarouselHooks.h.
+//
+// Every output path is built from the carousel folder and refused, never cut, when it is longer
+// than 511 characters; refused paths are counted.
+//
+// Threads: the message operations, writeModuleFile, onStreamDescriptors and reportTapError run on
+// the carousel's worker thread; the object operations, close and release on the thread that stops
+// the handler, after the worker was joined. Counters may be read from any thread.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/handlers/carousel/CarouselHooks.h"
+#include "engine/handlers/carousel/DsmccTap.h"
+#include "engine/handlers/carousel/StreamEventList.h"
+
+namespace orv {
+
+class ViolationSink;
+
+class CarouselOutputSink {
+public:
+    static constexpr size_t kMaxPathChars = 511;
+
+    CarouselOutputSink(uint16_t programNumber, ViolationSink* violationSink, std::string folder,
+                       CarouselHooks hooks);
+    ~CarouselOutputSink();
+    CarouselOutputSink(const CarouselOutputSink&) = delete;
+    CarouselOutputSink& operator=(const CarouselOutputSink&) = delete;
+
+    // --- Download messages (worker thread) ---
+    // A section handed to the download side (parsed or not).
+    void countSection() { sections_.fetch_add(1, std::memory_order_relaxed); }
+    void onDsi(const DsmccMessageHeader& header, dsmcc::ByteSpan privateData);
+    void onServiceGatewayInfo(const ServiceGatewayInfo& info, bool isOad);
+    void onGroupInfoIndication(const GroupInfoIndication& groupInfo);
+    void onDsiEnd();
+    void onDii(const DsmccMessageHeader& header, uint32_t downloadId, const DiiMessage& dii);
+    void onDdb(const DsmccMessageHeader& header, uint16_t moduleId, uint8_t moduleVersion, uint16_t blockNumber,
+               dsmcc::ByteSpan data);
+    // "<folder>/DataCarousel/downloadId.0x<id>/modules/module<n>.ver<v>.bin".
+    void writeModuleFile(uint32_t downloadId, uint16_t moduleId, uint8_t moduleVersion, dsmcc::ByteSpan data);
+    void onStreamDescriptors(const DsmccSectionView& section);
+    // One "Carousel.TapError" row.
+    void reportTapError(const DsmccTap& tap);
+
+    // --- Object carousel export (stopping thread) ---
+    // relativePath below "<folder>/ObjectCarousel/". Each call counts one object. False when the
+    // folder's path is refused (nothing can be written below it).
+    bool makeDirectory(std::string_view relativePath);
+    void writeFile(std::string_view relativeFolder, std::string_view name, dsmcc::ByteSpan data);
+    void writeStreamObject(std::string_view relativeFolder, std::string_view name, const StreamEventList* events,
+                           const std::vector<StoredTap>* taps);
+
+    // Set before any PID is opened.
+    void setDecodeFiles(bool on) { decodeFiles_ = on; }
+    // Completes and drops the message and stream descriptor documents.
+    void close();
+
+    // --- Refusals of the carousel's limits (counted, never reported row by row) ---
+    void countRefusedModule() { refusedModules_.fetch_add(1, std::memory_order_relaxed); }
+    void countRefusedPath() { refusedPaths_.fetch_add(1, std::memory_order_relaxed); }
+    void countNotExported(uint32_t n = 1) { notExported_.fetch_add(n, std::memory_order_relaxed); }
+
+    uint32_t getSectionCount() const { return sections_.load(std::memory_order_relaxed); }
+    uint32_t getDsiCount() const { return dsis_.load(std::memory_order_relaxed); }
+    // DIIs and GroupInfoIndications.
+    uint32_t getDiiCount() const { return diis_.load(std::memory_order_relaxed); }
+    uint32_t getBlockCount() const { return blocks_.load(std::memory_order_relaxed); }
+    uint32_t getModuleFileCount() const { return moduleFiles_.load(std::memory_order_relaxed); }
+    uint32_t getObjectCount() const { return objects_.load(std::memory_order_relaxed); }
+    // NumberOfGroups of the last GroupInfoIndication.
+    uint32_t getStreamEventCount() const { return streamEvents_.load(std::memory_order_relaxed); }
+    // Nothing sets it.
+    uint32_t getLastEventCount() const { return 0; }
+    uint32_t getRefusedModuleCount() const { return refusedModules_.load(std::memory_order_relaxed); }
+    uint32_t getRefusedPathCount() const { return refusedPaths_.load(std::memory_order_relaxed); }
+    uint32_t getNotExportedCount() const { return notExported_.load(std::memory_order_relaxed); }
+
+    const std::string& folder() const { return folder_; }
+    uint16_t programNumber() const { return programNumber_; }
+
+private:
+    // The folder "<carousel folder>/ObjectCarousel/<relative>" made, or "" when its path is refused.
+    std::string objectFolder(std::string_view relativeFolder);
+    // "<folder>/<name><suffix>", or "" (counted) when longer than 511 characters.
+    std::string filePath(const std::string& folder, std::string_view name, std::string_view suffix = {});
+
+    uint16_t programNumber_;
+    ViolationSink* violationSink_;
+    std::string folder_;
+    CarouselHooks hooks_;
+    bool decodeFiles_ = false;
+
+    // The DSI in progress.
+    std::vector<uint8_t> dsiPrivateData_;
+    bool serviceGatewayWritten_ = false;
+
+    std::atomic<uint32_t> sections_{0};
+    std::atomic<uint32_t> dsis_{0};
+    std::atomic<uint32_t> diis_{0};
+    std::atomic<uint32_t> blocks_{0};
+    std::atomic<uint32_t> moduleFiles_{0};
+    std::atomic<uint32_t> objects_{0};
+    std::atomic<uint32_t> streamEvents_{0};
+    std::atomic<uint32_t> refusedModules_{0};
+    std::atomic<uint32_t> refusedPaths_{0};
+    std::atomic<uint32_t> notExported_{0};
+};
+
+// The name of a tap use in a stream object's text file; "" for any other use.
+const char* tapUseName(uint16_t use);
+
+}  // namespace orv

@@ -1,0 +1,112 @@
+#pragma once
+
+// Decodes one DSM-CC carousel of one program: a system software update or over-air download data
+// carousel, an object carousel (MHP, HbbTV, GUIDE Plus+), a metadata carousel or an MHEG-5 object
+// carousel. The carousel components make it through the stream handler factory, hand it the
+// program's PMT and the carousel's PID, start it, stop it at the end of the input and read its
+// counters for the carousel lists.
+//
+// It owns the whole pipeline, wired once when it is made:
+// - CarouselSectionWorker: a section filter per carousel PID, and the worker thread that hands
+//   every section to the listeners below, in stream order;
+// - AssociationTagMap and CarouselPidRequester: the carousel's PID and every PID a tap points to
+//   (through the PMT's stream_identifier descriptors) are opened once; a tap that leads nowhere is
+//   reported as "Carousel.TapError";
+// - StreamDescriptorMonitor: stream descriptor sections (table_id 0x3D), once per new version;
+// - DownloadProcessor: DSI, DII and DDB messages, module assembly and inflation;
+// - ObjectCarouselController: BIOP messages of completed modules into the object tree, written
+//   below the carousel folder when the handler stops;
+// - CarouselOutputSink: counts, files, folders and violations.
+//
+// Threads: the thread that delivers the PMT makes the handler and calls setPid, onPmt,
+// requestAssociationTag, setDecodeFiles and start; the thread that ends the input calls stop, the
+// getters and releases it. Sections are processed on the worker; stop joins it before the object
+// tree is written, so the export and the counters see the finished state.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/handlers/carousel/CarouselLimits.h"
+#include "engine/handlers/carousel/CarouselMode.h"
+#include "engine/handlers/carousel/CarouselOutputSink.h"
+#include "engine/handlers/carousel/CarouselPidRequester.h"
+#include "engine/handlers/carousel/CarouselSectionWorker.h"
+#include "engine/handlers/carousel/DownloadProcessor.h"
+#include "engine/handlers/carousel/ObjectCarouselController.h"
+#include "engine/handlers/carousel/StreamDescriptorMonitor.h"
+
+namespace orv {
+
+class FilterFacility;
+class PmtTable;
+class ViolationSink;
+
+class CarouselStreamHandler {
+public:
+    CarouselStreamHandler(ViolationSink* violationSink, uint32_t mode, FilterFacility* facility, std::string folder,
+                          uint16_t programNumber, const CarouselLimits& limits = {});
+    // Closes the filters (also without stop) and ends the worker.
+    ~CarouselStreamHandler();
+    CarouselStreamHandler(const CarouselStreamHandler&) = delete;
+    CarouselStreamHandler& operator=(const CarouselStreamHandler&) = delete;
+
+    // Has the carousel's PID opened (not 0x1FFF). -1.
+    int setPid(uint16_t pid);
+    // Maps the PMT's component_tags to their PIDs (the PMT is lent for the call). -1.
+    int onPmt(PmtTable* pmt);
+    // Has the PID of an association tag opened as well (an MHEG-5 boot tag). 0.
+    int requestAssociationTag(uint16_t tag);
+    // Written object files go to the file decoders (MHEG-5 text trees, TV-Anytime). 0.
+    int setDecodeFiles(uint8_t on);
+    // Counts one scanned item. 0.
+    int start();
+    // When started: ends the worker (after it handed on every section delivered), writes the object
+    // tree and completes the documents. A second stop, or a stop without start, does nothing. 0.
+    int stop();
+
+    // Sections handed to the download side.
+    uint32_t getSectionCount() const { return sink_.getSectionCount(); }
+    uint32_t getModuleFileCount() const { return sink_.getModuleFileCount(); }
+    // Folders, files and stream objects written by the export.
+    uint32_t getObjectCount() const { return sink_.getObjectCount(); }
+    int returnZero() const { return 0; }
+    bool isSoftwareUpdate() const { return mode_.isNone(); }
+    bool isCarousel() const { return mode_.isCarousel(); }
+    int returnOne() const { return 1; }
+    uint32_t getLastEventCount() const { return sink_.getLastEventCount(); }
+    // The number of groups of the last GroupInfoIndication.
+    uint32_t getStreamEventCount() const { return sink_.getStreamEventCount(); }
+    uint32_t getDsiCount() const { return sink_.getDsiCount(); }
+    // DIIs and GroupInfoIndications.
+    uint32_t getDiiCount() const { return sink_.getDiiCount(); }
+    uint32_t getBlockCount() const { return sink_.getBlockCount(); }
+
+    // The pipeline's parts, for tools and tests.
+    CarouselSectionWorker& sectionWorker() { return worker_; }
+    const CarouselOutputSink& outputSink() const { return sink_; }
+    const DownloadProcessor& downloadProcessor() const { return processor_; }
+    const ObjectCarouselController& objectCarousel() const { return controller_; }
+    const AssociationTagMap& associationTags() const { return tags_; }
+
+private:
+    ViolationSink* violationSink_;
+    CarouselOutputSink sink_;
+    CarouselMode mode_;
+    CarouselSectionWorker worker_;
+    AssociationTagMap tags_;
+    CarouselPidRequester requester_;
+    StreamDescriptorMonitor monitor_;
+    DownloadProcessor processor_;
+    ObjectCarouselController controller_;
+    bool running_ = false;
+};
+
+// The handler, or null without a filter facility. mode: 0 software update, 1 over-air download,
+// 2 object carousel, 3 metadata carousel, 4 MHEG-5 object carousel. folder: the carousel's output
+// folder, made safe and distinct by its component.
+std::unique_ptr<CarouselStreamHandler> newCarouselStreamHandler(ViolationSink* violationSink, uint32_t mode,
+                                                                FilterFacility* facility, const std::string& folder,
+                                                                uint16_t programNumber);
+
+}  // namespace orv

@@ -1,0 +1,180 @@
+#include "engine/handlers/carousel/DownloadProcessor.h"
+
+#include "engine/handlers/carousel/CarouselOutputSink.h"
+#include "engine/handlers/carousel/CompatibilityDescriptor.h"
+#include "engine/handlers/carousel/DiiMessage.h"
+#include "engine/handlers/carousel/DsmccSectionView.h"
+#include "engine/handlers/carousel/GroupInfoIndication.h"
+
+namespace orv {
+
+using namespace dsmcc;
+
+DownloadProcessor::DownloadProcessor(TapRequester* requester, CarouselOutputSink* sink, const CarouselMode& mode,
+                                     const CarouselLimits& limits)
+    : sink_(sink), mode_(mode), context_(sink, limits), router_(context_, requester)
+{
+}
+
+void DownloadProcessor::onSection(const DsmccSectionView& section)
+{
+    if (section.getTableId() == kStreamDescriptorTableId)
+        return;
+    // A section whose CRC_32 failed carries damaged bytes: a receiver drops it, and so does the
+    // carousel, rather than build a module from them.
+    if (section.crcChecked())
+        processPayload(section.getPayload());
+    if (sink_ != nullptr)
+        sink_->countSection();
+}
+
+void DownloadProcessor::processPayload(ByteSpan payload)
+{
+    if (payload.empty() || header_.parse(payload) != 0)
+        return;
+    switch (header_.getMessageId()) {
+    case kDsmccMessageDsi:
+        processDsi(header_, payload);
+        break;
+    case kDsmccMessageDii:
+        processDii(header_, payload);
+        break;
+    case kDsmccMessageDdb:
+        processDdb(header_, payload);
+        break;
+    default:
+        break;
+    }
+}
+
+void DownloadProcessor::processDsi(const DsmccMessageHeader& header, ByteSpan payload)
+{
+    const TransactionIdFields fields = header.getTransactionIdFields();
+    if (lastDsi_ && TransactionIdFields(*lastDsi_).sameVersion(fields))
+        return;
+    lastDsi_ = fields.getValue();
+
+    uint64_t position = uint64_t(header.getHeaderLength()) + kServerIdBytes;
+    if (const std::optional<CompatibilityDescriptor> compatibility =
+            CompatibilityDescriptor::parse(tailFrom(payload, position)))
+        position += compatibility->getTotalLength();
+    uint16_t privateDataLength = 0;
+    if (fitsAt(payload, position, 3)) {
+        privateDataLength = u16At(payload, position);
+        position += 2;
+    }
+    const ByteSpan privateData = clampedAt(payload, position, privateDataLength);
+
+    if (sink_ != nullptr)
+        sink_->onDsi(header, privateData);
+    if (mode_.isNone()) {
+        if (const std::optional<GroupInfoIndication> groups = GroupInfoIndication::parse(privateData)) {
+            if (sink_ != nullptr)
+                sink_->onGroupInfoIndication(*groups);
+        }
+    } else if (dsiCallback_) {
+        dsiCallback_(0, privateData);
+    }
+    if (sink_ != nullptr)
+        sink_->onDsiEnd();
+}
+
+void DownloadProcessor::processDii(const DsmccMessageHeader& header, ByteSpan payload)
+{
+    const TransactionIdFields fields = header.getTransactionIdFields();
+    const uint16_t identification = fields.getIdentification();
+    auto known = diiVersions_.find(identification);
+    if (known != diiVersions_.end() && known->second == fields.getVersion())
+        return;
+    diiVersions_[identification] = fields.getVersion();
+
+    uint64_t position = header.getHeaderLength();
+    uint32_t downloadId = 0;
+    if (fitsAt(payload, position, 5)) {
+        downloadId = u32At(payload, position);
+        position += 4;
+    }
+    ModuleRegistry* registry = router_.getOrCreate(downloadId);
+    const DiiMessage dii(mode_, downloadId, identification, tailFrom(payload, position));
+    if (registry != nullptr)
+        registry->addDii(dii);
+    if (sink_ != nullptr)
+        sink_->onDii(header, downloadId, dii);
+    if (!held_.empty())
+        replayHeldBlocks();
+}
+
+void DownloadProcessor::processDdb(const DsmccMessageHeader& header, ByteSpan payload)
+{
+    const uint64_t position = header.getHeaderLength();
+    if (!fitsAt(payload, position, 6))
+        return;
+    const uint16_t moduleId = u16At(payload, position);
+    ModuleRegistry* registry = router_.get(header.getDownloadId());
+    if (registry == nullptr || registry->assembler(moduleId) == nullptr) {
+        holdBlock(header.getDownloadId(), position, payload);
+        return;
+    }
+    const uint8_t moduleVersion = u8At(payload, position + 2);
+    const uint16_t blockNumber = u16At(payload, position + 4);
+    const ByteSpan data = tailFrom(payload, position + 6);
+    registry->addBlock(moduleId, moduleVersion, blockNumber, data);
+    if (sink_ != nullptr)
+        sink_->onDdb(header, moduleId, moduleVersion, blockNumber, data);
+}
+
+}  // namespace orv
+
+namespace orv {
+
+void DownloadProcessor::holdBlock(uint32_t downloadId, uint64_t position, ByteSpan payload)
+{
+    const auto key = std::make_tuple(downloadId, u16At(payload, position), u8At(payload, position + 2),
+                                     u16At(payload, position + 4));
+    if (payload.size() > context_.limits.earlyBlockBudget - heldBytes_ || heldKeys_.count(key) != 0)
+        return;
+    heldKeys_.insert(key);
+    held_.push_back({downloadId, std::vector<uint8_t>(payload.begin(), payload.end())});
+    heldBytes_ += payload.size();
+}
+
+bool DownloadProcessor::isListed(const HeldBlock& block) const
+{
+    const ByteSpan message(block.message.data(), block.message.size());
+    DsmccMessageHeader header;
+    header.parse(message);
+    const ModuleRegistry* registry = router_.get(block.downloadId);
+    return registry != nullptr && registry->assembler(u16At(message, header.getHeaderLength())) != nullptr;
+}
+
+void DownloadProcessor::replayHeldBlocks()
+{
+    std::vector<HeldBlock> replay;
+    std::vector<HeldBlock> keep;
+    for (HeldBlock& block : held_)
+        (isListed(block) ? replay : keep).push_back(std::move(block));
+    if (replay.empty()) {
+        held_ = std::move(keep);
+        return;
+    }
+    held_ = std::move(keep);
+    heldBytes_ = 0;
+    heldKeys_.clear();
+    for (const HeldBlock& block : held_) {
+        const ByteSpan message(block.message.data(), block.message.size());
+        DsmccMessageHeader header;
+        header.parse(message);
+        const uint64_t position = header.getHeaderLength();
+        heldKeys_.insert(std::make_tuple(block.downloadId, u16At(message, position), u8At(message, position + 2),
+                                         u16At(message, position + 4)));
+        heldBytes_ += block.message.size();
+    }
+    DsmccMessageHeader header;
+    for (const HeldBlock& block : replay) {
+        const ByteSpan message(block.message.data(), block.message.size());
+        if (header.parse(message) == 0)
+            processDdb(header, message);
+    }
+}
+
+}  // namespace orv

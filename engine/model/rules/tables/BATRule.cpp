@@ -1,0 +1,24 @@
+#include "engine/model/rules/tables/BATRule.h"
+
+#include "engine/model/rules/SIRuleFactory.h"
+#include "engine/model/store/SITableStore.h"
+#include "engine/si/tables/NitTable.h"
+
+namespace orv {
+
+int32_t BATRule::check(ViolationLog* log)
+{
+    SITableStore* store = factory_.store();
+    if (store != nullptr && store->findBat(table_.getBouquetId()) != nullptr)
+        reportRow<kBatFormats, BatRows::VersionChange>(log, location_.get(), location_->getTableName(),
+                                                       table_.getBouquetId(), table_.getVersionNumber());
+    checkLoop(0, table_.getBouquetDescriptors(), log);
+    EntryIterator<TransportStreamEntry>* streams = table_.getTransportStreamLoop();
+    while (streams != nullptr && streams->hasNext()) {
+        if (TransportStreamEntry* entry = streams->next())
+            checkLoop(1, entry->getDescriptors(), log);
+    }
+    return 0;
+}
+
+}  // namespace orv

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "engine/model/rules/RuleFormat.h"
+
+namespace orv {
+
+class RuleLocation;
+class ViolationLog;
+struct PmtView;
+
+// The checks of the PMT rule that compare a new PMT with the previous PMT of the same program:
+// a new version, a change of scrambling, a scheduled service move, components that appeared,
+// disappeared or moved. Every finding is a dynamic change.
+
+struct PmtChangeRows {
+    enum Row : uint8_t {
+        VersionUnchanged,
+        VersionChange,
+        BecameFreeToView,
+        BecameScrambled,
+        MoveIntroduced,
+        MoveRemoved,
+        MoveScheduled,
+        TimeExclusiveStarted,
+        TimeExclusiveStopped,
+        ComponentsAddition,
+        ComponentsRemoval,
+        VideoAdded,
+        VideoRemoved,
+        AudioAdded,
+        AudioRemoved,
+        SubtitlingAdded,
+        SubtitlingRemoved,
+        PidMovement,
+        Count
+    };
+};
+
+inline constexpr std::array<RuleFormat, PmtChangeRows::Count> kPmtChangeFormats{{
+    {"PMT.VersionChange", 3, "%s program %d update to version %d (contents unchanged)", FindingList::DynamicChanges},
+    {"PMT.VersionChange", 3, "%s program %d update to version %d", FindingList::DynamicChanges},
+    {"PMT.ScramblingChange", 3, "%s Program %d became free-to-view", FindingList::DynamicChanges},
+    {"PMT.ScramblingChange", 3, "%s Program %d became scrambled", FindingList::DynamicChanges},
+    {"PMT.ServiceMove", 3,
+     "%s introduces scheduled service move to Transport 0x%04X serviceId %d", FindingList::DynamicChanges},
+    {"PMT.ServiceMove", 3,
+     "%s removes previously scheduled service move to Transport 0x%04X serviceId %d", FindingList::DynamicChanges},
+    {"PMT.ServiceMove", 3, "%s has scheduled service move to Transport 0x%04X serviceId %d", FindingList::DynamicChanges},
+    {"PMT.TimeExclusiveProgram", 3, "%s Time exclusive Program %d components started in PSI", FindingList::DynamicChanges},
+    {"PMT.TimeExclusiveProgram", 3, "%s Time exclusive Program %d components stopped in PSI", FindingList::DynamicChanges},
+    {"PMT.ComponentsAddition", 3, "%s adds %d components", FindingList::DynamicChanges},
+    {"PMT.ComponentsRemoval", 3, "%s removes %d components", FindingList::DynamicChanges},
+    {"PMT.VideoComponents", 3, "%s adds %d video components", FindingList::DynamicChanges},
+    {"PMT.VideoComponents", 3, "%s removes %d video components", FindingList::DynamicChanges},
+    {"PMT.AudioComponents", 3, "%s adds %d audio components", FindingList::DynamicChanges},
+    {"PMT.AudioComponents", 3, "%s removes %d audio components", FindingList::DynamicChanges},
+    {"PMT.SubtitleComponents", 3, "%s adds %d subtitling components", FindingList::DynamicChanges},
+    {"PMT.SubtitleComponents", 3, "%s removes %d subtitling components", FindingList::DynamicChanges},
+    {"PMT.PidMovement", 3, "%s has %d program components moved or PID swapped", FindingList::DynamicChanges},
+}};
+
+// What every check is given: the new PMT, the previous one of the program (null for its first
+// PMT of the input), whether the two tables compare equal, the PMT rule's location and the log.
+struct PmtChangeContext {
+    const PmtView& pmt;
+    const PmtView* previous;
+    bool equalsPrevious;
+    uint8_t version;
+    RuleLocation& location;
+    ViolationLog* log;
+};
+
+// A new version; the PMT became scrambled or free-to-view.
+void checkVersionChange(const PmtChangeContext& context);
+void checkScramblingChange(const PmtChangeContext& context);
+// A service move introduced, removed, or signalled in the first PMT of the program.
+void checkServiceMove(const PmtChangeContext& context);
+// The PCR appearing or going, else the number of streams and of each kind, else the streams
+// that moved.
+void checkComponentChanges(const PmtChangeContext& context);
+
+}  // namespace orv

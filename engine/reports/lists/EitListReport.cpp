@@ -1,0 +1,163 @@
+#include "engine/reports/lists/EitListReport.h"
+
+#include "engine/model/violations/ViolationSink.h"
+#include "engine/reports/lists/ListReportHelpers.h"
+#include "engine/reports/lists/ListRow.h"
+#include "engine/reports/lists/ListTexts.h"
+#include "engine/reports/lists/ModelListHelpers.h"
+#include "engine/si/text/DvbTextDecoder.h"
+
+namespace orv {
+
+namespace {
+
+constexpr std::size_t kMaxNumberBytes = 127;
+constexpr std::size_t kMaxEventBytes = 255;
+constexpr std::size_t kMaxNameBytes = 511;
+constexpr std::size_t kMaxViolationBytes = 509;
+
+constexpr uint8_t kRunningPausing = 3;
+constexpr uint8_t kRunningRunning = 4;
+
+// The Events cell of an event: its name (or event_id), the version of its EIT and its running
+// status.
+std::string eventText(const EventRecord& event)
+{
+    const char* running = lookupName(list_texts::kEventRunning, event.getRunningStatus());
+    const std::string_view name = decodedText(event.getName());
+    if (!name.empty())
+        return formatText(kMaxEventBytes, "%.*s v%d (%s)", static_cast<int>(name.size()), name.data(),
+                          event.getVersionNumber(), running);
+    return formatText(kMaxEventBytes, "Event %d v%d (%s)", event.getEventId(), event.getVersionNumber(), running);
+}
+
+}  // namespace
+
+EitListReport::EitListReport(SIListView* view, bool presentFollowing, ViolationSink* violationSink)
+    : ListReportBase(view, presentFollowing ? listcolumns::kEitPresentFollowing : listcolumns::kEitSchedule),
+      presentFollowing_(presentFollowing),
+      violationSink_(violationSink)
+{
+}
+
+uint8_t EitListReport::flagOf(const ServiceRecord& service) const
+{
+    return presentFollowing_ ? service.getEitPresentFollowingFlag() : service.getEitScheduleFlag();
+}
+
+EitListReport::ServiceHead EitListReport::headOf(const ServiceRecord& service) const
+{
+    return {nameText(service.getServiceName(), kMaxNameBytes),
+            formatText(kMaxNumberBytes, "%d", service.getLogicalChannel()),
+            formatText(kMaxNumberBytes, "%d", flagOf(service))};
+}
+
+void EitListReport::writeEventRows(const ServiceRecord& service, const ServiceHead& head)
+{
+    bool first = true;
+    for (ModelIterator<const EventRecord>& events = service.presentFollowingEvents(); events.hasNext();) {
+        const EventRecord* event = events.next();
+        if (event == nullptr)
+            continue;
+        RowFindings comment(kMaxCommentBytes);
+        if (first && service.getEitPresentFollowingFlag() == 0)
+            comment.add("EITpf=0 yet events present", true);
+        const uint8_t running = event->getRunningStatus();
+        if (event->isFollowing() && (running == kRunningPausing || running == kRunningRunning))
+            comment.add("Following event not stopped", true);
+        if (event->isChanged())
+            comment.add("Dynamic Schedule Update!");
+        if (const uint32_t state = event->getContentManagementState(); state > 0)
+            comment.add(lookupName(list_texts::kEventContentManagement, state));
+
+        ListRow row(view());
+        if (first)
+            row.cellUtf8(head.name).cell(head.lcn).cell(head.flag);
+        else
+            row.cell("").cell("").cell("");
+        row.cellUtf8(eventText(*event)).cell(comment.text());
+        if (comment.isError())
+            row.markError();
+        first = false;
+    }
+}
+
+void EitListReport::writeServiceRow(const ServiceRecord& service, const ServiceHead& head, uint32_t events)
+{
+    ListRow row(view());
+    // A refused row takes its findings with it: nothing is reported for a row nobody sees.
+    if (!row.isOpen())
+        return;
+    // No events where the SDT announces them is an error in itself.
+    RowFindings comment(kMaxCommentBytes);
+    comment.add({}, events == 0 && flagOf(service) != 0);
+    if (!presentFollowing_) {
+        auto violation = [this](const char* ruleId, const std::string& text) {
+            if (violationSink_ != nullptr)
+                violationSink_->report(ruleId, 0, "%s", text.c_str());
+        };
+        if (events != 0 && service.getEitScheduleFlag() == 0)
+            comment.add("Unexpected Events", true);
+        if (const int overlaps = static_cast<int>(service.getOverlapCount()); overlaps != 0) {
+            comment.add(formatText(kMaxFindingBytes, "%d overlap events", overlaps), true);
+            violation("EITsch.overlaps", formatText(kMaxViolationBytes, "Service (%d) has %d EIT overlapped events",
+                                                    service.getServiceId(), overlaps));
+        }
+        if (const int gaps = static_cast<int>(service.getGapCount()); gaps != 0)
+            comment.add(formatText(kMaxFindingBytes, "%d gaps in schedule", gaps), true);
+        if (const int reused = static_cast<int>(service.getRepeatedEventIdCount()); reused != 0) {
+            comment.add(formatText(kMaxFindingBytes, "%d times eventID reused illegally", reused), true);
+            violation("EIT.eventID",
+                      formatText(kMaxViolationBytes, "Service (%d) EIT eventID reused illegally %d times (EPG affecting)",
+                                 service.getServiceId(), reused));
+        }
+    }
+    row.cellUtf8(head.name)
+        .cell(head.lcn)
+        .cell(head.flag)
+        .cell(formatText(kMaxNumberBytes, "%d events", static_cast<int>(events)))
+        .cell(comment.text());
+    if (comment.isError())
+        row.markError();
+}
+
+int32_t EitListReport::update(const ListReportInput& input)
+{
+    if (view() == nullptr || input.pidUsage == nullptr || input.networks == nullptr)
+        return -1;
+    std::size_t services = 0;
+    uint64_t scheduleEvents = 0;
+    forEachService(*input.networks, [&](const NetworkEntry&, const TransportStreamRecord&,
+                                        const ServiceRecord& service, bool) {
+        ++services;
+        const ServiceHead head = headOf(service);
+        if (presentFollowing_) {
+            if (service.countPresentFollowingEvents() == 0)
+                writeServiceRow(service, head, 0);
+            else
+                writeEventRows(service, head);
+            return;
+        }
+        const uint32_t events = service.getScheduleEventCount();
+        scheduleEvents += events;
+        writeServiceRow(service, head, events);
+    });
+    if (services == 0) {
+        // Four cells: the list has no comment to give.
+        writeMessageRow(view(), "No Services Found", "-", 3);
+    } else if (!presentFollowing_) {
+        ListRow rule(view());
+        rule.cell("").cell("").cell("").cell("=====").add();
+        ListRow total(view());
+        total.cell("").cell("").cell("").cell(formatText(kMaxNumberBytes, "%llu events",
+                                                         static_cast<unsigned long long>(scheduleEvents)));
+    }
+    return -1;
+}
+
+std::unique_ptr<ListReport> newEitListReport(SIListView* view, bool presentFollowing, ViolationSink* violationSink)
+{
+    return std::make_unique<EitListReport>(view, presentFollowing, violationSink);
+}
+
+}  // namespace orv

@@ -1,0 +1,49 @@
+#pragma once
+
+// The EIT of every service of the SI model. EITPFLIST: every present/following event the model
+// kept, one row each, flagged where it contradicts the SDT or itself. EITSCHLIST: one row per
+// service with its count of schedule events and what is wrong with the schedule (overlapping
+// events, gaps, event_ids used twice in one table, events the SDT does not announce), then the
+// total; overlaps and reused event_ids are also reported as "EITsch.overlaps" and "EIT.eventID".
+
+#include "engine/reports/lists/ListReportBase.h"
+
+namespace orv {
+
+class EventRecord;
+class ServiceRecord;
+class ViolationSink;
+
+class EitListReport final : public ListReportBase {
+public:
+    // Longest comment, and longest finding of a schedule comment, in bytes.
+    static constexpr std::size_t kMaxCommentBytes = 127;
+    static constexpr std::size_t kMaxFindingBytes = 63;
+
+    // presentFollowing: EITPFLIST (else EITSCHLIST). The sink is borrowed and may be null.
+    EitListReport(SIListView* view, bool presentFollowing, ViolationSink* violationSink);
+
+    // Writes the rows of input.networks; nothing without the PID usage map or the network list.
+    // -1 in every case.
+    int32_t update(const ListReportInput& input) override;
+
+private:
+    // The first three cells of a service's first row: name, LCN and the list's EIT flag.
+    struct ServiceHead {
+        std::string name;
+        std::string lcn;
+        std::string flag;
+    };
+    ServiceHead headOf(const ServiceRecord& service) const;
+    uint8_t flagOf(const ServiceRecord& service) const;
+    void writeEventRows(const ServiceRecord& service, const ServiceHead& head);
+    // The one row of a service without present/following events, or of the schedule list.
+    void writeServiceRow(const ServiceRecord& service, const ServiceHead& head, uint32_t events);
+
+    bool presentFollowing_;
+    ViolationSink* violationSink_;
+};
+
+std::unique_ptr<ListReport> newEitListReport(SIListView* view, bool presentFollowing, ViolationSink* violationSink);
+
+}  // namespace orv

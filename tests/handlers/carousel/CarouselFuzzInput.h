@@ -1,0 +1,87 @@
+#pragma once
+
+// One fuzz input through the carousel the ways a stream can bring bytes: as a download message, as
+// the private data of an object carousel's DSI (a ServiceGatewayInfo) and as the contents of a
+// completed module (BIOP messages); then the object tree is written below root. Shared by the
+// libFuzzer target and the test that replays its corpus. Free of the test framework.
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "CarouselBuilders.h"
+#include "engine/handlers/carousel/CarouselOutputSink.h"
+#include "engine/handlers/carousel/DownloadProcessor.h"
+#include "engine/handlers/carousel/ObjectCarouselController.h"
+#include "engine/handlers/carousel/TapRequester.h"
+
+namespace orv::test {
+
+class CountingTapRequester : public TapRequester {
+public:
+    int requestTap(const DsmccTap&) override
+    {
+        ++requests;
+        return 0;
+    }
+    size_t requests = 0;
+};
+
+// What the input left below root that lies outside "carousel/ObjectCarousel/SRG" and the module
+// folder; empty when nothing did.
+inline std::string strayOutput(const std::string& root)
+{
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        const std::string rel = std::filesystem::relative(it->path(), root).generic_string();
+        const bool allowed = rel == "carousel" || rel == "carousel/DataCarousel" ||
+                             rel.rfind("carousel/DataCarousel/", 0) == 0 || rel == "carousel/ObjectCarousel" ||
+                             rel == "carousel/ObjectCarousel/SRG" || rel.rfind("carousel/ObjectCarousel/SRG/", 0) == 0;
+        // A name may start with two dots ("..x" is a file like any other); a component that is
+        // exactly "." or ".." may not be.
+        const bool dotComponent = ("/" + rel + "/").find("/../") != std::string::npos ||
+                                  ("/" + rel + "/").find("/./") != std::string::npos;
+        if (!allowed || dotComponent)
+            return rel;
+    }
+    return {};
+}
+
+// Runs the input and removes what it wrote; returns stray output (see strayOutput) or "".
+inline std::string runCarouselFuzzInput(const uint8_t* data, size_t size, const std::string& root)
+{
+    const Bytes input(data, data + size);
+    std::string stray;
+    {
+        CountingTapRequester taps;
+        CarouselLimits limits;
+        limits.maxExportEntries = 2000;
+        CarouselOutputSink sink(1, nullptr, root + "/carousel", {});
+        const CarouselMode mode(CarouselMode::kObjectCarousel);
+        DownloadProcessor processor(&taps, &sink, mode, limits);
+        ObjectCarouselController controller(processor, &taps, mode, &sink, limits);
+
+        processor.processPayload(dsmcc::ByteSpan(input.data(), input.size()));
+        const Bytes dsiMessage = dsi(transactionId(1, 0), input.size() <= 4000 ? input : Bytes(input.begin(), input.begin() + 4000));
+        processor.processPayload(dsmcc::ByteSpan(dsiMessage.data(), dsiMessage.size()));
+        const Bytes diiMessage = dii(transactionId(1, 1), 7, 4066, {{1, uint32_t(input.size()), 1, biopModuleInfo({})}});
+        processor.processPayload(dsmcc::ByteSpan(diiMessage.data(), diiMessage.size()));
+        uint16_t number = 0;
+        for (const Bytes& block : blocksOf(input, 4066)) {
+            const Bytes ddbMessage = ddb(7, 1, 1, number++, block);
+            processor.processPayload(dsmcc::ByteSpan(ddbMessage.data(), ddbMessage.size()));
+        }
+        if (input.empty()) {
+            const Bytes empty = ddb(7, 1, 1, 0, {});
+            processor.processPayload(dsmcc::ByteSpan(empty.data(), empty.size()));
+        }
+        controller.exportTree();
+        stray = strayOutput(root);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(root + "/carousel", ec);
+    return stray;
+}
+
+}  // namespace orv::test

@@ -1,0 +1,207 @@
+// The carousel stream handler over the engine's real filter stack: a demultiplexer fed on the test
+// thread, the PID filter manager with its dispatch threads and the filter facility. PID requests,
+// association tags, section routing, tap errors and the handler's lifecycle.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "CarouselFixtures.h"
+#include "core/filters/FilterTestKit.h"
+#include "engine/core/filters/FilterFacility.h"
+#include "engine/core/runtime/Platform.h"
+#include "engine/handlers/carousel/CarouselStreamHandler.h"
+#include "engine/handlers/carousel/DsmccSectionView.h"
+#include "engine/si/tables/PmtTable.h"
+#include "si/tables/TestSectionSet.h"
+
+namespace orv::test {
+namespace {
+
+constexpr uint16_t kCarouselPid = 0x0101;
+
+Bytes streamIdentifier(uint8_t tag) { return descriptor(0x52, Bytes{tag}); }
+
+std::unique_ptr<PmtTable> pmtWithTags(const std::vector<std::pair<uint16_t, uint8_t>>& pidTags, uint8_t version = 0)
+{
+    std::vector<PmtStream> streams;
+    for (const auto& [pid, tag] : pidTags)
+        streams.push_back({0x0B, pid, streamIdentifier(tag)});
+    SectionHeader header;
+    header.version = version;
+    TestSectionSet set(0x0100, {pmt(5, 0x1FFF, {}, streams, header)});
+    return newPmtTable(set, nullptr);
+}
+
+class CarouselHandlerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        facility = FilterFacility::create(&platform, &pipeline.manager, &pipeline.deferred);
+        ASSERT_NE(facility, nullptr);
+        handler = newCarouselStreamHandler(&violations, 2, facility.get(), out.path() + "/carousel", 5);
+        ASSERT_NE(handler, nullptr);
+    }
+    void TearDown() override
+    {
+        handler.reset();
+        facility.reset();
+    }
+    void route(const std::vector<Bytes>& sections, uint16_t pid = kCarouselPid)
+    {
+        pipeline.routeSections(pid, sections);
+        pipeline.drain();
+    }
+
+    TempFolder out;
+    FilterPipeline pipeline;
+    Platform platform;
+    std::unique_ptr<FilterFacility> facility;
+    RecordingViolationSink violations;
+    std::unique_ptr<CarouselStreamHandler> handler;
+};
+
+TEST_F(CarouselHandlerTest, ACarouselPidIsOpenedOnceHoweverOftenAndFromWhereverItIsAskedFor)
+{
+    handler->setPid(0x1FFF);
+    EXPECT_EQ(handler->sectionWorker().openPidCount(), 0u);
+
+    handler->setPid(kCarouselPid);
+    handler->setPid(kCarouselPid);
+    handler->onPmt(pmtWithTags({{kCarouselPid, 0x0B}, {0x0102, 0x0C}}).get());
+    handler->requestAssociationTag(0x0B);
+    EXPECT_EQ(handler->sectionWorker().openPidCount(), 1u);
+    EXPECT_EQ(pipeline.manager.sectionFilterCount(kCarouselPid), 1);
+
+    // Two threads asking for the same PID at once.
+    std::thread other([&] { handler->requestAssociationTag(0x0C); });
+    handler->requestAssociationTag(0x0C);
+    other.join();
+    EXPECT_EQ(handler->sectionWorker().openPidCount(), 2u);
+    EXPECT_EQ(pipeline.manager.sectionFilterCount(0x0102), 1);
+
+    // A tag the PMT does not list opens nothing.
+    handler->requestAssociationTag(0x0D);
+    EXPECT_EQ(handler->sectionWorker().openPidCount(), 2u);
+}
+
+TEST_F(CarouselHandlerTest, AssociationTagsMapThroughTheStreamIdentifiersOfTheLatestPmt)
+{
+    handler->onPmt(pmtWithTags({{0x0201, 0x0B}, {0x0202, 0x0C}}).get());
+    EXPECT_EQ(handler->associationTags().lookup(0x0C), 0x0202);
+    EXPECT_EQ(handler->associationTags().lookup(0x0E), 0);
+    // A new PMT moves tag 0x0C to another PID; the pair of 0x0B stays.
+    handler->onPmt(pmtWithTags({{0x0203, 0x0C}}, 1).get());
+    EXPECT_EQ(handler->associationTags().lookup(0x0C), 0x0203);
+    EXPECT_EQ(handler->associationTags().lookup(0x0B), 0x0201);
+    handler->requestAssociationTag(0x0C);
+    EXPECT_TRUE(handler->sectionWorker().isOpen(0x0203));
+    EXPECT_FALSE(handler->sectionWorker().isOpen(0x0202));
+}
+
+TEST_F(CarouselHandlerTest, SectionsReachTheDownloadSideExceptStreamDescriptors)
+{
+    handler->setPid(kCarouselPid);
+    handler->start();
+    const Bytes gateway = serviceGatewayInfo(ior(kindBytes("srg"), 1, key32(1), 0x0B));
+    route({dsmccSection(dsi(transactionId(1, 0), gateway)), dsmccSection(Bytes{0x01}, 0x3D, 0x0001, 1),
+           dsmccSection(dii(transactionId(1, 1), 1, 4066, {{1, 10, 1, biopModuleInfo({})}})),
+           dsmccSection(Bytes(20, 0x00), 0x3E), dsmccSection(ddb(1, 1, 1, 0, countingBytes(10)), 0x3C, 1)});
+    handler->stop();
+    // Counters are read after stop has joined the worker: every delivered section is in.
+    EXPECT_EQ(handler->getSectionCount(), 4u);
+    EXPECT_EQ(handler->getDsiCount(), 1u);
+    EXPECT_EQ(handler->getDiiCount(), 1u);
+    EXPECT_EQ(handler->getBlockCount(), 1u);
+    EXPECT_EQ(handler->getModuleFileCount(), 1u);
+    EXPECT_TRUE(handler->isCarousel());
+    EXPECT_FALSE(handler->isSoftwareUpdate());
+    EXPECT_EQ(handler->returnOne(), 1);
+    EXPECT_EQ(handler->getLastEventCount(), 0u);
+    EXPECT_EQ(violations.items(), 1);
+}
+
+TEST_F(CarouselHandlerTest, AnUnresolvedServiceGatewayTapIsReportedOncePerNewDsiVersion)
+{
+    handler->onPmt(pmtWithTags({{kCarouselPid, 0x0B}}).get());
+    handler->setPid(kCarouselPid);
+    handler->start();
+    const Bytes gateway = serviceGatewayInfo(
+        iorOf(kindBytes("srg"), {biopProfile({objectLocation(1, 1, key32(1)), connBinder({tap(7, 0x16, 0x63, deliverySelector())})})}));
+    route({dsmccSection(dsi(transactionId(1, 0), gateway)), dsmccSection(dsi(transactionId(1, 0), gateway)),
+           dsmccSection(dsi(transactionId(2, 0), gateway)), dsmccSection(dsi(transactionId(2, 0), gateway))});
+    handler->stop();
+    const std::string row = "Carousel.TapError|0|Program 5 carousel unresolved Tap ID(7), use=0x16, tag(99)";
+    EXPECT_EQ(rowTexts(violations), (std::vector<std::string>{row, row}));
+    EXPECT_EQ(handler->getDsiCount(), 2u);
+}
+
+TEST_F(CarouselHandlerTest, AFourthSectionListenerIsRefused)
+{
+    // The handler registers two: the stream descriptor monitor and the download side.
+    EXPECT_EQ(handler->sectionWorker().addSectionListener({}), -1);
+    EXPECT_EQ(handler->sectionWorker().addSectionListener([](const DsmccSectionView&) {}), 0);
+    EXPECT_EQ(handler->sectionWorker().addSectionListener([](const DsmccSectionView&) {}), -1);
+}
+
+// A whole object carousel in sections: DSI naming the gateway, DII of one module, its DDB.
+std::vector<Bytes> oneFileCarousel()
+{
+    const Bytes module = concatAll(
+        {biopMessage(key32(1), kindBytes("srg"), {}, directoryBody({binding(nameId("hello.txt"), kindBytes("fil"), ior(kindBytes("fil"), 1, key32(2)))})),
+         biopMessage(key32(2), kindBytes("fil"), {}, fileBody(ascii("hello")))});
+    return {dsmccSection(dsi(transactionId(1, 0), serviceGatewayInfo(ior(kindBytes("srg"), 1, key32(1))))),
+            dsmccSection(dii(transactionId(1, 1), 1, 4066, {{1, uint32_t(module.size()), 1, biopModuleInfo({})}})),
+            dsmccSection(ddb(1, 1, 1, 0, module), 0x3C, 1)};
+}
+
+TEST_F(CarouselHandlerTest, StopWithoutStartAndASecondStopWriteNothing)
+{
+    handler->onPmt(pmtWithTags({{kCarouselPid, 0x0B}}).get());
+    handler->setPid(kCarouselPid);
+    route(oneFileCarousel());
+    EXPECT_EQ(handler->stop(), 0);
+    EXPECT_FALSE(std::filesystem::exists(out.path() + "/carousel/ObjectCarousel"));
+
+    handler->start();
+    handler->stop();
+    EXPECT_EQ(readText(out.path() + "/carousel/ObjectCarousel/SRG//hello.txt"), "hello");
+    EXPECT_EQ(handler->getObjectCount(), 2u);
+    std::filesystem::remove_all(out.path() + "/carousel/ObjectCarousel");
+    handler->stop();
+    EXPECT_FALSE(std::filesystem::exists(out.path() + "/carousel/ObjectCarousel"));
+    EXPECT_EQ(handler->getObjectCount(), 2u);
+    // The filters closed at the first stop.
+    EXPECT_EQ(pipeline.manager.sectionFilterCount(kCarouselPid), 0);
+}
+
+TEST_F(CarouselHandlerTest, ReleaseWithoutStopClosesTheFilters)
+{
+    handler->setPid(kCarouselPid);
+    handler->start();
+    route(oneFileCarousel());
+    EXPECT_EQ(pipeline.manager.sectionFilterCount(kCarouselPid), 1);
+    handler.reset();
+    EXPECT_EQ(pipeline.manager.sectionFilterCount(kCarouselPid), 0);
+    EXPECT_FALSE(std::filesystem::exists(out.path() + "/carousel/ObjectCarousel"));
+}
+
+TEST(CarouselHandlerMaking, NoHandlerWithoutAFilterFacility)
+{
+    RecordingViolationSink violations;
+    EXPECT_EQ(newCarouselStreamHandler(&violations, 4, nullptr, "/tmp/x", 1), nullptr);
+    const std::pair<uint32_t, std::pair<bool, bool>> modes[] = {
+        {0, {true, false}}, {1, {false, true}}, {2, {false, true}}, {3, {false, true}}, {4, {false, true}}};
+    FilterPipeline pipeline;
+    Platform platform;
+    auto facility = FilterFacility::create(&platform, &pipeline.manager, &pipeline.deferred);
+    for (const auto& [mode, kinds] : modes) {
+        auto handler = newCarouselStreamHandler(&violations, mode, facility.get(), "/tmp/x", 1);
+        ASSERT_NE(handler, nullptr);
+        EXPECT_EQ(handler->isSoftwareUpdate(), kinds.first);
+        EXPECT_EQ(handler->isCarousel(), kinds.second);
+    }
+}
+
+}  // namespace
+}  // namespace orv::test

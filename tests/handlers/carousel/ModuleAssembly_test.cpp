@@ -1,0 +1,296 @@
+// Module assembly and decompression: blocks into modules, module versions, inflation to exactly
+// original_size, and the limits that keep a carousel's memory to what it really sends.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+
+#include "DownloadRig.h"
+
+namespace orv::test {
+namespace {
+
+constexpr uint16_t kBlock = 100;
+
+TEST(ModuleAssembly, BlocksInAnyOrderWithRepetitionsCompleteTheModuleOnce)
+{
+    DownloadRig rig;
+    const Bytes data = countingBytes(950);
+    const auto blocks = blocksOf(data, kBlock);
+    rig.message(dii(transactionId(1, 1), 0x1A2B, kBlock, {{3, uint32_t(data.size()), 5, biopModuleInfo({})}}));
+    std::vector<uint16_t> order = {9, 0, 0, 4, 2, 9, 1, 3, 3, 8, 5, 6, 7, 1, 0, 9};
+    for (uint16_t n : order)
+        rig.message(ddb(0x1A2B, 3, 5, n, blocks[n]));
+    for (uint16_t n = 0; n < blocks.size(); ++n)
+        rig.message(ddb(0x1A2B, 3, 5, n, blocks[n]));
+    ASSERT_EQ(rig.modules.size(), 1u);
+    EXPECT_EQ(rig.modules[0].data, data);
+    EXPECT_EQ(rig.sink.getModuleFileCount(), 1u);
+    EXPECT_EQ(rig.sink.getBlockCount(), order.size() + blocks.size());
+    // module<n>.ver<v>.bin in DataCarousel/downloadId.0x<id>/modules, hexadecimal in lower case.
+    EXPECT_EQ(readFile(rig.moduleFile(0x1A2B, 3, 5)), data);
+    EXPECT_EQ(listTree(rig.out.path()),
+              (std::vector<std::string>{"carousel/", "carousel/DataCarousel/", "carousel/DataCarousel/downloadId.0x1a2b/",
+                                        "carousel/DataCarousel/downloadId.0x1a2b/modules/",
+                                        "carousel/DataCarousel/downloadId.0x1a2b/modules/module3.ver5.bin"}));
+    EXPECT_EQ(rig.processor.assembly().budget.used(), 0u);
+}
+
+TEST(ModuleAssembly, ANewModuleVersionDropsTheOldBlocksAndIgnoresLateOnes)
+{
+    DownloadRig rig;
+    const Bytes v1 = countingBytes(300, 1);
+    const Bytes v2 = countingBytes(300, 2);
+    rig.message(dii(transactionId(1, 1), 1, kBlock, {{7, 300, 1, biopModuleInfo({})}}));
+    rig.message(ddb(1, 7, 1, 0, blocksOf(v1, kBlock)[0]));
+    rig.message(ddb(1, 7, 1, 1, blocksOf(v1, kBlock)[1]));
+    rig.message(dii(transactionId(2, 1), 1, kBlock, {{7, 300, 2, biopModuleInfo({})}}));
+    rig.message(ddb(1, 7, 1, 2, blocksOf(v1, kBlock)[2]));  // late version 1
+    EXPECT_TRUE(rig.modules.empty());
+    rig.message(ddb(1, 7, 2, 2, blocksOf(v2, kBlock)[2]));
+    rig.message(ddb(1, 7, 2, 0, blocksOf(v2, kBlock)[0]));
+    EXPECT_TRUE(rig.modules.empty());  // block 1 of version 2 is still missing
+    rig.message(ddb(1, 7, 2, 1, blocksOf(v2, kBlock)[1]));
+    ASSERT_EQ(rig.modules.size(), 1u);
+    EXPECT_EQ(rig.modules[0].moduleVersion, 2);
+    EXPECT_EQ(rig.modules[0].data, v2);
+    // Each version has a file of its own.
+    rig.message(dii(transactionId(3, 1), 1, kBlock, {{7, 300, 3, biopModuleInfo({})}}));
+    for (uint16_t n = 0; n < 3; ++n)
+        rig.message(ddb(1, 7, 3, n, blocksOf(v1, kBlock)[n]));
+    EXPECT_EQ(readFile(rig.moduleFile(1, 7, 2)), v2);
+    EXPECT_EQ(readFile(rig.moduleFile(1, 7, 3)), v1);
+}
+
+TEST(ModuleAssembly, BlockSizesAtTheEndOfTheModule)
+{
+    struct Case {
+        const char* name;
+        uint32_t moduleSize;
+        Bytes lastBlock;
+        bool delivered;
+    };
+    const Case cases[] = {
+        {"ShortLastBlockAccepted", 250, countingBytes(50, 9), true},
+        {"FullSizeBlockAtTheLastNumberRunsPastModuleSize", 250, countingBytes(100, 9), false},
+        {"ExactLastBlock", 300, countingBytes(100, 9), true},
+        {"BlockLongerThanBlockSizeRefused", 300, countingBytes(101, 9), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DownloadRig rig;
+        rig.message(dii(transactionId(1, 1), 1, kBlock, {{1, c.moduleSize, 1, biopModuleInfo({})}}));
+        rig.message(ddb(1, 1, 1, 0, countingBytes(100, 1)));
+        rig.message(ddb(1, 1, 1, 1, countingBytes(100, 2)));
+        rig.message(ddb(1, 1, 1, 2, c.lastBlock));
+        ASSERT_EQ(rig.modules.size(), c.delivered ? 1u : 0u);
+        if (c.delivered) {
+            EXPECT_EQ(rig.modules[0].data.size(), c.moduleSize);
+            EXPECT_EQ(Bytes(rig.modules[0].data.begin() + 200, rig.modules[0].data.end()), c.lastBlock);
+        }
+    }
+}
+
+TEST(ModuleAssembly, AShortBlockInsideTheModuleLeavesZerosNotOldMemory)
+{
+    DownloadRig rig;
+    rig.message(dii(transactionId(1, 1), 1, kBlock, {{1, 200, 1, biopModuleInfo({})}}));
+    rig.message(ddb(1, 1, 1, 0, Bytes(10, 0xEE)));
+    rig.message(ddb(1, 1, 1, 1, Bytes(100, 0x11)));
+    ASSERT_EQ(rig.modules.size(), 1u);
+    Bytes expected(10, 0xEE);
+    expected.resize(100, 0x00);
+    expected.resize(200, 0x11);
+    EXPECT_EQ(rig.modules[0].data, expected);
+}
+
+Bytes compressedInfo(uint32_t originalSize)
+{
+    return biopModuleInfo({}, compressedModuleDescriptor(originalSize));
+}
+
+TEST(ModuleInflation, ACompressedModuleIsDeliveredOnlyWhenItInflatesToExactlyOriginalSize)
+{
+    const Bytes plain = countingBytes(20000, 3);
+    const Bytes packed = zlibCompress(plain);
+    struct Case {
+        const char* name;
+        uint32_t originalSize;
+        bool delivered;
+    };
+    const Case cases[] = {
+        {"Exact", uint32_t(plain.size()), true},
+        {"OneByteShortOfOriginalSize", uint32_t(plain.size() + 1), false},
+        {"InflatesToMoreThanOriginalSize", uint32_t(plain.size() - 1), false},
+        {"OriginalSizeFarBelow", 4096, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DownloadRig rig;
+        rig.module(1, 4, 1, packed, 4066, 1, compressedInfo(c.originalSize));
+        ASSERT_EQ(rig.modules.size(), c.delivered ? 1u : 0u);
+        if (c.delivered) {
+            EXPECT_EQ(rig.modules[0].data, plain);
+            EXPECT_EQ(readFile(rig.moduleFile(1, 4, 1)), plain);
+        }
+        EXPECT_EQ(rig.sink.getModuleFileCount(), c.delivered ? 1u : 0u);
+    }
+}
+
+TEST(ModuleInflation, AModuleThatFailsToInflateIsCollectedAgainFromTheNextCycle)
+{
+    const Bytes plain = countingBytes(9000, 5);
+    Bytes packed = zlibCompress(plain);
+    Bytes damaged = packed;
+    damaged[damaged.size() / 2] ^= 0x55;
+    DownloadRig rig;
+    rig.message(dii(transactionId(1, 1), 1, 4066, {{2, uint32_t(packed.size()), 1, compressedInfo(9000)}}));
+    uint16_t n = 0;
+    for (const Bytes& block : blocksOf(damaged, 4066))
+        rig.message(ddb(1, 2, 1, n++, block));
+    EXPECT_TRUE(rig.modules.empty());
+    // The next cycle brings the blocks again, undamaged.
+    n = 0;
+    for (const Bytes& block : blocksOf(packed, 4066))
+        rig.message(ddb(1, 2, 1, n++, block));
+    ASSERT_EQ(rig.modules.size(), 1u);
+    EXPECT_EQ(rig.modules[0].data, plain);
+}
+
+TEST(ModuleInflation, ALaterUncompressedVersionIsStoredAsItArrives)
+{
+    const Bytes plain = countingBytes(5000, 8);
+    DownloadRig rig;
+    rig.module(1, 4, 1, zlibCompress(plain), 4066, 1, compressedInfo(5000));
+    rig.module(1, 4, 2, plain, 4066, 2, biopModuleInfo({}));
+    ASSERT_EQ(rig.modules.size(), 2u);
+    EXPECT_EQ(rig.modules[0].data, plain);
+    EXPECT_EQ(rig.modules[1].data, plain);
+    EXPECT_EQ(readFile(rig.moduleFile(1, 4, 2)), plain);
+}
+
+TEST(ModuleInflation, ADataCarouselModuleInfoIsADescriptorLoop)
+{
+    const Bytes plain = countingBytes(3000, 4);
+    DownloadRig rig(0);
+    rig.module(1, 4, 1, zlibCompress(plain), 4066, 1, compressedModuleDescriptor(3000));
+    ASSERT_EQ(rig.modules.size(), 1u);
+    EXPECT_EQ(rig.modules[0].data, plain);
+}
+
+TEST(ModuleAssembly, UnusualModulesAreHandledWithoutAPartialModule)
+{
+    DownloadRig rig;
+    // blockSize 0: no block can be placed; the module never completes.
+    rig.message(dii(transactionId(1, 1), 1, 0, {{1, 100, 1, biopModuleInfo({})}, {2, 0, 1, biopModuleInfo({})}}));
+    rig.message(ddb(1, 1, 1, 0, countingBytes(100)));
+    rig.message(ddb(1, 1, 1, 0, Bytes{}));
+    EXPECT_TRUE(rig.modules.empty());
+    // An empty module is complete with its first (empty) block.
+    rig.message(ddb(1, 2, 1, 0, Bytes{}));
+    rig.message(ddb(1, 2, 1, 0, Bytes{}));
+    ASSERT_EQ(rig.modules.size(), 1u);
+    EXPECT_EQ(rig.modules[0].moduleId, 2);
+    EXPECT_TRUE(rig.modules[0].data.empty());
+    // A DDB for a moduleId no DII listed.
+    rig.message(ddb(1, 99, 1, 0, countingBytes(10)));
+    EXPECT_EQ(rig.modules.size(), 1u);
+    EXPECT_EQ(rig.sink.getModuleFileCount(), 1u);
+}
+
+TEST(ModuleLimits, AnnouncedSizesBeyondTheLimitsAllocateNothingAndNeverDeliverAPartialModule)
+{
+    struct Case {
+        const char* name;
+        ModuleEntry entry;
+        uint16_t blockSize;
+    };
+    const Case cases[] = {
+        {"ModuleOf4GiB", {1, 0xFFFFFFFF, 1, biopModuleInfo({})}, 4066},
+        {"SeventyThousandBlocks", {1, 70000, 1, biopModuleInfo({})}, 1},
+        {"OriginalSizeOf4GiB", {1, 4066, 1, compressedInfo(0xFFFFFFFF)}, 4066},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DownloadRig rig;
+        rig.message(dii(transactionId(1, 1), 1, c.blockSize, {c.entry}));
+        for (uint16_t n = 0; n < 8; ++n)
+            rig.message(ddb(1, 1, 1, n, countingBytes(c.blockSize)));
+        rig.message(ddb(1, 1, 1, 65535, countingBytes(c.blockSize)));
+        EXPECT_TRUE(rig.modules.empty());
+        EXPECT_EQ(rig.processor.assembly().budget.used(), 0u);
+        EXPECT_EQ(rig.sink.getRefusedModuleCount(), 1u);
+        EXPECT_EQ(rig.sink.getModuleFileCount(), 0u);
+    }
+}
+
+// Peak resident memory of the process (VmHWM), after a reset of the mark; 0 when the system does
+// not offer it.
+uint64_t peakRssBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stoull(line.substr(6)) * 1024;
+    }
+    return 0;
+}
+bool resetPeakRss()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    return bool(clear);
+}
+
+TEST(ModuleLimits, ACarouselAnnouncingAThousandModulesOf60MiBStaysWithinTheAssemblyBudget)
+{
+    constexpr uint32_t kModuleSize = 60u << 20;
+    DownloadRig rig;
+    const bool measured = resetPeakRss();
+    const uint64_t before = peakRssBytes();
+    std::vector<ModuleEntry> entries;
+    for (uint16_t id = 1; id <= 1000; ++id) {
+        entries.push_back({id, kModuleSize, 1, biopModuleInfo({})});
+        if (entries.size() == 100) {
+            rig.message(dii(transactionId(1, id), 1, 4066, entries));
+            entries.clear();
+        }
+    }
+    // A few blocks of every module, spread over each module (as a carousel sends them).
+    for (uint16_t round = 0; round < 4; ++round) {
+        for (uint16_t id = 1; id <= 1000; ++id)
+            rig.message(ddb(1, id, 1, uint16_t(round * 3000), countingBytes(4066, uint8_t(id))));
+    }
+    const uint64_t used = rig.processor.assembly().budget.used();
+    EXPECT_LE(used, rig.processor.assembly().limits.assemblyBudget);
+    EXPECT_GT(used, 3ull * kModuleSize);
+    // Four modules fit the budget; the other 996 wait, each counted once.
+    EXPECT_EQ(rig.sink.getRefusedModuleCount(), 996u);
+    EXPECT_TRUE(rig.modules.empty());
+    if (measured && before > 0) {
+        const uint64_t grown = peakRssBytes() - std::min(before, peakRssBytes());
+        EXPECT_LT(grown, uint64_t(300) << 20) << "peak RSS grew by " << (grown >> 20) << " MiB";
+    }
+}
+
+TEST(ModuleLimits, AModuleWaitingForTheBudgetIsCollectedOnceAnotherCompletes)
+{
+    CarouselLimits limits;
+    limits.assemblyBudget = 3000;
+    DownloadRig rig(2, limits);
+    rig.message(dii(transactionId(1, 1), 1, 1000, {{1, 2000, 1, biopModuleInfo({})}, {2, 2000, 1, biopModuleInfo({})}}));
+    rig.message(ddb(1, 1, 1, 0, countingBytes(1000, 1)));
+    rig.message(ddb(1, 2, 1, 0, countingBytes(1000, 2)));  // no room: refused for now
+    rig.message(ddb(1, 1, 1, 1, countingBytes(1000, 1)));  // module 1 complete, room again
+    rig.message(ddb(1, 2, 1, 0, countingBytes(1000, 2)));
+    rig.message(ddb(1, 2, 1, 1, countingBytes(1000, 2)));
+    ASSERT_EQ(rig.modules.size(), 2u);
+    EXPECT_EQ(rig.modules[1].moduleId, 2);
+    EXPECT_EQ(rig.sink.getRefusedModuleCount(), 1u);
+    EXPECT_EQ(rig.processor.assembly().budget.used(), 0u);
+}
+
+}  // namespace
+}  // namespace orv::test
