@@ -14,6 +14,7 @@
 //   throughput_mb_s=<n> read_ratio=<scan time / plain read time> peak_rss_mib=<n>
 
 #include "BenchCommon.h"
+#include "NoScanEvents.h"
 
 #include "engine/app/Engine.h"
 #include "engine/core/scan/PacketRingBuffer.h"
@@ -35,19 +36,6 @@ using namespace orv;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-class NoScanEvents final : public OrvaneScanEventListener {
-public:
-    int32_t postEvent(uint8_t, uint8_t, uint8_t, uint8_t, int32_t, int32_t, const char*, int32_t, int32_t,
-                      int32_t) override
-    {
-        return 0;
-    }
-    OrvaneScanEvent* waitEvent(int32_t) override { return nullptr; }
-    OrvaneScanEvent* pollEvent() override { return nullptr; }
-    int32_t flushEvents() override { return 0; }
-    void release() override {}
-};
 
 // Counts the tables of each kind; the tables stay the searcher's, which releases them on return.
 // With a store, keeps them in it as the SI report coordinator does and builds the network list at
@@ -167,7 +155,7 @@ int main(int argc, char** argv)
     engineOptions.tableListeners[0] = &listener;
     Engine engine(&views, engineOptions);
     engine.enableTable("EITSCH");  // every SI table, EIT schedules included
-    NoScanEvents events;
+    bench::NoScanEvents events;
 
     int64_t packetsBefore = 0, packetsLast = 0;
     int32_t scanResult = 0;

@@ -7,8 +7,10 @@
 #                    with --handlers audio, audio) handlers of a capture, each on its PES filter and
 #                    worker, writing their files
 #   carousel         bench_carousel: one DSM-CC carousel handler (test-206.1.ts, PID 0x1C21, MHEG-5)
-# usage: scripts/bench.sh [demux|si|handlers|carousel] [--capture FILE] [--size-mib N] [--dir DIR]
+#   extract          bench_extract: the whole engine with hidden PIDs dumped and a program extracted
+# usage: scripts/bench.sh [demux|si|handlers|carousel|extract] [--capture FILE] [--size-mib N] [--dir DIR]
 #                         [--input FILE] [--rounds N] [--handlers subtitles|teletext|audio] [--pid N --mode N]
+#                         [--program N]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program=bench_demux
@@ -17,6 +19,7 @@ case "${1:-}" in
   si) program=bench_si; shift ;;
   handlers) program=bench_handlers; shift ;;
   carousel) program=bench_carousel; shift ;;
+  extract) program=bench_extract; shift ;;
 esac
 dir="${ORV_BENCH_BUILD:-build-bench}"
 ./scripts/build.sh "$dir" -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_TESTS=OFF -DORV_BUILD_DESKTOP=OFF >/dev/null

@@ -19,7 +19,12 @@
 #include "engine/core/sicache/SiFilterOpener.h"
 #include "engine/core/sicache/SiSide.h"
 #include "engine/core/sicache/SIDatabase.h"
+#include "engine/core/streams/HiddenPidTracker.h"
+#include "engine/core/streams/StreamHandlerFactory.h"
+#include "engine/handlers/StreamHandlerWiring.h"
+#include "engine/handlers/sections/ProgramExtractor.h"
 #include "engine/model/SIReportCoordinator.h"
+#include "engine/model/components/ComponentRegistry.h"
 #include "engine/model/rules/SIRuleFactory.h"
 #include "engine/model/timing/PcrAnalyser.h"
 #include "engine/model/timing/TableRepetitionMonitor.h"
@@ -103,9 +108,15 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
                                                 pcrAnalyser_.get(), repetitionMonitor_.get());
     // 16. Stream-handler factory (tsInputChain, platform, sectionRecordList, outputFolders,
     //     violationSink), with the PID filter manager, filter facility, receiver profile,
-    //     SI database and SI cache: streamHandlerFactory_. Its SI side is built here.
+    //     SI database and SI cache. Its SI side is built here; the factory joins the handler
+    //     classes to the facility and the violation sink.
     if (options.siDatabase == nullptr)
         siSide_ = makeComponent<SiSide>(tsInputChain_.get(), platform_.get(), sectionRecordList_.get());
+    streamHandlerFactory_ = makeComponent<StreamHandlerFactory>(
+        siSide_ ? siSide_->facility() : nullptr,
+        options.siDatabase != nullptr ? options.siDatabase : (siSide_ ? siSide_->database() : nullptr),
+        violationSink_.get(), outputFolders_.get(),
+        options.handlerMakers != nullptr ? *options.handlerMakers : engineStreamHandlerMakers());
     // 17. SI export: the files each input's model is exported to.
     siExport_ = adoptComponent(newSIExport(settings_.get(), outputFolders_.get()));
     // 18. The engine's own tree view, writing the SI tree of each input as "<SI folder>/<name>.xml".
@@ -115,15 +126,25 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     // 21. The SI tree report writes the engine's document first, the caller's tree second.
     SITreeView* const treeViews[] = {namedXmlDocFactory_.get(), siTreeView_};
     siTreeReport_ = adoptComponent(newSITreeReport(settings_.get(), treeViews, serviceXmlDocFactory_.get()));
-    // 22. Component registry (streamHandlerFactory, outputFolders, settings): componentRegistry_.
-    // 23. Program extractor (streamHandlerFactory, outputFolders, settings): programExtractor_.
-    // 24. Hidden-PID tracker (streamHandlerFactory, pidStatistics, outputFolders, settings): hiddenPidTracker_.
+    // 22. Component registry (streamHandlerFactory, outputFolders, settings).
+    componentRegistry_ = makeComponent<ComponentRegistry>(streamHandlerFactory_.get(), outputFolders_.get(),
+                                                          settings_.get());
+    // 23. Program extractor (streamHandlerFactory, outputFolders, settings).
+    programExtractor_ = makeComponent<ProgramExtractor>(streamHandlerFactory_.get(), outputFolders_.get(),
+                                                        settings_.get(), options.extractSinks);
+    // 24. Hidden-PID tracker (streamHandlerFactory, pidStatistics, outputFolders, settings). The
+    //     demultiplexer waits, after the first packet of a hidden PID, until its dumper listens.
+    hiddenPidTracker_ = makeComponent<HiddenPidTracker>(streamHandlerFactory_.get(), pidStatistics_.get(),
+                                                        outputFolders_.get(), settings_.get());
+    if (TsDemux* demux = tsInputChain_->getDemux(0))
+        demux->setHoldBack(&hiddenPidTracker_->holdBack());
     // 25. List reports (hiddenPidTracker, repetitionMonitor, sectionRecordList, pcrAnalyser,
     //     pidStatistics, violationSink, scanProgress, listViewSet); the coordinator makes the
     //     thirty reports from it.
     ListReportSources listSources;
     listSources.views = listViewSet_.get();
     listSources.hiddenPidTracker = hiddenPidTracker_.get();
+    listSources.hiddenPidRecords = hiddenPidTracker_.get();
     listSources.repetitionMonitor = repetitionMonitor_.get();
     listSources.sectionRecords = sectionRecordList_.get();
     listSources.pcrAnalyser = pcrAnalyser_.get();
@@ -131,12 +152,11 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     listSources.violationSink = violationSink_.get();
     listSources.scanProgress = scanProgress_.get();
     listReportManager_ = adoptComponent(newListReportManager(listSources));
-    // 26. SI report coordinator; the components it would feed that are not built yet (component
-    //     registry, program extractor, hidden-PID tracker) are left out.
+    // 26. SI report coordinator, with every component it feeds.
     coordinator_ = makeComponent<SIReportCoordinator>(
-        violationLog_.get(), pidStatistics_.get(), pcrAnalyser_.get(), nullptr, nullptr, nullptr,
-        outputFolders_.get(), scanProgress_.get(), repetitionMonitor_.get(), siExport_.get(), violationSink_.get(),
-        listReportManager_.get(), settings_.get());
+        violationLog_.get(), pidStatistics_.get(), pcrAnalyser_.get(), componentRegistry_.get(),
+        programExtractor_.get(), hiddenPidTracker_.get(), outputFolders_.get(), scanProgress_.get(),
+        repetitionMonitor_.get(), siExport_.get(), violationSink_.get(), listReportManager_.get(), settings_.get());
     // The end-of-input rule tells a PMT the engine could not look for from one the stream did not send.
     if (coordinator_ && siSide_) {
         if (SiFilterOpener* opener = siSide_->filterOpener()) {
@@ -155,7 +175,7 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     }
     scanItemCount_ = 2;
     // 28. The stream-handler factory's SI database.
-    siDatabase_ = options.siDatabase != nullptr ? options.siDatabase : (siSide_ ? siSide_->database() : nullptr);
+    siDatabase_ = streamHandlerFactory_->getSIDatabase();
     // 29. Scanner (tsInputChain, platform, siDatabase, settings, scanItems).
     scanner_ = makeComponent<Scanner>(tsInputChain_->getFrontendAdapter(), platform_.get(), siDatabase_,
                                       settings_.get(), std::span<SITableListener* const>(scanItems_, scanItemCount_));
@@ -170,6 +190,10 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
 
 Engine::~Engine()
 {
+    // The demultiplexer outlives the tracker whose work it waits for.
+    if (tsInputChain_ && hiddenPidTracker_)
+        if (TsDemux* demux = tsInputChain_->getDemux(0))
+            demux->setHoldBack(nullptr);
     if (outputFailureRows_)
         disconnectOutputFailureReporter(outputFailureRows_.get());
 }

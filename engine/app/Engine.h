@@ -42,6 +42,8 @@ class Scanner;
 class ScanEventQueue;
 class SITableListener;
 class OutputFailureRows;
+class PacketSinkMaker;
+struct StreamHandlerMakers;
 
 // Owns one component whose definition the engine's header need not see: the
 // deleter is fixed where the component is made.
@@ -79,6 +81,11 @@ struct EngineOptions {
     DiskSpaceMonitor::FreeSpaceQuery freeSpaceQuery = DiskSpaceMonitor::statvfsFreeBytes;
     SIDatabase* siDatabase = nullptr;
     SITableListener* tableListeners[2] = {nullptr, nullptr};
+    // Where the program extractor writes its files (a test's slow or recording sink); its own file
+    // sinks when null.
+    PacketSinkMaker* extractSinks = nullptr;
+    // The stream handler constructors (a test's recording ones); the engine's own when null.
+    const StreamHandlerMakers* handlerMakers = nullptr;
 };
 
 // The engine object behind newOrvane. Its constructor builds every component, in
@@ -168,6 +175,11 @@ public:
     PcrAnalyser* pcrAnalyser() { return pcrAnalyser_.get(); }
     TableRepetitionMonitor* repetitionMonitor() { return repetitionMonitor_.get(); }
     Scanner* scanner() { return scanner_.get(); }
+    PidStatistics* pidStatistics() { return pidStatistics_.get(); }
+    StreamHandlerFactory* streamHandlerFactory() { return streamHandlerFactory_.get(); }
+    ComponentRegistry* componentRegistry() { return componentRegistry_.get(); }
+    ProgramExtractor* programExtractor() { return programExtractor_.get(); }
+    HiddenPidTracker* hiddenPidTracker() { return hiddenPidTracker_.get(); }
 
 private:
     // The receiver profile's EIT-schedule switch, through the SI database.

@@ -1,16 +1,27 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/model/store/SIModel.h"
 
 namespace orv {
 
-// One component (elementary stream or CA stream) of the component registry, as the list reports
-// read it. A record handed out in a list belongs to the list; the handler stays with its component.
+// The record types (engine/model/components/ComponentRecords.h), one per list.
+enum class ComponentRecordKind { Subtitle, Teletext, Ca, SoftwareUpdate, Metadata, Carousel, Audio };
+
+// One entry of a component of the component registry (an elementary stream or a CA stream), as the
+// list reports read it: its display name, its PID, and the counts of its stream handler, which the
+// typed record of its kind forwards. A record handed out in a list belongs to the list and must be
+// released before its component; the handler stays with its component.
 class ComponentRecord {
 public:
     virtual ~ComponentRecord() = default;
+    virtual ComponentRecordKind kind() const = 0;
+    // The PID of the component (the CA_PID for EMM and ECM records).
+    virtual uint16_t getPid() const = 0;
+    virtual std::string getName() const = 0;
 };
 using ComponentList = ModelList<ComponentRecord>;
 
@@ -20,16 +31,19 @@ using ComponentList = ModelList<ComponentRecord>;
 class ComponentLists {
 public:
     virtual ~ComponentLists() = default;
-    virtual std::unique_ptr<ComponentList> listKindA() = 0;  // subtitles
-    virtual std::unique_ptr<ComponentList> listKindB() = 0;  // teletext
-    virtual std::unique_ptr<ComponentList> listKindC() = 0;  // VBI
-    virtual std::unique_ptr<ComponentList> listKindD() = 0;  // conditional access (EMM, ECM)
-    virtual std::unique_ptr<ComponentList> listKindE() = 0;  // software update
-    virtual std::unique_ptr<ComponentList> listKindF() = 0;  // metadata
-    virtual std::unique_ptr<ComponentList> listKindG() = 0;  // MHEG-5
-    virtual std::unique_ptr<ComponentList> listKindH() = 0;  // GUIDE Plus+
-    virtual std::unique_ptr<ComponentList> listKindI() = 0;  // HbbTV
-    virtual std::unique_ptr<ComponentList> listKindJ() = 0;  // audio
+    virtual std::unique_ptr<ComponentList> listSubtitles() = 0;
+    virtual std::unique_ptr<ComponentList> listTeletext() = 0;
+    virtual std::unique_ptr<ComponentList> listVbi() = 0;
+    // EMM and ECM.
+    virtual std::unique_ptr<ComponentList> listConditionalAccess() = 0;
+    // SSU and OAD.
+    virtual std::unique_ptr<ComponentList> listSoftwareUpdates() = 0;
+    virtual std::unique_ptr<ComponentList> listMetadata() = 0;
+    // MHEG-5 and MHP object carousels.
+    virtual std::unique_ptr<ComponentList> listMheg5() = 0;
+    virtual std::unique_ptr<ComponentList> listGuidePlus() = 0;
+    virtual std::unique_ptr<ComponentList> listHbbTv() = 0;
+    virtual std::unique_ptr<ComponentList> listAudio() = 0;
 };
 
 }  // namespace orv

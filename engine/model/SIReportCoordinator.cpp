@@ -255,11 +255,11 @@ int SIReportCoordinator::onEnd()
     update(Slot::Repetition, {});
     update(Slot::Pcr, usage);
     update(Slot::ProgList, withPrograms);
-    updateComponents(Slot::Subtitles, usage, &ComponentLists::listKindA);
-    updateComponents(Slot::Teletext, usage, &ComponentLists::listKindB);
+    updateComponents(Slot::Subtitles, usage, &ComponentLists::listSubtitles);
+    updateComponents(Slot::Teletext, usage, &ComponentLists::listTeletext);
     if (componentLists_ != nullptr && report(Slot::Vbi) != nullptr) {
-        std::unique_ptr<ComponentList> teletext = componentLists_->listKindB();
-        std::unique_ptr<ComponentList> vbi = componentLists_->listKindC();
+        std::unique_ptr<ComponentList> teletext = componentLists_->listTeletext();
+        std::unique_ptr<ComponentList> vbi = componentLists_->listVbi();
         if (teletext && vbi) {
             ListReportInput input = usage;
             input.components = teletext.get();
@@ -267,13 +267,13 @@ int SIReportCoordinator::onEnd()
             update(Slot::Vbi, input);
         }
     }
-    updateComponents(Slot::EmmEcm, usage, &ComponentLists::listKindD);
-    updateComponents(Slot::AudioList, usage, &ComponentLists::listKindJ);
-    updateComponents(Slot::Metadata, usage, &ComponentLists::listKindF);
-    updateComponents(Slot::SoftwareUpdate, usage, &ComponentLists::listKindE);
-    updateComponents(Slot::Mheg5, usage, &ComponentLists::listKindG);
-    updateComponents(Slot::HbbtvList, usage, &ComponentLists::listKindI);
-    updateComponents(Slot::GuidePlusList, usage, &ComponentLists::listKindH);
+    updateComponents(Slot::EmmEcm, usage, &ComponentLists::listConditionalAccess);
+    updateComponents(Slot::AudioList, usage, &ComponentLists::listAudio);
+    updateComponents(Slot::Metadata, usage, &ComponentLists::listMetadata);
+    updateComponents(Slot::SoftwareUpdate, usage, &ComponentLists::listSoftwareUpdates);
+    updateComponents(Slot::Mheg5, usage, &ComponentLists::listMheg5);
+    updateComponents(Slot::HbbtvList, usage, &ComponentLists::listHbbTv);
+    updateComponents(Slot::GuidePlusList, usage, &ComponentLists::listGuidePlus);
     for (Slot slot : kNetworkReportsFirst)
         update(slot, withNetworks);
     update(Slot::StreamStats, usage);

@@ -79,16 +79,16 @@ protected:
 class RecordingRegistry : public RecordingConsumer, public ComponentLists {
 public:
     using RecordingConsumer::RecordingConsumer;
-    std::unique_ptr<ComponentList> listKindA() override { return list("A"); }
-    std::unique_ptr<ComponentList> listKindB() override { return list("B"); }
-    std::unique_ptr<ComponentList> listKindC() override { return list("C"); }
-    std::unique_ptr<ComponentList> listKindD() override { return list("D"); }
-    std::unique_ptr<ComponentList> listKindE() override { return list("E"); }
-    std::unique_ptr<ComponentList> listKindF() override { return list("F"); }
-    std::unique_ptr<ComponentList> listKindG() override { return list("G"); }
-    std::unique_ptr<ComponentList> listKindH() override { return list("H"); }
-    std::unique_ptr<ComponentList> listKindI() override { return list("I"); }
-    std::unique_ptr<ComponentList> listKindJ() override { return list("J"); }
+    std::unique_ptr<ComponentList> listSubtitles() override { return list("A"); }
+    std::unique_ptr<ComponentList> listTeletext() override { return list("B"); }
+    std::unique_ptr<ComponentList> listVbi() override { return list("C"); }
+    std::unique_ptr<ComponentList> listConditionalAccess() override { return list("D"); }
+    std::unique_ptr<ComponentList> listSoftwareUpdates() override { return list("E"); }
+    std::unique_ptr<ComponentList> listMetadata() override { return list("F"); }
+    std::unique_ptr<ComponentList> listMheg5() override { return list("G"); }
+    std::unique_ptr<ComponentList> listGuidePlus() override { return list("H"); }
+    std::unique_ptr<ComponentList> listHbbTv() override { return list("I"); }
+    std::unique_ptr<ComponentList> listAudio() override { return list("J"); }
 
 private:
     std::unique_ptr<ComponentList> list(const char* kind)

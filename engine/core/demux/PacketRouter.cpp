@@ -1,9 +1,12 @@
 #include "engine/core/demux/PacketRouter.h"
 
 #include "engine/core/demux/LastPcrStore.h"
+#include "engine/core/demux/PacketTap.h"
 #include "engine/core/demux/PidHandler.h"
 #include "engine/core/demux/PidStatistics.h"
 #include "engine/core/demux/TsPacketView.h"
+
+#include <algorithm>
 
 namespace orv {
 
@@ -21,6 +24,8 @@ int PacketRouter::route(const uint8_t* packet, uint32_t length)
     }
     if (!pending_.empty())
         pending_.flush(nullptr);
+    if (tapsDue())
+        flushTaps();
     return result;
 }
 
@@ -34,6 +39,16 @@ int PacketRouter::routeLocked(const uint8_t* packet, uint32_t length)
     const uint64_t position = count * 188;
     if (PidHandler* handler = handlers_[pid])
         handler->onPacket(position, pid, packet, length);
+    if (packetTapCount_[pid] != 0) {
+        for (const auto& [tapPid, tap] : packetTaps_) {
+            if (tapPid != pid)
+                continue;
+            tap->onTapPacket(packet);
+            if (std::find(dueTaps_.begin(), dueTaps_.end(), tap) == dueTaps_.end())
+                dueTaps_.push_back(tap);
+            tapsDue_.store(true, std::memory_order_release);
+        }
+    }
     if (pidStatistics_)
         pidStatistics_->countPacket(pid, packet, length);
     // Only an adaptation field long enough to hold the PCR counts: a PCR_flag in a field of
@@ -90,6 +105,53 @@ PidHandler* PacketRouter::handlerOf(uint16_t pid)
         return nullptr;
     std::lock_guard lock(mutex_);
     return handlers_[pid];
+}
+
+int PacketRouter::addPacketTap(uint16_t pid, PacketTap* tap)
+{
+    if (tap == nullptr || pid >= 0x1FFF)
+        return -1;
+    std::lock_guard lock(mutex_);
+    for (const auto& [tapPid, held] : packetTaps_)
+        if (tapPid == pid && held == tap)
+            return -1;
+    packetTaps_.emplace_back(pid, tap);
+    ++packetTapCount_[pid];
+    return 0;
+}
+
+void PacketRouter::removePacketTap(PacketTap* tap)
+{
+    if (tap == nullptr)
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto it = packetTaps_.begin(); it != packetTaps_.end();) {
+            if (it->second == tap) {
+                --packetTapCount_[it->first];
+                it = packetTaps_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        dueTaps_.erase(std::remove(dueTaps_.begin(), dueTaps_.end(), tap), dueTaps_.end());
+        tapsDue_.store(!dueTaps_.empty(), std::memory_order_release);
+    }
+    // A flush that took the tap before it was removed ends before this returns.
+    std::lock_guard waitForFlush(tapFlushMutex_);
+}
+
+void PacketRouter::flushTaps()
+{
+    std::lock_guard flushing(tapFlushMutex_);
+    {
+        std::lock_guard lock(mutex_);
+        flushingTaps_.swap(dueTaps_);
+        tapsDue_.store(false, std::memory_order_release);
+    }
+    for (PacketTap* tap : flushingTaps_)
+        tap->flushTap();
+    flushingTaps_.clear();
 }
 
 void PacketRouter::setPacketCount(uint64_t count)

@@ -8,6 +8,10 @@
 //
 // Byte positions count 188 bytes per routed packet (whatever the stride of the input), 64-bit:
 // the n-th packet routed (counting from 1) is at n x 188.
+//
+// Packet taps take the whole packets of a PID besides its handler: a tap added under the lock
+// receives every packet routed after the one in whose hold it was added. What a tap copied under
+// the lock is written out by flushTaps, which the routing thread calls after every hold.
 
 #include "engine/core/demux/DemuxPorts.h"
 #include "engine/core/demux/RecordRing.h"
@@ -16,10 +20,13 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace orv {
 
 class LastPcrStore;
+class PacketTap;
 class PidHandler;
 class PidStatistics;
 
@@ -47,6 +54,24 @@ public:
     int clearTap(uint16_t pid);
     PidHandler* handlerOf(uint16_t pid);
 
+    // Taps the packets of a PID below 0x1FFF: 0, or -1 for a null tap, another PID, or a tap already
+    // on that PID.
+    int addPacketTap(uint16_t pid, PacketTap* tap);
+    // Takes the tap off every PID. Once this returns, the router never calls the tap again (a
+    // flush of it running on the routing thread has ended); what the tap holds unwritten is its
+    // own to write. Never call it from inside a tap.
+    void removePacketTap(PacketTap* tap);
+    // Taps in place, over every PID.
+    size_t packetTapCount() const
+    {
+        std::lock_guard lock(mutex_);
+        return packetTaps_.size();
+    }
+    // Whether a tap took packets that are not written out yet (cheap).
+    bool tapsDue() const { return tapsDue_.load(std::memory_order_acquire); }
+    // Outside the lock, on the routing thread: has every tap that took packets write them out.
+    void flushTaps();
+
     void lock() { mutex_.lock(); }
     void unlock() { mutex_.unlock(); }
     std::mutex& mutex() { return mutex_; }
@@ -60,11 +85,19 @@ private:
     PidStatistics* pidStatistics_;
     PcrAnalyserPort* pcrAnalyser_;
     LastPcrStore* lastPcr_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::atomic<uint64_t> packetCounter_{0};
     std::array<PidHandler*, 8192> handlers_{};
     std::array<PidHandler*, 8192> taps_{};  // kept for PCR tap channels; route does not feed them
     PendingRecords pending_;
+
+    // Packet taps, under mutex_: the number on each PID (the routing test) and the (PID, tap) list.
+    std::array<uint8_t, 8192> packetTapCount_{};
+    std::vector<std::pair<uint16_t, PacketTap*>> packetTaps_;
+    std::vector<PacketTap*> dueTaps_;  // took packets since the last flush
+    std::atomic<bool> tapsDue_{false};
+    std::mutex tapFlushMutex_;  // held by flushTaps while taps write, so a removal can wait for it
+    std::vector<PacketTap*> flushingTaps_;  // under tapFlushMutex_
 };
 
 } // namespace orv

@@ -61,6 +61,7 @@ void PidStatistics::setExpectedPids(const uint16_t* pids, size_t count, Unexpect
 
 void PidStatistics::clearExpected()
 {
+    listener_.store(nullptr, std::memory_order_release);
     for (PerPid& s : pids_)
         s.watch.store(0, std::memory_order_relaxed);
 }

@@ -1,7 +1,9 @@
 #include "engine/core/demux/TsDemux.h"
 
 #include "engine/core/runtime/Timing.h"
+#include "engine/core/runtime/WorkGate.h"
 
+#include <chrono>
 #include <mutex>
 
 namespace orv {
@@ -76,6 +78,8 @@ void TsDemux::stop()
     // Not under pumpMutex_: a pump waiting inside pumpSections holds it.
     if (SectionPump* pump = pump_.load(std::memory_order_acquire))
         pump->wake();
+    if (WorkGate* gate = holdBack_.load(std::memory_order_acquire))
+        gate->wake();
     thread_.join();
     running_ = false;
 }
@@ -84,6 +88,20 @@ void TsDemux::setSectionPump(SectionPump* pump)
 {
     std::lock_guard lock(pumpMutex_);
     pump_.store(pump, std::memory_order_release);
+}
+
+void TsDemux::setHoldBack(WorkGate* gate)
+{
+    std::lock_guard lock(pumpMutex_);
+    holdBack_.store(gate, std::memory_order_release);
+}
+
+void TsDemux::waitHeldBack(WorkGate& gate)
+{
+    source_->setConsumerHeld(true);
+    const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(timing::tableHandOffLimit.duration());
+    gate.waitClear(stop_, limit);
+    source_->setConsumerHeld(false);
 }
 
 void TsDemux::pumpSections(SectionPump& pump)
@@ -98,8 +116,10 @@ void TsDemux::readLoop()
     while (!stop_.load(std::memory_order_acquire)) {
         std::unique_lock pumpLock(pumpMutex_);
         SectionPump* pump = pump_.load(std::memory_order_acquire);
+        WorkGate* holdBack = holdBack_.load(std::memory_order_acquire);
         int routed = 0;
         bool sections = false;
+        bool held = false;
         {
             std::lock_guard lock(router_->mutex());
             while (routed < kBatch) {
@@ -115,6 +135,10 @@ void TsDemux::readLoop()
                     sections = true;
                     break;  // hand them on before the next packet is routed
                 }
+                if (holdBack != nullptr && holdBack->outstanding() != 0) {
+                    held = true;
+                    break;  // let that work finish before the next packet is routed
+                }
             }
         }
         const bool pending = router_->hasPending();
@@ -125,6 +149,10 @@ void TsDemux::readLoop()
             if (pump != nullptr)
                 pumpSections(*pump);
         }
+        if (router_->tapsDue())
+            router_->flushTaps();
+        if (held)
+            waitHeldBack(*holdBack);
         pumpLock.unlock();
         if (routed == 0)
             source_->waitForPacket(timing::demuxIdlePoll.ms());

@@ -27,6 +27,7 @@
 namespace orv {
 
 class PidStatistics;
+class WorkGate;
 
 class TsDemux {
 public:
@@ -62,6 +63,13 @@ public:
     // Returns once the read thread no longer uses the previous pump.
     void setSectionPump(SectionPump* pump);
 
+    // Work that routing a packet hands to another thread and that must be done before the next
+    // packet is routed (the hidden-PID tracker making the dumper of a PID it was just told of),
+    // counted in gate; after such a packet the read thread waits, outside the router lock, until
+    // the gate is clear (stop ends the wait; the table hand-off limit is its safety net). Null: no
+    // gate. Returns once the read thread no longer uses the previous gate.
+    void setHoldBack(WorkGate* gate);
+
     // Starts the read thread (once); false without a source.
     bool start();
     // When running: ends the read thread (a pending record wait gives up) and joins it.
@@ -77,6 +85,8 @@ private:
     void readLoop();
     // The pump's hand-on, with the source told that the thread is busy, not stuck.
     void pumpSections(SectionPump& pump);
+    // Waits until the hold-back gate is clear, with the source told that the thread is busy.
+    void waitHeldBack(WorkGate& gate);
 
     PacketSource* source_;
     std::unique_ptr<LastPcrStore> lastPcr_;
@@ -86,6 +96,7 @@ private:
     std::atomic<bool> stop_{false};
     std::mutex pumpMutex_;  // held by the read thread while it routes and pumps
     std::atomic<SectionPump*> pump_{nullptr};
+    std::atomic<WorkGate*> holdBack_{nullptr};
     bool running_ = false;
 };
 

@@ -214,7 +214,9 @@ TEST(EngineCreation, AsksForEveryViewByNameInOrderAndLeavesLaterComponentsAbsent
     EXPECT_NE(engine.outputFolders(), nullptr);
     EXPECT_TRUE(engine.hasPlatform());
     EXPECT_TRUE(engine.hasInputFileList());
-    EXPECT_FALSE(engine.hasStreamHandlerFactory());
+    EXPECT_TRUE(engine.hasStreamHandlerFactory());
+    EXPECT_NE(engine.programExtractor(), nullptr);
+    EXPECT_NE(engine.hiddenPidTracker(), nullptr);
     EXPECT_TRUE(engine.hasListReportManager());
     EXPECT_TRUE(engine.hasCoordinator());
     EXPECT_TRUE(engine.hasSITreeReport());

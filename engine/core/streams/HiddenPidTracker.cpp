@@ -1,0 +1,266 @@
+#include "engine/core/streams/HiddenPidTracker.h"
+
+#include "engine/core/common/BoundedText.h"
+#include "engine/core/common/EngineSettings.h"
+#include "engine/core/common/OutputFolders.h"
+#include "engine/core/streams/StreamHandlerFactory.h"
+#include "engine/model/classify/ClassifierDescriptors.h"
+#include "engine/si/descriptors/mpeg/CADescriptor.h"
+#include "engine/si/tables/CatTable.h"
+#include "engine/si/tables/PatTable.h"
+#include "engine/si/tables/PmtTable.h"
+
+namespace orv {
+
+namespace {
+
+constexpr uint32_t kPidLimit = 0x2000;
+constexpr uint16_t kFixedPids[PidReferenceMap::kFixedPidCount] = {
+    0x0000, 0x0001, 0x0002, 0x0010, 0x0011, 0x0012, 0x0013, 0x0014, 0x0015, 0x0016,
+    0x0017, 0x0018, 0x0019, 0x001A, 0x001B, 0x001C, 0x001D, 0x001E, 0x001F, 0x1FFF,
+};
+
+// Calls count(CA_PID) for every CA descriptor of the walk.
+template <class Count>
+void forEachCaPid(DescriptorIterator* descriptors, Count&& count)
+{
+    classify::forEachOf<CADescriptor>(descriptors, DescriptorKind::CA, [&](CADescriptor& ca) {
+        count(ca.getCaPid());
+        return true;
+    });
+}
+
+}  // namespace
+
+PidReferenceMap::PidReferenceMap() = default;
+PidReferenceMap::~PidReferenceMap() = default;
+
+void PidReferenceMap::reset()
+{
+    pat_.reset();
+    counts_.fill(0);
+}
+
+void PidReferenceMap::setPat(const PatTable* pat)
+{
+    if (pat == nullptr)
+        return;
+    std::unique_ptr<TableObject> copy = pat->clone();
+    pat_.reset(static_cast<PatTable*>(copy.release()));
+}
+
+void PidReferenceMap::countPid(uint32_t pid)
+{
+    if (pid < kPidLimit && counts_[pid] != UINT32_MAX)
+        ++counts_[pid];
+}
+
+void PidReferenceMap::addCat(CatTable* cat)
+{
+    if (cat == nullptr)
+        return;
+    forEachCaPid(cat->getDescriptorsByTag(classify::kTagCa, 0), [this](uint16_t pid) { countPid(pid); });
+}
+
+void PidReferenceMap::addPmt(PmtTable* pmt)
+{
+    if (pmt == nullptr)
+        return;
+    countPid(pmt->getPid());
+    countPid(pmt->getPcrPid());
+    forEachCaPid(pmt->getProgramDescriptorsByTag(classify::kTagCa, 0), [this](uint16_t pid) { countPid(pid); });
+    EntryIterator<PmtStream>* streams = pmt->getStreamLoop();
+    while (streams != nullptr && streams->hasNext()) {
+        PmtStream* stream = streams->next();
+        if (stream == nullptr)
+            continue;
+        countPid(stream->getElementaryPid());
+        forEachCaPid(stream->getDescriptorsByTag(classify::kTagCa, 0), [this](uint16_t pid) { countPid(pid); });
+    }
+}
+
+bool PidReferenceMap::isComplete()
+{
+    if (!pat_)
+        return false;
+    EntryIterator<PatProgram>* programs = pat_->getProgramLoop();
+    while (programs != nullptr && programs->hasNext()) {
+        const PatProgram* program = programs->next();
+        if (program == nullptr || program->getProgramNumber() == 0)
+            continue;
+        const uint16_t pid = program->getPid();
+        if (pid == 0 || pid >= kPidLimit || counts_[pid] == 0)
+            return false;
+    }
+    return true;
+}
+
+size_t PidReferenceMap::listPids(uint16_t* out, size_t max) const
+{
+    if (out == nullptr || max < kFixedPidCount)
+        return 0;
+    size_t written = 0;
+    for (uint16_t pid : kFixedPids)
+        out[written++] = pid;
+    for (uint32_t pid = 0; pid < kPidLimit && written < max; ++pid)
+        if (counts_[pid] > 0)
+            out[written++] = static_cast<uint16_t>(pid);
+    return written;
+}
+
+HiddenPidTracker::HiddenPidTracker(StreamHandlerFactory* factory, PidStatistics* pidStatistics,
+                                   OutputFolders* outputFolders, const EngineSettings* settings)
+    : factory_(factory), pidStatistics_(pidStatistics), outputFolders_(outputFolders), settings_(settings)
+{
+    expected_.resize(kMaxExpectedPids);
+}
+
+HiddenPidTracker::~HiddenPidTracker()
+{
+    if (pidStatistics_ != nullptr && registered_)
+        pidStatistics_->clearExpected();
+    stopWorker();
+    dumpers_.clear();
+}
+
+bool HiddenPidTracker::enabled() const
+{
+    return settings_ != nullptr && settings_->getHiddenPIDs() != 0;
+}
+
+int32_t HiddenPidTracker::onInput(const char* name)
+{
+    if (!enabled())
+        return 0;
+    // A worker left by an input that never ended is stopped before anything is released.
+    stopWorker();
+    dumpers_.clear();
+    references_.reset();
+    if (pidStatistics_ != nullptr)
+        pidStatistics_->clearExpected();
+    registered_ = false;
+    streamName_ = boundedString(name, kMaxPathChars);
+    queue_.clear();
+    queue_.reopen();
+    worker_ = std::thread([this] { run(); });
+    return 0;
+}
+
+int32_t HiddenPidTracker::onEnd()
+{
+    if (!enabled())
+        return 0;
+    if (pidStatistics_ != nullptr)
+        pidStatistics_->clearExpected();
+    stopWorker();
+    for (const std::unique_ptr<SectionDumperPort>& dumper : dumpers_)
+        dumper->stop();
+    return 0;
+}
+
+void HiddenPidTracker::stopWorker()
+{
+    // Closing refuses new PIDs and wakes the worker, whether it waits now or is about to.
+    queue_.close();
+    if (worker_.joinable())
+        worker_.join();
+    // Whatever the closed queue refused or still held leaves the gate open.
+    while (queue_.tryPop())
+        newPids_.leave();
+    newPids_.wake();
+}
+
+int32_t HiddenPidTracker::onPAT(PatTable* pat)
+{
+    if (!enabled())
+        return 0;
+    references_.setPat(pat);
+    tryRegister();
+    return 0;
+}
+
+int32_t HiddenPidTracker::onCAT(CatTable* cat)
+{
+    if (!enabled())
+        return 0;
+    references_.addCat(cat);
+    tryRegister();
+    return 0;
+}
+
+int32_t HiddenPidTracker::onPMT(PmtTable* pmt)
+{
+    if (!enabled())
+        return 0;
+    references_.addPmt(pmt);
+    tryRegister();
+    return 0;
+}
+
+void HiddenPidTracker::tryRegister()
+{
+    if (registered_ || pidStatistics_ == nullptr || !references_.isComplete())
+        return;
+    const size_t count = references_.listPids(expected_.data(), expected_.size());
+    pidStatistics_->setExpectedPids(expected_.data(), count, this);
+    registered_ = true;
+}
+
+void HiddenPidTracker::onUnexpectedPid(uint16_t pid)
+{
+    // Demultiplexer thread, under the router lock: nothing here may wait.
+    newPids_.enter();
+    if (queue_.push(nullptr, pid) != 0)
+        newPids_.leave();
+}
+
+void HiddenPidTracker::run()
+{
+    for (;;) {
+        const std::optional<BlockingEntry> entry = queue_.pop(-1);
+        if (!entry) {
+            if (queue_.isClosed())
+                return;
+            continue;
+        }
+        if (entry->word0() == 0)
+            makeDumper(entry->pid());
+        newPids_.leave();
+    }
+}
+
+void HiddenPidTracker::makeDumper(uint16_t pid)
+{
+    if (dumpers_.size() >= kMaxDumpers || factory_ == nullptr || outputFolders_ == nullptr)
+        return;
+    for (const std::unique_ptr<SectionDumperPort>& dumper : dumpers_)
+        if (dumper->getPid() == pid)
+            return;
+    std::unique_ptr<SectionDumperPort> dumper =
+        factory_->newPrivateSectionDumper(outputFolders_->hiddenPidPath(streamName_, pid));
+    if (!dumper)
+        return;
+    dumper->setPid(pid);
+    dumper->start();
+    dumpers_.push_back(std::move(dumper));
+}
+
+const HiddenPidRecord* HiddenPidTracker::findRecord(uint16_t pid)
+{
+    if (!enabled())
+        return nullptr;
+    for (const std::unique_ptr<SectionDumperPort>& dumper : dumpers_) {
+        if (dumper->getPid() != pid)
+            continue;
+        record_ = HiddenPidRecord{};
+        record_.hasTables = dumper->hasTables();
+        record_.tableIdCount =
+            static_cast<uint8_t>(dumper->listTableIds(record_.tableIds.data(), HiddenPidRecord::kMaxEntries));
+        record_.identifierCount = static_cast<uint8_t>(
+            dumper->listTableIdExtensions(record_.identifiers.data(), HiddenPidRecord::kMaxEntries));
+        return &record_;
+    }
+    return nullptr;
+}
+
+}  // namespace orv

@@ -1,0 +1,121 @@
+#pragma once
+
+// Finds the PIDs that carry packets although no PSI table references them, and dumps their
+// sections. While the setting "hidden PIDs" is on, the tracker counts every PID that the PAT, the
+// CAT and the PMTs reference; once every program of the PAT has had its PMT, it gives the PID
+// statistics the list of expected PIDs, and from then on the statistics tell it, on the
+// demultiplexer's thread, of the first packet of each PID outside that list. Its worker makes a
+// private section dumper for each such PID (at most 511), in "<demultiplexed>/<input>/HIDDEN/
+// pid0x<pid>/". The demultiplexer waits until that dumper listens before it routes the next
+// packet (the tracker's hold-back gate), so a hidden PID's dump starts at the packet after its
+// first one on every run. The expected PIDs are registered once per input and not updated; a
+// program of the PAT whose PMT never comes keeps them unregistered, so nothing is dumped then.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/demux/PidStatistics.h"
+#include "engine/core/runtime/BlockingQueue.h"
+#include "engine/core/runtime/WorkGate.h"
+#include "engine/core/streams/StreamHandlers.h"
+#include "engine/model/HiddenPidRecords.h"
+#include "engine/model/PsiTableConsumer.h"
+
+namespace orv {
+
+class EngineSettings;
+class OutputFolders;
+class StreamHandlerFactory;
+
+// The references of one input's PSI: the PAT (a copy) and, for every PID, how often the CAT and
+// the PMTs name it (32-bit: a shared ECM PID in every ES loop of a large multiplex passes 255).
+class PidReferenceMap {
+public:
+    static constexpr size_t kFixedPidCount = 20;
+
+    PidReferenceMap();
+    ~PidReferenceMap();
+
+    // Forgets the PAT and every count.
+    void reset();
+    // Keeps a copy of the PAT in place of the previous one.
+    void setPat(const PatTable* pat);
+    // The CA_PID of every CA descriptor.
+    void addCat(CatTable* cat);
+    // The PMT's own PID, its PCR_PID, and the CA_PIDs and elementary PIDs of both loops.
+    void addPmt(PmtTable* pmt);
+    // A PAT is kept and every program of it (program_number not 0) has a PMT PID below 0x2000,
+    // not 0, that was counted.
+    bool isComplete();
+    // The fixed PIDs (0x0000 to 0x0002, 0x0010 to 0x001F, 0x1FFF), then every counted PID in
+    // ascending order, while fewer than max are written; nothing when max is below 20. Returns the
+    // number written.
+    size_t listPids(uint16_t* out, size_t max) const;
+    uint32_t count(uint16_t pid) const { return pid < counts_.size() ? counts_[pid] : 0; }
+
+private:
+    void countPid(uint32_t pid);
+
+    std::unique_ptr<PatTable> pat_;
+    std::array<uint32_t, 8192> counts_{};
+};
+
+class HiddenPidTracker final : public PsiTableConsumer, public HiddenPidRecords, public UnexpectedPidListener {
+public:
+    static constexpr size_t kMaxDumpers = 511;
+    static constexpr size_t kMaxExpectedPids = 8192;
+
+    HiddenPidTracker(StreamHandlerFactory* factory, PidStatistics* pidStatistics, OutputFolders* outputFolders,
+                     const EngineSettings* settings);
+    ~HiddenPidTracker() override;  // releases every dumper
+    HiddenPidTracker(const HiddenPidTracker&) = delete;
+    HiddenPidTracker& operator=(const HiddenPidTracker&) = delete;
+
+    // While hidden PIDs are off every operation does nothing and returns 0 (findRecord null).
+    int32_t onInput(const char* name) override;
+    int32_t onEnd() override;
+    int32_t onPAT(PatTable* pat) override;
+    int32_t onCAT(CatTable* cat) override;
+    int32_t onPMT(PmtTable* pmt) override;
+    // What the dumper of the PID found (valid until the next call); null without one.
+    const HiddenPidRecord* findRecord(uint16_t pid) override;
+
+    // The work the demultiplexer waits for after a packet of a new hidden PID.
+    WorkGate& holdBack() { return newPids_; }
+    bool isRegistered() const { return registered_; }
+    bool workerRunning() const { return worker_.joinable(); }
+    size_t dumperCount() const { return dumpers_.size(); }
+    const PidReferenceMap& references() const { return references_; }
+
+    // Demultiplexer thread, under the router lock: the first packet of a PID outside the expected
+    // list. Queues it for the worker (a full queue drops it) and holds the demultiplexer back.
+    void onUnexpectedPid(uint16_t pid) override;
+
+private:
+    bool enabled() const;
+    void tryRegister();
+    void run();
+    // Worker: makes and starts the dumper of a PID that has none.
+    void makeDumper(uint16_t pid);
+    void stopWorker();
+
+    StreamHandlerFactory* factory_;
+    PidStatistics* pidStatistics_;
+    OutputFolders* outputFolders_;
+    const EngineSettings* settings_;
+    BlockingQueue queue_;
+    WorkGate newPids_;
+    PidReferenceMap references_;
+    std::vector<std::unique_ptr<SectionDumperPort>> dumpers_;  // the worker's while it runs
+    std::thread worker_;
+    bool registered_ = false;
+    std::vector<uint16_t> expected_;
+    std::string streamName_;
+    HiddenPidRecord record_;
+};
+
+}  // namespace orv

@@ -1,0 +1,65 @@
+// Where each stream handler class is joined to the engine: the one constructor per kind that the
+// StreamHandlerFactory calls. A kind whose class is not in the engine yet makes nothing (its
+// components keep their entries without a handler, and their records answer 0): wiring it is the
+// include and the one construction line marked "WIRE" below.
+
+#include "engine/handlers/StreamHandlerWiring.h"
+
+#include "engine/core/streams/PidListHandler.h"
+#include "engine/handlers/HandlerAdapters.h"
+#include "engine/handlers/carousel/CarouselStreamHandler.h"
+#include "engine/handlers/sections/PrivateSectionDumpers.h"
+#include "engine/handlers/subtitles/SubtitleHandler.h"
+#include "engine/handlers/teletext/TeletextHandler.h"
+
+namespace orv {
+
+StreamHandlerMakers engineStreamHandlerMakers()
+{
+    StreamHandlerMakers makers;
+
+    // DVB subtitles, engine/handlers/subtitles (SubtitleHandler).
+    makers.subtitle = [](ViolationSink* sink, const std::string& folder, FilterFacility* facility,
+                         uint16_t programNumber, LanguageCode language) -> std::unique_ptr<SubtitleHandlerPort> {
+        return adaptHandler<SubtitleHandlerAdapter>(
+            newSubtitleHandler(sink, folder, facility, programNumber, language.bytes));
+    };
+
+    // Teletext and VBI, engine/handlers/teletext (TeletextHandler).
+    makers.teletext = [](const std::string& folder, FilterFacility* facility, uint32_t kind,
+                         ViolationSink* sink) -> std::unique_ptr<TeletextHandlerPort> {
+        return adaptHandler<TeletextHandlerAdapter>(newTeletextHandler(folder, facility, kind, sink));
+    };
+
+    // DSM-CC carousels, engine/handlers/carousel (CarouselStreamHandler).
+    makers.carousel = [](ViolationSink* sink, uint32_t mode, FilterFacility* facility, const std::string& folder,
+                         uint16_t programNumber) -> std::unique_ptr<CarouselHandlerPort> {
+        return adaptHandler<CarouselHandlerAdapter>(
+            newCarouselStreamHandler(sink, mode, facility, folder, programNumber));
+    };
+
+    // Audio tracks, engine/handlers/audio (AudioTrackHandler).
+    makers.audio = [](ViolationSink*, const std::string&, FilterFacility*, uint32_t, uint16_t,
+                      LanguageCode) -> std::unique_ptr<AudioHandlerPort> {
+        // WIRE: return adaptHandler<AudioHandlerAdapter>(
+        //           newAudioTrackHandler(sink, folder, facility, kind, programNumber, language.bytes));
+        return nullptr;
+    };
+
+    // Section dumps of conditional-access and hidden PIDs, engine/handlers/sections.
+    makers.tableDumper = [](FilterFacility* facility, const std::string& folder, ViolationSink* sink) {
+        return newPrivateTableDumper(folder, sink, facility);
+    };
+    makers.sectionDumper = [](FilterFacility* facility, const std::string& folder) {
+        return newPrivateSectionDumper(folder, facility);
+    };
+
+    // The program extractor's packet copier, engine/core/streams.
+    makers.pidList = [](FilterFacility* facility, PacketSink* consumer, uint16_t identifier,
+                        uint8_t flag) -> std::unique_ptr<PidListHandlerPort> {
+        return PidListHandler::create(facility, consumer, identifier, flag);
+    };
+    return makers;
+}
+
+}  // namespace orv

@@ -1,0 +1,168 @@
+#pragma once
+
+// The filter and worker thread of a stream handler: a section or PES filter on one PID whose
+// consumer is the worker, which hands every section or PES packet to the handler's callback, in
+// stream order. Delivery waits rather than drops (the filters' back-pressure), so a callback slower
+// than the input (decoding, a slow disk) holds the input back and still sees every record. stop()
+// stops the filter first and lets the worker hand on what the filter still holds before it ends,
+// so what a handler writes depends only on the input, never on thread timing.
+//
+// Kind is SectionFilterKind or PesFilterKind (below): how the filter group and the filter are made
+// and what a record is.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "engine/core/filters/FilterFacility.h"
+#include "engine/core/filters/PesFilterGroup.h"
+#include "engine/core/filters/SectionFilterGroup.h"
+#include "engine/core/runtime/MessageQueue.h"
+
+namespace orv {
+
+template <class Kind>
+class FilterWorker {
+public:
+    using Filter = typename Kind::Filter;
+    using Record = typename Kind::Record;
+    using Callback = std::function<void(const Record& record)>;
+
+    // Without a facility start always fails.
+    explicit FilterWorker(FilterFacility* facility) : facility_(facility)
+    {
+        if (facility_ != nullptr)
+            group_ = Kind::newGroup(*facility_);
+    }
+    ~FilterWorker() { stop(); }  // stops first
+    FilterWorker(const FilterWorker&) = delete;
+    FilterWorker& operator=(const FilterWorker&) = delete;
+
+    // Called on the worker thread for every record of the PID; set before start. The record stays
+    // valid until the callback returns.
+    void setCallback(Callback callback) { callback_ = std::move(callback); }
+    // Opens a filter on the PID (prepare sees it first) and starts the worker: 0, or -1 when
+    // already started, without a facility, or when the filter cannot be made or started (nothing
+    // runs then).
+    int start(uint16_t pid, const std::function<void(Filter&)>& prepare = {})
+    {
+        if (running() || !group_)
+            return -1;
+        queue_ = Kind::newQueue(*facility_);
+        filter_ = Kind::newFilter(*group_);
+        if (!queue_ || !filter_) {
+            filter_.reset();
+            queue_.reset();
+            return -1;
+        }
+        filter_->setDestination(queue_.get());
+        if (prepare)
+            prepare(*filter_);
+        stopping_.store(false, std::memory_order_release);
+        thread_ = std::thread([this] { run(); });
+        if (filter_->start(pid) != 0) {
+            stop();
+            return -1;
+        }
+        pid_ = pid;
+        return 0;
+    }
+    // Stops the filter, lets the worker hand on what it holds, joins it and releases the filter:
+    // 0, or -1 when nothing was started.
+    int stop()
+    {
+        if (!running())
+            return -1;
+        // Nothing more is stored once the filter has stopped; the worker then empties it and ends.
+        filter_->stop();
+        stopping_.store(true, std::memory_order_release);
+        queue_->close();
+        thread_.join();
+        filter_.reset();
+        queue_.reset();
+        return 0;
+    }
+    bool running() const { return thread_.joinable(); }
+    // The PID of the last successful start (0x1FFF before).
+    uint16_t pid() const { return pid_; }
+
+private:
+    void run()
+    {
+        for (;;) {
+            const auto message = queue_->waitPop();
+            if (message && message->getType() == kFilterDataMessage && message->getPayload() != nullptr)
+                drain();
+            if (stopping_.load(std::memory_order_acquire) && !message)
+                break;
+        }
+        drain();
+    }
+    // Hands on every record the filter holds (worker thread).
+    void drain()
+    {
+        while (Record* record = filter_->read()) {
+            if (callback_)
+                callback_(*record);
+            Kind::done(*record);
+        }
+    }
+
+    FilterFacility* facility_;
+    std::unique_ptr<typename Kind::Group> group_;
+    std::unique_ptr<MessageQueue> queue_;
+    typename Kind::FilterPtr filter_;
+    std::thread thread_;
+    std::atomic<bool> stopping_{false};
+    uint16_t pid_ = 0x1FFF;
+    Callback callback_;
+};
+
+// Section filters with a buffer of 0x20000 bytes; each section is dropped once handed on.
+struct SectionFilterKind {
+    static constexpr size_t kBuffer = 0x20000;
+    using Group = SectionFilterGroup;
+    using Filter = SectionFilter;
+    using FilterPtr = SectionFilterPtr;
+    using Record = SectionAccessor;
+    static std::unique_ptr<Group> newGroup(FilterFacility& facility)
+    {
+        auto group = facility.getSectionFilterFactory()->newFilterGroup(1, 1);
+        if (group)
+            group->connect();
+        return group;
+    }
+    static std::unique_ptr<MessageQueue> newQueue(FilterFacility& facility)
+    {
+        return facility.getSectionFilterFactory()->newMessageQueue();
+    }
+    static FilterPtr newFilter(Group& group) { return group.newSectionFilter(kBuffer); }
+    static void done(SectionAccessor& section) { section.invalidate(); }
+};
+
+// PES filters whose buffer holds one PES packet of the largest size whole.
+struct PesFilterKind {
+    static constexpr size_t kBuffer = 65535;
+    using Group = PesFilterGroup;
+    using Filter = PesFilter;
+    using FilterPtr = PesFilterPtr;
+    using Record = PesHeader;
+    static std::unique_ptr<Group> newGroup(FilterFacility& facility)
+    {
+        auto group = facility.getPesFilterFactory()->newFilterGroup(1, 1);
+        if (group)
+            group->attach();
+        return group;
+    }
+    static std::unique_ptr<MessageQueue> newQueue(FilterFacility& facility)
+    {
+        return facility.getPesFilterFactory()->newMessageQueue();
+    }
+    static FilterPtr newFilter(Group& group) { return group.newPesFilter(kBuffer, 4); }
+    static void done(PesHeader&) {}
+};
+
+}  // namespace orv

@@ -1,0 +1,101 @@
+#pragma once
+
+// The two section dumpers: each writes every section received on one PID as text, one file per
+// table_id ("Table0x%x.txt" in its folder), through a section filter and a worker thread of its own.
+// The PrivateTableDumper serves the EMM and ECM components (its start counts a scanned item); the
+// PrivateSectionDumper serves the hidden-PID tracker (it counts none). An empty folder makes a dumper
+// that counts sections and writes no file.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/core/streams/StreamHandlers.h"
+#include "engine/handlers/sections/SectionDumpTables.h"
+#include "engine/handlers/sections/SectionWorker.h"
+
+namespace orv {
+
+class FilterFacility;
+class OpenFileBudget;
+class ViolationSink;
+
+// What both dumpers are: the PID, the per-table_id writers and the worker that feeds them.
+class SectionDump {
+public:
+    // budget: the open-file budget of its files (the engine's dump-file budget when null).
+    SectionDump(const std::string& folder, FilterFacility* facility, OpenFileBudget* budget);
+    ~SectionDump();  // the worker ends before the writers it feeds
+
+    void setPid(uint16_t pid) { pid_ = pid; }
+    uint16_t pid() const { return pid_; }
+    int start() { return worker_.start(pid_); }
+    // Ends the worker, then completes every table file.
+    int stop();
+    SectionDumpTables& tables() { return tables_; }
+
+private:
+    uint16_t pid_ = 0x1FFF;
+    SectionDumpTables tables_;
+    SectionWorker worker_;
+};
+
+class PrivateTableDumper final : public TableDumperPort {
+public:
+    // budget: the open-file budget of its files (the engine's dump-file budget when null).
+    PrivateTableDumper(const std::string& folder, ViolationSink* violationSink, FilterFacility* facility,
+                       OpenFileBudget* budget = nullptr);
+
+    int setPid(uint16_t pid) override;
+    int setAuxiliaryValue(uint16_t value) override;
+    int start() override;
+    int stop() override { return dump_.stop(); }
+    uint32_t getSectionCount() override { return dump_.tables().sectionCount(); }
+    int listTableIds(uint8_t* out, int max) override { return dump_.tables().listTableIds(out, max); }
+    void closeWriters() override { dump_.tables().closeAll(); }
+
+    uint16_t getAuxiliaryValue() const { return auxiliary_; }
+    void setWriteObserver(SectionDumpTables::WriteObserver observer)
+    {
+        dump_.tables().setWriteObserver(std::move(observer));
+    }
+
+private:
+    uint16_t auxiliary_ = 0;
+    ViolationSink* violationSink_;
+    SectionDump dump_;
+};
+
+class PrivateSectionDumper final : public SectionDumperPort {
+public:
+    PrivateSectionDumper(const std::string& folder, FilterFacility* facility, OpenFileBudget* budget = nullptr)
+        : dump_(folder, facility, budget)
+    {
+    }
+
+    int setPid(uint16_t pid) override
+    {
+        dump_.setPid(pid);
+        return 0;
+    }
+    uint16_t getPid() override { return dump_.pid(); }
+    // Counts no scanned item.
+    int start() override { return dump_.start(); }
+    int stop() override { return dump_.stop(); }
+    bool hasTables() override { return getSectionCount() > 0; }
+    uint32_t getSectionCount() override { return dump_.tables().sectionCount(); }
+    int listTableIds(uint8_t* out, int max) override { return dump_.tables().listTableIds(out, max); }
+    int listTableIdExtensions(uint16_t* out, int max) override
+    {
+        return dump_.tables().listTableIdExtensions(out, max);
+    }
+
+private:
+    SectionDump dump_;
+};
+
+std::unique_ptr<TableDumperPort> newPrivateTableDumper(const std::string& folder, ViolationSink* violationSink,
+                                                       FilterFacility* facility);
+std::unique_ptr<SectionDumperPort> newPrivateSectionDumper(const std::string& folder, FilterFacility* facility);
+
+}  // namespace orv

@@ -1,0 +1,108 @@
+#include "engine/model/components/ComponentFactory.h"
+
+#include "engine/core/common/EngineSettings.h"
+#include "engine/model/components/ComponentKinds.h"
+#include "engine/si/tables/PmtTable.h"
+
+namespace orv {
+
+namespace {
+
+// The kinds, in the order their tests are asked.
+enum class Kind { Subtitle, Teletext, Vbi, SoftwareUpdate, Metadata, GuidePlus, HbbTv, ObjectCarousel, Audio, None };
+
+struct KindRow {
+    Kind kind;
+    bool (ComponentClassifier::*test)() const;
+    uint8_t (EngineSettings::*setting)() const;
+};
+
+bool isUpdateCarousel(const ComponentClassifier& classifier)
+{
+    return classifier.isSsuCarousel() || classifier.isOadCarousel();
+}
+
+constexpr KindRow kKinds[] = {
+    {Kind::Subtitle, &ComponentClassifier::hasSubtitlingDescriptor, &EngineSettings::getScanSubsDVB},
+    {Kind::Teletext, &ComponentClassifier::hasTeletextDescriptor, &EngineSettings::getScanTeletext},
+    {Kind::Vbi, &ComponentClassifier::hasVbiDataDescriptor, &EngineSettings::getScanVBI},
+    {Kind::SoftwareUpdate, nullptr, &EngineSettings::getScanSSU},  // SSU or OAD
+    {Kind::Metadata, &ComponentClassifier::isMetadataCarousel, &EngineSettings::getBroadcastRecordLists},
+    {Kind::GuidePlus, &ComponentClassifier::isGuidePlusCarousel, &EngineSettings::getScanMHEG5},
+    {Kind::HbbTv, &ComponentClassifier::isHbbTvCarousel, &EngineSettings::getScanMHEG5},
+    {Kind::ObjectCarousel, &ComponentClassifier::isObjectCarouselKind, &EngineSettings::getScanMHEG5},
+    {Kind::Audio, &ComponentClassifier::isAudio, &EngineSettings::getAudioCodec},
+};
+
+}  // namespace
+
+ComponentFactory::ComponentFactory(StreamHandlerFactory* handlers, OutputFolders* folders,
+                                   const EngineSettings* settings)
+    : handlers_(handlers), folders_(folders), settings_(settings)
+{
+}
+
+std::unique_ptr<ProgramComponent> ComponentFactory::createComponent(std::string_view streamName, PmtTable* pmt,
+                                                                    PmtStream* entry)
+{
+    if (handlers_ == nullptr || folders_ == nullptr || settings_ == nullptr || pmt == nullptr || entry == nullptr)
+        return nullptr;
+    classifier_.setEntry(entry);
+    Kind kind = Kind::None;
+    bool selected = false;
+    for (const KindRow& row : kKinds) {
+        const bool holds = row.test != nullptr ? (classifier_.*row.test)() : isUpdateCarousel(classifier_);
+        if (holds) {
+            kind = row.kind;
+            selected = (settings_->*row.setting)() != 0;
+            break;
+        }
+    }
+    classifier_.setEntry(nullptr);
+    if (!selected)
+        return nullptr;
+
+    const ComponentContext context{*handlers_, *folders_, claims_, streamName};
+    switch (kind) {
+    case Kind::Subtitle:
+        return newSubtitleComponent(context, *pmt, *entry);
+    case Kind::Teletext:
+        return newTeletextComponent(context, *pmt, *entry);
+    case Kind::Vbi:
+        return newVbiComponent(context, *pmt, *entry);
+    case Kind::SoftwareUpdate:
+        return newSoftwareUpdateComponent(context, *pmt, *entry);
+    case Kind::Metadata:
+        return newMetadataComponent(context, *pmt, *entry, settings_->getMetadataCarouselOption() != 0);
+    case Kind::GuidePlus:
+        return newObjectCarouselComponent(context, *pmt, *entry, false, true, false);
+    case Kind::HbbTv:
+        return newObjectCarouselComponent(context, *pmt, *entry, true, false, false);
+    case Kind::ObjectCarousel:
+        return newObjectCarouselComponent(context, *pmt, *entry, false, false,
+                                          settings_->getAppCarouselOption() != 0);
+    case Kind::Audio:
+        return newAudioComponent(context, *pmt, *entry);
+    case Kind::None:
+        break;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<ProgramComponent> ComponentFactory::createEmmComponent(std::string_view streamName, uint16_t caPid,
+                                                                       uint16_t caSystemId)
+{
+    if (handlers_ == nullptr || folders_ == nullptr)
+        return nullptr;
+    return newEmmComponent({*handlers_, *folders_, claims_, streamName}, caPid, caSystemId);
+}
+
+std::unique_ptr<ProgramComponent> ComponentFactory::createEcmComponent(std::string_view streamName, uint16_t caPid,
+                                                                       uint16_t programNumber, uint16_t caSystemId)
+{
+    if (handlers_ == nullptr || folders_ == nullptr)
+        return nullptr;
+    return newEcmComponent({*handlers_, *folders_, claims_, streamName}, caPid, programNumber, caSystemId);
+}
+
+}  // namespace orv

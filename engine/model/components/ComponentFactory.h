@@ -1,0 +1,49 @@
+#pragma once
+
+// Decides, for one PMT entry, whether the scan settings select it and which kind of component it
+// is, and builds that component; also builds the EMM and ECM components. The first row of the kind
+// table whose classifier test holds decides: when its setting is off, nothing is built (a stream
+// with a subtitling and a teletext descriptor gives subtitles or nothing). No row builds video.
+//
+// The factory keeps the folders its components claimed in the current input (newInput forgets
+// them), so that no two handlers of an input share a folder.
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "engine/model/classify/ComponentClassifier.h"
+#include "engine/model/components/FolderClaims.h"
+#include "engine/model/components/ProgramComponent.h"
+
+namespace orv {
+
+class EngineSettings;
+class OutputFolders;
+class PmtTable;
+class StreamHandlerFactory;
+
+class ComponentFactory {
+public:
+    ComponentFactory(StreamHandlerFactory* handlers, OutputFolders* folders, const EngineSettings* settings);
+
+    // An input starts: no folder is claimed.
+    void newInput() { claims_.clear(); }
+
+    // The component of the entry, or null when the settings decline it, it is of no known kind, or
+    // an argument is missing. streamName is what the folder builders take.
+    std::unique_ptr<ProgramComponent> createComponent(std::string_view streamName, PmtTable* pmt, PmtStream* entry);
+    std::unique_ptr<ProgramComponent> createEmmComponent(std::string_view streamName, uint16_t caPid,
+                                                         uint16_t caSystemId);
+    std::unique_ptr<ProgramComponent> createEcmComponent(std::string_view streamName, uint16_t caPid,
+                                                         uint16_t programNumber, uint16_t caSystemId);
+
+private:
+    StreamHandlerFactory* handlers_;
+    OutputFolders* folders_;
+    const EngineSettings* settings_;
+    ComponentClassifier classifier_;
+    FolderClaims claims_;
+};
+
+}  // namespace orv

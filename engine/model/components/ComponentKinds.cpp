@@ -1,0 +1,677 @@
+#include "engine/model/components/ComponentKinds.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/core/common/OutputFolders.h"
+#include "engine/core/streams/StreamHandlerFactory.h"
+#include "engine/model/classify/AudioDescriptionProbe.h"
+#include "engine/model/classify/ClassifierDescriptors.h"
+#include "engine/model/classify/ComponentClassifier.h"
+#include "engine/model/classify/PidDescriber.h"
+#include "engine/model/components/ComponentRecords.h"
+#include "engine/model/components/FolderClaims.h"
+#include "engine/model/violations/ViolationText.h"
+#include "engine/si/descriptors/dvb/DataBroadcastIdDescriptor.h"
+#include "engine/si/descriptors/dvb/SubtitlingDescriptor.h"
+#include "engine/si/descriptors/dvb/TeletextDescriptor.h"
+#include "engine/si/descriptors/mpeg/CarouselIdDescriptor.h"
+#include "engine/si/descriptors/mpeg/MetaDataDescriptor.h"
+#include "engine/si/tables/PmtTable.h"
+
+namespace orv {
+
+namespace {
+
+using namespace classify;
+
+constexpr uint8_t kMheg5ServiceBootInfo = 2;
+
+// One entry of a component: its fixed values and its handler (null when none could be made).
+template <class Port, class Values>
+struct Entry {
+    Values values;
+    std::unique_ptr<Port> handler;
+};
+
+// The frame every kind shares: PID, program, a classifier of its own for accepts, the entries and
+// the start / stop bookkeeping (each handler started once and stopped once).
+template <class Port, class Values>
+class EntryComponent : public ProgramComponent {
+public:
+    using Predicate = bool (ComponentClassifier::*)() const;
+
+    EntryComponent(uint16_t pid, uint16_t programNumber, Predicate accepts)
+        : pid_(pid), programNumber_(programNumber), accepts_(accepts)
+    {
+    }
+    ~EntryComponent() override { stop(); }
+
+    void start() override
+    {
+        if (started_)
+            return;
+        started_ = true;
+        for (auto& entry : entries_)
+            if (entry.handler)
+                entry.handler->start();
+    }
+    void stop() override
+    {
+        if (!started_ || stopped_)
+            return;
+        stopped_ = true;
+        for (auto& entry : entries_)
+            if (entry.handler)
+                entry.handler->stop();
+    }
+    uint16_t getPid() const override { return pid_; }
+    bool getProgramNumber(uint16_t& programNumber) const override
+    {
+        programNumber = programNumber_;
+        return true;
+    }
+    bool accepts(PmtStream* entry) override
+    {
+        if (accepts_ == nullptr)
+            return false;
+        classifier_.setEntry(entry);
+        const bool same = (classifier_.*accepts_)();
+        classifier_.setEntry(nullptr);
+        return same;
+    }
+
+    void add(Values values, std::unique_ptr<Port> handler)
+    {
+        entries_.push_back({std::move(values), std::move(handler)});
+    }
+    size_t entryCount() const { return entries_.size(); }
+
+protected:
+    // A list with one record per entry that `make` gives one for; null when none does.
+    template <class Make>
+    std::unique_ptr<ComponentList> records(Make&& make) const
+    {
+        std::unique_ptr<ComponentList> list;
+        for (const auto& entry : entries_) {
+            std::unique_ptr<ComponentRecord> record = make(entry.values, entry.handler.get());
+            if (!record)
+                continue;
+            if (!list)
+                list = std::make_unique<ComponentList>();
+            list->push_back(std::move(record));
+        }
+        return list;
+    }
+
+    uint16_t pid_;
+    uint16_t programNumber_;
+
+private:
+    Predicate accepts_;
+    ComponentClassifier classifier_;
+    std::vector<Entry<Port, Values>> entries_;
+    bool started_ = false;
+    bool stopped_ = false;
+};
+
+LanguageCode languageOf(const char code[3])
+{
+    LanguageCode language;
+    for (size_t i = 0; i < 3; ++i)
+        language.bytes[i] = code[i];
+    return language;
+}
+
+// A folder of the input claimed for one handler.
+std::string claimed(const ComponentContext& context, std::string path)
+{
+    return context.claims.claim(path);
+}
+
+// ---- subtitles ----
+
+struct SubtitleValues {
+    uint16_t compositionPageId = 0;
+    uint16_t ancillaryPageId = 0;
+    uint8_t subtitlingType = 0;
+    char language[3] = {0, 0, 0};
+};
+
+class SubtitleComponent final : public EntryComponent<SubtitleHandlerPort, SubtitleValues> {
+public:
+    SubtitleComponent(uint16_t pid, uint16_t program)
+        : EntryComponent(pid, program, &ComponentClassifier::hasSubtitlingDescriptor)
+    {
+    }
+    std::unique_ptr<ComponentList> getSubtitleRecords() override
+    {
+        return records([this](const SubtitleValues& v, SubtitleHandlerPort* handler) {
+            return std::make_unique<SubtitleRecord>(pid_, programNumber_, v.compositionPageId, v.ancillaryPageId,
+                                                    handler, v.language);
+        });
+    }
+};
+
+// ---- teletext and VBI ----
+
+struct TeletextValues {
+    char language[3] = {0, 0, 0};
+    uint8_t teletextType = 0;
+    uint8_t magazine = 0;
+    uint8_t page = 0;
+};
+
+class TeletextComponent final : public EntryComponent<TeletextHandlerPort, TeletextValues> {
+public:
+    TeletextComponent(uint16_t pid, uint16_t program)
+        : EntryComponent(pid, program, &ComponentClassifier::hasTeletextDescriptor)
+    {
+    }
+    std::unique_ptr<ComponentList> getTeletextRecords() override
+    {
+        return records([this](const TeletextValues& v, TeletextHandlerPort* handler) {
+            return std::make_unique<TeletextRecord>(pid_, programNumber_, v.teletextType, v.magazine, v.page, handler,
+                                                    v.language);
+        });
+    }
+};
+
+struct VbiValues {};
+
+class VbiComponent final : public EntryComponent<TeletextHandlerPort, VbiValues> {
+public:
+    VbiComponent(uint16_t pid, uint16_t program)
+        : EntryComponent(pid, program, &ComponentClassifier::hasVbiDataDescriptor)
+    {
+    }
+    std::unique_ptr<ComponentList> getVbiRecords() override
+    {
+        return records([this](const VbiValues&, TeletextHandlerPort* handler) {
+            return std::make_unique<TeletextRecord>(pid_, programNumber_, 0, 0, 0, handler, nullptr);
+        });
+    }
+};
+
+// ---- carousels ----
+
+struct SoftwareUpdateValues {
+    bool oad = false;
+    uint32_t oui = 0;
+    uint8_t updateType = 0;
+    uint8_t updateVersioningFlag = 0;
+    uint8_t updateVersion = 0;
+};
+
+bool acceptsUpdateCarousel(const ComponentClassifier& classifier)
+{
+    return classifier.isSsuCarousel() || classifier.isOadCarousel();
+}
+
+class SoftwareUpdateComponent final : public EntryComponent<CarouselHandlerPort, SoftwareUpdateValues> {
+public:
+    SoftwareUpdateComponent(uint16_t pid, uint16_t program) : EntryComponent(pid, program, nullptr) {}
+    bool accepts(PmtStream* entry) override
+    {
+        classifier_.setEntry(entry);
+        const bool same = acceptsUpdateCarousel(classifier_);
+        classifier_.setEntry(nullptr);
+        return same;
+    }
+    std::unique_ptr<ComponentList> getSoftwareUpdateRecords() override
+    {
+        return records([this](const SoftwareUpdateValues& v, CarouselHandlerPort* handler) {
+            return std::make_unique<SoftwareUpdateRecord>(pid_, programNumber_, v.oad, v.oad ? 0 : v.oui, handler);
+        });
+    }
+
+private:
+    ComponentClassifier classifier_;
+};
+
+struct MetadataValues {};
+
+class MetadataComponent final : public EntryComponent<CarouselHandlerPort, MetadataValues> {
+public:
+    MetadataComponent(uint16_t pid, uint16_t program)
+        : EntryComponent(pid, program, &ComponentClassifier::isMetadataCarousel)
+    {
+    }
+    std::unique_ptr<ComponentList> getMetadataRecords() override
+    {
+        return records([this](const MetadataValues&, CarouselHandlerPort* handler) {
+            return std::make_unique<MetadataRecord>(pid_, programNumber_, handler);
+        });
+    }
+};
+
+struct ObjectCarouselValues {
+    bool hbbTv = false;
+    bool guidePlus = false;
+    bool decodeFiles = false;
+    uint32_t carouselId = 0;
+};
+
+class ObjectCarouselComponent final : public EntryComponent<CarouselHandlerPort, ObjectCarouselValues> {
+public:
+    ObjectCarouselComponent(uint16_t pid, uint16_t program, std::string name)
+        : EntryComponent(pid, program, &ComponentClassifier::isObjectCarouselKind), name_(std::move(name))
+    {
+    }
+    std::unique_ptr<ComponentList> getMheg5Records() override
+    {
+        return carouselRecords([](const ObjectCarouselValues& v) { return !v.hbbTv && !v.guidePlus; });
+    }
+    std::unique_ptr<ComponentList> getGuidePlusRecords() override
+    {
+        return carouselRecords([](const ObjectCarouselValues& v) { return v.guidePlus; });
+    }
+    std::unique_ptr<ComponentList> getHbbTvRecords() override
+    {
+        return carouselRecords([](const ObjectCarouselValues& v) { return v.hbbTv; });
+    }
+
+private:
+    template <class Select>
+    std::unique_ptr<ComponentList> carouselRecords(Select&& select) const
+    {
+        return records([&](const ObjectCarouselValues& v, CarouselHandlerPort* handler) {
+            return select(v) ? std::make_unique<CarouselRecord>(pid_, name_, handler) : nullptr;
+        });
+    }
+
+    std::string name_;
+};
+
+// ---- audio ----
+
+struct AudioValues {
+    char language[3] = {0, 0, 0};
+};
+
+class AudioComponent final : public EntryComponent<AudioHandlerPort, AudioValues> {
+public:
+    AudioComponent(uint16_t pid, uint16_t program, std::string name)
+        : EntryComponent(pid, program, &ComponentClassifier::isAudio), name_(std::move(name))
+    {
+    }
+    std::unique_ptr<ComponentList> getAudioRecords() override
+    {
+        return records([this](const AudioValues&, AudioHandlerPort* handler) {
+            return std::make_unique<AudioRecord>(pid_, name_, handler);
+        });
+    }
+
+private:
+    std::string name_;
+};
+
+// ---- EMM and ECM ----
+
+class CaComponent final : public ProgramComponent {
+public:
+    CaComponent(bool ecm, uint16_t caPid, uint16_t programNumber, uint16_t caSystemId,
+                std::unique_ptr<TableDumperPort> dumper)
+        : ecm_(ecm), caPid_(caPid), programNumber_(programNumber), caSystemId_(caSystemId), dumper_(std::move(dumper))
+    {
+    }
+    ~CaComponent() override
+    {
+        stop();
+        if (dumper_)
+            dumper_->closeWriters();
+    }
+    void start() override
+    {
+        if (started_)
+            return;
+        started_ = true;
+        if (dumper_)
+            dumper_->start();
+    }
+    void stop() override
+    {
+        if (!started_ || stopped_)
+            return;
+        stopped_ = true;
+        if (dumper_)
+            dumper_->stop();
+    }
+    uint16_t getPid() const override { return caPid_; }
+    bool getProgramNumber(uint16_t& programNumber) const override
+    {
+        programNumber = ecm_ ? programNumber_ : 0;
+        return ecm_;
+    }
+    bool accepts(PmtStream*) override { return false; }
+    bool matchesEmm(uint16_t caPid, uint16_t) const override { return !ecm_ && caPid == caPid_; }
+    bool matchesEcm(uint16_t caPid, uint16_t) const override { return ecm_ && caPid == caPid_; }
+    std::unique_ptr<ComponentList> getCaRecords() override
+    {
+        auto list = std::make_unique<ComponentList>();
+        if (ecm_)
+            list->push_back(CaRecord::newEcmRecord(caPid_, programNumber_, caSystemId_, dumper_.get()));
+        else
+            list->push_back(CaRecord::newEmmRecord(caPid_, caSystemId_, dumper_.get()));
+        return list;
+    }
+
+private:
+    bool ecm_;
+    uint16_t caPid_;
+    uint16_t programNumber_;
+    uint16_t caSystemId_;
+    std::unique_ptr<TableDumperPort> dumper_;
+    bool started_ = false;
+    bool stopped_ = false;
+};
+
+std::unique_ptr<ProgramComponent> newCaComponent(const ComponentContext& context, bool ecm, uint16_t caPid,
+                                                 uint16_t programNumber, uint16_t caSystemId)
+{
+    std::unique_ptr<TableDumperPort> dumper;
+    if (!context.streamName.empty()) {
+        const std::string folder =
+            claimed(context, ecm ? context.folders.ecmPath(context.streamName, caPid, programNumber, caSystemId)
+                                 : context.folders.emmPath(context.streamName, caPid, caSystemId));
+        dumper = context.handlers.newPrivateTableDumper(folder);
+        if (dumper) {
+            dumper->setPid(caPid);
+            dumper->setAuxiliaryValue(caSystemId);
+        }
+    }
+    return std::make_unique<CaComponent>(ecm, caPid, programNumber, caSystemId, std::move(dumper));
+}
+
+// The carousel handler is lent a copy of the PMT to map its component_tags: walking the table the
+// registry is walking would move that walk.
+void lendPmt(CarouselHandlerPort& handler, const PmtTable& pmt)
+{
+    std::unique_ptr<TableObject> copy = pmt.clone();
+    handler.onPmt(static_cast<PmtTable*>(copy.get()));
+}
+
+// The display name of a stream, as the PID and program lists show it.
+std::string displayName(uint16_t programNumber, PmtStream& entry)
+{
+    PidDescriber describer;
+    const char* text = describer.describeComponent(programNumber, false, 0, &entry);
+    return std::string(cutUtf8(text != nullptr ? text : "", kMaxDisplayNameBytes));
+}
+
+}  // namespace
+
+std::unique_ptr<ProgramComponent> newSubtitleComponent(const ComponentContext& context, PmtTable& pmt,
+                                                       PmtStream& entry)
+{
+    const uint16_t pid = entry.getElementaryPid();
+    const uint16_t program = pmt.getProgramNumber();
+    std::vector<SubtitleValues> found;
+    forEachOf<SubtitlingDescriptor>(descriptorsOf(&entry, kTagSubtitling), DescriptorKind::Subtitling,
+                                    [&](SubtitlingDescriptor& subtitling) {
+                                        for (; subtitling.hasEntry() && found.size() < kMaxLanguageEntries;
+                                             subtitling.next()) {
+                                            SubtitleValues v;
+                                            subtitling.getLanguage(v.language);
+                                            v.subtitlingType = static_cast<uint8_t>(subtitling.getSubtitlingType());
+                                            v.compositionPageId = subtitling.getCompositionPageId();
+                                            v.ancillaryPageId = subtitling.getAncillaryPageId();
+                                            found.push_back(v);
+                                        }
+                                        return found.size() < kMaxLanguageEntries;
+                                    });
+    auto component = std::make_unique<SubtitleComponent>(pid, program);
+    for (const SubtitleValues& v : found) {
+        const std::string folder = claimed(context, context.folders.subtitlesPath(context.streamName, pid, program,
+                                                                                  v.language, v.subtitlingType,
+                                                                                  v.compositionPageId));
+        std::unique_ptr<SubtitleHandlerPort> handler =
+            context.handlers.newSubtitleHandler(folder, program, languageOf(v.language));
+        if (handler) {
+            handler->setPid(pid);
+            handler->setCompositionPageId(v.compositionPageId);
+            handler->setAncillaryPageId(v.ancillaryPageId);
+            handler->setPcrPid(pmt.getPcrPid());
+        }
+        component->add(v, std::move(handler));
+    }
+    return component;
+}
+
+std::unique_ptr<ProgramComponent> newTeletextComponent(const ComponentContext& context, PmtTable& pmt,
+                                                       PmtStream& entry)
+{
+    const uint16_t pid = entry.getElementaryPid();
+    const uint16_t program = pmt.getProgramNumber();
+    std::vector<TeletextValues> found;
+    forEachOf<TeletextDescriptor>(descriptorsOf(&entry, kTagTeletext), DescriptorKind::Teletext,
+                                  [&](TeletextDescriptor& teletext) {
+                                      for (; teletext.hasEntry() && found.size() < kMaxLanguageEntries;
+                                           teletext.next()) {
+                                          TeletextValues v;
+                                          teletext.getLanguage(v.language);
+                                          v.teletextType = static_cast<uint8_t>(teletext.getTeletextType());
+                                          // The coded magazine 0 reads as magazine 8.
+                                          v.magazine = static_cast<uint8_t>(teletext.getTeletextMagazineNumber());
+                                          v.page = static_cast<uint8_t>(teletext.getTeletextPageNumber());
+                                          found.push_back(v);
+                                      }
+                                      return found.size() < kMaxLanguageEntries;
+                                  });
+    auto component = std::make_unique<TeletextComponent>(pid, program);
+    for (const TeletextValues& v : found) {
+        const std::string folder =
+            claimed(context, context.folders.teletextPath(context.streamName, pid, program, v.language));
+        const uint32_t kind = v.teletextType == 2 || v.teletextType == 5 ? 1 : 0;
+        std::unique_ptr<TeletextHandlerPort> handler = context.handlers.newTeletextHandler(kind, folder);
+        if (handler) {
+            handler->setPid(pid);
+            handler->setMagazineNumber(v.magazine);
+            handler->setPageNumber(v.page);
+        }
+        component->add(v, std::move(handler));
+    }
+    return component;
+}
+
+std::unique_ptr<ProgramComponent> newVbiComponent(const ComponentContext& context, PmtTable& pmt, PmtStream& entry)
+{
+    const uint16_t pid = entry.getElementaryPid();
+    const uint16_t program = pmt.getProgramNumber();
+    auto component = std::make_unique<VbiComponent>(pid, program);
+    DescriptorIterator* vbi = descriptorsOf(&entry, kTagVbiData);
+    if (vbi == nullptr || !vbi->hasNext())
+        return component;
+    // Only the first VBI data descriptor counts.
+    const std::string folder = claimed(context, context.folders.vbiPath(context.streamName, pid, program));
+    std::unique_ptr<TeletextHandlerPort> handler = context.handlers.newTeletextHandler(3, folder);
+    if (handler)
+        handler->setPid(pid);
+    component->add({}, std::move(handler));
+    return component;
+}
+
+std::unique_ptr<ProgramComponent> newSoftwareUpdateComponent(const ComponentContext& context, PmtTable& pmt,
+                                                             PmtStream& entry)
+{
+    const uint16_t pid = entry.getElementaryPid();
+    const uint16_t program = pmt.getProgramNumber();
+    std::vector<SoftwareUpdateValues> found;
+    // First every system software update descriptor with its selector, then every over-air
+    // download one, sharing one limit. A selector without an OUI entry reads as zeros.
+    forEachOf<DataBroadcastIdDescriptor>(
+        descriptorsOf(&entry, kTagDataBroadcastId), DescriptorKind::DataBroadcastId,
+        [&](DataBroadcastIdDescriptor& id) {
+            if (found.size() >= kMaxCarouselEntries)
+                return false;
+            if (id.getDataBroadcastId() != ComponentClassifier::kSystemSoftwareUpdate)
+                return true;
+            if (SsuUpdateLoop* selector = id.getSystemSoftwareUpdate()) {
+                SoftwareUpdateValues v;
+                v.oui = selector->getOui();
+                v.updateType = selector->getUpdateType();
+                v.updateVersioningFlag = selector->getUpdateVersioningFlag() ? 1 : 0;
+                v.updateVersion = selector->getUpdateVersion();
+                found.push_back(v);
+            }
+            return true;
+        });
+    forEachOf<DataBroadcastIdDescriptor>(descriptorsOf(&entry, kTagDataBroadcastId), DescriptorKind::DataBroadcastId,
+                                         [&](DataBroadcastIdDescriptor& id) {
+                                             if (found.size() >= kMaxCarouselEntries)
+                                                 return false;
+                                             if (id.getDataBroadcastId() == ComponentClassifier::kOverAirDownload) {
+                                                 SoftwareUpdateValues v;
+                                                 v.oad = true;
+                                                 found.push_back(v);
+                                             }
+                                             return true;
+                                         });
+    auto component = std::make_unique<SoftwareUpdateComponent>(pid, program);
+    for (const SoftwareUpdateValues& v : found) {
+        const std::string folder =
+            claimed(context, v.oad ? context.folders.oadPath(context.streamName, pid, program)
+                                   : context.folders.ssuPath(context.streamName, pid, program, v.oui));
+        std::unique_ptr<CarouselHandlerPort> handler = context.handlers.newCarouselHandler(v.oad ? 1 : 0, folder, program);
+        if (handler) {
+            handler->setPid(pid);
+            handler->setDecodeFiles(1);
+        }
+        component->add(v, std::move(handler));
+    }
+    return component;
+}
+
+std::unique_ptr<ProgramComponent> newMetadataComponent(const ComponentContext& context, PmtTable& pmt,
+                                                       PmtStream& entry, bool decodeFiles)
+{
+    const uint16_t pid = entry.getElementaryPid();
+    const uint16_t program = pmt.getProgramNumber();
+    size_t carousels = 0;
+    forEachOf<MetaDataDescriptor>(descriptorsOf(&entry, kTagMetadata), DescriptorKind::MetaData,
+                                  [&](MetaDataDescriptor& metadata) {
+                                      if (metadata.getDsmccFlag())
+                                          ++carousels;
+                                      return carousels < kMaxCarouselEntries;
+                                  });
+    auto component = std::make_unique<MetadataComponent>(pid, program);
+    for (size_t i = 0; i < carousels; ++i) {
+        const std::string folder = claimed(context, context.folders.brlPath(context.streamName, pid, program));
+        std::unique_ptr<CarouselHandlerPort> handler = context.handlers.newCarouselHandler(3, folder, program);
+        if (handler) {
+            handler->setDecodeFiles(decodeFiles ? 1 : 0);
+            lendPmt(*handler, pmt);
+            handler->setPid(pid);
+        }
+        component->add({}, std::move(handler));
+    }
+    return component;
+}
+
+std::unique_ptr<ProgramComponent> newObjectCarouselComponent(const ComponentContext& context, PmtTable& pmt,
+                                                             PmtStream& entry, bool hbbTv, bool guidePlus,
+                                                             bool decodeFiles)
+{
+    const uint16_t pid = entry.getElementaryPid();
+    const uint16_t program = pmt.getProgramNumber();
+    auto component = std::make_unique<ObjectCarouselComponent>(pid, program, displayName(program, entry));
+
+    ObjectCarouselValues v;
+    v.hbbTv = hbbTv;
+    v.guidePlus = guidePlus;
+    v.decodeFiles = decodeFiles;
+    if (auto* id = firstOf<CarouselIdDescriptor>(&entry, kTagCarouselId, DescriptorKind::CarouselId))
+        v.carouselId = id->getCarouselId();
+    ComponentClassifier classifier;
+    classifier.setEntry(&entry);
+    const bool mheg5 = classifier.isMheg5Carousel();
+    std::string path;
+    if (mheg5)
+        path = context.folders.mheg5Path(context.streamName, pid, program, v.carouselId);
+    else if (classifier.isGuidePlusCarousel())
+        path = context.folders.guidePlusPath(context.streamName, pid, program, v.carouselId);
+    else if (classifier.isHbbTvCarousel())
+        path = context.folders.hbbtvPath(context.streamName, pid, program, v.carouselId);
+    else
+        path = context.folders.mhpPath(context.streamName, pid, program, v.carouselId);
+    classifier.setEntry(nullptr);
+
+    // The MHEG-5 boot: the association tags of the service boot info sub-descriptors (tag 2) of
+    // the first application entry of the first data_broadcast_id descriptor.
+    std::vector<uint16_t> bootTags;
+    if (auto* id = firstOf<DataBroadcastIdDescriptor>(&entry, kTagDataBroadcastId, DescriptorKind::DataBroadcastId);
+        id != nullptr && id->getDataBroadcastId() == ComponentClassifier::kMheg5) {
+        MhegBootLoop* boot = id->getMhegBoot();
+        MhegSubDescriptorReader* subs = boot != nullptr && boot->hasEntry() ? boot->getSubDescriptors() : nullptr;
+        while (subs != nullptr && subs->hasNext()) {
+            DescriptorAccessor* sub = subs->next();
+            uint16_t length = 0;
+            if (sub != nullptr && sub->getTag() == kMheg5ServiceBootInfo && sub->getBytes(length) != nullptr &&
+                length >= 4)
+                bootTags.push_back(static_cast<MhegServiceBootInfo*>(sub)->getValue());
+        }
+    }
+
+    std::unique_ptr<CarouselHandlerPort> handler =
+        context.handlers.newCarouselHandler(mheg5 ? 4 : 2, claimed(context, path), program);
+    if (handler) {
+        handler->setDecodeFiles(decodeFiles ? 1 : 0);
+        lendPmt(*handler, pmt);
+        handler->setPid(pid);
+        for (uint16_t tag : bootTags)
+            handler->requestAssociationTag(tag);
+    }
+    component->add(v, std::move(handler));
+    return component;
+}
+
+std::unique_ptr<ProgramComponent> newAudioComponent(const ComponentContext& context, PmtTable& pmt,
+                                                    PmtStream& entry)
+{
+    const uint16_t pid = entry.getElementaryPid();
+    const uint16_t program = pmt.getProgramNumber();
+    auto component = std::make_unique<AudioComponent>(pid, program, displayName(program, entry));
+
+    AudioValues v;
+    AudioDescriptionProbe probe;
+    probe.setComponent(&entry);
+    probe.languageAt(v.language);  // three zero bytes when the stream has no language entry
+    ComponentClassifier classifier;
+    classifier.setEntry(&entry);
+    uint32_t kind = 0;
+    if (classifier.isMpegAudio())
+        kind = 1;
+    else if (classifier.isAacAdts())
+        kind = 4;
+    else if (classifier.isAac())
+        kind = 3;
+    else if (classifier.isDts() || classifier.isDtsRegistered())
+        kind = 5;
+    else if (classifier.isAc3() || classifier.isAc3Type83() || classifier.isEnhancedAc3())
+        kind = 6;
+    classifier.setEntry(nullptr);
+
+    const std::string folder = claimed(context, context.folders.audioPath(context.streamName, pid));
+    std::unique_ptr<AudioHandlerPort> handler =
+        context.handlers.newAudioHandler(kind, folder, program, languageOf(v.language));
+    if (handler) {
+        handler->setPid(pid);
+        handler->setPcrPid(pmt.getPcrPid());
+    }
+    component->add(v, std::move(handler));
+    return component;
+}
+
+std::unique_ptr<ProgramComponent> newEcmComponent(const ComponentContext& context, uint16_t caPid,
+                                                  uint16_t programNumber, uint16_t caSystemId)
+{
+    return newCaComponent(context, true, caPid, programNumber, caSystemId);
+}
+
+std::unique_ptr<ProgramComponent> newEmmComponent(const ComponentContext& context, uint16_t caPid,
+                                                  uint16_t caSystemId)
+{
+    return newCaComponent(context, false, caPid, 0, caSystemId);
+}
+
+}  // namespace orv

@@ -1,0 +1,57 @@
+#pragma once
+
+// The nine kinds of program component and their constructors. Each stream kind reads the
+// parameters of its handlers from the entry's descriptors, claims an output folder for each handler
+// (folders never shared, see FolderClaims), makes the handlers through the StreamHandlerFactory and
+// sets them up; a handler the factory cannot make leaves its entry without one.
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "engine/model/components/ProgramComponent.h"
+
+namespace orv {
+
+class EngineSettings;
+class FolderClaims;
+class OutputFolders;
+class PmtTable;
+class StreamHandlerFactory;
+
+// What a kind is built with.
+struct ComponentContext {
+    StreamHandlerFactory& handlers;
+    const OutputFolders& folders;
+    FolderClaims& claims;
+    // The stream name the folder builders take (what follows its '/').
+    std::string_view streamName;
+};
+
+// Entries at most, per kind.
+inline constexpr size_t kMaxLanguageEntries = 32;
+inline constexpr size_t kMaxCarouselEntries = 16;
+inline constexpr size_t kMaxDisplayNameBytes = 255;
+
+std::unique_ptr<ProgramComponent> newSubtitleComponent(const ComponentContext& context, PmtTable& pmt,
+                                                       PmtStream& entry);
+std::unique_ptr<ProgramComponent> newTeletextComponent(const ComponentContext& context, PmtTable& pmt,
+                                                       PmtStream& entry);
+std::unique_ptr<ProgramComponent> newVbiComponent(const ComponentContext& context, PmtTable& pmt, PmtStream& entry);
+std::unique_ptr<ProgramComponent> newSoftwareUpdateComponent(const ComponentContext& context, PmtTable& pmt,
+                                                             PmtStream& entry);
+std::unique_ptr<ProgramComponent> newMetadataComponent(const ComponentContext& context, PmtTable& pmt,
+                                                       PmtStream& entry, bool decodeFiles);
+// GUIDE Plus+ and HbbTV carousels, and the MHEG-5 and MHP ones (neither flag).
+std::unique_ptr<ProgramComponent> newObjectCarouselComponent(const ComponentContext& context, PmtTable& pmt,
+                                                             PmtStream& entry, bool hbbTv, bool guidePlus,
+                                                             bool decodeFiles);
+std::unique_ptr<ProgramComponent> newAudioComponent(const ComponentContext& context, PmtTable& pmt,
+                                                    PmtStream& entry);
+// Without a stream name the component has no dumper and does nothing.
+std::unique_ptr<ProgramComponent> newEcmComponent(const ComponentContext& context, uint16_t caPid,
+                                                  uint16_t programNumber, uint16_t caSystemId);
+std::unique_ptr<ProgramComponent> newEmmComponent(const ComponentContext& context, uint16_t caPid,
+                                                  uint16_t caSystemId);
+
+}  // namespace orv

@@ -1,0 +1,65 @@
+#pragma once
+
+// One stream a program component decodes beyond the SI (subtitles, teletext, VBI, audio, a DSM-CC
+// carousel) or one EMM or ECM PID, with the stream handlers it owns. Built by the ComponentFactory,
+// kept by the ComponentRegistry: started once when it is built, stopped once (at the end of the
+// input, or when a later PMT entry on its PID is no longer of its kind), never started again, and
+// released (destroyed: it stops and releases every handler) when the next input begins.
+//
+// Each record operation returns a new list with one record per entry of the component, or null
+// when the component has no entry for that list; a kind answers only its own lists.
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/model/ComponentLists.h"
+
+namespace orv {
+
+class PmtStream;
+
+class ProgramComponent {
+public:
+    virtual ~ProgramComponent() = default;
+
+    // Starts every handler, in entry order (once; later calls do nothing).
+    virtual void start() = 0;
+    // Stops every started handler, in entry order (once; later calls do nothing).
+    virtual void stop() = 0;
+    // The elementary PID, or the CA_PID for EMM and ECM.
+    virtual uint16_t getPid() const = 0;
+    // The program_number; false (and 0) for an EMM component.
+    virtual bool getProgramNumber(uint16_t& programNumber) const = 0;
+    // Whether a PMT entry is still of this kind.
+    virtual bool accepts(PmtStream* entry) = 0;
+    // An EMM component on caPid (the CA system is not compared).
+    virtual bool matchesEmm(uint16_t caPid, uint16_t caSystemId) const;
+    // An ECM component on caPid (the program is not compared).
+    virtual bool matchesEcm(uint16_t caPid, uint16_t programNumber) const;
+
+    virtual std::unique_ptr<ComponentList> getSubtitleRecords() { return nullptr; }
+    virtual std::unique_ptr<ComponentList> getTeletextRecords() { return nullptr; }
+    virtual std::unique_ptr<ComponentList> getVbiRecords() { return nullptr; }
+    virtual std::unique_ptr<ComponentList> getCaRecords() { return nullptr; }
+    virtual std::unique_ptr<ComponentList> getSoftwareUpdateRecords() { return nullptr; }
+    virtual std::unique_ptr<ComponentList> getMetadataRecords() { return nullptr; }
+    // MHEG-5 and MHP object carousels.
+    virtual std::unique_ptr<ComponentList> getMheg5Records() { return nullptr; }
+    virtual std::unique_ptr<ComponentList> getGuidePlusRecords() { return nullptr; }
+    virtual std::unique_ptr<ComponentList> getHbbTvRecords() { return nullptr; }
+    virtual std::unique_ptr<ComponentList> getAudioRecords() { return nullptr; }
+    // No kind has other records.
+    std::unique_ptr<ComponentList> getOtherRecords() { return nullptr; }
+};
+
+inline bool ProgramComponent::matchesEmm(uint16_t, uint16_t) const
+{
+    return false;
+}
+
+inline bool ProgramComponent::matchesEcm(uint16_t, uint16_t) const
+{
+    return false;
+}
+
+}  // namespace orv

@@ -1,0 +1,263 @@
+// The component registry: which tables make, keep and stop which components (one table of
+// transitions), the record lists, the stream name it hands on, and the life of every handler:
+// each start stopped once before it is released, at most 511 components, nothing left running.
+
+#include "ComponentKit.h"
+#include "engine/model/components/ComponentRecords.h"
+
+#include <functional>
+
+namespace orv::test {
+namespace {
+
+struct Table {
+    std::unique_ptr<PmtTable> pmt;
+    std::unique_ptr<CatTable> cat;
+};
+
+Table pmtOf(uint16_t program, const std::vector<PmtStream>& streams, const Bytes& programInfo = {}, uint8_t version = 0)
+{
+    return {pmtTable(program, streams, programInfo, version), nullptr};
+}
+
+Table catOf(const Bytes& descriptors)
+{
+    return {nullptr, catTable(descriptors)};
+}
+
+const Bytes kTeletext = teletextEntries({{"eng", 1, 1, 0x00}});
+const Bytes kSubtitles = subtitlingEntries({{"eng", 0x10, 1}});
+const Bytes kAc3 = descriptor(0x6A, Bytes{0x00});
+
+struct Transition {
+    const char* name;
+    std::function<std::vector<Table>()> tables;
+    std::vector<std::string> events;  // handler starts and stops, in order
+    size_t components;
+};
+
+std::vector<Transition> transitions()
+{
+    return {
+        {"TwoProgramsListingOneSubtitlePidGetTwoComponents",
+         [] {
+             std::vector<Table> t;
+             t.push_back(pmtOf(1, {{0x06, 0x0101, kSubtitles}}));
+             t.push_back(pmtOf(2, {{0x06, 0x0101, kSubtitles}}));
+             return t;
+         },
+         {"start subtitle 0x101", "start subtitle 0x101"},
+         2},
+        {"ARepeatedPmtVersionAddsNothing",
+         [] {
+             std::vector<Table> t;
+             t.push_back(pmtOf(1, {{0x06, 0x0101, kSubtitles}}));
+             t.push_back(pmtOf(1, {{0x06, 0x0101, kSubtitles}}, {}, 1));
+             return t;
+         },
+         {"start subtitle 0x101"},
+         1},
+        {"APidTurningFromTeletextToAc3StopsEveryTeletextComponentOnItAndMakesNoAudio",
+         [] {
+             std::vector<Table> t;
+             t.push_back(pmtOf(1, {{0x06, 0x0101, kTeletext}}));
+             t.push_back(pmtOf(2, {{0x06, 0x0101, kTeletext}}));
+             t.push_back(pmtOf(1, {{0x06, 0x0101, kAc3}}, {}, 1));
+             return t;
+         },
+         {"start teletext 0x101", "start teletext 0x101", "stop teletext 0x101", "stop teletext 0x101"},
+         2},
+        {"ACatWithTwoCaDescriptorsOnOnePidMakesOneEmmComponent",
+         [] {
+             std::vector<Table> t;
+             t.push_back(catOf(concat({caDescriptor(0x0500, 0x0200), caDescriptor(0x0100, 0x0200)})));
+             return t;
+         },
+         {"start dumper 0x200"},
+         1},
+        {"OneEcmAtProgramAndStreamLevelIsOneComponentInTwoProgramsTwo",
+         [] {
+             std::vector<Table> t;
+             t.push_back(pmtOf(1, {{0x02, 0x0102, caDescriptor(0x0500, 0x0300)}}, caDescriptor(0x0500, 0x0300)));
+             t.push_back(pmtOf(2, {{0x02, 0x0202}}, caDescriptor(0x0500, 0x0300)));
+             return t;
+         },
+         {"start dumper 0x300", "start dumper 0x300"},
+         2},
+        {"ACatEmmOnAStreamsPidMakesNoEmmAndStopsTheStream",
+         [] {
+             std::vector<Table> t;
+             t.push_back(pmtOf(1, {{0x06, 0x0101, kTeletext}}));
+             t.push_back(catOf(caDescriptor(0x0500, 0x0101)));
+             return t;
+         },
+         {"start teletext 0x101", "stop teletext 0x101"},
+         1},
+        {"ALaterStreamOnAnEmmPidStopsTheEmmAndGetsItsComponent",
+         [] {
+             std::vector<Table> t;
+             t.push_back(catOf(caDescriptor(0x0500, 0x0101)));
+             t.push_back(pmtOf(1, {{0x06, 0x0101, kTeletext}}));
+             return t;
+         },
+         {"start dumper 0x101", "stop dumper 0x101", "start teletext 0x101"},
+         2},
+        {"ACaDescriptorTooShortForItsPidNamesNoStream",
+         [] {
+             std::vector<Table> t;
+             t.push_back(catOf(descriptor(0x09, Bytes{0x05, 0x00})));
+             return t;
+         },
+         {},
+         0},
+    };
+}
+
+void PrintTo(const Transition& t, std::ostream* out)
+{
+    *out << t.name;
+}
+
+class Transitions : public testing::TestWithParam<Transition> {};
+
+TEST_P(Transitions, GiveTheseComponents)
+{
+    RegistryBench bench;
+    bench.settings.setScanSubsDVB(1);
+    bench.settings.setScanTeletext(1);
+    bench.settings.setAudioCodec(1);
+    bench.registry.onInput("/in/t.ts");
+    for (Table& table : GetParam().tables()) {
+        if (table.pmt)
+            bench.registry.onPMT(table.pmt.get());
+        if (table.cat)
+            bench.registry.onCAT(table.cat.get());
+    }
+    EXPECT_EQ(bench.log.events, GetParam().events);
+    EXPECT_EQ(bench.registry.componentCount(), GetParam().components);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Transitions, testing::ValuesIn(transitions()),
+                         [](const testing::TestParamInfo<Transition>& info) { return std::string(info.param.name); });
+
+TEST(ComponentRegistry, EachListCallMakesAnIndependentListAndOtherIsEmpty)
+{
+    RegistryBench bench;
+    bench.settings.setScanTeletext(1);
+    bench.registry.onInput("/in/t.ts");
+    auto pmt = pmtTable(3, {{0x06, 0x0101, teletextEntries({{"eng", 1, 1, 0x00}, {"deu", 2, 1, 0x50}})}});
+    bench.registry.onPMT(pmt.get());
+    bench.registry.onEnd();
+    std::unique_ptr<ComponentList> first = bench.registry.listTeletext();
+    std::unique_ptr<ComponentList> second = bench.registry.listTeletext();
+    ASSERT_EQ(first->size(), 2u);
+    ASSERT_EQ(second->size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_NE((*first)[i].get(), (*second)[i].get());
+        EXPECT_EQ((*first)[i]->getName(), (*second)[i]->getName());
+        EXPECT_EQ((*first)[i]->getPid(), 0x0101);
+    }
+    EXPECT_EQ((*first)[1]->getName(), "Program 3 Subtitles (deu)");
+    first.reset();
+    EXPECT_EQ((*second)[0]->getName(), "Program 3 (eng)") << "a list lives on when another is released";
+    EXPECT_TRUE(bench.registry.listOther()->empty());
+    EXPECT_TRUE(bench.registry.listAudio()->empty());
+}
+
+TEST(ComponentRegistry, HandsTheFactoryTheNameFromItsLastSlash)
+{
+    RegistryBench bench;
+    bench.settings.setScanTeletext(1);
+    bench.registry.onInput("C:/streams/a.ts");
+    EXPECT_EQ(bench.registry.factoryStreamName(), "/a.ts");
+    auto pmt = pmtTable(3, {{0x06, 0x0101, kTeletext}});
+    bench.registry.onPMT(pmt.get());
+    EXPECT_TRUE(std::filesystem::is_directory(bench.folder.path() + "/a.ts/TXT/program3/eng/pid0x101"));
+    bench.registry.onInput("plain.ts");
+    EXPECT_EQ(bench.registry.factoryStreamName(), "plain.ts");
+    EXPECT_EQ(bench.registry.componentCount(), 0u);
+}
+
+// Batches that would take a list past 255 records are lost whole: eight components of 32 subtitle
+// entries give seven batches.
+TEST(ComponentRegistry, ARecordBatchThatDoesNotFitIsLostWhole)
+{
+    RegistryBench bench;
+    bench.settings.setScanSubsDVB(1);
+    bench.registry.onInput("/in/t.ts");
+    for (uint16_t program = 1; program <= 8; ++program) {
+        Bytes descriptors;
+        for (int d = 0; d < 2; ++d) {
+            Bytes body;
+            for (int e = 0; e < 16; ++e) {
+                putBytes(body, Bytes{'e', 'n', uint8_t('a' + e)});
+                put8(body, 0x10);
+                put16(body, uint16_t(d * 16 + e));
+                put16(body, 0);
+            }
+            putBytes(descriptors, descriptor(0x59, body));
+        }
+        auto pmt = pmtTable(program, {{0x06, uint16_t(0x0100 + program), descriptors}});
+        bench.registry.onPMT(pmt.get());
+    }
+    EXPECT_EQ(bench.log.made.size(), 256u);
+    std::unique_ptr<ComponentList> list = bench.registry.listSubtitles();
+    ASSERT_EQ(list->size(), 7u * 32);
+    EXPECT_EQ(list->back()->getPid(), 0x0107);
+}
+
+// Counting stubs: every handler started is stopped once before it is released; the next input
+// releases the last one's components; nothing runs after the end of the input.
+TEST(ComponentRegistry, EveryStartIsStoppedOnceBeforeRelease)
+{
+    RegistryBench bench;
+    bench.settings.setScanSubsDVB(1);
+    bench.settings.setScanTeletext(1);
+    bench.settings.setAudioCodec(1);
+    bench.registry.onInput("/in/a.ts");
+    auto first = pmtTable(1, {{0x06, 0x0101, kSubtitles}, {0x03, 0x0102}, {0x06, 0x0103, kTeletext}},
+                          caDescriptor(0x0500, 0x0300));
+    auto changed = pmtTable(1, {{0x06, 0x0101, kAc3}}, {}, 1);
+    auto cat = catTable(caDescriptor(0x0500, 0x0400));
+    bench.registry.onPMT(first.get());
+    bench.registry.onCAT(cat.get());
+    bench.registry.onPMT(changed.get());  // stops the subtitle component before the end
+    EXPECT_EQ(bench.log.started, 5);
+    EXPECT_EQ(bench.log.stopped, 1);
+    bench.registry.onEnd();
+    EXPECT_EQ(bench.log.stopped, 5);
+    EXPECT_EQ(bench.log.live, 5) << "the components live on, stopped, until the next input";
+    bench.registry.onEnd();
+    EXPECT_EQ(bench.log.stopped, 5) << "a second end stops nothing twice";
+    bench.registry.onInput("/in/b.ts");
+    EXPECT_EQ(bench.log.live, 0);
+    EXPECT_EQ(bench.log.released, 5);
+    EXPECT_EQ(bench.log.releasedRunning, 0);
+}
+
+// 600 selected streams: 511 components at most; no component is made (and started) that could not
+// be kept, so every handler started is stopped and released.
+TEST(ComponentRegistry, SixHundredStreamsGiveAtMostFiveHundredElevenComponents)
+{
+    RegistryBench bench;
+    bench.settings.setAudioCodec(1);
+    bench.registry.onInput("/in/many.ts");
+    for (uint16_t program = 0; program < 10; ++program) {
+        std::vector<PmtStream> streams;
+        for (uint16_t s = 0; s < 60; ++s)
+            streams.push_back({0x03, uint16_t(0x0100 + program * 60 + s)});
+        auto pmt = pmtTable(uint16_t(program + 1), streams);
+        bench.registry.onPMT(pmt.get());
+    }
+    EXPECT_EQ(bench.registry.componentCount(), ComponentRegistry::kMaxComponents);
+    EXPECT_EQ(bench.log.started, 511);
+    EXPECT_EQ(bench.log.live, 511);
+    bench.registry.onEnd();
+    bench.registry.onInput("/in/next.ts");
+    EXPECT_EQ(bench.log.stopped, 511);
+    EXPECT_EQ(bench.log.released, 511);
+    EXPECT_EQ(bench.log.releasedRunning, 0);
+}
+
+}  // namespace
+}  // namespace orv::test
