@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/endtoend/ScanFile.h"
-#include "engine/core/runtime/Timing.h"
 #include "handlers/audio/AudioTestKit.h"
 #include "handlers/teletext/TeletextFixtures.h"
 #include "support/ScanFolder.h"
@@ -32,18 +31,6 @@ void handlersOn(Engine& engine)
     engine.setScanVBI(1);
     engine.setAudioCodec(1);
 }
-
-// The end of an input waits for the filter manager to hand on every PES packet it holds before
-// the handlers stop, for ten fetch units; the test scans scale that wait down to milliseconds, which
-// a loaded machine can overrun, cutting the handlers' last packets. These scans keep its length,
-// so the counts depend only on the stream.
-class KeepPesDrainWait {
-public:
-    KeepPesDrainWait() { timing::tableFetchUnit.set(std::chrono::milliseconds(timing::tableFetchUnit.defaultMs())); }
-    ~KeepPesDrainWait() { timing::tableFetchUnit.restore(); }
-    KeepPesDrainWait(const KeepPesDrainWait&) = delete;
-    KeepPesDrainWait& operator=(const KeepPesDrainWait&) = delete;
-};
 
 Lists listsOf(ScanFolder& out)
 {
@@ -67,7 +54,6 @@ const Lists& capturedLists(const std::string& file)
     const std::string path = capturePath(file);
     if (!std::filesystem::exists(path))
         return lists;
-    KeepPesDrainWait keep;
     ScanFolder out(handlersOn);
     EXPECT_EQ(out.scan(path), 1) << file;
     lists = listsOf(out);
@@ -214,7 +200,6 @@ Bytes languageDescriptor(const char* language)
 
 Lists scanGenerated(const TsBuilder& ts, const std::string& name)
 {
-    KeepPesDrainWait keep;
     ScanFolder out(handlersOn);
     const std::string path = out.input(name);
     ts.writeFile(path);
