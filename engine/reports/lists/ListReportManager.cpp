@@ -4,6 +4,7 @@
 #include "engine/reports/lists/CaCarouselListReports.h"
 #include "engine/reports/lists/CridListReport.h"
 #include "engine/reports/lists/EitListReport.h"
+#include "engine/reports/lists/HandlerListReports.h"
 #include "engine/reports/lists/LinkageListReports.h"
 #include "engine/reports/lists/ListReportBase.h"
 #include "engine/reports/lists/NetworkListReports.h"
@@ -53,6 +54,26 @@ std::unique_ptr<ListReport> makePcrList(const ListReportSources& s, SIListView* 
 std::unique_ptr<ListReport> makeRepetitionList(const ListReportSources& s, SIListView* view)
 {
     return newRepetitionListReport(view, s.repetitionMonitor, s.pcrAnalyser, s.violationSink);
+}
+
+std::unique_ptr<ListReport> makeSubtitleList(const ListReportSources& s, SIListView* view)
+{
+    return newSubtitleListReport(view, s.pidStatistics);
+}
+
+std::unique_ptr<ListReport> makeTeletextList(const ListReportSources&, SIListView* view)
+{
+    return newTeletextListReport(view);
+}
+
+std::unique_ptr<ListReport> makeAudioList(const ListReportSources& s, SIListView* view)
+{
+    return newAudioListReport(view, s.pidStatistics);
+}
+
+std::unique_ptr<ListReport> makeVbiList(const ListReportSources&, SIListView* view)
+{
+    return newVbiListReport(view);
 }
 
 std::unique_ptr<ListReport> makeStreamHealth(const ListReportSources& s, SIListView* view)
@@ -166,15 +187,15 @@ const ReportRow kReports[] = {
     {Slot::Pcr, View::Pcr, cols::kPcr, makePcrList},
     {Slot::Repetition, View::Repetition, cols::kRepetition, makeRepetitionList},
     {Slot::ProgList, View::ProgList, cols::kProgramList, makeProgramList},
-    {Slot::Subtitles, View::Subtitles, cols::kSubtitles},
+    {Slot::Subtitles, View::Subtitles, cols::kSubtitles, makeSubtitleList},
     {Slot::EmmEcm, View::EmmEcm, cols::kEmmEcm, makeEmmEcmList},
-    {Slot::Teletext, View::Teletext, cols::kTeletext},
+    {Slot::Teletext, View::Teletext, cols::kTeletext, makeTeletextList},
     {Slot::SoftwareUpdate, View::SoftwareUpdate, cols::kSoftwareUpdate, makeSoftwareUpdateList},
     {Slot::Metadata, View::Metadata, cols::kMetadata, makeMetadataList},
     {Slot::Mheg5, View::Mheg5, cols::kCarousel, makeCarouselList},
     {Slot::GuidePlusList, View::GuidePlusList, cols::kCarousel, makeCarouselList},
     {Slot::HbbtvList, View::HbbtvList, cols::kCarousel, makeCarouselList},
-    {Slot::AudioList, View::AudioList, cols::kAudio},
+    {Slot::AudioList, View::AudioList, cols::kAudio, makeAudioList},
     {Slot::Multiplexes, View::Multiplexes, cols::kMultiplexes, makeMultiplexList},
     {Slot::Bouquets, View::Bouquets, cols::kBouquets, makeBouquetList},
     {Slot::TargetRegions, View::TargetRegions, cols::kTargetRegions, makeTargetRegionList},
@@ -186,7 +207,7 @@ const ReportRow kReports[] = {
     {Slot::StreamStats, View::StreamStats, cols::kStreamHealth, makeStreamHealth},
     {Slot::EitPfList, View::EitPfList, cols::kEitPresentFollowing, makePresentFollowingList},
     {Slot::EitSchList, View::EitSchList, cols::kEitSchedule, makeScheduleList},
-    {Slot::Vbi, View::Vbi, cols::kVbi},
+    {Slot::Vbi, View::Vbi, cols::kVbi, makeVbiList},
     {Slot::Crids, View::Crids, cols::kCrids, makeProgrammeCridList},
     {Slot::SeriesCrid, View::SeriesCrid, cols::kCrids, makeSeriesCridList},
     {Slot::RecommendCrid, View::RecommendCrid, cols::kCrids, makeRecommendationCridList},
