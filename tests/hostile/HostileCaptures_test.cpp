@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -84,22 +85,22 @@ struct Source {
     const char* file;
     size_t window;
     const char* feeds;    // what it brings to the handlers
-    const char* reaches;  // a folder the clean window's scan writes into, when a handler writes one
+    const char* reaches;  // folders the clean window's scan writes into, apart by blanks
 };
 
 // Each source adds handler kinds the others lack; together they reach every handler.
 const Source kSources[] = {
-    {"test-108.ts", 128 * 1024, "teletext, VBI, MHP and HbbTV carousels, AIT, EIT p/f, PCR on 8 PIDs", "/TXT/"},
-    {"test-206.1.ts", 192 * 1024, "MHEG-5 carousel, DVB subtitles, HbbTV AIT, MP2 with audio description", "/MHEG5/"},
-    {"test-095.1.ts", 96 * 1024, "DVB subtitles with real segments, AC-3, ECM", "/SUBS/"},
+    {"test-108.ts", 128 * 1024, "teletext, VBI, MHP and HbbTV carousels, AIT, EIT p/f, PCR on 8 PIDs", "/TXT/ /AUDIO/"},
+    {"test-206.1.ts", 192 * 1024, "MHEG-5 carousel, DVB subtitles, HbbTV AIT, MP2 with audio description", "/MHEG5/ /SUBS/ /AUDIO/"},
+    {"test-095.1.ts", 96 * 1024, "DVB subtitles with real segments, AC-3, ECM", "/SUBS/ /AUDIO/"},
     {"test-012.ts", 96 * 1024, "teletext subtitle pages, VBI data", "/TXT/"},
-    {"ref-test-202.ts", 128 * 1024, "AAC LATM, teletext subtitles, HbbTV AIT", "/TXT/"},
+    {"ref-test-202.ts", 128 * 1024, "AAC LATM, teletext subtitles, HbbTV AIT", "/TXT/ /AUDIO/"},
     {"test-184.ts", 80 * 1024, "EIT schedule, EIT p/f other, TDT and TOT", "/EIT/"},
     {"test-143.ts", 96 * 1024, "a badly damaged capture: PCR going back, TEI, scrambled packets, bad PMT CRCs", "/PCR/"},
     {"test-203.1.ts", 128 * 1024, "an object carousel without PSI, complete modules", ""},
-    {"test-072.ts", 96 * 1024, "AAC ADTS under another stream type, PCR PID absent", "/PCR/"},
-    {"test-151.ts", 64 * 1024, "E-AC-3 under ATSC signalling", ""},
-    {"test-139.ts", 96 * 1024, "DTS-HD on an HDMV stream type, SIT", "/PCR/"},
+    {"test-072.ts", 96 * 1024, "AAC ADTS under another stream type, PCR PID absent", "/AUDIO/ /PCR/"},
+    {"test-151.ts", 64 * 1024, "E-AC-3 under ATSC signalling", "/AUDIO/"},
+    {"test-139.ts", 96 * 1024, "DTS-HD on an HDMV stream type, SIT", "/AUDIO/ /PCR/"},
     {"test-011.ts", 128 * 1024, "BAT, CAT, EMM and ECM, private tables", ""},
     {"test-142.ts", 56 * 1024, "MHEG-5 signalling, CRIDs, sync losses", ""},
     {"test-171.11.ts", 64 * 1024, "204-byte packets, ISDB tables, a data carousel", "/EIT/"},
@@ -158,20 +159,28 @@ TEST_P(HostileCaptures, EveryMutantScansToItsEndWithSoundOutputs)
     // The clean window must feed its handler, or its mutants would test nothing there.
     WholeRoad road;
     const std::string input = road.folder() + "/hostile.ts";
-    if (*source.reaches != '\0') {
+    std::vector<std::string> folders;
+    for (std::istringstream words(source.reaches); !words.eof();) {
+        std::string folder;
+        if (words >> folder)
+            folders.push_back(folder);
+    }
+    if (!folders.empty()) {
         writeAll(input, clean);
         ASSERT_EQ(road.scan(input), 1);
-        bool reached = false;
-        std::set<std::string> folders;
-        for (const auto& [path, bytes] : road.outputs()) {
-            reached = reached || path.find(source.reaches) != std::string::npos;
-            folders.insert(fs::path(path).parent_path().string());
+        std::set<std::string> written;
+        for (const auto& [path, bytes] : road.outputs())
+            written.insert(fs::path(path).parent_path().string());
+        std::string writtenText;
+        for (const std::string& folder : written)
+            writtenText += " " + folder;
+        for (const std::string& folder : folders) {
+            bool reached = false;
+            for (const std::string& path : written)
+                reached = reached || (path + "/").find(folder) != std::string::npos;
+            EXPECT_TRUE(reached) << "the clean window of " << source.file << " writes nothing below " << folder
+                                 << "; it writes into" << writtenText;
         }
-        std::string written;
-        for (const std::string& folder : folders)
-            written += " " + folder;
-        EXPECT_TRUE(reached) << "the clean window of " << source.file << " writes nothing below " << source.reaches
-                             << "; it writes into" << written;
     }
 
     const size_t perKind = envNumber("ORV_HOSTILE_SCALE", 1);
