@@ -290,9 +290,10 @@ inline std::vector<uint8_t> mutate(std::vector<uint8_t> bytes, Mutation mutation
             const size_t from = packet.offset - layout.syncOffset;
             out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(previous),
                        bytes.begin() + static_cast<std::ptrdiff_t>(from));
+            const size_t to = std::min(from + layout.stride, bytes.size());  // a last trailer may be missing
             std::vector<uint8_t> copy(bytes.begin() + static_cast<std::ptrdiff_t>(from),
-                                      bytes.begin() + static_cast<std::ptrdiff_t>(from + layout.stride));
-            previous = from + layout.stride;
+                                      bytes.begin() + static_cast<std::ptrdiff_t>(to));
+            previous = to;
             const size_t roll = random.below(20);
             if (roll == 0)
                 continue;  // dropped
