@@ -6,8 +6,9 @@
 // also catches every over-read, overflow and leak.
 //
 // ORV_HOSTILE_SCALE=N makes N mutants of each kind in place of one (a longer local hunt);
-// ORV_HOSTILE_SEED changes the seeds; ORV_HOSTILE_KEEP=folder keeps every mutant that failed (the
-// one a crash interrupted too); ORV_HOSTILE_VERBOSE=1 names each mutant before its scan.
+// ORV_HOSTILE_SEED changes the seeds; ORV_HOSTILE_WINDOW_KB takes larger windows (whole carousels);
+// ORV_HOSTILE_KEEP=folder keeps every mutant that failed (the one a crash interrupted too);
+// ORV_HOSTILE_VERBOSE=1 names each mutant before its scan.
 
 #include <gtest/gtest.h>
 
@@ -153,7 +154,8 @@ TEST_P(HostileCaptures, EveryMutantScansToItsEndWithSoundOutputs)
     const std::string capture = capturePath(source.file);
     if (!fs::exists(capture))
         GTEST_SKIP() << "no capture at " << capture;
-    const std::vector<uint8_t> clean = handlerWindow(readAll(capture), source.window);
+    const size_t window = envNumber("ORV_HOSTILE_WINDOW_KB", 0) * 1024;
+    const std::vector<uint8_t> clean = handlerWindow(readAll(capture), window != 0 ? window : source.window);
     ASSERT_GT(clean.size(), 0u);
 
     // The clean window must feed its handler, or its mutants would test nothing there.
