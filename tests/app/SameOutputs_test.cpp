@@ -169,6 +169,8 @@ std::vector<Case> smallCaptures()
         {"test-030.ts", {}},          // CAT and EMMs, EIT p/f, TEI packets, CC errors
         {"opencaster-ocdir1.ts", {}},  // an object carousel
         {"test-171.11.ts", {}},        // 204-byte packets, ISDB tables, a data carousel
+        {"ref-test-202.ts", {}},       // teletext and audio tracks
+        {"test-206.1.ts", {}},         // DVB subtitles, audio, an MHEG-5 object carousel
     };
 }
 
