@@ -1,16 +1,18 @@
-// Throughput of the stream handlers that decode subtitles and teletext: the engine's file source
+// Throughput of the stream handlers that decode subtitles, teletext and audio: the engine's file source
 // and packet ring, the demux read thread, the PID filter manager's PES dispatch and one PES filter
 // and worker thread per handler, each writing its files (segment dump and region bitmaps, or the
-// teletext packet dump) into a temporary folder. The input is a real capture repeated to the asked
-// size; the handlers are those its components would make (the entries of its subtitling or
-// teletext and VBI descriptors). A handler slower than the file holds the input back (the PES
-// filters wait for room), so the figure includes the handlers' own work.
+// teletext packet dump, or the audio track and log) into a temporary folder. The input is a real
+// capture repeated to the asked size; the handlers are those its components would make (the
+// entries of its subtitling or teletext and VBI descriptors, its audio streams). A handler slower
+// than the file holds the input back (the PES filters wait for room), so the figure includes the
+// handlers' own work.
 //
-// usage: bench_handlers [--handlers subtitles|teletext] [--capture FILE] [--size-mib N] [--dir DIR]
-//                       [--input FILE] [--rounds N]
+// usage: bench_handlers [--handlers subtitles|teletext|audio] [--capture FILE] [--size-mib N]
+//                       [--dir DIR] [--input FILE] [--rounds N]
 // --handlers subtitles (default): test-095.1.ts's four subtitle entries (PIDs 0x156, 0x157 twice,
 //   0x413); --handlers teletext: test-108.ts's eleven teletext and VBI entries (PIDs 0x240, 0x241,
-//   0x257 with pages 100, 777 and 778; 0x242; VBI on 0x243).
+//   0x257 with pages 100, 777 and 778; 0x242; VBI on 0x243); --handlers audio: test-108.ts's twelve
+//   MPEG audio streams (PIDs 0x28A to 0x28F and 0x2B2 to 0x2BB of its seven programs).
 // The last line is machine-readable:
 //   throughput_mb_s=<n> read_ratio=<scan time / plain read time> peak_rss_mib=<n>
 
@@ -23,6 +25,7 @@
 #include "engine/core/filters/FilterFacility.h"
 #include "engine/core/filters/PidFilterManager.h"
 #include "engine/core/runtime/Platform.h"
+#include "engine/handlers/audio/AudioTrackHandler.h"
 #include "engine/handlers/subtitles/SubtitleHandler.h"
 #include "engine/handlers/teletext/TeletextHandler.h"
 
@@ -49,6 +52,17 @@ struct TeletextEntry {
     uint16_t pid;
     uint32_t kind;
 };
+
+enum class HandlerKind { Subtitles, Teletext, Audio };
+
+struct AudioEntry {
+    uint16_t pid, program, pcrPid;
+};
+
+const std::vector<AudioEntry> kAudioEntries = {
+    {0x2B2, 3411, 0x208}, {0x28E, 3405, 0x28E}, {0x28D, 3404, 0x28D}, {0x28F, 3406, 0x28F},
+    {0x28A, 3401, 0x200}, {0x2B6, 3401, 0x200}, {0x2BB, 3401, 0x200}, {0x28B, 3402, 0x201},
+    {0x2B7, 3402, 0x201}, {0x2B8, 3402, 0x201}, {0x28C, 3403, 0x202}, {0x2B9, 3403, 0x202}};
 
 const std::vector<SubtitleEntry> kSubtitleEntries = {
     {0x156, 1, 2, 8803, 0x136}, {0x157, 1, 2, 8803, 0x136}, {0x157, 3, 4, 8803, 0x136}, {0x413, 3, 4, 8810, 0x3F2}};
@@ -102,7 +116,7 @@ private:
     std::string path_;
 };
 
-bench::ScanTiming scanOnce(const std::string& path, bool subtitles, const std::string& dir)
+bench::ScanTiming scanOnce(const std::string& path, HandlerKind kind, const std::string& dir)
 {
     bench::ScanTiming timing;
     ScratchFolder output(dir);
@@ -117,7 +131,17 @@ bench::ScanTiming scanOnce(const std::string& path, bool subtitles, const std::s
     auto facility = FilterFacility::create(&platform, manager.get(), &deferred);
     std::vector<std::unique_ptr<SubtitleHandler>> subtitleHandlers;
     std::vector<std::unique_ptr<TeletextHandler>> teletextHandlers;
-    if (subtitles) {
+    std::vector<std::unique_ptr<AudioTrackHandler>> audioHandlers;
+    if (kind == HandlerKind::Audio) {
+        for (size_t i = 0; i < kAudioEntries.size(); ++i) {
+            const AudioEntry& e = kAudioEntries[i];
+            auto h = newAudioTrackHandler(nullptr, output.sub(i), facility.get(), 1, e.program, "ita");
+            h->setPid(e.pid);
+            h->setPcrPid(e.pcrPid);
+            h->start();
+            audioHandlers.push_back(std::move(h));
+        }
+    } else if (kind == HandlerKind::Subtitles) {
         for (size_t i = 0; i < kSubtitleEntries.size(); ++i) {
             const SubtitleEntry& e = kSubtitleEntries[i];
             auto h = newSubtitleHandler(nullptr, output.sub(i), facility.get(), e.program, "fra");
@@ -148,6 +172,8 @@ bench::ScanTiming scanOnce(const std::string& path, bool subtitles, const std::s
             h->stop();
         for (auto& h : teletextHandlers)
             h->stop();
+        for (auto& h : audioHandlers)
+            h->stop();
         timing.wall = std::chrono::duration<double>(Clock::now() - t0).count();
         timing.cpu = bench::cpuSeconds() - cpu0;
         timing.ok = true;
@@ -164,9 +190,15 @@ bench::ScanTiming scanOnce(const std::string& path, bool subtitles, const std::s
         last.pesPackets += h->getPesPacketCount();
         last.segmentsOrUnits += h->getTeletextUnitCount() + h->getVpsCount() + h->getWssCount();
     }
+    for (auto& h : audioHandlers) {
+        last.pesPackets += h->getPesPacketCount();
+        last.segmentsOrUnits += h->getHeaderCount();
+        last.pages += h->getPtsErrorCount();
+    }
     output.measure(last);
     subtitleHandlers.clear();
     teletextHandlers.clear();
+    audioHandlers.clear();
     facility.reset();
     manager.reset();
     deferred.freeAllDeferred();
@@ -177,23 +209,35 @@ bench::ScanTiming scanOnce(const std::string& path, bool subtitles, const std::s
 
 int main(int argc, char** argv)
 {
-    bool subtitles = true;
+    HandlerKind kind = HandlerKind::Subtitles;
     for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--handlers") == 0)
-            subtitles = std::strcmp(argv[i + 1], "teletext") != 0;
+        if (std::strcmp(argv[i], "--handlers") == 0) {
+            if (std::strcmp(argv[i + 1], "teletext") == 0)
+                kind = HandlerKind::Teletext;
+            else if (std::strcmp(argv[i + 1], "audio") == 0)
+                kind = HandlerKind::Audio;
+        }
     }
+    const bool subtitles = kind == HandlerKind::Subtitles;
     bench::Options options;
     options.capture = std::string(ORV_STREAMS_DIR) + (subtitles ? "/test-095.1.ts" : "/test-108.ts");
     options.extra = [](const std::string& name, const std::string&) { return name == "--handlers"; };
     if (!bench::parseOptions(argc, argv, options))
         return 2;
-    auto scan = [&](const std::string& path) { return scanOnce(path, subtitles, options.dir); };
+    auto scan = [&](const std::string& path) { return scanOnce(path, kind, options.dir); };
     auto report = [&] {
-        std::printf("handlers: %s (%zu)\n", subtitles ? "DVB subtitles" : "teletext and VBI",
-                    subtitles ? kSubtitleEntries.size() : kTeletextEntries.size());
-        std::printf("PES packets handled: %llu, %s: %llu%s\n", (unsigned long long)last.pesPackets,
-                    subtitles ? "segments" : "data units", (unsigned long long)last.segmentsOrUnits,
-                    subtitles ? (", page compositions: " + std::to_string(last.pages)).c_str() : "");
+        if (kind == HandlerKind::Audio) {
+            std::printf("handlers: MPEG audio (%zu)\n", kAudioEntries.size());
+            std::printf("PES packets handled: %llu, audio frames: %llu, PTS errors: %llu\n",
+                        (unsigned long long)last.pesPackets, (unsigned long long)last.segmentsOrUnits,
+                        (unsigned long long)last.pages);
+        } else {
+            std::printf("handlers: %s (%zu)\n", subtitles ? "DVB subtitles" : "teletext and VBI",
+                        subtitles ? kSubtitleEntries.size() : kTeletextEntries.size());
+            std::printf("PES packets handled: %llu, %s: %llu%s\n", (unsigned long long)last.pesPackets,
+                        subtitles ? "segments" : "data units", (unsigned long long)last.segmentsOrUnits,
+                        subtitles ? (", page compositions: " + std::to_string(last.pages)).c_str() : "");
+        }
         std::printf("files written: %llu, %.1f MiB\n", (unsigned long long)last.files,
                     double(last.outputBytes) / (1024.0 * 1024.0));
     };

@@ -3,14 +3,15 @@
 # capture repeated to 1 GiB in a temporary folder, compared with a plain read of the same file:
 #   demux (default)  bench_demux: file source, packet ring, demultiplexer, section assembly
 #   si               bench_si: the whole engine, every SI table delivered to a counting listener
-#   handlers         bench_handlers: the subtitle (or, with --handlers teletext, teletext and VBI)
-#                    handlers of a capture, each on its PES filter and worker, writing their files
+#   handlers         bench_handlers: the subtitle (or, with --handlers teletext, teletext and VBI;
+#                    with --handlers audio, audio) handlers of a capture, each on its PES filter and
+#                    worker, writing their files
 #   carousel         bench_carousel: one DSM-CC carousel handler (test-206.1.ts, PID 0x1C21, MHEG-5)
 #   extract          bench_extract: the whole engine with hidden PIDs dumped and a program extracted
 #   full             bench_road: the whole engine with every analysis switched on, writing its files;
 #                    without options it runs test-108.ts and then the handler-rich test-206.1.ts
 # usage: scripts/bench.sh [demux|si|handlers|carousel|extract|full] [--capture FILE] [--size-mib N] [--dir DIR]
-#                         [--input FILE] [--rounds N] [--handlers subtitles|teletext] [--pid N --mode N]
+#                         [--input FILE] [--rounds N] [--handlers subtitles|teletext|audio] [--pid N --mode N]
 #                         [--program N]
 set -euo pipefail
 cd "$(dirname "$0")/.."

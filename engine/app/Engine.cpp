@@ -116,7 +116,7 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
         siSide_ ? siSide_->facility() : nullptr,
         options.siDatabase != nullptr ? options.siDatabase : (siSide_ ? siSide_->database() : nullptr),
         violationSink_.get(), outputFolders_.get(),
-        options.handlerMakers != nullptr ? *options.handlerMakers : engineStreamHandlerMakers());
+        options.handlerMakers != nullptr ? *options.handlerMakers : engineStreamHandlerMakers(repetitionMonitor_.get()));
     // 17. SI export: the files each input's model is exported to.
     siExport_ = adoptComponent(newSIExport(settings_.get(), outputFolders_.get()));
     // 18. The engine's own tree view, writing the SI tree of each input as "<SI folder>/<name>.xml".

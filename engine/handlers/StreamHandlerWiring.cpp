@@ -7,14 +7,16 @@
 
 #include "engine/core/streams/PidListHandler.h"
 #include "engine/handlers/HandlerAdapters.h"
+#include "engine/handlers/audio/AudioTrackHandler.h"
 #include "engine/handlers/carousel/CarouselStreamHandler.h"
 #include "engine/handlers/sections/PrivateSectionDumpers.h"
 #include "engine/handlers/subtitles/SubtitleHandler.h"
 #include "engine/handlers/teletext/TeletextHandler.h"
+#include "engine/model/timing/TableRepetitionMonitor.h"
 
 namespace orv {
 
-StreamHandlerMakers engineStreamHandlerMakers()
+StreamHandlerMakers engineStreamHandlerMakers(TableRepetitionMonitor* repetitionMonitor)
 {
     StreamHandlerMakers makers;
 
@@ -38,12 +40,15 @@ StreamHandlerMakers engineStreamHandlerMakers()
             newCarouselStreamHandler(sink, mode, facility, folder, programNumber));
     };
 
-    // Audio tracks, engine/handlers/audio (AudioTrackHandler).
-    makers.audio = [](ViolationSink*, const std::string&, FilterFacility*, uint32_t, uint16_t,
-                      LanguageCode) -> std::unique_ptr<AudioHandlerPort> {
-        // WIRE: return adaptHandler<AudioHandlerAdapter>(
-        //           newAudioTrackHandler(sink, folder, facility, kind, programNumber, language.bytes));
-        return nullptr;
+    // Audio tracks, engine/handlers/audio (AudioTrackHandler). Every PTS error a handler counts
+    // is counted by the repetition monitor too, for the stream health check.
+    makers.audio = [repetitionMonitor](ViolationSink* sink, const std::string& folder, FilterFacility* facility,
+                                       uint32_t kind, uint16_t programNumber,
+                                       LanguageCode language) -> std::unique_ptr<AudioHandlerPort> {
+        auto handler = newAudioTrackHandler(sink, folder, facility, kind, programNumber, language.bytes);
+        if (handler && repetitionMonitor != nullptr)
+            handler->setPtsErrorCounter([repetitionMonitor] { repetitionMonitor->countPtsError(); });
+        return adaptHandler<AudioHandlerAdapter>(std::move(handler));
     };
 
     // Section dumps of conditional-access and hidden PIDs, engine/handlers/sections.

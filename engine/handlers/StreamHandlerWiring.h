@@ -4,7 +4,10 @@
 
 namespace orv {
 
-// The engine's stream handler classes, one constructor per kind, for its StreamHandlerFactory.
-StreamHandlerMakers engineStreamHandlerMakers();
+class TableRepetitionMonitor;
+
+// The engine's stream handler classes, one constructor per kind, for its StreamHandlerFactory. The
+// audio handlers count their PTS errors in the repetition monitor too, when there is one.
+StreamHandlerMakers engineStreamHandlerMakers(TableRepetitionMonitor* repetitionMonitor = nullptr);
 
 }  // namespace orv

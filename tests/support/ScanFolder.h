@@ -89,6 +89,23 @@ public:
         return out;
     }
 
+    // The rows of a list, each as "cell|cell|...| p<priority>" (p1: a red row).
+    std::vector<std::string> rowTexts(const std::string& name)
+    {
+        std::vector<std::string> out;
+        auto it = lists_.find(name);
+        if (it == lists_.end())
+            return out;
+        std::lock_guard lock(it->second->mutex);
+        for (const Item* row : it->second->rows) {
+            std::string text;
+            for (const std::string& cell : row->cells)
+                text += cell + "|";
+            out.push_back(text + " p" + std::to_string(row->priority));
+        }
+        return out;
+    }
+
 private:
     FakeTreeView tree_;
     FakeHistogramView histogram_;

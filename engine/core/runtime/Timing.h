@@ -76,6 +76,10 @@ inline TimingSetting tableHandOffLimit{30000};
 // --- SI cache ---
 // Unit of the per-table fetch limits (2 to 10 units) of a blocking table fetch.
 inline TimingSetting tableFetchUnit{1000};
+// At the end of the input the PID filter manager is given this long to hand every section and PES
+// packet it holds on to the filters before the tables settle and the stream handlers stop; a
+// packet still held then never reaches its handler.
+inline TimingSetting filterDrainLimit{10000};
 
 // --- Platform ---
 // One tick of the timer service.

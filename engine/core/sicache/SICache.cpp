@@ -825,7 +825,7 @@ void SICache::threadLoop()
 
 int SICache::drain(PidFilterManager* manager)
 {
-    const auto limit = std::chrono::milliseconds(10 * timing::tableFetchUnit.ms());
+    const auto limit = std::chrono::milliseconds(timing::filterDrainLimit.ms());
     if (manager != nullptr && !manager->waitDrained(limit))
         return -1;
     if (!thread_) {

@@ -1,13 +1,18 @@
 #include "engine/handlers/carousel/CarouselHooks.h"
 
+#include "engine/handlers/carousel/CarouselFileHooks.h"
+#include "engine/handlers/carousel/StreamEventsWriter.h"
+#include "engine/handlers/carousel/UserNetworkMessagesWriter.h"
+
 namespace orv {
 
-CarouselHooks makeCarouselHooks(uint32_t, const std::string&)
+CarouselHooks makeCarouselHooks(uint32_t mode, const std::string& folder)
 {
-    // Not made yet: the user-network messages document, the stream events document and the file
-    // dumpers (MHEG-5 text trees for mode 4, TV-Anytime fragments for mode 3). Each is created
-    // here on the carousel folder; the sink already calls them at the right points.
-    return {};
+    CarouselHooks hooks;
+    hooks.messages = std::make_unique<UserNetworkMessagesWriter>(folder);
+    hooks.streamDescriptors = std::make_unique<StreamEventsWriter>(folder);
+    hooks.fileDumpers = std::make_unique<CarouselFileHookFactory>(mode);
+    return hooks;
 }
 
 }  // namespace orv

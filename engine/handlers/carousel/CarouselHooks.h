@@ -55,8 +55,9 @@ public:
 class CarouselFileDumper {
 public:
     virtual ~CarouselFileDumper() = default;
-    // folder: the folder that holds the written file; the bytes stay the caller's.
-    virtual void process(const std::string& folder, std::string_view name, dsmcc::ByteSpan data) = 0;
+    // folder: the folder that holds the written file; the bytes stay the caller's. Returns how many
+    // outputs were refused because their path does not fit (the sink counts them).
+    virtual uint32_t process(const std::string& folder, std::string_view name, dsmcc::ByteSpan data) = 0;
 };
 
 class CarouselFileDumperFactory {

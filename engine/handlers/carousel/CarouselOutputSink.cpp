@@ -176,7 +176,7 @@ void CarouselOutputSink::writeFile(std::string_view relativeFolder, std::string_
         return;
     if (decodeFiles_ && hooks_.fileDumpers) {
         if (std::unique_ptr<CarouselFileDumper> dumper = hooks_.fileDumpers->create(name))
-            dumper->process(folder, name, data);
+            refusedPaths_.fetch_add(dumper->process(folder, name, data), std::memory_order_relaxed);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/model/ReportPorts.h"
+#include "engine/reports/tree/TreeDocPtr.h"
 #include "orvane/TreeDoc.h"
 
 namespace orv {
@@ -19,27 +20,8 @@ class DvbString;
 class LinkageInfo;
 class ServiceRecord;
 
-struct TreeDocRelease {
-    void operator()(TreeDoc* doc) const
-    {
-        if (doc != nullptr)
-            doc->release();
-    }
-};
-// A document an export writer owns: released (finished and put in place) with the writer.
-using TreeDocPtr = std::unique_ptr<TreeDoc, TreeDocRelease>;
-
 // An element with children, closed when the scope ends.
-class ExportElement {
-public:
-    ExportElement(TreeDoc& doc, const char* tag) : doc_(doc) { doc_.startElement(0, 0, tag); }
-    ~ExportElement() { doc_.endElement(); }
-    ExportElement(const ExportElement&) = delete;
-    ExportElement& operator=(const ExportElement&) = delete;
-
-private:
-    TreeDoc& doc_;
-};
+using ExportElement = TreeElement;
 
 // The writer of one export document: owns the document and writes its body once.
 class DocumentExportWriter : public SIExportWriter {

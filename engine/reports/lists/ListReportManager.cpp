@@ -1,8 +1,10 @@
 #include "engine/reports/lists/ListReportManager.h"
 
 #include "engine/core/engine/ListViewSet.h"
+#include "engine/reports/lists/CaCarouselListReports.h"
 #include "engine/reports/lists/CridListReport.h"
 #include "engine/reports/lists/EitListReport.h"
+#include "engine/reports/lists/HandlerListReports.h"
 #include "engine/reports/lists/LinkageListReports.h"
 #include "engine/reports/lists/ListReportBase.h"
 #include "engine/reports/lists/NetworkListReports.h"
@@ -54,6 +56,26 @@ std::unique_ptr<ListReport> makeRepetitionList(const ListReportSources& s, SILis
     return newRepetitionListReport(view, s.repetitionMonitor, s.pcrAnalyser, s.violationSink);
 }
 
+std::unique_ptr<ListReport> makeSubtitleList(const ListReportSources& s, SIListView* view)
+{
+    return newSubtitleListReport(view, s.pidStatistics);
+}
+
+std::unique_ptr<ListReport> makeTeletextList(const ListReportSources&, SIListView* view)
+{
+    return newTeletextListReport(view);
+}
+
+std::unique_ptr<ListReport> makeAudioList(const ListReportSources& s, SIListView* view)
+{
+    return newAudioListReport(view, s.pidStatistics);
+}
+
+std::unique_ptr<ListReport> makeVbiList(const ListReportSources&, SIListView* view)
+{
+    return newVbiListReport(view);
+}
+
 std::unique_ptr<ListReport> makeStreamHealth(const ListReportSources& s, SIListView* view)
 {
     return newStreamHealthReport(view, s.violationSink, s.pcrAnalyser, s.repetitionMonitor, s.pidStatistics);
@@ -62,6 +84,28 @@ std::unique_ptr<ListReport> makeStreamHealth(const ListReportSources& s, SIListV
 std::unique_ptr<ListReport> makeProgramList(const ListReportSources& sources, SIListView* view)
 {
     return newProgramListReport(view, sources.pidStatistics, sources.violationSink);
+}
+
+// The lists of the section-based handlers: they read the component records alone.
+std::unique_ptr<ListReport> makeEmmEcmList(const ListReportSources&, SIListView* view)
+{
+    return newEmmEcmListReport(view);
+}
+
+std::unique_ptr<ListReport> makeSoftwareUpdateList(const ListReportSources&, SIListView* view)
+{
+    return newSoftwareUpdateListReport(view);
+}
+
+std::unique_ptr<ListReport> makeMetadataList(const ListReportSources&, SIListView* view)
+{
+    return newMetadataListReport(view);
+}
+
+// MHEG5, GUIDEPLUSLIST and HBBTVLIST: one carousel list report on each view.
+std::unique_ptr<ListReport> makeCarouselList(const ListReportSources&, SIListView* view)
+{
+    return newCarouselListReport(view);
 }
 
 // The lists of the SI model: they read the network list alone.
@@ -143,15 +187,15 @@ const ReportRow kReports[] = {
     {Slot::Pcr, View::Pcr, cols::kPcr, makePcrList},
     {Slot::Repetition, View::Repetition, cols::kRepetition, makeRepetitionList},
     {Slot::ProgList, View::ProgList, cols::kProgramList, makeProgramList},
-    {Slot::Subtitles, View::Subtitles, cols::kSubtitles},
-    {Slot::EmmEcm, View::EmmEcm, cols::kEmmEcm},
-    {Slot::Teletext, View::Teletext, cols::kTeletext},
-    {Slot::SoftwareUpdate, View::SoftwareUpdate, cols::kSoftwareUpdate},
-    {Slot::Metadata, View::Metadata, cols::kMetadata},
-    {Slot::Mheg5, View::Mheg5, cols::kCarousel},
-    {Slot::GuidePlusList, View::GuidePlusList, cols::kCarousel},
-    {Slot::HbbtvList, View::HbbtvList, cols::kCarousel},
-    {Slot::AudioList, View::AudioList, cols::kAudio},
+    {Slot::Subtitles, View::Subtitles, cols::kSubtitles, makeSubtitleList},
+    {Slot::EmmEcm, View::EmmEcm, cols::kEmmEcm, makeEmmEcmList},
+    {Slot::Teletext, View::Teletext, cols::kTeletext, makeTeletextList},
+    {Slot::SoftwareUpdate, View::SoftwareUpdate, cols::kSoftwareUpdate, makeSoftwareUpdateList},
+    {Slot::Metadata, View::Metadata, cols::kMetadata, makeMetadataList},
+    {Slot::Mheg5, View::Mheg5, cols::kCarousel, makeCarouselList},
+    {Slot::GuidePlusList, View::GuidePlusList, cols::kCarousel, makeCarouselList},
+    {Slot::HbbtvList, View::HbbtvList, cols::kCarousel, makeCarouselList},
+    {Slot::AudioList, View::AudioList, cols::kAudio, makeAudioList},
     {Slot::Multiplexes, View::Multiplexes, cols::kMultiplexes, makeMultiplexList},
     {Slot::Bouquets, View::Bouquets, cols::kBouquets, makeBouquetList},
     {Slot::TargetRegions, View::TargetRegions, cols::kTargetRegions, makeTargetRegionList},
@@ -163,7 +207,7 @@ const ReportRow kReports[] = {
     {Slot::StreamStats, View::StreamStats, cols::kStreamHealth, makeStreamHealth},
     {Slot::EitPfList, View::EitPfList, cols::kEitPresentFollowing, makePresentFollowingList},
     {Slot::EitSchList, View::EitSchList, cols::kEitSchedule, makeScheduleList},
-    {Slot::Vbi, View::Vbi, cols::kVbi},
+    {Slot::Vbi, View::Vbi, cols::kVbi, makeVbiList},
     {Slot::Crids, View::Crids, cols::kCrids, makeProgrammeCridList},
     {Slot::SeriesCrid, View::SeriesCrid, cols::kCrids, makeSeriesCridList},
     {Slot::RecommendCrid, View::RecommendCrid, cols::kCrids, makeRecommendationCridList},

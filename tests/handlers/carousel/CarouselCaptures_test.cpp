@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include "CarouselCaptureRun.h"
+#include "CarouselFuzzInput.h"
+#include "reports/XmlOutline.h"
 
 namespace orv::test {
 namespace {
@@ -22,6 +25,16 @@ std::vector<std::string> below(const std::vector<std::string>& files, const std:
             out.push_back(f.substr(prefix.size()));
     }
     return out;
+}
+
+// Lines of the outline that are exactly line.
+uint32_t countLines(const std::string& outline, const std::string& line)
+{
+    uint32_t n = 0;
+    for (size_t at = outline.find("\n" + line + "\n"); at != std::string::npos;
+         at = outline.find("\n" + line + "\n", at + 1))
+        ++n;
+    return n;
 }
 
 size_t countIf(const std::vector<std::string>& entries, bool folders)
@@ -43,6 +56,19 @@ std::map<std::string, uint64_t> digests(const std::string& folder)
         out[entry] = hash;
     }
     return out;
+}
+
+// What every carousel run must leave: its two documents well-formed, and nothing outside the
+// carousel's module folder, its documents and its object tree below "SRG". (The files of the object
+// tree are the broadcaster's bytes, whatever their names.)
+void expectDocumentsAndFolders(const std::string& folder)
+{
+    EXPECT_EQ(strayOutput(folder), "");
+    for (const char* document : {"UserNetworkMessages.xml", "StreamEvents.xml"}) {
+        const std::string path = folder + "/carousel/" + document;
+        EXPECT_TRUE(orv::testing::isWellFormedXml(path)) << path;
+        EXPECT_NE(orv::testing::xmllintStatus(path), 1) << path;
+    }
 }
 
 TEST(CarouselCaptures, Test203ObjectCarouselWithoutPsiGivesItsThreeModulesAndFiles)
@@ -79,6 +105,7 @@ TEST(CarouselCaptures, Test203ObjectCarouselWithoutPsiGivesItsThreeModulesAndFil
     EXPECT_FALSE(scan.violations.empty());
     for (const std::string& row : scan.violations)
         EXPECT_EQ(row.rfind("Carousel.TapError|0|Program 1 carousel unresolved Tap ID(0), use=0x1", 0), 0u) << row;
+    expectDocumentsAndFolders(out.path());
 }
 
 TEST(CarouselCaptures, OpenCasterCarouselCompletesItsFourModulesAndItsTree)
@@ -96,6 +123,7 @@ TEST(CarouselCaptures, OpenCasterCarouselCompletesItsFourModulesAndItsTree)
     // The 61 objects below the service gateway and the gateway's own folder.
     EXPECT_EQ(scan.objects, 62u);
     EXPECT_EQ(std::count(tree.begin(), tree.end(), "tv/cineca/parser/sax/"), 1);
+    expectDocumentsAndFolders(out.path());
 }
 
 TEST(CarouselCaptures, Test206Mheg5CarouselCompletesTheModulesTheCaptureHoldsWhole)
@@ -115,11 +143,47 @@ TEST(CarouselCaptures, Test206Mheg5CarouselCompletesTheModulesTheCaptureHoldsWho
     }));
     EXPECT_GT(scenes, 0u);
     for (const std::string& entry : scan.files) {
-        EXPECT_TRUE(entry == "carousel/" || entry.rfind("carousel/DataCarousel/", 0) == 0 ||
+        EXPECT_TRUE(entry == "carousel/" || entry == "carousel/UserNetworkMessages.xml" ||
+                    entry == "carousel/StreamEvents.xml" || entry.rfind("carousel/DataCarousel/", 0) == 0 ||
                     entry.rfind("carousel/ObjectCarousel/", 0) == 0)
             << entry;
     }
     EXPECT_EQ(std::count(tree.begin(), tree.end(), "SRG/a"), 1);
+
+    // With the application carousel option on, every exported MHEG-5 scene has its text tree in
+    // "(asn1)" beside it (a scene bound but never received is an empty file and an empty tree).
+    size_t decoded = 0;
+    for (const std::string& entry : tree) {
+        if (entry.size() <= 4 || entry.compare(entry.size() - 4, 4, ".mhg") != 0)
+            continue;
+        const size_t slash = entry.rfind('/');
+        const std::string text = entry.substr(0, slash + 1) + "(asn1)/" + entry.substr(slash + 1) + ".txt";
+        EXPECT_EQ(std::count(tree.begin(), tree.end(), text), 1) << text;
+        if (readFile(out.path() + "/carousel/ObjectCarousel/" + entry).empty())
+            continue;
+        EXPECT_EQ(readText(out.path() + "/carousel/ObjectCarousel/" + text).rfind("<InterchangedObject>\n", 0), 0u)
+            << text;
+        ++decoded;
+    }
+    EXPECT_GT(decoded, 0u);
+
+    // The messages document is well-formed and holds each DDB once: the slice repeats some blocks.
+    const std::string messages = out.path() + "/carousel/UserNetworkMessages.xml";
+    EXPECT_NE(orv::testing::xmllintStatus(messages), 1);
+    const std::string outline = orv::testing::xmlOutline(messages);
+    EXPECT_EQ(countLines(outline, "  DSI"), scan.dsis);
+    EXPECT_EQ(countLines(outline, "  DII"), scan.diis);
+    std::set<std::string> blocks;
+    size_t ddbs = 0;
+    for (size_t at = outline.find("\n  DDB\n"); at != std::string::npos; at = outline.find("\n  DDB\n", at + 1)) {
+        const size_t end = outline.find("DataBytes", at);
+        blocks.insert(outline.substr(outline.find("DownloadId", at), end - outline.find("DownloadId", at)));
+        ++ddbs;
+    }
+    EXPECT_EQ(blocks.size(), ddbs);
+    EXPECT_GT(ddbs, 100u);
+    EXPECT_LT(ddbs, scan.blocks);
+    expectDocumentsAndFolders(out.path());
 }
 
 TEST(CarouselCaptures, Test206GivesTheSameFilesOnEveryRunAndWithASlowWorker)
@@ -162,6 +226,84 @@ TEST(CarouselCaptures, Test108MhpCarouselThatNeverCompletesWritesNothingButCount
     EXPECT_EQ(scan.objects, 0u);
     EXPECT_FALSE(std::filesystem::exists(out.path() + "/carousel/ObjectCarousel"));
     EXPECT_FALSE(std::filesystem::exists(out.path() + "/carousel/DataCarousel"));
+    expectDocumentsAndFolders(out.path());
+}
+
+// The HbbTV stream event captures: each of their stream descriptor sections carries one stream
+// event descriptor (tag 0x1A) and a do-it-now table_id_extension (event 1 or 2). The monitor writes
+// a section when its version differs from the previous section's on the PID: of versions 0, 0, 1, 2
+// three, and of 0, 0, 1, 1, 2, 3, 4, 5, 6 (extensions 1 and 2 interleaved) seven.
+TEST(CarouselCaptures, StreamEventCapturesGiveOneSectionElementPerNewVersion)
+{
+    struct Case {
+        const char* capture;
+        uint16_t pid;
+        std::vector<int> versions;  // of the capture's stream descriptor sections, in stream order
+        size_t sections;
+    };
+    const Case cases[] = {{"test-032.1.ts", 0x0194, {0, 0, 1, 2}, 3},
+                          {"test-032.2.ts", 0x0FA2, {0, 0, 1, 1, 2, 3, 4, 5, 6}, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.capture);
+        if (!std::filesystem::exists(capturePath(c.capture))) {
+            ADD_FAILURE() << "capture " << c.capture << " not found in " << streamsDir();
+            continue;
+        }
+        // What the capture carries (a few 188-byte packets, too few for the capture reader's
+        // stride search): one section per packet of the PID, each a do-it-now table 0x3D with one
+        // stream event descriptor, events 1 and 2.
+        const Bytes file = readFile(capturePath(c.capture));
+        std::vector<int> versions;
+        std::set<unsigned> extensions;
+        for (size_t at = 0; at + 188 <= file.size(); at += 188) {
+            const uint8_t* packet = file.data() + at;
+            ASSERT_EQ(packet[0], 0x47);
+            if (((packet[1] & 0x1F) << 8 | packet[2]) != c.pid)
+                continue;
+            ASSERT_EQ(packet[1] & 0x40, 0x40);  // each starts a section
+            ASSERT_EQ(packet[3] & 0x30, 0x10);  // payload only
+            const uint8_t* s = packet + 5 + packet[4];
+            const size_t length = size_t(3 + ((s[1] & 0x0F) << 8 | s[2]));
+            ASSERT_LE(s + length, packet + 188);
+            EXPECT_EQ(s[0], 0x3D);
+            extensions.insert(unsigned(s[3] << 8 | s[4]));
+            versions.push_back((s[5] >> 1) & 0x1F);
+            EXPECT_EQ(s[8], 0x1A);                // the one descriptor: a stream event
+            EXPECT_EQ(size_t(10 + s[9]), length - 4);  // filling the section up to its CRC
+        }
+        EXPECT_EQ(versions, c.versions);
+        EXPECT_TRUE(extensions.contains(1));
+        for (unsigned extension : extensions)
+            EXPECT_TRUE(extension == 1 || extension == 2) << extension;
+        TempFolder out;
+        const CarouselScan scan = runCarousel(c.capture, c.pid, 2, out.path());
+        // Stream descriptor sections are not download messages.
+        EXPECT_EQ(scan.sections, 0u);
+        const std::string path = out.path() + "/carousel/StreamEvents.xml";
+        EXPECT_NE(orv::testing::xmllintStatus(path), 1);
+        const std::string outline = orv::testing::xmlOutline(path);
+        const std::string section = "  Section\n"
+                                    "    TableId: 0x3d\n"
+                                    "    TableIdExtension: 0x%x\n"
+                                    "    EventId: 0x%x\n"
+                                    "    DoItNow: TRUE\n"
+                                    "    descriptorLoop\n"
+                                    "      Descriptor\n";
+        std::string expected = "DSMCCDescriptorList\n";
+        size_t found = 0;
+        for (size_t at = outline.find("  Section\n"); at != std::string::npos; at = outline.find("  Section\n", at + 1)) {
+            const size_t value = outline.find("TableIdExtension: 0x", at) + 20;
+            const unsigned event = unsigned(std::strtoul(outline.c_str() + value, nullptr, 16));
+            EXPECT_TRUE(event == 1 || event == 2) << event;
+            char text[256];
+            std::snprintf(text, sizeof text, section.c_str(), event, event);
+            expected += text;
+            ++found;
+        }
+        EXPECT_EQ(found, c.sections);
+        EXPECT_EQ(outline, expected);
+        expectDocumentsAndFolders(out.path());
+    }
 }
 
 }  // namespace

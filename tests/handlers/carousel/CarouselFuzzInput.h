@@ -2,14 +2,18 @@
 
 // One fuzz input through the carousel the ways a stream can bring bytes: as a download message, as
 // the private data of an object carousel's DSI (a ServiceGatewayInfo) and as the contents of a
-// completed module (BIOP messages); then the object tree is written below root. Shared by the
-// libFuzzer target and the test that replays its corpus. Free of the test framework.
+// completed module (BIOP messages); then the object tree is written below root, its MHEG-5 files
+// decoded, and the input is split as a TV-Anytime container. Shared by the libFuzzer target and
+// the test that replays its corpus. Free of the test framework.
+
+#include <libxml/parser.h>
 
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "CarouselBuilders.h"
+#include "engine/handlers/carousel/CarouselFileHooks.h"
 #include "engine/handlers/carousel/CarouselOutputSink.h"
 #include "engine/handlers/carousel/DownloadProcessor.h"
 #include "engine/handlers/carousel/ObjectCarouselController.h"
@@ -27,15 +31,16 @@ public:
     size_t requests = 0;
 };
 
-// What the input left below root that lies outside "carousel/ObjectCarousel/SRG" and the module
-// folder; empty when nothing did.
+// What the input left below root that lies outside "carousel/ObjectCarousel/SRG", the module
+// folder and the carousel's two documents; empty when nothing did.
 inline std::string strayOutput(const std::string& root)
 {
     std::error_code ec;
     for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
         const std::string rel = std::filesystem::relative(it->path(), root).generic_string();
-        const bool allowed = rel == "carousel" || rel == "carousel/DataCarousel" ||
+        const bool allowed = rel == "carousel" || rel == "carousel/UserNetworkMessages.xml" ||
+                             rel == "carousel/StreamEvents.xml" || rel == "carousel/DataCarousel" ||
                              rel.rfind("carousel/DataCarousel/", 0) == 0 || rel == "carousel/ObjectCarousel" ||
                              rel == "carousel/ObjectCarousel/SRG" || rel.rfind("carousel/ObjectCarousel/SRG/", 0) == 0;
         // A name may start with two dots ("..x" is a file like any other); a component that is
@@ -48,7 +53,21 @@ inline std::string strayOutput(const std::string& root)
     return {};
 }
 
-// Runs the input and removes what it wrote; returns stray output (see strayOutput) or "".
+// The carousel's documents below root that a strict parser refuses, or "" when both parse.
+inline std::string malformedDocument(const std::string& root)
+{
+    for (const char* name : {"UserNetworkMessages.xml", "StreamEvents.xml"}) {
+        const std::string path = root + "/carousel/" + name;
+        xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        if (doc == nullptr)
+            return "not well-formed: carousel/" + std::string(name);
+        xmlFreeDoc(doc);
+    }
+    return {};
+}
+
+// Runs the input and removes what it wrote; returns stray output (see strayOutput), a document
+// that does not parse (see malformedDocument), or "".
 inline std::string runCarouselFuzzInput(const uint8_t* data, size_t size, const std::string& root)
 {
     const Bytes input(data, data + size);
@@ -57,8 +76,12 @@ inline std::string runCarouselFuzzInput(const uint8_t* data, size_t size, const 
         CountingTapRequester taps;
         CarouselLimits limits;
         limits.maxExportEntries = 2000;
-        CarouselOutputSink sink(1, nullptr, root + "/carousel", {});
-        const CarouselMode mode(CarouselMode::kObjectCarousel);
+        // An MHEG-5 carousel with its documents and file decoders: the messages document and the
+        // MHEG-5 decoder see the input too.
+        CarouselOutputSink sink(1, nullptr, root + "/carousel",
+                                makeCarouselHooks(CarouselMode::kMheg5Carousel, root + "/carousel"));
+        sink.setDecodeFiles(true);
+        const CarouselMode mode(CarouselMode::kMheg5Carousel);
         DownloadProcessor processor(&taps, &sink, mode, limits);
         ObjectCarouselController controller(processor, &taps, mode, &sink, limits);
 
@@ -77,7 +100,14 @@ inline std::string runCarouselFuzzInput(const uint8_t* data, size_t size, const 
             processor.processPayload(dsmcc::ByteSpan(empty.data(), empty.size()));
         }
         controller.exportTree();
+        // The input as a TV-Anytime container in the gateway's folder: its fragments go to
+        // "SRG/fragments/", never elsewhere.
+        TvaFileDumper().process(root + "/carousel/ObjectCarousel/SRG/", "container",
+                                dsmcc::ByteSpan(input.data(), input.size()));
+        sink.close();
         stray = strayOutput(root);
+        if (stray.empty())
+            stray = malformedDocument(root);
     }
     std::error_code ec;
     std::filesystem::remove_all(root + "/carousel", ec);

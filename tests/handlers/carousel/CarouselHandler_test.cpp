@@ -189,14 +189,15 @@ TEST_F(CarouselHandlerTest, ReleaseWithoutStopClosesTheFilters)
 TEST(CarouselHandlerMaking, NoHandlerWithoutAFilterFacility)
 {
     RecordingViolationSink violations;
-    EXPECT_EQ(newCarouselStreamHandler(&violations, 4, nullptr, "/tmp/x", 1), nullptr);
+    TempFolder out;
+    EXPECT_EQ(newCarouselStreamHandler(&violations, 4, nullptr, out.path(), 1), nullptr);
     const std::pair<uint32_t, std::pair<bool, bool>> modes[] = {
         {0, {true, false}}, {1, {false, true}}, {2, {false, true}}, {3, {false, true}}, {4, {false, true}}};
     FilterPipeline pipeline;
     Platform platform;
     auto facility = FilterFacility::create(&platform, &pipeline.manager, &pipeline.deferred);
     for (const auto& [mode, kinds] : modes) {
-        auto handler = newCarouselStreamHandler(&violations, mode, facility.get(), "/tmp/x", 1);
+        auto handler = newCarouselStreamHandler(&violations, mode, facility.get(), out.path(), 1);
         ASSERT_NE(handler, nullptr);
         EXPECT_EQ(handler->isSoftwareUpdate(), kinds.first);
         EXPECT_EQ(handler->isCarousel(), kinds.second);

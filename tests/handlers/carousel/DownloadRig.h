@@ -23,10 +23,13 @@ struct DeliveredModule {
 };
 
 struct DownloadRig {
-    // The carousel folder is carouselFolder below the temporary folder.
+    // The carousel folder is carouselFolder below the temporary folder. withHooks: the sink gets
+    // the documents and file decoders the carousel's mode gets in a scan.
     explicit DownloadRig(uint32_t modeValue = 2, const CarouselLimits& limits = {},
-                         const std::string& carouselFolder = "carousel")
-        : sink(1, &violations, out.path() + "/" + carouselFolder, {}), mode(modeValue),
+                         const std::string& carouselFolder = "carousel", bool withHooks = false)
+        : sink(1, &violations, out.path() + "/" + carouselFolder,
+               withHooks ? makeCarouselHooks(modeValue, out.path() + "/" + carouselFolder) : CarouselHooks{}),
+          mode(modeValue),
           processor(&taps, &sink, mode, limits)
     {
         processor.setModuleCallback([this](uint32_t downloadId, uint16_t moduleId, uint8_t version, dsmcc::ByteSpan data) {

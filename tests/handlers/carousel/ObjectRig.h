@@ -8,10 +8,40 @@
 
 namespace orv::test {
 
+// BIOP objects of one module (module 1 unless said): IORs, bindings and messages.
+inline Bytes fileIor(uint32_t key, uint16_t moduleId = 1) { return ior(kindBytes("fil"), moduleId, key32(key)); }
+inline Bytes dirIor(uint32_t key, uint16_t moduleId = 1) { return ior(kindBytes("dir"), moduleId, key32(key)); }
+inline Bytes fileBinding(const std::string& name, uint32_t key) { return binding(nameId(name), kindBytes("fil"), fileIor(key)); }
+inline Bytes dirBinding(const std::string& name, uint32_t key) { return binding(nameId(name), kindBytes("dir"), dirIor(key)); }
+inline Bytes gatewayMessage(const std::vector<Bytes>& bindings, uint32_t key = 1)
+{
+    return biopMessage(key32(key), kindBytes("srg"), {}, directoryBody(bindings));
+}
+inline Bytes directoryMessage(uint32_t key, const std::vector<Bytes>& bindings)
+{
+    return biopMessage(key32(key), kindBytes("dir"), {}, directoryBody(bindings));
+}
+inline Bytes fileMessage(uint32_t key, const std::string& content)
+{
+    return biopMessage(key32(key), kindBytes("fil"), {}, fileBody(ascii(content)));
+}
+
+// The object carousel's entries of a listing, below "carousel/ObjectCarousel/".
+inline std::vector<std::string> objectEntries(const std::vector<std::string>& listing, const std::string& carousel = "carousel/")
+{
+    std::vector<std::string> out;
+    const std::string prefix = carousel + "ObjectCarousel/";
+    for (const std::string& entry : listing) {
+        if (entry.rfind(prefix, 0) == 0 && entry.size() > prefix.size())
+            out.push_back(entry.substr(prefix.size()));
+    }
+    return out;
+}
+
 struct ObjectRig {
     explicit ObjectRig(uint32_t mode = 2, const CarouselLimits& limits = {},
-                       const std::string& carouselFolder = "carousel")
-        : download(mode, limits, carouselFolder), controller(download.processor, &download.taps, download.mode, &download.sink, limits)
+                       const std::string& carouselFolder = "carousel", bool withHooks = false)
+        : download(mode, limits, carouselFolder, withHooks), controller(download.processor, &download.taps, download.mode, &download.sink, limits)
     {
     }
 

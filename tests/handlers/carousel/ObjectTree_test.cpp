@@ -11,35 +11,6 @@
 namespace orv::test {
 namespace {
 
-Bytes fileIor(uint32_t key, uint16_t moduleId = 1) { return ior(kindBytes("fil"), moduleId, key32(key)); }
-Bytes dirIor(uint32_t key, uint16_t moduleId = 1) { return ior(kindBytes("dir"), moduleId, key32(key)); }
-Bytes fileBinding(const std::string& name, uint32_t key) { return binding(nameId(name), kindBytes("fil"), fileIor(key)); }
-Bytes dirBinding(const std::string& name, uint32_t key) { return binding(nameId(name), kindBytes("dir"), dirIor(key)); }
-Bytes gatewayMessage(const std::vector<Bytes>& bindings, uint32_t key = 1)
-{
-    return biopMessage(key32(key), kindBytes("srg"), {}, directoryBody(bindings));
-}
-Bytes directoryMessage(uint32_t key, const std::vector<Bytes>& bindings)
-{
-    return biopMessage(key32(key), kindBytes("dir"), {}, directoryBody(bindings));
-}
-Bytes fileMessage(uint32_t key, const std::string& content)
-{
-    return biopMessage(key32(key), kindBytes("fil"), {}, fileBody(ascii(content)));
-}
-
-// The object carousel's entries of a listing, below "carousel/ObjectCarousel/".
-std::vector<std::string> objectEntries(const std::vector<std::string>& listing, const std::string& carousel = "carousel/")
-{
-    std::vector<std::string> out;
-    const std::string prefix = carousel + "ObjectCarousel/";
-    for (const std::string& entry : listing) {
-        if (entry.rfind(prefix, 0) == 0 && entry.size() > prefix.size())
-            out.push_back(entry.substr(prefix.size()));
-    }
-    return out;
-}
-
 TEST(ObjectTreeRoot, AKnownGatewayIsTheRootOnlyOnceItsModuleCompleted)
 {
     ObjectRig rig;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "engine/core/engine/ListViewSet.h"
 #include "engine/core/engine/ScanEventListener.h"
 #include "model/RecordingViews.h"
+#include "reports/XmlOutline.h"
 #include "support/TsBuilder.h"
 
 namespace orv {
@@ -46,6 +48,11 @@ public:
         engine_->setSIFolder(folder_.c_str());
         engine_->setDemultiplexedFolder(folder_.c_str());
         engine_->setReportFolder(folder_.c_str());
+        // The carousel components too, with their file decoders, so that their lists are filled.
+        engine_->setScanSSU(1);
+        engine_->setScanMHEG5(1);
+        engine_->setAppCarouselOption(1);
+        engine_->setMetadataCarouselOption(1);
     }
     ~RecordedEngine()
     {
@@ -76,6 +83,7 @@ public:
         return rows;
     }
     size_t columnCount(const std::string& list) { return views_.list(list)->columns.size(); }
+    const fs::path& folder() const { return folder_; }
 
 private:
     static std::string uniqueName()
@@ -126,6 +134,30 @@ bool sameRows(const std::vector<test::RecordedRow>& a, const std::vector<test::R
     return true;
 }
 
+// What a scan left in its output folder: every entry below it (folders with a closing '/'), and
+// those of the carousels' documents that a strict parser refuses.
+struct ScanOutput {
+    std::vector<std::string> entries;
+    std::vector<std::string> malformedDocuments;
+};
+
+ScanOutput outputOf(const fs::path& folder)
+{
+    ScanOutput out;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        const std::string entry = fs::relative(it->path(), folder).generic_string();
+        out.entries.push_back(it->is_directory() ? entry + "/" : entry);
+        const std::string name = it->path().filename().string();
+        if ((name == "UserNetworkMessages.xml" || name == "StreamEvents.xml") &&
+            !orv::testing::isWellFormedXml(it->path().string()))
+            out.malformedDocuments.push_back(entry);
+    }
+    std::sort(out.entries.begin(), out.entries.end());
+    return out;
+}
+
 class EveryCapture : public ::testing::TestWithParam<fs::path> {};
 
 TEST_P(EveryCapture, ListsTheSameRowsOnASecondScanWithNoRowWiderThanItsList)
@@ -154,6 +186,9 @@ TEST_P(EveryCapture, ListsTheSameRowsOnASecondScanWithNoRowWiderThanItsList)
                              "SERVICESOTHERTS", "SERVICESLINKAGE", "SERVICESSIMULCAST", "EITPFLIST", "EITSCHLIST", "CRIDS",
                              "SERIESCRID", "RECOMMENDCRID", "EVENTLINKAGE"})
         EXPECT_FALSE(first.at(list).empty()) << list;
+    // Every carousel the scans made left well-formed documents.
+    for (const std::string& document : outputOf(engine.folder()).malformedDocuments)
+        ADD_FAILURE() << "not well-formed: " << document;
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, EveryCapture, ::testing::ValuesIn(captures()),
@@ -166,20 +201,33 @@ INSTANTIATE_TEST_SUITE_P(Streams, EveryCapture, ::testing::ValuesIn(captures()),
                          });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(EveryCapture);
 
-// Every list after one scan of a capture with EIT schedules collected, scanned once per test
-// program (the list tests of one capture share it); empty when the capture is not there.
-const ListRows& scannedLists(const std::string& file)
+// Every list after one scan of a capture with EIT schedules collected, and what the scan wrote,
+// scanned once per test program (the tests of one capture share it); empty when the capture is
+// not there.
+struct ScannedCapture {
+    ListRows lists;
+    ScanOutput output;
+};
+
+const ScannedCapture& scannedCapture(const std::string& file)
 {
-    static std::map<std::string, ListRows> scanned;
+    static std::map<std::string, ScannedCapture> scanned;
     auto found = scanned.find(file);
     if (found != scanned.end())
         return found->second;
-    ListRows& lists = scanned[file];
+    ScannedCapture& capture = scanned[file];
     RecordedEngine engine;
     engine.collectSchedules();
-    if (engine.addInput(std::string(ORV_STREAMS_DIR) + "/" + file))
-        lists = engine.scan();
-    return lists;
+    if (engine.addInput(std::string(ORV_STREAMS_DIR) + "/" + file)) {
+        capture.lists = engine.scan();
+        capture.output = outputOf(engine.folder());
+    }
+    return capture;
+}
+
+const ListRows& scannedLists(const std::string& file)
+{
+    return scannedCapture(file).lists;
 }
 
 // The rows of one list of a capture as "cell|cell|... p<priority>"; empty without the capture.
@@ -417,6 +465,115 @@ TEST(ModelListCaptures, GeneratedBouquetAndCrids)
     for (const test::RecordedRow& row : lists.at("VIOLATIONS"))
         reported = reported || (row.cells[0] == "CRID.Error" && row.cells[1] == "2 times programme CRIDs with no Authority error");
     EXPECT_TRUE(reported);
+}
+
+// The carousel lists of the captures with carousels (MHEG-5 scanning and the application carousel
+// option on). BBC's MHEG-5 carousel: the modules complete in the slice once its component started.
+TEST(CarouselListCaptures, Mheg5CarouselOfTheBbcSliceHasItsModulesAndObjects)
+{
+    if (!hasCaptures("test-206.1.ts"))
+        GTEST_SKIP() << "no developers' captures";
+    EXPECT_EQ(listRows("test-206.1.ts", "MHEG5"),
+              (std::vector<std::string>{"Program 4352 MHEG-5 UK Carousel (0x0001)|0x1C21|47|1068|| p0"}));
+    EXPECT_EQ(listRows("test-206.1.ts", "HBBTVLIST"), (std::vector<std::string>{"No Carousels Found||| p0"}));
+    EXPECT_EQ(listRows("test-206.1.ts", "EMMECM"), (std::vector<std::string>{"No EMM/ECM found||||| p0"}));
+
+    // The carousel's folder: its two documents well-formed, and with the application carousel
+    // option on a text tree in "(asn1)" beside every exported MHEG-5 scene.
+    const ScanOutput& output = scannedCapture("test-206.1.ts").output;
+    EXPECT_TRUE(output.malformedDocuments.empty()) << output.malformedDocuments.front();
+    const std::string carousel = "test-206.1.ts/MHEG5/program4352/carouselId.1/";
+    const std::set<std::string> entries(output.entries.begin(), output.entries.end());
+    EXPECT_TRUE(entries.contains(carousel + "UserNetworkMessages.xml"));
+    EXPECT_TRUE(entries.contains(carousel + "StreamEvents.xml"));
+    size_t scenes = 0;
+    for (const std::string& entry : output.entries) {
+        if (!entry.starts_with(carousel + "ObjectCarousel/") || !entry.ends_with(".mhg"))
+            continue;
+        const size_t slash = entry.rfind('/');
+        EXPECT_TRUE(entries.contains(entry.substr(0, slash + 1) + "(asn1)/" + entry.substr(slash + 1) + ".txt"))
+            << entry;
+        ++scenes;
+    }
+    EXPECT_GT(scenes, 0u);
+}
+
+// Rai's multiplex: the MHP carousel 0x0BB9 and the HbbTV carousel 0x0BBA are listed in the PMTs of
+// seven programs, one component each. Every component starts before the DDB that begins at packet
+// 6699, the one DSI and the one DII of 0x0BB9, and no module of it completes; 0x0BBA carries one
+// section (a DDB from packet 3735) and no DSI or DII.
+TEST(CarouselListCaptures, RaiCarouselsAreListedOncePerProgramThatCarriesThem)
+{
+    if (!hasCaptures("test-108.ts"))
+        GTEST_SKIP() << "no developers' captures";
+    struct Case {
+        const char* list;
+        const char* kind;
+        const char* tail;
+    };
+    const Case cases[] = {
+        {"MHEG5", "MHP Carousel (0x003D)", "|0x0BB9|0|0|2 data blocks, no complete modules| p1"},
+        {"HBBTVLIST", "HbbTv Carousel (0x003E)", "|0x0BBA|0|0|1 sections, no DIIs| p1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        std::set<std::string> rows;
+        for (const std::string& row : listRows("test-108.ts", c.list))
+            rows.insert(row);
+        std::set<std::string> expected;
+        for (int program : {3401, 3402, 3403, 3404, 3405, 3406, 3411})
+            expected.insert("Program " + std::to_string(program) + " " + c.kind + c.tail);
+        EXPECT_EQ(rows, expected);
+        EXPECT_EQ(listRows("test-108.ts", c.list).size(), 7u);
+    }
+    EXPECT_EQ(listRows("test-108.ts", "GUIDEPLUSLIST"), (std::vector<std::string>{"No Carousels Found||| p0"}));
+}
+
+// The Canal+ multiplex: the 14 EMM PIDs of its CAT and the ECM PIDs of the scrambled programs whose
+// PMT follows its single PAT. An ECM PID carries at most one section in the whole capture, so one
+// whose section came before its component started reads "-" and "No Sections Found".
+TEST(CarouselListCaptures, CanalPlusConditionalAccessPidsWithTheirTables)
+{
+    if (!hasCaptures("test-011.ts"))
+        GTEST_SKIP() << "no developers' captures";
+    const std::vector<std::string> rows = listRows("test-011.ts", "EMMECM");
+    std::set<std::string> programs;
+    size_t emms = 0;
+    for (const std::string& row : rows) {
+        SCOPED_TRACE(row);
+        std::vector<std::string> cells;
+        for (size_t at = 0, bar; (bar = row.find('|', at)) != std::string::npos; at = bar + 1)
+            cells.push_back(row.substr(at, bar - at));
+        ASSERT_EQ(cells.size(), 5u);
+        const bool ecm = cells[0].find(" ECM ") != std::string::npos;
+        if (ecm)
+            programs.insert(cells[0].substr(0, cells[0].find(" ECM ")));
+        else
+            emms += cells[0].rfind("EMM ", 0) == 0;
+        EXPECT_EQ(cells[1].size(), 6u);
+        const unsigned long sections = std::stoul(cells[2]);
+        if (ecm) {
+            EXPECT_LE(sections, 1u);
+        }
+        if (sections == 0) {
+            EXPECT_EQ(cells[3] + "|" + cells[4] + row.substr(row.rfind('|')), "-|No Sections Found| p1");
+            continue;
+        }
+        EXPECT_EQ(row.substr(row.rfind('|')), "| p0");
+        EXPECT_TRUE(cells[4].empty());
+        // At most three table_ids: ECMs among 0x80 and 0x81, EMMs among 0x82 to 0x8E.
+        EXPECT_LE(cells[3].size(), 14u);
+        for (size_t at = 0; at < cells[3].size(); at += 5) {
+            const unsigned long tableId = std::stoul(cells[3].substr(at, 4), nullptr, 16);
+            EXPECT_TRUE(ecm ? tableId == 0x80 || tableId == 0x81 : tableId >= 0x82 && tableId <= 0x8E) << tableId;
+        }
+    }
+    EXPECT_EQ(emms, 14u);
+    EXPECT_EQ(programs, (std::set<std::string>{"Program 8801", "Program 8804", "Program 8805", "Program 8806"}));
+    EXPECT_EQ(rows.size(), 14u + 4u * 7u);
+    EXPECT_TRUE(hasRow(rows, "Program 8801 ECM Nagravision (0x1811)|0x00A6|1|0x81|| p0"));
+    EXPECT_TRUE(hasRow(rows, "Program 8801 ECM Nagravision (0x1883)|0x00B1|0|-|No Sections Found| p1"));
+    EXPECT_TRUE(hasRow(rows, "EMM Nagravision (0x1811)|0x1449|19|0x82|| p0"));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // libFuzzer target: random bytes as a download message, as an object carousel DSI's private data
 // and as the contents of a completed module. Reads outside the input are found by the sanitizers,
 // loops by the fuzzer's time-out, and any file the export writes outside the carousel's
-// "ObjectCarousel/SRG" folder aborts.
+// "ObjectCarousel/SRG" folder, or a carousel document that does not parse, aborts.
 
 #include <stdlib.h>
 
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const std::string stray = orv::test::runCarouselFuzzInput(data, size, outputRoot());
     if (!stray.empty()) {
-        std::fprintf(stderr, "output outside the object carousel: %s\n", stray.c_str());
+        std::fprintf(stderr, "carousel output refused: %s\n", stray.c_str());
         std::abort();
     }
     return 0;

@@ -1,0 +1,73 @@
+#pragma once
+
+// The elementary stream buffer of an audio handler: the PES payloads of the stream in a ring of
+// 32 KiB, searched frame by frame. Every payload also goes, unchanged, to the track file.
+//
+// The search reads each header from a window that holds exactly the stream's bytes from the
+// frame start on: up to 8192 of them, taken from the ring in place or copied out of it where they
+// wrap. A frame longer than what is buffered waits there for the packets that complete it, and so
+// does a header, or the start of a sync word, cut short by the end of what is buffered.
+//
+// A complete frame is taken at once while the search is in step with the stream: it starts where
+// the frame taken before it ended (or at the stream's first byte). A frame found after skipped
+// bytes is taken only when the bytes after it begin a valid frame header, and waits for them when
+// they are not buffered yet: the short sync words also occur by chance inside other data (the
+// header of an ADTS frame, scrambled bytes), and a header found there is seldom followed by one.
+// Bytes that start no frame are skipped one at a time, so the search always moves on.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace orv {
+
+class AudioFrameParser;
+class AudioFrameParserSelector;
+class EsFileSink;
+
+class AudioEsBuffer {
+public:
+    static constexpr size_t kRingSize = 32768;   // holds at most kRingSize - 1 bytes
+    static constexpr size_t kWindowSize = 8192;
+
+    // All borrowed; the file sink may be null.
+    AudioEsBuffer(AudioFrameParserSelector& selector, EsFileSink* fileSink);
+    AudioEsBuffer(const AudioEsBuffer&) = delete;
+    AudioEsBuffer& operator=(const AudioEsBuffer&) = delete;
+
+    // Writes the payload to the track file, and into the ring when the ring's free space is
+    // greater than its length: 0; otherwise -1, and the bytes the ring held are dropped too (they
+    // were a frame waiting for this payload, which can no longer complete it), so the next
+    // payload finds the ring empty and the search out of step.
+    int put(const uint8_t* data, size_t length);
+
+    // The parser of the next complete frame, whose bytes the buffer then leaves behind; null when
+    // no complete frame is buffered. wasSkipping() tells whether bytes were skipped on the way.
+    AudioFrameParser* nextFrame();
+    bool wasSkipping() const { return skipping_; }
+
+    size_t available() const { return (write_ + kRingSize - read_) % kRingSize; }
+
+private:
+    // The next n bytes from the read position, contiguous.
+    std::span<const uint8_t> window(size_t n);
+    // Up to kFollowingBytes bytes from offset bytes past the read position (at most left - offset).
+    std::span<const uint8_t> bytesAfter(size_t offset, size_t left);
+    void advance(size_t n) { read_ = (read_ + n) % kRingSize; }
+
+    AudioFrameParserSelector& selector_;
+    EsFileSink* fileSink_;
+    std::unique_ptr<std::array<uint8_t, kRingSize>> ring_;
+    static constexpr size_t kFollowingBytes = 16;
+
+    std::unique_ptr<std::array<uint8_t, kWindowSize>> window_;
+    uint8_t following_[kFollowingBytes] = {};
+    size_t read_ = 0;
+    size_t write_ = 0;
+    bool skipping_ = false;
+    bool inStep_ = true;  // the read position is where the last frame taken ended
+};
+
+}  // namespace orv

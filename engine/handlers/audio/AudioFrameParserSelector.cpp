@@ -1,0 +1,180 @@
+#include "engine/handlers/audio/AudioFrameParserSelector.h"
+
+#include "engine/handlers/audio/Ac3FrameParser.h"
+#include "engine/handlers/audio/AdtsFrameParser.h"
+#include "engine/handlers/audio/DtsCoreFrameParser.h"
+#include "engine/handlers/audio/DtsExtSubstreamParser.h"
+#include "engine/handlers/audio/LatmFrameParser.h"
+#include "engine/handlers/audio/MpegAudioFrameParser.h"
+
+namespace orv {
+
+namespace {
+
+// A sync word as the bits that must match in the first four bytes of a frame.
+struct SyncWord {
+    uint8_t pattern[4];
+    uint8_t mask[4];
+};
+
+constexpr SyncWord kMpegAudioSync = {{0xFF, 0xE0, 0, 0}, {0xFF, 0xE0, 0, 0}};  // 11 bits 0x7FF
+constexpr SyncWord kLoasSync = {{0x56, 0xE0, 0, 0}, {0xFF, 0xE0, 0, 0}};       // 11 bits 0x2B7
+constexpr SyncWord kAdtsSync = {{0xFF, 0xF0, 0, 0}, {0xFF, 0xF0, 0, 0}};       // 12 bits 0xFFF
+constexpr SyncWord kAc3Sync = {{0x0B, 0x77, 0, 0}, {0xFF, 0xFF, 0, 0}};        // 16 bits 0x0B77
+constexpr SyncWord kDtsCoreSync = {{0x7F, 0xFE, 0x80, 0x01}, {0xFF, 0xFF, 0xFF, 0xFF}};
+constexpr SyncWord kDtsSubstreamSync = {{0x64, 0x58, 0x20, 0x25}, {0xFF, 0xFF, 0xFF, 0xFF}};
+
+// The bytes (at most 4) agree with the start of the sync word.
+bool startsLike(const SyncWord& sync, const uint8_t* bytes, size_t n)
+{
+    for (size_t i = 0; i < n && i < 4; ++i)
+        if ((bytes[i] & sync.mask[i]) != sync.pattern[i])
+            return false;
+    return true;
+}
+
+// The primary parser's sync word, and the secondary's (DTS only).
+const SyncWord* primarySync(AudioParserCode code)
+{
+    switch (code) {
+    case AudioParserCode::MpegAudio:
+        return &kMpegAudioSync;
+    case AudioParserCode::Latm:
+        return &kLoasSync;
+    case AudioParserCode::Adts:
+        return &kAdtsSync;
+    case AudioParserCode::Dts:
+        return &kDtsCoreSync;
+    case AudioParserCode::Ac3:
+        return &kAc3Sync;
+    case AudioParserCode::None:
+        break;
+    }
+    return nullptr;
+}
+
+const SyncWord* secondarySync(AudioParserCode code)
+{
+    return code == AudioParserCode::Dts ? &kDtsSubstreamSync : nullptr;
+}
+
+}  // namespace
+
+AudioParserCode audioParserCode(uint32_t kind)
+{
+    switch (kind) {
+    case 1:
+        return AudioParserCode::MpegAudio;
+    case 3:
+        return AudioParserCode::Latm;
+    case 4:
+        return AudioParserCode::Adts;
+    case 5:
+        return AudioParserCode::Dts;
+    case 6:
+        return AudioParserCode::Ac3;
+    default:
+        return AudioParserCode::None;
+    }
+}
+
+const char* audioTrackExtension(uint32_t kind)
+{
+    switch (audioParserCode(kind)) {
+    case AudioParserCode::Latm:
+    case AudioParserCode::Adts:
+        return "aac";
+    case AudioParserCode::Dts:
+        return "dts";
+    case AudioParserCode::Ac3:
+        return "ac3";
+    default:
+        return "mpa";
+    }
+}
+
+AudioFrameParserSelector::AudioFrameParserSelector(AudioParserCode code, AudioStreamInfo& info) : code_(code)
+{
+    switch (code) {
+    case AudioParserCode::MpegAudio:
+        primary_ = std::make_unique<MpegAudioFrameParser>(info);
+        break;
+    case AudioParserCode::Latm:
+        primary_ = std::make_unique<LatmFrameParser>(info);
+        break;
+    case AudioParserCode::Adts:
+        primary_ = std::make_unique<AdtsFrameParser>(info);
+        break;
+    case AudioParserCode::Dts:
+        primary_ = std::make_unique<DtsCoreFrameParser>(info);
+        secondary_ = std::make_unique<DtsExtSubstreamParser>(info);
+        break;
+    case AudioParserCode::Ac3:
+        primary_ = std::make_unique<Ac3FrameParser>(info);
+        break;
+    case AudioParserCode::None:
+        break;
+    }
+}
+
+AudioFrameParserSelector::~AudioFrameParserSelector() = default;
+
+AudioFrameParser* AudioFrameParserSelector::parserForSync(const uint8_t* head) const
+{
+    if (primary_ && startsLike(*primarySync(code_), head, 4))
+        return primary_.get();
+    if (secondary_ && startsLike(*secondarySync(code_), head, 4))
+        return secondary_.get();
+    return nullptr;
+}
+
+bool AudioFrameParserSelector::couldStartSync(std::span<const uint8_t> head) const
+{
+    const SyncWord* first = primary_ ? primarySync(code_) : nullptr;
+    const SyncWord* second = secondary_ ? secondarySync(code_) : nullptr;
+    return (first != nullptr && startsLike(*first, head.data(), head.size())) ||
+           (second != nullptr && startsLike(*second, head.data(), head.size()));
+}
+
+bool AudioFrameParserSelector::couldFollowFrame(std::span<const uint8_t> after) const
+{
+    if (after.size() < 4)
+        return after.empty() || couldStartSync(after);
+    const AudioFrameParser* parser = parserForSync(after.data());
+    return parser != nullptr && parser->couldStartFrame(after);
+}
+
+FrameStart AudioFrameParserSelector::findFrame(std::span<const uint8_t> window, size_t available)
+{
+    failed_ = false;
+    FrameStart start;
+    if (available < 4 || window.size() < 4) {
+        start.waitForBytes = couldStartSync(window.first(std::min<size_t>(window.size(), 3)));
+        return start;
+    }
+    AudioFrameParser* parser = parserForSync(window.data());
+    if (parser == nullptr)
+        return start;
+    uint32_t length = 0;
+    switch (parser->parse(window, length)) {
+    case HeaderResult::Valid:
+        if (length > 0 && length <= kMaxFrameLength) {
+            start.parser = parser;
+            start.frameLength = length;
+            return start;
+        }
+        break;
+    case HeaderResult::CutShort:
+        if (window.size() >= available) {
+            start.waitForBytes = true;
+            return start;
+        }
+        break;
+    case HeaderResult::Invalid:
+        break;
+    }
+    failed_ = true;
+    return start;
+}
+
+}  // namespace orv

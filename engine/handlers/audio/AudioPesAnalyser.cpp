@@ -1,0 +1,109 @@
+#include "engine/handlers/audio/AudioPesAnalyser.h"
+
+#include "engine/core/filters/PesHeader.h"
+#include "engine/handlers/audio/AudioEsBuffer.h"
+#include "engine/handlers/audio/AudioFrameParser.h"
+#include "engine/handlers/audio/AudioStreamInfo.h"
+#include "engine/handlers/common/PtsPcrFormatter.h"
+#include "orvane/TreeDoc.h"
+
+namespace orv {
+
+namespace {
+constexpr uint64_t kPtsModulus = uint64_t{1} << 33;
+constexpr uint64_t kTicksPerMs = 90;
+}  // namespace
+
+uint64_t ptsDistance(uint64_t from, uint64_t to)
+{
+    const uint64_t forward = (to - from) & (kPtsModulus - 1);
+    return forward <= kPtsModulus / 2 ? forward : kPtsModulus - forward;
+}
+
+AudioPesAnalyser::AudioPesAnalyser(FilterFacility* facility, AudioEsBuffer& buffer, AudioStreamInfo& info)
+    : buffer_(buffer), info_(info), worker_(facility)
+{
+}
+
+int AudioPesAnalyser::start(uint16_t pid, uint16_t pcrPid)
+{
+    worker_.setCallback([this](const PesHeader& packet) {
+        onPesPacket(packet);
+        info_.addPesPacket(1);
+    });
+    return worker_.start(pid, pcrPid);
+}
+
+int AudioPesAnalyser::stop()
+{
+    worker_.stop();
+    return 0;
+}
+
+bool AudioPesAnalyser::isAudioStreamId(uint8_t streamId)
+{
+    return (streamId >= 0xC0 && streamId <= 0xDF) || streamId == 0xBD || streamId == 0xFD;
+}
+
+bool AudioPesAnalyser::hasStartCode(const PesHeader& packet)
+{
+    uint32_t length = 0;
+    const uint8_t* bytes = packet.getBytes(length);
+    return bytes != nullptr && length >= 4 && bytes[0] == 0x00 && bytes[1] == 0x00 && bytes[2] == 0x01;
+}
+
+void AudioPesAnalyser::onPesPacket(const PesHeader& packet)
+{
+    TreeDoc* doc = info_.getLogDoc();
+    const bool hasPts = packet.hasPts();
+    const uint64_t pts = packet.getPts();
+    const uint64_t distance = hasPts && hasPreviousPts_ ? ptsDistance(previousPts_, pts) : 0;
+    const uint32_t milliseconds = uint32_t(distance / kTicksPerMs);
+    const bool ptsError = milliseconds >= kPtsErrorMs;
+
+    if (doc != nullptr) {
+        doc->startElement(0, 0, "PES");
+        doc->writeFormattedElement("PacketLength", "%d", int(packet.getPacketLength()));
+        formatPtsVsPcr(doc, &packet);
+        doc->writeFormattedElement("PTS Interval", ptsError ? "%llu (+%dms) *PTS_Error*" : "%llu (+%dms)",
+                                   static_cast<unsigned long long>(distance), int(milliseconds));
+        doc->writeFormattedElement("StreamID", "0x%02X", packet.getStreamId());
+        doc->writeFormattedElement("ScramblingControl", "%d", packet.getScramblingControl());
+        const uint8_t aligned = packet.getDataAlignmentIndicator();
+        doc->writeFormattedElement("DataAlignmentIndicator", "%s (%d)", aligned != 0 ? "Present" : "Not defined",
+                                   aligned);
+    }
+    if (ptsError)
+        info_.notePtsError(milliseconds);
+
+    if (hasStartCode(packet) && isAudioStreamId(packet.getStreamId())) {
+        uint32_t length = 0;
+        const uint8_t* payload = packet.getPayload(length);
+        buffer_.put(payload, payload != nullptr ? length : 0);
+        findFrames();
+    }
+    if (hasPts) {
+        previousPts_ = pts;
+        hasPreviousPts_ = true;
+    }
+    if (doc != nullptr)
+        doc->endElement();
+}
+
+void AudioPesAnalyser::findFrames()
+{
+    for (;;) {
+        AudioFrameParser* parser = buffer_.nextFrame();
+        if (buffer_.wasSkipping() && info_.getLogDoc() != nullptr) {
+            TreeDoc* doc = info_.getLogDoc();
+            doc->startElement(0, 0, "FrameSyncError");
+            doc->writeFormattedElement("SkippedBytes", "%s", "");
+            doc->endElement();
+        }
+        if (parser == nullptr)
+            return;
+        parser->report();
+    }
+}
+
+}  // namespace orv

@@ -1,0 +1,63 @@
+#pragma once
+
+// What an audio handler does with each PES packet of its stream, on the handler's worker: logs
+// the packet into "AudioStream.log", checks the spacing of consecutive PTS values against 700 ms,
+// feeds the payload of the audio stream_ids to the ES buffer and reports every frame the buffer
+// completes.
+//
+// The PTS spacing is measured between packets that carry a PTS (a packet without one is legal
+// and logs a spacing of 0), as the forward or backward distance across the 33-bit wrap,
+// whichever is shorter.
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/handlers/common/PesWorker.h"
+
+namespace orv {
+
+class AudioEsBuffer;
+class AudioStreamInfo;
+class FilterFacility;
+class PesHeader;
+
+// The distance in 90 kHz ticks between two 33-bit time stamps, the shorter way round the wrap.
+uint64_t ptsDistance(uint64_t from, uint64_t to);
+
+class AudioPesAnalyser {
+public:
+    // A PTS spacing of this many milliseconds or more is a PTS error.
+    static constexpr uint32_t kPtsErrorMs = 700;
+
+    AudioPesAnalyser(FilterFacility* facility, AudioEsBuffer& buffer, AudioStreamInfo& info);
+    AudioPesAnalyser(const AudioPesAnalyser&) = delete;
+    AudioPesAnalyser& operator=(const AudioPesAnalyser&) = delete;
+
+    // Opens the PES filter on pid, each packet stamped with the PCR last seen on pcrPid, and
+    // starts the worker, which analyses and counts every packet: 0, or -1 when it cannot start or
+    // runs already.
+    int start(uint16_t pid, uint16_t pcrPid);
+    // Ends the worker once every packet the filter holds is analysed: 0, also when nothing runs.
+    int stop();
+
+    // The analysis of one PES packet (the worker, or a test). The worker counts the packet in
+    // the stream information afterwards.
+    void onPesPacket(const PesHeader& packet);
+
+    // The stream_ids whose payload is audio: 0xC0 to 0xDF, private_stream_1 and extended_stream_id.
+    static bool isAudioStreamId(uint8_t streamId);
+    // The packet begins with packet_start_code_prefix. What a scrambled transport packet carries
+    // is delivered too but does not: it is logged and counted, and its bytes are no payload.
+    static bool hasStartCode(const PesHeader& packet);
+
+private:
+    void findFrames();
+
+    AudioEsBuffer& buffer_;
+    AudioStreamInfo& info_;
+    PesWorker worker_;
+    uint64_t previousPts_ = 0;
+    bool hasPreviousPts_ = false;
+};
+
+}  // namespace orv

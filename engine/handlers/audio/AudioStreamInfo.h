@@ -1,0 +1,110 @@
+#pragma once
+
+// What one audio track handler has found so far: PES packets, frames and the values of the last
+// frame reported, PTS errors, and the log document "AudioStream.log" into which the PES analysis
+// and the frame parsers write. Only the handler's worker changes it while the handler runs; the
+// getters are read after the worker has been joined.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace orv {
+
+class TreeDoc;
+class ViolationSink;
+
+// The coding of the last frame reported.
+enum class AudioFormat : uint32_t {
+    MpegAudio = 0,
+    Aac = 1,
+    Dts = 2,
+    Ac3 = 3,
+    EnhancedAc3 = 4,
+};
+
+// Profile values an AC-3 family frame reports.
+inline constexpr uint16_t kAc3Variant = 6;
+inline constexpr uint16_t kEnhancedAc3Variant = 7;
+
+class AudioStreamInfo {
+public:
+    static constexpr const char* kLogFileName = "AudioStream.log";
+    // Called once per PTS error counted (the scan's stream health count).
+    using PtsErrorCounter = std::function<void()>;
+
+    // Opens "<outputFolder>/AudioStream.log" and its root element "AudioStream"; without it (the
+    // file cannot be made, the path is too long) the handler works without a log. language holds
+    // three bytes (null: none); a zero byte shows as a space.
+    AudioStreamInfo(const std::string& outputFolder, ViolationSink* sink, uint16_t programNumber,
+                    const char* language);
+    ~AudioStreamInfo();  // closes the log
+    AudioStreamInfo(const AudioStreamInfo&) = delete;
+    AudioStreamInfo& operator=(const AudioStreamInfo&) = delete;
+
+    void setPid(uint16_t pid) { pid_ = pid; }
+    void setPtsErrorCounter(PtsErrorCounter counter) { ptsErrorCounter_ = std::move(counter); }
+
+    // One more PES packet; the running total grows by amount.
+    void addPesPacket(uint32_t amount);
+
+    // Each counts one frame and keeps the values its coding carries; the others keep theirs.
+    void reportMpegAudioFrame(uint16_t version, uint16_t layer, uint32_t sampleRate, uint32_t bitRate,
+                              uint32_t channels);
+    void reportAacFrame(uint16_t profile, uint32_t sampleRate, uint32_t bitRate);
+    void reportDtsFrame(uint32_t sampleRate, uint32_t bitRate);
+    // variant kEnhancedAc3Variant for an Enhanced AC-3 frame, else AC-3.
+    void reportAc3Frame(uint16_t variant, uint32_t sampleRate, uint32_t bitRate);
+
+    // A PES packet whose PTS lies 700 ms or more from the previous one: the first of the stream is
+    // reported as "Audio.PTS_Error"; every one is counted, here and by the PTS error counter.
+    void notePtsError(uint32_t milliseconds);
+
+    uint32_t getPesPacketCount() const { return pesPackets_; }
+    uint32_t getPesPacketTotal() const { return pesTotal_; }
+    uint32_t getHeaderCount() const { return headers_; }
+    bool isMpegAudio() const { return format_ == AudioFormat::MpegAudio; }
+    uint16_t getProfile() const { return profile_; }
+    // "layer I" to "layer III", "AAC", "DTS", "AC-3", "EAC-3"; "" before any frame.
+    const char* getCodecName() const;
+    uint32_t getSampleRate() const { return sampleRate_; }
+    uint32_t getBitRate() const { return bitRate_; }
+    uint8_t hasMpegAudioFrame() const { return mpegFrameSeen_ ? 1 : 0; }
+    uint32_t getChannels() const { return channels_; }
+    uint32_t getPtsErrorCount() const { return ptsErrors_; }
+    // Late-arrival frames are not counted: 0.
+    uint8_t getLatePercent() const { return 0; }
+    AudioFormat getFormat() const { return format_; }
+
+    // Null when there is no log.
+    TreeDoc* getLogDoc() const { return log_; }
+    // Ends the root element and puts the log file in place; later calls do nothing.
+    void closeLog();
+
+    uint16_t programNumber() const { return programNumber_; }
+    // The three language characters as the texts show them.
+    const char* language() const { return language_; }
+
+private:
+    ViolationSink* sink_;
+    TreeDoc* log_ = nullptr;
+    uint16_t programNumber_;
+    char language_[4] = {' ', ' ', ' ', '\0'};
+    uint16_t pid_ = 0;
+    PtsErrorCounter ptsErrorCounter_;
+
+    AudioFormat format_ = AudioFormat::MpegAudio;
+    uint32_t pesPackets_ = 0;
+    uint32_t pesTotal_ = 0;
+    uint32_t headers_ = 0;
+    uint16_t profile_ = 0;
+    uint16_t layer_ = 0;
+    uint32_t sampleRate_ = 0;
+    uint32_t bitRate_ = 0;
+    bool mpegFrameSeen_ = false;
+    uint32_t channels_ = 0;
+    uint32_t ptsErrors_ = 0;
+};
+
+}  // namespace orv

@@ -1,0 +1,76 @@
+#include "engine/handlers/audio/AudioTrackHandler.h"
+
+#include "engine/handlers/audio/AudioEsBuffer.h"
+#include "engine/handlers/audio/AudioFrameParserSelector.h"
+#include "engine/handlers/audio/AudioPesAnalyser.h"
+#include "engine/handlers/audio/EsFileSink.h"
+#include "engine/model/violations/ViolationSink.h"
+
+namespace orv {
+
+AudioTrackHandler::AudioTrackHandler(ViolationSink* sink, const std::string& outputFolder, FilterFacility* facility,
+                                     uint32_t kind, uint16_t programNumber, const char* language)
+    : sink_(sink), kind_(kind >= 1 && kind <= 6 ? kind : 0)
+{
+    info_ = std::make_unique<AudioStreamInfo>(outputFolder, sink, programNumber, language);
+    selector_ = std::make_unique<AudioFrameParserSelector>(audioParserCode(kind_), *info_);
+    trackPath_ = outputFolder + "/" + kTrackFileStem + "." + audioTrackExtension(kind_);
+    fileSink_ = std::make_unique<EsFileSink>(trackPath_);
+    buffer_ = std::make_unique<AudioEsBuffer>(*selector_, fileSink_.get());
+    analyser_ = std::make_unique<AudioPesAnalyser>(facility, *buffer_, *info_);
+}
+
+AudioTrackHandler::~AudioTrackHandler()
+{
+    stop();
+}
+
+int AudioTrackHandler::setPid(uint16_t pid)
+{
+    pid_ = pid;
+    info_->setPid(pid);
+    return 0;
+}
+
+int AudioTrackHandler::setPcrPid(uint16_t pid)
+{
+    pcrPid_ = pid;
+    return 0;
+}
+
+int AudioTrackHandler::setPtsErrorCounter(AudioStreamInfo::PtsErrorCounter counter)
+{
+    info_->setPtsErrorCounter(std::move(counter));
+    return 0;
+}
+
+int AudioTrackHandler::start()
+{
+    if (running_ || analyser_->start(pid_, pcrPid_) != 0)
+        return -1;
+    if (sink_ != nullptr)
+        sink_->countItem();
+    running_ = true;
+    return 0;
+}
+
+int AudioTrackHandler::stop()
+{
+    const int result = analyser_->stop();
+    if (result == 0)
+        running_ = false;
+    info_->closeLog();
+    fileSink_->close();
+    return result;
+}
+
+std::unique_ptr<AudioTrackHandler> newAudioTrackHandler(ViolationSink* sink, const std::string& outputFolder,
+                                                        FilterFacility* facility, uint32_t kind,
+                                                        uint16_t programNumber, const char* language)
+{
+    if (facility == nullptr)
+        return nullptr;
+    return std::make_unique<AudioTrackHandler>(sink, outputFolder, facility, kind, programNumber, language);
+}
+
+}  // namespace orv

@@ -1,0 +1,94 @@
+#pragma once
+
+// Follows one audio elementary stream of one program: receives the PES packets of its PID on a
+// worker of its own, writes their audio payload unchanged into the track file
+// "audiotrack.<mpa|aac|dts|ac3>", logs every packet and frame into "AudioStream.log" (both in the
+// handler's folder) and keeps what the AUDIOLIST list shows. Made by the stream handler factory
+// for the audio component, which sets the PIDs, starts it when the component starts, stops it at
+// the end of the input and reads the getters after the stop.
+//
+// Audio kinds: 1 MPEG-1/2 audio, 3 AAC in LATM/LOAS, 4 AAC in ADTS, 5 DTS, 6 AC-3 and Enhanced
+// AC-3; any other kind is a coding without frame parser (every byte counts as unsynchronised).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/handlers/audio/AudioStreamInfo.h"
+
+namespace orv {
+
+class AudioEsBuffer;
+class AudioFrameParserSelector;
+class AudioPesAnalyser;
+class EsFileSink;
+class FilterFacility;
+class ViolationSink;
+
+class AudioTrackHandler {
+public:
+    static constexpr const char* kTrackFileStem = "audiotrack";
+
+    // Use newAudioTrackHandler.
+    AudioTrackHandler(ViolationSink* sink, const std::string& outputFolder, FilterFacility* facility, uint32_t kind,
+                      uint16_t programNumber, const char* language);
+    ~AudioTrackHandler();  // stops first
+    AudioTrackHandler(const AudioTrackHandler&) = delete;
+    AudioTrackHandler& operator=(const AudioTrackHandler&) = delete;
+
+    int setPid(uint16_t pid);
+    int setPcrPid(uint16_t pid);
+    // Every PTS error the handler counts is also counted here (the scan's stream health count).
+    int setPtsErrorCounter(AudioStreamInfo::PtsErrorCounter counter);
+
+    // Opens the PES filter and starts the worker; counts one scanned item. 0, or -1 (nothing
+    // counted) when it cannot start or is running already.
+    int start();
+    // Ends the worker once it has analysed every packet the filter holds, then closes the log and
+    // the track file (they appear, complete, under their names). 0; a second stop only repeats
+    // the harmless closes.
+    int stop();
+    bool isRunning() const { return running_; }
+
+    // Read after stop; they keep the values of the whole scan.
+    uint32_t getPesPacketCount() const { return info_->getPesPacketCount(); }
+    uint32_t getPesPacketTotal() const { return info_->getPesPacketTotal(); }
+    // Audio frames found.
+    uint32_t getHeaderCount() const { return info_->getHeaderCount(); }
+    bool isMpegAudio() const { return info_->isMpegAudio(); }
+    uint16_t getProfile() const { return info_->getProfile(); }
+    const char* getCodecName() const { return info_->getCodecName(); }
+    uint32_t getSampleRate() const { return info_->getSampleRate(); }
+    uint32_t getBitRate() const { return info_->getBitRate(); }
+    bool returnFalse() const { return false; }
+    uint8_t hasMpegAudioFrame() const { return info_->hasMpegAudioFrame(); }
+    uint32_t getChannels() const { return info_->getChannels(); }
+    uint32_t getPtsErrorCount() const { return info_->getPtsErrorCount(); }
+    uint8_t getLatePercent() const { return info_->getLatePercent(); }
+
+    uint16_t pid() const { return pid_; }
+    uint16_t pcrPid() const { return pcrPid_; }
+    uint32_t kind() const { return kind_; }
+    const std::string& trackPath() const { return trackPath_; }
+
+private:
+    ViolationSink* sink_;
+    uint32_t kind_;
+    uint16_t pid_ = 0;
+    uint16_t pcrPid_ = 0;
+    bool running_ = false;
+    std::string trackPath_;
+    std::unique_ptr<AudioStreamInfo> info_;
+    std::unique_ptr<AudioFrameParserSelector> selector_;
+    std::unique_ptr<EsFileSink> fileSink_;
+    std::unique_ptr<AudioEsBuffer> buffer_;
+    std::unique_ptr<AudioPesAnalyser> analyser_;
+};
+
+// The handler of one audio stream, its log and track file made in outputFolder; null without a
+// filter facility. language holds three bytes (null: none). A kind outside 1 to 6 is taken as 0.
+std::unique_ptr<AudioTrackHandler> newAudioTrackHandler(ViolationSink* sink, const std::string& outputFolder,
+                                                        FilterFacility* facility, uint32_t kind,
+                                                        uint16_t programNumber, const char* language);
+
+}  // namespace orv

@@ -1,0 +1,55 @@
+#pragma once
+
+// The decoders of the files a carousel writes, run when its decode-files flag is set:
+// - an MHEG-5 object carousel (mode 4) has each MHEG-5 file printed as an indented text tree by
+//   the MHEG-5 decoder, into "(asn1)/<name>.txt" inside the file's folder;
+// - a metadata carousel (mode 3) has each TV-Anytime container split into its fragments, written
+//   into the folder "<folder>fragments/" as "tvamain(ver<v>).xml" for fragment id 0 and
+//   "<ID>(ver<v>).xml" otherwise (a later fragment of the same id and version replaces the file).
+//
+// Every output lies below the carousel's "ObjectCarousel" folder: its path is built from the
+// folder the sink wrote the file into, the file's name (already checked by the export: no '/',
+// never "." nor "..") and numbers. A path longer than the engine's paths is refused, never cut.
+//
+// Threads: run on the thread that stops the carousel's handler, one file at a time.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/handlers/carousel/CarouselHooks.h"
+
+namespace orv {
+
+// An MHEG-5 file name: no full stop at all, or an extension (what follows the last full stop)
+// that begins with "mheg", "mhg" or "asn", case-sensitive.
+bool isMhegFileName(std::string_view name);
+
+// The fragment's file name: "tvamain(ver%d).xml" for id 0, else "%X(ver%d).xml".
+std::string tvaFragmentFileName(uint32_t id, uint8_t version);
+
+class MhegFileDumper final : public CarouselFileDumper {
+public:
+    static constexpr const char* kFolderName = "(asn1)";
+    uint32_t process(const std::string& folder, std::string_view name, dsmcc::ByteSpan data) override;
+};
+
+class TvaFileDumper final : public CarouselFileDumper {
+public:
+    static constexpr const char* kFolderSuffix = "fragments/";
+    uint32_t process(const std::string& folder, std::string_view name, dsmcc::ByteSpan data) override;
+};
+
+// Mode 3: a TV-Anytime dumper for any name; mode 4: an MHEG-5 dumper for an MHEG-5 file name; any
+// other mode, or an empty name: none.
+class CarouselFileHookFactory final : public CarouselFileDumperFactory {
+public:
+    explicit CarouselFileHookFactory(uint32_t mode) : mode_(mode) {}
+    std::unique_ptr<CarouselFileDumper> create(std::string_view name) override;
+
+private:
+    uint32_t mode_;
+};
+
+}  // namespace orv

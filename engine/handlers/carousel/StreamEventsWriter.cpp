@@ -1,0 +1,34 @@
+#include "engine/handlers/carousel/StreamEventsWriter.h"
+
+#include "engine/handlers/carousel/UserNetworkMessagesWriter.h"
+
+namespace orv {
+
+StreamEventsWriter::StreamEventsWriter(const std::string& folder)
+    : doc_(openCarouselDocument(folder, kFileName, "DSMCCDescriptorList"))
+{
+}
+
+void StreamEventsWriter::close()
+{
+    if (!doc_)
+        return;
+    doc_->endElement();
+    doc_.reset();
+}
+
+void StreamEventsWriter::writeSection(const DsmccSectionView& section)
+{
+    const StreamDescriptorSection* parsed = StreamDescriptorSection::parse(parsed_, &section);
+    if (!doc_ || parsed == nullptr)
+        return;
+    TreeDoc& doc = *doc_;
+    TreeElement element(doc, "Section");
+    doc.writeFormattedElement("TableId", "0x%x", unsigned(parsed->getTableId()));
+    doc.writeFormattedElement("TableIdExtension", "0x%x", unsigned(parsed->getTableIdExtension()));
+    doc.writeFormattedElement("EventId", "0x%x", unsigned(parsed->getEventId()));
+    doc.writeFormattedElement("DoItNow", "%s", parsed->isDoItNow() ? "TRUE" : "FALSE");
+    writeDescriptorLoop(doc, parsed->getDescriptors());
+}
+
+}  // namespace orv

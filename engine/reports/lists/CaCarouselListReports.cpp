@@ -1,0 +1,177 @@
+#include "engine/reports/lists/CaCarouselListReports.h"
+
+#include <optional>
+
+#include "engine/model/components/ComponentRecords.h"
+#include "engine/reports/lists/ListReportHelpers.h"
+#include "engine/reports/lists/ListRow.h"
+
+namespace orv {
+
+namespace {
+
+constexpr std::size_t kMaxCellBytes = 127;
+// table_ids an EMMECM row shows at most.
+constexpr int kShownTableIds = 3;
+
+std::string pidText(uint16_t pid)
+{
+    return formatText(kMaxCellBytes, "0x%04X", unsigned(pid));
+}
+
+std::string countText(uint32_t count)
+{
+    return formatText(kMaxCellBytes, "%u", unsigned(count));
+}
+
+// Calls row for each record of the kind in the list, in list order; the empty list's message row
+// (message, then `fillers` empty cells) when the list holds no record.
+template <class Record>
+void writeRows(SIListView* view, const ComponentList* components, ComponentRecordKind kind, const char* message,
+               std::size_t fillers, void (*row)(SIListView*, const Record&))
+{
+    if (view == nullptr || components == nullptr)
+        return;
+    if (components->empty()) {
+        writeMessageRow(view, message, "", fillers);
+        return;
+    }
+    for (const std::unique_ptr<ComponentRecord>& record : *components) {
+        if (record != nullptr && record->kind() == kind)
+            row(view, static_cast<const Record&>(*record));
+    }
+}
+
+// Why a download carousel without a complete module has none: the first of no section, no DII,
+// no DDB (noBlocks) and blocks that never made a module.
+std::string downloadComment(const CarouselCountsRecord& record, const char* noBlocks)
+{
+    if (record.getSectionCount() == 0)
+        return "No Sections found";
+    if (record.getDiiCount() == 0)
+        return formatText(kMaxCellBytes, "%u sections, no DIIs", unsigned(record.getSectionCount()));
+    if (record.getBlockCount() == 0)
+        return noBlocks;
+    return formatText(kMaxCellBytes, "%u data blocks, no complete modules", unsigned(record.getBlockCount()));
+}
+
+void emmEcmRow(SIListView* view, const CaRecord& record)
+{
+    ListRow row(view);
+    const uint32_t sections = record.getSectionCount();
+    row.cell(record.getName()).cell(pidText(record.getPid())).cell(countText(sections));
+    if (sections == 0) {
+        row.cell("-").cell("No Sections Found").markError();
+        return;
+    }
+    uint8_t tableIds[kShownTableIds] = {};
+    const int listed = record.listTableIds(tableIds, kShownTableIds);
+    std::string text;
+    for (int i = 0; i < listed && i < kShownTableIds; ++i)
+        text += formatText(kMaxCellBytes, i == 0 ? "0x%02X" : ",0x%02X", unsigned(tableIds[i]));
+    row.cell(text.empty() ? std::string("-") : text).cell("");
+}
+
+void softwareUpdateRow(SIListView* view, const SoftwareUpdateRecord& record)
+{
+    ListRow row(view);
+    const bool noSection = record.getSectionCount() == 0;
+    row.cell(record.getName()).cell(pidText(record.getPid()));
+    row.cell(record.isCarousel() && noSection ? std::string("-")
+                                              : formatText(kMaxCellBytes, "0x%04X", unsigned(record.getOuiOrLastEventCount())));
+    row.cell(noSection ? "-" : record.isCarousel() ? "Object" : record.getDsiCount() > 0 ? "2-Layer" : "1-Layer");
+    row.cell(countText(record.getStreamEventCount())).cell(countText(record.getModuleFileCount()));
+    if (record.getModuleFileCount() > 0) {
+        row.cell("");
+        return;
+    }
+    row.cell(downloadComment(record, "No Modules")).markError();
+}
+
+void metadataRow(SIListView* view, const MetadataRecord& record)
+{
+    ListRow row(view);
+    row.cell(record.getName())
+        .cell(pidText(record.getPid()))
+        .cell(countText(record.getModuleFileCount()))
+        .cell(countText(record.getObjectCount()))
+        .cell("");
+}
+
+void carouselRow(SIListView* view, const CarouselRecord& record)
+{
+    ListRow row(view);
+    row.cell(record.getName())
+        .cell(pidText(record.getPid()))
+        .cell(countText(record.getModuleFileCount()))
+        .cell(countText(record.getObjectCount()));
+    if (record.getObjectCount() > 0) {
+        row.cell("");
+        return;
+    }
+    row.cell(record.getModuleFileCount() > 0 ? std::string("No Objects Found")
+                                             : downloadComment(record, "No Modules Found"))
+        .markError();
+}
+
+}  // namespace
+
+EmmEcmListReport::EmmEcmListReport(SIListView* view) : ListReportBase(view, listcolumns::kEmmEcm) {}
+
+int32_t EmmEcmListReport::update(const ListReportInput& input)
+{
+    writeRows<CaRecord>(view(), input.components, ComponentRecordKind::Ca, "No EMM/ECM found", 4, emmEcmRow);
+    return -1;
+}
+
+SoftwareUpdateListReport::SoftwareUpdateListReport(SIListView* view)
+    : ListReportBase(view, listcolumns::kSoftwareUpdate)
+{
+}
+
+int32_t SoftwareUpdateListReport::update(const ListReportInput& input)
+{
+    writeRows<SoftwareUpdateRecord>(view(), input.components, ComponentRecordKind::SoftwareUpdate,
+                                    "No Download Carousels", 5, softwareUpdateRow);
+    return -1;
+}
+
+MetadataListReport::MetadataListReport(SIListView* view) : ListReportBase(view, listcolumns::kMetadata) {}
+
+int32_t MetadataListReport::update(const ListReportInput& input)
+{
+    writeRows<MetadataRecord>(view(), input.components, ComponentRecordKind::Metadata,
+                              "No TV-Anytime Metadata Carousels Found", 2, metadataRow);
+    return -1;
+}
+
+CarouselListReport::CarouselListReport(SIListView* view) : ListReportBase(view, listcolumns::kCarousel) {}
+
+int32_t CarouselListReport::update(const ListReportInput& input)
+{
+    writeRows<CarouselRecord>(view(), input.components, ComponentRecordKind::Carousel, "No Carousels Found", 2,
+                              carouselRow);
+    return -1;
+}
+
+std::unique_ptr<ListReport> newEmmEcmListReport(SIListView* view)
+{
+    return std::make_unique<EmmEcmListReport>(view);
+}
+
+std::unique_ptr<ListReport> newSoftwareUpdateListReport(SIListView* view)
+{
+    return std::make_unique<SoftwareUpdateListReport>(view);
+}
+
+std::unique_ptr<ListReport> newMetadataListReport(SIListView* view)
+{
+    return std::make_unique<MetadataListReport>(view);
+}
+
+std::unique_ptr<ListReport> newCarouselListReport(SIListView* view)
+{
+    return std::make_unique<CarouselListReport>(view);
+}
+
+}  // namespace orv

@@ -1,0 +1,47 @@
+#pragma once
+
+// The lists of what the section-based stream handlers collected, one row per component record of
+// the component registry (read after the handlers have stopped):
+// - EMMECM: every EMM and ECM PID with its section count and up to three of its table_ids;
+// - SOFTWAREUPDATE: system software update and over-air download carousels;
+// - METADATA: TV-Anytime metadata carousels;
+// - MHEG5, GUIDEPLUSLIST and HBBTVLIST: object carousels of interactive applications, one
+//   CarouselListReport on each view.
+// A row whose carousel gave nothing usable says why in its comment and is an error row. An empty
+// component list gives the list's single message row; no list (or no view) writes nothing.
+
+#include "engine/reports/lists/ListReportBase.h"
+
+namespace orv {
+
+class EmmEcmListReport final : public ListReportBase {
+public:
+    explicit EmmEcmListReport(SIListView* view);
+    // Rows of input.components (CA records); the PID usage map is not read. -1.
+    int32_t update(const ListReportInput& input) override;
+};
+
+class SoftwareUpdateListReport final : public ListReportBase {
+public:
+    explicit SoftwareUpdateListReport(SIListView* view);
+    int32_t update(const ListReportInput& input) override;
+};
+
+class MetadataListReport final : public ListReportBase {
+public:
+    explicit MetadataListReport(SIListView* view);
+    int32_t update(const ListReportInput& input) override;
+};
+
+class CarouselListReport final : public ListReportBase {
+public:
+    explicit CarouselListReport(SIListView* view);
+    int32_t update(const ListReportInput& input) override;
+};
+
+std::unique_ptr<ListReport> newEmmEcmListReport(SIListView* view);
+std::unique_ptr<ListReport> newSoftwareUpdateListReport(SIListView* view);
+std::unique_ptr<ListReport> newMetadataListReport(SIListView* view);
+std::unique_ptr<ListReport> newCarouselListReport(SIListView* view);
+
+}  // namespace orv

@@ -1,0 +1,252 @@
+#include "engine/reports/lists/HandlerListReports.h"
+
+#include <cstdio>
+
+#include "engine/core/demux/PidStatistics.h"
+#include "engine/reports/lists/ComponentValues.h"
+#include "engine/reports/lists/ListRow.h"
+
+namespace orv {
+
+namespace {
+
+// Longest name a VBI row shows before its " - VPS" or " - WSS".
+constexpr size_t kMaxVbiServiceChars = 255;
+
+std::string formatted(const char* format, unsigned value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string pidText(uint16_t pid)
+{
+    return formatted("0x%04X", pid);
+}
+
+std::string countText(uint32_t value)
+{
+    return formatted("%u", value);
+}
+
+// The comment of a component whose handler received no PES packet.
+const char* noPesComment(const PidStatistics* statistics, uint16_t pid)
+{
+    return statistics != nullptr && statistics->hasPackets(pid) ? "No PES packets found" : "PID not transmitted";
+}
+
+}  // namespace
+
+std::string lineRangeText(const std::vector<uint16_t>& lines)
+{
+    if (lines.empty())
+        return "-";
+    if (lines.size() == 1)
+        return countText(lines.front());
+    return countText(lines.front()) + " - " + countText(lines.back());
+}
+
+std::string sampleRateText(uint32_t hertz)
+{
+    const uint32_t remainder = hertz % 1000;
+    char text[32];
+    std::snprintf(text, sizeof text, "%u.%01uKHz", hertz / 1000, remainder <= 10 ? remainder : 1u);
+    return text;
+}
+
+// ---- AUDIOLIST ----
+
+AudioListReport::AudioListReport(SIListView* view, const PidStatistics* pidStatistics)
+    : ListReportBase(view, listcolumns::kAudio), pidStatistics_(pidStatistics)
+{
+}
+
+int32_t AudioListReport::update(const ListReportInput& input)
+{
+    if (input.components != nullptr)
+        writeRows(audioComponentValues(*input.components));
+    return -1;
+}
+
+void AudioListReport::writeRows(const std::vector<AudioComponentValues>& components)
+{
+    if (view() == nullptr)
+        return;
+    if (components.empty()) {
+        writeMessageRow(view(), "No Audio Streams found", "", 6);
+        return;
+    }
+    for (const AudioComponentValues& c : components) {
+        ListRow row(view());
+        row.cell(c.name).cell(pidText(c.pid)).cell(countText(c.frames));
+        if (c.frames == 0)
+            row.cell("-").cell("-").cell("-");
+        else
+            row.cell(c.codec).cell(sampleRateText(c.sampleRate)).cell(c.bitRate == 0 ? "-" : countText(c.bitRate / 1000));
+        std::string comment;
+        if (c.pesPackets == 0) {
+            comment = noPesComment(pidStatistics_, c.pid);
+        } else if (c.frames == 0) {
+            comment = "No Audio Frames";
+        } else {
+            if (c.latePercent > 0)
+                comment = formatted("Late Arrival Frames(%u%%)", c.latePercent);
+            if (c.ptsErrors > 0)
+                comment += (comment.empty() ? "" : ",") + formatted("%u PTS errors", c.ptsErrors);
+        }
+        if (!comment.empty())
+            row.markError();
+        row.cell(comment);
+    }
+}
+
+// ---- SUBTITLES ----
+
+SubtitleListReport::SubtitleListReport(SIListView* view, const PidStatistics* pidStatistics)
+    : ListReportBase(view, listcolumns::kSubtitles), pidStatistics_(pidStatistics)
+{
+}
+
+int32_t SubtitleListReport::update(const ListReportInput& input)
+{
+    if (input.components != nullptr)
+        writeRows(subtitleComponentValues(*input.components));
+    return -1;
+}
+
+void SubtitleListReport::writeRows(const std::vector<SubtitleComponentValues>& components)
+{
+    if (view() == nullptr)
+        return;
+    if (components.empty()) {
+        writeMessageRow(view(), "No Subtitles Found", "", 7);
+        return;
+    }
+    for (const SubtitleComponentValues& c : components) {
+        ListRow row(view());
+        const bool clut = c.clutDepth == 2 || c.clutDepth == 4 || c.clutDepth == 8;
+        row.cell(c.name)
+            .cell(pidText(c.pid))
+            .cell(countText(c.compositionPageId))
+            .cell(countText(c.pageCompositions))
+            .cell(countText(c.segments))
+            .cell(clut ? formatted("%u-bit", c.clutDepth) : std::string("-"))
+            .cell(countText(c.displayDefinitions));
+        std::string comment;
+        if (c.pesPackets == 0)
+            comment = noPesComment(pidStatistics_, c.pid);
+        else if (c.segments == 0 || c.pageCompositions == 0)
+            comment = formatted("%u PES packets but no subtitle pages", c.pesPackets);
+        else if (c.pageStarts == 0)
+            comment = formatted("%u pages but no display sets", c.pageCompositions);
+        else if (c.latePercent > 0)
+            comment = formatted("Late Arrival subtitles(%u%%)", c.latePercent);
+        else if (c.syncErrors > 0)
+            comment = formatted("%u Segment Sync Errors", c.syncErrors);
+        if (!comment.empty())
+            row.markError();
+        row.cell(comment);
+    }
+}
+
+// ---- TELETEXT ----
+
+TeletextListReport::TeletextListReport(SIListView* view) : ListReportBase(view, listcolumns::kTeletext) {}
+
+int32_t TeletextListReport::update(const ListReportInput& input)
+{
+    if (input.components != nullptr)
+        writeRows(teletextComponentValues(*input.components));
+    return -1;
+}
+
+void TeletextListReport::writeRows(const std::vector<TeletextComponentValues>& components)
+{
+    if (view() == nullptr)
+        return;
+    if (components.empty()) {
+        writeMessageRow(view(), "No Teletext Pages Found", "", 4);
+        return;
+    }
+    for (const TeletextComponentValues& c : components) {
+        ListRow row(view());
+        const unsigned magazine = c.magazine == 0 ? 8 : c.magazine;
+        const bool units = c.teletextUnits != 0;
+        row.cell(c.name)
+            .cell(pidText(c.pid))
+            .cell(formatted("%03X", magazine * 256 + c.page))
+            .cell(lineRangeText(c.teletextLines))
+            .cell(!units ? "-" : c.parallelMode ? "Parallel" : "Serial")
+            .cell(countText(c.teletextUnits));
+        if (!units)
+            row.markError();
+        row.cell(units ? "" : "No Teletext Pages");
+    }
+}
+
+// ---- VBI ----
+
+VbiListReport::VbiListReport(SIListView* view) : ListReportBase(view, listcolumns::kVbi) {}
+
+int32_t VbiListReport::update(const ListReportInput& input)
+{
+    const std::vector<TeletextComponentValues> none;
+    writeRows(input.components != nullptr ? teletextComponentValues(*input.components) : none,
+              input.secondComponents != nullptr ? teletextComponentValues(*input.secondComponents) : none);
+    return -1;
+}
+
+void VbiListReport::writeServiceRow(const TeletextComponentValues& component, const char* service, uint32_t units,
+                                    const std::vector<uint16_t>& lines)
+{
+    ListRow row(view());
+    row.cell(component.name.substr(0, kMaxVbiServiceChars) + " - " + service)
+        .cell(pidText(component.pid))
+        .cell(lineRangeText(lines))
+        .cell(countText(units));
+}
+
+void VbiListReport::writeRows(const std::vector<TeletextComponentValues>& teletext,
+                              const std::vector<TeletextComponentValues>& vbi)
+{
+    if (view() == nullptr)
+        return;
+    bool written = false;
+    for (const std::vector<TeletextComponentValues>* list : {&teletext, &vbi}) {
+        for (const TeletextComponentValues& c : *list) {
+            if (c.vpsUnits != 0) {
+                writeServiceRow(c, "VPS", c.vpsUnits, c.vpsLines);
+                written = true;
+            }
+            if (c.wssUnits != 0) {
+                writeServiceRow(c, "WSS", c.wssUnits, c.wssLines);
+                written = true;
+            }
+        }
+    }
+    if (!written)
+        writeMessageRow(view(), "No VBI Data Service Found", "", 4);
+}
+
+std::unique_ptr<ListReport> newAudioListReport(SIListView* view, const PidStatistics* pidStatistics)
+{
+    return std::make_unique<AudioListReport>(view, pidStatistics);
+}
+
+std::unique_ptr<ListReport> newSubtitleListReport(SIListView* view, const PidStatistics* pidStatistics)
+{
+    return std::make_unique<SubtitleListReport>(view, pidStatistics);
+}
+
+std::unique_ptr<ListReport> newTeletextListReport(SIListView* view)
+{
+    return std::make_unique<TeletextListReport>(view);
+}
+
+std::unique_ptr<ListReport> newVbiListReport(SIListView* view)
+{
+    return std::make_unique<VbiListReport>(view);
+}
+
+}  // namespace orv

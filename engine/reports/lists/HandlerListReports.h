@@ -1,0 +1,128 @@
+#pragma once
+
+// AUDIOLIST, SUBTITLES, TELETEXT and VBI: what the stream handlers of the components the scan
+// selected found, one row per component (VBI: per VPS or WSS service), read from the component
+// lists the component registry hands over at the end of the input, after every handler has
+// stopped. Each report reads a component's values (its record's name and PID and its handler's
+// counts) and writes them; a list with no component gets its one message row.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/reports/lists/ListReportBase.h"
+
+namespace orv {
+
+class PidStatistics;
+
+// What the AUDIOLIST row of one audio component shows.
+struct AudioComponentValues {
+    std::string name;
+    uint16_t pid = 0;
+    uint32_t pesPackets = 0;
+    uint32_t frames = 0;
+    std::string codec;        // "layer II", "AC-3", ...
+    uint32_t sampleRate = 0;  // Hz
+    uint32_t bitRate = 0;     // bit/s; 0 for frames without one
+    uint32_t ptsErrors = 0;
+    uint8_t latePercent = 0;
+};
+
+// What the SUBTITLES row of one subtitling descriptor entry shows.
+struct SubtitleComponentValues {
+    std::string name;
+    uint16_t pid = 0;
+    uint16_t compositionPageId = 0;
+    uint32_t pesPackets = 0;
+    uint32_t pageCompositions = 0;  // applied
+    uint32_t segments = 0;          // with a valid sync byte
+    uint32_t displayDefinitions = 0;
+    uint32_t pageStarts = 0;        // page compositions started
+    uint8_t clutDepth = 0;          // 2, 4, 8 or 0
+    uint8_t latePercent = 0;
+    uint32_t syncErrors = 0;        // segments with a bad sync byte
+};
+
+// What the TELETEXT row of a teletext descriptor entry, and the VBI rows of it or of a VBI data
+// stream, show.
+struct TeletextComponentValues {
+    std::string name;
+    uint16_t pid = 0;
+    uint8_t magazine = 0;  // as the descriptor codes it: 0 is magazine 8
+    uint8_t page = 0;
+    uint32_t teletextUnits = 0;
+    uint32_t vpsUnits = 0;
+    uint32_t wssUnits = 0;
+    bool parallelMode = false;
+    // The line_offset values on which data units of each kind came, ascending.
+    std::vector<uint16_t> teletextLines;
+    std::vector<uint16_t> vpsLines;
+    std::vector<uint16_t> wssLines;
+};
+
+// The "Line" cell of a line list: "-" for none, "%d" for one, "%d - %d" for the first and last.
+std::string lineRangeText(const std::vector<uint16_t>& lines);
+// The "Sample" cell: the kHz with one digit after the point, which is the remainder in Hz when it
+// is at most 10 and 1 otherwise (48000 "48.0KHz", 44100 "44.1KHz", 22050 "22.1KHz").
+std::string sampleRateText(uint32_t hertz);
+
+// AUDIOLIST: "Stream", "PID", "Frames", "Profile", "Sample", "Rate(Kbps)", "Comments".
+class AudioListReport final : public ListReportBase {
+public:
+    // The statistics are borrowed and may be null: a component without PES packets then reads as
+    // "PID not transmitted".
+    AudioListReport(SIListView* view, const PidStatistics* pidStatistics);
+    // The rows of input.components; nothing without a list. -1.
+    int32_t update(const ListReportInput& input) override;
+    // One row per component, or "No Audio Streams found" with six empty cells for none.
+    void writeRows(const std::vector<AudioComponentValues>& components);
+
+private:
+    const PidStatistics* pidStatistics_;
+};
+
+// SUBTITLES: "Subtitle Service", "PID", "Page-ID", "Pages", "Segments", "CLUT", "DDS", "Comments".
+class SubtitleListReport final : public ListReportBase {
+public:
+    SubtitleListReport(SIListView* view, const PidStatistics* pidStatistics);
+    int32_t update(const ListReportInput& input) override;
+    // One row per entry, or "No Subtitles Found" with seven empty cells for none.
+    void writeRows(const std::vector<SubtitleComponentValues>& components);
+
+private:
+    const PidStatistics* pidStatistics_;
+};
+
+// TELETEXT: "Teletext Service", "PID", "Initial Page", "Line", "Mode", "Packets", "Comments".
+class TeletextListReport final : public ListReportBase {
+public:
+    explicit TeletextListReport(SIListView* view);
+    int32_t update(const ListReportInput& input) override;
+    // One row per entry, or "No Teletext Pages Found" with four empty cells for none.
+    void writeRows(const std::vector<TeletextComponentValues>& components);
+};
+
+// VBI: "VBI Service", "PID", "Line", "Packets" (and "Comments", never filled).
+class VbiListReport final : public ListReportBase {
+public:
+    explicit VbiListReport(SIListView* view);
+    // The VPS and WSS rows of input.components (teletext), then of input.secondComponents (VBI);
+    // a missing list is skipped. -1.
+    int32_t update(const ListReportInput& input) override;
+    // For each component, a VPS row when it carried VPS data units, then a WSS row when it carried
+    // WSS data units; "No VBI Data Service Found" with four empty cells when no row came.
+    void writeRows(const std::vector<TeletextComponentValues>& teletext,
+                   const std::vector<TeletextComponentValues>& vbi);
+
+private:
+    void writeServiceRow(const TeletextComponentValues& component, const char* service, uint32_t units,
+                         const std::vector<uint16_t>& lines);
+};
+
+std::unique_ptr<ListReport> newAudioListReport(SIListView* view, const PidStatistics* pidStatistics);
+std::unique_ptr<ListReport> newSubtitleListReport(SIListView* view, const PidStatistics* pidStatistics);
+std::unique_ptr<ListReport> newTeletextListReport(SIListView* view);
+std::unique_ptr<ListReport> newVbiListReport(SIListView* view);
+
+}  // namespace orv

@@ -1,0 +1,34 @@
+#pragma once
+
+// Ownership and element scopes for the writers of tree documents: a document owned by its writer
+// is released (finished and put in place) with it, and an element with children is closed when
+// its scope ends, so every startElement has its endElement on every path.
+
+#include <memory>
+
+#include "orvane/TreeDoc.h"
+
+namespace orv {
+
+struct TreeDocRelease {
+    void operator()(TreeDoc* doc) const
+    {
+        if (doc != nullptr)
+            doc->release();
+    }
+};
+using TreeDocPtr = std::unique_ptr<TreeDoc, TreeDocRelease>;
+
+// An element with children, closed when the scope ends.
+class TreeElement {
+public:
+    TreeElement(TreeDoc& doc, const char* tag) : doc_(doc) { doc_.startElement(0, 0, tag); }
+    ~TreeElement() { doc_.endElement(); }
+    TreeElement(const TreeElement&) = delete;
+    TreeElement& operator=(const TreeElement&) = delete;
+
+private:
+    TreeDoc& doc_;
+};
+
+}  // namespace orv

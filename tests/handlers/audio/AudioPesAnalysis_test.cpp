@@ -1,0 +1,347 @@
+// The analysis of an audio handler's PES packets, driven one packet at a time: the ES ring and
+// the frame search, the PTS spacing check and its violation, the stream_ids that carry audio, and
+// the "PES" elements of the log.
+
+#include "AudioTestKit.h"
+
+namespace orv::test {
+namespace {
+
+Bytes concatBytes(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+Bytes slice(const Bytes& b, size_t from, size_t to)
+{
+    return Bytes(b.begin() + long(from), b.begin() + long(to));
+}
+
+// The children of each "PES" element, by name.
+std::vector<std::vector<std::string>> pesChildren(const std::vector<LogLine>& lines)
+{
+    return childrenOf(lines, "PES");
+}
+
+const std::vector<std::string> kPesFields = {"PacketLength", "PCR", "PTS", "PTS Interval", "StreamID",
+                                             "ScramblingControl", "DataAlignmentIndicator"};
+
+std::vector<std::string> pesFieldsThen(std::initializer_list<const char*> more)
+{
+    std::vector<std::string> names = kPesFields;
+    names.insert(names.end(), more.begin(), more.end());
+    return names;
+}
+
+// ---- ES ring ----
+
+struct PutCase {
+    const char* name;
+    size_t held;
+    size_t payload;
+    int result;
+};
+
+class EsRingPut : public ::testing::TestWithParam<PutCase> {};
+
+TEST_P(EsRingPut, RefusesWhatDoesNotLeaveAByteFreeButWritesItAll)
+{
+    const PutCase& c = GetParam();
+    AnalyserRig rig(0);
+    AudioEsBuffer buffer(rig.selector, &rig.track);
+    const Bytes held(c.held, 0x11);
+    ASSERT_EQ(buffer.put(held.data(), held.size()), c.held < AudioEsBuffer::kRingSize ? 0 : -1);
+    const Bytes payload(c.payload, 0x22);
+    EXPECT_EQ(buffer.put(payload.data(), payload.size()), c.result);
+    EXPECT_EQ(buffer.available(), c.result == 0 ? c.held + c.payload : 0u);
+    rig.track.close();
+    EXPECT_EQ(rig.trackBytes(), std::string(c.held, 0x11) + std::string(c.payload, 0x22));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EsRingPut,
+                         ::testing::Values(PutCase{"FillsAllButOneByte", 32000, 767, 0},
+                                           PutCase{"FreeEqualToLengthRefused", 32000, 768, -1},
+                                           PutCase{"EmptyRingTakes32767", 0, 32767, 0},
+                                           PutCase{"EmptyRingRefuses32768", 0, 32768, -1},
+                                           PutCase{"FortyThousandNeverEnters", 0, 40000, -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EsRing, AfterARefusalTheNextPayloadFindsTheRingEmpty)
+{
+    // A frame waiting for its end whose continuation is refused can never be completed by its own
+    // bytes: it is dropped, and the frames after it are found again.
+    AnalyserRig rig(1);
+    const Bytes frame = layer2Frame();
+    rig.feed(audioPes(slice(frame, 0, 300)));
+    EXPECT_EQ(rig.buffer.available(), 300u);
+    rig.feed(audioPes(Bytes(32500, 0x00)));  // refused
+    EXPECT_EQ(rig.buffer.available(), 0u);
+    rig.feed(audioPes(concatBytes({frame, frame})));
+    EXPECT_EQ(rig.info.getHeaderCount(), 2u);
+}
+
+TEST(EsRing, FramesAcrossTheRingsEndAreFoundWhole)
+{
+    AnalyserRig rig(1);
+    // 576-byte frames, fed 5 at a time, go round the 32 KiB ring several times.
+    Bytes five;
+    for (int i = 0; i < 5; ++i) {
+        Bytes f = layer2Frame(uint8_t(i));
+        five.insert(five.end(), f.begin(), f.end());
+    }
+    for (int i = 0; i < 60; ++i)
+        rig.feed(audioPes(five));
+    EXPECT_EQ(rig.info.getHeaderCount(), 300u);
+    EXPECT_EQ(rig.buffer.available(), 0u);
+    const auto lines = rig.finish();
+    EXPECT_EQ(countOpened(lines, "FrameSyncError"), 0);
+}
+
+// ---- Frame search ----
+
+TEST(FrameSearch, AFrameSplitOverTwoPacketsIsReportedOnceWithTheSecond)
+{
+    AnalyserRig rig(1);
+    const Bytes frame = mpegFrame({.layer = 1, .bitrateIndex = 9, .samplingFrequency = 0}, 417);  // Layer III
+    rig.feed(audioPes(slice(frame, 0, 200)));
+    EXPECT_EQ(rig.info.getHeaderCount(), 0u);
+    rig.feed(audioPes(slice(frame, 200, 417)));
+    EXPECT_EQ(rig.info.getHeaderCount(), 1u);
+    const auto lines = rig.finish();
+    const auto pes = pesChildren(lines);
+    ASSERT_EQ(pes.size(), 2u);
+    EXPECT_EQ(pes[0], kPesFields);
+    EXPECT_EQ(pes[1], pesFieldsThen({"Frame"}));
+    EXPECT_EQ(childrenOf(lines, "Header"), (std::vector<std::vector<std::string>>{{"(Repeated)"}}));
+}
+
+TEST(FrameSearch, GarbageBeforeASyncWordGivesOneFrameSyncErrorThenTheFrame)
+{
+    AnalyserRig rig(1);
+    rig.feed(audioPes(concatBytes({{0x12, 0x34, 0x56}, layer2Frame(), layer2Frame(1)})));
+    const auto lines = rig.finish();
+    EXPECT_EQ(pesChildren(lines),
+              (std::vector<std::vector<std::string>>{pesFieldsThen({"FrameSyncError", "Frame", "Frame"})}));
+    EXPECT_EQ(childrenOf(lines, "FrameSyncError"), (std::vector<std::vector<std::string>>{{"SkippedBytes"}}));
+    EXPECT_EQ(leafValues(lines, "SkippedBytes"), (std::vector<std::string>{""}));
+    EXPECT_EQ(rig.info.getHeaderCount(), 2u);
+}
+
+TEST(FrameSearch, AFrameFoundAfterSkippedBytesWaitsForTheNextHeader)
+{
+    // After a resynchronisation the first frame is confirmed by the header that follows it: when
+    // the packet ends with it, it is reported with the next packet.
+    AnalyserRig rig(1);
+    rig.feed(audioPes(concatBytes({{0x12, 0x34, 0x56}, layer2Frame()})));
+    EXPECT_EQ(rig.info.getHeaderCount(), 0u);
+    rig.feed(audioPes(layer2Frame(1)));
+    EXPECT_EQ(rig.info.getHeaderCount(), 2u);
+    const auto lines = rig.finish();
+    EXPECT_EQ(pesChildren(lines), (std::vector<std::vector<std::string>>{pesFieldsThen({"FrameSyncError"}),
+                                                                         pesFieldsThen({"Frame", "Frame"})}));
+}
+
+TEST(FrameSearch, AFalseSyncWordInsideOtherDataIsNotAFrame)
+{
+    // An ADTS header ends with adts_buffer_fullness 0x7FF: "FF FC" then the first byte of the raw
+    // data, which reads as an MPEG-1 Layer II header with CRC. Followed by no MPEG header, it is
+    // skipped like any other bytes.
+    AnalyserRig rig(1);
+    const Bytes adts = {0xFF, 0xF1, 0x4C, 0x80, 0x24, 0xFF, 0xFC, 0x21, 0x19, 0x8F};
+    Bytes payload;
+    for (int i = 0; i < 20; ++i) {
+        payload.insert(payload.end(), adts.begin(), adts.end());
+        payload.resize(payload.size() + 290, uint8_t(0x40 + i));
+    }
+    rig.feed(audioPes(payload));
+    EXPECT_EQ(rig.info.getHeaderCount(), 0u);
+}
+
+struct SplitCase {
+    const char* name;
+    uint32_t kind;
+    Bytes frame;
+    size_t cut;  // bytes of the second frame in the first packet
+};
+
+class HeaderAcrossPackets : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(HeaderAcrossPackets, WaitsForTheNextPacketInsteadOfSkipping)
+{
+    const SplitCase& c = GetParam();
+    AnalyserRig rig(c.kind);
+    const Bytes two = concatBytes({c.frame, c.frame});
+    rig.feed(audioPes(slice(two, 0, c.frame.size() + c.cut)));
+    rig.feed(audioPes(slice(two, c.frame.size() + c.cut, two.size())));
+    EXPECT_EQ(rig.info.getHeaderCount(), 2u);
+    EXPECT_EQ(countOpened(rig.finish(), "FrameSyncError"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HeaderAcrossPackets,
+                         ::testing::Values(SplitCase{"MpegSyncByte", 1, layer2Frame(), 1},
+                                           SplitCase{"MpegThreeBytes", 1, layer2Frame(), 3},
+                                           SplitCase{"MpegCrcMissing", 1, mpegFrame({.protectionBit = 0}, 576), 5},
+                                           SplitCase{"Ac3SyncWord", 6, ac3Frame({}, 1792), 2},
+                                           SplitCase{"Ac3InsideTheBsi", 6, ac3Frame({}, 1792), 6}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FrameSearch, TailBytesThatCannotStartASyncWordAreSkippedAtOnce)
+{
+    AnalyserRig rig(1);
+    rig.feed(audioPes(concatBytes({layer2Frame(), {0x12, 0x34}})));
+    EXPECT_EQ(rig.buffer.available(), 0u);
+    const auto lines = rig.finish();
+    EXPECT_EQ(pesChildren(lines), (std::vector<std::vector<std::string>>{pesFieldsThen({"Frame", "FrameSyncError"})}));
+}
+
+TEST(FrameSearch, AnInvalidHeaderIsSkippedOneByteAtATime)
+{
+    AnalyserRig rig(1);
+    // Reserved ID, then bitrate_index 15 with padding (a 1-byte frame were it accepted), then frames.
+    const Bytes reserved = mpegHeader({.id = 1});
+    const Bytes forbidden = mpegHeader({.bitrateIndex = 15, .paddingBit = 1});
+    rig.feed(audioPes(concatBytes({reserved, forbidden, layer2Frame(), layer2Frame()})));
+    EXPECT_EQ(rig.info.getHeaderCount(), 2u);
+    EXPECT_EQ(rig.info.getBitRate(), 192000u);
+    EXPECT_EQ(countOpened(rig.finish(), "FrameSyncError"), 1);
+}
+
+TEST(FrameSearch, KindZeroWritesEveryPayloadAndFindsNoFrame)
+{
+    AnalyserRig rig(0);
+    Bytes expected;
+    for (int i = 0; i < 4; ++i) {
+        const Bytes payload = i == 1 ? Bytes{} : layer2Frame(uint8_t(i));
+        expected.insert(expected.end(), payload.begin(), payload.end());
+        rig.feed(audioPes(payload, 900000 + 3600 * i));
+    }
+    EXPECT_EQ(rig.info.getHeaderCount(), 0u);
+    const auto lines = rig.finish();
+    // One frame sync error per packet with payload.
+    EXPECT_EQ(countOpened(lines, "FrameSyncError"), 3);
+    EXPECT_EQ(rig.trackBytes(), std::string(expected.begin(), expected.end()));
+}
+
+// ---- Stream ids ----
+
+struct StreamIdCase {
+    uint8_t streamId;
+    bool audio;
+};
+
+class AudioStreamIds : public ::testing::TestWithParam<StreamIdCase> {};
+
+TEST_P(AudioStreamIds, OnlyAudioPayloadIsBufferedAndWritten)
+{
+    const StreamIdCase& c = GetParam();
+    AnalyserRig rig(1);
+    const Bytes frame = layer2Frame();
+    rig.feed(audioPes(frame, 90000, c.streamId));
+    EXPECT_EQ(rig.info.getHeaderCount(), c.audio ? 1u : 0u);
+    const auto lines = rig.finish();
+    char id[8];
+    std::snprintf(id, sizeof id, "0x%02X", c.streamId);
+    EXPECT_EQ(leafValues(lines, "StreamID"), (std::vector<std::string>{id}));
+    EXPECT_EQ(rig.trackBytes().size(), c.audio ? frame.size() : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AudioStreamIds,
+                         ::testing::Values(StreamIdCase{0xC0, true}, StreamIdCase{0xDF, true},
+                                           StreamIdCase{0xBD, true}, StreamIdCase{0xFD, true},
+                                           StreamIdCase{0xE0, false}, StreamIdCase{0xBF, false},
+                                           StreamIdCase{0xFC, false}),
+                         [](const auto& info) {
+                             char name[8];
+                             std::snprintf(name, sizeof name, "Id%02X", info.param.streamId);
+                             return std::string(name);
+                         });
+
+TEST(PesLog, HeaderFieldsOfEveryPacket)
+{
+    AnalyserRig rig(1);
+    rig.feed(audioPes(layer2Frame(), 900000, 0xC0, 0x94));  // scrambling 1, data_alignment 1
+    rig.feed(audioPes({}, {}, 0xC1, 0x80));
+    const auto lines = rig.finish();
+    ASSERT_TRUE(isBalancedTree(lines));
+    EXPECT_EQ(leafValues(lines, "PacketLength"), (std::vector<std::string>{"590", "9"}));
+    EXPECT_EQ(leafValues(lines, "ScramblingControl"), (std::vector<std::string>{"1", "0"}));
+    EXPECT_EQ(leafValues(lines, "DataAlignmentIndicator"), (std::vector<std::string>{"Present (1)", "Not defined (0)"}));
+    EXPECT_EQ(leafValues(lines, "StreamID"), (std::vector<std::string>{"0xC0", "0xC1"}));
+}
+
+// ---- PTS spacing ----
+
+struct SpacingCase {
+    const char* name;
+    uint64_t first;
+    uint64_t second;
+    const char* interval;  // the second packet's "PTS Interval"
+    uint32_t errors;
+};
+
+class PtsSpacing : public ::testing::TestWithParam<SpacingCase> {};
+
+TEST_P(PtsSpacing, IntervalAndError)
+{
+    const SpacingCase& c = GetParam();
+    AnalyserRig rig(1);
+    rig.feed(audioPes(layer2Frame(), c.first));
+    rig.feed(audioPes(layer2Frame(), c.second));
+    EXPECT_EQ(rig.info.getPtsErrorCount(), c.errors);
+    EXPECT_EQ(leafValues(rig.finish(), "PTS Interval"), (std::vector<std::string>{"0 (+0ms)", c.interval}));
+}
+
+constexpr uint64_t kWrap = uint64_t{1} << 33;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PtsSpacing,
+    ::testing::Values(SpacingCase{"Under700ms", 900000, 962999, "62999 (+699ms)", 0},
+                      SpacingCase{"Exactly700ms", 900000, 963000, "63000 (+700ms) *PTS_Error*", 1},
+                      SpacingCase{"OneSecond", 900000, 990000, "90000 (+1000ms) *PTS_Error*", 1},
+                      SpacingCase{"OneSecondBack", 990000, 900000, "90000 (+1000ms) *PTS_Error*", 1},
+                      SpacingCase{"AcrossTheWrap", kWrap - 1800, 1800, "3600 (+40ms)", 0},
+                      SpacingCase{"BackAcrossTheWrap", 1800, kWrap - 1800, "3600 (+40ms)", 0},
+                      SpacingCase{"FromZero", 0, 3600, "3600 (+40ms)", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PtsSpacing, APacketWithoutPtsIsNotAnError)
+{
+    AnalyserRig rig(1);
+    rig.feed(audioPes(layer2Frame(), 900000));
+    rig.feed(audioPes(layer2Frame()));
+    rig.feed(audioPes(layer2Frame(), 903600));
+    EXPECT_EQ(rig.info.getPtsErrorCount(), 0u);
+    EXPECT_EQ(leafValues(rig.finish(), "PTS Interval"),
+              (std::vector<std::string>{"0 (+0ms)", "0 (+0ms)", "3600 (+40ms)"}));
+}
+
+TEST(PtsSpacing, FiftyErrorsGiveOneViolationAndFiftyCounts)
+{
+    const char language[3] = {0, 0, 0};
+    AnalyserRig rig(1, 0x1234, language);
+    int counted = 0;
+    rig.info.setPtsErrorCounter([&counted] { ++counted; });
+    for (int i = 0; i <= 50; ++i)
+        rig.feed(audioPes(layer2Frame(), 900000 + uint64_t(i) * 90000));
+    EXPECT_EQ(rig.info.getPtsErrorCount(), 50u);
+    EXPECT_EQ(counted, 50);
+    EXPECT_EQ(findings(rig.sink),
+              (std::vector<std::string>{"Audio.PTS_Error|0|Program 4660 (   ) pid 0x100 audio has PTS repetition "
+                                        "period exceeding 700 ms"}));
+}
+
+TEST(PtsSpacing, TheViolationNamesProgramLanguageAndPid)
+{
+    AnalyserRig rig(1, 3401, "ita");
+    rig.info.setPid(0x28A);
+    rig.feed(audioPes(layer2Frame(), 0x100000));
+    rig.feed(audioPes(layer2Frame(), 0x200000));
+    EXPECT_EQ(findings(rig.sink), (std::vector<std::string>{"Audio.PTS_Error|0|Program 3401 (ita) pid 0x28a audio has "
+                                                           "PTS repetition period exceeding 700 ms"}));
+}
+
+}  // namespace
+}  // namespace orv::test

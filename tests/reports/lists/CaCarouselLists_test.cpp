@@ -1,0 +1,294 @@
+// The EMMECM, SOFTWAREUPDATE, METADATA and carousel lists: the component registry's real records
+// over handlers that answer set counts, one table of cases per list, compared cell by cell.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/streams/StreamHandlers.h"
+#include "engine/model/components/ComponentRecords.h"
+#include "engine/reports/lists/CaCarouselListReports.h"
+#include "model/RecordingViews.h"
+
+namespace orv {
+namespace {
+
+using Cells = std::vector<std::string>;
+
+// A stopped carousel handler: the counts a component record forwards.
+struct CarouselCounts {
+    uint32_t sections = 0, dsis = 0, diis = 0, blocks = 0, modules = 0, objects = 0, groups = 0, lastEvents = 0;
+    bool objectCarousel = false;
+};
+
+class CountsCarousel final : public CarouselHandlerPort {
+public:
+    explicit CountsCarousel(const CarouselCounts& counts) : c_(counts) {}
+    int setPid(uint16_t) override { return -1; }
+    int onPmt(PmtTable*) override { return -1; }
+    int requestAssociationTag(uint16_t) override { return 0; }
+    int setDecodeFiles(uint8_t) override { return 0; }
+    int start() override { return 0; }
+    int stop() override { return 0; }
+    uint32_t getSectionCount() override { return c_.sections; }
+    uint32_t getModuleFileCount() override { return c_.modules; }
+    uint32_t getObjectCount() override { return c_.objects; }
+    bool isSoftwareUpdate() override { return !c_.objectCarousel; }
+    bool isCarousel() override { return c_.objectCarousel; }
+    uint32_t getLastEventCount() override { return c_.lastEvents; }
+    uint32_t getStreamEventCount() override { return c_.groups; }
+    uint32_t getDsiCount() override { return c_.dsis; }
+    uint32_t getDiiCount() override { return c_.diis; }
+    uint32_t getBlockCount() override { return c_.blocks; }
+
+private:
+    CarouselCounts c_;
+};
+
+// A stopped EMM or ECM dumper: its section count and the table_ids it received, ascending.
+class CountsDumper final : public TableDumperPort {
+public:
+    CountsDumper(uint32_t sections, std::vector<uint8_t> tableIds) : sections_(sections), tableIds_(std::move(tableIds)) {}
+    int setPid(uint16_t) override { return 0; }
+    int setAuxiliaryValue(uint16_t) override { return 0; }
+    int start() override { return 0; }
+    int stop() override { return 0; }
+    uint32_t getSectionCount() override { return sections_; }
+    int listTableIds(uint8_t* out, int max) override
+    {
+        int n = 0;
+        for (; n < max && n < int(tableIds_.size()); ++n)
+            out[n] = tableIds_[size_t(n)];
+        return n;
+    }
+    void closeWriters() override {}
+
+private:
+    uint32_t sections_;
+    std::vector<uint8_t> tableIds_;
+};
+
+struct Written {
+    std::vector<Cells> rows;
+    std::vector<int> priorities;
+};
+
+Written update(ListReport& report, test::RecordingListView& view, const ComponentList* components)
+{
+    ListReportInput input;
+    input.components = components;
+    EXPECT_EQ(report.update(input), -1);
+    Written out;
+    for (const test::RecordedRow& row : view.rows) {
+        out.rows.push_back(row.cells);
+        out.priorities.push_back(row.priority);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- EMMECM
+
+TEST(EmmEcmList, SectionsAndUpToThreeTableIdsOrAnErrorWithoutSections)
+{
+    struct Case {
+        const char* name;
+        uint32_t sections;
+        std::vector<uint8_t> tableIds;
+        Cells tail;  // Sections, TableId(s), Comments
+        int priority;
+    };
+    const Case cases[] = {
+        {"TwoTableIds", 12, {0x80, 0x81}, {"12", "0x80,0x81", ""}, 0},
+        {"NoSection", 0, {}, {"0", "-", "No Sections Found"}, 1},
+        {"FiveTableIdsShowThree", 40, {0x82, 0x84, 0x86, 0x88, 0x8E}, {"40", "0x82,0x84,0x86", ""}, 0},
+        {"SeventyThousandSections", 70000, {0x80}, {"70000", "0x80", ""}, 0},
+        {"SectionsButNoTableIdListed", 3, {}, {"3", "-", ""}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountsDumper dumper(c.sections, c.tableIds);
+        ComponentList list;
+        list.push_back(CaRecord::newEcmRecord(0x0015, 3401, 0x0B00, &dumper));
+        test::RecordingListView view;
+        EmmEcmListReport report(&view);
+        const Written written = update(report, view, &list);
+        Cells expected = {list.front()->getName(), "0x0015"};
+        expected.insert(expected.end(), c.tail.begin(), c.tail.end());
+        EXPECT_EQ(written.rows, std::vector<Cells>{expected});
+        EXPECT_EQ(written.priorities, std::vector<int>{c.priority});
+    }
+}
+
+TEST(EmmEcmList, EmmAndEcmRecordsKeepTheirOrder)
+{
+    CountsDumper emm(2, {0x82});
+    CountsDumper ecm(0, {});
+    ComponentList list;
+    list.push_back(CaRecord::newEmmRecord(0x0100, 0x0500, &emm));
+    list.push_back(CaRecord::newEcmRecord(0x1FFE, 1, 0x0500, &ecm));
+    test::RecordingListView view;
+    EmmEcmListReport report(&view);
+    const Written written = update(report, view, &list);
+    ASSERT_EQ(written.rows.size(), 2u);
+    EXPECT_EQ(written.rows[0], (Cells{list[0]->getName(), "0x0100", "2", "0x82", ""}));
+    EXPECT_EQ(written.rows[1], (Cells{list[1]->getName(), "0x1FFE", "0", "-", "No Sections Found"}));
+    EXPECT_EQ(written.priorities, (std::vector<int>{0, 1}));
+}
+
+// ---------------------------------------------------------------- SOFTWAREUPDATE
+
+TEST(SoftwareUpdateList, TypeOuiAndTheCommentLadder)
+{
+    struct Case {
+        const char* name;
+        bool oad;
+        CarouselCounts counts;
+        Cells tail;  // OUI, Type, Groups, Modules, Comments
+        int priority;
+    };
+    CarouselCounts none;
+    CarouselCounts sectionsOnly;
+    sectionsOnly.sections = 12;
+    CarouselCounts twoLayerNoDii = sectionsOnly;
+    twoLayerNoDii.dsis = 1;
+    twoLayerNoDii.groups = 2;
+    CarouselCounts diiNoDdb = sectionsOnly;
+    diiNoDdb.diis = 3;
+    CarouselCounts blocks = diiNoDdb;
+    blocks.blocks = 250;
+    CarouselCounts complete = blocks;
+    complete.modules = 4;
+    complete.dsis = 1;
+    complete.groups = 1;
+    CarouselCounts oadNone;
+    oadNone.objectCarousel = true;
+    CarouselCounts oadBlocks = blocks;
+    oadBlocks.objectCarousel = true;
+    const Case cases[] = {
+        {"SsuWithoutSections", false, none, {"0x015A", "-", "0", "0", "No Sections found"}, 1},
+        {"OneLayerWithoutDii", false, sectionsOnly, {"0x015A", "1-Layer", "0", "0", "12 sections, no DIIs"}, 1},
+        {"TwoLayerWithoutDii", false, twoLayerNoDii, {"0x015A", "2-Layer", "2", "0", "12 sections, no DIIs"}, 1},
+        {"OneLayerWithDiisButNoDdb", false, diiNoDdb, {"0x015A", "1-Layer", "0", "0", "No Modules"}, 1},
+        {"BlocksButNoModule", false, blocks, {"0x015A", "1-Layer", "0", "0", "250 data blocks, no complete modules"}, 1},
+        {"CompleteModules", false, complete, {"0x015A", "2-Layer", "1", "4", ""}, 0},
+        {"OadWithoutSections", true, oadNone, {"-", "-", "0", "0", "No Sections found"}, 1},
+        {"OadWithBlocks", true, oadBlocks, {"0x0000", "Object", "0", "0", "250 data blocks, no complete modules"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountsCarousel handler(c.counts);
+        ComponentList list;
+        list.push_back(std::make_unique<SoftwareUpdateRecord>(0x0BB8, 3401, c.oad, c.oad ? 0 : 0x015A, &handler));
+        test::RecordingListView view;
+        SoftwareUpdateListReport report(&view);
+        const Written written = update(report, view, &list);
+        Cells expected = {list.front()->getName(), "0x0BB8"};
+        expected.insert(expected.end(), c.tail.begin(), c.tail.end());
+        EXPECT_EQ(written.rows, std::vector<Cells>{expected});
+        EXPECT_EQ(written.priorities, std::vector<int>{c.priority});
+    }
+}
+
+// ---------------------------------------------------------------- METADATA and the carousel lists
+
+TEST(MetadataList, ModulesAndObjectsAndNeverAComment)
+{
+    CarouselCounts nothing;
+    CarouselCounts some;
+    some.sections = 9;
+    some.modules = 2;
+    some.objects = 7;
+    CountsCarousel empty(nothing);
+    CountsCarousel full(some);
+    ComponentList list;
+    list.push_back(std::make_unique<MetadataRecord>(0x0101, 5, &empty));
+    list.push_back(std::make_unique<MetadataRecord>(0x0102, 6, &full));
+    test::RecordingListView view;
+    MetadataListReport report(&view);
+    const Written written = update(report, view, &list);
+    EXPECT_EQ(written.rows, (std::vector<Cells>{{"Program 5 Metadata Service", "0x0101", "0", "0", ""},
+                                                {"Program 6 Metadata Service", "0x0102", "2", "7", ""}}));
+    EXPECT_EQ(written.priorities, (std::vector<int>{0, 0}));
+}
+
+TEST(CarouselList, ModulesObjectsAndTheCommentLadder)
+{
+    struct Case {
+        const char* name;
+        CarouselCounts counts;
+        Cells tail;  // Modules, Objects, Comments
+        int priority;
+    };
+    auto counts = [](uint32_t sections, uint32_t diis, uint32_t blocks, uint32_t modules, uint32_t objects) {
+        CarouselCounts c;
+        c.objectCarousel = true;
+        c.sections = sections;
+        c.diis = diis;
+        c.blocks = blocks;
+        c.modules = modules;
+        c.objects = objects;
+        return c;
+    };
+    const Case cases[] = {
+        {"Objects", counts(500, 2, 400, 49, 455), {"49", "455", ""}, 0},
+        {"ModulesWithoutObjects", counts(500, 2, 400, 3, 0), {"3", "0", "No Objects Found"}, 1},
+        {"NoSection", counts(0, 0, 0, 0, 0), {"0", "0", "No Sections found"}, 1},
+        {"NoDii", counts(7, 0, 7, 0, 0), {"0", "0", "7 sections, no DIIs"}, 1},
+        {"NoDdb", counts(7, 1, 0, 0, 0), {"0", "0", "No Modules Found"}, 1},
+        {"BlocksWithoutModules", counts(7, 1, 6, 0, 0), {"0", "0", "6 data blocks, no complete modules"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountsCarousel handler(c.counts);
+        ComponentList list;
+        list.push_back(std::make_unique<CarouselRecord>(0x1C21, "Program 4164 MHEG-5", &handler));
+        test::RecordingListView view;
+        CarouselListReport report(&view);
+        const Written written = update(report, view, &list);
+        Cells expected = {"Program 4164 MHEG-5", "0x1C21"};
+        expected.insert(expected.end(), c.tail.begin(), c.tail.end());
+        EXPECT_EQ(written.rows, std::vector<Cells>{expected});
+        EXPECT_EQ(written.priorities, std::vector<int>{c.priority});
+    }
+}
+
+// ---------------------------------------------------------------- empty lists and the frame
+
+TEST(CaCarouselLists, AnEmptyListHasItsMessageRowAndNoListWritesNothing)
+{
+    struct Case {
+        const char* name;
+        std::unique_ptr<ListReport> (*make)(SIListView*);
+        Cells columns;
+        Cells row;
+    };
+    const Case cases[] = {
+        {"EMMECM", newEmmEcmListReport, {"EMM/ECM", "PID", "Sections", "TableId(s)", "Comments"},
+         {"No EMM/ECM found", "", "", "", ""}},
+        {"SOFTWAREUPDATE", newSoftwareUpdateListReport,
+         {"Software Update", "PID", "OUI", "Type", "Groups", "Modules", "Comments"},
+         {"No Download Carousels", "", "", "", "", ""}},
+        {"METADATA", newMetadataListReport, {"Metadata Service", "PID", "Modules", "Objects", "Comments"},
+         {"No TV-Anytime Metadata Carousels Found", "", ""}},
+        {"MHEG5", newCarouselListReport, {"Object Carousel", "PID", "Modules", "Objects", "Comments"},
+         {"No Carousels Found", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::RecordingListView view;
+        std::unique_ptr<ListReport> report = c.make(&view);
+        EXPECT_EQ(view.columns, c.columns);
+        EXPECT_TRUE(update(*report, view, nullptr).rows.empty());
+        const ComponentList empty;
+        const Written written = update(*report, view, &empty);
+        EXPECT_EQ(written.rows, std::vector<Cells>{c.row});
+        EXPECT_EQ(written.priorities, std::vector<int>{0});
+        // Without a view nothing is written and nothing fails.
+        const ComponentList none;
+        EXPECT_EQ(c.make(nullptr)->update(ListReportInput{nullptr, nullptr, nullptr, nullptr, nullptr, &none}), -1);
+    }
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,270 @@
+// AUDIOLIST, SUBTITLES, TELETEXT and VBI after whole-engine scans with the audio, subtitle,
+// teletext and VBI handlers on: what each list shows of the components of real captures and of
+// generated streams, read once every handler has analysed the whole input.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/endtoend/ScanFile.h"
+#include "handlers/audio/AudioTestKit.h"
+#include "handlers/teletext/TeletextFixtures.h"
+#include "support/ScanFolder.h"
+#include "support/TsBuilder.h"
+
+namespace orv::test {
+namespace handlerlists {
+
+using Rows = std::vector<std::string>;
+using Lists = std::map<std::string, Rows>;
+
+const char* const kHandlerLists[] = {"AUDIOLIST", "SUBTITLES", "TELETEXT", "VBI"};
+
+void handlersOn(Engine& engine)
+{
+    engine.setScanSubsDVB(1);
+    engine.setScanTeletext(1);
+    engine.setScanVBI(1);
+    engine.setAudioCodec(1);
+}
+
+Lists listsOf(ScanFolder& out)
+{
+    Lists lists;
+    for (const char* list : kHandlerLists)
+        lists[list] = out.views().rowTexts(list);
+    for (const char* list : {"STREAMSTATS", "VIOLATIONS"})
+        lists[list] = out.views().rowTexts(list);
+    return lists;
+}
+
+// The lists after a scan of a capture, scanned once per test program; empty without the capture.
+// The capture is scanned twice by one engine: the handler lists must not change.
+const Lists& capturedLists(const std::string& file)
+{
+    static std::map<std::string, Lists> scanned;
+    auto found = scanned.find(file);
+    if (found != scanned.end())
+        return found->second;
+    Lists& lists = scanned[file];
+    const std::string path = capturePath(file);
+    if (!std::filesystem::exists(path))
+        return lists;
+    ScanFolder out(handlersOn);
+    EXPECT_EQ(out.scan(path), 1) << file;
+    lists = listsOf(out);
+    EXPECT_EQ(out.scan(path), 1) << file;
+    const Lists again = listsOf(out);
+    for (const char* list : kHandlerLists)
+        EXPECT_EQ(again.at(list), lists.at(list)) << file << " " << list << " on the second scan";
+    return lists;
+}
+
+#define CAPTURE_LISTS(name, file)                    \
+    const Lists& name = capturedLists(file);         \
+    if (name.empty())                                \
+        GTEST_SKIP() << "no capture " << (file)
+
+bool has(const Rows& rows, const std::string& row)
+{
+    return std::find(rows.begin(), rows.end(), row) != rows.end();
+}
+
+// Rai: twelve MPEG audio tracks in layer II at 48 kHz, counted from the packet after their PMT;
+// teletext with its type-1 page 100 on lines 7 to 18 (7 to 13 on Rai News 24) and type-2 subtitle
+// pages 777 and 778 whose PIDs carry no subtitle units; no VPS or WSS anywhere.
+TEST(HandlerListCaptures, RaiAudioTeletextAndNoVbi)
+{
+    CAPTURE_LISTS(lists, "test-108.ts");
+    EXPECT_EQ(lists.at("AUDIOLIST"),
+              (Rows{
+                  "Program 3411 MPEG-2 Audio Stream (ita)|0x02B2|40|layer II|48.0KHz|192|| p0",
+                  "Program 3405 MPEG-2 Audio Stream|0x028E|40|layer II|48.0KHz|192|| p0",
+                  "Program 3404 MPEG-2 Audio Stream|0x028D|32|layer II|48.0KHz|192|| p0",
+                  "Program 3406 MPEG-2 Audio Stream|0x028F|44|layer II|48.0KHz|192|| p0",
+                  "Program 3401 MPEG-2 Audio Stream (ita)|0x028A|30|layer II|48.0KHz|192|| p0",
+                  "Program 3401 MPEG-2 Audio Stream (Oth)|0x02B6|37|layer II|48.0KHz|64|| p0",
+                  "Program 3401 MPEG-2 Audio Stream (eng)|0x02BB|37|layer II|48.0KHz|128|| p0",
+                  "Program 3402 MPEG-2 Audio Stream (ita)|0x028B|30|layer II|48.0KHz|192|| p0",
+                  "Program 3402 MPEG-2 Audio Stream (Oth)|0x02B7|37|layer II|48.0KHz|64|| p0",
+                  "Program 3402 MPEG-2 Audio Stream (eng)|0x02B8|29|layer II|48.0KHz|192|| p0",
+                  "Program 3403 MPEG-1 Audio Stream (ITA)|0x028C|32|layer II|48.0KHz|192|| p0",
+                  "Program 3403 MPEG-2 Audio Stream (Oth)|0x02B9|40|layer II|48.0KHz|64|| p0",
+              }));
+    EXPECT_EQ(lists.at("TELETEXT"),
+              (Rows{
+                  "Program 3411 (ita)|0x0257|100|7 - 13|Serial|287|| p0",
+                  "Program 3411 Subtitles (ita)|0x0257|777|-|-|0|No Teletext Pages| p1",
+                  "Program 3411 Subtitles (eng)|0x0257|778|-|-|0|No Teletext Pages| p1",
+                  "Program 3401 (ita)|0x0240|100|7 - 18|Serial|636|| p0",
+                  "Program 3401 Subtitles (ita)|0x0240|777|-|-|0|No Teletext Pages| p1",
+                  "Program 3401 Subtitles (eng)|0x0240|778|-|-|0|No Teletext Pages| p1",
+                  "Program 3402 (ita)|0x0241|100|7 - 18|Serial|624|| p0",
+                  "Program 3402 Subtitles (ita)|0x0241|777|-|-|0|No Teletext Pages| p1",
+                  "Program 3402 Subtitles (eng)|0x0241|778|-|-|0|No Teletext Pages| p1",
+                  "Program 3403 (ITA)|0x0242|100|7 - 18|Serial|576|| p0",
+              }));
+    EXPECT_EQ(lists.at("VBI"), (Rows{"No VBI Data Service Found||||| p0"}));
+    EXPECT_EQ(lists.at("SUBTITLES"), (Rows{"No Subtitles Found|||||||| p0"}));
+}
+
+// Canal+: AC-3 in the clear on CNEWS, scrambled on CANAL+ CINEMA (packets, no frame); the
+// subtitles of PID 0x0157 with their pages, segments and 4-bit CLUT; two subtitle PIDs not sent.
+TEST(HandlerListCaptures, CanalPlusAc3AndSubtitles)
+{
+    CAPTURE_LISTS(lists, "test-095.1.ts");
+    EXPECT_EQ(lists.at("AUDIOLIST"),
+              (Rows{
+                  "Program 8810 AC-3 Audio Stream (fra)|0x03FD|70|AC-3|48.0KHz|192|| p0",
+                  "Program 8803 AC-3 Audio Stream (fra)|0x0141|0|-|-|-|No Audio Frames| p1",
+                  "Program 8803 AC-3 Audio Stream (eng)|0x0142|0|-|-|-|No Audio Frames| p1",
+              }));
+    EXPECT_EQ(lists.at("SUBTITLES"),
+              (Rows{
+                  "Program 8810 (fra)|0x0413|3|0|0|-|0|PID not transmitted| p1",
+                  "Program 8803 (fra)|0x0156|1|0|0|-|0|PID not transmitted| p1",
+                  "Program 8803 (fra)|0x0157|3|1|11|4-bit|1|| p0",
+              }));
+    EXPECT_EQ(lists.at("TELETEXT"), (Rows{"No Teletext Pages Found||||| p0"}));
+}
+
+// France 2: three Enhanced AC-3 tracks, which carry no bit rate; two subtitle PIDs that carry
+// only padding packets, so no PES packet.
+TEST(HandlerListCaptures, France2EnhancedAc3AndPaddingOnlySubtitles)
+{
+    CAPTURE_LISTS(lists, "test-026.ts");
+    EXPECT_EQ(lists.at("AUDIOLIST"), (Rows{
+                                         "Program 257 EAC-3 Audio Stream (fre)|0x0082|30|EAC-3|48.0KHz|-|| p0",
+                                         "Program 257 EAC-3 Audio Stream (qad)|0x0083|30|EAC-3|48.0KHz|-|| p0",
+                                         "Program 257 EAC-3 Audio Stream (qaa)|0x0084|30|EAC-3|48.0KHz|-|| p0",
+                                     }));
+    EXPECT_EQ(lists.at("SUBTITLES"), (Rows{
+                                         "Program 257 (fra)|0x008C|1|0|0|-|0|No PES packets found| p1",
+                                         "Program 257 (fra)|0x008E|1|0|0|-|0|No PES packets found| p1",
+                                     }));
+}
+
+// ABC News: HE-AAC in LATM/LOAS shows the core's 24 kHz and no bit rate.
+TEST(HandlerListCaptures, LatmHeAacShowsTheCoreRate)
+{
+    CAPTURE_LISTS(lists, "ref-test-202.ts");
+    EXPECT_EQ(lists.at("AUDIOLIST"),
+              (Rows{
+                  "Program 560 MPEG-1 Audio Stream (eng)|0x090B|44|layer II|48.0KHz|256|| p0",
+                  "Program 560 HE-AACv1@L2 Audio Stream LATM AD (aus)|0x096F|26|AAC|24.0KHz|-|| p0",
+              }));
+}
+
+// Declared AAC PIDs that never come are red "PID not transmitted"; a PID that comes without a
+// frame the handler knows is "No Audio Frames".
+TEST(HandlerListCaptures, DeclaredAacPidsWithoutPackets)
+{
+    CAPTURE_LISTS(lists, "test-151.ts");
+    const Rows& audio = lists.at("AUDIOLIST");
+    EXPECT_TRUE(has(audio, "Program 1 AAC Audio Stream ADTS (eng)|0x0101|0|-|-|-|PID not transmitted| p1"));
+    EXPECT_TRUE(has(audio, "Program 1 AAC Audio Stream ADTS (eng)|0x0102|0|-|-|-|PID not transmitted| p1"));
+    EXPECT_EQ(audio.size(), 4u);
+}
+
+// One teletext PID with the subtitle pages 888 and 889: both handlers count the capture's
+// subtitle units on lines 7 to 10; the capture's VBI_data descriptor makes no VBI component.
+TEST(HandlerListCaptures, TwoTeletextSubtitlePagesOnOnePid)
+{
+    CAPTURE_LISTS(lists, "test-012.ts");
+    EXPECT_EQ(lists.at("TELETEXT"), (Rows{
+                                        "Program 4006 Subtitles (fra)|0x042C|888|7 - 10|Serial|50|| p0",
+                                        "Program 4006 Subtitles (fra)|0x042C|889|7 - 10|Serial|50|| p0",
+                                    }));
+    EXPECT_EQ(lists.at("VBI"), (Rows{"No VBI Data Service Found||||| p0"}));
+}
+
+// ---- generated streams ----
+
+// PAT and PMT of program 1 (PCR on the first stream), sent three times before the payload.
+void programTables(TsBuilder& ts, const std::vector<PmtStream>& streams)
+{
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        ts.section(0x0000, pat(1, {{1, 0x0100}}));
+        ts.section(0x0100, pmt(1, streams.front().pid, {}, streams));
+    }
+}
+
+Bytes languageDescriptor(const char* language)
+{
+    return descriptor(0x0A, Bytes{uint8_t(language[0]), uint8_t(language[1]), uint8_t(language[2]), 0});
+}
+
+Lists scanGenerated(const TsBuilder& ts, const std::string& name)
+{
+    ScanFolder out(handlersOn);
+    const std::string path = out.input(name);
+    ts.writeFile(path);
+    EXPECT_EQ(out.scan(path), 1);
+    return listsOf(out);
+}
+
+// Layer II frames whose PTS jump one second after the first packet eleven times: the audio row
+// counts eleven PTS errors, the stream health check counts the same eleven, and one violation names
+// the stream.
+TEST(HandlerListGenerated, PtsErrorsReachTheAudioListAndTheHealthCheck)
+{
+    TsBuilder ts;
+    programTables(ts, {{0x03, 0x0101, languageDescriptor("eng")}});
+    uint64_t pts = 900000;
+    for (int i = 0; i < 24; ++i) {
+        pts += i % 2 == 0 ? 90000 : 2160;  // one second, then 24 ms
+        ts.pes(0x0101, audioPes(layer2Frame(), pts));
+    }
+    const Lists lists = scanGenerated(ts, "pts-errors.ts");
+    EXPECT_EQ(lists.at("AUDIOLIST"),
+              (Rows{"Program 1 MPEG-1 Audio Stream (eng)|0x0101|24|layer II|48.0KHz|192|11 PTS errors| p1"}));
+    EXPECT_TRUE(has(lists.at("STREAMSTATS"), "PTS_error: 11 times PTS repetition period more than 700 ms| p1"));
+    size_t named = 0;
+    for (const std::string& row : lists.at("VIOLATIONS"))
+        named += row.find("Program 1 (eng) pid 0x101 audio has PTS repetition period exceeding 700 ms") != std::string::npos;
+    EXPECT_EQ(named, 1u);
+}
+
+// ADTS audio (sync 0xFFF1) declared as MPEG-2 audio, its PMT repeated: the MPEG parser finds no
+// frame in it, so the row is red "No Audio Frames".
+TEST(HandlerListGenerated, AdtsDeclaredAsMpegAudioHasNoFrames)
+{
+    TsBuilder ts;
+    programTables(ts, {{0x04, 0x0064}});
+    uint64_t pts = 900000;
+    for (int i = 0; i < 20; ++i, pts += 1920)
+        ts.pes(0x0064, audioPes(adtsFrame(371), pts));
+    const Lists lists = scanGenerated(ts, "adts-as-mpeg.ts");
+    EXPECT_EQ(lists.at("AUDIOLIST"), (Rows{"Program 1 MPEG-2 Audio Stream|0x0064|0|-|-|-|No Audio Frames| p1"}));
+}
+
+// A teletext service and a VBI data stream both carrying VPS and WSS units: the VPS row before the
+// WSS row of each, the teletext service's before the VBI stream's.
+TEST(HandlerListGenerated, VpsAndWssRowsOfTeletextThenVbi)
+{
+    const Bytes teletext = descriptor(0x56, Bytes{'d', 'e', 'u', 0x09, 0x00});  // type 1, magazine 1, page 00
+    // VBI_data_descriptor: VPS (4) on line 16, WSS (5) on line 23, both on the first field.
+    const Bytes vbi = descriptor(0x45, Bytes{0x04, 0x01, 0x30, 0x05, 0x01, 0x37});
+    TsBuilder ts;
+    programTables(ts, {{0x06, 0x0240, teletext}, {0x06, 0x0243, vbi}});
+    for (int i = 0; i < 5; ++i) {
+        ts.pes(0x0240, ebuPes({rawUnit(0x02, lineField(7, 44)), rawUnit(0xC3, lineField(16, 44)),
+                               rawUnit(0xC4, lineField(23, 44))}));
+        ts.pes(0x0243, ebuPes({rawUnit(0xC3, lineField(16, 44)), rawUnit(0xC4, lineField(23, 44))}));
+    }
+    const Lists lists = scanGenerated(ts, "vps-wss.ts");
+    EXPECT_EQ(lists.at("VBI"), (Rows{
+                                   "Program 1 (deu) - VPS|0x0240|16|5| p0",
+                                   "Program 1 (deu) - WSS|0x0240|23|5| p0",
+                                   "Program 1 - VPS|0x0243|16|5| p0",
+                                   "Program 1 - WSS|0x0243|23|5| p0",
+                               }));
+    EXPECT_EQ(lists.at("TELETEXT"), (Rows{"Program 1 (deu)|0x0240|100|7|Serial|5|| p0"}));
+}
+
+}  // namespace handlerlists
+}  // namespace orv::test
