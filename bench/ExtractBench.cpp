@@ -11,6 +11,7 @@
 //   throughput_mb_s=<n> read_ratio=<scan time / plain read time> peak_rss_mib=<n>
 
 #include "BenchCommon.h"
+#include "EngineFolders.h"
 #include "NoScanEvents.h"
 
 #include "engine/app/Engine.h"
@@ -44,15 +45,13 @@ uint64_t sizeOf(const std::filesystem::path& path)
 int main(int argc, char** argv)
 {
     bench::Options options;
-    uint16_t program = 3401;
+    std::optional<uint16_t> chosen;
     options.extra = [&](const std::string& name, const std::string& value) {
-        if (name != "--program")
-            return false;
-        program = static_cast<uint16_t>(std::stoul(value));
-        return true;
+        return bench::readProgramOption(name, value, chosen);
     };
     if (!bench::parseOptions(argc, argv, options))
         return 2;
+    const uint16_t program = chosen.value_or(3401);
     const std::string dir = options.dir.empty() ? (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") : options.dir;
     const std::filesystem::path out = std::filesystem::path(dir) / ("orv-bench-out-" + std::to_string(::getpid()));
 
@@ -65,12 +64,7 @@ int main(int argc, char** argv)
     std::string lastInput;
     auto scan = [&](const std::string& path) {
         bench::ScanTiming timing;
-        std::filesystem::remove_all(out);
-        std::filesystem::create_directories(out / "si");
-        std::filesystem::create_directories(out / "demultiplexed");
-        engine.setSIFolder((out / "si").c_str());
-        engine.setReportFolder(out.c_str());
-        engine.setDemultiplexedFolder((out / "demultiplexed").c_str());
+        bench::writeInto(engine, out);
         engine.setHiddenPIDs(1);
         engine.setPidFilter(&program, 1);
         engine.resetSearch();

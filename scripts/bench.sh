@@ -8,7 +8,9 @@
 #                    worker, writing their files
 #   carousel         bench_carousel: one DSM-CC carousel handler (test-206.1.ts, PID 0x1C21, MHEG-5)
 #   extract          bench_extract: the whole engine with hidden PIDs dumped and a program extracted
-# usage: scripts/bench.sh [demux|si|handlers|carousel|extract] [--capture FILE] [--size-mib N] [--dir DIR]
+#   full             bench_road: the whole engine with every analysis switched on, writing its files;
+#                    without options it runs test-108.ts and then the handler-rich test-206.1.ts
+# usage: scripts/bench.sh [demux|si|handlers|carousel|extract|full] [--capture FILE] [--size-mib N] [--dir DIR]
 #                         [--input FILE] [--rounds N] [--handlers subtitles|teletext|audio] [--pid N --mode N]
 #                         [--program N]
 set -euo pipefail
@@ -20,7 +22,17 @@ case "${1:-}" in
   handlers) program=bench_handlers; shift ;;
   carousel) program=bench_carousel; shift ;;
   extract) program=bench_extract; shift ;;
+  full) program=bench_road; shift ;;
 esac
 dir="${ORV_BENCH_BUILD:-build-bench}"
 ./scripts/build.sh "$dir" -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_TESTS=OFF -DORV_BUILD_DESKTOP=OFF >/dev/null
+if [ "$program" = bench_road ] && [ $# -eq 0 ]; then
+  # The plain multiplex, then a capture rich in handler work (subtitles, audio, an MHEG-5 carousel).
+  streams="$(pwd)/../shared/streams"
+  for capture in test-108.ts test-206.1.ts; do
+    echo "== $capture"
+    "$dir/bench/$program" --capture "$streams/$capture"
+  done
+  exit 0
+fi
 exec "$dir/bench/$program" "$@"

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -81,6 +82,42 @@ std::vector<std::string> listDifferences(ListLines first, ListLines second)
     return differences;
 }
 
+// Today's date as a report would print it, in the usual forms, local and UTC. Two scans made in
+// the same second would agree on a time of day, so a clock that leaks into an output is caught by
+// its date instead: no capture of the folder was recorded today.
+std::vector<std::string> todaysDates()
+{
+    std::vector<std::string> dates;
+    const std::time_t now = std::time(nullptr);
+    std::tm parts[2] = {};
+    gmtime_r(&now, &parts[0]);
+    localtime_r(&now, &parts[1]);
+    for (const std::tm& day : parts)
+        for (const char* format : {"%Y-%m-%d", "%Y/%m/%d", "%d/%m/%Y", "%d.%m.%Y", "%Y%m%d", "%d %b %Y", "%b %d"}) {
+            char text[32] = {};
+            if (std::strftime(text, sizeof text, format, &day) > 0)
+                dates.emplace_back(text);
+        }
+    return dates;
+}
+
+// Where the clock of the scan shows in a file's name or bytes or in a list row, one line each.
+std::vector<std::string> clockLeaks(const FolderBytes& files, const ListLines& lists,
+                                    const std::vector<std::string>& dates)
+{
+    std::vector<std::string> leaks;
+    for (const std::string& date : dates) {
+        for (const auto& [name, bytes] : files)
+            if (name.find(date) != std::string::npos || bytes.find(date) != std::string::npos)
+                leaks.push_back(name + " holds \"" + date + "\"");
+        for (const auto& [name, rows] : lists)
+            for (const std::string& row : rows)
+                if (row.find(date) != std::string::npos)
+                    leaks.push_back("list " + name + " holds \"" + date + "\": " + row);
+    }
+    return leaks;
+}
+
 std::string joined(const std::vector<std::string>& lines)
 {
     std::string text;
@@ -107,6 +144,12 @@ TEST(SameOutputsComparison, FindsOneChangedByteOneMissingFileAndOneReorderedRow)
     EXPECT_TRUE(listDifferences(rows, {{"VIOLATIONS", {"b", "a"}}, {"PIDLIST", {"c", "d"}}}).empty());
     EXPECT_EQ(listDifferences(rows, {{"VIOLATIONS", {"a", "b"}}, {"PIDLIST", {"d", "c"}}}).size(), 1u);
     EXPECT_EQ(listDifferences(rows, {{"VIOLATIONS", {"a", "a"}}, {"PIDLIST", {"c", "d"}}}).size(), 1u);
+
+    // The date of the day, in a file or in a row, is the clock leaking into the outputs.
+    const FolderBytes dated = {{"si/a.xml", "<a>saved 2031-02-03</a>"}, {"b.txt", "2019-01-22"}};
+    EXPECT_EQ(clockLeaks(dated, rows, {"2031-02-03"}), std::vector<std::string>{"si/a.xml holds \"2031-02-03\""});
+    EXPECT_EQ(clockLeaks({}, {{"PIDLIST", {"x 03.02.2031|"}}}, {"03.02.2031"}).size(), 1u);
+    EXPECT_GE(todaysDates().size(), 7u);
 }
 
 // A capture, and the program to extract from it as well.
@@ -114,6 +157,8 @@ struct Case {
     std::string file;
     std::optional<uint16_t> program;
 };
+
+void PrintTo(const Case& value, std::ostream* out) { *out << value.file; }
 
 // Small captures that between them reach every handler kind: CI runs these.
 std::vector<Case> smallCaptures()
@@ -124,6 +169,8 @@ std::vector<Case> smallCaptures()
         {"test-030.ts", {}},          // CAT and EMMs, EIT p/f, TEI packets, CC errors
         {"opencaster-ocdir1.ts", {}},  // an object carousel
         {"test-171.11.ts", {}},        // 204-byte packets, ISDB tables, a data carousel
+        {"ref-test-202.ts", {}},       // teletext and audio tracks
+        {"test-206.1.ts", {}},         // DVB subtitles, audio, an MHEG-5 object carousel
     };
 }
 
@@ -171,6 +218,8 @@ TEST_P(SameOutputs, TwoScansWithEverySwitchOnWriteTheSameFilesAndRows)
     EXPECT_TRUE(listDifferences(firstLists, road.lists()).empty())
         << "lists that differ:\n" << joined(listDifferences(firstLists, road.lists()));
     EXPECT_EQ(firstHistogram, road.histogramCalls());
+    EXPECT_TRUE(clockLeaks(firstFiles, firstLists, todaysDates()).empty())
+        << "the clock of the scan shows in:\n" << joined(clockLeaks(firstFiles, firstLists, todaysDates()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, SameOutputs, ::testing::ValuesIn(cases()),

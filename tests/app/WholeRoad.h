@@ -25,21 +25,10 @@
 #include "engine/core/engine/ListViewSet.h"
 #include "engine/core/engine/ScanEventListener.h"
 #include "model/RecordingViews.h"
+#include "support/CaptureNames.h"
 #include "support/EverySwitch.h"
 
 namespace orv::test {
-
-// A developers' capture by its file name.
-inline std::string capturePath(const std::string& file) { return std::string(ORV_STREAMS_DIR) + "/" + file; }
-
-// A capture's file name as the name of a test case.
-inline std::string caseName(std::string file)
-{
-    for (char& c : file)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return file;
-}
 
 // Every file below a folder by its path relative to it, with its bytes.
 using FolderBytes = std::map<std::string, std::string>;

@@ -12,20 +12,9 @@
 #include "engine/app/Engine.h"
 #include "engine/core/engine/ScanEventListener.h"
 #include "engine/core/scan/SITableListener.h"
+#include "support/CaptureNames.h"
 
 namespace orv::test {
-
-// A developers' capture by its file name.
-inline std::string capturePath(const std::string& file) { return std::string(ORV_STREAMS_DIR) + "/" + file; }
-
-// A capture's file name as the name of a test case.
-inline std::string caseName(std::string file)
-{
-    for (char& c : file)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return file;
-}
 
 // An engine built the way a caller builds it, on a drive with ample space, with a test's table
 // listener in place of the engine's own two. It may scan one input after another.
