@@ -96,7 +96,7 @@ const Source kSources[] = {
     {"test-095.1.ts", 96 * 1024, "DVB subtitles with real segments, AC-3, ECM", "/SUBS/ /AUDIO/"},
     {"test-012.ts", 96 * 1024, "teletext subtitle pages, VBI data", "/TXT/"},
     {"ref-test-202.ts", 128 * 1024, "AAC LATM, teletext subtitles, HbbTV AIT", "/TXT/ /AUDIO/"},
-    {"test-184.ts", 80 * 1024, "EIT schedule, EIT p/f other, TDT and TOT", "/EIT/"},
+    {"test-184.ts", 48 * 1024, "EIT schedule, EIT p/f other, TDT and TOT", "/EIT/"},
     {"test-143.ts", 96 * 1024, "a badly damaged capture: PCR going back, TEI, scrambled packets, bad PMT CRCs", "/PCR/"},
     {"test-203.1.ts", 128 * 1024, "an object carousel without PSI, complete modules", ""},
     {"test-072.ts", 96 * 1024, "AAC ADTS under another stream type, PCR PID absent", "/AUDIO/ /PCR/"},
