@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/engine/TempFolder.h"
+#include "support/BitWriter.h"
 #include "support/FakePesPacket.h"
 #include "engine/handlers/subtitles/SubtitleHandler.h"
 #include "support/RecordingViolationSink.h"
@@ -20,27 +21,6 @@
 namespace orv::test {
 
 using Bytes = std::vector<uint8_t>;
-
-// Bits appended most significant first; bytes() pads the last byte with zeros.
-class BitWriter {
-public:
-    BitWriter& put(uint32_t value, unsigned bits)
-    {
-        for (unsigned i = bits; i-- > 0;) {
-            if (used_ % 8 == 0)
-                bytes_.push_back(0);
-            if ((value >> i) & 1)
-                bytes_.back() |= uint8_t(0x80 >> (used_ % 8));
-            ++used_;
-        }
-        return *this;
-    }
-    const Bytes& bytes() const { return bytes_; }
-
-private:
-    Bytes bytes_;
-    size_t used_ = 0;
-};
 
 inline void append(Bytes& out, const Bytes& more)
 {
