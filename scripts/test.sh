@@ -39,9 +39,11 @@ report_skipped build
 [ "$status" -eq 0 ] || exit "$status"
 
 # The desktop's tests run in the first pass; the sanitizer pass covers the engine, where all
-# stream parsing happens, so that the whole run stays short on a two-core machine.
+# stream parsing happens, so that the whole run stays short on a two-core machine. Line tables
+# (-g1) are all a sanitizer report needs for file and line, and compile in half the time of -g.
 echo "== Build and test under ASan+UBSan"
-./scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DORV_SANITIZE=ON -DORV_BUILD_BENCH=OFF -DORV_BUILD_DESKTOP=OFF
+./scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
+  -DORV_SANITIZE=ON -DORV_BUILD_BENCH=OFF -DORV_BUILD_DESKTOP=OFF
 status=0
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
    ctest --output-on-failure -j "$jobs") || status=$?

@@ -26,13 +26,17 @@ constexpr uint32_t kSpecifierFreesat = 0x46534154;  // "FSAT"
 // Longest program label kept, in bytes.
 constexpr std::size_t kLabelCapacity = 64;
 
-// A three-letter language code as shown: a NUL byte is a blank, so it never ends the text early.
+// A three-letter language code as shown: a NUL byte is a blank, so it never ends the text early,
+// and any other byte outside printable ASCII is a '.', since the code's bytes are the stream's and
+// the description is a list cell that must be text.
 struct LanguageText {
     char chars[4] = {' ', ' ', ' ', '\0'};
     explicit LanguageText(const char code[3])
     {
-        for (int i = 0; i < 3; ++i)
-            chars[i] = code[i] == '\0' ? ' ' : code[i];
+        for (int i = 0; i < 3; ++i) {
+            const auto byte = static_cast<unsigned char>(code[i]);
+            chars[i] = byte == 0 ? ' ' : (byte < 0x20 || byte > 0x7E) ? '.' : code[i];
+        }
     }
 };
 

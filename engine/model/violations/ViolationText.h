@@ -12,9 +12,14 @@ inline constexpr size_t kViolationTextMax = 509;
 inline constexpr size_t kRuleIdMax = 511;
 
 // printf-style formatting into `out` (capacity bytes, terminator included). A text that does not
-// fit is cut; a cut never leaves half of a UTF-8 character at the end, so the row stays valid
-// UTF-8 for the views. An empty text for a null format.
+// fit is cut; a cut never leaves half of a UTF-8 character at the end, and every byte that is no
+// part of a valid UTF-8 character (a stream's raw bytes in an argument) becomes a '.', so the row
+// is valid UTF-8 for the views. An empty text for a null format.
 void formatViolationText(char* out, size_t capacity, const char* format, va_list args);
+
+// Replaces, in place, every byte of a NUL-terminated text that is no part of a valid UTF-8
+// character by a '.'; the length stays.
+void replaceInvalidUtf8(char* text);
 
 // Cuts `text` (NUL-terminated, at most `length` bytes kept) back to a UTF-8 character boundary.
 void trimPartialUtf8(char* text, size_t length);

@@ -78,6 +78,9 @@ TEST(PidDescriber, ComponentTexts)
         {"Program 5 MPEG-1 Audio Stream (e g)", 0x03, iso639({{std::string_view("e\0g", 3), 0}})},
         {"Program 5 DVB Subtitles (e g)", 0x06, test::subtitlingOf({{std::string_view("e\0g", 3), 0x10}})},
         {"Program 5 Teletext ( ng)", 0x06, test::teletextOf({std::string_view("\0ng", 3)})},
+        // Any other byte outside printable ASCII shows as a '.': the text goes into a list cell.
+        {"Program 5 DVB Subtitles (..g)", 0x06, test::subtitlingOf({{std::string_view("\x01\xE7g", 3), 0x10}})},
+        {"Program 5 MPEG-1 Audio Stream (e.g)", 0x03, iso639({{std::string_view("e\x7Fg", 3), 0}})},
         // Private PES.
         {"Program 5 DVB HD Subtitles (eng)", 0x06, test::subtitlingOf({{"eng", 0x14}})},
         {"Program 5 DVB HD Subtitles (2 lang)", 0x06, test::subtitlingOf({{"eng", 0x10}, {"fra", 0x24}})},

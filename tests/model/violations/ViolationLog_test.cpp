@@ -92,6 +92,29 @@ TEST_F(LogFixture, MessagesAreCutAt509BytesAndRuleIdsAt511)
     EXPECT_EQ(violations()->rows[1].cells[1], std::string(508, 'b'));
 }
 
+TEST_F(LogFixture, StreamBytesThatAreNoUtf8BecomeDotsAndUtf8StaysAsItIs)
+{
+    struct Case {
+        const char* argument;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"\xE7\xC7\xE8", "..."},                  // Latin-1 bytes of a language code
+        {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},  // "été" in UTF-8 stays
+        {"a\xC3", "a."},                           // a character cut by the stream
+        {"\xC0\xAF", ".."},                        // an overlong '/'
+        {"\xED\xA0\x80", "..."},                   // a surrogate
+        {"\xF4\x90\x80\x80", "...."},               // above U+10FFFF
+        {"\xF0\x9F\x93\xBA", "\xF0\x9F\x93\xBA"},   // a four-byte character stays
+    };
+    for (const Case& c : cases) {
+        log->reportViolation(nullptr, "TOT.EmptyName", 0, "bouquet name (%s) text field is empty", c.argument);
+        EXPECT_EQ(violations()->rows.back().cells[1],
+                  std::string("bouquet name (") + c.shown + ") text field is empty")
+            << c.argument;
+    }
+}
+
 TEST_F(LogFixture, NullIdOrFormatLeavesNoTrace)
 {
     EXPECT_EQ(log->reportViolation(nullptr, nullptr, 0, "%s", "x"), -1);

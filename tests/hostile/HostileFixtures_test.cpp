@@ -1,0 +1,65 @@
+// Every damaged capture that once broke a scan, cut down to the few packets that still showed the
+// fault, scanned again with every switch on: each must now scan to its end with sound outputs.
+// ORV_HOSTILE_FILE=path scans one more file the same way (to cut a new find down by hand).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "SoundScan.h"
+#include "app/WholeRoad.h"
+
+namespace orv::test::hostile {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Fixture {
+    const char* file;  // in tests/data/hostile
+    const char* fault;  // what it did before its fix
+};
+
+const Fixture kFixtures[] = {
+    {"subtitle-language-control-bytes.ts",
+     "a subtitling descriptor's language code of control and high bytes went raw into a PID list cell"},
+    {"tot-bouquet-name-language-bytes.ts",
+     "a TOT's bouquet name descriptor with a language code of high bytes went raw into a violation row"},
+};
+
+std::vector<std::string> scanned(const std::string& path)
+{
+    WholeRoad road;
+    Watchdog watchdog(std::chrono::seconds(30));
+    watchdog.arm(path, "");
+    const int result = road.scan(path);
+    watchdog.disarm();
+    return faultsOfScan(road, result);
+}
+
+class HostileFixture : public ::testing::TestWithParam<Fixture> {};
+
+TEST_P(HostileFixture, ScansToItsEndWithSoundOutputs)
+{
+    const std::string path = std::string(ORV_TEST_DATA_DIR) + "/hostile/" + GetParam().file;
+    ASSERT_TRUE(fs::exists(path)) << path;
+    for (const std::string& fault : scanned(path))
+        ADD_FAILURE() << GetParam().file << " (" << GetParam().fault << "): " << fault;
+}
+
+INSTANTIATE_TEST_SUITE_P(Found, HostileFixture, ::testing::ValuesIn(kFixtures),
+                         [](const ::testing::TestParamInfo<Fixture>& info) { return caseName(info.param.file); });
+
+TEST(HostileFile, ScansToItsEndWithSoundOutputs)
+{
+    const char* path = std::getenv("ORV_HOSTILE_FILE");
+    if (path == nullptr || *path == '\0')
+        GTEST_SKIP() << "no ORV_HOSTILE_FILE";
+    for (const std::string& fault : scanned(path))
+        ADD_FAILURE() << path << ": " << fault;
+}
+
+}  // namespace
+}  // namespace orv::test::hostile
