@@ -1,6 +1,7 @@
 #include "engine/core/demux/TsDemux.h"
 
 #include "engine/core/runtime/Timing.h"
+#include "engine/core/runtime/WakeBatching.h"
 #include "engine/core/runtime/WorkGate.h"
 
 #include <chrono>
@@ -113,6 +114,11 @@ void TsDemux::pumpSections(SectionPump& pump)
 
 void TsDemux::readLoop()
 {
+    // The dispatch threads are woken per batch of records; this thread pays what it owes them
+    // before anything that can make it wait (a full ring, held-back work, no input; a pump pays
+    // before it waits for the tables it handed on). The sections it hands on inline wake their
+    // consumers at once: the SI cache's work is on the way to the tables this thread waits for.
+    wakes::BatchedWakes batched(wakes::kDispatchNotices);
     while (!stop_.load(std::memory_order_acquire)) {
         std::unique_lock pumpLock(pumpMutex_);
         SectionPump* pump = pump_.load(std::memory_order_acquire);
@@ -142,6 +148,8 @@ void TsDemux::readLoop()
             }
         }
         const bool pending = router_->hasPending();
+        if (pending || held || routed == 0)
+            wakes::payOwedWakes();
         if (pump != nullptr && (sections || pending))
             pumpSections(*pump);  // first, so that a full ring has room again
         if (pending) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/filters/FilterTiming.h"
 #include "engine/core/runtime/MessageQueue.h"
+#include "engine/core/runtime/WakeBatching.h"
 
 #include <chrono>
 
@@ -16,6 +17,8 @@ bool FilterDelivery::deliver(uint8_t* header, const uint8_t* data, size_t n, voi
     }
     if (!ring_.hasRoomFor(n)) {
         // Without a destination nobody is told to read: waiting could last for ever.
+        // Whoever is to make room must be awake for the records it holds before this thread waits.
+        wakes::payOwedWakes();
         if (queue == nullptr || !waitForRoom_.load(std::memory_order_relaxed) ||
             ring_.waitForRoom(n) != FilterRing::WaitResult::Room) {
             dropped_.fetch_add(1, std::memory_order_relaxed);
@@ -37,6 +40,8 @@ void FilterDelivery::notify(MessageQueue* queue, void* payload)
 {
     if (queue->push(payload, kFilterDataMessage) == 0)
         return;
+    // A full queue wakes its consumer, but another consumer may still be owed a wake-up.
+    wakes::payOwedWakes();
     // The queue is full: wait for the consumer to take messages, looking again now and then. The
     // record is in the ring whatever happens, so a consumer that reads until its filter is empty
     // still gets it with its next notification.

@@ -3,16 +3,46 @@
 #include "engine/core/filters/FilterTiming.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace orv {
+
+namespace {
+
+constexpr size_t kHugePage = size_t{2} << 20;
+
+}  // namespace
+
+// A large ring (a carousel's holds megabytes) is first touched page by page by the dispatch or
+// demux thread as its write position goes round: thousands of page faults on the thread every
+// other one waits for. Where the system offers huge pages on request, a large ring asks for them,
+// so going round the first time costs a few faults. The bytes asked for are what the ring holds.
+uint8_t* FilterRing::allocateBytes(size_t capacity)
+{
+    const size_t size = capacity > 0 ? capacity : 1;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (size >= kHugePage) {
+        const size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+        if (void* bytes = std::aligned_alloc(kHugePage, rounded)) {
+            ::madvise(bytes, rounded, MADV_HUGEPAGE);  // advice only: without it, ordinary pages
+            return static_cast<uint8_t*>(bytes);
+        }
+    }
+#endif
+    return static_cast<uint8_t*>(std::malloc(size));
+}
 
 FilterRing::FilterRing(size_t capacity, size_t headerSize, size_t lengthBytes, size_t linearCopyLimit)
     : capacity_(capacity),
       headerSize_(std::clamp<size_t>(headerSize, 8, kMaxHeader)),
       lengthBytes_(lengthBytes == 2 ? 2 : 4),
       linearCopyLimit_(linearCopyLimit),
-      data_(new uint8_t[capacity > 0 ? capacity : 1])
+      data_(allocateBytes(capacity))
 {
 }
 

@@ -20,6 +20,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -96,7 +97,12 @@ private:
     const size_t headerSize_;
     const size_t lengthBytes_;
     const size_t linearCopyLimit_;
-    std::unique_ptr<uint8_t[]> data_;
+    struct FreeBytes {
+        void operator()(uint8_t* bytes) const { std::free(bytes); }
+    };
+    static uint8_t* allocateBytes(size_t capacity);
+
+    std::unique_ptr<uint8_t, FreeBytes> data_;
     std::vector<uint8_t> linearCopy_;  // grown on the first wrapped record
     uint8_t headerCopy_[kMaxHeader] = {};
 

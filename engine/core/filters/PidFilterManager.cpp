@@ -5,6 +5,7 @@
 #include "engine/core/demux/PidChannel.h"
 #include "engine/core/demux/SectionSpec.h"
 #include "engine/core/demux/TsDemux.h"
+#include "engine/core/runtime/WakeBatching.h"
 #include "engine/core/runtime/PointerQueue.h"
 #include "engine/core/runtime/Thread.h"
 
@@ -397,12 +398,16 @@ void PidFilterManager::setIdle(Dispatch dispatch, bool idle)
 void PidFilterManager::dispatchLoop(Dispatch dispatch)
 {
     PointerQueue& queue = *queues_[dispatch];
+    // Consumers are woken per batch of records, and at the latest when this thread runs dry.
+    wakes::BatchedWakes batched(wakes::kFilterMessages);
     while (!stopping_.load(std::memory_order_acquire)) {
         void* item = nullptr;
         if (queue.tryPop(item) != 0) {
             // The queue ran dry: a notification lost to a full queue must not strand a record.
             if (!handedOnInline(dispatch))
                 sweep(dispatch);
+            // Before anyone can see this thread idle: every consumer is awake for what it was given.
+            wakes::payOwedWakes();
             if (!queue.isClosed() && queue.size() == 0)
                 setIdle(dispatch, true);
             if (queue.waitPop(item) != 0)

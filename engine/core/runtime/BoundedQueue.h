@@ -49,6 +49,48 @@ public:
         return stored;
     }
 
+    // What a batched push did: whether the entry was stored, and whether the consumer sleeps on
+    // entries it was not woken for (the producer then owes it a wakeConsumer()).
+    struct BatchedPush {
+        bool stored = false;
+        bool wakeOwed = false;
+    };
+    // As push, but a sleeping consumer is woken only once wakeMark entries are pending (or the
+    // queue is full or closed): a producer that hands over many entries in a row pays one wake-up
+    // per batch instead of one per entry. The consumer never sleeps with entries pending unless
+    // wakeOwed was returned (by the first entry it sleeps on), so the producer must call
+    // wakeConsumer() before it waits for anything or runs out of work.
+    BatchedPush pushBatched(const Entry& entry, size_t wakeMark)
+    {
+        BatchedPush result;
+        bool wake = true;
+        {
+            std::lock_guard lock(mutex_);
+            if (!closed_ && count_ < Capacity) {
+                (*entries_)[(read_ + count_) % Capacity] = entry;
+                ++count_;
+                result.stored = true;
+                wake = consumerWaiting_ && count_ >= wakeMark;
+                // Owed once, by the first entry the consumer sleeps on.
+                result.wakeOwed = consumerWaiting_ && !wake && count_ == 1;
+            }
+        }
+        if (wake)
+            ready_.notify_one();
+        return result;
+    }
+    // Wakes the consumer when it sleeps with entries pending (pays what pushBatched owed).
+    void wakeConsumer()
+    {
+        bool wake = false;
+        {
+            std::lock_guard lock(mutex_);
+            wake = consumerWaiting_ && count_ > 0;
+        }
+        if (wake)
+            ready_.notify_one();
+    }
+
     // The oldest entry, waiting while the queue is empty: for ever when timeout is negative, else
     // at most timeout. Nothing when the wait ended without an entry (time out, reset, close).
     std::optional<Entry> pop(std::chrono::milliseconds timeout)
@@ -57,10 +99,12 @@ public:
         if (wake_ && waker_ == std::this_thread::get_id())
             wake_ = false;
         auto ready = [this] { return count_ > 0 || closed_ || wake_; };
+        consumerWaiting_ = true;
         if (timeout.count() < 0)
             ready_.wait(lock, ready);
         else
             ready_.wait_for(lock, timeout, ready);
+        consumerWaiting_ = false;
         return takeLocked();
     }
     std::optional<Entry> pop(int timeoutMs) { return pop(std::chrono::milliseconds(timeoutMs)); }
@@ -152,6 +196,7 @@ private:
     size_t count_ = 0;
     bool closed_ = false;
     bool wake_ = false;
+    bool consumerWaiting_ = false;  // the consumer is inside pop(), asleep or about to be
     std::thread::id waker_;
 };
 

@@ -4,9 +4,19 @@ namespace orv {
 
 MessageQueue::MessageQueue(int /*requestedSize*/) {}
 
+MessageQueue::~MessageQueue()
+{
+    wakes::forget(this);
+}
+
 int MessageQueue::push(void* payload, uint32_t type)
 {
-    return queue_.push(Message{payload, type}) ? 0 : -1;
+    if (!wakes::batching(wakes::kFilterMessages))
+        return queue_.push(Message{payload, type}) ? 0 : -1;
+    const auto result = queue_.pushBatched(Message{payload, type}, kWakeMark);
+    if (result.wakeOwed)
+        wakes::owe(this);
+    return result.stored ? 0 : -1;
 }
 
 std::optional<Message> MessageQueue::waitPop()

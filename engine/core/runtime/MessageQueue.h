@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/runtime/BoundedQueue.h"
+#include "engine/core/runtime/WakeBatching.h"
 
 #include <atomic>
 #include <chrono>
@@ -38,15 +39,24 @@ private:
 
 // The input queue of a worker thread that consumes filters: bounded (payload, type) pairs with
 // one consumer. Pops return the message by value, so nothing handed out is overwritten later.
-class MessageQueue {
+class MessageQueue final : private OwedWake {
 public:
     static constexpr size_t kCapacity = 1536;
 
     // Holds kCapacity entries whatever size is asked for.
     explicit MessageQueue(int requestedSize = 0);
 
+    // A consumer asleep on an empty queue is woken once this many messages wait for it when the
+    // pushing thread batches its wake-ups (see WakeBatching.h).
+    static constexpr size_t kWakeMark = 32;
+
+    ~MessageQueue();
+    MessageQueue(const MessageQueue&) = delete;
+    MessageQueue& operator=(const MessageQueue&) = delete;
+
     // 0, or -1 (nothing stored) when kCapacity entries are pending or the queue is closed.
     int push(void* payload, uint32_t type);
+
     // Blocks while the queue is empty; nothing when woken by reset or close with the queue still
     // empty (callers loop).
     std::optional<Message> waitPop();
@@ -73,6 +83,8 @@ public:
     std::shared_ptr<const ConsumerProgress> progress() const { return progress_; }
 
 private:
+    void payOwedWake() override { queue_.wakeConsumer(); }
+
     BoundedQueue<Message, kCapacity> queue_;
     std::shared_ptr<ConsumerProgress> progress_ = std::make_shared<ConsumerProgress>();
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/runtime/BoundedQueue.h"
+#include "engine/core/runtime/WakeBatching.h"
 
 #include <atomic>
 #include <chrono>
@@ -11,16 +12,33 @@ namespace orv {
 
 // Bounded queue of 2048 pointers with one consumer: wakes the PID filter manager's dispatch
 // threads.
-class PointerQueue {
+class PointerQueue final : private OwedWake {
 public:
     static constexpr size_t kCapacity = 2048;
+    // A sleeping dispatch thread is woken once this many items wait for it when the pushing thread
+    // batches its wake-ups (see WakeBatching.h).
+    static constexpr size_t kWakeMark = 32;
+
+    PointerQueue() = default;
+    ~PointerQueue() { wakes::forget(this); }
+    PointerQueue(const PointerQueue&) = delete;
+    PointerQueue& operator=(const PointerQueue&) = delete;
 
     // A null item is ignored; when 2048 are pending (or the queue is closed) the item is dropped.
     void push(void* item)
     {
         if (item == nullptr)
             return;
-        if (!queue_.push(item))
+        bool stored = false;
+        if (wakes::batching(wakes::kDispatchNotices)) {
+            const auto result = queue_.pushBatched(item, kWakeMark);
+            stored = result.stored;
+            if (result.wakeOwed)
+                wakes::owe(this);
+        } else {
+            stored = queue_.push(item);
+        }
+        if (!stored)
             dropped_.fetch_add(1, std::memory_order_relaxed);
         pushes_.fetch_add(1, std::memory_order_release);
     }
@@ -54,6 +72,8 @@ public:
     bool isClosed() const { return queue_.isClosed(); }
 
 private:
+    void payOwedWake() override { queue_.wakeConsumer(); }
+
     static int take(std::optional<void*> popped, void*& item)
     {
         item = popped ? *popped : nullptr;

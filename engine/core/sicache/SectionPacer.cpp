@@ -5,6 +5,7 @@
 #include "engine/core/demux/TsDemux.h"
 #include "engine/core/filters/PidFilterManager.h"
 #include "engine/core/runtime/Timing.h"
+#include "engine/core/runtime/WakeBatching.h"
 #include "engine/core/sicache/SICache.h"
 #include "engine/si/tables/TableObject.h"
 
@@ -37,6 +38,8 @@ void SectionPacer::pumpSections(const std::atomic<bool>& stop)
     cache_.pumpSections();
     if (tableWork_.outstanding() == 0)
         return;
+    // Whatever the tables' handling waits for, no consumer sleeps on records this thread announced.
+    wakes::payOwedWakes();
     const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(timing::tableHandOffLimit.duration());
     if (!tableWork_.waitClear(stop, limit) && !stop.load(std::memory_order_acquire))
         timeouts_.fetch_add(1, std::memory_order_relaxed);
