@@ -12,7 +12,9 @@ namespace test {
 
 Bytes loadCapture(const std::string& name)
 {
-    const std::string path = std::string(ORV_STREAMS_DIR) + "/" + name;
+    std::string path = ORV_STREAMS_DIR;
+    path += "/";
+    path += name;
     std::ifstream f(path, std::ios::binary | std::ios::ate);
     if (!f)
         return {};

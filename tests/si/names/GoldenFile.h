@@ -77,7 +77,10 @@ inline KeyPart parsePart(const std::string& s)
 inline Golden loadGolden(const std::string& name)
 {
     Golden golden;
-    golden.file = std::string(ORV_TEST_DATA_DIR) + "/names/" + name + ".tsv";
+    golden.file = ORV_TEST_DATA_DIR;
+    golden.file += "/names/";
+    golden.file += name;
+    golden.file += ".tsv";
     std::ifstream in(golden.file, std::ios::binary);
     if (!in) {
         throw std::runtime_error("cannot open " + golden.file);
