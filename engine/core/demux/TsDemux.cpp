@@ -157,8 +157,10 @@ void TsDemux::readLoop()
             if (pump != nullptr)
                 pumpSections(*pump);
         }
-        if (router_->tapsDue())
+        if (router_->tapsDue()) {
+            wakes::payOwedWakes();  // a slow sink may hold this thread in the flush
             router_->flushTaps();
+        }
         if (held)
             waitHeldBack(*holdBack);
         pumpLock.unlock();

@@ -400,7 +400,14 @@ void PidFilterManager::dispatchLoop(Dispatch dispatch)
     PointerQueue& queue = *queues_[dispatch];
     // Consumers are woken per batch of records, and at the latest when this thread runs dry.
     wakes::BatchedWakes batched(wakes::kFilterMessages);
+    // A queue that never runs dry still pays its wakes once per batch of announcements, so a
+    // record of a quiet PID never waits for the end of the input.
+    size_t sincePaid = 0;
     while (!stopping_.load(std::memory_order_acquire)) {
+        if (++sincePaid >= PointerQueue::kWakeMark) {
+            sincePaid = 0;
+            wakes::payOwedWakes();
+        }
         void* item = nullptr;
         if (queue.tryPop(item) != 0) {
             // The queue ran dry: a notification lost to a full queue must not strand a record.

@@ -26,7 +26,9 @@ uint32_t decodeObjectKind(ByteSpan bytes)
 
 std::optional<BiopObjectLocation> BiopObjectLocation::read(ByteSpan bytes)
 {
-    if (bytes.size() < 14 || !fitsAt(bytes, 0, uint64_t(u8At(bytes, 4)) + 5))
+    // Only a component that says it is an object location gives a module and a key: the bytes of
+    // any other profile or component would name objects that are not there.
+    if (bytes.size() < 14 || u32At(bytes, 0) != kTagObjectLocation || !fitsAt(bytes, 0, uint64_t(u8At(bytes, 4)) + 5))
         return std::nullopt;
     BiopObjectLocation location;
     location.bytes_ = sliceAt(bytes, 0, uint64_t(u8At(bytes, 4)) + 5);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/common/BoundedText.h"
 #include "engine/core/common/OutputFolders.h"
 #include "engine/core/streams/StreamHandlerFactory.h"
 #include "engine/model/classify/AudioDescriptionProbe.h"
@@ -396,7 +397,7 @@ std::string displayName(uint16_t programNumber, PmtStream& entry)
 {
     PidDescriber describer;
     const char* text = describer.describeComponent(programNumber, false, 0, &entry);
-    return std::string(cutUtf8(text != nullptr ? text : "", kMaxDisplayNameBytes));
+    return boundedString(text, kMaxDisplayNameBytes);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/core/common/BoundedText.h"
 #include "engine/core/streams/StreamHandlers.h"
 #include "engine/model/violations/ViolationText.h"
 
@@ -103,7 +104,7 @@ std::unique_ptr<CaRecord> CaRecord::newEmmRecord(uint16_t caPid, uint16_t caSyst
 std::string CaRecord::getName() const
 {
     const char* text = ecm_ ? describer_->describeEcm(programNumber_, 0, caSystemId_) : describer_->describeEmm(caSystemId_);
-    return std::string(cutUtf8(text != nullptr ? text : "", kMaxRecordNameBytes));
+    return boundedString(text, kMaxRecordNameBytes);
 }
 
 uint32_t CaRecord::getSectionCount() const

@@ -7,6 +7,7 @@
 #include "engine/model/store/ProgramList.h"
 #include "engine/model/violations/ViolationSink.h"
 #include "engine/reports/lists/ListRow.h"
+#include "engine/reports/lists/PidListReport.h"
 #include "engine/reports/tree/TextSanitiser.h"
 
 namespace orv {
@@ -16,12 +17,6 @@ namespace {
 // Tags read of a component, and how many are shown before "...".
 constexpr int kTagsRead = 16;
 constexpr int kTagsShown = 3;
-
-// The PIDs DVB reserves for its own tables and the null PID (EN 300 468 table 1).
-bool isReservedPid(uint16_t pid)
-{
-    return pid <= 0x0004 || (pid >= 0x0010 && pid <= 0x0016) || (pid >= 0x001C && pid <= 0x001F) || pid >= 0x1FFF;
-}
 
 // "1,2,3", "1,2,3,..." for four or more, "-" for none.
 std::string tagsText(const ComponentEntry& component)

@@ -207,9 +207,7 @@ std::unique_ptr<TableObject> RctTable::clone() const
 void RctTable::addSection(std::span<const uint8_t> section)
 {
     std::span<const uint8_t> whole = takeSection(section, kMinimumSectionLength);
-    // The section as its section_length declares it may be shorter than the bytes given (0 makes
-    // it 3 bytes): too short for its fixed fields and CRC, it is not read.
-    if (whole.size() < kMinimumSectionLength)
+    if (whole.empty())
         return;
     tableIdExtensionFlag_ = static_cast<uint8_t>(whole[1] >> 6 & 1);
     serviceId_ = read16(whole, 3);

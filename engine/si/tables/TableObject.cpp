@@ -40,7 +40,9 @@ std::span<const uint8_t> SectionTable::takeSection(std::span<const uint8_t> sect
     expectedSectionCount_ = expected;
     ++sectionCount_;
     totalBytes_ += static_cast<uint32_t>(whole);
-    return complete ? section.first(whole) : std::span<const uint8_t>{};
+    // A section_length too small for the table's fixed fields (0 makes the section 3 bytes) is
+    // counted like any section but gives no bytes to read.
+    return complete && whole >= minimumLength ? section.first(whole) : std::span<const uint8_t>{};
 }
 
 DescriptorIterator* SectionTable::openDescriptors(DescriptorIterator& iterator, DescriptorLoop* loop,
