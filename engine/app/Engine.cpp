@@ -153,6 +153,7 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     listSources.pidStatistics = pidStatistics_.get();
     listSources.violationSink = violationSink_.get();
     listSources.scanProgress = scanProgress_.get();
+    listSources.settings = settings_.get();
     listReportManager_ = adoptComponent(newListReportManager(listSources));
     // 26. SI report coordinator, with every component it feeds.
     coordinator_ = makeComponent<SIReportCoordinator>(
