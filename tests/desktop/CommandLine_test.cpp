@@ -11,23 +11,17 @@
 #include <QTemporaryDir>
 
 #include "FakeEngine.h"
+#include "RecordingDialogs.h"
 #include "desktop/app/CommandLine.h"
-#include "desktop/app/DialogProvider.h"
 #include "desktop/app/Form1.h"
 
 using namespace orv;
 using orv::test::FakeEngine;
+using orv::test::RecordingDialogs;
 
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
 namespace {
-
-struct NoDialogs final : DialogProvider {
-    QString openFile(QWidget*, const QString&) override { return {}; }
-    QString chooseFolder(QWidget*, const QString&) override { return {}; }
-    bool openDocument(const QString&) override { return false; }
-    void showHistogram(const HistogramExportData&, QWidget*) override {}
-};
 
 // The program's environment without any display, in a home folder of its own (so the settings
 // are a new user's and the output lands there).
@@ -115,7 +109,7 @@ private slots:
     void aFileAloneIsOpenedNotScanned()
     {
         QTemporaryDir docs;
-        NoDialogs dialogs;
+        RecordingDialogs dialogs;
         static FakeEngine engine;  // engines are never freed
         DesktopEnvironment env;
         env.documentsFolder = docs.path();

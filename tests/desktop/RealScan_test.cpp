@@ -11,7 +11,7 @@
 
 #include <QChart>
 
-#include "desktop/app/DialogProvider.h"
+#include "RecordingDialogs.h"
 #include "desktop/app/Form1.h"
 #include "desktop/controls/OrvaneListView.h"
 #include "desktop/controls/OrvaneTreeView.h"
@@ -19,21 +19,13 @@
 #include "desktop/views/ListSlots.h"
 
 using namespace orv;
+using orv::test::RecordingDialogs;
 
 // The engine, its scan event listeners and the views it writes into live until the
 // process ends by design; the leak check would report them at exit.
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
 namespace {
-
-// Answers no dialog; keeps the histograms the window asked to show.
-struct RecordingDialogs final : DialogProvider {
-    QString openFile(QWidget*, const QString&) override { return {}; }
-    QString chooseFolder(QWidget*, const QString&) override { return {}; }
-    bool openDocument(const QString&) override { return false; }
-    void showHistogram(const HistogramExportData& data, QWidget*) override { histograms.push_back(data); }
-    std::vector<HistogramExportData> histograms;
-};
 
 QStringList nodeTexts(QTreeWidgetItem* item)
 {
