@@ -34,11 +34,8 @@ int32_t ListReportBase::setStreamName(const char* path)
 
 void ListReportBase::writeEmptyListRow(const char* message, std::size_t fillers) const
 {
-    if (analysis_.isOn()) {
-        writeMessageRow(view_, message, "", fillers);
-        return;
-    }
-    writeMessageRow(view_, analysis_.notScannedText().c_str(), "", fillers);
+    const std::string first = analysis_.isOn() ? std::string(message) : analysis_.notScannedText();
+    writeMessageRow(view_, first.c_str(), "", fillers);
 }
 
 int32_t ListReportBase::save()
