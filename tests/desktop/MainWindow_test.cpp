@@ -405,8 +405,30 @@ private slots:
         QVERIFY(ended.wait(10000));
         QCOMPARE(rig.percent(), 40);
         QCOMPARE(rig.text("labelProgressPercentage"), QStringLiteral("40%"));
-        QCOMPARE(rig.text("labelCurrentlyScanning"), QStringLiteral("Aborted."));
+        QCOMPARE(rig.text("labelCurrentlyScanning"), QStringLiteral("Aborted at 40 %"));
         QCOMPARE(rig.text("labelScannerText"), QStringLiteral("The scan was aborted by user."));
+    }
+
+    // Abort pressed while the engine still prepares its scan: the engine refuses it then, and the
+    // window asks again until the scan takes it, so the file is not scanned to its end.
+    void abortBeforeTheEngineScans()
+    {
+        Rig rig;
+        rig.engine.startDelayMs = 300;
+        rig.engine.script = [](FakeEngine& e, OrvaneScanEventListener& l) {
+            e.waitForAbort();
+            post(l, false, true, true, false, 1, 100, 0, 0);
+            return 1;
+        };
+        rig.window->pathBox()->setText("/streams/a.ts");
+        QSignalSpy ended(rig.window.get(), &Form1::scanEnded);
+        rig.window->startScan();
+        rig.window->abortScan();
+        QVERIFY(ended.wait(10000));
+        QVERIFY(rig.engine.aborted());
+        QCOMPARE(rig.text("labelCurrentlyScanning"), QStringLiteral("Aborted at 0 %"));
+        const auto calls = rig.engine.calls();
+        QVERIFY(std::count(calls.begin(), calls.end(), "abort()") > 1);
     }
 
     void lowSpaceThenNextScanBlack()

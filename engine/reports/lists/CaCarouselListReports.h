@@ -8,7 +8,8 @@
 // - MHEG5, GUIDEPLUSLIST and HBBTVLIST: object carousels of interactive applications, one
 //   CarouselListReport on each view.
 // A row whose carousel gave nothing usable says why in its comment and is an error row. An empty
-// component list gives the list's single message row; no list (or no view) writes nothing.
+// component list gives the list's single message row (the carousel lists say instead that they
+// were not scanned when their analysis was switched off); no list (or no view) writes nothing.
 
 #include "engine/reports/lists/ListReportBase.h"
 
@@ -23,25 +24,25 @@ public:
 
 class SoftwareUpdateListReport final : public ListReportBase {
 public:
-    explicit SoftwareUpdateListReport(SIListView* view);
+    explicit SoftwareUpdateListReport(SIListView* view, AnalysisGate analysis = {});
     int32_t update(const ListReportInput& input) override;
 };
 
 class MetadataListReport final : public ListReportBase {
 public:
-    explicit MetadataListReport(SIListView* view);
+    explicit MetadataListReport(SIListView* view, AnalysisGate analysis = {});
     int32_t update(const ListReportInput& input) override;
 };
 
 class CarouselListReport final : public ListReportBase {
 public:
-    explicit CarouselListReport(SIListView* view);
+    explicit CarouselListReport(SIListView* view, AnalysisGate analysis = {});
     int32_t update(const ListReportInput& input) override;
 };
 
 std::unique_ptr<ListReport> newEmmEcmListReport(SIListView* view);
-std::unique_ptr<ListReport> newSoftwareUpdateListReport(SIListView* view);
-std::unique_ptr<ListReport> newMetadataListReport(SIListView* view);
-std::unique_ptr<ListReport> newCarouselListReport(SIListView* view);
+std::unique_ptr<ListReport> newSoftwareUpdateListReport(SIListView* view, AnalysisGate analysis = {});
+std::unique_ptr<ListReport> newMetadataListReport(SIListView* view, AnalysisGate analysis = {});
+std::unique_ptr<ListReport> newCarouselListReport(SIListView* view, AnalysisGate analysis = {});
 
 }  // namespace orv
