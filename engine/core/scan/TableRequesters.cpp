@@ -71,8 +71,8 @@ int PmtLinkRequester::onPmt(PmtTable* pmt, TableSink* queue, void* label)
     if (pmt == nullptr)
         return 0;
     if (kind_ == Kind::Ait) {
-        // Each AIT PID once, whichever program or PMT version names it: its sub-tables are
-        // delivered once each.
+        // Each AIT PID once, whichever program or PMT version names it: each version of each of
+        // its sub-tables is delivered once.
         for (const uint16_t pid : pmt->getAitPids()) {
             if (!requests_.contains(pid))
                 requests_.remember(pid, pmt->requestAitOn(pid, kFollowMode, queue, label));
