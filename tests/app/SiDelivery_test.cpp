@@ -108,6 +108,14 @@ ListLines comparable(ListLines lists)
     return lists;
 }
 
+// A second scan of the same file gives the same rows and the same tree.
+void expectTheSameAgain(WholeRoad& road, const std::string& path, const Scanned& first)
+{
+    const Scanned second = scan(road, path);
+    EXPECT_EQ(comparable(second.lists), comparable(first.lists));
+    EXPECT_EQ(second.tree, first.tree);
+}
+
 TEST(SiDelivery, LaterVersionsOfABouquetAnotherMultiplexAndAnotherNetwork)
 {
     TempFolder folder;
@@ -153,9 +161,7 @@ TEST(SiDelivery, LaterVersionsOfABouquetAnotherMultiplexAndAnotherNetwork)
     EXPECT_EQ(rowsWith(first.lists.at("MULTIPLEXES"), "Net Y 0x3002 (ver1)").size(), 1u);
     EXPECT_EQ(rowsWith(first.lists.at("BOUQUETS"), "0x1001 (ver1)").size(), 1u);
 
-    const Scanned second = scan(road, path);
-    EXPECT_EQ(comparable(second.lists), comparable(first.lists));
-    EXPECT_EQ(second.tree, first.tree);
+    expectTheSameAgain(road, path, first);
 }
 
 // Service 1 sends both sections of its present/following table; service 2 only its present
@@ -166,14 +172,14 @@ TEST(SiDelivery, PresentFollowingWithoutItsFollowingSection)
     TempFolder folder;
     TsBuilder ts;
     ownTables(ts, {named(1, "One"), named(2, "Two"), named(3, "Three")});
-    SectionHeader present;
-    present.lastSectionNumber = 1;
-    SectionHeader following = present;
-    following.sectionNumber = 1;
-    SectionHeader present1 = present;
-    present1.version = 1;
-    SectionHeader following1 = following;
-    following1.version = 1;
+    // Section 0 (present) or 1 (following) of a version of a two-section table.
+    auto pf = [](uint8_t section, uint8_t number) {
+        SectionHeader header = version(number);
+        header.sectionNumber = section;
+        header.lastSectionNumber = 1;
+        return header;
+    };
+    const SectionHeader present = pf(0, 0), following = pf(1, 0), present1 = pf(0, 1), following1 = pf(1, 1);
     auto event = [](uint16_t id, int hour, uint8_t running, const char* name) {
         return EitEvent{id, utcTime(2024, 3, 1, hour, 0, 0), bcdDuration(1, 0, 0), running, false,
                         shortEventDescriptor("eng", name, "x")};
@@ -214,9 +220,7 @@ TEST(SiDelivery, PresentFollowingWithoutItsFollowingSection)
     EXPECT_EQ(tables, (std::vector<std::string>{"1: 16 17", "3: 48", "3: 49 50", "2: 32"}));
     EXPECT_EQ(rowsWith(first.lists.at("EITPFLIST"), "Only v0 (running)").size(), 1u);
 
-    const Scanned second = scan(road, path);
-    EXPECT_EQ(comparable(second.lists), comparable(first.lists));
-    EXPECT_EQ(second.tree, first.tree);
+    expectTheSameAgain(road, path, first);
 }
 
 // An SDT other and a NIT other that carry the actual multiplex's and network's ids: flagged as

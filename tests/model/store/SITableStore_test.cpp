@@ -79,6 +79,25 @@ public:
     std::unique_ptr<PidUsageMap> takeMap() override { return std::make_unique<PidUsageMap>(); }
 };
 
+// A store whose program list and PID usage builders record what they are fed.
+struct FedStore {
+    FeedLog programs;
+    FeedLog usage;
+    SITableStore store{nullptr, makers()};
+
+    ModelBuilderMakers makers()
+    {
+        ModelBuilderMakers made;
+        made.programList = [this](PidStatistics*) -> std::unique_ptr<ProgramListBuilder> {
+            return std::make_unique<ProgramBuilder>(programs);
+        };
+        made.pidUsage = [this]() -> std::unique_ptr<PidUsageListBuilder> {
+            return std::make_unique<UsageBuilder>(usage);
+        };
+        return made;
+    }
+};
+
 class Collector : public ImageIconCollector, public CridCollector {
 public:
     explicit Collector(int& resets) : resets_(resets) {}
@@ -154,14 +173,10 @@ TEST(SITableStore, ClearReleasesEverythingAndResetsTheCollectors)
 
 TEST(SITableStore, BuildersAreFedEveryKeptTableInKeyOrder)
 {
-    FeedLog programs;
-    FeedLog usage;
-    ModelBuilderMakers makers;
-    makers.programList = [&](PidStatistics*) -> std::unique_ptr<ProgramListBuilder> {
-        return std::make_unique<ProgramBuilder>(programs);
-    };
-    makers.pidUsage = [&]() -> std::unique_ptr<PidUsageListBuilder> { return std::make_unique<UsageBuilder>(usage); };
-    SITableStore store(nullptr, makers);
+    FedStore fed;
+    FeedLog& programs = fed.programs;
+    FeedLog& usage = fed.usage;
+    SITableStore& store = fed.store;
     auto pat = patOf(0x44, {{1, 0x100}});
     store.storePat(pat.get());
     for (uint16_t program = 200; program >= 1; --program) {
@@ -194,14 +209,10 @@ TEST(SITableStore, BuildersAreFedEveryKeptTableInKeyOrder)
 // replaces the actual table nor stands for it, and the model takes the actual one of that id.
 TEST(SITableStore, ActualAndOtherTablesOfOneIdAreKeptApart)
 {
-    FeedLog programs;
-    FeedLog usage;
-    ModelBuilderMakers makers;
-    makers.programList = [&](PidStatistics*) -> std::unique_ptr<ProgramListBuilder> {
-        return std::make_unique<ProgramBuilder>(programs);
-    };
-    makers.pidUsage = [&]() -> std::unique_ptr<PidUsageListBuilder> { return std::make_unique<UsageBuilder>(usage); };
-    SITableStore store(nullptr, makers);
+    FedStore fed;
+    FeedLog& programs = fed.programs;
+    FeedLog& usage = fed.usage;
+    SITableStore& store = fed.store;
     // In the order a stream may bring them: others before and after the actual tables.
     store.storeSdt(model::sdtTable(false, 4, 0x0002, {}).get());
     store.storeSdt(model::sdtTable(true, 4, 0x0001, {}).get());
