@@ -252,7 +252,7 @@ TEST(SiDelivery, OtherTablesWithTheActualIdsAreNotComparedWithTheActualOnes)
 // the same SDT other at version 4.
 TEST(SiDelivery, AnSdtOtherVersionChangeOfACapture)
 {
-    const std::string path = std::string(ORV_TEST_DATA_DIR) + "/sdt-other-version-change.ts";
+    const std::string path = std::string(ORV_TEST_DATA_DIR) + "/cuts/sdt-other-version-change.ts";
     WholeRoad road;
     const Scanned scanned = scan(road, path);
     EXPECT_EQ(treeTables(scanned.tree, "SDTo", "TransportStreamId"),
