@@ -91,8 +91,8 @@ private:
 // following sections of a service are both stored and the delivered ones at each new version, and
 // builds EIT tables from a store on request. A present/following table whose following section
 // did not come is offered as held (kind 1) when its next version begins, or at the end of the
-// input, once per version. Schedule sections are kept only while the receiver
-// profile's EIT-schedule flag is set.
+// input, once per version. Schedule sections are kept only while the receiver profile's
+// EIT-schedule flag is set.
 class EitCollector final : public SectionCollector {
 public:
     static constexpr uint8_t kNotifiedTableId = 0xFF;
