@@ -242,6 +242,7 @@ TEST(SiDelivery, OtherTablesWithTheActualIdsAreNotComparedWithTheActualOnes)
     const std::vector<std::string>& violations = scanned.lists.at("VIOLATIONS");
     for (const char* comparison : {"ServiceStopped", "MultiplexRemoval", "NameChange", "VersionChange"})
         EXPECT_TRUE(rowsWith(violations, comparison).empty()) << comparison;
+    EXPECT_EQ(rowsWith(violations, "SDT other transportID (0x0001) should be different to PAT").size(), 1u);
     EXPECT_EQ(rowsWith(violations, "NIT 0x3001 (ver7) illegal as network id (0x3001)").size(), 1u);
     // The actual multiplex is still described by the actual SDT.
     EXPECT_EQ(scanned.lists.at("SERVICESACTUALTS"),
