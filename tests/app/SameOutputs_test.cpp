@@ -12,6 +12,7 @@
 #include <ctime>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "WholeRoad.h"
+#include "support/TsBuilder.h"
 
 namespace orv::test {
 namespace {
@@ -199,12 +201,7 @@ TEST_P(SameOutputs, TwoScansWithEverySwitchOnWriteTheSameFilesAndRows)
     if (!fs::exists(capture))
         GTEST_SKIP() << "no capture at " << capture;
     WholeRoad road(GetParam().program);
-    // The engine takes M2TS captures by their extension ".m2ts".
-    fs::path input = capture;
-    if (capture.extension() == ".mts") {
-        input = fs::path(road.folder()) / (capture.stem().string() + ".m2ts");
-        fs::create_symlink(fs::absolute(capture), input);
-    }
+    const fs::path input = capture;
     ASSERT_EQ(road.scan(input.string()), 1);
     const FolderBytes firstFiles = road.outputs();
     const ListLines firstLists = road.lists();
@@ -220,6 +217,77 @@ TEST_P(SameOutputs, TwoScansWithEverySwitchOnWriteTheSameFilesAndRows)
     EXPECT_EQ(firstHistogram, road.histogramCalls());
     EXPECT_TRUE(clockLeaks(firstFiles, firstLists, todaysDates()).empty())
         << "the clock of the scan shows in:\n" << joined(clockLeaks(firstFiles, firstLists, todaysDates()));
+}
+
+// Every occurrence of one text replaced by another.
+std::string renamed(std::string text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// A 192-byte stream as a camcorder records it: PAT, PMT of one H.264 service, a PCR every 40 ms.
+Bytes camcorderStream()
+{
+    TsBuilder ts(192);
+    const Bytes patSection = pat(1, {{1, 0x0100}});
+    const Bytes pmtSection = pmt(1, 0x1011, {}, {{0x1B, 0x1011}});
+    for (int i = 0; i < 400; ++i) {
+        if (i % 50 == 0) {
+            ts.section(0x0000, patSection);
+            ts.section(0x0100, pmtSection);
+        }
+        if (i % 20 == 0)
+            ts.pcrPacket(0x1011, uint64_t(i) * 27000000 / 500);  // 500 packets a second
+        else
+            ts.nullPackets(1);
+    }
+    return ts.bytes();
+}
+
+// AVCHD camcorders name their 192-byte M2TS recordings ".mts": the engine takes such a file and
+// reports on it what it reports on the same bytes named ".m2ts".
+TEST(MtsInputs, AnMtsFileScansLikeTheSameBytesNamedM2ts)
+{
+    struct Case {
+        const char* name;
+        std::string capture;  // a developers' capture, or empty for the generated stream
+    };
+    const Case cases[] = {{"generated", ""}, {"camcorder capture", capturePath("exiftool-M2TS.mts")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.capture.empty() && !fs::exists(c.capture))
+            continue;
+        TempFolder inputs;
+        const std::string mts = inputs.path() + "/clip.mts";
+        const std::string m2ts = inputs.path() + "/clip.m2ts";
+        if (c.capture.empty()) {
+            const Bytes bytes = camcorderStream();
+            std::ofstream(mts, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                       static_cast<std::streamsize>(bytes.size()));
+        } else {
+            fs::copy_file(c.capture, mts);
+        }
+        fs::copy_file(mts, m2ts);
+        WholeRoad road;
+        ASSERT_EQ(road.scan(m2ts), 1);
+        const FolderBytes asM2ts = road.outputs();
+        const ListLines m2tsLists = road.lists();
+        ASSERT_EQ(road.scan(mts), 1) << "the engine refused the .mts file";
+        FolderBytes asMts;
+        for (const auto& [name, bytes] : road.outputs())
+            asMts[renamed(name, "clip.mts", "clip.m2ts")] = renamed(bytes, "clip.mts", "clip.m2ts");
+        ListLines mtsLists;
+        for (const auto& [name, rows] : road.lists())
+            for (const std::string& row : rows)
+                mtsLists[name].push_back(renamed(row, "clip.mts", "clip.m2ts"));
+        EXPECT_TRUE(folderDifferences(asM2ts, asMts).empty()) << joined(folderDifferences(asM2ts, asMts));
+        EXPECT_TRUE(listDifferences(m2tsLists, mtsLists).empty()) << joined(listDifferences(m2tsLists, mtsLists));
+        const std::vector<std::string>& health = mtsLists["STREAMSTATS"];
+        EXPECT_NE(std::find(health.begin(), health.end(), "TS packet size: 192 bytes\n| p0 i0 k0"), health.end());
+        EXPECT_GT(mtsLists["PIDLIST"].size(), 1u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, SameOutputs, ::testing::ValuesIn(cases()),
