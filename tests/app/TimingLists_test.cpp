@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -270,6 +274,146 @@ TEST(TimingLists, PidListOfRealCaptures)
     const RecordedRow& only = damaged.rows("PIDLIST")[0];
     EXPECT_EQ(only.cells[3], "2 errors");
     EXPECT_NE(only.cells.back().find("Duplicate Packets"), std::string::npos);
+}
+
+// A PID whose continuity_counter comes round to the value it had after a gap (15 packets lost
+// between two packets with the same counter) and, elsewhere, a true duplicate: the gap is one
+// continuity error, the duplicate one duplicate.
+TEST(TimingLists, LostPacketsUnderARepeatedCounterAreNoDuplicate)
+{
+    TempFolder streams;
+    TsBuilder ts;
+    auto payload = [&ts](int index) {
+        PacketFields f;
+        f.pid = 0x0100;
+        f.payload = Bytes(184, static_cast<uint8_t>(index));
+        ts.packet(f);
+    };
+    int index = 0;
+    for (; index < 40; ++index)
+        payload(index);
+    ts.skipContinuity(0x0100, 15);  // the next counter is the last one again
+    index += 15;
+    for (; index < 100; ++index) {
+        payload(index);
+        if (index == 70)
+            ts.duplicateLast();
+    }
+    ListScan scan;
+    ASSERT_TRUE(scan.run(ts.writeFile(streams.path() + "/gap.ts")));
+    const Strings health = scan.lines("STREAMSTATS");
+    EXPECT_TRUE(contains(health, "Continuity_count_error: 1 times incorrect TS packet order or duplicates occur "
+                                 "more than twice (lost packets)  [red]"));
+    EXPECT_TRUE(contains(health, "Duplicated_TS_Packets: 1 times duplicated TS packets  [red]"));
+    const Strings violations = scan.violations();
+    EXPECT_TRUE(contains(violations, "Transport.CCError|PID (0x0100) has stream continuity errors 1 times"));
+    EXPECT_TRUE(contains(violations, "Transport.Duplicate|PID (0x0100) has duplicate TS packets 1 times"));
+    const std::vector<RecordedRow>& pids = scan.rows("PIDLIST");
+    ASSERT_FALSE(pids.empty());
+    EXPECT_EQ(pids[0].cells.at(0), "0x0100");
+    EXPECT_EQ(pids[0].cells.at(3), "1 errors");
+    EXPECT_NE(pids[0].cells.back().find("Duplicate Packets"), std::string::npos);
+}
+
+// Continuity errors and duplicates per PID, counted here straight from the bytes of a capture of
+// 188-byte packets: a packet that repeats the previous one of its PID (same counter, every byte
+// but the PCR the same) is a duplicate, and one more such repeat in a row a continuity error as
+// well; any other counter than the next is a continuity error.
+struct ContinuityCount {
+    std::map<uint16_t, uint32_t> errors, duplicates;
+    uint32_t totalErrors = 0, totalDuplicates = 0;
+};
+
+ContinuityCount countContinuity(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    struct Last {
+        std::string packet;  // without the PCR's six bytes
+        int counter = -1;
+        bool repeated = false;
+    };
+    std::map<uint16_t, Last> last;
+    ContinuityCount count;
+    for (size_t at = 0; at + 188 <= bytes.size(); at += 188) {
+        std::string packet = bytes.substr(at, 188);
+        auto byte = [&packet](size_t i) { return static_cast<uint8_t>(packet[i]); };
+        const uint16_t pid = uint16_t(((byte(1) & 0x1F) << 8) | byte(2));
+        if (pid == 0x1FFF || (byte(3) & 0x10) == 0)
+            continue;
+        const bool pcr = (byte(3) & 0x20) != 0 && byte(4) >= 7 && (byte(5) & 0x10) != 0;
+        if (pcr)
+            packet.replace(6, 6, 6, '\0');
+        const int counter = byte(3) & 0x0F;
+        Last& previous = last[pid];
+        if (previous.counter >= 0 && counter != (previous.counter + 1) % 16) {
+            const bool duplicate = counter == previous.counter && packet.substr(1) == previous.packet.substr(1);
+            if (duplicate) {
+                ++count.duplicates[pid];
+                ++count.totalDuplicates;
+            }
+            if (!duplicate || previous.repeated) {
+                ++count.errors[pid];
+                ++count.totalErrors;
+            }
+            previous.repeated = duplicate;
+        } else {
+            previous.repeated = false;
+        }
+        previous.counter = counter;
+        previous.packet = packet;
+    }
+    return count;
+}
+
+TEST(TimingLists, EveryContinuityErrorAndDuplicateTheBytesOfACaptureHold)
+{
+    struct Case {
+        const char* file;
+        uint32_t errors, duplicates;  // as counted from the bytes
+    };
+    const Case cases[] = {
+        {"test-143.ts", 138, 0},  // damaged: counters that come round after lost packets
+        {"test-024.ts", 2, 1},
+        {"test-049.ts", 344, 307},  // long runs of one packet repeated: one repeat is allowed
+        {"test-203.1.ts", 6, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ListScan scan;
+        if (!scan.run(capture(c.file)))
+            continue;
+        const ContinuityCount bytes = countContinuity(capture(c.file));
+        EXPECT_EQ(bytes.totalErrors, c.errors);
+        EXPECT_EQ(bytes.totalDuplicates, c.duplicates);
+        const Strings health = scan.lines("STREAMSTATS");
+        EXPECT_TRUE(contains(health, "Continuity_count_error: " + std::to_string(c.errors) +
+                                         " times incorrect TS packet order or duplicates occur more than twice "
+                                         "(lost packets)  [red]"));
+        if (c.duplicates > 0) {
+            EXPECT_TRUE(contains(health, "Duplicated_TS_Packets: " + std::to_string(c.duplicates) +
+                                             " times duplicated TS packets  [red]"));
+        } else {
+            EXPECT_TRUE(contains(health, "Duplicated_TS_Packets: 0"));
+        }
+        Strings perPid;
+        for (const std::string& v : scan.violations())
+            if (v.rfind("Transport.CCError|PID", 0) == 0 || v.rfind("Transport.Duplicate|PID", 0) == 0)
+                perPid.push_back(v);
+        Strings expected;
+        auto finding = [](const char* text, uint16_t pid, uint32_t n) {
+            char line[128];
+            std::snprintf(line, sizeof line, text, pid, n);
+            return std::string(line);
+        };
+        for (const auto& [pid, n] : bytes.errors)
+            expected.push_back(finding("Transport.CCError|PID (0x%04X) has stream continuity errors %u times", pid, n));
+        for (const auto& [pid, n] : bytes.duplicates)
+            expected.push_back(finding("Transport.Duplicate|PID (0x%04X) has duplicate TS packets %u times", pid, n));
+        std::sort(perPid.begin(), perPid.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(perPid, expected);
+    }
 }
 
 // Every capture of the folder: no row has more cells than its list has columns, and every PCR row
