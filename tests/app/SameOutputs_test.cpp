@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -206,6 +208,7 @@ TEST_P(SameOutputs, TwoScansWithEverySwitchOnWriteTheSameFilesAndRows)
     const FolderBytes firstFiles = road.outputs();
     const ListLines firstLists = road.lists();
     const std::vector<std::string> firstHistogram = road.histogramCalls();
+    const std::vector<std::string> firstTree = road.treeCalls();
     ASSERT_EQ(road.scan(input.string()), 1);
     const FolderBytes secondFiles = road.outputs();
 
@@ -215,6 +218,8 @@ TEST_P(SameOutputs, TwoScansWithEverySwitchOnWriteTheSameFilesAndRows)
     EXPECT_TRUE(listDifferences(firstLists, road.lists()).empty())
         << "lists that differ:\n" << joined(listDifferences(firstLists, road.lists()));
     EXPECT_EQ(firstHistogram, road.histogramCalls());
+    EXPECT_FALSE(firstTree.empty());
+    EXPECT_TRUE(firstTree == road.treeCalls()) << "the SI tree differs";
     EXPECT_TRUE(clockLeaks(firstFiles, firstLists, todaysDates()).empty())
         << "the clock of the scan shows in:\n" << joined(clockLeaks(firstFiles, firstLists, todaysDates()));
 }
@@ -287,6 +292,110 @@ TEST(MtsInputs, AnMtsFileScansLikeTheSameBytesNamedM2ts)
         const std::vector<std::string>& health = mtsLists["STREAMSTATS"];
         EXPECT_NE(std::find(health.begin(), health.end(), "TS packet size: 192 bytes\n| p0 i0 k0"), health.end());
         EXPECT_GT(mtsLists["PIDLIST"].size(), 1u);
+    }
+}
+
+// A capture with a long stretch of bytes that are no transport stream: copies of the Rai
+// multiplex, random bytes, copies again. CI scans small ones; ORV_FULL_HOLE_CAPTURES=1 scans them at
+// the sizes of the field reports (ten copies around 32 MiB, and 64 MiB between two copies).
+struct HoleCapture {
+    const char* name;
+    int copiesBefore;
+    size_t randomBytes;
+    int copiesAfter;
+};
+
+std::vector<HoleCapture> holeCaptures()
+{
+    const char* full = std::getenv("ORV_FULL_HOLE_CAPTURES");
+    if (full != nullptr && std::string(full) == "1")
+        return {{"hole", 10, size_t(32) << 20, 10}, {"random between two copies", 1, size_t(64) << 20, 1}};
+    return {{"hole", 2, size_t(3) << 20, 2}, {"random between two copies", 1, size_t(5) << 20, 1}};
+}
+
+// Writes the capture into folder; its path.
+std::string writeHoleCapture(const HoleCapture& capture, const std::string& folder, const std::string& multiplex)
+{
+    const std::string path = folder + "/" + caseName(capture.name) + ".ts";
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 0; i < capture.copiesBefore; ++i)
+        out << multiplex;
+    std::mt19937 random(54);
+    std::string noise(capture.randomBytes, '\0');
+    for (char& byte : noise)
+        byte = static_cast<char>(random() & 0xFF);
+    // Where the next packet should start, a 0x47 is taken as one, as a receiver takes it: the
+    // stretch begins with another byte, so it is all bytes without sync.
+    noise[0] = 0x00;
+    out << noise;
+    for (int i = 0; i < capture.copiesAfter; ++i)
+        out << multiplex;
+    return path;
+}
+
+// The PIDs of a PIDLIST.
+std::set<std::string> pidsListed(const std::vector<std::string>& rows)
+{
+    std::set<std::string> pids;
+    for (const std::string& row : rows)
+        pids.insert(row.substr(0, row.find('|')));
+    return pids;
+}
+
+// Whether the engine locks on a packet start depends only on the bytes, never on how many of them
+// had arrived when it looked: the same capture handed over in pieces of other sizes (each taken
+// whole before the next comes, so no thread timing decides where the demultiplexer meets a piece's
+// end) gives the same rows, tree, histograms and files. The random bytes become neither packets nor
+// PIDs, and are counted as bytes without sync.
+TEST(SameOutputsInPieces, ACaptureWithNoTransportStreamInItsMiddleGivesTheSameResultsHoweverItArrives)
+{
+    const fs::path multiplexPath = capturePath("test-108.ts");
+    if (!fs::exists(multiplexPath))
+        GTEST_SKIP() << "no capture at " << multiplexPath;
+    std::ifstream in(multiplexPath, std::ios::binary);
+    const std::string multiplex((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::vector<size_t>> plans = {
+        {},  // the engine's own reads
+        {131072},
+        {1000, 65536, 1321, 300000},
+        {12305, 777777, 50000},
+        {613, 1, 200000, 612, 31337},
+    };
+    WholeRoad alone;
+    ASSERT_EQ(alone.scan(multiplexPath.string()), 1);
+    const std::set<std::string> multiplexPids = pidsListed(alone.lists()["PIDLIST"]);
+
+    for (const HoleCapture& capture : holeCaptures()) {
+        SCOPED_TRACE(capture.name);
+        TempFolder folder;
+        const std::string input = writeHoleCapture(capture, folder.path(), multiplex);
+        WholeRoad road;
+        FolderBytes files;
+        ListLines lists;
+        std::vector<std::string> histogram, tree;
+        for (size_t i = 0; i < plans.size(); ++i) {
+            SCOPED_TRACE(::testing::Message() << "plan " << i);
+            road.fileSource()->setReadPlan(plans[i]);
+            ASSERT_EQ(road.scan(input), 1);
+            if (i == 0) {
+                files = road.outputs();
+                lists = road.lists();
+                histogram = road.histogramCalls();
+                tree = road.treeCalls();
+                const std::vector<std::string>& health = lists["STREAMSTATS"];
+                EXPECT_NE(std::find(health.begin(), health.end(),
+                                    std::to_string(capture.randomBytes) + " bytes without sync\n| p1 i0 k0"),
+                          health.end());
+                EXPECT_EQ(pidsListed(lists["PIDLIST"]), multiplexPids);
+                continue;
+            }
+            EXPECT_TRUE(folderDifferences(files, road.outputs()).empty())
+                << "files that differ:\n" << joined(folderDifferences(files, road.outputs()));
+            EXPECT_TRUE(listDifferences(lists, road.lists()).empty())
+                << "lists that differ:\n" << joined(listDifferences(lists, road.lists()));
+            EXPECT_EQ(histogram, road.histogramCalls());
+            EXPECT_TRUE(tree == road.treeCalls()) << "the SI tree differs";
+        }
     }
 }
 

@@ -27,9 +27,13 @@ public:
     void setInputFileSize(uint64_t) override {}
     void setPacketSize(uint8_t stride) override { packetSizes.push_back(stride); }
     void countSyncLoss() override { ++syncRegained; }
+    void countBytesWithoutSync(uint64_t bytes) override { bytesWithoutSync += bytes; }
+    void markTransportStreamFound() override { ++streamsFound; }
 
     std::vector<int> packetSizes;
     int syncRegained = 0;
+    uint64_t bytesWithoutSync = 0;
+    int streamsFound = 0;
 };
 
 // Packets whose payload names their index, so every one can be told apart.
