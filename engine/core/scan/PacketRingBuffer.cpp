@@ -17,6 +17,8 @@ constexpr int kTsPacket = 188;
 constexpr uint64_t kLongestStride = 204;
 // Strides tried, in order, when the present one does not fit after a lost sync.
 constexpr int kStrides[] = {188, 204, 192};
+// The header before the sync byte of each packet of a 192-byte stream.
+constexpr uint64_t kHeaderBytes192 = 4;
 // Upper bound of one blocking wait: the waits end on their events; this only guards against a
 // wake-up that never comes.
 constexpr auto kSafetyWait = std::chrono::milliseconds(100);
@@ -260,25 +262,27 @@ uint64_t PacketRingBuffer::distanceToSync(uint64_t position, uint64_t count) con
     return count;
 }
 
-bool PacketRingBuffer::strideFits(uint64_t position, uint64_t left, int stride, bool allLeft) const
+bool PacketRingBuffer::strideFits(uint64_t position, uint64_t left, int stride, int unverifiedAtEnd) const
 {
+    int verified = 0;
     for (int k = 1; k <= 3; ++k) {
         const uint64_t offset = static_cast<uint64_t>(stride) * static_cast<uint64_t>(k);
         if (offset >= left)
-            return allLeft;
+            break;
         if (at(position + offset) != kSync)
             return false;
+        ++verified;
     }
-    return true;
+    return verified == 3 || (left >= static_cast<uint64_t>(kTsPacket) && verified >= 3 - unverifiedAtEnd);
 }
 
-int PacketRingBuffer::strideAt(uint64_t position, uint64_t left, bool allLeft) const
+int PacketRingBuffer::strideAt(uint64_t position, uint64_t left, int unverifiedAtEnd) const
 {
     const int present = stride_.load(std::memory_order_relaxed);
-    if (strideFits(position, left, present, allLeft))
+    if (strideFits(position, left, present, unverifiedAtEnd))
         return present;
     for (int candidate : kStrides)
-        if (candidate != present && strideFits(position, left, candidate, allLeft))
+        if (candidate != present && strideFits(position, left, candidate, unverifiedAtEnd))
             return candidate;
     return 0;
 }
@@ -320,7 +324,11 @@ uint64_t PacketRingBuffer::findPacketStart()
         // ended (then the packets it still has must fit). Until then the reader waits here.
         if (left < static_cast<uint64_t>(kVerifyBytes) && !ended)
             break;
-        found = strideAt(position, left, ended);
+        // At the end of the input the packets it still has must fit; the first packet of an input
+        // that starts with it needs none after it (an input of one packet), any other at least one,
+        // so that a lone 0x47 among the last bytes of damaged data is no packet.
+        const bool atStart = firstPacket_ && searchSkipped_ + (position - current_) <= kHeaderBytes192;
+        found = strideAt(position, left, !ended ? 0 : atStart ? 3 : 2);
         if (found != 0)
             break;
         ++position;
@@ -343,7 +351,7 @@ uint64_t PacketRingBuffer::findPacketStart()
     if (firstPacket_) {
         // The 4-byte header that starts every packet of a 192-byte stream is no lost sync.
         if (found == 192)
-            skipped -= std::min<uint64_t>(skipped, 4);
+            skipped -= std::min<uint64_t>(skipped, kHeaderBytes192);
         if (skipped > 0) {
             syncLosses_.fetch_add(1, std::memory_order_relaxed);
             if (monitor_ != nullptr)

@@ -131,12 +131,13 @@ private:
     void applyPendingReset();
     // Bytes from position to the next sync byte within count bytes; count when there is none.
     uint64_t distanceToSync(uint64_t position, uint64_t count) const;
-    // Whether the packets after position (up to three) start with sync bytes at this stride. With
-    // allLeft, left is all the input has, and packets beyond it count as fitting.
-    bool strideFits(uint64_t position, uint64_t left, int stride, bool allLeft = false) const;
+    // Whether the three packets after position start with sync bytes at this stride. Of the
+    // three, unverifiedAtEnd (0 to 3) may lie beyond the left bytes, which are then all the input
+    // has; the packet at position must fit in them.
+    bool strideFits(uint64_t position, uint64_t left, int stride, int unverifiedAtEnd = 0) const;
     // The stride whose packets fit at position, trying the present one first, then 188, 204, 192;
     // 0 when none does.
-    int strideAt(uint64_t position, uint64_t left, bool allLeft) const;
+    int strideAt(uint64_t position, uint64_t left, int unverifiedAtEnd) const;
     // Makes found the stride and tells the monitor, when it is a change.
     void setStride(int found);
     // Without sync (the first packet of an input, whose stride is found from its own packets and
