@@ -276,13 +276,12 @@ bool PacketRingBuffer::strideFits(uint64_t position, uint64_t left, int stride, 
     return verified == 3 || (left >= static_cast<uint64_t>(kTsPacket) && verified >= 3 - unverifiedAtEnd);
 }
 
-int PacketRingBuffer::strideAt(uint64_t position, uint64_t left, int unverifiedAtEnd) const
+int PacketRingBuffer::strideAt(uint64_t position, uint64_t left, int unverifiedAtEnd, int first) const
 {
-    const int present = stride_.load(std::memory_order_relaxed);
-    if (strideFits(position, left, present, unverifiedAtEnd))
-        return present;
+    if (strideFits(position, left, first, unverifiedAtEnd))
+        return first;
     for (int candidate : kStrides)
-        if (candidate != present && strideFits(position, left, candidate, unverifiedAtEnd))
+        if (candidate != first && strideFits(position, left, candidate, unverifiedAtEnd))
             return candidate;
     return 0;
 }
@@ -327,8 +326,12 @@ uint64_t PacketRingBuffer::findPacketStart()
         // At the end of the input the packets it still has must fit; the first packet of an input
         // that starts with it needs none after it (an input of one packet), any other at least one,
         // so that a lone 0x47 among the last bytes of damaged data is no packet.
-        const bool atStart = firstPacket_ && searchSkipped_ + (position - current_) <= kHeaderBytes192;
-        found = strideAt(position, left, !ended ? 0 : atStart ? 3 : 2);
+        const uint64_t before = searchSkipped_ + (position - current_);
+        const bool atStart = firstPacket_ && before <= kHeaderBytes192;
+        // An input whose first sync byte follows a 192-byte stream's header is tried as one first:
+        // an input of one packet has nothing else to tell its stride by.
+        const int first = firstPacket_ && before == kHeaderBytes192 ? 192 : stride_.load(std::memory_order_relaxed);
+        found = strideAt(position, left, !ended ? 0 : atStart ? 3 : 2, first);
         if (found != 0)
             break;
         ++position;

@@ -135,9 +135,8 @@ private:
     // three, unverifiedAtEnd (0 to 3) may lie beyond the left bytes, which are then all the input
     // has; the packet at position must fit in them.
     bool strideFits(uint64_t position, uint64_t left, int stride, int unverifiedAtEnd = 0) const;
-    // The stride whose packets fit at position, trying the present one first, then 188, 204, 192;
-    // 0 when none does.
-    int strideAt(uint64_t position, uint64_t left, int unverifiedAtEnd) const;
+    // The stride whose packets fit at position, trying first, then 188, 204, 192; 0 when none does.
+    int strideAt(uint64_t position, uint64_t left, int unverifiedAtEnd, int first) const;
     // Makes found the stride and tells the monitor, when it is a change.
     void setStride(int found);
     // Without sync (the first packet of an input, whose stride is found from its own packets and
