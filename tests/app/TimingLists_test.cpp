@@ -455,28 +455,28 @@ TEST(TimingLists, MissingTablesAreLookedForNoLongerThanTheCapture)
 {
     struct Case {
         int packets;  // of 0.4 ms
-        Strings lines;
+        const char* nit;  // how long each table was looked for
+        const char* eit;
+        const char* tdt;
     };
     const Case cases[] = {
-        {3250,  // 1.3 s
-         {"NIT_actual_error: no NIT sections found on expected pid for the 1.3 s of the capture  [red]",
-          "EIT_actual_error: no EITpf sections found on expected pid for the 1.3 s of the capture  [red]",
-          "TDT_error: no TDT sections on expected pid for the 1.3 s of the capture  [red]"}},
-        {7500,  // 3 s
-         {"NIT_actual_error: no NIT sections found on expected pid for the 3 s of the capture  [red]",
-          "EIT_actual_error: no EITpf sections found on expected pid for 2sec  [red]",
-          "TDT_error: no TDT sections on expected pid for the 3 s of the capture  [red]"}},
+        {3250, "the 1.3 s of the capture", "the 1.3 s of the capture", "the 1.3 s of the capture"},
+        {7500, "the 3 s of the capture", "2sec", "the 3 s of the capture"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.packets);
         TempFolder streams;
         ListScan scan;
         ASSERT_TRUE(scan.run(generatedStream(streams, 1250, c.packets)));
+        const std::string nit = std::string("no NIT sections found on expected pid for ") + c.nit;
+        const std::string eit = std::string("no EITpf sections found on expected pid for ") + c.eit;
+        const std::string tdt = std::string("no TDT sections on expected pid for ") + c.tdt;
         const Strings health = scan.lines("STREAMSTATS");
-        for (const std::string& line : c.lines)
-            EXPECT_TRUE(contains(health, line)) << line;
-        const std::string tdt = c.lines[2].substr(std::string("TDT_error: ").size());
-        EXPECT_TRUE(contains(scan.violations(), "TDT.Error|" + tdt.substr(0, tdt.size() - std::string("  [red]").size())));
+        for (const std::string& line : {"NIT_actual_error: " + nit, "EIT_actual_error: " + eit, "TDT_error: " + tdt})
+            EXPECT_TRUE(contains(health, line + "  [red]")) << line;
+        const Strings violations = scan.violations();
+        for (const std::string& finding : {"NIT.Error|" + nit, "EITpf.Error|" + eit, "TDT.Error|" + tdt})
+            EXPECT_TRUE(contains(violations, finding)) << finding;
     }
 }
 

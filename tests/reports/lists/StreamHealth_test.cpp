@@ -310,38 +310,15 @@ TEST(StreamHealthTest, AMissingTableWasLookedForNoLongerThanTheCapture)
     struct Case {
         uint32_t streamByteRate;
         uint64_t fileBytes;
-        Strings lines;
-        Strings findings;
+        const char* nit;  // how long each table was looked for
+        const char* eit;
+        const char* tdt;
     };
     const Case cases[] = {
-        {1000000, 1343000,  // 1.343 s
-         {"NIT_actual_error: no NIT sections found on expected pid for the 1.3 s of the capture",
-          "EIT_actual_error: no EITpf sections found on expected pid for the 1.3 s of the capture",
-          "TDT_error: no TDT sections on expected pid for the 1.3 s of the capture"},
-         {"NIT.Error|0|no NIT sections found on expected pid for the 1.3 s of the capture",
-          "EITpf.Error|0|no EITpf sections found on expected pid for the 1.3 s of the capture",
-          "TDT.Error|0|no TDT sections on expected pid for the 1.3 s of the capture"}},
-        {1000000, 5000000,  // 5 s: longer than the EIT's 2 s
-         {"NIT_actual_error: no NIT sections found on expected pid for the 5 s of the capture",
-          "EIT_actual_error: no EITpf sections found on expected pid for 2sec",
-          "TDT_error: no TDT sections on expected pid for the 5 s of the capture"},
-         {"NIT.Error|0|no NIT sections found on expected pid for the 5 s of the capture",
-          "EITpf.Error|0|no EITpf sections found on expected pid for 2sec",
-          "TDT.Error|0|no TDT sections on expected pid for the 5 s of the capture"}},
-        {1000000, 30000000,  // exactly the TDT's period
-         {"NIT_actual_error: no NIT sections found on expected pid for 10sec",
-          "EIT_actual_error: no EITpf sections found on expected pid for 2sec",
-          "TDT_error: no TDT sections on expected pid for 30sec"},
-         {"NIT.Error|0|no NIT sections found on expected pid for 10sec",
-          "EITpf.Error|0|no EITpf sections found on expected pid for 2sec",
-          "TDT.Error|0|no TDT sections on expected pid for 30sec"}},
-        {0, 1343000,  // no rate: the periods
-         {"NIT_actual_error: no NIT sections found on expected pid for 10sec",
-          "EIT_actual_error: no EITpf sections found on expected pid for 2sec",
-          "TDT_error: no TDT sections on expected pid for 30sec"},
-         {"NIT.Error|0|no NIT sections found on expected pid for 10sec",
-          "EITpf.Error|0|no EITpf sections found on expected pid for 2sec",
-          "TDT.Error|0|no TDT sections on expected pid for 30sec"}},
+        {1000000, 1343000, "the 1.3 s of the capture", "the 1.3 s of the capture", "the 1.3 s of the capture"},
+        {1000000, 5000000, "the 5 s of the capture", "2sec", "the 5 s of the capture"},
+        {1000000, 30000000, "10sec", "2sec", "30sec"},  // exactly the TDT's period
+        {0, 1343000, "10sec", "2sec", "30sec"},         // no rate: the periods
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fileBytes);
@@ -350,11 +327,14 @@ TEST(StreamHealthTest, AMissingTableWasLookedForNoLongerThanTheCapture)
         fx.monitor.inputSize = c.fileBytes;
         fx.monitor.nitMissing = fx.monitor.eitPfActualMissing = fx.monitor.tdtMissing = true;
         const Strings lines = fx.lines();
-        for (const std::string& line : c.lines) {
+        const std::string nit = std::string("no NIT sections found on expected pid for ") + c.nit;
+        const std::string eit = std::string("no EITpf sections found on expected pid for ") + c.eit;
+        const std::string tdt = std::string("no TDT sections on expected pid for ") + c.tdt;
+        for (const std::string& line : {"NIT_actual_error: " + nit, "EIT_actual_error: " + eit, "TDT_error: " + tdt}) {
             EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
             EXPECT_TRUE(fx.flagged(line));
         }
-        EXPECT_EQ(fx.sink.findings, c.findings);
+        EXPECT_EQ(fx.sink.findings, (Strings{"NIT.Error|0|" + nit, "EITpf.Error|0|" + eit, "TDT.Error|0|" + tdt}));
     }
 }
 
