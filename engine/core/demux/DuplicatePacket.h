@@ -6,8 +6,8 @@
 //
 // ISO/IEC 13818-1 (2.4.3.3): a duplicate is the previous packet of its PID sent again, every byte
 // the same except the PCR, which may carry a new value. The continuity_counter alone cannot tell:
-// after exactly 16 lost packets the counter comes round to the value it had, and the packet that
-// follows the gap repeats it with other content.
+// over a gap of 15 lost packets the counter goes round all 16 values, and the packet after the gap
+// repeats the value of the one before it, with other content.
 
 #include <cstddef>
 #include <cstdint>

@@ -38,8 +38,8 @@ void PacketErrorCounters::onPacket(uint16_t pid, const uint8_t* packet, uint32_t
         }
         s.duplicateSeen = 1;
     } else {
-        // A jump, or the same counter on other content: packets were lost (16 of them bring the
-        // counter round to the value it had).
+        // A jump, or the same counter on other content: packets were lost (over 15 lost ones the
+        // counter comes round to the value it had).
         bumpCounter(s.ccErrors);
         bumpCounter(ccErrorsTotal_);
         s.duplicateSeen = 0;

@@ -17,7 +17,11 @@ class TableRepetitionMonitorPort;
 // sync and detects the packet stride among 188, 204 and 192 bytes. Every packet is handed out as
 // the 188 bytes from its sync byte, whatever the stride.
 // Each input finds its stride afresh: its first packet is verified as after a lost sync, so a scan
-// never depends on what was scanned before.
+// never depends on what was scanned before. A packet start is found on the bytes alone: a sync byte
+// counts once the three packets after it start with sync bytes too, and the reader waits for those
+// bytes rather than decide on fewer, unless the input has ended; so a damaged input is cut into the
+// same packets however its bytes arrive. The bytes stepped over without sync, and whether the input
+// holds a transport stream at all (three packets in a row), go to the monitor.
 //
 // Positions are 64-bit running byte totals (the ring index is the total modulo the capacity), so
 // "pending" and "the reader has seen everything written" never depend on wrap-around. The writer

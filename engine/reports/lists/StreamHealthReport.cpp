@@ -51,7 +51,7 @@ struct MissingTable {
 constexpr uint8_t kTsPacketBytes = 188;
 constexpr const char* kNoStream = "No transport stream found: never three packets in a row";
 
-// Seconds of a capture shorter than a table's period: tenths below ten seconds, ".0" left out.
+// Seconds of a capture shorter than a table's period, to a tenth, ".0" left out: "1.3", "2".
 std::string captureSeconds(uint64_t ms)
 {
     const uint64_t tenths = ms / 100;

@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ContinuityCase{"SecondRepeatIsABreak", {0, 1, 1, 1, 2}, 2, 1, 0},
                       ContinuityCase{"GapIsABreak", {0, 2}, 0, 1, 0},
                       ContinuityCase{"AdaptationOnlyPacketsLeaveContinuityAlone", {0, 3, 1, 3, 2}, 0, 0, 1},
-                      // 16 lost packets bring the counter round to the same value: no duplicate.
+                      // Lost packets that bring the counter round to the same value: no duplicate.
                       ContinuityCase{"SameCounterOtherContentIsABreak", {0, 1, 4, 2}, 0, 1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
