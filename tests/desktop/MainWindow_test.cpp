@@ -512,7 +512,7 @@ private slots:
         QTest::addColumn<QString>("name");    // below a folder of the test; "" for the long path
         QTest::addColumn<int>("size");        // bytes written; -1: no file
         QTest::addColumn<QString>("words");   // part of what the user reads
-        QTest::newRow("camcorder .mts") << "clip.mts" << 188 << ".ts, .mpg, .trp, .m2t, .m2ts and .tp";
+        QTest::newRow("phone .mp4") << "clip.mp4" << 188 << ".ts, .mpg, .trp, .m2t, .m2ts, .mts and .tp";
         QTest::newRow("missing") << "gone.ts" << -1 << "gone.ts does not exist";
         QTest::newRow("empty") << "empty.ts" << 0 << "empty.ts is empty";
         QTest::newRow("path too long") << "" << 188 << "at most 255 bytes";
@@ -561,7 +561,7 @@ private slots:
         const QString filter = rig.dialogs.filters.front();
         QVERIFY2(!filter.contains('|'), qPrintable(filter));
         QVERIFY2(filter.startsWith("Transport streams (*.ts *.TS *.mpg *.MPG *.trp *.TRP *.m2t *.M2T *.m2ts *.M2TS "
-                                   "*.tp *.TP)"),
+                                   "*.mts *.MTS *.tp *.TP)"),
                  qPrintable(filter));
         QVERIFY(filter.endsWith(";;All files (*)"));
         QCOMPARE(rig.window->pathBox()->text(), QStringLiteral("/streams/chosen.ts"));
