@@ -164,6 +164,10 @@ std::string_view TeletextPacketXmlWriter::rowText(std::span<const uint8_t> text)
         if (byte >= 0x80)
             continue;
         const std::string_view piece = kRowPieces.of(byte);
+        if (piece.size() == 1) {  // most bytes: a character
+            text_[shown++] = piece[0];
+            continue;
+        }
         const size_t n = std::min(piece.size(), text_.size() - shown);
         std::copy_n(piece.data(), n, text_.data() + shown);
         shown += n;
