@@ -16,25 +16,24 @@ AudioEsBuffer::AudioEsBuffer(AudioFrameParserSelector& selector, EsFileSink* fil
 {
 }
 
-int AudioEsBuffer::put(const uint8_t* data, size_t length)
+void AudioEsBuffer::writeTrack(const uint8_t* data, size_t length)
+{
+    if (fileSink_ != nullptr && data != nullptr)
+        fileSink_->write(data, length);
+}
+
+size_t AudioEsBuffer::store(const uint8_t* data, size_t length)
 {
     if (data == nullptr)
-        length = 0;
-    if (fileSink_ != nullptr)
-        fileSink_->write(data, length);
-    const size_t free = kRingSize - available();
-    if (free <= length) {
-        read_ = write_;
-        inStep_ = false;
-        return -1;
-    }
-    if (length == 0)
         return 0;
-    const size_t first = std::min(length, kRingSize - write_);
+    const size_t taken = std::min(length, room());
+    if (taken == 0)
+        return 0;
+    const size_t first = std::min(taken, kRingSize - write_);
     std::memcpy(ring_->data() + write_, data, first);
-    std::memcpy(ring_->data(), data + first, length - first);
-    write_ = (write_ + length) % kRingSize;
-    return 0;
+    std::memcpy(ring_->data(), data + first, taken - first);
+    write_ = (write_ + taken) % kRingSize;
+    return taken;
 }
 
 std::span<const uint8_t> AudioEsBuffer::window(size_t n)
@@ -55,6 +54,76 @@ std::span<const uint8_t> AudioEsBuffer::bytesAfter(size_t offset, size_t left)
     return {following_, n};
 }
 
+std::span<const uint8_t> AudioEsBuffer::bytesAt(size_t offset, size_t n)
+{
+    if (!probeWindow_)
+        probeWindow_ = std::make_unique<std::array<uint8_t, kWindowSize>>();
+    n = std::min(n, kWindowSize);
+    const size_t from = (read_ + offset) % kRingSize;
+    const size_t first = std::min(n, kRingSize - from);
+    std::memcpy(probeWindow_->data(), ring_->data() + from, first);
+    std::memcpy(probeWindow_->data() + first, ring_->data(), n - first);
+    return {probeWindow_->data(), n};
+}
+
+AudioEsBuffer::Probe AudioEsBuffer::confirmRun(AudioParserCode coding, uint32_t frameLength, size_t left)
+{
+    size_t offset = frameLength;
+    for (int follower = 0; follower < AudioFrameParserSelector::kProbeFollowers; ++follower) {
+        if (offset + 4 > left)
+            return Probe::Wait;
+        const std::span<const uint8_t> bytes = bytesAt(offset, left - offset);
+        uint32_t length = 0;
+        switch (selector_.measureFrame(coding, bytes, length)) {
+        case HeaderResult::Valid:
+            offset += length;
+            break;
+        case HeaderResult::CutShort:
+            // Complete once more bytes come, unless the window could not hold its header.
+            return bytes.size() == left - offset ? Probe::Wait : Probe::Skip;
+        case HeaderResult::Invalid:
+            return Probe::Skip;
+        }
+    }
+    return Probe::Take;
+}
+
+AudioEsBuffer::Probe AudioEsBuffer::probeAt(size_t left, AudioFrameParser*& parser, uint32_t& frameLength)
+{
+    uint8_t head[4] = {};
+    const size_t headLength = std::min<size_t>(left, 4);
+    for (size_t i = 0; i < headLength; ++i)
+        head[i] = (*ring_)[(read_ + i) % kRingSize];
+    if (headLength < 4)
+        return selector_.couldStartProbedSync({head, headLength}) ? Probe::Wait : Probe::Skip;
+    std::array<AudioParserCode, kProbedCodings.size()> codings{};
+    const size_t count = selector_.probeCodings(head, codings);
+    bool wait = false;
+    for (size_t i = 0; i < count; ++i) {
+        const FrameStart start = selector_.findFrameOf(codings[i], window(std::min(left, kWindowSize)), left);
+        if (start.waitForBytes || (start.parser != nullptr && left < start.frameLength)) {
+            wait = true;
+            continue;
+        }
+        if (start.parser == nullptr)
+            continue;
+        switch (confirmRun(codings[i], start.frameLength, left)) {
+        case Probe::Take:
+            selector_.lock(codings[i]);
+            parser = start.parser;
+            frameLength = start.frameLength;
+            return Probe::Take;
+        case Probe::Wait:
+            wait = true;
+            break;
+        case Probe::Skip:
+            break;
+        }
+    }
+    // A full ring takes no byte more: what waits for more would wait for ever.
+    return wait && !full(left) ? Probe::Wait : Probe::Skip;
+}
+
 AudioFrameParser* AudioEsBuffer::nextFrame()
 {
     skipping_ = false;
@@ -69,28 +138,41 @@ AudioFrameParser* AudioEsBuffer::nextFrame()
         return nullptr;
     }
     while (left > 0) {
-        const uint8_t* ring = ring_->data();
-        uint8_t head[4];
-        const size_t headLength = std::min<size_t>(left, 4);
-        for (size_t i = 0; i < headLength; ++i)
-            head[i] = ring[(read_ + i) % kRingSize];
-        // Only a position where a sync word starts is worth a window.
-        if (headLength < 4 || selector_.parserForSync(head) != nullptr) {
-            const FrameStart start = selector_.findFrame(window(std::min(left, kWindowSize)), left);
-            if (start.waitForBytes)
+        if (selector_.isProbing()) {
+            AudioFrameParser* parser = nullptr;
+            uint32_t frameLength = 0;
+            const Probe probe = probeAt(left, parser, frameLength);
+            if (probe == Probe::Wait)
                 return nullptr;
-            if (start.parser != nullptr) {
-                if (left < start.frameLength)
-                    return nullptr;  // completed by later packets
-                const std::span<const uint8_t> after =
-                    inStep_ ? std::span<const uint8_t>() : bytesAfter(start.frameLength, left);
-                if (inStep_ || (after.size() >= 4 && selector_.couldFollowFrame(after))) {
-                    advance(start.frameLength);
-                    inStep_ = true;
-                    return start.parser;
+            if (probe == Probe::Take) {
+                advance(frameLength);
+                inStep_ = true;
+                return parser;
+            }
+        } else {
+            const uint8_t* ring = ring_->data();
+            uint8_t head[4];
+            const size_t headLength = std::min<size_t>(left, 4);
+            for (size_t i = 0; i < headLength; ++i)
+                head[i] = ring[(read_ + i) % kRingSize];
+            // Only a position where a sync word starts is worth a window.
+            if (headLength < 4 || selector_.parserForSync(head) != nullptr) {
+                const FrameStart start = selector_.findFrame(window(std::min(left, kWindowSize)), left);
+                if (start.waitForBytes)
+                    return nullptr;
+                if (start.parser != nullptr) {
+                    if (left < start.frameLength)
+                        return nullptr;  // completed by later packets
+                    const std::span<const uint8_t> after =
+                        inStep_ ? std::span<const uint8_t>() : bytesAfter(start.frameLength, left);
+                    if (inStep_ || (after.size() >= 4 && selector_.couldFollowFrame(after))) {
+                        advance(start.frameLength);
+                        inStep_ = true;
+                        return start.parser;
+                    }
+                    if (after.size() < 4 && selector_.couldFollowFrame(after) && !full(left))
+                        return nullptr;  // to be confirmed by the next frame's header
                 }
-                if (after.size() < 4 && selector_.couldFollowFrame(after))
-                    return nullptr;  // to be confirmed by the next frame's header
             }
         }
         advance(1);

@@ -93,28 +93,62 @@ const char* audioTrackExtension(uint32_t kind)
     }
 }
 
-AudioFrameParserSelector::AudioFrameParserSelector(AudioParserCode code, AudioStreamInfo& info) : code_(code)
+AudioFrameParserSelector::Parsers AudioFrameParserSelector::makeParsers(AudioParserCode code, AudioStreamInfo& info)
 {
+    Parsers parsers;
     switch (code) {
     case AudioParserCode::MpegAudio:
-        primary_ = std::make_unique<MpegAudioFrameParser>(info);
+        parsers.primary = std::make_unique<MpegAudioFrameParser>(info);
         break;
     case AudioParserCode::Latm:
-        primary_ = std::make_unique<LatmFrameParser>(info);
+        parsers.primary = std::make_unique<LatmFrameParser>(info);
         break;
     case AudioParserCode::Adts:
-        primary_ = std::make_unique<AdtsFrameParser>(info);
+        parsers.primary = std::make_unique<AdtsFrameParser>(info);
         break;
     case AudioParserCode::Dts:
-        primary_ = std::make_unique<DtsCoreFrameParser>(info);
-        secondary_ = std::make_unique<DtsExtSubstreamParser>(info);
+        parsers.primary = std::make_unique<DtsCoreFrameParser>(info);
+        parsers.secondary = std::make_unique<DtsExtSubstreamParser>(info);
         break;
     case AudioParserCode::Ac3:
-        primary_ = std::make_unique<Ac3FrameParser>(info);
+        parsers.primary = std::make_unique<Ac3FrameParser>(info);
         break;
     case AudioParserCode::None:
         break;
     }
+    return parsers;
+}
+
+AudioFrameParser* AudioFrameParserSelector::Parsers::forSync(AudioParserCode coding, const uint8_t* head) const
+{
+    if (primary && startsLike(*primarySync(coding), head, 4))
+        return primary.get();
+    if (secondary && startsLike(*secondarySync(coding), head, 4))
+        return secondary.get();
+    return nullptr;
+}
+
+size_t AudioFrameParserSelector::probeIndex(AudioParserCode coding)
+{
+    for (size_t i = 0; i < kProbedCodings.size(); ++i)
+        if (kProbedCodings[i] == coding)
+            return i;
+    return kProbedCodings.size();
+}
+
+AudioFrameParserSelector::AudioFrameParserSelector(AudioParserCode code, AudioStreamInfo& info) : code_(code)
+{
+    if (code == AudioParserCode::None) {
+        probing_ = true;
+        for (size_t i = 0; i < kProbedCodings.size(); ++i) {
+            candidates_[i] = makeParsers(kProbedCodings[i], info);
+            spares_[i] = makeParsers(kProbedCodings[i], info);
+        }
+        return;
+    }
+    Parsers parsers = makeParsers(code, info);
+    primary_ = std::move(parsers.primary);
+    secondary_ = std::move(parsers.secondary);
 }
 
 AudioFrameParserSelector::~AudioFrameParserSelector() = default;
@@ -130,10 +164,23 @@ AudioFrameParser* AudioFrameParserSelector::parserForSync(const uint8_t* head) c
 
 bool AudioFrameParserSelector::couldStartSync(std::span<const uint8_t> head) const
 {
+    if (probing_)
+        return couldStartProbedSync(head);
     const SyncWord* first = primary_ ? primarySync(code_) : nullptr;
     const SyncWord* second = secondary_ ? secondarySync(code_) : nullptr;
     return (first != nullptr && startsLike(*first, head.data(), head.size())) ||
            (second != nullptr && startsLike(*second, head.data(), head.size()));
+}
+
+bool AudioFrameParserSelector::couldStartProbedSync(std::span<const uint8_t> head) const
+{
+    for (AudioParserCode coding : kProbedCodings) {
+        const SyncWord* second = secondarySync(coding);
+        if (startsLike(*primarySync(coding), head.data(), head.size()) ||
+            (second != nullptr && startsLike(*second, head.data(), head.size())))
+            return true;
+    }
+    return false;
 }
 
 bool AudioFrameParserSelector::couldFollowFrame(std::span<const uint8_t> after) const
@@ -144,7 +191,34 @@ bool AudioFrameParserSelector::couldFollowFrame(std::span<const uint8_t> after) 
     return parser != nullptr && parser->couldStartFrame(after);
 }
 
+size_t AudioFrameParserSelector::probeCodings(const uint8_t* head,
+                                              std::array<AudioParserCode, kProbedCodings.size()>& out) const
+{
+    size_t count = 0;
+    if (!probing_)
+        return 0;
+    for (size_t i = 0; i < kProbedCodings.size(); ++i)
+        if (candidates_[i].forSync(kProbedCodings[i], head) != nullptr)
+            out[count++] = kProbedCodings[i];
+    return count;
+}
+
 FrameStart AudioFrameParserSelector::findFrame(std::span<const uint8_t> window, size_t available)
+{
+    return findWith(window.size() >= 4 ? parserForSync(window.data()) : nullptr, window, available);
+}
+
+FrameStart AudioFrameParserSelector::findFrameOf(AudioParserCode coding, std::span<const uint8_t> window,
+                                                 size_t available)
+{
+    const size_t i = probeIndex(coding);
+    if (!probing_ || i >= candidates_.size())
+        return FrameStart{};
+    return findWith(window.size() >= 4 ? candidates_[i].forSync(coding, window.data()) : nullptr, window, available);
+}
+
+FrameStart AudioFrameParserSelector::findWith(AudioFrameParser* parser, std::span<const uint8_t> window,
+                                              size_t available)
 {
     failed_ = false;
     FrameStart start;
@@ -152,7 +226,6 @@ FrameStart AudioFrameParserSelector::findFrame(std::span<const uint8_t> window, 
         start.waitForBytes = couldStartSync(window.first(std::min<size_t>(window.size(), 3)));
         return start;
     }
-    AudioFrameParser* parser = parserForSync(window.data());
     if (parser == nullptr)
         return start;
     uint32_t length = 0;
@@ -175,6 +248,36 @@ FrameStart AudioFrameParserSelector::findFrame(std::span<const uint8_t> window, 
     }
     failed_ = true;
     return start;
+}
+
+HeaderResult AudioFrameParserSelector::measureFrame(AudioParserCode coding, std::span<const uint8_t> bytes,
+                                                    uint32_t& frameLength)
+{
+    const size_t i = probeIndex(coding);
+    if (!probing_ || i >= spares_.size() || bytes.size() < 4)
+        return bytes.size() < 4 ? HeaderResult::CutShort : HeaderResult::Invalid;
+    AudioFrameParser* parser = spares_[i].forSync(coding, bytes.data());
+    if (parser == nullptr)
+        return HeaderResult::Invalid;
+    const HeaderResult result = parser->parse(bytes, frameLength);
+    if (result == HeaderResult::Valid && (frameLength == 0 || frameLength > kMaxFrameLength))
+        return HeaderResult::Invalid;
+    return result;
+}
+
+void AudioFrameParserSelector::lock(AudioParserCode coding)
+{
+    const size_t i = probeIndex(coding);
+    if (!probing_ || i >= candidates_.size())
+        return;
+    code_ = coding;
+    primary_ = std::move(candidates_[i].primary);
+    secondary_ = std::move(candidates_[i].secondary);
+    probing_ = false;
+    for (size_t k = 0; k < candidates_.size(); ++k) {
+        candidates_[k] = Parsers{};
+        spares_[k] = Parsers{};
+    }
 }
 
 }  // namespace orv

@@ -38,49 +38,73 @@ std::vector<std::string> pesFieldsThen(std::initializer_list<const char*> more)
 
 // ---- ES ring ----
 
-struct PutCase {
+struct StoreCase {
     const char* name;
     size_t held;
     size_t payload;
-    int result;
+    size_t stored;
 };
 
-class EsRingPut : public ::testing::TestWithParam<PutCase> {};
+class EsRingStore : public ::testing::TestWithParam<StoreCase> {};
 
-TEST_P(EsRingPut, RefusesWhatDoesNotLeaveAByteFreeButWritesItAll)
+TEST_P(EsRingStore, StoresWhatLeavesAByteFreeAndTheTrackTakesItAll)
 {
-    const PutCase& c = GetParam();
+    const StoreCase& c = GetParam();
     AnalyserRig rig(0);
     AudioEsBuffer buffer(rig.selector, &rig.track);
     const Bytes held(c.held, 0x11);
-    ASSERT_EQ(buffer.put(held.data(), held.size()), c.held < AudioEsBuffer::kRingSize ? 0 : -1);
+    buffer.writeTrack(held.data(), held.size());
+    ASSERT_EQ(buffer.store(held.data(), held.size()), c.held);
     const Bytes payload(c.payload, 0x22);
-    EXPECT_EQ(buffer.put(payload.data(), payload.size()), c.result);
-    EXPECT_EQ(buffer.available(), c.result == 0 ? c.held + c.payload : 0u);
+    buffer.writeTrack(payload.data(), payload.size());
+    EXPECT_EQ(buffer.store(payload.data(), payload.size()), c.stored);
+    EXPECT_EQ(buffer.available(), c.held + c.stored);
+    EXPECT_EQ(buffer.room(), AudioEsBuffer::kRingSize - 1 - c.held - c.stored);
     rig.track.close();
     EXPECT_EQ(rig.trackBytes(), std::string(c.held, 0x11) + std::string(c.payload, 0x22));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EsRingPut,
-                         ::testing::Values(PutCase{"FillsAllButOneByte", 32000, 767, 0},
-                                           PutCase{"FreeEqualToLengthRefused", 32000, 768, -1},
-                                           PutCase{"EmptyRingTakes32767", 0, 32767, 0},
-                                           PutCase{"EmptyRingRefuses32768", 0, 32768, -1},
-                                           PutCase{"FortyThousandNeverEnters", 0, 40000, -1}),
+INSTANTIATE_TEST_SUITE_P(Table, EsRingStore,
+                         ::testing::Values(StoreCase{"FillsAllButOneByte", 32000, 767, 767},
+                                           StoreCase{"OneByteMoreThanTheRoom", 32000, 768, 767},
+                                           StoreCase{"EmptyRingTakes32767", 0, 32767, 32767},
+                                           StoreCase{"EmptyRingTakes32767Of32768", 0, 32768, 32767},
+                                           StoreCase{"FullRingTakesNothing", 32767, 10, 0},
+                                           StoreCase{"FortyThousandInPart", 0, 40000, 32767}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(EsRing, AfterARefusalTheNextPayloadFindsTheRingEmpty)
+TEST(EsRing, APayloadLargerThanTheRoomIsSearchedInPieces)
 {
-    // A frame waiting for its end whose continuation is refused can never be completed by its own
-    // bytes: it is dropped, and the frames after it are found again.
+    // A frame waiting for its end in the ring, completed by a payload of 60 frames more (34 836
+    // bytes, beyond the ring's room): every frame is found, the one that straddles two pieces too,
+    // and the search never loses step. The track file holds every byte.
     AnalyserRig rig(1);
     const Bytes frame = layer2Frame();
     rig.feed(audioPes(slice(frame, 0, 300)));
     EXPECT_EQ(rig.buffer.available(), 300u);
-    rig.feed(audioPes(Bytes(32500, 0x00)));  // refused
+    Bytes rest = slice(frame, 300, frame.size());
+    for (int i = 0; i < 60; ++i) {
+        const Bytes more = layer2Frame(uint8_t(i));
+        rest.insert(rest.end(), more.begin(), more.end());
+    }
+    rig.feed(audioPes(rest));
+    EXPECT_EQ(rig.info.getHeaderCount(), 61u);
     EXPECT_EQ(rig.buffer.available(), 0u);
-    rig.feed(audioPes(concatBytes({frame, frame})));
+    const auto lines = rig.finish();
+    EXPECT_EQ(countOpened(lines, "FrameSyncError"), 0);
+    EXPECT_EQ(countFrameElements(lines), 61);
+    EXPECT_EQ(rig.trackBytes().size(), 61u * frame.size());
+}
+
+TEST(EsRing, AFullRingOfBytesThatStartNoFrameIsSkippedAndTheFramesAfterItFound)
+{
+    // 40 000 bytes of no frame, then two frames in the same payload: the search skips what fills
+    // the ring to make room for the rest, and finds both frames after one resynchronisation.
+    AnalyserRig rig(1);
+    rig.feed(audioPes(concatBytes({Bytes(40000, 0x00), layer2Frame(), layer2Frame(1)})));
     EXPECT_EQ(rig.info.getHeaderCount(), 2u);
+    const auto lines = rig.finish();
+    EXPECT_GE(countOpened(lines, "FrameSyncError"), 1);
 }
 
 TEST(EsRing, FramesAcrossTheRingsEndAreFoundWhole)

@@ -76,7 +76,10 @@ bool has(const Rows& rows, const std::string& row)
 
 // Rai: twelve MPEG audio tracks in layer II at 48 kHz, counted from the packet after their PMT;
 // teletext with its type-1 page 100 on lines 7 to 18 (7 to 13 on Rai News 24) and type-2 subtitle
-// pages 777 and 778 whose PIDs carry no subtitle units; no VPS or WSS anywhere.
+// pages 777 and 778, sent in non-subtitle units (0x02) as Italian broadcasters do: page 777 of Rai
+// 2 (0x0241) comes three times after its PMT, 72 units on lines 7 to 18 (an independent walk of
+// the capture's 0x02 units by magazine, page and C11 finds the same); the other subtitle pages
+// are not sent in these 1.3 s while their PIDs carry teletext; no VPS or WSS anywhere.
 TEST(HandlerListCaptures, RaiAudioTeletextAndNoVbi)
 {
     CAPTURE_LISTS(lists, "test-108.ts");
@@ -98,31 +101,36 @@ TEST(HandlerListCaptures, RaiAudioTeletextAndNoVbi)
     EXPECT_EQ(lists.at("TELETEXT"),
               (Rows{
                   "Program 3411 (ita)|0x0257|100|7 - 13|Serial|287|| p0",
-                  "Program 3411 Subtitles (ita)|0x0257|777|-|-|0|No Teletext Pages| p1",
-                  "Program 3411 Subtitles (eng)|0x0257|778|-|-|0|No Teletext Pages| p1",
+                  "Program 3411 Subtitles (ita)|0x0257|777|-|-|0|Page not sent| p0",
+                  "Program 3411 Subtitles (eng)|0x0257|778|-|-|0|Page not sent| p0",
                   "Program 3401 (ita)|0x0240|100|7 - 18|Serial|636|| p0",
-                  "Program 3401 Subtitles (ita)|0x0240|777|-|-|0|No Teletext Pages| p1",
-                  "Program 3401 Subtitles (eng)|0x0240|778|-|-|0|No Teletext Pages| p1",
+                  "Program 3401 Subtitles (ita)|0x0240|777|-|-|0|Page not sent| p0",
+                  "Program 3401 Subtitles (eng)|0x0240|778|-|-|0|Page not sent| p0",
                   "Program 3402 (ita)|0x0241|100|7 - 18|Serial|624|| p0",
-                  "Program 3402 Subtitles (ita)|0x0241|777|-|-|0|No Teletext Pages| p1",
-                  "Program 3402 Subtitles (eng)|0x0241|778|-|-|0|No Teletext Pages| p1",
+                  "Program 3402 Subtitles (ita)|0x0241|777|7 - 18|Serial|72|Page in data units 0x02| p0",
+                  "Program 3402 Subtitles (eng)|0x0241|778|-|-|0|Page not sent| p0",
                   "Program 3403 (ITA)|0x0242|100|7 - 18|Serial|576|| p0",
               }));
     EXPECT_EQ(lists.at("VBI"), (Rows{"No VBI Data Service Found||||| p0"}));
     EXPECT_EQ(lists.at("SUBTITLES"), (Rows{"No Subtitles Found|||||||| p0"}));
 }
 
-// Canal+: AC-3 in the clear on CNEWS, scrambled on CANAL+ CINEMA (packets, no frame); the
-// subtitles of PID 0x0157 with their pages, segments and 4-bit CLUT; two subtitle PIDs not sent.
+// Canal+: AC-3 in the clear on CNEWS, scrambled in every packet on CANAL+ CINEMA, whose cipher
+// text is not analysed: a plain "Scrambled" row each, no PTS error read from it, in the row, the
+// health check or the violations; the subtitles of PID 0x0157 with their pages, segments and 4-bit
+// CLUT; two subtitle PIDs not sent.
 TEST(HandlerListCaptures, CanalPlusAc3AndSubtitles)
 {
     CAPTURE_LISTS(lists, "test-095.1.ts");
     EXPECT_EQ(lists.at("AUDIOLIST"),
               (Rows{
                   "Program 8810 AC-3 Audio Stream (fra)|0x03FD|70|AC-3|48.0KHz|192|| p0",
-                  "Program 8803 AC-3 Audio Stream (fra)|0x0141|0|-|-|-|No Audio Frames| p1",
-                  "Program 8803 AC-3 Audio Stream (eng)|0x0142|0|-|-|-|No Audio Frames| p1",
+                  "Program 8803 AC-3 Audio Stream (fra)|0x0141|0|-|-|-|Scrambled| p0",
+                  "Program 8803 AC-3 Audio Stream (eng)|0x0142|0|-|-|-|Scrambled| p0",
               }));
+    EXPECT_TRUE(has(lists.at("STREAMSTATS"), "PTS_error: 0| p0"));
+    for (const std::string& row : lists.at("VIOLATIONS"))
+        EXPECT_EQ(row.find("PTS repetition period"), std::string::npos) << row;
     EXPECT_EQ(lists.at("SUBTITLES"),
               (Rows{
                   "Program 8810 (fra)|0x0413|3|0|0|-|0|PID not transmitted| p1",
