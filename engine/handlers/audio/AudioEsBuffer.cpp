@@ -36,12 +36,13 @@ size_t AudioEsBuffer::store(const uint8_t* data, size_t length)
     return taken;
 }
 
-std::span<const uint8_t> AudioEsBuffer::window(size_t n)
+std::span<const uint8_t> AudioEsBuffer::window(size_t n, size_t offset)
 {
-    if (read_ + n <= kRingSize)
-        return {ring_->data() + read_, n};
-    const size_t first = kRingSize - read_;
-    std::memcpy(window_->data(), ring_->data() + read_, first);
+    const size_t from = (read_ + offset) % kRingSize;
+    if (from + n <= kRingSize)
+        return {ring_->data() + from, n};
+    const size_t first = kRingSize - from;
+    std::memcpy(window_->data(), ring_->data() + from, first);
     std::memcpy(window_->data() + first, ring_->data(), n - first);
     return {window_->data(), n};
 }
@@ -66,9 +67,10 @@ std::span<const uint8_t> AudioEsBuffer::bytesAt(size_t offset, size_t n)
     return {probeWindow_->data(), n};
 }
 
-AudioEsBuffer::Probe AudioEsBuffer::confirmRun(AudioParserCode coding, uint32_t frameLength, size_t left)
+AudioEsBuffer::Probe AudioEsBuffer::confirmRun(AudioParserCode coding, size_t start, uint32_t frameLength,
+                                               size_t left)
 {
-    size_t offset = frameLength;
+    size_t offset = start + frameLength;
     for (int follower = 0; follower < AudioFrameParserSelector::kProbeFollowers; ++follower) {
         if (offset + 4 > left)
             return Probe::Wait;
@@ -88,30 +90,29 @@ AudioEsBuffer::Probe AudioEsBuffer::confirmRun(AudioParserCode coding, uint32_t 
     return Probe::Take;
 }
 
-AudioEsBuffer::Probe AudioEsBuffer::probeAt(size_t left, AudioFrameParser*& parser, uint32_t& frameLength)
+AudioEsBuffer::Probe AudioEsBuffer::probeAt(size_t offset, size_t left, ProbedFrame& frame)
 {
     uint8_t head[4] = {};
-    const size_t headLength = std::min<size_t>(left, 4);
+    const size_t here = left - offset;
+    const size_t headLength = std::min<size_t>(here, 4);
     for (size_t i = 0; i < headLength; ++i)
-        head[i] = (*ring_)[(read_ + i) % kRingSize];
+        head[i] = (*ring_)[(read_ + offset + i) % kRingSize];
     if (headLength < 4)
         return selector_.couldStartProbedSync({head, headLength}) ? Probe::Wait : Probe::Skip;
     std::array<AudioParserCode, kProbedCodings.size()> codings{};
     const size_t count = selector_.probeCodings(head, codings);
     bool wait = false;
     for (size_t i = 0; i < count; ++i) {
-        const FrameStart start = selector_.findFrameOf(codings[i], window(std::min(left, kWindowSize)), left);
-        if (start.waitForBytes || (start.parser != nullptr && left < start.frameLength)) {
+        const FrameStart start = selector_.findFrameOf(codings[i], window(std::min(here, kWindowSize), offset), here);
+        if (start.waitForBytes || (start.parser != nullptr && here < start.frameLength)) {
             wait = true;
             continue;
         }
         if (start.parser == nullptr)
             continue;
-        switch (confirmRun(codings[i], start.frameLength, left)) {
+        switch (confirmRun(codings[i], offset, start.frameLength, left)) {
         case Probe::Take:
-            selector_.lock(codings[i]);
-            parser = start.parser;
-            frameLength = start.frameLength;
+            frame = {codings[i], start.frameLength};
             return Probe::Take;
         case Probe::Wait:
             wait = true;
@@ -120,8 +121,38 @@ AudioEsBuffer::Probe AudioEsBuffer::probeAt(size_t left, AudioFrameParser*& pars
             break;
         }
     }
-    // A full ring takes no byte more: what waits for more would wait for ever.
-    return wait && !full(left) ? Probe::Wait : Probe::Skip;
+    return wait ? Probe::Wait : Probe::Skip;
+}
+
+AudioFrameParser* AudioEsBuffer::probeFrame(size_t left)
+{
+    // A position waiting for bytes does not hold the search up: a frame confirmed after it is
+    // taken (a weak sync word read as the start of a long frame would otherwise keep a real stream
+    // waiting). Without one, the search waits at the first such position; in a full ring, where
+    // nothing more can come, it moves one byte past it.
+    size_t firstWait = left;
+    for (size_t offset = 0; offset < left; ++offset) {
+        ProbedFrame frame;
+        const Probe probe = probeAt(offset, left, frame);
+        if (probe == Probe::Take) {
+            // The coding's own parsers read the frame again, as the first of the stream.
+            selector_.lock(frame.coding);
+            skipping_ = offset > 0;
+            advance(offset);
+            const FrameStart start = selector_.findFrame(window(std::min(left - offset, kWindowSize)), left - offset);
+            if (start.parser == nullptr || start.frameLength != frame.length)
+                return nullptr;  // cannot be: the same bytes, read the same way
+            advance(start.frameLength);
+            inStep_ = true;
+            return start.parser;
+        }
+        if (probe == Probe::Wait && firstWait == left)
+            firstWait = offset;
+    }
+    const size_t skipped = firstWait == left ? left : full(left) ? firstWait + 1 : firstWait;
+    skipping_ = skipped > 0;
+    advance(skipped);
+    return nullptr;
 }
 
 AudioFrameParser* AudioEsBuffer::nextFrame()
@@ -137,19 +168,10 @@ AudioFrameParser* AudioEsBuffer::nextFrame()
         inStep_ = false;
         return nullptr;
     }
+    if (selector_.isProbing())
+        return probeFrame(left);
     while (left > 0) {
-        if (selector_.isProbing()) {
-            AudioFrameParser* parser = nullptr;
-            uint32_t frameLength = 0;
-            const Probe probe = probeAt(left, parser, frameLength);
-            if (probe == Probe::Wait)
-                return nullptr;
-            if (probe == Probe::Take) {
-                advance(frameLength);
-                inStep_ = true;
-                return parser;
-            }
-        } else {
+        {
             const uint8_t* ring = ring_->data();
             uint8_t head[4];
             const size_t headLength = std::min<size_t>(left, 4);

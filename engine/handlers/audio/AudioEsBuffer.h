@@ -63,8 +63,8 @@ public:
     size_t available() const { return (write_ + kRingSize - read_) % kRingSize; }
 
 private:
-    // The next n bytes from the read position, contiguous.
-    std::span<const uint8_t> window(size_t n);
+    // The next n bytes from offset bytes past the read position, contiguous.
+    std::span<const uint8_t> window(size_t n, size_t offset = 0);
     // Up to kFollowingBytes bytes from offset bytes past the read position (at most left - offset).
     std::span<const uint8_t> bytesAfter(size_t offset, size_t left);
     // Up to n bytes from offset bytes past the read position, contiguous, in the probe window.
@@ -75,11 +75,18 @@ private:
 
     // What the search does at one position of a stream of unnamed coding.
     enum class Probe { Take, Wait, Skip };
-    // Tries each coding whose sync word is at the read position; on Take the frame's parser and
-    // length are given and the coding is found.
-    Probe probeAt(size_t left, AudioFrameParser*& parser, uint32_t& frameLength);
-    // The frames that follow a frame of frameLength bytes at the read position are of the coding.
-    Probe confirmRun(AudioParserCode coding, uint32_t frameLength, size_t left);
+    struct ProbedFrame {
+        AudioParserCode coding{};
+        uint32_t length = 0;
+    };
+    // The search of a stream of unnamed coding over the left bytes buffered.
+    AudioFrameParser* probeFrame(size_t left);
+    // Tries each coding whose sync word is offset bytes past the read position; on Take, the
+    // frame there, whose coding is confirmed.
+    Probe probeAt(size_t offset, size_t left, ProbedFrame& frame);
+    // The frames that follow a frame of frameLength bytes, offset bytes past the read position,
+    // are of the coding.
+    Probe confirmRun(AudioParserCode coding, size_t offset, uint32_t frameLength, size_t left);
 
     AudioFrameParserSelector& selector_;
     EsFileSink* fileSink_;

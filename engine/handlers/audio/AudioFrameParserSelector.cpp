@@ -136,14 +136,13 @@ size_t AudioFrameParserSelector::probeIndex(AudioParserCode coding)
     return kProbedCodings.size();
 }
 
-AudioFrameParserSelector::AudioFrameParserSelector(AudioParserCode code, AudioStreamInfo& info) : code_(code)
+AudioFrameParserSelector::AudioFrameParserSelector(AudioParserCode code, AudioStreamInfo& info)
+    : info_(info), code_(code)
 {
     if (code == AudioParserCode::None) {
         probing_ = true;
-        for (size_t i = 0; i < kProbedCodings.size(); ++i) {
-            candidates_[i] = makeParsers(kProbedCodings[i], info);
-            spares_[i] = makeParsers(kProbedCodings[i], info);
-        }
+        for (size_t i = 0; i < kProbedCodings.size(); ++i)
+            probes_[i] = makeParsers(kProbedCodings[i], info);
         return;
     }
     Parsers parsers = makeParsers(code, info);
@@ -198,7 +197,7 @@ size_t AudioFrameParserSelector::probeCodings(const uint8_t* head,
     if (!probing_)
         return 0;
     for (size_t i = 0; i < kProbedCodings.size(); ++i)
-        if (candidates_[i].forSync(kProbedCodings[i], head) != nullptr)
+        if (probes_[i].forSync(kProbedCodings[i], head) != nullptr)
             out[count++] = kProbedCodings[i];
     return count;
 }
@@ -212,9 +211,9 @@ FrameStart AudioFrameParserSelector::findFrameOf(AudioParserCode coding, std::sp
                                                  size_t available)
 {
     const size_t i = probeIndex(coding);
-    if (!probing_ || i >= candidates_.size())
+    if (!probing_ || i >= probes_.size())
         return FrameStart{};
-    return findWith(window.size() >= 4 ? candidates_[i].forSync(coding, window.data()) : nullptr, window, available);
+    return findWith(window.size() >= 4 ? probes_[i].forSync(coding, window.data()) : nullptr, window, available);
 }
 
 FrameStart AudioFrameParserSelector::findWith(AudioFrameParser* parser, std::span<const uint8_t> window,
@@ -254,9 +253,9 @@ HeaderResult AudioFrameParserSelector::measureFrame(AudioParserCode coding, std:
                                                     uint32_t& frameLength)
 {
     const size_t i = probeIndex(coding);
-    if (!probing_ || i >= spares_.size() || bytes.size() < 4)
+    if (!probing_ || i >= probes_.size() || bytes.size() < 4)
         return bytes.size() < 4 ? HeaderResult::CutShort : HeaderResult::Invalid;
-    AudioFrameParser* parser = spares_[i].forSync(coding, bytes.data());
+    AudioFrameParser* parser = probes_[i].forSync(coding, bytes.data());
     if (parser == nullptr)
         return HeaderResult::Invalid;
     const HeaderResult result = parser->parse(bytes, frameLength);
@@ -267,17 +266,14 @@ HeaderResult AudioFrameParserSelector::measureFrame(AudioParserCode coding, std:
 
 void AudioFrameParserSelector::lock(AudioParserCode coding)
 {
-    const size_t i = probeIndex(coding);
-    if (!probing_ || i >= candidates_.size())
+    if (!probing_ || probeIndex(coding) >= probes_.size())
         return;
     code_ = coding;
-    primary_ = std::move(candidates_[i].primary);
-    secondary_ = std::move(candidates_[i].secondary);
+    Parsers parsers = makeParsers(coding, info_);
+    primary_ = std::move(parsers.primary);
+    secondary_ = std::move(parsers.secondary);
     probing_ = false;
-    for (size_t k = 0; k < candidates_.size(); ++k) {
-        candidates_[k] = Parsers{};
-        spares_[k] = Parsers{};
-    }
+    probes_ = {};
 }
 
 }  // namespace orv

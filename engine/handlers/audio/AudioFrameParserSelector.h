@@ -8,8 +8,8 @@
 // coding the parsers know: the search (AudioEsBuffer) tries each coding whose sync word it meets
 // and takes a coding once one of its frames is followed by kProbeFollowers more of the same coding,
 // each where the one before ends; from then on the stream is that coding and nothing else is
-// looked for. A frame of a coding is measured for that test by spare parsers of the coding, so the
-// parsers that report frames read only the frames taken.
+// looked for. The search reads headers with parsers of its own, so the parsers that report frames,
+// made when the coding is found, read only the frames taken and log the first one whole.
 
 #include <array>
 #include <cstddef>
@@ -94,14 +94,13 @@ public:
     // their number. With fewer than 4 bytes, whether they could begin a sync word of any coding.
     size_t probeCodings(const uint8_t* head, std::array<AudioParserCode, kProbedCodings.size()>& out) const;
     bool couldStartProbedSync(std::span<const uint8_t> head) const;
-    // While probing: findFrame with the parsers of one coding.
+    // While probing: findFrame with the search's own parsers of one coding (the frame is only
+    // measured: its parser must not be reported).
     FrameStart findFrameOf(AudioParserCode coding, std::span<const uint8_t> window, size_t available);
-    // While probing: the length of a frame of the coding at the start of bytes, read by the spare
-    // parsers (nothing is reported; the reporting parsers keep their state). A frame longer than
-    // kMaxFrameLength is Invalid.
+    // While probing: the length of a frame of the coding at the start of bytes, read by the
+    // search's own parsers. A frame longer than kMaxFrameLength is Invalid.
     HeaderResult measureFrame(AudioParserCode coding, std::span<const uint8_t> bytes, uint32_t& frameLength);
-    // Ends the probing: the stream is of this coding from now on (its parsers keep the frame they
-    // read last).
+    // Ends the probing: the stream is of this coding from now on, read by parsers of their own.
     void lock(AudioParserCode coding);
 
 private:
@@ -117,13 +116,13 @@ private:
     // findFrame with the parser of the sync word at the window's start (null: none).
     FrameStart findWith(AudioFrameParser* parser, std::span<const uint8_t> window, size_t available);
 
+    AudioStreamInfo& info_;
     AudioParserCode code_;
     std::unique_ptr<AudioFrameParser> primary_;
     std::unique_ptr<AudioFrameParser> secondary_;  // DTS extension substream
     bool probing_ = false;
-    // While probing, per coding of kProbedCodings: the parsers that report, and the spare ones.
-    std::array<Parsers, kProbedCodings.size()> candidates_;
-    std::array<Parsers, kProbedCodings.size()> spares_;
+    // While probing, per coding of kProbedCodings: the search's own parsers.
+    std::array<Parsers, kProbedCodings.size()> probes_;
     bool failed_ = false;
 };
 

@@ -233,12 +233,12 @@ TEST(FrameSearch, AnInvalidHeaderIsSkippedOneByteAtATime)
     EXPECT_EQ(countOpened(rig.finish(), "FrameSyncError"), 1);
 }
 
-TEST(FrameSearch, KindZeroWritesEveryPayloadAndFindsNoFrame)
+TEST(FrameSearch, KindZeroWritesEveryPayloadAndFindsNoFrameWhereNoCodingIs)
 {
     AnalyserRig rig(0);
     Bytes expected;
     for (int i = 0; i < 4; ++i) {
-        const Bytes payload = i == 1 ? Bytes{} : layer2Frame(uint8_t(i));
+        const Bytes payload = i == 1 ? Bytes{} : Bytes(576, uint8_t(0x55 + i));
         expected.insert(expected.end(), payload.begin(), payload.end());
         rig.feed(audioPes(payload, 900000 + 3600 * i));
     }
@@ -247,6 +247,77 @@ TEST(FrameSearch, KindZeroWritesEveryPayloadAndFindsNoFrame)
     // One frame sync error per packet with payload.
     EXPECT_EQ(countOpened(lines, "FrameSyncError"), 3);
     EXPECT_EQ(rig.trackBytes(), std::string(expected.begin(), expected.end()));
+}
+
+// A stream whose PMT names no coding (kind 0) is searched for every coding the parsers know, and
+// taken as the one whose frames come three in a row.
+struct ProbeCase {
+    const char* name;
+    std::vector<Bytes> frames;  // one PES packet each, the first after three bytes of garbage
+    uint32_t found;
+    const char* codec;
+    uint32_t sampleRate;
+};
+
+std::vector<ProbeCase> probeCases()
+{
+    const auto times = [](const Bytes& frame, int n) { return std::vector<Bytes>(size_t(n), frame); };
+    std::vector<Bytes> dts;
+    for (int i = 0; i < 3; ++i) {
+        dts.push_back(dtsCoreFrame({}));
+        dts.push_back(dtsSubstreamFrame({}));
+    }
+    return {
+        {"AC-3", times(ac3Frame({}, 1792), 4), 4, "AC-3", 48000},
+        {"Enhanced AC-3", times(eac3Frame(767), 4), 4, "EAC-3", 48000},
+        {"DTS core and extension substream", dts, 6, "DTS", 48000},
+        {"AAC in ADTS", times(adtsFrame(371), 4), 4, "AAC", 48000},
+        {"AAC in LATM", times(loasFrame({}, 300), 4), 4, "AAC", 48000},
+        {"MPEG audio layer II", times(layer2Frame(), 4), 4, "layer II", 48000},
+        {"MPEG audio layer III", times(mpegFrame({.layer = 1, .bitrateIndex = 9, .samplingFrequency = 0}, 417), 4), 4,
+         "layer III", 44100},
+        // Two frames in a row are no proof: sync words come by chance in other data.
+        {"two frames are not enough", times(ac3Frame({}, 1792), 2), 0, "", 0},
+        {"no sync word at all", times(Bytes(1000, 0x55), 4), 0, "", 0},
+    };
+}
+
+TEST(FrameSearch, KindZeroFindsTheCodingFromThreeFramesInARow)
+{
+    for (const ProbeCase& c : probeCases()) {
+        SCOPED_TRACE(c.name);
+        AnalyserRig rig(0);
+        for (size_t i = 0; i < c.frames.size(); ++i)
+            rig.feed(audioPes(i == 0 ? concatBytes({{0x12, 0x34, 0x56}, c.frames[i]}) : c.frames[i]));
+        EXPECT_EQ(rig.info.getHeaderCount(), c.found);
+        EXPECT_STREQ(rig.info.getCodecName(), c.codec);
+        EXPECT_EQ(rig.info.getSampleRate(), c.sampleRate);
+        EXPECT_EQ(rig.selector.isProbing(), c.found == 0);
+        const auto lines = rig.finish();
+        EXPECT_EQ(countFrameElements(lines), int(c.found));
+        // The garbage is skipped before the first frame, and nothing after it.
+        const auto firstFrame = std::find_if(lines.begin(), lines.end(), [](const LogLine& l) {
+            return l.kind == LogLine::Open && (l.name == "Frame" || l.name.rfind("DtsCoreFrame_", 0) == 0);
+        });
+        const long syncErrorsAfter = std::count_if(firstFrame, lines.end(), [](const LogLine& l) {
+            return l.kind == LogLine::Open && l.name == "FrameSyncError";
+        });
+        EXPECT_EQ(syncErrorsAfter, 0);
+        EXPECT_GE(countOpened(lines, "FrameSyncError"), 1);
+    }
+}
+
+TEST(FrameSearch, OnceFoundTheCodingIsTheOnlyOneLookedFor)
+{
+    // AC-3 found, then MPEG audio frames: they are bytes of no frame of the coding found.
+    AnalyserRig rig(0);
+    for (int i = 0; i < 3; ++i)
+        rig.feed(audioPes(ac3Frame({}, 1792)));
+    for (int i = 0; i < 4; ++i)
+        rig.feed(audioPes(layer2Frame()));
+    EXPECT_EQ(rig.selector.code(), AudioParserCode::Ac3);
+    EXPECT_EQ(rig.info.getHeaderCount(), 3u);
+    EXPECT_STREQ(rig.info.getCodecName(), "AC-3");
 }
 
 // ---- Stream ids ----
