@@ -171,30 +171,28 @@ AudioFrameParser* AudioEsBuffer::nextFrame()
     if (selector_.isProbing())
         return probeFrame(left);
     while (left > 0) {
-        {
-            const uint8_t* ring = ring_->data();
-            uint8_t head[4];
-            const size_t headLength = std::min<size_t>(left, 4);
-            for (size_t i = 0; i < headLength; ++i)
-                head[i] = ring[(read_ + i) % kRingSize];
-            // Only a position where a sync word starts is worth a window.
-            if (headLength < 4 || selector_.parserForSync(head) != nullptr) {
-                const FrameStart start = selector_.findFrame(window(std::min(left, kWindowSize)), left);
-                if (start.waitForBytes)
-                    return nullptr;
-                if (start.parser != nullptr) {
-                    if (left < start.frameLength)
-                        return nullptr;  // completed by later packets
-                    const std::span<const uint8_t> after =
-                        inStep_ ? std::span<const uint8_t>() : bytesAfter(start.frameLength, left);
-                    if (inStep_ || (after.size() >= 4 && selector_.couldFollowFrame(after))) {
-                        advance(start.frameLength);
-                        inStep_ = true;
-                        return start.parser;
-                    }
-                    if (after.size() < 4 && selector_.couldFollowFrame(after) && !full(left))
-                        return nullptr;  // to be confirmed by the next frame's header
+        const uint8_t* ring = ring_->data();
+        uint8_t head[4];
+        const size_t headLength = std::min<size_t>(left, 4);
+        for (size_t i = 0; i < headLength; ++i)
+            head[i] = ring[(read_ + i) % kRingSize];
+        // Only a position where a sync word starts is worth a window.
+        if (headLength < 4 || selector_.parserForSync(head) != nullptr) {
+            const FrameStart start = selector_.findFrame(window(std::min(left, kWindowSize)), left);
+            if (start.waitForBytes)
+                return nullptr;
+            if (start.parser != nullptr) {
+                if (left < start.frameLength)
+                    return nullptr;  // completed by later packets
+                const std::span<const uint8_t> after =
+                    inStep_ ? std::span<const uint8_t>() : bytesAfter(start.frameLength, left);
+                if (inStep_ || (after.size() >= 4 && selector_.couldFollowFrame(after))) {
+                    advance(start.frameLength);
+                    inStep_ = true;
+                    return start.parser;
                 }
+                if (after.size() < 4 && selector_.couldFollowFrame(after) && !full(left))
+                    return nullptr;  // to be confirmed by the next frame's header
             }
         }
         advance(1);

@@ -58,6 +58,28 @@ const SyncWord* secondarySync(AudioParserCode code)
     return code == AudioParserCode::Dts ? &kDtsSubstreamSync : nullptr;
 }
 
+// The parser of a coding (primary or secondary, either may be null) whose sync word begins the 4
+// bytes at head.
+AudioFrameParser* parserOfSync(AudioParserCode coding, AudioFrameParser* primary, AudioFrameParser* secondary,
+                               const uint8_t* head)
+{
+    if (primary != nullptr && startsLike(*primarySync(coding), head, 4))
+        return primary;
+    if (secondary != nullptr && startsLike(*secondarySync(coding), head, 4))
+        return secondary;
+    return nullptr;
+}
+
+// The bytes (at most 4) agree with the start of a sync word of the coding, the secondary one
+// counted only when asked for.
+bool couldStartSyncOf(AudioParserCode coding, std::span<const uint8_t> head, bool primary, bool secondary)
+{
+    const SyncWord* first = primary ? primarySync(coding) : nullptr;
+    const SyncWord* second = secondary ? secondarySync(coding) : nullptr;
+    return (first != nullptr && startsLike(*first, head.data(), head.size())) ||
+           (second != nullptr && startsLike(*second, head.data(), head.size()));
+}
+
 }  // namespace
 
 AudioParserCode audioParserCode(uint32_t kind)
@@ -121,11 +143,7 @@ AudioFrameParserSelector::Parsers AudioFrameParserSelector::makeParsers(AudioPar
 
 AudioFrameParser* AudioFrameParserSelector::Parsers::forSync(AudioParserCode coding, const uint8_t* head) const
 {
-    if (primary && startsLike(*primarySync(coding), head, 4))
-        return primary.get();
-    if (secondary && startsLike(*secondarySync(coding), head, 4))
-        return secondary.get();
-    return nullptr;
+    return parserOfSync(coding, primary.get(), secondary.get(), head);
 }
 
 size_t AudioFrameParserSelector::probeIndex(AudioParserCode coding)
@@ -154,31 +172,21 @@ AudioFrameParserSelector::~AudioFrameParserSelector() = default;
 
 AudioFrameParser* AudioFrameParserSelector::parserForSync(const uint8_t* head) const
 {
-    if (primary_ && startsLike(*primarySync(code_), head, 4))
-        return primary_.get();
-    if (secondary_ && startsLike(*secondarySync(code_), head, 4))
-        return secondary_.get();
-    return nullptr;
+    return parserOfSync(code_, primary_.get(), secondary_.get(), head);
 }
 
 bool AudioFrameParserSelector::couldStartSync(std::span<const uint8_t> head) const
 {
     if (probing_)
         return couldStartProbedSync(head);
-    const SyncWord* first = primary_ ? primarySync(code_) : nullptr;
-    const SyncWord* second = secondary_ ? secondarySync(code_) : nullptr;
-    return (first != nullptr && startsLike(*first, head.data(), head.size())) ||
-           (second != nullptr && startsLike(*second, head.data(), head.size()));
+    return couldStartSyncOf(code_, head, primary_ != nullptr, secondary_ != nullptr);
 }
 
 bool AudioFrameParserSelector::couldStartProbedSync(std::span<const uint8_t> head) const
 {
-    for (AudioParserCode coding : kProbedCodings) {
-        const SyncWord* second = secondarySync(coding);
-        if (startsLike(*primarySync(coding), head.data(), head.size()) ||
-            (second != nullptr && startsLike(*second, head.data(), head.size())))
+    for (AudioParserCode coding : kProbedCodings)
+        if (couldStartSyncOf(coding, head, true, true))
             return true;
-    }
     return false;
 }
 
