@@ -60,12 +60,8 @@ void PesAssembler::start(const uint8_t* data, size_t n)
     // definition and was delivered above.
     if (active_ && !lengthUnknown_ && monitor_)
         monitor_->countPidSection(pid_);
+    drop();
     active_ = true;
-    haveLength_ = false;
-    lengthUnknown_ = false;
-    streaming_ = false;
-    expected_ = 0;
-    collected_ = 0;
     previousStartPosition_ = startPosition_;
     startPosition_ = bytePosition_;
     append(data, n);
