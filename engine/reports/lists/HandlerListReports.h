@@ -79,9 +79,8 @@ std::string sampleRateText(uint32_t hertz);
 //
 // A component whose PID came scrambled (the PID statistics say) and gave no frame reads
 // "Scrambled" with the padlock, not as an error: its payload is cipher text, which is not
-// analysed. A component of a coding the
-// PMT does not name, whose handler found no frame of a coding it knows, reads "coding not
-// recognised", not as an error either.
+// analysed. A component of a coding the PMT does not name, whose handler found no frame of a
+// coding it knows, reads "coding not recognised", not as an error either.
 class AudioListReport final : public ListReportBase {
 public:
     // The statistics are borrowed and may be null: a component without PES packets then reads as
