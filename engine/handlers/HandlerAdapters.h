@@ -46,6 +46,8 @@ public:
     int start() override { return h_->start(); }
     int stop() override { return h_->stop(); }
     uint32_t getTeletextUnitCount() override { return h_->getTeletextUnitCount(); }
+    uint32_t getEbuUnitCount(uint8_t dataUnitId) override { return h_->getEbuUnitCount(dataUnitId); }
+    uint32_t getEbuUnitsOnPid() override { return h_->getEbuUnitsOnPid(); }
     uint32_t getWssCount() override { return h_->getWssCount(); }
     uint32_t getVpsCount() override { return h_->getVpsCount(); }
     uint32_t getPesPacketCount() override { return h_->getPesPacketCount(); }

@@ -54,6 +54,14 @@ public:
     virtual int start() = 0;
     virtual int stop() = 0;
     virtual uint32_t getTeletextUnitCount() = 0;
+    // Of the teletext units counted, those of data_unit_id 0x02 or 0x03 (0 for any other id).
+    virtual uint32_t getEbuUnitCount(uint8_t dataUnitId)
+    {
+        (void)dataUnitId;
+        return 0;
+    }
+    // EBU teletext units (0x02 and 0x03) the PID carried, counted or not.
+    virtual uint32_t getEbuUnitsOnPid() { return 0; }
     virtual uint32_t getWssCount() = 0;
     virtual uint32_t getVpsCount() = 0;
     virtual uint32_t getPesPacketCount() = 0;

@@ -117,8 +117,8 @@ int CaRecord::listTableIds(uint8_t* out, int max) const
     return dumper_ != nullptr ? dumper_->listTableIds(out, max) : 0;
 }
 
-AudioRecord::AudioRecord(uint16_t pid, std::string_view name, AudioHandlerPort* handler)
-    : pid_(pid), name_(cutUtf8(name, kMaxAudioRecordNameBytes)), handler_(handler)
+AudioRecord::AudioRecord(uint16_t pid, std::string_view name, AudioHandlerPort* handler, bool codingNamed)
+    : pid_(pid), name_(cutUtf8(name, kMaxAudioRecordNameBytes)), handler_(handler), codingNamed_(codingNamed)
 {
 }
 
@@ -190,7 +190,13 @@ std::string TeletextRecord::getName() const
 uint32_t TeletextRecord::getPesPacketCount() const { return forward(handler_, &TeletextHandlerPort::getPesPacketCount); }
 uint32_t TeletextRecord::getPesPacketTotal() const { return forward(handler_, &TeletextHandlerPort::getPesPacketTotal); }
 uint32_t TeletextRecord::getTeletextUnitCount() const { return forward(handler_, &TeletextHandlerPort::getTeletextUnitCount); }
+uint32_t TeletextRecord::getEbuUnitsOnPid() const { return forward(handler_, &TeletextHandlerPort::getEbuUnitsOnPid); }
 uint32_t TeletextRecord::getVpsCount() const { return forward(handler_, &TeletextHandlerPort::getVpsCount); }
+
+uint32_t TeletextRecord::getEbuUnitCount(uint8_t dataUnitId) const
+{
+    return handler_ != nullptr ? handler_->getEbuUnitCount(dataUnitId) : 0;
+}
 uint32_t TeletextRecord::getWssCount() const { return forward(handler_, &TeletextHandlerPort::getWssCount); }
 uint8_t TeletextRecord::hasParallelMode() const { return forward(handler_, &TeletextHandlerPort::hasParallelMode); }
 
