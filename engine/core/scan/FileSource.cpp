@@ -7,6 +7,7 @@
 
 #include "engine/core/engine/DebugTrace.h"
 #include "engine/core/engine/ScanProgress.h"
+#include "engine/core/runtime/Timing.h"
 #include "engine/core/scan/PacketRingBuffer.h"
 
 namespace orv {
@@ -80,6 +81,9 @@ void FileSource::closeLocked()
     thread_.join();
     running_ = false;
     sink_->reset();
+    // The demultiplexer may still route a packet of this input: the end is reported (and the
+    // scan's figures read) once it has stopped.
+    sink_->waitResetTaken(std::chrono::milliseconds(timing::readerStopLimit.ms()));
     reportEnd();
 }
 

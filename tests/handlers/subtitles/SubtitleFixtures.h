@@ -238,8 +238,10 @@ public:
         return readText(folder.path() + "/SubtitleSegments.xml");
     }
     static std::string readText(const std::string& path) { return readFileText(path); }
-    std::vector<std::string> bitmapFiles() const
+    // The region bitmaps written by the end of the input (which writes the last display set's).
+    std::vector<std::string> bitmapFiles()
     {
+        handler.stop();
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
             const std::string name = entry.path().filename().string();
@@ -248,6 +250,12 @@ public:
         }
         std::sort(names.begin(), names.end());
         return names;
+    }
+    // One of them, read.
+    std::string bitmap(const std::string& name)
+    {
+        handler.stop();
+        return readText(folder.path() + "/" + name);
     }
 
     TempFolder folder;
