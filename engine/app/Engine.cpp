@@ -387,6 +387,8 @@ int32_t Engine::runScan()
                 if (event != nullptr && event->getType() == ScanEventQueue::kEnded)
                     break;
             }
+            // No thread of the scan outlives it (the engine lives until the process ends).
+            scanner_->endScan();
         }
         eventQueue_ = std::move(queue);
     }

@@ -72,11 +72,8 @@ int SubtitleHandler::start()
 int SubtitleHandler::stop()
 {
     const int result = worker_->stop();
-    // The last display set of the input ends with it (an aborted scan drops it).
-    if (worker_->aborting())
-        page_->dropPending();
-    else
-        page_->flush();
+    // The last display set of the input ends with it (an aborted scan's page drops it).
+    page_->flush();
     report_->closeDocument();
     return result;
 }
