@@ -186,6 +186,7 @@ public:
     ComponentRegistry* componentRegistry() { return componentRegistry_.get(); }
     ProgramExtractor* programExtractor() { return programExtractor_.get(); }
     HiddenPidTracker* hiddenPidTracker() { return hiddenPidTracker_.get(); }
+    const SubtitleBudget* subtitleBudget() const { return subtitleBudget_.get(); }
 
 private:
     // The receiver profile's EIT-schedule switch, through the SI database.

@@ -236,6 +236,103 @@ TEST(FileSource, TwoClosersAtOnceJoinTheReaderOnce)
     }
 }
 
+// Routes like the demultiplexer, slowly: each packet handed out is "being routed" for a while.
+// held: the next packet is taken only once release is set (a demultiplexer stuck in its routing).
+class SlowRouter {
+public:
+    SlowRouter(PacketRingBuffer& ring, std::chrono::milliseconds perPacket, bool held = false)
+        : ring_(ring), perPacket_(perPacket), held_(held), thread_([this] { run(); })
+    {
+    }
+    ~SlowRouter()
+    {
+        release();
+        stop_.store(true);
+        ring_.wake();
+        thread_.join();
+    }
+    void release() { held_.store(false); }
+    bool routing() const { return routing_.load(); }
+    int packets() const { return packets_.load(); }
+
+private:
+    void run()
+    {
+        const uint8_t* packet = nullptr;
+        uint8_t length = 0;
+        while (!stop_.load()) {
+            if (ring_.getNextPacket(&packet, &length) == 0) {
+                ring_.waitForPacket(1000);
+                continue;
+            }
+            routing_.store(true);
+            ++packets_;
+            std::this_thread::sleep_for(perPacket_);
+            while (held_.load() && !stop_.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            routing_.store(false);
+        }
+    }
+    PacketRingBuffer& ring_;
+    std::chrono::milliseconds perPacket_;
+    std::atomic<bool> held_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> routing_{false};
+    std::atomic<int> packets_{0};
+    std::thread thread_;
+};
+
+// An input stopped before its end (an abort) is reported ended only once the demultiplexer no
+// longer routes a packet of it: what the routing feeds (statistics, PCR figures, dumps) is then
+// read and closed with nothing writing to it. A demultiplexer that never comes back is waited for
+// at most the stop limit.
+TEST(FileSource, AnInputStoppedBeforeItsEndEndsOnceTheDemultiplexerStoppedRoutingIt)
+{
+    test::TempFile file("stopped-early.ts");
+    writeBytes(file, 4 * PacketRingBuffer::kCapacity);
+    struct Case {
+        const char* name;
+        bool router;
+        bool held;
+    };
+    const Case cases[] = {
+        {"a router busy with a packet", true, false},
+        {"no router at all", false, false},
+        {"a router that never comes back", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        timing::readerStopLimit.set(std::chrono::milliseconds(300));
+        PacketRingBuffer ring(nullptr);
+        std::optional<SlowRouter> router;
+        if (c.router)
+            router.emplace(ring, std::chrono::milliseconds(20), c.held);
+        FileSource source(&ring, nullptr);
+        Reports reports;
+        std::atomic<int> routingAtEnd{-1};
+        source.setProgressCallback([&](int32_t code, int32_t value) {
+            if (code == FileSource::kInputEnded)
+                routingAtEnd = router && router->routing() ? 1 : 0;
+            reports.callback()(code, value);
+        });
+        ASSERT_EQ(source.open(file.path().c_str()), 0);
+        ASSERT_EQ(source.start(), 0);
+        while (router && router->packets() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto start = std::chrono::steady_clock::now();
+        source.abortInput();
+        const auto waited = std::chrono::steady_clock::now() - start;
+        reports.waitEnd();
+        if (!c.held) {
+            EXPECT_EQ(routingAtEnd.load(), 0) << "the end came while a packet was still being routed";
+        } else {
+            EXPECT_GE(waited, std::chrono::milliseconds(300));
+            EXPECT_LT(waited, std::chrono::seconds(10));
+        }
+        timing::readerStopLimit.restore();
+    }
+}
+
 TEST(InputFileList, RegistersPathsUnderFrequencies)
 {
     InputFileList list(nullptr, nullptr, nullptr);
