@@ -1,5 +1,8 @@
 #include "engine/handlers/subtitles/SubtitleReport.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 #include "engine/handlers/subtitles/SegmentXmlDumper.h"
 #include "engine/handlers/subtitles/SubtitleBudget.h"
 #include "engine/model/violations/ViolationSink.h"
@@ -75,24 +78,34 @@ void SubtitleReport::lateArrival()
 void SubtitleReport::bitmapRefused(const SubtitleBudget::Limits& limits, bool first)
 {
     ++counts_.refusedBitmaps;
-    if (first && sink_ != nullptr)
-        sink_->report("Subtitle.OutputLimit", kWarning,
-                      "Program %d (%c%c%c) DVB subtitles PID (0x%04X) region bitmaps not written: the scan's subtitle "
-                      "output limit (%llu KiB, %u files) was reached",
-                      programNumber_, language_[0], language_[1], language_[2], pid_,
-                      static_cast<unsigned long long>(limits.bitmapBytes >> 10), unsigned(limits.bitmapFiles));
+    if (first)
+        limitReached("Subtitle.OutputLimit",
+                     "region bitmaps not written: the scan's subtitle output limit (%llu KiB, %u files) was reached",
+                     static_cast<unsigned long long>(limits.bitmapBytes >> 10), unsigned(limits.bitmapFiles));
 }
 
 void SubtitleReport::regionRefused(const SubtitleBudget::Limits& limits, bool first)
 {
     ++counts_.undrawnRegions;
-    if (first && sink_ != nullptr)
-        sink_->report("Subtitle.MemoryLimit", kWarning,
-                      "Program %d (%c%c%c) DVB subtitles PID (0x%04X) regions not drawn: the subtitle region memory "
-                      "limit (%llu KiB per page, %llu KiB per scan) was reached",
-                      programNumber_, language_[0], language_[1], language_[2], pid_,
-                      static_cast<unsigned long long>(limits.pageRegionBytes >> 10),
-                      static_cast<unsigned long long>(limits.regionBytes >> 10));
+    if (first)
+        limitReached("Subtitle.MemoryLimit",
+                     "regions not drawn: the subtitle region memory limit (%llu KiB per page, %llu KiB per scan) was "
+                     "reached",
+                     static_cast<unsigned long long>(limits.pageRegionBytes >> 10),
+                     static_cast<unsigned long long>(limits.regionBytes >> 10));
+}
+
+void SubtitleReport::limitReached(const char* ruleId, const char* format, ...)
+{
+    if (sink_ == nullptr)
+        return;
+    char what[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(what, sizeof what, format, args);
+    va_end(args);
+    sink_->report(ruleId, kWarning, "Program %d (%c%c%c) DVB subtitles PID (0x%04X) %s", programNumber_, language_[0],
+                  language_[1], language_[2], pid_, what);
 }
 
 void SubtitleReport::dumpSegment(const PesHeader& packet, const SubtitleSegment& segment)

@@ -84,6 +84,10 @@ public:
     bool hasDocument() const { return doc_ != nullptr; }
 
 private:
+    // One row of a subtitle limit: the handler's program, language and PID, then what the
+    // printf-style format says.
+    void limitReached(const char* ruleId, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
     XmlTreeDoc* doc_ = nullptr;
     ViolationSink* sink_;
     uint16_t pid_ = 0;

@@ -5,8 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,20 +62,28 @@ TEST(FileSourceProgress, ReportsAtMostOneTenthPerBlock)
         EXPECT_EQ(tenthsWhileReading(c.size), c.percents) << c.size;
 }
 
-// Drains a ring the way the demultiplexer does, counting packets and keeping their bytes.
+// Drains a ring the way the demultiplexer does, counting packets and keeping their bytes. Each
+// packet may take a while to "route" (perPacket), and held keeps the consumer routing its packet
+// until release() (a demultiplexer stuck in its routing).
 class RingConsumer {
 public:
-    explicit RingConsumer(PacketRingBuffer& ring) : ring_(ring), thread_([this] { run(); }) {}
+    explicit RingConsumer(PacketRingBuffer& ring, std::chrono::milliseconds perPacket = {}, bool held = false)
+        : ring_(ring), perPacket_(perPacket), held_(held), thread_([this] { run(); })
+    {
+    }
     ~RingConsumer() { stop(); }
     void stop()
     {
         if (!thread_.joinable())
             return;
+        release();
         stop_.store(true);
         ring_.wake();
         thread_.join();
     }
+    void release() { held_.store(false); }
     int packets() const { return packets_.load(); }
+    bool routing() const { return routing_.load(); }
     // Once stopped.
     const std::vector<uint8_t>& bytes() const { return bytes_; }
 
@@ -84,14 +95,22 @@ private:
         while (!stop_.load()) {
             if (ring_.getNextPacket(&packet, &length) == 0) {
                 ring_.waitForPacket(1000);
-            } else {
-                ++packets_;
-                bytes_.insert(bytes_.end(), packet, packet + length);
+                continue;
             }
+            routing_.store(true);
+            ++packets_;
+            bytes_.insert(bytes_.end(), packet, packet + length);
+            std::this_thread::sleep_for(perPacket_);
+            while (held_.load() && !stop_.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            routing_.store(false);
         }
     }
     PacketRingBuffer& ring_;
+    std::chrono::milliseconds perPacket_;
+    std::atomic<bool> held_;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> routing_{false};
     std::atomic<int> packets_{0};
     std::vector<uint8_t> bytes_;
     std::thread thread_;
@@ -236,52 +255,6 @@ TEST(FileSource, TwoClosersAtOnceJoinTheReaderOnce)
     }
 }
 
-// Routes like the demultiplexer, slowly: each packet handed out is "being routed" for a while.
-// held: the next packet is taken only once release is set (a demultiplexer stuck in its routing).
-class SlowRouter {
-public:
-    SlowRouter(PacketRingBuffer& ring, std::chrono::milliseconds perPacket, bool held = false)
-        : ring_(ring), perPacket_(perPacket), held_(held), thread_([this] { run(); })
-    {
-    }
-    ~SlowRouter()
-    {
-        release();
-        stop_.store(true);
-        ring_.wake();
-        thread_.join();
-    }
-    void release() { held_.store(false); }
-    bool routing() const { return routing_.load(); }
-    int packets() const { return packets_.load(); }
-
-private:
-    void run()
-    {
-        const uint8_t* packet = nullptr;
-        uint8_t length = 0;
-        while (!stop_.load()) {
-            if (ring_.getNextPacket(&packet, &length) == 0) {
-                ring_.waitForPacket(1000);
-                continue;
-            }
-            routing_.store(true);
-            ++packets_;
-            std::this_thread::sleep_for(perPacket_);
-            while (held_.load() && !stop_.load())
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            routing_.store(false);
-        }
-    }
-    PacketRingBuffer& ring_;
-    std::chrono::milliseconds perPacket_;
-    std::atomic<bool> held_;
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> routing_{false};
-    std::atomic<int> packets_{0};
-    std::thread thread_;
-};
-
 // An input stopped before its end (an abort) is reported ended only once the demultiplexer no
 // longer routes a packet of it: what the routing feeds (statistics, PCR figures, dumps) is then
 // read and closed with nothing writing to it. A demultiplexer that never comes back is waited for
@@ -304,7 +277,7 @@ TEST(FileSource, AnInputStoppedBeforeItsEndEndsOnceTheDemultiplexerStoppedRoutin
         SCOPED_TRACE(c.name);
         timing::readerStopLimit.set(std::chrono::milliseconds(300));
         PacketRingBuffer ring(nullptr);
-        std::optional<SlowRouter> router;
+        std::optional<RingConsumer> router;
         if (c.router)
             router.emplace(ring, std::chrono::milliseconds(20), c.held);
         FileSource source(&ring, nullptr);
