@@ -14,8 +14,8 @@
 // - Every start and stop happens entirely under the manager's mutex, so two threads starting
 //   filters at once never make two channels for one PID or share a filter id.
 // - One lock order: a dispatch thread's read lock, then the manager's mutex, then the packet
-//   router's mutex (taken inside the PID channels). Nothing that holds the router's mutex calls
-//   into the manager.
+//   router's mutex (taken inside the PID channels). Nothing that holds the router's mutex takes a
+//   lock of the manager.
 // - Receivers are called without the mutex, each call pinning its filter: stop() returns only when
 //   no call into its receiver is running or can still begin (unless stop is called from inside
 //   that very call). A receiver may therefore start and stop filters, and may wait (back-pressure).

@@ -91,8 +91,7 @@ void SubtitlePage::beginSegment(uint64_t pts)
 
 void SubtitlePage::markDrawn(SubtitleRegion& region, uint64_t pts)
 {
-    if (pending_ && pts != pendingPts_)
-        endDisplaySet();
+    beginSegment(pts);
     region.setDrawn(true);
     pending_ = true;
     pendingPts_ = pts;

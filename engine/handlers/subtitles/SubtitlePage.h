@@ -146,7 +146,6 @@ public:
 
     SubtitleReport* report() { return report_; }
     const std::string& folder() const { return folder_; }
-    const SubtitleBudget& budget() const { return *budget_; }
 
     // --- Display sets ---
     // Before each segment applied to the page: a PTS other than that of the display set whose
@@ -159,9 +158,7 @@ public:
     void endDisplaySet();
     // As endDisplaySet, at the end of the input.
     void flush() { endDisplaySet(); }
-    // Forgets what waits to be written (the scan is being aborted).
-    void dropPending();
-    // Asked between two bitmaps: true cuts the writing short (an aborted scan).
+    // Asked between two bitmaps: true drops what is left to write (an aborted scan).
     void setCancelled(std::function<bool()> cancelled) { cancelled_ = std::move(cancelled); }
 
     // --- Budget ---
@@ -175,6 +172,9 @@ public:
     size_t regionBytes() const { return regionBytes_; }
 
 private:
+    // Forgets what waits to be written.
+    void dropPending();
+
     SubtitleReport* report_;
     std::string folder_;
     // Before the regions, which give their memory back to it as they go.
