@@ -182,7 +182,10 @@ void FileSource::readLoop()
         const bool again = loop_.load();
         if (!again)
             sink_->markInputEnded();
-        sink_->waitDrained(stop_);
+        // Stopped during the drain: whoever stops the reader reports the end, once the
+        // demultiplexer has let go of the input (close).
+        if (!sink_->waitDrained(stop_) && stop_.load())
+            break;
         reportEnd();
         if (!again || stop_.load())
             break;

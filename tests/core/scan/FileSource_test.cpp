@@ -261,20 +261,22 @@ TEST(FileSource, TwoClosersAtOnceJoinTheReaderOnce)
 // at most the stop limit.
 TEST(FileSource, AnInputStoppedBeforeItsEndEndsOnceTheDemultiplexerStoppedRoutingIt)
 {
-    test::TempFile file("stopped-early.ts");
-    writeBytes(file, 4 * PacketRingBuffer::kCapacity);
     struct Case {
         const char* name;
+        size_t fileBytes;
         bool router;
         bool held;
     };
     const Case cases[] = {
-        {"a router busy with a packet", true, false},
-        {"no router at all", false, false},
-        {"a router that never comes back", true, true},
+        {"a router busy with a packet, the reader on a full ring", 4 * PacketRingBuffer::kCapacity, true, false},
+        {"a router busy with a packet, the reader draining the end of the file", 188 * 100, true, false},
+        {"no router at all", 4 * PacketRingBuffer::kCapacity, false, false},
+        {"a router that never comes back", 4 * PacketRingBuffer::kCapacity, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        test::TempFile file("stopped-early.ts");
+        writeBytes(file, c.fileBytes);
         timing::readerStopLimit.set(std::chrono::milliseconds(300));
         PacketRingBuffer ring(nullptr);
         std::optional<RingConsumer> router;
