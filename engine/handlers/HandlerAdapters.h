@@ -31,6 +31,8 @@ public:
     uint32_t getPageStartCount() override { return h_->getPageStartCount(); }
     uint8_t getLatePercent() override { return h_->getLatePercent(); }
     uint32_t getSyncErrorCount() override { return h_->getSyncErrorCount(); }
+    uint32_t getRefusedBitmapCount() override { return h_->getRefusedBitmapCount(); }
+    uint32_t getUndrawnRegionCount() override { return h_->getUndrawnRegionCount(); }
 
 private:
     std::unique_ptr<Handler> h_;

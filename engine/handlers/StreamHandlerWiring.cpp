@@ -16,15 +16,16 @@
 
 namespace orv {
 
-StreamHandlerMakers engineStreamHandlerMakers(TableRepetitionMonitor* repetitionMonitor)
+StreamHandlerMakers engineStreamHandlerMakers(TableRepetitionMonitor* repetitionMonitor, SubtitleBudget* subtitleBudget)
 {
     StreamHandlerMakers makers;
 
     // DVB subtitles, engine/handlers/subtitles (SubtitleHandler).
-    makers.subtitle = [](ViolationSink* sink, const std::string& folder, FilterFacility* facility,
-                         uint16_t programNumber, LanguageCode language) -> std::unique_ptr<SubtitleHandlerPort> {
+    makers.subtitle = [subtitleBudget](ViolationSink* sink, const std::string& folder, FilterFacility* facility,
+                                       uint16_t programNumber,
+                                       LanguageCode language) -> std::unique_ptr<SubtitleHandlerPort> {
         return adaptHandler<SubtitleHandlerAdapter>(
-            newSubtitleHandler(sink, folder, facility, programNumber, language.bytes));
+            newSubtitleHandler(sink, folder, facility, programNumber, language.bytes, subtitleBudget));
     };
 
     // Teletext and VBI, engine/handlers/teletext (TeletextHandler).

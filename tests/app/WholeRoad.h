@@ -171,11 +171,11 @@ public:
 // output folder and empty views.
 class WholeRoad {
 public:
-    explicit WholeRoad(std::optional<uint16_t> program = {}) : program_(program)
+    // options: an engine built for tests (its free space is always plenty).
+    explicit WholeRoad(std::optional<uint16_t> program = {}, EngineOptions options = {}) : program_(program)
     {
         std::filesystem::create_directories(siFolder());
         std::filesystem::create_directories(demuxFolder());
-        EngineOptions options;
         options.freeSpaceQuery = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
         engine_.emplace(&views_, options);
         engine_->setSIFolder(siFolder().c_str());

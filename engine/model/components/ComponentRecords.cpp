@@ -161,6 +161,8 @@ uint32_t SubtitleRecord::getReservedCount() const { return forward(handler_, &Su
 uint32_t SubtitleRecord::getPageStartCount() const { return forward(handler_, &SubtitleHandlerPort::getPageStartCount); }
 uint8_t SubtitleRecord::getLatePercent() const { return forward(handler_, &SubtitleHandlerPort::getLatePercent); }
 uint32_t SubtitleRecord::getSyncErrorCount() const { return forward(handler_, &SubtitleHandlerPort::getSyncErrorCount); }
+uint32_t SubtitleRecord::getRefusedBitmapCount() const { return forward(handler_, &SubtitleHandlerPort::getRefusedBitmapCount); }
+uint32_t SubtitleRecord::getUndrawnRegionCount() const { return forward(handler_, &SubtitleHandlerPort::getUndrawnRegionCount); }
 
 TeletextRecord::TeletextRecord(uint16_t pid, uint16_t programNumber, uint8_t teletextType, uint8_t magazine,
                                uint8_t page, TeletextHandlerPort* handler, const char* language)

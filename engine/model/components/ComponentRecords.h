@@ -182,6 +182,8 @@ public:
     uint32_t getPageStartCount() const;
     uint8_t getLatePercent() const;
     uint32_t getSyncErrorCount() const;
+    uint32_t getRefusedBitmapCount() const;
+    uint32_t getUndrawnRegionCount() const;
 
 private:
     uint16_t pid_;

@@ -64,6 +64,8 @@ std::vector<SubtitleComponentValues> subtitleComponentValues(const ComponentList
             v.clutDepth = r.getClutDepth();
             v.latePercent = r.getLatePercent();
             v.syncErrors = r.getSyncErrorCount();
+            v.refusedBitmaps = r.getRefusedBitmapCount();
+            v.undrawnRegions = r.getUndrawnRegionCount();
             return v;
         });
 }

@@ -167,6 +167,14 @@ void SubtitleListReport::writeRows(const std::vector<SubtitleComponentValues>& c
             comment = formatted("Late Arrival subtitles(%u%%)", c.latePercent);
         else if (c.syncErrors > 0)
             comment = formatted("%u Segment Sync Errors", c.syncErrors);
+        // What the scan's subtitle limits refused comes besides any finding of the stream.
+        const auto add = [&comment](const std::string& finding) {
+            comment += (comment.empty() ? "" : ",") + finding;
+        };
+        if (c.refusedBitmaps > 0)
+            add(formatted("%u region bitmaps not written (output limit)", c.refusedBitmaps));
+        if (c.undrawnRegions > 0)
+            add(formatted("%u regions not drawn (memory limit)", c.undrawnRegions));
         if (!comment.empty())
             row.markError();
         row.cell(comment);

@@ -44,6 +44,8 @@ struct SubtitleComponentValues {
     uint8_t clutDepth = 0;          // 2, 4, 8 or 0
     uint8_t latePercent = 0;
     uint32_t syncErrors = 0;        // segments with a bad sync byte
+    uint32_t refusedBitmaps = 0;    // region bitmaps not written for the scan's output limit
+    uint32_t undrawnRegions = 0;    // regions not drawn for the region memory limit
 };
 
 // What the TELETEXT row of a teletext descriptor entry, and the VBI rows of it or of a VBI data

@@ -228,7 +228,15 @@ INSTANTIATE_TEST_SUITE_P(
         SubtitleCase{"Late", changed(goodSubtitles(), [](auto& v) { v.latePercent = 7, v.syncErrors = 2; }), true,
                      "4-bit", "Late Arrival subtitles(7%)"},
         SubtitleCase{"SyncErrors", changed(goodSubtitles(), [](auto& v) { v.syncErrors = 2; }), true, "4-bit",
-                     "2 Segment Sync Errors"}),
+                     "2 Segment Sync Errors"},
+        // What the scan's limits refused comes besides the stream's own finding.
+        SubtitleCase{"BitmapsNotWritten", changed(goodSubtitles(), [](auto& v) { v.refusedBitmaps = 300; }), true,
+                     "4-bit", "300 region bitmaps not written (output limit)"},
+        SubtitleCase{"RefusedAndSyncErrors",
+                     changed(goodSubtitles(), [](auto& v) { v.syncErrors = 2, v.refusedBitmaps = 1, v.undrawnRegions = 120; }),
+                     true, "4-bit",
+                     "2 Segment Sync Errors,1 region bitmaps not written (output limit),120 regions not drawn (memory "
+                     "limit)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SubtitleList, EmptyList)
