@@ -129,6 +129,8 @@ public:
     // Readable from any thread.
     uint8_t stride() const { return stride_.load(std::memory_order_relaxed); }
     int64_t packetsDelivered() const { return packetsDelivered_.load(std::memory_order_relaxed); }
+    // Resets asked for since the ring was made (an input stopped before its end asks for one).
+    uint32_t resetsAsked() const { return resetSeq_.load(std::memory_order_seq_cst); }
     // Times the reader found no sync byte where a packet should start (one per loss, however long
     // the search for the next packet start), and the bytes it stepped over without sync since the
     // ring was made (the bytes before a packet start, counted when the start is found or when the
