@@ -1,13 +1,19 @@
 #pragma once
 
+#include <memory>
+
 #include "engine/core/streams/StreamHandlerFactory.h"
 
 namespace orv {
 
+struct CarouselScanShare;
 class TableRepetitionMonitor;
 
 // The engine's stream handler classes, one constructor per kind, for its StreamHandlerFactory. The
-// audio handlers count their PTS errors in the repetition monitor too, when there is one.
-StreamHandlerMakers engineStreamHandlerMakers(TableRepetitionMonitor* repetitionMonitor = nullptr);
+// audio handlers count their PTS errors in the repetition monitor too, when there is one. Every
+// carousel handler the makers make shares the dispatch thread and memory budget of carousels (new
+// ones when none is given).
+StreamHandlerMakers engineStreamHandlerMakers(TableRepetitionMonitor* repetitionMonitor = nullptr,
+                                              std::shared_ptr<CarouselScanShare> carousels = nullptr);
 
 }  // namespace orv

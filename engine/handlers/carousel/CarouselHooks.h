@@ -21,6 +21,7 @@
 
 namespace orv {
 
+class CarouselMemoryAccount;
 class DiiMessage;
 class DsmccMessageHeader;
 class DsmccSectionView;
@@ -30,6 +31,9 @@ class ServiceGatewayInfo;
 class CarouselMessageWriter {
 public:
     virtual ~CarouselMessageWriter() = default;
+    // The carousel's memory account, for what the writer keeps of the stream (set before the first
+    // message).
+    virtual void setMemory(CarouselMemoryAccount*) {}
     // Opens the DSI element; the private data's elements follow until endDsi.
     virtual void beginDsi(const DsmccMessageHeader& header, uint16_t privateDataLength) = 0;
     // decodeManufacturerInfo: the carousel is an over-air download.

@@ -10,9 +10,24 @@ namespace orv {
 
 using namespace dsmcc;
 
+namespace {
+
+CarouselMemoryAccount& accountOf(CarouselMemoryAccount* given, std::unique_ptr<CarouselMemoryBudget>& ownBudget,
+                                 std::unique_ptr<CarouselMemoryAccount>& ownAccount)
+{
+    if (given != nullptr)
+        return *given;
+    ownBudget = std::make_unique<CarouselMemoryBudget>();
+    ownAccount = std::make_unique<CarouselMemoryAccount>(*ownBudget);
+    return *ownAccount;
+}
+
+}  // namespace
+
 DownloadProcessor::DownloadProcessor(TapRequester* requester, CarouselOutputSink* sink, const CarouselMode& mode,
-                                     const CarouselLimits& limits)
-    : sink_(sink), mode_(mode), context_(sink, limits), router_(context_, requester)
+                                     const CarouselLimits& limits, CarouselMemoryAccount* memory)
+    : sink_(sink), mode_(mode), context_(sink, limits, accountOf(memory, ownBudget_, ownMemory_)),
+      router_(context_, requester)
 {
 }
 
@@ -86,6 +101,14 @@ void DownloadProcessor::processDii(const DsmccMessageHeader& header, ByteSpan pa
     auto known = diiVersions_.find(identification);
     if (known != diiVersions_.end() && known->second == fields.getVersion())
         return;
+    // A DII of an identification not seen before that the memory budget cannot remember is not
+    // processed: its module list is counted as refused, once per identification.
+    if (known == diiVersions_.end() && !context_.memory.take(kDiiVersionBytes)) {
+        if (!refusedDiis_.test(identification) && sink_ != nullptr)
+            sink_->countRefusedModule();
+        refusedDiis_.set(identification);
+        return;
+    }
     diiVersions_[identification] = fields.getVersion();
 
     uint64_t position = header.getHeaderLength();
@@ -131,7 +154,8 @@ void DownloadProcessor::holdBlock(uint32_t downloadId, uint64_t position, ByteSp
 {
     const auto key = std::make_tuple(downloadId, u16At(payload, position), u8At(payload, position + 2),
                                      u16At(payload, position + 4));
-    if (payload.size() > context_.limits.earlyBlockBudget - heldBytes_ || heldKeys_.count(key) != 0)
+    if (payload.size() > context_.limits.earlyBlockBudget - heldBytes_ || heldKeys_.count(key) != 0 ||
+        !context_.memory.take(payload.size() + kHeldBlockBytes))
         return;
     heldKeys_.insert(key);
     held_.push_back({downloadId, std::vector<uint8_t>(payload.begin(), payload.end())});
@@ -157,6 +181,8 @@ void DownloadProcessor::replayHeldBlocks()
         held_ = std::move(keep);
         return;
     }
+    for (const HeldBlock& block : replay)
+        context_.memory.give(block.message.size() + kHeldBlockBytes);
     held_ = std::move(keep);
     heldBytes_ = 0;
     heldKeys_.clear();
