@@ -8,7 +8,9 @@
 // CarouselHooks.h.
 //
 // Every output path is built from the carousel folder and refused, never cut, when it is longer
-// than 511 characters; refused paths are counted.
+// than 511 characters. Refused paths are counted, and so are outputs that could not be written
+// where their path leads (a folder whose name a file of the carousel took, a file that could not
+// be created), which OutputFile also reports one by one.
 //
 // Threads: the message operations, writeModuleFile, onStreamDescriptors and reportTapError run on
 // the carousel's worker thread; the object operations, close and release on the thread that stops
