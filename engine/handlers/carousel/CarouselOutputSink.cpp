@@ -185,7 +185,7 @@ void CarouselOutputSink::writeFile(std::string_view relativeFolder, std::string_
     }
     if (decodeFiles_ && hooks_.fileDumpers) {
         if (std::unique_ptr<CarouselFileDumper> dumper = hooks_.fileDumpers->create(name))
-            refusedPaths_.fetch_add(dumper->process(folder, name, data), std::memory_order_relaxed);
+            refusedPaths_.fetch_add(dumper->process(folder_, relativeFolder, name, data), std::memory_order_relaxed);
     }
 }
 

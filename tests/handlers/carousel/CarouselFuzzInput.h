@@ -32,17 +32,22 @@ public:
 };
 
 // What the input left below root that lies outside "carousel/ObjectCarousel/SRG", the module
-// folder and the carousel's two documents; empty when nothing did.
+// folder, the decoded forms' trees "(asn1)/SRG" and "fragments/SRG" and the carousel's two
+// documents; empty when nothing did.
 inline std::string strayOutput(const std::string& root)
 {
     std::error_code ec;
     for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
         const std::string rel = std::filesystem::relative(it->path(), root).generic_string();
+        auto tree = [&rel](const std::string& folder) {
+            return rel == "carousel/" + folder || rel == "carousel/" + folder + "/SRG" ||
+                   rel.rfind("carousel/" + folder + "/SRG/", 0) == 0;
+        };
         const bool allowed = rel == "carousel" || rel == "carousel/UserNetworkMessages.xml" ||
                              rel == "carousel/StreamEvents.xml" || rel == "carousel/DataCarousel" ||
-                             rel.rfind("carousel/DataCarousel/", 0) == 0 || rel == "carousel/ObjectCarousel" ||
-                             rel == "carousel/ObjectCarousel/SRG" || rel.rfind("carousel/ObjectCarousel/SRG/", 0) == 0;
+                             rel.rfind("carousel/DataCarousel/", 0) == 0 || tree("ObjectCarousel") || tree("(asn1)") ||
+                             tree("fragments");
         // A name may start with two dots ("..x" is a file like any other); a component that is
         // exactly "." or ".." may not be.
         const bool dotComponent = ("/" + rel + "/").find("/../") != std::string::npos ||
@@ -101,9 +106,8 @@ inline std::string runCarouselFuzzInput(const uint8_t* data, size_t size, const 
         }
         controller.exportTree();
         // The input as a TV-Anytime container in the gateway's folder: its fragments go to
-        // "SRG/fragments/", never elsewhere.
-        TvaFileDumper().process(root + "/carousel/ObjectCarousel/SRG/", "container",
-                                dsmcc::ByteSpan(input.data(), input.size()));
+        // "fragments/SRG/", never elsewhere.
+        TvaFileDumper().process(root + "/carousel", "SRG/", "container", dsmcc::ByteSpan(input.data(), input.size()));
         sink.close();
         stray = strayOutput(root);
         if (stray.empty())
