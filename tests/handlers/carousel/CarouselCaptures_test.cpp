@@ -149,6 +149,17 @@ TEST(CarouselCaptures, Test206Mheg5CarouselCompletesTheModulesTheCaptureHoldsWho
             << entry;
     }
     EXPECT_EQ(std::count(tree.begin(), tree.end(), "SRG/a"), 1);
+    // Its two largest directories keep every file they bind (517 and 491, far past 255), and
+    // nothing is lost.
+    for (const auto& [folder, count] : {std::pair<std::string, size_t>{"SRG/d/r/sp/", 517}, {"SRG/d/r/ne/", 491}}) {
+        const auto inside = below(tree, folder);
+        EXPECT_EQ(size_t(std::count_if(inside.begin(), inside.end(),
+                                       [](const std::string& e) { return e.find('/') == std::string::npos; })),
+                  count)
+            << folder;
+    }
+    EXPECT_EQ(scan.notExported, 0u);
+    EXPECT_EQ(scan.refusedPaths, 0u);
 
     // With the application carousel option on, every exported MHEG-5 scene has its text tree at the
     // same place in the "(asn1)" tree beside the object carousel (a scene bound but never received

@@ -481,7 +481,8 @@ TEST(CarouselListCaptures, Mheg5CarouselOfTheBbcSliceHasItsModulesAndObjects)
     EXPECT_EQ(listRows("test-206.1.ts", "EMMECM"), (std::vector<std::string>{"No EMM/ECM found||||| p0"}));
 
     // The carousel's folder: its two documents well-formed, and with the application carousel
-    // option on a text tree in "(asn1)" beside every exported MHEG-5 scene.
+    // option on a text tree for every exported MHEG-5 scene, at the scene's place in the "(asn1)"
+    // tree beside the object carousel.
     const ScanOutput& output = scannedCapture("test-206.1.ts").output;
     EXPECT_TRUE(output.malformedDocuments.empty()) << output.malformedDocuments.front();
     const std::string carousel = "test-206.1.ts/MHEG5/program4352/carouselId.1/";
@@ -492,9 +493,8 @@ TEST(CarouselListCaptures, Mheg5CarouselOfTheBbcSliceHasItsModulesAndObjects)
     for (const std::string& entry : output.entries) {
         if (!entry.starts_with(carousel + "ObjectCarousel/") || !entry.ends_with(".mhg"))
             continue;
-        const size_t slash = entry.rfind('/');
-        EXPECT_TRUE(entries.contains(entry.substr(0, slash + 1) + "(asn1)/" + entry.substr(slash + 1) + ".txt"))
-            << entry;
+        const std::string scene = entry.substr((carousel + "ObjectCarousel/").size());
+        EXPECT_TRUE(entries.contains(carousel + "(asn1)/" + scene + ".txt")) << entry;
         ++scenes;
     }
     EXPECT_GT(scenes, 0u);
