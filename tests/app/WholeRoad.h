@@ -24,6 +24,8 @@
 #include "engine/app/Engine.h"
 #include "engine/core/engine/ListViewSet.h"
 #include "engine/core/engine/ScanEventListener.h"
+#include "engine/handlers/StreamHandlerWiring.h"
+#include "engine/handlers/carousel/CarouselScanShare.h"
 #include "model/RecordingViews.h"
 #include "support/CaptureNames.h"
 #include "support/EverySwitch.h"
@@ -122,12 +124,21 @@ inline std::vector<std::string> everyListName()
 // output folder and empty views.
 class WholeRoad {
 public:
-    explicit WholeRoad(std::optional<uint16_t> program = {}) : program_(program)
+    // carousels: what the scan's carousels share (a smaller memory budget, or one whose use a
+    // test reads afterwards); the engine's own when null. (With one given, the engine's other
+    // handlers are made as the engine makes them, except that the audio handlers' PTS errors do
+    // not reach the stream health list.)
+    explicit WholeRoad(std::optional<uint16_t> program = {}, std::shared_ptr<CarouselScanShare> carousels = nullptr)
+        : program_(program)
     {
         std::filesystem::create_directories(siFolder());
         std::filesystem::create_directories(demuxFolder());
         EngineOptions options;
         options.freeSpaceQuery = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
+        if (carousels) {
+            makers_ = engineStreamHandlerMakers(nullptr, std::move(carousels));
+            options.handlerMakers = &makers_;
+        }
         engine_.emplace(&views_, options);
         engine_->setSIFolder(siFolder().c_str());
         engine_->setReportFolder(folder_.path().c_str());
@@ -206,6 +217,7 @@ private:
     TempFolder folder_;
     RecordingViewManager views_{everyListName(), true};
     std::optional<uint16_t> program_;
+    StreamHandlerMakers makers_;
     std::optional<Engine> engine_;
 };
 
