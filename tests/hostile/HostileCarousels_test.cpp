@@ -118,7 +118,7 @@ TEST(HostileCarousels, TheRowsSayWhatEachCarouselGaveAndWhatItCouldNotKeep)
     std::vector<std::string> unfinished;
     for (int i = 1; i <= 8; ++i)
         unfinished.push_back("Program 1 MHEG-5 UK Carousel (0x000" + std::to_string(i) + ")|0x010" + std::to_string(i) +
-                             "|0|0|16 data blocks, no complete modules| p1 i0 k0");
+                             "|0|0|82 data blocks, no complete modules| p1 i0 k0");
     const Case cases[] = {
         // Tried once over its 30 cycles: one module version not inflated, said in the row and once
         // in the violations.
@@ -187,10 +187,10 @@ TEST(HostileCarousels, EveryFileOfACarouselIsWrittenAndNoNameOfItReachesAnotherO
 TEST(HostileCarousels, EightCarouselsShareOneMemoryBudgetAndTheSameModulesAreRefusedOnEveryRun)
 {
     // What arrived of the eight carousels takes well under 1 MiB of the scan's budget; with a
-    // budget of 48 KiB the first carousels in the stream hold it, and the modules of the later
+    // budget of 24 KiB the first carousels in the stream hold it, and the modules of the later
     // ones are refused, each said in its row and in one violation row per carousel, the same on
     // every run whatever the carousels' threads do.
-    constexpr uint64_t kSmallBudget = 48u << 10;
+    constexpr uint64_t kSmallBudget = 24u << 10;
     const std::string fixture = "carousel-eight-unfinished-64mib-modules.ts";
     auto full = std::make_shared<CarouselScanShare>();
     {
@@ -214,11 +214,11 @@ TEST(HostileCarousels, EightCarouselsShareOneMemoryBudgetAndTheSameModulesAreRef
     const Scan& scan = runs.front();
     EXPECT_TRUE(scan.faults.empty());
     ASSERT_EQ(scan.rows.size(), 8u);
-    EXPECT_NE(scan.rows.front().find("|16 data blocks, no complete modules|"), std::string::npos);
+    EXPECT_NE(scan.rows.front().find("|82 data blocks, no complete modules|"), std::string::npos);
     size_t refused = 0;
     for (const std::string& row : scan.rows) {
         const bool isRefused = row.find("modules refused| p1") != std::string::npos;
-        EXPECT_TRUE(isRefused || row.find("|16 data blocks, no complete modules| p1") != std::string::npos) << row;
+        EXPECT_TRUE(isRefused || row.find("|82 data blocks, no complete modules| p1") != std::string::npos) << row;
         refused += isRefused;
     }
     EXPECT_GT(refused, 0u);

@@ -32,7 +32,7 @@ const Fixture kFixtures[] = {
     {"carousel-inflate-one-byte-off.ts",
      "a compressed module one byte off was inflated again every cycle, into 2 MiB taken up front"},
     {"carousel-eight-unfinished-64mib-modules.ts",
-     "each first block of a 64 MiB module made the whole module resident, 256 MiB allowed per carousel"},
+     "each empty block of 188 bytes made its 64 KB slot resident, 256 MiB allowed per carousel"},
     {"carousel-gateway-10000-files.ts", "a directory kept 255 children and dropped the others without a count"},
     {"carousel-part-beside-file.ts", "writing \"a\" through \"a.part\" replaced the carousel's own \"a.part\""},
     {"carousel-directory-named-asn1.ts",

@@ -147,23 +147,25 @@ Bytes inflateOneByteOff()
 
 Bytes eightUnfinishedModules()
 {
-    // Two modules of 64 MiB each; a block of 1,000 bytes and three empty blocks far into the
-    // module, twice.
+    // Two modules of 64 MiB each in blocks of 65,535 bytes (1,024 blocks); of each, one block of
+    // 1,000 bytes and 40 empty blocks spread over the module arrive, and never the last block. An
+    // empty block takes one packet of the stream and none of its 64 KB slot.
     constexpr uint32_t kModuleSize = 64u << 20;
+    constexpr uint16_t kLargestBlock = 65535;
     std::vector<std::vector<Bytes>> cycle(8);
     for (size_t i = 0; i < 8; ++i) {
         std::vector<Bytes>& sections = cycle[i];
         sections.push_back(gatewayDsi(componentTag(i)));
-        sections.push_back(dsmccSection(dii(transactionId(1, 1), kDownloadId, kBlockSize,
+        sections.push_back(dsmccSection(dii(transactionId(1, 1), kDownloadId, kLargestBlock,
                                             {{1, kModuleSize, 1, biopModuleInfo({})},
                                              {2, kModuleSize, 1, biopModuleInfo({})}})));
         for (uint16_t moduleId : {uint16_t(1), uint16_t(2)}) {
             sections.push_back(block(moduleId, 0, countingBytes(1000, uint8_t(i))));
-            for (uint16_t number : {uint16_t(4000), uint16_t(8000), uint16_t(12000)})
-                sections.push_back(block(moduleId, number, {}));
+            for (uint16_t n = 1; n <= 40; ++n)
+                sections.push_back(block(moduleId, uint16_t(n * 25), {}));
         }
     }
-    return transportStream(8, {cycle, cycle});
+    return transportStream(8, {cycle});
 }
 
 Bytes gatewayOfTenThousandFiles()

@@ -25,8 +25,8 @@ struct NamedStream {
 // - "carousel-inflate-one-byte-off.ts": a compressed module of 2 MiB whose zlib stream is one
 //   byte off (its check value), sent over 30 carousel cycles;
 // - "carousel-eight-unfinished-64mib-modules.ts": eight carousels, each announcing two modules of
-//   64 MiB of which one block of 1,000 bytes and three empty ones arrive, twice, and never the
-//   last blocks;
+//   64 MiB in blocks of 65,535 bytes, of which one block of 1,000 bytes and 40 empty ones arrive,
+//   and never the last blocks;
 // - "carousel-gateway-10000-files.ts": a service gateway binding 10,000 files (ten modules of
 //   1,000 files);
 // - "carousel-part-beside-file.ts": a gateway holding the files "a.part" and "a";

@@ -1,16 +1,19 @@
 #pragma once
 
 // One fuzz input through the carousel the ways a stream can bring bytes: as a download message, as
-// the private data of an object carousel's DSI (a ServiceGatewayInfo) and as the contents of a
-// completed module (BIOP messages); then the object tree is written below root, its MHEG-5 files
-// decoded, and the input is split as a TV-Anytime container. Shared by the libFuzzer target and
-// the test that replays its corpus. Free of the test framework.
+// the private data of an object carousel's DSI (a ServiceGatewayInfo), as the contents of a
+// completed module (BIOP messages), uncompressed and deflated in a module its DII marks compressed
+// (the module is inflated back into the input), and as the zlib stream of a compressed module;
+// then the object tree is written below root, its MHEG-5 files decoded, and the input is split as
+// a TV-Anytime container. Shared by the libFuzzer target and the test that replays its corpus.
+// Free of the test framework.
 
 #include <libxml/parser.h>
 
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <tuple>
 
 #include "CarouselBuilders.h"
 #include "engine/handlers/carousel/CarouselFileHooks.h"
@@ -71,9 +74,16 @@ inline std::string malformedDocument(const std::string& root)
     return {};
 }
 
+// What the carousel made of one input.
+struct CarouselFuzzCounts {
+    uint32_t moduleFiles = 0;
+    uint32_t modulesNotInflated = 0;
+};
+
 // Runs the input and removes what it wrote; returns stray output (see strayOutput), a document
 // that does not parse (see malformedDocument), or "".
-inline std::string runCarouselFuzzInput(const uint8_t* data, size_t size, const std::string& root)
+inline std::string runCarouselFuzzInput(const uint8_t* data, size_t size, const std::string& root,
+                                        CarouselFuzzCounts* counts = nullptr)
 {
     const Bytes input(data, data + size);
     std::string stray;
@@ -93,22 +103,33 @@ inline std::string runCarouselFuzzInput(const uint8_t* data, size_t size, const 
         processor.processPayload(dsmcc::ByteSpan(input.data(), input.size()));
         const Bytes dsiMessage = dsi(transactionId(1, 0), input.size() <= 4000 ? input : Bytes(input.begin(), input.begin() + 4000));
         processor.processPayload(dsmcc::ByteSpan(dsiMessage.data(), dsiMessage.size()));
-        const Bytes diiMessage = dii(transactionId(1, 1), 7, 4066, {{1, uint32_t(input.size()), 1, biopModuleInfo({})}});
-        processor.processPayload(dsmcc::ByteSpan(diiMessage.data(), diiMessage.size()));
-        uint16_t number = 0;
-        for (const Bytes& block : blocksOf(input, 4066)) {
-            const Bytes ddbMessage = ddb(7, 1, 1, number++, block);
-            processor.processPayload(dsmcc::ByteSpan(ddbMessage.data(), ddbMessage.size()));
-        }
-        if (input.empty()) {
-            const Bytes empty = ddb(7, 1, 1, 0, {});
-            processor.processPayload(dsmcc::ByteSpan(empty.data(), empty.size()));
+        auto send = [&processor](const Bytes& message) {
+            processor.processPayload(dsmcc::ByteSpan(message.data(), message.size()));
+        };
+        // The module as blocks of download 7 (module 1) and, in a DII of download 8, the input
+        // deflated (module 1) and the input as a zlib stream claiming four times its length
+        // (module 2), both marked compressed.
+        const Bytes deflated = zlibCompress(input);
+        send(dii(transactionId(1, 1), 7, 4066, {{1, uint32_t(input.size()), 1, biopModuleInfo({})}}));
+        send(dii(transactionId(1, 2), 8, 4066,
+                 {{1, uint32_t(deflated.size()), 1, biopModuleInfo({}, compressedModuleDescriptor(uint32_t(input.size())))},
+                  {2, uint32_t(input.size()), 1,
+                   biopModuleInfo({}, compressedModuleDescriptor(uint32_t(4 * input.size())))}}));
+        const std::tuple<uint32_t, uint16_t, const Bytes*> modules[] = {{7, 1, &input}, {8, 1, &deflated}, {8, 2, &input}};
+        for (const auto& [downloadId, moduleId, bytes] : modules) {
+            uint16_t number = 0;
+            for (const Bytes& block : blocksOf(*bytes, 4066))
+                send(ddb(downloadId, moduleId, 1, number++, block));
+            if (bytes->empty())
+                send(ddb(downloadId, moduleId, 1, 0, {}));
         }
         controller.exportTree();
         // The input as a TV-Anytime container in the gateway's folder: its fragments go to
         // "fragments/SRG/", never elsewhere.
         TvaFileDumper().process(root + "/carousel", "SRG/", "container", dsmcc::ByteSpan(input.data(), input.size()));
         sink.close();
+        if (counts != nullptr)
+            *counts = {sink.getModuleFileCount(), sink.getInflateFailureCount()};
         stray = strayOutput(root);
         if (stray.empty())
             stray = malformedDocument(root);
