@@ -18,7 +18,6 @@ struct CarouselLosses {
     uint32_t pathsRefused = 0;
 
     bool any() const { return objectsNotExported + modulesRefused + modulesNotInflated + pathsRefused != 0; }
-    bool anyModule() const { return modulesRefused + modulesNotInflated != 0; }
 };
 
 // The counts that are not 0, joined by ",": "%u objects not exported", "%u modules refused",
