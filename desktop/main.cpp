@@ -1,55 +1,58 @@
-// OrvaneDesk: the desktop program over the analysis engine.
-//
-// Options, for scripted runs:
-//   --scan FILE         start a scan of FILE once the window is up
-//   --screenshot PNG    with --scan: after the scan, press Done, save the window as PNG and quit
+// OrvaneDesk: the desktop program over the analysis engine. `OrvaneDesk --help` lists the
+// options (desktop/app/CommandLine.h).
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <QApplication>
-#include <QCommandLineParser>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTimer>
 
+#include "desktop/app/CommandLine.h"
 #include "desktop/app/Form1.h"
+
+namespace {
+
+QStringList rawArguments(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    return arguments;
+}
+
+// A display the window can be shown on; without one Qt cannot start its default platform.
+bool hasDisplay()
+{
+    return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsSet("DISPLAY") ||
+           qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    // The help and the headless route work without a display: both are decided before Qt starts.
+    const QStringList raw = rawArguments(argc, argv);
+    if (orv::asksForHelp(raw)) {
+        std::fputs(qPrintable(orv::deskHelpText()), stdout);
+        return 0;
+    }
+    if (orv::asksForScreenshot(raw) && !hasDisplay()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("OrvaneDesk"));
-
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    const QCommandLineOption scanOption(QStringLiteral("scan"), QStringLiteral("Scan this file at start."),
-                                        QStringLiteral("file"));
-    const QCommandLineOption shotOption(QStringLiteral("screenshot"),
-                                        QStringLiteral("After the scan, save the window as this PNG and quit."),
-                                        QStringLiteral("png"));
-    parser.addOption(scanOption);
-    parser.addOption(shotOption);
-    parser.process(app);
+    // QApplication has taken its own options (-platform and the like) out of the arguments.
+    const orv::DeskOptions options = orv::parseDeskOptions(QApplication::arguments());
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "OrvaneDesk: %s\n\n%s", qPrintable(options.error), qPrintable(orv::deskHelpText()));
+        return 2;
+    }
 
     // The window and the engine it drives live until the process ends.
     auto* window = new orv::Form1;
     window->show();
-
-    if (parser.isSet(scanOption)) {
-        const QString file = parser.value(scanOption);
-        const QString shot = parser.value(shotOption);
-        QTimer::singleShot(0, window, [window, file] {
-            window->pathBox()->setText(file);
-            window->startScan();
-        });
-        if (!shot.isEmpty()) {
-            QObject::connect(window, &orv::Form1::scanEnded, window, [window, shot] {
-                window->done();
-                // Let the window settle (layouts, column widths) before it is grabbed.
-                QTimer::singleShot(500, window, [window, shot] {
-                    const bool saved = window->grab().save(shot, "PNG");
-                    window->close();
-                    QCoreApplication::exit(saved ? 0 : 1);
-                });
-            });
-        }
-    }
+    orv::applyDeskOptions(*window, options);
     return app.exec();
 }

@@ -1,5 +1,6 @@
 #include "desktop/app/Form1.h"
 
+#include <chrono>
 #include <cstdlib>
 
 #include <QApplication>
@@ -151,6 +152,13 @@ Form1::Form1(const DesktopEnvironment& environment, QWidget* parent)
     }
 
     buildWindow();
+    abortRetry_ = new QTimer(this);
+    abortRetry_->setInterval(10);
+    connect(abortRetry_, &QTimer::timeout, this, [this] {
+        if (!scanThread_.joinable() || wrapper_->abort() == 0) {
+            abortRetry_->stop();
+        }
+    });
 
     progress_ = std::make_unique<OrvaneProgress>(scanProgressBar_, labelProgressPercentage_, labelScanFilename_,
                                                  labelTransportStreamsScanned_, labelItemsScanned_, labelViolations_,
@@ -176,7 +184,9 @@ Form1::~Form1()
     if (scanThread_.joinable()) {
         // The engine's scan returns once aborted; the thread's last message to this
         // window is dropped with the window.
-        wrapper_->abort();
+        while (wrapper_->abort() != 0 && !scanReturned_.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         scanThread_.join();
     }
 }
@@ -646,6 +656,7 @@ void Form1::startScan()
     setScanWidgetsVisible(true);
     state_ = PanelState::Scanning;
     lockMainTabs(true);
+    scanReturned_ = false;
     scanThread_ = std::thread([this] { MyThreadScan(); });
 }
 
@@ -657,6 +668,7 @@ void Form1::MyThreadScan()
     } catch (...) {
         // Dropped: the scan still reaches its end state.
     }
+    scanReturned_ = true;
     // The end state follows every progress update, which doScan posted before it returned.
     QMetaObject::invokeMethod(this, [this] { scanThreadEnded(); }, Qt::QueuedConnection);
 }
@@ -666,6 +678,7 @@ void Form1::scanThreadEnded()
     if (scanThread_.joinable()) {
         scanThread_.join();
     }
+    abortRetry_->stop();
     updateLogs();
     wrapper_->treeAdapter().expandAll();
     SwitchScanDone();
@@ -684,8 +697,9 @@ void Form1::SwitchScanDone()
     buttonAbort_->hide();
     switch (wrapper_->getLastScanType()) {
     case SCAN_ABORTED_BY_USER:
+        // The bar keeps the percentage the scan had reached; the title says it in words.
         labelScannerText_->setText(QStringLiteral("The scan was aborted by user."));
-        labelCurrentlyScanning_->setText(QStringLiteral("Aborted."));
+        labelCurrentlyScanning_->setText(QStringLiteral("Aborted at %1 %").arg(scanProgressBar_->value()));
         labelScanFilename_->setText(QString::fromLatin1(kClickDone));
         break;
     case SCAN_NOT_STARTED:
@@ -717,8 +731,18 @@ void Form1::SwitchScanDone()
 
 void Form1::abortScan()
 {
-    wrapper_->abort();
+    requestAbort();
     setDrawingSuspended(false);
+}
+
+void Form1::requestAbort()
+{
+    // The engine refuses an abort while its scan has not begun (right after Scan was pressed);
+    // left at that, the whole file would be scanned. It is asked again until it takes the abort
+    // or the scan is over.
+    if (wrapper_->abort() != 0 && scanThread_.joinable()) {
+        abortRetry_->start();
+    }
 }
 
 void Form1::done()
@@ -844,7 +868,7 @@ void Form1::closeEvent(QCloseEvent* event)
         event->ignore();
         if (!closing_) {
             closing_ = true;
-            wrapper_->abort();
+            requestAbort();
             labelCurrentlyScanning_->setText(QStringLiteral("Saving Results"));
             labelScanFilename_->setText(QStringLiteral("Saving Reports and decoded components. Please wait..."));
             QTimer::singleShot(kCloseBoundMs, this, &Form1::closeBoundPassed);

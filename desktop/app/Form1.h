@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -20,6 +21,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+class QTimer;
 class QTreeWidget;
 
 namespace orv {
@@ -109,6 +111,7 @@ private:
     void setDrawingSuspended(bool suspended);
     void exitSequence();
     void closeBoundPassed();
+    void requestAbort();
 
     DesktopEnvironment environment_;
     std::unique_ptr<DialogProvider> ownDialogs_;
@@ -120,6 +123,10 @@ private:
     std::unique_ptr<OrvaneProgress> progress_;
     std::unique_ptr<OrvLibInterface> wrapper_;
     std::thread scanThread_;
+    // Set by the scan thread once the engine's scan has returned.
+    std::atomic<bool> scanReturned_{false};
+    // Asks the engine again for an abort it refused because its scan had not begun.
+    QTimer* abortRetry_ = nullptr;
     PanelState state_ = PanelState::AtRest;
     bool closing_ = false;
     bool exited_ = false;

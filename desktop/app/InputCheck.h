@@ -9,7 +9,7 @@ namespace orv {
 // The Open dialog's filters in Qt's syntax: the engine's extensions (either case), then all files.
 QString inputFileDialogFilter();
 
-// The extensions the engine reads, for a sentence: ".ts, .mpg, .trp, .m2t, .m2ts and .tp".
+// The extensions the engine reads, for a sentence: ".ts, .mpg, .trp, .m2t, .m2ts, .mts and .tp".
 QString inputExtensionsText();
 
 // Why the engine does not scan path, in a sentence for the user: the file is missing, not a file,

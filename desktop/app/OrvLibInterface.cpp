@@ -218,11 +218,9 @@ void OrvLibInterface::showOnUi(const ProgressValues& values)
     QMetaObject::invokeMethod(this, [this, values] { progress_.UpdateProgress(values); }, Qt::QueuedConnection);
 }
 
-void OrvLibInterface::abort()
+int32_t OrvLibInterface::abort()
 {
-    if (engine_) {
-        engine_->abort();
-    }
+    return engine_ ? engine_->abort() : -1;
 }
 
 void OrvLibInterface::forceAbortProgress()

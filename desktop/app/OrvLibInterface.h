@@ -90,7 +90,8 @@ public:
     // progress thread has shown every event and ended. The result is the engine's
     // (-1 when no scan ran).
     int32_t doScan();
-    void abort();
+    // The engine's answer: 0 taken, -1 refused (no scan running yet or any more, or no engine).
+    int32_t abort();
     // Wakes and ends a progress thread still waiting for events (at exit).
     void forceAbortProgress();
     void release();

@@ -34,13 +34,33 @@ OrvaneListView::OrvaneListView(bool withPadlock, QWidget* parent)
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setDefaultSectionSize(kColumnWidth);
+    // Qt's own stretch gives the last column the room left even when its contents need more, so
+    // the list stretches it itself.
     horizontalHeader()->setStretchLastSection(false);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        if (stretching_) {
+            return;
+        }
+        if (column == model_->columnCount() - 1) {
+            lastColumnWidth_ = width;  // the user's or the list's own width, not a stretch
+        } else {
+            stretchLastColumn();
+        }
+    });
 }
 
 void OrvaneListView::AddColumnMethod(const QString& heading)
 {
+    // The column that was last stops stretching.
+    if (const int previous = model_->columnCount() - 1; previous >= 0) {
+        stretching_ = true;
+        horizontalHeader()->resizeSection(previous, lastColumnWidth_);
+        stretching_ = false;
+    }
     model_->appendColumn(heading);
+    lastColumnWidth_ = kColumnWidth;
     horizontalHeader()->resizeSection(model_->columnCount() - 1, kColumnWidth);
+    stretchLastColumn();
     ++gColumnCount;
 }
 
@@ -66,14 +86,42 @@ int OrvaneListView::columnCount()
 
 void OrvaneListView::setAllColumnWidths(int width)
 {
+    lastColumnWidth_ = width;
     for (int c = 0; c < model_->columnCount(); ++c) {
         horizontalHeader()->resizeSection(c, width);
     }
+    stretchLastColumn();
 }
 
 void OrvaneListView::fitColumnsToContents()
 {
     resizeColumnsToContents();
+    const int last = model_->columnCount() - 1;
+    if (last >= 0) {
+        lastColumnWidth_ = columnWidth(last);
+    }
+    stretchLastColumn();
+}
+
+void OrvaneListView::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    stretchLastColumn();
+}
+
+void OrvaneListView::stretchLastColumn()
+{
+    const int last = model_->columnCount() - 1;
+    if (last < 0 || stretching_) {
+        return;
+    }
+    int before = 0;
+    for (int c = 0; c < last; ++c) {
+        before += columnWidth(c);
+    }
+    stretching_ = true;
+    horizontalHeader()->resizeSection(last, std::max(lastColumnWidth_, viewport()->width() - before));
+    stretching_ = false;
 }
 
 QString OrvaneListView::rowName(int row) const

@@ -37,6 +37,8 @@ public:
     void setAllColumnWidths(int width = kColumnWidth);
     // Every column to the width of its heading and cells.
     void fitColumnsToContents();
+    // Both keep the last column stretched to the view's right edge whenever it would end short of
+    // it, so long comments use the whole width; a last column wider than that keeps its width.
 
     bool hasPadlock() const { return withPadlock_; }
     ListRowModel* rows() const { return model_; }
@@ -51,9 +53,18 @@ public:
     // last piece keeps any further tabs but not the one that ends the row.
     static QStringList splitRowText(const QString& rowText, int maxPieces);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // The last column as wide as its own width, or up to the view's right edge when that is more.
+    void stretchLastColumn();
+
     ListRowModel* model_;
     bool withPadlock_;
+    // The last column's width before it was stretched: 100 before a scan, its contents' after Done.
+    int lastColumnWidth_ = kColumnWidth;
+    bool stretching_ = false;
 };
 
 } // namespace orv

@@ -1,6 +1,7 @@
 #include "desktop/histogram/HistogramDialog.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QApplication>
 #include <QAreaSeries>
@@ -33,7 +34,50 @@ QBrush embossed()
     return QBrush(gradient);
 }
 
+// Room above the tallest column, as a share of its height: the value label drawn on top of the
+// column needs about a line of text, a tenth of the plot at the dialog's smallest size.
+constexpr double kHeadRoom = 0.15;
+// About this many steps between 0 and the top of the vertical axis.
+constexpr double kValueSteps = 5;
+
+// The smallest of 1, 2 and 5 times a power of ten that is at least value; counts go in whole
+// steps, so never below 1.
+double roundStepAtLeast(double value)
+{
+    if (!(value > 1)) {
+        return 1;
+    }
+    const double power = std::pow(10.0, std::floor(std::log10(value)));
+    for (const double multiple : {1.0, 2.0, 5.0, 10.0}) {
+        if (multiple * power >= value) {
+            return multiple * power;
+        }
+    }
+    return 10 * power;
+}
+
 } // namespace
+
+HistogramDialog::ValueAxis HistogramDialog::valueAxis(const HistogramExportData& data)
+{
+    // The engine's top is its largest frequency; a shown column above it still fits.
+    double tallest = data.yAxisMax;
+    for (const QPointF& point : columnPoints(data)) {
+        tallest = std::max(tallest, point.y());
+    }
+    const double wanted = std::max(tallest, 1.0) * (1 + kHeadRoom);
+    ValueAxis axis;
+    axis.step = roundStepAtLeast(wanted / kValueSteps);
+    axis.top = std::ceil(wanted / axis.step) * axis.step;
+    return axis;
+}
+
+QString HistogramDialog::chartTitle(const HistogramExportData& data)
+{
+    const QString digits = QString::number(data.key & 0xFFFFu, 16).toUpper().rightJustified(4, QLatin1Char('0'));
+    const QString pid = QStringLiteral("PCR PID 0x") + digits;
+    return data.title.isEmpty() ? pid : data.title + QStringLiteral(" - ") + pid;
+}
 
 QList<QPointF> HistogramDialog::columnPoints(const HistogramExportData& data)
 {
@@ -70,7 +114,7 @@ HistogramDialog::HistogramDialog(const HistogramExportData& data, QWidget* paren
     view_->setGeometry(-1, 1, 626, 442);
 
     chart_->setObjectName(QStringLiteral("ChartArea1"));
-    chart_->setTitle(data.title);
+    chart_->setTitle(chartTitle(data));
     chart_->legend()->hide();
 
     axisX_->setRange(data.rangeMin, data.rangeMax);
@@ -84,7 +128,11 @@ HistogramDialog::HistogramDialog(const HistogramExportData& data, QWidget* paren
     axisX_->setTitleText(data.legendHorizontal);
     chart_->addAxis(axisX_, Qt::AlignBottom);
 
-    axisY_->setRange(0, data.yAxisMax);
+    const ValueAxis values = valueAxis(data);
+    axisY_->setRange(0, values.top);
+    axisY_->setTickType(QValueAxis::TicksDynamic);
+    axisY_->setTickAnchor(0);
+    axisY_->setTickInterval(values.step);
     axisY_->setLabelFormat(QStringLiteral("%.0f"));
     axisY_->setGridLinePen(dashedGrid());
     chart_->addAxis(axisY_, Qt::AlignLeft);

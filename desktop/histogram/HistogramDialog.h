@@ -34,6 +34,18 @@ public:
     // The column positions (x) and heights (y) of a histogram, in column order.
     static QList<QPointF> columnPoints(const HistogramExportData& data);
 
+    // The vertical axis: a round step (1, 2 or 5 times a power of ten) and a top that is a
+    // multiple of it, with room above the tallest column for its value label.
+    struct ValueAxis {
+        double step = 1;
+        double top = 1;
+    };
+    static ValueAxis valueAxis(const HistogramExportData& data);
+
+    // The chart's title: the histogram's own, then the PCR PID its key carries, so that the
+    // histograms of a program with several PCR PIDs tell which is which.
+    static QString chartTitle(const HistogramExportData& data);
+
     QChartView* chartView() const { return view_; }
     QChart* chart() const { return chart_; }
     // "Series1": one point per column, carrying its value label.

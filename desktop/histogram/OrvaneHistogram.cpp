@@ -93,6 +93,7 @@ bool OrvaneHistogram::getHistogramInstance(uint32_t key, HistogramExportData& ou
     }
     const histogram_t& h = *last;
     out = HistogramExportData{};
+    out.key = h.key;
     out.title = leftCharacters(h.title, kHistogramExportTextMax);
     out.legendHorizontal = leftCharacters(h.legendHorizontal, kHistogramExportTextMax);
     out.legendMin = h.legendMin;

@@ -33,6 +33,7 @@ struct histogram_t {
 
 // The copy of one histogram that the dialog draws.
 struct HistogramExportData {
+    uint32_t key = 0;          // as stored: program_number and PCR PID for the engine's
     QString title;             // at most 99 characters
     QString legendHorizontal;  // at most 99 characters
     double legendMin = 0;

@@ -102,8 +102,9 @@ bool TransportStreamDocImpl::writeFormattedElement(const char* tagName, const ch
                                                                      kTreeFormattedTextMax));
         }
     }
+    // The text goes into the tree only: a console showing every value of every table would bury
+    // the engine's own progress and error lines.
     text_[length] = '\0';
-    std::printf("\t\t%s\n", text_);
     tree_.writeFormattedElement(tagName, fromEngineBytes(text_, length));
     return true;
 }

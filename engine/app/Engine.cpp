@@ -67,6 +67,8 @@ uint8_t tableIdFromName(const char* name)
         {"eitpf", "EITPF", 0x4E},
         {"sdt", "SDT", 0x46},
         {"eitsch", "EITSCH", 0x50},
+        {"ait", "AIT", 0x74},
+        {"rct", "RCT", 0x76},
     };
     for (const Row& row : kRows)
         if (std::strcmp(name, row.lower) == 0 || std::strcmp(name, row.upper) == 0)
@@ -151,6 +153,7 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     listSources.pidStatistics = pidStatistics_.get();
     listSources.violationSink = violationSink_.get();
     listSources.scanProgress = scanProgress_.get();
+    listSources.settings = settings_.get();
     listReportManager_ = adoptComponent(newListReportManager(listSources));
     // 26. SI report coordinator, with every component it feeds.
     coordinator_ = makeComponent<SIReportCoordinator>(

@@ -70,8 +70,8 @@ Component<T> adoptComponent(std::unique_ptr<T> owned)
 }
 
 // Table_id a caller's table name stands for: "bat"/"BAT" 0x4A, "eitpf"/"EITPF"
-// 0x4E, "sdt"/"SDT" 0x46, "eitsch"/"EITSCH" 0x50, anything else (and null) 0xFF,
-// which no table carries.
+// 0x4E, "sdt"/"SDT" 0x46, "eitsch"/"EITSCH" 0x50, "ait"/"AIT" 0x74, "rct"/"RCT"
+// 0x76, anything else (and null) 0xFF, which no table carries.
 uint8_t tableIdFromName(const char* name);
 
 // Options of an engine built for tests: where free space comes from, and an SI database and table

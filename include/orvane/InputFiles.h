@@ -8,7 +8,8 @@
 namespace orv {
 
 // Extensions of the transport stream files the engine reads; compared without regard to case.
-inline constexpr const char* kInputFileExtensions[] = {".ts", ".mpg", ".trp", ".m2t", ".m2ts", ".tp"};
+// ".mts" is what AVCHD camcorders name their 192-byte M2TS recordings.
+inline constexpr const char* kInputFileExtensions[] = {".ts", ".mpg", ".trp", ".m2t", ".m2ts", ".mts", ".tp"};
 
 // Longest input path the engine takes, in bytes of its UTF-8 text (not characters: 85 CJK
 // characters take 255 bytes). A longer path is refused by addInputFile.

@@ -30,7 +30,8 @@ public:
     virtual int32_t addInputFile(const char* path) = 0;
     // 0 or 1.
     virtual int32_t getInputFileCount() = 0;
-    // Includes a table kind ("BAT", "EITPF", "SDT", "EITSCH", lower case too); always -1.
+    // Includes a table kind ("BAT", "EITPF", "SDT", "EITSCH", "AIT", "RCT", lower case too);
+    // always -1.
     virtual int32_t enableTable(const char* name) = 0;
     // Take the SDT and NIT of other transport streams.
     virtual int32_t setCrossCarried(uint8_t on) = 0;

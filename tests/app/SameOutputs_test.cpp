@@ -12,13 +12,17 @@
 #include <ctime>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "WholeRoad.h"
+#include "support/TsBuilder.h"
 
 namespace orv::test {
 namespace {
@@ -199,16 +203,12 @@ TEST_P(SameOutputs, TwoScansWithEverySwitchOnWriteTheSameFilesAndRows)
     if (!fs::exists(capture))
         GTEST_SKIP() << "no capture at " << capture;
     WholeRoad road(GetParam().program);
-    // The engine takes M2TS captures by their extension ".m2ts".
-    fs::path input = capture;
-    if (capture.extension() == ".mts") {
-        input = fs::path(road.folder()) / (capture.stem().string() + ".m2ts");
-        fs::create_symlink(fs::absolute(capture), input);
-    }
+    const fs::path input = capture;
     ASSERT_EQ(road.scan(input.string()), 1);
     const FolderBytes firstFiles = road.outputs();
     const ListLines firstLists = road.lists();
     const std::vector<std::string> firstHistogram = road.histogramCalls();
+    const std::vector<std::string> firstTree = road.treeCalls();
     ASSERT_EQ(road.scan(input.string()), 1);
     const FolderBytes secondFiles = road.outputs();
 
@@ -218,8 +218,185 @@ TEST_P(SameOutputs, TwoScansWithEverySwitchOnWriteTheSameFilesAndRows)
     EXPECT_TRUE(listDifferences(firstLists, road.lists()).empty())
         << "lists that differ:\n" << joined(listDifferences(firstLists, road.lists()));
     EXPECT_EQ(firstHistogram, road.histogramCalls());
+    EXPECT_FALSE(firstTree.empty());
+    EXPECT_TRUE(firstTree == road.treeCalls()) << "the SI tree differs";
     EXPECT_TRUE(clockLeaks(firstFiles, firstLists, todaysDates()).empty())
         << "the clock of the scan shows in:\n" << joined(clockLeaks(firstFiles, firstLists, todaysDates()));
+}
+
+// Every occurrence of one text replaced by another.
+std::string renamed(std::string text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// A 192-byte stream as a camcorder records it: PAT, PMT of one H.264 service, a PCR every 40 ms.
+Bytes camcorderStream()
+{
+    TsBuilder ts(192);
+    const Bytes patSection = pat(1, {{1, 0x0100}});
+    const Bytes pmtSection = pmt(1, 0x1011, {}, {{0x1B, 0x1011}});
+    for (int i = 0; i < 400; ++i) {
+        if (i % 50 == 0) {
+            ts.section(0x0000, patSection);
+            ts.section(0x0100, pmtSection);
+        }
+        if (i % 20 == 0)
+            ts.pcrPacket(0x1011, uint64_t(i) * 27000000 / 500);  // 500 packets a second
+        else
+            ts.nullPackets(1);
+    }
+    return ts.bytes();
+}
+
+// AVCHD camcorders name their 192-byte M2TS recordings ".mts": the engine takes such a file and
+// reports on it what it reports on the same bytes named ".m2ts".
+TEST(MtsInputs, AnMtsFileScansLikeTheSameBytesNamedM2ts)
+{
+    struct Case {
+        const char* name;
+        std::string capture;  // a developers' capture, or empty for the generated stream
+    };
+    const Case cases[] = {{"generated", ""}, {"camcorder capture", capturePath("exiftool-M2TS.mts")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.capture.empty() && !fs::exists(c.capture))
+            continue;
+        TempFolder inputs;
+        const std::string mts = inputs.path() + "/clip.mts";
+        const std::string m2ts = inputs.path() + "/clip.m2ts";
+        if (c.capture.empty()) {
+            const Bytes bytes = camcorderStream();
+            std::ofstream(mts, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                       static_cast<std::streamsize>(bytes.size()));
+        } else {
+            fs::copy_file(c.capture, mts);
+        }
+        fs::copy_file(mts, m2ts);
+        WholeRoad road;
+        ASSERT_EQ(road.scan(m2ts), 1);
+        const FolderBytes asM2ts = road.outputs();
+        const ListLines m2tsLists = road.lists();
+        ASSERT_EQ(road.scan(mts), 1) << "the engine refused the .mts file";
+        FolderBytes asMts;
+        for (const auto& [name, bytes] : road.outputs())
+            asMts[renamed(name, "clip.mts", "clip.m2ts")] = renamed(bytes, "clip.mts", "clip.m2ts");
+        ListLines mtsLists;
+        for (const auto& [name, rows] : road.lists())
+            for (const std::string& row : rows)
+                mtsLists[name].push_back(renamed(row, "clip.mts", "clip.m2ts"));
+        EXPECT_TRUE(folderDifferences(asM2ts, asMts).empty()) << joined(folderDifferences(asM2ts, asMts));
+        EXPECT_TRUE(listDifferences(m2tsLists, mtsLists).empty()) << joined(listDifferences(m2tsLists, mtsLists));
+        const std::vector<std::string>& health = mtsLists["STREAMSTATS"];
+        EXPECT_NE(std::find(health.begin(), health.end(), "TS packet size: 192 bytes\n| p0 i0 k0"), health.end());
+        EXPECT_GT(mtsLists["PIDLIST"].size(), 1u);
+    }
+}
+
+// A capture with a long stretch of bytes that are no transport stream: copies of the Rai
+// multiplex, random bytes, copies again. CI scans small ones; ORV_FULL_HOLE_CAPTURES=1 scans them at
+// the sizes of the field reports (ten copies around 32 MiB, and 64 MiB between two copies).
+struct HoleCapture {
+    const char* name;
+    int copiesBefore;
+    size_t randomBytes;
+    int copiesAfter;
+};
+
+std::vector<HoleCapture> holeCaptures()
+{
+    const char* full = std::getenv("ORV_FULL_HOLE_CAPTURES");
+    if (full != nullptr && std::string(full) == "1")
+        return {{"hole", 10, size_t(32) << 20, 10}, {"random between two copies", 1, size_t(64) << 20, 1}};
+    return {{"hole", 2, size_t(3) << 20, 2}, {"random between two copies", 1, size_t(5) << 20, 1}};
+}
+
+// Writes the capture into folder; its path.
+std::string writeHoleCapture(const HoleCapture& capture, const std::string& folder, const std::string& multiplex)
+{
+    const std::string path = folder + "/" + caseName(capture.name) + ".ts";
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 0; i < capture.copiesBefore; ++i)
+        out << multiplex;
+    std::mt19937 random(54);
+    std::string noise(capture.randomBytes, '\0');
+    for (char& byte : noise)
+        byte = static_cast<char>(random() & 0xFF);
+    // Where the next packet should start, a 0x47 is taken as one, as a receiver takes it: the
+    // stretch begins with another byte, so it is all bytes without sync.
+    noise[0] = 0x00;
+    out << noise;
+    for (int i = 0; i < capture.copiesAfter; ++i)
+        out << multiplex;
+    return path;
+}
+
+// The PIDs of a PIDLIST.
+std::set<std::string> pidsListed(const std::vector<std::string>& rows)
+{
+    std::set<std::string> pids;
+    for (const std::string& row : rows)
+        pids.insert(row.substr(0, row.find('|')));
+    return pids;
+}
+
+// Whether the engine locks on a packet start depends only on the bytes, never on how many of them
+// had arrived when it looked: the same capture handed over in pieces of other sizes (each taken
+// whole before the next comes, so no thread timing decides where the demultiplexer meets a piece's
+// end) gives the same rows, tree, histograms and files. The random bytes become neither packets nor
+// PIDs, and are counted as bytes without sync.
+TEST(SameOutputsInPieces, ACaptureWithNoTransportStreamInItsMiddleGivesTheSameResultsHoweverItArrives)
+{
+    const fs::path multiplexPath = capturePath("test-108.ts");
+    if (!fs::exists(multiplexPath))
+        GTEST_SKIP() << "no capture at " << multiplexPath;
+    std::ifstream in(multiplexPath, std::ios::binary);
+    const std::string multiplex((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::vector<size_t>> plans = {
+        {},  // the engine's own reads
+        {131072},
+        {1000, 65536, 1321, 300000},
+        {12305, 777777, 50000},
+        {613, 1, 200000, 612, 31337},
+    };
+    WholeRoad alone;
+    ASSERT_EQ(alone.scan(multiplexPath.string()), 1);
+    const std::set<std::string> multiplexPids = pidsListed(alone.lists()["PIDLIST"]);
+
+    for (const HoleCapture& capture : holeCaptures()) {
+        SCOPED_TRACE(capture.name);
+        TempFolder folder;
+        const std::string input = writeHoleCapture(capture, folder.path(), multiplex);
+        WholeRoad road;
+        FolderBytes files;
+        ListLines lists;
+        std::vector<std::string> histogram, tree;
+        for (size_t i = 0; i < plans.size(); ++i) {
+            SCOPED_TRACE(::testing::Message() << "plan " << i);
+            road.fileSource()->setReadPlan(plans[i]);
+            ASSERT_EQ(road.scan(input), 1);
+            if (i == 0) {
+                files = road.outputs();
+                lists = road.lists();
+                histogram = road.histogramCalls();
+                tree = road.treeCalls();
+                const std::vector<std::string>& health = lists["STREAMSTATS"];
+                EXPECT_NE(std::find(health.begin(), health.end(),
+                                    std::to_string(capture.randomBytes) + " bytes without sync\n| p1 i0 k0"),
+                          health.end());
+                EXPECT_EQ(pidsListed(lists["PIDLIST"]), multiplexPids);
+                continue;
+            }
+            EXPECT_TRUE(folderDifferences(files, road.outputs()).empty())
+                << "files that differ:\n" << joined(folderDifferences(files, road.outputs()));
+            EXPECT_TRUE(listDifferences(lists, road.lists()).empty())
+                << "lists that differ:\n" << joined(listDifferences(lists, road.lists()));
+            EXPECT_EQ(histogram, road.histogramCalls());
+            EXPECT_TRUE(tree == road.treeCalls()) << "the SI tree differs";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, SameOutputs, ::testing::ValuesIn(cases()),

@@ -4,14 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "core/endtoend/ScanTiming.h"
 #include "core/engine/TempFolder.h"
 #include "engine/app/Engine.h"
+#include "engine/model/timing/PcrAnalyser.h"
 #include "engine/core/engine/ScanEventListener.h"
 #include "model/RecordingViews.h"
 #include "support/SectionBuilder.h"
@@ -81,16 +87,16 @@ bool contains(const Strings& lines, const std::string& line)
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-// A stream of 3 s at 470,000 bytes per second: a PCR every 40 ms on PID 0x0100 (every 100th
-// packet), a PAT every `patEvery` packets, null packets between.
-std::string generatedStream(const TempFolder& folder, int patEvery)
+// A stream of 3 s (or `packets` x 0.4 ms) at 470,000 bytes per second: a PCR every 40 ms on PID
+// 0x0100 (every 100th packet), a PAT every `patEvery` packets, null packets between.
+std::string generatedStream(const TempFolder& folder, int patEvery, int packets = 7500)
 {
     SectionHeader header;
     header.tableId = 0x00;
     header.tableIdExtension = 1;
     const Bytes pat = longSection(header, Bytes{0x00, 0x01, 0xF0, 0x00});  // program 1, PMT PID 0x1000
     TsBuilder ts;
-    for (int i = 0; i < 7500; ++i) {
+    for (int i = 0; i < packets; ++i) {
         if (i % 100 == 0)
             ts.pcrPacket(0x0100, uint64_t(i) * 10800);  // 0.4 ms per packet, in 27 MHz ticks
         else if (i % patEvery == 1)
@@ -98,7 +104,7 @@ std::string generatedStream(const TempFolder& folder, int patEvery)
         else
             ts.nullPackets(1);
     }
-    return ts.writeFile(folder.path() + "/pat" + std::to_string(patEvery) + ".ts");
+    return ts.writeFile(folder.path() + "/pat" + std::to_string(patEvery) + "-" + std::to_string(packets) + ".ts");
 }
 
 TEST(TimingLists, APatEvery600msIsARepetitionErrorAndAPatError)
@@ -270,6 +276,292 @@ TEST(TimingLists, PidListOfRealCaptures)
     const RecordedRow& only = damaged.rows("PIDLIST")[0];
     EXPECT_EQ(only.cells[3], "2 errors");
     EXPECT_NE(only.cells.back().find("Duplicate Packets"), std::string::npos);
+}
+
+// A PID whose continuity_counter comes round to the value it had after a gap (15 packets lost
+// between two packets with the same counter) and, elsewhere, a true duplicate: the gap is one
+// continuity error, the duplicate one duplicate.
+TEST(TimingLists, LostPacketsUnderARepeatedCounterAreNoDuplicate)
+{
+    TempFolder streams;
+    TsBuilder ts;
+    auto payload = [&ts](int index) {
+        PacketFields f;
+        f.pid = 0x0100;
+        f.payload = Bytes(184, static_cast<uint8_t>(index));
+        ts.packet(f);
+    };
+    int index = 0;
+    for (; index < 40; ++index)
+        payload(index);
+    ts.skipContinuity(0x0100, 15);  // the next counter is the last one again
+    index += 15;
+    for (; index < 100; ++index) {
+        payload(index);
+        if (index == 70)
+            ts.duplicateLast();
+    }
+    ListScan scan;
+    ASSERT_TRUE(scan.run(ts.writeFile(streams.path() + "/gap.ts")));
+    const Strings health = scan.lines("STREAMSTATS");
+    EXPECT_TRUE(contains(health, "Continuity_count_error: 1 times incorrect TS packet order or duplicates occur "
+                                 "more than twice (lost packets)  [red]"));
+    EXPECT_TRUE(contains(health, "Duplicated_TS_Packets: 1 times duplicated TS packets  [red]"));
+    const Strings violations = scan.violations();
+    EXPECT_TRUE(contains(violations, "Transport.CCError|PID (0x0100) has stream continuity errors 1 times"));
+    EXPECT_TRUE(contains(violations, "Transport.Duplicate|PID (0x0100) has duplicate TS packets 1 times"));
+    const std::vector<RecordedRow>& pids = scan.rows("PIDLIST");
+    ASSERT_FALSE(pids.empty());
+    EXPECT_EQ(pids[0].cells.at(0), "0x0100");
+    EXPECT_EQ(pids[0].cells.at(3), "1 errors");
+    EXPECT_NE(pids[0].cells.back().find("Duplicate Packets"), std::string::npos);
+}
+
+// Continuity errors and duplicates per PID, counted here straight from the bytes of a capture of
+// 188-byte packets: a packet that repeats the previous one of its PID (same counter, every byte
+// but the PCR the same) is a duplicate, and one more such repeat in a row a continuity error as
+// well; any other counter than the next is a continuity error.
+struct ContinuityCount {
+    std::map<uint16_t, uint32_t> errors, duplicates;
+    uint32_t totalErrors = 0, totalDuplicates = 0;
+};
+
+ContinuityCount countContinuity(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    struct Last {
+        std::string packet;  // without the PCR's six bytes
+        int counter = -1;
+        bool repeated = false;
+    };
+    std::map<uint16_t, Last> last;
+    ContinuityCount count;
+    for (size_t at = 0; at + 188 <= bytes.size(); at += 188) {
+        std::string packet = bytes.substr(at, 188);
+        auto byte = [&packet](size_t i) { return static_cast<uint8_t>(packet[i]); };
+        const uint16_t pid = uint16_t(((byte(1) & 0x1F) << 8) | byte(2));
+        if (pid == 0x1FFF || (byte(3) & 0x10) == 0)
+            continue;
+        const bool pcr = (byte(3) & 0x20) != 0 && byte(4) >= 7 && (byte(5) & 0x10) != 0;
+        if (pcr)
+            packet.replace(6, 6, 6, '\0');
+        const int counter = byte(3) & 0x0F;
+        Last& previous = last[pid];
+        if (previous.counter >= 0 && counter != (previous.counter + 1) % 16) {
+            const bool duplicate = counter == previous.counter && packet.substr(1) == previous.packet.substr(1);
+            if (duplicate) {
+                ++count.duplicates[pid];
+                ++count.totalDuplicates;
+            }
+            if (!duplicate || previous.repeated) {
+                ++count.errors[pid];
+                ++count.totalErrors;
+            }
+            previous.repeated = duplicate;
+        } else {
+            previous.repeated = false;
+        }
+        previous.counter = counter;
+        previous.packet = packet;
+    }
+    return count;
+}
+
+TEST(TimingLists, EveryContinuityErrorAndDuplicateTheBytesOfACaptureHold)
+{
+    struct Case {
+        const char* file;
+        uint32_t errors, duplicates;  // as counted from the bytes
+    };
+    const Case cases[] = {
+        {"test-143.ts", 138, 0},  // damaged: counters that come round after lost packets
+        {"test-024.ts", 2, 1},
+        {"test-049.ts", 344, 307},  // long runs of one packet repeated: one repeat is allowed
+        {"test-203.1.ts", 6, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ListScan scan;
+        if (!scan.run(capture(c.file)))
+            continue;
+        const ContinuityCount bytes = countContinuity(capture(c.file));
+        EXPECT_EQ(bytes.totalErrors, c.errors);
+        EXPECT_EQ(bytes.totalDuplicates, c.duplicates);
+        const Strings health = scan.lines("STREAMSTATS");
+        EXPECT_TRUE(contains(health, "Continuity_count_error: " + std::to_string(c.errors) +
+                                         " times incorrect TS packet order or duplicates occur more than twice "
+                                         "(lost packets)  [red]"));
+        if (c.duplicates > 0) {
+            EXPECT_TRUE(contains(health, "Duplicated_TS_Packets: " + std::to_string(c.duplicates) +
+                                             " times duplicated TS packets  [red]"));
+        } else {
+            EXPECT_TRUE(contains(health, "Duplicated_TS_Packets: 0"));
+        }
+        Strings perPid;
+        for (const std::string& v : scan.violations())
+            if (v.rfind("Transport.CCError|PID", 0) == 0 || v.rfind("Transport.Duplicate|PID", 0) == 0)
+                perPid.push_back(v);
+        Strings expected;
+        auto finding = [](const char* text, uint16_t pid, uint32_t n) {
+            char line[128];
+            std::snprintf(line, sizeof line, text, pid, n);
+            return std::string(line);
+        };
+        for (const auto& [pid, n] : bytes.errors)
+            expected.push_back(finding("Transport.CCError|PID (0x%04X) has stream continuity errors %u times", pid, n));
+        for (const auto& [pid, n] : bytes.duplicates)
+            expected.push_back(finding("Transport.Duplicate|PID (0x%04X) has duplicate TS packets %u times", pid, n));
+        std::sort(perPid.begin(), perPid.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(perPid, expected);
+    }
+}
+
+// A file of random bytes holds no transport stream: the health check says so, counts every byte as
+// without sync and measures nothing (no table is missing from a stream that is not there); the
+// violations say so too. A clean stream has no byte without sync.
+TEST(TimingLists, AFileWithoutATransportStreamSaysSo)
+{
+    TempFolder streams;
+    const std::string noise = streams.path() + "/noise.ts";
+    {
+        std::mt19937 random(2);
+        std::string bytes(2000000, '\0');
+        for (char& byte : bytes)
+            byte = static_cast<char>(random() & 0xFF);
+        std::ofstream(noise, std::ios::binary) << bytes;
+    }
+    ListScan scan;
+    ASSERT_TRUE(scan.run(noise));
+    EXPECT_EQ(scan.lines("STREAMSTATS"),
+              (Strings{"Stream: noise.ts\n", "Bit Rate: 0 bps\n", "Duration: -\n", "TS packet size: -\n",
+                       "2000000 bytes without sync\n  [red]",
+                       "No transport stream found: never three packets in a row\n  [red]"}));
+    EXPECT_EQ(scan.violations(), (Strings{"Transport.NoStream|No transport stream found: never three packets in a row"}));
+    EXPECT_EQ(scan.lines("PIDLIST"), (Strings{"No active PIDS transmitted | - | - | - | -"}));
+
+    ListScan clean;
+    ASSERT_TRUE(clean.run(generatedStream(streams, 1250)));
+    const Strings health = clean.lines("STREAMSTATS");
+    EXPECT_TRUE(contains(health, "0 bytes without sync\n"));
+    EXPECT_TRUE(contains(health, "TS packet size: 188 bytes\n"));
+    EXPECT_FALSE(contains(clean.violations(), "Transport.NoStream|No transport stream found: never three packets in a row"));
+}
+
+// A capture shorter than a table's repetition period says how long it was looked for: the length of
+// the capture, never the period it does not last.
+TEST(TimingLists, MissingTablesAreLookedForNoLongerThanTheCapture)
+{
+    struct Case {
+        int packets;  // of 0.4 ms
+        const char* nit;  // how long each table was looked for
+        const char* eit;
+        const char* tdt;
+    };
+    const Case cases[] = {
+        {3250, "the 1.3 s of the capture", "the 1.3 s of the capture", "the 1.3 s of the capture"},
+        {7500, "the 3 s of the capture", "2sec", "the 3 s of the capture"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.packets);
+        TempFolder streams;
+        ListScan scan;
+        ASSERT_TRUE(scan.run(generatedStream(streams, 1250, c.packets)));
+        const std::string nit = std::string("no NIT sections found on expected pid for ") + c.nit;
+        const std::string eit = std::string("no EITpf sections found on expected pid for ") + c.eit;
+        const std::string tdt = std::string("no TDT sections on expected pid for ") + c.tdt;
+        const Strings health = scan.lines("STREAMSTATS");
+        for (const std::string& line : {"NIT_actual_error: " + nit, "EIT_actual_error: " + eit, "TDT_error: " + tdt})
+            EXPECT_TRUE(contains(health, line + "  [red]")) << line;
+        const Strings violations = scan.violations();
+        for (const std::string& finding : {"NIT.Error|" + nit, "EITpf.Error|" + eit, "TDT.Error|" + tdt})
+            EXPECT_TRUE(contains(violations, finding)) << finding;
+    }
+}
+
+// The bit rate of a capture counted here from its bytes: on the PID whose PCRs span the most
+// time, the bytes from its first PCR to its last over the time between them, in bits per second;
+// 0 without two PCRs on a PID.
+double bitRateFromTheBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    struct Span {
+        uint64_t firstPacket = 0, lastPacket = 0, firstPcr = 0, lastPcr = 0;
+        bool seen = false;
+    };
+    std::map<uint16_t, Span> spans;
+    for (size_t at = 0, packet = 0; at + 188 <= bytes.size(); at += 188, ++packet) {
+        auto byte = [&](size_t i) { return uint64_t(static_cast<uint8_t>(bytes[at + i])); };
+        if ((byte(1) & 0x80) != 0 || (byte(3) & 0x20) == 0 || byte(4) < 7 || (byte(5) & 0x10) == 0)
+            continue;
+        const uint64_t base = (byte(6) << 25) | (byte(7) << 17) | (byte(8) << 9) | (byte(9) << 1) | (byte(10) >> 7);
+        const uint64_t pcr = base * 300 + (((byte(10) & 1) << 8) | byte(11));
+        Span& span = spans[uint16_t(((byte(1) & 0x1F) << 8) | byte(2))];
+        if (!span.seen)
+            span.firstPacket = packet, span.firstPcr = pcr, span.seen = true;
+        span.lastPacket = packet, span.lastPcr = pcr;
+    }
+    const Span* longest = nullptr;
+    for (const auto& [pid, span] : spans)
+        if (span.lastPcr > span.firstPcr &&
+            (longest == nullptr || span.lastPcr - span.firstPcr > longest->lastPcr - longest->firstPcr))
+            longest = &span;
+    if (longest == nullptr)
+        return 0;
+    return double(longest->lastPacket - longest->firstPacket) * 188 * 8 * 27000000 /
+           double(longest->lastPcr - longest->firstPcr);
+}
+
+// The number in a "Bit Rate: %d bps" line, and a PIDLIST delivery cell in bits per second.
+double bitRateOfLine(const std::string& line) { return std::stod(line.substr(line.find(':') + 1)); }
+double deliveryOf(const std::string& cell)
+{
+    const double value = std::stod(cell);
+    return cell.find("Mbps") != std::string::npos ? value * 1e6 : value * 1e3;
+}
+
+// A variable-rate capture has its bit rate over the whole capture, not over its last few PCR
+// intervals, and every PID its share of it; a constant-rate capture keeps the rate it had.
+TEST(TimingLists, TheBitRateOfTheWholeCapture)
+{
+    struct Case {
+        const char* file;
+        bool constantRate;
+    };
+    const Case cases[] = {
+        {"test-072.ts", false}, {"test-026.ts", false}, {"test-025.ts", false},
+        {"test-108.ts", true},  {"test-138.1.ts", true}, {"test-085.ts", true}, {"test-011.ts", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ListScan scan;
+        if (!scan.run(capture(c.file)))
+            continue;
+        const double expected = bitRateFromTheBytes(capture(c.file));
+        ASSERT_GT(expected, 0);
+        const std::vector<RecordedRow>& health = scan.rows("STREAMSTATS");
+        ASSERT_GT(health.size(), 2u);
+        const double shown = bitRateOfLine(health[1].cells.at(0));
+        EXPECT_NEAR(shown, expected, expected * 0.005) << health[1].cells[0];
+        // The duration is the file at that rate.
+        const uint64_t bytes = std::filesystem::file_size(capture(c.file));
+        EXPECT_EQ(health[2].cells.at(0), "Duration: " + std::to_string(uint64_t(bytes * 8 / shown)) + " seconds\n");
+        // The rate of the last few intervals, which the lists showed before, for a steady stream.
+        if (c.constantRate) {
+            const double lastIntervals = double(scan.engine->pcrAnalyser()->getFirstByteRate()) * 8;
+            EXPECT_NEAR(shown, lastIntervals, lastIntervals * 0.001);
+        }
+        // The PIDs' deliveries add up to it, within their shares' hundredths of a percent and the
+        // tenths they are shown in.
+        double delivered = 0, shownToWithin = shown * 0.001;
+        for (const RecordedRow& row : scan.rows("PIDLIST")) {
+            delivered += deliveryOf(row.cells.at(2));
+            shownToWithin += row.cells.at(2).find("Mbps") != std::string::npos ? 50000 : 50;
+        }
+        EXPECT_NEAR(delivered, shown, shownToWithin);
+    }
 }
 
 // Every capture of the folder: no row has more cells than its list has columns, and every PCR row

@@ -14,6 +14,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,9 +26,12 @@
 #include "engine/app/Engine.h"
 #include "engine/core/engine/ListViewSet.h"
 #include "engine/core/engine/ScanEventListener.h"
+#include "engine/core/scan/FileSource.h"
+#include "engine/core/scan/InputFileList.h"
 #include "engine/handlers/StreamHandlerWiring.h"
 #include "engine/handlers/carousel/CarouselScanShare.h"
 #include "model/RecordingViews.h"
+#include "reports/OutlineTreeDoc.h"
 #include "support/CaptureNames.h"
 #include "support/EverySwitch.h"
 
@@ -119,6 +124,50 @@ inline std::vector<std::string> everyListName()
     return std::vector<std::string>(std::begin(ListViewSet::kListNames), std::end(ListViewSet::kListNames));
 }
 
+// The desktop's SI tree as the engine writes it: each document as an outline of every call, in
+// the order the documents were made.
+class OutlineTreeView final : public SITreeView {
+public:
+    TreeDoc* createDocument(const char* name) override
+    {
+        std::lock_guard lock(mutex_);
+        documents_.emplace_back(name != nullptr ? name : "", std::make_unique<testing::OutlineTreeDoc>());
+        return documents_.back().second.get();
+    }
+    int32_t release() override { return 0; }
+
+    // "<name>" and the outline of each document, with whether it was released.
+    std::vector<std::string> calls()
+    {
+        std::lock_guard lock(mutex_);
+        std::vector<std::string> out;
+        for (const auto& [name, doc] : documents_)
+            out.push_back(name + (doc->released ? " (released)\n" : "\n") + doc->outline);
+        return out;
+    }
+    void clear()
+    {
+        std::lock_guard lock(mutex_);
+        documents_.clear();
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::pair<std::string, std::unique_ptr<testing::OutlineTreeDoc>>> documents_;
+};
+
+// The recording lists and histogram, and the outline tree.
+class RoadViews final : public SIViewManager {
+public:
+    explicit RoadViews(std::vector<std::string> lists) : recorded(std::move(lists), true) {}
+    SITreeView* getTreeView(const char*) override { return &tree; }
+    SIListView* getListView(const char* name) override { return recorded.getListView(name); }
+    SIHistogramView* getHistogramView(const char* name) override { return recorded.getHistogramView(name); }
+
+    RecordingViewManager recorded;
+    OutlineTreeView tree;
+};
+
 // An engine with every switch on over recording views, writing into a temporary folder ("si" and
 // "demultiplexed" below it). It may scan one input after another; each scan starts from an empty
 // output folder and empty views.
@@ -171,7 +220,7 @@ public:
     ListLines lists()
     {
         ListLines lines;
-        for (const auto& [name, view] : views_.lists)
+        for (const auto& [name, view] : views_.recorded.lists)
             for (const RecordedRow& row : view->rows)
                 lines[name].push_back(rowLine(row));
         return lines;
@@ -180,7 +229,7 @@ public:
     std::vector<std::pair<std::string, std::string>> cells()
     {
         std::vector<std::pair<std::string, std::string>> all;
-        for (const auto& [name, view] : views_.lists)
+        for (const auto& [name, view] : views_.recorded.lists)
             for (const RecordedRow& row : view->rows)
                 for (const std::string& cell : row.cells)
                     all.emplace_back(name, cell);
@@ -189,11 +238,15 @@ public:
     // Every call the PCR histogram and its charts received in the last scan.
     std::vector<std::string> histogramCalls()
     {
-        std::vector<std::string> calls = views_.histogram.calls;
-        for (const auto& chart : views_.histogram.charts)
+        std::vector<std::string> calls = views_.recorded.histogram.calls;
+        for (const auto& chart : views_.recorded.histogram.charts)
             calls.insert(calls.end(), chart->calls.begin(), chart->calls.end());
         return calls;
     }
+    // Every call the SI tree's documents received in the last scan, one outline per document.
+    std::vector<std::string> treeCalls() { return views_.tree.calls(); }
+    // Where the engine reads its input from.
+    FileSource* fileSource() { return engine_->inputFileList()->fileSource(); }
 
     Engine& engine() { return *engine_; }
     const std::string& folder() const { return folder_.path(); }
@@ -208,14 +261,15 @@ private:
             std::filesystem::remove_all(entry.path(), ignored);
         for (const auto& entry : std::filesystem::directory_iterator(demuxFolder(), ignored))
             std::filesystem::remove_all(entry.path(), ignored);
-        for (auto& [name, view] : views_.lists)
+        for (auto& [name, view] : views_.recorded.lists)
             view->rows.clear();
-        views_.histogram.calls.clear();
-        views_.histogram.charts.clear();
+        views_.recorded.histogram.calls.clear();
+        views_.recorded.histogram.charts.clear();
+        views_.tree.clear();
     }
 
     TempFolder folder_;
-    RecordingViewManager views_{everyListName(), true};
+    RoadViews views_{everyListName()};
     std::optional<uint16_t> program_;
     StreamHandlerMakers makers_;
     std::optional<Engine> engine_;

@@ -4,10 +4,12 @@
 // scan: the desktop's side of the engine interface without the engine.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "orvane/Orvane.h"
@@ -48,6 +50,8 @@ public:
     std::atomic<bool> scanning{false};
     // What addInputFile answers (-1: the file is refused).
     std::atomic<int32_t> addInputFileResult{0};
+    // How long doScan takes before its scan begins (the engine's preparation).
+    std::atomic<int> startDelayMs{0};
 
     int32_t reserved0() override { return -1; }
     int32_t reserved1() override { return -1; }
@@ -100,6 +104,7 @@ public:
             std::lock_guard lock(mutex_);
             aborted_ = false;
         }
+        std::this_thread::sleep_for(std::chrono::milliseconds(startDelayMs.load()));
         scanning = true;
         const int32_t result = script ? script(*this, *listener) : 1;
         scanning = false;
@@ -108,6 +113,10 @@ public:
     int32_t abort() override
     {
         record("abort()", 0);
+        // As the engine: refused while no scan runs.
+        if (!scanning.load()) {
+            return -1;
+        }
         std::lock_guard lock(mutex_);
         aborted_ = true;
         wake_.notify_all();

@@ -89,7 +89,7 @@ private slots:
         HistogramDialog dialog(data);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Orvane Histogram"));
         QCOMPARE(dialog.chartView()->objectName(), QStringLiteral("chartPCRAccuracy"));
-        QCOMPARE(dialog.chart()->title(), data.title);
+        QCOMPARE(dialog.chart()->title(), data.title + QStringLiteral(" - PCR PID 0x0000"));
         QCOMPARE(dialog.series()->name(), QStringLiteral("Series1"));
         QVERIFY(dialog.series()->pointLabelsVisible());
         QCOMPARE(dialog.series()->pointLabelsFormat(), QStringLiteral("@yPoint"));
@@ -106,7 +106,11 @@ private slots:
         QCOMPARE(x->gridLinePen().style(), Qt::DashLine);
         QValueAxis* y = dialog.axisY();
         QCOMPARE(y->min(), 0.0);
-        QCOMPARE(y->max(), 400.0);
+        // Above the engine's top of 400, in round steps from 0.
+        QCOMPARE(y->max(), 500.0);
+        QCOMPARE(y->tickType(), QValueAxis::TicksDynamic);
+        QCOMPARE(y->tickAnchor(), 0.0);
+        QCOMPARE(y->tickInterval(), 100.0);
         QCOMPARE(y->gridLinePen().style(), Qt::DashLine);
         QVERIFY(dialog.series()->attachedAxes().contains(x));
         QVERIFY(dialog.series()->attachedAxes().contains(y));
@@ -116,6 +120,63 @@ private slots:
         QCOMPARE(shifted.axisX()->tickAnchor(), 30.0);
         QCOMPARE(shifted.axisX()->tickInterval(), 25.0);
         QCOMPARE(shifted.axisX()->min(), 30.0);
+    }
+
+    // The top of the vertical axis stands above the tallest column, by at least the room its
+    // value label needs, and the axis counts in steps of 1, 2 or 5 times a power of ten.
+    void valueAxisLeavesRoomAboveTheTallestColumn_data()
+    {
+        QTest::addColumn<uint>("yAxisMax");  // the engine's top: its largest frequency
+        QTest::addColumn<uint>("tallest");   // the tallest column shown
+        QTest::addColumn<double>("step");
+        QTest::addColumn<double>("top");
+        QTest::newRow("141 (once 35/71/106/141)") << 141u << 141u << 50.0 << 200.0;
+        QTest::newRow("400") << 400u << 400u << 100.0 << 500.0;
+        QTest::newRow("100") << 100u << 100u << 50.0 << 150.0;
+        QTest::newRow("7") << 7u << 7u << 2.0 << 10.0;
+        QTest::newRow("1") << 1u << 1u << 1.0 << 2.0;
+        QTest::newRow("nothing counted") << 0u << 0u << 1.0 << 2.0;
+        QTest::newRow("a column above the engine's top") << 10u << 90u << 50.0 << 150.0;
+        QTest::newRow("large counts") << 12345u << 12345u << 5000.0 << 15000.0;
+    }
+
+    void valueAxisLeavesRoomAboveTheTallestColumn()
+    {
+        QFETCH(uint, yAxisMax);
+        QFETCH(uint, tallest);
+        QFETCH(double, step);
+        QFETCH(double, top);
+        HistogramExportData data = histogram(10, 10, 0, 100);
+        data.yAxisMax = yAxisMax;
+        data.bins.fill(0);
+        data.bins[3] = tallest;
+        HistogramDialog dialog(data);
+        QCOMPARE(dialog.axisY()->tickInterval(), step);
+        QCOMPARE(dialog.axisY()->max(), top);
+        QVERIFY(top > tallest);
+
+        // In pixels: the tallest column's label fits between the column and the plot's top.
+        dialog.chart()->resize(624, 442);
+        QCoreApplication::processEvents();
+        const QPointF column = dialog.chart()->mapToPosition(QPointF(35, tallest), dialog.series());
+        const double room = column.y() - dialog.chart()->plotArea().top();
+        const double label = QFontMetricsF(dialog.series()->pointLabelsFont()).height();
+        QVERIFY2(room >= label, qPrintable(QStringLiteral("%1 pixels for a label of %2").arg(room).arg(label)));
+    }
+
+    // A program with two PCR PIDs has two histograms under the same engine title: the dialog
+    // names the PID of each (program 3403 of the Rai multiplex).
+    void titleNamesThePcrPid()
+    {
+        HistogramExportData data = histogram(10, 10, 0, 100);
+        data.title = QStringLiteral("PCR Interval Histogram Program 3403");
+        QStringList titles;
+        for (const uint32_t pid : {0x0202u, 0x02B9u}) {
+            data.key = (3403u << 16) | pid;
+            titles << HistogramDialog(data).chart()->title();
+        }
+        QCOMPARE(titles, (QStringList{"PCR Interval Histogram Program 3403 - PCR PID 0x0202",
+                                      "PCR Interval Histogram Program 3403 - PCR PID 0x02B9"}));
     }
 
     void columnsStandOnTheirPoints()

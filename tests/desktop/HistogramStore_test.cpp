@@ -47,6 +47,7 @@ private slots:
         QCOMPARE(f.store.size(), std::size_t(1));
 
         QVERIFY(f.store.getHistogramInstance(0x00010100, out));
+        QCOMPARE(out.key, 0x00010100u);  // the dialog names the PCR PID from it
         QCOMPARE(out.title, QStringLiteral("Program 1"));
         QCOMPARE(out.legendHorizontal, QStringLiteral("PCR interval (ms)"));
         QCOMPARE(out.legendMin, 1.0);

@@ -4,6 +4,8 @@
 
 #include <QBrush>
 
+#include <numeric>
+
 #include "ViewsFixture.h"
 #include "desktop/controls/TreeImages.h"
 #include "desktop/views/SIListViewItemImpl.h"
@@ -184,6 +186,57 @@ private slots:
         QCOMPARE(view->add(item), 0);  // the item the list refused before is still good
         QCOMPARE(f.list(6).rowCount(), 1);
         view->save();
+    }
+
+    // The last column reaches the view's right edge at every stage of a scan, and keeps the width
+    // of its contents when they need more; the other columns keep theirs.
+    void lastColumnReachesTheRightEdge()
+    {
+        OrvaneListView list;
+        list.resize(600, 200);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const auto widths = [&] {
+            QList<int> w;
+            for (int c = 0; c < list.rows()->columnCount(); ++c) {
+                w << list.columnWidth(c);
+            }
+            return w;
+        };
+        const auto edge = [&] { return list.viewport()->width(); };
+        const auto sum = [](const QList<int>& w) { return std::accumulate(w.begin(), w.end(), 0); };
+
+        // Columns as the engine adds them: the one that was last stops stretching.
+        for (const char* heading : {"Rule", "Severity", "Description"}) {
+            list.AddColumnMethod(QString::fromLatin1(heading));
+        }
+        QCOMPARE(widths().mid(0, 2), (QList<int>{100, 100}));
+        QCOMPARE(sum(widths()), edge());
+
+        // Before a scan, and after Done with short contents.
+        list.setAllColumnWidths();
+        QCOMPARE(sum(widths()), edge());
+        list.AddItemMethod(QStringLiteral("r\ts\tshort\t"), 0, 0, 0);
+        list.fitColumnsToContents();
+        QVERIFY(widths()[0] < 100);
+        QCOMPARE(sum(widths()), edge());
+
+        // A description longer than the view keeps its whole width (the list scrolls).
+        list.AddItemMethod(QStringLiteral("r\ts\t") + QString(300, 'x') + QStringLiteral("\t"), 0, 0, 0);
+        list.fitColumnsToContents();
+        QVERIFY(widths()[2] > 300);
+        QVERIFY(sum(widths()) > edge());
+
+        // A wider window widens a short last column, never a long one; moving a column's edge
+        // moves the last column's.
+        list.ResetListMethod();
+        list.AddItemMethod(QStringLiteral("r\ts\tshort\t"), 0, 0, 0);
+        list.fitColumnsToContents();
+        list.resize(900, 200);
+        QCoreApplication::processEvents();
+        QCOMPARE(sum(widths()), edge());
+        list.setColumnWidth(0, 200);
+        QCOMPARE(sum(widths()), edge());
     }
 
     void splitKeepsFurtherTabsInTheLastPiece()

@@ -405,8 +405,30 @@ private slots:
         QVERIFY(ended.wait(10000));
         QCOMPARE(rig.percent(), 40);
         QCOMPARE(rig.text("labelProgressPercentage"), QStringLiteral("40%"));
-        QCOMPARE(rig.text("labelCurrentlyScanning"), QStringLiteral("Aborted."));
+        QCOMPARE(rig.text("labelCurrentlyScanning"), QStringLiteral("Aborted at 40 %"));
         QCOMPARE(rig.text("labelScannerText"), QStringLiteral("The scan was aborted by user."));
+    }
+
+    // Abort pressed while the engine still prepares its scan: the engine refuses it then, and the
+    // window asks again until the scan takes it, so the file is not scanned to its end.
+    void abortBeforeTheEngineScans()
+    {
+        Rig rig;
+        rig.engine.startDelayMs = 300;
+        rig.engine.script = [](FakeEngine& e, OrvaneScanEventListener& l) {
+            e.waitForAbort();
+            post(l, false, true, true, false, 1, 100, 0, 0);
+            return 1;
+        };
+        rig.window->pathBox()->setText("/streams/a.ts");
+        QSignalSpy ended(rig.window.get(), &Form1::scanEnded);
+        rig.window->startScan();
+        rig.window->abortScan();
+        QVERIFY(ended.wait(10000));
+        QVERIFY(rig.engine.aborted());
+        QCOMPARE(rig.text("labelCurrentlyScanning"), QStringLiteral("Aborted at 0 %"));
+        const auto calls = rig.engine.calls();
+        QVERIFY(std::count(calls.begin(), calls.end(), "abort()") > 1);
     }
 
     void lowSpaceThenNextScanBlack()
@@ -490,7 +512,7 @@ private slots:
         QTest::addColumn<QString>("name");    // below a folder of the test; "" for the long path
         QTest::addColumn<int>("size");        // bytes written; -1: no file
         QTest::addColumn<QString>("words");   // part of what the user reads
-        QTest::newRow("camcorder .mts") << "clip.mts" << 188 << ".ts, .mpg, .trp, .m2t, .m2ts and .tp";
+        QTest::newRow("phone .mp4") << "clip.mp4" << 188 << ".ts, .mpg, .trp, .m2t, .m2ts, .mts and .tp";
         QTest::newRow("missing") << "gone.ts" << -1 << "gone.ts does not exist";
         QTest::newRow("empty") << "empty.ts" << 0 << "empty.ts is empty";
         QTest::newRow("path too long") << "" << 188 << "at most 255 bytes";
@@ -539,7 +561,7 @@ private slots:
         const QString filter = rig.dialogs.filters.front();
         QVERIFY2(!filter.contains('|'), qPrintable(filter));
         QVERIFY2(filter.startsWith("Transport streams (*.ts *.TS *.mpg *.MPG *.trp *.TRP *.m2t *.M2T *.m2ts *.M2TS "
-                                   "*.tp *.TP)"),
+                                   "*.mts *.MTS *.tp *.TP)"),
                  qPrintable(filter));
         QVERIFY(filter.endsWith(";;All files (*)"));
         QCOMPARE(rig.window->pathBox()->text(), QStringLiteral("/streams/chosen.ts"));

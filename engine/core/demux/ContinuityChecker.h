@@ -1,14 +1,14 @@
 #pragma once
 
 // Continuity of one PID for an assembler. A packet that repeats the previous one (same
-// continuity_counter, same content), as ISO/IEC 13818-1 allows once, is reported as a duplicate
-// so its payload is ignored without breaking what is being assembled; a second repeat, a
-// repeated counter with other content, or any other jump is a break.
+// continuity_counter, same content but for the PCR: DuplicatePacket.h), as ISO/IEC 13818-1 allows
+// once, is reported as a duplicate so its payload is ignored without breaking what is being
+// assembled; a second repeat, a repeated counter with other content, or any other jump is a break.
 
+#include "engine/core/demux/DuplicatePacket.h"
 #include "engine/core/demux/TsPacketView.h"
 
 #include <cstdint>
-#include <cstring>
 
 namespace orv {
 
@@ -28,14 +28,14 @@ public:
         if (first_) {
             first_ = false;
         } else if (counter == last_) {
-            result = (!duplicateSeen_ && std::memcmp(previous_, p + 1, kCompared) == 0) ? Duplicate : Break;
+            result = (!duplicateSeen_ && repeatsKeptPacket(previous_, p)) ? Duplicate : Break;
         } else if (counter != ((last_ + 1) & 0x0F)) {
             result = Break;
         }
         duplicateSeen_ = (result == Duplicate);
         last_ = counter;
         if (result != Duplicate)
-            std::memcpy(previous_, p + 1, kCompared);
+            keepForDuplicateTest(previous_, p);
         return result;
     }
 
@@ -47,10 +47,7 @@ public:
     }
 
 private:
-    // Bytes 1 to 187: header and content. A duplicate may carry another PCR value; the PCR bytes
-    // then differ and the repeat is taken as a break, which only costs a partial section.
-    static constexpr size_t kCompared = 187;
-    uint8_t previous_[kCompared] = {};
+    uint8_t previous_[kDuplicateKeptBytes] = {};
     uint8_t last_ = 0;
     bool first_ = true;
     bool duplicateSeen_ = false;

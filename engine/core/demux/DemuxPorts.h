@@ -38,7 +38,13 @@ public:
     // Calls of the input side (file list and packet ring).
     virtual void setInputFileSize(uint64_t bytes) = 0;
     virtual void setPacketSize(uint8_t stride) = 0;
+    // The sync found again after a loss (or the first packet found after bytes without sync).
     virtual void countSyncLoss() = 0;
+    // Bytes the packet reader stepped over without sync.
+    virtual void countBytesWithoutSync(uint64_t bytes) = 0;
+    // The input holds a transport stream: three packets in a row came out of it (or every byte of
+    // an input shorter than that came out in packets). Told once per input.
+    virtual void markTransportStreamFound() = 0;
 };
 
 // Receives the PCRs of a PCR tap channel.

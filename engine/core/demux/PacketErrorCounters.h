@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "engine/core/demux/DuplicatePacket.h"
+
 namespace orv {
 
 // Counters with a single writer: a relaxed load and store, no locked read-modify-write.
@@ -18,6 +20,11 @@ inline void bumpCounter(std::atomic<T>& counter)
 
 class PacketErrorCounters {
 public:
+    // Packets shorter than a transport packet are not counted.
+    static constexpr uint32_t kTransportPacketBytes = 188;
+
+    // A repeated continuity_counter counts as a duplicate only on a packet that repeats the one
+    // before it (DuplicatePacket.h); otherwise it is a continuity error.
     void onPacket(uint16_t pid, const uint8_t* packet, uint32_t length);
     void reset();
 
@@ -37,6 +44,7 @@ private:
         uint8_t lastCounter = 0;
         uint8_t seen = 0;           // a payload-carrying packet was seen
         uint8_t duplicateSeen = 0;  // the previous packet was a duplicate
+        uint8_t kept[kDuplicateKeptBytes] = {};  // the last packet that was no duplicate
     };
     std::array<PerPid, 8192> pids_{};
     std::atomic<uint32_t> ccErrorsTotal_{0};

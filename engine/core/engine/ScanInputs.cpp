@@ -51,7 +51,8 @@ bool isReadableNonEmptyFile(const char* path)
 
 ScanInputs::ScanInputs()
 {
-    for (const char* extension : {".ts", ".trp", ".mpg", ".TS", ".TRP", ".MPG", ".m2t", ".m2ts", ".tp"})
+    // The extensions callers are told of: what the engine takes and what they offer never differ.
+    for (const char* extension : kInputFileExtensions)
         addExtension(extension);
 }
 

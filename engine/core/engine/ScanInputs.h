@@ -14,7 +14,8 @@ public:
     static constexpr int kMaxExtensions = 10;
     static constexpr std::size_t kMaxExtensionChars = 7;
 
-    // Knows ".ts", ".trp", ".mpg", ".TS", ".TRP", ".MPG", ".m2t", ".m2ts", ".tp".
+    // Knows the seven of kInputFileExtensions: ".ts", ".mpg", ".trp", ".m2t", ".m2ts", ".mts" and ".tp"
+    // (as any case compares equal, ".TS" needs no place of its own).
     ScanInputs();
 
     // Forgets the input; 0.

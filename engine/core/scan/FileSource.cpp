@@ -13,6 +13,8 @@ namespace orv {
 
 static_assert(FileSource::kReadSize <= static_cast<size_t>(PacketRingBuffer::kMaxWaitingWrite),
               "a read must always fit into the ring once the reader has caught up");
+static_assert(FileSource::kMaxPiece <= static_cast<size_t>(PacketRingBuffer::kMaxWaitingWrite),
+              "a piece of a read plan is one waiting write");
 
 FileSource::FileSource(PacketRingBuffer* sink, ScanProgress* progress) : sink_(sink), progress_(progress) {}
 
@@ -62,6 +64,8 @@ int FileSource::start()
     stop_.store(false);
     endNotified_.store(false);
     bytesRead_ = 0;
+    plan_ = readPlan_;
+    nextPiece_ = 0;
     try {
         thread_ = std::thread([this] { readLoop(); });
     } catch (...) {
@@ -116,6 +120,14 @@ int FileSource::setLoop(uint8_t on)
     return 0;
 }
 
+void FileSource::setReadPlan(std::vector<size_t> pieces)
+{
+    for (size_t& piece : pieces)
+        piece = std::clamp<size_t>(piece, 1, kMaxPiece);
+    std::lock_guard lock(mutex_);
+    readPlan_ = std::move(pieces);
+}
+
 int FileSource::nextStage(uint64_t fileSize, uint64_t bytesRead, int stage)
 {
     if (stage >= 10)
@@ -149,27 +161,59 @@ void FileSource::reportEnd()
         callback_(kInputEnded, 0);
 }
 
+// The bytes come into the ring in steps of kBlockSize as far as progress goes, whatever the size
+// of the read.
+void FileSource::handedOn(size_t n)
+{
+    for (size_t step = 0; step < n; step += kBlockSize) {
+        bytesRead_ += std::min(kBlockSize, n - step);
+        reportProgress();
+    }
+}
+
+size_t FileSource::readIntoRing(size_t want)
+{
+    // Read straight into the ring: no copy between the file and the demultiplexer.
+    uint8_t* room = nullptr;
+    const int32_t size = sink_->beginWrite(&room, static_cast<int32_t>(want), stop_);
+    if (size <= 0)
+        return 0;  // stopped while the ring was full
+    const size_t n = std::fread(room, 1, static_cast<size_t>(size), file_);
+    if (n > 0) {
+        sink_->commitWrite(static_cast<int32_t>(n));
+        handedOn(n);
+    }
+    return n;
+}
+
+bool FileSource::readPlannedPiece()
+{
+    const size_t piece = plan_[nextPiece_];
+    nextPiece_ = (nextPiece_ + 1) % plan_.size();
+    // One write of the whole piece: the demultiplexer sees none of it or all of it.
+    pieceBuffer_.resize(piece);
+    const size_t n = std::fread(pieceBuffer_.data(), 1, piece, file_);
+    if (n == 0)
+        return false;
+    if (sink_->writeWaiting(pieceBuffer_.data(), static_cast<int32_t>(n), stop_) != 0)
+        return false;
+    handedOn(n);
+    // Not the end of the input: the demultiplexer takes what it can of these bytes and waits.
+    sink_->waitDrained(stop_);
+    return !stop_.load();
+}
+
 void FileSource::readLoop()
 {
     fseeko(file_, 0, SEEK_SET);
     bytesRead_ = 0;
     stage_ = 0;
     while (!stop_.load()) {
-        // Read straight into the ring: no copy between the file and the demultiplexer.
-        uint8_t* room = nullptr;
-        const int32_t size = sink_->beginWrite(&room, static_cast<int32_t>(kReadSize), stop_);
-        if (size <= 0)
-            break;  // stopped while the ring was full
-        const size_t n = std::fread(room, 1, static_cast<size_t>(size), file_);
-        if (n > 0) {
-            sink_->commitWrite(static_cast<int32_t>(n));
-            // Progress in steps of kBlockSize, as if the read had been cut into such blocks.
-            for (size_t step = 0; step < n; step += kBlockSize) {
-                bytesRead_ += std::min(kBlockSize, n - step);
-                reportProgress();
-            }
+        const bool more = plan_.empty() ? readIntoRing(kReadSize) > 0 : readPlannedPiece();
+        if (more)
             continue;
-        }
+        if (stop_.load())
+            break;
         if (std::ferror(file_)) {
             debugPrint("orvane: Read error in %s at byte %" PRIu64 ": %s\n", path_.c_str(), bytesRead_,
                        std::strerror(errno));

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace orv {
 
@@ -58,6 +59,15 @@ public:
     int close();
     int setProgressCallback(Callback callback);
     int setLoop(uint8_t on);
+    // Cuts the file into pieces of these sizes in turn (starting again with the first after the
+    // last; each 1 to kMaxPiece bytes), each handed to the demultiplexer in one write and taken by
+    // it before the next is read: the demultiplexer then meets every piece's end with exactly the
+    // bytes up to it, on every run. For tests that hold the engine to the same results however its
+    // input arrives. Empty (the default): reads of kReadSize bytes, taken on as the ring has room.
+    // Takes effect at the next start.
+    void setReadPlan(std::vector<size_t> pieces);
+    // Half the ring: a piece always fits once the demultiplexer has taken the one before.
+    static constexpr size_t kMaxPiece = 1048576;
 
     // Closes the input for good: the reader stops, and start() refuses until clearAbort().
     void abortInput();
@@ -69,6 +79,13 @@ public:
 
 private:
     void readLoop();
+    // One read of at most want bytes into the ring: the bytes read, 0 at the end of the file, on a
+    // read error or when stopped.
+    size_t readIntoRing(size_t want);
+    // Reads the next piece of the plan into the ring and waits until the demultiplexer has taken
+    // it; false at the end of the file or when stopped.
+    bool readPlannedPiece();
+    void handedOn(size_t n);
     void reportProgress();
     void reportEnd();
     void closeLocked();
@@ -86,7 +103,11 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<bool> loop_{false};
     std::atomic<bool> endNotified_{false};
+    std::vector<size_t> readPlan_;  // under mutex_; copied into plan_ at start
     // Reader thread fields.
+    std::vector<size_t> plan_;
+    size_t nextPiece_ = 0;
+    std::vector<uint8_t> pieceBuffer_;
     uint64_t bytesRead_ = 0;
     int stage_ = 0;
 };

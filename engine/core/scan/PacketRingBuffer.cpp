@@ -17,6 +17,8 @@ constexpr int kTsPacket = 188;
 constexpr uint64_t kLongestStride = 204;
 // Strides tried, in order, when the present one does not fit after a lost sync.
 constexpr int kStrides[] = {188, 204, 192};
+// The header before the sync byte of each packet of a 192-byte stream.
+constexpr uint64_t kHeaderBytes192 = 4;
 // Upper bound of one blocking wait: the waits end on their events; this only guards against a
 // wake-up that never comes.
 constexpr auto kSafetyWait = std::chrono::milliseconds(100);
@@ -232,6 +234,12 @@ void PacketRingBuffer::applyPendingReset()
     emptyAfterEnd_ = false;
     // The next input finds its own stride; until then nothing of this one's is assumed.
     firstPacket_ = true;
+    searching_ = false;
+    searchSkipped_ = 0;
+    packetsInRow_ = 0;
+    inputPackets_ = 0;
+    inputBytesWithoutSync_ = 0;
+    streamFound_ = false;
     stride_.store(kTsPacket, std::memory_order_relaxed);
     drainedAfterEnd_.store(false, std::memory_order_release);
     drainedAt_.store(current_, std::memory_order_release);
@@ -254,16 +262,28 @@ uint64_t PacketRingBuffer::distanceToSync(uint64_t position, uint64_t count) con
     return count;
 }
 
-bool PacketRingBuffer::strideFits(uint64_t position, uint64_t left, int stride, bool allLeft) const
+bool PacketRingBuffer::strideFits(uint64_t position, uint64_t left, int stride, int unverifiedAtEnd) const
 {
+    int verified = 0;
     for (int k = 1; k <= 3; ++k) {
         const uint64_t offset = static_cast<uint64_t>(stride) * static_cast<uint64_t>(k);
         if (offset >= left)
-            return allLeft;
+            break;
         if (at(position + offset) != kSync)
             return false;
+        ++verified;
     }
-    return true;
+    return verified == 3 || (left >= static_cast<uint64_t>(kTsPacket) && verified >= 3 - unverifiedAtEnd);
+}
+
+int PacketRingBuffer::strideAt(uint64_t position, uint64_t left, int unverifiedAtEnd, int first) const
+{
+    if (strideFits(position, left, first, unverifiedAtEnd))
+        return first;
+    for (int candidate : kStrides)
+        if (candidate != first && strideFits(position, left, candidate, unverifiedAtEnd))
+            return candidate;
+    return 0;
 }
 
 void PacketRingBuffer::setStride(int found)
@@ -275,40 +295,67 @@ void PacketRingBuffer::setStride(int found)
         monitor_->setPacketSize(static_cast<uint8_t>(found));
 }
 
-uint64_t PacketRingBuffer::lockFirstPacket()
+void PacketRingBuffer::countWithoutSync(uint64_t bytes)
+{
+    if (bytes == 0)
+        return;
+    bytesWithoutSync_.store(bytesWithoutSync_.load(std::memory_order_relaxed) + static_cast<int64_t>(bytes),
+                            std::memory_order_relaxed);
+    inputBytesWithoutSync_ += bytes;
+    if (monitor_ != nullptr)
+        monitor_->countBytesWithoutSync(bytes);
+}
+
+uint64_t PacketRingBuffer::findPacketStart()
 {
     seenWrite_ = write_.load(std::memory_order_acquire);
     const bool ended = inputEnded_.load(std::memory_order_acquire);
     uint64_t position = current_;
-    for (uint64_t left = seenWrite_ - current_; left > 0; --left, ++position) {
-        // Three packets of the longest stride decide, unless the input is shorter than that.
+    uint64_t left = seenWrite_ - current_;
+    int found = 0;
+    while (left > 0) {
+        const uint64_t skip = distanceToSync(position, left);
+        position += skip;
+        left -= skip;
+        if (left == 0)
+            break;
+        // Three packets of the longest stride decide; fewer bytes decide only once the input has
+        // ended (then the packets it still has must fit). Until then the reader waits here.
         if (left < static_cast<uint64_t>(kVerifyBytes) && !ended)
             break;
-        if (at(position) != kSync) {
-            // On to the next candidate (one short of it: the loop steps once more).
-            const uint64_t skip = distanceToSync(position, left);
-            if (skip >= left) {
-                position += left;
-                left = 0;
-                break;
-            }
-            position += skip - 1;
-            left -= skip - 1;
-            continue;
+        // At the end of the input the packets it still has must fit; the first packet of an input
+        // that starts with it needs none after it (an input of one packet), any other at least one,
+        // so that a lone 0x47 among the last bytes of damaged data is no packet.
+        const uint64_t before = searchSkipped_ + (position - current_);
+        const bool atStart = firstPacket_ && before <= kHeaderBytes192;
+        // An input whose first sync byte follows a 192-byte stream's header is tried as one first:
+        // an input of one packet has nothing else to tell its stride by.
+        const int first = firstPacket_ && before == kHeaderBytes192 ? 192 : stride_.load(std::memory_order_relaxed);
+        found = strideAt(position, left, !ended ? 0 : atStart ? 3 : 2, first);
+        if (found != 0)
+            break;
+        ++position;
+        --left;
+    }
+    searchSkipped_ += position - current_;
+    current_ = position;
+    publishRead(current_);
+    if (found == 0) {
+        // Bytes that never led to a packet start: counted once nothing can follow them.
+        if (ended && left == 0) {
+            countWithoutSync(searchSkipped_);
+            searchSkipped_ = 0;
         }
-        int found = 0;
-        for (int candidate : kStrides) {
-            if (strideFits(position, left, candidate, ended)) {
-                found = candidate;
-                break;
-            }
-        }
-        if (found == 0)
-            continue;
-        // Bytes before the first packet are a lost sync, but for the 4-byte header that starts
-        // every packet of a 192-byte stream.
-        const uint64_t skipped = position - current_;
-        if (skipped > 0 && !(skipped == 4 && found == 192)) {
+        return 0;
+    }
+
+    uint64_t skipped = searchSkipped_;
+    searchSkipped_ = 0;
+    if (firstPacket_) {
+        // The 4-byte header that starts every packet of a 192-byte stream is no lost sync.
+        if (found == 192)
+            skipped -= std::min<uint64_t>(skipped, kHeaderBytes192);
+        if (skipped > 0) {
             syncLosses_.fetch_add(1, std::memory_order_relaxed);
             if (monitor_ != nullptr)
                 monitor_->countSyncLoss();
@@ -318,64 +365,34 @@ uint64_t PacketRingBuffer::lockFirstPacket()
         if (monitor_ != nullptr)
             monitor_->setPacketSize(static_cast<uint8_t>(found));
         firstPacket_ = false;
-        current_ = position;
-        publishRead(current_);
-        return left;
+    } else {
+        setStride(found);
+        // The sync is back, verified.
+        if (monitor_ != nullptr)
+            monitor_->countSyncLoss();
     }
-    // No packet yet: the next call goes on from here with the bytes that have come by then.
-    current_ = position;
-    publishRead(current_);
-    return 0;
-}
-
-uint64_t PacketRingBuffer::search(uint64_t available)
-{
-    uint64_t position = current_;
-    uint64_t left = available;
-    while (left > 0) {
-        const uint64_t skip = distanceToSync(position, left);
-        position += skip;
-        left -= skip;
-        if (left == 0)
-            break;
-        if (left < static_cast<uint64_t>(kVerifyBytes)) {
-            // Too few bytes to verify: lock on at the present stride.
-            current_ = position;
-            publishRead(current_);
-            return left;
-        }
-        const int present = stride_.load(std::memory_order_relaxed);
-        int found = strideFits(position, left, present) ? present : 0;
-        if (found == 0) {
-            for (int candidate : kStrides) {
-                if (strideFits(position, left, candidate)) {
-                    found = candidate;
-                    break;
-                }
-            }
-            if (found != 0)
-                setStride(found);
-        }
-        if (found != 0) {
-            if (monitor_ != nullptr)
-                monitor_->countSyncLoss();
-            current_ = position;
-            publishRead(current_);
-            return left;
-        }
-        ++position;
-        --left;
-    }
-    // Nothing to lock on: the next call starts at the last byte examined.
-    current_ = position - 1;
-    publishRead(current_);
-    return 0;
+    countWithoutSync(skipped);
+    searching_ = false;
+    packetsInRow_ = 0;
+    return left;
 }
 
 void PacketRingBuffer::noPacket(uint64_t writeTotal)
 {
     emptyAt_ = writeTotal;
     emptyAfterEnd_ = inputEnded_.load(std::memory_order_acquire);
+    // An input shorter than three packets is a transport stream when every byte of it came out in
+    // packets.
+    if (emptyAfterEnd_ && !streamFound_ && inputPackets_ > 0 && inputBytesWithoutSync_ == 0 && !searching_ &&
+        !firstPacket_)
+        markStreamFound();
+}
+
+void PacketRingBuffer::markStreamFound()
+{
+    streamFound_ = true;
+    if (monitor_ != nullptr)
+        monitor_->markTransportStreamFound();
 }
 
 int PacketRingBuffer::getNextPacket(const uint8_t** packet, uint8_t* length)
@@ -397,18 +414,13 @@ int PacketRingBuffer::getNextPacket(const uint8_t** packet, uint8_t* length)
         noPacket(seenWrite_);
         return 0;
     }
-    if (firstPacket_) {
-        available = lockFirstPacket();
-        if (available == 0) {
-            publishRead(current_);
-            noPacket(seenWrite_);
-            return 0;
-        }
-    } else if (at(current_) != kSync) {
+    if (!firstPacket_ && !searching_ && at(current_) != kSync) {
+        // Sync lost where a packet should start: one loss, however long the search takes.
         syncLosses_.fetch_add(1, std::memory_order_relaxed);
-        // The search decides on every byte there is.
-        seenWrite_ = write_.load(std::memory_order_acquire);
-        available = search(seenWrite_ - current_);
+        searching_ = true;
+    }
+    if (firstPacket_ || searching_) {
+        available = findPacketStart();
         if (available == 0) {
             noPacket(seenWrite_);
             return 0;
@@ -439,6 +451,9 @@ int PacketRingBuffer::getNextPacket(const uint8_t** packet, uint8_t* length)
     bytesDelivered_ += static_cast<int64_t>(advance);
     // One writer: a plain increment, no locked instruction per packet.
     packetsDelivered_.store(packetsDelivered_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    ++inputPackets_;
+    if (packetsInRow_ < kPacketsInRowFound && ++packetsInRow_ == kPacketsInRowFound && !streamFound_)
+        markStreamFound();
     current_ += advance;
     return stride;
 }

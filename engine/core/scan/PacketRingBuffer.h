@@ -17,7 +17,11 @@ class TableRepetitionMonitorPort;
 // sync and detects the packet stride among 188, 204 and 192 bytes. Every packet is handed out as
 // the 188 bytes from its sync byte, whatever the stride.
 // Each input finds its stride afresh: its first packet is verified as after a lost sync, so a scan
-// never depends on what was scanned before.
+// never depends on what was scanned before. A packet start is found on the bytes alone: a sync byte
+// counts once the three packets after it start with sync bytes too, and the reader waits for those
+// bytes rather than decide on fewer, unless the input has ended; so a damaged input is cut into the
+// same packets however its bytes arrive. The bytes stepped over without sync, and whether the input
+// holds a transport stream at all (three packets in a row), go to the monitor.
 //
 // Positions are 64-bit running byte totals (the ring index is the total modulo the capacity), so
 // "pending" and "the reader has seen everything written" never depend on wrap-around. The writer
@@ -40,8 +44,13 @@ public:
     // 512 KiB with reads of 8 KiB, or of 64 KiB, leaves each side waiting for the other far more).
     static constexpr int32_t kNominalSize = 2097152;
     static constexpr int32_t kCapacity = kNominalSize + 188;
-    // Bytes needed after a lost sync to verify a stride (three packets of 204).
-    static constexpr int32_t kVerifyBytes = 612;
+    // Bytes from a candidate sync byte that verify its stride: three packets of the longest stride
+    // and the sync byte of the fourth. With fewer, the reader waits for more unless the input has
+    // ended, so whether a byte starts a packet depends only on the bytes, never on how many of them
+    // had arrived when the reader looked.
+    static constexpr int32_t kVerifyBytes = 3 * 204 + 1;
+    // Packets in a row after a lock that show the input holds a transport stream.
+    static constexpr int kPacketsInRowFound = 3;
     // Largest block writeWaiting takes: half the ring, so that a block always fits once the reader
     // has taken every whole packet (a partial packet of at most 203 bytes may stay behind).
     static constexpr int32_t kMaxWaitingWrite = kNominalSize / 2;
@@ -114,25 +123,34 @@ public:
     // Readable from any thread.
     uint8_t stride() const { return stride_.load(std::memory_order_relaxed); }
     int64_t packetsDelivered() const { return packetsDelivered_.load(std::memory_order_relaxed); }
-    // Calls that found no sync byte where a packet should start.
+    // Times the reader found no sync byte where a packet should start (one per loss, however long
+    // the search for the next packet start), and the bytes it stepped over without sync since the
+    // ring was made (the bytes before a packet start, counted when the start is found or when the
+    // input ends without one).
     int32_t syncLosses() const { return syncLosses_.load(std::memory_order_relaxed); }
+    int64_t bytesWithoutSync() const { return bytesWithoutSync_.load(std::memory_order_relaxed); }
 
 private:
     uint8_t at(uint64_t total) const { return buffer_[total % kCapacity]; }
     void applyPendingReset();
-    // Lost sync at current_ with `available` bytes: the bytes left from the new current_, or 0.
-    uint64_t search(uint64_t available);
     // Bytes from position to the next sync byte within count bytes; count when there is none.
     uint64_t distanceToSync(uint64_t position, uint64_t count) const;
-    // Whether the packets after position (up to three) start with sync bytes at this stride. With
-    // allLeft, left is all the input has, and packets beyond it count as fitting.
-    bool strideFits(uint64_t position, uint64_t left, int stride, bool allLeft = false) const;
+    // Whether the three packets after position start with sync bytes at this stride. Of the
+    // three, unverifiedAtEnd (0 to 3) may lie beyond the left bytes, which are then all the input
+    // has; the packet at position must fit in them.
+    bool strideFits(uint64_t position, uint64_t left, int stride, int unverifiedAtEnd = 0) const;
+    // The stride whose packets fit at position, trying first, then 188, 204, 192; 0 when none does.
+    int strideAt(uint64_t position, uint64_t left, int unverifiedAtEnd, int first) const;
     // Makes found the stride and tells the monitor, when it is a change.
     void setStride(int found);
-    // The first packet of an input: its stride is found from its own packets, never taken over from
-    // the input before. The bytes left from current_ (after a search, when it was no packet start),
-    // or 0 when there is no packet yet.
-    uint64_t lockFirstPacket();
+    // Without sync (the first packet of an input, whose stride is found from its own packets and
+    // never taken over from the input before, or after a lost sync): looks for the next packet
+    // start from current_, a sync byte whose stride the packets after it verify (kVerifyBytes).
+    // The bytes left from the new current_, or 0 when there is no packet start yet (current_ is
+    // then the first byte still to look at).
+    uint64_t findPacketStart();
+    void countWithoutSync(uint64_t bytes);
+    void markStreamFound();
     // Makes the bytes up to total (n new ones) the reader's, waking it when its mark is passed.
     void publishWrite(uint64_t total, int32_t n);
     // Waits until more than n bytes are free; false when stop is set.
@@ -173,8 +191,20 @@ private:
     std::atomic<uint8_t> stride_{188};
     // The next packet is the first of an input (since the ring was made or last reset).
     bool firstPacket_ = true;
+    // Sync was lost after the first packet and is not found again yet.
+    bool searching_ = false;
+    // Bytes the present search has stepped over.
+    uint64_t searchSkipped_ = 0;
+    // Of this input: packets handed out since the last packet start was found (up to
+    // kPacketsInRowFound), all packets, bytes without sync, and whether the monitor was told that
+    // the input holds a transport stream.
+    int packetsInRow_ = 0;
+    uint64_t inputPackets_ = 0;
+    uint64_t inputBytesWithoutSync_ = 0;
+    bool streamFound_ = false;
     std::atomic<int64_t> packetsDelivered_{0};
     std::atomic<int32_t> syncLosses_{0};
+    std::atomic<int64_t> bytesWithoutSync_{0};
     // The write total the reader had looked at completely when it last found no packet, and the
     // same value once every packet before it was routed (published by waitForPacket).
     uint64_t emptyAt_ = 0;

@@ -311,6 +311,10 @@ int Searcher::run(uint16_t id, VirtualFrontend* frontend, uint8_t plp)
     }
     waitForEndOfInput();
     settleTables();
+    // What the input left incomplete for good is handed on as held, and dispatched like every
+    // other table before the requests end.
+    if (database_->offerHeldTables() > 0)
+        settleTables();
     debugPrint("orvane: Saving Reports...\n");
     if (frontend != nullptr)
         frontend->removeListener(this);

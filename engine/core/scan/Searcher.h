@@ -25,7 +25,8 @@ class Thread;
 // Does for one input what a receiver does on a multiplex: asks the SI database for the tables every
 // multiplex carries, follows them (PAT to the PMTs, each PMT to its RCT and AIT, each SDT to the
 // EIT present/following of its services), hands every table to the scan's table listeners, and at
-// the end of the input delivers the EIT schedules and tells the listeners the input ended.
+// the end of the input hands on the EIT present/following tables still held without their
+// following section, delivers the EIT schedules and tells the listeners the input ended.
 //
 // run() works on the "ScanRunner" thread; the tables are dispatched on the searcher's own thread,
 // "Searcher", which starts after the listeners heard onInput and is joined before the EIT

@@ -68,12 +68,19 @@ int PmtRequester::cancelAll()
 
 int PmtLinkRequester::onPmt(PmtTable* pmt, TableSink* queue, void* label)
 {
-    if (pmt == nullptr || requests_.contains(pmt->getProgramNumber()))
+    if (pmt == nullptr)
         return 0;
-    if (kind_ == Kind::Rct && pmt->hasRct())
+    if (kind_ == Kind::Ait) {
+        // Each AIT PID once, whichever program or PMT version names it: each version of each of
+        // its sub-tables is delivered once.
+        for (const uint16_t pid : pmt->getAitPids()) {
+            if (!requests_.contains(pid))
+                requests_.remember(pid, pmt->requestAitOn(pid, kFollowMode, queue, label));
+        }
+        return 0;
+    }
+    if (!requests_.contains(pmt->getProgramNumber()) && pmt->hasRct())
         requests_.remember(pmt->getProgramNumber(), pmt->requestRct(kFollowMode, queue, label));
-    else if (kind_ == Kind::Ait && pmt->getAitPidCount() > 0)
-        requests_.remember(pmt->getProgramNumber(), pmt->requestAit(kFollowMode, queue, label));
     return 0;
 }
 

@@ -79,8 +79,9 @@ private:
     RequestMap requests_;
 };
 
-// The tables a PMT leads to, one request per program (key program_number): its RCT, or its AIT
-// (one request however many AIT PIDs the PMT has).
+// The tables a PMT leads to: its RCT, one request per program (key program_number), or its AITs,
+// one request per AIT PID (key the PID) for every PID of the PMT that carries an
+// application_signalling_descriptor.
 class PmtLinkRequester {
 public:
     enum class Kind { Rct, Ait };

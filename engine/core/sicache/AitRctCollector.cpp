@@ -122,6 +122,14 @@ std::unique_ptr<TableObject> AitRctCollector::getTableOnPid(int32_t extension, u
     return newRctTable(context_.streamTime, *set, programNumber, context_.cache);
 }
 
+int AitRctCollector::heldVersion(int32_t extension, uint16_t pid)
+{
+    if (extension < 0)
+        return -1;
+    const CollectedSectionSet* set = setFor(extension, 0, pid < 0x1FFF ? pid : lastPid_);
+    return set != nullptr && set->getHeldCount() > 0 ? set->getVersionNumber() : -1;
+}
+
 int AitRctCollector::listExtensions(uint8_t, uint16_t* out, int max, int* count)
 {
     if (out == nullptr || count == nullptr)

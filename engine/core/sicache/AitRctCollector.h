@@ -43,6 +43,8 @@ public:
     bool hasTableOnPid(uint8_t tableId, int32_t extension, uint16_t pid) override;
     std::unique_ptr<TableObject> getTableOnPid(int32_t extension, uint8_t flag, uint16_t pid) override;
     int listExtensions(uint8_t tableId, uint16_t* out, int max, int* count) override;
+    // The sub-table of the extension on pid (the last PID's for 0x1FFF or more).
+    int heldVersion(int32_t extension, uint16_t pid) override;
 
     const CollectedSectionSet* findSet(uint32_t key) const;
     const ListenerLists& lists() const { return lists_; }

@@ -135,6 +135,8 @@ EitTable* CachedSIDatabase::findEitKind1(uint16_t mode, uint16_t originalNetwork
 
 EitTableWalk* CachedSIDatabase::eitTables() { return cache_ ? cache_->eitTables() : nullptr; }
 
+int CachedSIDatabase::offerHeldTables() { return cache_ ? cache_->offerHeldTables() : 0; }
+
 int CachedSIDatabase::listBouquetIds(uint16_t* out, int max, int* count)
 {
     return cache_ ? cache_->listExtensions(0x4A, out, max, count) : -1;

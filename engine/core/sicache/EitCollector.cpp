@@ -113,6 +113,7 @@ void EitServiceStore::addSection(const RoutedSection& section)
     node->tableId = section.tableId;
     node->sectionNumber = section.sectionNumber;
     node->versionNumber = section.versionNumber;
+    node->lastSectionNumber = section.lastSectionNumber;
     totalBytes_ -= static_cast<uint32_t>(node->eventLoop.size());
     node->eventLoop.clear();
     if (hasEvents) {
@@ -129,6 +130,27 @@ bool EitServiceStore::isComplete(uint8_t kind) const
     if (kind != 0)
         return true;
     return presentFollowing_.count(nodeKey(0, 0)) != 0 && presentFollowing_.count(nodeKey(0, 1)) != 0;
+}
+
+bool EitServiceStore::isHeldWithoutFollowing() const
+{
+    const auto present = presentFollowing_.find(nodeKey(0, 0));
+    if (present == presentFollowing_.end() || presentFollowing_.count(nodeKey(0, 1)) != 0)
+        return false;
+    return present->second.lastSectionNumber == 1 && present->second.versionNumber != heldOfferedVersion_;
+}
+
+bool EitServiceStore::isOtherVersion(uint8_t versionNumber) const
+{
+    const auto present = presentFollowing_.find(nodeKey(0, 0));
+    return present != presentFollowing_.end() && present->second.versionNumber != versionNumber;
+}
+
+void EitServiceStore::markHeldOffered()
+{
+    const auto present = presentFollowing_.find(nodeKey(0, 0));
+    if (present != presentFollowing_.end())
+        heldOfferedVersion_ = present->second.versionNumber;
 }
 
 void EitServiceStore::forEachSection(uint8_t kind, const std::function<void(const StoredEitSection&)>& visit) const
@@ -209,6 +231,11 @@ int EitCollector::addSection(const RoutedSection& section)
     std::unique_ptr<EitServiceStore>& store = stores_[key];
     if (!store)
         store = std::make_unique<EitServiceStore>(originalNetworkId, transportStreamId, section.tableIdExtension);
+    // A new version begins while the present section of the last one still waits for its
+    // following section: that one will not come, and the table is handed on as it was held.
+    if (isPresentFollowing(section.tableId) && store->isHeldWithoutFollowing() &&
+        store->isOtherVersion(section.versionNumber))
+        offerHeld(*store);
     store->addSection(section);
 
     if (isPresentFollowing(section.tableId)) {
@@ -256,6 +283,26 @@ std::unique_ptr<TableObject> EitCollector::getEit(uint16_t originalNetworkId, ui
     if (store == nullptr || !store->isComplete(kind))
         return nullptr;
     return newEitTable(*store, originalNetworkId, transportStreamId, serviceId, kind == 2 ? 1 : 0, profile_);
+}
+
+void EitCollector::offerHeld(EitServiceStore& store)
+{
+    // Marked first: whatever a listener does while it is told, this version is not offered again.
+    store.markHeldOffered();
+    lists_.notifyHeld(store.getTransportStreamId(), store.getServiceId());
+}
+
+int EitCollector::offerHeld()
+{
+    int offered = 0;
+    for (auto& [key, store] : stores_) {
+        (void)key;
+        if (store->isHeldWithoutFollowing()) {
+            offerHeld(*store);
+            ++offered;
+        }
+    }
+    return offered;
 }
 
 EitTableWalk* EitCollector::eitTables()

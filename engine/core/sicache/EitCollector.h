@@ -37,6 +37,13 @@ public:
     bool isComplete(uint8_t kind) const;
     // The last section replaced an earlier version of the same node.
     bool isUpdated() const { return updated_; }
+    // The present section of a two-section present/following table is stored and its following
+    // section is not, and this version of it has not been handed on as held yet.
+    bool isHeldWithoutFollowing() const;
+    // The present section's version differs from the one given (a new version begins with it).
+    bool isOtherVersion(uint8_t versionNumber) const;
+    // Remembers that the present section's version has been handed on as held.
+    void markHeldOffered();
     // The first schedule event with this event_id: its 12-byte header and descriptors; empty
     // when there is none.
     std::span<const uint8_t> findEvent(uint16_t eventId) const;
@@ -54,6 +61,7 @@ private:
         uint8_t tableId = 0xFF;
         uint8_t sectionNumber = 0xFF;
         uint8_t versionNumber = 0xFF;
+        uint8_t lastSectionNumber = 0xFF;
         std::vector<uint8_t> eventLoop;  // empty for a section without events
     };
     // (day << 16) + slot, ascending.
@@ -71,6 +79,8 @@ private:
     uint16_t presentFollowingCount_ = 0;
     uint32_t totalBytes_ = 0;
     bool updated_ = false;
+    // The present section's version last handed on as held (none: 0x100).
+    uint16_t heldOfferedVersion_ = 0x100;
     NodeList presentFollowing_;
     NodeList schedule_;
 };
@@ -79,8 +89,10 @@ private:
 // keeps one store per service, keyed by (transport_stream_id << 16) | service_id (the
 // original_network_id is not part of the key), tells the waiting listeners when the present and
 // following sections of a service are both stored and the delivered ones at each new version, and
-// builds EIT tables from a store on request. Schedule sections are kept only while the receiver
-// profile's EIT-schedule flag is set.
+// builds EIT tables from a store on request. A present/following table whose following section
+// did not come is offered as held (kind 1) when its next version begins, or at the end of the
+// input, once per version. Schedule sections are kept only while the receiver profile's
+// EIT-schedule flag is set.
 class EitCollector final : public SectionCollector {
 public:
     static constexpr uint8_t kNotifiedTableId = 0xFF;
@@ -103,6 +115,9 @@ public:
                                         uint8_t kind) override;
     // A walk over the schedule table of every store present now; owned by the caller.
     EitTableWalk* eitTables() override;
+    // Offers every store whose present/following still lacks its following section to the
+    // listeners as held, in key order, each version once; the number of stores offered.
+    int offerHeld() override;
 
     static uint32_t keyOf(uint16_t transportStreamId, uint16_t serviceId)
     {
@@ -116,6 +131,10 @@ public:
 
 private:
     class Walk;
+
+    // Tells every listener that the store's present/following is held without its following
+    // section, and remembers it for that version.
+    void offerHeld(EitServiceStore& store);
 
     const ReceiverProfile* profile_;
     ListenerLists lists_;

@@ -75,6 +75,16 @@ void ListenerLists::notifyDelivered(uint16_t pid, uint8_t tableId, int32_t exten
         delivered_[i]->onNewVersion(pid, tableId, extension, privateIndicator);
 }
 
+void ListenerLists::notifyHeld(uint16_t transportStreamId, uint16_t serviceId)
+{
+    // A listener may be cancelled by nobody while it is notified (all of this runs under the SI
+    // cache lock), and onHeld moves nothing: plain walks by index.
+    for (size_t i = 0; i < waiting_.size(); ++i)
+        waiting_[i]->onHeld(transportStreamId, serviceId);
+    for (size_t i = 0; i < delivered_.size(); ++i)
+        delivered_[i]->onHeld(transportStreamId, serviceId);
+}
+
 void ListenerLists::rewind()
 {
     for (PendingTableListener* listener : delivered_) {

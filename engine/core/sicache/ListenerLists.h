@@ -25,6 +25,9 @@ public:
     // count from before, so a listener is not handed the same version twice.
     void notifyDelivered(uint16_t pid, uint8_t tableId, int32_t extension, uint8_t privateIndicator,
                          size_t limit = SIZE_MAX);
+    // Calls onHeld on every waiting listener, then on every delivered one; the lists do not change,
+    // so a listener still waits for the whole table after it was handed the held one.
+    void notifyHeld(uint16_t transportStreamId, uint16_t serviceId);
     // Every delivered listener waits again (appended to the waiting list).
     void rewind();
 

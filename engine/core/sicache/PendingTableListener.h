@@ -21,6 +21,14 @@ public:
 
     virtual int onComplete(uint16_t pid, uint8_t tableId, int32_t extension, uint8_t privateIndicator) = 0;
     virtual int onNewVersion(uint16_t pid, uint8_t tableId, int32_t extension, uint8_t privateIndicator) = 0;
+    // The EIT present/following of one service is offered as held: its present section came and
+    // its following one did not (by the end of the input, or before the next version began). 0
+    // when the listener took it as its own, else 1; the listener stays where it is either way.
+    virtual int onHeld(uint16_t transportStreamId, uint16_t serviceId)
+    {
+        (void)transportStreamId, (void)serviceId;
+        return 1;
+    }
     // The SI cache took a new PAT (the cache's own copy, valid during the call).
     virtual int onPat(const PatTable& pat) = 0;
     // Closes what the listener opened and frees it.

@@ -1,6 +1,7 @@
 #include "engine/core/sicache/SICache.h"
 
 #include <algorithm>
+#include <map>
 #include <thread>
 
 #include "engine/core/filters/PidFilterManager.h"
@@ -191,8 +192,10 @@ private:
     bool collected_ = false;
 };
 
-// Every sub-table of one table_id (SDT other, NIT other, BAT, AIT), each delivered once, at its
-// first completion. It stays waiting for ever, so each new extension reaches it.
+// Every sub-table of one table_id (SDT other, NIT other, BAT, AIT), each version of each delivered
+// once, as a sub-table listener delivers the versions of the one sub-table it asks for. It stays
+// waiting for ever, so each new extension and each completion of a new version reaches it; a
+// repetition of the version it delivered last for an extension is passed over.
 class SICache::TableRequestListener final : public PendingTableListener {
 public:
     TableRequestListener(SICache& cache, uint8_t tableId, int32_t pid, TableSink* sink, void* sinkArg)
@@ -204,8 +207,8 @@ public:
         }
     }
 
-    int onComplete(uint16_t pid, uint8_t, int32_t extension, uint8_t) override { return take(pid, extension, true); }
-    int onNewVersion(uint16_t pid, uint8_t, int32_t extension, uint8_t) override { return take(pid, extension, false); }
+    int onComplete(uint16_t pid, uint8_t, int32_t extension, uint8_t) override { return take(pid, extension); }
+    int onNewVersion(uint16_t pid, uint8_t, int32_t extension, uint8_t) override { return take(pid, extension); }
     int onPat(const PatTable&) override { return 0; }
 
     void release() override
@@ -216,17 +219,20 @@ public:
     }
 
 private:
-    int take(uint16_t pid, int32_t extension, bool complete)
+    int take(uint16_t pid, int32_t extension)
     {
         if (tableId_ == kAit && pid != pid_)
             return 1;
+        // The version the collector holds for the extension now: a new one, or the held one
+        // repeated.
+        const int version = cache_.router_.heldVersion(tableId_, extension, pid);
         const auto key = static_cast<uint32_t>(extension);
-        if (complete && std::find(delivered_.begin(), delivered_.end(), key) != delivered_.end())
+        const auto found = delivered_.find(key);
+        if (found != delivered_.end() && found->second == version)
             return 1;
         if (std::unique_ptr<TableObject> table = cache_.router_.getTable(tableId_, extension, 0, pid))
             cache_.deliverTable(sink_, sinkArg_, this, std::move(table));
-        if (std::find(delivered_.begin(), delivered_.end(), key) == delivered_.end())
-            delivered_.push_back(key);
+        delivered_[key] = version;
         return 1;
     }
 
@@ -236,7 +242,8 @@ private:
     TableSink* sink_;
     void* sinkArg_;
     uint16_t openedPid_ = kNoPid;
-    std::vector<uint32_t> delivered_;
+    // The version delivered last, by extension.
+    std::map<uint32_t, int> delivered_;
 };
 
 // The EIT present/following of one service.
@@ -267,12 +274,26 @@ public:
         return 0;
     }
 
+    // A present/following request is handed its service's table as held when the following
+    // section did not come; it goes on waiting for the whole table.
+    int onHeld(uint16_t transportStreamId, uint16_t serviceId) override
+    {
+        if (transportStreamId != transportStreamId_ || serviceId != serviceId_ || kind_ != 0 || once_)
+            return 1;
+        if (std::unique_ptr<TableObject> table =
+                cache_.router_.getEit(originalNetworkId_, transportStreamId_, serviceId_, kHeld))
+            cache_.deliverTable(sink_, sinkArg_, this, std::move(table));
+        return 0;
+    }
+
     int onPat(const PatTable&) override { return 0; }
     void release() override { delete this; }
 
 private:
     static constexpr int kWaiting = 1;
     static constexpr int kDelivered = 2;
+    // The EIT collector's kind of a present/following table as held.
+    static constexpr uint8_t kHeld = 1;
 
     void deliver()
     {
@@ -676,6 +697,17 @@ int SICache::listExtensions(uint8_t tableId, uint16_t* out, int max, int* count)
 {
     std::lock_guard lock(lock_);
     return router_.listExtensions(tableId, out, max, count);
+}
+
+int SICache::offerHeldTables()
+{
+    int offered = 0;
+    {
+        std::lock_guard lock(lock_);
+        offered = router_.offerHeld();
+    }
+    flushDeliveries();
+    return offered;
 }
 
 EitTableWalk* SICache::eitTables()

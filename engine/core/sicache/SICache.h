@@ -75,6 +75,9 @@ public:
                                          uint16_t serviceId) override;
     int listExtensions(uint8_t tableId, uint16_t* out, int max, int* count);
     EitTableWalk* eitTables();
+    // End of input: hands every EIT present/following table that still lacks its following
+    // section to its requests as held, in the order of the services; the number of tables offered.
+    int offerHeldTables();
 
     // FrontendListener: tuning begins (0) reopens the fixed SI filters and drops the queued
     // sections; tuning done (1) empties every collector. 0.

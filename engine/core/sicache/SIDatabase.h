@@ -38,15 +38,15 @@ public:
     virtual TableRequest* requestTdt(uint16_t mode, TableSink* sink, void* sinkArg) = 0;
     virtual TableRequest* requestTot(uint16_t mode, TableSink* sink, void* sinkArg) = 0;
     virtual TableRequest* requestSdtActual(uint16_t mode, TableSink* sink, void* sinkArg) = 0;
-    // transportStreamId -1: the SDT of every other transport stream, each once; else that
-    // sub-table and its versions.
+    // transportStreamId -1: the SDT of every other transport stream, each version of each once;
+    // else that sub-table and its versions.
     virtual TableRequest* requestSdtOther(int32_t transportStreamId, uint16_t mode, TableSink* sink,
                                           void* sinkArg) = 0;
     virtual TableRequest* requestNitActual(uint16_t mode, TableSink* sink, void* sinkArg) = 0;
-    // networkId -1: the NIT of every other network, each once.
+    // networkId -1: the NIT of every other network, each version of each once.
     virtual TableRequest* requestNitOther(int32_t networkId, uint16_t mode, TableSink* sink, void* sinkArg) = 0;
     virtual TableRequest* requestBat(uint16_t bouquetId, uint16_t mode, TableSink* sink, void* sinkArg) = 0;
-    // bouquetId -1: every bouquet, each once.
+    // bouquetId -1: every bouquet, each version of each once.
     virtual TableRequest* requestBats(int32_t bouquetId, uint16_t mode, TableSink* sink, void* sinkArg) = 0;
 
     // Fetches: the result entry (word3 = the table, owned by the caller) at once or after a bounded
@@ -72,6 +72,11 @@ public:
     // The EIT schedule tables collected for the input; null when there are none (the caller
     // releases the walk).
     virtual EitTableWalk* eitTables() = 0;
+    // End of input, once every section has been routed: every EIT present/following table whose
+    // present section came and whose following section did not is delivered to its requests as
+    // held (EIT collector kind 1), once per version, in the order of the services; the number of
+    // tables offered (0 when there is none).
+    virtual int offerHeldTables() { return 0; }
     // Writes up to max bouquet_ids of the complete BATs into out; -1 without a cache.
     virtual int listBouquetIds(uint16_t* out, int max, int* count) = 0;
 

@@ -45,6 +45,14 @@ public:
         (void)pid;
         return getTable(extension, flag);
     }
+    // The version_number of the sub-table held for the extension (on pid, where several PIDs carry
+    // one extension), complete or not; -1 when none is held. Lets a listener that takes every
+    // sub-table of a table_id tell a new version from a repetition without building the table.
+    virtual int heldVersion(int32_t extension, uint16_t pid)
+    {
+        (void)extension, (void)pid;
+        return -1;
+    }
     // The EIT of one service (EIT collector only).
     virtual std::unique_ptr<TableObject> getEit(uint16_t originalNetworkId, uint16_t transportStreamId,
                                                 uint16_t serviceId, uint8_t kind)
@@ -62,6 +70,10 @@ public:
     }
     // The EIT schedule tables of the input (EIT collector only); owned by the caller.
     virtual EitTableWalk* eitTables() { return nullptr; }
+    // End of input: every sub-table still waiting for a section it will not get now is offered
+    // to the listeners as held (EIT present/following without its following section); the number
+    // of sub-tables offered.
+    virtual int offerHeld() { return 0; }
 };
 
 }  // namespace orv

@@ -97,6 +97,12 @@ std::unique_ptr<TableObject> SectionRouter::getTable(uint8_t tableId, int32_t ex
     return collector != nullptr ? collector->getTableOnPid(extension, flag, pid) : nullptr;
 }
 
+int SectionRouter::heldVersion(uint8_t tableId, int32_t extension, uint16_t pid)
+{
+    SectionCollector* collector = collectorFor(tableId);
+    return collector != nullptr ? collector->heldVersion(extension, pid) : -1;
+}
+
 std::unique_ptr<TableObject> SectionRouter::getEit(uint16_t originalNetworkId, uint16_t transportStreamId,
                                                    uint16_t serviceId, uint8_t kind)
 {
@@ -114,6 +120,12 @@ EitTableWalk* SectionRouter::eitTables()
 {
     SectionCollector* collector = collectorFor(0x4E);
     return collector != nullptr ? collector->eitTables() : nullptr;
+}
+
+int SectionRouter::offerHeld()
+{
+    SectionCollector* collector = collectorFor(0x4E);
+    return collector != nullptr ? collector->offerHeld() : 0;
 }
 
 int SectionRouter::resetAll()

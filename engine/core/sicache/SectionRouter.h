@@ -51,10 +51,16 @@ public:
     // a pid of 0x1FFF or more means the PID of the last section routed.
     bool hasTable(uint8_t tableId, int32_t extension, uint16_t pid);
     std::unique_ptr<TableObject> getTable(uint8_t tableId, int32_t extension, uint8_t flag, uint16_t pid);
+    // The version_number of the sub-table held for the extension (on pid for the AIT and RCT);
+    // -1 when none is held.
+    int heldVersion(uint8_t tableId, int32_t extension, uint16_t pid);
     std::unique_ptr<TableObject> getEit(uint16_t originalNetworkId, uint16_t transportStreamId, uint16_t serviceId,
                                         uint8_t kind);
     int listExtensions(uint8_t tableId, uint16_t* out, int max, int* count);
     EitTableWalk* eitTables();
+    // End of input: the EIT present/following tables that still lack their following section are
+    // offered to their listeners as held; the number offered.
+    int offerHeld();
     // Every collector of an input forgets its sub-tables (the PAT, CAT, PMT, NIT, SDT, BAT, TDT,
     // TOT, AIT, RCT and EIT collectors; the collectors of 0xD1 and 0xD2 keep theirs); 0.
     int resetAll();

@@ -128,6 +128,15 @@ std::unique_ptr<TableObject> SubTableCollector::getTable(int32_t extension, uint
     return buildTable(lastTableId_, *set, context_);
 }
 
+int SubTableCollector::heldVersion(int32_t extension, uint16_t)
+{
+    uint32_t key = 0;
+    if (!keyFor(lastTableId_, extension, key))
+        return -1;
+    const CollectedSectionSet* set = findSet(key);
+    return set != nullptr && set->getHeldCount() > 0 ? set->getVersionNumber() : -1;
+}
+
 int SubTableCollector::listExtensions(uint8_t, uint16_t* out, int max, int* count)
 {
     if (out == nullptr || count == nullptr)

@@ -40,6 +40,7 @@ public:
     bool hasTable(uint8_t tableId, int32_t extension) override;
     std::unique_ptr<TableObject> getTable(int32_t extension, uint8_t flag) override;
     int listExtensions(uint8_t tableId, uint16_t* out, int max, int* count) override;
+    int heldVersion(int32_t extension, uint16_t pid) override;
 
     // For tests and the SI cache: the set of a key, or null.
     const CollectedSectionSet* findSet(uint32_t key) const;

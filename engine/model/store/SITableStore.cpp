@@ -45,6 +45,36 @@ Table* find(const std::map<uint16_t, std::unique_ptr<Table>>& tables, uint16_t k
     return found == tables.end() ? nullptr : found->second.get();
 }
 
+template <class Table>
+Table* findOnSide(const std::map<uint16_t, std::unique_ptr<Table>>& actual,
+                  const std::map<uint16_t, std::unique_ptr<Table>>& other, uint16_t key, SITableStore::Side side)
+{
+    if (side == SITableStore::Side::Other)
+        return find(other, key);
+    Table* found = find(actual, key);
+    return found != nullptr || side == SITableStore::Side::Actual ? found : find(other, key);
+}
+
+// Every key of either map in ascending order, each with the actual table when there is one.
+template <class Table, class Feed>
+void feedByKey(const std::map<uint16_t, std::unique_ptr<Table>>& actual,
+               const std::map<uint16_t, std::unique_ptr<Table>>& other, Feed feed)
+{
+    auto a = actual.begin();
+    auto o = other.begin();
+    while (a != actual.end() || o != other.end()) {
+        if (o == other.end() || (a != actual.end() && a->first <= o->first)) {
+            if (o != other.end() && o->first == a->first)
+                ++o;
+            feed(a->second.get());
+            ++a;
+        } else {
+            feed(o->second.get());
+            ++o;
+        }
+    }
+}
+
 }  // namespace
 
 SITableStore::SITableStore(PidStatistics* pidStatistics, ModelBuilderMakers builders, StoreCollectors collectors)
@@ -63,8 +93,10 @@ SITableStore::~SITableStore() = default;
 void SITableStore::clear()
 {
     nits_.clear();
+    otherNits_.clear();
     pmts_.clear();
     sdts_.clear();
+    otherSdts_.clear();
     bats_.clear();
     pat_.reset();
     cat_.reset();
@@ -116,18 +148,19 @@ void SITableStore::storeSdt(const SdtTable* sdt)
     if (sdt == nullptr)
         return;
     const uint16_t key = sdt->getTransportStreamId();
-    if (sdt->getTableId() == 0x42) {
+    const bool actual = sdt->getTableId() == 0x42;
+    if (actual) {
         hasActualSdt_ = true;
         actualTransportStreamId_ = key;
     }
-    keep(sdts_, key, *sdt);
+    keep(actual ? sdts_ : otherSdts_, key, *sdt);
     if (collectors_.crids)
         collectors_.crids->collectSdtAuthorities(sdt);
 }
 
-SdtTable* SITableStore::findSdt(uint16_t transportStreamId) const
+SdtTable* SITableStore::findSdt(uint16_t transportStreamId, Side side) const
 {
-    return find(sdts_, transportStreamId);
+    return findOnSide(sdts_, otherSdts_, transportStreamId, side);
 }
 
 SdtTable* SITableStore::getActualSdt() const
@@ -140,18 +173,19 @@ void SITableStore::storeNit(const NitTable* nit)
     if (nit == nullptr)
         return;
     const uint16_t key = nit->getNetworkId();
-    if (nit->getTableId() == 0x40) {
+    const bool actual = nit->getTableId() == 0x40;
+    if (actual) {
         hasActualNit_ = true;
         actualNetworkId_ = key;
     }
-    keep(nits_, key, *nit);
+    keep(actual ? nits_ : otherNits_, key, *nit);
     if (collectors_.crids)
         collectors_.crids->collectNitAuthorities(nit);
 }
 
-NitTable* SITableStore::findNit(uint16_t networkId) const
+NitTable* SITableStore::findNit(uint16_t networkId, Side side) const
 {
-    return find(nits_, networkId);
+    return findOnSide(nits_, otherNits_, networkId, side);
 }
 
 NitTable* SITableStore::getActualNit() const
@@ -207,10 +241,8 @@ void SITableStore::storeRct(const RctTable* rct)
 
 void SITableStore::feedServiceInformation(ModelBuilder& builder) const
 {
-    for (const auto& [key, sdt] : sdts_)
-        builder.addSdt(sdt.get());
-    for (const auto& [key, nit] : nits_)
-        builder.addNit(nit.get());
+    feedByKey(sdts_, otherSdts_, [&](SdtTable* sdt) { builder.addSdt(sdt); });
+    feedByKey(nits_, otherNits_, [&](NitTable* nit) { builder.addNit(nit); });
     for (const auto& [key, bat] : bats_)
         builder.addBat(bat.get());
 }

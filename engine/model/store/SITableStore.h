@@ -54,16 +54,22 @@ public:
     void storePmt(const PmtTable* pmt);
     PmtTable* findPmt(uint16_t programNumber) const;
     size_t getPmtCount() const { return pmts_.size(); }
-    // Kept under its transport_stream_id (an SDT actual and an SDT other of one transport stream
-    // share the place); an SDT actual marks its transport stream as the actual one. The SDT is
-    // also handed to the CRID collector for its default authorities.
+    // Which of the two kinds of an SDT or NIT a look-up wants: the actual table, the other one, or
+    // the actual table and else the other.
+    enum class Side { Actual, Other, ActualFirst };
+
+    // Kept under its transport_stream_id, SDTs actual and other apart: an SDT other that carries
+    // the actual transport stream's id never takes the actual one's place (nor is compared with
+    // it). An SDT actual marks its transport stream as the actual one. The SDT is also handed to
+    // the CRID collector for its default authorities.
     void storeSdt(const SdtTable* sdt);
-    SdtTable* findSdt(uint16_t transportStreamId) const;
-    // The SDT kept under the actual transport stream's id, or null while no SDT actual came.
+    SdtTable* findSdt(uint16_t transportStreamId, Side side = Side::ActualFirst) const;
+    // The SDT actual kept under the actual transport stream's id, or null while none came.
     SdtTable* getActualSdt() const;
-    // Kept under its network_id, marked as above with a NIT actual; to the CRID collector too.
+    // Kept under its network_id, NITs actual and other apart, marked as above with a NIT actual;
+    // to the CRID collector too.
     void storeNit(const NitTable* nit);
-    NitTable* findNit(uint16_t networkId) const;
+    NitTable* findNit(uint16_t networkId, Side side = Side::ActualFirst) const;
     NitTable* getActualNit() const;
     void storeBat(const BatTable* bat);
     BatTable* findBat(uint16_t bouquetId) const;
@@ -93,7 +99,8 @@ public:
 private:
     // Feeds the kept PMTs to a builder.
     void feedPmts(ModelBuilder& builder, uint16_t transportStreamId) const;
-    // Feeds every kept SDT, NIT and BAT (each in key order) to a builder.
+    // Feeds every kept SDT, NIT and BAT (each in key order) to a builder; where an actual and an
+    // other table share a key, the actual one.
     void feedServiceInformation(ModelBuilder& builder) const;
 
     PidStatistics* pidStatistics_;
@@ -104,8 +111,10 @@ private:
     std::unique_ptr<PatTable> pat_;
     std::unique_ptr<CatTable> cat_;
     std::map<uint16_t, std::unique_ptr<PmtTable>> pmts_;
-    std::map<uint16_t, std::unique_ptr<SdtTable>> sdts_;
-    std::map<uint16_t, std::unique_ptr<NitTable>> nits_;
+    std::map<uint16_t, std::unique_ptr<SdtTable>> sdts_;        // actual
+    std::map<uint16_t, std::unique_ptr<SdtTable>> otherSdts_;
+    std::map<uint16_t, std::unique_ptr<NitTable>> nits_;        // actual
+    std::map<uint16_t, std::unique_ptr<NitTable>> otherNits_;
     std::map<uint16_t, std::unique_ptr<BatTable>> bats_;
     std::unique_ptr<TdtTotTable> tdt_;
     std::unique_ptr<TdtTotTable> tot_;

@@ -80,6 +80,18 @@ public:
         return 0;
     }
 
+    uint32_t getStreamByteRate() override
+    {
+        const PcrTracker* reference = nullptr;
+        for (uint16_t pid : activePids_) {
+            const PcrTracker* tracker = trackers_[pid].get();
+            if (tracker->getSpanTicks() > 0 &&
+                (reference == nullptr || tracker->getSpanTicks() > reference->getSpanTicks()))
+                reference = tracker;
+        }
+        return reference != nullptr ? reference->getSpanByteRate() : 0;
+    }
+
     uint32_t getByteRate(uint16_t pid) override
     {
         const PcrTracker* tracker = find(pid);

@@ -62,6 +62,11 @@ public:
     // or a packet without a PCR; else 0.
     int onPacket(uint64_t bytePosition, uint16_t pid, const uint8_t* packet, uint32_t length) override = 0;
     uint32_t getFirstByteRate() override = 0;
+    // The byte rate of the whole stream: on the reference PCR PID (the one whose measured
+    // intervals cover the most time; the lowest such PID on a tie), the bytes from its first PCR
+    // to its last over the time between them (PcrTracker::getSpanByteRate). Unlike the rate of the
+    // last few intervals, it holds for a stream whose rate varies. 0 without an interval.
+    virtual uint32_t getStreamByteRate() = 0;
     virtual uint32_t getByteRate(uint16_t pid) = 0;
     // More than 5 PCRs seen on the PID.
     virtual bool hasPcrs(uint16_t pid) = 0;

@@ -31,8 +31,19 @@ void PcrTracker::reset()
     averageBytes_ = 0;
     pcrCount_ = 0;
     intervalErrors_ = 0;
+    spanBytes_ = 0;
+    spanTicks_ = 0;
     statistics_.reset();
     rates_.reset();
+}
+
+uint32_t PcrTracker::getSpanByteRate() const
+{
+    if (spanTicks_ == 0)
+        return 0;
+    const unsigned __int128 rate = (unsigned __int128)spanBytes_ * 45000 / spanTicks_;
+    return rate > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
+                                                       : static_cast<uint32_t>(rate);
 }
 
 uint32_t PcrTracker::getAverageBytes() const
@@ -76,6 +87,8 @@ void PcrTracker::onPcr(uint64_t bytePosition, const uint8_t* packet)
         else
             averageBytes_ = static_cast<uint64_t>(((unsigned __int128)averageBytes_ * (before - 1) + bytes) / before);
         statistics_.add(intervalMs);
+        spanBytes_ += bytes;
+        spanTicks_ += ticks;
     }
     if (dumps_ != nullptr)
         dumps_->write(pid_, bytePosition, baseHigh, baseLowBit, extension);

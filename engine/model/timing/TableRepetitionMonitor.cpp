@@ -139,6 +139,8 @@ public:
     {
         packetSize_ = 188;
         syncLoss_ = 0;
+        bytesWithoutSync_ = 0;
+        streamFound_ = false;
         crcErrors_ = 0;
         ptsErrors_.store(0, std::memory_order_relaxed);
         pointerFieldErrors_ = 0;
@@ -213,6 +215,8 @@ public:
     void setInputFileSize(uint64_t bytes) override { inputSize_.store(bytes, std::memory_order_relaxed); }
     void setPacketSize(uint8_t stride) override { packetSize_ = stride; }
     void countSyncLoss() override { ++syncLoss_; }
+    void countBytesWithoutSync(uint64_t bytes) override { bytesWithoutSync_ += bytes; }
+    void markTransportStreamFound() override { streamFound_ = true; }
 
     void countPidSection(uint16_t pid) override
     {
@@ -232,6 +236,8 @@ public:
     void countEitPfError() override { eitPfErrors_.fetch_add(1, std::memory_order_relaxed); }
     uint64_t getInputFileSize() override { return inputSize_.load(std::memory_order_relaxed); }
     uint32_t getSyncLossCount() override { return syncLoss_; }
+    uint64_t getBytesWithoutSync() override { return bytesWithoutSync_; }
+    bool isTransportStreamFound() override { return streamFound_; }
 
     uint32_t getTransportErrorCount() override
     {
@@ -338,6 +344,8 @@ private:
     PidStatistics* pidStatistics_;
     uint8_t packetSize_ = 188;
     uint32_t syncLoss_ = 0;
+    uint64_t bytesWithoutSync_ = 0;
+    bool streamFound_ = false;
     uint32_t crcErrors_ = 0;
     std::atomic<uint32_t> ptsErrors_{0};
     uint32_t pointerFieldErrors_ = 0;

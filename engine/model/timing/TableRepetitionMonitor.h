@@ -80,6 +80,8 @@ public:
     void setInputFileSize(uint64_t bytes) override = 0;
     void setPacketSize(uint8_t stride) override = 0;
     void countSyncLoss() override = 0;
+    void countBytesWithoutSync(uint64_t bytes) override = 0;
+    void markTransportStreamFound() override = 0;
     // A PES packet of the PID cut short by the next one.
     void countPidSection(uint16_t pid) override = 0;
     void updatePidMax(uint16_t pid, uint16_t sections) override = 0;
@@ -90,6 +92,9 @@ public:
     virtual void countEitPfError() = 0;
     virtual uint64_t getInputFileSize() = 0;
     virtual uint32_t getSyncLossCount() = 0;
+    virtual uint64_t getBytesWithoutSync() = 0;
+    // False when the scan never found three packets in a row: no transport stream.
+    virtual bool isTransportStreamFound() = 0;
     // Packets with transport_error_indicator set, all PIDs and one PID.
     virtual uint32_t getTransportErrorCount() = 0;
     virtual uint32_t streamInfoPidValue(uint16_t pid) = 0;

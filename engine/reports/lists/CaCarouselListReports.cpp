@@ -24,16 +24,17 @@ std::string countText(uint32_t count)
     return formatText(kMaxCellBytes, "%u", unsigned(count));
 }
 
-// Calls row for each record of the kind in the list, in list order; the empty list's message row
+// Calls row for each record of the kind in the list, in list order; the report's empty-list row
 // (message, then `fillers` empty cells) when the list holds no record.
 template <class Record>
-void writeRows(SIListView* view, const ComponentList* components, ComponentRecordKind kind, const char* message,
-               std::size_t fillers, void (*row)(SIListView*, const Record&))
+void writeRows(const ListReportBase& report, const ComponentList* components, ComponentRecordKind kind,
+               const char* message, std::size_t fillers, void (*row)(SIListView*, const Record&))
 {
+    SIListView* view = report.view();
     if (view == nullptr || components == nullptr)
         return;
     if (components->empty()) {
-        writeMessageRow(view, message, "", fillers);
+        report.writeEmptyListRow(message, fillers);
         return;
     }
     for (const std::unique_ptr<ComponentRecord>& record : *components) {
@@ -143,36 +144,42 @@ EmmEcmListReport::EmmEcmListReport(SIListView* view) : ListReportBase(view, list
 
 int32_t EmmEcmListReport::update(const ListReportInput& input)
 {
-    writeRows<CaRecord>(view(), input.components, ComponentRecordKind::Ca, "No EMM/ECM found", 4, emmEcmRow);
+    writeRows<CaRecord>(*this, input.components, ComponentRecordKind::Ca, "No EMM/ECM found", 4, emmEcmRow);
     return -1;
 }
 
-SoftwareUpdateListReport::SoftwareUpdateListReport(SIListView* view)
-    : ListReportBase(view, listcolumns::kSoftwareUpdate)
+SoftwareUpdateListReport::SoftwareUpdateListReport(SIListView* view, AnalysisGate analysis)
+    : ListReportBase(view, listcolumns::kSoftwareUpdate, analysis)
 {
 }
 
 int32_t SoftwareUpdateListReport::update(const ListReportInput& input)
 {
-    writeRows<SoftwareUpdateRecord>(view(), input.components, ComponentRecordKind::SoftwareUpdate,
+    writeRows<SoftwareUpdateRecord>(*this, input.components, ComponentRecordKind::SoftwareUpdate,
                                     "No Download Carousels", 5, softwareUpdateRow);
     return -1;
 }
 
-MetadataListReport::MetadataListReport(SIListView* view) : ListReportBase(view, listcolumns::kMetadata) {}
+MetadataListReport::MetadataListReport(SIListView* view, AnalysisGate analysis)
+    : ListReportBase(view, listcolumns::kMetadata, analysis)
+{
+}
 
 int32_t MetadataListReport::update(const ListReportInput& input)
 {
-    writeRows<MetadataRecord>(view(), input.components, ComponentRecordKind::Metadata,
+    writeRows<MetadataRecord>(*this, input.components, ComponentRecordKind::Metadata,
                               "No TV-Anytime Metadata Carousels Found", 2, metadataRow);
     return -1;
 }
 
-CarouselListReport::CarouselListReport(SIListView* view) : ListReportBase(view, listcolumns::kCarousel) {}
+CarouselListReport::CarouselListReport(SIListView* view, AnalysisGate analysis)
+    : ListReportBase(view, listcolumns::kCarousel, analysis)
+{
+}
 
 int32_t CarouselListReport::update(const ListReportInput& input)
 {
-    writeRows<CarouselRecord>(view(), input.components, ComponentRecordKind::Carousel, "No Carousels Found", 2,
+    writeRows<CarouselRecord>(*this, input.components, ComponentRecordKind::Carousel, "No Carousels Found", 2,
                               carouselRow);
     return -1;
 }
@@ -182,19 +189,19 @@ std::unique_ptr<ListReport> newEmmEcmListReport(SIListView* view)
     return std::make_unique<EmmEcmListReport>(view);
 }
 
-std::unique_ptr<ListReport> newSoftwareUpdateListReport(SIListView* view)
+std::unique_ptr<ListReport> newSoftwareUpdateListReport(SIListView* view, AnalysisGate analysis)
 {
-    return std::make_unique<SoftwareUpdateListReport>(view);
+    return std::make_unique<SoftwareUpdateListReport>(view, analysis);
 }
 
-std::unique_ptr<ListReport> newMetadataListReport(SIListView* view)
+std::unique_ptr<ListReport> newMetadataListReport(SIListView* view, AnalysisGate analysis)
 {
-    return std::make_unique<MetadataListReport>(view);
+    return std::make_unique<MetadataListReport>(view, analysis);
 }
 
-std::unique_ptr<ListReport> newCarouselListReport(SIListView* view)
+std::unique_ptr<ListReport> newCarouselListReport(SIListView* view, AnalysisGate analysis)
 {
-    return std::make_unique<CarouselListReport>(view);
+    return std::make_unique<CarouselListReport>(view, analysis);
 }
 
 }  // namespace orv

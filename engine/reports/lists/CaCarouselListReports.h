@@ -11,7 +11,8 @@
 // row whose carousel could not keep everything (objects not exported, modules refused by a limit
 // or the memory budget, modules that did not inflate, output paths refused) says so in its comment
 // ("12 objects not exported,1 modules refused") and is an error row, whatever else it gave. An
-// empty component list gives the list's single message row; no list (or no view) writes nothing.
+// empty component list gives the list's single message row (the carousel lists say instead that
+// they were not scanned when their analysis was switched off); no list (or no view) writes nothing.
 
 #include "engine/reports/lists/ListReportBase.h"
 
@@ -26,25 +27,25 @@ public:
 
 class SoftwareUpdateListReport final : public ListReportBase {
 public:
-    explicit SoftwareUpdateListReport(SIListView* view);
+    explicit SoftwareUpdateListReport(SIListView* view, AnalysisGate analysis = {});
     int32_t update(const ListReportInput& input) override;
 };
 
 class MetadataListReport final : public ListReportBase {
 public:
-    explicit MetadataListReport(SIListView* view);
+    explicit MetadataListReport(SIListView* view, AnalysisGate analysis = {});
     int32_t update(const ListReportInput& input) override;
 };
 
 class CarouselListReport final : public ListReportBase {
 public:
-    explicit CarouselListReport(SIListView* view);
+    explicit CarouselListReport(SIListView* view, AnalysisGate analysis = {});
     int32_t update(const ListReportInput& input) override;
 };
 
 std::unique_ptr<ListReport> newEmmEcmListReport(SIListView* view);
-std::unique_ptr<ListReport> newSoftwareUpdateListReport(SIListView* view);
-std::unique_ptr<ListReport> newMetadataListReport(SIListView* view);
-std::unique_ptr<ListReport> newCarouselListReport(SIListView* view);
+std::unique_ptr<ListReport> newSoftwareUpdateListReport(SIListView* view, AnalysisGate analysis = {});
+std::unique_ptr<ListReport> newMetadataListReport(SIListView* view, AnalysisGate analysis = {});
+std::unique_ptr<ListReport> newCarouselListReport(SIListView* view, AnalysisGate analysis = {});
 
 }  // namespace orv

@@ -57,8 +57,8 @@ std::string sampleRateText(uint32_t hertz)
 
 // ---- AUDIOLIST ----
 
-AudioListReport::AudioListReport(SIListView* view, const PidStatistics* pidStatistics)
-    : ListReportBase(view, listcolumns::kAudio), pidStatistics_(pidStatistics)
+AudioListReport::AudioListReport(SIListView* view, const PidStatistics* pidStatistics, AnalysisGate analysis)
+    : ListReportBase(view, listcolumns::kAudio, analysis), pidStatistics_(pidStatistics)
 {
 }
 
@@ -74,7 +74,7 @@ void AudioListReport::writeRows(const std::vector<AudioComponentValues>& compone
     if (view() == nullptr)
         return;
     if (components.empty()) {
-        writeMessageRow(view(), "No Audio Streams found", "", 6);
+        writeEmptyListRow("No Audio Streams found", 6);
         return;
     }
     for (const AudioComponentValues& c : components) {
@@ -103,8 +103,9 @@ void AudioListReport::writeRows(const std::vector<AudioComponentValues>& compone
 
 // ---- SUBTITLES ----
 
-SubtitleListReport::SubtitleListReport(SIListView* view, const PidStatistics* pidStatistics)
-    : ListReportBase(view, listcolumns::kSubtitles), pidStatistics_(pidStatistics)
+SubtitleListReport::SubtitleListReport(SIListView* view, const PidStatistics* pidStatistics,
+                                       AnalysisGate analysis)
+    : ListReportBase(view, listcolumns::kSubtitles, analysis), pidStatistics_(pidStatistics)
 {
 }
 
@@ -120,7 +121,7 @@ void SubtitleListReport::writeRows(const std::vector<SubtitleComponentValues>& c
     if (view() == nullptr)
         return;
     if (components.empty()) {
-        writeMessageRow(view(), "No Subtitles Found", "", 7);
+        writeEmptyListRow("No Subtitles Found", 7);
         return;
     }
     for (const SubtitleComponentValues& c : components) {
@@ -152,7 +153,10 @@ void SubtitleListReport::writeRows(const std::vector<SubtitleComponentValues>& c
 
 // ---- TELETEXT ----
 
-TeletextListReport::TeletextListReport(SIListView* view) : ListReportBase(view, listcolumns::kTeletext) {}
+TeletextListReport::TeletextListReport(SIListView* view, AnalysisGate analysis)
+    : ListReportBase(view, listcolumns::kTeletext, analysis)
+{
+}
 
 int32_t TeletextListReport::update(const ListReportInput& input)
 {
@@ -166,7 +170,7 @@ void TeletextListReport::writeRows(const std::vector<TeletextComponentValues>& c
     if (view() == nullptr)
         return;
     if (components.empty()) {
-        writeMessageRow(view(), "No Teletext Pages Found", "", 4);
+        writeEmptyListRow("No Teletext Pages Found", 4);
         return;
     }
     for (const TeletextComponentValues& c : components) {
@@ -187,7 +191,10 @@ void TeletextListReport::writeRows(const std::vector<TeletextComponentValues>& c
 
 // ---- VBI ----
 
-VbiListReport::VbiListReport(SIListView* view) : ListReportBase(view, listcolumns::kVbi) {}
+VbiListReport::VbiListReport(SIListView* view, AnalysisGate analysis)
+    : ListReportBase(view, listcolumns::kVbi, analysis)
+{
+}
 
 int32_t VbiListReport::update(const ListReportInput& input)
 {
@@ -226,27 +233,29 @@ void VbiListReport::writeRows(const std::vector<TeletextComponentValues>& telete
         }
     }
     if (!written)
-        writeMessageRow(view(), "No VBI Data Service Found", "", 4);
+        writeEmptyListRow("No VBI Data Service Found", 4);
 }
 
-std::unique_ptr<ListReport> newAudioListReport(SIListView* view, const PidStatistics* pidStatistics)
+std::unique_ptr<ListReport> newAudioListReport(SIListView* view, const PidStatistics* pidStatistics,
+                                               AnalysisGate analysis)
 {
-    return std::make_unique<AudioListReport>(view, pidStatistics);
+    return std::make_unique<AudioListReport>(view, pidStatistics, analysis);
 }
 
-std::unique_ptr<ListReport> newSubtitleListReport(SIListView* view, const PidStatistics* pidStatistics)
+std::unique_ptr<ListReport> newSubtitleListReport(SIListView* view, const PidStatistics* pidStatistics,
+                                                  AnalysisGate analysis)
 {
-    return std::make_unique<SubtitleListReport>(view, pidStatistics);
+    return std::make_unique<SubtitleListReport>(view, pidStatistics, analysis);
 }
 
-std::unique_ptr<ListReport> newTeletextListReport(SIListView* view)
+std::unique_ptr<ListReport> newTeletextListReport(SIListView* view, AnalysisGate analysis)
 {
-    return std::make_unique<TeletextListReport>(view);
+    return std::make_unique<TeletextListReport>(view, analysis);
 }
 
-std::unique_ptr<ListReport> newVbiListReport(SIListView* view)
+std::unique_ptr<ListReport> newVbiListReport(SIListView* view, AnalysisGate analysis)
 {
-    return std::make_unique<VbiListReport>(view);
+    return std::make_unique<VbiListReport>(view, analysis);
 }
 
 }  // namespace orv

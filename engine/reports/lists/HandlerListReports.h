@@ -72,10 +72,11 @@ class AudioListReport final : public ListReportBase {
 public:
     // The statistics are borrowed and may be null: a component without PES packets then reads as
     // "PID not transmitted".
-    AudioListReport(SIListView* view, const PidStatistics* pidStatistics);
+    AudioListReport(SIListView* view, const PidStatistics* pidStatistics, AnalysisGate analysis = {});
     // The rows of input.components; nothing without a list. -1.
     int32_t update(const ListReportInput& input) override;
-    // One row per component, or "No Audio Streams found" with six empty cells for none.
+    // One row per component, or "No Audio Streams found" with six empty cells for none (the
+    // not-scanned row when audio analysis was switched off).
     void writeRows(const std::vector<AudioComponentValues>& components);
 
 private:
@@ -85,9 +86,9 @@ private:
 // SUBTITLES: "Subtitle Service", "PID", "Page-ID", "Pages", "Segments", "CLUT", "DDS", "Comments".
 class SubtitleListReport final : public ListReportBase {
 public:
-    SubtitleListReport(SIListView* view, const PidStatistics* pidStatistics);
+    SubtitleListReport(SIListView* view, const PidStatistics* pidStatistics, AnalysisGate analysis = {});
     int32_t update(const ListReportInput& input) override;
-    // One row per entry, or "No Subtitles Found" with seven empty cells for none.
+    // One row per entry, or "No Subtitles Found" with seven empty cells for none (or not scanned).
     void writeRows(const std::vector<SubtitleComponentValues>& components);
 
 private:
@@ -97,21 +98,23 @@ private:
 // TELETEXT: "Teletext Service", "PID", "Initial Page", "Line", "Mode", "Packets", "Comments".
 class TeletextListReport final : public ListReportBase {
 public:
-    explicit TeletextListReport(SIListView* view);
+    explicit TeletextListReport(SIListView* view, AnalysisGate analysis = {});
     int32_t update(const ListReportInput& input) override;
-    // One row per entry, or "No Teletext Pages Found" with four empty cells for none.
+    // One row per entry, or "No Teletext Pages Found" with four empty cells for none (or not
+    // scanned).
     void writeRows(const std::vector<TeletextComponentValues>& components);
 };
 
 // VBI: "VBI Service", "PID", "Line", "Packets" (and "Comments", never filled).
 class VbiListReport final : public ListReportBase {
 public:
-    explicit VbiListReport(SIListView* view);
+    explicit VbiListReport(SIListView* view, AnalysisGate analysis = {});
     // The VPS and WSS rows of input.components (teletext), then of input.secondComponents (VBI);
     // a missing list is skipped. -1.
     int32_t update(const ListReportInput& input) override;
     // For each component, a VPS row when it carried VPS data units, then a WSS row when it carried
-    // WSS data units; "No VBI Data Service Found" with four empty cells when no row came.
+    // WSS data units; "No VBI Data Service Found" with four empty cells when no row came (or not
+    // scanned, when VBI data streams were switched off).
     void writeRows(const std::vector<TeletextComponentValues>& teletext,
                    const std::vector<TeletextComponentValues>& vbi);
 
@@ -120,9 +123,11 @@ private:
                          const std::vector<uint16_t>& lines);
 };
 
-std::unique_ptr<ListReport> newAudioListReport(SIListView* view, const PidStatistics* pidStatistics);
-std::unique_ptr<ListReport> newSubtitleListReport(SIListView* view, const PidStatistics* pidStatistics);
-std::unique_ptr<ListReport> newTeletextListReport(SIListView* view);
-std::unique_ptr<ListReport> newVbiListReport(SIListView* view);
+std::unique_ptr<ListReport> newAudioListReport(SIListView* view, const PidStatistics* pidStatistics,
+                                               AnalysisGate analysis = {});
+std::unique_ptr<ListReport> newSubtitleListReport(SIListView* view, const PidStatistics* pidStatistics,
+                                                  AnalysisGate analysis = {});
+std::unique_ptr<ListReport> newTeletextListReport(SIListView* view, AnalysisGate analysis = {});
+std::unique_ptr<ListReport> newVbiListReport(SIListView* view, AnalysisGate analysis = {});
 
 }  // namespace orv

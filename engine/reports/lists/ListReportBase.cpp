@@ -3,11 +3,13 @@
 #include <string_view>
 
 #include "engine/reports/lists/ListReportHelpers.h"
+#include "engine/reports/lists/ListRow.h"
 #include "engine/reports/tree/TextSanitiser.h"
 
 namespace orv {
 
-ListReportBase::ListReportBase(SIListView* view, listcolumns::Columns columns) : view_(view)
+ListReportBase::ListReportBase(SIListView* view, listcolumns::Columns columns, AnalysisGate analysis)
+    : view_(view), analysis_(analysis)
 {
     if (view_ == nullptr)
         return;
@@ -28,6 +30,12 @@ int32_t ListReportBase::setStreamName(const char* path)
     const std::string_view name = base != nullptr ? base : "";
     streamName_.assign(name.substr(0, utf8CutLength(name, kMaxStreamNameChars)));
     return 0;
+}
+
+void ListReportBase::writeEmptyListRow(const char* message, std::size_t fillers) const
+{
+    const std::string first = analysis_.isOn() ? std::string(message) : analysis_.notScannedText();
+    writeMessageRow(view_, first.c_str(), "", fillers);
 }
 
 int32_t ListReportBase::save()

@@ -1,11 +1,14 @@
 #pragma once
 
 // What every result list report shares: its view (null when the caller has none: the report then
-// writes nothing), its columns, added once when the report is made, and the stream name it keeps.
+// writes nothing), its columns, added once when the report is made, the stream name it keeps, and
+// the switch of the analysis that alone fills its list, if there is one.
 
+#include <cstddef>
 #include <string>
 
 #include "engine/model/ReportPorts.h"
+#include "engine/reports/lists/AnalysisSwitches.h"
 #include "engine/reports/lists/ListColumns.h"
 #include "orvane/Views.h"
 
@@ -23,13 +26,19 @@ public:
     SIListView* view() const { return view_; }
     const std::string& streamName() const { return streamName_; }
 
+    // The one row of a list with nothing to show: the message followed by `fillers` empty cells;
+    // in its place, when the analysis that fills the list was switched off, the row that says the
+    // list was not scanned (with the same empty cells).
+    void writeEmptyListRow(const char* message, std::size_t fillers) const;
+
 protected:
     // Adds the columns to the view, in their order, when there is a view.
-    ListReportBase(SIListView* view, listcolumns::Columns columns);
+    ListReportBase(SIListView* view, listcolumns::Columns columns, AnalysisGate analysis = {});
 
 private:
     SIListView* view_;
     std::string streamName_;
+    AnalysisGate analysis_;
 };
 
 // A list whose rows are not built yet: its columns, and nothing else.

@@ -1,6 +1,7 @@
 #include "engine/reports/lists/ListReportManager.h"
 
 #include "engine/core/engine/ListViewSet.h"
+#include "engine/reports/lists/AnalysisSwitches.h"
 #include "engine/reports/lists/CaCarouselListReports.h"
 #include "engine/reports/lists/CridListReport.h"
 #include "engine/reports/lists/EitListReport.h"
@@ -56,24 +57,26 @@ std::unique_ptr<ListReport> makeRepetitionList(const ListReportSources& s, SILis
     return newRepetitionListReport(view, s.repetitionMonitor, s.pcrAnalyser, s.violationSink);
 }
 
+// The lists of the stream handlers: each is filled only when its analysis is switched on.
 std::unique_ptr<ListReport> makeSubtitleList(const ListReportSources& s, SIListView* view)
 {
-    return newSubtitleListReport(view, s.pidStatistics);
+    return newSubtitleListReport(view, s.pidStatistics, {s.settings, &analyses::kDvbSubtitles});
 }
 
-std::unique_ptr<ListReport> makeTeletextList(const ListReportSources&, SIListView* view)
+std::unique_ptr<ListReport> makeTeletextList(const ListReportSources& s, SIListView* view)
 {
-    return newTeletextListReport(view);
+    return newTeletextListReport(view, {s.settings, &analyses::kTeletext});
 }
 
 std::unique_ptr<ListReport> makeAudioList(const ListReportSources& s, SIListView* view)
 {
-    return newAudioListReport(view, s.pidStatistics);
+    return newAudioListReport(view, s.pidStatistics, {s.settings, &analyses::kAudio});
 }
 
-std::unique_ptr<ListReport> makeVbiList(const ListReportSources&, SIListView* view)
+// VBI rows also come from teletext services; VBI data streams only when their switch is on.
+std::unique_ptr<ListReport> makeVbiList(const ListReportSources& s, SIListView* view)
 {
-    return newVbiListReport(view);
+    return newVbiListReport(view, {s.settings, &analyses::kVbi});
 }
 
 std::unique_ptr<ListReport> makeStreamHealth(const ListReportSources& s, SIListView* view)
@@ -86,26 +89,28 @@ std::unique_ptr<ListReport> makeProgramList(const ListReportSources& sources, SI
     return newProgramListReport(view, sources.pidStatistics, sources.violationSink);
 }
 
-// The lists of the section-based handlers: they read the component records alone.
+// The lists of the section-based handlers: they read the component records alone. The EMM and
+// ECM dumpers run in every scan; each carousel list only when its analysis is switched on.
 std::unique_ptr<ListReport> makeEmmEcmList(const ListReportSources&, SIListView* view)
 {
     return newEmmEcmListReport(view);
 }
 
-std::unique_ptr<ListReport> makeSoftwareUpdateList(const ListReportSources&, SIListView* view)
+std::unique_ptr<ListReport> makeSoftwareUpdateList(const ListReportSources& s, SIListView* view)
 {
-    return newSoftwareUpdateListReport(view);
+    return newSoftwareUpdateListReport(view, {s.settings, &analyses::kSoftwareUpdate});
 }
 
-std::unique_ptr<ListReport> makeMetadataList(const ListReportSources&, SIListView* view)
+std::unique_ptr<ListReport> makeMetadataList(const ListReportSources& s, SIListView* view)
 {
-    return newMetadataListReport(view);
+    return newMetadataListReport(view, {s.settings, &analyses::kMetadataCarousels});
 }
 
-// MHEG5, GUIDEPLUSLIST and HBBTVLIST: one carousel list report on each view.
-std::unique_ptr<ListReport> makeCarouselList(const ListReportSources&, SIListView* view)
+// MHEG5, GUIDEPLUSLIST and HBBTVLIST: one carousel list report on each view, all three filled by
+// the one switch of interactive application carousels.
+std::unique_ptr<ListReport> makeCarouselList(const ListReportSources& s, SIListView* view)
 {
-    return newCarouselListReport(view);
+    return newCarouselListReport(view, {s.settings, &analyses::kApplicationCarousels});
 }
 
 // The lists of the SI model: they read the network list alone.

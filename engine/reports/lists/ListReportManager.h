@@ -18,6 +18,7 @@ class ScanProgress;
 class SectionRecordList;
 class TableRepetitionMonitor;
 class ViolationSink;
+class EngineSettings;
 
 // The engine components the reports read, all borrowed and any of them null (a report then leaves
 // out what needs it). The scan progress is handed to no report.
@@ -32,6 +33,8 @@ struct ListReportSources {
     PidStatistics* pidStatistics = nullptr;
     ViolationSink* violationSink = nullptr;
     ScanProgress* scanProgress = nullptr;
+    // The scan's switches: a list that only a switched-off analysis fills says it was not scanned.
+    const EngineSettings* settings = nullptr;
 };
 
 // The manager never owns the views: they belong to the engine's caller. A report made for a view

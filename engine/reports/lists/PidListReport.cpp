@@ -51,7 +51,7 @@ public:
         usage_ = input.pidUsage;
         rows_ = 0;
         syncLosses_ = monitor_ != nullptr ? monitor_->getSyncLossCount() : 0;
-        byteRate_ = pcrAnalyser_ != nullptr ? pcrAnalyser_->getFirstByteRate() : 0;
+        byteRate_ = pcrAnalyser_ != nullptr ? pcrAnalyser_->getStreamByteRate() : 0;
         for (uint32_t pid = 0; pid < 8192; ++pid) {
             const PidStatsRecord stats = input.pidStatistics->getPidRecord(uint16_t(pid));
             if (stats.isPresent())

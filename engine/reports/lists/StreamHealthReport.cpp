@@ -1,6 +1,7 @@
 #include "engine/reports/lists/StreamHealthReport.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "engine/core/demux/PidStatistics.h"
@@ -36,12 +37,27 @@ struct Measurement {
     const char* finding;
 };
 
-// A table that was never seen replaces its measurement's line.
+// A table that was never seen replaces its measurement's line: the line is its name and the
+// finding, the finding says how long the table was looked for (the table's period, or the whole
+// capture when that is shorter).
 struct MissingTable {
-    const char* line;
+    const char* name;
     const char* ruleId;
-    const char* finding;
+    const char* finding;  // up to the time
+    const char* period;
+    uint64_t periodMs;
 };
+
+constexpr uint8_t kTsPacketBytes = 188;
+constexpr const char* kNoStream = "No transport stream found: never three packets in a row";
+
+// Seconds of a capture shorter than a table's period, to a tenth, ".0" left out: "1.3", "2".
+std::string captureSeconds(uint64_t ms)
+{
+    const uint64_t tenths = ms / 100;
+    return tenths % 10 == 0 ? std::to_string(tenths / 10)
+                            : std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
 
 // No lock: the reports run on one engine thread at a time (see ListReport).
 class StreamHealthReport final : public ListReportBase {
@@ -61,15 +77,32 @@ public:
         if (view() == nullptr || monitor_ == nullptr)
             return 0;
         TableRepetitionMonitor& m = *monitor_;
-        const uint32_t byteRate = pcr_ != nullptr ? pcr_->getFirstByteRate() : 0;
+        const uint32_t byteRate = pcr_ != nullptr ? pcr_->getStreamByteRate() : 0;
         line(format(kLineChars, "Stream: %s\n", streamName().c_str()));
         const std::string bitRate = pcr_ != nullptr ? std::to_string(uint64_t(byteRate) * 8) : "-";
         line(format(kLineChars, "Bit Rate: %s bps\n", bitRate.c_str()));
-        const std::string duration = pcr_ != nullptr && byteRate != 0
-                                         ? std::to_string(m.getInputFileSize() / byteRate) + " seconds"
-                                         : "-";
+        // The time the rate gives the whole file, its bytes counted as the rate counts them (188
+        // to a packet, whatever the stride); unknown without a rate.
+        const uint8_t stride = m.getPacketSize() != 0 ? m.getPacketSize() : kTsPacketBytes;
+        const uint64_t streamBytes = m.getInputFileSize() * kTsPacketBytes / stride;
+        captureMs_ = pcr_ != nullptr && byteRate != 0 ? std::optional<uint64_t>(streamBytes * 1000 / byteRate)
+                                                      : std::nullopt;
+        const std::string duration = captureMs_ ? std::to_string(*captureMs_ / 1000) + " seconds" : "-";
         line(format(kLineChars, "Duration: %s\n", duration.c_str()));
-        line(format(kLineChars, "TS packet size: %d bytes\n", int(m.getPacketSize())));
+        const bool found = m.isTransportStreamFound();
+        if (found)
+            line(format(kLineChars, "TS packet size: %d bytes\n", int(m.getPacketSize())));
+        else
+            line("TS packet size: -\n");
+        const uint64_t withoutSync = m.getBytesWithoutSync();
+        line(format(kLineChars, "%llu bytes without sync\n", static_cast<unsigned long long>(withoutSync)),
+             withoutSync != 0);
+        if (!found) {
+            // Nothing to measure: every line below would be about a stream the file does not hold.
+            finding("Transport.NoStream", kNoStream);
+            line(std::string(kNoStream) + "\n", true);
+            return 0;
+        }
         line("");
         line("DVB Measurement guidelines (TR 101 290):");
 
@@ -129,8 +162,8 @@ public:
                 m.isCatMissing());
 
         block("3rd Priority:", "============");
-        if (!missing(m.isNitMissing(), {"NIT_actual_error: no NIT sections found on expected pid for 10sec",
-                                        "NIT.Error", "no NIT sections found on expected pid for 10sec"}))
+        if (!missing(m.isNitMissing(), {"NIT_actual_error: ", "NIT.Error", "no NIT sections found on expected pid for ",
+                                        "10sec", 10000}))
             measure({"NIT_actual_error: %d", "NIT_actual_error: %d times NIT actual sections did not occur within 10s",
                      "NIT.Error", "%d times NIT actual sections did not occur within 10s"},
                     m.nitActualViolations());
@@ -149,8 +182,8 @@ public:
         measure({"SDT_other_error: %d", "SDT_other_error: %d times SDT other sections did not occur within 10s",
                  nullptr, nullptr},
                 m.sdtOtherViolations());
-        if (!missing(m.isEitPfActualMissing(), {"EIT_actual_error: no EITpf sections found on expected pid for 2sec",
-                                                "EITpf.Error", "no EITpf sections found on expected pid for 2sec"}))
+        if (!missing(m.isEitPfActualMissing(), {"EIT_actual_error: ", "EITpf.Error",
+                                                "no EITpf sections found on expected pid for ", "2sec", 2000}))
             measure({"EIT_actual_error: %d",
                      "EIT_actual_error: %d times EITpf actual sections did not occur within 2s", "EITpf.Error",
                      "%d times EITpf actual sections did not occur within 2s"},
@@ -162,8 +195,8 @@ public:
                  "EIT_PF_error: %d times EITpf sections did not have matching present/following event", nullptr,
                  nullptr},
                 m.getEitPfErrorCount());
-        if (!missing(m.isTdtMissing(), {"TDT_error: no TDT sections on expected pid for 30sec", "TDT.Error",
-                                        "no TDT sections on expected pid for 30sec"}))
+        if (!missing(m.isTdtMissing(), {"TDT_error: ", "TDT.Error", "no TDT sections on expected pid for ", "30sec",
+                                        30000}))
             measure({"TDT_error: %d", "TDT_error: %d times TDT sections did not occur within 30s", "TDT.Error",
                      "%d times TDT sections did not occur within 30s"},
                     m.tdtViolations());
@@ -220,13 +253,18 @@ private:
         line(text, true);
     }
 
-    // Writes the missing-table line and its finding when the table never came; true then.
+    // Writes the missing-table line and its finding when the table never came; true then. A
+    // capture shorter than the table's period was watched for its own length only.
     bool missing(bool isMissing, const MissingTable& what)
     {
         if (!isMissing)
             return false;
-        finding(what.ruleId, format(kFindingChars, "%s", what.finding));
-        line(what.line, true);
+        const std::string watched = captureMs_ && *captureMs_ < what.periodMs
+                                        ? "the " + captureSeconds(*captureMs_) + " s of the capture"
+                                        : what.period;
+        const std::string text = std::string(what.finding) + watched;
+        finding(what.ruleId, format(kFindingChars, "%s", text.c_str()));
+        line(what.name + text, true);
         return true;
     }
 
@@ -240,6 +278,8 @@ private:
     }
 
     ViolationSink* sink_;
+    // The length of the capture in milliseconds, when the stream's rate gives it.
+    std::optional<uint64_t> captureMs_;
     PcrAnalyser* pcr_;
     TableRepetitionMonitor* monitor_;
     PidStatistics* statistics_;

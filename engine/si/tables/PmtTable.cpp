@@ -1,5 +1,7 @@
 #include "engine/si/tables/PmtTable.h"
 
+#include <algorithm>
+
 #include "engine/core/runtime/BitReader.h"
 #include "engine/si/descriptors/dvb/DataBroadcastIdDescriptor.h"
 #include "engine/si/descriptors/dvb/StreamIdentifierDescriptor.h"
@@ -97,7 +99,7 @@ PmtTable::PmtTable(const PmtTable& other)
     : SectionTable(other), EntryReader<PmtStream>(), cache_(other.cache_),
       loop_(newDescriptorLoop(newDescriptorParser())), programNumber_(other.programNumber_),
       pcrPid_(other.pcrPid_), scrambled_(other.scrambled_), hasRct_(other.hasRct_), rctPid_(other.rctPid_),
-      aitPidCount_(other.aitPidCount_), aitPids_(other.aitPids_), interactiveApp_(other.interactiveApp_),
+      aitPids_(other.aitPids_), interactiveApp_(other.interactiveApp_),
       metadata_(other.metadata_), streamCount_(other.streamCount_),
       programInfoLength_(other.programInfoLength_), programInfo_(other.programInfo_), esLoop_(other.esLoop_)
 {
@@ -171,8 +173,9 @@ void PmtTable::summarise()
                     hasRct_ = true;
                     rctPid_ = entry.elementaryPid;
                 }
-                if (countInEntry(esInfoPosition, kTagApplicationSignalling) > 0 && aitPidCount_ < kMaxAitPids)
-                    aitPids_[aitPidCount_++] = entry.elementaryPid;
+                if (countInEntry(esInfoPosition, kTagApplicationSignalling) > 0 &&
+                    std::find(aitPids_.begin(), aitPids_.end(), entry.elementaryPid) == aitPids_.end())
+                    aitPids_.push_back(entry.elementaryPid);
             } else if (isDsmccStreamType(entry.streamType)) {
                 if (loop_->initWith12BitLength(esInfoAt(esInfoPosition)) == 0) {
                     while (DescriptorAccessor* accessor =
@@ -291,9 +294,14 @@ const RingEntry* PmtTable::getRct(uint16_t mode)
 
 TableRequest* PmtTable::requestAit(uint16_t mode, TableSink* sink, void* sinkArg)
 {
-    if (aitPidCount_ == 0 || cache_ == nullptr)
+    return aitPids_.empty() ? nullptr : requestAitOn(aitPids_.front(), mode, sink, sinkArg);
+}
+
+TableRequest* PmtTable::requestAitOn(uint16_t aitPid, uint16_t mode, TableSink* sink, void* sinkArg)
+{
+    if (cache_ == nullptr || std::find(aitPids_.begin(), aitPids_.end(), aitPid) == aitPids_.end())
         return nullptr;
-    return cache_->requestTable(kTableIdAit, -1, aitPids_[0], mode, sink, sinkArg);
+    return cache_->requestTable(kTableIdAit, -1, aitPid, mode, sink, sinkArg);
 }
 
 }  // namespace orv

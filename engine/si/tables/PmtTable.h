@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/si/descriptors/DescriptorLoop.h"
@@ -68,8 +70,10 @@ public:
     bool hasRct() const { return hasRct_; }
     uint16_t getRctPid() const { return rctPid_; }
     // Streams of type 0x05 with an application_signalling_descriptor (0x6F), up to 3.
-    uint8_t getAitPidCount() const { return aitPidCount_; }
-    uint16_t getAitPid(size_t index) const { return index < aitPidCount_ ? aitPids_[index] : 0; }
+    uint8_t getAitPidCount() const { return static_cast<uint8_t>(std::min(aitPids_.size(), kMaxAitPids)); }
+    uint16_t getAitPid(size_t index) const { return index < getAitPidCount() ? aitPids_[index] : 0; }
+    // Every such PID, each once, in ES loop order (an HbbTV AIT beside an MHP one, and more).
+    std::span<const uint16_t> getAitPids() const { return aitPids_; }
     // A stream of type 0x0A to 0x0D carries a metadata_descriptor (0x26).
     bool hasMetadata() const { return metadata_; }
     uint16_t getProgramInfoLength() const { return programInfoLength_; }
@@ -91,6 +95,8 @@ public:
     const RingEntry* getRct(uint16_t mode);
     // The AIT on the first AIT PID (0x74, every sub-table), or null without one.
     TableRequest* requestAit(uint16_t mode, TableSink* sink, void* sinkArg);
+    // The AIT on one of the AIT PIDs; null when the PID is not one of them (or without a cache).
+    TableRequest* requestAitOn(uint16_t aitPid, uint16_t mode, TableSink* sink, void* sinkArg);
 
 private:
     friend class PmtStream;
@@ -114,8 +120,7 @@ private:
     bool scrambled_ = false;
     bool hasRct_ = false;
     uint16_t rctPid_ = 0;
-    uint8_t aitPidCount_ = 0;
-    std::array<uint16_t, kMaxAitPids> aitPids_{};
+    std::vector<uint16_t> aitPids_;
     bool interactiveApp_ = false;
     bool metadata_ = false;
     uint16_t streamCount_ = 0;

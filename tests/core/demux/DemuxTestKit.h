@@ -41,6 +41,8 @@ public:
     void setInputFileSize(uint64_t) override {}
     void setPacketSize(uint8_t) override {}
     void countSyncLoss() override {}
+    void countBytesWithoutSync(uint64_t) override {}
+    void markTransportStreamFound() override {}
 
     std::vector<MonitorSection> sections;
     std::vector<uint16_t> partialPes;

@@ -1,5 +1,7 @@
 #include "DemuxTestKit.h"
 
+#include "engine/core/demux/ContinuityChecker.h"
+
 #include <gtest/gtest.h>
 
 namespace orv {
@@ -68,8 +70,76 @@ INSTANTIATE_TEST_SUITE_P(
                       ContinuityCase{"SecondRepeatIsABreak", {0, 1, 1, 1, 2}, 2, 1, 0},
                       ContinuityCase{"GapIsABreak", {0, 2}, 0, 1, 0},
                       ContinuityCase{"AdaptationOnlyPacketsLeaveContinuityAlone", {0, 3, 1, 3, 2}, 0, 0, 1},
-                      ContinuityCase{"SameCounterOtherContentIsABreak", {0, 1, 4, 2}, 1, 0, 0}),
+                      // Lost packets that bring the counter round to the same value: no duplicate.
+                      ContinuityCase{"SameCounterOtherContentIsABreak", {0, 1, 4, 2}, 0, 1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A packet repeated with the same continuity_counter is a duplicate only when every byte but the
+// PCR is the same: the error counters count it, and the assemblers' checker ignores its payload.
+// Any other content under the repeated counter is a continuity error (packets were lost) and a
+// break for the assembler.
+TEST(PidStatistics, ADuplicateRepeatsEveryByteButThePcr)
+{
+    PacketFields base;
+    base.pid = 0x0100;
+    base.continuityCounter = 6;
+    base.pcr = uint64_t(27000000) * 3 + 17;
+    base.payload.assign(150, 0x5A);
+    struct Case {
+        const char* name;
+        Packet (*second)(PacketFields fields, Packet& first);  // may change the first packet too
+        bool duplicate;
+    };
+    const Case cases[] = {
+        {"the same packet", [](PacketFields f, Packet&) { return makePacket(f); }, true},
+        {"a new PCR value", [](PacketFields f, Packet&) { f.pcr = *f.pcr + 27000 * 40; return makePacket(f); }, true},
+        {"a new PCR extension", [](PacketFields f, Packet&) { f.pcr = *f.pcr + 1; return makePacket(f); }, true},
+        {"other payload",
+         [](PacketFields f, Packet&) {
+             Packet p = makePacket(f);
+             p[187] ^= 0x01;
+             return p;
+         },
+         false},
+        {"other adaptation flags", [](PacketFields f, Packet&) { f.randomAccess = true; return makePacket(f); }, false},
+        {"no PCR any more",
+         [](PacketFields f, Packet&) {
+             f.pcr.reset();
+             f.adaptationField = true;
+             return makePacket(f);
+         },
+         false},
+        {"another scrambling control", [](PacketFields f, Packet&) { f.scrambling = 2; return makePacket(f); }, false},
+        // A PCR_flag in a field too short for a PCR: bytes 6 to 11 are payload, and they compare.
+        {"payload where a short field flags a PCR",
+         [](PacketFields, Packet& first) {
+             first[4] = 1;
+             first[5] = 0x10;
+             Packet p = first;
+             p[8] ^= 0xFF;
+             return p;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Packet first = makePacket(base);
+        const Packet second = c.second(base, first);
+
+        PidStatistics stats;
+        stats.countPacket(0x0100, first.data(), 188);
+        stats.countPacket(0x0100, second.data(), 188);
+        EXPECT_EQ(stats.getPidRecord(0x0100).getDuplicates(), c.duplicate ? 1u : 0u);
+        EXPECT_EQ(stats.getPidRecord(0x0100).getCcErrors(), c.duplicate ? 0u : 1u);
+
+        ContinuityChecker checker;
+        TsPacketView view;
+        ASSERT_EQ(view.parse(first.data(), 188), 0);
+        EXPECT_EQ(checker.check(view), ContinuityChecker::InOrder);
+        ASSERT_EQ(view.parse(second.data(), 188), 0);
+        EXPECT_EQ(checker.check(view), c.duplicate ? ContinuityChecker::Duplicate : ContinuityChecker::Break);
+    }
+}
 
 TEST(PidStatistics, CounterSequencesOfTheErrorCounters)
 {

@@ -334,10 +334,14 @@ TEST(TableSwitches, TableNamesMapToTheirTableIdsCaseSensitively)
         {"EITPF", false, {0x4E, 0x50}},
         {"eitpf", false, {0x4E, 0x50}},
         {"SDT", false, {0x46, 0x50}},
-        // Names the engine does not know (the desktop sends "RCT" and "AIT") only flag 0xFF.
-        {"RCT", false, {0x50, 0xFF}},
-        {"AIT", false, {0x50, 0xFF}},
+        // The desktop's "Include AIT" and "Include RCT" boxes send these two.
+        {"AIT", false, {0x50, 0x74}},
+        {"ait", false, {0x50, 0x74}},
+        {"RCT", false, {0x50, 0x76}},
+        {"rct", false, {0x50, 0x76}},
+        // Names the engine does not know only flag 0xFF.
         {"Bat", false, {0x50, 0xFF}},
+        {"Ait", false, {0x50, 0xFF}},
         {"EITSCHX", false, {0x50, 0xFF}},
         {nullptr, false, {0x50, 0xFF}},
         {"RCT", true, {0x50}},

@@ -36,6 +36,8 @@ TEST(ScanInputs, TakesTransportStreamFilesByExtensionWhateverTheCase)
         {"a.mpg", 188, nullptr, 0},
         {"a.m2t", 188, nullptr, 0},
         {"a.m2ts", 188, nullptr, 0},
+        {"a.mts", 188, nullptr, 0},  // AVCHD
+        {"a.MTS", 188, nullptr, 0},
         {"a.tp", 188, nullptr, 0},
         {"a.TS", 188, nullptr, 0},
         {"a.TRP", 188, nullptr, 0},
@@ -89,14 +91,16 @@ TEST(ScanInputs, ASecondInputIsIgnoredAndTheFirstStays)
     EXPECT_STREQ(inputs.get(0), second.c_str());
 }
 
-TEST(ScanInputs, KnowsNineExtensionsAndLearnsAtMostTen)
+TEST(ScanInputs, KnowsSevenExtensionsAndLearnsAtMostTen)
 {
     ScanInputs inputs;
-    EXPECT_EQ(inputs.extensions().size(), 9u);
+    EXPECT_EQ(inputs.extensions().size(), 7u);
     EXPECT_EQ(inputs.addExtension(".mpeg2ts"), 0);
     EXPECT_EQ(inputs.extensions().back(), ".mpeg2t");  // at most 7 characters
-    EXPECT_EQ(inputs.addExtension(".x"), 0);
+    for (const char* more : {".x", ".y", ".z"})
+        EXPECT_EQ(inputs.addExtension(more), 0);
     EXPECT_EQ(inputs.extensions().size(), 10u);
+    EXPECT_EQ(inputs.extensions().back(), ".y");
 }
 
 TEST(PathHelpers, NormalisedPathsUseSlashesAndAreNeverCut)

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 #include <map>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -27,9 +28,13 @@ public:
     void setInputFileSize(uint64_t) override {}
     void setPacketSize(uint8_t stride) override { packetSizes.push_back(stride); }
     void countSyncLoss() override { ++syncRegained; }
+    void countBytesWithoutSync(uint64_t bytes) override { bytesWithoutSync += bytes; }
+    void markTransportStreamFound() override { ++streamsFound; }
 
     std::vector<int> packetSizes;
     int syncRegained = 0;
+    uint64_t bytesWithoutSync = 0;
+    int streamsFound = 0;
 };
 
 // Packets whose payload names their index, so every one can be told apart.
@@ -548,6 +553,129 @@ TEST(PacketRingBuffer, TheDrainWakesAReaderWaitingForMoreBytes)
     stop.store(true);
     ring.wake();
     reader.join();
+}
+
+// What the reader made of an input: the packets, and its counts.
+struct ReaderView {
+    std::vector<test::Packet> packets;
+    int syncLosses = 0;
+    int regained = 0;
+    uint64_t bytesWithoutSync = 0;
+    int streamsFound = 0;
+    bool operator==(const ReaderView&) const = default;
+};
+
+// Hands bytes to a ring in pieces of the given sizes in turn, taking every packet the reader gives
+// after each piece before the next comes (as a drained ring would), then ends the input.
+ReaderView readInPieces(const Bytes& bytes, const std::vector<size_t>& pieces)
+{
+    RecordingMonitor monitor;
+    PacketRingBuffer ring(&monitor);
+    ReaderView view;
+    auto take = [&] {
+        const std::vector<test::Packet> more = readAll(ring);
+        view.packets.insert(view.packets.end(), more.begin(), more.end());
+    };
+    for (size_t at = 0, i = 0; at < bytes.size(); ++i) {
+        const size_t n = std::min(pieces[i % pieces.size()], bytes.size() - at);
+        EXPECT_EQ(ring.write(bytes.data() + at, static_cast<int32_t>(n)), 0);
+        at += n;
+        take();
+    }
+    ring.markInputEnded();
+    take();
+    view.syncLosses = ring.syncLosses();
+    view.regained = monitor.syncRegained;
+    view.bytesWithoutSync = monitor.bytesWithoutSync;
+    EXPECT_EQ(static_cast<uint64_t>(ring.bytesWithoutSync()), monitor.bytesWithoutSync);
+    view.streamsFound = monitor.streamsFound;
+    return view;
+}
+
+// Whether a byte starts a packet depends on the bytes alone: the same input handed over in pieces
+// of any size gives the same packets and counts. Between the stretches of packets lie bytes that
+// only nearly start packets: a 0x47 whose next two packets start right but not the third, one that
+// verifies at 204 only with the 613th byte after it, and lone 0x47 bytes.
+TEST(PacketRingBuffer, WhereAPacketStartsDependsOnTheBytesNotOnHowTheyArrive)
+{
+    const TsBuilder first = numberedPackets(188, 30);
+    const TsBuilder second = indexedPackets(204, 30);
+    Bytes nearMisses(5000, 0x00);
+    for (size_t at = 100; at < 5000; at += 997)
+        nearMisses[at] = 0x47;  // lone
+    nearMisses[1500] = nearMisses[1500 + 188] = nearMisses[1500 + 376] = 0x47;  // two packets only
+    nearMisses[3000] = nearMisses[3000 + 204] = nearMisses[3000 + 408] = 0x47;  // 612 bytes on: not the third
+    Bytes bytes = first.bytes();
+    bytes.insert(bytes.end(), nearMisses.begin(), nearMisses.end());
+    bytes.insert(bytes.end(), second.bytes().begin(), second.bytes().end());
+    bytes.insert(bytes.end(), nearMisses.begin(), nearMisses.begin() + 1400);  // damaged to the end
+
+    const ReaderView whole = readInPieces(bytes, {bytes.size()});
+    std::vector<test::Packet> expected = first.packets();
+    expected.insert(expected.end(), second.packets().begin(), second.packets().end());
+    EXPECT_TRUE(whole.packets == expected);
+    EXPECT_EQ(whole.syncLosses, 2);
+    EXPECT_EQ(whole.regained, 1);
+    EXPECT_EQ(whole.bytesWithoutSync, 5000u + 1400u);
+    EXPECT_EQ(whole.streamsFound, 1);
+
+    const std::vector<std::vector<size_t>> plans = {
+        {1}, {7}, {187}, {188}, {612}, {613}, {1000, 13}, {3001, 1, 611}, {4096}, {8192, 300},
+    };
+    for (const std::vector<size_t>& plan : plans) {
+        SCOPED_TRACE(testing::PrintToString(plan));
+        const ReaderView pieces = readInPieces(bytes, plan);
+        EXPECT_EQ(pieces.packets.size(), whole.packets.size());
+        EXPECT_TRUE(pieces == whole);
+    }
+}
+
+// An input holds a transport stream once three packets come in a row, or when all of an input
+// shorter than that came out in packets; bytes before a packet start, or that lead to none, are
+// without sync. At the end of an input a packet start after such bytes needs a packet after it.
+TEST(PacketRingBuffer, BytesWithoutSyncAndWhetherTheInputHoldsATransportStream)
+{
+    std::mt19937 random(7);
+    Bytes noise(20000);
+    for (uint8_t& byte : noise)
+        byte = static_cast<uint8_t>(random());
+    auto join = [](std::initializer_list<Bytes> parts) {
+        Bytes out;
+        for (const Bytes& part : parts)
+            out.insert(out.end(), part.begin(), part.end());
+        return out;
+    };
+    const Bytes one = numberedPackets(188, 1).bytes();
+    const Bytes two = numberedPackets(188, 2).bytes();
+    const Bytes three = numberedPackets(188, 3).bytes();
+    const Bytes four = numberedPackets(188, 4).bytes();
+    Bytes loneSyncAtEnd(300, 0x00);
+    loneSyncAtEnd[300 - 190] = 0x47;  // a whole packet's bytes after it, nothing to verify it
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        size_t packets;
+        uint64_t withoutSync;
+        int found;
+    };
+    const Case cases[] = {
+        {"three packets", three, 3, 0, 1},
+        {"one packet", one, 1, 0, 1},
+        {"one 192-byte packet", numberedPackets(192, 1).bytes(), 1, 0, 1},
+        {"bytes before two packets", join({Bytes(500, 0x00), two}), 2, 500, 0},
+        {"random bytes", noise, 0, noise.size(), 0},
+        {"packets around random bytes", join({four, noise, three}), 7, noise.size(), 1},
+        // Three packets are verified by the sync byte of a fourth.
+        {"three packets before random bytes", join({three, noise}), 0, 564 + noise.size(), 0},
+        {"a lone 0x47 near the end", join({four, loneSyncAtEnd}), 4, 300, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReaderView view = readInPieces(c.bytes, {4096});
+        EXPECT_EQ(view.packets.size(), c.packets);
+        EXPECT_EQ(view.bytesWithoutSync, c.withoutSync);
+        EXPECT_EQ(view.streamsFound, c.found);
+    }
 }
 
 }  // namespace

@@ -59,7 +59,10 @@ Bytes pmtWith(uint16_t program, const std::vector<test::PmtStream>& streams)
     return test::pmt(program, 0x101, {}, streams);
 }
 
-TEST(PmtLinkRequester, OneRequestPerProgramForTheRctAndTheAit)
+// The RCT once per program; the AIT once per PID of every PMT that signals one, so an HbbTV AIT
+// beside an MHP one is collected too, and a PID two programs (or two PMT versions) name is asked
+// for once.
+TEST(PmtLinkRequester, TheRctOncePerProgramAndTheAitOncePerPid)
 {
     FakeSIDatabase database;
     TableQueue queue;
@@ -67,23 +70,33 @@ TEST(PmtLinkRequester, OneRequestPerProgramForTheRctAndTheAit)
     const Bytes ait = test::descriptor(0x6F, Bytes{0x00, 0x10, 0x01});
     struct Case {
         const char* name;
-        Bytes section;
+        std::vector<Bytes> pmts;         // handed over in order, each twice
         std::vector<std::string> calls;  // table_id/extension/pid/mode/label
     };
     const Case cases[] = {
-        {"neither", pmtWith(5, {{0x02, 0x200}, {0x03, 0x201}}), {}},
-        {"two AIT PIDs", pmtWith(6, {{0x05, 0x300, ait}, {0x05, 0x301, ait}}), {"116/-1/768/3/AIT"}},
-        {"RCT", pmtWith(7, {{0x05, 0x400, rct}}), {"118/7/1024/3/RCT"}},
+        {"neither", {pmtWith(5, {{0x02, 0x200}, {0x03, 0x201}})}, {}},
+        {"two AIT PIDs", {pmtWith(6, {{0x05, 0x300, ait}, {0x05, 0x301, ait}})},
+         {"116/-1/768/3/AIT", "116/-1/769/3/AIT"}},
+        {"four AIT PIDs, one listed twice",
+         {pmtWith(6, {{0x05, 0x300, ait}, {0x05, 0x301, ait}, {0x05, 0x300, ait}, {0x05, 0x302, ait},
+                      {0x05, 0x303, ait}})},
+         {"116/-1/768/3/AIT", "116/-1/769/3/AIT", "116/-1/770/3/AIT", "116/-1/771/3/AIT"}},
+        {"an AIT PID two programs share, and one a later program adds",
+         {pmtWith(6, {{0x05, 0x300, ait}}), pmtWith(8, {{0x05, 0x300, ait}, {0x05, 0x310, ait}})},
+         {"116/-1/768/3/AIT", "116/-1/784/3/AIT"}},
+        {"RCT", {pmtWith(7, {{0x05, 0x400, rct}})}, {"118/7/1024/3/RCT"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         database.cache.calls.clear();
         PmtLinkRequester rcts(PmtLinkRequester::Kind::Rct);
         PmtLinkRequester aits(PmtLinkRequester::Kind::Ait);
-        PmtTable pmt(Sections(0x100, {c.section}), &database.cache);
-        for (int twice = 0; twice < 2; ++twice) {
-            rcts.onPmt(&pmt, &queue, const_cast<char*>(Searcher::kRct));
-            aits.onPmt(&pmt, &queue, const_cast<char*>(Searcher::kAit));
+        for (const Bytes& section : c.pmts) {
+            PmtTable pmt(Sections(0x100, {section}), &database.cache);
+            for (int twice = 0; twice < 2; ++twice) {
+                rcts.onPmt(&pmt, &queue, const_cast<char*>(Searcher::kRct));
+                aits.onPmt(&pmt, &queue, const_cast<char*>(Searcher::kAit));
+            }
         }
         EXPECT_EQ(database.cache.calls, c.calls);
     }

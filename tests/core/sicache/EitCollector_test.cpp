@@ -20,12 +20,17 @@ constexpr uint16_t kTs = 0x0401;
 constexpr uint16_t kOnid = 0x0002;
 constexpr uint16_t kService = 0x1001;
 
-// Logs "<C|N>:<service>" for the notifications of one service_id.
+// Logs "<C|N|H>:<service>" for the notifications of one service_id (H: offered as held, for the
+// collector's transport stream only).
 class ServiceListener final : public PendingTableListener {
 public:
     ServiceListener(uint16_t serviceId, std::vector<std::string>& log) : serviceId_(serviceId), log_(log) {}
     int onComplete(uint16_t, uint8_t, int32_t extension, uint8_t) override { return take('C', extension); }
     int onNewVersion(uint16_t, uint8_t, int32_t extension, uint8_t) override { return take('N', extension); }
+    int onHeld(uint16_t transportStreamId, uint16_t serviceId) override
+    {
+        return transportStreamId == kTs ? take('H', serviceId) : 1;
+    }
     int onPat(const PatTable&) override { return 0; }
     void release() override {}
 
@@ -126,6 +131,64 @@ TEST_F(EitFixture, PresentFollowingCompletesOnceBothAreStoredAndAgainAtEachNewVe
     EXPECT_EQ(following->getEventId(), 2);
     EXPECT_EQ(following->getSectionNumber(), 1);
     EXPECT_FALSE(loop->hasNext());
+}
+
+// A present/following table whose following section does not come is offered as held once per
+// version: when its next version begins, or at the end of the input (offerHeld); a table with
+// both its sections, a following section alone or a one-section table is never offered.
+TEST_F(EitFixture, APresentSectionWithoutItsFollowingOneIsOfferedAsHeldOncePerVersion)
+{
+    test::SectionHeader single;
+    single.lastSectionNumber = 0;
+    const Bytes alone = test::eit(0x4E, kService, kTs, kOnid, {event(1, 4, 10)}, single);
+    struct Case {
+        const char* name;
+        std::vector<Bytes> sections;
+        std::vector<std::string> beforeEnd;
+        std::vector<std::string> atEnd;  // what offerHeld adds
+    };
+    const Case cases[] = {
+        {"present alone", {pf(0, 1, {event(1, 4, 10)})}, {}, {"H:4097"}},
+        {"present repeated", {pf(0, 1, {event(1, 4, 10)}), pf(0, 1, {event(1, 4, 10)})}, {}, {"H:4097"}},
+        {"next version begins, again without following",
+         {pf(0, 1, {event(1, 4, 10)}), pf(0, 2, {event(3, 4, 11)}), pf(0, 2, {event(3, 4, 11)})},
+         {"H:4097"},
+         {"H:4097"}},
+        {"next version begins with its following section",
+         {pf(0, 1, {event(1, 4, 10)}), pf(1, 2, {event(2, 4, 12)})},
+         {"H:4097", "C:4097"},
+         {}},
+        {"both sections", {pf(0, 1, {event(1, 4, 10)}), pf(1, 1, {event(2, 4, 12)})}, {"C:4097"}, {}},
+        {"following alone", {pf(1, 1, {event(2, 4, 12)})}, {}, {}},
+        {"one-section table", {alone}, {}, {}},
+        {"another service", {pf(0, 1, {event(1, 4, 10)}, 0x2002)}, {}, {"H:8194"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        collector.reset();
+        collector.removeListener(&listener);
+        collector.removeListener(&otherListener);
+        collector.addListener(&listener);
+        collector.addListener(&otherListener);
+        log.clear();
+        for (const Bytes& section : c.sections)
+            add(collector, section);
+        EXPECT_EQ(log, c.beforeEnd);
+        log.clear();
+        EXPECT_EQ(collector.offerHeld(), static_cast<int>(c.atEnd.size()));
+        EXPECT_EQ(log, c.atEnd);
+        log.clear();
+        EXPECT_EQ(collector.offerHeld(), 0) << "each version once";
+        EXPECT_TRUE(log.empty());
+    }
+    // Being offered a held table leaves a listener waiting for the whole one.
+    collector.reset();
+    add(collector, pf(0, 1, {event(1, 4, 10)}));
+    collector.offerHeld();
+    EXPECT_TRUE(collector.lists().isWaiting(&listener));
+    std::unique_ptr<EitTable> held = asEit(collector.getEit(kOnid, kTs, kService, 1));
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->getEventCount(), 1);
 }
 
 TEST_F(EitFixture, CurrentNextZeroIsIgnoredAndNetworksShareTheStoreOfTheirService)

@@ -8,6 +8,9 @@
 #include "engine/core/sicache/SICache.h"
 #include "engine/core/sicache/SiFilterOpener.h"
 #include "engine/si/tables/AitTable.h"
+#include "engine/si/tables/EitTable.h"
+#include "engine/si/tables/NitTable.h"
+#include "engine/si/tables/SdtTable.h"
 #include "engine/si/tables/PatTable.h"
 #include "engine/si/tables/PmtTable.h"
 #include "tests/support/SectionBuilder.h"
@@ -41,8 +44,9 @@ public:
     std::vector<std::string> log;
 };
 
-// Logs each delivery as "<label>:PAT <tsid>", "<label>:PMT <program>" or "<label>:status <n>" and
-// releases the table.
+// Logs each delivery as "<label>:PAT <tsid>", "<label>:PMT <program>", "<label>:<extension> v<version>
+// of <sections>" (SDT, NIT, BAT; an AIT after its PID), "<label>:EIT <tsid>/<service> events <n>" or
+// "<label>:status <n>", and releases the table.
 class LogSink final : public TableSink {
 public:
     int deliverTable(void* sinkArg, void*, TableObject* table) override
@@ -53,7 +57,14 @@ public:
         else if (auto* pmt = dynamic_cast<PmtTable*>(table))
             entry += "PMT " + std::to_string(pmt->getProgramNumber());
         else if (auto* ait = dynamic_cast<AitTable*>(table))
-            entry += "AIT on " + std::to_string(ait->getPid());
+            entry += "AIT on " + std::to_string(ait->getPid()) + " " + versionOf(ait->getApplicationType(), *ait);
+        else if (auto* sdt = dynamic_cast<SdtTable*>(table))
+            entry += versionOf(sdt->getTransportStreamId(), *sdt);
+        else if (auto* network = dynamic_cast<TransportStreamTable*>(table))
+            entry += versionOf(network->getTableIdExtension(), *network);
+        else if (auto* eit = dynamic_cast<EitTable*>(table))
+            entry += "EIT " + std::to_string(eit->getTransportStreamId()) + "/" + std::to_string(eit->getServiceId()) +
+                     " events " + std::to_string(eit->getEventCount());
         else
             entry += "table";
         log.push_back(entry);
@@ -66,6 +77,13 @@ public:
         return 0;
     }
     std::vector<std::string> log;
+
+private:
+    static std::string versionOf(uint16_t extension, const SectionTable& table)
+    {
+        return std::to_string(extension) + " v" + std::to_string(table.getVersionNumber()) + " of " +
+               std::to_string(table.getSectionCount());
+    }
 };
 
 test::SectionHeader version(uint8_t v)
@@ -243,8 +261,8 @@ TEST(SICache, TableIdExtension0xFFFDIsDeliveredInEveryKind)
     f.cache.routeSection(test::sdt(false, k, 1, {}), 0x11);
     f.cache.routeSection(test::nit(false, k, {}, {}), 0x10);
     f.cache.routeSection(test::bat(k, {}, {}), 0x11);
-    EXPECT_EQ(f.sink.log, (std::vector<std::string>{"pat:PAT 65533", "pmt:PMT 65533", "sdt:table", "nit:table",
-                                                    "bat:table"}));
+    EXPECT_EQ(f.sink.log, (std::vector<std::string>{"pat:PAT 65533", "pmt:PMT 65533", "sdt:65533 v0 of 1",
+                                                    "nit:65533 v0 of 1", "bat:65533 v0 of 1"}));
     for (TableRequest* r : requests) {
         ASSERT_NE(r, nullptr);
         r->cancel();
@@ -269,7 +287,7 @@ TEST(SICache, AnAitRequestGetsTheTableOfItsOwnPidInEveryMode)
             EXPECT_TRUE(f.sink.log.empty());
             f.cache.routeSection(test::ait(0x10, 0xA), 0x101);
         }
-        EXPECT_EQ(f.sink.log, (std::vector<std::string>{"ait:AIT on 257"}));
+        EXPECT_EQ(f.sink.log, (std::vector<std::string>{"ait:AIT on 257 16 v0 of 1"}));
         if (request != nullptr) {
             request->cancel();
             request->release();
@@ -281,6 +299,83 @@ TEST(SICache, AnAitRequestGetsTheTableOfItsOwnPidInEveryMode)
         ASSERT_NE(ait, nullptr);
         EXPECT_EQ(ait->getPid(), 0x101);
         table->release();
+    }
+}
+
+// A request for every sub-table of the SDT other, NIT other, BAT or AIT (of one PID) is handed
+// each version of each extension once, when it is complete: a repetition is passed over, a new
+// version (a change back included) is delivered, a version of two sections when both came.
+TEST(SICache, EverySubTableRequestDeliversEachVersionOfEachExtensionOnce)
+{
+    using Make = Bytes (*)(uint16_t extension, test::SectionHeader header);
+    struct Kind {
+        const char* name;
+        uint8_t tableId;
+        uint16_t pid;
+        int32_t requestPid;
+        Make make;
+        std::string prefix;  // of each logged delivery
+    };
+    const Kind kinds[] = {
+        {"SDT other", 0x46, 0x11, -1, [](uint16_t e, test::SectionHeader h) { return test::sdt(false, e, 1, {}, h); },
+         "x:"},
+        {"NIT other", 0x41, 0x10, -1, [](uint16_t e, test::SectionHeader h) { return test::nit(false, e, {}, {}, h); },
+         "x:"},
+        {"BAT", 0x4A, 0x11, -1, [](uint16_t e, test::SectionHeader h) { return test::bat(e, {}, {}, h); }, "x:"},
+        {"AIT", 0x74, 0x101, 0x101, [](uint16_t e, test::SectionHeader h) { return test::ait(e, 0xA, h); },
+         "x:AIT on 257 "},
+    };
+    auto of = [](uint8_t v, uint8_t section = 0, uint8_t last = 0) {
+        test::SectionHeader h = version(v);
+        h.sectionNumber = section;
+        h.lastSectionNumber = last;
+        return h;
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        Fixture f;
+        char label[] = "x";
+        TableRequest* request = f.cache.requestTable(kind.tableId, -1, kind.requestPid, 3, &f.sink, label);
+        ASSERT_NE(request, nullptr);
+        const std::pair<uint16_t, test::SectionHeader> sections[] = {
+            {5, of(0)}, {5, of(0)}, {6, of(0)}, {5, of(1)}, {5, of(1)}, {5, of(1)}, {5, of(0)},
+            {7, of(0, 0, 1)}, {7, of(0, 1, 1)}, {7, of(0, 1, 1)}, {7, of(1, 0, 1)}, {7, of(1, 1, 1)},
+        };
+        for (const auto& [extension, header] : sections)
+            f.cache.routeSection(kind.make(extension, header), kind.pid);
+        const std::string p = kind.prefix;
+        EXPECT_EQ(f.sink.log, (std::vector<std::string>{p + "5 v0 of 1", p + "6 v0 of 1", p + "5 v1 of 1",
+                                                        p + "5 v0 of 1", p + "7 v0 of 2", p + "7 v1 of 2"}));
+        request->cancel();
+        request->release();
+    }
+}
+
+// The EIT present/following request of a service whose following section never came is handed
+// the table as held when the input ends (its present event in it), and the whole table when the
+// following section comes after all; a request of another transport stream's service with the
+// same service_id is handed nothing.
+TEST(SICache, APresentFollowingRequestIsHandedWhatWasHeldAtTheEnd)
+{
+    Fixture f;
+    char label[] = "eit";
+    TableRequest* own = f.cache.requestEit(0, 1, 0x0401, 0x1001, 3, &f.sink, label);
+    TableRequest* other = f.cache.requestEit(0, 1, 0x0402, 0x1001, 3, &f.sink, label);
+    test::SectionHeader header;
+    header.lastSectionNumber = 1;
+    const test::EitEvent now{1, test::utcTime(2024, 3, 1, 12, 0, 0), test::bcdDuration(1, 0, 0)};
+    f.cache.routeSection(test::eit(0x4E, 0x1001, 0x0401, 1, {now}, header), 0x12);
+    EXPECT_TRUE(f.sink.log.empty());
+    EXPECT_EQ(f.cache.offerHeldTables(), 1);
+    EXPECT_EQ(f.sink.log, (std::vector<std::string>{"eit:EIT 1025/4097 events 1"}));
+    EXPECT_EQ(f.cache.offerHeldTables(), 0);
+    header.sectionNumber = 1;
+    f.cache.routeSection(test::eit(0x4E, 0x1001, 0x0401, 1, {now}, header), 0x12);
+    EXPECT_EQ(f.sink.log.back(), "eit:EIT 1025/4097 events 2");
+    for (TableRequest* request : {own, other}) {
+        ASSERT_NE(request, nullptr);
+        request->cancel();
+        request->release();
     }
 }
 

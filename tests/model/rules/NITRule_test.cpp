@@ -149,10 +149,10 @@ TEST_F(NITRules, EveryNetworkFindingOfTheTable)
            {0x0005, 0x233A, concat({terrestrial(), specifier(0x233A), lcns({})})}}},
          {{'V', "NIT.NetworkId", 0,
            "NIT 0x3101 (ver1) has illegal terrestrial network Id not matching Countries Of Colour (A)"}}},
+        // Flagged, and not compared with the actual NIT as if it were its next version.
         {"NIT other of the actual network", {{{true, 0x0001, 1, name, {clean()}}}},
          {false, 0x0001, 1, name, {clean()}},
-         {{'D', "NIT.VersionChange", 3, "NIT 0x0001 update to version 1"},
-          {'V', "NIT.NetworkId", 0, kText + " illegal as network id (0x0001) conflicts with another DVB network"}}},
+         {{'V', "NIT.NetworkId", 0, kText + " illegal as network id (0x0001) conflicts with another DVB network"}}},
         {"network name change, new name as UTF-8",
          {{{true, 0x0001, 1, name, {clean()}}}},
          {true, 0x0001, 2, descriptor(0x40, Bytes{'T', 0xC2, 'e', 'l', 0xC2, 'e'}), {clean()}},

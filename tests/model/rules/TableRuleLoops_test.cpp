@@ -107,10 +107,14 @@ TEST(SITableStoreSi, ActualMarksFollowTheTablesAndAreForgottenAtClear)
     store.storeSdt(actual.get());
     ASSERT_NE(store.getActualSdt(), nullptr);
     EXPECT_EQ(store.getActualSdt()->getVersionNumber(), 2);
-    // An SDT other of the same transport stream takes the place (and stands for the actual one).
+    // An SDT other of the same transport stream is kept apart: the actual one stays, and each
+    // kind is found on its own side.
     auto otherAgain = sdtOf(false, 0x0004, 3, {});
     store.storeSdt(otherAgain.get());
-    EXPECT_EQ(store.getActualSdt()->getVersionNumber(), 3);
+    EXPECT_EQ(store.getActualSdt()->getVersionNumber(), 2);
+    EXPECT_EQ(store.findSdt(0x0004)->getVersionNumber(), 2) << "the actual one first";
+    EXPECT_EQ(store.findSdt(0x0004, SITableStore::Side::Actual)->getVersionNumber(), 2);
+    EXPECT_EQ(store.findSdt(0x0004, SITableStore::Side::Other)->getVersionNumber(), 3);
 
     auto nit = nitOf(true, 0x3001, {}, {});
     store.storeNit(nit.get());

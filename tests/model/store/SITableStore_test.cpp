@@ -51,8 +51,15 @@ public:
     {
         log_.calls.push_back("pmt " + std::to_string(tsid) + " " + std::to_string(pmt->getProgramNumber()));
     }
-    void addSdt(const SdtTable*) override { log_.calls.push_back("sdt"); }
-    void addNit(const NitTable*) override { log_.calls.push_back("nit"); }
+    void addSdt(const SdtTable* sdt) override
+    {
+        log_.calls.push_back("sdt " + std::to_string(sdt->getTableId()) + " " +
+                             std::to_string(sdt->getTransportStreamId()));
+    }
+    void addNit(const NitTable* nit) override
+    {
+        log_.calls.push_back("nit " + std::to_string(nit->getTableId()) + " " + std::to_string(nit->getNetworkId()));
+    }
     void addBat(const BatTable*) override { log_.calls.push_back("bat"); }
     void addTimeTable(const TdtTotTable*) override { log_.calls.push_back("time"); }  // null or not
 
@@ -70,6 +77,25 @@ class UsageBuilder : public RecordingBuilder<PidUsageListBuilder> {
 public:
     explicit UsageBuilder(FeedLog& log) : RecordingBuilder(log) {}
     std::unique_ptr<PidUsageMap> takeMap() override { return std::make_unique<PidUsageMap>(); }
+};
+
+// A store whose program list and PID usage builders record what they are fed.
+struct FedStore {
+    FeedLog programs;
+    FeedLog usage;
+    SITableStore store{nullptr, makers()};
+
+    ModelBuilderMakers makers()
+    {
+        ModelBuilderMakers made;
+        made.programList = [this](PidStatistics*) -> std::unique_ptr<ProgramListBuilder> {
+            return std::make_unique<ProgramBuilder>(programs);
+        };
+        made.pidUsage = [this]() -> std::unique_ptr<PidUsageListBuilder> {
+            return std::make_unique<UsageBuilder>(usage);
+        };
+        return made;
+    }
 };
 
 class Collector : public ImageIconCollector, public CridCollector {
@@ -147,14 +173,10 @@ TEST(SITableStore, ClearReleasesEverythingAndResetsTheCollectors)
 
 TEST(SITableStore, BuildersAreFedEveryKeptTableInKeyOrder)
 {
-    FeedLog programs;
-    FeedLog usage;
-    ModelBuilderMakers makers;
-    makers.programList = [&](PidStatistics*) -> std::unique_ptr<ProgramListBuilder> {
-        return std::make_unique<ProgramBuilder>(programs);
-    };
-    makers.pidUsage = [&]() -> std::unique_ptr<PidUsageListBuilder> { return std::make_unique<UsageBuilder>(usage); };
-    SITableStore store(nullptr, makers);
+    FedStore fed;
+    FeedLog& programs = fed.programs;
+    FeedLog& usage = fed.usage;
+    SITableStore& store = fed.store;
     auto pat = patOf(0x44, {{1, 0x100}});
     store.storePat(pat.get());
     for (uint16_t program = 200; program >= 1; --program) {
@@ -181,6 +203,67 @@ TEST(SITableStore, BuildersAreFedEveryKeptTableInKeyOrder)
     // No CRID and no icon collector: no model, which the readers take as an empty one.
     EXPECT_EQ(store.getProgrammeCrids(), nullptr);
     EXPECT_EQ(store.takeImageIcons(), nullptr);
+}
+
+// An SDT or NIT other that carries the id of the actual one is a table of its own: it neither
+// replaces the actual table nor stands for it, and the model takes the actual one of that id.
+TEST(SITableStore, ActualAndOtherTablesOfOneIdAreKeptApart)
+{
+    FedStore fed;
+    FeedLog& programs = fed.programs;
+    FeedLog& usage = fed.usage;
+    SITableStore& store = fed.store;
+    // In the order a stream may bring them: others before and after the actual tables.
+    store.storeSdt(model::sdtTable(false, 4, 0x0002, {}).get());
+    store.storeSdt(model::sdtTable(true, 4, 0x0001, {}).get());
+    store.storeSdt(model::sdtTable(false, 2, 0x0001, {}).get());
+    store.storeSdt(model::sdtTable(false, 4, 0x0003, {}).get());
+    store.storeSdt(model::sdtTable(false, 9, 0x0001, {}).get());
+    store.storeNit(model::nitTable(true, 0x3001, {}, {}).get());
+    store.storeNit(model::nitTable(false, 0x3001, {}, {}).get());
+    store.storeNit(model::nitTable(false, 0x2000, {}, {}).get());
+
+    using Side = SITableStore::Side;
+    struct Case {
+        const char* name;
+        SdtTable* sdt;
+        int tableId;  // -1: none
+        int originalNetworkId;
+    };
+    const Case cases[] = {
+        {"actual", store.getActualSdt(), 0x42, 1},
+        {"actual first", store.findSdt(4), 0x42, 1},
+        {"actual side", store.findSdt(4, Side::Actual), 0x42, 1},
+        {"other side, the latest", store.findSdt(4, Side::Other), 0x46, 3},
+        {"only an other: found first", store.findSdt(2), 0x46, 1},
+        {"only an other: not actual", store.findSdt(2, Side::Actual), -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.tableId < 0) {
+            EXPECT_EQ(c.sdt, nullptr);
+            continue;
+        }
+        ASSERT_NE(c.sdt, nullptr);
+        EXPECT_EQ(c.sdt->getTableId(), c.tableId);
+        EXPECT_EQ(c.sdt->getOriginalNetworkId(), c.originalNetworkId);
+    }
+    ASSERT_NE(store.getActualNit(), nullptr);
+    EXPECT_EQ(store.getActualNit()->getTableId(), 0x40);
+    EXPECT_EQ(store.findNit(0x3001)->getTableId(), 0x40);
+    EXPECT_EQ(store.findNit(0x3001, Side::Other)->getTableId(), 0x41);
+    EXPECT_EQ(store.findNit(0x2000, Side::Actual), nullptr);
+
+    ASSERT_NE(store.buildProgramList(), nullptr);
+    EXPECT_EQ(programs.calls, (std::vector<std::string>{"reset", "sdt 66 4", "nit 64 12289"}));
+    ASSERT_NE(store.buildPidUsage(), nullptr);
+    const std::vector<std::string> serviceInformation(usage.calls.end() - 5, usage.calls.end());
+    EXPECT_EQ(serviceInformation, (std::vector<std::string>{"sdt 70 2", "sdt 66 4", "sdt 70 9", "nit 65 8192",
+                                                            "nit 64 12289"}));
+
+    store.clear();
+    EXPECT_EQ(store.findSdt(4, Side::Other), nullptr);
+    EXPECT_EQ(store.findNit(0x3001, Side::Other), nullptr);
 }
 
 // The engine's store feeds its CRID and icon collectors, and its clear leaves nothing of the input

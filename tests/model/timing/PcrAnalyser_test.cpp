@@ -166,6 +166,90 @@ TEST(PcrAnalyserTest, BaseWrapAndPositionsPast4GiBGiveTheRightIntervalAndRate)
     EXPECT_EQ(analyser->getIntervalErrors(0x101), 0u);
 }
 
+// The stream's rate is the bytes between the first and the last PCR of the reference PID over the
+// time between them, whatever the rate of the last few intervals; intervals the PID does not
+// measure (a gap over 100 ms, the clock going back) add neither bytes nor time.
+struct PcrStep {
+    uint32_t ms;
+    uint64_t packets;
+    bool discontinuity = false;
+};
+
+// count times step, then the steps after.
+std::vector<PcrStep> steps(int count, PcrStep step, std::vector<PcrStep> after = {})
+{
+    std::vector<PcrStep> out(size_t(count), step);
+    out.insert(out.end(), after.begin(), after.end());
+    return out;
+}
+
+TEST(PcrAnalyserTest, TheStreamRateSpansEveryMeasuredInterval)
+{
+    using Step = PcrStep;
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        uint32_t streamRate;
+    };
+    const Case cases[] = {
+        {"steady", {{40, 100}, {40, 100}, {40, 100}}, 100 * 188 * 25},
+        // 1 s at 200 packets per 40 ms, then 0.2 s at 100: 5500 packets in 1.2 s. The last five
+        // intervals alone would give little more than half the rate.
+        {"slower at the end", steps(25, {40, 200}, steps(5, {40, 100})), 5500 * 188 * 1000 / 1200},
+        // The 5 s of a signalled discontinuity, and the bytes across it, are left out.
+        {"a discontinuity", {{40, 100}, {5000, 7000, true}, {40, 100}}, 100 * 188 * 25},
+        {"a gap without indicator", {{40, 100}, {300, 1}, {40, 100}}, 100 * 188 * 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto analyser = newPcrAnalyser(nullptr);
+        PcrFeeder f{*analyser, 0x100};
+        f.first(900000);
+        for (const Step& step : c.steps)
+            f.next(step.ms, step.packets, step.discontinuity);
+        EXPECT_EQ(analyser->getStreamByteRate(), c.streamRate);
+    }
+
+    // Across the wrap of the base.
+    auto wrapped = newPcrAnalyser(nullptr);
+    PcrFeeder w{*wrapped, 0x101};
+    w.first((uint64_t(1) << 33) - 1800);
+    w.next(40, 100);
+    w.next(40, 100);
+    EXPECT_EQ(wrapped->getStreamByteRate(), 100u * 188 * 25);
+
+    // No interval, no rate.
+    auto single = newPcrAnalyser(nullptr);
+    PcrFeeder one{*single, 0x102};
+    one.first(0);
+    EXPECT_EQ(single->getStreamByteRate(), 0u);
+}
+
+// The reference PID is the one whose measured intervals cover the most time, not the lowest nor
+// the one with the most PCRs; the lowest of equals.
+TEST(PcrAnalyserTest, TheStreamRateIsMeasuredOnThePidThatCoversTheMostTime)
+{
+    auto analyser = newPcrAnalyser(nullptr);
+    PcrFeeder many{*analyser, 0x0050};  // ten PCRs 10 ms apart: 90 ms
+    many.first(0);
+    for (int i = 0; i < 9; ++i)
+        many.next(10, 50);
+    PcrFeeder longest{*analyser, 0x0300};  // three PCRs 80 ms apart: 160 ms
+    longest.first(0);
+    longest.next(80, 100);
+    longest.next(80, 100);
+    EXPECT_EQ(analyser->getStreamByteRate(), 100u * 188 * 1000 / 80);
+
+    auto equal = newPcrAnalyser(nullptr);
+    PcrFeeder high{*equal, 0x0200};
+    high.first(0);
+    high.next(40, 300);
+    PcrFeeder low{*equal, 0x0100};
+    low.first(0);
+    low.next(40, 100);
+    EXPECT_EQ(equal->getStreamByteRate(), 100u * 188 * 25);
+}
+
 // A PCR going backwards is a jump of nearly 2^33 ticks forwards: an interval error.
 TEST(PcrAnalyserTest, PcrGoingBackwardsIsAnIntervalError)
 {

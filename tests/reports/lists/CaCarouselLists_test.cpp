@@ -294,12 +294,12 @@ TEST(CaCarouselLists, AnEmptyListHasItsMessageRowAndNoListWritesNothing)
     const Case cases[] = {
         {"EMMECM", newEmmEcmListReport, {"EMM/ECM", "PID", "Sections", "TableId(s)", "Comments"},
          {"No EMM/ECM found", "", "", "", ""}},
-        {"SOFTWAREUPDATE", newSoftwareUpdateListReport,
+        {"SOFTWAREUPDATE", [](SIListView* v) { return newSoftwareUpdateListReport(v); },
          {"Software Update", "PID", "OUI", "Type", "Groups", "Modules", "Comments"},
          {"No Download Carousels", "", "", "", "", ""}},
-        {"METADATA", newMetadataListReport, {"Metadata Service", "PID", "Modules", "Objects", "Comments"},
+        {"METADATA", [](SIListView* v) { return newMetadataListReport(v); }, {"Metadata Service", "PID", "Modules", "Objects", "Comments"},
          {"No TV-Anytime Metadata Carousels Found", "", ""}},
-        {"MHEG5", newCarouselListReport, {"Object Carousel", "PID", "Modules", "Objects", "Comments"},
+        {"MHEG5", [](SIListView* v) { return newCarouselListReport(v); }, {"Object Carousel", "PID", "Modules", "Objects", "Comments"},
          {"No Carousels Found", "", ""}},
     };
     for (const Case& c : cases) {

@@ -58,6 +58,7 @@ TEST(StreamHealthTest, ACleanStreamWritesEveryShortLineAndNoFinding)
         "Bit Rate: 40000000 bps\n",
         "Duration: 12 seconds\n",
         "TS packet size: 188 bytes\n",
+        "0 bytes without sync\n",
         "",
         "DVB Measurement guidelines (TR 101 290):",
         "",
@@ -245,6 +246,96 @@ TEST(StreamHealthTest, BitRateAndDurationWithoutARate)
     test::RecordingListView none;
     newStreamHealthReport(&none, nullptr, nullptr, nullptr, nullptr)->update(ListReportInput{});
     EXPECT_TRUE(none.rows.empty());
+}
+
+// The bit rate and the duration come from the rate of the whole stream, not from the rate of the
+// last few PCR intervals; the duration counts the file's packets at 188 bytes, whatever the stride.
+TEST(StreamHealthTest, BitRateAndDurationOfTheWholeStream)
+{
+    struct Case {
+        uint8_t stride;
+        uint64_t fileBytes;
+        const char* bitRate;
+        const char* duration;
+    };
+    const Case cases[] = {
+        {188, 60000000, "Bit Rate: 40000000 bps\n", "Duration: 12 seconds\n"},
+        // 319,149 packets of 188 bytes last 12.000 s at this rate, at any stride.
+        {204, 319149 * 204, "Bit Rate: 40000000 bps\n", "Duration: 12 seconds\n"},
+        {192, 319149 * 192 + 100, "Bit Rate: 40000000 bps\n", "Duration: 12 seconds\n"},
+        {188, 4999999, "Bit Rate: 40000000 bps\n", "Duration: 0 seconds\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fileBytes);
+        HealthFixture fx;
+        fx.pcr.byteRate = 4000000;  // the last intervals'
+        fx.pcr.streamByteRate = 5000000;
+        fx.monitor.packetSize = c.stride;
+        fx.monitor.inputSize = c.fileBytes;
+        const Strings lines = fx.lines();
+        EXPECT_EQ(lines.at(1), c.bitRate);
+        EXPECT_EQ(lines.at(2), c.duration);
+    }
+}
+
+// Bytes the reader stepped over without sync are counted in a line of their own, flagged when any.
+// A file in which no three packets came in a row holds no transport stream: the report says so,
+// in the list and as a finding, and measures nothing more.
+TEST(StreamHealthTest, BytesWithoutSyncAndAFileWithoutATransportStream)
+{
+    HealthFixture damaged;
+    damaged.monitor.bytesWithoutSync = 1316;
+    damaged.lines();
+    EXPECT_TRUE(damaged.flagged("1316 bytes without sync\n"));
+    EXPECT_TRUE(damaged.sink.findings.empty());
+
+    HealthFixture none;
+    none.monitor.streamFound = false;
+    none.monitor.bytesWithoutSync = 2000000;
+    none.monitor.nitMissing = true;
+    none.monitor.tdtMissing = true;
+    none.monitor.syncLoss = 0;
+    EXPECT_EQ(none.lines(), (Strings{"Stream: clean.ts\n", "Bit Rate: 0 bps\n", "Duration: -\n", "TS packet size: -\n",
+                                     "2000000 bytes without sync\n",
+                                     "No transport stream found: never three packets in a row\n"}));
+    EXPECT_TRUE(none.flagged("No transport stream found: never three packets in a row\n"));
+    EXPECT_EQ(none.sink.findings,
+              (Strings{"Transport.NoStream|0|No transport stream found: never three packets in a row"}));
+}
+
+// A table never seen was looked for as long as the capture lasted: for its period, or for the
+// whole capture when that is shorter. Without a rate the length of the capture is unknown.
+TEST(StreamHealthTest, AMissingTableWasLookedForNoLongerThanTheCapture)
+{
+    struct Case {
+        uint32_t streamByteRate;
+        uint64_t fileBytes;
+        const char* nit;  // how long each table was looked for
+        const char* eit;
+        const char* tdt;
+    };
+    const Case cases[] = {
+        {1000000, 1343000, "the 1.3 s of the capture", "the 1.3 s of the capture", "the 1.3 s of the capture"},
+        {1000000, 5000000, "the 5 s of the capture", "2sec", "the 5 s of the capture"},
+        {1000000, 30000000, "10sec", "2sec", "30sec"},  // exactly the TDT's period
+        {0, 1343000, "10sec", "2sec", "30sec"},         // no rate: the periods
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fileBytes);
+        HealthFixture fx;
+        fx.pcr.streamByteRate = c.streamByteRate;
+        fx.monitor.inputSize = c.fileBytes;
+        fx.monitor.nitMissing = fx.monitor.eitPfActualMissing = fx.monitor.tdtMissing = true;
+        const Strings lines = fx.lines();
+        const std::string nit = std::string("no NIT sections found on expected pid for ") + c.nit;
+        const std::string eit = std::string("no EITpf sections found on expected pid for ") + c.eit;
+        const std::string tdt = std::string("no TDT sections on expected pid for ") + c.tdt;
+        for (const std::string& line : {"NIT_actual_error: " + nit, "EIT_actual_error: " + eit, "TDT_error: " + tdt}) {
+            EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+            EXPECT_TRUE(fx.flagged(line));
+        }
+        EXPECT_EQ(fx.sink.findings, (Strings{"NIT.Error|0|" + nit, "EITpf.Error|0|" + eit, "TDT.Error|0|" + tdt}));
+    }
 }
 
 TEST(StreamHealthTest, PidsOfTheUsageMapWithoutPacketsAndPidsNoTableAnnounces)

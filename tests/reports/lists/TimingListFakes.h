@@ -40,6 +40,7 @@ public:
     std::set<uint16_t> withPcrs;
     std::map<uint16_t, uint32_t> intervalErrors;
     uint32_t byteRate = 0;
+    uint32_t streamByteRate = 0;  // 0: byteRate
     int histogramsMade = 0;
 
     int reset() override { return 0; }
@@ -48,6 +49,7 @@ public:
     int setRateListener(PcrRateListener*) override { return 0; }
     int onPacket(uint64_t, uint16_t, const uint8_t*, uint32_t) override { return -1; }
     uint32_t getFirstByteRate() override { return byteRate; }
+    uint32_t getStreamByteRate() override { return streamByteRate != 0 ? streamByteRate : byteRate; }
     uint32_t getByteRate(uint16_t) override { return byteRate; }
     bool hasPcrs(uint16_t pid) override { return withPcrs.count(pid) != 0; }
     std::unique_ptr<PcrHistogram> getIntervalHistogram(uint16_t pid) override
@@ -92,6 +94,8 @@ public:
              eitPfErrors = 0, partialTotal = 0, pat = 0, pmt = 0, nitActual = 0, nitOther = 0, sdtActual = 0,
              sdtOther = 0, eitPfActual = 0, eitPfOther = 0, total = 0, tdt = 0, catMissing = 0;
     bool nitMissing = false, eitPfActualMissing = false, tdtMissing = false;
+    uint64_t bytesWithoutSync = 0;
+    bool streamFound = true;
     std::map<uint16_t, uint32_t> transportErrorsOf, partialOf, sectionsPerPacketOf;
 
     void reset() override {}
@@ -110,6 +114,8 @@ public:
     void setInputFileSize(uint64_t) override {}
     void setPacketSize(uint8_t) override {}
     void countSyncLoss() override {}
+    void countBytesWithoutSync(uint64_t) override {}
+    void markTransportStreamFound() override {}
     void countPidSection(uint16_t) override {}
     void updatePidMax(uint16_t, uint16_t) override {}
     void countPointerFieldError() override {}
@@ -117,6 +123,8 @@ public:
     void countEitPfError() override {}
     uint64_t getInputFileSize() override { return inputSize; }
     uint32_t getSyncLossCount() override { return syncLoss; }
+    uint64_t getBytesWithoutSync() override { return bytesWithoutSync; }
+    bool isTransportStreamFound() override { return streamFound; }
     uint32_t getTransportErrorCount() override { return transportErrors; }
     uint32_t streamInfoPidValue(uint16_t pid) override { return of(transportErrorsOf, pid); }
     uint32_t getPointerFieldErrorCount() override { return pointerFieldErrors; }

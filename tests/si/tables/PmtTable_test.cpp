@@ -275,7 +275,23 @@ TEST(PmtTable, RctAndAitRequestsGoToTheCache)
     EXPECT_EQ(plain->requestRct(1, nullptr, nullptr), nullptr);
     EXPECT_EQ(plain->getRct(1), nullptr);
     EXPECT_EQ(plain->requestAit(1, nullptr, nullptr), nullptr);
+    EXPECT_EQ(plain->requestAitOn(0x200, 1, nullptr, nullptr), nullptr);
     EXPECT_TRUE(other.calls.empty());
+
+    // Every AIT PID can be asked for (past the three counted), and only those.
+    RecordingCache many;
+    auto four = buildPmt({}, {{0x05, 0x220, applicationSignalling()}, {0x05, 0x221, applicationSignalling()},
+                              {0x05, 0x222, applicationSignalling()}, {0x05, 0x223, applicationSignalling()}},
+                         &many);
+    EXPECT_EQ(four->getAitPidCount(), 3);
+    EXPECT_EQ(std::vector<uint16_t>(four->getAitPids().begin(), four->getAitPids().end()),
+              (std::vector<uint16_t>{0x220, 0x221, 0x222, 0x223}));
+    four->requestAitOn(0x223, 3, nullptr, nullptr);
+    EXPECT_EQ(four->requestAitOn(0x224, 3, nullptr, nullptr), nullptr);
+    ASSERT_EQ(many.calls.size(), 1u);
+    EXPECT_EQ(many.calls[0].tableId, 0x74);
+    EXPECT_EQ(many.calls[0].extension, -1);
+    EXPECT_EQ(many.calls[0].pid, 0x223);
 }
 
 TEST(PmtTable, SectionsBeyondTheOldBuffersAreKept)

@@ -82,7 +82,11 @@ public:
           store_(store),
           registry_(registry),
           view_(readNitView(nit)),
-          previousTable_(store != nullptr ? store->findNit(nit.getNetworkId()) : nullptr),
+          // The previous NIT of the same kind (actual or other) and network.
+          previousTable_(store != nullptr ? store->findNit(nit.getNetworkId(), nit.getTableId() == kTableIdNitActual
+                                                                                   ? SITableStore::Side::Actual
+                                                                                   : SITableStore::Side::Other)
+                                          : nullptr),
           networkId_(nit.getNetworkId()),
           networkClass_(registry != nullptr ? registry->networkIdClass(networkId_) : 0)
     {

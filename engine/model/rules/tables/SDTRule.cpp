@@ -123,7 +123,11 @@ public:
           store_(store),
           actual_(sdt.getTableId() == kTableIdSdtActual),
           transportStreamId_(sdt.getTransportStreamId()),
-          previousTable_(store != nullptr ? store->findSdt(transportStreamId_) : nullptr),
+          // The previous SDT of the same kind: an SDT other that carries the actual transport
+          // stream's id is not compared with the actual one.
+          previousTable_(store != nullptr ? store->findSdt(transportStreamId_, actual_ ? SITableStore::Side::Actual
+                                                                                        : SITableStore::Side::Other)
+                                          : nullptr),
           pat_(store != nullptr ? store->getPat() : nullptr)
     {
         EntryIterator<PatProgram>* programs = pat_ != nullptr ? pat_->getProgramLoop() : nullptr;

@@ -1,0 +1,38 @@
+#pragma once
+// The program's command line: a file to open, a file to scan at start, and the headless route
+// (scan, then save the window as a picture and quit), which is how a machine without a display
+// sees anything of the program.
+
+#include <QString>
+#include <QStringList>
+
+namespace orv {
+
+class Form1;
+
+struct DeskOptions {
+    QString openFile;    // a file named alone: put into the window, not scanned
+    QString scanFile;    // --scan FILE: put into the window and scanned once it is up
+    QString screenshot;  // --screenshot PNG: with --scan, the window saved after the scan
+    bool help = false;   // -h, --help
+    QString error;       // why the command line cannot be followed; empty when it can
+};
+
+// The options of a command line (the program's name first). Qt's own options must have been
+// taken out (QApplication does it).
+DeskOptions parseDeskOptions(const QStringList& arguments);
+
+// What --help prints.
+QString deskHelpText();
+
+// Looked for before the application is made, since neither needs a window: the help, and whether
+// a screenshot is wanted (without a display the program then draws off screen).
+bool asksForHelp(const QStringList& arguments);
+bool asksForScreenshot(const QStringList& arguments);
+
+// Opens or scans the file of the options in the window once the event loop runs. After a scan
+// with a screenshot, presses Done, saves the window and ends the event loop: 0 when the picture
+// was saved, 1 when it was not or the file was refused (the picture then shows why).
+void applyDeskOptions(Form1& window, const DeskOptions& options);
+
+} // namespace orv

@@ -1,0 +1,300 @@
+// What the SI cache hands on, seen where a user sees it: streams scanned by the whole engine, with
+// the rows of its lists and the SI tree document it writes. Later versions of a bouquet, of
+// another multiplex's SDT and of another network's NIT reach the rules, the tree and the model
+// as later versions of the actual SDT do; an EIT present/following table whose following section
+// never came is checked and shown as it was held; every AIT PID of a PMT is collected; and tables
+// of the other kind that carry the actual table's id are not compared with the actual one.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "WholeRoad.h"
+#include "core/engine/TempFolder.h"
+#include "support/SectionBuilder.h"
+#include "support/TsBuilder.h"
+
+namespace orv::test {
+namespace {
+
+std::string writeStream(const TempFolder& folder, const std::string& name, const TsBuilder& ts)
+{
+    const std::string path = folder.path() + "/" + name;
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(ts.bytes().data()), static_cast<std::streamsize>(ts.bytes().size()));
+    return path;
+}
+
+SectionHeader version(uint8_t number)
+{
+    SectionHeader header;
+    header.version = number;
+    return header;
+}
+
+SdtService named(uint16_t serviceId, const char* name)
+{
+    return {serviceId, false, true, 4, false, serviceDescriptor(1, "P", name)};
+}
+
+// The multiplex's own PSI/SI: PAT, one PMT, SDT actual and NIT actual.
+void ownTables(TsBuilder& ts, const std::vector<SdtService>& services)
+{
+    ts.section(0x0000, pat(0x0001, {{0, 0x0010}, {1, 0x0100}}));
+    ts.section(0x0100, pmt(1, 0x0101, {}, {{0x02, 0x0101}}));
+    ts.section(0x0011, sdt(true, 0x0001, 0x0001, services));
+    ts.section(0x0010, nit(true, 0x3001, networkNameDescriptor("Own"), {{0x0001, 0x0001}}));
+}
+
+// The text of every <tag> element of the document, in document order.
+std::vector<std::string> elements(const std::string& document, const std::string& tag)
+{
+    std::vector<std::string> found;
+    const std::string open = "<" + tag + ">";
+    const std::string close = "</" + tag + ">";
+    for (size_t at = document.find(open); at != std::string::npos; at = document.find(open, at + 1)) {
+        const size_t end = document.find(close, at);
+        if (end == std::string::npos)
+            break;
+        found.push_back(document.substr(at + open.size(), end - at - open.size()));
+    }
+    return found;
+}
+
+// "<key> v<version>" of every <tag> table of the SI tree, in the order the tree holds them.
+std::vector<std::string> treeTables(const std::string& document, const std::string& tag, const std::string& key)
+{
+    std::vector<std::string> tables;
+    for (const std::string& table : elements(document, tag)) {
+        const std::vector<std::string> keys = elements(table, key);
+        const std::vector<std::string> versions = elements(table, "VersionNumber");
+        tables.push_back((keys.empty() ? "?" : keys.front()) + " v" + (versions.empty() ? "?" : versions.front()));
+    }
+    return tables;
+}
+
+std::vector<std::string> rowsWith(const std::vector<std::string>& rows, const std::string& text)
+{
+    std::vector<std::string> found;
+    std::copy_if(rows.begin(), rows.end(), std::back_inserter(found),
+                 [&](const std::string& row) { return row.find(text) != std::string::npos; });
+    return found;
+}
+
+// One scan of a file: its lists and its SI tree document.
+struct Scanned {
+    ListLines lists;
+    std::string tree;
+};
+
+Scanned scan(WholeRoad& road, const std::string& path)
+{
+    EXPECT_EQ(road.scan(path), 1);
+    const FolderBytes outputs = road.outputs();
+    const std::string treeName = "si/" + std::filesystem::path(path).filename().string() + ".xml";
+    const auto tree = outputs.find(treeName);
+    EXPECT_NE(tree, outputs.end()) << treeName;
+    return {road.lists(), tree != outputs.end() ? tree->second : std::string()};
+}
+
+// The rows of every list, the violations sorted (they come from more than one thread).
+ListLines comparable(ListLines lists)
+{
+    std::sort(lists["VIOLATIONS"].begin(), lists["VIOLATIONS"].end());
+    return lists;
+}
+
+// A second scan of the same file gives the same rows and the same tree.
+void expectTheSameAgain(WholeRoad& road, const std::string& path, const Scanned& first)
+{
+    const Scanned second = scan(road, path);
+    EXPECT_EQ(comparable(second.lists), comparable(first.lists));
+    EXPECT_EQ(second.tree, first.tree);
+}
+
+TEST(SiDelivery, LaterVersionsOfABouquetAnotherMultiplexAndAnotherNetwork)
+{
+    TempFolder folder;
+    TsBuilder ts;
+    ownTables(ts, {named(1, "One")});
+    ts.section(0x0011, bat(0x1001, networkNameDescriptor("Bq A"), {{0x0001, 0x0001}}, version(0)));
+    ts.section(0x0011, sdt(false, 0x0002, 0x0001, {named(0x201, "Old")}, version(0)));
+    ts.section(0x0010, nit(false, 0x3002, networkNameDescriptor("Net X"), {{0x0002, 0x0001}}, version(0)));
+    ts.nullPackets(10);
+    // The same versions again change nothing.
+    ts.section(0x0011, bat(0x1001, networkNameDescriptor("Bq A"), {{0x0001, 0x0001}}, version(0)));
+    ts.section(0x0011, sdt(false, 0x0002, 0x0001, {named(0x201, "Old")}, version(0)));
+    // Version 1 of each: a new name and one entry more.
+    ts.section(0x0011, bat(0x1001, networkNameDescriptor("Bq B"), {{0x0001, 0x0001}, {0x0002, 0x0001}}, version(1)));
+    ts.section(0x0011, sdt(false, 0x0002, 0x0001, {named(0x201, "New"), named(0x202, "Two")}, version(1)));
+    ts.section(0x0010, nit(false, 0x3002, networkNameDescriptor("Net Y"), {{0x0002, 0x0001}, {0x0003, 0x0001}},
+                           version(1)));
+    ts.nullPackets(10);
+    const std::string path = writeStream(folder, "versions.ts", ts);
+
+    WholeRoad road;
+    const Scanned first = scan(road, path);
+    const std::vector<std::string> changes = first.lists.at("DYNAMICCHANGES");
+    EXPECT_EQ(changes,
+              (std::vector<std::string>{
+                  "BAT.VersionChange|BAT 0x1001 update to version 1| p0 i0 k0",
+                  "SDT.VersionChange|SDT 0x0002 update to version 1| p0 i0 k0",
+                  "SDT.NameChange|SDT 0x0002 (ver1) changes service 513 name to New| p0 i0 k0",
+                  "SDT.ServiceStarted|SDT 0x0002 (ver1) Service 514 became active in SI| p0 i0 k0",
+                  "NIT.VersionChange|NIT 0x3002 update to version 1| p0 i0 k0",
+                  "NIT.MultiplexAddition|NIT 0x3002 (ver1) adds Transport ID 0x0003 to NIT (0 new services)| p0 i0 k0",
+                  "NIT.NameChange|NIT 0x3002 (ver1) changes network Name to Net Y| p0 i0 k0"}));
+    // The tree holds each version once, in the order they came, as it does for the actual SDT.
+    EXPECT_EQ(treeTables(first.tree, "BAT", "BouquetID"), (std::vector<std::string>{"0x1001 v0", "0x1001 v1"}));
+    EXPECT_EQ(treeTables(first.tree, "SDTo", "TransportStreamId"),
+              (std::vector<std::string>{"0x0002 v0", "0x0002 v1"}));
+    EXPECT_EQ(treeTables(first.tree, "NITo", "NetworkId"), (std::vector<std::string>{"0x3002 v0", "0x3002 v1"}));
+    // The model and its lists are made of the latest versions.
+    EXPECT_EQ(first.lists.at("SERVICESOTHERTS"),
+              (std::vector<std::string>{"0x0002|New|0|513|TV|running|0|-|Unlabelled LCN| p0 i0 k0",
+                                        "|Two|0|514|TV|running|0|-|Unlabelled LCN| p0 i0 k0"}));
+    EXPECT_EQ(rowsWith(first.lists.at("MULTIPLEXES"), "0x3002").size(), 1u);
+    EXPECT_EQ(rowsWith(first.lists.at("MULTIPLEXES"), "Net Y 0x3002 (ver1)").size(), 1u);
+    EXPECT_EQ(rowsWith(first.lists.at("BOUQUETS"), "0x1001 (ver1)").size(), 1u);
+
+    expectTheSameAgain(road, path, first);
+}
+
+// Service 1 sends both sections of its present/following table; service 2 only its present
+// section, repeated; service 3 its present section, then version 1 complete. Service 2's table is
+// checked as held when the input ends, service 3's version 0 when version 1 begins: each once.
+TEST(SiDelivery, PresentFollowingWithoutItsFollowingSection)
+{
+    TempFolder folder;
+    TsBuilder ts;
+    ownTables(ts, {named(1, "One"), named(2, "Two"), named(3, "Three")});
+    // Section 0 (present) or 1 (following) of a version of a two-section table.
+    auto pf = [](uint8_t section, uint8_t number) {
+        SectionHeader header = version(number);
+        header.sectionNumber = section;
+        header.lastSectionNumber = 1;
+        return header;
+    };
+    const SectionHeader present = pf(0, 0), following = pf(1, 0), present1 = pf(0, 1), following1 = pf(1, 1);
+    auto event = [](uint16_t id, int hour, uint8_t running, const char* name) {
+        return EitEvent{id, utcTime(2024, 3, 1, hour, 0, 0), bcdDuration(1, 0, 0), running, false,
+                        shortEventDescriptor("eng", name, "x")};
+    };
+    ts.section(0x0012, eit(0x4E, 1, 0x0001, 0x0001, {event(0x10, 12, 4, "Now")}, present));
+    ts.section(0x0012, eit(0x4E, 2, 0x0001, 0x0001, {event(0x20, 12, 4, "Only")}, present));
+    ts.section(0x0012, eit(0x4E, 3, 0x0001, 0x0001, {event(0x30, 12, 4, "Before")}, present));
+    ts.section(0x0012, eit(0x4E, 1, 0x0001, 0x0001, {event(0x11, 13, 1, "Next")}, following));
+    ts.section(0x0012, eit(0x4E, 2, 0x0001, 0x0001, {event(0x20, 12, 4, "Only")}, present));
+    ts.section(0x0012, eit(0x4E, 3, 0x0001, 0x0001, {event(0x31, 13, 4, "After")}, present1));
+    ts.section(0x0012, eit(0x4E, 3, 0x0001, 0x0001, {event(0x32, 14, 1, "Later")}, following1));
+    ts.nullPackets(10);
+    const std::string path = writeStream(folder, "eitpf.ts", ts);
+
+    WholeRoad road;
+    const Scanned first = scan(road, path);
+    const std::vector<std::string>& violations = first.lists.at("VIOLATIONS");
+    EXPECT_EQ(rowsWith(violations, "section does not exist"),
+              (std::vector<std::string>{
+                  "EITpf.Error|EITpf service 3 (ver0) event 48 EITpf error as following section does not exist| p1 i0 k0",
+                  "EITpf.Error|EITpf service 2 (ver0) event 32 EITpf error as following section does not exist| p1 i0 k0"}));
+    EXPECT_TRUE(rowsWith(violations, "absent when signalled as present").empty());
+    EXPECT_EQ(rowsWith(first.lists.at("STREAMSTATS"), "EIT_PF_error:"),
+              (std::vector<std::string>{
+                  "EIT_PF_error: 2 times EITpf sections did not have matching present/following event| p1 i0 k0"}));
+    // The tree shows every table handed on, in stream order: service 1's whole table, service 3's
+    // held version 0 when version 1 began, version 1 whole, and service 2's held one at the end.
+    std::vector<std::string> tables;
+    for (const std::string& table : elements(first.tree, "EITpf")) {
+        const std::vector<std::string> service = elements(table, "ServiceId");
+        if (service.empty())
+            continue;  // an SDT service's EITpf flag
+        std::string line = service.front() + ":";
+        for (const std::string& id : elements(table, "EventId"))
+            line += " " + id;
+        tables.push_back(line);
+    }
+    EXPECT_EQ(tables, (std::vector<std::string>{"1: 16 17", "3: 48", "3: 49 50", "2: 32"}));
+    EXPECT_EQ(rowsWith(first.lists.at("EITPFLIST"), "Only v0 (running)").size(), 1u);
+
+    expectTheSameAgain(road, path, first);
+}
+
+// An SDT other and a NIT other that carry the actual multiplex's and network's ids: flagged as
+// they are, never taken for a later version of the actual tables.
+TEST(SiDelivery, OtherTablesWithTheActualIdsAreNotComparedWithTheActualOnes)
+{
+    TempFolder folder;
+    TsBuilder ts;
+    ownTables(ts, {named(1, "One")});
+    ts.section(0x0011, sdt(false, 0x0001, 0x0001, {named(9, "Stray")}, version(5)));
+    ts.section(0x0010, nit(false, 0x3001, networkNameDescriptor("Stray"), {{0x0009, 0x0001}}, version(7)));
+    ts.nullPackets(10);
+    const std::string path = writeStream(folder, "stray.ts", ts);
+
+    WholeRoad road;
+    const Scanned scanned = scan(road, path);
+    EXPECT_EQ(scanned.lists.at("DYNAMICCHANGES"),
+              (std::vector<std::string>{"No SI Dynamic updates detected|| p0 i0 k0"}));
+    const std::vector<std::string>& violations = scanned.lists.at("VIOLATIONS");
+    for (const char* comparison : {"ServiceStopped", "MultiplexRemoval", "NameChange", "VersionChange"})
+        EXPECT_TRUE(rowsWith(violations, comparison).empty()) << comparison;
+    EXPECT_EQ(rowsWith(violations, "SDT other transportID (0x0001) should be different to PAT").size(), 1u);
+    EXPECT_EQ(rowsWith(violations, "NIT 0x3001 (ver7) illegal as network id (0x3001)").size(), 1u);
+    // The actual multiplex is still described by the actual SDT.
+    EXPECT_EQ(scanned.lists.at("SERVICESACTUALTS"),
+              (std::vector<std::string>{"0x0001|One|0|1|TV|running|0|-|Unlabelled LCN| p0 i0 k0"}));
+}
+
+// Three packets of a capture: the SDT other of transport stream 0x0005 at version 3, the PAT, and
+// the same SDT other at version 4.
+TEST(SiDelivery, AnSdtOtherVersionChangeOfACapture)
+{
+    const std::string path = std::string(ORV_TEST_DATA_DIR) + "/cuts/sdt-other-version-change.ts";
+    WholeRoad road;
+    const Scanned scanned = scan(road, path);
+    EXPECT_EQ(treeTables(scanned.tree, "SDTo", "TransportStreamId"),
+              (std::vector<std::string>{"0x0005 v3", "0x0005 v4"}));
+    EXPECT_EQ(scanned.lists.at("DYNAMICCHANGES"),
+              (std::vector<std::string>{"SDT.VersionChange|SDT 0x0005 update to version 4| p0 i0 k0"}));
+    EXPECT_EQ(rowsWith(scanned.lists.at("SECTIONLIST"), "SDT (0x46)|0x0011|0x0005/0 of 0|4|Version Change").size(),
+              1u);
+}
+
+// Every PID of a PMT with an application_signalling_descriptor is collected: an HbbTV AIT beside
+// an MHP one.
+TEST(SiDelivery, EveryAitPidOfTheCaptures)
+{
+    struct Case {
+        const char* capture;
+        std::vector<std::string> pids;
+    };
+    const Case cases[] = {
+        {"test-108.ts", {"0x07D1", "0x07D2"}},
+        {"test-018.ts", {"0x1EC5", "0x1EC6", "0x1EC7"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.capture);
+        const std::string path = capturePath(c.capture);
+        if (!std::filesystem::exists(path))
+            GTEST_SKIP() << "no capture at " << path;
+        WholeRoad road;
+        const Scanned scanned = scan(road, path);
+        std::vector<std::string> pids;
+        for (const std::string& ait : elements(scanned.tree, "AIT")) {
+            const std::vector<std::string> pid = elements(ait, "PID");
+            if (!pid.empty() && elements(ait, "TableId") == std::vector<std::string>{"0x74"})
+                pids.push_back(pid.front());
+        }
+        std::sort(pids.begin(), pids.end());
+        EXPECT_EQ(pids, c.pids);
+        for (const std::string& pid : c.pids)
+            EXPECT_EQ(rowsWith(scanned.lists.at("SECTIONLIST"), "AIT (0x74)|" + pid + "|").size(), 1u) << pid;
+    }
+}
+
+}  // namespace
+}  // namespace orv::test

@@ -1,0 +1,184 @@
+// The program's command line: the options --help lists, a file named alone opened but not
+// scanned, and the headless route run as a user runs it on a machine without a display (a scan
+// of BBC News saved as a picture kept in the build tree, with nothing on the console but the
+// engine's own lines).
+
+#include <QtTest>
+
+#include <QImage>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "FakeEngine.h"
+#include "RecordingDialogs.h"
+#include "desktop/app/CommandLine.h"
+#include "desktop/app/Form1.h"
+
+using namespace orv;
+using orv::test::FakeEngine;
+using orv::test::RecordingDialogs;
+
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
+namespace {
+
+// The program's environment without any display, in a home folder of its own (so the settings
+// are a new user's and the output lands there).
+QProcessEnvironment headless(const QString& home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"}) {
+        env.remove(QString::fromLatin1(name));
+    }
+    env.insert(QStringLiteral("HOME"), home);
+    return env;
+}
+
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run runProgram(const QStringList& arguments, const QProcessEnvironment& env)
+{
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(ORV_DESKTOP_PROGRAM), arguments);
+    Run run;
+    if (!program.waitForFinished(120000)) {
+        program.kill();
+        program.waitForFinished();
+        return run;
+    }
+    run.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    run.out = program.readAllStandardOutput();
+    run.err = program.readAllStandardError();
+    return run;
+}
+
+} // namespace
+
+class CommandLineTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void options_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("scan");
+        QTest::addColumn<QString>("screenshot");
+        QTest::addColumn<QString>("error");  // part of it; empty when none
+        const QString here = QDir::currentPath();
+        QTest::newRow("nothing") << QStringList{} << "" << "" << "" << "";
+        QTest::newRow("a file alone is opened") << QStringList{"a.ts"} << here + "/a.ts" << "" << "" << "";
+        QTest::newRow("--scan") << QStringList{"--scan", "/s/a.ts"} << "" << "/s/a.ts" << "" << "";
+        QTest::newRow("--scan= and a picture")
+            << QStringList{"--scan=/s/a.ts", "--screenshot", "w.png"} << "" << "/s/a.ts" << "w.png" << "";
+        QTest::newRow("a picture without a scan") << QStringList{"a.ts", "--screenshot", "w.png"} << here + "/a.ts"
+                                                  << "" << "w.png" << "--screenshot needs --scan";
+        QTest::newRow("two files") << QStringList{"a.ts", "b.ts"} << "" << "" << "" << "One file at a time";
+        QTest::newRow("a file and --scan") << QStringList{"a.ts", "--scan", "b.ts"} << "" << "" << ""
+                                           << "One file at a time";
+        QTest::newRow("unknown option") << QStringList{"--scna", "a.ts"} << "" << "" << "" << "scna";
+        QTest::newRow("a file named like an option") << QStringList{"--", "--scan"} << here + "/--scan" << ""
+                                                     << "" << "";
+    }
+
+    void options()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, open);
+        QFETCH(QString, scan);
+        QFETCH(QString, screenshot);
+        QFETCH(QString, error);
+        const DeskOptions o = parseDeskOptions(QStringList{"OrvaneDesk"} + arguments);
+        QVERIFY2(error.isEmpty() ? o.error.isEmpty() : o.error.contains(error), qPrintable(o.error));
+        if (!error.isEmpty()) {
+            return;
+        }
+        QCOMPARE(o.openFile, open);
+        QCOMPARE(o.scanFile, scan);
+        QCOMPARE(o.screenshot, screenshot);
+        QVERIFY(!asksForHelp(QStringList{"OrvaneDesk"} + arguments));
+    }
+
+    // A file named alone is in the window, ready for Scan; --scan scans it.
+    void aFileAloneIsOpenedNotScanned()
+    {
+        QTemporaryDir docs;
+        RecordingDialogs dialogs;
+        static FakeEngine engine;  // engines are never freed
+        DesktopEnvironment env;
+        env.documentsFolder = docs.path();
+        env.dialogs = &dialogs;
+        env.engineFactory = [](SIViewManager*) -> Orvane* { return &engine; };
+        env.quitOnClose = false;
+        Form1 window(env);
+        engine.clearCalls();
+        applyDeskOptions(window, parseDeskOptions({"OrvaneDesk", "/streams/a.ts"}));
+        QTest::qWait(50);
+        QCOMPARE(window.pathBox()->text(), QStringLiteral("/streams/a.ts"));
+        QCOMPARE(window.panelState(), Form1::PanelState::AtRest);
+        QVERIFY(engine.calls().empty());
+
+        QSignalSpy ended(&window, &Form1::scanEnded);
+        applyDeskOptions(window, parseDeskOptions({"OrvaneDesk", "--scan", "/streams/b.ts"}));
+        QVERIFY(ended.wait(10000));
+        QCOMPARE(window.pathBox()->text(), QStringLiteral("/streams/b.ts"));
+        const auto calls = engine.calls();
+        QVERIFY(std::find(calls.begin(), calls.end(), "addInputFile(/streams/b.ts)") != calls.end());
+        QVERIFY(std::find(calls.begin(), calls.end(), "doScan()") != calls.end());
+    }
+
+    void helpListsTheOptionsWithoutADisplay()
+    {
+        QTemporaryDir home;
+        for (const char* help : {"--help", "-h"}) {
+            const Run run = runProgram({QString::fromLatin1(help)}, headless(home.path()));
+            QCOMPARE(run.exitCode, 0);
+            for (const char* line : {"Usage: OrvaneDesk [options] [file]", "--scan <file>", "--screenshot <png>",
+                                     "scanned only with", "-h, --help"}) {
+                QVERIFY2(run.out.contains(line), line);
+            }
+        }
+        const Run wrong = runProgram({"--screenshot", "w.png"}, headless(home.path()));
+        QCOMPARE(wrong.exitCode, 2);
+        QVERIFY(wrong.err.contains("--screenshot needs --scan"));
+    }
+
+    // The main window after a scan of BBC News with a new user's settings, as the headless route
+    // saves it: kept in the build tree for a reviewer to look at. The console holds only the
+    // engine's own progress lines, never a value of the SI tree.
+    void headlessScanSavesTheWindow()
+    {
+        const QString stream = QStringLiteral(ORV_STREAMS_DIR "/test-206.1.ts");
+        if (!QFile::exists(stream)) {
+            QSKIP("the developers' captures are not here");
+        }
+        QDir().mkpath(QStringLiteral(ORV_TEST_ARTEFACTS));
+        const QString picture = QStringLiteral(ORV_TEST_ARTEFACTS "/main-window-test-206.1.png");
+        QFile::remove(picture);
+        QTemporaryDir home;
+        const Run run = runProgram({"--scan", stream, "--screenshot", picture}, headless(home.path()));
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+
+        const QImage image(picture);
+        QVERIFY2(!image.isNull(), qPrintable(picture));
+        QVERIFY(image.width() >= 760 && image.height() >= 535);
+        qInfo("The main window after the scan: %s", qPrintable(picture));
+        QVERIFY(QFile::exists(home.filePath("Documents/OrvaneDesk/si/test-206.1.ts.xml")));
+
+        const QList<QByteArray> lines = run.out.split('\n');
+        QVERIFY(lines.contains("orvane: Input : " + QFileInfo(stream).absoluteFilePath().toUtf8()));
+        QVERIFY(lines.contains("orvane: Saving Reports..."));
+        for (const QByteArray& line : lines) {
+            QVERIFY2(line.isEmpty() || line.startsWith("orvane: "), line.constData());
+        }
+    }
+};
+
+QTEST_MAIN(CommandLineTest)
+#include "CommandLine_test.moc"
