@@ -1,5 +1,7 @@
 #include "engine/handlers/carousel/CarouselObjectTree.h"
 
+#include <optional>
+
 #include "engine/handlers/carousel/CarouselOutputSink.h"
 
 namespace orv {
@@ -37,6 +39,21 @@ uint64_t listBytes(const StreamEventList* events, const std::vector<StoredTap>* 
 
 }  // namespace
 
+namespace {
+
+// A key of 1 to 7 bytes with its length, as one number; none for a key no object can match.
+std::optional<uint64_t> packedKey(dsmcc::ByteSpan key)
+{
+    if (key.empty() || key.size() > CarouselObject::kMaxKeyBytes)
+        return std::nullopt;
+    uint64_t packed = key.size();
+    for (const uint8_t byte : key)
+        packed = (packed << 8) | byte;
+    return packed;
+}
+
+}  // namespace
+
 void CarouselObjectTree::countNotExported()
 {
     if (sink_ != nullptr)
@@ -50,18 +67,20 @@ CarouselObject* CarouselObjectTree::add(uint32_t, uint16_t moduleId, dsmcc::Byte
     CarouselObject* object = find(moduleId, key);
     if (object == nullptr) {
         auto bucket = buckets_.find(moduleId);
-        const size_t held = bucket == buckets_.end() ? 0 : bucket->second.size();
+        const size_t held = bucket == buckets_.end() ? 0 : bucket->second.objects.size();
         if (held >= kMaxObjectsPerModule || objects_ >= limits_.maxObjects || !take(kObjectBytes)) {
             countNotExported();
             return nullptr;
         }
         if (bucket == buckets_.end())
-            bucket = buckets_.emplace(moduleId, std::vector<std::unique_ptr<CarouselObject>>()).first;
+            bucket = buckets_.emplace(moduleId, Bucket()).first;
         auto made = std::make_unique<CarouselObject>();
         made->setModuleId(moduleId);
         made->setKey(key);
         object = made.get();
-        bucket->second.push_back(std::move(made));
+        bucket->second.objects.push_back(std::move(made));
+        if (const std::optional<uint64_t> packed = packedKey(key))
+            bucket->second.byKey.emplace(*packed, object);
         ++objects_;
     }
     if (kind == kObjectKindServiceGateway)
@@ -71,14 +90,14 @@ CarouselObject* CarouselObjectTree::add(uint32_t, uint16_t moduleId, dsmcc::Byte
 
 CarouselObject* CarouselObjectTree::find(uint16_t moduleId, dsmcc::ByteSpan key) const
 {
+    // Only a key of 1 to 7 bytes is kept, so only such a key matches; the first object made with
+    // it is the one found.
     auto bucket = buckets_.find(moduleId);
-    if (bucket == buckets_.end())
+    const std::optional<uint64_t> packed = packedKey(key);
+    if (bucket == buckets_.end() || !packed)
         return nullptr;
-    for (const auto& object : bucket->second) {
-        if (object->matchesKey(key))
-            return object.get();
-    }
-    return nullptr;
+    auto found = bucket->second.byKey.find(*packed);
+    return found == bucket->second.byKey.end() ? nullptr : found->second;
 }
 
 CarouselObject* CarouselObjectTree::getRoot() const

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/handlers/carousel/CarouselLimits.h"
@@ -72,7 +73,13 @@ private:
     CarouselOutputSink* sink_;
     CarouselLimits limits_;
     CarouselMemoryAccount* memory_;
-    std::map<uint16_t, std::vector<std::unique_ptr<CarouselObject>>> buckets_;
+    // The objects of one moduleId in the order made, and those with a key by their key (a module
+    // may bring a million messages: each finds its object at once).
+    struct Bucket {
+        std::vector<std::unique_ptr<CarouselObject>> objects;
+        std::unordered_map<uint64_t, CarouselObject*> byKey;
+    };
+    std::map<uint16_t, Bucket> buckets_;
     size_t objects_ = 0;
     uint64_t contentBytes_ = 0;
 
