@@ -21,6 +21,7 @@
 #include <bitset>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -87,14 +88,15 @@ private:
     void processDdb(const DsmccMessageHeader& header, dsmcc::ByteSpan payload);
     // position: where the DDB body starts in payload.
     void holdBlock(uint32_t downloadId, uint64_t position, dsmcc::ByteSpan payload);
-    // Handles the held DDBs whose module a DII has listed since.
-    void replayHeldBlocks();
+    // Handles, in arrival order, the held DDBs of the modules the DII lists that have an
+    // assembler now. Each held DDB is looked at once: a DII costs what it lists and what it frees,
+    // never what stays held.
+    void replayHeldBlocks(uint32_t downloadId, const DiiMessage& dii);
 
     struct HeldBlock {
-        uint32_t downloadId;
+        uint64_t arrival;
         std::vector<uint8_t> message;
     };
-    bool isListed(const HeldBlock& block) const;
 
     CarouselOutputSink* sink_;
     CarouselMode mode_;
@@ -110,11 +112,12 @@ private:
     std::unordered_map<uint16_t, uint16_t> diiVersions_;
     // DII identifications the memory budget could not remember (counted once each).
     std::bitset<0x8000> refusedDiis_;
-    // DDBs of downloads without a DII yet, in arrival order, each (download, module, version,
-    // block) once.
-    std::vector<HeldBlock> held_;
+    // DDBs of modules no DII has listed yet, by (download, module), each in arrival order and each
+    // (download, module, version, block) once.
+    std::map<std::pair<uint32_t, uint16_t>, std::vector<HeldBlock>> held_;
     std::set<std::tuple<uint32_t, uint16_t, uint8_t, uint16_t>> heldKeys_;
     uint64_t heldBytes_ = 0;
+    uint64_t arrivals_ = 0;
 };
 
 }  // namespace orv
