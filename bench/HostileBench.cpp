@@ -15,6 +15,7 @@
 #include "engine/app/Engine.h"
 #include "engine/handlers/subtitles/SubtitleBudget.h"
 #include "support/EverySwitch.h"
+#include "support/HostileCarouselStreams.h"
 #include "support/HostileStreams.h"
 #include "support/ScanFolder.h"
 
@@ -49,6 +50,7 @@ struct StreamSet {
 };
 const StreamSet kSets[] = {
     {"subtitles", test::hostileSubtitleStreams},
+    {"carousels", test::hostileCarouselStreams},
 };
 
 // The peak RSS counts from here (Linux 4.0 and later; elsewhere the process's peak stays).

@@ -83,6 +83,7 @@ public:
     uint32_t getDsiCount() override { return h_->getDsiCount(); }
     uint32_t getDiiCount() override { return h_->getDiiCount(); }
     uint32_t getBlockCount() override { return h_->getBlockCount(); }
+    CarouselLosses getLosses() override { return h_->getLosses(); }
 
 private:
     std::unique_ptr<Handler> h_;

@@ -16,7 +16,8 @@
 
 namespace orv {
 
-StreamHandlerMakers engineStreamHandlerMakers(TableRepetitionMonitor* repetitionMonitor, SubtitleBudget* subtitleBudget)
+StreamHandlerMakers engineStreamHandlerMakers(TableRepetitionMonitor* repetitionMonitor, SubtitleBudget* subtitleBudget,
+                                              std::shared_ptr<CarouselScanShare> carousels)
 {
     StreamHandlerMakers makers;
 
@@ -34,11 +35,15 @@ StreamHandlerMakers engineStreamHandlerMakers(TableRepetitionMonitor* repetition
         return adaptHandler<TeletextHandlerAdapter>(newTeletextHandler(folder, facility, kind, sink));
     };
 
-    // DSM-CC carousels, engine/handlers/carousel (CarouselStreamHandler).
-    makers.carousel = [](ViolationSink* sink, uint32_t mode, FilterFacility* facility, const std::string& folder,
-                         uint16_t programNumber) -> std::unique_ptr<CarouselHandlerPort> {
+    // DSM-CC carousels, engine/handlers/carousel (CarouselStreamHandler). Every carousel of a scan
+    // processes its sections on one dispatch thread and draws on one memory budget.
+    if (!carousels)
+        carousels = std::make_shared<CarouselScanShare>();
+    makers.carousel = [carousels](ViolationSink* sink, uint32_t mode, FilterFacility* facility,
+                                  const std::string& folder,
+                                  uint16_t programNumber) -> std::unique_ptr<CarouselHandlerPort> {
         return adaptHandler<CarouselHandlerAdapter>(
-            newCarouselStreamHandler(sink, mode, facility, folder, programNumber));
+            newCarouselStreamHandler(sink, mode, facility, folder, programNumber, carousels));
     };
 
     // Audio tracks, engine/handlers/audio (AudioTrackHandler). Every PTS error a handler counts

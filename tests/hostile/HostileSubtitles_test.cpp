@@ -3,7 +3,7 @@
 // ends with sound outputs, its region bitmaps stay within the limits, each region is written once
 // per display set, and the rows say what was refused. bench_hostile scans the same streams with the
 // engine's own limits and measures them.
-// ORV_HOSTILE_REWRITE=1 writes the kept files again from the helper.
+// (KeptHostileStreams_test checks that the kept files are what the helper makes.)
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include "SoundScan.h"
 #include "app/WholeRoad.h"
 #include "engine/handlers/subtitles/SubtitleBudget.h"
+#include "KeptHostileStreams.h"
 #include "support/HostileStreams.h"
 
 namespace orv::test::hostile {
@@ -36,30 +37,6 @@ SubtitleLimits testLimits()
     return limits;
 }
 
-std::string keptPath(const std::string& name)
-{
-    return std::string(ORV_TEST_DATA_DIR) + "/hostile/" + name;
-}
-
-std::vector<uint8_t> readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-TEST(HostileSubtitleStreams, TheKeptFilesAreWhatTheHelperMakes)
-{
-    const bool rewrite = std::getenv("ORV_HOSTILE_REWRITE") != nullptr;
-    for (const NamedStream& stream : hostileSubtitleStreams()) {
-        SCOPED_TRACE(stream.name);
-        if (rewrite)
-            std::ofstream(keptPath(stream.name), std::ios::binary)
-                .write(reinterpret_cast<const char*>(stream.bytes.data()), std::streamsize(stream.bytes.size()));
-        EXPECT_TRUE(readBytes(keptPath(stream.name)) == stream.bytes)
-            << "run with ORV_HOSTILE_REWRITE=1 to keep what the helper makes now";
-    }
-}
-
 struct Scanned {
     std::vector<std::string> faults;
     std::vector<std::vector<std::string>> subtitleRows;
@@ -76,7 +53,7 @@ Scanned scan(const std::string& name)
     WholeRoad road({}, options);
     Watchdog watchdog(std::chrono::seconds(60));
     watchdog.arm(name, "");
-    const int result = road.scan(keptPath(name));
+    const int result = road.scan(keptHostilePath(name));
     watchdog.disarm();
     Scanned s;
     s.faults = faultsOfScan(road, result);

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/streams/CarouselLosses.h"
+
 namespace orv {
 
 class PmtTable;
@@ -102,6 +104,8 @@ public:
     virtual uint32_t getDsiCount() = 0;
     virtual uint32_t getDiiCount() = 0;
     virtual uint32_t getBlockCount() = 0;
+    // What the carousel could not keep; nothing for a handler that does not count it.
+    virtual CarouselLosses getLosses() { return {}; }
 };
 
 // An audio elementary-stream handler for one PID (kind 1 MPEG audio, 3 AAC in LATM, 4 AAC in

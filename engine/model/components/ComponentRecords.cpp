@@ -48,6 +48,7 @@ uint32_t CarouselCountsRecord::getStreamEventCount() const { return forward(hand
 uint32_t CarouselCountsRecord::getDsiCount() const { return forward(handler_, &CarouselHandlerPort::getDsiCount); }
 uint32_t CarouselCountsRecord::getDiiCount() const { return forward(handler_, &CarouselHandlerPort::getDiiCount); }
 uint32_t CarouselCountsRecord::getBlockCount() const { return forward(handler_, &CarouselHandlerPort::getBlockCount); }
+CarouselLosses CarouselCountsRecord::getLosses() const { return forward(handler_, &CarouselHandlerPort::getLosses); }
 
 CarouselRecord::CarouselRecord(uint16_t pid, std::string_view name, CarouselHandlerPort* handler)
     : CarouselCountsRecord(pid, handler), name_(cutUtf8(name, kMaxRecordNameBytes))

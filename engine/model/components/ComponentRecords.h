@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/streams/CarouselLosses.h"
 #include "engine/model/ComponentLists.h"
 #include "engine/model/classify/PidDescriber.h"
 
@@ -46,6 +47,8 @@ public:
     uint32_t getDsiCount() const;
     uint32_t getDiiCount() const;
     uint32_t getBlockCount() const;
+    // What the carousel could not keep.
+    CarouselLosses getLosses() const;
 
 protected:
     CarouselCountsRecord(uint16_t pid, CarouselHandlerPort* handler) : pid_(pid), handler_(handler) {}

@@ -36,12 +36,22 @@ using test::RecordingTableListener;
 
 // A stream with a PAT (program 1), its PMT and null packets, long enough for 12 blocks of 8192
 // bytes; a larger count makes a file that takes a while to read.
-std::string writeStream(const test::TempFile& file, size_t nullPackets = 480)
+// fillerPid: the PID of the packets after the PMT (null packets by default; a tap can hold the
+// routing thread only on another PID).
+std::string writeStream(const test::TempFile& file, size_t nullPackets = 480, uint16_t fillerPid = 0x1FFF)
 {
     test::TsBuilder builder;
     builder.section(0x0000, test::pat(1, {{0, 0x10}, {1, 0x100}}));
     builder.section(0x0100, test::pmt(1, 0x101, {}, {{0x02, 0x101}}));
-    builder.nullPackets(nullPackets);
+    if (fillerPid == 0x1FFF)
+        builder.nullPackets(nullPackets);
+    else
+        for (size_t i = 0; i < nullPackets; ++i) {
+            test::PacketFields filler;
+            filler.pid = fillerPid;
+            filler.payload = test::Bytes(184, 0xFF);
+            builder.packet(filler);
+        }
     return builder.writeFile(file.path());
 }
 
@@ -241,6 +251,9 @@ TEST(Scan, AbortWithoutAScanChangesNothing)
 }
 
 // Where an abort lands.
+// The PID of the packets that fill the large stream, where the routing thread is held.
+constexpr uint16_t kHeldPid = 0x1FFE;
+
 // Holds the routing thread at the 2000th packet of its PID (whatever the machine's speed, the
 // reader is then still far from the end of the file, the ring being smaller than the rest) and
 // runs action on another thread; lets the routing thread go once the stopped input has asked the
@@ -286,7 +299,7 @@ TEST(Scan, AnAbortAtAnyPointEndsTheScanAsAborted)
     test::TempFile small("scan-abort-small.ts");
     test::TempFile large("scan-abort-large.ts");
     writeStream(small);
-    writeStream(large, 20000);  // about 3.7 MB: several ring loads
+    writeStream(large, 20000, kHeldPid);  // about 3.7 MB: several ring loads
     const struct {
         const char* name;
         AbortPoint point;
@@ -357,7 +370,7 @@ TEST(Scan, AnAbortAtAnyPointEndsTheScanAsAborted)
         }
         if (holding.action) {
             holding.ring = ring;
-            ASSERT_EQ(engine->tsInputChain()->getDemux(0)->router().addPacketTap(0x1FFF, &holding), 0);
+            ASSERT_EQ(engine->tsInputChain()->getDemux(0)->router().addPacketTap(kHeldPid, &holding), 0);
         }
         EXPECT_EQ(rig.engine->doScan(&events), 1);
         if (aborter.joinable())
