@@ -8,6 +8,7 @@
 #include <random>
 
 #include "DownloadRig.h"
+#include "support/Sanitizers.h"
 
 namespace orv::test {
 namespace {
@@ -311,7 +312,7 @@ TEST(ModuleLimits, MemoryIsTakenForTheBytesThatArrivedNotForTheAnnouncedModules)
         EXPECT_GE(held, 1000 * 4 * blockBytes);
         EXPECT_EQ(rig.sink.getRefusedModuleCount(), 0u);
         EXPECT_TRUE(rig.modules.empty());
-        if (measured && before > 0) {
+        if (measured && before > 0 && !kSanitized) {
             const uint64_t grown = peakRssBytes() - std::min(before, peakRssBytes());
             EXPECT_LT(grown, uint64_t(64) << 20) << "peak RSS grew by " << (grown >> 20) << " MiB";
         }
