@@ -10,9 +10,13 @@
 #   extract          bench_extract: the whole engine with hidden PIDs dumped and a program extracted
 #   full             bench_road: the whole engine with every analysis switched on, writing its files;
 #                    without options it runs test-108.ts and then the handler-rich test-206.1.ts
+#   hostile          bench_hostile: the hostile streams of the tests' helper, every analysis on; the
+#                    bytes, files, peak RSS, scan time and the time from an abort to the scan's end,
+#                    checked against the engine's bounds (exits 1 past one)
 # usage: scripts/bench.sh [demux|si|handlers|carousel|extract|full] [--capture FILE] [--size-mib N] [--dir DIR]
 #                         [--input FILE] [--rounds N] [--handlers subtitles|teletext|audio] [--pid N --mode N]
 #                         [--program N]
+#        scripts/bench.sh hostile [--dir DIR] [--only NAME] [--abort-after SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program=bench_demux
@@ -23,6 +27,7 @@ case "${1:-}" in
   carousel) program=bench_carousel; shift ;;
   extract) program=bench_extract; shift ;;
   full) program=bench_road; shift ;;
+  hostile) program=bench_hostile; shift ;;
 esac
 dir="${ORV_BENCH_BUILD:-build-bench}"
 ./scripts/build.sh "$dir" -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_TESTS=OFF -DORV_BUILD_DESKTOP=OFF >/dev/null

@@ -9,6 +9,7 @@
 #include "engine/core/common/PathHelpers.h"
 #include "engine/core/runtime/Platform.h"
 #include "engine/core/filters/DeferredFreeList.h"
+#include "engine/core/filters/FilterFacility.h"
 #include "engine/core/filters/PidFilterManager.h"
 #include "engine/core/filters/SectionRecordList.h"
 #include "engine/core/scan/InputFileList.h"
@@ -23,6 +24,7 @@
 #include "engine/core/streams/StreamHandlerFactory.h"
 #include "engine/handlers/StreamHandlerWiring.h"
 #include "engine/handlers/sections/ProgramExtractor.h"
+#include "engine/handlers/subtitles/SubtitleBudget.h"
 #include "engine/model/SIReportCoordinator.h"
 #include "engine/model/components/ComponentRegistry.h"
 #include "engine/model/rules/SIRuleFactory.h"
@@ -112,13 +114,15 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     //     violationSink), with the PID filter manager, filter facility, receiver profile,
     //     SI database and SI cache. Its SI side is built here; the factory joins the handler
     //     classes to the facility and the violation sink.
+    subtitleBudget_ = makeComponent<SubtitleBudget>(options.subtitleLimits.value_or(SubtitleBudget::Limits{}));
     if (options.siDatabase == nullptr)
         siSide_ = makeComponent<SiSide>(tsInputChain_.get(), platform_.get(), sectionRecordList_.get());
     streamHandlerFactory_ = makeComponent<StreamHandlerFactory>(
         siSide_ ? siSide_->facility() : nullptr,
         options.siDatabase != nullptr ? options.siDatabase : (siSide_ ? siSide_->database() : nullptr),
         violationSink_.get(), outputFolders_.get(),
-        options.handlerMakers != nullptr ? *options.handlerMakers : engineStreamHandlerMakers(repetitionMonitor_.get()));
+        options.handlerMakers != nullptr ? *options.handlerMakers
+                                         : engineStreamHandlerMakers(repetitionMonitor_.get(), subtitleBudget_.get()));
     // 17. SI export: the files each input's model is exported to.
     siExport_ = adoptComponent(newSIExport(settings_.get(), outputFolders_.get()));
     // 18. The engine's own tree view, writing the SI tree of each input as "<SI folder>/<name>.xml".
@@ -386,6 +390,8 @@ int32_t Engine::runScan()
                 if (event != nullptr && event->getType() == ScanEventQueue::kEnded)
                     break;
             }
+            // No thread of the scan outlives it (the engine lives until the process ends).
+            scanner_->endScan();
         }
         eventQueue_ = std::move(queue);
     }
@@ -413,9 +419,10 @@ void Engine::betweenTwoPackets(const std::function<void()>& work)
 void Engine::resetFilters()
 {
     // The stream-handler factory's filters: records that an earlier (aborted) scan left in the
-    // demux buffers never reach the next scan.
+    // demux buffers never reach the next scan. The manager drops them between two packets itself,
+    // taking its own mutex before the router's, as every filter start and stop does.
     if (PidFilterManager* manager = siSide_ ? siSide_->filterManager() : nullptr)
-        betweenTwoPackets([manager] { manager->resetFilters(); });
+        manager->resetFilters();
 }
 
 int32_t Engine::doScan(OrvaneScanEventListener* listener)
@@ -439,11 +446,24 @@ int32_t Engine::doScan(OrvaneScanEventListener* listener)
         betweenTwoPackets([this] { repetitionMonitor_->reset(); });
     if (pcrAnalyser_)
         betweenTwoPackets([this] { pcrAnalyser_->reset(); });
+    // What the subtitle handlers may write and draw counts afresh for each scan.
+    if (subtitleBudget_)
+        subtitleBudget_->reset();
 
     // Without scan inputs or an input file list the registration fails: no event is posted and
     // the table listeners are not called; the caller stops waiting when doScan returns.
     int32_t result = -1;
-    if (registerInputs()) {
+    bool registered = false;
+    {
+        // An abort of the scan before this one is over before this scan is set up: neither its
+        // handlers' drop nor its input's stop can reach this scan.
+        std::lock_guard lock(abortMutex_);
+        // Every handler of an aborted scan has stopped: this scan's handlers hand on all they get.
+        if (FilterFacility* facility = siSide_ ? siSide_->facility() : nullptr)
+            facility->setAborting(false);
+        registered = registerInputs();
+    }
+    if (registered) {
         if (scanProgress_ && scanInputs_)
             scanProgress_->reset(scanInputs_->count());
         result = runScan();
@@ -454,10 +474,15 @@ int32_t Engine::doScan(OrvaneScanEventListener* listener)
 
 int32_t Engine::abort()
 {
+    std::lock_guard lock(abortMutex_);
     if (!inputFileList_ || !scanning_.load())
         return -1;
     if (scanProgress_)
         scanProgress_->setAborted();
+    // The stream handlers drop what they hold from now on, so that nothing they are given holds
+    // the end of the scan back.
+    if (FilterFacility* facility = siSide_ ? siSide_->facility() : nullptr)
+        facility->setAborting(true);
     // Stops the file reader for good: the input ends as at the end of the file, also when the
     // reader has not started yet, and the scan ends through the same path.
     inputFileList_->stopAndForget();

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <utility>
 
 #include "engine/core/common/DiskSpaceMonitor.h"
@@ -12,6 +14,7 @@
 #include "engine/core/common/OutputFolders.h"
 #include "engine/core/engine/ScanInputs.h"
 #include "engine/core/engine/ScanProgress.h"
+#include "engine/handlers/subtitles/SubtitleBudget.h"
 #include "orvane/Orvane.h"
 
 namespace orv {
@@ -86,6 +89,9 @@ struct EngineOptions {
     PacketSinkMaker* extractSinks = nullptr;
     // The stream handler constructors (a test's recording ones); the engine's own when null.
     const StreamHandlerMakers* handlerMakers = nullptr;
+    // What the subtitle handlers of a scan may write and draw (a test reaches smaller limits
+    // sooner); the engine's own limits when none.
+    std::optional<SubtitleBudget::Limits> subtitleLimits;
 };
 
 // The engine object behind newOrvane. Its constructor builds every component, in
@@ -180,6 +186,7 @@ public:
     ComponentRegistry* componentRegistry() { return componentRegistry_.get(); }
     ProgramExtractor* programExtractor() { return programExtractor_.get(); }
     HiddenPidTracker* hiddenPidTracker() { return hiddenPidTracker_.get(); }
+    const SubtitleBudget* subtitleBudget() const { return subtitleBudget_.get(); }
 
 private:
     // The receiver profile's EIT-schedule switch, through the SI database.
@@ -216,6 +223,8 @@ private:
     // Files the engine cannot write become rows through the violation sink.
     Component<OutputFailureRows> outputFailureRows_ = noComponent<OutputFailureRows>();
     Component<TsInputChain> tsInputChain_ = noComponent<TsInputChain>();
+    // What the subtitle handlers of one scan may write and draw together.
+    Component<SubtitleBudget> subtitleBudget_ = noComponent<SubtitleBudget>();
     Component<StreamHandlerFactory> streamHandlerFactory_ = noComponent<StreamHandlerFactory>();
     // The filter layer and SI side the stream-handler factory builds (PID filter manager, filter
     // facility, receiver profile, SI database and cache).
@@ -239,6 +248,8 @@ private:
     // leaving its last post when the scan returns.
     Component<ScanEventQueue> eventQueue_ = noComponent<ScanEventQueue>();
 
+    // Held by abort, and by doScan while it sets a scan up, so that an abort lands in one scan.
+    std::mutex abortMutex_;
     std::atomic<bool> scanning_{false};
     std::atomic<bool> lowDiskSpace_{false};
 };

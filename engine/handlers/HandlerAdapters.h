@@ -31,6 +31,8 @@ public:
     uint32_t getPageStartCount() override { return h_->getPageStartCount(); }
     uint8_t getLatePercent() override { return h_->getLatePercent(); }
     uint32_t getSyncErrorCount() override { return h_->getSyncErrorCount(); }
+    uint32_t getRefusedBitmapCount() override { return h_->getRefusedBitmapCount(); }
+    uint32_t getUndrawnRegionCount() override { return h_->getUndrawnRegionCount(); }
 
 private:
     std::unique_ptr<Handler> h_;
@@ -46,6 +48,8 @@ public:
     int start() override { return h_->start(); }
     int stop() override { return h_->stop(); }
     uint32_t getTeletextUnitCount() override { return h_->getTeletextUnitCount(); }
+    uint32_t getEbuUnitCount(uint8_t dataUnitId) override { return h_->getEbuUnitCount(dataUnitId); }
+    uint32_t getEbuUnitsOnPid() override { return h_->getEbuUnitsOnPid(); }
     uint32_t getWssCount() override { return h_->getWssCount(); }
     uint32_t getVpsCount() override { return h_->getVpsCount(); }
     uint32_t getPesPacketCount() override { return h_->getPesPacketCount(); }
@@ -79,6 +83,7 @@ public:
     uint32_t getDsiCount() override { return h_->getDsiCount(); }
     uint32_t getDiiCount() override { return h_->getDiiCount(); }
     uint32_t getBlockCount() override { return h_->getBlockCount(); }
+    CarouselLosses getLosses() override { return h_->getLosses(); }
 
 private:
     std::unique_ptr<Handler> h_;

@@ -16,15 +16,17 @@
 
 namespace orv {
 
-StreamHandlerMakers engineStreamHandlerMakers(TableRepetitionMonitor* repetitionMonitor)
+StreamHandlerMakers engineStreamHandlerMakers(TableRepetitionMonitor* repetitionMonitor, SubtitleBudget* subtitleBudget,
+                                              std::shared_ptr<CarouselScanShare> carousels)
 {
     StreamHandlerMakers makers;
 
     // DVB subtitles, engine/handlers/subtitles (SubtitleHandler).
-    makers.subtitle = [](ViolationSink* sink, const std::string& folder, FilterFacility* facility,
-                         uint16_t programNumber, LanguageCode language) -> std::unique_ptr<SubtitleHandlerPort> {
+    makers.subtitle = [subtitleBudget](ViolationSink* sink, const std::string& folder, FilterFacility* facility,
+                                       uint16_t programNumber,
+                                       LanguageCode language) -> std::unique_ptr<SubtitleHandlerPort> {
         return adaptHandler<SubtitleHandlerAdapter>(
-            newSubtitleHandler(sink, folder, facility, programNumber, language.bytes));
+            newSubtitleHandler(sink, folder, facility, programNumber, language.bytes, subtitleBudget));
     };
 
     // Teletext and VBI, engine/handlers/teletext (TeletextHandler).
@@ -33,11 +35,15 @@ StreamHandlerMakers engineStreamHandlerMakers(TableRepetitionMonitor* repetition
         return adaptHandler<TeletextHandlerAdapter>(newTeletextHandler(folder, facility, kind, sink));
     };
 
-    // DSM-CC carousels, engine/handlers/carousel (CarouselStreamHandler).
-    makers.carousel = [](ViolationSink* sink, uint32_t mode, FilterFacility* facility, const std::string& folder,
-                         uint16_t programNumber) -> std::unique_ptr<CarouselHandlerPort> {
+    // DSM-CC carousels, engine/handlers/carousel (CarouselStreamHandler). Every carousel of a scan
+    // processes its sections on one dispatch thread and draws on one memory budget.
+    if (!carousels)
+        carousels = std::make_shared<CarouselScanShare>();
+    makers.carousel = [carousels](ViolationSink* sink, uint32_t mode, FilterFacility* facility,
+                                  const std::string& folder,
+                                  uint16_t programNumber) -> std::unique_ptr<CarouselHandlerPort> {
         return adaptHandler<CarouselHandlerAdapter>(
-            newCarouselStreamHandler(sink, mode, facility, folder, programNumber));
+            newCarouselStreamHandler(sink, mode, facility, folder, programNumber, carousels));
     };
 
     // Audio tracks, engine/handlers/audio (AudioTrackHandler). Every PTS error a handler counts

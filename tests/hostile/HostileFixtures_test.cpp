@@ -27,6 +27,16 @@ const Fixture kFixtures[] = {
      "a subtitling descriptor's language code of control and high bytes went raw into a PID list cell"},
     {"tot-bouquet-name-language-bytes.ts",
      "a TOT's bouquet name descriptor with a language code of high bytes went raw into a violation row"},
+    // Made by hostileCarouselStreams (tests/support/HostileCarouselStreams.h); their rows are
+    // checked in HostileCarousels_test.cpp.
+    {"carousel-inflate-one-byte-off.ts",
+     "a compressed module one byte off was inflated again every cycle, into 2 MiB taken up front"},
+    {"carousel-eight-unfinished-64mib-modules.ts",
+     "each empty block of 188 bytes made its 64 KB slot resident, 256 MiB allowed per carousel"},
+    {"carousel-gateway-10000-files.ts", "a directory kept 255 children and dropped the others without a count"},
+    {"carousel-part-beside-file.ts", "writing \"a\" through \"a.part\" replaced the carousel's own \"a.part\""},
+    {"carousel-directory-named-asn1.ts",
+     "the MHEG-5 text tree of \"a.mhg\" replaced the carousel's own \"(asn1)/a.mhg.txt\""},
 };
 
 std::vector<std::string> scanned(const std::string& path)

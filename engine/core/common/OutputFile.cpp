@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <random>
 
 namespace orv {
 
@@ -17,6 +19,14 @@ namespace {
 // Longest file name (one path component) the file systems the engine writes to accept.
 constexpr std::size_t kMaxFileNameBytes = 255;
 constexpr std::string_view kTemporarySuffix = ".part";
+// Separates the kept start of a temporary's name from its varying part. No carousel name holds one
+// (they are refused), and the engine's own names never do.
+constexpr char kTemporaryMark = '\\';
+constexpr std::size_t kUniqueChars = 6;
+// Names tried before the folder is taken to refuse new files (each clash is a one in 56 billion
+// chance unless something fills the folder with temporaries).
+constexpr int kCreateAttempts = 100;
+constexpr std::string_view kReservedNameReason = "name of the form of a temporary file";
 // Characters of a long path shown in a report.
 constexpr std::size_t kShownPathChars = 200;
 
@@ -54,14 +64,17 @@ std::string systemReason(int error)
 #endif
 }
 
-uint32_t fnv1a(std::string_view text)
+// The varying part of a temporary's name: letters and digits from a generator of each thread,
+// seeded once from the system's entropy (names only; no output depends on them).
+std::string uniqueChars()
 {
-    uint32_t hash = 2166136261u;
-    for (const char c : text) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 16777619u;
-    }
-    return hash;
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 2);
+    std::string chars(kUniqueChars, '0');
+    for (char& c : chars)
+        c = kAlphabet[pick(generator)];
+    return chars;
 }
 
 } // namespace
@@ -91,31 +104,50 @@ void reportFileNotWritten(std::string_view path, std::string_view reason)
         reporter->fileNotWritten(shown, reason);
 }
 
-std::string outputTemporaryPath(std::string_view path)
+std::string outputTemporaryPath(std::string_view path, std::string_view unique)
 {
     const std::size_t slash = path.rfind('/');
     const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
     const std::string_view name = path.substr(nameStart);
-    if (name.size() + kTemporarySuffix.size() <= kMaxFileNameBytes)
-        return std::string(path) + std::string(kTemporarySuffix);
-    char digest[16];
-    std::snprintf(digest, sizeof digest, "~%08x", static_cast<unsigned>(fnv1a(name)));
-    const std::size_t keep = kMaxFileNameBytes - kTemporarySuffix.size() - std::strlen(digest);
-    return std::string(path.substr(0, nameStart)) + std::string(name.substr(0, keep)) + digest +
-           std::string(kTemporarySuffix);
+    const std::size_t keep = std::min(name.size(), kMaxFileNameBytes - 1 - unique.size() - kTemporarySuffix.size());
+    std::string temporary(path.substr(0, nameStart + keep));
+    temporary += kTemporaryMark;
+    temporary += unique;
+    temporary += kTemporarySuffix;
+    return temporary;
+}
+
+bool isTemporaryFileName(std::string_view name)
+{
+    const std::size_t tail = 1 + kUniqueChars + kTemporarySuffix.size();
+    if (name.size() < tail || !name.ends_with(kTemporarySuffix))
+        return false;
+    const std::string_view varying = name.substr(name.size() - tail, 1 + kUniqueChars);
+    return varying[0] == kTemporaryMark &&
+           std::all_of(varying.begin() + 1, varying.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
 std::unique_ptr<OutputFile> OutputFile::create(std::string_view path)
 {
     if (path.empty())
         return nullptr;
-    std::string temporary = outputTemporaryPath(path);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        reportFileNotWritten(path, systemReason(errno));
+    const std::size_t slash = path.rfind('/');
+    if (isTemporaryFileName(path.substr(slash == std::string_view::npos ? 0 : slash + 1))) {
+        reportFileNotWritten(path, kReservedNameReason);
         return nullptr;
     }
-    return std::unique_ptr<OutputFile>(new OutputFile(std::string(path), std::move(temporary), fd));
+    // A fresh name each try, created exclusively: an existing file, whatever its name, is never
+    // opened for writing here.
+    int error = EEXIST;
+    for (int attempt = 0; attempt < kCreateAttempts && error == EEXIST; ++attempt) {
+        std::string temporary = outputTemporaryPath(path, uniqueChars());
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            return std::unique_ptr<OutputFile>(new OutputFile(std::string(path), std::move(temporary), fd));
+        error = errno;
+    }
+    reportFileNotWritten(path, systemReason(error));
+    return nullptr;
 }
 
 OutputFile::OutputFile(std::string path, std::string temporaryPath, int fd)

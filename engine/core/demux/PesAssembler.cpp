@@ -33,39 +33,62 @@ int PesAssembler::onPacket(uint64_t bytePosition, uint16_t pid, const uint8_t* p
     if (n == 0)
         return 0;
     const uint8_t* data = packet + view_.payloadOffset();
+    const bool scrambled = view_.getScramblingControl() != 0;
     if (view_.getPusi()) {
         if (active_ && lengthUnknown_)
             finishUnbounded();
-        start(data, n, view_.getScramblingControl() != 0);
+        if (scrambled) {
+            ++scrambledPackets_;
+            drop();
+            return 0;
+        }
+        start(data, n);
+    } else if (scrambled) {
+        ++scrambledPackets_;
+        if (active_ && lengthUnknown_)
+            finishUnbounded();  // what came in the clear is whole up to here
+        drop();
     } else {
         append(data, n);
     }
     return 0;
 }
 
-void PesAssembler::start(const uint8_t* data, size_t n, bool scrambled)
+void PesAssembler::start(const uint8_t* data, size_t n)
 {
     // A bounded PES packet cut short by the next start is counted; an unbounded one ends there by
     // definition and was delivered above.
-    if (active_ && !lengthUnknown_ && !scrambled && monitor_)
+    if (active_ && !lengthUnknown_ && monitor_)
         monitor_->countPidSection(pid_);
+    drop();
     active_ = true;
-    haveLength_ = false;
-    lengthUnknown_ = false;
-    streaming_ = false;
-    expected_ = 0;
-    collected_ = 0;
     previousStartPosition_ = startPosition_;
     startPosition_ = bytePosition_;
     append(data, n);
 }
 
-void PesAssembler::readLength()
+void PesAssembler::drop()
 {
+    active_ = false;
+    haveLength_ = false;
+    lengthUnknown_ = false;
+    streaming_ = false;
+    expected_ = 0;
+    collected_ = 0;
+}
+
+bool PesAssembler::readLength()
+{
+    if (buffer_[0] != 0x00 || buffer_[1] != 0x00 || buffer_[2] != 0x01) {
+        ++pesWithoutStartCode_;
+        drop();
+        return false;
+    }
     const size_t length = (size_t(buffer_[4]) << 8) | buffer_[5];
     haveLength_ = true;
     lengthUnknown_ = (length == 0);
     expected_ = length + 6;
+    return true;
 }
 
 void PesAssembler::append(const uint8_t* data, size_t n)
@@ -78,9 +101,8 @@ void PesAssembler::append(const uint8_t* data, size_t n)
         collected_ += headerPart;
         data += headerPart;
         n -= headerPart;
-        if (collected_ < 6)
+        if (collected_ < 6 || !readLength())
             return;
-        readLength();
     }
     if (lengthUnknown_) {
         appendUnbounded(data, n);

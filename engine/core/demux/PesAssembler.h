@@ -6,6 +6,13 @@
 // set. A bounded PES packet reaches 65541 bytes (PES_packet_length 65535 + 6). An unbounded one
 // (PES_packet_length 0) never goes to the ring; it reaches the raw sink whole when the next PES
 // packet starts, or in pieces once it outgrows kUnboundedHold.
+//
+// Only clear payload is assembled. A packet whose transport_scrambling_control is not 0 carries
+// cipher text: it starts nothing and continues nothing, and a PES packet in progress on the PID
+// is dropped there (a bounded one cut by a scrambled start is not counted as cut, since nothing
+// was lost that could have been read). A PES packet whose first three bytes are not the
+// packet_start_code_prefix 00 00 01 is counted and dropped: its header fields would be read from
+// bytes that are no header.
 
 #include "engine/core/demux/ContinuityChecker.h"
 #include "engine/core/demux/DemuxPorts.h"
@@ -40,13 +47,20 @@ public:
     uint32_t getPacketCount() const override { return packets_; }
 
     uint64_t pesCompleted() const { return pesCompleted_; }
+    // Packets of the PID left unassembled because they were scrambled.
+    uint32_t scrambledPackets() const { return scrambledPackets_; }
+    // PES packets dropped because they did not begin with 00 00 01.
+    uint32_t pesWithoutStartCode() const { return pesWithoutStartCode_; }
     // How much of an unbounded PES packet is held before it goes out in pieces (kUnboundedHold).
     void setUnboundedHold(size_t bytes) { unboundedHold_ = bytes < 188 ? 188 : bytes; }
 
 private:
-    void start(const uint8_t* data, size_t n, bool scrambled);
+    void start(const uint8_t* data, size_t n);
+    // The PES packet in progress cannot be completed from clear payload: it is forgotten.
+    void drop();
     void append(const uint8_t* data, size_t n);
-    void readLength();
+    // false when the header just completed does not start with the prefix (the packet is dropped).
+    bool readLength();
     void appendUnbounded(const uint8_t* data, size_t n);
     void finishUnbounded();
     void complete();
@@ -74,6 +88,8 @@ private:
     size_t expected_ = 0;
     size_t collected_ = 0;
     uint64_t pesCompleted_ = 0;
+    uint32_t scrambledPackets_ = 0;
+    uint32_t pesWithoutStartCode_ = 0;
     size_t unboundedHold_ = kUnboundedHold;
     std::vector<uint8_t> buffer_;
 };

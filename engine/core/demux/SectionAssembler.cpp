@@ -68,6 +68,11 @@ int SectionAssembler::onPacket(uint64_t bytePosition, uint16_t pid, const uint8_
     const size_t n = view_.payloadLength();
     if (n == 0)
         return 0;  // adaptation field only, or payload_unit_start_indicator without payload
+    if (view_.getScramblingControl() != 0) {
+        ++scrambledPackets_;
+        dropPartial();
+        return 0;
+    }
     const size_t end = payload + n;
     if (!view_.getPusi()) {
         continueSection(packet + payload, n);

@@ -5,6 +5,9 @@
 // specs and writes it, with the ids of the specs it matched and its CRC flag, into the record
 // ring. Runs on the demux read thread under the router lock. Every pointer_field and
 // section_length is checked against the bytes really in the packet.
+//
+// A packet whose transport_scrambling_control is not 0 carries cipher text: nothing of it is
+// assembled, and a section in progress on the PID is dropped there.
 
 #include "engine/core/demux/ContinuityChecker.h"
 #include "engine/core/demux/DemuxPorts.h"
@@ -39,6 +42,8 @@ public:
     // Counters for tests and reports.
     uint64_t sectionsCompleted() const { return sectionsCompleted_; }
     uint64_t sectionsDiscarded() const { return sectionsDiscarded_; }
+    // Payload packets left unassembled because they were scrambled.
+    uint32_t scrambledPackets() const { return scrambledPackets_; }
 
 private:
     void dropPartial();
@@ -62,6 +67,7 @@ private:
     size_t collected_ = 0;
     uint64_t sectionsCompleted_ = 0;
     uint64_t sectionsDiscarded_ = 0;
+    uint32_t scrambledPackets_ = 0;
     uint8_t buffer_[kMaxSectionLength + 188] = {};
 };
 

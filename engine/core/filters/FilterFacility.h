@@ -19,6 +19,7 @@
 #include "engine/core/filters/SectionFilterGroup.h"
 #include "engine/core/runtime/MessageQueue.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -95,12 +96,19 @@ public:
     PidFilterManager& manager() { return manager_; }
     MemoryPool* pool() { return pool_.get(); }
 
+    // Whether the running scan is being aborted: from the abort to the start of the next scan the
+    // consumers drop what their filters still hold and cut long work short, so that the scan
+    // ends promptly (FilterWorker). A scan that ends by itself never sees it.
+    void setAborting(bool on) { aborting_.store(on, std::memory_order_release); }
+    bool aborting() const { return aborting_.load(std::memory_order_acquire); }
+
 private:
     std::unique_ptr<MemoryPool> pool_;
     PidFilterManager& manager_;
     ResourceList resources_;
     SectionFilterFactory sectionFactory_;
     PesFilterFactory pesFactory_;
+    std::atomic<bool> aborting_{false};
 };
 
 } // namespace orv

@@ -615,8 +615,12 @@ void PidFilterManager::deliverPes(const DemuxBuffer* buffer, const uint8_t* pes,
 
 void PidFilterManager::resetFilters()
 {
+    // The one lock order of the filter layer: the dispatch reads, the manager, then the router (a
+    // filter's start and stop take the router under the manager's mutex too). Under the router the
+    // records are dropped between two packets.
     std::scoped_lock reads(readMutex_[kSectionDispatch], readMutex_[kPesDispatch]);
     std::lock_guard lock(mutex_);
+    std::lock_guard routing(demux_.router().mutex());
     for (auto& [key, live] : liveBuffers_)
         live.buffer->ring()->reset();
 }

@@ -13,6 +13,9 @@
 // Safety rules:
 // - Every start and stop happens entirely under the manager's mutex, so two threads starting
 //   filters at once never make two channels for one PID or share a filter id.
+// - One lock order: a dispatch thread's read lock, then the manager's mutex, then the packet
+//   router's mutex (taken inside the PID channels). Nothing that holds the router's mutex takes a
+//   lock of the manager.
 // - Receivers are called without the mutex, each call pinning its filter: stop() returns only when
 //   no call into its receiver is running or can still begin (unless stop is called from inside
 //   that very call). A receiver may therefore start and stop filters, and may wait (back-pressure).
@@ -173,7 +176,9 @@ public:
     // were written.
     void dispatchSections();
 
-    // Drops the records waiting in every demux buffer (between scans, when no packet is routed).
+    // Drops the records waiting in every demux buffer, between two packets of the demultiplexer
+    // (between scans, or as a scan is aborted). Takes the router's mutex itself: never call it with
+    // that mutex held.
     void resetFilters();
     // Waits until both dispatch threads are idle and every demux buffer is empty; false when the
     // timeout passed first.

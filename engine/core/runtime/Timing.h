@@ -56,6 +56,9 @@ inline TimingSetting readerRingFullPoll{1};
 inline TimingSetting readerDrainFirst{1000};
 inline TimingSetting readerDrainStep{1000};
 inline constexpr int kReaderDrainSteps = 5;
+// An input stopped before its end (an abort): the demultiplexer is given this long to finish
+// routing the packet it holds before the input is reported ended and its figures are read.
+inline TimingSetting readerStopLimit{2000};
 // "DemodPoll": the idle frontend poll.
 inline TimingSetting demodPoll{2000};
 

@@ -7,6 +7,7 @@
 
 #include "engine/core/engine/DebugTrace.h"
 #include "engine/core/engine/ScanProgress.h"
+#include "engine/core/runtime/Timing.h"
 #include "engine/core/scan/PacketRingBuffer.h"
 
 namespace orv {
@@ -84,6 +85,9 @@ void FileSource::closeLocked()
     thread_.join();
     running_ = false;
     sink_->reset();
+    // The demultiplexer may still route a packet of this input: the end is reported (and the
+    // scan's figures read) once it has stopped.
+    sink_->waitResetTaken(std::chrono::milliseconds(timing::readerStopLimit.ms()));
     reportEnd();
 }
 
@@ -222,7 +226,10 @@ void FileSource::readLoop()
         const bool again = loop_.load();
         if (!again)
             sink_->markInputEnded();
-        sink_->waitDrained(stop_);
+        // Stopped during the drain: whoever stops the reader reports the end, once the
+        // demultiplexer has let go of the input (close).
+        if (!sink_->waitDrained(stop_) && stop_.load())
+            break;
         reportEnd();
         if (!again || stop_.load())
             break;

@@ -54,8 +54,9 @@ public:
     // Starts the reader: 0, or -1 when one already runs, no file is open, the thread cannot be made
     // or the input was aborted (then the end of the input is reported at once).
     int start();
-    // Stops and joins a running reader, drops what the ring still holds and reports the end of the
-    // input unless already reported; 0. The file stays open until the next open.
+    // Stops and joins a running reader, drops what the ring still holds, waits until the
+    // demultiplexer no longer routes a packet of it, and reports the end of the input unless
+    // already reported; 0. The file stays open until the next open.
     int close();
     int setProgressCallback(Callback callback);
     int setLoop(uint8_t on);

@@ -167,6 +167,21 @@ bool PacketRingBuffer::waitDrained(const std::atomic<bool>& stop)
     return isDrained() && !stop.load(std::memory_order_acquire);
 }
 
+bool PacketRingBuffer::waitResetTaken(std::chrono::milliseconds limit)
+{
+    const uint32_t seq = resetSeq_.load(std::memory_order_seq_cst);
+    resetWaiting_.store(true, std::memory_order_seq_cst);
+    std::unique_lock lock(mutex_);
+    // A reader waiting for bytes looks at the reset at once.
+    changed_.notify_all();
+    const bool taken = changed_.wait_for(lock, limit, [&] {
+        return !readerBusy_.load(std::memory_order_seq_cst) ||
+               appliedResetSeq_.load(std::memory_order_acquire) - seq < (1u << 31);
+    });
+    resetWaiting_.store(false, std::memory_order_relaxed);
+    return taken;
+}
+
 void PacketRingBuffer::wakeWriter()
 {
     std::lock_guard lock(mutex_);
@@ -244,6 +259,10 @@ void PacketRingBuffer::applyPendingReset()
     drainedAfterEnd_.store(false, std::memory_order_release);
     drainedAt_.store(current_, std::memory_order_release);
     appliedResetSeq_.store(seq, std::memory_order_release);
+    if (resetWaiting_.load(std::memory_order_seq_cst)) {
+        std::lock_guard lock(mutex_);
+        changed_.notify_all();
+    }
 }
 
 uint64_t PacketRingBuffer::distanceToSync(uint64_t position, uint64_t count) const
@@ -386,6 +405,13 @@ void PacketRingBuffer::noPacket(uint64_t writeTotal)
     if (emptyAfterEnd_ && !streamFound_ && inputPackets_ > 0 && inputBytesWithoutSync_ == 0 && !searching_ &&
         !firstPacket_)
         markStreamFound();
+    // Every packet handed out before has been routed.
+    busy_ = false;
+    readerBusy_.store(false, std::memory_order_seq_cst);
+    if (resetWaiting_.load(std::memory_order_seq_cst)) {
+        std::lock_guard lock(mutex_);
+        changed_.notify_all();
+    }
 }
 
 void PacketRingBuffer::markStreamFound()
@@ -395,9 +421,19 @@ void PacketRingBuffer::markStreamFound()
         monitor_->markTransportStreamFound();
 }
 
+void PacketRingBuffer::markReaderBusy()
+{
+    busy_ = true;
+    // Before the reset is looked at: a reset made after this waits for the packet about to be
+    // handed out; one made before is applied first.
+    readerBusy_.store(true, std::memory_order_seq_cst);
+}
+
 int PacketRingBuffer::getNextPacket(const uint8_t** packet, uint8_t* length)
 {
-    if (resetSeq_.load(std::memory_order_acquire) != seenResetSeq_)
+    if (!busy_)
+        markReaderBusy();
+    if (resetSeq_.load(std::memory_order_seq_cst) != seenResetSeq_)
         applyPendingReset();
     // The packet handed out by the previous call may be overwritten from now on; the bytes are
     // given back to the writer in steps.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -92,6 +93,11 @@ public:
     bool waitDrained(const std::atomic<bool>& stop);
     // Wakes a writeWaiting or waitDrained so that it looks at its stop flag.
     void wakeWriter();
+    // After a reset (an input stopped before its end): waits until the reader no longer routes a
+    // packet it was handed before the reset, that is until it has come back for another packet or
+    // holds none, so that what the routing feeds (statistics, PCR figures, dumps) can be read and
+    // closed. A reader that never comes back is waited for at most limit. True when it came back.
+    bool waitResetTaken(std::chrono::milliseconds limit);
     // The input has ended (nothing more will be written until the next reset): a last packet that
     // is complete in its 188 bytes but lacks the tail of its stride (a 192-byte stream ends with a
     // sync byte and 188 bytes) is then handed out too.
@@ -123,6 +129,8 @@ public:
     // Readable from any thread.
     uint8_t stride() const { return stride_.load(std::memory_order_relaxed); }
     int64_t packetsDelivered() const { return packetsDelivered_.load(std::memory_order_relaxed); }
+    // Resets asked for since the ring was made (an input stopped before its end asks for one).
+    uint32_t resetsAsked() const { return resetSeq_.load(std::memory_order_seq_cst); }
     // Times the reader found no sync byte where a packet should start (one per loss, however long
     // the search for the next packet start), and the bytes it stepped over without sync since the
     // ring was made (the bytes before a packet start, counted when the start is found or when the
@@ -161,6 +169,8 @@ private:
     bool readerWakeDue(uint64_t writeTotal) const;
     // Records that no packet could be made from the bytes up to writeTotal.
     void noPacket(uint64_t writeTotal);
+    // The reader holds a packet from now until it finds none (waitResetTaken waits for that).
+    void markReaderBusy();
 
     static constexpr size_t kLine = 64;
 
@@ -212,6 +222,10 @@ private:
     bool emptyAfterEnd_ = false;
     std::atomic<uint64_t> drainedAt_{0};
     std::atomic<bool> drainedAfterEnd_{false};
+    // Whether the reader may still be routing a packet it was handed (set before it looks for a
+    // reset, cleared when it finds no packet), and its own copy.
+    std::atomic<bool> readerBusy_{false};
+    bool busy_ = false;
 
     // Waiting.
     alignas(kLine) std::mutex mutex_;
@@ -221,6 +235,7 @@ private:
     std::atomic<int32_t> writerWakeAt_{0};
     std::atomic<bool> readerWaiting_{false};
     std::atomic<bool> drainWaiting_{false};
+    std::atomic<bool> resetWaiting_{false};
     std::atomic<bool> consumerHeld_{false};
     bool woken_ = false;
 };

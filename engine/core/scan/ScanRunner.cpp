@@ -17,8 +17,14 @@ ScanRunner::ScanRunner(const ScanPlan* plan, Searcher* searcher, FrontendAdapter
 
 ScanRunner::~ScanRunner()
 {
+    join();
+}
+
+void ScanRunner::join()
+{
     if (thread_)
         thread_->join();
+    thread_.reset();
 }
 
 int ScanRunner::start(uint16_t id, ScanEventQueue* eventQueue)

@@ -30,6 +30,8 @@ public:
     int start(uint16_t id, ScanEventQueue* eventQueue);
     // Frequencies tried, in percent of the plan.
     uint16_t getProgress() const;
+    // Waits for the end of the thread (at once once it has posted the end of the scan).
+    void join();
 
 private:
     void run();

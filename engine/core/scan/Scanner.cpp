@@ -70,4 +70,10 @@ int Scanner::startScan(ScanEventQueue* eventQueue, ScanProgress* progress)
     return runner_->start(0, eventQueue);
 }
 
+void Scanner::endScan()
+{
+    if (runner_)
+        runner_->join();
+}
+
 }  // namespace orv

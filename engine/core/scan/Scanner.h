@@ -41,6 +41,9 @@ public:
     // Builds the plan, a searcher and a runner and starts the runner: 0, or -1 when it does not
     // start (no tuner); the end of the scan is then never posted.
     int startScan(ScanEventQueue* eventQueue, ScanProgress* progress);
+    // Once the runner has posted the end of the scan: joins its thread (at once), so that no
+    // thread of a scan outlives it.
+    void endScan();
     int setServiceFilter(uint16_t serviceId);
 
     ServiceFilter& serviceFilter() { return serviceFilter_; }

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/streams/CarouselLosses.h"
+
 namespace orv {
 
 class PmtTable;
@@ -42,6 +44,9 @@ public:
     virtual uint8_t getLatePercent() = 0;
     // Segments whose sync byte was not 0x0F.
     virtual uint32_t getSyncErrorCount() = 0;
+    // Region bitmaps not written and regions not drawn for the scan's subtitle limits.
+    virtual uint32_t getRefusedBitmapCount() { return 0; }
+    virtual uint32_t getUndrawnRegionCount() { return 0; }
 };
 
 // A teletext or VBI handler for one PID (kind 0 teletext, 1 teletext subtitles, 3 VBI).
@@ -54,6 +59,14 @@ public:
     virtual int start() = 0;
     virtual int stop() = 0;
     virtual uint32_t getTeletextUnitCount() = 0;
+    // Of the teletext units counted, those of data_unit_id 0x02 or 0x03 (0 for any other id).
+    virtual uint32_t getEbuUnitCount(uint8_t dataUnitId)
+    {
+        (void)dataUnitId;
+        return 0;
+    }
+    // EBU teletext units (0x02 and 0x03) the PID carried, counted or not.
+    virtual uint32_t getEbuUnitsOnPid() { return 0; }
     virtual uint32_t getWssCount() = 0;
     virtual uint32_t getVpsCount() = 0;
     virtual uint32_t getPesPacketCount() = 0;
@@ -91,6 +104,8 @@ public:
     virtual uint32_t getDsiCount() = 0;
     virtual uint32_t getDiiCount() = 0;
     virtual uint32_t getBlockCount() = 0;
+    // What the carousel could not keep; nothing for a handler that does not count it.
+    virtual CarouselLosses getLosses() { return {}; }
 };
 
 // An audio elementary-stream handler for one PID (kind 1 MPEG audio, 3 AAC in LATM, 4 AAC in

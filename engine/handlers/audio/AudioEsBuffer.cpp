@@ -16,33 +16,33 @@ AudioEsBuffer::AudioEsBuffer(AudioFrameParserSelector& selector, EsFileSink* fil
 {
 }
 
-int AudioEsBuffer::put(const uint8_t* data, size_t length)
+void AudioEsBuffer::writeTrack(const uint8_t* data, size_t length)
 {
-    if (data == nullptr)
-        length = 0;
-    if (fileSink_ != nullptr)
+    if (fileSink_ != nullptr && data != nullptr)
         fileSink_->write(data, length);
-    const size_t free = kRingSize - available();
-    if (free <= length) {
-        read_ = write_;
-        inStep_ = false;
-        return -1;
-    }
-    if (length == 0)
-        return 0;
-    const size_t first = std::min(length, kRingSize - write_);
-    std::memcpy(ring_->data() + write_, data, first);
-    std::memcpy(ring_->data(), data + first, length - first);
-    write_ = (write_ + length) % kRingSize;
-    return 0;
 }
 
-std::span<const uint8_t> AudioEsBuffer::window(size_t n)
+size_t AudioEsBuffer::store(const uint8_t* data, size_t length)
 {
-    if (read_ + n <= kRingSize)
-        return {ring_->data() + read_, n};
-    const size_t first = kRingSize - read_;
-    std::memcpy(window_->data(), ring_->data() + read_, first);
+    if (data == nullptr)
+        return 0;
+    const size_t taken = std::min(length, room());
+    if (taken == 0)
+        return 0;
+    const size_t first = std::min(taken, kRingSize - write_);
+    std::memcpy(ring_->data() + write_, data, first);
+    std::memcpy(ring_->data(), data + first, taken - first);
+    write_ = (write_ + taken) % kRingSize;
+    return taken;
+}
+
+std::span<const uint8_t> AudioEsBuffer::window(size_t n, size_t offset)
+{
+    const size_t from = (read_ + offset) % kRingSize;
+    if (from + n <= kRingSize)
+        return {ring_->data() + from, n};
+    const size_t first = kRingSize - from;
+    std::memcpy(window_->data(), ring_->data() + from, first);
     std::memcpy(window_->data() + first, ring_->data(), n - first);
     return {window_->data(), n};
 }
@@ -53,6 +53,106 @@ std::span<const uint8_t> AudioEsBuffer::bytesAfter(size_t offset, size_t left)
     for (size_t i = 0; i < n; ++i)
         following_[i] = (*ring_)[(read_ + offset + i) % kRingSize];
     return {following_, n};
+}
+
+std::span<const uint8_t> AudioEsBuffer::bytesAt(size_t offset, size_t n)
+{
+    if (!probeWindow_)
+        probeWindow_ = std::make_unique<std::array<uint8_t, kWindowSize>>();
+    n = std::min(n, kWindowSize);
+    const size_t from = (read_ + offset) % kRingSize;
+    const size_t first = std::min(n, kRingSize - from);
+    std::memcpy(probeWindow_->data(), ring_->data() + from, first);
+    std::memcpy(probeWindow_->data() + first, ring_->data(), n - first);
+    return {probeWindow_->data(), n};
+}
+
+AudioEsBuffer::Probe AudioEsBuffer::confirmRun(AudioParserCode coding, size_t start, uint32_t frameLength,
+                                               size_t left)
+{
+    size_t offset = start + frameLength;
+    for (int follower = 0; follower < AudioFrameParserSelector::kProbeFollowers; ++follower) {
+        if (offset + 4 > left)
+            return Probe::Wait;
+        const std::span<const uint8_t> bytes = bytesAt(offset, left - offset);
+        uint32_t length = 0;
+        switch (selector_.measureFrame(coding, bytes, length)) {
+        case HeaderResult::Valid:
+            offset += length;
+            break;
+        case HeaderResult::CutShort:
+            // Complete once more bytes come, unless the window could not hold its header.
+            return bytes.size() == left - offset ? Probe::Wait : Probe::Skip;
+        case HeaderResult::Invalid:
+            return Probe::Skip;
+        }
+    }
+    return Probe::Take;
+}
+
+AudioEsBuffer::Probe AudioEsBuffer::probeAt(size_t offset, size_t left, ProbedFrame& frame)
+{
+    uint8_t head[4] = {};
+    const size_t here = left - offset;
+    const size_t headLength = std::min<size_t>(here, 4);
+    for (size_t i = 0; i < headLength; ++i)
+        head[i] = (*ring_)[(read_ + offset + i) % kRingSize];
+    if (headLength < 4)
+        return selector_.couldStartProbedSync({head, headLength}) ? Probe::Wait : Probe::Skip;
+    std::array<AudioParserCode, kProbedCodings.size()> codings{};
+    const size_t count = selector_.probeCodings(head, codings);
+    bool wait = false;
+    for (size_t i = 0; i < count; ++i) {
+        const FrameStart start = selector_.findFrameOf(codings[i], window(std::min(here, kWindowSize), offset), here);
+        if (start.waitForBytes || (start.parser != nullptr && here < start.frameLength)) {
+            wait = true;
+            continue;
+        }
+        if (start.parser == nullptr)
+            continue;
+        switch (confirmRun(codings[i], offset, start.frameLength, left)) {
+        case Probe::Take:
+            frame = {codings[i], start.frameLength};
+            return Probe::Take;
+        case Probe::Wait:
+            wait = true;
+            break;
+        case Probe::Skip:
+            break;
+        }
+    }
+    return wait ? Probe::Wait : Probe::Skip;
+}
+
+AudioFrameParser* AudioEsBuffer::probeFrame(size_t left)
+{
+    // A position waiting for bytes does not hold the search up: a frame confirmed after it is
+    // taken (a weak sync word read as the start of a long frame would otherwise keep a real stream
+    // waiting). Without one, the search waits at the first such position; in a full ring, where
+    // nothing more can come, it moves one byte past it.
+    size_t firstWait = left;
+    for (size_t offset = 0; offset < left; ++offset) {
+        ProbedFrame frame;
+        const Probe probe = probeAt(offset, left, frame);
+        if (probe == Probe::Take) {
+            // The coding's own parsers read the frame again, as the first of the stream.
+            selector_.lock(frame.coding);
+            skipping_ = offset > 0;
+            advance(offset);
+            const FrameStart start = selector_.findFrame(window(std::min(left - offset, kWindowSize)), left - offset);
+            if (start.parser == nullptr || start.frameLength != frame.length)
+                return nullptr;  // cannot be: the same bytes, read the same way
+            advance(start.frameLength);
+            inStep_ = true;
+            return start.parser;
+        }
+        if (probe == Probe::Wait && firstWait == left)
+            firstWait = offset;
+    }
+    const size_t skipped = firstWait == left ? left : full(left) ? firstWait + 1 : firstWait;
+    skipping_ = skipped > 0;
+    advance(skipped);
+    return nullptr;
 }
 
 AudioFrameParser* AudioEsBuffer::nextFrame()
@@ -68,6 +168,8 @@ AudioFrameParser* AudioEsBuffer::nextFrame()
         inStep_ = false;
         return nullptr;
     }
+    if (selector_.isProbing())
+        return probeFrame(left);
     while (left > 0) {
         const uint8_t* ring = ring_->data();
         uint8_t head[4];
@@ -89,7 +191,7 @@ AudioFrameParser* AudioEsBuffer::nextFrame()
                     inStep_ = true;
                     return start.parser;
                 }
-                if (after.size() < 4 && selector_.couldFollowFrame(after))
+                if (after.size() < 4 && selector_.couldFollowFrame(after) && !full(left))
                     return nullptr;  // to be confirmed by the next frame's header
             }
         }

@@ -58,6 +58,28 @@ const SyncWord* secondarySync(AudioParserCode code)
     return code == AudioParserCode::Dts ? &kDtsSubstreamSync : nullptr;
 }
 
+// The parser of a coding (primary or secondary, either may be null) whose sync word begins the 4
+// bytes at head.
+AudioFrameParser* parserOfSync(AudioParserCode coding, AudioFrameParser* primary, AudioFrameParser* secondary,
+                               const uint8_t* head)
+{
+    if (primary != nullptr && startsLike(*primarySync(coding), head, 4))
+        return primary;
+    if (secondary != nullptr && startsLike(*secondarySync(coding), head, 4))
+        return secondary;
+    return nullptr;
+}
+
+// The bytes (at most 4) agree with the start of a sync word of the coding, the secondary one
+// counted only when asked for.
+bool couldStartSyncOf(AudioParserCode coding, std::span<const uint8_t> head, bool primary, bool secondary)
+{
+    const SyncWord* first = primary ? primarySync(coding) : nullptr;
+    const SyncWord* second = secondary ? secondarySync(coding) : nullptr;
+    return (first != nullptr && startsLike(*first, head.data(), head.size())) ||
+           (second != nullptr && startsLike(*second, head.data(), head.size()));
+}
+
 }  // namespace
 
 AudioParserCode audioParserCode(uint32_t kind)
@@ -93,47 +115,79 @@ const char* audioTrackExtension(uint32_t kind)
     }
 }
 
-AudioFrameParserSelector::AudioFrameParserSelector(AudioParserCode code, AudioStreamInfo& info) : code_(code)
+AudioFrameParserSelector::Parsers AudioFrameParserSelector::makeParsers(AudioParserCode code, AudioStreamInfo& info)
 {
+    Parsers parsers;
     switch (code) {
     case AudioParserCode::MpegAudio:
-        primary_ = std::make_unique<MpegAudioFrameParser>(info);
+        parsers.primary = std::make_unique<MpegAudioFrameParser>(info);
         break;
     case AudioParserCode::Latm:
-        primary_ = std::make_unique<LatmFrameParser>(info);
+        parsers.primary = std::make_unique<LatmFrameParser>(info);
         break;
     case AudioParserCode::Adts:
-        primary_ = std::make_unique<AdtsFrameParser>(info);
+        parsers.primary = std::make_unique<AdtsFrameParser>(info);
         break;
     case AudioParserCode::Dts:
-        primary_ = std::make_unique<DtsCoreFrameParser>(info);
-        secondary_ = std::make_unique<DtsExtSubstreamParser>(info);
+        parsers.primary = std::make_unique<DtsCoreFrameParser>(info);
+        parsers.secondary = std::make_unique<DtsExtSubstreamParser>(info);
         break;
     case AudioParserCode::Ac3:
-        primary_ = std::make_unique<Ac3FrameParser>(info);
+        parsers.primary = std::make_unique<Ac3FrameParser>(info);
         break;
     case AudioParserCode::None:
         break;
     }
+    return parsers;
+}
+
+AudioFrameParser* AudioFrameParserSelector::Parsers::forSync(AudioParserCode coding, const uint8_t* head) const
+{
+    return parserOfSync(coding, primary.get(), secondary.get(), head);
+}
+
+size_t AudioFrameParserSelector::probeIndex(AudioParserCode coding)
+{
+    for (size_t i = 0; i < kProbedCodings.size(); ++i)
+        if (kProbedCodings[i] == coding)
+            return i;
+    return kProbedCodings.size();
+}
+
+AudioFrameParserSelector::AudioFrameParserSelector(AudioParserCode code, AudioStreamInfo& info)
+    : info_(info), code_(code)
+{
+    if (code == AudioParserCode::None) {
+        probing_ = true;
+        for (size_t i = 0; i < kProbedCodings.size(); ++i)
+            probes_[i] = makeParsers(kProbedCodings[i], info);
+        return;
+    }
+    Parsers parsers = makeParsers(code, info);
+    primary_ = std::move(parsers.primary);
+    secondary_ = std::move(parsers.secondary);
 }
 
 AudioFrameParserSelector::~AudioFrameParserSelector() = default;
 
 AudioFrameParser* AudioFrameParserSelector::parserForSync(const uint8_t* head) const
 {
-    if (primary_ && startsLike(*primarySync(code_), head, 4))
-        return primary_.get();
-    if (secondary_ && startsLike(*secondarySync(code_), head, 4))
-        return secondary_.get();
-    return nullptr;
+    return parserOfSync(code_, primary_.get(), secondary_.get(), head);
 }
 
 bool AudioFrameParserSelector::couldStartSync(std::span<const uint8_t> head) const
 {
-    const SyncWord* first = primary_ ? primarySync(code_) : nullptr;
-    const SyncWord* second = secondary_ ? secondarySync(code_) : nullptr;
-    return (first != nullptr && startsLike(*first, head.data(), head.size())) ||
-           (second != nullptr && startsLike(*second, head.data(), head.size()));
+    if (probing_)
+        return couldStartProbedSync(head);
+    return couldStartSyncOf(code_, head, primary_ != nullptr, secondary_ != nullptr);
+}
+
+bool AudioFrameParserSelector::couldStartProbedSync(std::span<const uint8_t> head) const
+{
+    for (AudioParserCode coding : kProbedCodings)
+        if (couldStartSyncOf(coding, head, true, true))
+            return true;
+    return false;
 }
 
 bool AudioFrameParserSelector::couldFollowFrame(std::span<const uint8_t> after) const
@@ -144,7 +198,34 @@ bool AudioFrameParserSelector::couldFollowFrame(std::span<const uint8_t> after) 
     return parser != nullptr && parser->couldStartFrame(after);
 }
 
+size_t AudioFrameParserSelector::probeCodings(const uint8_t* head,
+                                              std::array<AudioParserCode, kProbedCodings.size()>& out) const
+{
+    size_t count = 0;
+    if (!probing_)
+        return 0;
+    for (size_t i = 0; i < kProbedCodings.size(); ++i)
+        if (probes_[i].forSync(kProbedCodings[i], head) != nullptr)
+            out[count++] = kProbedCodings[i];
+    return count;
+}
+
 FrameStart AudioFrameParserSelector::findFrame(std::span<const uint8_t> window, size_t available)
+{
+    return findWith(window.size() >= 4 ? parserForSync(window.data()) : nullptr, window, available);
+}
+
+FrameStart AudioFrameParserSelector::findFrameOf(AudioParserCode coding, std::span<const uint8_t> window,
+                                                 size_t available)
+{
+    const size_t i = probeIndex(coding);
+    if (!probing_ || i >= probes_.size())
+        return FrameStart{};
+    return findWith(window.size() >= 4 ? probes_[i].forSync(coding, window.data()) : nullptr, window, available);
+}
+
+FrameStart AudioFrameParserSelector::findWith(AudioFrameParser* parser, std::span<const uint8_t> window,
+                                              size_t available)
 {
     failed_ = false;
     FrameStart start;
@@ -152,7 +233,6 @@ FrameStart AudioFrameParserSelector::findFrame(std::span<const uint8_t> window, 
         start.waitForBytes = couldStartSync(window.first(std::min<size_t>(window.size(), 3)));
         return start;
     }
-    AudioFrameParser* parser = parserForSync(window.data());
     if (parser == nullptr)
         return start;
     uint32_t length = 0;
@@ -175,6 +255,33 @@ FrameStart AudioFrameParserSelector::findFrame(std::span<const uint8_t> window, 
     }
     failed_ = true;
     return start;
+}
+
+HeaderResult AudioFrameParserSelector::measureFrame(AudioParserCode coding, std::span<const uint8_t> bytes,
+                                                    uint32_t& frameLength)
+{
+    const size_t i = probeIndex(coding);
+    if (!probing_ || i >= probes_.size() || bytes.size() < 4)
+        return bytes.size() < 4 ? HeaderResult::CutShort : HeaderResult::Invalid;
+    AudioFrameParser* parser = probes_[i].forSync(coding, bytes.data());
+    if (parser == nullptr)
+        return HeaderResult::Invalid;
+    const HeaderResult result = parser->parse(bytes, frameLength);
+    if (result == HeaderResult::Valid && (frameLength == 0 || frameLength > kMaxFrameLength))
+        return HeaderResult::Invalid;
+    return result;
+}
+
+void AudioFrameParserSelector::lock(AudioParserCode coding)
+{
+    if (!probing_ || probeIndex(coding) >= probes_.size())
+        return;
+    code_ = coding;
+    Parsers parsers = makeParsers(coding, info_);
+    primary_ = std::move(parsers.primary);
+    secondary_ = std::move(parsers.secondary);
+    probing_ = false;
+    probes_ = {};
 }
 
 }  // namespace orv

@@ -79,8 +79,17 @@ void AudioPesAnalyser::onPesPacket(const PesHeader& packet)
     if (hasStartCode(packet) && isAudioStreamId(packet.getStreamId())) {
         uint32_t length = 0;
         const uint8_t* payload = packet.getPayload(length);
-        buffer_.put(payload, payload != nullptr ? length : 0);
-        findFrames();
+        if (payload == nullptr)
+            length = 0;
+        buffer_.writeTrack(payload, length);
+        // A payload larger than the ring's room goes in piece by piece, each after the frames
+        // of the one before have been taken; the search makes room whenever the ring is full.
+        size_t stored = 0;
+        do {
+            if (stored < length)
+                stored += buffer_.store(payload + stored, length - stored);
+            findFrames();
+        } while (stored < length);
     }
     if (hasPts) {
         previousPts_ = pts;

@@ -46,8 +46,9 @@ public:
 
     // The stream_ids whose payload is audio: 0xC0 to 0xDF, private_stream_1 and extended_stream_id.
     static bool isAudioStreamId(uint8_t streamId);
-    // The packet begins with packet_start_code_prefix. What a scrambled transport packet carries
-    // is delivered too but does not: it is logged and counted, and its bytes are no payload.
+    // The packet begins with packet_start_code_prefix. The demultiplexer delivers no other (it
+    // assembles no scrambled packet and drops a PES packet without the prefix); one that comes by
+    // another road is logged and counted, and its bytes are no payload.
     static bool hasStartCode(const PesHeader& packet);
 
 private:

@@ -8,7 +8,8 @@
 // the end of the input and reads the getters after the stop.
 //
 // Audio kinds: 1 MPEG-1/2 audio, 3 AAC in LATM/LOAS, 4 AAC in ADTS, 5 DTS, 6 AC-3 and Enhanced
-// AC-3; any other kind is a coding without frame parser (every byte counts as unsynchronised).
+// AC-3; any other kind (0) is a coding the PMT does not name, whose frames are searched for by
+// the sync words of every coding the parsers know (AudioFrameParserSelector).
 
 #include <cstdint>
 #include <memory>

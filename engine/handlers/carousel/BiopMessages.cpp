@@ -85,7 +85,7 @@ void BiopDirectoryMessage::processBinding(const BiopMessage& message, CarouselOb
         child->setName(component.id);
         child->setKind(component.getKindValue());
     }
-    directory.addChild(child);
+    tree_->addChild(directory, child);
 }
 
 int BiopFileMessage::process(const BiopMessage& message)
@@ -163,30 +163,34 @@ void BiopStreamMessage::process(const BiopMessage& message)
             events->names[i].eventId = u16At(body, afterTaps + 1 + 2ull * i);
         }
     }
-    stream->setEventNames(std::move(events));
-    stream->setTaps(std::move(taps));
+    tree_->setStreamLists(*stream, std::move(events), std::move(taps));
 }
 
-std::vector<ByteSpan> BiopModuleParser::split(ByteSpan module)
+size_t BiopModuleParser::countMessages(ByteSpan module)
 {
-    std::vector<ByteSpan> messages;
     BiopMessageHeader header;
+    size_t count = 0;
     uint64_t position = 0;
     while (position < module.size()) {
-        const ByteSpan rest = tailFrom(module, position);
-        if (header.parse(rest) != 0)
-            return {};
-        messages.push_back(rest);
+        if (header.parse(tailFrom(module, position)) != 0)
+            return 0;
         position += header.getTotalSize();
+        ++count;
     }
-    return messages;
+    return count;
 }
 
 void BiopModuleParser::parse(uint32_t downloadId, uint16_t moduleId, uint8_t moduleVersion, ByteSpan module)
 {
+    // Walked twice, the first time only to see that every header parses: a module may hold
+    // millions of messages, and nothing is kept of the walk.
+    const size_t count = countMessages(module);
     BiopMessageHeader header;
-    for (const ByteSpan bytes : split(module)) {
+    uint64_t position = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const ByteSpan bytes = tailFrom(module, position);
         header.parse(bytes);
+        position += header.getTotalSize();
         const BiopMessage message{downloadId, moduleId, moduleVersion, bytes};
         switch (header.getObjectKindValue()) {
         case kObjectKindDirectory:

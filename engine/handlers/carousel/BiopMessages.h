@@ -73,9 +73,9 @@ public:
     {
     }
 
-    // The messages of the module, one after another; none at all when any header does not parse
-    // (a module with one unreadable message contributes nothing).
-    static std::vector<dsmcc::ByteSpan> split(dsmcc::ByteSpan module);
+    // The number of messages of the module, one after another; none at all when any header does
+    // not parse (a module with one unreadable message contributes nothing).
+    static size_t countMessages(dsmcc::ByteSpan module);
     // Processes every message of the module.
     void parse(uint32_t downloadId, uint16_t moduleId, uint8_t moduleVersion, dsmcc::ByteSpan module);
 

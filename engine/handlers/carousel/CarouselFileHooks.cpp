@@ -52,29 +52,45 @@ std::string tvaFragmentFileName(uint32_t id, uint8_t version)
     return name;
 }
 
-uint32_t MhegFileDumper::process(const std::string& folder, std::string_view name, dsmcc::ByteSpan data)
+namespace {
+
+// "<carousel folder>/<tree>/<relative folder>/": the decoded forms' folder of a file's folder.
+std::string decodedFolder(const std::string& carouselFolder, const char* tree, std::string_view relativeFolder)
+{
+    std::string folder;
+    folder.reserve(carouselFolder.size() + relativeFolder.size() + 16);
+    folder.append(carouselFolder).append("/").append(tree).append("/").append(relativeFolder).append("/");
+    return folder;
+}
+
+}  // namespace
+
+uint32_t MhegFileDumper::process(const std::string& carouselFolder, std::string_view relativeFolder,
+                                 std::string_view name, dsmcc::ByteSpan data)
 {
     const std::unique_ptr<MhegDecoder, MhegDecoderRelease> decoder(newMhegDecoder(data.data(), uint32_t(data.size())));
     if (!decoder)
         return 0;
-    const std::string outputFolder = folder + "/" + kFolderName + "/";
+    const std::string outputFolder = decodedFolder(carouselFolder, kFolderName, relativeFolder);
     const std::string path = fittingPath(outputFolder, name, ".txt");
     if (path.empty())
         return 1;
     makeDirectoryPath(outputFolder);
     // The decoder's outcome is not looked at: a file that is not MHEG-5 gives what it prints.
-    if (TreeDocPtr doc{newTextTreeDoc(path.c_str())})
-        decoder->decode(doc.get());
+    TreeDocPtr doc{newTextTreeDoc(path.c_str())};
+    if (!doc)
+        return 1;
+    decoder->decode(doc.get());
     return 0;
 }
 
-uint32_t TvaFileDumper::process(const std::string& folder, std::string_view, dsmcc::ByteSpan data)
+uint32_t TvaFileDumper::process(const std::string& carouselFolder, std::string_view relativeFolder, std::string_view,
+                                dsmcc::ByteSpan data)
 {
-    if (folder.empty())
+    if (carouselFolder.empty())
         return 0;
     const TvaFragmentReader reader(data);
-    // Appended to the folder as it is: a file in "epg" has its fragments in "epgfragments" beside it.
-    const std::string fragmentsFolder = folder + kFolderSuffix;
+    const std::string fragmentsFolder = decodedFolder(carouselFolder, kFolderName, relativeFolder);
     uint32_t refused = 0;
     bool folderMade = false;
     for (const TvaFragment& fragment : reader.fragments()) {
@@ -85,14 +101,14 @@ uint32_t TvaFileDumper::process(const std::string& folder, std::string_view, dsm
         if (!fragment.data)
             continue;
         const std::string path = fittingPath(fragmentsFolder, tvaFragmentFileName(fragment.id, fragment.version));
-        if (path.empty()) {
+        std::unique_ptr<OutputFile> file = path.empty() ? nullptr : OutputFile::create(path);
+        if (!file) {
             ++refused;
             continue;
         }
-        if (std::unique_ptr<OutputFile> file = OutputFile::create(path)) {
-            file->write(fragment.data->data(), fragment.data->size());
-            file->commit();
-        }
+        file->write(fragment.data->data(), fragment.data->size());
+        if (!file->commit())
+            ++refused;
     }
     return refused;
 }

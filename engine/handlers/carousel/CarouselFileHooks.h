@@ -2,14 +2,18 @@
 
 // The decoders of the files a carousel writes, run when its decode-files flag is set:
 // - an MHEG-5 object carousel (mode 4) has each MHEG-5 file printed as an indented text tree by
-//   the MHEG-5 decoder, into "(asn1)/<name>.txt" inside the file's folder;
+//   the MHEG-5 decoder, into "<carousel folder>/(asn1)/<folder>/<name>.txt";
 // - a metadata carousel (mode 3) has each TV-Anytime container split into its fragments, written
-//   into the folder "<folder>fragments/" as "tvamain(ver<v>).xml" for fragment id 0 and
-//   "<ID>(ver<v>).xml" otherwise (a later fragment of the same id and version replaces the file).
-//
-// Every output lies below the carousel's "ObjectCarousel" folder: its path is built from the
-// folder the sink wrote the file into, the file's name (already checked by the export: no '/',
-// never "." nor "..") and numbers. A path longer than the engine's paths is refused, never cut.
+//   into "<carousel folder>/fragments/<folder>/" as "tvamain(ver<v>).xml" for fragment id 0 and
+//   "<ID>(ver<v>).xml" otherwise (a later fragment of the same id and version replaces the file);
+// where <folder> is the file's folder below the carousel's "ObjectCarousel" folder ("SRG/..."). The
+// decoded forms lie in trees of their own beside the carousel's object tree, not inside it: no
+// name of the carousel can reach them, so a carousel folder named "(asn1)" or "fragments" keeps
+// its own files. Their paths are built from the carousel folder, the file's folder and name
+// (already checked by the export: no '/', never "." nor "..") and numbers. A path longer than the
+// engine's paths is refused, never cut; an output whose place the decoded tree already holds as
+// something else (a text tree "x.txt" and a folder "x.txt" of the same folder) is not written;
+// both are counted by the sink as refused paths.
 //
 // Threads: run on the thread that stops the carousel's handler, one file at a time.
 
@@ -32,13 +36,15 @@ std::string tvaFragmentFileName(uint32_t id, uint8_t version);
 class MhegFileDumper final : public CarouselFileDumper {
 public:
     static constexpr const char* kFolderName = "(asn1)";
-    uint32_t process(const std::string& folder, std::string_view name, dsmcc::ByteSpan data) override;
+    uint32_t process(const std::string& carouselFolder, std::string_view relativeFolder, std::string_view name,
+                     dsmcc::ByteSpan data) override;
 };
 
 class TvaFileDumper final : public CarouselFileDumper {
 public:
-    static constexpr const char* kFolderSuffix = "fragments/";
-    uint32_t process(const std::string& folder, std::string_view name, dsmcc::ByteSpan data) override;
+    static constexpr const char* kFolderName = "fragments";
+    uint32_t process(const std::string& carouselFolder, std::string_view relativeFolder, std::string_view name,
+                     dsmcc::ByteSpan data) override;
 };
 
 // Mode 3: a TV-Anytime dumper for any name; mode 4: an MHEG-5 dumper for an MHEG-5 file name; any

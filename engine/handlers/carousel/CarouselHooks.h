@@ -21,6 +21,7 @@
 
 namespace orv {
 
+class CarouselMemoryAccount;
 class DiiMessage;
 class DsmccMessageHeader;
 class DsmccSectionView;
@@ -30,6 +31,9 @@ class ServiceGatewayInfo;
 class CarouselMessageWriter {
 public:
     virtual ~CarouselMessageWriter() = default;
+    // The carousel's memory account, for what the writer keeps of the stream (set before the first
+    // message).
+    virtual void setMemory(CarouselMemoryAccount*) {}
     // Opens the DSI element; the private data's elements follow until endDsi.
     virtual void beginDsi(const DsmccMessageHeader& header, uint16_t privateDataLength) = 0;
     // decodeManufacturerInfo: the carousel is an over-air download.
@@ -55,9 +59,11 @@ public:
 class CarouselFileDumper {
 public:
     virtual ~CarouselFileDumper() = default;
-    // folder: the folder that holds the written file; the bytes stay the caller's. Returns how many
-    // outputs were refused because their path does not fit (the sink counts them).
-    virtual uint32_t process(const std::string& folder, std::string_view name, dsmcc::ByteSpan data) = 0;
+    // carouselFolder: the carousel's folder; relativeFolder: the written file's folder below its
+    // "ObjectCarousel" folder; the bytes stay the caller's. Returns how many outputs were refused
+    // (a path that does not fit, a place already taken); the sink counts them.
+    virtual uint32_t process(const std::string& carouselFolder, std::string_view relativeFolder, std::string_view name,
+                             dsmcc::ByteSpan data) = 0;
 };
 
 class CarouselFileDumperFactory {

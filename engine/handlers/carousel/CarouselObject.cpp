@@ -28,17 +28,33 @@ int CarouselObject::setName(dsmcc::ByteSpan name)
     return 0;
 }
 
+namespace {
+
+// Children held before they are also kept in a set: below it a look along the list is quicker.
+constexpr size_t kListedChildren = 32;
+
+}  // namespace
+
+bool CarouselObject::hasChild(const CarouselObject* child) const
+{
+    if (children_.size() < kListedChildren)
+        return std::find(children_.begin(), children_.end(), child) != children_.end();
+    return childSet_.count(child) != 0;
+}
+
 int CarouselObject::addChild(CarouselObject* child)
 {
     if (child == nullptr)
         return -1;
-    if (std::find(children_.begin(), children_.end(), child) != children_.end())
+    if (hasChild(child))
         return 0;
-    if (children_.size() >= kMaxChildren)
-        return -1;
     children_.push_back(child);
+    if (children_.size() == kListedChildren)
+        childSet_.insert(children_.begin(), children_.end());
+    else if (children_.size() > kListedChildren)
+        childSet_.insert(child);
     child->setParent(this);
-    return 0;
+    return 1;
 }
 
 }  // namespace orv

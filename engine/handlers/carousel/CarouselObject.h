@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/handlers/carousel/BiopIor.h"
@@ -21,7 +22,6 @@ public:
     // Keys of 8 bytes or more are refused: such an object has no key and matches nothing.
     static constexpr size_t kMaxKeyBytes = 7;
     static constexpr size_t kMaxNameBytes = 127;
-    static constexpr size_t kMaxChildren = 255;
     static constexpr size_t kMaxTaps = 63;
 
     void setModuleId(uint16_t id) { moduleId_ = id; }
@@ -40,8 +40,8 @@ public:
     void setParent(CarouselObject* parent) { parent_ = parent; }
     CarouselObject* getParent() const { return parent_; }
 
-    // Replaces the content with a copy.
-    void setContent(dsmcc::ByteSpan data) { content_.assign(data.begin(), data.end()); }
+    // Replaces the content with a copy (which holds just its bytes).
+    void setContent(dsmcc::ByteSpan data) { content_ = std::vector<uint8_t>(data.begin(), data.end()); }
     dsmcc::ByteSpan getContent() const { return dsmcc::ByteSpan(content_.data(), content_.size()); }
     size_t getContentLength() const { return content_.size(); }
     // Take the list, releasing the one held before (null: none).
@@ -50,8 +50,10 @@ public:
     void setTaps(std::unique_ptr<std::vector<StoredTap>> taps) { taps_ = std::move(taps); }
     const std::vector<StoredTap>* getTaps() const { return taps_.get(); }
 
-    // 0 when added or already there; -1 without child or when 255 children are held.
+    // 1 when added, 0 when already there, -1 without child. A directory holds any number of
+    // children (the tree's limits and memory budget bound them), each once.
     int addChild(CarouselObject* child);
+    bool hasChild(const CarouselObject* child) const;
     size_t getChildCount() const { return children_.size(); }
     CarouselObject* getChild(size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
 
@@ -71,6 +73,8 @@ private:
     std::unique_ptr<StreamEventList> eventNames_;
     std::unique_ptr<std::vector<StoredTap>> taps_;
     std::vector<CarouselObject*> children_;  // not owned: the tree owns every object
+    // The children again, for a quick "already there" once there are many of them.
+    std::unordered_set<const CarouselObject*> childSet_;
     CarouselObject* parent_ = nullptr;
 };
 

@@ -4,13 +4,20 @@
 // than tree order: one CarouselObject per (moduleId, objectKey), found again and updated when a
 // module version repeats. It remembers which object is the root: the service gateway named by the
 // last DSI, or, without one, the last service gateway object seen.
+//
+// Everything the tree keeps is taken from the carousel's memory account: each object, each child
+// link, file contents and the event names and taps of stream objects. What the tree's limits or
+// the memory budget refuse (an object, a link, a content, a stream's lists) is counted at the sink
+// as not exported.
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/handlers/carousel/CarouselLimits.h"
+#include "engine/handlers/carousel/CarouselMemory.h"
 #include "engine/handlers/carousel/CarouselObject.h"
 
 namespace orv {
@@ -21,9 +28,14 @@ class CarouselObjectTree {
 public:
     static constexpr size_t kMaxObjectsPerModule = 1023;
     static constexpr size_t kMaxGatewayKeyBytes = 254;
+    // Memory one object takes besides its content and lists, and one child link.
+    static constexpr uint64_t kObjectBytes = sizeof(CarouselObject) + 64;
+    static constexpr uint64_t kChildLinkBytes = 48;
 
-    explicit CarouselObjectTree(CarouselOutputSink* sink = nullptr, const CarouselLimits& limits = {})
-        : sink_(sink), limits_(limits)
+    // memory: the carousel's account; without one the tree takes nothing from a budget.
+    explicit CarouselObjectTree(CarouselOutputSink* sink = nullptr, const CarouselLimits& limits = {},
+                                CarouselMemoryAccount* memory = nullptr)
+        : sink_(sink), limits_(limits), memory_(memory)
     {
     }
 
@@ -40,14 +52,34 @@ public:
 
     // Replaces the object's content with a copy when the tree's content budget allows.
     void setContent(CarouselObject& object, dsmcc::ByteSpan data);
+    // Links the child below the directory (once).
+    void addChild(CarouselObject& directory, CarouselObject* child);
+    // Replaces a stream object's event names and taps (null: none).
+    void setStreamLists(CarouselObject& stream, std::unique_ptr<StreamEventList> events,
+                        std::unique_ptr<std::vector<StoredTap>> taps);
 
     size_t objectCount() const { return objects_; }
     bool gatewayKnown() const { return gatewayKnown_; }
 
 private:
+    bool take(uint64_t bytes) { return memory_ == nullptr || memory_->take(bytes); }
+    void give(uint64_t bytes)
+    {
+        if (memory_ != nullptr)
+            memory_->give(bytes);
+    }
+    void countNotExported();
+
     CarouselOutputSink* sink_;
     CarouselLimits limits_;
-    std::map<uint16_t, std::vector<std::unique_ptr<CarouselObject>>> buckets_;
+    CarouselMemoryAccount* memory_;
+    // The objects of one moduleId in the order made, and those with a key by their key (a module
+    // may bring a million messages: each finds its object at once).
+    struct Bucket {
+        std::vector<std::unique_ptr<CarouselObject>> objects;
+        std::unordered_map<uint64_t, CarouselObject*> byKey;
+    };
+    std::map<uint16_t, Bucket> buckets_;
     size_t objects_ = 0;
     uint64_t contentBytes_ = 0;
 

@@ -15,12 +15,14 @@ namespace orv {
 namespace {
 
 // Makes a folder whose parent normally exists already (the export walks the tree from the top);
-// falls back to making every missing parent.
-void makeFolder(const std::string& path)
+// falls back to making every missing parent. False when there is no folder at the path afterwards
+// (a file of the carousel took the name).
+bool makeFolder(const std::string& path)
 {
-    if (::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST)
-        return;
-    makeDirectoryPath(path);
+    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
+        makeDirectoryPath(path);
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 std::string hexNumber(uint32_t value)
@@ -110,10 +112,14 @@ void CarouselOutputSink::writeModuleFile(uint32_t downloadId, uint16_t moduleId,
     if (path.empty())
         return;
     makeDirectoryPath(folder);
-    if (auto file = OutputFile::create(path)) {
-        file->write(data.data(), data.size());
-        file->commit();
+    auto file = OutputFile::create(path);
+    if (!file) {
+        countRefusedPath();
+        return;
     }
+    file->write(data.data(), data.size());
+    if (!file->commit())
+        countRefusedPath();
 }
 
 void CarouselOutputSink::onStreamDescriptors(const DsmccSectionView& section)
@@ -145,11 +151,10 @@ std::string CarouselOutputSink::objectFolder(std::string_view relativeFolder)
 {
     std::string folder = folder_ + "/ObjectCarousel/";
     folder.append(relativeFolder);
-    if (folder.size() > kMaxPathChars) {
+    if (folder.size() > kMaxPathChars || !makeFolder(folder)) {
         countRefusedPath();
         return {};
     }
-    makeFolder(folder);
     return folder;
 }
 
@@ -169,14 +174,18 @@ void CarouselOutputSink::writeFile(std::string_view relativeFolder, std::string_
     if (path.empty())
         return;
     auto file = OutputFile::create(path);
-    if (!file)
+    if (!file) {
+        countRefusedPath();
         return;
+    }
     file->write(data.data(), data.size());
-    if (!file->commit())
+    if (!file->commit()) {
+        countRefusedPath();
         return;
+    }
     if (decodeFiles_ && hooks_.fileDumpers) {
         if (std::unique_ptr<CarouselFileDumper> dumper = hooks_.fileDumpers->create(name))
-            refusedPaths_.fetch_add(dumper->process(folder, name, data), std::memory_order_relaxed);
+            refusedPaths_.fetch_add(dumper->process(folder_, relativeFolder, name, data), std::memory_order_relaxed);
     }
 }
 
@@ -191,8 +200,10 @@ void CarouselOutputSink::writeStreamObject(std::string_view relativeFolder, std:
     if (path.empty())
         return;
     auto file = OutputFile::create(path);
-    if (!file)
+    if (!file) {
+        countRefusedPath();
         return;
+    }
     file->print("%s", "This is a Orvane text representation of a StreamObject\n\n");
     file->print("\n************ List of Taps: *****************\n");
     file->print("Total = %d\n", taps != nullptr ? int(taps->size()) : 0);
@@ -209,7 +220,8 @@ void CarouselOutputSink::writeStreamObject(std::string_view relativeFolder, std:
             file->print("EventId %d, name = %s\n", int(event.eventId), event.name.c_str());
     }
     file->print("\n**********************************************\n");
-    file->commit();
+    if (!file->commit())
+        countRefusedPath();
 }
 
 void CarouselOutputSink::close()

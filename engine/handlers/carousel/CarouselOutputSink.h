@@ -8,7 +8,9 @@
 // CarouselHooks.h.
 //
 // Every output path is built from the carousel folder and refused, never cut, when it is longer
-// than 511 characters; refused paths are counted.
+// than 511 characters. Refused paths are counted, and so are outputs that could not be written
+// where their path leads (a folder whose name a file of the carousel took, a file that could not
+// be created), which OutputFile also reports one by one.
 //
 // Threads: the message operations, writeModuleFile, onStreamDescriptors and reportTapError run on
 // the carousel's worker thread; the object operations, close and release on the thread that stops
@@ -64,11 +66,21 @@ public:
 
     // Set before any PID is opened.
     void setDecodeFiles(bool on) { decodeFiles_ = on; }
+    // The carousel's memory account, for what the message document keeps of the stream. Set
+    // before any PID is opened.
+    void setMemory(CarouselMemoryAccount* memory)
+    {
+        if (hooks_.messages)
+            hooks_.messages->setMemory(memory);
+    }
     // Completes and drops the message and stream descriptor documents.
     void close();
 
-    // --- Refusals of the carousel's limits (counted, never reported row by row) ---
+    // --- What the carousel could not keep (counted, never reported row by row) ---
+    // A module version refused by a limit or the memory budget, or a module list refused.
     void countRefusedModule() { refusedModules_.fetch_add(1, std::memory_order_relaxed); }
+    // A module version whose data did not inflate to exactly its original_size.
+    void countInflateFailure() { inflateFailures_.fetch_add(1, std::memory_order_relaxed); }
     void countRefusedPath() { refusedPaths_.fetch_add(1, std::memory_order_relaxed); }
     void countNotExported(uint32_t n = 1) { notExported_.fetch_add(n, std::memory_order_relaxed); }
 
@@ -84,6 +96,7 @@ public:
     // Nothing sets it.
     uint32_t getLastEventCount() const { return 0; }
     uint32_t getRefusedModuleCount() const { return refusedModules_.load(std::memory_order_relaxed); }
+    uint32_t getInflateFailureCount() const { return inflateFailures_.load(std::memory_order_relaxed); }
     uint32_t getRefusedPathCount() const { return refusedPaths_.load(std::memory_order_relaxed); }
     uint32_t getNotExportedCount() const { return notExported_.load(std::memory_order_relaxed); }
 
@@ -114,6 +127,7 @@ private:
     std::atomic<uint32_t> objects_{0};
     std::atomic<uint32_t> streamEvents_{0};
     std::atomic<uint32_t> refusedModules_{0};
+    std::atomic<uint32_t> inflateFailures_{0};
     std::atomic<uint32_t> refusedPaths_{0};
     std::atomic<uint32_t> notExported_{0};
 };

@@ -2,24 +2,20 @@
 
 #include "engine/core/filters/FilterFacility.h"
 #include "engine/core/filters/SectionAccessor.h"
-#include "engine/core/runtime/MessageQueue.h"
+#include "engine/handlers/carousel/CarouselDispatch.h"
 #include "engine/handlers/carousel/DsmccSectionView.h"
 
 namespace orv {
 
-namespace {
-constexpr int kCarouselQueueSize = 1500;
-}
-
-CarouselSectionWorker::CarouselSectionWorker(FilterFacility* facility) : facility_(facility)
+CarouselSectionWorker::CarouselSectionWorker(FilterFacility* facility, std::shared_ptr<CarouselDispatch> dispatch)
+    : facility_(facility), dispatch_(dispatch ? std::move(dispatch) : std::make_shared<CarouselDispatch>())
 {
     if (facility_ != nullptr) {
         group_ = facility_->getSectionFilterFactory()->newFilterGroup(8, 1);
         if (group_)
             group_->connect();
     }
-    queue_ = newMessageQueue(kCarouselQueueSize);
-    thread_ = std::thread([this] { run(); });
+    dispatch_->start();
 }
 
 CarouselSectionWorker::~CarouselSectionWorker()
@@ -47,9 +43,13 @@ int CarouselSectionWorker::openPid(uint16_t pid)
     SectionFilterPtr filter = group_->newSectionFilter(kFilterBufferBytes);
     if (!filter)
         return -1;
-    filter->setDestination(queue_.get());
-    if (filter->start(pid) != 0)
+    // Known to the dispatch before it can deliver anything.
+    dispatch_->attach(filter.get(), this);
+    filter->setDestination(dispatch_->queue());
+    if (filter->start(pid) != 0) {
+        dispatch_->forget(filter.get());
         return -1;
+    }
     filters_.emplace(pid, std::move(filter));
     return 0;
 }
@@ -64,40 +64,27 @@ void CarouselSectionWorker::shutDown(bool drain)
 {
     {
         std::lock_guard lock(filterMutex_);
+        if (closing_ && closed_.load(std::memory_order_acquire))
+            return;
         closing_ = true;
     }
     // No PID is opened any more, so the map stays as it is: stop every filter (nothing more is
-    // stored once stop returns), then let the worker take what they hold.
+    // stored once stop returns), then have the dispatch hand on what they hold.
     for (auto& [pid, filter] : filters_)
         filter->stop();
-    if (thread_.joinable()) {
-        drain_.store(drain, std::memory_order_release);
-        stopping_.store(true, std::memory_order_release);
-        queue_->close();
-        thread_.join();
-    }
+    if (drain)
+        dispatch_->flush(this);
+    else
+        closed_.store(true, std::memory_order_release);
+    dispatch_->detach(this);
+    closed_.store(true, std::memory_order_release);
     std::lock_guard lock(filterMutex_);
     filters_.clear();
 }
 
-void CarouselSectionWorker::run()
+void CarouselSectionWorker::handOnEverything()
 {
-    for (;;) {
-        const std::optional<Message> message = queue_->waitPop();
-        if (message) {
-            if (stopping_.load(std::memory_order_acquire) && !drain_.load(std::memory_order_acquire))
-                return;
-            if (message->getType() == kFilterDataMessage && message->getPayload() != nullptr)
-                handOn(static_cast<SectionFilter*>(message->getPayload()));
-            continue;
-        }
-        if (stopping_.load(std::memory_order_acquire))
-            break;
-    }
-    if (!drain_.load(std::memory_order_acquire))
-        return;
-    // Sections whose notification was lost (a consumer taken as stuck) are still in their filter.
-    // The filters no longer change: stop() holds them until this thread has ended.
+    // The filters no longer change: stop() holds them until the dispatch is done with them.
     for (auto& entry : filters_) {
         while (handOn(entry.second.get())) {
         }
@@ -106,13 +93,20 @@ void CarouselSectionWorker::run()
 
 bool CarouselSectionWorker::handOn(SectionFilter* filter)
 {
+    // A worker closed without handing on takes nothing more.
+    if (closed_.load(std::memory_order_acquire))
+        return false;
     SectionAccessor* section = filter->read();
     if (section == nullptr)
         return false;
-    DsmccSectionView view;
-    view.set(section);
-    for (const Listener& listener : listeners_)
-        listener(view);
+    // An aborted scan's carousels drop what their filters still hold, so that nothing they were
+    // given (modules to inflate, trees to build) holds the end of the scan back.
+    if (facility_ == nullptr || !facility_->aborting()) {
+        DsmccSectionView view;
+        view.set(section);
+        for (const Listener& listener : listeners_)
+            listener(view);
+    }
     section->invalidate();
     return true;
 }

@@ -1,14 +1,15 @@
 #pragma once
 
-// The section filters and the worker thread of one carousel. Every carousel PID gets a section
-// filter whose notifications go into the worker's one queue; the worker takes one section per
-// notification, so sections of several PIDs reach the listeners in the order the demultiplexer
-// completed them, and hands each to the registered listeners in registration order.
+// The section filters of one carousel and the hand-over of their sections. Every carousel PID gets
+// a section filter whose notifications go to the carousels' dispatch (CarouselDispatch): one
+// thread for every carousel of a scan, which takes the sections in the order the demultiplexer
+// completed them and hands each to the registered listeners of the carousel that owns its filter,
+// in registration order. A worker made without a dispatch has one of its own.
 //
-// Delivery waits rather than drops (the filters' back-pressure): a worker slower than the input
-// holds the input back and still sees every section. stop() stops the filters first and lets the
-// worker hand on everything they delivered before it ends, so what the carousel produces depends
-// only on the input.
+// Delivery waits rather than drops (the filters' back-pressure): a carousel slower than the input
+// holds the input back and still sees every section. stop() stops the filters first and has the
+// dispatch hand on everything they delivered before it returns, so what the carousel produces
+// depends only on the input.
 
 #include <atomic>
 #include <cstdint>
@@ -16,16 +17,15 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "engine/core/filters/SectionFilterGroup.h"
 
 namespace orv {
 
+class CarouselDispatch;
 class DsmccSectionView;
 class FilterFacility;
-class MessageQueue;
 
 class CarouselSectionWorker {
 public:
@@ -37,9 +37,9 @@ public:
 
     using Listener = std::function<void(const DsmccSectionView&)>;
 
-    // Starts the worker thread. Without a facility no PID can be opened.
-    explicit CarouselSectionWorker(FilterFacility* facility);
-    // Closes the filters and ends the worker without handing on what they still hold.
+    // Without a facility no PID can be opened; without a dispatch the worker makes its own.
+    explicit CarouselSectionWorker(FilterFacility* facility, std::shared_ptr<CarouselDispatch> dispatch = nullptr);
+    // Closes the filters without handing on what they still hold.
     ~CarouselSectionWorker();
     CarouselSectionWorker(const CarouselSectionWorker&) = delete;
     CarouselSectionWorker& operator=(const CarouselSectionWorker&) = delete;
@@ -51,36 +51,37 @@ public:
     // holds its limit of PIDs, or without a facility. Once stop() began, nothing more is opened
     // and 0 is returned.
     int openPid(uint16_t pid);
-    // Stops every filter, hands on everything they delivered, ends and joins the worker and
-    // releases the filters. A second call finds nothing to do. Always -1 (no caller reads it).
+    // Stops every filter, hands on everything they delivered and releases the filters. A second
+    // call finds nothing to do. Always -1 (no caller reads it).
     int stop();
-    // Closes the filters and ends the worker without handing on what they still hold (what
-    // releasing a handler that was never stopped does).
+    // Closes the filters without handing on what they still hold (what releasing a handler that
+    // was never stopped does).
     void release() { shutDown(false); }
 
     bool isOpen(uint16_t pid) const;
     size_t openPidCount() const;
-    bool running() const { return thread_.joinable(); }
+    // Sections are still handed on (until stop or release).
+    bool running() const { return !closed_.load(std::memory_order_acquire); }
+
+    // --- The dispatch thread's side ---
+    // Hands on the next section of one of the worker's filters, false when it holds none.
+    bool handOn(SectionFilter* filter);
+    // Hands on every section the worker's filters still hold.
+    void handOnEverything();
 
 private:
-    void run();
-    // Hands on the next section of one filter, false when it holds none (worker thread).
-    bool handOn(SectionFilter* filter);
-    // Stops the filters and the worker; drain: hand on what the filters hold first.
+    // Stops the filters; drain: hand on what they hold first.
     void shutDown(bool drain);
 
     FilterFacility* facility_;
+    std::shared_ptr<CarouselDispatch> dispatch_;
     std::unique_ptr<SectionFilterGroup> group_;
-    std::unique_ptr<MessageQueue> queue_;
     std::vector<Listener> listeners_;
 
     mutable std::mutex filterMutex_;
     std::map<uint16_t, SectionFilterPtr> filters_;
     bool closing_ = false;
-
-    std::thread thread_;
-    std::atomic<bool> stopping_{false};
-    std::atomic<bool> drain_{true};
+    std::atomic<bool> closed_{false};
 };
 
 }  // namespace orv

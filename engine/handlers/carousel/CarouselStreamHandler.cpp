@@ -4,17 +4,31 @@
 
 namespace orv {
 
+namespace {
+
+std::shared_ptr<CarouselScanShare> shareOrOwn(std::shared_ptr<CarouselScanShare> share)
+{
+    return share ? std::move(share) : std::make_shared<CarouselScanShare>();
+}
+
+}  // namespace
+
 CarouselStreamHandler::CarouselStreamHandler(ViolationSink* violationSink, uint32_t mode, FilterFacility* facility,
-                                             std::string folder, uint16_t programNumber, const CarouselLimits& limits)
-    : violationSink_(violationSink),
+                                             std::string folder, uint16_t programNumber, const CarouselLimits& limits,
+                                             std::shared_ptr<CarouselScanShare> share)
+    : share_(shareOrOwn(std::move(share))),
+      memory_(share_->memory),
+      violationSink_(violationSink),
+      programNumber_(programNumber),
       sink_(programNumber, violationSink, folder, makeCarouselHooks(mode, folder)),
       mode_(mode),
-      worker_(facility),
+      worker_(facility, share_->dispatch),
       requester_(&tags_, &worker_, &sink_),
       monitor_(&sink_),
-      processor_(&requester_, &sink_, mode_, limits),
+      processor_(&requester_, &sink_, mode_, limits, &memory_),
       controller_(processor_, &requester_, mode_, &sink_, limits)
 {
+    sink_.setMemory(&memory_);
     // Every section goes to the stream descriptor monitor, then to the download side.
     worker_.addSectionListener([this](const DsmccSectionView& section) { monitor_.onSection(section); });
     worker_.addSectionListener([this](const DsmccSectionView& section) { processor_.onSection(section); });
@@ -22,12 +36,14 @@ CarouselStreamHandler::CarouselStreamHandler(ViolationSink* violationSink, uint3
 
 CarouselStreamHandler::~CarouselStreamHandler()
 {
-    // The worker calls into every other part: it ends before any of them goes.
+    // The dispatch calls into every other part: the worker leaves it before any of them goes.
     worker_.release();
 }
 
 int CarouselStreamHandler::setPid(uint16_t pid)
 {
+    if (pid_ == 0x1FFF && pid < 0x1FFF)
+        pid_ = pid;
     requester_.requestPid(pid);
     return -1;
 }
@@ -67,18 +83,34 @@ int CarouselStreamHandler::stop()
     worker_.stop();
     processor_.stop();
     controller_.exportTree();
+    const CarouselLosses losses = getLosses();
+    if (losses.any() && violationSink_ != nullptr)
+        violationSink_->report(kLossRuleId, 0, "Program %d carousel on PID 0x%04X: %s", int(programNumber_),
+                               unsigned(pid_), carouselLossText(losses).c_str());
     sink_.close();
     running_ = false;
     return 0;
 }
 
+CarouselLosses CarouselStreamHandler::getLosses() const
+{
+    CarouselLosses losses;
+    losses.objectsNotExported = sink_.getNotExportedCount();
+    losses.modulesRefused = sink_.getRefusedModuleCount();
+    losses.modulesNotInflated = sink_.getInflateFailureCount();
+    losses.pathsRefused = sink_.getRefusedPathCount();
+    return losses;
+}
+
 std::unique_ptr<CarouselStreamHandler> newCarouselStreamHandler(ViolationSink* violationSink, uint32_t mode,
                                                                 FilterFacility* facility, const std::string& folder,
-                                                                uint16_t programNumber)
+                                                                uint16_t programNumber,
+                                                                std::shared_ptr<CarouselScanShare> share)
 {
     if (facility == nullptr)
         return nullptr;
-    return std::make_unique<CarouselStreamHandler>(violationSink, mode, facility, folder, programNumber);
+    return std::make_unique<CarouselStreamHandler>(violationSink, mode, facility, folder, programNumber,
+                                                   CarouselLimits{}, std::move(share));
 }
 
 }  // namespace orv

@@ -7,8 +7,8 @@
 // counters for the carousel lists.
 //
 // It owns the whole pipeline, wired once when it is made:
-// - CarouselSectionWorker: a section filter per carousel PID, and the worker thread that hands
-//   every section to the listeners below, in stream order;
+// - CarouselSectionWorker: a section filter per carousel PID, whose sections the scan's carousel
+//   dispatch thread hands to the listeners below, in stream order;
 // - AssociationTagMap and CarouselPidRequester: the carousel's PID and every PID a tap points to
 //   (through the PMT's stream_identifier descriptors) are opened once; a tap that leads nowhere is
 //   reported as "Carousel.TapError";
@@ -17,20 +17,27 @@
 // - ObjectCarouselController: BIOP messages of completed modules into the object tree, written
 //   below the carousel folder when the handler stops;
 // - CarouselOutputSink: counts, files, folders and violations.
+// Everything it keeps of the stream is taken from the memory budget of the scan's carousels
+// (CarouselScanShare); what a limit or the budget refuses, and what the export cannot write, is
+// counted, shown in the carousel's list row and reported once, when the handler stops, as one
+// "Carousel.NotExported" row.
 //
 // Threads: the thread that delivers the PMT makes the handler and calls setPid, onPmt,
 // requestAssociationTag, setDecodeFiles and start; the thread that ends the input calls stop, the
-// getters and releases it. Sections are processed on the worker; stop joins it before the object
-// tree is written, so the export and the counters see the finished state.
+// getters and releases it. Sections are processed on the dispatch thread; stop waits until it has
+// handed on every section of the carousel before the object tree is written, so the export and
+// the counters see the finished state.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "engine/core/streams/CarouselLosses.h"
 #include "engine/handlers/carousel/CarouselLimits.h"
 #include "engine/handlers/carousel/CarouselMode.h"
 #include "engine/handlers/carousel/CarouselOutputSink.h"
 #include "engine/handlers/carousel/CarouselPidRequester.h"
+#include "engine/handlers/carousel/CarouselScanShare.h"
 #include "engine/handlers/carousel/CarouselSectionWorker.h"
 #include "engine/handlers/carousel/DownloadProcessor.h"
 #include "engine/handlers/carousel/ObjectCarouselController.h"
@@ -44,8 +51,10 @@ class ViolationSink;
 
 class CarouselStreamHandler {
 public:
+    // share: what the scan's carousels share; null: the handler has a dispatch and a budget of its own.
     CarouselStreamHandler(ViolationSink* violationSink, uint32_t mode, FilterFacility* facility, std::string folder,
-                          uint16_t programNumber, const CarouselLimits& limits = {});
+                          uint16_t programNumber, const CarouselLimits& limits = {},
+                          std::shared_ptr<CarouselScanShare> share = nullptr);
     // Closes the filters (also without stop) and ends the worker.
     ~CarouselStreamHandler();
     CarouselStreamHandler(const CarouselStreamHandler&) = delete;
@@ -61,8 +70,9 @@ public:
     int setDecodeFiles(uint8_t on);
     // Counts one scanned item. 0.
     int start();
-    // When started: ends the worker (after it handed on every section delivered), writes the object
-    // tree and completes the documents. A second stop, or a stop without start, does nothing. 0.
+    // When started: closes the filters (after every section delivered was handed on), writes the
+    // object tree, reports what the carousel could not keep and completes the documents. A second
+    // stop, or a stop without start, does nothing. 0.
     int stop();
 
     // Sections handed to the download side.
@@ -81,6 +91,7 @@ public:
     // DIIs and GroupInfoIndications.
     uint32_t getDiiCount() const { return sink_.getDiiCount(); }
     uint32_t getBlockCount() const { return sink_.getBlockCount(); }
+    CarouselLosses getLosses() const;
 
     // The pipeline's parts, for tools and tests.
     CarouselSectionWorker& sectionWorker() { return worker_; }
@@ -89,8 +100,14 @@ public:
     const ObjectCarouselController& objectCarousel() const { return controller_; }
     const AssociationTagMap& associationTags() const { return tags_; }
 
+    static constexpr const char* kLossRuleId = "Carousel.NotExported";
+
 private:
+    std::shared_ptr<CarouselScanShare> share_;
+    CarouselMemoryAccount memory_;
     ViolationSink* violationSink_;
+    uint16_t programNumber_;
+    uint16_t pid_ = 0x1FFF;
     CarouselOutputSink sink_;
     CarouselMode mode_;
     CarouselSectionWorker worker_;
@@ -104,9 +121,11 @@ private:
 
 // The handler, or null without a filter facility. mode: 0 software update, 1 over-air download,
 // 2 object carousel, 3 metadata carousel, 4 MHEG-5 object carousel. folder: the carousel's output
-// folder, made safe and distinct by its component.
+// folder, made safe and distinct by its component. share: what the scan's carousels share (null:
+// the handler has its own).
 std::unique_ptr<CarouselStreamHandler> newCarouselStreamHandler(ViolationSink* violationSink, uint32_t mode,
                                                                 FilterFacility* facility, const std::string& folder,
-                                                                uint16_t programNumber);
+                                                                uint16_t programNumber,
+                                                                std::shared_ptr<CarouselScanShare> share = nullptr);
 
 }  // namespace orv

@@ -14,7 +14,7 @@ bool DownloadBlockSet::insert(uint32_t downloadId, uint16_t moduleId, uint8_t mo
     const uint64_t entryCost = found == blocks_.end() ? kEntryOverheadBytes : 0;
     const std::size_t words = found == blocks_.end() ? 0 : found->second.size();
     const uint64_t growth = entryCost + (word >= words ? uint64_t(word + 1 - words) * sizeof(uint64_t) : 0);
-    if (growth > budget_ - held_) {
+    if (growth > budget_ - held_ || (memory_ != nullptr && !memory_->take(growth))) {
         ++refused_;
         return false;
     }

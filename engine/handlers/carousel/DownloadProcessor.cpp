@@ -1,5 +1,7 @@
 #include "engine/handlers/carousel/DownloadProcessor.h"
 
+#include <algorithm>
+
 #include "engine/handlers/carousel/CarouselOutputSink.h"
 #include "engine/handlers/carousel/CompatibilityDescriptor.h"
 #include "engine/handlers/carousel/DiiMessage.h"
@@ -10,9 +12,24 @@ namespace orv {
 
 using namespace dsmcc;
 
+namespace {
+
+CarouselMemoryAccount& accountOf(CarouselMemoryAccount* given, std::unique_ptr<CarouselMemoryBudget>& ownBudget,
+                                 std::unique_ptr<CarouselMemoryAccount>& ownAccount)
+{
+    if (given != nullptr)
+        return *given;
+    ownBudget = std::make_unique<CarouselMemoryBudget>();
+    ownAccount = std::make_unique<CarouselMemoryAccount>(*ownBudget);
+    return *ownAccount;
+}
+
+}  // namespace
+
 DownloadProcessor::DownloadProcessor(TapRequester* requester, CarouselOutputSink* sink, const CarouselMode& mode,
-                                     const CarouselLimits& limits)
-    : sink_(sink), mode_(mode), context_(sink, limits), router_(context_, requester)
+                                     const CarouselLimits& limits, CarouselMemoryAccount* memory)
+    : sink_(sink), mode_(mode), context_(sink, limits, accountOf(memory, ownBudget_, ownMemory_)),
+      router_(context_, requester)
 {
 }
 
@@ -86,6 +103,14 @@ void DownloadProcessor::processDii(const DsmccMessageHeader& header, ByteSpan pa
     auto known = diiVersions_.find(identification);
     if (known != diiVersions_.end() && known->second == fields.getVersion())
         return;
+    // A DII of an identification not seen before that the memory budget cannot remember is not
+    // processed: its module list is counted as refused, once per identification.
+    if (known == diiVersions_.end() && !context_.memory.take(kDiiVersionBytes)) {
+        if (!refusedDiis_.test(identification) && sink_ != nullptr)
+            sink_->countRefusedModule();
+        refusedDiis_.set(identification);
+        return;
+    }
     diiVersions_[identification] = fields.getVersion();
 
     uint64_t position = header.getHeaderLength();
@@ -101,7 +126,7 @@ void DownloadProcessor::processDii(const DsmccMessageHeader& header, ByteSpan pa
     if (sink_ != nullptr)
         sink_->onDii(header, downloadId, dii);
     if (!held_.empty())
-        replayHeldBlocks();
+        replayHeldBlocks(downloadId, dii);
 }
 
 void DownloadProcessor::processDdb(const DsmccMessageHeader& header, ByteSpan payload)
@@ -129,51 +154,43 @@ namespace orv {
 
 void DownloadProcessor::holdBlock(uint32_t downloadId, uint64_t position, ByteSpan payload)
 {
-    const auto key = std::make_tuple(downloadId, u16At(payload, position), u8At(payload, position + 2),
-                                     u16At(payload, position + 4));
-    if (payload.size() > context_.limits.earlyBlockBudget - heldBytes_ || heldKeys_.count(key) != 0)
+    const uint16_t moduleId = u16At(payload, position);
+    const auto key = std::make_tuple(downloadId, moduleId, u8At(payload, position + 2), u16At(payload, position + 4));
+    if (payload.size() > context_.limits.earlyBlockBudget - heldBytes_ || heldKeys_.count(key) != 0 ||
+        !context_.memory.take(payload.size() + kHeldBlockBytes))
         return;
     heldKeys_.insert(key);
-    held_.push_back({downloadId, std::vector<uint8_t>(payload.begin(), payload.end())});
+    held_[{downloadId, moduleId}].push_back({arrivals_++, std::vector<uint8_t>(payload.begin(), payload.end())});
     heldBytes_ += payload.size();
 }
 
-bool DownloadProcessor::isListed(const HeldBlock& block) const
+void DownloadProcessor::replayHeldBlocks(uint32_t downloadId, const DiiMessage& dii)
 {
-    const ByteSpan message(block.message.data(), block.message.size());
-    DsmccMessageHeader header;
-    header.parse(message);
-    const ModuleRegistry* registry = router_.get(block.downloadId);
-    return registry != nullptr && registry->assembler(u16At(message, header.getHeaderLength())) != nullptr;
-}
-
-void DownloadProcessor::replayHeldBlocks()
-{
-    std::vector<HeldBlock> replay;
-    std::vector<HeldBlock> keep;
-    for (HeldBlock& block : held_)
-        (isListed(block) ? replay : keep).push_back(std::move(block));
-    if (replay.empty()) {
-        held_ = std::move(keep);
+    const ModuleRegistry* registry = router_.get(downloadId);
+    if (registry == nullptr)
         return;
+    std::vector<HeldBlock> replay;
+    for (const DiiModule& module : dii.getModules()) {
+        auto held = held_.find({downloadId, module.getModuleId()});
+        if (held == held_.end() || registry->assembler(module.getModuleId()) == nullptr)
+            continue;
+        for (HeldBlock& block : held->second)
+            replay.push_back(std::move(block));
+        held_.erase(held);
     }
-    held_ = std::move(keep);
-    heldBytes_ = 0;
-    heldKeys_.clear();
-    for (const HeldBlock& block : held_) {
-        const ByteSpan message(block.message.data(), block.message.size());
-        DsmccMessageHeader header;
-        header.parse(message);
-        const uint64_t position = header.getHeaderLength();
-        heldKeys_.insert(std::make_tuple(block.downloadId, u16At(message, position), u8At(message, position + 2),
-                                         u16At(message, position + 4)));
-        heldBytes_ += block.message.size();
-    }
+    std::sort(replay.begin(), replay.end(),
+              [](const HeldBlock& a, const HeldBlock& b) { return a.arrival < b.arrival; });
     DsmccMessageHeader header;
     for (const HeldBlock& block : replay) {
         const ByteSpan message(block.message.data(), block.message.size());
-        if (header.parse(message) == 0)
-            processDdb(header, message);
+        heldBytes_ -= message.size();
+        context_.memory.give(message.size() + kHeldBlockBytes);
+        if (header.parse(message) != 0)
+            continue;
+        const uint64_t position = header.getHeaderLength();
+        heldKeys_.erase(std::make_tuple(downloadId, u16At(message, position), u8At(message, position + 2),
+                                        u16At(message, position + 4)));
+        processDdb(header, message);
     }
 }
 

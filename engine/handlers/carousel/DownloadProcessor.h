@@ -6,7 +6,8 @@
 // DII and each DDB of a known download to the carousel's sink, and calls the object carousel side
 // back with the private data of each new DSI and with each completed module.
 //
-// A DDB of a module that no DII has listed yet is held (within the carousel's limit) and handled
+// A DDB of a module that no DII has listed yet is held (within the carousel's limit and its memory
+// budget) and handled
 // right after the DII that lists it, in arrival order, as if it came then: a capture that starts
 // in the middle of a carousel cycle still gives every module whose blocks it holds. The DDB of a
 // module that no DII lists is never assembled nor counted.
@@ -17,8 +18,11 @@
 //
 // Everything runs on the carousel's worker thread, one section at a time in arrival order.
 
+#include <bitset>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -26,6 +30,7 @@
 #include <vector>
 
 #include "engine/handlers/carousel/CarouselLimits.h"
+#include "engine/handlers/carousel/CarouselMemory.h"
 #include "engine/handlers/carousel/CarouselMode.h"
 #include "engine/handlers/carousel/DownloadRouter.h"
 #include "engine/handlers/carousel/DsmccMessageHeader.h"
@@ -46,8 +51,14 @@ public:
     // serverId of a DSI.
     static constexpr uint32_t kServerIdBytes = 20;
 
+    // Memory one remembered DII identification and one held DDB take besides the DDB's bytes.
+    static constexpr uint64_t kDiiVersionBytes = 64;
+    static constexpr uint64_t kHeldBlockBytes = 96;
+
+    // memory: the carousel's account on its scan's budget; without one the processor draws on a
+    // budget of its own.
     DownloadProcessor(TapRequester* requester, CarouselOutputSink* sink, const CarouselMode& mode,
-                      const CarouselLimits& limits = {});
+                      const CarouselLimits& limits = {}, CarouselMemoryAccount* memory = nullptr);
     DownloadProcessor(const DownloadProcessor&) = delete;
     DownloadProcessor& operator=(const DownloadProcessor&) = delete;
 
@@ -65,6 +76,7 @@ public:
 
     const DownloadRouter& router() const { return router_; }
     const AssemblyContext& assembly() const { return context_; }
+    CarouselMemoryAccount& memory() { return context_.memory; }
     // Identifications whose DII version is remembered.
     size_t diiIdentificationCount() const { return diiVersions_.size(); }
     // Bytes of DDB messages held until the first DII of their download.
@@ -76,17 +88,20 @@ private:
     void processDdb(const DsmccMessageHeader& header, dsmcc::ByteSpan payload);
     // position: where the DDB body starts in payload.
     void holdBlock(uint32_t downloadId, uint64_t position, dsmcc::ByteSpan payload);
-    // Handles the held DDBs whose module a DII has listed since.
-    void replayHeldBlocks();
+    // Handles, in arrival order, the held DDBs of the modules the DII lists that have an
+    // assembler now. Each held DDB is looked at once: a DII costs what it lists and what it frees,
+    // never what stays held.
+    void replayHeldBlocks(uint32_t downloadId, const DiiMessage& dii);
 
     struct HeldBlock {
-        uint32_t downloadId;
+        uint64_t arrival;
         std::vector<uint8_t> message;
     };
-    bool isListed(const HeldBlock& block) const;
 
     CarouselOutputSink* sink_;
     CarouselMode mode_;
+    std::unique_ptr<CarouselMemoryBudget> ownBudget_;
+    std::unique_ptr<CarouselMemoryAccount> ownMemory_;
     AssemblyContext context_;
     DownloadRouter router_;
     DsiCallback dsiCallback_;
@@ -95,11 +110,14 @@ private:
     std::optional<uint32_t> lastDsi_;
     // DII identification -> version of the last DII processed.
     std::unordered_map<uint16_t, uint16_t> diiVersions_;
-    // DDBs of downloads without a DII yet, in arrival order, each (download, module, version,
-    // block) once.
-    std::vector<HeldBlock> held_;
+    // DII identifications the memory budget could not remember (counted once each).
+    std::bitset<0x8000> refusedDiis_;
+    // DDBs of modules no DII has listed yet, by (download, module), each in arrival order and each
+    // (download, module, version, block) once.
+    std::map<std::pair<uint32_t, uint16_t>, std::vector<HeldBlock>> held_;
     std::set<std::tuple<uint32_t, uint16_t, uint8_t, uint16_t>> heldKeys_;
     uint64_t heldBytes_ = 0;
+    uint64_t arrivals_ = 0;
 };
 
 }  // namespace orv

@@ -12,7 +12,8 @@ void ModuleRegistry::addDii(const DiiMessage& dii)
         auto found = assemblers_.find(module.getModuleId());
         if (found != assemblers_.end()) {
             found->second->update(module);
-        } else if (context_.assemblers < context_.limits.maxAssemblers) {
+        } else if (context_.assemblers < context_.limits.maxAssemblers &&
+                   context_.memory.take(ModuleAssembler::kOwnBytes)) {
             assemblers_.emplace(module.getModuleId(), std::make_unique<ModuleAssembler>(module, context_));
             ++context_.assemblers;
         } else if (context_.sink != nullptr) {
@@ -44,7 +45,7 @@ ModuleRegistry* DownloadRouter::getOrCreate(uint32_t downloadId)
 {
     if (ModuleRegistry* registry = get(downloadId))
         return registry;
-    if (registries_.size() >= context_.limits.maxDownloads) {
+    if (registries_.size() >= context_.limits.maxDownloads || !context_.memory.take(kRegistryBytes)) {
         if (context_.sink != nullptr)
             context_.sink->countRefusedModule();
         return nullptr;

@@ -20,7 +20,8 @@ public:
     ModuleRegistry(AssemblyContext& context, TapRequester* requester) : context_(context), requester_(requester) {}
 
     // Finds or makes the assembler of each module the DII lists and brings it up to date, and asks
-    // for the taps of each module's BIOP ModuleInfo.
+    // for the taps of each module's BIOP ModuleInfo. A module beyond the carousel's limit of
+    // assemblers, or one the memory budget cannot hold an assembler for, is counted as refused.
     void addDii(const DiiMessage& dii);
     // A block of a module no DII listed is dropped.
     void addBlock(uint16_t moduleId, uint8_t moduleVersion, uint16_t blockNumber, dsmcc::ByteSpan data);
@@ -36,10 +37,14 @@ private:
 
 class DownloadRouter {
 public:
+    // Memory one download's registry takes besides its assemblers.
+    static constexpr uint64_t kRegistryBytes = 128;
+
     DownloadRouter(AssemblyContext& context, TapRequester* requester) : context_(context), requester_(requester) {}
 
     // The registry of the downloadId, made when new; null when the carousel already holds its
-    // limit of downloads (counted as a refused module list).
+    // limit of downloads or the memory budget cannot hold one more (counted as a refused module
+    // list).
     ModuleRegistry* getOrCreate(uint32_t downloadId);
     // Null when no DII of that downloadId was seen.
     ModuleRegistry* get(uint32_t downloadId);

@@ -1,8 +1,6 @@
 #include "engine/handlers/carousel/ModuleAssembler.h"
 
-#include <algorithm>
 #include <cstring>
-#include <new>
 
 #include "engine/handlers/carousel/CarouselOutputSink.h"
 #include "engine/handlers/carousel/DiiMessage.h"
@@ -10,14 +8,10 @@
 
 namespace orv {
 
-ModuleAssembler::ModuleAssembler(const DiiModule& module, AssemblyContext& context) : context_(context)
+ModuleAssembler::ModuleAssembler(const DiiModule& module, AssemblyContext& context)
+    : context_(context), receivedBits_(&context.memory), stored_(&context.memory), arrived_(&context.memory)
 {
     init(module);
-}
-
-ModuleAssembler::~ModuleAssembler()
-{
-    freeBuffer();
 }
 
 void ModuleAssembler::update(const DiiModule& module)
@@ -26,9 +20,15 @@ void ModuleAssembler::update(const DiiModule& module)
         init(module);
 }
 
+uint64_t ModuleAssembler::heldBytes() const
+{
+    return uint64_t(receivedBits_.size()) * sizeof(uint64_t) + uint64_t(stored_.size()) * sizeof(StoredBlock) +
+           arrived_.size();
+}
+
 void ModuleAssembler::init(const DiiModule& module)
 {
-    freeBuffer();
+    dropBlocks();
     downloadId_ = module.getDownloadId();
     moduleId_ = module.getModuleId();
     moduleVersion_ = module.getModuleVersion();
@@ -46,49 +46,37 @@ void ModuleAssembler::init(const DiiModule& module)
                                 ? 0
                                 : (uint64_t(moduleSize_) + blockSize_ - 1) / blockSize_;
     blockCount_ = uint32_t(blocks);
-    delivered_ = false;
-    budgetRefusalCounted_ = false;
-    received_ = 0;
+    state_ = State::Collecting;
     const CarouselLimits& limits = context_.limits;
     // A module the limits cannot hold whole is never collected: a part of it is no module.
-    refused_ = moduleSize_ > limits.maxModuleSize || blocks > limits.maxBlockCount ||
-               (compressed_ && originalSize_ > limits.maxModuleSize) || (moduleSize_ > 0 && blockSize_ == 0);
-    if (refused_ && context_.sink != nullptr)
-        context_.sink->countRefusedModule();
+    if (moduleSize_ > limits.maxModuleSize || blocks > limits.maxBlockCount ||
+        (compressed_ && originalSize_ > limits.maxModuleSize) || (moduleSize_ > 0 && blockSize_ == 0))
+        giveUp(State::Refused);
 }
 
-bool ModuleAssembler::allocate()
+void ModuleAssembler::dropBlocks()
 {
-    const uint64_t bytes = uint64_t(moduleSize_) + blockCount_;
-    if (!context_.budget.reserve(bytes)) {
-        if (!budgetRefusalCounted_ && context_.sink != nullptr)
-            context_.sink->countRefusedModule();
-        budgetRefusalCounted_ = true;
-        return false;
-    }
-    buffer_.reset(new (std::nothrow) uint8_t[moduleSize_]);
-    if (!buffer_) {
-        context_.budget.release(bytes);
-        return false;
-    }
-    blockFlags_.assign(blockCount_, 0);
-    held_ = bytes;
-    return true;
-}
-
-void ModuleAssembler::freeBuffer()
-{
-    buffer_.reset();
-    blockFlags_.clear();
-    blockFlags_.shrink_to_fit();
-    context_.budget.release(held_);
-    held_ = 0;
+    receivedBits_.release();
+    stored_.release();
+    arrived_.release();
     received_ = 0;
+}
+
+void ModuleAssembler::giveUp(State state)
+{
+    dropBlocks();
+    state_ = state;
+    if (context_.sink == nullptr)
+        return;
+    if (state == State::Failed)
+        context_.sink->countInflateFailure();
+    else
+        context_.sink->countRefusedModule();
 }
 
 void ModuleAssembler::addBlock(uint8_t moduleVersion, uint16_t blockNumber, dsmcc::ByteSpan data)
 {
-    if (moduleVersion != moduleVersion_ || refused_ || delivered_)
+    if (moduleVersion != moduleVersion_ || state_ != State::Collecting)
         return;
     if (moduleSize_ == 0) {
         // An empty module has no block to wait for: its first empty block completes it.
@@ -101,42 +89,78 @@ void ModuleAssembler::addBlock(uint8_t moduleVersion, uint16_t blockNumber, dsmc
     const uint64_t offset = uint64_t(blockNumber) * blockSize_;
     if (offset + data.size() > moduleSize_)
         return;
-    if (!buffer_ && !allocate())
+    if (receivedBits_.empty() && !receivedBits_.resize((blockCount_ + 63) / 64)) {
+        giveUp(State::Refused);
         return;
-    if (blockFlags_[blockNumber] != 0)
+    }
+    uint64_t& word = receivedBits_[blockNumber / 64];
+    const uint64_t bit = uint64_t(1) << (blockNumber % 64);
+    if ((word & bit) != 0)
         return;
-    uint8_t* slot = buffer_.get() + offset;
-    if (!data.empty())
-        std::memcpy(slot, data.data(), data.size());
-    // A block shorter than its slot leaves zeros, never what the memory held before.
-    const uint64_t slotEnd = std::min<uint64_t>(offset + blockSize_, moduleSize_);
-    std::memset(slot + data.size(), 0, size_t(slotEnd - offset - data.size()));
-    blockFlags_[blockNumber] = 1;
+    const StoredBlock block{blockNumber, uint32_t(arrived_.size()), uint32_t(data.size())};
+    if (!stored_.push_back(block) || !arrived_.append(data.data(), data.size())) {
+        giveUp(State::Refused);
+        return;
+    }
+    word |= bit;
     if (++received_ == blockCount_)
         finish();
 }
 
+namespace {
+
+// Blocks that arrived in order, each whole but the last: their bytes are the module already.
+template <class Blocks>
+bool inPlace(const Blocks& stored, uint64_t arrivedBytes, uint32_t moduleSize, uint16_t blockSize)
+{
+    if (arrivedBytes != moduleSize)
+        return false;
+    uint32_t expected = 0;
+    for (const auto& block : stored) {
+        if (block.offset != uint64_t(block.number) * blockSize || block.number != expected++)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void ModuleAssembler::finish()
 {
-    const dsmcc::ByteSpan module(buffer_.get(), buffer_ ? moduleSize_ : 0);
-    std::optional<std::vector<uint8_t>> inflated;
-    dsmcc::ByteSpan data = module;
-    if (compressed_) {
-        inflated = inflateModule(module, originalSize_);
-        if (!inflated) {
-            // Collected again from the following carousel cycles.
-            std::fill(blockFlags_.begin(), blockFlags_.end(), 0);
-            received_ = 0;
+    // The blocks in their slots; a block shorter than its slot leaves zeros after it. Blocks that
+    // came in order already are the module.
+    ChargedVector<uint8_t> module(&context_.memory);
+    const bool ordered = inPlace(stored_, arrived_.size(), moduleSize_, blockSize_);
+    if (ordered) {
+        module.swap(arrived_);
+    } else {
+        if (!module.resize(moduleSize_)) {
+            giveUp(State::Refused);
             return;
         }
-        data = dsmcc::ByteSpan(inflated->data(), inflated->size());
+        for (const StoredBlock& block : stored_) {
+            if (block.length != 0)
+                std::memcpy(module.data() + size_t(block.number) * blockSize_, arrived_.data() + block.offset,
+                            block.length);
+        }
     }
-    delivered_ = true;
+    dropBlocks();
+    ChargedVector<uint8_t> inflated(&context_.memory);
+    dsmcc::ByteSpan data(module.data(), moduleSize_);
+    if (compressed_) {
+        const InflateResult result = inflateModule(data, originalSize_, inflated);
+        module.release();
+        if (result != InflateResult::Inflated) {
+            giveUp(result == InflateResult::NoMemory ? State::Refused : State::Failed);
+            return;
+        }
+        data = dsmcc::ByteSpan(inflated.data(), inflated.size());
+    }
+    state_ = State::Delivered;
     if (context_.sink != nullptr)
         context_.sink->writeModuleFile(downloadId_, moduleId_, moduleVersion_, data);
     if (context_.moduleCallback)
         context_.moduleCallback(downloadId_, moduleId_, moduleVersion_, data);
-    freeBuffer();
 }
 
 }  // namespace orv

@@ -6,10 +6,15 @@
 // bytes. Each module version is delivered once: to the sink, which writes the module file, then to
 // the module callback (the object carousel's BIOP parser).
 //
-// Memory is taken when the first block of a module version arrives, within the carousel's
-// assembly budget, and given back when the module is delivered or replaced by a new version. A
-// module that the limits refuse (too large, too many blocks, blocks of size 0) never allocates and
-// never completes.
+// Memory is taken from the carousel's account for the bytes that arrived, block by block (an empty
+// block takes none of its slot), then for the whole module while it is put together and inflated,
+// and given back when the module is delivered, given up or replaced by a new version.
+//
+// Each module version is tried once. A version that the limits refuse (too large, too many
+// blocks, blocks of size 0), that the memory budget cannot hold, or whose data does not inflate to
+// exactly original_size drops what it holds, is counted at the sink and is not collected again:
+// the carousel's next cycles bring the same bytes, and only a new module version (from a DII) is
+// collected anew.
 
 #include <cstdint>
 #include <functional>
@@ -18,6 +23,7 @@
 
 #include "engine/handlers/carousel/CarouselBytes.h"
 #include "engine/handlers/carousel/CarouselLimits.h"
+#include "engine/handlers/carousel/CarouselMemory.h"
 
 namespace orv {
 
@@ -30,22 +36,32 @@ using ModuleCallback = std::function<void(uint32_t, uint16_t, uint8_t, dsmcc::By
 
 // What the assemblers of one carousel share.
 struct AssemblyContext {
-    AssemblyContext(CarouselOutputSink* sink, const CarouselLimits& limits)
-        : sink(sink), limits(limits), budget(limits.assemblyBudget)
+    AssemblyContext(CarouselOutputSink* sink, const CarouselLimits& limits, CarouselMemoryAccount& memory)
+        : sink(sink), limits(limits), memory(memory)
     {
     }
 
     CarouselOutputSink* sink;
     CarouselLimits limits;
-    AssemblyBudget budget;
+    CarouselMemoryAccount& memory;
     ModuleCallback moduleCallback;
     uint32_t assemblers = 0;
 };
 
 class ModuleAssembler {
 public:
+    // What became of the module's current version.
+    enum class State {
+        Collecting,
+        Delivered,
+        Refused,  // by a limit or the memory budget
+        Failed,   // did not inflate to exactly original_size
+    };
+
+    // Memory one assembler takes besides the blocks it holds.
+    static constexpr uint64_t kOwnBytes = 256;
+
     ModuleAssembler(const DiiModule& module, AssemblyContext& context);
-    ~ModuleAssembler();
     ModuleAssembler(const ModuleAssembler&) = delete;
     ModuleAssembler& operator=(const ModuleAssembler&) = delete;
 
@@ -57,15 +73,24 @@ public:
     uint8_t moduleVersion() const { return moduleVersion_; }
     uint32_t blockCount() const { return blockCount_; }
     uint32_t receivedBlocks() const { return received_; }
-    bool isDelivered() const { return delivered_; }
-    bool isRefused() const { return refused_; }
-    // Bytes the module holds from the assembly budget now.
-    uint64_t heldBytes() const { return held_; }
+    State state() const { return state_; }
+    bool isDelivered() const { return state_ == State::Delivered; }
+    bool isRefused() const { return state_ == State::Refused; }
+    // Bytes the module's blocks hold from the memory account now.
+    uint64_t heldBytes() const;
 
 private:
+    // Where one stored block's bytes lie in arrived_.
+    struct StoredBlock {
+        uint16_t number;
+        uint32_t offset;
+        uint32_t length;
+    };
+
     void init(const DiiModule& module);
-    bool allocate();
-    void freeBuffer();
+    // Gives up the current version (drops what it holds, counts it) in the state given.
+    void giveUp(State state);
+    void dropBlocks();
     void finish();
 
     AssemblyContext& context_;
@@ -78,13 +103,12 @@ private:
     uint32_t originalSize_ = 0;
     uint32_t blockCount_ = 0;
 
-    bool refused_ = false;
-    bool budgetRefusalCounted_ = false;
-    bool delivered_ = false;
-    std::unique_ptr<uint8_t[]> buffer_;
-    std::vector<uint8_t> blockFlags_;
+    State state_ = State::Collecting;
+    // One bit per block, made when the first block arrives.
+    ChargedVector<uint64_t> receivedBits_;
+    ChargedVector<StoredBlock> stored_;
+    ChargedVector<uint8_t> arrived_;
     uint32_t received_ = 0;
-    uint64_t held_ = 0;
 };
 
 }  // namespace orv

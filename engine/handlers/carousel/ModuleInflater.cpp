@@ -1,45 +1,65 @@
 #include "engine/handlers/carousel/ModuleInflater.h"
 
+#include <algorithm>
+
 #include <zlib.h>
 
 namespace orv {
 
-std::optional<std::vector<uint8_t>> inflateModule(dsmcc::ByteSpan compressed, uint32_t originalSize)
+namespace {
+
+// The output's first part; each further part doubles what the stream has proven so far.
+constexpr size_t kFirstOutputBytes = 64u << 10;
+
+}  // namespace
+
+InflateResult inflateModule(dsmcc::ByteSpan compressed, uint32_t originalSize, ChargedVector<uint8_t>& out)
 {
+    out.release();
     z_stream stream{};
     if (inflateInit2(&stream, 15) != Z_OK)
-        return std::nullopt;
-    std::vector<uint8_t> out(originalSize);
-    // One byte beyond original_size shows a stream that would give more.
-    uint8_t overflow = 0;
+        return InflateResult::Failed;
     stream.next_in = const_cast<Bytef*>(compressed.data());
     stream.avail_in = uInt(compressed.size());
-    stream.next_out = out.data();
-    stream.avail_out = uInt(out.size());
-    bool complete = false;
+    // One byte beyond original_size shows a stream that would give more.
+    uint8_t overflow = 0;
+    InflateResult result = InflateResult::Failed;
     for (;;) {
-        if (stream.avail_out == 0) {
-            // The output is full: only the end of the stream may follow.
+        const size_t produced = size_t(stream.total_out);
+        if (produced < originalSize) {
+            const size_t room = std::min<size_t>(originalSize, std::max(kFirstOutputBytes, 2 * produced));
+            if (!out.reserve(room) || !out.resize(room)) {
+                result = InflateResult::NoMemory;
+                break;
+            }
+            stream.next_out = out.data() + produced;
+            stream.avail_out = uInt(room - produced);
+        } else {
+            // The output is whole: only the end of the stream may follow.
             stream.next_out = &overflow;
             stream.avail_out = 1;
         }
-        const uLong before = stream.total_out;
-        const uLong consumedBefore = stream.total_in;
-        const int result = inflate(&stream, Z_SYNC_FLUSH);
-        if (result == Z_STREAM_END) {
-            complete = stream.total_out == originalSize;
+        const uLong outBefore = stream.total_out;
+        const uLong inBefore = stream.total_in;
+        const int status = inflate(&stream, Z_SYNC_FLUSH);
+        if (status == Z_STREAM_END) {
+            if (stream.total_out == originalSize)
+                result = InflateResult::Inflated;
             break;
         }
-        if (result < 0 || stream.total_out > originalSize)
+        if (status < 0 || stream.total_out > originalSize)
             break;
         // Neither input taken nor output given: the stream ends short of its end.
-        if (stream.total_out == before && stream.total_in == consumedBefore)
+        if (stream.total_out == outBefore && stream.total_in == inBefore)
             break;
     }
     inflateEnd(&stream);
-    if (!complete)
-        return std::nullopt;
-    return out;
+    if (result != InflateResult::Inflated) {
+        out.release();
+        return result;
+    }
+    out.resize(originalSize);
+    return result;
 }
 
 }  // namespace orv

@@ -7,7 +7,7 @@ namespace orv {
 ObjectCarouselController::ObjectCarouselController(DownloadProcessor& processor, TapRequester* requester,
                                                    const CarouselMode& mode, CarouselOutputSink* sink,
                                                    const CarouselLimits& limits)
-    : tree_(sink, limits), parser_(&tree_, requester), resolver_(mode.isOad(), &tree_, requester, sink),
+    : tree_(sink, limits, &processor.memory()), parser_(&tree_, requester), resolver_(mode.isOad(), &tree_, requester, sink),
       exporter_(sink, limits.maxExportEntries)
 {
     processor.setModuleCallback(

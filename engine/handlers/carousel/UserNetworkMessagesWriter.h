@@ -48,6 +48,8 @@ public:
     explicit UserNetworkMessagesWriter(const std::string& folder);
     ~UserNetworkMessagesWriter() override { close(); }
 
+    // The record of blocks already written takes its memory from the account.
+    void setMemory(CarouselMemoryAccount* memory) override { blocks_.setMemory(memory); }
     void beginDsi(const DsmccMessageHeader& header, uint16_t privateDataLength) override;
     void writeServiceGatewayInfo(const ServiceGatewayInfo& info, bool decodeManufacturerInfo) override;
     void writeGroupInfoIndication(const GroupInfoIndication& groupInfo) override;

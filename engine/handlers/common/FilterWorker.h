@@ -7,6 +7,10 @@
 // stops the filter first and lets the worker hand on what the filter still holds before it ends,
 // so what a handler writes depends only on the input, never on thread timing.
 //
+// A scan being aborted (FilterFacility::aborting) is the one exception: from then on the worker
+// drops every record unread by the callback, so that the filters empty at once and stop() returns
+// promptly; a callback in long work asks aborting() and cuts it short.
+//
 // Kind is SectionFilterKind or PesFilterKind (below): how the filter group and the filter are made
 // and what a record is.
 
@@ -86,6 +90,8 @@ public:
         return 0;
     }
     bool running() const { return thread_.joinable(); }
+    // Whether the scan is being aborted (what the worker still gets is dropped).
+    bool aborting() const { return facility_ != nullptr && facility_->aborting(); }
     // The PID of the last successful start (0x1FFF before).
     uint16_t pid() const { return pid_; }
 
@@ -101,11 +107,12 @@ private:
         }
         drain();
     }
-    // Hands on every record the filter holds (worker thread).
+    // Hands on every record the filter holds (worker thread); drops them while the scan is being
+    // aborted.
     void drain()
     {
         while (Record* record = filter_->read()) {
-            if (callback_)
+            if (callback_ && !aborting())
                 callback_(*record);
             Kind::done(*record);
         }

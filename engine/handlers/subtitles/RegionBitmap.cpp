@@ -47,32 +47,55 @@ std::array<uint8_t, 4> bgrOf(const ClutColour& colour)
 }  // namespace
 
 std::unique_ptr<RegionBitmap> RegionBitmap::create(uint16_t width, uint16_t height, unsigned depth,
-                                                   SubtitleReport* report)
+                                                   SubtitleReport* report, RegionMemory* memory)
 {
     if ((depth != 2 && depth != 4 && depth != 8) || width == 0 || height == 0 || width > kMaxWidth ||
         height > kMaxHeight)
         return nullptr;
-    std::unique_ptr<RegionBitmap> bitmap(new RegionBitmap(width, height, depth, report));
-    // calloc: the pages of a large buffer stay untouched (and cost no memory) until drawn into.
-    bitmap->buffer_.reset(static_cast<uint8_t*>(std::calloc(bitmap->size_, 1)));
-    if (!bitmap->buffer_)
-        return nullptr;
-    return bitmap;
+    return std::unique_ptr<RegionBitmap>(new RegionBitmap(width, height, depth, report, memory));
 }
 
-RegionBitmap::RegionBitmap(uint16_t width, uint16_t height, unsigned depth, SubtitleReport* report)
+RegionBitmap::RegionBitmap(uint16_t width, uint16_t height, unsigned depth, SubtitleReport* report,
+                           RegionMemory* memory)
     : width_(width),
       height_(height),
       depth_(depth),
       rowBytes_((size_t(width) * depth + 7) / 8),
       size_(rowBytes_ * height),
-      report_(report)
+      report_(report),
+      memory_(memory)
 {
+}
+
+RegionBitmap::~RegionBitmap()
+{
+    if (buffer_ && memory_ != nullptr)
+        memory_->give(size_);
+}
+
+bool RegionBitmap::allocate()
+{
+    if (buffer_)
+        return true;
+    if (refused_)
+        return false;
+    if (memory_ != nullptr && !memory_->take(size_)) {
+        refused_ = true;
+        return false;
+    }
+    // calloc: the pages of a large buffer stay untouched (and cost no memory) until drawn into.
+    buffer_.reset(static_cast<uint8_t*>(std::calloc(size_, 1)));
+    if (!buffer_) {
+        refused_ = true;
+        if (memory_ != nullptr)
+            memory_->give(size_);
+    }
+    return buffer_ != nullptr;
 }
 
 uint8_t RegionBitmap::pixelAt(unsigned x, unsigned y) const
 {
-    if (x >= width_ || y >= height_)
+    if (x >= width_ || y >= height_ || !buffer_)
         return 0;
     const size_t bitOffset = size_t(x) * depth_;
     const uint8_t byte = buffer_.get()[size_t(y) * rowBytes_ + bitOffset / 8];
@@ -130,7 +153,7 @@ void RegionBitmap::setPixel(unsigned x, uint8_t code)
 {
     const size_t bitOffset = size_t(x) * depth_;
     const size_t index = size_t(cursorY_) * rowBytes_ + bitOffset / 8;
-    if (index >= size_)
+    if (index >= size_ || !buffer_)
         return;
     const unsigned shift = 8 - depth_ - unsigned(bitOffset % 8);
     const uint8_t mask = uint8_t(((1u << depth_) - 1) << shift);
@@ -147,7 +170,7 @@ void RegionBitmap::putPixels(uint8_t code, unsigned count)
     }
     const unsigned first = cursorX_ + written_;
     written_ += count;
-    if (depth_ == 8 || count == 0)
+    if (depth_ == 8 || count == 0 || !allocate())
         return;
     const unsigned perByte = 8 / depth_;
     const uint8_t value = uint8_t(code & ((1u << depth_) - 1));
@@ -162,7 +185,7 @@ void RegionBitmap::putPixels(uint8_t code, unsigned count)
         for (unsigned i = 0; i < perByte; ++i)
             filled = uint8_t((filled << depth_) | value);
         const size_t index = size_t(cursorY_) * rowBytes_ + x / perByte;
-        if (index + wholeBytes <= size_)
+        if (index + wholeBytes <= size_ && buffer_)
             std::memset(buffer_.get() + index, filled, wholeBytes);
         x += wholeBytes * perByte;
     }
@@ -170,8 +193,9 @@ void RegionBitmap::putPixels(uint8_t code, unsigned count)
         setPixel(x, value);
 }
 
-RegionBitmapWriter::RegionBitmapWriter(uint16_t width, uint16_t height, unsigned depth, SubtitleReport* report)
-    : bitmap_(RegionBitmap::create(width, height, depth, report))
+RegionBitmapWriter::RegionBitmapWriter(uint16_t width, uint16_t height, unsigned depth, SubtitleReport* report,
+                                       RegionMemory* memory)
+    : bitmap_(RegionBitmap::create(width, height, depth, report, memory))
 {
 }
 
@@ -183,16 +207,39 @@ void RegionBitmapWriter::setPalette(size_t start, const ClutColour* entries, siz
 
 namespace {
 
+// The file layout of a bitmap: 2-bit and 8-bit regions as 8 bits per pixel with 256 palette
+// entries, 4-bit as 4 bits with 16; rows padded to a multiple of 4 bytes.
+struct BmpLayout {
+    uint32_t bitsPerPixel;
+    uint32_t entries;
+    uint32_t stride;
+    uint32_t imageSize;
+    uint32_t pixelStart;
+    uint32_t fileSize() const { return pixelStart + imageSize; }
+};
+
+BmpLayout layoutOf(const RegionBitmap& bitmap)
+{
+    BmpLayout layout{};
+    layout.bitsPerPixel = bitmap.getDepth() == 4 ? 4 : 8;
+    layout.entries = bitmap.getDepth() == 4 ? 16 : 256;
+    layout.stride = ((layout.bitsPerPixel * bitmap.getWidth() + 31) / 32) * 4;
+    layout.imageSize = layout.stride * bitmap.getHeight();
+    layout.pixelStart = uint32_t(kFileHeaderSize + kInfoHeaderSize) + 4 * layout.entries;
+    return layout;
+}
+
 void emitBitmap(const RegionBitmap& bitmap, const std::array<ClutColour, 256>& palette, const ByteSink& sink)
 {
     const unsigned depth = bitmap.getDepth();
-    const uint32_t bitsPerPixel = depth == 4 ? 4 : 8;
-    const uint32_t entries = depth == 4 ? 16 : 256;
+    const BmpLayout layout = layoutOf(bitmap);
+    const uint32_t bitsPerPixel = layout.bitsPerPixel;
+    const uint32_t entries = layout.entries;
     const uint32_t width = bitmap.getWidth();
     const uint32_t height = bitmap.getHeight();
-    const uint32_t stride = ((bitsPerPixel * width + 31) / 32) * 4;
-    const uint32_t imageSize = stride * height;
-    const uint32_t pixelStart = uint32_t(kFileHeaderSize + kInfoHeaderSize) + 4 * entries;
+    const uint32_t stride = layout.stride;
+    const uint32_t imageSize = layout.imageSize;
+    const uint32_t pixelStart = layout.pixelStart;
 
     uint8_t header[kFileHeaderSize + kInfoHeaderSize] = {};
     header[0] = 'B';
@@ -215,6 +262,12 @@ void emitBitmap(const RegionBitmap& bitmap, const std::array<ClutColour, 256>& p
 
     std::string row(stride, '\0');
     auto* out = reinterpret_cast<uint8_t*>(row.data());
+    if (bitmap.buffer() == nullptr) {
+        // Never drawn into: every pixel is 0.
+        for (uint32_t y = 0; y < height; ++y)
+            sink(out, stride);
+        return;
+    }
     for (uint32_t y = height; y-- > 0;) {
         const uint8_t* source = bitmap.buffer() + size_t(y) * bitmap.rowBytes();
         if (depth == 2) {
@@ -229,6 +282,11 @@ void emitBitmap(const RegionBitmap& bitmap, const std::array<ClutColour, 256>& p
 }
 
 }  // namespace
+
+uint64_t RegionBitmapWriter::fileSize() const
+{
+    return bitmap_ ? layoutOf(*bitmap_).fileSize() : 0;
+}
 
 std::string RegionBitmapWriter::encode() const
 {

@@ -5,7 +5,9 @@
 // The buffer holds the region's pixels at its depth (2 or 4 bits, the first pixel of a byte in its
 // most significant bits; 8-bit regions keep a zero buffer, nothing is drawn into them). A row is
 // ceil(width x depth / 8) bytes, so the last pixels of a row never spill into the next, and every
-// byte written is checked against the buffer. The object data decoder draws runs of pixels line
+// byte written is checked against the buffer. The memory is taken when the first pixel is drawn,
+// from the bitmap's RegionMemory when it has one (which may refuse it: the region is then not
+// drawn): until then every pixel reads 0 and a region never drawn costs nothing. The object data decoder draws runs of pixels line
 // by line: each positioning (an object's origin, a field's first line, the next line of a field)
 // checks that the cursor lies inside the region; once one does not, the overflow flag is set and
 // stays set for the life of the buffer, and every later run is dropped and reported, as is any run
@@ -24,21 +26,41 @@ namespace orv {
 
 class SubtitleReport;
 
+// Where region bitmaps take their pixel memory from (the page's and the scan's shares).
+class RegionMemory {
+public:
+    virtual ~RegionMemory() = default;
+    // bytes about to be allocated: true when they may be.
+    virtual bool take(size_t bytes) = 0;
+    // bytes taken before, freed.
+    virtual void give(size_t bytes) = 0;
+};
+
 class RegionBitmap {
 public:
     static constexpr uint16_t kMaxWidth = 1920;
     static constexpr uint16_t kMaxHeight = 1080;
 
-    // Null for a depth other than 2, 4 or 8, an empty size or one beyond 1920 x 1080, or when
-    // memory runs out. report may be null.
+    // Null for a depth other than 2, 4 or 8, or an empty size or one beyond 1920 x 1080. report
+    // and memory may be null (without memory the pixels are allocated whenever drawn). No pixel
+    // memory is taken yet.
     static std::unique_ptr<RegionBitmap> create(uint16_t width, uint16_t height, unsigned depth,
-                                                SubtitleReport* report);
+                                                SubtitleReport* report, RegionMemory* memory = nullptr);
+    ~RegionBitmap();
+    RegionBitmap(const RegionBitmap&) = delete;
+    RegionBitmap& operator=(const RegionBitmap&) = delete;
+
+    bool hasBuffer() const { return buffer_ != nullptr; }
+    // The memory was refused (or ran out): nothing is drawn into this bitmap.
+    bool refused() const { return refused_; }
 
     unsigned getDepth() const { return depth_; }
     uint16_t getWidth() const { return width_; }
     uint16_t getHeight() const { return height_; }
     size_t rowBytes() const { return rowBytes_; }
+    // The bytes allocate() takes.
     size_t size() const { return size_; }
+    // Null until allocated.
     const uint8_t* buffer() const { return buffer_.get(); }
     bool overflowed() const { return overflow_; }
     // The code of the pixel at (x, y), 0 outside the region.
@@ -60,10 +82,12 @@ private:
         void operator()(uint8_t* p) const { std::free(p); }
     };
 
-    RegionBitmap(uint16_t width, uint16_t height, unsigned depth, SubtitleReport* report);
+    RegionBitmap(uint16_t width, uint16_t height, unsigned depth, SubtitleReport* report, RegionMemory* memory);
     // Takes the cursor as the start of a new run of the line; -1 (and the overflow flag) when it
     // lies outside the region.
     int seek();
+    // The pixel memory, taken at the first pixel drawn: false when it is refused.
+    bool allocate();
     void setPixel(unsigned x, uint8_t code);
 
     uint16_t width_;
@@ -73,6 +97,8 @@ private:
     size_t size_;
     std::unique_ptr<uint8_t, FreeBuffer> buffer_;
     SubtitleReport* report_;
+    RegionMemory* memory_;
+    bool refused_ = false;
     uint16_t originX_ = 0;
     uint16_t originY_ = 0;
     unsigned cursorX_ = 0;
@@ -89,9 +115,12 @@ class RegionBitmapWriter {
 public:
     static constexpr uint32_t kPixelsPerMetre = 7874;
 
-    RegionBitmapWriter(uint16_t width, uint16_t height, unsigned depth, SubtitleReport* report);
+    RegionBitmapWriter(uint16_t width, uint16_t height, unsigned depth, SubtitleReport* report,
+                       RegionMemory* memory = nullptr);
 
     RegionBitmap* getBitmap() { return bitmap_.get(); }
+    // The length of the file write() writes (0 without a bitmap).
+    uint64_t fileSize() const;
     // Copies count entries into the palette from entry start on (what does not fit is ignored).
     void setPalette(size_t start, const ClutColour* entries, size_t count);
     // Writes the bitmap as a BMP file at path (nothing without a bitmap): 2-bit regions as 8 bits

@@ -19,6 +19,8 @@ void countDepth(SubtitlePage& page, unsigned bits)
 
 void applyPageComposition(SubtitlePage& page, uint64_t pts, const SubtitleSegment& segment)
 {
+    // A page composition starts the next display set: the last one's bitmaps are written first.
+    page.endDisplaySet();
     PageComposition pcs(segment.body());
     if (!pcs.complete())
         return;
@@ -121,8 +123,11 @@ void applyObjectData(SubtitlePage& page, uint64_t pts, const SubtitleSegment& se
         const SubtitleObjectRef* object = region.findObject(ods.objectId);
         if (writer == nullptr || writer->getBitmap() == nullptr || object == nullptr)
             return;
-        decodePixelData(ods.pixelData, *writer->getBitmap(), object->horizontalPosition, object->verticalPosition);
-        region.writeBitmap(pts);
+        RegionBitmap& bitmap = *writer->getBitmap();
+        decodePixelData(ods.pixelData, bitmap, object->horizontalPosition, object->verticalPosition);
+        // A region refused its pixel memory is not drawn, and has no bitmap of this display set.
+        if (!bitmap.refused())
+            page.markDrawn(region, pts);
     });
 }
 
@@ -133,7 +138,10 @@ void applyDisplayDefinition(SubtitlePage& page, uint64_t, const SubtitleSegment&
         page.report()->countDisplayDefinition();
 }
 
-void applyEndOfDisplaySet(SubtitlePage&, uint64_t, const SubtitleSegment&) {}
+void applyEndOfDisplaySet(SubtitlePage& page, uint64_t, const SubtitleSegment&)
+{
+    page.endDisplaySet();
+}
 
 struct DecoderRow {
     uint8_t type;

@@ -5,10 +5,10 @@
 namespace orv {
 
 SubtitleHandler::SubtitleHandler(ViolationSink* sink, const std::string& folder, FilterFacility* facility,
-                                 uint16_t programNumber, const char* language)
+                                 uint16_t programNumber, const char* language, SubtitleBudget* budget)
     : sink_(sink),
       report_(std::make_unique<SubtitleReport>(folder, sink, programNumber, language)),
-      page_(std::make_unique<SubtitlePage>(report_.get(), folder)),
+      page_(std::make_unique<SubtitlePage>(report_.get(), folder, budget)),
       worker_(std::make_unique<SubtitlePesWorker>(facility, *report_, *page_))
 {
 }
@@ -72,17 +72,19 @@ int SubtitleHandler::start()
 int SubtitleHandler::stop()
 {
     const int result = worker_->stop();
+    // The last display set of the input ends with it (an aborted scan's page drops it).
+    page_->flush();
     report_->closeDocument();
     return result;
 }
 
 std::unique_ptr<SubtitleHandler> newSubtitleHandler(ViolationSink* sink, const std::string& folder,
                                                     FilterFacility* facility, uint16_t programNumber,
-                                                    const char* language)
+                                                    const char* language, SubtitleBudget* budget)
 {
     if (facility == nullptr)
         return nullptr;
-    return std::make_unique<SubtitleHandler>(sink, folder, facility, programNumber, language);
+    return std::make_unique<SubtitleHandler>(sink, folder, facility, programNumber, language, budget);
 }
 
 }  // namespace orv

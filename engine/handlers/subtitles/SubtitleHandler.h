@@ -6,7 +6,7 @@
 // its counts for the SUBTITLES list.
 //
 // It owns its report (counts, violations, "SubtitleSegments.xml"), its page (the display model,
-// whose region bitmaps go into the handler's folder as objects are drawn) and its worker (PES
+// whose region bitmaps go into the handler's folder once per display set) and its worker (PES
 // filter and thread). The counts change only on the worker thread while the handler runs; read
 // them after stop.
 
@@ -22,13 +22,15 @@
 namespace orv {
 
 class FilterFacility;
+class SubtitleBudget;
 class ViolationSink;
 
 class SubtitleHandler {
 public:
     // Opens "SubtitleSegments.xml" in folder at once. sink may be null (no rows, no items).
+    // budget: what the subtitle handlers of the scan share (null: the handler's own).
     SubtitleHandler(ViolationSink* sink, const std::string& folder, FilterFacility* facility, uint16_t programNumber,
-                    const char* language);
+                    const char* language, SubtitleBudget* budget = nullptr);
     ~SubtitleHandler();  // stops first
     SubtitleHandler(const SubtitleHandler&) = delete;
     SubtitleHandler& operator=(const SubtitleHandler&) = delete;
@@ -43,8 +45,10 @@ public:
     // Starts the worker and counts one scanned item: 0, or -1 (nothing counted) when the filter
     // cannot be opened.
     int start();
-    // Joins the worker (after it has handled every packet its filter holds), then completes
-    // "SubtitleSegments.xml": 0, or -1 when the worker was not running.
+    // Joins the worker (after it has handled every packet its filter holds), writes the bitmaps
+    // of the last display set, then completes "SubtitleSegments.xml": 0, or -1 when the worker
+    // was not running. After an abort the worker drops what it holds and nothing more is drawn
+    // or written.
     int stop();
 
     // Page compositions of the composition page handed to the page.
@@ -61,6 +65,9 @@ public:
     uint32_t getPageStartCount() const { return report_->counts().pageStarts; }
     uint8_t getLatePercent() const { return report_->getLatePercent(); }
     uint32_t getSyncErrorCount() const { return report_->counts().syncErrors; }
+    // Region bitmaps not written, and regions not drawn, for the scan's budget.
+    uint32_t getRefusedBitmapCount() const { return report_->counts().refusedBitmaps; }
+    uint32_t getUndrawnRegionCount() const { return report_->counts().undrawnRegions; }
 
     // What the worker does with each packet (tests hand packets in without a filter).
     void processPacket(const PesHeader& packet) { worker_->processPacket(packet); }
@@ -85,6 +92,6 @@ private:
 // Null without a facility.
 std::unique_ptr<SubtitleHandler> newSubtitleHandler(ViolationSink* sink, const std::string& folder,
                                                     FilterFacility* facility, uint16_t programNumber,
-                                                    const char* language);
+                                                    const char* language, SubtitleBudget* budget = nullptr);
 
 }  // namespace orv

@@ -3,6 +3,9 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "engine/handlers/subtitles/SubtitleBudget.h"
+#include "engine/handlers/subtitles/SubtitleReport.h"
+
 namespace orv {
 
 unsigned codedDepthBits(uint8_t code)
@@ -26,8 +29,9 @@ RegionBitmapWriter* SubtitleRegion::configure(uint16_t width, uint16_t height, u
     height_ = height;
     compatibilityBits_ = compatibilityBits;
     depthBits_ = depthBits;
+    drawn_ = false;
     writer_.reset();
-    writer_ = std::make_unique<RegionBitmapWriter>(width, height, depthBits, page_.report());
+    writer_ = std::make_unique<RegionBitmapWriter>(width, height, depthBits, page_.report(), &page_);
     return writer_.get();
 }
 
@@ -63,12 +67,92 @@ void SubtitleRegion::writeBitmap(uint64_t pts)
         else if (depthBits_ == 4)
             writer_->setPalette(0, clut->table4Bit().data(), clut->table4Bit().size());
     }
+    const uint64_t size = writer_->fileSize();
+    if (size == 0 || !page_.admitBitmap(size))
+        return;
     writer_->write(bitmapPath(pts));
 }
 
-SubtitlePage::SubtitlePage(SubtitleReport* report, std::string folder) : report_(report), folder_(std::move(folder)) {}
+SubtitlePage::SubtitlePage(SubtitleReport* report, std::string folder, SubtitleBudget* budget)
+    : report_(report),
+      folder_(std::move(folder)),
+      ownBudget_(budget == nullptr ? std::make_unique<SubtitleBudget>() : nullptr),
+      budget_(budget != nullptr ? budget : ownBudget_.get())
+{
+}
 
 SubtitlePage::~SubtitlePage() = default;
+
+void SubtitlePage::beginSegment(uint64_t pts)
+{
+    if (pending_ && pts != pendingPts_)
+        endDisplaySet();
+}
+
+void SubtitlePage::markDrawn(SubtitleRegion& region, uint64_t pts)
+{
+    beginSegment(pts);
+    region.setDrawn(true);
+    pending_ = true;
+    pendingPts_ = pts;
+}
+
+void SubtitlePage::endDisplaySet()
+{
+    if (!pending_)
+        return;
+    pending_ = false;
+    for (auto& region : regions_) {
+        if (!region || !region->drawn())
+            continue;
+        if (cancelled_ && cancelled_()) {
+            dropPending();
+            return;
+        }
+        region->setDrawn(false);
+        region->writeBitmap(pendingPts_);
+    }
+}
+
+void SubtitlePage::dropPending()
+{
+    pending_ = false;
+    for (auto& region : regions_)
+        if (region)
+            region->setDrawn(false);
+}
+
+bool SubtitlePage::admitBitmap(uint64_t bytes)
+{
+    const SubtitleBudget::Refusal refusal = budget_->takeBitmap(bytes);
+    if (refusal == SubtitleBudget::Refusal::None)
+        return true;
+    if (report_ != nullptr)
+        report_->bitmapRefused(budget_->limits(), refusal == SubtitleBudget::Refusal::First);
+    return false;
+}
+
+bool SubtitlePage::take(size_t bytes)
+{
+    SubtitleBudget::Refusal refusal = SubtitleBudget::Refusal::None;
+    if (bytes > budget_->limits().pageRegionBytes - regionBytes_)
+        refusal = budget_->refusePageMemory();
+    else
+        refusal = budget_->takeRegionMemory(bytes);
+    if (refusal == SubtitleBudget::Refusal::None) {
+        regionBytes_ += bytes;
+        return true;
+    }
+    if (report_ != nullptr)
+        report_->regionRefused(budget_->limits(), refusal == SubtitleBudget::Refusal::First);
+    return false;
+}
+
+void SubtitlePage::give(size_t bytes)
+{
+    regionBytes_ -= bytes;
+    budget_->giveRegionMemory(bytes);
+}
 
 SubtitlePageComposition& SubtitlePage::startPageComposition(uint16_t pageId)
 {

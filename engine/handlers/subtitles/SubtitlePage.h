@@ -4,6 +4,15 @@
 // current page composition, its regions and its CLUTs. Regions and CLUTs are kept in 256 slots
 // each, indexed by their 8-bit id, the same in every operation. All of it lives on the handler's
 // worker thread.
+//
+// A region's bitmap is written once per display set in which objects were drawn into it: when the
+// display set ends (its end of display set segment, the page composition that starts the next, or
+// a segment with another PTS, which belongs to another display set), or at the end of the input.
+// It shows the region as the display set left it, named after the PTS of the display set and the
+// region's version. Many objects drawn into many regions by one display set so write each region
+// once, not once per object. The pixel memory of the regions and the bitmaps written are bounded
+// by the handler's SubtitleBudget (shared by the handlers of a scan); what it refuses is counted
+// by the report.
 
 #include <array>
 #include <cstdint>
@@ -65,7 +74,7 @@ public:
     uint8_t getVersion() const { return version_; }
     void setVersion(uint8_t version) { version_ = version; }
     // Stores the size and depths and replaces the writer (and with it the pixels) by a new one,
-    // whose bitmap starts with every pixel 0; returns it.
+    // whose bitmap starts with every pixel 0 and is not drawn yet; returns it.
     RegionBitmapWriter* configure(uint16_t width, uint16_t height, unsigned compatibilityBits, unsigned depthBits);
     RegionBitmapWriter* getWriter() { return writer_.get(); }
     void setHorizontalAddress(uint16_t value) { horizontalAddress_ = value; }
@@ -86,8 +95,12 @@ public:
     // The first entry of the object, or null.
     const SubtitleObjectRef* findObject(uint16_t objectId) const;
 
+    // Objects were drawn into the region in the display set the page holds.
+    bool drawn() const { return drawn_; }
+    void setDrawn(bool drawn) { drawn_ = drawn; }
+
     // Loads the palette from the page's CLUT of the region and writes the bitmap as
-    // "<folder>/<pts>_region<id>(ver<version>).bmp".
+    // "<folder>/<pts>_region<id>(ver<version>).bmp", when the page's budget admits the file.
     void writeBitmap(uint64_t pts);
     // The file name writeBitmap uses.
     std::string bitmapPath(uint64_t pts) const;
@@ -105,14 +118,18 @@ private:
     uint8_t clutId_ = 0;
     std::array<SubtitleObjectRef, kMaxObjects> objects_{};
     size_t objectCount_ = 0;
+    bool drawn_ = false;
     std::unique_ptr<RegionBitmapWriter> writer_;
 };
 
-class SubtitlePage {
+class SubtitleBudget;
+
+class SubtitlePage final : public RegionMemory {
 public:
-    // report may be null; the bitmaps go into folder.
-    SubtitlePage(SubtitleReport* report, std::string folder);
-    ~SubtitlePage();
+    // report may be null; the bitmaps go into folder. budget: the scan's, shared with the other
+    // handlers (null: one of the page's own).
+    SubtitlePage(SubtitleReport* report, std::string folder, SubtitleBudget* budget = nullptr);
+    ~SubtitlePage() override;
     SubtitlePage(const SubtitlePage&) = delete;
     SubtitlePage& operator=(const SubtitlePage&) = delete;
 
@@ -130,9 +147,43 @@ public:
     SubtitleReport* report() { return report_; }
     const std::string& folder() const { return folder_; }
 
+    // --- Display sets ---
+    // Before each segment applied to the page: a PTS other than that of the display set whose
+    // drawings wait to be written starts another display set, which writes them first.
+    void beginSegment(uint64_t pts);
+    // The region was drawn into by a segment of PTS pts.
+    void markDrawn(SubtitleRegion& region, uint64_t pts);
+    // The display set has ended (end of display set, or a page composition): writes the bitmap of
+    // every region drawn into since the last write, by ascending region_id.
+    void endDisplaySet();
+    // As endDisplaySet, at the end of the input.
+    void flush() { endDisplaySet(); }
+    // Asked between two bitmaps: true drops what is left to write (an aborted scan).
+    void setCancelled(std::function<bool()> cancelled) { cancelled_ = std::move(cancelled); }
+
+    // --- Budget ---
+    // A bitmap file of bytes bytes about to be written: true when the budget admits it; a refusal
+    // is counted by the report.
+    bool admitBitmap(uint64_t bytes);
+    // Pixel memory of the page's regions (RegionMemory): at most the budget's page limit held by
+    // the page, within the scan's share; a refusal is counted by the report.
+    bool take(size_t bytes) override;
+    void give(size_t bytes) override;
+    size_t regionBytes() const { return regionBytes_; }
+
 private:
+    // Forgets what waits to be written.
+    void dropPending();
+
     SubtitleReport* report_;
     std::string folder_;
+    // Before the regions, which give their memory back to it as they go.
+    std::unique_ptr<SubtitleBudget> ownBudget_;
+    SubtitleBudget* budget_;
+    size_t regionBytes_ = 0;
+    bool pending_ = false;   // a region was drawn since the last write
+    uint64_t pendingPts_ = 0;
+    std::function<bool()> cancelled_;
     std::unique_ptr<SubtitlePageComposition> composition_;
     std::array<std::unique_ptr<SubtitleRegion>, 256> regions_;
     std::array<std::unique_ptr<SubtitleClut>, 256> cluts_;

@@ -2,6 +2,7 @@
 
 #include "engine/core/filters/PesHeader.h"
 #include "engine/handlers/subtitles/SegmentDecoders.h"
+#include "engine/handlers/subtitles/SubtitlePage.h"
 #include "engine/handlers/subtitles/SubtitleReport.h"
 #include "engine/handlers/subtitles/SubtitleSegments.h"
 
@@ -17,6 +18,8 @@ SubtitlePesWorker::SubtitlePesWorker(FilterFacility* facility, SubtitleReport& r
     : report_(report), page_(page), worker_(facility)
 {
     worker_.setCallback([this](const PesHeader& packet) { processPacket(packet); });
+    // An aborted scan writes no more bitmaps.
+    page_.setCancelled([this] { return worker_.aborting(); });
 }
 
 void SubtitlePesWorker::setPages(uint16_t compositionPageId, uint16_t ancillaryPageId)
@@ -66,8 +69,10 @@ void SubtitlePesWorker::processPacket(const PesHeader& packet)
         if (const SegmentDecoder decode = segmentDecoderFor(segment.type())) {
             const uint8_t type = segment.type();
             const bool ancillary = type == segment_type::kClutDefinition || type == segment_type::kObjectData;
-            if (segment.pageId() == compositionPageId_ || (ancillary && segment.pageId() == ancillaryPageId_))
+            if (segment.pageId() == compositionPageId_ || (ancillary && segment.pageId() == ancillaryPageId_)) {
+                page_.beginSegment(pts);
                 decode(page_, pts, segment);
+            }
         }
         report_.countSegment();
         if (observer_)

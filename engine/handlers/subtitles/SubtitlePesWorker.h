@@ -26,6 +26,8 @@ public:
     // Joins the worker once it has handled every packet the filter holds; 0, or -1 when not
     // started.
     int stop();
+    // Whether the scan is being aborted (the worker drops what it still gets).
+    bool aborting() const { return worker_.aborting(); }
 
     // One PES packet, as the worker thread handles it.
     void processPacket(const PesHeader& packet);

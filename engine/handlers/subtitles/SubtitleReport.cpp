@@ -1,6 +1,10 @@
 #include "engine/handlers/subtitles/SubtitleReport.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 #include "engine/handlers/subtitles/SegmentXmlDumper.h"
+#include "engine/handlers/subtitles/SubtitleBudget.h"
 #include "engine/model/violations/ViolationSink.h"
 #include "engine/reports/tree/XmlTreeDoc.h"
 
@@ -8,6 +12,8 @@ namespace orv {
 
 namespace {
 constexpr int32_t kError = 0;
+// What the analyser did not do, rather than what the stream broke.
+constexpr int32_t kWarning = 1;
 }
 
 SubtitleReport::SubtitleReport(const std::string& folder, ViolationSink* sink, uint16_t programNumber,
@@ -67,6 +73,39 @@ void SubtitleReport::lateArrival()
     if (counts_.lateArrivals++ == 0 && sink_ != nullptr)
         sink_->report("Subtitle.LateArrival", kError, "Program %d (%c%c%c) has DVB subtitles with late arrival packets",
                       programNumber_, language_[0], language_[1], language_[2]);
+}
+
+void SubtitleReport::bitmapRefused(const SubtitleBudget::Limits& limits, bool first)
+{
+    ++counts_.refusedBitmaps;
+    if (first)
+        limitReached("Subtitle.OutputLimit",
+                     "region bitmaps not written: the scan's subtitle output limit (%llu KiB, %u files) was reached",
+                     static_cast<unsigned long long>(limits.bitmapBytes >> 10), unsigned(limits.bitmapFiles));
+}
+
+void SubtitleReport::regionRefused(const SubtitleBudget::Limits& limits, bool first)
+{
+    ++counts_.undrawnRegions;
+    if (first)
+        limitReached("Subtitle.MemoryLimit",
+                     "regions not drawn: the subtitle region memory limit (%llu KiB per page, %llu KiB per scan) was "
+                     "reached",
+                     static_cast<unsigned long long>(limits.pageRegionBytes >> 10),
+                     static_cast<unsigned long long>(limits.regionBytes >> 10));
+}
+
+void SubtitleReport::limitReached(const char* ruleId, const char* format, ...)
+{
+    if (sink_ == nullptr)
+        return;
+    char what[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(what, sizeof what, format, args);
+    va_end(args);
+    sink_->report(ruleId, kWarning, "Program %d (%c%c%c) DVB subtitles PID (0x%04X) %s", programNumber_, language_[0],
+                  language_[1], language_[2], pid_, what);
 }
 
 void SubtitleReport::dumpSegment(const PesHeader& packet, const SubtitleSegment& segment)

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/handlers/subtitles/SubtitleBudget.h"
+
 namespace orv {
 
 class PesHeader;
@@ -30,6 +32,8 @@ struct SubtitleCounts {
     uint32_t objectsOutsideRegion = 0;
     uint32_t syncErrors = 0;
     uint32_t lateArrivals = 0;
+    uint32_t refusedBitmaps = 0;  // not written: the scan's bitmap limit was reached
+    uint32_t undrawnRegions = 0;  // not drawn: the region memory limit was reached
 };
 
 class SubtitleReport {
@@ -61,6 +65,10 @@ public:
     void objectOutsideRegion();
     void syncError();
     void lateArrival();
+    // What the scan's SubtitleBudget refused, counted; first: the first refusal of its kind in
+    // the scan, reported as "Subtitle.OutputLimit" or "Subtitle.MemoryLimit".
+    void bitmapRefused(const SubtitleBudget::Limits& limits, bool first);
+    void regionRefused(const SubtitleBudget::Limits& limits, bool first);
 
     // One element under "Segments" for a segment of a decoded type (nothing for the others).
     void dumpSegment(const PesHeader& packet, const SubtitleSegment& segment);
@@ -76,6 +84,10 @@ public:
     bool hasDocument() const { return doc_ != nullptr; }
 
 private:
+    // One row of a subtitle limit: the handler's program, language and PID, then what the
+    // printf-style format says.
+    void limitReached(const char* ruleId, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
     XmlTreeDoc* doc_ = nullptr;
     ViolationSink* sink_;
     uint16_t pid_ = 0;

@@ -32,12 +32,16 @@ int TeletextHandler::setPid(uint16_t pid)
 int TeletextHandler::setMagazineNumber(uint8_t magazine)
 {
     magazine_ = magazine;
+    if (kind_ == kKindSubtitles)
+        receiver_->setSubtitlePage(magazine_, page_);
     return 0;
 }
 
 int TeletextHandler::setPageNumber(uint8_t page)
 {
     page_ = page;
+    if (kind_ == kKindSubtitles)
+        receiver_->setSubtitlePage(magazine_, page_);
     return 0;
 }
 

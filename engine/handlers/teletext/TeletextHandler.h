@@ -7,8 +7,8 @@
 // teletext packet and writes the packets into "EBUTeletextPackets.xml" in its folder. The TELETEXT
 // and VBI lists read its getters after stop. It raises no violations.
 //
-// Kind 1 decodes data_unit_id 0x03 (subtitle) only and ignores 0x02 units completely; every other
-// kind decodes both.
+// Kind 1 decodes every data_unit_id 0x03 (subtitle) unit and the 0x02 units that carry its own
+// page (the descriptor entry's magazine and page); every other kind decodes both types whole.
 
 #include <cstdint>
 #include <functional>
@@ -38,7 +38,8 @@ public:
     TeletextHandler& operator=(const TeletextHandler&) = delete;
 
     int setPid(uint16_t pid);
-    // The descriptor entry's teletext_magazine_number and teletext_page_number; kept.
+    // The descriptor entry's teletext_magazine_number (0 is magazine 8) and teletext_page_number:
+    // the page a kind-1 handler takes from 0x02 units. Set before start.
     int setMagazineNumber(uint8_t magazine);
     int setPageNumber(uint8_t page);
     // Starts the receiver and counts one scanned item: 0, or -1 (nothing counted) when it cannot
@@ -49,6 +50,10 @@ public:
     int stop();
 
     uint32_t getTeletextUnitCount() const { return report_->getTeletextUnitCount(); }
+    // Of those, the units of data_unit_id 0x02 or 0x03 (0 for any other id).
+    uint32_t getEbuUnitCount(uint8_t dataUnitId) const { return report_->getEbuUnitCount(dataUnitId); }
+    // EBU teletext units (0x02 and 0x03) the PID carried, counted or not.
+    uint32_t getEbuUnitsOnPid() const { return report_->getEbuUnitsOnPid(); }
     uint32_t getWssCount() const { return report_->getWssCount(); }
     uint32_t getVpsCount() const { return report_->getVpsCount(); }
     // PES packets of any stream_id.

@@ -18,7 +18,6 @@ constexpr size_t kTriplets = 3;
 constexpr size_t kLinks = 3;
 constexpr size_t kTripletCount = 13;
 constexpr size_t kLinkCount = 6;
-constexpr uint32_t kMagazineSerial = 1u << 20;  // C11
 
 // The designation code of the unit's packet, or -1 when its byte is not a Hamming 8/4 byte.
 int designationCodeOf(std::span<const uint8_t> block)
@@ -66,13 +65,20 @@ void TeletextPacketDecoders::dispatch(const TeletextDataUnit& unit)
     // packet 31 (independent data lines) carry nothing the dump shows.
 }
 
+bool TeletextPacketDecoders::readPageHeader(std::span<const uint8_t> block, uint32_t& page, uint32_t& control)
+{
+    if (block.size() < kControlBytes + 6)
+        return false;
+    return ebu::decodeHamming84Bytes(block.subspan(kPageNumber, 2), page) == 0 &&
+           ebu::decodeHamming84Bytes(block.subspan(kControlBytes, 6), control) == 0;
+}
+
 void TeletextPacketDecoders::decodeHeader(const TeletextDataUnit& unit)
 {
     const std::span<const uint8_t> block = unit.getDataBlock();
     uint32_t page = 0;
     uint32_t value = 0;
-    if (ebu::decodeHamming84Bytes(block.subspan(kPageNumber, 2), page) != 0 ||
-        ebu::decodeHamming84Bytes(block.subspan(kControlBytes, 6), value) != 0)
+    if (!readPageHeader(block, page, value))
         return;
     header_.magazine = unit.getMagazine();
     header_.pageNumber = uint8_t(page);
@@ -82,7 +88,7 @@ void TeletextPacketDecoders::decodeHeader(const TeletextDataUnit& unit)
     ebu::reverseAndStripParity(block.subspan(kHeaderText, header_.text.size()), header_.text.data());
     if (TeletextPacketXmlWriter* writer = report_.getXmlWriter())
         writer->writeHeader(header_.magazine, header_.pageNumber, header_.subcode, value, header_.text);
-    if ((value & kMagazineSerial) == 0)
+    if (!isMagazineSerial(value))
         report_.setParallelMode();
 }
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "engine/handlers/teletext/TeletextPacketXmlWriter.h"
 
@@ -41,11 +42,21 @@ public:
     // ((v & 3) | ((v >> 6) & 4)) exclusive-or the packet's magazine, modulo 8.
     static uint16_t linkedPage(uint32_t v, uint8_t magazine);
 
+    // The page number (tens in the high nibble, units in the low) and the 24-bit subcode and
+    // control value of a page header (packet 0) from its data block; false when one of their
+    // bytes is not a Hamming 8/4 byte.
+    static bool readPageHeader(std::span<const uint8_t> block, uint32_t& page, uint32_t& control);
+    // C11, magazine_serial: 1 when pages are sent one at a time (a header of any magazine ends the
+    // page in transmission), 0 in parallel transmission (a header ends the page of its magazine).
+    static bool isMagazineSerial(uint32_t control) { return (control & kMagazineSerial) != 0; }
+
 private:
     void decodeHeader(const TeletextDataUnit& unit);
     void decodeRow(const TeletextDataUnit& unit);
     void decodeEnhancements(const TeletextDataUnit& unit);
     void decodeLinks(const TeletextDataUnit& unit, int designationCode);
+
+    static constexpr uint32_t kMagazineSerial = 1u << 20;  // C11 in the control value
 
     TeletextReport& report_;
     TeletextPageHeader header_;

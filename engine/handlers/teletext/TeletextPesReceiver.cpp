@@ -72,15 +72,19 @@ void TeletextPesReceiver::handleUnit(uint8_t dataUnitId, std::span<const uint8_t
 {
     switch (dataUnitId) {
     case data_unit_id::kEbuTeletextNonSubtitle:
-        if (mode_ == Mode::Subtitle)
-            return;
-        [[fallthrough]];
-    case data_unit_id::kEbuTeletextSubtitle:
+    case data_unit_id::kEbuTeletextSubtitle: {
+        report_.countEbuUnitOnPid();
         unit_.parse(pts, field);
+        // Every unit, of either type, moves the page transmission on.
+        const bool ofPage = page_.has_value() && page_->follow(unit_);
+        if (mode_ == Mode::Subtitle && dataUnitId == data_unit_id::kEbuTeletextNonSubtitle && !ofPage)
+            return;
         if (callback_)
             callback_(unit_);
         report_.countTeletextUnit(lineOf(field));
+        report_.countEbuUnitOfType(dataUnitId);
         break;
+    }
     case data_unit_id::kInvertedTeletext:
         report_.countTeletextUnit(lineOf(field));
         break;

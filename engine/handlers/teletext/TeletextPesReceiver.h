@@ -6,12 +6,18 @@
 // Teletext units go to the unit callback (the packet decoders) and are counted by line; inverted
 // teletext, VPS and WSS units are counted by line only; stuffing and other units are skipped by
 // their length. A unit whose length runs past the payload ends the walk.
+//
+// A subtitle receiver takes every subtitle unit (0x03) and, of the non-subtitle units (0x02), those
+// that carry its own page (magazine and page number, TeletextPageFilter): some broadcasters send
+// their subtitle pages in 0x02 units among the other pages.
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "engine/handlers/common/PesWorker.h"
 #include "engine/handlers/teletext/TeletextDataUnit.h"
+#include "engine/handlers/teletext/TeletextPageFilter.h"
 
 namespace orv {
 
@@ -24,13 +30,16 @@ public:
     // Which data_unit_ids are EBU teletext.
     enum class Mode {
         All,       // 0x02 (non-subtitle) and 0x03 (subtitle)
-        Subtitle,  // 0x03 only; 0x02 units are ignored completely
+        Subtitle,  // 0x03, and the 0x02 units of the subtitle page; other 0x02 units are ignored
     };
     using UnitCallback = std::function<void(const TeletextDataUnit& unit)>;
 
     TeletextPesReceiver(FilterFacility* facility, TeletextReport& report);
 
     void setMode(Mode mode) { mode_ = mode; }
+    // The page a subtitle receiver takes from 0x02 units: magazine 1 to 8 (0 is 8) and page as the
+    // teletext descriptor gives them. Set before start.
+    void setSubtitlePage(uint8_t magazine, uint8_t page) { page_.emplace(magazine, page); }
     // Called for every EBU teletext unit, before it is counted; set before start.
     void setUnitCallback(UnitCallback callback) { callback_ = std::move(callback); }
     // Called after every unit handled or counted (tests slow the worker with it); set before start.
@@ -50,6 +59,7 @@ private:
     TeletextReport& report_;
     PesWorker worker_;
     Mode mode_ = Mode::All;
+    std::optional<TeletextPageFilter> page_;  // a subtitle receiver's page
     TeletextDataUnit unit_;
     UnitCallback callback_;
     std::function<void()> observer_;

@@ -36,6 +36,15 @@ public:
         pesRunningSum_ += n;
     }
     void countTeletextUnit(uint16_t lineOffset) { teletext_.count(lineOffset); }
+    // Of the teletext units counted, one of data_unit_id 0x02 or 0x03 (EBU teletext).
+    void countEbuUnitOfType(uint8_t dataUnitId)
+    {
+        if (dataUnitId == kEbuNonSubtitle || dataUnitId == kEbuSubtitle)
+            ++ebuUnitsOfType_[dataUnitId - kEbuNonSubtitle];
+    }
+    // An EBU teletext unit the PID carried, counted or not (a subtitle handler counts only its
+    // page's units of type 0x02).
+    void countEbuUnitOnPid() { ++ebuUnitsOnPid_; }
     void countVpsUnit(uint16_t lineOffset) { vps_.count(lineOffset); }
     void countWssUnit(uint16_t lineOffset) { wss_.count(lineOffset); }
     void setParallelMode() { parallelMode_ = true; }
@@ -43,6 +52,13 @@ public:
     uint32_t getPesPacketCount() const { return pesPackets_; }
     uint32_t getPesPacketTotal() const { return pesRunningSum_; }
     uint32_t getTeletextUnitCount() const { return teletext_.total; }
+    // The teletext units counted of data_unit_id 0x02 or 0x03; 0 for any other id.
+    uint32_t getEbuUnitCount(uint8_t dataUnitId) const
+    {
+        return dataUnitId == kEbuNonSubtitle || dataUnitId == kEbuSubtitle ? ebuUnitsOfType_[dataUnitId - kEbuNonSubtitle]
+                                                                           : 0;
+    }
+    uint32_t getEbuUnitsOnPid() const { return ebuUnitsOnPid_; }
     uint32_t getVpsCount() const { return vps_.total; }
     uint32_t getWssCount() const { return wss_.total; }
     bool hasParallelMode() const { return parallelMode_; }
@@ -55,6 +71,9 @@ public:
     // Completes the dump; nothing more is written.
     void closeDocument() { writer_.reset(); }
 
+    static constexpr uint8_t kEbuNonSubtitle = 0x02;
+    static constexpr uint8_t kEbuSubtitle = 0x03;
+
 private:
     std::unique_ptr<TeletextPacketXmlWriter> writer_;
     uint32_t pesPackets_ = 0;
@@ -63,6 +82,8 @@ private:
     VbiLineCounts teletext_;
     VbiLineCounts vps_;
     VbiLineCounts wss_;
+    std::array<uint32_t, 2> ebuUnitsOfType_{};  // 0x02, 0x03
+    uint32_t ebuUnitsOnPid_ = 0;
 };
 
 }  // namespace orv

@@ -135,9 +135,7 @@ bool ComponentClassifier::isDirac() const
 
 bool ComponentClassifier::hasAudioCoding() const
 {
-    return isMpegAudio() || isAac() || (hasStreamType(0x06) && hasDescriptor(kTagAc3)) || isRegisteredAc3(0x81) ||
-           isRegisteredAc3(0x83) || hasDescriptor(kTagEnhancedAc3) || isRegisteredAc3(0x84) || isDts() ||
-           isDtsRegistered();
+    return isMpegAudio() || isAac() || isAc3() || isAc3Type83() || isEnhancedAc3() || isDts() || isDtsRegistered();
 }
 
 bool ComponentClassifier::isPrivateTypeWithLanguage() const
@@ -186,7 +184,9 @@ AudioKind ComponentClassifier::audioKind() const
 
 bool ComponentClassifier::isAc3() const
 {
-    return (hasStreamType(0x06) && hasDescriptor(kTagAc3)) || isRegisteredAc3(0x81);
+    // Muxers outside ATSC write stream_type 0x81 with the registration alone; the registration
+    // names the coding, the ATSC descriptor adds its parameters.
+    return (hasStreamType(0x06) && hasDescriptor(kTagAc3)) || (hasStreamType(0x81) && formatIdentifier() == kFormatAc3);
 }
 
 bool ComponentClassifier::isAc3Type83() const
@@ -207,9 +207,15 @@ bool ComponentClassifier::isDtsRegistered() const
     return format == kFormatDts1 || format == kFormatDts2 || format == kFormatDts3 || format == kFormatDtsH;
 }
 
+bool ComponentClassifier::isDtsHdRegistered() const
+{
+    return hasStreamType(0x06) && formatIdentifier() == kFormatDtsH;
+}
+
 bool ComponentClassifier::isEnhancedAc3() const
 {
-    return hasDescriptor(kTagEnhancedAc3) || isRegisteredAc3(0x84);
+    return hasDescriptor(kTagEnhancedAc3) || isRegisteredAc3(0x84) || hasStreamType(0x87) ||
+           (hasStreamType(0x81) && formatIdentifier() == kFormatEac3);
 }
 
 bool ComponentClassifier::isDsmcc() const

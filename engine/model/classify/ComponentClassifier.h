@@ -32,6 +32,7 @@ class ComponentClassifier {
 public:
     // Format identifiers of registration descriptors: the four ASCII characters, big-endian.
     static constexpr uint32_t kFormatAc3 = 0x41432D33;   // "AC-3"
+    static constexpr uint32_t kFormatEac3 = 0x45414333;  // "EAC3"
     static constexpr uint32_t kFormatHevc = 0x48455643;  // "HEVC"
     static constexpr uint32_t kFormatDirac = 0x64726163; // "drac"
     static constexpr uint32_t kFormatDts1 = 0x44545331;  // "DTS1"
@@ -68,12 +69,20 @@ public:
     bool isAacAdts() const;
     bool isAac() const;
     AudioKind audioKind() const;
+    // AC-3: stream_type 0x06 with an AC-3 descriptor, or stream_type 0x81 registered as "AC-3"
+    // (with or without the ATSC AC-3 audio descriptor 0x81 that ATSC adds).
     bool isAc3() const;
     // Dolby TrueHD: stream_type 0x83 registered as AC-3.
     bool isAc3Type83() const;
     bool isDts() const;
-    // DTS-HD: stream_type 0x06 registered as DTS1, DTS2, DTS3 or DTSH.
+    // DTS on stream_type 0x06 registered as DTS1, DTS2 or DTS3 (core frames of 512, 1024 or 2048
+    // samples) or DTSH (DTS-HD).
     bool isDtsRegistered() const;
+    // DTS-HD: stream_type 0x06 registered as DTSH.
+    bool isDtsHdRegistered() const;
+    // Enhanced AC-3: an enhanced AC-3 descriptor on any stream type; stream_type 0x84 registered as
+    // AC-3 with the ATSC descriptor; stream_type 0x87 (ATSC A/52 Annex G); stream_type 0x81
+    // registered as "EAC3".
     bool isEnhancedAc3() const;
     bool isDsmcc() const;
     bool isSsuCarousel() const;
@@ -98,7 +107,7 @@ private:
     bool isCarousel(uint16_t id) const;
     // The AC-3 registration with descriptor 0x81 on stream type `type`.
     bool isRegisteredAc3(uint8_t type) const;
-    // The nine audio codings, tested in order.
+    // The audio codings: MPEG audio, AAC, AC-3, Dolby TrueHD, Enhanced AC-3, DTS.
     bool hasAudioCoding() const;
     // A user-private stream type with an ISO 639 language descriptor.
     bool isPrivateTypeWithLanguage() const;

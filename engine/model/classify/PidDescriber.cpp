@@ -198,7 +198,8 @@ void PidDescriber::privatePesText(const std::string& label, PmtStream* stream)
     } else if (classifier_.isDts()) {
         audioText(label, "DTS Audio Stream", stream);
     } else if (classifier_.isDtsRegistered()) {
-        audioText(label, "DTS-HD Master Audio Stream", stream);
+        // DTS1, DTS2 and DTS3 register plain DTS core frames; only DTSH says DTS-HD.
+        audioText(label, classifier_.isDtsHdRegistered() ? "DTS-HD Master Audio Stream" : "DTS Audio Stream", stream);
     } else if (classifier_.isPrivateWithLanguage()) {
         audioText(label, "User Private Audio Stream", stream);
     } else if (classifier_.isAudio()) {

@@ -288,6 +288,7 @@ private:
 
 struct AudioValues {
     char language[3] = {0, 0, 0};
+    uint32_t kind = 0;  // the handler's audio kind; 0 for a coding the PMT does not name
 };
 
 class AudioComponent final : public EntryComponent<AudioHandlerPort, AudioValues> {
@@ -298,8 +299,8 @@ public:
     }
     std::unique_ptr<ComponentList> getAudioRecords() override
     {
-        return records([this](const AudioValues&, AudioHandlerPort* handler) {
-            return std::make_unique<AudioRecord>(pid_, name_, handler);
+        return records([this](const AudioValues& v, AudioHandlerPort* handler) {
+            return std::make_unique<AudioRecord>(pid_, name_, handler, v.kind != 0);
         });
     }
 
@@ -639,7 +640,7 @@ std::unique_ptr<ProgramComponent> newAudioComponent(const ComponentContext& cont
     probe.languageAt(v.language);  // three zero bytes when the stream has no language entry
     ComponentClassifier classifier;
     classifier.setEntry(&entry);
-    uint32_t kind = 0;
+    uint32_t& kind = v.kind;
     if (classifier.isMpegAudio())
         kind = 1;
     else if (classifier.isAacAdts())

@@ -48,6 +48,7 @@ uint32_t CarouselCountsRecord::getStreamEventCount() const { return forward(hand
 uint32_t CarouselCountsRecord::getDsiCount() const { return forward(handler_, &CarouselHandlerPort::getDsiCount); }
 uint32_t CarouselCountsRecord::getDiiCount() const { return forward(handler_, &CarouselHandlerPort::getDiiCount); }
 uint32_t CarouselCountsRecord::getBlockCount() const { return forward(handler_, &CarouselHandlerPort::getBlockCount); }
+CarouselLosses CarouselCountsRecord::getLosses() const { return forward(handler_, &CarouselHandlerPort::getLosses); }
 
 CarouselRecord::CarouselRecord(uint16_t pid, std::string_view name, CarouselHandlerPort* handler)
     : CarouselCountsRecord(pid, handler), name_(cutUtf8(name, kMaxRecordNameBytes))
@@ -117,8 +118,8 @@ int CaRecord::listTableIds(uint8_t* out, int max) const
     return dumper_ != nullptr ? dumper_->listTableIds(out, max) : 0;
 }
 
-AudioRecord::AudioRecord(uint16_t pid, std::string_view name, AudioHandlerPort* handler)
-    : pid_(pid), name_(cutUtf8(name, kMaxAudioRecordNameBytes)), handler_(handler)
+AudioRecord::AudioRecord(uint16_t pid, std::string_view name, AudioHandlerPort* handler, bool codingNamed)
+    : pid_(pid), name_(cutUtf8(name, kMaxAudioRecordNameBytes)), handler_(handler), codingNamed_(codingNamed)
 {
 }
 
@@ -161,6 +162,8 @@ uint32_t SubtitleRecord::getReservedCount() const { return forward(handler_, &Su
 uint32_t SubtitleRecord::getPageStartCount() const { return forward(handler_, &SubtitleHandlerPort::getPageStartCount); }
 uint8_t SubtitleRecord::getLatePercent() const { return forward(handler_, &SubtitleHandlerPort::getLatePercent); }
 uint32_t SubtitleRecord::getSyncErrorCount() const { return forward(handler_, &SubtitleHandlerPort::getSyncErrorCount); }
+uint32_t SubtitleRecord::getRefusedBitmapCount() const { return forward(handler_, &SubtitleHandlerPort::getRefusedBitmapCount); }
+uint32_t SubtitleRecord::getUndrawnRegionCount() const { return forward(handler_, &SubtitleHandlerPort::getUndrawnRegionCount); }
 
 TeletextRecord::TeletextRecord(uint16_t pid, uint16_t programNumber, uint8_t teletextType, uint8_t magazine,
                                uint8_t page, TeletextHandlerPort* handler, const char* language)
@@ -190,7 +193,13 @@ std::string TeletextRecord::getName() const
 uint32_t TeletextRecord::getPesPacketCount() const { return forward(handler_, &TeletextHandlerPort::getPesPacketCount); }
 uint32_t TeletextRecord::getPesPacketTotal() const { return forward(handler_, &TeletextHandlerPort::getPesPacketTotal); }
 uint32_t TeletextRecord::getTeletextUnitCount() const { return forward(handler_, &TeletextHandlerPort::getTeletextUnitCount); }
+uint32_t TeletextRecord::getEbuUnitsOnPid() const { return forward(handler_, &TeletextHandlerPort::getEbuUnitsOnPid); }
 uint32_t TeletextRecord::getVpsCount() const { return forward(handler_, &TeletextHandlerPort::getVpsCount); }
+
+uint32_t TeletextRecord::getEbuUnitCount(uint8_t dataUnitId) const
+{
+    return handler_ != nullptr ? handler_->getEbuUnitCount(dataUnitId) : 0;
+}
 uint32_t TeletextRecord::getWssCount() const { return forward(handler_, &TeletextHandlerPort::getWssCount); }
 uint8_t TeletextRecord::hasParallelMode() const { return forward(handler_, &TeletextHandlerPort::hasParallelMode); }
 

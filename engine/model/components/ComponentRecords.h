@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/streams/CarouselLosses.h"
 #include "engine/model/ComponentLists.h"
 #include "engine/model/classify/PidDescriber.h"
 
@@ -46,6 +47,8 @@ public:
     uint32_t getDsiCount() const;
     uint32_t getDiiCount() const;
     uint32_t getBlockCount() const;
+    // What the carousel could not keep.
+    CarouselLosses getLosses() const;
 
 protected:
     CarouselCountsRecord(uint16_t pid, CarouselHandlerPort* handler) : pid_(pid), handler_(handler) {}
@@ -133,7 +136,9 @@ private:
 // An audio elementary stream.
 class AudioRecord final : public ComponentRecord {
 public:
-    AudioRecord(uint16_t pid, std::string_view name, AudioHandlerPort* handler);
+    // codingNamed: the PMT named a coding the handler has a parser for (audio kind 1 to 6); a
+    // stream of unnamed coding is one whose handler looks for the coding itself.
+    AudioRecord(uint16_t pid, std::string_view name, AudioHandlerPort* handler, bool codingNamed = true);
     ComponentRecordKind kind() const override { return ComponentRecordKind::Audio; }
     uint16_t getPid() const override { return pid_; }
     std::string getName() const override { return name_; }
@@ -150,11 +155,13 @@ public:
     uint32_t getChannels() const;
     uint32_t getPtsErrorCount() const;
     uint8_t getLatePercent() const;
+    bool isCodingNamed() const { return codingNamed_; }
 
 private:
     uint16_t pid_;
     std::string name_;
     AudioHandlerPort* handler_;
+    bool codingNamed_;
 };
 
 // One entry of a subtitling descriptor.
@@ -178,6 +185,8 @@ public:
     uint32_t getPageStartCount() const;
     uint8_t getLatePercent() const;
     uint32_t getSyncErrorCount() const;
+    uint32_t getRefusedBitmapCount() const;
+    uint32_t getUndrawnRegionCount() const;
 
 private:
     uint16_t pid_;
@@ -206,6 +215,10 @@ public:
     uint32_t getPesPacketCount() const;
     uint32_t getPesPacketTotal() const;
     uint32_t getTeletextUnitCount() const;
+    // Of those, the units of data_unit_id 0x02 or 0x03.
+    uint32_t getEbuUnitCount(uint8_t dataUnitId) const;
+    // EBU teletext units the PID carried, counted or not.
+    uint32_t getEbuUnitsOnPid() const;
     uint32_t getVpsCount() const;
     uint32_t getWssCount() const;
     int listTeletextLines(uint16_t* out, int max) const;

@@ -43,10 +43,19 @@ void writeRows(const ListReportBase& report, const ComponentList* components, Co
     }
 }
 
-// Why a download carousel without a complete module has none: the first of no section, no DII,
-// no DDB (noBlocks) and blocks that never made a module.
+// What the carousel could not keep ("" when nothing), cut to a cell.
+std::string lossComment(const CarouselCountsRecord& record)
+{
+    return formatText(kMaxCellBytes, "%s", carouselLossText(record.getLosses()).c_str());
+}
+
+// Why a download carousel without a complete module has none: what it could not keep when it lost
+// something; else the first of no section, no DII, no DDB (noBlocks) and blocks that never made a
+// module.
 std::string downloadComment(const CarouselCountsRecord& record, const char* noBlocks)
 {
+    if (std::string lost = lossComment(record); !lost.empty())
+        return lost;
     if (record.getSectionCount() == 0)
         return "No Sections found";
     if (record.getDiiCount() == 0)
@@ -54,6 +63,16 @@ std::string downloadComment(const CarouselCountsRecord& record, const char* noBl
     if (record.getBlockCount() == 0)
         return noBlocks;
     return formatText(kMaxCellBytes, "%u data blocks, no complete modules", unsigned(record.getBlockCount()));
+}
+
+// The comment of a carousel row whose carousel gave something: what it could not keep, an error
+// row when it lost anything; else an empty text.
+void commentLosses(ListRow& row, const CarouselCountsRecord& record)
+{
+    const std::string lost = lossComment(record);
+    row.cell(lost);
+    if (!lost.empty())
+        row.markError();
 }
 
 void emmEcmRow(SIListView* view, const CaRecord& record)
@@ -83,7 +102,7 @@ void softwareUpdateRow(SIListView* view, const SoftwareUpdateRecord& record)
     row.cell(noSection ? "-" : record.isCarousel() ? "Object" : record.getDsiCount() > 0 ? "2-Layer" : "1-Layer");
     row.cell(countText(record.getStreamEventCount())).cell(countText(record.getModuleFileCount()));
     if (record.getModuleFileCount() > 0) {
-        row.cell("");
+        commentLosses(row, record);
         return;
     }
     row.cell(downloadComment(record, "No Modules")).markError();
@@ -95,8 +114,8 @@ void metadataRow(SIListView* view, const MetadataRecord& record)
     row.cell(record.getName())
         .cell(pidText(record.getPid()))
         .cell(countText(record.getModuleFileCount()))
-        .cell(countText(record.getObjectCount()))
-        .cell("");
+        .cell(countText(record.getObjectCount()));
+    commentLosses(row, record);
 }
 
 void carouselRow(SIListView* view, const CarouselRecord& record)
@@ -107,11 +126,15 @@ void carouselRow(SIListView* view, const CarouselRecord& record)
         .cell(countText(record.getModuleFileCount()))
         .cell(countText(record.getObjectCount()));
     if (record.getObjectCount() > 0) {
-        row.cell("");
+        commentLosses(row, record);
         return;
     }
-    row.cell(record.getModuleFileCount() > 0 ? std::string("No Objects Found")
-                                             : downloadComment(record, "No Modules Found"))
+    if (record.getModuleFileCount() == 0) {
+        row.cell(downloadComment(record, "No Modules Found")).markError();
+        return;
+    }
+    const std::string lost = lossComment(record);
+    row.cell(lost.empty() ? std::string("No Objects Found") : formatText(kMaxCellBytes, "No Objects Found,%s", lost.c_str()))
         .markError();
 }
 

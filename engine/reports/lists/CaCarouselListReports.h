@@ -7,9 +7,12 @@
 // - METADATA: TV-Anytime metadata carousels;
 // - MHEG5, GUIDEPLUSLIST and HBBTVLIST: object carousels of interactive applications, one
 //   CarouselListReport on each view.
-// A row whose carousel gave nothing usable says why in its comment and is an error row. An empty
-// component list gives the list's single message row (the carousel lists say instead that they
-// were not scanned when their analysis was switched off); no list (or no view) writes nothing.
+// A row whose carousel gave nothing usable says why in its comment and is an error row. A carousel
+// row whose carousel could not keep everything (objects not exported, modules refused by a limit
+// or the memory budget, modules that did not inflate, output paths refused) says so in its comment
+// ("12 objects not exported,1 modules refused") and is an error row, whatever else it gave. An
+// empty component list gives the list's single message row (the carousel lists say instead that
+// they were not scanned when their analysis was switched off); no list (or no view) writes nothing.
 
 #include "engine/reports/lists/ListReportBase.h"
 

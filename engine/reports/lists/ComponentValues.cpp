@@ -43,6 +43,7 @@ std::vector<AudioComponentValues> audioComponentValues(const ComponentList& reco
         v.bitRate = r.getBitRate();
         v.ptsErrors = r.getPtsErrorCount();
         v.latePercent = r.getLatePercent();
+        v.codingNamed = r.isCodingNamed();
         return v;
     });
 }
@@ -63,6 +64,8 @@ std::vector<SubtitleComponentValues> subtitleComponentValues(const ComponentList
             v.clutDepth = r.getClutDepth();
             v.latePercent = r.getLatePercent();
             v.syncErrors = r.getSyncErrorCount();
+            v.refusedBitmaps = r.getRefusedBitmapCount();
+            v.undrawnRegions = r.getUndrawnRegionCount();
             return v;
         });
 }
@@ -76,7 +79,11 @@ std::vector<TeletextComponentValues> teletextComponentValues(const ComponentList
             v.pid = r.getPid();
             v.magazine = r.getMagazine();
             v.page = r.getPage();
+            v.subtitlePage = r.getTeletextType() == 2 || r.getTeletextType() == 5;
             v.teletextUnits = r.getTeletextUnitCount();
+            v.unitsOf02 = r.getEbuUnitCount(0x02);
+            v.unitsOf03 = r.getEbuUnitCount(0x03);
+            v.ebuUnitsOnPid = r.getEbuUnitsOnPid();
             v.vpsUnits = r.getVpsCount();
             v.wssUnits = r.getWssCount();
             v.parallelMode = r.hasParallelMode() != 0;

@@ -30,6 +30,20 @@ std::string countText(uint32_t value)
     return formatted("%u", value);
 }
 
+// The comment of a TELETEXT row, marking the row when it is an error.
+std::string teletextComment(const TeletextComponentValues& c, ListRow& row)
+{
+    if (c.teletextUnits == 0) {
+        if (c.subtitlePage && c.ebuUnitsOnPid > 0)
+            return "Page not sent";
+        row.markError();
+        return "No Teletext Pages";
+    }
+    if (c.subtitlePage && c.unitsOf02 > 0)
+        return c.unitsOf03 > 0 ? "Page in data units 0x02 and 0x03" : "Page in data units 0x02";
+    return "";
+}
+
 // The comment of a component whose handler received no PES packet.
 const char* noPesComment(const PidStatistics* statistics, uint16_t pid)
 {
@@ -85,8 +99,16 @@ void AudioListReport::writeRows(const std::vector<AudioComponentValues>& compone
         else
             row.cell(c.codec).cell(sampleRateText(c.sampleRate)).cell(c.bitRate == 0 ? "-" : countText(c.bitRate / 1000));
         std::string comment;
-        if (c.pesPackets == 0) {
+        bool error = true;
+        if (c.frames == 0 && pidStatistics_ != nullptr && pidStatistics_->isScrambled(c.pid)) {
+            comment = "Scrambled";
+            error = false;
+            row.markScrambled();
+        } else if (c.pesPackets == 0) {
             comment = noPesComment(pidStatistics_, c.pid);
+        } else if (c.frames == 0 && !c.codingNamed) {
+            comment = "coding not recognised";
+            error = false;
         } else if (c.frames == 0) {
             comment = "No Audio Frames";
         } else {
@@ -95,7 +117,7 @@ void AudioListReport::writeRows(const std::vector<AudioComponentValues>& compone
             if (c.ptsErrors > 0)
                 comment += (comment.empty() ? "" : ",") + formatted("%u PTS errors", c.ptsErrors);
         }
-        if (!comment.empty())
+        if (error && !comment.empty())
             row.markError();
         row.cell(comment);
     }
@@ -145,6 +167,14 @@ void SubtitleListReport::writeRows(const std::vector<SubtitleComponentValues>& c
             comment = formatted("Late Arrival subtitles(%u%%)", c.latePercent);
         else if (c.syncErrors > 0)
             comment = formatted("%u Segment Sync Errors", c.syncErrors);
+        // What the scan's subtitle limits refused comes besides any finding of the stream.
+        const auto add = [&comment](const std::string& finding) {
+            comment += (comment.empty() ? "" : ",") + finding;
+        };
+        if (c.refusedBitmaps > 0)
+            add(formatted("%u region bitmaps not written (output limit)", c.refusedBitmaps));
+        if (c.undrawnRegions > 0)
+            add(formatted("%u regions not drawn (memory limit)", c.undrawnRegions));
         if (!comment.empty())
             row.markError();
         row.cell(comment);
@@ -183,9 +213,7 @@ void TeletextListReport::writeRows(const std::vector<TeletextComponentValues>& c
             .cell(lineRangeText(c.teletextLines))
             .cell(!units ? "-" : c.parallelMode ? "Parallel" : "Serial")
             .cell(countText(c.teletextUnits));
-        if (!units)
-            row.markError();
-        row.cell(units ? "" : "No Teletext Pages");
+        row.cell(teletextComment(c, row));
     }
 }
 

@@ -27,6 +27,8 @@ struct AudioComponentValues {
     uint32_t bitRate = 0;     // bit/s; 0 for frames without one
     uint32_t ptsErrors = 0;
     uint8_t latePercent = 0;
+    // The PMT named a coding the handler has a parser for; otherwise the handler looked for one.
+    bool codingNamed = true;
 };
 
 // What the SUBTITLES row of one subtitling descriptor entry shows.
@@ -42,6 +44,8 @@ struct SubtitleComponentValues {
     uint8_t clutDepth = 0;          // 2, 4, 8 or 0
     uint8_t latePercent = 0;
     uint32_t syncErrors = 0;        // segments with a bad sync byte
+    uint32_t refusedBitmaps = 0;    // region bitmaps not written for the scan's output limit
+    uint32_t undrawnRegions = 0;    // regions not drawn for the region memory limit
 };
 
 // What the TELETEXT row of a teletext descriptor entry, and the VBI rows of it or of a VBI data
@@ -51,7 +55,13 @@ struct TeletextComponentValues {
     uint16_t pid = 0;
     uint8_t magazine = 0;  // as the descriptor codes it: 0 is magazine 8
     uint8_t page = 0;
+    bool subtitlePage = false;  // teletext_type 2 or 5
     uint32_t teletextUnits = 0;
+    // Of the teletext units, those of data_unit_id 0x02 and 0x03.
+    uint32_t unitsOf02 = 0;
+    uint32_t unitsOf03 = 0;
+    // EBU teletext units (0x02 and 0x03) the PID carried, of any page.
+    uint32_t ebuUnitsOnPid = 0;
     uint32_t vpsUnits = 0;
     uint32_t wssUnits = 0;
     bool parallelMode = false;
@@ -68,6 +78,11 @@ std::string lineRangeText(const std::vector<uint16_t>& lines);
 std::string sampleRateText(uint32_t hertz);
 
 // AUDIOLIST: "Stream", "PID", "Frames", "Profile", "Sample", "Rate(Kbps)", "Comments".
+//
+// A component whose PID came scrambled (the PID statistics say) and gave no frame reads
+// "Scrambled" with the padlock, not as an error: its payload is cipher text, which is not
+// analysed. A component of a coding the PMT does not name, whose handler found no frame of a
+// coding it knows, reads "coding not recognised", not as an error either.
 class AudioListReport final : public ListReportBase {
 public:
     // The statistics are borrowed and may be null: a component without PES packets then reads as
@@ -96,6 +111,12 @@ private:
 };
 
 // TELETEXT: "Teletext Service", "PID", "Initial Page", "Line", "Mode", "Packets", "Comments".
+//
+// A subtitle page counts its units of either type; its row names the type 0x02 when such units
+// carried it ("Page in data units 0x02", "Page in data units 0x02 and 0x03"), and the plain
+// subtitle units alone need no word. A subtitle page of which no unit came, on a PID that
+// carried teletext, reads "Page not sent", not as an error: subtitle pages are sent only while
+// there is something to show.
 class TeletextListReport final : public ListReportBase {
 public:
     explicit TeletextListReport(SIListView* view, AnalysisGate analysis = {});

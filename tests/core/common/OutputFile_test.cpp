@@ -43,7 +43,7 @@ TEST(OutputFile, ASuspendedFileGoesOnAtItsNextWrite)
     ASSERT_TRUE(file->suspend());
     EXPECT_TRUE(file->isSuspended());
     EXPECT_TRUE(file->suspend());
-    EXPECT_EQ(readFile(path + ".part"), "one\n");
+    EXPECT_EQ(readFile(file->temporaryPath()), "one\n");
     ASSERT_TRUE(file->write("two\n"));
     EXPECT_FALSE(file->isSuspended());
     ASSERT_TRUE(file->suspend());
@@ -55,7 +55,7 @@ TEST(OutputFile, ASuspendedFileGoesOnAtItsNextWrite)
     auto lost = OutputFile::create(folder.path() + "/lost.txt");
     ASSERT_NE(lost, nullptr);
     ASSERT_TRUE(lost->suspend());
-    fs::remove(folder.path() + "/lost.txt.part");
+    fs::remove(lost->temporaryPath());
     EXPECT_FALSE(lost->write("x"));
     EXPECT_TRUE(lost->failed());
     EXPECT_FALSE(lost->commit());
@@ -80,7 +80,7 @@ TEST(OutputFile, TheFileAppearsUnderItsNameOnlyWhenComplete)
     expected += longText + "/7\n";
     ASSERT_GT(expected.size(), OutputFile::kBufferSize);
     EXPECT_FALSE(fs::exists(path));
-    EXPECT_TRUE(fs::exists(path + ".part"));
+    EXPECT_TRUE(fs::exists(file->temporaryPath()));
 
     ASSERT_TRUE(file->commit());
     EXPECT_FALSE(file->commit());
@@ -151,7 +151,7 @@ TEST(OutputFile, EveryFailureIsReportedOnceAndLeavesNothing)
         ASSERT_EQ(reporter.reports.size(), 1u);
         EXPECT_EQ(reporter.reports[0].path, path);
         EXPECT_EQ(reporter.reports[0].reason, c.reason);
-        EXPECT_FALSE(fs::exists(path + ".part"));
+        EXPECT_EQ(filesIn(folder.path()), 0u);
         EXPECT_FALSE(fs::is_regular_file(path));
     }
 }
@@ -159,19 +159,89 @@ TEST(OutputFile, EveryFailureIsReportedOnceAndLeavesNothing)
 TEST(OutputFile, ALongFileNameGetsATemporaryNameThatFits)
 {
     test::TempFolder folder;
-    const std::string name = std::string(253, 'n');  // fits, but not with ".part"
+    const std::string name = std::string(253, 'n');  // fits, but not with a temporary's tail
     const std::string path = folder.path() + "/" + name;
-    const std::string temporary = outputTemporaryPath(path);
+    const std::string temporary = outputTemporaryPath(path, "AbC123");
     EXPECT_EQ(fs::path(temporary).parent_path(), fs::path(path).parent_path());
     EXPECT_EQ(fs::path(temporary).filename().string().size(), 255u);
-    EXPECT_NE(outputTemporaryPath(folder.path() + "/" + std::string(252, 'n') + "m"), temporary);
-    EXPECT_EQ(outputTemporaryPath("/a/b.xml"), "/a/b.xml.part");
+    EXPECT_TRUE(isTemporaryFileName(fs::path(temporary).filename().string()));
+    EXPECT_EQ(outputTemporaryPath("/a/b.xml", "AbC123"), "/a/b.xml\\AbC123.part");
 
+    // Two long names that differ only past the kept start are written at once, each whole.
+    const std::string otherPath = folder.path() + "/" + std::string(252, 'n') + "m";
     auto file = OutputFile::create(path);
+    auto other = OutputFile::create(otherPath);
     ASSERT_NE(file, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(file->temporaryPath(), other->temporaryPath());
     ASSERT_TRUE(file->write("x"));
+    ASSERT_TRUE(other->write("y"));
     ASSERT_TRUE(file->commit());
+    ASSERT_TRUE(other->commit());
     EXPECT_EQ(readFile(path), "x");
+    EXPECT_EQ(readFile(otherPath), "y");
+}
+
+// Names come from the stream: whatever two files are called, writing one never truncates or
+// replaces the other, in either order and also while both are being written; a final name of the
+// temporaries' own form is refused and reported.
+TEST(OutputFile, NoFinalNameTakesAnotherFilesTemporary)
+{
+    struct Case {
+        const char* first;
+        const char* second;
+        bool atOnce;
+    };
+    const Case cases[] = {
+        {"a.part", "a", false},
+        {"a", "a.part", false},
+        {"a.part", "a", true},
+        {"b.xml", "b.xml.part", true},
+        {"c.part.part", "c.part", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " then " + c.second + (c.atOnce ? " at once" : ""));
+        test::TempFolder folder;
+        const std::string first = folder.path() + "/" + c.first;
+        const std::string second = folder.path() + "/" + c.second;
+        auto one = OutputFile::create(first);
+        ASSERT_NE(one, nullptr);
+        ASSERT_TRUE(one->write(std::string("first")));
+        std::unique_ptr<OutputFile> two;
+        if (c.atOnce) {
+            two = OutputFile::create(second);
+            ASSERT_NE(two, nullptr);
+            ASSERT_TRUE(two->write(std::string("second")));
+        }
+        ASSERT_TRUE(one->commit());
+        if (!c.atOnce) {
+            two = OutputFile::create(second);
+            ASSERT_NE(two, nullptr);
+            ASSERT_TRUE(two->write(std::string("second")));
+        }
+        ASSERT_TRUE(two->commit());
+        EXPECT_EQ(readFile(first), "first");
+        EXPECT_EQ(readFile(second), "second");
+        EXPECT_EQ(filesIn(folder.path()), 2u);
+    }
+
+    test::TempFolder folder;
+    test::RecordingFailureReporter reporter;
+    const std::string reserved = folder.path() + "/x\\AbC123.part";
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(OutputFile::create(reserved), nullptr);
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(reporter.reports.size(), 1u);
+    EXPECT_EQ(reporter.reports[0].path, reserved);
+    EXPECT_EQ(filesIn(folder.path()), 0u);
+    // Names close to that form are ordinary names.
+    for (const char* name : {"x\\AbC12.part", "x\\AbC1234.part", "x\\AbC-23.part", "xAbC123.part", "x\\AbC123.prt"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(isTemporaryFileName(name));
+        auto file = OutputFile::create(folder.path() + "/" + name);
+        ASSERT_NE(file, nullptr);
+        EXPECT_TRUE(file->commit());
+    }
 }
 
 TEST(OutputFile, AReporterOnlyHearsWhileConnected)

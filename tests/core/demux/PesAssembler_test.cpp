@@ -89,6 +89,108 @@ TEST(PesAssembler, CutPacketIsCountedAndDuplicatePacketIgnored)
     EXPECT_EQ(h.monitor.partialPes, std::vector<uint16_t>{kPid});
 }
 
+// Which packets of a PES packet come with transport_scrambling_control 2.
+enum class Scrambled { None, All, Start, Continuation };
+
+struct ScrambleCase {
+    const char* name;
+    std::vector<std::pair<Bytes, Scrambled>> pes;
+    std::vector<size_t> delivered;  // indices into pes of the packets that reach the ring
+    size_t cut;                     // PES packets counted as cut short
+    uint32_t withoutStartCode;
+};
+
+Bytes withoutStartCode(Bytes pes)
+{
+    pes[2] = 0x02;
+    return pes;
+}
+
+std::vector<ScrambleCase> scrambleCases()
+{
+    const Bytes a = pesOfLength(0xC0, 1000);
+    const Bytes b = pesOfLength(0xC0, 500);
+    const Bytes c = pesOfLength(0xBD, 700);
+    return {
+        {"every packet scrambled", {{a, Scrambled::All}, {b, Scrambled::All}}, {}, 0, 0},
+        {"scrambled start, clear continuation", {{a, Scrambled::Start}, {b, Scrambled::None}}, {1}, 0, 0},
+        {"clear start, scrambled continuation: dropped, not cut",
+         {{a, Scrambled::Continuation}, {b, Scrambled::None}}, {1}, 0, 0},
+        {"a clear packet cut by a scrambled start is not counted",
+         {{truncated(a, 400), Scrambled::None}, {b, Scrambled::All}, {c, Scrambled::None}}, {2}, 0, 0},
+        {"a clear packet cut by a clear start is counted",
+         {{truncated(a, 400), Scrambled::None}, {c, Scrambled::None}}, {1}, 1, 0},
+        {"clear between scrambled", {{a, Scrambled::All}, {b, Scrambled::None}, {c, Scrambled::All}}, {1}, 0, 0},
+        {"no start code: counted and dropped", {{withoutStartCode(a), Scrambled::None}, {b, Scrambled::None}}, {1}, 0, 1},
+    };
+}
+
+TEST(PesAssembler, ScrambledPacketsAndPacketsWithoutStartCodeReachNoRing)
+{
+    for (const ScrambleCase& c : scrambleCases()) {
+        SCOPED_TRACE(c.name);
+        DemuxHarness h;
+        h.openPes(kPid);
+        RecordingRawSink sink;
+        h.channel->setRawSink(&sink);
+        size_t scrambledPackets = 0;
+        for (const auto& [pes, scrambled] : c.pes) {
+            TsBuilder ts;
+            ts.pes(kPid, pes);
+            std::vector<Packet> packets = ts.packets();
+            for (size_t i = 0; i < packets.size(); ++i) {
+                const bool cipher = scrambled == Scrambled::All || (scrambled == Scrambled::Start && i == 0) ||
+                                    (scrambled == Scrambled::Continuation && i == 1);
+                if (cipher) {
+                    // transport_scrambling_control 2; the bytes are left as they were: the bits
+                    // decide, however clear the bytes look.
+                    packets[i][3] |= 0x80;
+                    ++scrambledPackets;
+                }
+                h.demux.router().route(packets[i].data(), 188);
+            }
+        }
+        std::vector<Bytes> expected;
+        for (size_t i : c.delivered)
+            expected.push_back(c.pes[i].first);
+        std::vector<Bytes> read;
+        for (const ReadPes& r : h.readPes())
+            read.push_back(r.bytes);
+        EXPECT_EQ(read, expected);
+        EXPECT_EQ(sink.packets, expected);
+        EXPECT_EQ(h.monitor.partialPes.size(), c.cut);
+        auto* assembler = dynamic_cast<PesAssembler*>(h.channel->handler());
+        ASSERT_NE(assembler, nullptr);
+        EXPECT_EQ(assembler->scrambledPackets(), scrambledPackets);
+        EXPECT_EQ(assembler->pesWithoutStartCode(), c.withoutStartCode);
+        // The scrambling is counted as before, packet by packet.
+        EXPECT_EQ(h.stats.isScrambled(kPid), scrambledPackets > 0);
+    }
+}
+
+TEST(PesAssembler, AStartCodeSplitOverTwoPacketsIsCheckedWhole)
+{
+    DemuxHarness h;
+    h.openPes(kPid);
+    const Bytes pes = pesOfLength(0xC0, 300);
+    TsBuilder ts;
+    PacketFields first;
+    first.pid = kPid;
+    first.pusi = true;
+    first.payload = Bytes(pes.begin(), pes.begin() + 2);  // 00 00, the rest of the packet stuffing
+    ts.packet(first);
+    for (size_t at = 2; at < pes.size(); at += 184) {
+        PacketFields more;
+        more.pid = kPid;
+        more.payload = Bytes(pes.begin() + long(at), pes.begin() + long(std::min(pes.size(), at + 184)));
+        ts.packet(more);
+    }
+    h.route(ts);
+    const auto read = h.readPes();
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].bytes, pes);
+}
+
 TEST(PesAssembler, PcrStampFromThePcrPidOrAnyPidAndDelaySinceThePreviousStart)
 {
     struct Case {

@@ -2,6 +2,7 @@
 #include "engine/core/demux/Crc32.h"
 #include "engine/core/demux/SectionSpec.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -37,7 +38,40 @@ Packet withPayload(uint16_t pid, bool pusi, const Bytes& payload, uint8_t cc)
     return makePacket(f);
 }
 
+// A section packetised as ts.section does (pointer_field 0, then 184 bytes a packet, 0xFF after
+// it), the packets listed sent with transport_scrambling_control 3. Their bytes are left as they
+// were: what counts is the scrambling bits, however clear the bytes may look.
+void scrambledSection(TsBuilder& ts, const Bytes& section, std::initializer_list<size_t> scrambled)
+{
+    Bytes payload{0x00};
+    payload.insert(payload.end(), section.begin(), section.end());
+    for (size_t at = 0, index = 0; at < payload.size(); at += 184, ++index) {
+        PacketFields f;
+        f.pid = kPid;
+        f.pusi = at == 0;
+        f.payload.assign(payload.begin() + long(at), payload.begin() + long(std::min(payload.size(), at + 184)));
+        f.payload.resize(184, 0xFF);
+        if (std::find(scrambled.begin(), scrambled.end(), index) != scrambled.end())
+            f.scrambling = 3;
+        ts.packet(f);
+    }
+}
+
 const AssemblyCase kCases[] = {
+    {"ScrambledPacketsAssembleNothing",
+     [](TsBuilder& ts, std::vector<Bytes>& out) {
+         scrambledSection(ts, longOf(100), {0});
+         scrambledSection(ts, longOf(500, 0x4E, 2), {0, 1, 2});
+         out = {longOf(60, 0x4E, 3)};
+         ts.section(kPid, out[0]);
+     }},
+    {"AScrambledPacketDropsThePartialSection",
+     [](TsBuilder& ts, std::vector<Bytes>& out) {
+         scrambledSection(ts, longOf(500), {1});
+         out = {longOf(60, 0x4E, 3)};
+         ts.section(kPid, out[0]);
+     }},
+
     {"ThreeSectionsEndInOnePacket",
      [](TsBuilder& ts, std::vector<Bytes>& out) {
          out = {longOf(300), longOf(20, 0x4E, 2), longOf(30, 0x4E, 3)};

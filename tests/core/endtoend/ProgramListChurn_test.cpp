@@ -15,23 +15,12 @@
 #include "ScanFile.h"
 #include "ScanTiming.h"
 #include "engine/core/filters/DeferredFreeList.h"
+#include "support/Sanitizers.h"
 #include "support/SectionBuilder.h"
 #include "support/TsBuilder.h"
 
 namespace orv::test {
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;  // freed memory stays in quarantine: no peak to compare
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // Counts the PATs and the PMTs, and samples the blocks still held for deferred freeing.
 class ChurnListener final : public IgnoringTableListener {

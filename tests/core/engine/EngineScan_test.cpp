@@ -299,7 +299,10 @@ TEST(EngineScan, AnSITreeDocumentThatCannotBeWrittenIsReportedAndNotLeftBehind)
         EXPECT_NE(console.find(line), std::string::npos) << console;
         EXPECT_EQ(errors.find("I/O error"), std::string::npos) << errors;
         EXPECT_FALSE(std::filesystem::exists(document));
-        EXPECT_FALSE(std::filesystem::exists(document + ".part"));
+        // Nor its temporary: nothing at all is left in the SI folder.
+        if (std::filesystem::exists(siFolder)) {
+            EXPECT_TRUE(std::filesystem::is_empty(siFolder));
+        }
 
         RecordingListView& violations = *views.lists["VIOLATIONS"];
         std::lock_guard<std::mutex> guard(violations.lock);

@@ -5,8 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,20 +62,28 @@ TEST(FileSourceProgress, ReportsAtMostOneTenthPerBlock)
         EXPECT_EQ(tenthsWhileReading(c.size), c.percents) << c.size;
 }
 
-// Drains a ring the way the demultiplexer does, counting packets and keeping their bytes.
+// Drains a ring the way the demultiplexer does, counting packets and keeping their bytes. Each
+// packet may take a while to "route" (perPacket), and held keeps the consumer routing its packet
+// until release() (a demultiplexer stuck in its routing).
 class RingConsumer {
 public:
-    explicit RingConsumer(PacketRingBuffer& ring) : ring_(ring), thread_([this] { run(); }) {}
+    explicit RingConsumer(PacketRingBuffer& ring, std::chrono::milliseconds perPacket = {}, bool held = false)
+        : ring_(ring), perPacket_(perPacket), held_(held), thread_([this] { run(); })
+    {
+    }
     ~RingConsumer() { stop(); }
     void stop()
     {
         if (!thread_.joinable())
             return;
+        release();
         stop_.store(true);
         ring_.wake();
         thread_.join();
     }
+    void release() { held_.store(false); }
     int packets() const { return packets_.load(); }
+    bool routing() const { return routing_.load(); }
     // Once stopped.
     const std::vector<uint8_t>& bytes() const { return bytes_; }
 
@@ -84,14 +95,22 @@ private:
         while (!stop_.load()) {
             if (ring_.getNextPacket(&packet, &length) == 0) {
                 ring_.waitForPacket(1000);
-            } else {
-                ++packets_;
-                bytes_.insert(bytes_.end(), packet, packet + length);
+                continue;
             }
+            routing_.store(true);
+            ++packets_;
+            bytes_.insert(bytes_.end(), packet, packet + length);
+            std::this_thread::sleep_for(perPacket_);
+            while (held_.load() && !stop_.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            routing_.store(false);
         }
     }
     PacketRingBuffer& ring_;
+    std::chrono::milliseconds perPacket_;
+    std::atomic<bool> held_;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> routing_{false};
     std::atomic<int> packets_{0};
     std::vector<uint8_t> bytes_;
     std::thread thread_;
@@ -233,6 +252,59 @@ TEST(FileSource, TwoClosersAtOnceJoinTheReaderOnce)
         abortThread.join();
         EXPECT_EQ(std::count(reports.calls.begin(), reports.calls.end(), std::make_pair(0, 0)), 1);
         EXPECT_EQ(ring.pending(), 0) << "closing drops what the ring held";
+    }
+}
+
+// An input stopped before its end (an abort) is reported ended only once the demultiplexer no
+// longer routes a packet of it: what the routing feeds (statistics, PCR figures, dumps) is then
+// read and closed with nothing writing to it. A demultiplexer that never comes back is waited for
+// at most the stop limit.
+TEST(FileSource, AnInputStoppedBeforeItsEndEndsOnceTheDemultiplexerStoppedRoutingIt)
+{
+    struct Case {
+        const char* name;
+        size_t fileBytes;
+        bool router;
+        bool held;
+    };
+    const Case cases[] = {
+        {"a router busy with a packet, the reader on a full ring", 4 * PacketRingBuffer::kCapacity, true, false},
+        {"a router busy with a packet, the reader draining the end of the file", 188 * 100, true, false},
+        {"no router at all", 4 * PacketRingBuffer::kCapacity, false, false},
+        {"a router that never comes back", 4 * PacketRingBuffer::kCapacity, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFile file("stopped-early.ts");
+        writeBytes(file, c.fileBytes);
+        timing::readerStopLimit.set(std::chrono::milliseconds(300));
+        PacketRingBuffer ring(nullptr);
+        std::optional<RingConsumer> router;
+        if (c.router)
+            router.emplace(ring, std::chrono::milliseconds(20), c.held);
+        FileSource source(&ring, nullptr);
+        Reports reports;
+        std::atomic<int> routingAtEnd{-1};
+        source.setProgressCallback([&](int32_t code, int32_t value) {
+            if (code == FileSource::kInputEnded)
+                routingAtEnd = router && router->routing() ? 1 : 0;
+            reports.callback()(code, value);
+        });
+        ASSERT_EQ(source.open(file.path().c_str()), 0);
+        ASSERT_EQ(source.start(), 0);
+        while (router && router->packets() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto start = std::chrono::steady_clock::now();
+        source.abortInput();
+        const auto waited = std::chrono::steady_clock::now() - start;
+        reports.waitEnd();
+        if (!c.held) {
+            EXPECT_EQ(routingAtEnd.load(), 0) << "the end came while a packet was still being routed";
+        } else {
+            EXPECT_GE(waited, std::chrono::milliseconds(300));
+            EXPECT_LT(waited, std::chrono::seconds(10));
+        }
+        timing::readerStopLimit.restore();
     }
 }
 

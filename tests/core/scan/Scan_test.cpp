@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -18,6 +20,9 @@
 #include "engine/core/runtime/Timing.h"
 #include "engine/core/filters/DeferredFreeList.h"
 #include "engine/core/scan/InputFileList.h"
+#include "engine/core/demux/PacketRouter.h"
+#include "engine/core/demux/PacketTap.h"
+#include "engine/core/demux/TsDemux.h"
 #include "engine/core/scan/PacketRingBuffer.h"
 #include "engine/core/scan/TsInputChain.h"
 #include "support/TsBuilder.h"
@@ -31,12 +36,22 @@ using test::RecordingTableListener;
 
 // A stream with a PAT (program 1), its PMT and null packets, long enough for 12 blocks of 8192
 // bytes; a larger count makes a file that takes a while to read.
-std::string writeStream(const test::TempFile& file, size_t nullPackets = 480)
+// fillerPid: the PID of the packets after the PMT (null packets by default; a tap can hold the
+// routing thread only on another PID).
+std::string writeStream(const test::TempFile& file, size_t nullPackets = 480, uint16_t fillerPid = 0x1FFF)
 {
     test::TsBuilder builder;
     builder.section(0x0000, test::pat(1, {{0, 0x10}, {1, 0x100}}));
     builder.section(0x0100, test::pmt(1, 0x101, {}, {{0x02, 0x101}}));
-    builder.nullPackets(nullPackets);
+    if (fillerPid == 0x1FFF)
+        builder.nullPackets(nullPackets);
+    else
+        for (size_t i = 0; i < nullPackets; ++i) {
+            test::PacketFields filler;
+            filler.pid = fillerPid;
+            filler.payload = test::Bytes(184, 0xFF);
+            builder.packet(filler);
+        }
     return builder.writeFile(file.path());
 }
 
@@ -236,6 +251,37 @@ TEST(Scan, AbortWithoutAScanChangesNothing)
 }
 
 // Where an abort lands.
+// The PID of the packets that fill the large stream, where the routing thread is held.
+constexpr uint16_t kHeldPid = 0x1FFE;
+
+// Holds the routing thread at the 2000th packet of its PID (whatever the machine's speed, the
+// reader is then still far from the end of the file, the ring being smaller than the rest) and
+// runs action on another thread; lets the routing thread go once the stopped input has asked the
+// ring for a reset, so that the reader has stopped before another byte is routed.
+struct HoldingTap final : PacketTap {
+    std::function<void()> action;
+    PacketRingBuffer* ring = nullptr;
+    std::thread actor;
+    int packets = 0;
+
+    void onTapPacket(const uint8_t*) override { ++packets; }
+    void flushTap() override
+    {
+        if (packets < 2000 || actor.joinable())
+            return;
+        const uint32_t resets = ring->resetsAsked();
+        actor = std::thread(action);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (ring->resetsAsked() == resets && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    void join()
+    {
+        if (actor.joinable())
+            actor.join();
+    }
+};
+
 enum class AbortPoint {
     BeforeTheReader,
     DuringTheRead,
@@ -253,7 +299,7 @@ TEST(Scan, AnAbortAtAnyPointEndsTheScanAsAborted)
     test::TempFile small("scan-abort-small.ts");
     test::TempFile large("scan-abort-large.ts");
     writeStream(small);
-    writeStream(large, 20000);  // about 3.7 MB: several ring loads
+    writeStream(large, 20000, kHeldPid);  // about 3.7 MB: several ring loads
     const struct {
         const char* name;
         AbortPoint point;
@@ -277,6 +323,7 @@ TEST(Scan, AnAbortAtAnyPointEndsTheScanAsAborted)
         RecordingScanEvents events;
         std::thread aborter;
         std::atomic<int> abortResult{1};
+        HoldingTap holding;
         auto abortFromAnotherThread = [&] {
             if (!aborter.joinable())
                 aborter = std::thread([&] { abortResult = engine->abort(); });
@@ -295,11 +342,9 @@ TEST(Scan, AnAbortAtAnyPointEndsTheScanAsAborted)
             };
             break;
         case AbortPoint::DuringTheRead:
-            // The progress lock is held while an event is posted: abort from another thread.
-            events.hook = [&](const RecordingScanEvents::Event& e) {
-                if (e.percent == 10 && !e.finished)
-                    abortFromAnotherThread();
-            };
+            // The routing thread is held at a null packet about a tenth into the file while abort()
+            // runs on another thread (it waits for the routing thread to let the stopped input go).
+            holding.action = [&] { abortResult = engine->abort(); };
             break;
         case AbortPoint::AtTheEndOfFile:
             events.hook = [&](const RecordingScanEvents::Event& e) {
@@ -317,18 +362,23 @@ TEST(Scan, AnAbortAtAnyPointEndsTheScanAsAborted)
             };
             break;
         case AbortPoint::ReleaseDuringTheRead:
-            events.hook = [&](const RecordingScanEvents::Event& e) {
-                if (e.percent == 10 && !e.finished && !aborter.joinable())
-                    aborter = std::thread([&] {
-                        engine->release();
-                        abortResult = 0;
-                    });
+            holding.action = [&] {
+                engine->release();
+                abortResult = 0;
             };
             break;
+        }
+        if (holding.action) {
+            holding.ring = ring;
+            ASSERT_EQ(engine->tsInputChain()->getDemux(0)->router().addPacketTap(kHeldPid, &holding), 0);
         }
         EXPECT_EQ(rig.engine->doScan(&events), 1);
         if (aborter.joinable())
             aborter.join();
+        if (holding.action) {
+            holding.join();
+            engine->tsInputChain()->getDemux(0)->router().removePacketTap(&holding);
+        }
         EXPECT_EQ(abortResult.load(), 0) << "the scan was running";
         const auto posted = events.events();
         ASSERT_FALSE(posted.empty());

@@ -26,6 +26,8 @@ struct CaptureTrack {
     uint32_t bitRate;
     const char* field = nullptr;
     const char* value = nullptr;
+    // Scrambled in every packet: no PES packet reaches the handler, and the track file stays empty.
+    bool scrambled = false;
 };
 
 struct CaptureCase {
@@ -33,8 +35,8 @@ struct CaptureCase {
     std::vector<CaptureTrack> tracks;
 };
 
-// The audio payload of every complete PES packet of a PID, in order: a reading of the capture
-// apart from the engine's, to compare the track file with.
+// The audio payload of every complete PES packet of a PID, in order, of what comes in the clear: a
+// reading of the capture apart from the engine's, to compare the track file with.
 Bytes audioPayloads(const Bytes& file, uint16_t pid)
 {
     Bytes out;
@@ -57,6 +59,10 @@ Bytes audioPayloads(const Bytes& file, uint16_t pid)
         const size_t start = (p[3] & 0x20) != 0 ? 5 + p[4] : 4;
         if (start >= 188)
             continue;
+        if ((p[3] & 0xC0) != 0) {  // transport_scrambling_control: cipher text ends what was open
+            open = false;
+            continue;
+        }
         if ((p[1] & 0x40) != 0) {
             if (open)
                 finish(pes);
@@ -102,7 +108,10 @@ TEST_P(AudioCaptures, EveryTrackAsTheCaptureCarriesIt)
         const CaptureTrack& t = c.tracks[i];
         const AudioTrackHandler& h = *handlers[i];
         SCOPED_TRACE(::testing::Message() << "pid 0x" << std::hex << t.pid);
-        EXPECT_GT(h.getPesPacketCount(), 0u);
+        if (t.scrambled)
+            EXPECT_EQ(h.getPesPacketCount(), 0u);
+        else
+            EXPECT_GT(h.getPesPacketCount(), 0u);
         EXPECT_EQ(h.getHeaderCount(), t.frames);
         if (t.frames != 0) {
             EXPECT_STREQ(h.getCodecName(), t.codec);
@@ -142,12 +151,15 @@ INSTANTIATE_TEST_SUITE_P(
                      {0x2B8, 0x201, 1, 39, 1, "layer II", 48000, 192000},
                      {0x28C, 0x202, 1, 48, 0, "layer II", 48000, 192000},
                      {0x2B9, 0x202, 1, 54, 1, "layer II", 48000, 64000, "Layer", "Layer II (2)"}}},
-        // Canal+ extract: AC-3 (bsid 6) in the clear on CNEWS; scrambled on CANAL+ CINEMA, whose
-        // transport packets carry no PES header to read: packets come, frames do not.
+        // Canal+ extract: AC-3 (bsid 6) in the clear on CNEWS; scrambled in every packet on CANAL+
+        // CINEMA, whose cipher text is not assembled: no PES packet, no frame, an empty track.
         CaptureCase{"test-095.1.ts",
                     {{0x3FD, 0x3F2, 6, 70, 0, "AC-3", 48000, 192000, "bsid", "6"},
-                     {0x141, 0x136, 6, 0, 0, "", 0, 0},
-                     {0x142, 0x136, 6, 0, 0, "", 0, 0}}},
+                     {0x141, 0x136, 6, 0, 0, "", 0, 0, nullptr, nullptr, true},
+                     {0x142, 0x136, 6, 0, 0, "", 0, 0, nullptr, nullptr, true}}},
+        // E-AC-3 under the ATSC stream_type 0x87 (kind 6 since it names the coding): 289 frames
+        // at 44.1 kHz, as a walk of the capture's PES payloads by frmsiz finds them.
+        CaptureCase{"test-151.ts", {{0x103, 0x100, 6, 289, 0, "EAC-3", 44100, 0, "bsid", "16"}}},
         // France 2: three Enhanced AC-3 tracks (bsid 16), which carry no bit rate.
         CaptureCase{"test-026.ts",
                     {{0x82, 0x78, 6, 30, 0, "EAC-3", 48000, 0, "bsid", "16"},
@@ -159,10 +171,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {{0x96F, 0x905, 3, 30, 0, "AAC", 24000, 0, "audioMuxVersion", "0"},
                      {0x90B, 0x905, 1, 51, 1, "layer II", 48000, 256000}}},
         // Blu-ray style DTS-HD 5.1: core frames and extension substreams in PES packets of their
-        // own; the last frame is a substream's, which carries no bit rate.
+        // own; the last frame is a substream's, which carries no bit rate. The DTS track again as its PMT names it in a DVB reading (stream_type 0x86 with a
+        // language: a coding not named, kind 0): the handler finds DTS from its sync words, and
+        // every frame.
         CaptureCase{"test-139.ts",
                     {{0x1100, 0x1001, 5, 16, 0, "DTS", 48000, 0, "RATE", "1536 (24)"},
-                     {0x1101, 0x1001, 1, 4, 0, "layer II", 48000, 384000}}},
+                     {0x1101, 0x1001, 1, 4, 0, "layer II", 48000, 384000},
+                     {0x1100, 0x1001, 0, 16, 0, "DTS", 48000, 0, "RATE", "1536 (24)"}}},
         // ADTS audio declared as MPEG-2 audio: the MPEG parser finds no frame in it, although its
         // headers hold MPEG sync words; the ADTS parser finds every frame.
         CaptureCase{"test-072.ts",

@@ -38,49 +38,73 @@ std::vector<std::string> pesFieldsThen(std::initializer_list<const char*> more)
 
 // ---- ES ring ----
 
-struct PutCase {
+struct StoreCase {
     const char* name;
     size_t held;
     size_t payload;
-    int result;
+    size_t stored;
 };
 
-class EsRingPut : public ::testing::TestWithParam<PutCase> {};
+class EsRingStore : public ::testing::TestWithParam<StoreCase> {};
 
-TEST_P(EsRingPut, RefusesWhatDoesNotLeaveAByteFreeButWritesItAll)
+TEST_P(EsRingStore, StoresWhatLeavesAByteFreeAndTheTrackTakesItAll)
 {
-    const PutCase& c = GetParam();
+    const StoreCase& c = GetParam();
     AnalyserRig rig(0);
     AudioEsBuffer buffer(rig.selector, &rig.track);
     const Bytes held(c.held, 0x11);
-    ASSERT_EQ(buffer.put(held.data(), held.size()), c.held < AudioEsBuffer::kRingSize ? 0 : -1);
+    buffer.writeTrack(held.data(), held.size());
+    ASSERT_EQ(buffer.store(held.data(), held.size()), c.held);
     const Bytes payload(c.payload, 0x22);
-    EXPECT_EQ(buffer.put(payload.data(), payload.size()), c.result);
-    EXPECT_EQ(buffer.available(), c.result == 0 ? c.held + c.payload : 0u);
+    buffer.writeTrack(payload.data(), payload.size());
+    EXPECT_EQ(buffer.store(payload.data(), payload.size()), c.stored);
+    EXPECT_EQ(buffer.available(), c.held + c.stored);
+    EXPECT_EQ(buffer.room(), AudioEsBuffer::kRingSize - 1 - c.held - c.stored);
     rig.track.close();
     EXPECT_EQ(rig.trackBytes(), std::string(c.held, 0x11) + std::string(c.payload, 0x22));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EsRingPut,
-                         ::testing::Values(PutCase{"FillsAllButOneByte", 32000, 767, 0},
-                                           PutCase{"FreeEqualToLengthRefused", 32000, 768, -1},
-                                           PutCase{"EmptyRingTakes32767", 0, 32767, 0},
-                                           PutCase{"EmptyRingRefuses32768", 0, 32768, -1},
-                                           PutCase{"FortyThousandNeverEnters", 0, 40000, -1}),
+INSTANTIATE_TEST_SUITE_P(Table, EsRingStore,
+                         ::testing::Values(StoreCase{"FillsAllButOneByte", 32000, 767, 767},
+                                           StoreCase{"OneByteMoreThanTheRoom", 32000, 768, 767},
+                                           StoreCase{"EmptyRingTakes32767", 0, 32767, 32767},
+                                           StoreCase{"EmptyRingTakes32767Of32768", 0, 32768, 32767},
+                                           StoreCase{"FullRingTakesNothing", 32767, 10, 0},
+                                           StoreCase{"FortyThousandInPart", 0, 40000, 32767}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(EsRing, AfterARefusalTheNextPayloadFindsTheRingEmpty)
+TEST(EsRing, APayloadLargerThanTheRoomIsSearchedInPieces)
 {
-    // A frame waiting for its end whose continuation is refused can never be completed by its own
-    // bytes: it is dropped, and the frames after it are found again.
+    // A frame waiting for its end in the ring, completed by a payload of 60 frames more (34 836
+    // bytes, beyond the ring's room): every frame is found, the one that straddles two pieces too,
+    // and the search never loses step. The track file holds every byte.
     AnalyserRig rig(1);
     const Bytes frame = layer2Frame();
     rig.feed(audioPes(slice(frame, 0, 300)));
     EXPECT_EQ(rig.buffer.available(), 300u);
-    rig.feed(audioPes(Bytes(32500, 0x00)));  // refused
+    Bytes rest = slice(frame, 300, frame.size());
+    for (int i = 0; i < 60; ++i) {
+        const Bytes more = layer2Frame(uint8_t(i));
+        rest.insert(rest.end(), more.begin(), more.end());
+    }
+    rig.feed(audioPes(rest));
+    EXPECT_EQ(rig.info.getHeaderCount(), 61u);
     EXPECT_EQ(rig.buffer.available(), 0u);
-    rig.feed(audioPes(concatBytes({frame, frame})));
+    const auto lines = rig.finish();
+    EXPECT_EQ(countOpened(lines, "FrameSyncError"), 0);
+    EXPECT_EQ(countFrameElements(lines), 61);
+    EXPECT_EQ(rig.trackBytes().size(), 61u * frame.size());
+}
+
+TEST(EsRing, AFullRingOfBytesThatStartNoFrameIsSkippedAndTheFramesAfterItFound)
+{
+    // 40 000 bytes of no frame, then two frames in the same payload: the search skips what fills
+    // the ring to make room for the rest, and finds both frames after one resynchronisation.
+    AnalyserRig rig(1);
+    rig.feed(audioPes(concatBytes({Bytes(40000, 0x00), layer2Frame(), layer2Frame(1)})));
     EXPECT_EQ(rig.info.getHeaderCount(), 2u);
+    const auto lines = rig.finish();
+    EXPECT_GE(countOpened(lines, "FrameSyncError"), 1);
 }
 
 TEST(EsRing, FramesAcrossTheRingsEndAreFoundWhole)
@@ -209,12 +233,12 @@ TEST(FrameSearch, AnInvalidHeaderIsSkippedOneByteAtATime)
     EXPECT_EQ(countOpened(rig.finish(), "FrameSyncError"), 1);
 }
 
-TEST(FrameSearch, KindZeroWritesEveryPayloadAndFindsNoFrame)
+TEST(FrameSearch, KindZeroWritesEveryPayloadAndFindsNoFrameWhereNoCodingIs)
 {
     AnalyserRig rig(0);
     Bytes expected;
     for (int i = 0; i < 4; ++i) {
-        const Bytes payload = i == 1 ? Bytes{} : layer2Frame(uint8_t(i));
+        const Bytes payload = i == 1 ? Bytes{} : Bytes(576, uint8_t(0x55 + i));
         expected.insert(expected.end(), payload.begin(), payload.end());
         rig.feed(audioPes(payload, 900000 + 3600 * i));
     }
@@ -223,6 +247,77 @@ TEST(FrameSearch, KindZeroWritesEveryPayloadAndFindsNoFrame)
     // One frame sync error per packet with payload.
     EXPECT_EQ(countOpened(lines, "FrameSyncError"), 3);
     EXPECT_EQ(rig.trackBytes(), std::string(expected.begin(), expected.end()));
+}
+
+// A stream whose PMT names no coding (kind 0) is searched for every coding the parsers know, and
+// taken as the one whose frames come three in a row.
+struct ProbeCase {
+    const char* name;
+    std::vector<Bytes> frames;  // one PES packet each, the first after three bytes of garbage
+    uint32_t found;
+    const char* codec;
+    uint32_t sampleRate;
+};
+
+std::vector<ProbeCase> probeCases()
+{
+    const auto times = [](const Bytes& frame, int n) { return std::vector<Bytes>(size_t(n), frame); };
+    std::vector<Bytes> dts;
+    for (int i = 0; i < 3; ++i) {
+        dts.push_back(dtsCoreFrame({}));
+        dts.push_back(dtsSubstreamFrame({}));
+    }
+    return {
+        {"AC-3", times(ac3Frame({}, 1792), 4), 4, "AC-3", 48000},
+        {"Enhanced AC-3", times(eac3Frame(767), 4), 4, "EAC-3", 48000},
+        {"DTS core and extension substream", dts, 6, "DTS", 48000},
+        {"AAC in ADTS", times(adtsFrame(371), 4), 4, "AAC", 48000},
+        {"AAC in LATM", times(loasFrame({}, 300), 4), 4, "AAC", 48000},
+        {"MPEG audio layer II", times(layer2Frame(), 4), 4, "layer II", 48000},
+        {"MPEG audio layer III", times(mpegFrame({.layer = 1, .bitrateIndex = 9, .samplingFrequency = 0}, 417), 4), 4,
+         "layer III", 44100},
+        // Two frames in a row are no proof: sync words come by chance in other data.
+        {"two frames are not enough", times(ac3Frame({}, 1792), 2), 0, "", 0},
+        {"no sync word at all", times(Bytes(1000, 0x55), 4), 0, "", 0},
+    };
+}
+
+TEST(FrameSearch, KindZeroFindsTheCodingFromThreeFramesInARow)
+{
+    for (const ProbeCase& c : probeCases()) {
+        SCOPED_TRACE(c.name);
+        AnalyserRig rig(0);
+        for (size_t i = 0; i < c.frames.size(); ++i)
+            rig.feed(audioPes(i == 0 ? concatBytes({{0x12, 0x34, 0x56}, c.frames[i]}) : c.frames[i]));
+        EXPECT_EQ(rig.info.getHeaderCount(), c.found);
+        EXPECT_STREQ(rig.info.getCodecName(), c.codec);
+        EXPECT_EQ(rig.info.getSampleRate(), c.sampleRate);
+        EXPECT_EQ(rig.selector.isProbing(), c.found == 0);
+        const auto lines = rig.finish();
+        EXPECT_EQ(countFrameElements(lines), int(c.found));
+        // The garbage is skipped before the first frame, and nothing after it.
+        const auto firstFrame = std::find_if(lines.begin(), lines.end(), [](const LogLine& l) {
+            return l.kind == LogLine::Open && (l.name == "Frame" || l.name.rfind("DtsCoreFrame_", 0) == 0);
+        });
+        const long syncErrorsAfter = std::count_if(firstFrame, lines.end(), [](const LogLine& l) {
+            return l.kind == LogLine::Open && l.name == "FrameSyncError";
+        });
+        EXPECT_EQ(syncErrorsAfter, 0);
+        EXPECT_GE(countOpened(lines, "FrameSyncError"), 1);
+    }
+}
+
+TEST(FrameSearch, OnceFoundTheCodingIsTheOnlyOneLookedFor)
+{
+    // AC-3 found, then MPEG audio frames: they are bytes of no frame of the coding found.
+    AnalyserRig rig(0);
+    for (int i = 0; i < 3; ++i)
+        rig.feed(audioPes(ac3Frame({}, 1792)));
+    for (int i = 0; i < 4; ++i)
+        rig.feed(audioPes(layer2Frame()));
+    EXPECT_EQ(rig.selector.code(), AudioParserCode::Ac3);
+    EXPECT_EQ(rig.info.getHeaderCount(), 3u);
+    EXPECT_STREQ(rig.info.getCodecName(), "AC-3");
 }
 
 // ---- Stream ids ----

@@ -145,27 +145,41 @@ TEST(CarouselCaptures, Test206Mheg5CarouselCompletesTheModulesTheCaptureHoldsWho
     for (const std::string& entry : scan.files) {
         EXPECT_TRUE(entry == "carousel/" || entry == "carousel/UserNetworkMessages.xml" ||
                     entry == "carousel/StreamEvents.xml" || entry.rfind("carousel/DataCarousel/", 0) == 0 ||
-                    entry.rfind("carousel/ObjectCarousel/", 0) == 0)
+                    entry.rfind("carousel/ObjectCarousel/", 0) == 0 || entry.rfind("carousel/(asn1)/", 0) == 0)
             << entry;
     }
     EXPECT_EQ(std::count(tree.begin(), tree.end(), "SRG/a"), 1);
+    // Its two largest directories keep every file they bind (517 and 491, far past 255), and
+    // nothing is lost.
+    for (const auto& [folder, count] : {std::pair<std::string, size_t>{"SRG/d/r/sp/", 517}, {"SRG/d/r/ne/", 491}}) {
+        const auto inside = below(tree, folder);
+        EXPECT_EQ(size_t(std::count_if(inside.begin(), inside.end(),
+                                       [](const std::string& e) { return e.find('/') == std::string::npos; })),
+                  count)
+            << folder;
+    }
+    EXPECT_EQ(scan.notExported, 0u);
+    EXPECT_EQ(scan.refusedPaths, 0u);
 
-    // With the application carousel option on, every exported MHEG-5 scene has its text tree in
-    // "(asn1)" beside it (a scene bound but never received is an empty file and an empty tree).
+    // With the application carousel option on, every exported MHEG-5 scene has its text tree at the
+    // same place in the "(asn1)" tree beside the object carousel (a scene bound but never received
+    // is an empty file and an empty tree).
+    const auto texts = below(scan.files, "carousel/(asn1)/");
     size_t decoded = 0;
     for (const std::string& entry : tree) {
         if (entry.size() <= 4 || entry.compare(entry.size() - 4, 4, ".mhg") != 0)
             continue;
-        const size_t slash = entry.rfind('/');
-        const std::string text = entry.substr(0, slash + 1) + "(asn1)/" + entry.substr(slash + 1) + ".txt";
-        EXPECT_EQ(std::count(tree.begin(), tree.end(), text), 1) << text;
+        const std::string text = entry + ".txt";
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), text), 1) << text;
         if (readFile(out.path() + "/carousel/ObjectCarousel/" + entry).empty())
             continue;
-        EXPECT_EQ(readText(out.path() + "/carousel/ObjectCarousel/" + text).rfind("<InterchangedObject>\n", 0), 0u)
-            << text;
+        EXPECT_EQ(readText(out.path() + "/carousel/(asn1)/" + text).rfind("<InterchangedObject>\n", 0), 0u) << text;
         ++decoded;
     }
     EXPECT_GT(decoded, 0u);
+    EXPECT_EQ(std::count_if(tree.begin(), tree.end(),
+                            [](const std::string& e) { return e.find("(asn1)") != std::string::npos; }),
+              0);
 
     // The messages document is well-formed and holds each DDB once: the slice repeats some blocks.
     const std::string messages = out.path() + "/carousel/UserNetworkMessages.xml";

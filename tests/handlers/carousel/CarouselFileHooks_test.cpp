@@ -238,31 +238,79 @@ std::vector<std::string> exportWithHooks(ObjectRig& rig, bool decodeFiles, const
     return entries;
 }
 
-TEST(CarouselFileHooks, AnMheg5CarouselPrintsItsMhegFilesIntoAsn1BesideThem)
+// The decoded forms' entries of a listing: those of the carousel folder's tree "tree/".
+std::vector<std::string> decodedEntries(const std::vector<std::string>& listing, const std::string& tree)
+{
+    std::vector<std::string> out;
+    const std::string prefix = "carousel/" + tree;
+    for (const std::string& entry : listing) {
+        if (entry.rfind(prefix, 0) == 0 && entry.size() > prefix.size())
+            out.push_back(entry.substr(prefix.size()));
+    }
+    return out;
+}
+
+TEST(CarouselFileHooks, AnMheg5CarouselPrintsItsMhegFilesIntoAnAsn1TreeBesideTheObjectCarousel)
 {
     ObjectRig rig(4, {}, "carousel", true);
     const auto entries = exportWithHooks(rig, true, {{"a.mhg", kApplication}, {"c.txt", kApplication}, {"startup", kApplication}});
-    EXPECT_EQ(entries, (std::vector<std::string>{"SRG/", "SRG/(asn1)/", "SRG/(asn1)/a.mhg.txt", "SRG/(asn1)/startup.txt",
-                                                  "SRG/a.mhg", "SRG/c.txt", "SRG/epg/", "SRG/epg/(asn1)/",
-                                                  "SRG/epg/(asn1)/a.mhg.txt", "SRG/epg/a.mhg", "SRG/startup"}));
-    EXPECT_EQ(readText(rig.carouselPath("ObjectCarousel/SRG/(asn1)/a.mhg.txt")),
-              readText(rig.carouselPath("ObjectCarousel/SRG/epg/(asn1)/a.mhg.txt")));
-    const std::string text = readText(rig.carouselPath("ObjectCarousel/SRG/(asn1)/a.mhg.txt"));
+    EXPECT_EQ(entries, (std::vector<std::string>{"SRG/", "SRG/a.mhg", "SRG/c.txt", "SRG/epg/", "SRG/epg/a.mhg", "SRG/startup"}));
+    const auto listing = listTree(rig.download.out.path());
+    EXPECT_EQ(decodedEntries(listing, "(asn1)/"),
+              (std::vector<std::string>{"SRG/", "SRG/a.mhg.txt", "SRG/epg/", "SRG/epg/a.mhg.txt", "SRG/startup.txt"}));
+    EXPECT_EQ(readText(rig.carouselPath("(asn1)/SRG/a.mhg.txt")), readText(rig.carouselPath("(asn1)/SRG/epg/a.mhg.txt")));
+    const std::string text = readText(rig.carouselPath("(asn1)/SRG/a.mhg.txt"));
     EXPECT_EQ(text.rfind("<InterchangedObject>\n", 0), 0u) << text;
     EXPECT_NE(text.find("<internal-reference>5</internal-reference>"), std::string::npos) << text;
 }
 
-TEST(CarouselFileHooks, AMetadataCarouselSplitsItsContainersIntoFragmentFolders)
+TEST(CarouselFileHooks, AMetadataCarouselSplitsItsContainersIntoAFragmentsTreeBesideTheObjectCarousel)
 {
     ObjectRig rig(3, {}, "carousel", true);
     const Bytes container = tvaContainer({{1, 0, tvaIndex({{0, 2, 0}, {4, 3, 0x1A2}})}, {2, 0, ascii("<a/><b></b>")}});
     const auto entries = exportWithHooks(rig, true, {{"meta.bin", container}});
-    EXPECT_EQ(entries, (std::vector<std::string>{"SRG/", "SRG/epg/", "SRG/epg/meta.bin", "SRG/epgfragments/",
-                                                  "SRG/epgfragments/1A2(ver3).xml", "SRG/epgfragments/tvamain(ver2).xml",
-                                                  "SRG/fragments/", "SRG/fragments/1A2(ver3).xml",
-                                                  "SRG/fragments/tvamain(ver2).xml", "SRG/meta.bin"}));
-    EXPECT_EQ(readText(rig.carouselPath("ObjectCarousel/SRG/fragments/tvamain(ver2).xml")), "<a/>");
-    EXPECT_EQ(readText(rig.carouselPath("ObjectCarousel/SRG/fragments/1A2(ver3).xml")), "<b></b>");
+    EXPECT_EQ(entries, (std::vector<std::string>{"SRG/", "SRG/epg/", "SRG/epg/meta.bin", "SRG/meta.bin"}));
+    EXPECT_EQ(decodedEntries(listTree(rig.download.out.path()), "fragments/"),
+              (std::vector<std::string>{"SRG/", "SRG/1A2(ver3).xml", "SRG/epg/", "SRG/epg/1A2(ver3).xml",
+                                        "SRG/epg/tvamain(ver2).xml", "SRG/tvamain(ver2).xml"}));
+    EXPECT_EQ(readText(rig.carouselPath("fragments/SRG/tvamain(ver2).xml")), "<a/>");
+    EXPECT_EQ(readText(rig.carouselPath("fragments/SRG/1A2(ver3).xml")), "<b></b>");
+}
+
+TEST(CarouselFileHooks, CarouselNamesNeverReachTheDecodedFormsAndAClashAmongThemIsCounted)
+{
+    // The carousel has its own folders "(asn1)" and "fragments" with a file each named as a decoded
+    // form would be, a file "x" and a folder "x.txt" holding an MHEG-5 file (the text tree of "x"
+    // and the folder of the other's text tree would take the same place).
+    struct Case {
+        uint32_t mode;
+        std::vector<std::string> own;  // the carousel's files that must keep their bytes
+        uint32_t refused;
+    };
+    const Case cases[] = {
+        {4, {"SRG/(asn1)/a.mhg.txt", "SRG/fragments/tvamain(ver2).xml"}, 1},
+        {3, {"SRG/(asn1)/a.mhg.txt", "SRG/fragments/tvamain(ver2).xml"}, 0},
+    };
+    const Bytes container = tvaContainer({{1, 0, tvaIndex({{0, 2, 0}})}, {2, 0, ascii("<a/>")}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ObjectRig rig(c.mode, {}, "carousel", true);
+        rig.download.sink.setDecodeFiles(true);
+        rig.gateway(1, 1, key32(1));
+        const Bytes decodable = c.mode == 4 ? kApplication : container;
+        rig.module(1, concatAll({gatewayMessage({fileBinding("a.mhg", 10), dirBinding("(asn1)", 2),
+                                                 dirBinding("fragments", 3), fileBinding("x", 13), dirBinding("x.txt", 4)}),
+                                 fileMessageOf(10, decodable), fileMessageOf(13, decodable), fileMessageOf(14, decodable),
+                                 directoryMessage(2, {fileBinding("a.mhg.txt", 11)}), fileMessage(11, "own text"),
+                                 directoryMessage(3, {fileBinding("tvamain(ver2).xml", 12)}), fileMessage(12, "own xml"),
+                                 directoryMessage(4, {fileBinding("b.mhg", 14)})}));
+        const auto entries = objectEntries(rig.exportTree());
+        rig.download.sink.close();
+        EXPECT_EQ(readText(rig.carouselPath("ObjectCarousel/SRG/(asn1)/a.mhg.txt")), "own text");
+        EXPECT_EQ(readText(rig.carouselPath("ObjectCarousel/SRG/fragments/tvamain(ver2).xml")), "own xml");
+        EXPECT_EQ(std::count(entries.begin(), entries.end(), "SRG/x.txt/b.mhg"), 1);
+        EXPECT_EQ(rig.sink().getRefusedPathCount(), c.refused);
+    }
 }
 
 TEST(CarouselFileHooks, NothingIsDecodedWithDecodeFilesOffOrInAnObjectCarouselOfMode2)
@@ -279,18 +327,41 @@ TEST(CarouselFileHooks, NothingIsDecodedWithDecodeFilesOffOrInAnObjectCarouselOf
 
 TEST(CarouselFileHooks, AnOutputPathPastTheEnginesPathsIsRefusedAndCounted)
 {
-    // A carousel folder of 480 characters: "<folder>/ObjectCarousel/SRG//a.mhg" fits in 511, its text
-    // tree "<folder>/ObjectCarousel/SRG//(asn1)/a.mhg.txt" does not.
-    TempFolder probe;
-    const size_t base = probe.path().size() + 1;
-    const std::string carousel =
-        std::string(200, 'c') + "/" + std::string(200, 'd') + "/" + std::string(480 - base - 402, 'e');
-    ObjectRig rig(4, {}, carousel, true);
-    ASSERT_EQ(rig.download.out.path().size() + 1 + carousel.size(), 480u);
-    const auto entries = exportWithHooks(rig, true, {{"a.mhg", kApplication}}, carousel + "/");
-    EXPECT_EQ(entries, (std::vector<std::string>{"SRG/", "SRG/a.mhg", "SRG/epg/", "SRG/epg/a.mhg"}));
-    // The two text trees, and the module file ("<folder>/DataCarousel/downloadId.0x1/...").
-    EXPECT_EQ(rig.sink().getRefusedPathCount(), 3u);
+    // A carousel folder long enough that the object files "<folder>/ObjectCarousel/SRG//m" and
+    // "<folder>/ObjectCarousel/SRG//epg/m" still fit in 511 characters. A text tree's path is
+    // shorter than its file's ("/(asn1)" for "/ObjectCarousel", ".txt" added), so it always fits;
+    // a fragment's path ("<folder>/fragments/SRG///tvamain(ver2).xml") and the module file's do not.
+    struct Case {
+        uint32_t mode;
+        Bytes content;
+        std::vector<std::string> decoded;
+        uint32_t refused;
+    };
+    const Bytes container = tvaContainer({{1, 0, tvaIndex({{0, 2, 0}})}, {2, 0, ascii("<a/>")}});
+    const Case cases[] = {
+        {4, kApplication, {"SRG/", "SRG/epg/", "SRG/epg/m.txt", "SRG/m.txt"}, 1},
+        {3, container, {"SRG/", "SRG/epg/"}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        TempFolder probe;
+        const size_t base = probe.path().size() + 1;
+        const std::string carousel =
+            std::string(200, 'c') + "/" + std::string(200, 'd') + "/" + std::string(485 - base - 402, 'e');
+        ObjectRig rig(c.mode, {}, carousel, true);
+        ASSERT_EQ(rig.download.out.path().size() + 1 + carousel.size(), 485u);
+        const auto entries = exportWithHooks(rig, true, {{"m", c.content}}, carousel + "/");
+        EXPECT_EQ(entries, (std::vector<std::string>{"SRG/", "SRG/epg/", "SRG/epg/m", "SRG/m"}));
+        const std::string tree = c.mode == 4 ? "/(asn1)/" : "/fragments/";
+        std::vector<std::string> decoded;
+        for (const std::string& entry : listTree(rig.download.out.path())) {
+            const std::string prefix = carousel + tree;
+            if (entry.rfind(prefix, 0) == 0 && entry.size() > prefix.size())
+                decoded.push_back(entry.substr(prefix.size()));
+        }
+        EXPECT_EQ(decoded, c.decoded);
+        EXPECT_EQ(rig.sink().getRefusedPathCount(), c.refused);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include "CarouselFixtures.h"
@@ -184,6 +186,49 @@ TEST_F(CarouselHandlerTest, ReleaseWithoutStopClosesTheFilters)
     handler.reset();
     EXPECT_EQ(pipeline.manager.sectionFilterCount(kCarouselPid), 0);
     EXPECT_FALSE(std::filesystem::exists(out.path() + "/carousel/ObjectCarousel"));
+}
+
+TEST(CarouselHandlerSharing, TheCarouselsOfAScanProcessTheirSectionsOnOneThreadInStreamOrder)
+{
+    // Two carousels of one scan; their sections alternate in the stream. Each section is known by
+    // its PID and table_id_extension.
+    FilterPipeline pipeline;
+    Platform platform;
+    auto facility = FilterFacility::create(&platform, &pipeline.manager, &pipeline.deferred);
+    TempFolder out;
+    RecordingViolationSink violations;
+    auto share = std::make_shared<CarouselScanShare>();
+    std::mutex mutex;
+    std::vector<std::pair<uint16_t, uint16_t>> seen;
+    std::set<std::thread::id> threads;
+    std::vector<std::unique_ptr<CarouselStreamHandler>> handlers;
+    for (uint16_t pid : {uint16_t(0x0101), uint16_t(0x0102)}) {
+        handlers.push_back(newCarouselStreamHandler(&violations, 2, facility.get(),
+                                                    out.path() + "/carousel" + std::to_string(pid), 1, share));
+        handlers.back()->sectionWorker().addSectionListener([&](const DsmccSectionView& section) {
+            std::lock_guard lock(mutex);
+            seen.emplace_back(section.getPid(), section.getTableIdExtension());
+            threads.insert(std::this_thread::get_id());
+        });
+        handlers.back()->setPid(pid);
+        handlers.back()->start();
+    }
+    // Each section handed to the filters before the next is routed, as a file scan does.
+    std::vector<std::pair<uint16_t, uint16_t>> sent;
+    for (uint16_t n = 0; n < 200; ++n) {
+        const uint16_t pid = (n % 3 == 0) ? 0x0102 : 0x0101;
+        pipeline.routeSections(pid, {dsmccSection(Bytes(8 + n % 50, 0x00), 0x3E, n)});
+        pipeline.drain();
+        sent.emplace_back(pid, n);
+    }
+    // The second carousel stops first: the first goes on to its end.
+    handlers[1]->stop();
+    handlers[0]->stop();
+    EXPECT_EQ(seen, sent);
+    EXPECT_EQ(threads.size(), 1u);
+    EXPECT_EQ(handlers[0]->getSectionCount() + handlers[1]->getSectionCount(), 200u);
+    handlers.clear();
+    EXPECT_EQ(share->memory.used(), 0u);
 }
 
 TEST(CarouselHandlerMaking, NoHandlerWithoutAFilterFacility)

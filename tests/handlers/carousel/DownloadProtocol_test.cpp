@@ -131,6 +131,31 @@ TEST(DownloadBlocks, ADdbIsAssembledOnlyOnceADiiListsItsModule)
     EXPECT_EQ(rig.modules.size(), 2u);
 }
 
+TEST(DownloadBlocks, HeldBlocksStayUntouchedByOtherDiisAndAreAssembledInArrivalOrder)
+{
+    DownloadRig rig;
+    const Bytes three = countingBytes(200, 3);
+    const Bytes five = countingBytes(200, 5);
+    rig.message(ddb(1, 5, 1, 0, blocksOf(five, 100)[0]));
+    rig.message(ddb(1, 3, 1, 0, blocksOf(three, 100)[0]));
+    rig.message(ddb(1, 5, 1, 1, blocksOf(five, 100)[1]));
+    rig.message(ddb(1, 3, 1, 1, blocksOf(three, 100)[1]));
+    const uint64_t held = rig.processor.heldBlockBytes();
+    // DIIs of other modules, version after version, leave them held.
+    for (uint32_t version = 1; version <= 1000; ++version)
+        rig.message(dii(transactionId(version, 1), 1, 100, {{4, 1000, uint8_t(version)}}));
+    EXPECT_EQ(rig.processor.heldBlockBytes(), held);
+    EXPECT_TRUE(rig.modules.empty());
+    // The DII that lists both: their blocks as they came, so module 5 completes first.
+    rig.message(dii(transactionId(1, 2), 1, 100, {{3, 200, 1}, {5, 200, 1}}));
+    EXPECT_EQ(rig.processor.heldBlockBytes(), 0u);
+    ASSERT_EQ(rig.modules.size(), 2u);
+    EXPECT_EQ(rig.modules[0].moduleId, 5);
+    EXPECT_EQ(rig.modules[0].data, five);
+    EXPECT_EQ(rig.modules[1].moduleId, 3);
+    EXPECT_EQ(rig.modules[1].data, three);
+}
+
 TEST(DownloadBlocks, ADdbOfAModuleNoDiiListsIsNeverAssembledAndHeldBlocksStayBounded)
 {
     CarouselLimits limits;

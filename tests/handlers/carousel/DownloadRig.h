@@ -24,13 +24,17 @@ struct DeliveredModule {
 
 struct DownloadRig {
     // The carousel folder is carouselFolder below the temporary folder. withHooks: the sink gets
-    // the documents and file decoders the carousel's mode gets in a scan.
+    // the documents and file decoders the carousel's mode gets in a scan. memoryBytes: the memory
+    // budget the carousel draws on.
     explicit DownloadRig(uint32_t modeValue = 2, const CarouselLimits& limits = {},
-                         const std::string& carouselFolder = "carousel", bool withHooks = false)
-        : sink(1, &violations, out.path() + "/" + carouselFolder,
+                         const std::string& carouselFolder = "carousel", bool withHooks = false,
+                         uint64_t memoryBytes = CarouselMemoryBudget::kScanBytes)
+        : budget(memoryBytes),
+          memory(budget),
+          sink(1, &violations, out.path() + "/" + carouselFolder,
                withHooks ? makeCarouselHooks(modeValue, out.path() + "/" + carouselFolder) : CarouselHooks{}),
           mode(modeValue),
-          processor(&taps, &sink, mode, limits)
+          processor(&taps, &sink, mode, limits, &memory)
     {
         processor.setModuleCallback([this](uint32_t downloadId, uint16_t moduleId, uint8_t version, dsmcc::ByteSpan data) {
             modules.push_back({downloadId, moduleId, version, Bytes(data.begin(), data.end())});
@@ -66,7 +70,17 @@ struct DownloadRig {
         return out.path() + name;
     }
 
+    // The bytes the module's assembler holds now (0 without one).
+    uint64_t heldBy(uint32_t downloadId, uint16_t moduleId) const
+    {
+        const ModuleRegistry* registry = processor.router().get(downloadId);
+        const ModuleAssembler* assembler = registry != nullptr ? registry->assembler(moduleId) : nullptr;
+        return assembler != nullptr ? assembler->heldBytes() : 0;
+    }
+
     TempFolder out;
+    CarouselMemoryBudget budget;
+    CarouselMemoryAccount memory;
     RecordingViolationSink violations;
     RecordingTapRequester taps;
     CarouselOutputSink sink;

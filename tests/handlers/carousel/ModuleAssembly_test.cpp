@@ -1,5 +1,6 @@
 // Module assembly and decompression: blocks into modules, module versions, inflation to exactly
-// original_size, and the limits that keep a carousel's memory to what it really sends.
+// original_size, and the limits and memory budget that keep a carousel's memory to what it really
+// sends.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <random>
 
 #include "DownloadRig.h"
+#include "support/Sanitizers.h"
 
 namespace orv::test {
 namespace {
@@ -34,7 +36,7 @@ TEST(ModuleAssembly, BlocksInAnyOrderWithRepetitionsCompleteTheModuleOnce)
               (std::vector<std::string>{"carousel/", "carousel/DataCarousel/", "carousel/DataCarousel/downloadId.0x1a2b/",
                                         "carousel/DataCarousel/downloadId.0x1a2b/modules/",
                                         "carousel/DataCarousel/downloadId.0x1a2b/modules/module3.ver5.bin"}));
-    EXPECT_EQ(rig.processor.assembly().budget.used(), 0u);
+    EXPECT_EQ(rig.heldBy(0x1A2B, 3), 0u);
 }
 
 TEST(ModuleAssembly, ANewModuleVersionDropsTheOldBlocksAndIgnoresLateOnes)
@@ -138,24 +140,59 @@ TEST(ModuleInflation, ACompressedModuleIsDeliveredOnlyWhenItInflatesToExactlyOri
     }
 }
 
-TEST(ModuleInflation, AModuleThatFailsToInflateIsCollectedAgainFromTheNextCycle)
+TEST(ModuleInflation, AModuleVersionThatFailsToInflateIsTriedOnceUntilItsVersionChanges)
 {
     const Bytes plain = countingBytes(9000, 5);
-    Bytes packed = zlibCompress(plain);
+    const Bytes packed = zlibCompress(plain);
+    // One byte off: a zlib stream whose last byte (of its check value) is wrong.
     Bytes damaged = packed;
-    damaged[damaged.size() / 2] ^= 0x55;
+    damaged.back() ^= 0x01;
     DownloadRig rig;
     rig.message(dii(transactionId(1, 1), 1, 4066, {{2, uint32_t(packed.size()), 1, compressedInfo(9000)}}));
-    uint16_t n = 0;
-    for (const Bytes& block : blocksOf(damaged, 4066))
-        rig.message(ddb(1, 2, 1, n++, block));
+    // The same damaged version over 30 carousel cycles: inflated once, counted once.
+    for (int cycle = 0; cycle < 30; ++cycle) {
+        uint16_t n = 0;
+        for (const Bytes& block : blocksOf(damaged, 4066))
+            rig.message(ddb(1, 2, 1, n++, block));
+    }
     EXPECT_TRUE(rig.modules.empty());
-    // The next cycle brings the blocks again, undamaged.
-    n = 0;
+    EXPECT_EQ(rig.sink.getInflateFailureCount(), 1u);
+    EXPECT_EQ(rig.sink.getRefusedModuleCount(), 0u);
+    EXPECT_EQ(rig.heldBy(1, 2), 0u);
+    // Undamaged blocks of the same version change nothing: the version was tried.
+    uint16_t n = 0;
     for (const Bytes& block : blocksOf(packed, 4066))
         rig.message(ddb(1, 2, 1, n++, block));
+    EXPECT_TRUE(rig.modules.empty());
+    // A new module version is collected anew.
+    rig.message(dii(transactionId(2, 1), 1, 4066, {{2, uint32_t(packed.size()), 2, compressedInfo(9000)}}));
+    n = 0;
+    for (const Bytes& block : blocksOf(packed, 4066))
+        rig.message(ddb(1, 2, 2, n++, block));
     ASSERT_EQ(rig.modules.size(), 1u);
     EXPECT_EQ(rig.modules[0].data, plain);
+    EXPECT_EQ(rig.sink.getInflateFailureCount(), 1u);
+}
+
+TEST(ModuleInflation, TheOutputGrowsAsInflationProvesTheDataNeverToOriginalSizeUpFront)
+{
+    // original_size 64 MiB; the stream gives 100 KB and then fails, or ends there.
+    const Bytes plain = countingBytes(100000, 2);
+    Bytes failing = zlibCompress(plain);
+    failing[failing.size() - 6] ^= 0x5A;
+    struct Case {
+        const char* name;
+        Bytes module;
+    };
+    const Case cases[] = {{"Damaged", failing}, {"EndsShort", zlibCompress(plain)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DownloadRig rig;
+        rig.module(1, 3, 1, c.module, 4066, 1, compressedInfo(64u << 20));
+        EXPECT_TRUE(rig.modules.empty());
+        EXPECT_EQ(rig.sink.getInflateFailureCount(), 1u);
+        EXPECT_LT(rig.budget.peak(), uint64_t(1) << 20);
+    }
 }
 
 TEST(ModuleInflation, ALaterUncompressedVersionIsStoredAsItArrives)
@@ -219,7 +256,7 @@ TEST(ModuleLimits, AnnouncedSizesBeyondTheLimitsAllocateNothingAndNeverDeliverAP
             rig.message(ddb(1, 1, 1, n, countingBytes(c.blockSize)));
         rig.message(ddb(1, 1, 1, 65535, countingBytes(c.blockSize)));
         EXPECT_TRUE(rig.modules.empty());
-        EXPECT_EQ(rig.processor.assembly().budget.used(), 0u);
+        EXPECT_EQ(rig.heldBy(1, 1), 0u);
         EXPECT_EQ(rig.sink.getRefusedModuleCount(), 1u);
         EXPECT_EQ(rig.sink.getModuleFileCount(), 0u);
     }
@@ -244,52 +281,67 @@ bool resetPeakRss()
     return bool(clear);
 }
 
-TEST(ModuleLimits, ACarouselAnnouncingAThousandModulesOf60MiBStaysWithinTheAssemblyBudget)
+TEST(ModuleLimits, MemoryIsTakenForTheBytesThatArrivedNotForTheAnnouncedModules)
 {
+    // A thousand modules of 60 MiB announced; four blocks of each arrive (full ones spread over the
+    // module, or empty ones, which take nothing of their slot).
     constexpr uint32_t kModuleSize = 60u << 20;
-    DownloadRig rig;
-    const bool measured = resetPeakRss();
-    const uint64_t before = peakRssBytes();
-    std::vector<ModuleEntry> entries;
-    for (uint16_t id = 1; id <= 1000; ++id) {
-        entries.push_back({id, kModuleSize, 1, biopModuleInfo({})});
-        if (entries.size() == 100) {
-            rig.message(dii(transactionId(1, id), 1, 4066, entries));
-            entries.clear();
+    for (const size_t blockBytes : {size_t(4066), size_t(0)}) {
+        SCOPED_TRACE(blockBytes);
+        DownloadRig rig;
+        const bool measured = resetPeakRss();
+        const uint64_t before = peakRssBytes();
+        std::vector<ModuleEntry> entries;
+        for (uint16_t id = 1; id <= 1000; ++id) {
+            entries.push_back({id, kModuleSize, 1, biopModuleInfo({})});
+            if (entries.size() == 100) {
+                rig.message(dii(transactionId(1, id), 1, 4066, entries));
+                entries.clear();
+            }
         }
-    }
-    // A few blocks of every module, spread over each module (as a carousel sends them).
-    for (uint16_t round = 0; round < 4; ++round) {
+        for (uint16_t round = 0; round < 4; ++round) {
+            for (uint16_t id = 1; id <= 1000; ++id)
+                rig.message(ddb(1, id, 1, uint16_t(round * 3000), countingBytes(blockBytes, uint8_t(id))));
+        }
+        // The blocks' bytes, their places and one bit per announced block of each module.
+        const uint64_t perModule = 4 * blockBytes + 4 * 12 + (kModuleSize / 4066 / 64 + 1) * 8;
+        uint64_t held = 0;
         for (uint16_t id = 1; id <= 1000; ++id)
-            rig.message(ddb(1, id, 1, uint16_t(round * 3000), countingBytes(4066, uint8_t(id))));
-    }
-    const uint64_t used = rig.processor.assembly().budget.used();
-    EXPECT_LE(used, rig.processor.assembly().limits.assemblyBudget);
-    EXPECT_GT(used, 3ull * kModuleSize);
-    // Four modules fit the budget; the other 996 wait, each counted once.
-    EXPECT_EQ(rig.sink.getRefusedModuleCount(), 996u);
-    EXPECT_TRUE(rig.modules.empty());
-    if (measured && before > 0) {
-        const uint64_t grown = peakRssBytes() - std::min(before, peakRssBytes());
-        EXPECT_LT(grown, uint64_t(300) << 20) << "peak RSS grew by " << (grown >> 20) << " MiB";
+            held += rig.heldBy(1, id);
+        EXPECT_LE(held, 1000 * (perModule + 256));
+        EXPECT_GE(held, 1000 * 4 * blockBytes);
+        EXPECT_EQ(rig.sink.getRefusedModuleCount(), 0u);
+        EXPECT_TRUE(rig.modules.empty());
+        if (measured && before > 0 && !kSanitized) {
+            const uint64_t grown = peakRssBytes() - std::min(before, peakRssBytes());
+            EXPECT_LT(grown, uint64_t(64) << 20) << "peak RSS grew by " << (grown >> 20) << " MiB";
+        }
     }
 }
 
-TEST(ModuleLimits, AModuleWaitingForTheBudgetIsCollectedOnceAnotherCompletes)
+TEST(ModuleLimits, AModuleTheMemoryBudgetCannotHoldIsRefusedUntilItsVersionChanges)
 {
-    CarouselLimits limits;
-    limits.assemblyBudget = 3000;
-    DownloadRig rig(2, limits);
-    rig.message(dii(transactionId(1, 1), 1, 1000, {{1, 2000, 1, biopModuleInfo({})}, {2, 2000, 1, biopModuleInfo({})}}));
+    // A budget of 8000 bytes: module 1 (2000 bytes) fits, module 2 does not while module 1 holds
+    // its blocks and is refused for that version; its next version is collected.
+    DownloadRig rig(2, {}, "carousel", false, 8000);
+    rig.message(dii(transactionId(1, 1), 1, 1000, {{1, 2000, 1, biopModuleInfo({})}, {2, 6000, 1, biopModuleInfo({})}}));
     rig.message(ddb(1, 1, 1, 0, countingBytes(1000, 1)));
-    rig.message(ddb(1, 2, 1, 0, countingBytes(1000, 2)));  // no room: refused for now
-    rig.message(ddb(1, 1, 1, 1, countingBytes(1000, 1)));  // module 1 complete, room again
-    rig.message(ddb(1, 2, 1, 0, countingBytes(1000, 2)));
-    rig.message(ddb(1, 2, 1, 1, countingBytes(1000, 2)));
+    for (uint16_t n = 0; n < 6; ++n)
+        rig.message(ddb(1, 2, 1, n, countingBytes(1000, 2)));
+    EXPECT_EQ(rig.sink.getRefusedModuleCount(), 1u);
+    EXPECT_EQ(rig.heldBy(1, 2), 0u);
+    rig.message(ddb(1, 1, 1, 1, countingBytes(1000, 1)));  // module 1 complete: memory free again
+    ASSERT_EQ(rig.modules.size(), 1u);
+    for (uint16_t n = 0; n < 6; ++n)
+        rig.message(ddb(1, 2, 1, n, countingBytes(1000, 2)));
+    EXPECT_EQ(rig.modules.size(), 1u);  // the refused version is not collected again
+    rig.message(dii(transactionId(2, 1), 1, 1000, {{2, 3000, 2, biopModuleInfo({})}}));
+    for (uint16_t n = 0; n < 3; ++n)
+        rig.message(ddb(1, 2, 2, n, countingBytes(1000, 2)));
     ASSERT_EQ(rig.modules.size(), 2u);
     EXPECT_EQ(rig.modules[1].moduleId, 2);
     EXPECT_EQ(rig.sink.getRefusedModuleCount(), 1u);
-    EXPECT_EQ(rig.processor.assembly().budget.used(), 0u);
+    EXPECT_LE(rig.budget.peak(), 8000u);
 }
 
 }  // namespace

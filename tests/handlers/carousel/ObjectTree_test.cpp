@@ -64,17 +64,36 @@ TEST(ObjectTreeExport, AFileBoundInTwoDirectoriesIsWrittenTwice)
     EXPECT_EQ(rig.sink().getObjectCount(), 5u);
 }
 
-TEST(ObjectTreeExport, A256thChildIsNotLinked)
+TEST(ObjectTreeExport, EveryChildOfADirectoryIsLinkedAndWhatATreeLimitRefusesIsCounted)
 {
-    ObjectRig rig;
-    std::vector<Bytes> bindings;
-    for (uint32_t i = 0; i < 256; ++i)
-        bindings.push_back(fileBinding("f" + std::to_string(i), 100 + i));
-    rig.module(1, gatewayMessage(bindings));
-    const auto entries = objectEntries(rig.exportTree());
-    EXPECT_EQ(entries.size(), 1u + 255u);
-    EXPECT_EQ(std::count(entries.begin(), entries.end(), "SRG/f255"), 0);
-    EXPECT_EQ(std::count(entries.begin(), entries.end(), "SRG/f254"), 1);
+    struct Case {
+        const char* name;
+        uint32_t files;
+        uint32_t filesPerModule;
+        uint32_t exported;
+    };
+    const Case cases[] = {
+        {"ThreeThousandFilesOverThreeModules", 3000, 1000, 3000},
+        // A module holds at most 1023 objects: the rest of its bindings are counted, not lost.
+        {"ElevenHundredFilesInOneModule", 1100, 1100, 1023},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ObjectRig rig;
+        std::vector<Bytes> bindings;
+        for (uint32_t i = 0; i < c.files; ++i) {
+            const uint16_t moduleId = uint16_t(10 + i / c.filesPerModule);
+            bindings.push_back(binding(nameId("f" + std::to_string(i)), kindBytes("fil"), fileIor(100 + i, moduleId)));
+        }
+        // The first binding again: the same child, linked once.
+        bindings.push_back(bindings.front());
+        rig.module(1, gatewayMessage(bindings));
+        const auto entries = objectEntries(rig.exportTree());
+        EXPECT_EQ(entries.size(), 1u + c.exported);
+        EXPECT_EQ(std::count(entries.begin(), entries.end(), "SRG/f" + std::to_string(c.exported - 1)), 1);
+        EXPECT_EQ(rig.sink().getNotExportedCount(), c.files - c.exported);
+        EXPECT_EQ(rig.sink().getObjectCount(), 1u + c.exported);
+    }
 }
 
 TEST(ObjectTreeExport, AnEightByteKeyMakesANewObjectForEveryMessageAndBinding)

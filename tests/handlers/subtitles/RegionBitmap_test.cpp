@@ -79,7 +79,7 @@ TEST(RegionBitmapFile, ARegionWithoutClutDefinitionUsesTheDefaultClut)
     SubtitleBench bench;
     bench.feed({segmentBytes(0x10, 1, pcsBody(0, 1, {{0, 0, 0}})), segmentBytes(0x11, 1, rcsBody(0, 0, 4, 2, 1, 0, {{5, 0, 0}})),
                 segmentBytes(0x13, 1, odsBody(5, 0, twoBitPixels({1}), {}))});
-    const std::string b = SubtitleBench::readText(bench.folder.path() + "/900000_region0(ver0).bmp");
+    const std::string b = bench.bitmap("900000_region0(ver0).bmp");
     expectHeader(b, {4, 2, 8, 256, 4});
     EXPECT_EQ(paletteEntry(b, 0), (std::array<uint8_t, 4>{0, 0, 0, 0}));
     EXPECT_EQ(paletteEntry(b, 1), (std::array<uint8_t, 4>{255, 255, 255, 0}));

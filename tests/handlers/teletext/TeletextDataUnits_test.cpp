@@ -131,6 +131,97 @@ TEST(TeletextDataUnits, AUnitRunningPastThePayloadEndsTheWalk)
     EXPECT_EQ(shortUnits.packets(), "");
 }
 
+// ---- A subtitle page sent in non-subtitle units (0x02) ----
+
+// A page header of magazine m: serial (C11 1) or parallel transmission.
+Bytes header02(uint8_t magazine, uint8_t page, bool serial = true, uint8_t id = 0x02)
+{
+    return dataUnit(id, 7, magazine, 0, headerData({page, 0x0000, serial ? kC11Serial : 0u, "RAI"}));
+}
+
+Bytes packet02(uint8_t magazine, uint8_t packet, uint8_t id = 0x02)
+{
+    return dataUnit(id, 8, magazine, packet, rowData("sottotitolo"));
+}
+
+struct PageCase {
+    const char* name;
+    std::vector<Bytes> units;
+    uint32_t counted02;  // units of the page 777 taken from the 0x02 units
+    uint32_t counted03;
+};
+
+std::vector<PageCase> pageCases()
+{
+    Bytes unreadableHeader = header02(7, 0x77);
+    unreadableHeader[6] = 0x00;  // the page units byte is no Hamming 8/4 byte
+    return {
+        {"header and rows of the page", {header02(7, 0x77), packet02(7, 1), packet02(7, 22)}, 3, 0},
+        {"another page of the magazine", {header02(7, 0x10), packet02(7, 1), packet02(7, 2)}, 0, 0},
+        {"the page in another magazine", {header02(1, 0x77), packet02(1, 1)}, 0, 0},
+        {"serial: any header ends the page",
+         {header02(7, 0x77), packet02(7, 1), header02(1, 0x00), packet02(7, 2)}, 2, 0},
+        {"parallel: another magazine's header does not end it",
+         {header02(7, 0x77, false), packet02(7, 1), header02(1, 0x00, false), packet02(1, 1), packet02(7, 2)}, 3, 0},
+        {"parallel: the magazine's next header ends it",
+         {header02(7, 0x77, false), packet02(7, 1), header02(7, 0x78, false), packet02(7, 2)}, 2, 0},
+        {"a time filling header ends it", {header02(7, 0x77), packet02(7, 1), header02(7, 0xFF), packet02(7, 2)}, 2, 0},
+        {"an unreadable header ends it", {header02(7, 0x77), packet02(7, 1), unreadableHeader, packet02(7, 2)}, 2, 0},
+        {"packets 26 to 28 belong to the page, 29 to 31 do not",
+         {header02(7, 0x77), packet02(7, 26), packet02(7, 27), packet02(7, 28), packet02(7, 29), packet02(7, 30),
+          packet02(7, 31)},
+         4, 0},
+        {"rows before the first header belong to no page", {packet02(7, 1), header02(7, 0x77), packet02(7, 2)}, 2, 0},
+        {"a bad framing code is no packet of the page",
+         {header02(7, 0x77), dataUnit(0x02, 8, 7, 1, rowData("x"), 0x27)}, 1, 0},
+        // Subtitle units count whatever page they carry, and their headers end the page too.
+        {"subtitle units of any page",
+         {header02(8, 0x88, true, 0x03), packet02(8, 1, 0x03), header02(7, 0x77), packet02(7, 1)}, 2, 2},
+        {"a subtitle unit's header ends the page",
+         {header02(7, 0x77), header02(8, 0x88, true, 0x03), packet02(7, 1)}, 1, 1},
+    };
+}
+
+TEST(TeletextDataUnits, ASubtitleHandlerTakesItsPageFromNonSubtitleUnits)
+{
+    for (const PageCase& c : pageCases()) {
+        SCOPED_TRACE(c.name);
+        TeletextBench bench(TeletextHandler::kKindSubtitles);
+        bench.handler.setMagazineNumber(7);
+        bench.handler.setPageNumber(0x77);
+        bench.feed(c.units);
+        EXPECT_EQ(bench.handler.getEbuUnitCount(0x02), c.counted02);
+        EXPECT_EQ(bench.handler.getEbuUnitCount(0x03), c.counted03);
+        EXPECT_EQ(bench.handler.getTeletextUnitCount(), c.counted02 + c.counted03);
+        EXPECT_EQ(bench.handler.getEbuUnitsOnPid(), uint32_t(c.units.size()));
+        // What is taken is decoded: the page's header is in the dump exactly when it was taken.
+        const bool headerTaken = c.counted02 > 0;
+        EXPECT_EQ(bench.packets().find("<X0_777>") != std::string::npos, headerTaken);
+    }
+}
+
+TEST(TeletextDataUnits, MagazineCodedZeroIsMagazineEight)
+{
+    TeletextBench bench(TeletextHandler::kKindSubtitles);
+    bench.handler.setMagazineNumber(0);
+    bench.handler.setPageNumber(0x01);
+    bench.feed({header02(8, 0x01), packet02(8, 1), header02(8, 0xFF), packet02(8, 2)});
+    EXPECT_EQ(bench.handler.getEbuUnitCount(0x02), 2u);
+}
+
+TEST(TeletextDataUnits, OtherKindsTakeEveryUnitWhateverItsPage)
+{
+    for (uint32_t kind : {TeletextHandler::kKindTeletext, TeletextHandler::kKindVbi}) {
+        TeletextBench bench(kind);
+        bench.handler.setMagazineNumber(7);
+        bench.handler.setPageNumber(0x77);
+        bench.feed({header02(7, 0x10), packet02(7, 1), header02(8, 0x88, true, 0x03)});
+        EXPECT_EQ(bench.handler.getEbuUnitCount(0x02), 2u) << kind;
+        EXPECT_EQ(bench.handler.getEbuUnitCount(0x03), 1u) << kind;
+        EXPECT_EQ(bench.handler.getTeletextUnitCount(), 3u) << kind;
+    }
+}
+
 TEST(TeletextDataUnits, KindsAboveSixAreKindZero)
 {
     TeletextBench bench(9);

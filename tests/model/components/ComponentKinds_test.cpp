@@ -30,6 +30,12 @@ const Settings kEverything = [](EngineSettings& s) {
     s.setAudioCodec(1);
 };
 
+// registration_descriptor with its format_identifier.
+Bytes registered(const char (&format)[5])
+{
+    return descriptor(0x05, Bytes(format, format + 4));
+}
+
 Bytes manySubtitles(int count)
 {
     Bytes all;
@@ -128,6 +134,14 @@ std::vector<KindCase> kindCases()
          {"audio AUDIO/pid0x101 kind 6 program 5 eng"}},
         {"AudioKindEnhancedAc3", kAudio, 0x06, concat({descriptor(0x7A, Bytes{0x00}), iso639Of("eng")}),
          {"audio AUDIO/pid0x101 kind 6 program 5 eng"}},
+        // AC-3 and E-AC-3 as common muxers signal them: a registration alone, or the ATSC type.
+        {"AudioKindAc3RegisteredOnly", kAudio, 0x81, registered("AC-3"),
+         {std::string("audio AUDIO/pid0x101 kind 6 program 5 ") + '\0' + '\0' + '\0'}},
+        {"AudioKindEnhancedAc3AtscType", kAudio, 0x87, iso639Of("eng"), {"audio AUDIO/pid0x101 kind 6 program 5 eng"}},
+        {"AudioKindEnhancedAc3Registered", kAudio, 0x87, registered("EAC3"),
+         {std::string("audio AUDIO/pid0x101 kind 6 program 5 ") + '\0' + '\0' + '\0'}},
+        {"AudioKindDtsRegisteredCore", kAudio, 0x06, registered("DTS1"),
+         {std::string("audio AUDIO/pid0x101 kind 5 program 5 ") + '\0' + '\0' + '\0'}},
         {"VideoGetsNothingWhateverIsOn", kEverything, 0x1B, {}, {}, {}, 0},
     };
 }

@@ -454,13 +454,15 @@ TEST(PcrDumpTest, NothingIsWrittenWhileDisabledOrWithoutADemultiplexedFolder)
 TEST(PcrDumpTest, AFileThatCannotBeOpenedIsTriedOncePerInput)
 {
     DumpFixture fx;
-    const std::string temporary = fx.dumpPath(0x100) + ".part";
-    std::filesystem::create_directories(temporary);  // a folder where the file is written
+    // A file where the PID's folder is made: neither the folder nor the file can be.
+    const std::string blocker = fx.temp.path() + "/in.ts/PCR";
+    std::filesystem::create_directories(fx.temp.path() + "/in.ts");
+    std::ofstream(blocker) << "in the way";
     fx.analyser->beginDump("in.ts");
     PcrFeeder f{*fx.analyser, 0x100};
     f.first(0);
     f.next(40);
-    std::filesystem::remove(temporary);
+    std::filesystem::remove(blocker);
     f.next(40);
     EXPECT_FALSE(std::filesystem::exists(fx.dumpPath(0x100)));
     fx.analyser->endDump();

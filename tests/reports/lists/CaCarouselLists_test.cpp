@@ -20,6 +20,7 @@ using Cells = std::vector<std::string>;
 struct CarouselCounts {
     uint32_t sections = 0, dsis = 0, diis = 0, blocks = 0, modules = 0, objects = 0, groups = 0, lastEvents = 0;
     bool objectCarousel = false;
+    CarouselLosses losses{};
 };
 
 class CountsCarousel final : public CarouselHandlerPort {
@@ -41,6 +42,7 @@ public:
     uint32_t getDsiCount() override { return c_.dsis; }
     uint32_t getDiiCount() override { return c_.diis; }
     uint32_t getBlockCount() override { return c_.blocks; }
+    CarouselLosses getLosses() override { return c_.losses; }
 
 private:
     CarouselCounts c_;
@@ -165,6 +167,11 @@ TEST(SoftwareUpdateList, TypeOuiAndTheCommentLadder)
     oadNone.objectCarousel = true;
     CarouselCounts oadBlocks = blocks;
     oadBlocks.objectCarousel = true;
+    // A module refused by a limit says so, never that its blocks made no module.
+    CarouselCounts refused = blocks;
+    refused.losses.modulesRefused = 1;
+    CarouselCounts completeButLost = complete;
+    completeButLost.losses.modulesNotInflated = 2;
     const Case cases[] = {
         {"SsuWithoutSections", false, none, {"0x015A", "-", "0", "0", "No Sections found"}, 1},
         {"OneLayerWithoutDii", false, sectionsOnly, {"0x015A", "1-Layer", "0", "0", "12 sections, no DIIs"}, 1},
@@ -174,6 +181,9 @@ TEST(SoftwareUpdateList, TypeOuiAndTheCommentLadder)
         {"CompleteModules", false, complete, {"0x015A", "2-Layer", "1", "4", ""}, 0},
         {"OadWithoutSections", true, oadNone, {"-", "-", "0", "0", "No Sections found"}, 1},
         {"OadWithBlocks", true, oadBlocks, {"0x0000", "Object", "0", "0", "250 data blocks, no complete modules"}, 1},
+        {"BlocksOfARefusedModule", false, refused, {"0x015A", "1-Layer", "0", "0", "1 modules refused"}, 1},
+        {"CompleteModulesAndTwoThatDidNotInflate", false, completeButLost,
+         {"0x015A", "2-Layer", "1", "4", "2 modules not inflated"}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,24 +202,31 @@ TEST(SoftwareUpdateList, TypeOuiAndTheCommentLadder)
 
 // ---------------------------------------------------------------- METADATA and the carousel lists
 
-TEST(MetadataList, ModulesAndObjectsAndNeverAComment)
+TEST(MetadataList, ModulesAndObjectsAndACommentOnlyForWhatWasLost)
 {
     CarouselCounts nothing;
     CarouselCounts some;
     some.sections = 9;
     some.modules = 2;
     some.objects = 7;
+    CarouselCounts lost = some;
+    lost.losses.objectsNotExported = 3;
+    lost.losses.pathsRefused = 1;
     CountsCarousel empty(nothing);
     CountsCarousel full(some);
+    CountsCarousel lossy(lost);
     ComponentList list;
     list.push_back(std::make_unique<MetadataRecord>(0x0101, 5, &empty));
     list.push_back(std::make_unique<MetadataRecord>(0x0102, 6, &full));
+    list.push_back(std::make_unique<MetadataRecord>(0x0103, 7, &lossy));
     test::RecordingListView view;
     MetadataListReport report(&view);
     const Written written = update(report, view, &list);
     EXPECT_EQ(written.rows, (std::vector<Cells>{{"Program 5 Metadata Service", "0x0101", "0", "0", ""},
-                                                {"Program 6 Metadata Service", "0x0102", "2", "7", ""}}));
-    EXPECT_EQ(written.priorities, (std::vector<int>{0, 0}));
+                                                {"Program 6 Metadata Service", "0x0102", "2", "7", ""},
+                                                {"Program 7 Metadata Service", "0x0103", "2", "7",
+                                                 "3 objects not exported,1 paths refused"}}));
+    EXPECT_EQ(written.priorities, (std::vector<int>{0, 0, 1}));
 }
 
 TEST(CarouselList, ModulesObjectsAndTheCommentLadder)
@@ -220,7 +237,8 @@ TEST(CarouselList, ModulesObjectsAndTheCommentLadder)
         Cells tail;  // Modules, Objects, Comments
         int priority;
     };
-    auto counts = [](uint32_t sections, uint32_t diis, uint32_t blocks, uint32_t modules, uint32_t objects) {
+    auto counts = [](uint32_t sections, uint32_t diis, uint32_t blocks, uint32_t modules, uint32_t objects,
+                     CarouselLosses losses = {}) {
         CarouselCounts c;
         c.objectCarousel = true;
         c.sections = sections;
@@ -228,8 +246,12 @@ TEST(CarouselList, ModulesObjectsAndTheCommentLadder)
         c.blocks = blocks;
         c.modules = modules;
         c.objects = objects;
+        c.losses = losses;
         return c;
     };
+    const CarouselLosses everything{425, 3, 1, 2};
+    const CarouselLosses refusedModule{0, 1, 0, 0};
+    const CarouselLosses notInflated{0, 0, 30, 0};
     const Case cases[] = {
         {"Objects", counts(500, 2, 400, 49, 455), {"49", "455", ""}, 0},
         {"ModulesWithoutObjects", counts(500, 2, 400, 3, 0), {"3", "0", "No Objects Found"}, 1},
@@ -237,6 +259,12 @@ TEST(CarouselList, ModulesObjectsAndTheCommentLadder)
         {"NoDii", counts(7, 0, 7, 0, 0), {"0", "0", "7 sections, no DIIs"}, 1},
         {"NoDdb", counts(7, 1, 0, 0, 0), {"0", "0", "No Modules Found"}, 1},
         {"BlocksWithoutModules", counts(7, 1, 6, 0, 0), {"0", "0", "6 data blocks, no complete modules"}, 1},
+        {"ObjectsAndEverythingLost", counts(500, 2, 400, 49, 455, everything),
+         {"49", "455", "425 objects not exported,3 modules refused,1 modules not inflated,2 paths refused"}, 1},
+        {"ModulesWithoutObjectsAndARefusal", counts(500, 2, 400, 3, 0, refusedModule),
+         {"3", "0", "No Objects Found,1 modules refused"}, 1},
+        {"BlocksOfARefusedModule", counts(7, 1, 6, 0, 0, refusedModule), {"0", "0", "1 modules refused"}, 1},
+        {"BlocksOfAModuleThatDidNotInflate", counts(7, 1, 6, 0, 0, notInflated), {"0", "0", "30 modules not inflated"}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

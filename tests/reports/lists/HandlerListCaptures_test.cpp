@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <optional>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -76,7 +79,10 @@ bool has(const Rows& rows, const std::string& row)
 
 // Rai: twelve MPEG audio tracks in layer II at 48 kHz, counted from the packet after their PMT;
 // teletext with its type-1 page 100 on lines 7 to 18 (7 to 13 on Rai News 24) and type-2 subtitle
-// pages 777 and 778 whose PIDs carry no subtitle units; no VPS or WSS anywhere.
+// pages 777 and 778, sent in non-subtitle units (0x02) as Italian broadcasters do: page 777 of Rai
+// 2 (0x0241) comes three times after its PMT, 72 units on lines 7 to 18 (an independent walk of
+// the capture's 0x02 units by magazine, page and C11 finds the same); the other subtitle pages
+// are not sent in these 1.3 s while their PIDs carry teletext; no VPS or WSS anywhere.
 TEST(HandlerListCaptures, RaiAudioTeletextAndNoVbi)
 {
     CAPTURE_LISTS(lists, "test-108.ts");
@@ -98,31 +104,36 @@ TEST(HandlerListCaptures, RaiAudioTeletextAndNoVbi)
     EXPECT_EQ(lists.at("TELETEXT"),
               (Rows{
                   "Program 3411 (ita)|0x0257|100|7 - 13|Serial|287|| p0",
-                  "Program 3411 Subtitles (ita)|0x0257|777|-|-|0|No Teletext Pages| p1",
-                  "Program 3411 Subtitles (eng)|0x0257|778|-|-|0|No Teletext Pages| p1",
+                  "Program 3411 Subtitles (ita)|0x0257|777|-|-|0|Page not sent| p0",
+                  "Program 3411 Subtitles (eng)|0x0257|778|-|-|0|Page not sent| p0",
                   "Program 3401 (ita)|0x0240|100|7 - 18|Serial|636|| p0",
-                  "Program 3401 Subtitles (ita)|0x0240|777|-|-|0|No Teletext Pages| p1",
-                  "Program 3401 Subtitles (eng)|0x0240|778|-|-|0|No Teletext Pages| p1",
+                  "Program 3401 Subtitles (ita)|0x0240|777|-|-|0|Page not sent| p0",
+                  "Program 3401 Subtitles (eng)|0x0240|778|-|-|0|Page not sent| p0",
                   "Program 3402 (ita)|0x0241|100|7 - 18|Serial|624|| p0",
-                  "Program 3402 Subtitles (ita)|0x0241|777|-|-|0|No Teletext Pages| p1",
-                  "Program 3402 Subtitles (eng)|0x0241|778|-|-|0|No Teletext Pages| p1",
+                  "Program 3402 Subtitles (ita)|0x0241|777|7 - 18|Serial|72|Page in data units 0x02| p0",
+                  "Program 3402 Subtitles (eng)|0x0241|778|-|-|0|Page not sent| p0",
                   "Program 3403 (ITA)|0x0242|100|7 - 18|Serial|576|| p0",
               }));
     EXPECT_EQ(lists.at("VBI"), (Rows{"No VBI Data Service Found||||| p0"}));
     EXPECT_EQ(lists.at("SUBTITLES"), (Rows{"No Subtitles Found|||||||| p0"}));
 }
 
-// Canal+: AC-3 in the clear on CNEWS, scrambled on CANAL+ CINEMA (packets, no frame); the
-// subtitles of PID 0x0157 with their pages, segments and 4-bit CLUT; two subtitle PIDs not sent.
+// Canal+: AC-3 in the clear on CNEWS, scrambled in every packet on CANAL+ CINEMA, whose cipher
+// text is not analysed: a plain "Scrambled" row each, no PTS error read from it, in the row, the
+// health check or the violations; the subtitles of PID 0x0157 with their pages, segments and 4-bit
+// CLUT; two subtitle PIDs not sent.
 TEST(HandlerListCaptures, CanalPlusAc3AndSubtitles)
 {
     CAPTURE_LISTS(lists, "test-095.1.ts");
     EXPECT_EQ(lists.at("AUDIOLIST"),
               (Rows{
                   "Program 8810 AC-3 Audio Stream (fra)|0x03FD|70|AC-3|48.0KHz|192|| p0",
-                  "Program 8803 AC-3 Audio Stream (fra)|0x0141|0|-|-|-|No Audio Frames| p1",
-                  "Program 8803 AC-3 Audio Stream (eng)|0x0142|0|-|-|-|No Audio Frames| p1",
+                  "Program 8803 AC-3 Audio Stream (fra)|0x0141|0|-|-|-|Scrambled| p0",
+                  "Program 8803 AC-3 Audio Stream (eng)|0x0142|0|-|-|-|Scrambled| p0",
               }));
+    EXPECT_TRUE(has(lists.at("STREAMSTATS"), "PTS_error: 0| p0"));
+    for (const std::string& row : lists.at("VIOLATIONS"))
+        EXPECT_EQ(row.find("PTS repetition period"), std::string::npos) << row;
     EXPECT_EQ(lists.at("SUBTITLES"),
               (Rows{
                   "Program 8810 (fra)|0x0413|3|0|0|-|0|PID not transmitted| p1",
@@ -148,7 +159,9 @@ TEST(HandlerListCaptures, France2EnhancedAc3AndPaddingOnlySubtitles)
                                      }));
 }
 
-// ABC News: HE-AAC in LATM/LOAS shows the core's 24 kHz and no bit rate.
+// ABC News: HE-AAC in LATM/LOAS shows the core's 24 kHz and no bit rate. Its subtitle page 801 is
+// not sent in this excerpt, whose teletext PID carries only time filling headers of magazine 8 in
+// 0x02 units: a plain row, not a missing service.
 TEST(HandlerListCaptures, LatmHeAacShowsTheCoreRate)
 {
     CAPTURE_LISTS(lists, "ref-test-202.ts");
@@ -157,17 +170,22 @@ TEST(HandlerListCaptures, LatmHeAacShowsTheCoreRate)
                   "Program 560 MPEG-1 Audio Stream (eng)|0x090B|44|layer II|48.0KHz|256|| p0",
                   "Program 560 HE-AACv1@L2 Audio Stream LATM AD (aus)|0x096F|26|AAC|24.0KHz|-|| p0",
               }));
+    EXPECT_EQ(lists.at("TELETEXT"), (Rows{"Program 560 Subtitles (eng)|0x090C|801|-|-|0|Page not sent| p0"}));
 }
 
-// Declared AAC PIDs that never come are red "PID not transmitted"; a PID that comes without a
-// frame the handler knows is "No Audio Frames".
-TEST(HandlerListCaptures, DeclaredAacPidsWithoutPackets)
+// Declared AAC PIDs that never come are red "PID not transmitted"; E-AC-3 under the ATSC
+// stream_type 0x87 is E-AC-3: 289 frames at 44.1 kHz (the count of a walk of the PID's PES payloads
+// by frmsiz), no red.
+TEST(HandlerListCaptures, DeclaredAacPidsWithoutPacketsAndAtscEnhancedAc3)
 {
     CAPTURE_LISTS(lists, "test-151.ts");
-    const Rows& audio = lists.at("AUDIOLIST");
-    EXPECT_TRUE(has(audio, "Program 1 AAC Audio Stream ADTS (eng)|0x0101|0|-|-|-|PID not transmitted| p1"));
-    EXPECT_TRUE(has(audio, "Program 1 AAC Audio Stream ADTS (eng)|0x0102|0|-|-|-|PID not transmitted| p1"));
-    EXPECT_EQ(audio.size(), 4u);
+    EXPECT_EQ(lists.at("AUDIOLIST"),
+              (Rows{
+                  "Program 1 AAC Audio Stream ADTS (eng)|0x0101|0|-|-|-|PID not transmitted| p1",
+                  "Program 1 AAC Audio Stream ADTS (eng)|0x0102|0|-|-|-|PID not transmitted| p1",
+                  "Program 1 EAC-3 Audio Stream (eng)|0x0103|289|EAC-3|44.1KHz|-|| p0",
+                  "Program 1 EAC-3 Audio Stream (eng)|0x0104|0|-|-|-|PID not transmitted| p1",
+              }));
 }
 
 // One teletext PID with the subtitle pages 888 and 889: both handlers count the capture's
@@ -240,6 +258,192 @@ TEST(HandlerListGenerated, AdtsDeclaredAsMpegAudioHasNoFrames)
         ts.pes(0x0064, audioPes(adtsFrame(371), pts));
     const Lists lists = scanGenerated(ts, "adts-as-mpeg.ts");
     EXPECT_EQ(lists.at("AUDIOLIST"), (Rows{"Program 1 MPEG-2 Audio Stream|0x0064|0|-|-|-|No Audio Frames| p1"}));
+}
+
+// A generated scan whose output files are read as well as its lists.
+struct ScannedStream {
+    Lists lists;
+    std::string folder;  // the input's demultiplexed folder
+    std::unique_ptr<ScanFolder> out;
+};
+
+ScannedStream scanPackets(const std::vector<Packet>& packets, const std::string& name)
+{
+    ScannedStream scanned{{}, {}, std::make_unique<ScanFolder>(handlersOn)};
+    const std::string path = scanned.out->input(name);
+    std::ofstream file(path, std::ios::binary);
+    for (const Packet& p : packets)
+        file.write(reinterpret_cast<const char*>(p.data()), std::streamsize(p.size()));
+    file.close();
+    EXPECT_EQ(scanned.out->scan(path), 1);
+    scanned.lists = listsOf(*scanned.out);
+    scanned.folder = scanned.out->streamFolder(name);
+    return scanned;
+}
+
+std::string fileOf(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// AC-3 on a PID scrambled in every packet: its payload replaced by bytes of a seeded generator,
+// which in every other start packet begin like a PES header with a PTS (so the bits, not the look
+// of the bytes, keep them out). Whatever the bytes, the row is the same plain "Scrambled", no PES
+// packet reaches the handler (its log holds none, its track file nothing) and no PTS error is read
+// from cipher text.
+TEST(HandlerListGenerated, ScrambledAudioGivesOneRowWhateverItsCipherText)
+{
+    TsBuilder ts;
+    programTables(ts, {{0x06, 0x0101, concat({descriptor(0x6A, Bytes{0x00}), languageDescriptor("fra")})}});
+    uint64_t pts = 900000;
+    for (int i = 0; i < 40; ++i, pts += 2880)
+        ts.pes(0x0101, audioPes(ac3Frame({}, 1792), pts, 0xBD));
+    std::optional<Rows> first;
+    for (uint32_t seed : {1u, 7u, 2024u}) {
+        SCOPED_TRACE(seed);
+        uint32_t state = seed;
+        const auto next = [&state] {
+            state = state * 1664525u + 1013904223u;
+            return uint8_t(state >> 24);
+        };
+        std::vector<Packet> packets = ts.packets();
+        bool lookLikePes = false;
+        for (Packet& p : packets) {
+            if ((((p[1] & 0x1F) << 8) | p[2]) != 0x0101)
+                continue;
+            p[3] = uint8_t((p[3] & 0x3F) | ((2 + (next() & 1)) << 6));  // transport_scrambling_control 2 or 3
+            const size_t payload = (p[3] & 0x20) != 0 ? 5 + p[4] : 4;
+            for (size_t k = payload; k < p.size(); ++k)
+                p[k] = next();
+            if ((p[1] & 0x40) != 0 && payload + 14 <= p.size() && (lookLikePes = !lookLikePes)) {
+                const Bytes header = audioPes({}, uint64_t(next()) << 24, 0xBD);  // a PTS anywhere
+                std::copy(header.begin(), header.end(), p.begin() + long(payload));
+            }
+        }
+        const ScannedStream scanned = scanPackets(packets, "scrambled.ts");
+        const Rows& audio = scanned.lists.at("AUDIOLIST");
+        EXPECT_EQ(audio, (Rows{"Program 1 AC-3 Audio Stream (fra)|0x0101|0|-|-|-|Scrambled| p0"}));
+        EXPECT_TRUE(has(scanned.lists.at("STREAMSTATS"), "PTS_error: 0| p0"));
+        for (const std::string& row : scanned.lists.at("VIOLATIONS"))
+            EXPECT_EQ(row.find("PTS repetition period"), std::string::npos) << row;
+        const std::string track = scanned.folder + "/AUDIO/pid0x101";
+        EXPECT_EQ(fileOf(track + "/audiotrack.ac3"), "");
+        EXPECT_EQ(fileOf(track + "/AudioStream.log").find("PES"), std::string::npos);
+        if (!first)
+            first = audio;
+        EXPECT_EQ(audio, *first);
+    }
+}
+
+// Codings the PMT names as common muxers write them (AC-3 registered on 0x81 without the ATSC
+// descriptor, E-AC-3 registered on 0x87), and two user-private streams with a language: one
+// carries DTS, which the handler finds from its sync words; the other no coding it knows.
+TEST(HandlerListGenerated, CodingsSignalledByRegistrationOrFoundFromTheirFrames)
+{
+    TsBuilder ts;
+    const Bytes ac3Registration = descriptor(0x05, Bytes{'A', 'C', '-', '3'});
+    const Bytes eac3Registration = descriptor(0x05, Bytes{'E', 'A', 'C', '3'});
+    programTables(ts, {{0x81, 0x0101, ac3Registration},
+                       {0x87, 0x0102, concat({eac3Registration, languageDescriptor("eng")})},
+                       {0x86, 0x0103, languageDescriptor("eng")},
+                       {0x86, 0x0104, languageDescriptor("deu")}});
+    uint64_t pts = 900000;
+    for (int i = 0; i < 12; ++i, pts += 2880) {
+        ts.pes(0x0101, audioPes(ac3Frame({}, 1792), pts, 0xBD));
+        ts.pes(0x0102, audioPes(eac3Frame(767), pts, 0xBD));
+        ts.pes(0x0103, audioPes(dtsCoreFrame({}), pts, 0xBD));
+        ts.pes(0x0104, audioPes(Bytes(1500, 0x55), pts, 0xBD));
+    }
+    const ScannedStream scanned = scanPackets(ts.packets(), "codings.ts");
+    EXPECT_EQ(scanned.lists.at("AUDIOLIST"),
+              (Rows{
+                  "Program 1 AC-3 Audio Stream|0x0101|12|AC-3|48.0KHz|448|| p0",
+                  "Program 1 EAC-3 Audio Stream (eng)|0x0102|12|EAC-3|48.0KHz|-|| p0",
+                  "Program 1 User Private Audio Stream (eng)|0x0103|12|DTS|48.0KHz|768|| p0",
+                  "Program 1 User Private Audio Stream (deu)|0x0104|0|-|-|-|coding not recognised| p0",
+              }));
+}
+
+// The number of AC-3 sync words in a track file: an independent count of its frames, since the
+// frames' other bytes are zero.
+size_t syncWords(const std::string& track)
+{
+    size_t count = 0;
+    for (size_t i = 0; i + 1 < track.size(); ++i)
+        count += uint8_t(track[i]) == 0x0B && uint8_t(track[i + 1]) == 0x77 ? 1 : 0;
+    return count;
+}
+
+// AC-3 and E-AC-3 at 640 kbit/s (2560-byte frames) in PES packets of 1, 12, 15 and 23 frames
+// (2.5 KB to 58 KB of payload, past the 32 KiB ES ring): every frame is found, as many as the
+// sync words of the track file. A PES packet of 23 frames lasts 736 ms, so those PTS are 700 ms
+// or more apart and counted as such.
+TEST(HandlerListGenerated, EveryFrameOfLargePesPacketsIsFound)
+{
+    struct Case {
+        const char* coding;
+        Bytes frame;
+        uint8_t descriptorTag;
+        const char* rowStart;
+    };
+    const Case codings[] = {
+        {"AC-3", ac3Frame({.frmsizecod = 37}, 2560), 0x6A, "Program 1 AC-3 Audio Stream (eng)|0x0101|"},
+        {"E-AC-3", eac3Frame(1279), 0x7A, "Program 1 EAC-3 Audio Stream (eng)|0x0101|"},
+    };
+    constexpr size_t kFrames = 115;
+    for (const Case& c : codings) {
+        for (size_t perPes : {1u, 12u, 15u, 23u}) {
+            SCOPED_TRACE(std::string(c.coding) + ", " + std::to_string(perPes * c.frame.size()) + " bytes a PES");
+            TsBuilder ts;
+            programTables(ts, {{0x06, 0x0101, concat({descriptor(c.descriptorTag, Bytes{0x00}), languageDescriptor("eng")})}});
+            uint64_t pts = 900000;
+            for (size_t sent = 0; sent < kFrames; sent += perPes) {
+                Bytes payload;
+                for (size_t k = sent; k < std::min(kFrames, sent + perPes); ++k)
+                    payload.insert(payload.end(), c.frame.begin(), c.frame.end());
+                ts.pes(0x0101, audioPes(payload, pts, 0xBD));
+                pts += 2880 * perPes;
+            }
+            const ScannedStream scanned = scanPackets(ts.packets(), "large-pes.ts");
+            const std::string track = fileOf(scanned.folder + "/AUDIO/pid0x101/audiotrack.ac3");
+            ASSERT_EQ(syncWords(track), kFrames);
+            const Rows& audio = scanned.lists.at("AUDIOLIST");
+            ASSERT_EQ(audio.size(), 1u);
+            const std::string expected = c.rowStart + std::to_string(kFrames) + "|";
+            EXPECT_EQ(audio[0].substr(0, expected.size()), expected) << audio[0];
+            EXPECT_EQ(audio[0].find("No Audio Frames"), std::string::npos) << audio[0];
+        }
+    }
+}
+
+// Subtitle pages sent in non-subtitle units (0x02) among a service's other pages: page 777 is
+// counted in its own units only (its header and rows, until the next header in serial mode), page
+// 778 is not sent, and the service's page 100 counts every unit as before.
+TEST(HandlerListGenerated, SubtitlePagesInNonSubtitleUnits)
+{
+    // teletext_descriptor: ita page 100 (type 1), ita 777 and eng 778 (type 2, subtitles).
+    const Bytes teletext = descriptor(0x56, Bytes{'i', 't', 'a', 0x09, 0x00, 'i', 't', 'a', 0x17, 0x77, 'e', 'n', 'g',
+                                                  0x17, 0x78});
+    TsBuilder ts;
+    programTables(ts, {{0x06, 0x0240, teletext}});
+    const auto header = [](uint8_t magazine, uint8_t page) {
+        return dataUnit(0x02, 7, magazine, 0, headerData({page, 0x0000, kC11Serial, "RAI"}));
+    };
+    const auto row = [](uint8_t magazine, uint8_t packet, uint8_t line) {
+        return dataUnit(0x02, line, magazine, packet, rowData("sottotitoli"));
+    };
+    for (int i = 0; i < 5; ++i) {
+        ts.pes(0x0240, ebuPes({header(1, 0x00), row(1, 1, 8), row(1, 2, 9)}));
+        ts.pes(0x0240, ebuPes({header(7, 0x77), row(7, 22, 20), row(7, 23, 21)}));
+        ts.pes(0x0240, ebuPes({header(7, 0x10), row(7, 1, 10)}));
+    }
+    const Lists lists = scanGenerated(ts, "subtitles-in-0x02.ts");
+    EXPECT_EQ(lists.at("TELETEXT"), (Rows{
+                                        "Program 1 (ita)|0x0240|100|7 - 21|Serial|40|| p0",
+                                        "Program 1 Subtitles (ita)|0x0240|777|7 - 21|Serial|15|Page in data units 0x02| p0",
+                                        "Program 1 Subtitles (eng)|0x0240|778|-|-|0|Page not sent| p0",
+                                    }));
 }
 
 // A teletext service and a VBI data stream both carrying VPS and WSS units: the VPS row before the

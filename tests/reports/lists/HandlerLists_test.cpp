@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/demux/PidStatistics.h"
@@ -18,10 +19,11 @@ namespace {
 
 using Cells = std::vector<std::string>;
 
-void sendPacket(PidStatistics& statistics, uint16_t pid)
+void sendPacket(PidStatistics& statistics, uint16_t pid, uint8_t scrambling = 0)
 {
     test::PacketFields fields;
     fields.pid = pid;
+    fields.scrambling = scrambling;
     const test::Packet packet = test::makePacket(fields);
     statistics.countPacket(pid, packet.data(), 188);
 }
@@ -47,9 +49,13 @@ struct AudioCase {
     bool pidCarriedPackets;
     Cells cells;
     int priority;
+    bool pidScrambled = false;  // one of the PID's packets had transport_scrambling_control 2
+    int icon = 0;
 };
 
-AudioComponentValues with(AudioComponentValues v, void (*change)(AudioComponentValues&))
+// The values with one change made to them.
+template <class Values>
+Values with(Values v, std::type_identity_t<void (*)(Values&)> change)
 {
     change(v);
     return v;
@@ -64,11 +70,14 @@ TEST_P(AudioListRows, CellsCommentAndMark)
     PidStatistics statistics;
     if (c.pidCarriedPackets)
         sendPacket(statistics, c.values.pid);
+    if (c.pidScrambled)
+        sendPacket(statistics, c.values.pid, 2);
     AudioListReport report(&view, &statistics);
     report.writeRows({c.values});
     ASSERT_EQ(view.rows.size(), 1u);
     EXPECT_EQ(view.rows[0].cells, c.cells);
     EXPECT_EQ(view.rows[0].priority, c.priority);
+    EXPECT_EQ(view.rows[0].icon, c.icon);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -94,7 +103,25 @@ INSTANTIATE_TEST_SUITE_P(
                   with(stereoLayer2(), [](auto& v) { v.ptsErrors = 3, v.latePercent = 12; }), true,
                   {"Program 3401 (ita)", "0x028A", "500", "layer II", "48.0KHz", "192",
                    "Late Arrival Frames(12%),3 PTS errors"},
-                  1}),
+                  1},
+        // Cipher text is not analysed: a scrambled PID without frames is information, whether
+        // some PES packets came in the clear or none did; with frames its row is theirs.
+        AudioCase{"ScrambledNoPes", with(stereoLayer2(0), [](auto& v) { v.pesPackets = 0; }), false,
+                  {"Program 3401 (ita)", "0x028A", "0", "-", "-", "-", "Scrambled"}, 0, true, 14},
+        AudioCase{"ScrambledSomePesNoFrames", stereoLayer2(0), true,
+                  {"Program 3401 (ita)", "0x028A", "0", "-", "-", "-", "Scrambled"}, 0, true, 14},
+        AudioCase{"ScrambledAtTimesWithFrames", stereoLayer2(), true,
+                  {"Program 3401 (ita)", "0x028A", "500", "layer II", "48.0KHz", "192", ""}, 0, true, 0},
+        // A coding the PMT does not name: the coding found from its frames, or a plain row when
+        // the handler found none it knows; a PID without PES packets stays an error.
+        AudioCase{"CodingNotRecognised", with(stereoLayer2(0), [](auto& v) { v.codingNamed = false; }), true,
+                  {"Program 3401 (ita)", "0x028A", "0", "-", "-", "-", "coding not recognised"}, 0},
+        AudioCase{"CodingFoundFromItsFrames",
+                  with(stereoLayer2(), [](auto& v) { v.codingNamed = false, v.codec = "DTS", v.bitRate = 0; }),
+                  true, {"Program 3401 (ita)", "0x028A", "500", "DTS", "48.0KHz", "-", ""}, 0},
+        AudioCase{"CodingNotNamedNoPes",
+                  with(stereoLayer2(0), [](auto& v) { v.codingNamed = false, v.pesPackets = 0; }), true,
+                  {"Program 3401 (ita)", "0x028A", "0", "-", "-", "-", "No PES packets found"}, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AudioList, ColumnsEmptyListAndNoView)
@@ -201,7 +228,15 @@ INSTANTIATE_TEST_SUITE_P(
         SubtitleCase{"Late", changed(goodSubtitles(), [](auto& v) { v.latePercent = 7, v.syncErrors = 2; }), true,
                      "4-bit", "Late Arrival subtitles(7%)"},
         SubtitleCase{"SyncErrors", changed(goodSubtitles(), [](auto& v) { v.syncErrors = 2; }), true, "4-bit",
-                     "2 Segment Sync Errors"}),
+                     "2 Segment Sync Errors"},
+        // What the scan's limits refused comes besides the stream's own finding.
+        SubtitleCase{"BitmapsNotWritten", changed(goodSubtitles(), [](auto& v) { v.refusedBitmaps = 300; }), true,
+                     "4-bit", "300 region bitmaps not written (output limit)"},
+        SubtitleCase{"RefusedAndSyncErrors",
+                     changed(goodSubtitles(), [](auto& v) { v.syncErrors = 2, v.refusedBitmaps = 1, v.undrawnRegions = 120; }),
+                     true, "4-bit",
+                     "2 Segment Sync Errors,1 region bitmaps not written (output limit),120 regions not drawn (memory "
+                     "limit)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SubtitleList, EmptyList)
@@ -227,6 +262,21 @@ TeletextComponentValues teletextEntry(uint8_t magazine, uint8_t page, uint32_t u
     v.teletextUnits = units;
     v.parallelMode = parallel;
     v.teletextLines = std::move(lines);
+    return v;
+}
+
+// A subtitle page whose units came as units02 of type 0x02 and units03 of type 0x03, on a PID
+// that carried onPid EBU units in all.
+TeletextComponentValues subtitlePage(uint32_t units02, uint32_t units03, uint32_t onPid)
+{
+    TeletextComponentValues v = teletextEntry(7, 0x77, units02 + units03, {});
+    v.name = "Program 3401 Subtitles (ita)";
+    if (v.teletextUnits != 0)
+        v.teletextLines = {7, 18};
+    v.subtitlePage = true;
+    v.unitsOf02 = units02;
+    v.unitsOf03 = units03;
+    v.ebuUnitsOnPid = onPid;
     return v;
 }
 
@@ -257,7 +307,27 @@ INSTANTIATE_TEST_SUITE_P(
         TeletextCase{"Magazine8CodedZero", teletextEntry(0, 0x88, 20, {21}, true),
                      {"Program 3401 (ita)", "0x0240", "888", "21", "Parallel", "20", ""}, 0},
         TeletextCase{"Page777NoUnits", teletextEntry(7, 0x77, 0, {}),
-                     {"Program 3401 (ita)", "0x0240", "777", "-", "-", "0", "No Teletext Pages"}, 1}),
+                     {"Program 3401 (ita)", "0x0240", "777", "-", "-", "0", "No Teletext Pages"}, 1},
+        // A page that is not a subtitle page names no unit type, whatever carried it.
+        TeletextCase{"Page100In02Units", with(teletextEntry(1, 0x00, 400, {7, 18}), [](auto& v) { v.unitsOf02 = 400; }),
+                     {"Program 3401 (ita)", "0x0240", "100", "7 - 18", "Serial", "400", ""}, 0},
+        // A subtitle page: the units of type 0x02 that carried it are named; subtitle units alone
+        // need no word.
+        TeletextCase{"SubtitlePageIn02Units", subtitlePage(72, 0, 804),
+                     {"Program 3401 Subtitles (ita)", "0x0240", "777", "7 - 18", "Serial", "72",
+                      "Page in data units 0x02"},
+                     0},
+        TeletextCase{"SubtitlePageInBothTypes", subtitlePage(10, 5, 804),
+                     {"Program 3401 Subtitles (ita)", "0x0240", "777", "7 - 18", "Serial", "15",
+                      "Page in data units 0x02 and 0x03"},
+                     0},
+        TeletextCase{"SubtitlePageIn03Units", subtitlePage(0, 50, 50),
+                     {"Program 3401 Subtitles (ita)", "0x0240", "777", "7 - 18", "Serial", "50", ""}, 0},
+        // No unit of the page: not an error while the PID carries teletext, an error when not.
+        TeletextCase{"SubtitlePageNotSent", subtitlePage(0, 0, 804),
+                     {"Program 3401 Subtitles (ita)", "0x0240", "777", "-", "-", "0", "Page not sent"}, 0},
+        TeletextCase{"SubtitlePageWithoutTeletext", subtitlePage(0, 0, 0),
+                     {"Program 3401 Subtitles (ita)", "0x0240", "777", "-", "-", "0", "No Teletext Pages"}, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TeletextList, EmptyList)

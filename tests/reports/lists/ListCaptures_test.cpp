@@ -468,18 +468,21 @@ TEST(ModelListCaptures, GeneratedBouquetAndCrids)
 }
 
 // The carousel lists of the captures with carousels (MHEG-5 scanning and the application carousel
-// option on). BBC's MHEG-5 carousel: the modules complete in the slice once its component started.
+// option on). BBC's MHEG-5 carousel: the modules complete in the slice once its component started;
+// every entry of its large directories is exported (d/r/sp holds 518, d/r/ne 492), and nothing is
+// lost, so the comment is empty.
 TEST(CarouselListCaptures, Mheg5CarouselOfTheBbcSliceHasItsModulesAndObjects)
 {
     if (!hasCaptures("test-206.1.ts"))
         GTEST_SKIP() << "no developers' captures";
     EXPECT_EQ(listRows("test-206.1.ts", "MHEG5"),
-              (std::vector<std::string>{"Program 4352 MHEG-5 UK Carousel (0x0001)|0x1C21|47|1068|| p0"}));
+              (std::vector<std::string>{"Program 4352 MHEG-5 UK Carousel (0x0001)|0x1C21|47|1566|| p0"}));
     EXPECT_EQ(listRows("test-206.1.ts", "HBBTVLIST"), (std::vector<std::string>{"No Carousels Found||| p0"}));
     EXPECT_EQ(listRows("test-206.1.ts", "EMMECM"), (std::vector<std::string>{"No EMM/ECM found||||| p0"}));
 
     // The carousel's folder: its two documents well-formed, and with the application carousel
-    // option on a text tree in "(asn1)" beside every exported MHEG-5 scene.
+    // option on a text tree for every exported MHEG-5 scene, at the scene's place in the "(asn1)"
+    // tree beside the object carousel.
     const ScanOutput& output = scannedCapture("test-206.1.ts").output;
     EXPECT_TRUE(output.malformedDocuments.empty()) << output.malformedDocuments.front();
     const std::string carousel = "test-206.1.ts/MHEG5/program4352/carouselId.1/";
@@ -490,9 +493,8 @@ TEST(CarouselListCaptures, Mheg5CarouselOfTheBbcSliceHasItsModulesAndObjects)
     for (const std::string& entry : output.entries) {
         if (!entry.starts_with(carousel + "ObjectCarousel/") || !entry.ends_with(".mhg"))
             continue;
-        const size_t slash = entry.rfind('/');
-        EXPECT_TRUE(entries.contains(entry.substr(0, slash + 1) + "(asn1)/" + entry.substr(slash + 1) + ".txt"))
-            << entry;
+        const std::string scene = entry.substr((carousel + "ObjectCarousel/").size());
+        EXPECT_TRUE(entries.contains(carousel + "(asn1)/" + scene + ".txt")) << entry;
         ++scenes;
     }
     EXPECT_GT(scenes, 0u);

@@ -1,0 +1,268 @@
+// What a hostile stream can cost: each stream of the hostile sets (tests/support/HostileStreams.h),
+// a few kilobytes made to reach the engine's bounds, scanned by the whole engine with every
+// analysis switched on (tests/support/EverySwitch.h), writing its real files into a folder under
+// --dir. For each stream it prints the bytes and files written (and of them the subtitle region
+// bitmaps), the peak RSS of the scan, the scan's time, and, in a second scan aborted --abort-after
+// seconds in, the time from abort() to the return of doScan; then the rows that say what was
+// refused. It exits 1 when a figure passes its bound (bench/README.md):
+//   peak RSS 256 MiB; abort to return 1 s; subtitle bitmaps 512 MiB and 50,000 files; everything
+//   written 576 MiB (the bitmaps and 64 MiB of every other output).
+//
+// usage: bench_hostile [--dir DIR] [--only NAME] [--abort-after SECONDS]
+// The last line is machine-readable:
+//   hostile_streams=<n> worst_peak_rss_mib=<n> worst_abort_ms=<n> worst_written_mib=<n> failed=<n>
+
+#include "engine/app/Engine.h"
+#include "engine/handlers/subtitles/SubtitleBudget.h"
+#include "support/EverySwitch.h"
+#include "support/HostileCarouselStreams.h"
+#include "support/HostileStreams.h"
+#include "support/ScanFolder.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace orv;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double kMaxPeakRssMib = 256;
+constexpr double kMaxAbortMs = 1000;
+constexpr uint64_t kOtherOutputBytes = uint64_t(64) << 20;
+
+// The sets of hostile streams, one table of cases each.
+struct StreamSet {
+    const char* name;
+    test::HostileStreamSet make;
+};
+const StreamSet kSets[] = {
+    {"subtitles", test::hostileSubtitleStreams},
+    {"carousels", test::hostileCarouselStreams},
+};
+
+// The peak RSS counts from here (Linux 4.0 and later; elsewhere the process's peak stays).
+void resetPeakRss()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double peakRssMib()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    return 0;
+}
+
+struct Written {
+    uint64_t bytes = 0;
+    uint64_t files = 0;
+    uint64_t bitmapBytes = 0;
+    uint64_t bitmapFiles = 0;
+};
+
+Written writtenBelow(const fs::path& folder)
+{
+    Written w;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        if (!it->is_regular_file())
+            continue;
+        const uint64_t size = it->file_size();
+        w.bytes += size;
+        ++w.files;
+        if (it->path().extension() == ".bmp") {
+            w.bitmapBytes += size;
+            ++w.bitmapFiles;
+        }
+    }
+    return w;
+}
+
+struct Options {
+    fs::path dir = fs::temp_directory_path();
+    std::string only;
+    double abortAfter = 1.0;
+};
+
+// One engine over a folder of its own; every switch on before each scan.
+class HostileScan {
+public:
+    explicit HostileScan(const fs::path& folder) : folder_(folder)
+    {
+        EngineOptions options;
+        options.freeSpaceQuery = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
+        engine_.emplace(&views_, options);
+    }
+    ~HostileScan() { engine_->disableTable("EITSCH"); }
+
+    // doScan's result; abortAfter > 0 aborts that many seconds in and measures the time to the
+    // return (negative when the scan had ended before).
+    int scan(const fs::path& input, double abortAfter, double& scanSeconds, double& abortMs)
+    {
+        fs::remove_all(folder_ / "out");
+        fs::create_directories(folder_ / "out" / "si");
+        fs::create_directories(folder_ / "out" / "demultiplexed");
+        engine_->setSIFolder((folder_ / "out" / "si").c_str());
+        engine_->setReportFolder((folder_ / "out").c_str());
+        engine_->setDemultiplexedFolder((folder_ / "out" / "demultiplexed").c_str());
+        test::switchEverythingOn(*engine_);
+        engine_->resetSearch();
+        if (engine_->addInputFile(input.c_str()) != 0)
+            return -1;
+        ScanEventListener events;
+        std::atomic<bool> done{false};
+        std::atomic<int64_t> abortedAtUs{-1};
+        const auto start = Clock::now();
+        std::thread aborter;
+        if (abortAfter > 0)
+            aborter = std::thread([&] {
+                const auto at = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(abortAfter));
+                while (!done.load() && Clock::now() < at)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                if (!done.load() && engine_->abort() == 0)
+                    abortedAtUs = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+            });
+        const int result = engine_->doScan(&events);
+        const auto end = Clock::now();
+        done = true;
+        if (aborter.joinable())
+            aborter.join();
+        scanSeconds = std::chrono::duration<double>(end - start).count();
+        const int64_t at = abortedAtUs.load();
+        abortMs = at < 0 ? -1
+                         : (std::chrono::duration_cast<std::chrono::microseconds>(end - start).count() - at) / 1000.0;
+        return result;
+    }
+
+    fs::path out() const { return folder_ / "out"; }
+    test::RowKeepingViews& views() { return views_; }
+
+private:
+    fs::path folder_;
+    test::RowKeepingViews views_;
+    std::optional<Engine> engine_;
+};
+
+bool parse(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string name = argv[i];
+        const std::string value = argv[i + 1];
+        if (name == "--dir")
+            options.dir = value;
+        else if (name == "--only")
+            options.only = value;
+        else if (name == "--abort-after")
+            options.abortAfter = std::strtod(value.c_str(), nullptr);
+        else
+            return false;
+    }
+    return argc % 2 == 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!parse(argc, argv, options)) {
+        std::fprintf(stderr, "usage: bench_hostile [--dir DIR] [--only NAME] [--abort-after SECONDS]\n");
+        return 2;
+    }
+    const SubtitleLimits limits;
+    const fs::path folder = options.dir / ("orv-hostile-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    int streams = 0;
+    int failed = 0;
+    double worstRss = 0;
+    double worstAbort = 0;
+    double worstWritten = 0;
+    for (const StreamSet& set : kSets) {
+        for (const test::NamedStream& stream : set.make()) {
+            if (!options.only.empty() && stream.name != options.only)
+                continue;
+            ++streams;
+            const fs::path input = folder / stream.name;
+            std::ofstream(input, std::ios::binary)
+                .write(reinterpret_cast<const char*>(stream.bytes.data()), std::streamsize(stream.bytes.size()));
+            HostileScan scanner(folder);
+            double seconds = 0;
+            double abortMs = -1;
+            resetPeakRss();
+            const int result = scanner.scan(input, 0, seconds, abortMs);
+            const double rss = peakRssMib();
+            const Written w = writtenBelow(scanner.out());
+            std::vector<std::string> refusals;
+            for (const auto& row : scanner.views().rows("VIOLATIONS"))
+                if (!row.empty() && row[0].find("Limit") != std::string::npos)
+                    refusals.push_back(row[0] + ": " + (row.size() > 1 ? row[1] : ""));
+            std::vector<std::string> comments;
+            for (const auto& row : scanner.views().rows("SUBTITLES"))
+                if (!row.empty() && !row.back().empty())
+                    comments.push_back(row[0] + " " + row[1] + ": " + row.back());
+            double abortSeconds = 0;
+            double abortAt = options.abortAfter;
+            int abortResult = scanner.scan(input, abortAt, abortSeconds, abortMs);
+            // Over before the abort: abort half way through the scan just made instead, so that
+            // there is a figure.
+            for (int tries = 0; abortMs < 0 && abortResult == 1 && tries < 4; ++tries) {
+                abortAt = abortSeconds / 2;
+                abortResult = scanner.scan(input, abortAt, abortSeconds, abortMs);
+            }
+
+            std::vector<std::string> over;
+            if (result != 1 || abortResult != 1)
+                over.push_back("a scan did not end normally");
+            if (rss > kMaxPeakRssMib)
+                over.push_back("peak RSS");
+            if (abortMs > kMaxAbortMs)
+                over.push_back("abort");
+            if (w.bitmapBytes > limits.bitmapBytes || w.bitmapFiles > limits.bitmapFiles)
+                over.push_back("subtitle bitmaps");
+            if (w.bytes > limits.bitmapBytes + kOtherOutputBytes)
+                over.push_back("bytes written");
+            worstRss = std::max(worstRss, rss);
+            worstAbort = std::max(worstAbort, abortMs);
+            worstWritten = std::max(worstWritten, double(w.bytes) / (1 << 20));
+            failed += over.empty() ? 0 : 1;
+
+            std::printf("== %s/%s (%zu bytes)\n", set.name, stream.name.c_str(), stream.bytes.size());
+            std::printf("  written: %.1f MiB in %llu files (subtitle bitmaps %.1f MiB in %llu files)\n",
+                        double(w.bytes) / (1 << 20), static_cast<unsigned long long>(w.files),
+                        double(w.bitmapBytes) / (1 << 20), static_cast<unsigned long long>(w.bitmapFiles));
+            std::printf("  peak RSS %.1f MiB, scan %.2f s\n", rss, seconds);
+            if (abortMs < 0)
+                std::printf("  aborted %.2f s in: the scan had ended (%.2f s)\n", abortAt, abortSeconds);
+            else
+                std::printf("  aborted %.2f s in: doScan returned %.0f ms after abort()\n", abortAt, abortMs);
+            for (const std::string& row : refusals)
+                std::printf("  VIOLATIONS %s\n", row.c_str());
+            for (const std::string& comment : comments)
+                std::printf("  SUBTITLES %s\n", comment.c_str());
+            for (const std::string& what : over)
+                std::printf("  OVER THE BOUND: %s\n", what.c_str());
+            std::fflush(stdout);
+        }
+    }
+    fs::remove_all(folder);
+    std::printf("hostile_streams=%d worst_peak_rss_mib=%.1f worst_abort_ms=%.0f worst_written_mib=%.1f failed=%d\n",
+                streams, worstRss, worstAbort, worstWritten, failed);
+    return failed == 0 ? 0 : 1;
+}

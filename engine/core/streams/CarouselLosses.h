@@ -1,0 +1,27 @@
+#pragma once
+
+// What a carousel handler could not keep of its carousel: objects of the object tree that were not
+// exported (refused by a limit or the memory budget, a name that cannot be a file name, a loop,
+// the export's entry limit), module versions refused (by a limit or the memory budget), module
+// versions whose data did not inflate, and output paths refused (too long, or taken). The carousel
+// lists show it in a row's comment, and the handler reports it in one violation row.
+
+#include <cstdint>
+#include <string>
+
+namespace orv {
+
+struct CarouselLosses {
+    uint32_t objectsNotExported = 0;
+    uint32_t modulesRefused = 0;
+    uint32_t modulesNotInflated = 0;
+    uint32_t pathsRefused = 0;
+
+    bool any() const { return objectsNotExported + modulesRefused + modulesNotInflated + pathsRefused != 0; }
+};
+
+// The counts that are not 0, joined by ",": "%u objects not exported", "%u modules refused",
+// "%u modules not inflated", "%u paths refused"; "" when nothing was lost.
+std::string carouselLossText(const CarouselLosses& losses);
+
+}  // namespace orv

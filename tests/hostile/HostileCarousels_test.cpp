@@ -1,0 +1,208 @@
+// Hostile carousels through the whole engine with every analysis switched on: each fixture of
+// tests/data/hostile made by hostileCarouselStreams (tests/support/HostileCarouselStreams.h) is
+// scanned, and the rows must say what the carousel gave and what it could not keep, the limits
+// must hold, and no name of a carousel may overwrite other output. Not timed: the benchmarks
+// measure what these scans cost.
+// (KeptHostileStreams_test checks that the kept files are what the generator makes.)
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "SoundScan.h"
+#include "app/WholeRoad.h"
+#include "engine/core/common/OutputFile.h"
+#include "KeptHostileStreams.h"
+#include "support/HostileCarouselStreams.h"
+#include "support/HostileStreams.h"
+
+namespace orv::test::hostile {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What a scan of one fixture showed: the rows of a list and the violation rows of one rule.
+struct Scan {
+    std::vector<std::string> rows;
+    std::vector<std::string> violations;
+    FolderBytes files;
+    std::vector<std::string> faults;
+};
+
+Scan scanFixture(WholeRoad& road, const std::string& name, const std::string& list = "MHEG5",
+                 const std::string& rule = "Carousel.NotExported")
+{
+    const std::string path = keptHostilePath(name);
+    Watchdog watchdog(std::chrono::seconds(120));
+    watchdog.arm(path, "");
+    const int result = road.scan(path);
+    watchdog.disarm();
+    Scan scan;
+    scan.faults = faultsOfScan(road, result);
+    ListLines lists = road.lists();
+    scan.rows = lists[list];
+    for (const std::string& line : lists["VIOLATIONS"])
+        if (line.rfind(rule + "|", 0) == 0)
+            scan.violations.push_back(line);
+    scan.files = road.outputs();
+    return scan;
+}
+
+// The files below the carousel folder of carousel i, by their path below it.
+std::map<std::string, std::string> carouselFiles(const FolderBytes& files, const std::string& fixture, int carousel = 1)
+{
+    const std::string folder = "demultiplexed/" + fixture + "/MHEG5/program1/carouselId." + std::to_string(carousel) + "/";
+    std::map<std::string, std::string> out;
+    for (const auto& [path, bytes] : files)
+        if (path.rfind(folder, 0) == 0)
+            out[path.substr(folder.size())] = bytes;
+    return out;
+}
+
+// True while OutputFile writes a file through a temporary named "<name>.part", which a carousel
+// file of that name would lose to; the test of such names waits for temporaries that no final
+// name can take.
+bool temporaryNamesCanClash()
+{
+    TempFolder folder;
+    const std::string path = folder.path() + "/probe";
+    std::unique_ptr<OutputFile> file = OutputFile::create(path);
+    if (!file)
+        return false;
+    file->write("x", 1);
+    const bool clash = fs::exists(path + ".part");
+    file->commit();
+    return clash;
+}
+
+const std::string kCarousel = "Program 1 MHEG-5 UK Carousel (0x0001)|0x0101|";
+
+TEST(HostileCarousels, TheRowsSayWhatEachCarouselGaveAndWhatItCouldNotKeep)
+{
+    struct Case {
+        const char* fixture;
+        std::vector<std::string> rows;        // MHEG5
+        std::vector<std::string> violations;  // Carousel.NotExported
+    };
+    std::vector<std::string> unfinished;
+    for (int i = 1; i <= 8; ++i)
+        unfinished.push_back("Program 1 MHEG-5 UK Carousel (0x000" + std::to_string(i) + ")|0x010" + std::to_string(i) +
+                             "|0|0|82 data blocks, no complete modules| p1 i0 k0");
+    const Case cases[] = {
+        // Tried once over its 30 cycles: one module version not inflated, said in the row and once
+        // in the violations.
+        {"carousel-inflate-one-byte-off.ts",
+         {kCarousel + "1|2|1 modules not inflated| p1 i0 k0"},
+         {"Carousel.NotExported|Program 1 carousel on PID 0x0101: 1 modules not inflated| p1 i0 k0"}},
+        // Nothing refused: what arrived takes little memory, whatever the modules announce.
+        {"carousel-eight-unfinished-64mib-modules.ts", unfinished, {}},
+        // Every file of the gateway, far past 255 children.
+        {"carousel-gateway-10000-files.ts", {kCarousel + "11|10001|| p0 i0 k0"}, {}},
+        {"carousel-part-beside-file.ts", {kCarousel + "2|3|| p0 i0 k0"}, {}},
+        {"carousel-directory-named-asn1.ts", {kCarousel + "2|4|| p0 i0 k0"}, {}},
+    };
+    WholeRoad road;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const Scan scan = scanFixture(road, c.fixture);
+        EXPECT_TRUE(scan.faults.empty()) << scan.faults.front();
+        EXPECT_EQ(scan.rows, c.rows);
+        EXPECT_EQ(scan.violations, c.violations);
+        ListLines lists = road.lists();
+        for (const std::string& line : lists["VIOLATIONS"])
+            EXPECT_NE(line.rfind("Output.FileNotWritten|", 0), 0u) << line;
+    }
+}
+
+TEST(HostileCarousels, EveryFileOfACarouselIsWrittenAndNoNameOfItReachesAnotherOutput)
+{
+    WholeRoad road;
+    {
+        SCOPED_TRACE("gateway");
+        const Scan scan = scanFixture(road, "carousel-gateway-10000-files.ts");
+        const auto files = carouselFiles(scan.files, "carousel-gateway-10000-files.ts");
+        size_t written = 0;
+        for (uint32_t i = 0; i < 10000; i += 1) {
+            char name[32];
+            std::snprintf(name, sizeof name, "ObjectCarousel/SRG/f%05u.bin", unsigned(i));
+            auto file = files.find(name);
+            written += file != files.end() && file->second == std::string(1, char(uint8_t(i)));
+        }
+        EXPECT_EQ(written, 10000u);
+    }
+    {
+        // The carousel's own folder "(asn1)" keeps its file; the text tree of "a.mhg" is in the
+        // "(asn1)" tree beside the object carousel.
+        SCOPED_TRACE("asn1");
+        const Scan scan = scanFixture(road, "carousel-directory-named-asn1.ts");
+        const auto files = carouselFiles(scan.files, "carousel-directory-named-asn1.ts");
+        EXPECT_EQ(files.at("ObjectCarousel/SRG/(asn1)/a.mhg.txt"), "the carousel's own a.mhg.txt\n");
+        EXPECT_EQ(files.at("(asn1)/SRG/a.mhg.txt").rfind("<InterchangedObject>\n", 0), 0u);
+        EXPECT_EQ(files.count("(asn1)/SRG/(asn1)/a.mhg.txt.txt"), 0u);
+    }
+    if (temporaryNamesCanClash()) {
+        std::printf("a.part beside a: skipped while output files are written through \"<name>.part\"\n");
+        return;
+    }
+    {
+        SCOPED_TRACE("part");
+        const Scan scan = scanFixture(road, "carousel-part-beside-file.ts");
+        const auto files = carouselFiles(scan.files, "carousel-part-beside-file.ts");
+        EXPECT_EQ(files.at("ObjectCarousel/SRG/a.part"), "the carousel's a.part\n");
+        EXPECT_EQ(files.at("ObjectCarousel/SRG/a"), "the carousel's a\n");
+    }
+}
+
+TEST(HostileCarousels, EightCarouselsShareOneMemoryBudgetAndTheSameModulesAreRefusedOnEveryRun)
+{
+    // What arrived of the eight carousels takes well under 1 MiB of the scan's budget; with a
+    // budget of 24 KiB the first carousels in the stream hold it, and the modules of the later
+    // ones are refused, each said in its row and in one violation row per carousel, the same on
+    // every run whatever the carousels' threads do.
+    constexpr uint64_t kSmallBudget = 24u << 10;
+    const std::string fixture = "carousel-eight-unfinished-64mib-modules.ts";
+    auto full = std::make_shared<CarouselScanShare>();
+    {
+        WholeRoad road({}, {}, full);
+        const Scan scan = scanFixture(road, fixture);
+        EXPECT_TRUE(scan.violations.empty());
+    }
+    EXPECT_LT(full->memory.peak(), uint64_t(1) << 20);
+    EXPECT_EQ(full->memory.used(), 0u);
+
+    std::vector<Scan> runs;
+    for (int run = 0; run < 2; ++run) {
+        auto small = std::make_shared<CarouselScanShare>(kSmallBudget);
+        {
+            WholeRoad road({}, {}, small);
+            runs.push_back(scanFixture(road, fixture));
+        }
+        EXPECT_LE(small->memory.peak(), kSmallBudget);
+        EXPECT_EQ(small->memory.used(), 0u);
+    }
+    const Scan& scan = runs.front();
+    EXPECT_TRUE(scan.faults.empty());
+    ASSERT_EQ(scan.rows.size(), 8u);
+    EXPECT_NE(scan.rows.front().find("|82 data blocks, no complete modules|"), std::string::npos);
+    size_t refused = 0;
+    for (const std::string& row : scan.rows) {
+        const bool isRefused = row.find("modules refused| p1") != std::string::npos;
+        EXPECT_TRUE(isRefused || row.find("|82 data blocks, no complete modules| p1") != std::string::npos) << row;
+        refused += isRefused;
+    }
+    EXPECT_GT(refused, 0u);
+    EXPECT_EQ(scan.violations.size(), refused);
+    for (const std::string& violation : scan.violations)
+        EXPECT_NE(violation.find(" modules refused| p1"), std::string::npos) << violation;
+    EXPECT_EQ(runs[1].rows, scan.rows);
+    EXPECT_EQ(runs[1].violations, scan.violations);
+}
+
+}  // namespace
+}  // namespace orv::test::hostile

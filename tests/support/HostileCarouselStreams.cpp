@@ -1,0 +1,220 @@
+#include "support/HostileCarouselStreams.h"
+
+#include <cstdio>
+
+#include "handlers/carousel/CarouselBuilders.h"
+#include "support/TsBuilder.h"
+
+namespace orv::test {
+
+namespace {
+
+constexpr uint16_t kProgram = 1;
+constexpr uint16_t kPmtPid = 0x0100;
+constexpr uint16_t kFirstCarouselPid = 0x0101;
+constexpr uint32_t kDownloadId = 1;
+constexpr uint16_t kBlockSize = 4066;
+constexpr uint16_t kGatewayModule = 1;
+
+// Carousel i of the program: PID 0x101 + i, carousel_id i + 1, component_tag 0x10 + i (which the
+// carousel's taps name, so that they lead to its own PID).
+uint16_t carouselPid(size_t i) { return uint16_t(kFirstCarouselPid + i); }
+uint8_t componentTag(size_t i) { return uint8_t(0x10 + i); }
+
+Bytes carouselDescriptors(size_t i)
+{
+    Bytes carouselId;
+    put32(carouselId, uint32_t(i + 1));
+    put8(carouselId, 0x00);  // FormatId
+    return concat({descriptor(0x66, Bytes{0x01, 0x06}), descriptor(0x13, carouselId),
+                   descriptor(0x52, Bytes{componentTag(i)})});
+}
+
+// The stream: PAT and PMT of program 1 with `carousels` MHEG-5 carousels, then the carousels'
+// sections, cycle after cycle (cycles[c][i]: carousel i's sections of cycle c).
+Bytes transportStream(size_t carousels, const std::vector<std::vector<std::vector<Bytes>>>& cycles)
+{
+    std::vector<PmtStream> streams;
+    for (size_t i = 0; i < carousels; ++i)
+        streams.push_back({0x0B, carouselPid(i), carouselDescriptors(i)});
+    TsBuilder ts;
+    ts.section(0x0000, pat(1, {{kProgram, kPmtPid}}));
+    ts.section(kPmtPid, pmt(kProgram, 0x1FFF, {}, streams));
+    for (const auto& cycle : cycles) {
+        for (size_t i = 0; i < cycle.size(); ++i)
+            ts.sections(carouselPid(i), cycle[i]);
+    }
+    return ts.bytes();
+}
+
+struct Module {
+    uint16_t id;
+    Bytes data;  // as sent (compressed when originalSize is set)
+    uint32_t originalSize = 0;
+    bool compressed = false;
+};
+
+Module compressedModule(uint16_t id, const Bytes& plain)
+{
+    return {id, zlibCompress(plain), uint32_t(plain.size()), true};
+}
+
+// The IOR of an object of the carousel of component tag `tag`.
+Bytes objectIor(const char (&kind)[4], uint16_t moduleId, uint32_t key, uint8_t tag)
+{
+    return ior(kindBytes(kind), moduleId, key32(key), tag);
+}
+
+Bytes gatewayDsi(uint8_t tag)
+{
+    return dsmccSection(dsi(transactionId(1, 0), serviceGatewayInfo(objectIor("srg", kGatewayModule, 1, tag))));
+}
+
+Bytes moduleDii(const std::vector<Module>& modules)
+{
+    std::vector<ModuleEntry> entries;
+    for (const Module& m : modules)
+        entries.push_back({m.id, uint32_t(m.data.size()), 1,
+                           biopModuleInfo({}, m.compressed ? compressedModuleDescriptor(m.originalSize) : Bytes{})});
+    return dsmccSection(dii(transactionId(1, 1), kDownloadId, kBlockSize, entries));
+}
+
+Bytes block(uint16_t moduleId, uint16_t number, const Bytes& data)
+{
+    return dsmccSection(ddb(kDownloadId, moduleId, 1, number, data), 0x3C, moduleId, 1);
+}
+
+// One whole cycle of an object carousel: DSI, DII, then every block of every module.
+std::vector<Bytes> carouselCycle(uint8_t tag, const std::vector<Module>& modules)
+{
+    std::vector<Bytes> sections = {gatewayDsi(tag), moduleDii(modules)};
+    for (const Module& m : modules) {
+        uint16_t number = 0;
+        for (const Bytes& data : blocksOf(m.data, kBlockSize))
+            sections.push_back(block(m.id, number++, data));
+    }
+    return sections;
+}
+
+Bytes fileObject(uint32_t key, const Bytes& content)
+{
+    return biopMessage(key32(key), kindBytes("fil"), {}, fileBody(content));
+}
+
+Bytes directoryObject(const char (&kind)[4], uint32_t key, const std::vector<Bytes>& bindings)
+{
+    return biopMessage(key32(key), kindBytes(kind), {}, directoryBody(bindings));
+}
+
+Bytes fileBinding(const std::string& name, uint16_t moduleId, uint32_t key, uint8_t tag)
+{
+    return binding(nameId(name), kindBytes("fil"), objectIor("fil", moduleId, key, tag));
+}
+
+// A gateway (module 1, key 1) and its files in module 2, keys from 2 on.
+Bytes singleCarousel(const std::vector<std::pair<std::string, Bytes>>& files,
+                     const std::vector<Bytes>& moreBindings = {}, const std::vector<Bytes>& moreObjects = {})
+{
+    const uint8_t tag = componentTag(0);
+    std::vector<Bytes> bindings;
+    std::vector<Bytes> objects;
+    uint32_t key = 2;
+    for (const auto& [name, content] : files) {
+        bindings.push_back(fileBinding(name, 2, key, tag));
+        objects.push_back(fileObject(key++, content));
+    }
+    bindings.insert(bindings.end(), moreBindings.begin(), moreBindings.end());
+    objects.insert(objects.end(), moreObjects.begin(), moreObjects.end());
+    const std::vector<Module> modules = {{kGatewayModule, directoryObject("srg", 1, bindings)},
+                                         {2, concatAll(objects)}};
+    return transportStream(1, {{carouselCycle(tag, modules)}});
+}
+
+Bytes inflateOneByteOff()
+{
+    // The gateway binds "big", a file of 2 MiB in module 2, whose compressed bytes have their
+    // last one (of the zlib stream's check value) wrong: it inflates to its whole length, then
+    // fails.
+    const uint8_t tag = componentTag(0);
+    const Bytes big = fileObject(2, Bytes(2u << 20, 0x00));
+    Module damaged = compressedModule(2, big);
+    damaged.data.back() ^= 0x01;
+    const std::vector<Module> modules = {
+        {kGatewayModule, directoryObject("srg", 1, {fileBinding("big", 2, 2, tag)})}, damaged};
+    std::vector<std::vector<std::vector<Bytes>>> cycles(30, {carouselCycle(tag, modules)});
+    return transportStream(1, cycles);
+}
+
+Bytes eightUnfinishedModules()
+{
+    // Two modules of 64 MiB each in blocks of 65,535 bytes (1,024 blocks); of each, one block of
+    // 1,000 bytes and 40 empty blocks spread over the module arrive, and never the last block. An
+    // empty block takes one packet of the stream and none of its 64 KB slot.
+    constexpr uint32_t kModuleSize = 64u << 20;
+    constexpr uint16_t kLargestBlock = 65535;
+    std::vector<std::vector<Bytes>> cycle(8);
+    for (size_t i = 0; i < 8; ++i) {
+        std::vector<Bytes>& sections = cycle[i];
+        sections.push_back(gatewayDsi(componentTag(i)));
+        sections.push_back(dsmccSection(dii(transactionId(1, 1), kDownloadId, kLargestBlock,
+                                            {{1, kModuleSize, 1, biopModuleInfo({})},
+                                             {2, kModuleSize, 1, biopModuleInfo({})}})));
+        for (uint16_t moduleId : {uint16_t(1), uint16_t(2)}) {
+            sections.push_back(block(moduleId, 0, countingBytes(1000, uint8_t(i))));
+            for (uint16_t n = 1; n <= 40; ++n)
+                sections.push_back(block(moduleId, uint16_t(n * 25), {}));
+        }
+    }
+    return transportStream(8, {cycle});
+}
+
+Bytes gatewayOfTenThousandFiles()
+{
+    // File i in module 10 + i / 1000 (a module holds at most 1023 objects), named "f<i>.bin".
+    const uint8_t tag = componentTag(0);
+    std::vector<Bytes> bindings;
+    std::vector<Bytes> files(10);
+    for (uint32_t i = 0; i < 10000; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%05u.bin", unsigned(i));
+        const uint16_t moduleId = uint16_t(10 + i / 1000);
+        bindings.push_back(fileBinding(name, moduleId, 100 + i, tag));
+        putBytes(files[i / 1000], fileObject(100 + i, Bytes{uint8_t(i)}));
+    }
+    std::vector<Module> modules = {compressedModule(kGatewayModule, directoryObject("srg", 1, bindings))};
+    for (uint16_t m = 0; m < 10; ++m)
+        modules.push_back(compressedModule(uint16_t(10 + m), files[m]));
+    return transportStream(1, {{carouselCycle(tag, modules)}});
+}
+
+Bytes partBesideFile()
+{
+    return singleCarousel({{"a.part", ascii("the carousel's a.part\n")}, {"a", ascii("the carousel's a\n")}});
+}
+
+Bytes directoryNamedAsn1()
+{
+    // An MHEG-5 application (internal reference 5, one action on start-up) as "a.mhg", and in
+    // the directory "(asn1)" (module 2, key 10) the file "a.mhg.txt".
+    const Bytes application = {0xA0, 0x0B, 0x02, 0x01, 0x05, 0xA5, 0x06, 0xBF, 0x73, 0x03, 0x02, 0x01, 0x07};
+    const uint8_t tag = componentTag(0);
+    return singleCarousel({{"a.mhg", application}},
+                          {binding(nameId("(asn1)"), kindBytes("dir"), objectIor("dir", 2, 10, tag))},
+                          {directoryObject("dir", 10, {fileBinding("a.mhg.txt", 2, 11, tag)}),
+                           fileObject(11, ascii("the carousel's own a.mhg.txt\n"))});
+}
+
+}  // namespace
+
+std::vector<NamedStream> hostileCarouselStreams()
+{
+    return {
+        {"carousel-inflate-one-byte-off.ts", inflateOneByteOff()},
+        {"carousel-eight-unfinished-64mib-modules.ts", eightUnfinishedModules()},
+        {"carousel-gateway-10000-files.ts", gatewayOfTenThousandFiles()},
+        {"carousel-part-beside-file.ts", partBesideFile()},
+        {"carousel-directory-named-asn1.ts", directoryNamedAsn1()},
+    };
+}
+
+}  // namespace orv::test

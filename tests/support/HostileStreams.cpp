@@ -1,0 +1,160 @@
+#include "support/HostileStreams.h"
+
+#include <algorithm>
+
+#include "support/SectionBuilder.h"
+#include "support/SubtitleSegmentBuilders.h"
+#include "support/TsBuilder.h"
+
+namespace orv::test {
+
+namespace {
+
+constexpr uint16_t kProgram = 1;
+constexpr uint16_t kPmtPid = 0x0020;
+constexpr uint16_t kPage = 1;
+constexpr uint16_t kWidth = 1920;
+constexpr uint16_t kHeight = 1080;
+constexpr uint8_t kTwoBit = 1;
+constexpr uint8_t kFourBit = 2;
+constexpr uint8_t kEightBit = 3;
+constexpr uint8_t kAcquisitionPoint = 1;
+constexpr uint8_t kNormalCase = 0;
+constexpr uint64_t kFirstPts = 900000;
+constexpr uint64_t kDisplaySetStep = 180000;  // two seconds of 90 kHz ticks
+
+// subtitling_descriptor (tag 0x59): one entry per count, "eng", type 0x10 (normal, no aspect
+// ratio), both pages kPage.
+Bytes subtitlingDescriptor(int entries)
+{
+    Bytes body;
+    for (int i = 0; i < entries; ++i) {
+        body.insert(body.end(), {'e', 'n', 'g', 0x10});
+        appendU16(body, kPage);
+        appendU16(body, kPage);
+    }
+    return descriptor(0x59, body);
+}
+
+// PAT and PMT of program 1: one private-data stream (stream_type 0x06) per PID, each with a
+// subtitling descriptor of its entries.
+void programTables(TsBuilder& ts, const std::vector<std::pair<uint16_t, int>>& pidsAndEntries)
+{
+    std::vector<PmtStream> streams;
+    for (const auto& [pid, entries] : pidsAndEntries)
+        streams.push_back({0x06, pid, subtitlingDescriptor(entries)});
+    ts.section(0x0000, pat(1, {{kProgram, kPmtPid}}));
+    ts.section(kPmtPid, pmt(kProgram, pidsAndEntries.front().first, {}, streams));
+}
+
+void displaySet(TsBuilder& ts, uint16_t pid, uint64_t pts, const std::vector<Bytes>& segments)
+{
+    std::vector<Bytes> all = segments;
+    all.push_back(segmentBytes(0x80, kPage, {}));  // end of display set
+    ts.pes(pid, pesBytes(0xBD, pts, subtitlePayload(all)));
+}
+
+// A few pixels of a 2-bit code string on the object's first line: enough to draw into a region.
+Bytes objectSegment(uint16_t objectId, uint8_t version)
+{
+    return segmentBytes(0x13, kPage, odsBody(objectId, version, twoBitPixels({1, 2, 3, 1, 2, 3, 1, 2}), {}));
+}
+
+// An object that covers a whole region of kWidth x kHeight: every line of the top field one 2-bit
+// code string of long runs (run_length_29-284, EN 300 743 7.2.5.2) and an end of object line; the
+// bottom field repeats the top field's data (its length is 0). Every pixel of the region is drawn.
+Bytes fullObjectSegment(uint16_t objectId, uint8_t version)
+{
+    BitWriter w;
+    for (unsigned line = 0; line < kHeight / 2u; ++line) {
+        w.put(0x10, 8);  // 2-bit/pixel code string
+        for (unsigned left = kWidth; left > 0;) {
+            const unsigned run = std::min(left, 284u);
+            w.put(0, 2).put(0, 1).put(0, 1).put(3, 2).put(run - 29, 8).put(1 + line % 3, 2);
+            left -= run;
+        }
+        w.put(0, 8);     // end of string and stuffing
+        w.put(0xF0, 8);  // end of object line
+    }
+    return segmentBytes(0x13, kPage, odsBody(objectId, version, w.bytes(), {}));
+}
+
+// A page composition in state, listing regions 0 to count - 1.
+Bytes pageSegment(uint8_t version, uint8_t state, int count)
+{
+    std::vector<RegionPlacement> regions;
+    for (int r = 0; r < count; ++r)
+        regions.push_back({uint8_t(r), 0, 0});
+    return segmentBytes(0x10, kPage, pcsBody(version, state, regions));
+}
+
+Bytes regionSegment(uint8_t regionId, uint8_t depthCode, const std::vector<ObjectPlacement>& objects)
+{
+    return segmentBytes(0x11, kPage, rcsBody(regionId, 0, kWidth, kHeight, depthCode, 0, objects));
+}
+
+NamedStream twoHundredFiftySixRegions()
+{
+    constexpr uint16_t kPid = 0x0100;
+    TsBuilder ts;
+    programTables(ts, {{kPid, 1}});
+    std::vector<Bytes> first = {pageSegment(0, kAcquisitionPoint, 256)};
+    for (int r = 0; r < 256; ++r)
+        first.push_back(regionSegment(uint8_t(r), r % 2 == 0 ? kFourBit : kEightBit, {{1, 0, 0}}));
+    first.push_back(fullObjectSegment(1, 0));
+    displaySet(ts, kPid, kFirstPts, first);
+    for (uint8_t version = 1; version < 4; ++version)
+        displaySet(ts, kPid, kFirstPts + version * kDisplaySetStep,
+                   {pageSegment(version, kNormalCase, 256), objectSegment(1, version)});
+    return {"subtitle-256-regions.ts", ts.bytes()};
+}
+
+NamedStream twoHundredObjects()
+{
+    constexpr uint16_t kPid = 0x0100;
+    TsBuilder ts;
+    programTables(ts, {{kPid, 1}});
+    std::vector<Bytes> segments = {pageSegment(0, kAcquisitionPoint, 16)};
+    for (int r = 0; r < 16; ++r) {
+        std::vector<ObjectPlacement> objects;
+        for (uint16_t id = 1; id <= 8; ++id)
+            objects.push_back({id, uint16_t(id * 16), uint16_t(r)});
+        segments.push_back(regionSegment(uint8_t(r), kTwoBit, objects));
+    }
+    for (int i = 0; i < 200; ++i)
+        segments.push_back(objectSegment(uint16_t(1 + i % 8), 0));
+    displaySet(ts, kPid, kFirstPts, segments);
+    return {"subtitle-200-objects.ts", ts.bytes()};
+}
+
+NamedStream eightPids()
+{
+    constexpr int kPids = 8;
+    constexpr int kRegions = 32;
+    TsBuilder ts;
+    std::vector<std::pair<uint16_t, int>> pids;
+    for (int i = 0; i < kPids; ++i)
+        pids.emplace_back(uint16_t(0x0101 + i), i == 0 ? 3 : 1);
+    programTables(ts, pids);
+    for (uint8_t version = 0; version < 3; ++version) {
+        for (const auto& [pid, entries] : pids) {
+            std::vector<Bytes> segments = {pageSegment(version, version == 0 ? kAcquisitionPoint : kNormalCase, kRegions)};
+            if (version == 0) {
+                for (int r = 0; r < kRegions; ++r)
+                    segments.push_back(regionSegment(uint8_t(r), r < 8 ? kFourBit : kEightBit, {{1, 0, 0}}));
+            }
+            segments.push_back(version == 0 ? fullObjectSegment(1, version) : objectSegment(1, version));
+            displaySet(ts, pid, kFirstPts + version * kDisplaySetStep, segments);
+        }
+    }
+    return {"subtitle-8-pids.ts", ts.bytes()};
+}
+
+}  // namespace
+
+std::vector<NamedStream> hostileSubtitleStreams()
+{
+    return {twoHundredFiftySixRegions(), twoHundredObjects(), eightPids()};
+}
+
+}  // namespace orv::test
