@@ -365,7 +365,7 @@ TEST(TeletextDumpBytes, TheDumpsOfScannedCapturesKeepTheirBytes)
           {"TXT/program3401/ita/pid0x240_2/EBUTeletextPackets.xml", 50, kEmpty},
           {"TXT/program3402/eng/pid0x241/EBUTeletextPackets.xml", 50, kEmpty},
           {"TXT/program3402/ita/pid0x241/EBUTeletextPackets.xml", 81651, 0xF9615001E5530250ull},
-          {"TXT/program3402/ita/pid0x241_2/EBUTeletextPackets.xml", 50, kEmpty},
+          {"TXT/program3402/ita/pid0x241_2/EBUTeletextPackets.xml", 6545, 0x7B1B7935ACF97402ull},
           {"TXT/program3403/ITA/pid0x242/EBUTeletextPackets.xml", 65215, 0xA95161D2846809D1ull},
           {"TXT/program3411/eng/pid0x257/EBUTeletextPackets.xml", 50, kEmpty},
           {"TXT/program3411/ita/pid0x257/EBUTeletextPackets.xml", 34371, 0x39098D518BAADA12ull},
