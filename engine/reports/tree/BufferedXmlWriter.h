@@ -46,8 +46,6 @@ public:
     // (reported, nothing left behind) when a write failed. Nothing may be written afterwards.
     bool finish();
 
-    const std::string& path() const { return file_->path(); }
-
 private:
     explicit BufferedXmlWriter(std::unique_ptr<OutputFile> file);
 
