@@ -1,10 +1,11 @@
 #include "engine/handlers/teletext/TeletextPacketXmlWriter.h"
 
+#include <algorithm>
 #include <array>
-#include <cstdio>
+#include <charconv>
 
 #include "engine/handlers/teletext/TeletextCharacterTables.h"
-#include "engine/reports/tree/XmlTreeDoc.h"
+#include "engine/reports/tree/BufferedXmlWriter.h"
 
 namespace orv {
 
@@ -30,52 +31,107 @@ constexpr unsigned kMagazineSerialBit = 20;  // C11
 constexpr unsigned kNationalOptionShift = 21;  // C12 to C14
 constexpr uint8_t kTimeFillingPage = 0xFF;
 
-std::string_view characterOf(uint8_t byte)
-{
-    static constexpr char kSpace[] = " ";
-    if (byte == 0x7F)
-        return std::string_view(kSpace, 1);
-    for (const teletext::NationalOption& option : teletext::kNationalOptions) {
-        if (option.position == byte)
-            return option.bytes;
+// The piece of a row's dump each byte 0x00 to 0x7F gives, back to back: bytes below 0x20 their
+// spacing attribute's name, 0x7F a space, the national option positions their replacement,
+// others themselves; each byte of a piece shown as the dump shows it.
+struct RowPieces {
+    std::array<char, 1024> chars{};
+    std::array<uint16_t, 129> starts{};  // the piece of byte b is chars[starts[b], starts[b + 1])
+
+    constexpr std::string_view of(uint8_t byte) const
+    {
+        return std::string_view(chars.data() + starts[byte], size_t(starts[byte + 1] - starts[byte]));
     }
-    static const std::array<char, 128> kSelf = [] {
-        std::array<char, 128> t{};
-        for (size_t i = 0; i < t.size(); ++i)
-            t[i] = char(i);
-        return t;
-    }();
-    return std::string_view(&kSelf[byte], 1);
+};
+
+constexpr RowPieces makeRowPieces()
+{
+    RowPieces pieces;
+    size_t n = 0;
+    const auto add = [&](std::string_view readable) {
+        for (char c : readable)
+            pieces.chars[n++] = hexDumpCharacter(uint8_t(c));
+    };
+    for (unsigned byte = 0; byte < 0x80; ++byte) {
+        pieces.starts[byte] = uint16_t(n);
+        const char self[1] = {char(byte)};
+        std::string_view readable(self, 1);
+        if (byte < 0x20)
+            readable = teletext::kSpacingAttributeNames[byte];
+        else if (byte == 0x7F)
+            readable = " ";
+        for (const teletext::NationalOption& option : teletext::kNationalOptions) {
+            if (option.position == byte)
+                readable = option.bytes;
+        }
+        add(readable);
+    }
+    pieces.starts[0x80] = uint16_t(n);
+    return pieces;
 }
 
-const uint8_t* bytesOf(const std::string& s)
+constexpr RowPieces kRowPieces = makeRowPieces();
+
+constexpr size_t longestPiece()
 {
-    return reinterpret_cast<const uint8_t*>(s.data());
+    size_t longest = 0;
+    for (unsigned byte = 0; byte < 0x80; ++byte)
+        longest = std::max(longest, kRowPieces.of(uint8_t(byte)).size());
+    return longest;
 }
+
+// A row's readable text is held below 1536 bytes (a piece that would reach that is left out), but
+// the dump shows only its first kHexDumpLength characters: the dump is full before that limit can
+// leave anything out, so only the cut applies.
+constexpr size_t kReadableCapacity = 1536;
+static_assert(kHexDumpLength + longestPiece() < kReadableCapacity);
+
+// A short text made in place: the names and values of the dump's elements.
+class ShortText {
+public:
+    ShortText& add(std::string_view text)
+    {
+        for (char c : text)
+            put(c);
+        return *this;
+    }
+    // Upper-case hexadecimal, at least width digits (printf's "%0*X").
+    ShortText& hex(uint32_t value, int width)
+    {
+        static constexpr char kDigits[] = "0123456789ABCDEF";
+        int digits = 1;
+        while (digits < 8 && (value >> (4 * digits)) != 0)
+            ++digits;
+        for (int i = std::max(digits, width) - 1; i >= 0; --i)
+            put(i < 8 ? kDigits[(value >> (4 * i)) & 0xF] : '0');
+        return *this;
+    }
+    ShortText& decimal(int value)
+    {
+        const auto result = std::to_chars(chars_.data() + size_, chars_.data() + chars_.size(), value);
+        size_ = size_t(result.ptr - chars_.data());
+        return *this;
+    }
+    std::string_view view() const { return std::string_view(chars_.data(), size_); }
+
+private:
+    void put(char c)
+    {
+        if (size_ < chars_.size())
+            chars_[size_++] = c;
+    }
+
+    std::array<char, 32> chars_{};
+    size_t size_ = 0;
+};
 
 }  // namespace
 
-const std::string& TeletextRowTextConverter::convert(std::span<const uint8_t> text)
-{
-    out_.clear();
-    for (uint8_t byte : text) {
-        std::string_view piece;
-        if (byte < 0x20)
-            piece = teletext::kSpacingAttributeNames[byte];
-        else if (byte < 0x80)
-            piece = characterOf(byte);
-        if (out_.size() + piece.size() < kCapacity)
-            out_.append(piece);
-    }
-    return out_;
-}
-
 TeletextPacketXmlWriter::TeletextPacketXmlWriter(const std::string& folder)
 {
-    const std::string path = folder + "/" + kDumpName;
-    doc_ = newXmlTreeDoc(path.c_str());
-    if (doc_ != nullptr)
-        doc_->startElement(0, 0, "Packets");
+    xml_ = BufferedXmlWriter::create(folder + "/" + kDumpName);
+    if (xml_)
+        xml_->startElement("Packets");
 }
 
 TeletextPacketXmlWriter::~TeletextPacketXmlWriter()
@@ -85,103 +141,139 @@ TeletextPacketXmlWriter::~TeletextPacketXmlWriter()
 
 void TeletextPacketXmlWriter::close()
 {
-    if (doc_ == nullptr)
+    if (!xml_)
         return;
-    doc_->endElement();
-    doc_->release();
-    doc_ = nullptr;
+    xml_->finish();
+    xml_.reset();
+}
+
+std::string_view TeletextPacketXmlWriter::headerText(std::span<const uint8_t> text)
+{
+    const size_t n = std::min(text.size(), text_.size());
+    for (size_t i = 0; i < n; ++i)
+        text_[i] = hexDumpCharacter(text[i]);
+    return std::string_view(text_.data(), n);
+}
+
+std::string_view TeletextPacketXmlWriter::rowText(std::span<const uint8_t> text)
+{
+    size_t shown = 0;
+    for (uint8_t byte : text) {
+        if (shown == text_.size())
+            break;
+        if (byte >= 0x80)
+            continue;
+        const std::string_view piece = kRowPieces.of(byte);
+        if (piece.size() == 1) {  // most bytes: a character
+            text_[shown++] = piece[0];
+            continue;
+        }
+        const size_t n = std::min(piece.size(), text_.size() - shown);
+        std::copy_n(piece.data(), n, text_.data() + shown);
+        shown += n;
+    }
+    return std::string_view(text_.data(), shown);
 }
 
 void TeletextPacketXmlWriter::writeHeader(uint8_t magazine, uint8_t pageNumber, uint16_t subcode,
                                           uint32_t controlValue, std::span<const uint8_t> text)
 {
-    if (doc_ == nullptr)
+    if (!xml_)
         return;
-    char name[64];
-    std::snprintf(name, sizeof name, "X0_%X%02X", magazine, pageNumber);
-    doc_->startElement(0, 0, name);
-    doc_->writeFormattedElement("Magazine", "%X", magazine);
+    ShortText name;
+    xml_->startElement(name.add("X0_").hex(magazine, 1).hex(pageNumber, 2).view());
+    ShortText value;
+    xml_->writeTextElement("Magazine", value.hex(magazine, 1).view());
+    ShortText page;
+    page.hex(pageNumber, 2);
     if (pageNumber == kTimeFillingPage)
-        doc_->writeFormattedElement("PageNumber", "%02X (TimeFilling)", pageNumber);
-    else
-        doc_->writeFormattedElement("PageNumber", "%02X", pageNumber);
-    doc_->writeFormattedElement("PageSubCode", "%04X", subcode);
-    doc_->startElement(0, 0, "ControlBits");
+        page.add(" (TimeFilling)");
+    xml_->writeTextElement("PageNumber", page.view());
+    ShortText subcodeText;
+    xml_->writeTextElement("PageSubCode", subcodeText.hex(subcode, 4).view());
+    xml_->startElement("ControlBits");
     for (const ControlBit& bit : kControlBits) {
         if ((controlValue >> bit.bit) & 1)
-            doc_->writeFormattedElement(bit.name, "%s", "TRUE");
+            xml_->writeTextElement(bit.name, "TRUE");
     }
     const bool serial = ((controlValue >> kMagazineSerialBit) & 1) != 0;
-    doc_->writeFormattedElement("MagazineSerial", "%s", serial ? "Serial Mode" : "Parallel Mode");
-    doc_->writeFormattedElement("NationalOptionCharacterSubset", "%d", int((controlValue >> kNationalOptionShift) & 7));
-    doc_->endElement();
-    doc_->writeHexDump("DataBytes", text.data(), 0, int32_t(text.size()));
-    doc_->endElement();
+    xml_->writeTextElement("MagazineSerial", serial ? "Serial Mode" : "Parallel Mode");
+    ShortText subset;
+    xml_->writeTextElement("NationalOptionCharacterSubset",
+                           subset.decimal(int((controlValue >> kNationalOptionShift) & 7)).view());
+    xml_->endElement();
+    xml_->writeTextElement("DataBytes", headerText(text));
+    xml_->endElement();
 }
 
 void TeletextPacketXmlWriter::writeRow(uint8_t packetNumber, std::span<const uint8_t> text)
 {
-    if (doc_ == nullptr)
+    if (!xml_)
         return;
-    char name[16];
-    std::snprintf(name, sizeof name, "X%d", packetNumber);
-    doc_->startElement(0, 0, name);
-    const std::string& readable = converter_.convert(text);
-    doc_->writeHexDump("DataBytes", bytesOf(readable), 0, int32_t(readable.size()));
-    doc_->endElement();
+    ShortText name;
+    xml_->startElement(name.add("X").decimal(packetNumber).view());
+    xml_->writeTextElement("DataBytes", rowText(text));
+    xml_->endElement();
 }
 
 void TeletextPacketXmlWriter::writeDesignationCode(int designationCode)
 {
+    ShortText code;
     if (designationCode == kInvalidDesignation)
-        doc_->writeFormattedElement("DesignationCode", "%d", designationCode);
+        code.decimal(designationCode);
     else
-        doc_->writeFormattedElement("DesignationCode", "0x%X", designationCode);
+        code.add("0x").hex(uint32_t(designationCode), 1);
+    xml_->writeTextElement("DesignationCode", code.view());
 }
 
 void TeletextPacketXmlWriter::writeEnhancements(int designationCode, std::span<const TeletextTriplet> triplets)
 {
-    if (doc_ == nullptr)
+    if (!xml_)
         return;
-    doc_->startElement(0, 0, "X26");
+    xml_->startElement("X26");
     writeDesignationCode(designationCode);
-    doc_->startElement(0, 0, "Triplets");
+    xml_->startElement("Triplets");
+    const auto writeField = [this](std::string_view name, uint8_t value) {
+        ShortText text;
+        xml_->writeTextElement(name, text.add("0x").hex(value, 2).view());
+    };
     for (const TeletextTriplet& t : triplets) {
-        doc_->startElement(0, 0, "Triplet");
-        doc_->writeFormattedElement("mode", "0x%02X", t.mode);
-        doc_->writeFormattedElement("address", "0x%02X", t.address);
-        doc_->writeFormattedElement("data", "0x%02X", t.data);
-        doc_->endElement();
+        xml_->startElement("Triplet");
+        writeField("mode", t.mode);
+        writeField("address", t.address);
+        writeField("data", t.data);
+        xml_->endElement();
     }
-    doc_->endElement();
-    doc_->endElement();
+    xml_->endElement();
+    xml_->endElement();
 }
 
 void TeletextPacketXmlWriter::writePageEnhancement(int designationCode)
 {
-    if (doc_ == nullptr)
+    if (!xml_)
         return;
-    doc_->startElement(0, 0, "X28");
+    xml_->startElement("X28");
     writeDesignationCode(designationCode);
-    doc_->startElement(0, 0, "Triplets");
-    doc_->endElement();
-    doc_->endElement();
+    xml_->startElement("Triplets");
+    xml_->endElement();
+    xml_->endElement();
 }
 
 void TeletextPacketXmlWriter::writeLinks(int designationCode, std::span<const uint16_t> pageAddresses)
 {
-    if (doc_ == nullptr)
+    if (!xml_)
         return;
-    doc_->startElement(0, 0, "X27");
+    xml_->startElement("X27");
     writeDesignationCode(designationCode);
-    doc_->startElement(0, 0, "LinkedPages");
+    xml_->startElement("LinkedPages");
     for (uint16_t address : pageAddresses) {
-        doc_->startElement(0, 0, "Triplet");
-        doc_->writeFormattedElement("pageAddress", "0x%04X", address);
-        doc_->endElement();
+        xml_->startElement("Triplet");
+        ShortText text;
+        xml_->writeTextElement("pageAddress", text.add("0x").hex(address, 4).view());
+        xml_->endElement();
     }
-    doc_->endElement();
-    doc_->endElement();
+    xml_->endElement();
+    xml_->endElement();
 }
 
 }  // namespace orv

@@ -4,28 +4,22 @@
 // decoded teletext packet (page headers, rows 1 to 25, packets 26, 27 and 28). Row texts are made
 // readable on the way: spacing attributes by name, the national option positions replaced, every
 // byte that is not printable shown as a full stop; so the file is well-formed XML whatever the
-// stream holds. The document is written through a buffer, never flushed per element.
+// stream holds. Every handler writes a line of it per packet, so the document is written through
+// a buffer (BufferedXmlWriter), with no library call or allocation per element.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
+#include <string_view>
+
+#include "engine/reports/tree/TreeTextFormat.h"
 
 namespace orv {
 
-class XmlTreeDoc;
-
-// Makes the displayable bytes of a row readable (see above); bytes below 0x20 become their
-// attribute's name, 0x20 to 0x7F themselves or their replacement (0x7F a space), others nothing.
-// The text stays below 1536 bytes.
-class TeletextRowTextConverter {
-public:
-    static constexpr size_t kCapacity = 1536;
-    const std::string& convert(std::span<const uint8_t> text);
-
-private:
-    std::string out_;
-};
+class BufferedXmlWriter;
 
 struct TeletextTriplet {
     uint8_t mode = 0;
@@ -45,7 +39,7 @@ public:
     TeletextPacketXmlWriter(const TeletextPacketXmlWriter&) = delete;
     TeletextPacketXmlWriter& operator=(const TeletextPacketXmlWriter&) = delete;
 
-    bool isOpen() const { return doc_ != nullptr; }
+    bool isOpen() const { return xml_ != nullptr; }
     // controlValue: the 24-bit value of the header's subcode and control bytes; text: the 32
     // displayable header bytes (written unconverted).
     void writeHeader(uint8_t magazine, uint8_t pageNumber, uint16_t subcode, uint32_t controlValue,
@@ -60,9 +54,16 @@ public:
 
 private:
     void writeDesignationCode(int designationCode);
+    // The texts of the "DataBytes" elements, made in text_. A header's bytes are shown one
+    // character each. A row's bytes are made readable first: bytes below 0x20 become their
+    // attribute's name, 0x20 to 0x7F themselves or their national option replacement (0x7F a
+    // space), others nothing. Either way every byte that is not printable is shown as a full stop
+    // and at most the first kHexDumpLength characters are shown.
+    std::string_view headerText(std::span<const uint8_t> text);
+    std::string_view rowText(std::span<const uint8_t> text);
 
-    XmlTreeDoc* doc_ = nullptr;
-    TeletextRowTextConverter converter_;
+    std::unique_ptr<BufferedXmlWriter> xml_;
+    std::array<char, kHexDumpLength> text_{};
 };
 
 }  // namespace orv

@@ -94,10 +94,15 @@ void assignXmlComment(std::string& out, std::string_view text) {
 
 void assignXmlName(std::string& out, std::string_view name) {
     out.clear();
+    appendXmlName(out, name);
+}
+
+void appendXmlName(std::string& out, std::string_view name) {
+    const std::size_t start = out.size();
     for (const char c : name) {
-        out.push_back((out.empty() ? isNameStart(c) : isNameChar(c)) ? c : '_');
+        out.push_back((out.size() == start ? isNameStart(c) : isNameChar(c)) ? c : '_');
     }
-    if (out.empty()) out.push_back('_');
+    if (out.size() == start) out.push_back('_');
 }
 
 std::size_t utf8CutLength(std::string_view text, std::size_t limit) {

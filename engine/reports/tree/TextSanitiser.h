@@ -32,6 +32,8 @@ void assignXmlComment(std::string& out, std::string_view text);
 // Replaces out with name made a valid XML name: ASCII letters, '_' and, after the first
 // character, digits, '-' and '.' are kept; every other byte becomes '_'; an empty name is "_".
 void assignXmlName(std::string& out, std::string_view name);
+// As assignXmlName, appending the name to out.
+void appendXmlName(std::string& out, std::string_view name);
 
 // The length of the longest prefix of text, at most limit bytes, that does not end inside a
 // UTF-8 sequence, so cutting a text never leaves half a character behind.

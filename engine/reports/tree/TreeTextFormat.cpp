@@ -10,7 +10,6 @@ namespace orv {
 namespace {
 
 constexpr std::size_t kHexStopAt = 1017;   // no new item once the text is this long
-constexpr std::size_t kDumpLimit = 1022;   // characters of a dump
 constexpr std::size_t kValueLimit = 1020;  // characters of a formatted value
 
 bool isEmptyRange(const std::uint8_t* data, int start, int end) {
@@ -52,10 +51,7 @@ std::string_view formatHexArray(TreeTextBuffer& out, const std::uint8_t* data, i
 std::string_view formatHexDump(TreeTextBuffer& out, const std::uint8_t* data, int start, int end) {
     std::size_t n = 0;
     if (!isEmptyRange(data, start, end)) {
-        for (int i = start; i < end && n < kDumpLimit; ++i) {
-            const std::uint8_t b = data[i];
-            out[n++] = (b >= 0x20 && b <= 0x7E) ? static_cast<char>(b) : '.';
-        }
+        for (int i = start; i < end && n < kHexDumpLength; ++i) out[n++] = hexDumpCharacter(data[i]);
     }
     out[n] = '\0';
     return {out.data(), n};

@@ -23,8 +23,13 @@ std::string_view formatTreeValue(TreeTextBuffer& out, const char* format, std::v
 // Empty for no data, a negative start or start >= end.
 std::string_view formatHexArray(TreeTextBuffer& out, const std::uint8_t* data, int start, int end);
 
-// One character per byte: the byte when printable (0x20 to 0x7E), else '.'; at most 1022
-// characters. Empty under the same conditions as formatHexArray.
+// The characters of a dump, and how it shows one byte: the byte when printable (0x20 to 0x7E),
+// else '.'.
+inline constexpr std::size_t kHexDumpLength = 1022;
+constexpr char hexDumpCharacter(std::uint8_t b) { return (b >= 0x20 && b <= 0x7E) ? static_cast<char>(b) : '.'; }
+
+// One character per byte (hexDumpCharacter); at most kHexDumpLength characters. Empty under the
+// same conditions as formatHexArray.
 std::string_view formatHexDump(TreeTextBuffer& out, const std::uint8_t* data, int start, int end);
 
 }  // namespace orv

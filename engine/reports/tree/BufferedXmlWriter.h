@@ -1,0 +1,66 @@
+#pragma once
+// A UTF-8 XML file written element by element into its OutputFile, for the dumps that write
+// many small elements per packet: no library call, allocation or formatting per node, only
+// appends to one buffer that goes to the file in large blocks.
+//
+// The bytes are those a tree document (XmlTreeDoc, through libxml2's text writer) writes for the
+// same calls, so a dump keeps its form whichever of the two writes it: the XML declaration on a
+// line of its own, the elements without line breaks or indentation, an element without content
+// closed as "<name/>", a text element always as "<name>text</name>", the document ended by a line
+// break. Names and texts pass through the sanitiser first (see TextSanitiser.h), then a text is
+// escaped as libxml2 escapes element content: '&', '<', '>' and '"' by their entities, a carriage
+// return as "&#13;", everything else as it is. So the file is well-formed whatever it is given.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/common/OutputFile.h"
+
+namespace orv {
+
+class BufferedXmlWriter {
+public:
+    // The buffer goes to the file once it holds this much.
+    static constexpr std::size_t kFlushAt = 32 * 1024;
+
+    // Starts the document of path with its declaration. Null, reported, when the path is longer
+    // than an XML tree document's path may be or the file cannot be created.
+    static std::unique_ptr<BufferedXmlWriter> create(std::string_view path);
+
+    // Dropped without finish(), the file is not left behind.
+    ~BufferedXmlWriter() = default;
+    BufferedXmlWriter(const BufferedXmlWriter&) = delete;
+    BufferedXmlWriter& operator=(const BufferedXmlWriter&) = delete;
+
+    // Opens an element; it stays open until endElement.
+    void startElement(std::string_view name);
+    // "<name>text</name>", even for an empty text.
+    void writeTextElement(std::string_view name, std::string_view text);
+    // Closes the innermost open element ("/>" when nothing was written into it); nothing when
+    // none is open.
+    void endElement();
+    // Closes every open element, ends the document and puts the complete file in place; false
+    // (reported, nothing left behind) when a write failed. Nothing may be written afterwards.
+    bool finish();
+
+private:
+    explicit BufferedXmlWriter(std::unique_ptr<OutputFile> file);
+
+    // Ends the start tag of the innermost element once something goes into it.
+    void enterContent();
+    void appendEscaped(std::string_view text);
+    void flushIfFull();
+
+    std::unique_ptr<OutputFile> file_;
+    std::string out_;
+    std::string names_;                   // the open elements' names, back to back
+    std::vector<std::size_t> nameStarts_;  // where each open element's name starts in names_
+    bool startTagOpen_ = false;
+    std::string name_;   // the sanitised name of a text element
+    std::string clean_;  // a text that needed the sanitiser
+};
+
+}  // namespace orv
