@@ -243,6 +243,7 @@ void PacketRingBuffer::applyPendingReset()
     seenResetSeq_ = seq;
     current_ = resetTarget_.load(std::memory_order_acquire);
     seenWrite_ = current_;
+    seenEnded_ = false;
     publishRead(current_);
     bytesDelivered_ = 0;
     emptyAt_ = current_;
@@ -314,6 +315,13 @@ void PacketRingBuffer::setStride(int found)
         monitor_->setPacketSize(static_cast<uint8_t>(found));
 }
 
+void PacketRingBuffer::loadWriteTotal()
+{
+    // The end first: the writer marks it after its last write.
+    seenEnded_ = inputEnded_.load(std::memory_order_acquire);
+    seenWrite_ = write_.load(std::memory_order_acquire);
+}
+
 void PacketRingBuffer::countWithoutSync(uint64_t bytes)
 {
     if (bytes == 0)
@@ -327,8 +335,8 @@ void PacketRingBuffer::countWithoutSync(uint64_t bytes)
 
 uint64_t PacketRingBuffer::findPacketStart()
 {
-    seenWrite_ = write_.load(std::memory_order_acquire);
-    const bool ended = inputEnded_.load(std::memory_order_acquire);
+    loadWriteTotal();
+    const bool ended = seenEnded_;
     uint64_t position = current_;
     uint64_t left = seenWrite_ - current_;
     int found = 0;
@@ -399,7 +407,7 @@ uint64_t PacketRingBuffer::findPacketStart()
 void PacketRingBuffer::noPacket(uint64_t writeTotal)
 {
     emptyAt_ = writeTotal;
-    emptyAfterEnd_ = inputEnded_.load(std::memory_order_acquire);
+    emptyAfterEnd_ = seenEnded_;
     // An input shorter than three packets is a transport stream when every byte of it came out in
     // packets.
     if (emptyAfterEnd_ && !streamFound_ && inputPackets_ > 0 && inputBytesWithoutSync_ == 0 && !searching_ &&
@@ -442,7 +450,7 @@ int PacketRingBuffer::getNextPacket(const uint8_t** packet, uint8_t* length)
 
     uint64_t available = seenWrite_ - current_;
     if (available < kLongestStride) {
-        seenWrite_ = write_.load(std::memory_order_acquire);
+        loadWriteTotal();
         available = seenWrite_ - current_;
     }
     if (available == 0) {
@@ -466,7 +474,7 @@ int PacketRingBuffer::getNextPacket(const uint8_t** packet, uint8_t* length)
     uint64_t advance = static_cast<uint64_t>(stride);
     if (available < advance) {
         // The last packet of an input may lack the tail of its stride.
-        if (!inputEnded_.load(std::memory_order_acquire) || available < static_cast<uint64_t>(kTsPacket)) {
+        if (!seenEnded_ || available < static_cast<uint64_t>(kTsPacket)) {
             publishRead(current_);
             noPacket(seenWrite_);
             return 0;

@@ -157,6 +157,8 @@ private:
     // The bytes left from the new current_, or 0 when there is no packet start yet (current_ is
     // then the first byte still to look at).
     uint64_t findPacketStart();
+    // Loads the write total and whether the input had ended (reader side).
+    void loadWriteTotal();
     void countWithoutSync(uint64_t bytes);
     void markStreamFound();
     // Makes the bytes up to total (n new ones) the reader's, waking it when its mark is passed.
@@ -195,6 +197,11 @@ private:
     alignas(kLine) uint64_t current_ = 0;
     // The write total the reader last loaded, and the read total it last published.
     uint64_t seenWrite_ = 0;
+    // Whether the input had ended when seenWrite_ was loaded (it is loaded first: once it is
+    // true, seenWrite_ holds every byte of the input). Every decision the reader takes on the end
+    // of the input takes it from here, so that it depends on the bytes it saw, never on when the
+    // writer marked the end.
+    bool seenEnded_ = false;
     uint64_t published_ = 0;
     uint32_t seenResetSeq_ = 0;
     int64_t bytesDelivered_ = 0;
