@@ -78,56 +78,71 @@ bool CarouselDispatch::pushWaiting(void* payload, uint32_t type)
 int CarouselDispatch::join(CarouselSectionWorker* worker, FilterFacility* facility, SectionFilterGroup& group,
                            uint16_t pid)
 {
-    uint64_t marker = 0;
-    {
-        std::lock_guard lock(mutex_);
-        auto found = open_.find(PidKey(facility, pid));
-        if (found == open_.end()) {
-            // The first carousel on the PID: a new filter, whose every section is the worker's.
-            SectionFilterPtr filter = group.newSectionFilter(CarouselSectionWorker::kFilterBufferBytes);
-            if (!filter)
-                return -1;
-            auto entry = std::make_unique<PidFilter>();
-            entry->facility = facility;
-            entry->pid = pid;
-            entry->takers.push_back({worker, nextTakerId_++, 0, false});
-            filter->setDestination(queue_.get());
-            // Known to the thread before it can deliver anything.
-            const SectionFilter* key = filter.get();
-            entry->filter = std::move(filter);
-            PidFilter* added = entry.get();
-            filters_.emplace(key, std::move(entry));
-            if (added->filter->start(pid) != 0) {
-                SectionFilterPtr failed = std::move(added->filter);
-                filters_.erase(key);
-                return -1;
-            }
-            open_.emplace(PidKey(facility, pid), added);
-            ++filtersMade_;
-            return 0;
-        }
-        PidFilter& entry = *found->second;
-        const auto taking = std::count_if(entry.takers.begin(), entry.takers.end(),
-                                          [](const Taker& t) { return t.worker != nullptr && !t.leaving; });
-        if (size_t(taking) >= kMaxCarouselsPerPid)
+    std::lock_guard lock(mutex_);
+    auto found = open_.find(PidKey(facility, pid));
+    if (found == open_.end()) {
+        // The first carousel on the PID: a new filter, whose every section is the worker's.
+        SectionFilterPtr filter = group.newSectionFilter(CarouselSectionWorker::kFilterBufferBytes);
+        if (!filter)
             return -1;
-        Taker taker{worker, nextTakerId_++, kNotYet, false};
-        // On the thread itself no notification is taken meanwhile: the worker's first section is
-        // the one of the first notification queued after those waiting now.
-        if (std::this_thread::get_id() == threadId_)
-            taker.activeAfter = taken_ + queue_->size();
-        else
-            marker = taker.id;
-        auto place = std::find_if(entry.takers.begin(), entry.takers.end(),
-                                  [](const Taker& t) { return t.worker == nullptr; });
-        if (place != entry.takers.end())
-            *place = taker;
-        else
-            entry.takers.push_back(taker);
+        auto entry = std::make_unique<PidFilter>();
+        entry->facility = facility;
+        entry->pid = pid;
+        entry->takers.push_back({worker, nextTakerId_++, 0, false});
+        filter->setDestination(queue_.get());
+        // Known to the thread before it can deliver anything.
+        const SectionFilter* key = filter.get();
+        entry->filter = std::move(filter);
+        PidFilter* added = entry.get();
+        filters_.emplace(key, std::move(entry));
+        if (added->filter->start(pid) != 0) {
+            SectionFilterPtr failed = std::move(added->filter);
+            filters_.erase(key);
+            return -1;
+        }
+        open_.emplace(PidKey(facility, pid), added);
+        ++filtersMade_;
+        return 0;
     }
-    if (marker != 0)
-        pushWaiting(idPayload(marker), kJoinMessage);
+    PidFilter& entry = *found->second;
+    const auto taking = std::count_if(entry.takers.begin(), entry.takers.end(),
+                                      [](const Taker& t) { return t.worker != nullptr && !t.leaving; });
+    if (size_t(taking) >= kMaxCarouselsPerPid)
+        return -1;
+    Taker taker{worker, nextTakerId_++, kNotYet, false};
+    // On the thread itself no notification is taken meanwhile: the worker's first section is the
+    // one of the first notification queued after those waiting now. Elsewhere a marker goes behind
+    // them.
+    if (std::this_thread::get_id() == threadId_)
+        taker.activeAfter = taken_ + queue_->size();
+    else
+        queueMarker(taker.id);
+    auto place = std::find_if(entry.takers.begin(), entry.takers.end(), [](const Taker& t) { return t.worker == nullptr; });
+    if (place != entry.takers.end())
+        *place = taker;
+    else
+        entry.takers.push_back(taker);
     return 0;
+}
+
+void CarouselDispatch::queueMarker(uint64_t id)
+{
+    // Never a wait here: the caller holds its carousel's locks, which the thread may need to
+    // empty a full queue. A marker that finds the queue full is queued by the thread as soon as
+    // it has taken a message (while the PMT that makes a carousel join is handled, the
+    // demultiplexer queues nothing).
+    if (pendingMarkers_.empty() && queue_->push(idPayload(id), kJoinMessage) == 0)
+        return;
+    pendingMarkers_.push_back(id);
+    markersPending_.store(true, std::memory_order_release);
+}
+
+void CarouselDispatch::queuePendingMarkers()
+{
+    std::lock_guard lock(mutex_);
+    while (!pendingMarkers_.empty() && queue_->push(idPayload(pendingMarkers_.front()), kJoinMessage) == 0)
+        pendingMarkers_.pop_front();
+    markersPending_.store(!pendingMarkers_.empty(), std::memory_order_release);
 }
 
 void CarouselDispatch::leave(CarouselSectionWorker* worker, bool drain)
@@ -311,6 +326,8 @@ void CarouselDispatch::run()
         // Every message counts, also one whose payload was forgotten: a join made on this
         // thread counts the queued messages whatever they are.
         ++taken_;
+        if (markersPending_.load(std::memory_order_acquire))
+            queuePendingMarkers();
         if (message->getPayload() == nullptr)
             continue;
         switch (message->getType()) {

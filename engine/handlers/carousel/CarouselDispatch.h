@@ -22,7 +22,9 @@
 //
 // The thread starts with the first worker and ends when the dispatch goes, after every worker.
 
+#include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -96,6 +98,9 @@ private:
     bool onDispatchThread() const { return std::this_thread::get_id() == threadId_; }
     // Waits until the message is queued (false: the queue is closed).
     bool pushWaiting(void* payload, uint32_t type);
+    // Under mutex_: queues the join marker of a taker, now or as soon as the queue has room.
+    void queueMarker(uint64_t id);
+    void queuePendingMarkers();
     // The thread's side of each message.
     void deliver(const SectionFilter* filter);
     void activate(uint64_t id);
@@ -113,6 +118,8 @@ private:
     std::unordered_map<const SectionFilter*, std::unique_ptr<PidFilter>> filters_;
     const PidFilter* busy_ = nullptr;  // the filter whose section the thread hands on now
     uint64_t nextTakerId_ = 1;
+    std::deque<uint64_t> pendingMarkers_;  // join markers that found the queue full, in order
+    std::atomic<bool> markersPending_{false};
     uint64_t filtersMade_ = 0;
     bool stopping_ = false;
     // The thread's own: messages taken so far, and the workers of the section in hand.

@@ -1,6 +1,7 @@
 // The carousel stream handler over the engine's real filter stack: a demultiplexer fed on the test
 // thread, the PID filter manager with its dispatch threads and the filter facility. PID requests,
-// association tags, section routing, tap errors and the handler's lifecycle.
+// association tags, section routing, tap errors, the handler's lifecycle and the carousels that
+// share a PID.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "CarouselFixtures.h"
 #include "core/filters/FilterTestKit.h"
 #include "engine/core/filters/FilterFacility.h"
+#include "engine/core/runtime/MessageQueue.h"
 #include "engine/core/runtime/Platform.h"
 #include "engine/handlers/carousel/CarouselStreamHandler.h"
 #include "engine/handlers/carousel/DsmccSectionView.h"
@@ -384,9 +386,39 @@ TEST_F(SharedPidTest, CarouselsOnOnePidReadItThroughOneFilterEachFromItsJoinToIt
     EXPECT_TRUE(std::equal(third.begin(), third.end(), numbered(2, kCarouselPid, 15, 22).begin()));
     // Each section goes to the carousels in the order they joined.
     std::lock_guard lock(mutex);
-    for (size_t i = 1; i < seen.size(); ++i)
-        if (seen[i].number == seen[i - 1].number)
+    for (size_t i = 1; i < seen.size(); ++i) {
+        if (seen[i].number == seen[i - 1].number) {
             EXPECT_GT(seen[i].carousel, seen[i - 1].carousel) << "section " << seen[i].number;
+        }
+    }
+}
+
+TEST_F(SharedPidTest, ACarouselThatJoinsWhileTheDispatchQueueIsFullNeitherWaitsNorTakesWhatWasQueued)
+{
+    // The thread holds section 0 while sections 1 to 1536 fill its queue; the join of a second
+    // carousel made then returns at once (the thread may need the carousel's locks to go on).
+    constexpr uint16_t kQueued = uint16_t(MessageQueue::kCapacity);
+    Gate gate;
+    CarouselStreamHandler& first = add([&gate](const DsmccSectionView& section) {
+        if (section.getTableIdExtension() == 0)
+            gate.waitOpen();
+    });
+    CarouselStreamHandler& late = add();
+    first.setPid(kCarouselPid);
+    route(kCarouselPid, 0, 0);
+    gate.waitHeld();
+    std::vector<Bytes> queued;
+    for (uint16_t n = 1; n <= kQueued; ++n)
+        queued.push_back(dsmccSection(Bytes(8, 0x00), 0x3E, n));
+    pipeline.routeSections(kCarouselPid, queued);
+    pipeline.drain();
+    late.setPid(kCarouselPid);
+    gate.open();
+    route(kCarouselPid, kQueued + 1, kQueued + 3);
+    first.stop();
+    late.stop();
+    EXPECT_EQ(seenBy(0, kCarouselPid), numbered(0, kCarouselPid, 0, kQueued + 3));
+    EXPECT_EQ(seenBy(1, kCarouselPid), numbered(1, kCarouselPid, kQueued + 1, kQueued + 3));
 }
 
 TEST_F(SharedPidTest, ACarouselThatATapLeadsToAPidOthersReadJoinsItsFilterFromTheNextSection)
