@@ -58,10 +58,11 @@ Bytes patOf(uint16_t programs)
 // (module 1) and of its two files (module 2), whose texts name the version.
 std::vector<Bytes> carouselCycle(uint8_t version)
 {
-    const Bytes gateway = biopMessage(
-        key32(1), kindBytes("srg"), {},
-        directoryBody({binding(nameId("hello.txt"), kindBytes("fil"), ior(kindBytes("fil"), 2, key32(2), kSharedCarouselTag)),
-                       binding(nameId("world.txt"), kindBytes("fil"), ior(kindBytes("fil"), 2, key32(3), kSharedCarouselTag))}));
+    const auto file = [](const std::string& name, uint32_t key) {
+        return binding(nameId(name), kindBytes("fil"), ior(kindBytes("fil"), 2, key32(key), kSharedCarouselTag));
+    };
+    const Bytes gateway =
+        biopMessage(key32(1), kindBytes("srg"), {}, directoryBody({file("hello.txt", 2), file("world.txt", 3)}));
     const Bytes files =
         concatAll({biopMessage(key32(2), kindBytes("fil"), {}, fileBody(ascii("hello " + std::to_string(version)))),
                    biopMessage(key32(3), kindBytes("fil"), {}, fileBody(ascii("world " + std::to_string(version))))});
@@ -200,7 +201,7 @@ TEST(CarouselSharing, AtMostSixteenCarouselsTakeOnePidAndTheOthersSayTheyFoundNo
     std::vector<std::string> expected;
     for (uint16_t program = 1; program <= kPrograms; ++program)
         expected.push_back("Program " + std::to_string(program) + " MHEG-5 UK Carousel (0x0001)|0x0101|" +
-                           (program <= 16 ? std::string("2|3|| p0 i0 k0") : std::string("0|0|No Sections found| p1 i0 k0")));
+                           (program <= 16 ? "2|3|| p0 i0 k0" : "0|0|No Sections found| p1 i0 k0"));
     ListLines lists = scan.lists;
     EXPECT_EQ(lists["MHEG5"], expected);
 }

@@ -113,11 +113,12 @@ int CarouselDispatch::join(CarouselSectionWorker* worker, FilterFacility* facili
     // On the thread itself no notification is taken meanwhile: the worker's first section is the
     // one of the first notification queued after those waiting now. Elsewhere a marker goes behind
     // them.
-    if (std::this_thread::get_id() == threadId_)
+    if (onDispatchThread())
         taker.activeAfter = taken_ + queue_->size();
     else
         queueMarker(taker.id);
-    auto place = std::find_if(entry.takers.begin(), entry.takers.end(), [](const Taker& t) { return t.worker == nullptr; });
+    auto place =
+        std::find_if(entry.takers.begin(), entry.takers.end(), [](const Taker& t) { return t.worker == nullptr; });
     if (place != entry.takers.end())
         *place = taker;
     else

@@ -24,8 +24,8 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -72,7 +72,8 @@ public:
     uint64_t filtersMade() const;
 
 private:
-    // One carousel on a PID. It is handed the sections of the notifications after activeAfter.
+    // One carousel on a PID. It is handed the sections of the messages the thread takes after its
+    // activeAfter-th (none until the thread has taken its join marker).
     struct Taker {
         CarouselSectionWorker* worker = nullptr;  // null: a free place
         uint64_t id = 0;
@@ -95,6 +96,7 @@ private:
     using PidKey = std::pair<const FilterFacility*, uint16_t>;
 
     void run();
+    // Under mutex_.
     bool onDispatchThread() const { return std::this_thread::get_id() == threadId_; }
     // Waits until the message is queued (false: the queue is closed).
     bool pushWaiting(void* payload, uint32_t type);

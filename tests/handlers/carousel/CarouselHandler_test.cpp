@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
-#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -235,6 +234,40 @@ TEST(CarouselHandlerSharing, TheCarouselsOfAScanProcessTheirSectionsOnOneThreadI
     EXPECT_EQ(share->memory.used(), 0u);
 }
 
+// Holds the dispatch thread when it hands one section (by table_id_extension) to a carousel,
+// until opened, so that sections queue up behind it.
+class Gate {
+public:
+    explicit Gate(uint16_t number) : number_(number) {}
+    void onSection(const DsmccSectionView& section)
+    {
+        if (section.getTableIdExtension() != number_)
+            return;
+        std::unique_lock lock(mutex_);
+        held_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return open_; });
+    }
+    void waitHeld()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return held_; });
+    }
+    void open()
+    {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    const uint16_t number_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false;
+    bool open_ = false;
+};
+
 // Carousels of one scan on shared PIDs, over the real filter stack: each records the sections its
 // listeners are handed, by PID and table_id_extension, in one list for all of them.
 class SharedPidTest : public ::testing::Test {
@@ -256,19 +289,20 @@ protected:
         handlers.clear();
         facility.reset();
     }
-    // A started carousel whose third listener records what it is handed, then calls then.
-    CarouselStreamHandler& add(std::function<void(const DsmccSectionView&)> then = {})
+    // A started carousel whose third listener records what it is handed, then passes it to the
+    // gate.
+    CarouselStreamHandler& add(Gate* gate = nullptr)
     {
         const int index = int(handlers.size());
         handlers.push_back(newCarouselStreamHandler(&violations, 2, facility.get(),
                                                     out.path() + "/carousel" + std::to_string(index), 1, share));
-        handlers.back()->sectionWorker().addSectionListener([this, index, then](const DsmccSectionView& section) {
+        handlers.back()->sectionWorker().addSectionListener([this, index, gate](const DsmccSectionView& section) {
             {
                 std::lock_guard lock(mutex);
                 seen.push_back({index, section.getPid(), section.getTableIdExtension()});
             }
-            if (then)
-                then(section);
+            if (gate != nullptr)
+                gate->onSection(section);
         });
         handlers.back()->start();
         return *handlers.back();
@@ -310,42 +344,10 @@ protected:
     std::vector<Seen> seen;
 };
 
-// Holds the dispatch thread inside a listener until opened, so that sections queue up behind it.
-class Gate {
-public:
-    void waitOpen()
-    {
-        std::unique_lock lock(mutex_);
-        held_ = true;
-        changed_.notify_all();
-        changed_.wait(lock, [this] { return open_; });
-    }
-    void waitHeld()
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return held_; });
-    }
-    void open()
-    {
-        std::lock_guard lock(mutex_);
-        open_ = true;
-        changed_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool held_ = false;
-    bool open_ = false;
-};
-
 TEST_F(SharedPidTest, CarouselsOnOnePidReadItThroughOneFilterEachFromItsJoinToItsLeave)
 {
-    Gate gate;
-    CarouselStreamHandler& a = add([&gate](const DsmccSectionView& section) {
-        if (section.getTableIdExtension() == 10)
-            gate.waitOpen();
-    });
+    Gate gate(10);
+    CarouselStreamHandler& a = add(&gate);
     CarouselStreamHandler& b = add();
     CarouselStreamHandler& c = add();
     a.setPid(kCarouselPid);
@@ -382,6 +384,7 @@ TEST_F(SharedPidTest, CarouselsOnOnePidReadItThroughOneFilterEachFromItsJoinToIt
     EXPECT_EQ(seenBy(1, kCarouselPid), numbered(1, kCarouselPid, 5, 19));
     const std::vector<Seen> third = seenBy(2, kCarouselPid);
     ASSERT_GE(third.size(), 5u);
+    ASSERT_LE(third.size(), 8u);
     EXPECT_EQ(std::vector<Seen>(third.begin(), third.begin() + 5), numbered(2, kCarouselPid, 15, 19));
     EXPECT_TRUE(std::equal(third.begin(), third.end(), numbered(2, kCarouselPid, 15, 22).begin()));
     // Each section goes to the carousels in the order they joined.
@@ -398,11 +401,8 @@ TEST_F(SharedPidTest, ACarouselThatJoinsWhileTheDispatchQueueIsFullNeitherWaitsN
     // The thread holds section 0 while sections 1 to 1536 fill its queue; the join of a second
     // carousel made then returns at once (the thread may need the carousel's locks to go on).
     constexpr uint16_t kQueued = uint16_t(MessageQueue::kCapacity);
-    Gate gate;
-    CarouselStreamHandler& first = add([&gate](const DsmccSectionView& section) {
-        if (section.getTableIdExtension() == 0)
-            gate.waitOpen();
-    });
+    Gate gate(0);
+    CarouselStreamHandler& first = add(&gate);
     CarouselStreamHandler& late = add();
     first.setPid(kCarouselPid);
     route(kCarouselPid, 0, 0);
@@ -424,11 +424,8 @@ TEST_F(SharedPidTest, ACarouselThatJoinsWhileTheDispatchQueueIsFullNeitherWaitsN
 TEST_F(SharedPidTest, ACarouselThatATapLeadsToAPidOthersReadJoinsItsFilterFromTheNextSection)
 {
     constexpr uint16_t kTappedPid = 0x0102;
-    Gate gate;
-    CarouselStreamHandler& tapping = add([&gate](const DsmccSectionView& section) {
-        if (section.getTableIdExtension() == 100)
-            gate.waitOpen();
-    });
+    Gate gate(100);
+    CarouselStreamHandler& tapping = add(&gate);
     CarouselStreamHandler& other = add();
     other.setPid(kTappedPid);
     tapping.onPmt(pmtWithTags({{kCarouselPid, 0x0B}, {kTappedPid, 0x0C}}).get());
@@ -438,7 +435,8 @@ TEST_F(SharedPidTest, ACarouselThatATapLeadsToAPidOthersReadJoinsItsFilterFromTh
     // processes the DSI, on the dispatch thread, with sections 2 and 3 of the PID already queued.
     route(kCarouselPid, 100, 100);
     gate.waitHeld();
-    pipeline.routeSections(kCarouselPid, {dsmccSection(dsi(transactionId(1, 0), serviceGatewayInfo(ior(kindBytes("srg"), 1, key32(1), 0x0C))))});
+    const Bytes gateway = serviceGatewayInfo(ior(kindBytes("srg"), 1, key32(1), 0x0C));
+    pipeline.routeSections(kCarouselPid, {dsmccSection(dsi(transactionId(1, 0), gateway))});
     pipeline.drain();
     route(kTappedPid, 2, 3);
     gate.open();
