@@ -114,12 +114,15 @@ void TsDemux::pumpSections(SectionPump& pump)
 
 void TsDemux::readLoop()
 {
-    // The dispatch threads are woken per batch of records; this thread pays what it owes them
-    // before anything that can make it wait (a full ring, held-back work, no input; a pump pays
-    // before it waits for the tables it handed on). The sections it hands on inline wake their
-    // consumers at once: the SI cache's work is on the way to the tables this thread waits for.
-    wakes::BatchedWakes batched(wakes::kDispatchNotices);
+    // The dispatch threads, and the stream handlers' workers that take the sections this thread
+    // hands on inline, are woken per batch of records; this thread pays what it owes them before
+    // anything that can make it wait (a full ring, held-back work, no input; a pump pays before it
+    // waits for the tables it handed on), and as it goes once a wake-up falls due. The SI cache
+    // takes the sections handed on inline at once: its work is on the way to the tables this
+    // thread waits for.
+    wakes::BatchedWakes batched(wakes::kDispatchNotices | wakes::kFilterMessages);
     while (!stop_.load(std::memory_order_acquire)) {
+        wakes::payDueWakes();
         std::unique_lock pumpLock(pumpMutex_);
         SectionPump* pump = pump_.load(std::memory_order_acquire);
         WorkGate* holdBack = holdBack_.load(std::memory_order_acquire);

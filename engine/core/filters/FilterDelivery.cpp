@@ -38,7 +38,8 @@ bool FilterDelivery::deliver(uint8_t* header, const uint8_t* data, size_t n, voi
 
 void FilterDelivery::notify(MessageQueue* queue, void* payload)
 {
-    if (queue->push(payload, kFilterDataMessage) == 0)
+    // A consumer that takes its records in batches is woken once the ring holds one.
+    if (queue->notify(payload, ring_.holdsBatch()) == 0)
         return;
     // A full queue wakes its consumer, but another consumer may still be owed a wake-up.
     wakes::payOwedWakes();

@@ -2,15 +2,21 @@
 
 // Batched wake-ups of queue consumers. A thread that hands many entries in a row to queues whose
 // consumers sleep when idle (the demux read thread announcing records to the filter dispatch
-// threads, a dispatch thread handing records to the stream handlers' workers) would wake a
-// consumer once per entry; on a busy machine each wake-up costs more than the entry itself. Inside
-// a BatchedWakes scope, the queues of the kinds named wake a sleeping consumer only once enough
-// entries wait for it, and record what they owe here; the thread pays every owed wake-up with
-// payOwedWakes() before it waits for anything (room, its own input, another thread) and when the
-// scope ends. Nothing is reordered or held back: the consumer still takes every entry in order,
-// and only sleeps longer while the producer is busy handing over more.
+// threads, a dispatch thread or the demux read thread handing records to the stream handlers'
+// workers) would wake a consumer once per entry; on a busy machine each wake-up costs more than
+// the entry itself. Inside a BatchedWakes scope, the queues of the kinds named wake a sleeping
+// consumer only once a batch is ready for it, and record what they owe here. What is owed is paid:
+// - by payOwedWakes(), which the thread calls before it waits for anything (room, its own input,
+//   another thread) and which the scope's end calls;
+// - by payDueWakes() once it has been owed for timing::wakeDelayLimit: the thread calls it as it
+//   goes, so that while other PIDs keep it busy a record of a quiet PID never waits for more input,
+//   and a thread whose input paused calls it when its wait for more reaches nextDue().
+// Nothing is reordered or held back: the consumer still takes every entry in order, and only
+// sleeps longer while the producer is busy handing over more.
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 
 namespace orv {
 
@@ -27,16 +33,23 @@ protected:
 namespace wakes {
 
 enum Kind : uint32_t {
-    kFilterMessages = 1,   // MessageQueue: records of a filter for its consumer's worker
+    kFilterMessages = 1,   // MessageQueue: records of a filter for a stream handler's worker
     kDispatchNotices = 2,  // PointerQueue: records for a filter dispatch thread
 };
 
+using Clock = std::chrono::steady_clock;
+
 // True when the calling thread batches the wake-ups of queues of that kind.
 bool batching(Kind kind);
-// Notes that queue owes its sleeping consumer a wake-up (the calling thread batches).
+// Notes that queue owes its sleeping consumer a wake-up (the calling thread batches); it falls due
+// timing::wakeDelayLimit from now, or from when the queue first owed it.
 void owe(OwedWake* queue);
 // Pays every owed wake-up, whichever thread owes it (paying early is harmless).
 void payOwedWakes();
+// Pays the owed wake-ups that have fallen due; a load and nothing more while none is owed.
+void payDueWakes();
+// When the earliest owed wake-up falls due; nothing while none is owed.
+std::optional<Clock::time_point> nextDue();
 // A queue being destroyed: forgets what it owes; waits for a payment in progress to end.
 void forget(OwedWake* queue);
 
