@@ -1,6 +1,7 @@
 #include "engine/core/filters/FilterRing.h"
 
 #include "engine/core/filters/FilterTiming.h"
+#include "engine/core/runtime/WakeBatching.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -67,6 +68,33 @@ size_t FilterRing::freeSpace() const
     return capacity_ - size_t(used);
 }
 
+size_t FilterRing::usedBytes() const
+{
+    const uint64_t given = givenBack();
+    uint64_t used = write_.load(std::memory_order_relaxed) - given;
+    if (given < writerSkipFrom_)
+        used -= writerSkipTo_ - writerSkipFrom_;  // the stretch skipped holds nothing
+    return size_t(used);
+}
+
+uint64_t FilterRing::writePosition(size_t n)
+{
+    const uint64_t pos = write_.load(std::memory_order_relaxed);
+    const size_t at = size_t(pos % capacity_);
+    if (at < kRestartOffset)
+        return pos;
+    // What the reader holds lies in this lap, after the bytes the record needs at the beginning.
+    const uint64_t held = pos - givenBack();
+    if (held > kRestartOffset / 2 || at - held <= headerSize_ + n)
+        return pos;
+    // The reader learns of the skip before it can see the record.
+    writerSkipFrom_ = pos;
+    writerSkipTo_ = pos - at + capacity_;
+    skipTo_.store(writerSkipTo_, std::memory_order_relaxed);
+    skipFrom_.store(writerSkipFrom_, std::memory_order_release);
+    return writerSkipTo_;
+}
+
 void FilterRing::copyIn(uint64_t pos, const uint8_t* src, size_t n)
 {
     const size_t at = size_t(pos % capacity_);
@@ -105,17 +133,7 @@ void FilterRing::write(uint8_t* header, const uint8_t* data, size_t n)
         header[6] = uint8_t(n >> 16);
         header[7] = uint8_t(n >> 24);
     }
-    uint64_t pos = write_.load(std::memory_order_relaxed);
-    const size_t at = size_t(pos % capacity_);
-    if (at >= kRestartOffset && givenBack() == pos) {
-        // Empty, and far in: start again at the beginning, where the pages are already resident.
-        // The reader learns of the skip before it can see the record.
-        writerSkipFrom_ = pos;
-        writerSkipTo_ = pos - at + capacity_;
-        skipTo_.store(writerSkipTo_, std::memory_order_relaxed);
-        skipFrom_.store(writerSkipFrom_, std::memory_order_release);
-        pos = writerSkipTo_;
-    }
+    const uint64_t pos = writePosition(n);
     copyIn(pos, header, headerSize_);
     if (n > 0)
         copyIn(pos + headerSize_, data, n);
@@ -138,10 +156,13 @@ FilterRing::WaitResult FilterRing::waitForRoom(size_t n)
         const uint64_t seen = recordStart_.load(std::memory_order_seq_cst);
         writerWaiting_.store(true, std::memory_order_seq_cst);
         // The predicate reads the reader's position after the waiting flag is up: a reader that
-        // moved before saw no waiter, and this check sees its move.
-        const bool woken = readerMoved_.wait_for(lock, timing::filterStallLimit.duration(), [&] {
-            return cancelled_.load(std::memory_order_acquire) || hasRoomFor(n) ||
-                   recordStart_.load(std::memory_order_seq_cst) != seen;
+        // moved before saw no waiter, and this check sees its move. Other consumers this thread
+        // owes a wake-up get it when it falls due.
+        const bool woken = wakes::waitPayingDue(timing::filterStallLimit.duration(), [&](std::chrono::milliseconds slice) {
+            return readerMoved_.wait_for(lock, slice, [&] {
+                return cancelled_.load(std::memory_order_acquire) || hasRoomFor(n) ||
+                       recordStart_.load(std::memory_order_seq_cst) != seen;
+            });
         });
         writerWaiting_.store(false, std::memory_order_relaxed);
         if (!woken) {

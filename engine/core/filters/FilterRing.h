@@ -15,11 +15,12 @@
 // cancelWriter() ends the wait at once, and a reader that takes nothing for the stall limit ends
 // it as "stalled"; from then on the writer does not wait again until the reader takes a record.
 //
-// Memory follows use, not capacity: a large ring's bytes are reserved, not touched, and a writer
-// that finds the ring empty past its first kRestartOffset bytes starts the next record at the
-// beginning again. A reader that keeps up therefore keeps the ring in its first few pages; the ring
-// reaches further only while the records it holds need the room, and its capacity (what fits,
-// when the writer waits) stays what it is.
+// Memory follows use, not capacity: a large ring's bytes are reserved, not touched, and once the
+// writer is kRestartOffset bytes in while the reader holds little (it keeps up), the next record
+// starts at the beginning of the ring again, where the pages are resident already; the reader
+// skips the stretch after what it holds. The ring therefore reaches further only while the records
+// it holds need the room. Until the reader has passed the skip, the stretch counts against the
+// room, so the writer never writes over what the reader still holds.
 
 #include <algorithm>
 #include <atomic>
@@ -36,8 +37,8 @@ namespace orv {
 class FilterRing {
 public:
     static constexpr size_t kMaxHeader = 32;
-    // An empty ring whose write position is this far in or further starts again at its beginning.
-    static constexpr size_t kRestartOffset = 65536;
+    // Where the writer starts again at the beginning when the reader holds at most half as much.
+    static constexpr size_t kRestartOffset = size_t{256} << 10;
     // The reader's consumer is woken once the ring holds this many bytes, or half its capacity.
     static constexpr size_t kBatchBytes = 65536;
 
@@ -62,8 +63,8 @@ public:
     // Writes header (headerSize bytes; its length field is filled in here) and n bytes of data.
     // The caller made sure there is room.
     void write(uint8_t* header, const uint8_t* data, size_t n);
-    // Bytes the reader has not given back yet.
-    size_t usedBytes() const { return capacity_ - freeSpace(); }
+    // Bytes of records the reader has not given back yet.
+    size_t usedBytes() const;
     // The ring holds a batch for its reader: enough bytes that its consumer should take them now.
     bool holdsBatch() const { return usedBytes() >= std::min(kBatchBytes, capacity_ / 2); }
     // How far into the ring records were ever written: the bytes it has touched.
@@ -110,8 +111,8 @@ private:
     size_t decodeLength(const uint8_t* header) const;
     // The reader's position, past the bytes the writer skipped to start again at the beginning.
     uint64_t givenBack() const;
-    // Writer: moves an empty ring's write position to the beginning of the ring.
-    void restartIfEmpty();
+    // Writer: where a record of n bytes starts, at the beginning again when the reader holds little.
+    uint64_t writePosition(size_t n);
 
     const size_t capacity_;
     const size_t headerSize_;
@@ -144,8 +145,8 @@ private:
     // The writer's last restart: the reader, at skipFrom_, goes on at skipTo_ (the beginning of the
     // ring); the bytes between were never written. The writer's own copies beside them.
     std::atomic<uint64_t> skipFrom_{UINT64_MAX};
-    std::atomic<uint64_t> skipTo_{0};
-    uint64_t writerSkipFrom_ = UINT64_MAX;
+    std::atomic<uint64_t> skipTo_{UINT64_MAX};
+    uint64_t writerSkipFrom_ = 0;
     uint64_t writerSkipTo_ = 0;
     std::atomic<size_t> reach_{0};  // written by the writer only
     std::atomic<uint64_t> recordsRead_{0};

@@ -71,6 +71,8 @@ public:
     // batchReady when it holds a batch of them. Returns what push returns.
     int notify(void* payload, bool batchReady);
     bool takesBatches() const { return wakes_ == Wakes::PerBatch; }
+    // Wakes the consumer now if it sleeps with messages pending (what notify may have owed it).
+    void wakeConsumer() { queue_.wakeConsumer(); }
 
     // Blocks while the queue is empty; nothing when woken by reset or close with the queue still
     // empty (callers loop).

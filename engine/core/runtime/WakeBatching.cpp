@@ -116,6 +116,22 @@ void forget(OwedWake* queue)
     noteEarliestLocked(owed);
 }
 
+bool waitPayingDue(std::chrono::milliseconds limit, const std::function<bool(std::chrono::milliseconds slice)>& waitFor)
+{
+    const Clock::time_point deadline = Clock::now() + limit;
+    for (;;) {
+        Clock::time_point until = deadline;
+        if (const std::optional<Clock::time_point> due = nextDue())
+            until = std::min(until, *due);
+        const auto slice = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
+        if (waitFor(std::max(slice, std::chrono::milliseconds(0))))
+            return true;
+        if (Clock::now() >= deadline)
+            return false;
+        payDueWakes();
+    }
+}
+
 BatchedWakes::BatchedWakes(uint32_t kinds)
 {
     batchedKinds = kinds;

@@ -6,16 +6,20 @@
 // workers) would wake a consumer once per entry; on a busy machine each wake-up costs more than
 // the entry itself. Inside a BatchedWakes scope, the queues of the kinds named wake a sleeping
 // consumer only once a batch is ready for it, and record what they owe here. What is owed is paid:
-// - by payOwedWakes(), which the thread calls before it waits for anything (room, its own input,
-//   another thread) and which the scope's end calls;
+// - by payOwedWakes(), which the thread calls before it waits for its own input or for the thread
+//   it hands its entries to, and which the scope's end calls;
 // - by payDueWakes() once it has been owed for timing::wakeDelayLimit: the thread calls it as it
-//   goes, so that while other PIDs keep it busy a record of a quiet PID never waits for more input,
-//   and a thread whose input paused calls it when its wait for more reaches nextDue().
+//   goes, so that while other PIDs keep it busy a record of a quiet PID never waits for more input;
+//   a thread whose input paused calls it when its wait for more reaches nextDue(), and a thread that
+//   waits for anything else (room in a consumer's ring, another thread's work) waits in slices that
+//   end when a wake-up falls due (waitPayingDue), having woken at once only the consumer it waits
+//   for.
 // Nothing is reordered or held back: the consumer still takes every entry in order, and only
 // sleeps longer while the producer is busy handing over more.
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace orv {
@@ -52,6 +56,11 @@ void payDueWakes();
 std::optional<Clock::time_point> nextDue();
 // A queue being destroyed: forgets what it owes; waits for a payment in progress to end.
 void forget(OwedWake* queue);
+// Waits by calling waitFor(slice), which returns true once what it waits for has come, until then
+// or until limit has passed (false), paying the owed wake-ups as they fall due meanwhile: a thread
+// that waits this way never keeps a consumer asleep on what it was given for longer than the wake
+// delay limit, whatever the wait depends on.
+bool waitPayingDue(std::chrono::milliseconds limit, const std::function<bool(std::chrono::milliseconds slice)>& waitFor);
 
 // The calling thread batches the wake-ups of the kinds given while the scope lives, and pays what
 // it owes when it ends. Not nested.

@@ -38,10 +38,13 @@ void SectionPacer::pumpSections(const std::atomic<bool>& stop)
     cache_.pumpSections();
     if (tableWork_.outstanding() == 0)
         return;
-    // Whatever the tables' handling waits for, no consumer sleeps on records this thread announced.
-    wakes::payOwedWakes();
+    // Whatever the tables' handling waits for, no consumer sleeps on records this thread announced
+    // for longer than the wake delay limit.
     const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(timing::tableHandOffLimit.duration());
-    if (!tableWork_.waitClear(stop, limit) && !stop.load(std::memory_order_acquire))
+    const bool cleared = wakes::waitPayingDue(limit, [&](std::chrono::milliseconds slice) {
+        return tableWork_.waitClear(stop, slice) || stop.load(std::memory_order_acquire);
+    });
+    if (!cleared)
         timeouts_.fetch_add(1, std::memory_order_relaxed);
 }
 
