@@ -52,7 +52,8 @@ FilterRing::FilterRing(size_t capacity, size_t headerSize, size_t lengthBytes, s
       headerSize_(std::clamp<size_t>(headerSize, 8, kMaxHeader)),
       lengthBytes_(lengthBytes == 2 ? 2 : 4),
       linearCopyLimit_(linearCopyLimit),
-      data_(capacity)
+      data_(capacity),
+      restartAt_(std::min(kFirstRestart, capacity))
 {
 }
 
@@ -68,6 +69,21 @@ size_t FilterRing::freeSpace() const
     return capacity_ - size_t(used);
 }
 
+bool FilterRing::hasRoomFor(size_t n)
+{
+    if (freeSpace() > n + headerSize_)
+        return true;
+    // No room only because the reader has not passed the last skip yet (it stalled on the record
+    // before it): from now on the writer starts again further in, where the reader falls behind
+    // with more room.
+    if (givenBack() < writerSkipFrom_ && capacity_ - usedBytes() > n + headerSize_ &&
+        widenedAtSkip_ != writerSkipFrom_) {
+        widenedAtSkip_ = writerSkipFrom_;
+        restartAt_ = std::min(capacity_, restartAt_ * 2);
+    }
+    return false;
+}
+
 size_t FilterRing::usedBytes() const
 {
     const uint64_t given = givenBack();
@@ -81,11 +97,11 @@ uint64_t FilterRing::writePosition(size_t n)
 {
     const uint64_t pos = write_.load(std::memory_order_relaxed);
     const size_t at = size_t(pos % capacity_);
-    if (at < kRestartOffset)
+    if (at < restartAt_)
         return pos;
     // What the reader holds lies in this lap, after the bytes the record needs at the beginning.
     const uint64_t held = pos - givenBack();
-    if (held > kRestartOffset / 2 || at - held <= headerSize_ + n)
+    if (held > restartAt_ / 2 || at - held <= headerSize_ + n)
         return pos;
     // The reader learns of the skip before it can see the record.
     writerSkipFrom_ = pos;

@@ -16,11 +16,14 @@
 // it as "stalled"; from then on the writer does not wait again until the reader takes a record.
 //
 // Memory follows use, not capacity: a large ring's bytes are reserved, not touched, and once the
-// writer is kRestartOffset bytes in while the reader holds little (it keeps up), the next record
-// starts at the beginning of the ring again, where the pages are resident already; the reader
-// skips the stretch after what it holds. The ring therefore reaches further only while the records
-// it holds need the room. Until the reader has passed the skip, the stretch counts against the
-// room, so the writer never writes over what the reader still holds.
+// writer is some way in (kFirstRestart bytes at first) while the reader holds at most half as
+// much, the next record starts at the beginning of the ring again, where the pages are resident
+// already; the reader skips the stretch after what it holds. A reader that keeps up therefore keeps
+// the ring in its first pages, and the ring reaches further only while the records it holds need
+// the room. Until the reader has passed the skip, the stretch counts against the room, so the
+// writer never writes over what the reader still holds: a writer that finds no room for that
+// reason starts again twice as far in from then on (up to the capacity), so that a PID whose
+// reader stalls gets the room it needs.
 
 #include <algorithm>
 #include <atomic>
@@ -37,8 +40,8 @@ namespace orv {
 class FilterRing {
 public:
     static constexpr size_t kMaxHeader = 32;
-    // Where the writer starts again at the beginning when the reader holds at most half as much.
-    static constexpr size_t kRestartOffset = size_t{256} << 10;
+    // How far in the writer first starts again at the beginning (see above).
+    static constexpr size_t kFirstRestart = size_t{128} << 10;
     // The reader's consumer is woken once the ring holds this many bytes, or half its capacity.
     static constexpr size_t kBatchBytes = 65536;
 
@@ -58,7 +61,7 @@ public:
     size_t freeSpace() const;
     // A record of n bytes is written only when the free space is greater than n plus the header,
     // so the ring never fills completely.
-    bool hasRoomFor(size_t n) const { return freeSpace() > n + headerSize_; }
+    bool hasRoomFor(size_t n);
     bool canEverHold(size_t n) const { return capacity_ > n + headerSize_; }
     // Writes header (headerSize bytes; its length field is filled in here) and n bytes of data.
     // The caller made sure there is room.
@@ -69,6 +72,8 @@ public:
     bool holdsBatch() const { return usedBytes() >= std::min(kBatchBytes, capacity_ / 2); }
     // How far into the ring records were ever written: the bytes it has touched.
     size_t reach() const { return reach_.load(std::memory_order_relaxed); }
+    // How far in the writer starts again at the beginning now.
+    size_t restartOffset() const { return restartAt_; }
 
     enum class WaitResult { Room, Cancelled, Stalled };
     // Waits until a record of n bytes fits (see above). Never call it for a record the ring can
@@ -148,6 +153,8 @@ private:
     std::atomic<uint64_t> skipTo_{UINT64_MAX};
     uint64_t writerSkipFrom_ = 0;
     uint64_t writerSkipTo_ = 0;
+    size_t restartAt_;              // writer only
+    uint64_t widenedAtSkip_ = 0;    // writer only: the skip after which restartAt_ last doubled
     std::atomic<size_t> reach_{0};  // written by the writer only
     std::atomic<uint64_t> recordsRead_{0};
     std::atomic<uint64_t> skipped_{0};
