@@ -7,6 +7,7 @@
 #include "engine/core/filters/FilterFacility.h"
 #include "engine/core/filters/FilterTiming.h"
 #include "engine/core/runtime/Platform.h"
+#include "engine/core/runtime/MessageQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -353,6 +354,75 @@ TEST_F(FilterThreadsTest, PesPacketsReachTheConsumerThroughItsQueueOnlyWithADest
     EXPECT_EQ(filter->stop(), 0);
     EXPECT_EQ(filter->stop(), -1);
     silent->stop();
+}
+
+// A stream handler's worker in miniature: a queue of its own, woken per batch of records, and a
+// thread that reads its PES filter until it is empty at each message.
+class BatchedPesConsumer {
+public:
+    BatchedPesConsumer(test::FilterPipeline& pipeline, uint16_t pid)
+        : queue_(newMessageQueue(0)), filter_(pipeline.pesFilter())
+    {
+        filter_->setDestination(queue_.get());
+        thread_ = std::thread([this] {
+            for (;;) {
+                if (!queue_->waitPop()) {
+                    if (queue_->isClosed())
+                        return;
+                    continue;
+                }
+                while (filter_->read() != nullptr)
+                    received_.fetch_add(1);
+            }
+        });
+        EXPECT_EQ(filter_->start(pid), 0);
+    }
+    ~BatchedPesConsumer()
+    {
+        filter_->stop();
+        queue_->close();
+        thread_.join();
+        filter_.reset();
+    }
+    BatchedPesConsumer(const BatchedPesConsumer&) = delete;
+    BatchedPesConsumer& operator=(const BatchedPesConsumer&) = delete;
+
+    int received() const { return received_.load(); }
+
+private:
+    std::unique_ptr<MessageQueue> queue_;
+    PesFilterPtr filter_;
+    std::atomic<int> received_{0};
+    std::thread thread_;
+};
+
+// A few records of a quiet PID reach their worker without waiting for more input: when the input
+// pauses after them, and while other PIDs keep the dispatch thread busy without end. (Nobody here
+// pays the wake-ups owed when it waits for anything: the test routes the packets itself and never
+// waits for the dispatch thread.)
+TEST(FilterBatches, ARecordOfAQuietPidWaitsForNoMoreInput)
+{
+    for (const bool busy : {false, true}) {
+        SCOPED_TRACE(busy ? "another PID keeps the input going" : "the input pauses");
+        test::FilterPipeline pipeline;
+        BatchedPesConsumer quiet(pipeline, 0x300);
+        BatchedPesConsumer other(pipeline, 0x301);
+        test::TsBuilder few;
+        for (int i = 0; i < 3; ++i)
+            few.pes(0x300, test::pesPacket(0xBD, 100, uint8_t(i)));
+        pipeline.route(few);
+        test::TsBuilder more;
+        for (int i = 0; i < 20; ++i)
+            more.pes(0x301, test::pesPacket(0xBD, 150, uint8_t(i)));
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (quiet.received() < 3 && std::chrono::steady_clock::now() < deadline) {
+            if (busy)
+                pipeline.route(more);
+            else
+                std::this_thread::sleep_for(1ms);
+        }
+        EXPECT_EQ(quiet.received(), 3);
+    }
 }
 
 } // namespace
