@@ -416,10 +416,10 @@ size_t syncWords(const std::string& track)
     return count;
 }
 
-// AC-3 and E-AC-3 at 640 kbit/s (2560-byte frames) in PES packets of 1, 12, 15 and 23 frames
-// (2.5 KB to 58 KB of payload, past the 32 KiB ES ring): every frame is found, as many as the
-// sync words of the track file. A PES packet of 23 frames lasts 736 ms, so those PTS are 700 ms
-// or more apart and counted as such.
+// AC-3 and E-AC-3 at 640 kbit/s (2560-byte frames) in PES packets of 1, 12, 15, 23 and 25 frames
+// (2.5 KB to 64 KB of payload, past the 32 KiB ES ring; 25 frames fill a PES filter's ring almost
+// whole): every frame is found, as many as the sync words of the track file. A PES packet of 23
+// frames lasts 736 ms, so those PTS are 700 ms or more apart and counted as such.
 TEST(HandlerListGenerated, EveryFrameOfLargePesPacketsIsFound)
 {
     struct Case {
@@ -434,7 +434,7 @@ TEST(HandlerListGenerated, EveryFrameOfLargePesPacketsIsFound)
     };
     constexpr size_t kFrames = 115;
     for (const Case& c : codings) {
-        for (size_t perPes : {1u, 12u, 15u, 23u}) {
+        for (size_t perPes : {1u, 12u, 15u, 23u, 25u}) {
             SCOPED_TRACE(std::string(c.coding) + ", " + std::to_string(perPes * c.frame.size()) + " bytes a PES");
             TsBuilder ts;
             programTables(ts, {{0x06, 0x0101, concat({descriptor(c.descriptorTag, Bytes{0x00}), languageDescriptor("eng")})}});
