@@ -430,21 +430,18 @@ void PidFilterManager::dispatchLoop(Dispatch dispatch)
 
 int PidFilterManager::waitAnnouncement(PointerQueue& queue, void*& item)
 {
-    for (;;) {
-        const std::optional<wakes::Clock::time_point> due = wakes::nextDue();
-        if (!due)
-            return queue.waitPop(item);
-        const auto now = wakes::Clock::now();
-        if (now < *due) {
-            if (queue.pop(std::chrono::ceil<std::chrono::milliseconds>(*due - now), item) == 0)
-                return 0;
-            if (queue.isClosed() || wakes::Clock::now() < *due)
-                return -1;  // closed or reset: the caller looks at its state again
-        }
-        // Nothing came before the wake-ups owed fell due: the input has paused, and every worker
-        // takes what it was given.
+    const std::optional<wakes::Clock::time_point> due = wakes::nextDue();
+    if (!due)
+        return queue.waitPop(item);
+    const auto now = wakes::Clock::now();
+    if (now < *due && queue.pop(std::chrono::ceil<std::chrono::milliseconds>(*due - now), item) == 0)
+        return 0;
+    // Nothing came before the earliest wake-up owed fell due: the input has paused, and every
+    // worker takes what it was given. (A reset or a close ends the wait early: the caller looks at
+    // its state again.)
+    if (wakes::Clock::now() >= *due)
         wakes::payOwedWakes();
-    }
+    return -1;
 }
 
 PointerQueue* PidFilterManager::notifyQueueLocked(Dispatch dispatch) const

@@ -226,8 +226,8 @@ private:
     void waitNotInFlight(std::unique_lock<std::mutex>& lock, const int& inFlight, const void* filter);
 
     void dispatchLoop(Dispatch dispatch);
-    // Waits for the next announcement, paying the wake-ups this thread owes once they fall due; 0
-    // with item set, or -1 when the wait ended without one (reset, close).
+    // Waits for the next announcement, at most until the earliest wake-up owed falls due (then it
+    // pays every wake-up owed); 0 with item set, or -1 when the wait ended without one.
     int waitAnnouncement(PointerQueue& queue, void*& item);
     void drain(DemuxBuffer& buffer, Dispatch dispatch);
     void sweep(Dispatch dispatch);

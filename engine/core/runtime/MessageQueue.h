@@ -70,7 +70,6 @@ public:
     // Pushes (payload, kFilterDataMessage): the filter named holds records for the consumer;
     // batchReady when it holds a batch of them. Returns what push returns.
     int notify(void* payload, bool batchReady);
-    bool takesBatches() const { return wakes_ == Wakes::PerBatch; }
     // Wakes the consumer now if it sleeps with messages pending (what notify may have owed it).
     void wakeConsumer() { queue_.wakeConsumer(); }
 
