@@ -20,7 +20,7 @@ int MessageQueue::notify(void* payload, bool batchReady)
         return push(payload, kFilterDataMessage);
     const auto result = queue_.pushBatched(Message{payload, kFilterDataMessage}, batchReady ? 1 : kWakeMark);
     if (result.wakeOwed)
-        wakes::owe(this);
+        wakes::owe(this, wakes::kFilterMessages);
     return result.stored ? 0 : -1;
 }
 

@@ -14,6 +14,7 @@ namespace {
 
 struct Owed {
     OwedWake* queue;
+    Kind kind;
     Clock::time_point due;
 };
 
@@ -52,7 +53,7 @@ bool batching(Kind kind)
     return (batchedKinds & kind) != 0;
 }
 
-void owe(OwedWake* queue)
+void owe(OwedWake* queue, Kind kind)
 {
     Ledger& owed = ledger();
     const Clock::time_point due =
@@ -60,21 +61,23 @@ void owe(OwedWake* queue)
     std::lock_guard lock(owed.mutex);
     // Owed already: it stays due when it first was.
     if (std::none_of(owed.queues.begin(), owed.queues.end(), [queue](const Owed& e) { return e.queue == queue; }))
-        owed.queues.push_back({queue, due});
+        owed.queues.push_back({queue, kind, due});
     noteEarliestLocked(owed);
 }
 
-void payOwedWakes()
+void payOwedWakes(uint32_t kinds)
 {
     Ledger& owed = ledger();
     // A thread always sees the flag it raised itself, unless another thread has paid since.
     if (!owed.any.load(std::memory_order_acquire))
         return;
     std::lock_guard lock(owed.mutex);
+    auto paid = std::partition(owed.queues.begin(), owed.queues.end(),
+                               [kinds](const Owed& e) { return (e.kind & kinds) == 0; });
     // Under the lock: a queue being destroyed waits in forget() until these calls are done.
-    for (const Owed& entry : owed.queues)
-        entry.queue->payOwedWake();
-    owed.queues.clear();
+    for (auto it = paid; it != owed.queues.end(); ++it)
+        it->queue->payOwedWake();
+    owed.queues.erase(paid, owed.queues.end());
     noteEarliestLocked(owed);
 }
 

@@ -7,7 +7,9 @@
 // the entry itself. Inside a BatchedWakes scope, the queues of the kinds named wake a sleeping
 // consumer only once a batch is ready for it, and record what they owe here. What is owed is paid:
 // - by payOwedWakes(), which the thread calls before it waits for its own input or for the thread
-//   it hands its entries to, and which the scope's end calls;
+//   it hands its entries to (the demux read thread pays only the dispatch threads then: a stream
+//   handler's worker is woken by its batch, or when its wake-up falls due), and which the scope's
+//   end calls;
 // - by payDueWakes() once it has been owed for timing::wakeDelayLimit: the thread calls it as it
 //   goes, so that while other PIDs keep it busy a record of a quiet PID never waits for more input;
 //   a thread whose input paused calls it when its wait for more reaches nextDue(), and a thread that
@@ -45,11 +47,11 @@ using Clock = std::chrono::steady_clock;
 
 // True when the calling thread batches the wake-ups of queues of that kind.
 bool batching(Kind kind);
-// Notes that queue owes its sleeping consumer a wake-up (the calling thread batches); it falls due
-// timing::wakeDelayLimit from now, or from when the queue first owed it.
-void owe(OwedWake* queue);
-// Pays every owed wake-up, whichever thread owes it (paying early is harmless).
-void payOwedWakes();
+// Notes that queue, of the kind given, owes its sleeping consumer a wake-up (the calling thread
+// batches); it falls due timing::wakeDelayLimit from now, or from when the queue first owed it.
+void owe(OwedWake* queue, Kind kind);
+// Pays every owed wake-up of the kinds given, whichever thread owes it (paying early is harmless).
+void payOwedWakes(uint32_t kinds = kFilterMessages | kDispatchNotices);
 // Pays the owed wake-ups that have fallen due; a load and nothing more while none is owed.
 void payDueWakes();
 // When the earliest owed wake-up falls due; nothing while none is owed.

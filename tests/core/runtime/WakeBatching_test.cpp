@@ -187,18 +187,27 @@ struct CountingWake final : OwedWake {
     int paid = 0;
 };
 
-TEST(WakeLedger, PaysEachQueueOnceAndForgetsDestroyedOnes)
+// A payment of one kind (the dispatch threads', say) leaves the other kind owed.
+TEST(WakeLedger, PaysEachQueueOnceByKindAndForgetsDestroyedOnes)
 {
     CountingWake kept;
     CountingWake gone;
-    wakes::owe(&kept);
-    wakes::owe(&kept);
-    wakes::owe(&gone);
+    CountingWake dispatch;
+    wakes::owe(&kept, wakes::kFilterMessages);
+    wakes::owe(&kept, wakes::kFilterMessages);
+    wakes::owe(&gone, wakes::kFilterMessages);
+    wakes::owe(&dispatch, wakes::kDispatchNotices);
     wakes::forget(&gone);
+    wakes::payOwedWakes(wakes::kDispatchNotices);
+    EXPECT_EQ(dispatch.paid, 1);
+    EXPECT_EQ(kept.paid, 0);
+    EXPECT_TRUE(wakes::nextDue().has_value());
     wakes::payOwedWakes();
     wakes::payOwedWakes();
     EXPECT_EQ(kept.paid, 1);
     EXPECT_EQ(gone.paid, 0);
+    EXPECT_EQ(dispatch.paid, 1);
+    EXPECT_FALSE(wakes::nextDue().has_value());
 }
 
 // Sets the wake delay limit for the life of the object.
@@ -220,16 +229,16 @@ TEST(WakeLedger, OnlyWhatHasFallenDuePaysAsTheThreadGoes)
     {
         DelayLimit limit(std::chrono::hours(1));
         const auto before = wakes::Clock::now();
-        wakes::owe(&late);
+        wakes::owe(&late, wakes::kFilterMessages);
         ASSERT_TRUE(wakes::nextDue().has_value());
         EXPECT_GE(*wakes::nextDue(), before + std::chrono::hours(1));
     }
     const auto lateDue = wakes::nextDue();
     {
         DelayLimit limit(std::chrono::microseconds(0));
-        wakes::owe(&late);  // owed again: still due in an hour
+        wakes::owe(&late, wakes::kFilterMessages);  // owed again: still due in an hour
         EXPECT_EQ(wakes::nextDue(), lateDue);
-        wakes::owe(&early);  // due at once
+        wakes::owe(&early, wakes::kFilterMessages);  // due at once
         EXPECT_LE(*wakes::nextDue(), wakes::Clock::now());
     }
     wakes::payDueWakes();
@@ -247,7 +256,7 @@ TEST(WakeLedger, AWaitPaysWhatFallsDueWhileItLasts)
 {
     DelayLimit limit(std::chrono::milliseconds(20));
     CountingWake owed;
-    wakes::owe(&owed);
+    wakes::owe(&owed, wakes::kFilterMessages);
     std::vector<std::chrono::milliseconds> slices;
     const bool came = wakes::waitPayingDue(std::chrono::seconds(20), [&](std::chrono::milliseconds slice) {
         slices.push_back(slice);
