@@ -43,7 +43,7 @@ public:
     // How far in the writer first starts again at the beginning (see above).
     static constexpr size_t kFirstRestart = size_t{128} << 10;
     // The reader's consumer is woken once the ring holds this many bytes, or half its capacity.
-    static constexpr size_t kBatchBytes = 65536;
+    static constexpr size_t kBatchBytes = 32768;
 
     // A ring of capacity bytes whose records have headers of headerSize bytes with a length field
     // of lengthBytes (2 or 4); records up to linearCopyLimit bytes are handed out whole when they
