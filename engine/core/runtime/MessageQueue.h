@@ -44,9 +44,9 @@ private:
 // too, unless the queue takes its records in batches (the queue of a stream handler's worker, made
 // by newMessageQueue) and the notifying thread batches its wake-ups (see WakeBatching.h): then a
 // sleeping consumer is woken once a batch is ready (kWakeMark notifications wait, or the filter
-// says its ring holds a batch), and otherwise the wake-up is owed and paid before the notifying
-// thread waits for anything, when its input pauses, or at the latest when it falls due. The SI
-// cache's queues are woken at once: its work is on the way to the tables the input waits for.
+// says its ring holds a batch), and otherwise the wake-up is owed and paid when the notifying
+// thread waits for this consumer, when its input pauses, or at the latest when it falls due. The
+// SI cache's queues are woken at once: its work is on the way to the tables the input waits for.
 class MessageQueue final : private OwedWake {
 public:
     static constexpr size_t kCapacity = 1536;

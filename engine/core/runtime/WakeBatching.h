@@ -6,16 +6,16 @@
 // workers) would wake a consumer once per entry; on a busy machine each wake-up costs more than
 // the entry itself. Inside a BatchedWakes scope, the queues of the kinds named wake a sleeping
 // consumer only once a batch is ready for it, and record what they owe here. What is owed is paid:
-// - by payOwedWakes(), which the thread calls before it waits for its own input or for the thread
-//   it hands its entries to (the demux read thread pays only the dispatch threads then: a stream
-//   handler's worker is woken by its batch, or when its wake-up falls due), and which the scope's
-//   end calls;
+// - by payOwedWakes(), which a thread calls before it waits for the thread it hands its entries to
+//   (the demux read thread, waiting for room, for input or for the tables, pays only the dispatch
+//   threads then), which a dispatch thread calls once its input has paused until the earliest
+//   wake-up it owes fell due (nextDue()), which the end-of-input drain calls (waitDrained), and
+//   which the scope's end calls;
 // - by payDueWakes() once it has been owed for timing::wakeDelayLimit: the thread calls it as it
-//   goes, so that while other PIDs keep it busy a record of a quiet PID never waits for more input;
-//   a thread whose input paused calls it when its wait for more reaches nextDue(), and a thread that
-//   waits for anything else (room in a consumer's ring, another thread's work) waits in slices that
-//   end when a wake-up falls due (waitPayingDue), having woken at once only the consumer it waits
-//   for.
+//   goes, so that while other PIDs keep it busy a record of a quiet PID never waits for more input,
+//   and a thread that waits for anything else (room in a consumer's ring, another thread's work)
+//   waits in slices that end when a wake-up falls due (waitPayingDue), having woken at once only
+//   the consumer it waits for.
 // Nothing is reordered or held back: the consumer still takes every entry in order, and only
 // sleeps longer while the producer is busy handing over more.
 
