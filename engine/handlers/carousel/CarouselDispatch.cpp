@@ -1,18 +1,31 @@
 #include "engine/handlers/carousel/CarouselDispatch.h"
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 
+#include "engine/core/filters/FilterFacility.h"
+#include "engine/core/filters/SectionAccessor.h"
+#include "engine/core/filters/SectionFilterGroup.h"
 #include "engine/handlers/carousel/CarouselSectionWorker.h"
+#include "engine/handlers/carousel/DsmccSectionView.h"
 
 namespace orv {
 
 namespace {
 
 constexpr int kQueueSize = 1500;
-// "Hand on everything a worker's filters hold": the payload is the flush request.
-constexpr uint32_t kFlushMessage = 11;
+// "A worker leaves": the payload is the leave request.
+constexpr uint32_t kLeaveMessage = 11;
+// "A worker takes its PID from here on": the payload is the taker's id.
+constexpr uint32_t kJoinMessage = 12;
+// A taker whose join marker the thread has not reached yet.
+constexpr uint64_t kNotYet = std::numeric_limits<uint64_t>::max();
 // A full queue is tried again this often while the thread empties it.
 constexpr std::chrono::milliseconds kFullQueuePoll{1};
+
+void* idPayload(uint64_t id) { return reinterpret_cast<void*>(static_cast<uintptr_t>(id)); }
+uint64_t payloadId(void* payload) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(payload)); }
 
 }  // namespace
 
@@ -27,61 +40,278 @@ CarouselDispatch::~CarouselDispatch()
     queue_->close();
     if (thread_.joinable())
         thread_.join();
+    // Every worker left before the dispatch goes; what a filter still holds goes with it.
+    filters_.clear();
 }
 
 void CarouselDispatch::start()
 {
     std::lock_guard lock(mutex_);
-    if (!thread_.joinable() && !stopping_)
+    if (!thread_.joinable() && !stopping_) {
         thread_ = std::thread([this] { run(); });
+        threadId_ = thread_.get_id();
+    }
 }
 
-void CarouselDispatch::attach(const SectionFilter* filter, CarouselSectionWorker* worker)
+size_t CarouselDispatch::openFilterCount() const
 {
     std::lock_guard lock(mutex_);
-    owners_[filter] = worker;
+    return filters_.size();
 }
 
-void CarouselDispatch::forget(const SectionFilter* filter)
+uint64_t CarouselDispatch::filtersMade() const
 {
     std::lock_guard lock(mutex_);
-    owners_.erase(filter);
+    return filtersMade_;
 }
 
-void CarouselDispatch::setBusy(CarouselSectionWorker* worker)
+bool CarouselDispatch::pushWaiting(void* payload, uint32_t type)
+{
+    while (queue_->push(payload, type) != 0) {
+        if (queue_->isClosed())
+            return false;
+        std::this_thread::sleep_for(kFullQueuePoll);
+    }
+    return true;
+}
+
+int CarouselDispatch::join(CarouselSectionWorker* worker, FilterFacility* facility, SectionFilterGroup& group,
+                           uint16_t pid)
+{
+    std::lock_guard lock(mutex_);
+    auto found = open_.find(PidKey(facility, pid));
+    if (found == open_.end()) {
+        // The first carousel on the PID: a new filter, whose every section is the worker's.
+        SectionFilterPtr filter = group.newSectionFilter(CarouselSectionWorker::kFilterBufferBytes);
+        if (!filter)
+            return -1;
+        auto entry = std::make_unique<PidFilter>();
+        entry->facility = facility;
+        entry->pid = pid;
+        entry->takers.push_back({worker, nextTakerId_++, 0, false});
+        filter->setDestination(queue_.get());
+        // Known to the thread before it can deliver anything.
+        const SectionFilter* key = filter.get();
+        entry->filter = std::move(filter);
+        PidFilter* added = entry.get();
+        filters_.emplace(key, std::move(entry));
+        if (added->filter->start(pid) != 0) {
+            SectionFilterPtr failed = std::move(added->filter);
+            filters_.erase(key);
+            return -1;
+        }
+        open_.emplace(PidKey(facility, pid), added);
+        ++filtersMade_;
+        return 0;
+    }
+    PidFilter& entry = *found->second;
+    const auto taking = std::count_if(entry.takers.begin(), entry.takers.end(),
+                                      [](const Taker& t) { return t.worker != nullptr && !t.leaving; });
+    if (size_t(taking) >= kMaxCarouselsPerPid)
+        return -1;
+    Taker taker{worker, nextTakerId_++, kNotYet, false};
+    // On the thread itself no notification is taken meanwhile: the worker's first section is the
+    // one of the first notification queued after those waiting now. Elsewhere a marker goes behind
+    // them.
+    if (onDispatchThread())
+        taker.activeAfter = taken_ + queue_->size();
+    else
+        queueMarker(taker.id);
+    auto place =
+        std::find_if(entry.takers.begin(), entry.takers.end(), [](const Taker& t) { return t.worker == nullptr; });
+    if (place != entry.takers.end())
+        *place = taker;
+    else
+        entry.takers.push_back(taker);
+    return 0;
+}
+
+void CarouselDispatch::queueMarker(uint64_t id)
+{
+    // Never a wait here: the caller holds its carousel's locks, which the thread may need to
+    // empty a full queue. A marker that finds the queue full is queued by the thread as soon as
+    // it has taken a message (while the PMT that makes a carousel join is handled, the
+    // demultiplexer queues nothing).
+    if (pendingMarkers_.empty() && queue_->push(idPayload(id), kJoinMessage) == 0)
+        return;
+    pendingMarkers_.push_back(id);
+    markersPending_.store(true, std::memory_order_release);
+}
+
+void CarouselDispatch::queuePendingMarkers()
+{
+    std::lock_guard lock(mutex_);
+    while (!pendingMarkers_.empty() && queue_->push(idPayload(pendingMarkers_.front()), kJoinMessage) == 0)
+        pendingMarkers_.pop_front();
+    markersPending_.store(!pendingMarkers_.empty(), std::memory_order_release);
+}
+
+void CarouselDispatch::leave(CarouselSectionWorker* worker, bool drain)
+{
+    LeaveRequest request;
+    request.worker = worker;
+    std::vector<PidFilter*> left;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [key, entry] : filters_) {
+            bool had = false;
+            for (Taker& taker : entry->takers) {
+                if (taker.worker != worker)
+                    continue;
+                had = true;
+                if (drain)
+                    taker.leaving = true;
+                else
+                    taker = Taker{};
+            }
+            if (!had)
+                continue;
+            left.push_back(entry.get());
+            const bool taken = std::any_of(entry->takers.begin(), entry->takers.end(),
+                                           [](const Taker& t) { return t.worker != nullptr && !t.leaving; });
+            if (!taken && !entry->closed) {
+                entry->closed = true;
+                open_.erase(PidKey(entry->facility, entry->pid));
+                request.closed.push_back(entry.get());
+            }
+        }
+    }
+    // Nothing more is stored in a filter once its stop returns.
+    for (PidFilter* entry : request.closed)
+        entry->filter->stop();
+    if (left.empty())
+        return;
+    if (drain && running() && pushWaiting(&request, kLeaveMessage)) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return request.done; });
+    } else {
+        std::unique_lock lock(mutex_);
+        for (PidFilter* entry : left) {
+            for (Taker& taker : entry->takers)
+                if (taker.worker == worker)
+                    taker = Taker{};
+            const bool empty = std::none_of(entry->takers.begin(), entry->takers.end(),
+                                            [](const Taker& t) { return t.worker != nullptr; });
+            if (entry->closed && empty)
+                request.finished.push_back(entry);
+        }
+        // The worker is not called again once the thread is out of its filters.
+        changed_.wait(lock, [&] { return !isBusyWith(left); });
+    }
+    release(request.finished);
+}
+
+bool CarouselDispatch::isBusyWith(const std::vector<PidFilter*>& entries) const
+{
+    return busy_ != nullptr && std::find(entries.begin(), entries.end(), busy_) != entries.end();
+}
+
+void CarouselDispatch::release(const std::vector<PidFilter*>& finished)
+{
+    if (finished.empty())
+        return;
+    std::vector<std::unique_ptr<PidFilter>> gone;
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !isBusyWith(finished); });
+        for (PidFilter* entry : finished) {
+            auto found = filters_.find(entry->filter.get());
+            if (found == filters_.end())
+                continue;
+            gone.push_back(std::move(found->second));
+            filters_.erase(found);
+        }
+    }
+    // Releasing a filter forgets its notifications still queued.
+    gone.clear();
+}
+
+bool CarouselDispatch::handOnNext(const PidFilter& entry, const std::vector<CarouselSectionWorker*>& workers)
+{
+    SectionAccessor* section = entry.filter->read();
+    if (section == nullptr)
+        return false;
+    // An aborted scan's carousels drop what their filters still hold, so that nothing they were
+    // given (modules to inflate, trees to build) holds the end of the scan back.
+    if (entry.facility == nullptr || !entry.facility->aborting()) {
+        DsmccSectionView view;
+        view.set(section);
+        for (CarouselSectionWorker* worker : workers)
+            worker->handOn(view);
+    }
+    section->invalidate();
+    return true;
+}
+
+void CarouselDispatch::deliver(const SectionFilter* filter)
+{
+    const PidFilter* entry = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        auto found = filters_.find(filter);
+        if (found == filters_.end())
+            return;
+        entry = found->second.get();
+        targets_.clear();
+        for (const Taker& taker : entry->takers)
+            if (taker.worker != nullptr && taken_ > taker.activeAfter)
+                targets_.push_back(taker.worker);
+        busy_ = entry;
+    }
+    // One section per notification: the sections of every carousel PID are handed on in the
+    // order the demultiplexer completed them.
+    handOnNext(*entry, targets_);
+    {
+        std::lock_guard lock(mutex_);
+        busy_ = nullptr;
+    }
+    changed_.notify_all();
+}
+
+void CarouselDispatch::activate(uint64_t id)
+{
+    std::lock_guard lock(mutex_);
+    for (auto& [key, entry] : filters_)
+        for (Taker& taker : entry->takers)
+            if (taker.worker != nullptr && taker.id == id)
+                taker.activeAfter = taken_;
+}
+
+void CarouselDispatch::finishLeave(LeaveRequest& request)
 {
     {
         std::lock_guard lock(mutex_);
-        busy_ = worker;
+        busy_ = nullptr;
     }
-    if (worker == nullptr)
-        changed_.notify_all();
-}
-
-void CarouselDispatch::flush(CarouselSectionWorker* worker)
-{
-    if (!running())
-        return;
-    FlushRequest request{worker};
-    while (queue_->push(&request, kFlushMessage) != 0) {
-        if (queue_->isClosed())
-            return;
-        std::this_thread::sleep_for(kFullQueuePoll);
+    // The filters this leave stopped no longer change: what they hold is the worker's.
+    const std::vector<CarouselSectionWorker*> worker{request.worker};
+    for (PidFilter* entry : request.closed) {
+        {
+            std::lock_guard lock(mutex_);
+            busy_ = entry;
+        }
+        while (handOnNext(*entry, worker)) {
+        }
     }
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return request.done; });
-}
-
-void CarouselDispatch::detach(CarouselSectionWorker* worker)
-{
-    std::unique_lock lock(mutex_);
-    for (auto it = owners_.begin(); it != owners_.end();) {
-        if (it->second == worker)
-            it = owners_.erase(it);
-        else
-            ++it;
+    {
+        std::lock_guard lock(mutex_);
+        busy_ = nullptr;
+        for (auto& [key, entry] : filters_) {
+            bool had = false;
+            for (Taker& taker : entry->takers) {
+                if (taker.worker == request.worker) {
+                    taker = Taker{};
+                    had = true;
+                }
+            }
+            const bool empty = std::none_of(entry->takers.begin(), entry->takers.end(),
+                                            [](const Taker& t) { return t.worker != nullptr; });
+            if (had && entry->closed && empty)
+                request.finished.push_back(entry.get());
+        }
+        request.done = true;
     }
-    changed_.wait(lock, [&] { return busy_ != worker; });
+    changed_.notify_all();
 }
 
 void CarouselDispatch::run()
@@ -94,31 +324,25 @@ void CarouselDispatch::run()
                 return;
             continue;
         }
+        // Every message counts, also one whose payload was forgotten: a join made on this
+        // thread counts the queued messages whatever they are.
+        ++taken_;
+        if (markersPending_.load(std::memory_order_acquire))
+            queuePendingMarkers();
         if (message->getPayload() == nullptr)
             continue;
-        if (message->getType() == kFilterDataMessage) {
-            auto* filter = static_cast<SectionFilter*>(message->getPayload());
-            CarouselSectionWorker* worker = nullptr;
-            {
-                std::lock_guard lock(mutex_);
-                auto owner = owners_.find(filter);
-                if (owner == owners_.end())
-                    continue;
-                worker = owner->second;
-                busy_ = worker;
-            }
-            worker->handOn(filter);
-            setBusy(nullptr);
-        } else if (message->getType() == kFlushMessage) {
-            auto* request = static_cast<FlushRequest*>(message->getPayload());
-            setBusy(request->worker);
-            request->worker->handOnEverything();
-            {
-                std::lock_guard lock(mutex_);
-                busy_ = nullptr;
-                request->done = true;
-            }
-            changed_.notify_all();
+        switch (message->getType()) {
+        case kFilterDataMessage:
+            deliver(static_cast<const SectionFilter*>(message->getPayload()));
+            break;
+        case kJoinMessage:
+            activate(payloadId(message->getPayload()));
+            break;
+        case kLeaveMessage:
+            finishLeave(*static_cast<LeaveRequest*>(message->getPayload()));
+            break;
+        default:
+            break;
         }
     }
 }

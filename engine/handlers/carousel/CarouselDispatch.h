@@ -1,72 +1,134 @@
 #pragma once
 
-// The one thread on which the carousels of a scan process their sections. Every carousel PID's
-// section filter tells this dispatch's one queue, so the thread takes the sections of all the
-// carousels in the order the demultiplexer completed them and hands each to the carousel worker
-// that owns its filter. The carousels share one memory budget (CarouselMemory.h); because one
-// thread makes every request on it, in stream order, which request the budget refuses depends
-// only on the stream, never on how the threads of a run happened to go.
+// The one thread on which the carousels of a scan process their sections, and the one section
+// filter per PID they read them from. A PID that several carousels take (a carousel that seven
+// programs of a multiplex list) has one filter and one ring, whose every section the thread hands
+// to each carousel on the PID in turn; each carousel still decodes and writes on its own.
 //
-// A worker attaches its filters as it opens them. flush() hands on, on the dispatch thread, what a
-// worker's stopped filters still hold, after every notification queued before it; detach()
-// forgets a worker's filters and returns once the thread is no longer in that worker's listeners,
-// so the worker and its filters may go.
+// Every filter tells this dispatch's one queue, so the thread takes the sections of all the
+// carousels in the order the demultiplexer completed them. The carousels share one memory budget
+// (CarouselMemory.h); because one thread makes every request on it, in stream order, which
+// request the budget refuses depends only on the stream, never on how the threads of a run
+// happened to go.
+//
+// A carousel takes a PID from the section after the moment it joins, exactly as a filter of its
+// own started then would: the filter tells the queue once per section, so a join made while the
+// demultiplexer waits (the PMT that lists the carousel) is queued as a marker behind the sections
+// already delivered, and one made on the thread itself (a tap followed while a section is handed
+// on) counts the notifications still queued. Likewise a carousel that leaves with its sections
+// drained is handed every section queued before it leaves, and the last carousel to leave a PID
+// stops its filter and is handed what the ring still holds. The carousels of one PID are handed
+// each section in the order they joined, a place left free taken again by the next to join.
 //
 // The thread starts with the first worker and ends when the dispatch goes, after every worker.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
+#include "engine/core/filters/PidFilterManager.h"
+#include "engine/core/filters/SectionFilter.h"
 #include "engine/core/runtime/MessageQueue.h"
 
 namespace orv {
 
 class CarouselSectionWorker;
-class SectionFilter;
+class FilterFacility;
+class SectionFilterGroup;
 
 class CarouselDispatch {
 public:
+    // At most this many carousels take one PID, as many as a PID has section filters: however
+    // many programs list one carousel PID, the work per section stays bounded.
+    static constexpr size_t kMaxCarouselsPerPid = PidFilterManager::kMaxSectionFiltersPerPid;
+
     CarouselDispatch();
     ~CarouselDispatch();
     CarouselDispatch(const CarouselDispatch&) = delete;
     CarouselDispatch& operator=(const CarouselDispatch&) = delete;
 
-    // The queue every attached filter tells.
-    MessageQueue* queue() { return queue_.get(); }
     // Starts the thread when it is not running yet.
     void start();
-    // The worker's sections of this filter are handed to the worker from now on.
-    void attach(const SectionFilter* filter, CarouselSectionWorker* worker);
-    // Forgets one filter that never started.
-    void forget(const SectionFilter* filter);
-    // On the dispatch thread, after everything queued before: the worker hands on every section its
-    // filters hold. Returns when that is done (at once when the thread does not run).
-    void flush(CarouselSectionWorker* worker);
-    // Forgets the worker's filters; returns once the thread is out of the worker's listeners.
-    void detach(CarouselSectionWorker* worker);
+    // The worker is handed the PID's sections from the next one on, from the filter the carousels
+    // of the facility have on it, made from group when there is none yet: 0, or -1 when the
+    // filter cannot be made or started or kMaxCarouselsPerPid carousels take the PID already.
+    int join(CarouselSectionWorker* worker, FilterFacility* facility, SectionFilterGroup& group, uint16_t pid);
+    // The worker takes no section of any of its PIDs any more. drain: it is first handed every
+    // section delivered before the call (returns when that is done); otherwise it is never called
+    // again once this returns. A filter no carousel takes any more is stopped and released.
+    void leave(CarouselSectionWorker* worker, bool drain);
 
     bool running() const { return thread_.joinable(); }
+    // Filters open now, and every filter made so far.
+    size_t openFilterCount() const;
+    uint64_t filtersMade() const;
 
 private:
-    struct FlushRequest {
-        CarouselSectionWorker* worker;
+    // One carousel on a PID. It is handed the sections of the messages the thread takes after its
+    // activeAfter-th (none until the thread has taken its join marker).
+    struct Taker {
+        CarouselSectionWorker* worker = nullptr;  // null: a free place
+        uint64_t id = 0;
+        uint64_t activeAfter = 0;
+        bool leaving = false;
+    };
+    struct PidFilter {
+        FilterFacility* facility = nullptr;
+        uint16_t pid = 0;
+        SectionFilterPtr filter;
+        std::vector<Taker> takers;
+        bool closed = false;  // stopped; nobody joins it any more
+    };
+    struct LeaveRequest {
+        CarouselSectionWorker* worker = nullptr;
+        std::vector<PidFilter*> closed;    // filters this leave stopped
+        std::vector<PidFilter*> finished;  // filters left without a taker
         bool done = false;
     };
+    using PidKey = std::pair<const FilterFacility*, uint16_t>;
+
     void run();
-    // Marks the thread as working for the worker (null: for none).
-    void setBusy(CarouselSectionWorker* worker);
+    // Under mutex_.
+    bool onDispatchThread() const { return std::this_thread::get_id() == threadId_; }
+    // Waits until the message is queued (false: the queue is closed).
+    bool pushWaiting(void* payload, uint32_t type);
+    // Under mutex_: queues the join marker of a taker, now or as soon as the queue has room.
+    void queueMarker(uint64_t id);
+    void queuePendingMarkers();
+    // The thread's side of each message.
+    void deliver(const SectionFilter* filter);
+    void activate(uint64_t id);
+    void finishLeave(LeaveRequest& request);
+    // Reads one section of the filter and hands it to the workers; false when it held none.
+    bool handOnNext(const PidFilter& entry, const std::vector<CarouselSectionWorker*>& workers);
+    // Forgets filters without a taker once the thread is out of them, and releases them.
+    void release(const std::vector<PidFilter*>& finished);
+    bool isBusyWith(const std::vector<PidFilter*>& entries) const;
 
     std::unique_ptr<MessageQueue> queue_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable changed_;
-    std::unordered_map<const void*, CarouselSectionWorker*> owners_;
-    CarouselSectionWorker* busy_ = nullptr;
+    std::map<PidKey, PidFilter*> open_;  // the filters carousels join
+    std::unordered_map<const SectionFilter*, std::unique_ptr<PidFilter>> filters_;
+    const PidFilter* busy_ = nullptr;  // the filter whose section the thread hands on now
+    uint64_t nextTakerId_ = 1;
+    std::deque<uint64_t> pendingMarkers_;  // join markers that found the queue full, in order
+    std::atomic<bool> markersPending_{false};
+    uint64_t filtersMade_ = 0;
     bool stopping_ = false;
+    // The thread's own: messages taken so far, and the workers of the section in hand.
+    uint64_t taken_ = 0;
+    std::vector<CarouselSectionWorker*> targets_;
     std::thread thread_;
+    std::thread::id threadId_;
 };
 
 }  // namespace orv

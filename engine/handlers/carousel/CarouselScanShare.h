@@ -1,7 +1,8 @@
 #pragma once
 
 // What every carousel handler of one scan shares: the dispatch thread on which they all process
-// their sections, in stream order, and the memory budget they all draw on. The engine's handler
+// their sections, in stream order, with its one section filter per carousel PID whichever programs
+// list it, and the memory budget they all draw on. The engine's handler
 // makers hold one for the engine's scans (one scan runs at a time, and every handler of an input
 // goes before the next input begins); a handler made without one has its own.
 

@@ -1,7 +1,6 @@
 #include "engine/handlers/carousel/CarouselSectionWorker.h"
 
 #include "engine/core/filters/FilterFacility.h"
-#include "engine/core/filters/SectionAccessor.h"
 #include "engine/handlers/carousel/CarouselDispatch.h"
 #include "engine/handlers/carousel/DsmccSectionView.h"
 
@@ -33,24 +32,16 @@ int CarouselSectionWorker::addSectionListener(Listener listener)
 
 int CarouselSectionWorker::openPid(uint16_t pid)
 {
-    std::lock_guard lock(filterMutex_);
+    std::lock_guard lock(mutex_);
     if (closing_)
         return 0;
-    if (filters_.count(pid) != 0)
+    if (pids_.count(pid) != 0)
         return 0;
-    if (!group_ || filters_.size() >= kMaxPids)
+    if (!group_ || pids_.size() >= kMaxPids)
         return -1;
-    SectionFilterPtr filter = group_->newSectionFilter(kFilterBufferBytes);
-    if (!filter)
+    if (dispatch_->join(this, facility_, *group_, pid) != 0)
         return -1;
-    // Known to the dispatch before it can deliver anything.
-    dispatch_->attach(filter.get(), this);
-    filter->setDestination(dispatch_->queue());
-    if (filter->start(pid) != 0) {
-        dispatch_->forget(filter.get());
-        return -1;
-    }
-    filters_.emplace(pid, std::move(filter));
+    pids_.insert(pid);
     return 0;
 }
 
@@ -63,64 +54,33 @@ int CarouselSectionWorker::stop()
 void CarouselSectionWorker::shutDown(bool drain)
 {
     {
-        std::lock_guard lock(filterMutex_);
-        if (closing_ && closed_.load(std::memory_order_acquire))
+        std::lock_guard lock(mutex_);
+        if (closing_)
             return;
         closing_ = true;
     }
-    // No PID is opened any more, so the map stays as it is: stop every filter (nothing more is
-    // stored once stop returns), then have the dispatch hand on what they hold.
-    for (auto& [pid, filter] : filters_)
-        filter->stop();
-    if (drain)
-        dispatch_->flush(this);
-    else
-        closed_.store(true, std::memory_order_release);
-    dispatch_->detach(this);
-    closed_.store(true, std::memory_order_release);
-    std::lock_guard lock(filterMutex_);
-    filters_.clear();
+    // No PID is joined any more: leave every one at once.
+    dispatch_->leave(this, drain);
+    std::lock_guard lock(mutex_);
+    pids_.clear();
 }
 
-void CarouselSectionWorker::handOnEverything()
+void CarouselSectionWorker::handOn(const DsmccSectionView& section)
 {
-    // The filters no longer change: stop() holds them until the dispatch is done with them.
-    for (auto& entry : filters_) {
-        while (handOn(entry.second.get())) {
-        }
-    }
-}
-
-bool CarouselSectionWorker::handOn(SectionFilter* filter)
-{
-    // A worker closed without handing on takes nothing more.
-    if (closed_.load(std::memory_order_acquire))
-        return false;
-    SectionAccessor* section = filter->read();
-    if (section == nullptr)
-        return false;
-    // An aborted scan's carousels drop what their filters still hold, so that nothing they were
-    // given (modules to inflate, trees to build) holds the end of the scan back.
-    if (facility_ == nullptr || !facility_->aborting()) {
-        DsmccSectionView view;
-        view.set(section);
-        for (const Listener& listener : listeners_)
-            listener(view);
-    }
-    section->invalidate();
-    return true;
+    for (const Listener& listener : listeners_)
+        listener(section);
 }
 
 bool CarouselSectionWorker::isOpen(uint16_t pid) const
 {
-    std::lock_guard lock(filterMutex_);
-    return filters_.count(pid) != 0;
+    std::lock_guard lock(mutex_);
+    return pids_.count(pid) != 0;
 }
 
 size_t CarouselSectionWorker::openPidCount() const
 {
-    std::lock_guard lock(filterMutex_);
-    return filters_.size();
+    std::lock_guard lock(mutex_);
+    return pids_.size();
 }
 
 }  // namespace orv

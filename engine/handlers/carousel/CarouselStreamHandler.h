@@ -7,8 +7,9 @@
 // counters for the carousel lists.
 //
 // It owns the whole pipeline, wired once when it is made:
-// - CarouselSectionWorker: a section filter per carousel PID, whose sections the scan's carousel
-//   dispatch thread hands to the listeners below, in stream order;
+// - CarouselSectionWorker: the carousel's PIDs, each read through the one section filter the
+//   scan's carousels have on it, whose sections the carousel dispatch thread hands to the listeners
+//   below (and to those of every other carousel on the PID), in stream order;
 // - AssociationTagMap and CarouselPidRequester: the carousel's PID and every PID a tap points to
 //   (through the PMT's stream_identifier descriptors) are opened once; a tap that leads nowhere is
 //   reported as "Carousel.TapError";

@@ -9,6 +9,7 @@
 #include "engine/core/filters/PidFilterManager.h"
 #include "engine/core/runtime/MemoryPool.h"
 #include "engine/core/runtime/Platform.h"
+#include "engine/core/sicache/SectionPacer.h"
 #include "engine/core/sicache/CachedSIDatabase.h"
 #include "engine/core/common/ReceiverProfile.h"
 #include "engine/core/sicache/SICache.h"
@@ -65,12 +66,19 @@ struct Pipeline {
     ReceiverProfile profile;
     MemoryPool pool{"SIDatabase0", 1 << 20};
     CachedSIDatabase database{profile, facility.get(), &platform, nullptr, nullptr, &pool};
+    // As in a file scan, the sections a packet completes reach the SI cache before the next packet
+    // is routed, so that the tables come in the order of the stream.
+    SectionPacer pacer{demux, *manager, *database.cache()};
 
     // Routes packets [first, last) of the stream.
     void route(const test::TsBuilder& ts, size_t first = 0, size_t last = SIZE_MAX)
     {
-        for (size_t i = first; i < ts.packets().size() && i < last; ++i)
+        const std::atomic<bool> stop{false};
+        for (size_t i = first; i < ts.packets().size() && i < last; ++i) {
             demux.router().route(ts.packets()[i].data(), 188);
+            if (pacer.sectionsWaiting())
+                pacer.pumpSections(stop);
+        }
     }
 };
 

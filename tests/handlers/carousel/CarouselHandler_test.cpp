@@ -1,9 +1,11 @@
 // The carousel stream handler over the engine's real filter stack: a demultiplexer fed on the test
 // thread, the PID filter manager with its dispatch threads and the filter facility. PID requests,
-// association tags, section routing, tap errors and the handler's lifecycle.
+// association tags, section routing, tap errors, the handler's lifecycle and the carousels that
+// share a PID.
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -11,6 +13,7 @@
 #include "CarouselFixtures.h"
 #include "core/filters/FilterTestKit.h"
 #include "engine/core/filters/FilterFacility.h"
+#include "engine/core/runtime/MessageQueue.h"
 #include "engine/core/runtime/Platform.h"
 #include "engine/handlers/carousel/CarouselStreamHandler.h"
 #include "engine/handlers/carousel/DsmccSectionView.h"
@@ -229,6 +232,225 @@ TEST(CarouselHandlerSharing, TheCarouselsOfAScanProcessTheirSectionsOnOneThreadI
     EXPECT_EQ(handlers[0]->getSectionCount() + handlers[1]->getSectionCount(), 200u);
     handlers.clear();
     EXPECT_EQ(share->memory.used(), 0u);
+}
+
+// Holds the dispatch thread when it hands one section (by table_id_extension) to a carousel,
+// until opened, so that sections queue up behind it.
+class Gate {
+public:
+    explicit Gate(uint16_t number) : number_(number) {}
+    void onSection(const DsmccSectionView& section)
+    {
+        if (section.getTableIdExtension() != number_)
+            return;
+        std::unique_lock lock(mutex_);
+        held_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return open_; });
+    }
+    void waitHeld()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return held_; });
+    }
+    void open()
+    {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    const uint16_t number_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false;
+    bool open_ = false;
+};
+
+// Carousels of one scan on shared PIDs, over the real filter stack: each records the sections its
+// listeners are handed, by PID and table_id_extension, in one list for all of them.
+class SharedPidTest : public ::testing::Test {
+protected:
+    struct Seen {
+        int carousel;
+        uint16_t pid;
+        uint16_t number;
+        bool operator==(const Seen&) const = default;
+    };
+
+    void SetUp() override
+    {
+        facility = FilterFacility::create(&platform, &pipeline.manager, &pipeline.deferred);
+        ASSERT_NE(facility, nullptr);
+    }
+    void TearDown() override
+    {
+        handlers.clear();
+        facility.reset();
+    }
+    // A started carousel whose third listener records what it is handed, then passes it to the
+    // gate.
+    CarouselStreamHandler& add(Gate* gate = nullptr)
+    {
+        const int index = int(handlers.size());
+        handlers.push_back(newCarouselStreamHandler(&violations, 2, facility.get(),
+                                                    out.path() + "/carousel" + std::to_string(index), 1, share));
+        handlers.back()->sectionWorker().addSectionListener([this, index, gate](const DsmccSectionView& section) {
+            {
+                std::lock_guard lock(mutex);
+                seen.push_back({index, section.getPid(), section.getTableIdExtension()});
+            }
+            if (gate != nullptr)
+                gate->onSection(section);
+        });
+        handlers.back()->start();
+        return *handlers.back();
+    }
+    // Private sections numbered first to last on the PID, each handed to the filters before the
+    // next is routed, as a file scan does.
+    void route(uint16_t pid, uint16_t first, uint16_t last)
+    {
+        for (uint16_t n = first; n <= last; ++n) {
+            pipeline.routeSections(pid, {dsmccSection(Bytes(8, 0x00), 0x3E, n)});
+            pipeline.drain();
+        }
+    }
+    std::vector<Seen> seenBy(int carousel, uint16_t pid)
+    {
+        std::lock_guard lock(mutex);
+        std::vector<Seen> out;
+        for (const Seen& s : seen)
+            if (s.carousel == carousel && s.pid == pid)
+                out.push_back(s);
+        return out;
+    }
+    static std::vector<Seen> numbered(int carousel, uint16_t pid, uint16_t first, uint16_t last)
+    {
+        std::vector<Seen> out;
+        for (uint16_t n = first; n <= last; ++n)
+            out.push_back({carousel, pid, n});
+        return out;
+    }
+
+    TempFolder out;
+    FilterPipeline pipeline;
+    Platform platform;
+    std::unique_ptr<FilterFacility> facility;
+    RecordingViolationSink violations;
+    std::shared_ptr<CarouselScanShare> share = std::make_shared<CarouselScanShare>();
+    std::vector<std::unique_ptr<CarouselStreamHandler>> handlers;
+    std::mutex mutex;
+    std::vector<Seen> seen;
+};
+
+TEST_F(SharedPidTest, CarouselsOnOnePidReadItThroughOneFilterEachFromItsJoinToItsLeave)
+{
+    Gate gate(10);
+    CarouselStreamHandler& a = add(&gate);
+    CarouselStreamHandler& b = add();
+    CarouselStreamHandler& c = add();
+    a.setPid(kCarouselPid);
+    route(kCarouselPid, 0, 4);
+    b.setPid(kCarouselPid);
+    route(kCarouselPid, 5, 10);
+    // Sections 11 to 14 wait behind section 10 when c joins: c takes none of them, as a filter of
+    // its own started now would.
+    gate.waitHeld();
+    route(kCarouselPid, 11, 14);
+    c.setPid(kCarouselPid);
+    gate.open();
+    route(kCarouselPid, 15, 19);
+    EXPECT_EQ(pipeline.manager.sectionFilterCount(kCarouselPid), 1);
+    EXPECT_EQ(share->dispatch->openFilterCount(), 1u);
+
+    // b leaves after every section delivered before; c is released without a stop; a goes on.
+    b.stop();
+    route(kCarouselPid, 20, 22);
+    handlers[2].reset();
+    route(kCarouselPid, 23, 25);
+    EXPECT_EQ(pipeline.manager.sectionFilterCount(kCarouselPid), 1);
+    // An aborted scan's carousels drop what is delivered from then on.
+    for (int wait = 0; wait < 2000 && seenBy(0, kCarouselPid).size() < 26; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    facility->setAborting(true);
+    route(kCarouselPid, 26, 27);
+    a.stop();
+    EXPECT_EQ(pipeline.manager.sectionFilterCount(kCarouselPid), 0);
+    EXPECT_EQ(share->dispatch->openFilterCount(), 0u);
+    EXPECT_EQ(share->dispatch->filtersMade(), 1u);
+
+    EXPECT_EQ(seenBy(0, kCarouselPid), numbered(0, kCarouselPid, 0, 25));
+    EXPECT_EQ(seenBy(1, kCarouselPid), numbered(1, kCarouselPid, 5, 19));
+    const std::vector<Seen> third = seenBy(2, kCarouselPid);
+    ASSERT_GE(third.size(), 5u);
+    ASSERT_LE(third.size(), 8u);
+    EXPECT_EQ(std::vector<Seen>(third.begin(), third.begin() + 5), numbered(2, kCarouselPid, 15, 19));
+    EXPECT_TRUE(std::equal(third.begin(), third.end(), numbered(2, kCarouselPid, 15, 22).begin()));
+    // Each section goes to the carousels in the order they joined.
+    std::lock_guard lock(mutex);
+    for (size_t i = 1; i < seen.size(); ++i) {
+        if (seen[i].number == seen[i - 1].number) {
+            EXPECT_GT(seen[i].carousel, seen[i - 1].carousel) << "section " << seen[i].number;
+        }
+    }
+}
+
+TEST_F(SharedPidTest, ACarouselThatJoinsWhileTheDispatchQueueIsFullNeitherWaitsNorTakesWhatWasQueued)
+{
+    // The thread holds section 0 while sections 1 to 1536 fill its queue; the join of a second
+    // carousel made then returns at once (the thread may need the carousel's locks to go on).
+    constexpr uint16_t kQueued = uint16_t(MessageQueue::kCapacity);
+    Gate gate(0);
+    CarouselStreamHandler& first = add(&gate);
+    CarouselStreamHandler& late = add();
+    first.setPid(kCarouselPid);
+    route(kCarouselPid, 0, 0);
+    gate.waitHeld();
+    std::vector<Bytes> queued;
+    for (uint16_t n = 1; n <= kQueued; ++n)
+        queued.push_back(dsmccSection(Bytes(8, 0x00), 0x3E, n));
+    pipeline.routeSections(kCarouselPid, queued);
+    pipeline.drain();
+    late.setPid(kCarouselPid);
+    gate.open();
+    route(kCarouselPid, kQueued + 1, kQueued + 3);
+    first.stop();
+    late.stop();
+    EXPECT_EQ(seenBy(0, kCarouselPid), numbered(0, kCarouselPid, 0, kQueued + 3));
+    EXPECT_EQ(seenBy(1, kCarouselPid), numbered(1, kCarouselPid, kQueued + 1, kQueued + 3));
+}
+
+TEST_F(SharedPidTest, ACarouselThatATapLeadsToAPidOthersReadJoinsItsFilterFromTheNextSection)
+{
+    constexpr uint16_t kTappedPid = 0x0102;
+    Gate gate(100);
+    CarouselStreamHandler& tapping = add(&gate);
+    CarouselStreamHandler& other = add();
+    other.setPid(kTappedPid);
+    tapping.onPmt(pmtWithTags({{kCarouselPid, 0x0B}, {kTappedPid, 0x0C}}).get());
+    tapping.setPid(kCarouselPid);
+    route(kTappedPid, 0, 1);
+    // The DSI's gateway is on the tapped PID's component tag: the carousel opens that PID while it
+    // processes the DSI, on the dispatch thread, with sections 2 and 3 of the PID already queued.
+    route(kCarouselPid, 100, 100);
+    gate.waitHeld();
+    const Bytes gateway = serviceGatewayInfo(ior(kindBytes("srg"), 1, key32(1), 0x0C));
+    pipeline.routeSections(kCarouselPid, {dsmccSection(dsi(transactionId(1, 0), gateway))});
+    pipeline.drain();
+    route(kTappedPid, 2, 3);
+    gate.open();
+    for (int wait = 0; wait < 2000 && !tapping.sectionWorker().isOpen(kTappedPid); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(tapping.sectionWorker().isOpen(kTappedPid));
+    route(kTappedPid, 4, 5);
+    EXPECT_EQ(pipeline.manager.sectionFilterCount(kTappedPid), 1);
+    tapping.stop();
+    other.stop();
+    EXPECT_EQ(share->dispatch->filtersMade(), 2u);
+    EXPECT_EQ(seenBy(0, kTappedPid), numbered(0, kTappedPid, 4, 5));
+    EXPECT_EQ(seenBy(1, kTappedPid), numbered(1, kTappedPid, 0, 5));
+    EXPECT_TRUE(violations.rows().empty());
 }
 
 TEST(CarouselHandlerMaking, NoHandlerWithoutAFilterFacility)
