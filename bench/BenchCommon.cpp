@@ -129,7 +129,7 @@ int runRounds(const Options& options, const std::function<ScanTiming(const std::
 
     uint64_t readBytes = 0;
     plainRead(input, readBytes);  // settles the page cache
-    double bestRead = 1e30, bestScan = 1e30, bestCpu = 0;
+    double bestRead = 1e30, bestScan = 1e30, bestCpu = 0, leastCpu = 1e30;
     for (int round = 0; round < options.rounds; ++round) {
         bestRead = std::min(bestRead, plainRead(input, readBytes));
         const ScanTiming t = scan(input);
@@ -143,6 +143,7 @@ int runRounds(const Options& options, const std::function<ScanTiming(const std::
             bestScan = t.wall;
             bestCpu = t.cpu;
         }
+        leastCpu = std::min(leastCpu, t.cpu);
         std::printf("round %d: scan %.3f s wall, %.3f s CPU\n", round + 1, t.wall, t.cpu);
     }
     if (made)
@@ -153,7 +154,12 @@ int runRounds(const Options& options, const std::function<ScanTiming(const std::
     std::printf("scan (best of %d): %.3f s wall, %.3f s CPU, %.0f MB/s\n", options.rounds, bestScan, bestCpu, mbPerS);
     std::printf("plain read in 1 MiB blocks (best of %d): %.3f s, %.0f MB/s\n", options.rounds, bestRead,
                 double(inputBytes) / bestRead / 1e6);
-    std::printf("throughput_mb_s=%.0f read_ratio=%.2f peak_rss_mib=%.1f\n", mbPerS, bestScan / bestRead, peakRssMib());
+    // The CPU time of a scan (user and system, every thread) for each GiB of input: the least of
+    // the rounds, since a busy machine only ever adds to it.
+    const double cpuPerGib = leastCpu / (double(inputBytes) / double(uint64_t(1) << 30));
+    std::printf("scan CPU (least of %d): %.3f s, %.3f s per GiB\n", options.rounds, leastCpu, cpuPerGib);
+    std::printf("throughput_mb_s=%.0f read_ratio=%.2f peak_rss_mib=%.1f cpu_s_per_gib=%.3f\n", mbPerS,
+                bestScan / bestRead, peakRssMib(), cpuPerGib);
     return 0;
 }
 

@@ -37,7 +37,8 @@ struct ScanTiming {
 // blocks and a scan; the best of each counts (the machine may be busy). Prints the rounds, then
 // calls report (the program's own figures of its last scan), then the common figures and the
 // last line:
-//   throughput_mb_s=<n> read_ratio=<scan time / plain read time> peak_rss_mib=<n>
+//   throughput_mb_s=<n> read_ratio=<scan time / plain read time> peak_rss_mib=<n> cpu_s_per_gib=<n>
+// (the CPU seconds, user and system, of the scan round that took the least, per GiB of input).
 // Returns the program's exit code.
 int runRounds(const Options& options, const std::function<ScanTiming(const std::string& path)>& scan,
               const std::function<void()>& report);

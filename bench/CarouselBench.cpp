@@ -10,7 +10,7 @@
 // Defaults: ../shared/streams/test-206.1.ts, PID 0x1C21, mode 4 (MHEG-5 object carousel). The
 // handler's output goes into a folder beside the input, removed after each round.
 // The last line is machine-readable:
-//   throughput_mb_s=<n> read_ratio=<scan time / plain read time> peak_rss_mib=<n>
+//   throughput_mb_s=<n> read_ratio=<scan time / plain read time> peak_rss_mib=<n> cpu_s_per_gib=<n>
 
 #include "BenchCommon.h"
 #include "RingInput.h"

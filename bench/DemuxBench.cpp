@@ -15,7 +15,7 @@
 //   PCR PID's "pcrs.txt" into a temporary folder (removed at the end).
 // --input scans an existing 188-byte stream as it is (nothing is made, nothing removed).
 // The last line is machine-readable:
-//   throughput_mb_s=<n> read_ratio=<scan time / plain read time> peak_rss_mib=<n>
+//   throughput_mb_s=<n> read_ratio=<scan time / plain read time> peak_rss_mib=<n> cpu_s_per_gib=<n>
 
 #include "BenchCommon.h"
 #include "FileBlockSource.h"

@@ -14,7 +14,7 @@
 //   0x257 with pages 100, 777 and 778; 0x242; VBI on 0x243); --handlers audio: test-108.ts's twelve
 //   MPEG audio streams (PIDs 0x28A to 0x28F and 0x2B2 to 0x2BB of its seven programs).
 // The last line is machine-readable:
-//   throughput_mb_s=<n> read_ratio=<scan time / plain read time> peak_rss_mib=<n>
+//   throughput_mb_s=<n> read_ratio=<scan time / plain read time> peak_rss_mib=<n> cpu_s_per_gib=<n>
 
 #include "BenchCommon.h"
 #include "RingInput.h"

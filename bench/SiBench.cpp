@@ -11,7 +11,7 @@
 //
 // usage: bench_si [--capture FILE] [--size-mib N] [--dir DIR] [--input FILE] [--rounds N] [--model 1]
 // The last line is machine-readable:
-//   throughput_mb_s=<n> read_ratio=<scan time / plain read time> peak_rss_mib=<n>
+//   throughput_mb_s=<n> read_ratio=<scan time / plain read time> peak_rss_mib=<n> cpu_s_per_gib=<n>
 
 #include "BenchCommon.h"
 #include "NoScanEvents.h"

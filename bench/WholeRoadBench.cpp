@@ -8,7 +8,7 @@
 // usage: bench_road [--capture FILE] [--size-mib N] [--dir DIR] [--input FILE] [--rounds N]
 //                   [--program N]   (also copy that program into its own file)
 // The last line is machine-readable:
-//   throughput_mb_s=<n> read_ratio=<scan time / plain read time> peak_rss_mib=<n>
+//   throughput_mb_s=<n> read_ratio=<scan time / plain read time> peak_rss_mib=<n> cpu_s_per_gib=<n>
 
 #include "BenchCommon.h"
 #include "EngineFolders.h"

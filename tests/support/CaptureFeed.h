@@ -38,6 +38,9 @@ public:
     // Hands the 188-byte packets of bytes to the demultiplexer and waits until they are all
     // routed and delivered to the filters; false when that takes longer than timeoutMs.
     bool feed(const std::vector<uint8_t>& bytes, uint32_t timeoutMs = 120000);
+    // Hands more packets to the demultiplexer without waiting for anything: the input goes on, or
+    // pauses after them, as a live input would.
+    void append(const std::vector<uint8_t>& bytes) { source_.append(bytes); }
 
 private:
     MemoryPacketSource source_;

@@ -114,12 +114,15 @@ void TsDemux::pumpSections(SectionPump& pump)
 
 void TsDemux::readLoop()
 {
-    // The dispatch threads are woken per batch of records; this thread pays what it owes them
-    // before anything that can make it wait (a full ring, held-back work, no input; a pump pays
-    // before it waits for the tables it handed on). The sections it hands on inline wake their
-    // consumers at once: the SI cache's work is on the way to the tables this thread waits for.
-    wakes::BatchedWakes batched(wakes::kDispatchNotices);
+    // The dispatch threads, and the stream handlers' workers that take the sections this thread
+    // hands on inline, are woken per batch of records; this thread wakes the dispatch threads
+    // before anything that can make it wait (a full ring, held-back work, no input; a pump before
+    // it waits for the tables it handed on), and pays the workers' wake-ups as they fall due. The
+    // SI cache takes the sections handed on inline at once: its work is on the way to the tables
+    // this thread waits for.
+    wakes::BatchedWakes batched(wakes::kDispatchNotices | wakes::kFilterMessages);
     while (!stop_.load(std::memory_order_acquire)) {
+        wakes::payDueWakes();
         std::unique_lock pumpLock(pumpMutex_);
         SectionPump* pump = pump_.load(std::memory_order_acquire);
         WorkGate* holdBack = holdBack_.load(std::memory_order_acquire);
@@ -148,8 +151,13 @@ void TsDemux::readLoop()
             }
         }
         const bool pending = router_->hasPending();
-        if (pending || held || routed == 0)
+        // The dispatch threads go on with what was announced while this thread waits for room or
+        // for more input; what they owe the stream handlers' workers is theirs to pay. The
+        // held-back work is another worker's: everyone is woken for it.
+        if (held)
             wakes::payOwedWakes();
+        else if (pending || routed == 0)
+            wakes::payOwedWakes(wakes::kDispatchNotices);
         if (pump != nullptr && (sections || pending))
             pumpSections(*pump);  // first, so that a full ring has room again
         if (pending) {

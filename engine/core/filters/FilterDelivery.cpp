@@ -17,8 +17,12 @@ bool FilterDelivery::deliver(uint8_t* header, const uint8_t* data, size_t n, voi
     }
     if (!ring_.hasRoomFor(n)) {
         // Without a destination nobody is told to read: waiting could last for ever.
-        // Whoever is to make room must be awake for the records it holds before this thread waits.
-        wakes::payOwedWakes();
+        // Whoever is to make room must be awake for the records it holds before this thread waits,
+        // and the dispatch threads go on with what this thread announced; the other consumers it
+        // owes a wake-up get it as it falls due.
+        if (queue != nullptr)
+            queue->wakeConsumer();
+        wakes::payOwedWakes(wakes::kDispatchNotices);
         if (queue == nullptr || !waitForRoom_.load(std::memory_order_relaxed) ||
             ring_.waitForRoom(n) != FilterRing::WaitResult::Room) {
             dropped_.fetch_add(1, std::memory_order_relaxed);
@@ -38,7 +42,8 @@ bool FilterDelivery::deliver(uint8_t* header, const uint8_t* data, size_t n, voi
 
 void FilterDelivery::notify(MessageQueue* queue, void* payload)
 {
-    if (queue->push(payload, kFilterDataMessage) == 0)
+    // A consumer that takes its records in batches is woken once the ring holds one.
+    if (queue->notify(payload, ring_.holdsBatch()) == 0)
         return;
     // A full queue wakes its consumer, but another consumer may still be owed a wake-up.
     wakes::payOwedWakes();

@@ -1,6 +1,7 @@
 #include "engine/core/filters/FilterRing.h"
 
 #include "engine/core/filters/FilterTiming.h"
+#include "engine/core/runtime/WakeBatching.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,27 +15,36 @@ namespace orv {
 
 namespace {
 
-constexpr size_t kHugePage = size_t{2} << 20;
+// Rings from this size on are reserved from the system rather than taken from the heap, so that
+// their untouched pages are never resident and their pages go back when the ring goes.
+constexpr size_t kReservedFrom = size_t{256} << 10;
 
 }  // namespace
 
-// A large ring (a carousel's holds megabytes) is first touched page by page by the dispatch or
-// demux thread as its write position goes round: thousands of page faults on the thread every
-// other one waits for. Where the system offers huge pages on request, a large ring asks for them,
-// so going round the first time costs a few faults. The bytes asked for are what the ring holds.
-uint8_t* FilterRing::allocateBytes(size_t capacity)
+FilterRing::Storage::Storage(size_t size) : size_(size > 0 ? size : 1)
 {
-    const size_t size = capacity > 0 ? capacity : 1;
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (size >= kHugePage) {
-        const size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
-        if (void* bytes = std::aligned_alloc(kHugePage, rounded)) {
-            ::madvise(bytes, rounded, MADV_HUGEPAGE);  // advice only: without it, ordinary pages
-            return static_cast<uint8_t*>(bytes);
+#if defined(__linux__)
+    if (size_ >= kReservedFrom) {
+        void* bytes = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (bytes != MAP_FAILED) {
+            bytes_ = static_cast<uint8_t*>(bytes);
+            mapped_ = true;
+            return;
         }
     }
 #endif
-    return static_cast<uint8_t*>(std::malloc(size));
+    bytes_ = static_cast<uint8_t*>(std::malloc(size_));
+}
+
+FilterRing::Storage::~Storage()
+{
+#if defined(__linux__)
+    if (mapped_) {
+        ::munmap(bytes_, size_);
+        return;
+    }
+#endif
+    std::free(bytes_);
 }
 
 FilterRing::FilterRing(size_t capacity, size_t headerSize, size_t lengthBytes, size_t linearCopyLimit)
@@ -42,14 +52,63 @@ FilterRing::FilterRing(size_t capacity, size_t headerSize, size_t lengthBytes, s
       headerSize_(std::clamp<size_t>(headerSize, 8, kMaxHeader)),
       lengthBytes_(lengthBytes == 2 ? 2 : 4),
       linearCopyLimit_(linearCopyLimit),
-      data_(allocateBytes(capacity))
+      data_(capacity),
+      restartAt_(std::min(kFirstRestart, capacity))
 {
+}
+
+uint64_t FilterRing::givenBack() const
+{
+    const uint64_t given = recordStart_.load(std::memory_order_acquire);
+    return given == writerSkipFrom_ ? writerSkipTo_ : given;
 }
 
 size_t FilterRing::freeSpace() const
 {
-    const uint64_t used = write_.load(std::memory_order_relaxed) - recordStart_.load(std::memory_order_acquire);
+    const uint64_t used = write_.load(std::memory_order_relaxed) - givenBack();
     return capacity_ - size_t(used);
+}
+
+bool FilterRing::hasRoomFor(size_t n)
+{
+    if (freeSpace() > n + headerSize_)
+        return true;
+    // No room only because the reader has not passed the last skip yet (it stalled on the record
+    // before it): from now on the writer starts again further in, where the reader falls behind
+    // with more room.
+    if (givenBack() < writerSkipFrom_ && capacity_ - usedBytes() > n + headerSize_ &&
+        widenedAtSkip_ != writerSkipFrom_) {
+        widenedAtSkip_ = writerSkipFrom_;
+        restartAt_ = std::min(capacity_, restartAt_ * 2);
+    }
+    return false;
+}
+
+size_t FilterRing::usedBytes() const
+{
+    const uint64_t given = givenBack();
+    uint64_t used = write_.load(std::memory_order_relaxed) - given;
+    if (given < writerSkipFrom_)
+        used -= writerSkipTo_ - writerSkipFrom_;  // the stretch skipped holds nothing
+    return size_t(used);
+}
+
+uint64_t FilterRing::writePosition(size_t n)
+{
+    const uint64_t pos = write_.load(std::memory_order_relaxed);
+    const size_t at = size_t(pos % capacity_);
+    if (at < restartAt_)
+        return pos;
+    // What the reader holds lies in this lap, after the bytes the record needs at the beginning.
+    const uint64_t held = pos - givenBack();
+    if (held > restartAt_ / 2 || at - held <= headerSize_ + n)
+        return pos;
+    // The reader learns of the skip before it can see the record.
+    writerSkipFrom_ = pos;
+    writerSkipTo_ = pos - at + capacity_;
+    skipTo_.store(writerSkipTo_, std::memory_order_relaxed);
+    skipFrom_.store(writerSkipFrom_, std::memory_order_release);
+    return writerSkipTo_;
 }
 
 void FilterRing::copyIn(uint64_t pos, const uint8_t* src, size_t n)
@@ -90,10 +149,13 @@ void FilterRing::write(uint8_t* header, const uint8_t* data, size_t n)
         header[6] = uint8_t(n >> 16);
         header[7] = uint8_t(n >> 24);
     }
-    const uint64_t pos = write_.load(std::memory_order_relaxed);
+    const uint64_t pos = writePosition(n);
     copyIn(pos, header, headerSize_);
     if (n > 0)
         copyIn(pos + headerSize_, data, n);
+    const size_t end = std::min(capacity_, size_t(pos % capacity_) + headerSize_ + n);
+    if (end > reach_.load(std::memory_order_relaxed))
+        reach_.store(end, std::memory_order_relaxed);
     write_.store(pos + headerSize_ + n, std::memory_order_release);
 }
 
@@ -110,10 +172,13 @@ FilterRing::WaitResult FilterRing::waitForRoom(size_t n)
         const uint64_t seen = recordStart_.load(std::memory_order_seq_cst);
         writerWaiting_.store(true, std::memory_order_seq_cst);
         // The predicate reads the reader's position after the waiting flag is up: a reader that
-        // moved before saw no waiter, and this check sees its move.
-        const bool woken = readerMoved_.wait_for(lock, timing::filterStallLimit.duration(), [&] {
-            return cancelled_.load(std::memory_order_acquire) || hasRoomFor(n) ||
-                   recordStart_.load(std::memory_order_seq_cst) != seen;
+        // moved before saw no waiter, and this check sees its move. Other consumers this thread
+        // owes a wake-up get it when it falls due.
+        const bool woken = wakes::waitPayingDue(timing::filterStallLimit.duration(), [&](std::chrono::milliseconds slice) {
+            return readerMoved_.wait_for(lock, slice, [&] {
+                return cancelled_.load(std::memory_order_acquire) || hasRoomFor(n) ||
+                       recordStart_.load(std::memory_order_seq_cst) != seen;
+            });
         });
         writerWaiting_.store(false, std::memory_order_relaxed);
         if (!woken) {
@@ -166,6 +231,11 @@ bool FilterRing::next(Record& record)
     giveBack(nextRead_);
     const uint64_t end = write_.load(std::memory_order_acquire);
     while (nextRead_ != end) {
+        if (nextRead_ == skipFrom_.load(std::memory_order_acquire)) {
+            // The writer started again at the beginning; what it skipped was never written.
+            nextRead_ = skipTo_.load(std::memory_order_relaxed);
+            continue;
+        }
         copyOut(nextRead_, headerCopy_, headerSize_);
         const size_t n = decodeLength(headerCopy_);
         const uint64_t dataPos = nextRead_ + headerSize_;

@@ -14,13 +14,23 @@
 // A writer that finds no room can wait for the reader: the reader wakes it when it frees space,
 // cancelWriter() ends the wait at once, and a reader that takes nothing for the stall limit ends
 // it as "stalled"; from then on the writer does not wait again until the reader takes a record.
+//
+// Memory follows use, not capacity: a large ring's bytes are reserved, not touched, and once the
+// writer is some way in (kFirstRestart bytes at first) while the reader holds at most half as
+// much, the next record starts at the beginning of the ring again, where the pages are resident
+// already; the reader skips the stretch after what it holds. A reader that keeps up therefore keeps
+// the ring in its first pages, and the ring reaches further only while the records it holds need
+// the room. Until the reader has passed the skip, the stretch counts against the room, so the
+// writer never writes over what the reader still holds: a writer that finds no room for that
+// reason starts again twice as far in from then on (up to the capacity), so that a PID whose
+// reader stalls gets the room it needs.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -30,6 +40,10 @@ namespace orv {
 class FilterRing {
 public:
     static constexpr size_t kMaxHeader = 32;
+    // How far in the writer first starts again at the beginning (see above).
+    static constexpr size_t kFirstRestart = size_t{128} << 10;
+    // The reader's consumer is woken once the ring holds this many bytes, or half its capacity.
+    static constexpr size_t kBatchBytes = 32768;
 
     // A ring of capacity bytes whose records have headers of headerSize bytes with a length field
     // of lengthBytes (2 or 4); records up to linearCopyLimit bytes are handed out whole when they
@@ -47,11 +61,19 @@ public:
     size_t freeSpace() const;
     // A record of n bytes is written only when the free space is greater than n plus the header,
     // so the ring never fills completely.
-    bool hasRoomFor(size_t n) const { return freeSpace() > n + headerSize_; }
+    bool hasRoomFor(size_t n);
     bool canEverHold(size_t n) const { return capacity_ > n + headerSize_; }
     // Writes header (headerSize bytes; its length field is filled in here) and n bytes of data.
     // The caller made sure there is room.
     void write(uint8_t* header, const uint8_t* data, size_t n);
+    // Bytes of records the reader has not given back yet.
+    size_t usedBytes() const;
+    // The ring holds a batch for its reader: enough bytes that its consumer should take them now.
+    bool holdsBatch() const { return usedBytes() >= std::min(kBatchBytes, capacity_ / 2); }
+    // How far into the ring records were ever written: the bytes it has touched.
+    size_t reach() const { return reach_.load(std::memory_order_relaxed); }
+    // How far in the writer starts again at the beginning now.
+    size_t restartOffset() const { return restartAt_; }
 
     enum class WaitResult { Room, Cancelled, Stalled };
     // Waits until a record of n bytes fits (see above). Never call it for a record the ring can
@@ -92,23 +114,48 @@ private:
     void copyOut(uint64_t pos, uint8_t* dst, size_t n) const;
     void giveBack(uint64_t position);
     size_t decodeLength(const uint8_t* header) const;
+    // The reader's position, past the bytes the writer skipped to start again at the beginning.
+    uint64_t givenBack() const;
+    // Writer: where a record of n bytes starts, at the beginning again when the reader holds little.
+    uint64_t writePosition(size_t n);
 
     const size_t capacity_;
     const size_t headerSize_;
     const size_t lengthBytes_;
     const size_t linearCopyLimit_;
-    struct FreeBytes {
-        void operator()(uint8_t* bytes) const { std::free(bytes); }
-    };
-    static uint8_t* allocateBytes(size_t capacity);
+    // The ring's bytes: reserved by the system for a large ring (pages become resident as they are
+    // written), from the heap for a small one.
+    class Storage {
+    public:
+        explicit Storage(size_t size);
+        ~Storage();
+        Storage(const Storage&) = delete;
+        Storage& operator=(const Storage&) = delete;
+        uint8_t* get() const { return bytes_; }
 
-    std::unique_ptr<uint8_t, FreeBytes> data_;
+    private:
+        size_t size_;
+        bool mapped_ = false;
+        uint8_t* bytes_ = nullptr;
+    };
+
+    Storage data_;
     std::vector<uint8_t> linearCopy_;  // grown on the first wrapped record
     uint8_t headerCopy_[kMaxHeader] = {};
 
-    std::atomic<uint64_t> write_{0};        // bytes ever written
-    std::atomic<uint64_t> recordStart_{0};  // bytes ever given back by the reader
+    // Positions count bytes since the ring was made; a position's byte is at position % capacity.
+    std::atomic<uint64_t> write_{0};        // where the next record is written
+    std::atomic<uint64_t> recordStart_{0};  // up to where the reader gave the bytes back
     uint64_t nextRead_ = 0;                 // reader only: where the next record starts
+    // The writer's last restart: the reader, at skipFrom_, goes on at skipTo_ (the beginning of the
+    // ring); the bytes between were never written. The writer's own copies beside them.
+    std::atomic<uint64_t> skipFrom_{UINT64_MAX};
+    std::atomic<uint64_t> skipTo_{UINT64_MAX};
+    uint64_t writerSkipFrom_ = 0;
+    uint64_t writerSkipTo_ = 0;
+    size_t restartAt_;              // writer only
+    uint64_t widenedAtSkip_ = 0;    // writer only: the skip after which restartAt_ last doubled
+    std::atomic<size_t> reach_{0};  // written by the writer only
     std::atomic<uint64_t> recordsRead_{0};
     std::atomic<uint64_t> skipped_{0};
 

@@ -10,7 +10,9 @@
 #include "engine/core/runtime/Thread.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <optional>
 
 namespace orv {
 
@@ -398,26 +400,21 @@ void PidFilterManager::setIdle(Dispatch dispatch, bool idle)
 void PidFilterManager::dispatchLoop(Dispatch dispatch)
 {
     PointerQueue& queue = *queues_[dispatch];
-    // Consumers are woken per batch of records, and at the latest when this thread runs dry.
+    // The stream handlers' workers are woken per batch of records (MessageQueue::notify), before
+    // this thread waits for room, and once the input pauses; while other PIDs keep this thread
+    // busy, a record of a quiet PID waits at most the wake delay limit.
     wakes::BatchedWakes batched(wakes::kFilterMessages);
-    // A queue that never runs dry still pays its wakes once per batch of announcements, so a
-    // record of a quiet PID never waits for the end of the input.
-    size_t sincePaid = 0;
     while (!stopping_.load(std::memory_order_acquire)) {
-        if (++sincePaid >= PointerQueue::kWakeMark) {
-            sincePaid = 0;
-            wakes::payOwedWakes();
-        }
+        wakes::payDueWakes();
         void* item = nullptr;
         if (queue.tryPop(item) != 0) {
             // The queue ran dry: a notification lost to a full queue must not strand a record.
             if (!handedOnInline(dispatch))
                 sweep(dispatch);
-            // Before anyone can see this thread idle: every consumer is awake for what it was given.
-            wakes::payOwedWakes();
+            // Whoever sees this thread idle pays what it still owes (waitDrained).
             if (!queue.isClosed() && queue.size() == 0)
                 setIdle(dispatch, true);
-            if (queue.waitPop(item) != 0)
+            if (waitAnnouncement(queue, item) != 0)
                 continue;
         }
         // While sections are handed on inline this thread only ever sees announcements from before
@@ -429,6 +426,22 @@ void PidFilterManager::dispatchLoop(Dispatch dispatch)
             drain(*buffer, dispatch);
     }
     setIdle(dispatch, true);
+}
+
+int PidFilterManager::waitAnnouncement(PointerQueue& queue, void*& item)
+{
+    const std::optional<wakes::Clock::time_point> due = wakes::nextDue();
+    if (!due)
+        return queue.waitPop(item);
+    const auto now = wakes::Clock::now();
+    if (now < *due && queue.pop(std::chrono::ceil<std::chrono::milliseconds>(*due - now), item) == 0)
+        return 0;
+    // Nothing came before the earliest wake-up owed fell due: the input has paused, and every
+    // worker takes what it was given. (A reset or a close ends the wait early: the caller looks at
+    // its state again.)
+    if (wakes::Clock::now() >= *due)
+        wakes::payOwedWakes();
+    return -1;
 }
 
 PointerQueue* PidFilterManager::notifyQueueLocked(Dispatch dispatch) const
@@ -643,9 +656,13 @@ bool PidFilterManager::waitDrained(std::chrono::milliseconds timeout)
             lock.unlock();
             const bool empty = allBuffersEmpty();
             lock.lock();
-            // Still idle after the look: nothing was being handed on meanwhile.
-            if (empty && idle_[kSectionDispatch] && idle_[kPesDispatch])
+            // Still idle after the look: nothing was being handed on meanwhile. Every consumer is
+            // woken for what it was given before the caller goes on (stops them, for one).
+            if (empty && idle_[kSectionDispatch] && idle_[kPesDispatch]) {
+                lock.unlock();
+                wakes::payOwedWakes();
                 return true;
+            }
         }
         if (idleChanged_.wait_until(lock, deadline) == std::cv_status::timeout) {
             if (std::chrono::steady_clock::now() >= deadline)

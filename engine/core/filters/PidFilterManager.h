@@ -180,8 +180,8 @@ public:
     // (between scans, or as a scan is aborted). Takes the router's mutex itself: never call it with
     // that mutex held.
     void resetFilters();
-    // Waits until both dispatch threads are idle and every demux buffer is empty; false when the
-    // timeout passed first.
+    // Waits until both dispatch threads are idle and every demux buffer is empty, then wakes every
+    // consumer for what it was given; false when the timeout passed first.
     bool waitDrained(std::chrono::milliseconds timeout);
 
     // Section and PES records that could not be handed on (longer than the dispatch buffer).
@@ -226,6 +226,9 @@ private:
     void waitNotInFlight(std::unique_lock<std::mutex>& lock, const int& inFlight, const void* filter);
 
     void dispatchLoop(Dispatch dispatch);
+    // Waits for the next announcement, at most until the earliest wake-up owed falls due (then it
+    // pays every wake-up owed); 0 with item set, or -1 when the wait ended without one.
+    int waitAnnouncement(PointerQueue& queue, void*& item);
     void drain(DemuxBuffer& buffer, Dispatch dispatch);
     void sweep(Dispatch dispatch);
     PointerQueue* notifyQueueLocked(Dispatch dispatch) const;

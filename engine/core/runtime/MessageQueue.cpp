@@ -2,7 +2,7 @@
 
 namespace orv {
 
-MessageQueue::MessageQueue(int /*requestedSize*/) {}
+MessageQueue::MessageQueue(int /*requestedSize*/, Wakes wakes) : wakes_(wakes) {}
 
 MessageQueue::~MessageQueue()
 {
@@ -11,11 +11,16 @@ MessageQueue::~MessageQueue()
 
 int MessageQueue::push(void* payload, uint32_t type)
 {
-    if (!wakes::batching(wakes::kFilterMessages))
-        return queue_.push(Message{payload, type}) ? 0 : -1;
-    const auto result = queue_.pushBatched(Message{payload, type}, kWakeMark);
+    return queue_.push(Message{payload, type}) ? 0 : -1;
+}
+
+int MessageQueue::notify(void* payload, bool batchReady)
+{
+    if (wakes_ != Wakes::PerBatch || !wakes::batching(wakes::kFilterMessages))
+        return push(payload, kFilterDataMessage);
+    const auto result = queue_.pushBatched(Message{payload, kFilterDataMessage}, batchReady ? 1 : kWakeMark);
     if (result.wakeOwed)
-        wakes::owe(this);
+        wakes::owe(this, wakes::kFilterMessages);
     return result.stored ? 0 : -1;
 }
 
@@ -60,7 +65,7 @@ int MessageQueue::reset()
 
 std::unique_ptr<MessageQueue> newMessageQueue(int requestedSize)
 {
-    return std::make_unique<MessageQueue>(requestedSize);
+    return std::make_unique<MessageQueue>(requestedSize, MessageQueue::Wakes::PerBatch);
 }
 
 }  // namespace orv

@@ -39,23 +39,39 @@ private:
 
 // The input queue of a worker thread that consumes filters: bounded (payload, type) pairs with
 // one consumer. Pops return the message by value, so nothing handed out is overwritten later.
+//
+// How its consumer is woken: a push wakes it at once. A notification of filter data (notify) does
+// too, unless the queue takes its records in batches (the queue of a stream handler's worker, made
+// by newMessageQueue) and the notifying thread batches its wake-ups (see WakeBatching.h): then a
+// sleeping consumer is woken once a batch is ready (kWakeMark notifications wait, or the filter
+// says its ring holds a batch), and otherwise the wake-up is owed and paid when the notifying
+// thread waits for this consumer, when its input pauses, or at the latest when it falls due. The
+// SI cache's queues are woken at once: its work is on the way to the tables the input waits for.
 class MessageQueue final : private OwedWake {
 public:
     static constexpr size_t kCapacity = 1536;
 
-    // Holds kCapacity entries whatever size is asked for.
-    explicit MessageQueue(int requestedSize = 0);
+    enum class Wakes { PerMessage, PerBatch };
 
-    // A consumer asleep on an empty queue is woken once this many messages wait for it when the
-    // pushing thread batches its wake-ups (see WakeBatching.h).
-    static constexpr size_t kWakeMark = 32;
+    // Holds kCapacity entries whatever size is asked for.
+    explicit MessageQueue(int requestedSize = 0, Wakes wakes = Wakes::PerMessage);
+
+    // A consumer that takes its records in batches is woken once this many notifications wait for
+    // it (when the notifying thread batches its wake-ups).
+    static constexpr size_t kWakeMark = 64;
 
     ~MessageQueue();
     MessageQueue(const MessageQueue&) = delete;
     MessageQueue& operator=(const MessageQueue&) = delete;
 
-    // 0, or -1 (nothing stored) when kCapacity entries are pending or the queue is closed.
+    // 0, or -1 (nothing stored) when kCapacity entries are pending or the queue is closed. Wakes a
+    // sleeping consumer at once.
     int push(void* payload, uint32_t type);
+    // Pushes (payload, kFilterDataMessage): the filter named holds records for the consumer;
+    // batchReady when it holds a batch of them. Returns what push returns.
+    int notify(void* payload, bool batchReady);
+    // Wakes the consumer now if it sleeps with messages pending (what notify may have owed it).
+    void wakeConsumer() { queue_.wakeConsumer(); }
 
     // Blocks while the queue is empty; nothing when woken by reset or close with the queue still
     // empty (callers loop).
@@ -87,9 +103,11 @@ private:
 
     BoundedQueue<Message, kCapacity> queue_;
     std::shared_ptr<ConsumerProgress> progress_ = std::make_shared<ConsumerProgress>();
+    const Wakes wakes_;
 };
 
-// For the filter factories and the stream handlers, which make their queues by this name.
+// For the filter factories and the stream handlers, which make their queues by this name: the
+// queue of a worker that takes its records in batches.
 std::unique_ptr<MessageQueue> newMessageQueue(int requestedSize);
 
 }  // namespace orv

@@ -34,7 +34,7 @@ public:
             const auto result = queue_.pushBatched(item, kWakeMark);
             stored = result.stored;
             if (result.wakeOwed)
-                wakes::owe(this);
+                wakes::owe(this, wakes::kDispatchNotices);
         } else {
             stored = queue_.push(item);
         }

@@ -47,6 +47,9 @@ inline TimingSetting recordRingRetry{500};
 inline constexpr int kRecordRingRetries = 5;
 // The demux read thread found no packet (or could not route one).
 inline TimingSetting demuxIdlePoll{1};
+// A stream handler's worker is woken per batch of records (see WakeBatching.h); while the input
+// keeps its producer busy, a record of a quiet PID waits at most this long for the wake-up.
+inline TimingSetting wakeDelayLimit{10};
 
 // --- File input ---
 // The byte ring refused a block: the file reader waits this long and tries again.

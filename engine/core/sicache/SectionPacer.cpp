@@ -38,10 +38,15 @@ void SectionPacer::pumpSections(const std::atomic<bool>& stop)
     cache_.pumpSections();
     if (tableWork_.outstanding() == 0)
         return;
-    // Whatever the tables' handling waits for, no consumer sleeps on records this thread announced.
-    wakes::payOwedWakes();
+    // The dispatch threads go on with what this thread announced; whatever the tables' handling
+    // waits for, no consumer sleeps on records this thread handed on for longer than the wake
+    // delay limit.
+    wakes::payOwedWakes(wakes::kDispatchNotices);
     const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(timing::tableHandOffLimit.duration());
-    if (!tableWork_.waitClear(stop, limit) && !stop.load(std::memory_order_acquire))
+    const bool cleared = wakes::waitPayingDue(limit, [&](std::chrono::milliseconds slice) {
+        return tableWork_.waitClear(stop, slice) || stop.load(std::memory_order_acquire);
+    });
+    if (!cleared)
         timeouts_.fetch_add(1, std::memory_order_relaxed);
 }
 

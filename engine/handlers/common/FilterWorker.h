@@ -150,9 +150,11 @@ struct SectionFilterKind {
     static void done(SectionAccessor& section) { section.invalidate(); }
 };
 
-// PES filters whose buffer holds one PES packet of the largest size whole.
+// PES filters whose buffer holds four PES packets of the largest size: room for the records that
+// come while a worker woken for a batch is still on the batch before (a worker slower than its PID
+// for a while then holds the input back later). Memory follows what the buffer holds (FilterRing).
 struct PesFilterKind {
-    static constexpr size_t kBuffer = 65535;
+    static constexpr size_t kBuffer = 4 * 65535;
     using Group = PesFilterGroup;
     using Filter = PesFilter;
     using FilterPtr = PesFilterPtr;

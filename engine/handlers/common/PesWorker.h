@@ -12,7 +12,7 @@ namespace orv {
 
 class PesWorker : public FilterWorker<PesFilterKind> {
 public:
-    // The filter's buffer: one PES packet of the largest size fits whole.
+    // The filter's buffer: four PES packets of the largest size fit whole.
     static constexpr size_t kPesBuffer = PesFilterKind::kBuffer;
 
     using FilterWorker::FilterWorker;

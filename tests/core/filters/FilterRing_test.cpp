@@ -152,5 +152,145 @@ TEST_F(FilterRingTest, WithoutADestinationAFullRingDropsRatherThanWaits)
     EXPECT_EQ(filter->droppedSections(), 2u);
 }
 
+// --- Memory that follows use: large rings driven directly ---
+
+constexpr size_t kCarouselSizeRing = 0x500000 + 32;  // what a carousel's section filter holds
+constexpr size_t kRingHeader = SectionFilter::kHeaderSize;
+
+FilterRing sectionRing(size_t capacity)
+{
+    return FilterRing(capacity, kRingHeader, 2, SectionFilter::kLinearCopySize);
+}
+
+// Record i: n bytes counting up from i.
+Bytes recordBytes(uint32_t i, size_t n)
+{
+    return counting(n, uint8_t(i * 7));
+}
+
+void put(FilterRing& ring, uint32_t i, size_t n)
+{
+    uint8_t header[kRingHeader] = {};
+    const Bytes bytes = recordBytes(i, n);
+    ring.write(header, bytes.data(), n);
+}
+
+// The next record, which must be record i of n bytes.
+::testing::AssertionResult takes(FilterRing& ring, uint32_t i, size_t n, FilterRing::Record& record)
+{
+    if (!ring.next(record))
+        return ::testing::AssertionFailure() << "record " << i << " missing";
+    if (Bytes(record.data, record.data + record.length) != recordBytes(i, n))
+        return ::testing::AssertionFailure() << "record " << i << " not as written";
+    return ::testing::AssertionSuccess();
+}
+
+// A reader that keeps up keeps a large ring in its first pages, whether it empties the ring after
+// each record or holds the record it read last until its next read (as the carousels' dispatch
+// does): the writer starts again at the beginning, never over the record the reader holds, and the
+// reader gets every record whole and in order. Twenty megabytes go through a 5 MiB ring.
+TEST(FilterRingMemory, AReaderThatKeepsUpKeepsALargeRingInItsFirstPages)
+{
+    for (const bool holdsLast : {false, true}) {
+        SCOPED_TRACE(holdsLast ? "the reader holds the record it read last" : "the reader empties the ring");
+        FilterRing ring = sectionRing(kCarouselSizeRing);
+        constexpr size_t kLength = 4000;
+        constexpr uint32_t kRecords = 5000;
+        FilterRing::Record held;
+        for (uint32_t i = 0; i < kRecords; ++i) {
+            ASSERT_TRUE(ring.hasRoomFor(kLength));
+            put(ring, i, kLength);
+            if (i > 0 && holdsLast) {
+                ASSERT_EQ(Bytes(held.data, held.data + held.length), recordBytes(i - 1, kLength))
+                    << "the record held was written over";
+            }
+            ASSERT_TRUE(takes(ring, i, kLength, held));
+            if (!holdsLast) {
+                ASSERT_FALSE(ring.next(held));
+            }
+        }
+        EXPECT_LE(ring.reach(), FilterRing::kFirstRestart + 2 * (kLength + kRingHeader));
+        EXPECT_EQ(ring.restartOffset(), FilterRing::kFirstRestart);
+        EXPECT_LT(ring.usedBytes(), 2 * (kLength + kRingHeader));
+    }
+}
+
+// A reader that stalls just after the writer started again at the beginning leaves the writer the
+// room up to the record it holds; the writer then starts again twice as far in, so a reader that
+// keeps stalling soon has the whole capacity, as much as the ring ever held. Every record comes
+// back whole and in order, and the ring reaches as far as the records it held needed.
+TEST(FilterRingMemory, ARingWhoseReaderStallsGrowsToItsCapacity)
+{
+    const size_t capacity = 8 * FilterRing::kFirstRestart + 32;
+    constexpr size_t kLength = 3000;
+    const size_t record = kLength + kRingHeader;
+    FilterRing ring = sectionRing(capacity);
+    FilterRing::Record r;
+    uint32_t i = 0;
+    std::vector<uint32_t> held;  // per stall: the records the ring held
+    for (int stall = 0; stall < 8; ++stall) {
+        // Keeps up for a while (holding the record it read last), then stops.
+        for (const uint32_t end = i + 300; i < end; ++i) {
+            put(ring, i, kLength);
+            ASSERT_TRUE(takes(ring, i, kLength, r));
+        }
+        const uint32_t first = i;
+        while (ring.hasRoomFor(kLength))
+            put(ring, i++, kLength);
+        held.push_back(i - first);
+        for (uint32_t k = first; k < i; ++k)
+            ASSERT_TRUE(takes(ring, k, kLength, r));
+        // Everything the ring can hold besides the record still held.
+        if (held.back() + 1 == (capacity - 1) / record)
+            break;
+    }
+    EXPECT_EQ(held.back() + 1, (capacity - 1) / record);
+    EXPECT_LE(held.size(), 4u) << "the first stalls held up to about 128, 256 and 512 KiB";
+    EXPECT_LT(held.front() * 4, held.back());
+    EXPECT_GT(ring.restartOffset(), FilterRing::kFirstRestart);
+    EXPECT_GE(ring.reach(), capacity - 2 * record);
+    EXPECT_FALSE(ring.next(r));
+}
+
+// Records of every length from a writer and a reader at uneven paces, the reader sometimes far
+// behind and sometimes caught up: every record comes back whole and in order, and the room is never
+// more than the capacity less what the reader has not given back.
+TEST(FilterRingMemory, UnevenPacesLoseAndReorderNothing)
+{
+    const size_t capacity = 4 * FilterRing::kFirstRestart + 1000;
+    FilterRing ring = sectionRing(capacity);
+    uint32_t state = 2024;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    std::vector<size_t> lengths;
+    uint32_t read = 0;
+    FilterRing::Record r;
+    for (uint32_t i = 0; i < 20000; ++i) {
+        const size_t n = 1 + next() % 4096;
+        while (!ring.hasRoomFor(n)) {
+            ASSERT_LT(read, lengths.size());
+            ASSERT_TRUE(takes(ring, read, lengths[read], r));
+            ++read;
+        }
+        EXPECT_LE(ring.usedBytes() + n + kRingHeader, capacity);
+        put(ring, i, n);
+        lengths.push_back(n);
+        // Keeps up by fits and starts, and every third stretch of 500 records stops reading until
+        // the ring is full.
+        const bool stalled = (i / 500) % 3 == 2;
+        const uint32_t reads = stalled ? 0 : next() % 4;
+        for (uint32_t k = 0; k < reads && read < lengths.size(); ++k, ++read)
+            ASSERT_TRUE(takes(ring, read, lengths[read], r));
+    }
+    while (read < lengths.size()) {
+        ASSERT_TRUE(takes(ring, read, lengths[read], r));
+        ++read;
+    }
+    EXPECT_FALSE(ring.next(r));
+    EXPECT_EQ(ring.skippedRecords(), 0u);
+}
+
 } // namespace
 } // namespace orv

@@ -4,9 +4,11 @@
 
 #include "FilterTestKit.h"
 
+#include "engine/core/demux/SectionPump.h"
 #include "engine/core/filters/FilterFacility.h"
 #include "engine/core/filters/FilterTiming.h"
 #include "engine/core/runtime/Platform.h"
+#include "engine/core/runtime/MessageQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -353,6 +355,120 @@ TEST_F(FilterThreadsTest, PesPacketsReachTheConsumerThroughItsQueueOnlyWithADest
     EXPECT_EQ(filter->stop(), 0);
     EXPECT_EQ(filter->stop(), -1);
     silent->stop();
+}
+
+// A stream handler's worker in miniature: a queue of its own, woken per batch of records, and a
+// thread that reads its filter (section or PES) until it is empty at each message.
+template <class FilterPtr>
+class BatchedConsumer {
+public:
+    BatchedConsumer(FilterPtr filter, uint16_t pid) : queue_(newMessageQueue(0)), filter_(std::move(filter))
+    {
+        filter_->setDestination(queue_.get());
+        thread_ = std::thread([this] {
+            for (;;) {
+                if (!queue_->waitPop()) {
+                    if (queue_->isClosed())
+                        return;
+                    continue;
+                }
+                while (filter_->read() != nullptr)
+                    received_.fetch_add(1);
+            }
+        });
+        EXPECT_EQ(filter_->start(pid), 0);
+    }
+    ~BatchedConsumer()
+    {
+        filter_->stop();
+        queue_->close();
+        thread_.join();
+        filter_.reset();
+    }
+    BatchedConsumer(const BatchedConsumer&) = delete;
+    BatchedConsumer& operator=(const BatchedConsumer&) = delete;
+
+    // Waits (bounded) until n records came; how many came.
+    int waitFor(int n) const
+    {
+        eventually([&] { return received_.load() >= n; });
+        return received_.load();
+    }
+    int received() const { return received_.load(); }
+
+private:
+    std::unique_ptr<MessageQueue> queue_;
+    FilterPtr filter_;
+    std::atomic<int> received_{0};
+    std::thread thread_;
+};
+using BatchedPesConsumer = BatchedConsumer<PesFilterPtr>;
+
+// A few records of a quiet PID reach their worker without waiting for more input: when the input
+// pauses after them, and while other PIDs keep the dispatch thread busy without end. (Nobody here
+// pays the wake-ups owed when it waits for anything: the test routes the packets itself and never
+// waits for the dispatch thread.)
+TEST(FilterBatches, ARecordOfAQuietPidWaitsForNoMoreInput)
+{
+    for (const bool busy : {false, true}) {
+        SCOPED_TRACE(busy ? "another PID keeps the input going" : "the input pauses");
+        test::FilterPipeline pipeline;
+        BatchedPesConsumer quiet(pipeline.pesFilter(), 0x300);
+        BatchedPesConsumer other(pipeline.pesFilter(), 0x301);
+        test::TsBuilder few;
+        for (int i = 0; i < 3; ++i)
+            few.pes(0x300, test::pesPacket(0xBD, 100, uint8_t(i)));
+        pipeline.route(few);
+        test::TsBuilder more;
+        for (int i = 0; i < 20; ++i)
+            more.pes(0x301, test::pesPacket(0xBD, 150, uint8_t(i)));
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (quiet.received() < 3 && std::chrono::steady_clock::now() < deadline) {
+            if (busy)
+                pipeline.route(more);
+            else
+                std::this_thread::sleep_for(1ms);
+        }
+        EXPECT_EQ(quiet.received(), 3);
+    }
+}
+
+// The demux read thread handing sections on itself, as a file scan has it do.
+class InlinePump final : public SectionPump {
+public:
+    explicit InlinePump(PidFilterManager& manager) : manager_(manager) {}
+    bool sectionsWaiting() override { return manager_.sectionsWaiting(); }
+    void pumpSections(const std::atomic<bool>&) override { manager_.dispatchSections(); }
+    void wake() override {}
+
+private:
+    PidFilterManager& manager_;
+};
+
+// Sections the demux read thread hands on itself reach a worker that takes them in batches without
+// waiting for more input: the input pauses after them, and the thread keeps polling for more.
+TEST(FilterBatches, ASectionHandedOnInlineWaitsForNoMoreInput)
+{
+    test::MemoryPacketSource source;
+    auto demux = TsDemux::create(&source, nullptr, nullptr, nullptr);
+    auto manager = PidFilterManager::create(demux.get());
+    DeferredFreeList deferred;
+    SectionFilterGroup group(*manager, deferred, 1, 1);
+    manager->setSectionsInline(true);
+    InlinePump pump(*manager);
+    demux->setSectionPump(&pump);
+    {
+        BatchedConsumer<SectionFilterPtr> quiet(group.newSectionFilter(65536), 0x12);
+        test::TsBuilder ts;
+        ts.sections(0x12, numberedSections(0x4E, 3, 300));
+        source.append(ts.bytes());
+        EXPECT_EQ(quiet.waitFor(3), 3);
+    }
+    demux->setSectionPump(nullptr);
+    manager->setSectionsInline(false);
+    manager.reset();
+    demux.reset();
+    deferred.freeAllDeferred();
 }
 
 } // namespace

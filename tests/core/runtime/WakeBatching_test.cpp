@@ -1,11 +1,15 @@
 #include "engine/core/runtime/MessageQueue.h"
 #include "engine/core/runtime/PointerQueue.h"
+#include "engine/core/runtime/Timing.h"
 #include "engine/core/runtime/WakeBatching.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -16,11 +20,13 @@ namespace {
 void* payloadOf(uintptr_t i) { return reinterpret_cast<void*>(i * 16 + 16); }
 uintptr_t indexOf(void* p) { return (reinterpret_cast<uintptr_t>(p) - 16) / 16; }
 
+// The queue of a stream handler's worker, told of its filter's records.
 struct MessageSide {
     using Queue = MessageQueue;
     static constexpr uint32_t kKind = wakes::kFilterMessages;
     static constexpr size_t kMark = MessageQueue::kWakeMark;
-    static void push(Queue& q, uintptr_t i) { ASSERT_EQ(q.push(payloadOf(i), kFilterDataMessage), 0); }
+    static std::unique_ptr<Queue> make() { return newMessageQueue(0); }
+    static void push(Queue& q, uintptr_t i) { ASSERT_EQ(q.notify(payloadOf(i), false), 0); }
     static bool pop(Queue& q, uintptr_t& i)
     {
         const auto m = q.waitPop();
@@ -34,6 +40,7 @@ struct PointerSide {
     using Queue = PointerQueue;
     static constexpr uint32_t kKind = wakes::kDispatchNotices;
     static constexpr size_t kMark = PointerQueue::kWakeMark;
+    static std::unique_ptr<Queue> make() { return std::make_unique<Queue>(); }
     static void push(Queue& q, uintptr_t i) { q.push(payloadOf(i)); }
     static bool pop(Queue& q, uintptr_t& i)
     {
@@ -99,7 +106,8 @@ std::vector<uintptr_t> upTo(size_t n)
 // Fewer entries than the mark: the consumer gets them all, in order, once the producer pays.
 TYPED_TEST(BatchedWakesOf, PaymentHandsOverEveryEntryBelowTheMark)
 {
-    typename TypeParam::Queue queue;
+    const auto made = TypeParam::make();
+    typename TypeParam::Queue& queue = *made;
     const size_t n = TypeParam::kMark - 1;
     Consumer<TypeParam> consumer(queue, n);
     wakes::BatchedWakes batched(TypeParam::kKind);
@@ -112,7 +120,8 @@ TYPED_TEST(BatchedWakesOf, PaymentHandsOverEveryEntryBelowTheMark)
 // Reaching the mark wakes the consumer without any payment, while the producer is still batching.
 TYPED_TEST(BatchedWakesOf, TheMarkWakesTheConsumerWithoutPayment)
 {
-    typename TypeParam::Queue queue;
+    const auto made = TypeParam::make();
+    typename TypeParam::Queue& queue = *made;
     const size_t n = TypeParam::kMark * 3;
     Consumer<TypeParam> consumer(queue, n);
     wakes::BatchedWakes batched(TypeParam::kKind);
@@ -128,7 +137,8 @@ TYPED_TEST(BatchedWakesOf, TheMarkWakesTheConsumerWithoutPayment)
 // The scope pays what is owed when it ends; another kind of queue is not batched at all.
 TYPED_TEST(BatchedWakesOf, TheScopeEndPaysAndOtherKindsAreNotBatched)
 {
-    typename TypeParam::Queue queue;
+    const auto made = TypeParam::make();
+    typename TypeParam::Queue& queue = *made;
     Consumer<TypeParam> consumer(queue, 2);
     {
         wakes::BatchedWakes batched(TypeParam::kKind);
@@ -144,23 +154,125 @@ TYPED_TEST(BatchedWakesOf, TheScopeEndPaysAndOtherKindsAreNotBatched)
     }
 }
 
+// Notifications a consumer must get at once, even from a thread that batches its wake-ups: those
+// of the SI cache's queues (its work is on the way to the tables the input waits for), and those
+// of a filter whose ring holds a batch. Nothing is owed for them.
+TEST(BatchedWakes, SomeNotificationsWakeTheConsumerAtOnce)
+{
+    struct Case {
+        const char* what;
+        MessageQueue::Wakes wakes;
+        bool batchReady;
+    };
+    const Case cases[] = {
+        {"a queue woken per message", MessageQueue::Wakes::PerMessage, false},
+        {"a filter holding a batch", MessageQueue::Wakes::PerBatch, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MessageQueue queue(0, c.wakes);
+        Consumer<MessageSide> consumer(queue, 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the consumer is asleep
+        {
+            wakes::BatchedWakes batched(wakes::kFilterMessages);
+            ASSERT_EQ(queue.notify(payloadOf(0), c.batchReady), 0);
+            EXPECT_FALSE(wakes::nextDue().has_value());
+        }
+        EXPECT_EQ(consumer.waitFor(1), upTo(1));
+    }
+}
+
 struct CountingWake final : OwedWake {
     void payOwedWake() override { ++paid; }
     int paid = 0;
 };
 
-TEST(WakeLedger, PaysEachQueueOnceAndForgetsDestroyedOnes)
+// A payment of one kind (the dispatch threads', say) leaves the other kind owed.
+TEST(WakeLedger, PaysEachQueueOnceByKindAndForgetsDestroyedOnes)
 {
     CountingWake kept;
     CountingWake gone;
-    wakes::owe(&kept);
-    wakes::owe(&kept);
-    wakes::owe(&gone);
+    CountingWake dispatch;
+    wakes::owe(&kept, wakes::kFilterMessages);
+    wakes::owe(&kept, wakes::kFilterMessages);
+    wakes::owe(&gone, wakes::kFilterMessages);
+    wakes::owe(&dispatch, wakes::kDispatchNotices);
     wakes::forget(&gone);
+    wakes::payOwedWakes(wakes::kDispatchNotices);
+    EXPECT_EQ(dispatch.paid, 1);
+    EXPECT_EQ(kept.paid, 0);
+    EXPECT_TRUE(wakes::nextDue().has_value());
     wakes::payOwedWakes();
     wakes::payOwedWakes();
     EXPECT_EQ(kept.paid, 1);
     EXPECT_EQ(gone.paid, 0);
+    EXPECT_EQ(dispatch.paid, 1);
+    EXPECT_FALSE(wakes::nextDue().has_value());
+}
+
+// Sets the wake delay limit for the life of the object.
+class DelayLimit {
+public:
+    explicit DelayLimit(std::chrono::microseconds limit) { timing::wakeDelayLimit.set(limit); }
+    ~DelayLimit() { timing::wakeDelayLimit.restore(); }
+    DelayLimit(const DelayLimit&) = delete;
+    DelayLimit& operator=(const DelayLimit&) = delete;
+};
+
+// A wake-up falls due the delay limit after its queue first owed it; owing it again does not put
+// it off, and only what has fallen due is paid as the owing thread goes.
+TEST(WakeLedger, OnlyWhatHasFallenDuePaysAsTheThreadGoes)
+{
+    CountingWake early;
+    CountingWake late;
+    EXPECT_FALSE(wakes::nextDue().has_value());
+    {
+        DelayLimit limit(std::chrono::hours(1));
+        const auto before = wakes::Clock::now();
+        wakes::owe(&late, wakes::kFilterMessages);
+        ASSERT_TRUE(wakes::nextDue().has_value());
+        EXPECT_GE(*wakes::nextDue(), before + std::chrono::hours(1));
+    }
+    const auto lateDue = wakes::nextDue();
+    {
+        DelayLimit limit(std::chrono::microseconds(0));
+        wakes::owe(&late, wakes::kFilterMessages);  // owed again: still due in an hour
+        EXPECT_EQ(wakes::nextDue(), lateDue);
+        wakes::owe(&early, wakes::kFilterMessages);  // due at once
+        EXPECT_LE(*wakes::nextDue(), wakes::Clock::now());
+    }
+    wakes::payDueWakes();
+    EXPECT_EQ(early.paid, 1);
+    EXPECT_EQ(late.paid, 0);
+    EXPECT_EQ(wakes::nextDue(), lateDue);
+    wakes::payOwedWakes();
+    EXPECT_EQ(late.paid, 1);
+    EXPECT_FALSE(wakes::nextDue().has_value());
+}
+
+// A thread that waits for something else (room, another thread's work) still pays what falls due
+// meanwhile, and gives up at its limit.
+TEST(WakeLedger, AWaitPaysWhatFallsDueWhileItLasts)
+{
+    DelayLimit limit(std::chrono::milliseconds(20));
+    CountingWake owed;
+    wakes::owe(&owed, wakes::kFilterMessages);
+    std::vector<std::chrono::milliseconds> slices;
+    const bool came = wakes::waitPayingDue(std::chrono::seconds(20), [&](std::chrono::milliseconds slice) {
+        slices.push_back(slice);
+        std::this_thread::sleep_for(std::min(slice, std::chrono::milliseconds(5)));
+        return owed.paid == 1;  // what this wait waits for depends on the consumer owed
+    });
+    EXPECT_TRUE(came);
+    ASSERT_FALSE(slices.empty());
+    EXPECT_LE(slices.front(), std::chrono::milliseconds(21));
+
+    const auto start = wakes::Clock::now();
+    EXPECT_FALSE(wakes::waitPayingDue(std::chrono::milliseconds(30), [](std::chrono::milliseconds slice) {
+        std::this_thread::sleep_for(slice);
+        return false;
+    }));
+    EXPECT_GE(wakes::Clock::now() - start, std::chrono::milliseconds(30));
 }
 
 }  // namespace

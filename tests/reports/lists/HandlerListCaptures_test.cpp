@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <iterator>
 #include <optional>
@@ -336,6 +337,46 @@ TEST(HandlerListGenerated, ScrambledAudioGivesOneRowWhateverItsCipherText)
     }
 }
 
+// Four busy layer II tracks and a quiet one, whose only two packets come first and last: each
+// handler takes its packets in batches, and each row counts every frame of its track, whose file
+// holds them all in the order they were sent.
+TEST(HandlerListGenerated, BusyAndQuietTracksGetEveryFrameInOrder)
+{
+    constexpr int kBusyPackets = 400;
+    const std::vector<uint16_t> busy = {0x0101, 0x0102, 0x0103, 0x0104};
+    constexpr uint16_t kQuiet = 0x0105;
+    std::vector<PmtStream> streams;
+    for (uint16_t pid : busy)
+        streams.push_back({0x03, pid, languageDescriptor("ita")});
+    streams.push_back({0x03, kQuiet, languageDescriptor("eng")});
+    TsBuilder ts;
+    programTables(ts, streams);
+    std::map<uint16_t, Bytes> sent;
+    const auto send = [&](uint16_t pid, int i) {
+        const Bytes frame = layer2Frame(uint8_t(i * 3 + pid));
+        ts.pes(pid, audioPes(frame, 900000 + uint64_t(i) * 2160));
+        sent[pid].insert(sent[pid].end(), frame.begin(), frame.end());
+    };
+    send(kQuiet, 0);
+    for (int i = 0; i < kBusyPackets; ++i)
+        for (uint16_t pid : busy)
+            send(pid, i);
+    send(kQuiet, 1);
+    const ScannedStream scanned = scanPackets(ts.packets(), "busy-and-quiet.ts");
+    EXPECT_EQ(scanned.lists.at("AUDIOLIST"), (Rows{
+                                                  "Program 1 MPEG-1 Audio Stream (ita)|0x0101|400|layer II|48.0KHz|192|| p0",
+                                                  "Program 1 MPEG-1 Audio Stream (ita)|0x0102|400|layer II|48.0KHz|192|| p0",
+                                                  "Program 1 MPEG-1 Audio Stream (ita)|0x0103|400|layer II|48.0KHz|192|| p0",
+                                                  "Program 1 MPEG-1 Audio Stream (ita)|0x0104|400|layer II|48.0KHz|192|| p0",
+                                                  "Program 1 MPEG-1 Audio Stream (eng)|0x0105|2|layer II|48.0KHz|192|| p0",
+                                              }));
+    for (const auto& [pid, frames] : sent) {
+        char track[40];
+        std::snprintf(track, sizeof track, "/AUDIO/pid0x%x/audiotrack.mpa", pid);
+        EXPECT_TRUE(fileOf(scanned.folder + track) == std::string(frames.begin(), frames.end())) << track;
+    }
+}
+
 // Codings the PMT names as common muxers write them (AC-3 registered on 0x81 without the ATSC
 // descriptor, E-AC-3 registered on 0x87), and two user-private streams with a language: one
 // carries DTS, which the handler finds from its sync words; the other no coding it knows.
@@ -375,10 +416,10 @@ size_t syncWords(const std::string& track)
     return count;
 }
 
-// AC-3 and E-AC-3 at 640 kbit/s (2560-byte frames) in PES packets of 1, 12, 15 and 23 frames
-// (2.5 KB to 58 KB of payload, past the 32 KiB ES ring): every frame is found, as many as the
-// sync words of the track file. A PES packet of 23 frames lasts 736 ms, so those PTS are 700 ms
-// or more apart and counted as such.
+// AC-3 and E-AC-3 at 640 kbit/s (2560-byte frames) in PES packets of 1, 12, 15, 23 and 25 frames
+// (2.5 KB to 64 KB of payload, past the 32 KiB ES ring; 25 frames fill a PES filter's ring almost
+// whole): every frame is found, as many as the sync words of the track file. A PES packet of 23
+// frames lasts 736 ms, so those PTS are 700 ms or more apart and counted as such.
 TEST(HandlerListGenerated, EveryFrameOfLargePesPacketsIsFound)
 {
     struct Case {
@@ -393,7 +434,7 @@ TEST(HandlerListGenerated, EveryFrameOfLargePesPacketsIsFound)
     };
     constexpr size_t kFrames = 115;
     for (const Case& c : codings) {
-        for (size_t perPes : {1u, 12u, 15u, 23u}) {
+        for (size_t perPes : {1u, 12u, 15u, 23u, 25u}) {
             SCOPED_TRACE(std::string(c.coding) + ", " + std::to_string(perPes * c.frame.size()) + " bytes a PES");
             TsBuilder ts;
             programTables(ts, {{0x06, 0x0101, concat({descriptor(c.descriptorTag, Bytes{0x00}), languageDescriptor("eng")})}});
