@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, runs every test, then runs the suite once more under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Fails when the desktop's tests were not built,
-# and says how many tests were skipped and why.
+# AddressSanitizer and UndefinedBehaviorSanitizer. Fails when the desktop's tests were not built or
+# a test left anything in the temporary folder, and says how many tests were skipped and why.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
@@ -26,6 +26,25 @@ report_skipped() {
   fi
 }
 
+# Runs every test of BUILD_DIR with the given environment, in a temporary folder of the run's own
+# (TMPDIR), and fails when a test left anything there: each test keeps what it writes inside a
+# temporary folder of its own and removes it.
+run_tests() {
+  local dir="$1" tmp status=0 left
+  shift
+  tmp=$(mktemp -d "${TMPDIR:-/tmp}/orv-test-run.XXXXXX")
+  (cd "$dir" && env TMPDIR="$tmp" "$@" ctest --output-on-failure -j "$jobs") || status=$?
+  report_skipped "$dir"
+  left=$(cd "$tmp" && find . -mindepth 1 -maxdepth 3 | sort)
+  rm -rf "$tmp"
+  if [ -n "$left" ]; then
+    echo "test.sh: the tests of $dir left this in the temporary folder:" >&2
+    printf '%s\n' "$left" | head -20 | sed 's/^/   /' >&2
+    [ "$status" -ne 0 ] || status=1
+  fi
+  return "$status"
+}
+
 echo "== Build and test (Release)"
 ./scripts/build.sh build -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_DESKTOP=ON
 desktop_tests=$(cd build && ctest -N | grep -c ' tests_desktop_' || true)
@@ -33,19 +52,14 @@ if [ "$desktop_tests" -eq 0 ]; then
   echo "test.sh: the desktop's tests were not built (is Qt 6 installed? see ./scripts/deps.sh)" >&2
   exit 1
 fi
-status=0
-(cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs") || status=$?
-report_skipped build
-[ "$status" -eq 0 ] || exit "$status"
+run_tests build QT_QPA_PLATFORM=offscreen
 
 # The desktop's tests run in the first pass; the sanitizer pass covers the engine, where all
 # stream parsing happens, so that the whole run stays short on a two-core machine. Line tables
 # (-g1) are all a sanitizer report needs for file and line, and compile in half the time of -g.
+# The engine is optimised (-O1, which keeps the reports exact): the tests run twice as fast, and
+# their own code, left unoptimised, compiles faster than the time that would save.
 echo "== Build and test under ASan+UBSan"
 ./scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
-  -DORV_SANITIZE=ON -DORV_BUILD_BENCH=OFF -DORV_BUILD_DESKTOP=OFF
-status=0
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-   ctest --output-on-failure -j "$jobs") || status=$?
-report_skipped build-asan
-exit "$status"
+  -DORV_ENGINE_OPTIONS=-O1 -DORV_SANITIZE=ON -DORV_BUILD_BENCH=OFF -DORV_BUILD_DESKTOP=OFF
+run_tests build-asan ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -41,10 +41,12 @@ struct Run {
     QByteArray err;
 };
 
+// The program runs in its home folder, where the engine's debug trace lands.
 Run runProgram(const QStringList& arguments, const QProcessEnvironment& env)
 {
     QProcess program;
     program.setProcessEnvironment(env);
+    program.setWorkingDirectory(env.value(QStringLiteral("HOME")));
     program.start(QStringLiteral(ORV_DESKTOP_PROGRAM), arguments);
     Run run;
     if (!program.waitForFinished(120000)) {

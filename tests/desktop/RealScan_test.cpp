@@ -116,7 +116,11 @@ private slots:
         env.documentsFolder = docs_.path();
         env.dialogs = &dialogs_;
         env.quitOnClose = false;
+        // The engine opens its debug trace in the current folder: the test's own while it is made.
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(docs_.path()));
         window_ = new Form1(env);
+        QVERIFY(QDir::setCurrent(previous));
         QVERIFY(window_->wrapper().hasEngine());
     }
 

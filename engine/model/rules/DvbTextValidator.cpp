@@ -32,7 +32,8 @@ int DvbTextValidator::checkDvbText(RuleLocation* location, int32_t extensionTag,
     const uint8_t characterSet = text_->getCharacterSet(part);
     const bool empty = text_->isEmpty();
 
-    char errorId[64];
+    // Room for the longest table name the location can hold, so that no id is ever cut.
+    char errorId[RuleLocation::kTextMax + sizeof ".DescriptorError"];
     std::snprintf(errorId, sizeof errorId, "%s.DescriptorError", location->getTableName());
 
     // The field text is formatted anew for every finding, as the caller's arguments say.
@@ -47,7 +48,7 @@ int DvbTextValidator::checkDvbText(RuleLocation* location, int32_t extensionTag,
     };
 
     if (row.emptyIsFinding && empty) {
-        char emptyId[64];
+        char emptyId[RuleLocation::kTextMax + sizeof ".EmptyName"];
         std::snprintf(emptyId, sizeof emptyId, "%s.EmptyName", location->getTableName());
         const char* text = field();
         log->reportViolation(location, emptyId, 0, "%s %s text field is empty", location->getDescriptorText(-1, tag),

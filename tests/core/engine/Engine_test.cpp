@@ -188,9 +188,19 @@ TEST(EngineOperations, ReleaseWithoutAScanLeavesTheEngineUsable)
 
 TEST(EngineCreation, AsksForEveryViewByNameInOrderAndLeavesLaterComponentsAbsent)
 {
-    // One engine per process, never freed: it and its views stay reachable here.
+    // One engine per process, never freed: it and its views stay reachable here. It opens its debug
+    // trace in the current folder, which is one of the test's own while the engine is made.
     static RecordingViewManager views;
-    static Orvane* const created = newOrvane(&views);
+    static bool traced = false;
+    static Orvane* const created = [] {
+        const test::TempFolder here;
+        const std::filesystem::path previous = std::filesystem::current_path();
+        std::filesystem::current_path(here.path());
+        Orvane* engine = newOrvane(&views);
+        traced = std::filesystem::exists("orvdebug.txt");
+        std::filesystem::current_path(previous);
+        return engine;
+    }();
     ASSERT_NE(created, nullptr);
 
     const std::vector<std::string> expected = {
@@ -203,7 +213,7 @@ TEST(EngineCreation, AsksForEveryViewByNameInOrderAndLeavesLaterComponentsAbsent
         "list:SERIESCRID", "list:RECOMMENDCRID", "list:EVENTLINKAGE", "list:EITSCHLIST", "tree:SITABLES"};
     EXPECT_EQ(views.calls, expected);
 
-    EXPECT_TRUE(std::filesystem::exists("orvdebug.txt")) << "the debug trace opens in the current folder";
+    EXPECT_TRUE(traced) << "the debug trace opens in the current folder";
 
     auto& engine = static_cast<Engine&>(*created);
     EXPECT_EQ(engine.siTreeView(), &views.tree);

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/engine/TempFolder.h"
 #include "engine/core/runtime/Timing.h"
 #include "engine/core/scan/InputFileList.h"
 #include "engine/core/scan/PacketRingBuffer.h"
@@ -198,7 +199,8 @@ TEST(FileSource, ReadsTheWholeFileIntoTheRingThenReportsTheEndOnce)
 TEST(FileSource, AReadErrorIsPrintedAndEndsTheInput)
 {
     timing::ScopedScale fast(0.001);  // nothing drains the ring
-    const std::string folder = std::filesystem::temp_directory_path() / ("orv-readerror-" + std::to_string(::getpid()));
+    test::TempFolder temp;
+    const std::string folder = temp.path() + "/unreadable";
     std::filesystem::create_directories(folder);
     PacketRingBuffer ring(nullptr);
     FileSource source(&ring, nullptr);
@@ -213,7 +215,6 @@ TEST(FileSource, AReadErrorIsPrintedAndEndsTheInput)
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(printed.rfind("orvane: Read error in " + folder + " at byte 0", 0), 0u) << printed;
     EXPECT_EQ(reports.calls.back(), std::make_pair(0, 0));
-    std::filesystem::remove_all(folder);
 }
 
 TEST(FileSource, AnAbortBeforeTheReaderStartsIsNotLost)

@@ -16,6 +16,7 @@
 
 #include "ScanFakes.h"
 #include "core/engine/FakeViews.h"
+#include "core/engine/TempFolder.h"
 #include "engine/app/Engine.h"
 #include "engine/core/runtime/Timing.h"
 #include "engine/core/filters/DeferredFreeList.h"
@@ -67,11 +68,12 @@ struct ScanRig {
         options.tableListeners[0] = &coordinator;
         options.tableListeners[1] = &treeReport;
         engine = std::make_unique<Engine>(&views, options);
-        const std::string out = std::filesystem::temp_directory_path().string();
-        engine->setSIFolder(out.c_str());
-        engine->setDemultiplexedFolder(out.c_str());
+        engine->setSIFolder(folder.path().c_str());
+        engine->setDemultiplexedFolder(folder.path().c_str());
     }
 
+    // What the scans write (the PCR dumps of a capture, for one), removed with the rig.
+    test::TempFolder folder;
     test::RecordingViewManager views;
     FakeSIDatabase database;
     RecordingTableListener coordinator;
@@ -193,8 +195,8 @@ TEST(Scan, AnInputThatCannotBeRegisteredGivesMinusOneAndNoEvent)
     test::FastTimings fast;
     // The scan inputs took paths of up to 511 characters, the input file list only up to 255, so
     // such a path was taken and its scan then refused: now it is refused when it is given.
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("orv-" + std::to_string(::getpid()) + std::string(200, 'd'));
+    test::TempFolder temp;
+    const std::filesystem::path folder = std::filesystem::path(temp.path()) / std::string(200, 'd');
     std::filesystem::create_directories(folder);
     const std::string path = (folder / (std::string(80, 'f') + ".ts")).string();
     test::TempFile file(path.substr(path.rfind('/') + 1));

@@ -414,6 +414,11 @@ TEST_F(SharedPidTest, ACarouselThatJoinsWhileTheDispatchQueueIsFullNeitherWaitsN
     pipeline.drain();
     late.setPid(kCarouselPid);
     gate.open();
+    // The thread queues the join marker when it takes its next message, before it hands that
+    // section on; only then does more input come (in a scan the demultiplexer waits while the PMT
+    // that makes the carousel join is handled).
+    for (int wait = 0; wait < 2000 && seenBy(0, kCarouselPid).size() < 2; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     route(kCarouselPid, kQueued + 1, kQueued + 3);
     first.stop();
     late.stop();
