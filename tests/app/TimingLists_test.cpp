@@ -19,6 +19,7 @@
 #include "engine/app/Engine.h"
 #include "engine/model/timing/PcrAnalyser.h"
 #include "engine/core/engine/ScanEventListener.h"
+#include "engine/core/scan/PacketRingBuffer.h"
 #include "model/RecordingViews.h"
 #include "support/SectionBuilder.h"
 #include "support/TsBuilder.h"
@@ -368,6 +369,38 @@ ContinuityCount countContinuity(const std::string& path)
     return count;
 }
 
+// The stream health lines and the per-PID violation rows of a scan hold the counts of the bytes.
+void expectTheCountsOfTheBytes(ListScan& scan, const ContinuityCount& bytes)
+{
+    const Strings health = scan.lines("STREAMSTATS");
+    EXPECT_TRUE(contains(health, "Continuity_count_error: " + std::to_string(bytes.totalErrors) +
+                                     " times incorrect TS packet order or duplicates occur more than twice "
+                                     "(lost packets)  [red]"));
+    if (bytes.totalDuplicates > 0) {
+        EXPECT_TRUE(contains(health, "Duplicated_TS_Packets: " + std::to_string(bytes.totalDuplicates) +
+                                         " times duplicated TS packets  [red]"));
+    } else {
+        EXPECT_TRUE(contains(health, "Duplicated_TS_Packets: 0"));
+    }
+    Strings perPid;
+    for (const std::string& v : scan.violations())
+        if (v.rfind("Transport.CCError|PID", 0) == 0 || v.rfind("Transport.Duplicate|PID", 0) == 0)
+            perPid.push_back(v);
+    Strings expected;
+    auto finding = [](const char* text, uint16_t pid, uint32_t n) {
+        char line[128];
+        std::snprintf(line, sizeof line, text, pid, n);
+        return std::string(line);
+    };
+    for (const auto& [pid, n] : bytes.errors)
+        expected.push_back(finding("Transport.CCError|PID (0x%04X) has stream continuity errors %u times", pid, n));
+    for (const auto& [pid, n] : bytes.duplicates)
+        expected.push_back(finding("Transport.Duplicate|PID (0x%04X) has duplicate TS packets %u times", pid, n));
+    std::sort(perPid.begin(), perPid.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(perPid, expected);
+}
+
 TEST(TimingLists, EveryContinuityErrorAndDuplicateTheBytesOfACaptureHold)
 {
     struct Case {
@@ -388,34 +421,78 @@ TEST(TimingLists, EveryContinuityErrorAndDuplicateTheBytesOfACaptureHold)
         const ContinuityCount bytes = countContinuity(capture(c.file));
         EXPECT_EQ(bytes.totalErrors, c.errors);
         EXPECT_EQ(bytes.totalDuplicates, c.duplicates);
-        const Strings health = scan.lines("STREAMSTATS");
-        EXPECT_TRUE(contains(health, "Continuity_count_error: " + std::to_string(c.errors) +
-                                         " times incorrect TS packet order or duplicates occur more than twice "
-                                         "(lost packets)  [red]"));
-        if (c.duplicates > 0) {
-            EXPECT_TRUE(contains(health, "Duplicated_TS_Packets: " + std::to_string(c.duplicates) +
-                                             " times duplicated TS packets  [red]"));
-        } else {
-            EXPECT_TRUE(contains(health, "Duplicated_TS_Packets: 0"));
-        }
-        Strings perPid;
-        for (const std::string& v : scan.violations())
-            if (v.rfind("Transport.CCError|PID", 0) == 0 || v.rfind("Transport.Duplicate|PID", 0) == 0)
-                perPid.push_back(v);
-        Strings expected;
-        auto finding = [](const char* text, uint16_t pid, uint32_t n) {
-            char line[128];
-            std::snprintf(line, sizeof line, text, pid, n);
-            return std::string(line);
-        };
-        for (const auto& [pid, n] : bytes.errors)
-            expected.push_back(finding("Transport.CCError|PID (0x%04X) has stream continuity errors %u times", pid, n));
-        for (const auto& [pid, n] : bytes.duplicates)
-            expected.push_back(finding("Transport.Duplicate|PID (0x%04X) has duplicate TS packets %u times", pid, n));
-        std::sort(perPid.begin(), perPid.end());
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(perPid, expected);
+        expectTheCountsOfTheBytes(scan, bytes);
     }
+}
+
+// A stream eight times as long as the engine's input ring, whose packets now and then repeat the
+// one before them of their PID, also where that one lies megabytes back (a quiet PID) or was cut
+// by the end of the ring; elsewhere counters jump, or repeat on other content. The demultiplexer
+// holds the packet before in the ring or in a copy of its own, whichever it is: every count is
+// the one the bytes hold.
+TEST(TimingLists, DuplicatesAnywhereInALongStreamAreCountedAsTheBytesHoldThem)
+{
+    constexpr uint16_t kBusy = 0x0100;
+    constexpr uint16_t kOther = 0x0101;
+    constexpr uint16_t kQuiet = 0x0102;
+    const size_t ringPackets = size_t(PacketRingBuffer::kCapacity) / 188;
+    const size_t count = 8 * ringPackets;
+    const size_t quietEvery = ringPackets * 11 / 10;  // more than a ring apart
+    std::mt19937 random(57);
+    TsBuilder ts;
+    auto packet = [&](uint16_t pid, bool pcr) {
+        PacketFields f;
+        f.pid = pid;
+        if (pcr)
+            f.pcr = uint64_t(ts.packetCount()) * 27000;
+        f.payload.resize(100 + random() % 84);
+        for (uint8_t& b : f.payload)
+            b = uint8_t(random());
+        ts.packet(f);
+    };
+    uint32_t quietRepeats = 0;
+    uint32_t quietTurns = 0;
+    Packet quiet{};
+    for (size_t i = 0; ts.packetCount() < count; ++i) {
+        // A packet cut by the end of the ring (its first byte where the one before wraps), then its
+        // repeat.
+        const bool cut = (ts.packetCount() + 1) * 188 % size_t(PacketRingBuffer::kCapacity) < 188;
+        const unsigned what = unsigned(random() % 100);
+        if (i % quietEvery == quietEvery / 2) {
+            // Every other time the quiet PID's packet more than a ring back, repeated.
+            if (quietRepeats * 2 + 1 < ++quietTurns) {
+                ts.raw(Bytes(quiet.begin(), quiet.end()));
+                ++quietRepeats;
+            } else {
+                packet(kQuiet, false);
+                quiet = ts.packets().back();
+            }
+        } else if (cut || what < 2) {
+            packet(kBusy, what == 0);
+            ts.duplicateLast();
+            if (what == 1)
+                ts.duplicateLast();  // a second repeat in a row: a continuity error as well
+        } else if (what < 4) {
+            ts.skipContinuity(what == 2 ? kBusy : kOther, what == 2 ? 15 : 3);
+        } else if (what < 60) {
+            packet(kBusy, what % 10 == 0);
+        } else if (what < 80) {
+            packet(kOther, false);
+        } else {
+            ts.nullPackets(1);
+        }
+    }
+    TempFolder streams;
+    const std::string path = ts.writeFile(streams.path() + "/repeats.ts");
+    ListScan scan;
+    ASSERT_TRUE(scan.run(path));
+    ContinuityCount bytes = countContinuity(path);
+    EXPECT_GT(bytes.duplicates[kBusy], 1000u);
+    EXPECT_GT(bytes.errors[kBusy], 300u);
+    EXPECT_EQ(bytes.duplicates[kQuiet], quietRepeats);
+    EXPECT_GE(quietRepeats, 3u);
+    EXPECT_GT(bytes.errors[kOther], 100u);
+    expectTheCountsOfTheBytes(scan, bytes);
 }
 
 // A file of random bytes holds no transport stream: the health check says so, counts every byte as

@@ -3,6 +3,8 @@
 #include "engine/core/demux/DuplicatePacket.h"
 #include "engine/core/demux/TsPacketView.h"
 
+#include <cstring>
+
 namespace orv {
 
 void PacketErrorCounters::onPacket(uint16_t pid, const uint8_t* packet, uint32_t length)
@@ -27,7 +29,8 @@ void PacketErrorCounters::onPacket(uint16_t pid, const uint8_t* packet, uint32_t
         s.seen = 1;
     } else if (counter == ((s.lastCounter + 1) & 0x0F)) {
         s.duplicateSeen = 0;
-    } else if (counter == s.lastCounter && repeatsKeptPacket(s.kept, packet)) {
+    } else if (counter == s.lastCounter &&
+               repeatsKeptPacket(s.keptInPlace != nullptr ? s.keptInPlace : s.kept, packet)) {
         duplicate = true;
         bumpCounter(s.duplicates);
         bumpCounter(duplicatesTotal_);
@@ -45,8 +48,33 @@ void PacketErrorCounters::onPacket(uint16_t pid, const uint8_t* packet, uint32_t
         s.duplicateSeen = 0;
     }
     s.lastCounter = counter;
-    if (!duplicate)
+    if (duplicate)
+        return;
+    if (!packetsStay_) {
         keepForDuplicateTest(s.kept, packet);
+        return;
+    }
+    if (s.keptInPlace == nullptr)
+        inPlace_.push_back(pid);
+    s.keptInPlace = packet + 1;
+}
+
+void PacketErrorCounters::setPacketsStay(bool stay)
+{
+    releasePackets();
+    packetsStay_ = stay;
+    if (stay)
+        inPlace_.reserve(pids_.size());
+}
+
+void PacketErrorCounters::releasePackets()
+{
+    for (const uint16_t pid : inPlace_) {
+        PerPid& s = pids_[pid];
+        std::memcpy(s.kept, s.keptInPlace, kDuplicateKeptBytes);
+        s.keptInPlace = nullptr;
+    }
+    inPlace_.clear();
 }
 
 void PacketErrorCounters::reset()
@@ -58,7 +86,9 @@ void PacketErrorCounters::reset()
         s.lastCounter = 0;
         s.seen = 0;
         s.duplicateSeen = 0;
+        s.keptInPlace = nullptr;
     }
+    inPlace_.clear();
     ccErrorsTotal_.store(0, std::memory_order_relaxed);
     transportErrorsTotal_.store(0, std::memory_order_relaxed);
     duplicatesTotal_.store(0, std::memory_order_relaxed);

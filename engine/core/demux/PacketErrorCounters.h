@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/demux/DuplicatePacket.h"
 
@@ -28,6 +29,14 @@ public:
     void onPacket(uint16_t pid, const uint8_t* packet, uint32_t length);
     void reset();
 
+    // With stay set, the packets given to onPacket stay where they are until releasePackets():
+    // the duplicate test then refers to the last packet of each PID in place and copies it only
+    // when it is released, so that a PID's packets are not each copied (most are never repeated).
+    // Unset, each packet is copied during its call. Either way the test is the same.
+    void setPacketsStay(bool stay);
+    // The packets given so far may change once this returns: those the test refers to are copied.
+    void releasePackets();
+
     uint32_t getNullPusiCount() const { return nullPusiCount_.load(std::memory_order_relaxed); }
     uint32_t getCcErrors(uint16_t pid) const { return pid < 8192 ? pids_[pid].ccErrors.load(std::memory_order_relaxed) : 0; }
     uint32_t getCcErrorsTotal() const { return ccErrorsTotal_.load(std::memory_order_relaxed); }
@@ -44,9 +53,14 @@ private:
         uint8_t lastCounter = 0;
         uint8_t seen = 0;           // a payload-carrying packet was seen
         uint8_t duplicateSeen = 0;  // the previous packet was a duplicate
-        uint8_t kept[kDuplicateKeptBytes] = {};  // the last packet that was no duplicate
+        // The last packet that was no duplicate, from its byte 1 on: in place until released,
+        // then in kept.
+        const uint8_t* keptInPlace = nullptr;
+        uint8_t kept[kDuplicateKeptBytes] = {};
     };
     std::array<PerPid, 8192> pids_{};
+    bool packetsStay_ = false;
+    std::vector<uint16_t> inPlace_;  // the PIDs whose kept packet is in place
     std::atomic<uint32_t> ccErrorsTotal_{0};
     std::atomic<uint32_t> transportErrorsTotal_{0};
     std::atomic<uint32_t> duplicatesTotal_{0};

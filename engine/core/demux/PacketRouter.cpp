@@ -62,6 +62,19 @@ int PacketRouter::routeLocked(const uint8_t* packet, uint32_t length)
     return 0;
 }
 
+void PacketRouter::setPacketsStay(bool stay)
+{
+    std::lock_guard lock(mutex_);
+    if (pidStatistics_)
+        pidStatistics_->setPacketsStay(stay);
+}
+
+void PacketRouter::releasePackets()
+{
+    if (pidStatistics_)
+        pidStatistics_->releasePackets();
+}
+
 int PacketRouter::setHandler(uint16_t pid, PidHandler* handler)
 {
     if (pid >= 8192)

@@ -46,6 +46,13 @@ public:
     // Sections and PES packets that never reached their ring (kept for the reports).
     uint64_t droppedRecords() const { return pending_.droppedTotal(); }
 
+    // Whether the packets routed stay where they are until releasePackets() is called (their
+    // source keeps them in place): what refers to the last packets of the PIDs does so in place
+    // rather than copying each. Takes the mutex.
+    void setPacketsStay(bool stay);
+    // With the mutex held: the packets routed so far may change once this returns.
+    void releasePackets();
+
     // 0, or -1 when pid >= 8192.
     int setHandler(uint16_t pid, PidHandler* handler);
     int setTap(uint16_t pid, PidHandler* handler);

@@ -55,6 +55,10 @@ public:
     void reset();
     // One routed packet (ignored for a null packet or pid >= 8192).
     void countPacket(uint16_t pid, const uint8_t* packet, uint32_t length);
+    // Whether the packets counted stay where they are until releasePackets() (the error
+    // counters' duplicate test then refers to them in place; see PacketErrorCounters).
+    void setPacketsStay(bool stay) { errors_->setPacketsStay(stay); }
+    void releasePackets() { errors_->releasePackets(); }
     // Watches every PID except the count listed (values >= 8192 ignored); the listener hears of
     // the first packet of each watched PID once, until the next call.
     void setExpectedPids(const uint16_t* pids, size_t count, UnexpectedPidListener* listener);

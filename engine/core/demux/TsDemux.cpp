@@ -64,6 +64,7 @@ bool TsDemux::start()
     if (running_ || source_ == nullptr)
         return running_;
     stop_.store(false, std::memory_order_release);
+    router_->setPacketsStay(source_->setPacketKeeper(this));
     thread_ = std::thread([this] { readLoop(); });
     running_ = true;
     return true;
@@ -82,6 +83,9 @@ void TsDemux::stop()
     if (WorkGate* gate = holdBack_.load(std::memory_order_acquire))
         gate->wake();
     thread_.join();
+    // What the router still refers to in the source is copied before the source may go.
+    router_->setPacketsStay(false);
+    source_->setPacketKeeper(nullptr);
     running_ = false;
 }
 

@@ -29,7 +29,7 @@ namespace orv {
 class PidStatistics;
 class WorkGate;
 
-class TsDemux {
+class TsDemux final : private PacketKeeper {
 public:
     // Packets routed in one hold of the router mutex at most.
     static constexpr int kBatch = 64;
@@ -42,7 +42,7 @@ public:
     // Without a read thread until start() (tests route packets themselves through router()).
     TsDemux(PacketSource* source, PidStatistics* pidStatistics, PcrAnalyserPort* pcrAnalyser,
             TableRepetitionMonitorPort* monitor);
-    ~TsDemux();  // stops the read thread
+    ~TsDemux() override;  // stops the read thread
     TsDemux(const TsDemux&) = delete;
     TsDemux& operator=(const TsDemux&) = delete;
 
@@ -82,6 +82,9 @@ public:
     PacketSource* source() const { return source_; }
 
 private:
+    // The source is about to reuse the bytes of the packets routed (on the read thread, which
+    // holds the router mutex while it takes packets).
+    void releasePackets() override { router_->releasePackets(); }
     void readLoop();
     // The pump's hand-on, with the source told that the thread is busy, not stuck.
     void pumpSections(SectionPump& pump);

@@ -93,4 +93,60 @@ private:
     bool error_ = false;
 };
 
+// The reads every parser makes field by field are inline, so that a constant field width unrolls.
+
+// n bits (n <= 64) from bit position; the caller has checked that they are all inside the data.
+inline uint64_t BitReader::fetch(size_t position, unsigned n) const
+{
+    if (n == 0)
+        return 0;
+    const uint8_t* bytes = data_.data();
+    size_t byte = position / 8;
+    unsigned skip = static_cast<unsigned>(position % 8);
+    // The first byte, without the bits before the position.
+    uint64_t value = bytes[byte] & (0xFFu >> skip);
+    unsigned have = 8 - skip;
+    while (have < n) {
+        ++byte;
+        if (have + 8 > 64) {
+            // Only when n is close to 64 and the field is not aligned: take the top bits only.
+            unsigned take = n - have;
+            value = (value << take) | (bytes[byte] >> (8 - take));
+            return value;
+        }
+        value = (value << 8) | bytes[byte];
+        have += 8;
+    }
+    return value >> (have - n);
+}
+
+inline uint32_t BitReader::readBits(unsigned n)
+{
+    if (n > 32) {
+        fail();
+        return 0;
+    }
+    return static_cast<uint32_t>(readBits64(n));
+}
+
+inline uint32_t BitReader::peekBits(unsigned n) const
+{
+    if (n == 0 || n > 32 || bitsLeft() < n)
+        return 0;
+    return static_cast<uint32_t>(fetch(bitPosition_, n));
+}
+
+inline uint64_t BitReader::readBits64(unsigned n)
+{
+    if (n == 0)
+        return 0;
+    if (n > 64 || bitsLeft() < n) {
+        fail();
+        return 0;
+    }
+    uint64_t value = fetch(bitPosition_, n);
+    bitPosition_ += n;
+    return value;
+}
+
 }  // namespace orv

@@ -223,6 +223,8 @@ bool PacketRingBuffer::readerWakeDue(uint64_t writeTotal) const
 
 void PacketRingBuffer::publishRead(uint64_t total)
 {
+    if (keeper_ != nullptr && total != published_)
+        keeper_->releasePackets();
     published_ = total;
     read_.store(total, std::memory_order_seq_cst);
     if (!writerWaiting_.load(std::memory_order_seq_cst))
@@ -483,8 +485,11 @@ int PacketRingBuffer::getNextPacket(const uint8_t** packet, uint8_t* length)
     }
 
     const size_t index = static_cast<size_t>(current_ % kCapacity);
+    __builtin_prefetch(buffer_.get() + (index + 8 * 188) % kCapacity);
     if (index + kTsPacket > static_cast<size_t>(kCapacity)) {
         const size_t first = kCapacity - index;
+        if (keeper_ != nullptr)
+            keeper_->releasePackets();
         std::memcpy(scratch_, buffer_.get() + index, first);
         std::memcpy(scratch_ + first, buffer_.get(), kTsPacket - first);
         *packet = scratch_;

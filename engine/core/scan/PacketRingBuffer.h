@@ -122,6 +122,14 @@ public:
     // While the demultiplexer is held by the consumers of what it routed, the end-of-input drain
     // does not count its safety-net steps: a slow consumer never loses the end of the input.
     void setConsumerHeld(bool held) override { consumerHeld_.store(held, std::memory_order_release); }
+    // The packets handed out stay in the ring until the reader gives their bytes back to the
+    // writer (in steps, or when it runs out of packets); a packet that straddles the end of the
+    // ring memory stays in its copy until the next such packet. The keeper is told before either.
+    bool setPacketKeeper(PacketKeeper* keeper) override
+    {
+        keeper_ = keeper;
+        return true;
+    }
 
     // Sum of the strides of the packets handed out since the last reset.
     int64_t getBytesDelivered();
@@ -179,6 +187,7 @@ private:
     TableRepetitionMonitorPort* monitor_;
     std::unique_ptr<uint8_t[]> buffer_;
     uint8_t scratch_[204] = {};
+    PacketKeeper* keeper_ = nullptr;  // reader side
 
     // Written by the writer (and reset), read by the reader.
     alignas(kLine) std::atomic<uint64_t> write_{0};

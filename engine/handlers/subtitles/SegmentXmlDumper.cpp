@@ -4,11 +4,29 @@
 
 #include "engine/handlers/common/PtsPcrFormatter.h"
 #include "engine/handlers/subtitles/SubtitleSegments.h"
-#include "orvane/TreeDoc.h"
+#include "engine/reports/tree/BufferedXmlWriter.h"
+#include "engine/reports/tree/ShortText.h"
 
 namespace orv {
 
 namespace {
+
+void writeText(BufferedXmlWriter& xml, std::string_view name, const ShortText& text)
+{
+    xml.writeTextElement(name, text.view());
+}
+
+// printf's "%d".
+void decimal(BufferedXmlWriter& xml, std::string_view name, int value)
+{
+    writeText(xml, name, ShortText().decimal(value));
+}
+
+// "<name> (<code>)".
+void nameAndCode(BufferedXmlWriter& xml, std::string_view name, const char* codeName, int code)
+{
+    writeText(xml, name, ShortText().add(codeName).add(" (").decimal(code).add(")"));
+}
 
 const char* pageStateName(uint8_t state)
 {
@@ -31,134 +49,134 @@ const char* codedDepthName(uint8_t code, const char* two, const char* four, cons
     }
 }
 
-void writePageComposition(TreeDoc& doc, const SubtitleSegment& segment)
+void writePageComposition(BufferedXmlWriter& xml, const SubtitleSegment& segment)
 {
     PageComposition pcs(segment.body());
     if (pcs.available() >= 1)
-        doc.writeFormattedElement("PageTimeout", "%d (sec)", pcs.timeOut);
+        writeText(xml, "PageTimeout", ShortText().decimal(pcs.timeOut).add(" (sec)"));
     if (pcs.available() < 2)
         return;
-    doc.writeFormattedElement("PageVersion", "%d", pcs.version);
-    doc.writeFormattedElement("PageState", "%s (%d)", pageStateName(pcs.state), pcs.state);
-    doc.startElement(0, 0, "VisibleRegions");
+    decimal(xml, "PageVersion", pcs.version);
+    nameAndCode(xml, "PageState", pageStateName(pcs.state), pcs.state);
+    xml.startElement("VisibleRegions");
     PageRegionEntry entry;
     while (pcs.nextRegion(entry)) {
-        doc.startElement(0, 0, "Region");
-        doc.writeFormattedElement("RegionId", "%d", entry.regionId);
-        doc.writeFormattedElement("Horizontal", "%d", entry.horizontalAddress);
-        doc.writeFormattedElement("Vertical", "%d", entry.verticalAddress);
-        doc.endElement();
+        xml.startElement("Region");
+        decimal(xml, "RegionId", entry.regionId);
+        decimal(xml, "Horizontal", entry.horizontalAddress);
+        decimal(xml, "Vertical", entry.verticalAddress);
+        xml.endElement();
     }
-    doc.endElement();
+    xml.endElement();
 }
 
-void writeRegionComposition(TreeDoc& doc, const SubtitleSegment& segment)
+void writeRegionComposition(BufferedXmlWriter& xml, const SubtitleSegment& segment)
 {
     RegionComposition rcs(segment.body());
     const size_t n = rcs.available();
     if (n >= 1)
-        doc.writeFormattedElement("RegionId", "%d", rcs.regionId);
+        decimal(xml, "RegionId", rcs.regionId);
     if (n >= 2) {
-        doc.writeFormattedElement("RegionVersion", "%d", rcs.version);
-        doc.writeFormattedElement("RegionFillFlag", "%d", rcs.fillFlag);
+        decimal(xml, "RegionVersion", rcs.version);
+        decimal(xml, "RegionFillFlag", rcs.fillFlag);
     }
     if (n >= 4)
-        doc.writeFormattedElement("RegionWidth", "%d", rcs.width);
+        decimal(xml, "RegionWidth", rcs.width);
     if (n >= 6)
-        doc.writeFormattedElement("RegionWidth", "%d", rcs.height);
+        decimal(xml, "RegionWidth", rcs.height);
     if (n >= 7) {
-        doc.writeFormattedElement("RegionLOC", "%s (%d)",
-                                  codedDepthName(rcs.levelOfCompatibility, "Clut2bit", "Clut4bit", "Clut8bit"),
-                                  rcs.levelOfCompatibility);
-        doc.writeFormattedElement("RegionDepth", "%s (%d)",
-                                  codedDepthName(rcs.depth, "Depth2bit", "Depth4bit", "Depth8bit"), rcs.depth);
+        nameAndCode(xml, "RegionLOC",
+                    codedDepthName(rcs.levelOfCompatibility, "Clut2bit", "Clut4bit", "Clut8bit"),
+                    rcs.levelOfCompatibility);
+        nameAndCode(xml, "RegionDepth", codedDepthName(rcs.depth, "Depth2bit", "Depth4bit", "Depth8bit"),
+                    rcs.depth);
     }
     if (n >= 8)
-        doc.writeFormattedElement("CLUT_id", "%d", rcs.clutId);
+        decimal(xml, "CLUT_id", rcs.clutId);
     if (n >= 9)
-        doc.writeFormattedElement("Region8BitPixelCode", "%d", rcs.pixelCode8);
+        decimal(xml, "Region8BitPixelCode", rcs.pixelCode8);
     if (n < RegionComposition::kMinimumLength)
         return;
-    doc.writeFormattedElement("Region4BitPixelCode", "%d", rcs.pixelCode4);
-    doc.writeFormattedElement("Region2BitPixelCode", "%d", rcs.pixelCode2);
-    doc.startElement(0, 0, "Objects");
+    decimal(xml, "Region4BitPixelCode", rcs.pixelCode4);
+    decimal(xml, "Region2BitPixelCode", rcs.pixelCode2);
+    xml.startElement("Objects");
     RegionObjectEntry entry;
     while (rcs.nextObject(entry)) {
-        doc.startElement(0, 0, "Object");
-        doc.writeFormattedElement("ObjectId", "%d", entry.objectId);
-        doc.writeFormattedElement("ObjectType", "%d", entry.type);
-        doc.writeFormattedElement("ObjectProvider", "%d", entry.providerFlag);
-        doc.writeFormattedElement("HorizontalPosition", "%d", entry.horizontalPosition);
-        doc.writeFormattedElement("VerticalPosition", "%d", entry.verticalPosition);
-        doc.endElement();
+        xml.startElement("Object");
+        decimal(xml, "ObjectId", entry.objectId);
+        decimal(xml, "ObjectType", entry.type);
+        decimal(xml, "ObjectProvider", entry.providerFlag);
+        decimal(xml, "HorizontalPosition", entry.horizontalPosition);
+        decimal(xml, "VerticalPosition", entry.verticalPosition);
+        xml.endElement();
     }
-    doc.endElement();
+    xml.endElement();
 }
 
-void writeClutDefinition(TreeDoc& doc, const SubtitleSegment& segment)
+void writeClutDefinition(BufferedXmlWriter& xml, const SubtitleSegment& segment)
 {
     ClutDefinition cds(segment.body());
     if (!cds.complete())
         return;
-    doc.startElement(0, 0, "Colours");
+    xml.startElement("Colours");
     ClutEntry entry;
     while (cds.nextEntry(entry)) {
-        doc.startElement(0, 0, "Entry");
-        doc.writeFormattedElement("CLUT_entry_id", "%d", entry.entryId);
-        doc.writeFormattedElement("Flag2Bit", "%d", entry.flag2Bit ? 1 : 0);
-        doc.writeFormattedElement("Flag4Bit", "%d", entry.flag4Bit ? 1 : 0);
-        doc.writeFormattedElement("Flag8Bit", "%d", entry.flag8Bit ? 1 : 0);
-        doc.writeFormattedElement("FullRangeFlag", "%d", entry.fullRange ? 1 : 0);
-        doc.writeFormattedElement("Y", "%d", entry.y);
-        doc.writeFormattedElement("Cr", "%d", entry.cr);
-        doc.writeFormattedElement("Cb", "%d", entry.cb);
-        doc.writeFormattedElement("T", "%d", entry.t);
-        doc.endElement();
+        xml.startElement("Entry");
+        decimal(xml, "CLUT_entry_id", entry.entryId);
+        decimal(xml, "Flag2Bit", entry.flag2Bit ? 1 : 0);
+        decimal(xml, "Flag4Bit", entry.flag4Bit ? 1 : 0);
+        decimal(xml, "Flag8Bit", entry.flag8Bit ? 1 : 0);
+        decimal(xml, "FullRangeFlag", entry.fullRange ? 1 : 0);
+        decimal(xml, "Y", entry.y);
+        decimal(xml, "Cr", entry.cr);
+        decimal(xml, "Cb", entry.cb);
+        decimal(xml, "T", entry.t);
+        xml.endElement();
     }
-    doc.endElement();
+    xml.endElement();
 }
 
-void writeObjectData(TreeDoc& doc, const SubtitleSegment& segment)
+void writeObjectData(BufferedXmlWriter& xml, const SubtitleSegment& segment)
 {
     ObjectData ods(segment.body());
     const size_t n = ods.available();
     if (n >= 2)
-        doc.writeFormattedElement("ObjectId", "%d", ods.objectId);
+        decimal(xml, "ObjectId", ods.objectId);
     if (n < ObjectData::kMinimumLength)
         return;
-    doc.writeFormattedElement("ObjectVersion", "%d", ods.version);
-    doc.writeFormattedElement("ObjectCoding", "%d", ods.codingMethod);
-    doc.writeFormattedElement("NonModifyingColourFlag", "%d", ods.nonModifyingColourFlag);
+    decimal(xml, "ObjectVersion", ods.version);
+    decimal(xml, "ObjectCoding", ods.codingMethod);
+    decimal(xml, "NonModifyingColourFlag", ods.nonModifyingColourFlag);
     if (ods.codingMethod == ObjectData::kCodingPixels) {
-        doc.startElement(0, 0, "PixelData");
+        xml.startElement("PixelData");
         if (n >= 5)
-            doc.writeFormattedElement("TopFieldLength", "%d", ods.topFieldLength);
+            decimal(xml, "TopFieldLength", ods.topFieldLength);
         if (n >= 7)
-            doc.writeFormattedElement("BottomFieldLength", "%d", ods.bottomFieldLength);
-        doc.endElement();
+            decimal(xml, "BottomFieldLength", ods.bottomFieldLength);
+        xml.endElement();
     } else if (ods.codingMethod == ObjectData::kCodingCharacters) {
-        doc.startElement(0, 0, "CharacterData");
+        xml.startElement("CharacterData");
         if (n >= 4)
-            doc.writeFormattedElement("NumberOfCodes", "%d", ods.numberOfCodes);
-        doc.endElement();
+            decimal(xml, "NumberOfCodes", ods.numberOfCodes);
+        xml.endElement();
     }
 }
 
-void writeDisplayDefinition(TreeDoc& doc, const SubtitleSegment& segment)
+void writeDisplayDefinition(BufferedXmlWriter& xml, const SubtitleSegment& segment)
 {
     DisplayDefinition dds(segment.body());
     const size_t n = dds.available();
     if (n >= 1) {
-        doc.writeFormattedElement("Version", "%d", dds.version);
-        doc.writeFormattedElement("DisplayWindowFlag", "%d", dds.windowFlag);
+        decimal(xml, "Version", dds.version);
+        decimal(xml, "DisplayWindowFlag", dds.windowFlag);
     }
     if (n >= 3)
-        doc.writeFormattedElement("DisplayWidth", "%d", dds.width);
+        decimal(xml, "DisplayWidth", dds.width);
     if (n >= 5)
-        doc.writeFormattedElement("DisplayHeight", "%d", dds.height);
+        decimal(xml, "DisplayHeight", dds.height);
     if (n < DisplayDefinition::kMinimumLength)
         return;
-    doc.startElement(0, 0, "DisplayWindow");
+    xml.startElement("DisplayWindow");
     if (dds.windowFlag != 0) {
         const std::array<std::pair<const char*, uint16_t>, 4> window = {{{"HorizontalMin", dds.horizontalMin},
                                                                           {"HorizontalMax", dds.horizontalMax},
@@ -168,19 +186,19 @@ void writeDisplayDefinition(TreeDoc& doc, const SubtitleSegment& segment)
         for (const auto& [name, value] : window) {
             if (n < end)
                 break;
-            doc.writeFormattedElement(name, "%d", value);
+            decimal(xml, name, value);
             end += 2;
         }
     }
-    doc.endElement();
+    xml.endElement();
 }
 
-void writeNothingMore(TreeDoc&, const SubtitleSegment&) {}
+void writeNothingMore(BufferedXmlWriter&, const SubtitleSegment&) {}
 
 struct SegmentElement {
     uint8_t type;
     const char* name;
-    void (*writeFields)(TreeDoc&, const SubtitleSegment&);
+    void (*writeFields)(BufferedXmlWriter&, const SubtitleSegment&);
 };
 
 constexpr std::array<SegmentElement, 6> kElements = {{
@@ -194,20 +212,22 @@ constexpr std::array<SegmentElement, 6> kElements = {{
 
 }  // namespace
 
-bool writeSegmentElement(TreeDoc& doc, const PesHeader& packet, const SubtitleSegment& segment)
+bool writeSegmentElement(BufferedXmlWriter& xml, const PesHeader& packet, const SubtitleSegment& segment)
 {
     for (const SegmentElement& element : kElements) {
         if (element.type != segment.type())
             continue;
-        doc.startElement(0, 0, element.name);
-        formatPtsVsPcr(&doc, &packet);
-        doc.writeFormattedElement("Sync", "0x%X", segment.syncByte());
-        doc.writeFormattedElement("SegmentType", "0x%X", segment.type());
-        doc.writeFormattedElement("PageId", segment.type() == segment_type::kObjectData ? "%d" : "0x%X",
-                                  segment.pageId());
-        doc.writeFormattedElement("SegmentLength", "%d", segment.segmentLength());
-        element.writeFields(doc, segment);
-        doc.endElement();
+        xml.startElement(element.name);
+        writePtsVsPcr(xml, packet);
+        writeText(xml, "Sync", ShortText().add("0x").hex(segment.syncByte(), 1));
+        writeText(xml, "SegmentType", ShortText().add("0x").hex(segment.type(), 1));
+        if (segment.type() == segment_type::kObjectData)
+            decimal(xml, "PageId", segment.pageId());
+        else
+            writeText(xml, "PageId", ShortText().add("0x").hex(segment.pageId(), 1));
+        decimal(xml, "SegmentLength", segment.segmentLength());
+        element.writeFields(xml, segment);
+        xml.endElement();
         return true;
     }
     return false;

@@ -9,9 +9,9 @@ namespace orv {
 
 class PesHeader;
 class SubtitleSegment;
-class TreeDoc;
+class BufferedXmlWriter;
 
 // Writes the element of a segment of a decoded type; false (nothing written) for other types.
-bool writeSegmentElement(TreeDoc& doc, const PesHeader& packet, const SubtitleSegment& segment);
+bool writeSegmentElement(BufferedXmlWriter& xml, const PesHeader& packet, const SubtitleSegment& segment);
 
 }  // namespace orv

@@ -6,7 +6,7 @@
 #include "engine/handlers/subtitles/SegmentXmlDumper.h"
 #include "engine/handlers/subtitles/SubtitleBudget.h"
 #include "engine/model/violations/ViolationSink.h"
-#include "engine/reports/tree/XmlTreeDoc.h"
+#include "engine/reports/tree/BufferedXmlWriter.h"
 
 namespace orv {
 
@@ -24,10 +24,9 @@ SubtitleReport::SubtitleReport(const std::string& folder, ViolationSink* sink, u
         const char c = language != nullptr ? language[i] : '\0';
         language_[i] = c == '\0' ? ' ' : c;
     }
-    const std::string path = folder + "/" + kDumpName;
-    doc_ = newXmlTreeDoc(path.c_str());
-    if (doc_ != nullptr)
-        doc_->startElement(0, 0, "Segments");
+    xml_ = BufferedXmlWriter::create(folder + "/" + kDumpName);
+    if (xml_)
+        xml_->startElement("Segments");
 }
 
 SubtitleReport::~SubtitleReport()
@@ -110,17 +109,16 @@ void SubtitleReport::limitReached(const char* ruleId, const char* format, ...)
 
 void SubtitleReport::dumpSegment(const PesHeader& packet, const SubtitleSegment& segment)
 {
-    if (doc_ != nullptr)
-        writeSegmentElement(*doc_, packet, segment);
+    if (xml_)
+        writeSegmentElement(*xml_, packet, segment);
 }
 
 void SubtitleReport::closeDocument()
 {
-    if (doc_ == nullptr)
+    if (!xml_)
         return;
-    doc_->endElement();
-    doc_->release();
-    doc_ = nullptr;
+    xml_->finish();
+    xml_.reset();
 }
 
 uint8_t SubtitleReport::getDepthClass() const

@@ -7,6 +7,7 @@
 // worker has been joined.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/handlers/subtitles/SubtitleBudget.h"
@@ -16,7 +17,7 @@ namespace orv {
 class PesHeader;
 class SubtitleSegment;
 class ViolationSink;
-class XmlTreeDoc;
+class BufferedXmlWriter;
 
 struct SubtitleCounts {
     uint32_t pesPackets = 0;
@@ -81,14 +82,14 @@ public:
     uint8_t getDepthClass() const;
     // Late arrivals in percent of the segments (100 with late arrivals and no segments).
     uint8_t getLatePercent() const;
-    bool hasDocument() const { return doc_ != nullptr; }
+    bool hasDocument() const { return xml_ != nullptr; }
 
 private:
     // One row of a subtitle limit: the handler's program, language and PID, then what the
     // printf-style format says.
     void limitReached(const char* ruleId, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
-    XmlTreeDoc* doc_ = nullptr;
+    std::unique_ptr<BufferedXmlWriter> xml_;
     ViolationSink* sink_;
     uint16_t pid_ = 0;
     uint16_t programNumber_;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 
 #include "engine/handlers/teletext/TeletextCharacterTables.h"
 #include "engine/reports/tree/BufferedXmlWriter.h"
+#include "engine/reports/tree/ShortText.h"
 
 namespace orv {
 
@@ -85,45 +85,6 @@ constexpr size_t longestPiece()
 // leave anything out, so only the cut applies.
 constexpr size_t kReadableCapacity = 1536;
 static_assert(kHexDumpLength + longestPiece() < kReadableCapacity);
-
-// A short text made in place: the names and values of the dump's elements.
-class ShortText {
-public:
-    ShortText& add(std::string_view text)
-    {
-        for (char c : text)
-            put(c);
-        return *this;
-    }
-    // Upper-case hexadecimal, at least width digits (printf's "%0*X").
-    ShortText& hex(uint32_t value, int width)
-    {
-        static constexpr char kDigits[] = "0123456789ABCDEF";
-        int digits = 1;
-        while (digits < 8 && (value >> (4 * digits)) != 0)
-            ++digits;
-        for (int i = std::max(digits, width) - 1; i >= 0; --i)
-            put(i < 8 ? kDigits[(value >> (4 * i)) & 0xF] : '0');
-        return *this;
-    }
-    ShortText& decimal(int value)
-    {
-        const auto result = std::to_chars(chars_.data() + size_, chars_.data() + chars_.size(), value);
-        size_ = size_t(result.ptr - chars_.data());
-        return *this;
-    }
-    std::string_view view() const { return std::string_view(chars_.data(), size_); }
-
-private:
-    void put(char c)
-    {
-        if (size_ < chars_.size())
-            chars_[size_++] = c;
-    }
-
-    std::array<char, 32> chars_{};
-    size_t size_ = 0;
-};
 
 }  // namespace
 

@@ -96,13 +96,14 @@ void BufferedXmlWriter::startElement(std::string_view name) {
 
 void BufferedXmlWriter::writeTextElement(std::string_view name, std::string_view text) {
     enterContent();
-    assignXmlName(name_, name);
     out_.push_back('<');
-    out_.append(name_);
+    const std::size_t start = out_.size();
+    appendXmlName(out_, name);
+    const std::size_t length = out_.size() - start;
     out_.push_back('>');
     appendEscaped(text);
     out_.append("</");
-    out_.append(name_);
+    out_.append(out_, start, length);
     out_.push_back('>');
     flushIfFull();
 }

@@ -59,7 +59,6 @@ private:
     std::string names_;                   // the open elements' names, back to back
     std::vector<std::size_t> nameStarts_;  // where each open element's name starts in names_
     bool startTagOpen_ = false;
-    std::string name_;   // the sanitised name of a text element
     std::string clean_;  // a text that needed the sanitiser
 };
 

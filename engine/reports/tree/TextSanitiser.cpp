@@ -1,5 +1,7 @@
 #include "engine/reports/tree/TextSanitiser.h"
 
+#include <algorithm>
+
 namespace orv {
 
 namespace {
@@ -98,6 +100,12 @@ void assignXmlName(std::string& out, std::string_view name) {
 }
 
 void appendXmlName(std::string& out, std::string_view name) {
+    // Names the engine makes itself are valid already: appended whole.
+    if (!name.empty() && isNameStart(name[0]) &&
+        std::all_of(name.begin() + 1, name.end(), [](char c) { return isNameChar(c); })) {
+        out.append(name);
+        return;
+    }
     const std::size_t start = out.size();
     for (const char c : name) {
         out.push_back((out.size() == start ? isNameStart(c) : isNameChar(c)) ? c : '_');

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+
 namespace orv {
 namespace {
 
@@ -159,6 +162,86 @@ TEST(PidStatistics, CounterSequencesOfTheErrorCounters)
         }
         EXPECT_EQ(stats.getPidRecord(0x20).getDuplicates(), c.duplicates) << testing::PrintToString(c.counters);
         EXPECT_EQ(stats.getPidRecord(0x20).getCcErrors(), c.ccErrors) << testing::PrintToString(c.counters);
+    }
+}
+
+// Random packets of three PIDs: most follow their counter, some repeat the packet before (with
+// the same or a new PCR, once or more in a row), some repeat the counter with other content, jump
+// or carry the transport error indicator, some carry no payload.
+std::vector<Packet> randomContinuityPackets(std::mt19937& random, int count)
+{
+    const uint16_t pids[] = {0x0100, 0x0101, 0x1FFF, 0x0102};
+    std::map<uint16_t, Packet> last;
+    std::map<uint16_t, uint8_t> counters;
+    std::vector<Packet> packets;
+    for (int i = 0; i < count; ++i) {
+        const uint16_t pid = pids[random() % 4];
+        const unsigned what = unsigned(random() % 20);
+        if (what < 3 && last.count(pid) != 0) {
+            Packet repeat = last[pid];
+            if (what == 0 && (repeat[3] & 0x20) != 0 && repeat[4] >= 7 && (repeat[5] & 0x10) != 0)
+                repeat[8] ^= 0x11;  // a new PCR value
+            packets.push_back(repeat);
+            continue;
+        }
+        PacketFields f;
+        f.pid = pid;
+        uint8_t& counter = counters[pid];
+        if (what == 3)
+            counter = uint8_t(counter + random() % 16);  // lost packets, maybe all 16 counters
+        f.continuityCounter = uint8_t(++counter & 0x0F);
+        f.hasPayload = what != 4;
+        if (!f.hasPayload)
+            f.continuityCounter = uint8_t((counter - 1) & 0x0F);
+        f.transportError = what == 5;
+        if (what % 3 == 0)
+            f.pcr = uint64_t(random()) * 300;
+        if (f.hasPayload)
+            f.payload.assign(40 + random() % 140, uint8_t(random() % 3));  // repeats by chance too
+        packets.push_back(makePacket(f));
+        last[pid] = packets.back();
+    }
+    return packets;
+}
+
+// Packets that stay in place until released are tested for duplicates exactly as packets copied
+// at once: here each is released at a random point after it is counted and then overwritten.
+TEST(PidStatistics, PacketsLeftInPlaceUntilReleasedCountAsPacketsCopiedAtOnce)
+{
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        const std::vector<Packet> packets = randomContinuityPackets(random, 3000);
+        PidStatistics copied;
+        PidStatistics inPlace;
+        inPlace.setPacketsStay(true);
+        std::vector<Packet> window(64);
+        size_t used = 0;
+        for (const Packet& packet : packets) {
+            copied.countPacket(packetPid(packet.data()), packet.data(), 188);
+            if (used == window.size() || random() % 40 == 0) {
+                inPlace.releasePackets();
+                for (Packet& slot : window)
+                    slot.fill(0x47);  // what another input would bring there
+                used = 0;
+            }
+            window[used] = packet;
+            inPlace.countPacket(packetPid(packet.data()), window[used++].data(), 188);
+        }
+        for (const uint16_t pid : {0x0100, 0x0101, 0x0102, 0x1FFF}) {
+            const PidStatsRecord a = copied.getPidRecord(pid);
+            const PidStatsRecord b = inPlace.getPidRecord(pid);
+            EXPECT_EQ(a.getDuplicates(), b.getDuplicates()) << pid;
+            EXPECT_EQ(a.getCcErrors(), b.getCcErrors()) << pid;
+            EXPECT_EQ(a.getTransportErrors(), b.getTransportErrors()) << pid;
+        }
+        EXPECT_GT(copied.getDuplicatesTotal(), 50u);
+        EXPECT_GT(copied.getCcErrorsTotal(), 50u);
+        EXPECT_EQ(copied.getDuplicatesTotal(), inPlace.getDuplicatesTotal());
+        EXPECT_EQ(copied.getCcErrorsTotal(), inPlace.getCcErrorsTotal());
+        EXPECT_EQ(copied.getNullPusiCount(), inPlace.getNullPusiCount());
+        // Set off again, what was left in place is copied first.
+        inPlace.setPacketsStay(false);
     }
 }
 

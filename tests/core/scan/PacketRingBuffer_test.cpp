@@ -448,6 +448,71 @@ TEST(PacketRingBuffer, BlocksOfAnySizeReachAConcurrentReaderWholeAndInOrder)
     }
 }
 
+// A keeper that holds on to every packet handed out and checks, each time the ring says their
+// bytes may change, that none has changed yet.
+class CheckingKeeper final : public PacketKeeper {
+public:
+    void hold(const uint8_t* packet, const test::Packet& expected) { held_.emplace_back(packet, expected); }
+    void releasePackets() override
+    {
+        ++releases;
+        check();
+        held_.clear();
+    }
+    void check()
+    {
+        for (const auto& [at, expected] : held_) {
+            if (std::memcmp(at, expected.data(), 188) != 0)
+                ++changed;
+        }
+    }
+    int releases = 0;
+    int changed = 0;
+
+private:
+    std::vector<std::pair<const uint8_t*, test::Packet>> held_;
+};
+
+TEST(PacketRingBuffer, PacketsHandedOutKeepTheirBytesUntilTheKeeperIsTold)
+{
+    // Several times the ring, written while the reader holds on to every packet: packets cut at the
+    // ring's end (every stride leaves one there), steps of bytes given back, a reset in the middle.
+    for (const size_t stride : {size_t(188), size_t(192), size_t(204)}) {
+        SCOPED_TRACE(stride);
+        const TsBuilder builder = indexedPackets(stride, 4 * PacketRingBuffer::kCapacity / int(stride));
+        const Bytes& bytes = builder.bytes();
+        PacketRingBuffer ring(nullptr);
+        CheckingKeeper keeper;
+        ASSERT_TRUE(ring.setPacketKeeper(&keeper));
+        std::atomic<bool> stop{false};
+        std::thread writer([&] {
+            for (size_t at = 0; at < bytes.size(); at += 65536) {
+                if (ring.writeWaiting(bytes.data() + at, int32_t(std::min<size_t>(65536, bytes.size() - at)), stop) != 0)
+                    return;
+            }
+            ring.markInputEnded();
+        });
+        const uint8_t* packet = nullptr;
+        uint8_t length = 0;
+        for (size_t i = 0; i < builder.packets().size();) {
+            if (ring.getNextPacket(&packet, &length) == 0) {
+                ring.waitForPacket(1000);
+                continue;
+            }
+            ASSERT_EQ(std::memcmp(packet, builder.packets()[i].data(), 188), 0) << "packet " << i;
+            keeper.hold(packet, builder.packets()[i++]);
+        }
+        keeper.check();
+        stop.store(true);
+        ring.wakeWriter();
+        writer.join();
+        EXPECT_EQ(keeper.changed, 0);
+        // Told at least once per two steps of bytes given back.
+        EXPECT_GE(keeper.releases, 2 * PacketRingBuffer::kCapacity / PacketRingBuffer::kPublishStep);
+        ASSERT_TRUE(ring.setPacketKeeper(nullptr));
+    }
+}
+
 TEST(PacketRingBuffer, WritingInPlaceStopsAtTheEndOfTheRingMemoryAndGoesOnAtItsStart)
 {
     // Bytes already passed through the ring before the in-place writes, packets written in place.
