@@ -11,6 +11,7 @@
 #include "engine/reports/tree/XmlTreeDoc.h"
 #include "reports/XmlOutline.h"
 #include "support/CaptureFeed.h"
+#include "support/FileHash.h"
 #include "support/ScanFolder.h"
 #include "support/TsBuilder.h"
 
@@ -331,17 +332,6 @@ TEST(TeletextDumpBytes, AScannedStreamOfEveryByteGivesTheBytesOfTheLibxml2Writer
 }
 
 // ---- real captures ----
-
-// FNV-1a of a file's bytes.
-uint64_t fnv1a(const std::string& bytes)
-{
-    uint64_t hash = 0xCBF29CE484222325ull;
-    for (char c : bytes) {
-        hash ^= uint8_t(c);
-        hash *= 0x100000001B3ull;
-    }
-    return hash;
-}
 
 struct PinnedDump {
     const char* file;  // below the capture's demultiplexed folder
