@@ -17,6 +17,7 @@
 #include "support/EverySwitch.h"
 #include "support/HostileCarouselStreams.h"
 #include "support/HostileStreams.h"
+#include "support/PeakRss.h"
 #include "support/ScanFolder.h"
 
 #include <unistd.h>
@@ -52,22 +53,6 @@ const StreamSet kSets[] = {
     {"subtitles", test::hostileSubtitleStreams},
     {"carousels", test::hostileCarouselStreams},
 };
-
-// The peak RSS counts from here (Linux 4.0 and later; elsewhere the process's peak stays).
-void resetPeakRss()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double peakRssMib()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
-    return 0;
-}
 
 struct Written {
     uint64_t bytes = 0;
@@ -205,9 +190,9 @@ int main(int argc, char** argv)
             HostileScan scanner(folder);
             double seconds = 0;
             double abortMs = -1;
-            resetPeakRss();
+            test::resetPeakRss();
             const int result = scanner.scan(input, 0, seconds, abortMs);
-            const double rss = peakRssMib();
+            const double rss = double(test::peakRssBytes()) / (1 << 20);
             const Written w = writtenBelow(scanner.out());
             std::vector<std::string> refusals;
             for (const auto& row : scanner.views().rows("VIOLATIONS"))

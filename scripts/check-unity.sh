@@ -11,6 +11,7 @@
 #   Builds into build-unity-check/{alone,unity}; exits 1 on any difference.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+./scripts/deps.sh
 root=build-unity-check
 jobs="${ORV_BUILD_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 batch=()

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,14 +19,6 @@
 
 namespace orv::test {
 namespace {
-
-std::string writeStream(const TempFolder& folder, const std::string& name, const TsBuilder& ts)
-{
-    const std::string path = folder.path() + "/" + name;
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(ts.bytes().data()), static_cast<std::streamsize>(ts.bytes().size()));
-    return path;
-}
 
 SectionHeader version(uint8_t number)
 {
@@ -134,7 +125,7 @@ TEST(SiDelivery, LaterVersionsOfABouquetAnotherMultiplexAndAnotherNetwork)
     ts.section(0x0010, nit(false, 0x3002, networkNameDescriptor("Net Y"), {{0x0002, 0x0001}, {0x0003, 0x0001}},
                            version(1)));
     ts.nullPackets(10);
-    const std::string path = writeStream(folder, "versions.ts", ts);
+    const std::string path = ts.writeFile(folder.path() + "/versions.ts");
 
     WholeRoad road;
     const Scanned first = scan(road, path);
@@ -192,7 +183,7 @@ TEST(SiDelivery, PresentFollowingWithoutItsFollowingSection)
     ts.section(0x0012, eit(0x4E, 3, 0x0001, 0x0001, {event(0x31, 13, 4, "After")}, present1));
     ts.section(0x0012, eit(0x4E, 3, 0x0001, 0x0001, {event(0x32, 14, 1, "Later")}, following1));
     ts.nullPackets(10);
-    const std::string path = writeStream(folder, "eitpf.ts", ts);
+    const std::string path = ts.writeFile(folder.path() + "/eitpf.ts");
 
     WholeRoad road;
     const Scanned first = scan(road, path);
@@ -233,7 +224,7 @@ TEST(SiDelivery, OtherTablesWithTheActualIdsAreNotComparedWithTheActualOnes)
     ts.section(0x0011, sdt(false, 0x0001, 0x0001, {named(9, "Stray")}, version(5)));
     ts.section(0x0010, nit(false, 0x3001, networkNameDescriptor("Stray"), {{0x0009, 0x0001}}, version(7)));
     ts.nullPackets(10);
-    const std::string path = writeStream(folder, "stray.ts", ts);
+    const std::string path = ts.writeFile(folder.path() + "/stray.ts");
 
     WholeRoad road;
     const Scanned scanned = scan(road, path);
@@ -294,6 +285,43 @@ TEST(SiDelivery, EveryAitPidOfTheCaptures)
         for (const std::string& pid : c.pids)
             EXPECT_EQ(rowsWith(scanned.lists.at("SECTIONLIST"), "AIT (0x74)|" + pid + "|").size(), 1u) << pid;
     }
+}
+
+// A hostile PMT that lists a dozen AIT PIDs is followed on its first eight: each AIT request
+// holds one of the section filters every table shares. The multiplex's own tables are still read.
+TEST(SiDelivery, APmtFollowsAtMostEightAitPids)
+{
+    constexpr uint16_t kFirstAit = 0x0200;
+    constexpr uint16_t kAitPids = 12;
+    const Bytes signalling = descriptor(0x6F, Bytes{0x00, 0x10, 0x01});
+    std::vector<PmtStream> streams = {{0x02, 0x0101}};
+    for (uint16_t i = 0; i < kAitPids; ++i)
+        streams.push_back({0x05, uint16_t(kFirstAit + i), signalling});
+    TempFolder folder;
+    TsBuilder ts;
+    ts.section(0x0000, pat(0x0001, {{0, 0x0010}, {1, 0x0100}}));
+    ts.section(0x0100, pmt(1, 0x0101, {}, streams));
+    ts.section(0x0011, sdt(true, 0x0001, 0x0001, {named(1, "One")}));
+    for (int round = 0; round < 2; ++round) {
+        for (uint16_t i = 0; i < kAitPids; ++i)
+            ts.section(uint16_t(kFirstAit + i), ait(0x0010, uint16_t(i + 1)));
+        ts.nullPackets(10);
+    }
+    const std::string path = ts.writeFile(folder.path() + "/many-aits.ts");
+
+    WholeRoad road;
+    const Scanned scanned = scan(road, path);
+    std::vector<std::string> pids;
+    for (const std::string& table : elements(scanned.tree, "AIT")) {
+        const std::vector<std::string> pid = elements(table, "PID");
+        if (!pid.empty())
+            pids.push_back(pid.front());
+    }
+    std::sort(pids.begin(), pids.end());
+    const std::vector<std::string> expected = {"0x0200", "0x0201", "0x0202", "0x0203",
+                                               "0x0204", "0x0205", "0x0206", "0x0207"};
+    EXPECT_EQ(pids, expected);
+    EXPECT_EQ(treeTables(scanned.tree, "SDT", "TransportStreamId").size(), 1u);
 }
 
 }  // namespace

@@ -43,12 +43,7 @@ QString capture(const char* name)
 
 int slotOf(const char* key)
 {
-    for (int slot = 0; slot < kListSlotCount; ++slot) {
-        if (kListSlots[static_cast<std::size_t>(slot)].key == key) {
-            return slot;
-        }
-    }
-    return -1;
+    return listSlotForName(key).value_or(-1);
 }
 
 // The component boxes of the Settings tab and the lists that only their analysis fills.

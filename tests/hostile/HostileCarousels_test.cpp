@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -17,7 +16,6 @@
 
 #include "SoundScan.h"
 #include "app/WholeRoad.h"
-#include "engine/core/common/OutputFile.h"
 #include "KeptHostileStreams.h"
 #include "support/HostileCarouselStreams.h"
 #include "support/HostileStreams.h"
@@ -25,7 +23,6 @@
 namespace orv::test::hostile {
 namespace {
 
-namespace fs = std::filesystem;
 
 // What a scan of one fixture showed: the rows of a list and the violation rows of one rule.
 struct Scan {
@@ -63,22 +60,6 @@ std::map<std::string, std::string> carouselFiles(const FolderBytes& files, const
         if (path.rfind(folder, 0) == 0)
             out[path.substr(folder.size())] = bytes;
     return out;
-}
-
-// True while OutputFile writes a file through a temporary named "<name>.part", which a carousel
-// file of that name would lose to; the test of such names waits for temporaries that no final
-// name can take.
-bool temporaryNamesCanClash()
-{
-    TempFolder folder;
-    const std::string path = folder.path() + "/probe";
-    std::unique_ptr<OutputFile> file = OutputFile::create(path);
-    if (!file)
-        return false;
-    file->write("x", 1);
-    const bool clash = fs::exists(path + ".part");
-    file->commit();
-    return clash;
 }
 
 const std::string kCarousel = "Program 1 MHEG-5 UK Carousel (0x0001)|0x0101|";
@@ -145,10 +126,6 @@ TEST(HostileCarousels, EveryFileOfACarouselIsWrittenAndNoNameOfItReachesAnotherO
         EXPECT_EQ(files.at("ObjectCarousel/SRG/(asn1)/a.mhg.txt"), "the carousel's own a.mhg.txt\n");
         EXPECT_EQ(files.at("(asn1)/SRG/a.mhg.txt").rfind("<InterchangedObject>\n", 0), 0u);
         EXPECT_EQ(files.count("(asn1)/SRG/(asn1)/a.mhg.txt.txt"), 0u);
-    }
-    if (temporaryNamesCanClash()) {
-        std::printf("a.part beside a: skipped while output files are written through \"<name>.part\"\n");
-        return;
     }
     {
         SCOPED_TRACE("part");

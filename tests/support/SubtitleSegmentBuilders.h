@@ -8,21 +8,13 @@
 #include <vector>
 
 #include "support/BitWriter.h"
+#include "support/SectionBuilder.h"
 
 namespace orv::test {
 
-using Bytes = std::vector<uint8_t>;
 
-inline void append(Bytes& out, const Bytes& more)
-{
-    out.insert(out.end(), more.begin(), more.end());
-}
-
-inline void appendU16(Bytes& out, uint16_t value)
-{
-    out.push_back(uint8_t(value >> 8));
-    out.push_back(uint8_t(value));
-}
+inline void append(Bytes& out, const Bytes& more) { putBytes(out, more); }
+inline void appendU16(Bytes& out, uint16_t value) { put16(out, value); }
 
 // One segment: sync_byte, segment_type, page_id, segment_length (the body's, unless given), body.
 inline Bytes segmentBytes(uint8_t type, uint16_t pageId, const Bytes& body, uint8_t sync = 0x0F,
@@ -49,20 +41,7 @@ inline Bytes subtitlePayload(const std::vector<Bytes>& segments)
 // A PES packet with the optional header, a PTS when given, and the payload.
 inline Bytes pesBytes(uint8_t streamId, std::optional<uint64_t> pts, const Bytes& payload)
 {
-    Bytes p = {0x00, 0x00, 0x01, streamId, 0, 0, 0x80, uint8_t(pts ? 0x80 : 0x00), uint8_t(pts ? 5 : 0)};
-    if (pts) {
-        const uint64_t v = *pts;
-        p.push_back(uint8_t(0x21 | ((v >> 29) & 0x0E)));
-        p.push_back(uint8_t(v >> 22));
-        p.push_back(uint8_t(0x01 | ((v >> 14) & 0xFE)));
-        p.push_back(uint8_t(v >> 7));
-        p.push_back(uint8_t(0x01 | ((v << 1) & 0xFE)));
-    }
-    append(p, payload);
-    const size_t length = p.size() - 6;
-    p[4] = uint8_t(length >> 8);
-    p[5] = uint8_t(length);
-    return p;
+    return pesPacket(streamId, payload, false, pts ? int64_t(*pts) : -1);
 }
 
 // Segment bodies.

@@ -19,9 +19,10 @@ namespace {
 // Longest file name (one path component) the file systems the engine writes to accept.
 constexpr std::size_t kMaxFileNameBytes = 255;
 constexpr std::string_view kTemporarySuffix = ".part";
-// Separates the kept start of a temporary's name from its varying part. No carousel name holds one
-// (they are refused), and the engine's own names never do.
-constexpr char kTemporaryMark = '\\';
+// Separates the kept start of a temporary's name from its varying part: a character every file
+// system the output may go to accepts (FAT and exFAT, on the drives captures come on, refuse a
+// backslash). A final name of the temporaries' form is refused by create(), so none can clash.
+constexpr char kTemporaryMark = '~';
 constexpr std::size_t kUniqueChars = 6;
 // Names tried before the folder is taken to refuse new files (each clash is a one in 56 billion
 // chance unless something fills the folder with temporaries).
@@ -42,15 +43,22 @@ OutputFailureReporter*& connectedReporter()
     return reporter;
 }
 
+// The longest start of text of at most n bytes that ends on a character boundary: never half of a
+// UTF-8 sequence.
+std::size_t utf8Prefix(std::string_view text, std::size_t n)
+{
+    if (n >= text.size())
+        return text.size();
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        --n;
+    return n;
+}
+
 std::string shownPath(std::string_view path)
 {
     if (path.size() <= kShownPathChars)
         return std::string(path);
-    // Cut on a character boundary: never half of a UTF-8 sequence.
-    std::size_t n = kShownPathChars;
-    while (n > 0 && (static_cast<unsigned char>(path[n]) & 0xC0) == 0x80)
-        --n;
-    return std::string(path.substr(0, n)) + "...";
+    return std::string(path.substr(0, utf8Prefix(path, kShownPathChars))) + "...";
 }
 
 std::string systemReason(int error)
@@ -109,7 +117,7 @@ std::string outputTemporaryPath(std::string_view path, std::string_view unique)
     const std::size_t slash = path.rfind('/');
     const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
     const std::string_view name = path.substr(nameStart);
-    const std::size_t keep = std::min(name.size(), kMaxFileNameBytes - 1 - unique.size() - kTemporarySuffix.size());
+    const std::size_t keep = utf8Prefix(name, kMaxFileNameBytes - 1 - unique.size() - kTemporarySuffix.size());
     std::string temporary(path.substr(0, nameStart + keep));
     temporary += kTemporaryMark;
     temporary += unique;

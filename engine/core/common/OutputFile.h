@@ -5,10 +5,10 @@
 // - The bytes go to a temporary file beside the final one; only commit() renames it to its real
 //   name, once every byte has reached the file. A file that failed is removed, so what a user
 //   finds under its real name is always complete.
-// - A temporary's name is one no final name can take: "<start of the name>\<6 characters>.part"
-//   (see isTemporaryFileName), made new for each file and created exclusively. A carousel name
-//   never holds a backslash, and create() refuses a final name of that form, so writing one file
-//   never truncates or replaces another, whatever names a stream brings ("a.part" beside "a").
+// - A temporary's name is one no final name can take: "<start of the name>~<6 characters>.part"
+//   (see isTemporaryFileName), made new for each file and created exclusively. create() refuses a
+//   final name of that form, so writing one file never truncates or replaces another, whatever
+//   names a stream brings ("a.part" beside "a").
 // - Writes are buffered (64 KiB) and go through the system's own calls, so a failure carries the
 //   system's reason (no space left, read-only file system, ...).
 // - The first failure of a file (cannot create, write error, full disk, close or rename error, or
@@ -104,8 +104,8 @@ private:
 };
 
 // A temporary name beside path, with unique (6 characters) as its varying part: the file name's
-// start (as much as keeps the name within the 255 bytes a file system allows), a backslash, unique
-// and ".part".
+// start (as much as keeps the name within the 255 bytes a file system allows, cut between
+// characters), a tilde, unique and ".part".
 std::string outputTemporaryPath(std::string_view path, std::string_view unique);
 // Whether a file name (one path component) has the form of a temporary's name.
 bool isTemporaryFileName(std::string_view name);

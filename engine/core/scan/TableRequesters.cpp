@@ -1,5 +1,8 @@
 #include "engine/core/scan/TableRequesters.h"
 
+#include <algorithm>
+#include <span>
+
 #include "engine/core/common/EngineSettings.h"
 #include "engine/core/sicache/SIDatabase.h"
 #include "engine/core/common/TableRequest.h"
@@ -73,7 +76,8 @@ int PmtLinkRequester::onPmt(PmtTable* pmt, TableSink* queue, void* label)
     if (kind_ == Kind::Ait) {
         // Each AIT PID once, whichever program or PMT version names it: each version of each of
         // its sub-tables is delivered once.
-        for (const uint16_t pid : pmt->getAitPids()) {
+        const std::span<const uint16_t> pids = pmt->getAitPids();
+        for (const uint16_t pid : pids.first(std::min(pids.size(), kMaxAitPidsPerPmt))) {
             if (!requests_.contains(pid))
                 requests_.remember(pid, pmt->requestAitOn(pid, kFollowMode, queue, label));
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -85,6 +86,9 @@ private:
 class PmtLinkRequester {
 public:
     enum class Kind { Rct, Ait };
+    // AIT PIDs followed per PMT: services carry one to three, and each request holds one of the
+    // section filters every table shares, so a PMT that lists hundreds cannot take them all.
+    static constexpr size_t kMaxAitPidsPerPmt = 8;
     explicit PmtLinkRequester(Kind kind) : kind_(kind) {}
     int onPmt(PmtTable* pmt, TableSink* queue, void* label);
     int cancelAll();

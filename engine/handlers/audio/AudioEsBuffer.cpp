@@ -55,18 +55,6 @@ std::span<const uint8_t> AudioEsBuffer::bytesAfter(size_t offset, size_t left)
     return {following_, n};
 }
 
-std::span<const uint8_t> AudioEsBuffer::bytesAt(size_t offset, size_t n)
-{
-    if (!probeWindow_)
-        probeWindow_ = std::make_unique<std::array<uint8_t, kWindowSize>>();
-    n = std::min(n, kWindowSize);
-    const size_t from = (read_ + offset) % kRingSize;
-    const size_t first = std::min(n, kRingSize - from);
-    std::memcpy(probeWindow_->data(), ring_->data() + from, first);
-    std::memcpy(probeWindow_->data() + first, ring_->data(), n - first);
-    return {probeWindow_->data(), n};
-}
-
 AudioEsBuffer::Probe AudioEsBuffer::confirmRun(AudioParserCode coding, size_t start, uint32_t frameLength,
                                                size_t left)
 {
@@ -74,7 +62,7 @@ AudioEsBuffer::Probe AudioEsBuffer::confirmRun(AudioParserCode coding, size_t st
     for (int follower = 0; follower < AudioFrameParserSelector::kProbeFollowers; ++follower) {
         if (offset + 4 > left)
             return Probe::Wait;
-        const std::span<const uint8_t> bytes = bytesAt(offset, left - offset);
+        const std::span<const uint8_t> bytes = window(std::min(left - offset, kWindowSize), offset);
         uint32_t length = 0;
         switch (selector_.measureFrame(coding, bytes, length)) {
         case HeaderResult::Valid:

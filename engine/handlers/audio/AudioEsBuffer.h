@@ -67,8 +67,6 @@ private:
     std::span<const uint8_t> window(size_t n, size_t offset = 0);
     // Up to kFollowingBytes bytes from offset bytes past the read position (at most left - offset).
     std::span<const uint8_t> bytesAfter(size_t offset, size_t left);
-    // Up to n bytes from offset bytes past the read position, contiguous, in the probe window.
-    std::span<const uint8_t> bytesAt(size_t offset, size_t n);
     void advance(size_t n) { read_ = (read_ + n) % kRingSize; }
     // left bytes from the read position on fill the ring: no more can come before some are taken.
     static bool full(size_t left) { return left >= kRingSize - 1; }
@@ -94,7 +92,6 @@ private:
     static constexpr size_t kFollowingBytes = 16;
 
     std::unique_ptr<std::array<uint8_t, kWindowSize>> window_;
-    std::unique_ptr<std::array<uint8_t, kWindowSize>> probeWindow_;  // only while the coding is searched
     uint8_t following_[kFollowingBytes] = {};
     size_t read_ = 0;
     size_t write_ = 0;

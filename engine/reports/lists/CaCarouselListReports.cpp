@@ -46,7 +46,7 @@ void writeRows(const ListReportBase& report, const ComponentList* components, Co
 // What the carousel could not keep ("" when nothing), cut to a cell.
 std::string lossComment(const CarouselCountsRecord& record)
 {
-    return formatText(kMaxCellBytes, "%s", carouselLossText(record.getLosses()).c_str());
+    return cutText(carouselLossText(record.getLosses()), kMaxCellBytes);
 }
 
 // Why a download carousel without a complete module has none: what it could not keep when it lost

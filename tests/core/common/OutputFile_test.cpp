@@ -165,7 +165,18 @@ TEST(OutputFile, ALongFileNameGetsATemporaryNameThatFits)
     EXPECT_EQ(fs::path(temporary).parent_path(), fs::path(path).parent_path());
     EXPECT_EQ(fs::path(temporary).filename().string().size(), 255u);
     EXPECT_TRUE(isTemporaryFileName(fs::path(temporary).filename().string()));
-    EXPECT_EQ(outputTemporaryPath("/a/b.xml", "AbC123"), "/a/b.xml\\AbC123.part");
+    EXPECT_EQ(outputTemporaryPath("/a/b.xml", "AbC123"), "/a/b.xml~AbC123.part");
+    // Only characters that FAT and exFAT drives accept, and a long name of multi-byte characters
+    // is cut between characters.
+    EXPECT_EQ(fs::path(outputTemporaryPath("/a/b.xml", "AbC123")).filename().string().find_first_of("\\:*?\"<>|"),
+              std::string::npos);
+    std::string accented;
+    while (accented.size() < 250)
+        accented += "\xC3\xA9";  // U+00E9, two bytes
+    const std::string cut = fs::path(outputTemporaryPath("/a/" + accented, "AbC123")).filename().string();
+    EXPECT_LE(cut.size(), 255u);
+    EXPECT_EQ(cut.substr(0, cut.find('~')).size() % 2, 0u) << "cut inside a character";
+    EXPECT_TRUE(isTemporaryFileName(cut));
 
     // Two long names that differ only past the kept start are written at once, each whole.
     const std::string otherPath = folder.path() + "/" + std::string(252, 'n') + "m";
@@ -227,7 +238,7 @@ TEST(OutputFile, NoFinalNameTakesAnotherFilesTemporary)
 
     test::TempFolder folder;
     test::RecordingFailureReporter reporter;
-    const std::string reserved = folder.path() + "/x\\AbC123.part";
+    const std::string reserved = folder.path() + "/x~AbC123.part";
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(OutputFile::create(reserved), nullptr);
     ::testing::internal::GetCapturedStdout();
@@ -235,7 +246,7 @@ TEST(OutputFile, NoFinalNameTakesAnotherFilesTemporary)
     EXPECT_EQ(reporter.reports[0].path, reserved);
     EXPECT_EQ(filesIn(folder.path()), 0u);
     // Names close to that form are ordinary names.
-    for (const char* name : {"x\\AbC12.part", "x\\AbC1234.part", "x\\AbC-23.part", "xAbC123.part", "x\\AbC123.prt"}) {
+    for (const char* name : {"x~AbC12.part", "x~AbC1234.part", "x~AbC-23.part", "xAbC123.part", "x~AbC123.prt"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(isTemporaryFileName(name));
         auto file = OutputFile::create(folder.path() + "/" + name);

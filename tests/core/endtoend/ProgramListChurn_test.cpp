@@ -8,13 +8,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "IgnoringTableListener.h"
 #include "ScanFile.h"
 #include "ScanTiming.h"
 #include "engine/core/filters/DeferredFreeList.h"
+#include "support/PeakRss.h"
 #include "support/Sanitizers.h"
 #include "support/SectionBuilder.h"
 #include "support/TsBuilder.h"
@@ -55,17 +55,6 @@ TsBuilder patChurn(int changes, bool changing)
     return ts;
 }
 
-// Peak resident memory of this process so far, in KiB (VmHWM).
-long peakResidentKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
-
 TEST(ProgramListChurn, ClosedFiltersAreGivenBackDuringTheScan)
 {
     constexpr int kChanges = 10000;
@@ -78,11 +67,11 @@ TEST(ProgramListChurn, ClosedFiltersAreGivenBackDuringTheScan)
     ChurnListener still;
     ASSERT_EQ(scanFile(control.path(), still), 1);
     EXPECT_EQ(still.pats, 1);
-    const long controlPeak = peakResidentKiB();
+    const long controlPeak = long(peakRssBytes() / 1024);
 
     ChurnListener moving;
     ASSERT_EQ(scanFile(churn.path(), moving), 1);
-    const long churnPeak = peakResidentKiB();
+    const long churnPeak = long(peakRssBytes() / 1024);
     // Every version reached the listener; the filters of the programs that left did not pile up.
     EXPECT_EQ(moving.pats, kChanges);
     EXPECT_GE(moving.pmts, kChanges / 2);

@@ -9,6 +9,7 @@
 #include "CarouselCaptureRun.h"
 #include "CarouselFuzzInput.h"
 #include "reports/XmlOutline.h"
+#include "support/FileHash.h"
 
 namespace orv::test {
 namespace {
@@ -50,10 +51,7 @@ std::map<std::string, uint64_t> digests(const std::string& folder)
     for (const std::string& entry : listTree(folder)) {
         if (entry.back() == '/')
             continue;
-        uint64_t hash = 1469598103934665603ull;
-        for (uint8_t b : readFile(folder + "/" + entry))
-            hash = (hash ^ b) * 1099511628211ull;
-        out[entry] = hash;
+        out[entry] = fnv1a(readFile(folder + "/" + entry));
     }
     return out;
 }

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
 
 #include "DownloadRig.h"
+#include "support/PeakRss.h"
 #include "support/Sanitizers.h"
 
 namespace orv::test {
@@ -260,25 +260,6 @@ TEST(ModuleLimits, AnnouncedSizesBeyondTheLimitsAllocateNothingAndNeverDeliverAP
         EXPECT_EQ(rig.sink.getRefusedModuleCount(), 1u);
         EXPECT_EQ(rig.sink.getModuleFileCount(), 0u);
     }
-}
-
-// Peak resident memory of the process (VmHWM), after a reset of the mark; 0 when the system does
-// not offer it.
-uint64_t peakRssBytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stoull(line.substr(6)) * 1024;
-    }
-    return 0;
-}
-bool resetPeakRss()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    return bool(clear);
 }
 
 TEST(ModuleLimits, MemoryIsTakenForTheBytesThatArrivedNotForTheAnnouncedModules)
