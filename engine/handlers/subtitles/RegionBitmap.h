@@ -76,6 +76,25 @@ public:
     int nextLine();
     // count pixels of code from the cursor on; a code wider than the depth keeps its low bits.
     void putPixels(uint8_t code, unsigned count);
+    // putPixels(code, 1), inline: most pixels of an object come one by one.
+    void putPixel(uint8_t code)
+    {
+        if (overflow_ || written_ >= room_ || !buffer_ || depth_ == 8) {
+            putPixels(code, 1);
+            return;
+        }
+        // seek() put the cursor inside the region and the test above keeps the pixel within its
+        // row; the byte is checked against the buffer all the same.
+        const size_t bit = size_t(cursorX_ + written_) * depth_;
+        const size_t index = size_t(cursorY_) * rowBytes_ + bit / 8;
+        ++written_;
+        if (index >= size_)
+            return;
+        const unsigned shift = 8 - depth_ - unsigned(bit % 8);
+        const uint8_t mask = uint8_t(((1u << depth_) - 1) << shift);
+        uint8_t& byte = buffer_.get()[index];
+        byte = uint8_t((byte & ~mask) | ((code << shift) & mask));
+    }
 
 private:
     struct FreeBuffer {
@@ -88,7 +107,8 @@ private:
     int seek();
     // The pixel memory, taken at the first pixel drawn: false when it is refused.
     bool allocate();
-    void setPixel(unsigned x, uint8_t code);
+    // count pixels of code from x on in the cursor's row, as one span of bits.
+    void fillRun(unsigned x, unsigned count, uint8_t code);
 
     uint16_t width_;
     uint16_t height_;
