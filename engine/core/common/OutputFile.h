@@ -24,7 +24,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace orv {
 
@@ -86,6 +85,7 @@ public:
 
 private:
     OutputFile(std::string path, std::string temporaryPath, int fd);
+    static std::unique_ptr<char[]> newBuffer();
     bool flushBuffer();
     // Opens a suspended temporary again for appending; false (reported) when it cannot be.
     bool resume();
@@ -99,7 +99,8 @@ private:
     int fd_;
     bool failed_ = false;
     bool done_ = false;
-    std::vector<char> buffer_;
+    // kBufferSize bytes; null while suspended.
+    std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
 };
 

@@ -247,7 +247,8 @@ void emitBitmap(const RegionBitmap& bitmap, const std::array<ClutColour, 256>& p
     const uint32_t imageSize = layout.imageSize;
     const uint32_t pixelStart = layout.pixelStart;
 
-    uint8_t header[kFileHeaderSize + kInfoHeaderSize] = {};
+    // The headers and the palette, handed on in one piece.
+    uint8_t header[kFileHeaderSize + kInfoHeaderSize + 4 * 256] = {};
     header[0] = 'B';
     header[1] = 'M';
     putLe32(header + 2, pixelStart + imageSize);
@@ -260,11 +261,12 @@ void emitBitmap(const RegionBitmap& bitmap, const std::array<ClutColour, 256>& p
     putLe32(header + 34, imageSize);
     putLe32(header + 38, RegionBitmapWriter::kPixelsPerMetre);
     putLe32(header + 42, RegionBitmapWriter::kPixelsPerMetre);
-    sink(header, sizeof header);
-    for (uint32_t i = 0; i < entries; ++i) {
+    uint8_t* entry = header + kFileHeaderSize + kInfoHeaderSize;
+    for (uint32_t i = 0; i < entries; ++i, entry += 4) {
         const std::array<uint8_t, 4> bgr = bgrOf(palette[i]);
-        sink(bgr.data(), bgr.size());
+        std::memcpy(entry, bgr.data(), bgr.size());
     }
+    sink(header, pixelStart);
 
     std::string row(stride, '\0');
     auto* out = reinterpret_cast<uint8_t*>(row.data());
@@ -277,8 +279,16 @@ void emitBitmap(const RegionBitmap& bitmap, const std::array<ClutColour, 256>& p
     for (uint32_t y = height; y-- > 0;) {
         const uint8_t* source = bitmap.buffer() + size_t(y) * bitmap.rowBytes();
         if (depth == 2) {
-            // One byte per pixel.
-            for (uint32_t x = 0; x < width; ++x)
+            // One byte per pixel: four from each whole byte of the row, then the pixels left.
+            const uint32_t whole = width / 4;
+            for (uint32_t i = 0; i < whole; ++i) {
+                const uint8_t b = source[i];
+                out[4 * i] = uint8_t(b >> 6);
+                out[4 * i + 1] = uint8_t((b >> 4) & 3);
+                out[4 * i + 2] = uint8_t((b >> 2) & 3);
+                out[4 * i + 3] = uint8_t(b & 3);
+            }
+            for (uint32_t x = whole * 4; x < width; ++x)
                 out[x] = uint8_t((source[x / 4] >> (6 - 2 * (x % 4))) & 3);
         } else {
             std::memcpy(out, source, bitmap.rowBytes());
