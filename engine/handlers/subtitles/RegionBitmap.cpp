@@ -313,11 +313,11 @@ std::string RegionBitmapWriter::encode() const
     return bytes;
 }
 
-bool RegionBitmapWriter::write(const std::string& path) const
+bool RegionBitmapWriter::write(const OutputFolder& folder, std::string_view name) const
 {
     if (!bitmap_)
         return false;
-    std::unique_ptr<OutputFile> file = OutputFile::create(path);
+    std::unique_ptr<OutputFile> file = folder.create(name);
     if (!file)
         return false;
     emitBitmap(*bitmap_, palette_, [&file](const uint8_t* data, size_t n) { file->write(data, n); });

@@ -19,11 +19,13 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/handlers/subtitles/SubtitleClut.h"
 
 namespace orv {
 
+class OutputFolder;
 class SubtitleReport;
 
 // Where region bitmaps take their pixel memory from (the page's and the scan's shares).
@@ -143,10 +145,10 @@ public:
     uint64_t fileSize() const;
     // Copies count entries into the palette from entry start on (what does not fit is ignored).
     void setPalette(size_t start, const ClutColour* entries, size_t count);
-    // Writes the bitmap as a BMP file at path (nothing without a bitmap): 2-bit regions as 8 bits
-    // per pixel with 256 palette entries, 4-bit as 4 bits with 16, 8-bit as 8 bits with 256; rows
-    // bottom-up, each padded to a multiple of 4 bytes. False when no complete file was written.
-    bool write(const std::string& path) const;
+    // Writes the bitmap as the BMP file name in folder (nothing without a bitmap): 2-bit regions as
+    // 8 bits per pixel with 256 palette entries, 4-bit as 4 bits with 16, 8-bit as 8 bits with 256;
+    // rows bottom-up, each padded to a multiple of 4 bytes. False when no complete file was written.
+    bool write(const OutputFolder& folder, std::string_view name) const;
     // The file's bytes as write() writes them (empty without a bitmap).
     std::string encode() const;
 
