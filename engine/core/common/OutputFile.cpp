@@ -11,6 +11,7 @@
 #include <cstring>
 #include <mutex>
 #include <random>
+#include <vector>
 
 namespace orv {
 
@@ -137,6 +138,11 @@ bool isTemporaryFileName(std::string_view name)
 
 std::unique_ptr<OutputFile> OutputFile::create(std::string_view path)
 {
+    return createIn(-1, path, 0);
+}
+
+std::unique_ptr<OutputFile> OutputFile::createIn(int folderFd, std::string_view path, std::size_t nameStart)
+{
     if (path.empty())
         return nullptr;
     const std::size_t slash = path.rfind('/');
@@ -149,18 +155,42 @@ std::unique_ptr<OutputFile> OutputFile::create(std::string_view path)
     int error = EEXIST;
     for (int attempt = 0; attempt < kCreateAttempts && error == EEXIST; ++attempt) {
         std::string temporary = outputTemporaryPath(path, uniqueChars());
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::openat(folderFd >= 0 ? folderFd : AT_FDCWD, temporary.c_str() + nameStart,
+                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0)
-            return std::unique_ptr<OutputFile>(new OutputFile(std::string(path), std::move(temporary), fd));
+            return std::unique_ptr<OutputFile>(
+                new OutputFile(std::string(path), std::move(temporary), fd, folderFd, nameStart));
         error = errno;
     }
     reportFileNotWritten(path, systemReason(error));
     return nullptr;
 }
 
-OutputFile::OutputFile(std::string path, std::string temporaryPath, int fd)
-    : path_(std::move(path)), temporaryPath_(std::move(temporaryPath)), fd_(fd), buffer_(kBufferSize)
+std::unique_ptr<char[]> OutputFile::newBuffer()
 {
+    // Not cleared: only the bytes written into it are ever read, and many files are far smaller
+    // than the buffer (a region bitmap is a few KiB), so clearing it would cost more than the file.
+    return std::make_unique_for_overwrite<char[]>(kBufferSize);
+}
+
+OutputFile::OutputFile(std::string path, std::string temporaryPath, int fd, int folderFd, std::size_t nameStart)
+    : path_(std::move(path)),
+      temporaryPath_(std::move(temporaryPath)),
+      folderFd_(folderFd),
+      nameStart_(nameStart),
+      fd_(fd),
+      buffer_(newBuffer())
+{
+}
+
+int OutputFile::folder() const
+{
+    return folderFd_ >= 0 ? folderFd_ : AT_FDCWD;
+}
+
+const char* OutputFile::temporaryName() const
+{
+    return temporaryPath_.c_str() + nameStart_;
 }
 
 OutputFile::~OutputFile()
@@ -168,7 +198,7 @@ OutputFile::~OutputFile()
     if (fd_ >= 0)
         ::close(fd_);
     if (!done_ && !failed_)
-        ::unlink(temporaryPath_.c_str());
+        ::unlinkat(folder(), temporaryName(), 0);
 }
 
 void OutputFile::fail(int error)
@@ -180,7 +210,7 @@ void OutputFile::fail(int error)
         ::close(fd_);
         fd_ = -1;
     }
-    ::unlink(temporaryPath_.c_str());
+    ::unlinkat(folder(), temporaryName(), 0);
     reportFileNotWritten(path_, systemReason(error));
 }
 
@@ -188,7 +218,7 @@ bool OutputFile::flushBuffer()
 {
     std::size_t written = 0;
     while (written < used_) {
-        const ssize_t n = ::write(fd_, buffer_.data() + written, used_ - written);
+        const ssize_t n = ::write(fd_, buffer_.get() + written, used_ - written);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -209,7 +239,7 @@ bool OutputFile::suspend()
         return true;
     if (!flushBuffer() || !closeDescriptor())
         return false;
-    std::vector<char>().swap(buffer_);
+    buffer_.reset();
     return true;
 }
 
@@ -229,13 +259,13 @@ bool OutputFile::resume()
 {
     if (fd_ >= 0)
         return true;
-    const int fd = ::open(temporaryPath_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    const int fd = ::openat(folder(), temporaryName(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0) {
         fail(errno);
         return false;
     }
     fd_ = fd;
-    buffer_.resize(kBufferSize);
+    buffer_ = newBuffer();
     used_ = 0;
     return true;
 }
@@ -248,10 +278,10 @@ bool OutputFile::write(const void* data, std::size_t size)
         return false;
     const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
-        if (used_ == buffer_.size() && !flushBuffer())
+        if (used_ == kBufferSize && !flushBuffer())
             return false;
-        const std::size_t n = std::min(size, buffer_.size() - used_);
-        std::memcpy(buffer_.data() + used_, bytes, n);
+        const std::size_t n = std::min(size, kBufferSize - used_);
+        std::memcpy(buffer_.get() + used_, bytes, n);
         used_ += n;
         bytes += n;
         size -= n;
@@ -290,12 +320,41 @@ bool OutputFile::commit()
         return false;
     if (!flushBuffer() || !closeDescriptor())
         return false;
-    if (::rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
+    if (::renameat(folder(), temporaryName(), folder(), path_.c_str() + nameStart_) != 0) {
         fail(errno);
         return false;
     }
     done_ = true;
     return true;
+}
+
+OutputFolder::OutputFolder(std::string path) : path_(std::move(path))
+{
+    // O_PATH: the folder is only named through, never read (where the system has it).
+#ifdef O_PATH
+    fd_ = ::open(path_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+#else
+    fd_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#endif
+}
+
+OutputFolder::~OutputFolder()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+std::unique_ptr<OutputFile> OutputFolder::create(std::string_view name) const
+{
+    std::string path;
+    path.reserve(path_.size() + 1 + name.size());
+    path += path_;
+    path += '/';
+    path += name;
+    // A name with a folder of its own, or a folder that could not be opened: the whole path.
+    if (fd_ < 0 || name.empty() || name.find('/') != std::string_view::npos)
+        return OutputFile::create(path);
+    return OutputFile::createIn(fd_, path, path_.size() + 1);
 }
 
 } // namespace orv

@@ -24,7 +24,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace orv {
 
@@ -85,7 +84,16 @@ public:
     const std::string& temporaryPath() const { return temporaryPath_; }
 
 private:
-    OutputFile(std::string path, std::string temporaryPath, int fd);
+    friend class OutputFolder;
+
+    // create(), with the system calls made relative to folderFd (none: -1) on the names from
+    // nameStart on: path's part from nameStart is a name of that folder, without a '/'.
+    static std::unique_ptr<OutputFile> createIn(int folderFd, std::string_view path, std::size_t nameStart);
+    OutputFile(std::string path, std::string temporaryPath, int fd, int folderFd, std::size_t nameStart);
+    // Where the names of the system calls start from (the folder, or the working directory).
+    int folder() const;
+    const char* temporaryName() const;
+    static std::unique_ptr<char[]> newBuffer();
     bool flushBuffer();
     // Opens a suspended temporary again for appending; false (reported) when it cannot be.
     bool resume();
@@ -96,11 +104,38 @@ private:
 
     std::string path_;
     std::string temporaryPath_;
+    // The folder's descriptor (not owned; -1 for none) and where the names relative to it start
+    // in path_ and temporaryPath_ (0 without a folder).
+    int folderFd_;
+    std::size_t nameStart_;
     int fd_;
     bool failed_ = false;
     bool done_ = false;
-    std::vector<char> buffer_;
+    // kBufferSize bytes; null while suspended.
+    std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
+};
+
+// A folder that many files are written into, held open (a descriptor of the folder itself, no
+// read or write access) so that each file is created, named and removed relative to it: the system
+// then looks up one name per call instead of walking the whole path. The files and their failure
+// reports are those of OutputFile::create(folder + "/" + name). A folder that cannot be opened (or
+// a name holding a '/') falls back to the whole path. Every file made from it must be done with
+// (committed or dropped) before the folder goes.
+class OutputFolder {
+public:
+    explicit OutputFolder(std::string path);
+    ~OutputFolder();
+    OutputFolder(const OutputFolder&) = delete;
+    OutputFolder& operator=(const OutputFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+    // OutputFile::create(path() + "/" + name).
+    std::unique_ptr<OutputFile> create(std::string_view name) const;
+
+private:
+    std::string path_;
+    int fd_ = -1;
 };
 
 // A temporary name beside path, with unique (6 characters) as its varying part: the file name's

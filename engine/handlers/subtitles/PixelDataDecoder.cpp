@@ -24,7 +24,13 @@ size_t mapTableSize(uint8_t type)
 // The sub-blocks of one field.
 void decodeField(std::span<const uint8_t> field, RegionBitmap& bitmap)
 {
-    const auto put = [&bitmap](uint8_t code, unsigned count) { bitmap.putPixels(code, count); };
+    // The strings hand on a single pixel with a count of 1 known where they do: the short way.
+    const auto put = [&bitmap](uint8_t code, unsigned count) {
+        if (count == 1)
+            bitmap.putPixel(code);
+        else
+            bitmap.putPixels(code, count);
+    };
     size_t offset = 0;
     while (offset < field.size()) {
         const uint8_t type = field[offset];

@@ -149,18 +149,6 @@ int RegionBitmap::nextLine()
     return seek();
 }
 
-void RegionBitmap::setPixel(unsigned x, uint8_t code)
-{
-    const size_t bitOffset = size_t(x) * depth_;
-    const size_t index = size_t(cursorY_) * rowBytes_ + bitOffset / 8;
-    if (index >= size_ || !buffer_)
-        return;
-    const unsigned shift = 8 - depth_ - unsigned(bitOffset % 8);
-    const uint8_t mask = uint8_t(((1u << depth_) - 1) << shift);
-    uint8_t& byte = buffer_.get()[index];
-    byte = uint8_t((byte & ~mask) | ((code << shift) & mask));
-}
-
 void RegionBitmap::putPixels(uint8_t code, unsigned count)
 {
     if (overflow_ || written_ + count > room_) {
@@ -172,25 +160,43 @@ void RegionBitmap::putPixels(uint8_t code, unsigned count)
     written_ += count;
     if (depth_ == 8 || count == 0 || !allocate())
         return;
-    const unsigned perByte = 8 / depth_;
-    const uint8_t value = uint8_t(code & ((1u << depth_) - 1));
-    unsigned x = first;
-    const unsigned end = first + count;
-    // Leading pixels up to a byte boundary, whole bytes at once, then the trailing pixels.
-    for (; x < end && x % perByte != 0; ++x)
-        setPixel(x, value);
-    const unsigned wholeBytes = (end - x) / perByte;
-    if (wholeBytes > 0) {
-        uint8_t filled = 0;
-        for (unsigned i = 0; i < perByte; ++i)
-            filled = uint8_t((filled << depth_) | value);
-        const size_t index = size_t(cursorY_) * rowBytes_ + x / perByte;
-        if (index + wholeBytes <= size_ && buffer_)
-            std::memset(buffer_.get() + index, filled, wholeBytes);
-        x += wholeBytes * perByte;
+    fillRun(first, count, code);
+}
+
+void RegionBitmap::fillRun(unsigned x, unsigned count, uint8_t code)
+{
+    // seek() put the cursor's row inside the region and putPixels keeps the run within its width;
+    // the span is checked against the buffer once more, whole, before anything is written.
+    const size_t startBit = size_t(x) * depth_;
+    const size_t endBit = startBit + size_t(count) * depth_;
+    const size_t rowStart = size_t(cursorY_) * rowBytes_;
+    if (endBit > rowBytes_ * 8 || rowStart + (endBit + 7) / 8 > size_)
+        return;
+    uint8_t* row = buffer_.get() + rowStart;
+    // The code in every pixel of a byte (2 bits: 0x55 per unit, 4 bits: 0x11).
+    const uint8_t filled = uint8_t((code & ((1u << depth_) - 1)) * (depth_ == 2 ? 0x55u : 0x11u));
+    size_t byte = startBit / 8;
+    const size_t endByte = endBit / 8;
+    // A pixel never straddles two bytes (the depth divides 8), so the partial bytes at either end of
+    // the run are bit masks: the first from the run's first bit on, the last up to its end.
+    const unsigned headBits = unsigned(startBit % 8);
+    const unsigned tailBits = unsigned(endBit % 8);
+    if (byte == endByte) {
+        const uint8_t mask = uint8_t((0xFFu >> headBits) & ~(0xFFu >> tailBits));
+        row[byte] = uint8_t((row[byte] & ~mask) | (filled & mask));
+        return;
     }
-    for (; x < end; ++x)
-        setPixel(x, value);
+    if (headBits != 0) {
+        const uint8_t mask = uint8_t(0xFFu >> headBits);
+        row[byte] = uint8_t((row[byte] & ~mask) | (filled & mask));
+        ++byte;
+    }
+    if (endByte > byte)
+        std::memset(row + byte, filled, endByte - byte);
+    if (tailBits != 0) {
+        const uint8_t mask = uint8_t(~(0xFFu >> tailBits));
+        row[endByte] = uint8_t((row[endByte] & ~mask) | (filled & mask));
+    }
 }
 
 RegionBitmapWriter::RegionBitmapWriter(uint16_t width, uint16_t height, unsigned depth, SubtitleReport* report,
@@ -241,7 +247,8 @@ void emitBitmap(const RegionBitmap& bitmap, const std::array<ClutColour, 256>& p
     const uint32_t imageSize = layout.imageSize;
     const uint32_t pixelStart = layout.pixelStart;
 
-    uint8_t header[kFileHeaderSize + kInfoHeaderSize] = {};
+    // The headers and the palette, handed on in one piece.
+    uint8_t header[kFileHeaderSize + kInfoHeaderSize + 4 * 256] = {};
     header[0] = 'B';
     header[1] = 'M';
     putLe32(header + 2, pixelStart + imageSize);
@@ -254,11 +261,12 @@ void emitBitmap(const RegionBitmap& bitmap, const std::array<ClutColour, 256>& p
     putLe32(header + 34, imageSize);
     putLe32(header + 38, RegionBitmapWriter::kPixelsPerMetre);
     putLe32(header + 42, RegionBitmapWriter::kPixelsPerMetre);
-    sink(header, sizeof header);
-    for (uint32_t i = 0; i < entries; ++i) {
+    uint8_t* entry = header + kFileHeaderSize + kInfoHeaderSize;
+    for (uint32_t i = 0; i < entries; ++i, entry += 4) {
         const std::array<uint8_t, 4> bgr = bgrOf(palette[i]);
-        sink(bgr.data(), bgr.size());
+        std::memcpy(entry, bgr.data(), bgr.size());
     }
+    sink(header, pixelStart);
 
     std::string row(stride, '\0');
     auto* out = reinterpret_cast<uint8_t*>(row.data());
@@ -271,8 +279,16 @@ void emitBitmap(const RegionBitmap& bitmap, const std::array<ClutColour, 256>& p
     for (uint32_t y = height; y-- > 0;) {
         const uint8_t* source = bitmap.buffer() + size_t(y) * bitmap.rowBytes();
         if (depth == 2) {
-            // One byte per pixel.
-            for (uint32_t x = 0; x < width; ++x)
+            // One byte per pixel: four from each whole byte of the row, then the pixels left.
+            const uint32_t whole = width / 4;
+            for (uint32_t i = 0; i < whole; ++i) {
+                const uint8_t b = source[i];
+                out[4 * i] = uint8_t(b >> 6);
+                out[4 * i + 1] = uint8_t((b >> 4) & 3);
+                out[4 * i + 2] = uint8_t((b >> 2) & 3);
+                out[4 * i + 3] = uint8_t(b & 3);
+            }
+            for (uint32_t x = whole * 4; x < width; ++x)
                 out[x] = uint8_t((source[x / 4] >> (6 - 2 * (x % 4))) & 3);
         } else {
             std::memcpy(out, source, bitmap.rowBytes());
@@ -297,11 +313,11 @@ std::string RegionBitmapWriter::encode() const
     return bytes;
 }
 
-bool RegionBitmapWriter::write(const std::string& path) const
+bool RegionBitmapWriter::write(const OutputFolder& folder, std::string_view name) const
 {
     if (!bitmap_)
         return false;
-    std::unique_ptr<OutputFile> file = OutputFile::create(path);
+    std::unique_ptr<OutputFile> file = folder.create(name);
     if (!file)
         return false;
     emitBitmap(*bitmap_, palette_, [&file](const uint8_t* data, size_t n) { file->write(data, n); });

@@ -19,11 +19,13 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/handlers/subtitles/SubtitleClut.h"
 
 namespace orv {
 
+class OutputFolder;
 class SubtitleReport;
 
 // Where region bitmaps take their pixel memory from (the page's and the scan's shares).
@@ -76,6 +78,25 @@ public:
     int nextLine();
     // count pixels of code from the cursor on; a code wider than the depth keeps its low bits.
     void putPixels(uint8_t code, unsigned count);
+    // putPixels(code, 1), inline: most pixels of an object come one by one.
+    void putPixel(uint8_t code)
+    {
+        if (overflow_ || written_ >= room_ || !buffer_ || depth_ == 8) {
+            putPixels(code, 1);
+            return;
+        }
+        // seek() put the cursor inside the region and the test above keeps the pixel within its
+        // row; the byte is checked against the buffer all the same.
+        const size_t bit = size_t(cursorX_ + written_) * depth_;
+        const size_t index = size_t(cursorY_) * rowBytes_ + bit / 8;
+        ++written_;
+        if (index >= size_)
+            return;
+        const unsigned shift = 8 - depth_ - unsigned(bit % 8);
+        const uint8_t mask = uint8_t(((1u << depth_) - 1) << shift);
+        uint8_t& byte = buffer_.get()[index];
+        byte = uint8_t((byte & ~mask) | ((code << shift) & mask));
+    }
 
 private:
     struct FreeBuffer {
@@ -88,7 +109,8 @@ private:
     int seek();
     // The pixel memory, taken at the first pixel drawn: false when it is refused.
     bool allocate();
-    void setPixel(unsigned x, uint8_t code);
+    // count pixels of code from x on in the cursor's row, as one span of bits.
+    void fillRun(unsigned x, unsigned count, uint8_t code);
 
     uint16_t width_;
     uint16_t height_;
@@ -123,10 +145,10 @@ public:
     uint64_t fileSize() const;
     // Copies count entries into the palette from entry start on (what does not fit is ignored).
     void setPalette(size_t start, const ClutColour* entries, size_t count);
-    // Writes the bitmap as a BMP file at path (nothing without a bitmap): 2-bit regions as 8 bits
-    // per pixel with 256 palette entries, 4-bit as 4 bits with 16, 8-bit as 8 bits with 256; rows
-    // bottom-up, each padded to a multiple of 4 bytes. False when no complete file was written.
-    bool write(const std::string& path) const;
+    // Writes the bitmap as the BMP file name in folder (nothing without a bitmap): 2-bit regions as
+    // 8 bits per pixel with 256 palette entries, 4-bit as 4 bits with 16, 8-bit as 8 bits with 256;
+    // rows bottom-up, each padded to a multiple of 4 bytes. False when no complete file was written.
+    bool write(const OutputFolder& folder, std::string_view name) const;
     // The file's bytes as write() writes them (empty without a bitmap).
     std::string encode() const;
 

@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "engine/core/common/OutputFile.h"
 #include "engine/handlers/subtitles/SubtitleBudget.h"
 #include "engine/handlers/subtitles/SubtitleReport.h"
 
@@ -50,11 +51,11 @@ const SubtitleObjectRef* SubtitleRegion::findObject(uint16_t objectId) const
     return nullptr;
 }
 
-std::string SubtitleRegion::bitmapPath(uint64_t pts) const
+std::string SubtitleRegion::bitmapName(uint64_t pts) const
 {
     char name[64];
-    std::snprintf(name, sizeof name, "/%" PRIu64 "_region%d(ver%d).bmp", pts, int(id_), int(version_));
-    return page_.folder() + name;
+    std::snprintf(name, sizeof name, "%" PRIu64 "_region%d(ver%d).bmp", pts, int(id_), int(version_));
+    return name;
 }
 
 void SubtitleRegion::writeBitmap(uint64_t pts)
@@ -70,7 +71,7 @@ void SubtitleRegion::writeBitmap(uint64_t pts)
     const uint64_t size = writer_->fileSize();
     if (size == 0 || !page_.admitBitmap(size))
         return;
-    writer_->write(bitmapPath(pts));
+    writer_->write(page_.bitmapFolder(), bitmapName(pts));
 }
 
 SubtitlePage::SubtitlePage(SubtitleReport* report, std::string folder, SubtitleBudget* budget)
@@ -82,6 +83,14 @@ SubtitlePage::SubtitlePage(SubtitleReport* report, std::string folder, SubtitleB
 }
 
 SubtitlePage::~SubtitlePage() = default;
+
+const OutputFolder& SubtitlePage::bitmapFolder()
+{
+    // Opened at the first bitmap, once the folder is there.
+    if (!bitmapFolder_)
+        bitmapFolder_ = std::make_unique<OutputFolder>(folder_);
+    return *bitmapFolder_;
+}
 
 void SubtitlePage::beginSegment(uint64_t pts)
 {

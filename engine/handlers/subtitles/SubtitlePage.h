@@ -25,6 +25,7 @@
 
 namespace orv {
 
+class OutputFolder;
 class SubtitleReport;
 class SubtitlePage;
 
@@ -102,8 +103,8 @@ public:
     // Loads the palette from the page's CLUT of the region and writes the bitmap as
     // "<folder>/<pts>_region<id>(ver<version>).bmp", when the page's budget admits the file.
     void writeBitmap(uint64_t pts);
-    // The file name writeBitmap uses.
-    std::string bitmapPath(uint64_t pts) const;
+    // The file name (in the page's folder) writeBitmap uses.
+    std::string bitmapName(uint64_t pts) const;
 
 private:
     SubtitlePage& page_;
@@ -146,6 +147,8 @@ public:
 
     SubtitleReport* report() { return report_; }
     const std::string& folder() const { return folder_; }
+    // The page's folder, held open for the bitmaps written into it.
+    const OutputFolder& bitmapFolder();
 
     // --- Display sets ---
     // Before each segment applied to the page: a PTS other than that of the display set whose
@@ -177,6 +180,7 @@ private:
 
     SubtitleReport* report_;
     std::string folder_;
+    std::unique_ptr<OutputFolder> bitmapFolder_;
     // Before the regions, which give their memory back to it as they go.
     std::unique_ptr<SubtitleBudget> ownBudget_;
     SubtitleBudget* budget_;

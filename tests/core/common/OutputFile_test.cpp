@@ -105,7 +105,9 @@ TEST(OutputFile, AFileItsOwnerDropsLeavesNothingAndIsNotReported)
 }
 
 // Every way a file can fail is reported once, by its real name and the system's reason, on the
-// console and to the connected reporter, and leaves no file behind.
+// console and to the connected reporter, and leaves no file behind: whether the file is made by
+// its path or by its name in an OutputFolder held open (which also meets a folder removed after
+// it was opened).
 TEST(OutputFile, EveryFailureIsReportedOnceAndLeavesNothing)
 {
     struct Case {
@@ -114,46 +116,98 @@ TEST(OutputFile, EveryFailureIsReportedOnceAndLeavesNothing)
     };
     const Case cases[] = {
         {"missing folder", "No such file or directory"},
+        {"folder removed once opened", "No such file or directory"},
         {"file too large", "File too large"},
         {"rename onto a folder", "Is a directory"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        test::TempFolder folder;
-        test::RecordingFailureReporter reporter;
-        const std::string what = c.name;
-        std::string path = folder.path() + "/si/a.xml";
-        if (what != "missing folder")
-            fs::create_directories(folder.path() + "/si");
-        if (what == "rename onto a folder")
-            fs::create_directories(path + "/inside");
+    for (const bool throughFolder : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (throughFolder ? " (through its folder)" : " (by its path)"));
+            test::TempFolder folder;
+            test::RecordingFailureReporter reporter;
+            const std::string what = c.name;
+            const std::string parent = folder.path() + "/si";
+            std::string path = parent + "/a.xml";
+            if (what != "missing folder")
+                fs::create_directories(parent);
+            if (what == "rename onto a folder")
+                fs::create_directories(path + "/inside");
+            OutputFolder outputFolder(parent);
+            EXPECT_EQ(outputFolder.path(), parent);
+            if (what == "folder removed once opened")
+                fs::remove(parent);
 
-        ::testing::internal::CaptureStdout();
-        bool committed = false;
-        if (auto file = OutputFile::create(path)) {
-            if (what == "file too large") {
-                test::FileSizeLimit limit(4096);
-                const std::string block(1000, 'z');
-                for (int i = 0; i < 200; ++i)
-                    file->write(block);
-                committed = file->commit();
-            } else {
-                file->write("<SI/>");
-                committed = file->commit();
+            ::testing::internal::CaptureStdout();
+            bool committed = false;
+            if (auto file = throughFolder ? outputFolder.create("a.xml") : OutputFile::create(path)) {
+                EXPECT_EQ(file->path(), path);
+                if (what == "file too large") {
+                    test::FileSizeLimit limit(4096);
+                    const std::string block(1000, 'z');
+                    for (int i = 0; i < 200; ++i)
+                        file->write(block);
+                    committed = file->commit();
+                } else {
+                    file->write("<SI/>");
+                    committed = file->commit();
+                }
+                EXPECT_TRUE(file->failed());
+                EXPECT_FALSE(file->write("more"));
             }
-            EXPECT_TRUE(file->failed());
-            EXPECT_FALSE(file->write("more"));
-        }
-        const std::string console = ::testing::internal::GetCapturedStdout();
+            const std::string console = ::testing::internal::GetCapturedStdout();
 
-        EXPECT_FALSE(committed);
-        EXPECT_EQ(console, "orvane: File not written: " + path + " (" + c.reason + ")\n");
-        ASSERT_EQ(reporter.reports.size(), 1u);
-        EXPECT_EQ(reporter.reports[0].path, path);
-        EXPECT_EQ(reporter.reports[0].reason, c.reason);
-        EXPECT_EQ(filesIn(folder.path()), 0u);
-        EXPECT_FALSE(fs::is_regular_file(path));
+            EXPECT_FALSE(committed);
+            EXPECT_EQ(console, "orvane: File not written: " + path + " (" + c.reason + ")\n");
+            ASSERT_EQ(reporter.reports.size(), 1u);
+            EXPECT_EQ(reporter.reports[0].path, path);
+            EXPECT_EQ(reporter.reports[0].reason, c.reason);
+            EXPECT_EQ(filesIn(folder.path()), 0u);
+            EXPECT_FALSE(fs::is_regular_file(path));
+        }
     }
+}
+
+// A file made by its name in an OutputFolder is the file create() makes by its path: its
+// temporary beside it, named only at commit, appended to again after a suspend, removed when
+// dropped; a name with a folder of its own goes by its whole path.
+TEST(OutputFile, AFolderHeldOpenMakesTheSameFilesByTheirNames)
+{
+    test::TempFolder folder;
+    fs::create_directories(folder.path() + "/sub/deeper");
+    const OutputFolder outputFolder(folder.path() + "/sub");
+    auto file = outputFolder.create("1_region0(ver0).bmp");
+    ASSERT_NE(file, nullptr);
+    const std::string path = folder.path() + "/sub/1_region0(ver0).bmp";
+    EXPECT_EQ(file->path(), path);
+    EXPECT_EQ(fs::path(file->temporaryPath()).parent_path(), fs::path(folder.path() + "/sub"));
+    ASSERT_TRUE(file->write("one\n"));
+    ASSERT_TRUE(file->suspend());
+    EXPECT_EQ(readFile(file->temporaryPath()), "one\n");
+    ASSERT_TRUE(file->write("two\n"));
+    EXPECT_FALSE(fs::exists(path));
+    ASSERT_TRUE(file->commit());
+    EXPECT_EQ(readFile(path), "one\ntwo\n");
+
+    // Written again: the new file takes the old one's place.
+    auto again = outputFolder.create("1_region0(ver0).bmp");
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(again->write("three\n"));
+    ASSERT_TRUE(again->commit());
+    EXPECT_EQ(readFile(path), "three\n");
+
+    auto nested = outputFolder.create("deeper/b.txt");
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(nested->path(), folder.path() + "/sub/deeper/b.txt");
+    ASSERT_TRUE(nested->write("b"));
+    ASSERT_TRUE(nested->commit());
+    EXPECT_EQ(readFile(folder.path() + "/sub/deeper/b.txt"), "b");
+
+    {
+        auto dropped = outputFolder.create("dropped.txt");
+        ASSERT_NE(dropped, nullptr);
+        ASSERT_TRUE(dropped->write("x"));
+    }
+    EXPECT_EQ(filesIn(folder.path()), 2u);
 }
 
 TEST(OutputFile, ALongFileNameGetsATemporaryNameThatFits)
