@@ -1,7 +1,6 @@
 #include "engine/reports/tree/TextMarkupWriter.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace orv {
 
@@ -15,24 +14,6 @@ std::string_view nameOf(const char* name) {
     std::string_view n(name);
     return n.substr(0, std::min(n.size(), TextMarkupWriter::kMaxNameLength));
 }
-
-// Appends pieces into a fixed line, each cut to what is left; returns the length.
-class LineBuilder {
-public:
-    explicit LineBuilder(std::array<char, TextMarkupWriter::kLineBufferSize>& line) : line_(line) {}
-    void add(std::string_view s) {
-        const std::size_t n = std::min(s.size(), room());
-        if (n == 0) return;
-        std::memcpy(line_.data() + len_, s.data(), n);
-        len_ += n;
-    }
-    std::size_t room() const { return line_.size() - 1 - len_; }
-    std::size_t length() const { return len_; }
-
-private:
-    std::array<char, TextMarkupWriter::kLineBufferSize>& line_;
-    std::size_t len_ = 0;
-};
 
 }  // namespace
 
@@ -48,56 +29,71 @@ std::string_view TextMarkupWriter::indentation(int depth) const {
     return kTabs.substr(0, static_cast<std::size_t>(depth));
 }
 
-bool TextMarkupWriter::writeLine(std::size_t length) {
-    return file_->write(line_.data(), length);
+TextMarkupWriter::TextMarkupWriter(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {
+    out_.reserve(kFlushAt + kLineBufferSize);
+}
+
+bool TextMarkupWriter::endLine() {
+    if (out_.size() >= kFlushAt) {
+        file_->write(out_);
+        out_.clear();
+    }
+    return !file_->failed();
+}
+
+bool TextMarkupWriter::finish() {
+    if (!out_.empty()) file_->write(out_);
+    out_.clear();
+    return file_->commit();
 }
 
 bool TextMarkupWriter::openElement(const char* name) {
     const std::string_view n = nameOf(name);
-    LineBuilder line(line_);
-    line.add(indentation(depth_));
-    line.add("<");
-    line.add(n);
-    line.add(">\n");
+    out_.append(indentation(depth_));
+    out_.push_back('<');
+    out_.append(n);
+    out_.append(">\n");
     if (name != nullptr && depth_ < kMaxStoredDepth) {
-        auto& slot = names_[static_cast<std::size_t>(depth_)];
-        n.copy(slot.data(), n.size());
-        slot[n.size()] = '\0';
+        n.copy(names_[static_cast<std::size_t>(depth_)].data(), n.size());
+        nameLengths_[static_cast<std::size_t>(depth_)] = static_cast<std::uint8_t>(n.size());
     }
     ++depth_;
-    return writeLine(line.length());
+    return endLine();
 }
 
 bool TextMarkupWriter::writeElement(const char* name, const char* value) {
+    return writeElement(name, value != nullptr ? std::string_view(value) : std::string_view());
+}
+
+bool TextMarkupWriter::writeElement(const char* name, std::string_view value) {
     const std::string_view n = nameOf(name);
     const std::string_view open = depth_ == 0 ? ">:" : ">";
-    std::string_view v = value != nullptr ? std::string_view(value) : std::string_view();
-    const std::size_t fixed = indentation(depth_).size() + 1 + n.size() + open.size() + 2 + n.size() + 2;
+    const std::string_view indent = indentation(depth_);
+    // The line, with its newline, stays below the line buffer: the value loses its end.
+    const std::size_t fixed = indent.size() + 1 + n.size() + open.size() + 2 + n.size() + 2;
     const std::size_t roomForValue = kLineBufferSize - 1 - fixed;  // fixed stays far below the buffer
-    v = v.substr(0, std::min(v.size(), roomForValue));
-    LineBuilder line(line_);
-    line.add(indentation(depth_));
-    line.add("<");
-    line.add(n);
-    line.add(open);
-    line.add(v);
-    line.add("</");
-    line.add(n);
-    line.add(">\n");
-    return writeLine(line.length());
+    std::string_view v = value.substr(0, std::min(value.find('\0'), roomForValue));
+    out_.append(indent);
+    out_.push_back('<');
+    out_.append(n);
+    out_.append(open);
+    out_.append(v);
+    out_.append("</");
+    out_.append(n);
+    out_.append(">\n");
+    return endLine();
 }
 
 bool TextMarkupWriter::closeElement() {
     if (depth_ > 0) --depth_;
+    const std::size_t d = static_cast<std::size_t>(depth_);
     const std::string_view n =
-        depth_ < kMaxStoredDepth ? std::string_view(names_[static_cast<std::size_t>(depth_)].data())
-                                 : std::string_view();
-    LineBuilder line(line_);
-    line.add(indentation(depth_));
-    line.add("</");
-    line.add(n);
-    line.add(">\n");
-    return writeLine(line.length());
+        depth_ < kMaxStoredDepth ? std::string_view(names_[d].data(), nameLengths_[d]) : std::string_view();
+    out_.append(indentation(depth_));
+    out_.append("</");
+    out_.append(n);
+    out_.append(">\n");
+    return endLine();
 }
 
 }  // namespace orv

@@ -3,7 +3,9 @@
 // opening and a closing line for an element with children, one line for a leaf.
 
 #include <array>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "engine/core/common/OutputFile.h"
@@ -26,24 +28,32 @@ public:
     // "<name>value</name>" on one line (a colon follows the opening tag at depth 0). A line too
     // long for the line buffer loses the end of its value, never its closing tag or newline.
     bool writeElement(const char* name, const char* value);
+    // The same for a value of known length (cut at a zero byte, as a C string would be).
+    bool writeElement(const char* name, std::string_view value);
     // "</name>" with the name stored when the element was opened ("" beyond depth 64).
     bool closeElement();
     // Puts the complete file in place; false (reported, nothing left behind) when a write failed.
-    bool finish() { return file_->commit(); }
+    bool finish();
 
     int depth() const { return depth_; }
 
 private:
     friend std::unique_ptr<TextMarkupWriter> newTextMarkupWriter(const char* path);
-    explicit TextMarkupWriter(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {}
+
+    explicit TextMarkupWriter(std::unique_ptr<OutputFile> file);
 
     std::string_view indentation(int depth) const;
-    bool writeLine(std::size_t length);
+    // Lines are gathered in out_ and go to the file in blocks of about kFlushAt bytes, so a line
+    // costs a few appends; false once the file has failed.
+    bool endLine();
+
+    static constexpr std::size_t kFlushAt = 16 * 1024;
 
     std::unique_ptr<OutputFile> file_;
     int depth_ = 0;
-    std::array<std::array<char, kMaxNameLength + 1>, kMaxStoredDepth> names_{};
-    std::array<char, kLineBufferSize> line_{};
+    std::array<std::array<char, kMaxNameLength>, kMaxStoredDepth> names_{};
+    std::array<std::uint8_t, kMaxStoredDepth> nameLengths_{};
+    std::string out_;
 };
 
 // Starts the file of path (an OutputFile: it appears under its name at finish()); null when the
