@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "engine/handlers/teletext/TeletextCharacterTables.h"
 #include "engine/reports/tree/BufferedXmlWriter.h"
@@ -80,6 +81,50 @@ constexpr size_t longestPiece()
     return longest;
 }
 
+}  // namespace
+
+// The same pieces escaped for the dump's text (BufferedXmlWriter::escapedAscii per character),
+// each with the number of characters it shows; and, for a page header, every byte's character
+// escaped. A piece is copied 8 bytes at a time where it is that short, so the table keeps 8
+// bytes spare at its end.
+struct TeletextEscapedPieces {
+    std::array<char, 2048> chars{};
+    std::array<uint16_t, 257> starts{};
+    std::array<uint8_t, 256> shown{};
+
+    constexpr std::string_view of(uint8_t byte) const
+    {
+        return std::string_view(chars.data() + starts[byte], size_t(starts[byte + 1] - starts[byte]));
+    }
+};
+
+namespace {
+
+constexpr TeletextEscapedPieces makeEscapedPieces(bool row)
+{
+    TeletextEscapedPieces pieces;
+    size_t n = 0;
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        pieces.starts[byte] = uint16_t(n);
+        const char self[1] = {hexDumpCharacter(uint8_t(byte))};
+        const std::string_view shown = !row ? std::string_view(self, 1)
+                                       : byte < 0x80 ? kRowPieces.of(uint8_t(byte))
+                                                     : std::string_view();  // a row leaves these out
+        pieces.shown[byte] = uint8_t(shown.size());
+        for (char c : shown) {
+            for (char e : BufferedXmlWriter::escapedAscii(c))
+                pieces.chars[n++] = e;
+        }
+    }
+    pieces.starts[256] = uint16_t(n);
+    if (n + 8 > pieces.chars.size())
+        throw "escaped pieces do not fit";  // not a constant expression: the build stops
+    return pieces;
+}
+
+constexpr TeletextEscapedPieces kEscapedRowPieces = makeEscapedPieces(true);
+constexpr TeletextEscapedPieces kEscapedHeaderBytes = makeEscapedPieces(false);
+
 // A row's readable text is held below 1536 bytes (a piece that would reach that is left out), but
 // the dump shows only its first kHexDumpLength characters: the dump is full before that limit can
 // leave anything out, so only the cut applies.
@@ -108,32 +153,33 @@ void TeletextPacketXmlWriter::close()
     xml_.reset();
 }
 
-std::string_view TeletextPacketXmlWriter::headerText(std::span<const uint8_t> text)
+// The escaped text of the first kHexDumpLength characters the bytes show (pieces' shown).
+std::string_view TeletextPacketXmlWriter::markup(std::span<const uint8_t> text, const TeletextEscapedPieces& pieces)
 {
-    const size_t n = std::min(text.size(), text_.size());
-    for (size_t i = 0; i < n; ++i)
-        text_[i] = hexDumpCharacter(text[i]);
-    return std::string_view(text_.data(), n);
-}
-
-std::string_view TeletextPacketXmlWriter::rowText(std::span<const uint8_t> text)
-{
+    char* const begin = markup_.data();
+    char* out = begin;
     size_t shown = 0;
     for (uint8_t byte : text) {
-        if (shown == text_.size())
+        const size_t n = pieces.shown[byte];
+        const std::string_view piece = pieces.of(byte);
+        if (n > kHexDumpLength - shown) {  // the dump ends inside this piece: its first characters
+            size_t i = 0;
+            for (size_t c = 0; c < kHexDumpLength - shown; ++c) {
+                const size_t length = piece[i] == '&' ? piece.find(';', i) + 1 - i : 1;
+                std::copy_n(piece.data() + i, length, out);
+                out += length;
+                i += length;
+            }
             break;
-        if (byte >= 0x80)
-            continue;
-        const std::string_view piece = kRowPieces.of(byte);
-        if (piece.size() == 1) {  // most bytes: a character
-            text_[shown++] = piece[0];
-            continue;
         }
-        const size_t n = std::min(piece.size(), text_.size() - shown);
-        std::copy_n(piece.data(), n, text_.data() + shown);
+        if (piece.size() <= 8)
+            std::memcpy(out, piece.data(), 8);  // the table and markup_ hold 8 bytes to spare
+        else
+            std::memcpy(out, piece.data(), piece.size());
+        out += piece.size();
         shown += n;
     }
-    return std::string_view(text_.data(), shown);
+    return std::string_view(begin, size_t(out - begin));
 }
 
 void TeletextPacketXmlWriter::writeHeader(uint8_t magazine, uint8_t pageNumber, uint16_t subcode,
@@ -163,7 +209,7 @@ void TeletextPacketXmlWriter::writeHeader(uint8_t magazine, uint8_t pageNumber, 
     xml_->writeTextElement("NationalOptionCharacterSubset",
                            subset.decimal(int((controlValue >> kNationalOptionShift) & 7)).view());
     xml_->endElement();
-    xml_->writeTextElement("DataBytes", headerText(text));
+    xml_->writeMarkupElement("DataBytes", markup(text, kEscapedHeaderBytes));
     xml_->endElement();
 }
 
@@ -173,7 +219,7 @@ void TeletextPacketXmlWriter::writeRow(uint8_t packetNumber, std::span<const uin
         return;
     ShortText name;
     xml_->startElement(name.add("X").decimal(packetNumber).view());
-    xml_->writeTextElement("DataBytes", rowText(text));
+    xml_->writeMarkupElement("DataBytes", markup(text, kEscapedRowPieces));
     xml_->endElement();
 }
 

@@ -31,13 +31,8 @@ constexpr std::array<ByteKind, 256> kByteKinds = [] {
 }();
 
 std::string_view entityOf(char c) {
-    switch (c) {
-        case '&': return "&amp;";
-        case '<': return "&lt;";
-        case '>': return "&gt;";
-        case '"': return "&quot;";
-        default: return "&#13;";  // carriage return, which a parser would otherwise turn into a line feed
-    }
+    // A carriage return, which a parser would otherwise turn into a line feed.
+    return c == '\r' ? "&#13;" : BufferedXmlWriter::escapedAscii(c);
 }
 
 // Appends text escaped; with checked false it stops, returning false, at the first byte the
@@ -94,18 +89,33 @@ void BufferedXmlWriter::startElement(std::string_view name) {
     startTagOpen_ = true;
 }
 
-void BufferedXmlWriter::writeTextElement(std::string_view name, std::string_view text) {
+BufferedXmlWriter::TextTag BufferedXmlWriter::openTextElement(std::string_view name) {
     enterContent();
     out_.push_back('<');
     const std::size_t start = out_.size();
     appendXmlName(out_, name);
     const std::size_t length = out_.size() - start;
     out_.push_back('>');
-    appendEscaped(text);
+    return {start, length};
+}
+
+void BufferedXmlWriter::closeTextElement(TextTag tag) {
     out_.append("</");
-    out_.append(out_, start, length);
+    out_.append(out_, tag.start, tag.length);
     out_.push_back('>');
     flushIfFull();
+}
+
+void BufferedXmlWriter::writeTextElement(std::string_view name, std::string_view text) {
+    const TextTag tag = openTextElement(name);
+    appendEscaped(text);
+    closeTextElement(tag);
+}
+
+void BufferedXmlWriter::writeMarkupElement(std::string_view name, std::string_view markup) {
+    const TextTag tag = openTextElement(name);
+    out_.append(markup);
+    closeTextElement(tag);
 }
 
 void BufferedXmlWriter::appendEscaped(std::string_view text) {

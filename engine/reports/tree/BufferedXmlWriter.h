@@ -11,6 +11,7 @@
 // escaped as libxml2 escapes element content: '&', '<', '>' and '"' by their entities, a carriage
 // return as "&#13;", everything else as it is. So the file is well-formed whatever it is given.
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -39,6 +40,20 @@ public:
     void startElement(std::string_view name);
     // "<name>text</name>", even for an empty text.
     void writeTextElement(std::string_view name, std::string_view text);
+    // How a text element shows a printable ASCII character (0x20 to 0x7E): '&', '<', '>' and '"'
+    // by their entities, every other as it is.
+    static constexpr std::string_view escapedAscii(char c) {
+        switch (c) {
+            case '&': return "&amp;";
+            case '<': return "&lt;";
+            case '>': return "&gt;";
+            case '"': return "&quot;";
+            default: return std::string_view(kAscii.data() + static_cast<unsigned char>(c), 1);
+        }
+    }
+    // "<name>markup</name>" for a text that the caller has escaped already, a character at a
+    // time through escapedAscii: the bytes writeTextElement writes for that printable text.
+    void writeMarkupElement(std::string_view name, std::string_view markup);
     // Closes the innermost open element ("/>" when nothing was written into it); nothing when
     // none is open.
     void endElement();
@@ -47,8 +62,21 @@ public:
     bool finish();
 
 private:
+    static constexpr std::array<char, 256> kAscii = [] {
+        std::array<char, 256> bytes{};
+        for (std::size_t b = 0; b < bytes.size(); ++b) bytes[b] = static_cast<char>(b);
+        return bytes;
+    }();
+
     explicit BufferedXmlWriter(std::unique_ptr<OutputFile> file);
 
+    // Where a text element's name stands in out_, for its closing tag.
+    struct TextTag {
+        std::size_t start;
+        std::size_t length;
+    };
+    TextTag openTextElement(std::string_view name);
+    void closeTextElement(TextTag tag);
     // Ends the start tag of the innermost element once something goes into it.
     void enterContent();
     void appendEscaped(std::string_view text);
