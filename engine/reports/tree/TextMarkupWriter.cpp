@@ -1,6 +1,7 @@
 #include "engine/reports/tree/TextMarkupWriter.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace orv {
 
@@ -24,35 +25,40 @@ std::unique_ptr<TextMarkupWriter> newTextMarkupWriter(const char* path) {
     return std::unique_ptr<TextMarkupWriter>(new TextMarkupWriter(std::move(file)));
 }
 
-std::string_view TextMarkupWriter::indentation(int depth) const {
-    if (depth < 1 || depth > kMaxIndent) return {};
-    return kTabs.substr(0, static_cast<std::size_t>(depth));
+TextMarkupWriter::TextMarkupWriter(std::unique_ptr<OutputFile> file)
+    : file_(std::move(file)), out_(new char[kCapacity]) {}
+
+void TextMarkupWriter::beginLine() {
+    if (used_ < kFlushAt) return;
+    file_->write(out_.get(), used_);
+    used_ = 0;
 }
 
-TextMarkupWriter::TextMarkupWriter(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {
-    out_.reserve(kFlushAt + kLineBufferSize);
+void TextMarkupWriter::addIndentation(int depth) {
+    if (depth < 1 || depth > kMaxIndent) return;
+    std::memcpy(out_.get() + used_, kTabs.data(), kTabs.size());
+    used_ += static_cast<std::size_t>(depth);
 }
 
-bool TextMarkupWriter::endLine() {
-    if (out_.size() >= kFlushAt) {
-        file_->write(out_);
-        out_.clear();
-    }
-    return !file_->failed();
+void TextMarkupWriter::add(std::string_view text) {
+    std::memcpy(out_.get() + used_, text.data(), text.size());
+    used_ += text.size();
 }
 
 bool TextMarkupWriter::finish() {
-    if (!out_.empty()) file_->write(out_);
-    out_.clear();
+    if (used_ > 0) file_->write(out_.get(), used_);
+    used_ = 0;
     return file_->commit();
 }
 
 bool TextMarkupWriter::openElement(const char* name) {
     const std::string_view n = nameOf(name);
-    out_.append(indentation(depth_));
-    out_.push_back('<');
-    out_.append(n);
-    out_.append(">\n");
+    beginLine();
+    addIndentation(depth_);
+    out_[used_++] = '<';
+    add(n);
+    out_[used_++] = '>';
+    out_[used_++] = '\n';
     if (name != nullptr && depth_ < kMaxStoredDepth) {
         n.copy(names_[static_cast<std::size_t>(depth_)].data(), n.size());
         nameLengths_[static_cast<std::size_t>(depth_)] = static_cast<std::uint8_t>(n.size());
@@ -68,31 +74,38 @@ bool TextMarkupWriter::writeElement(const char* name, const char* value) {
 bool TextMarkupWriter::writeElement(const char* name, std::string_view value) {
     const std::string_view n = nameOf(name);
     const std::string_view open = depth_ == 0 ? ">:" : ">";
-    const std::string_view indent = indentation(depth_);
+    const std::size_t indent = depth_ >= 1 && depth_ <= kMaxIndent ? static_cast<std::size_t>(depth_) : 0;
     // The line, with its newline, stays below the line buffer: the value loses its end.
-    const std::size_t fixed = indent.size() + 1 + n.size() + open.size() + 2 + n.size() + 2;
+    const std::size_t fixed = indent + 1 + n.size() + open.size() + 2 + n.size() + 2;
     const std::size_t roomForValue = kLineBufferSize - 1 - fixed;  // fixed stays far below the buffer
-    std::string_view v = value.substr(0, std::min(value.find('\0'), roomForValue));
-    out_.append(indent);
-    out_.push_back('<');
-    out_.append(n);
-    out_.append(open);
-    out_.append(v);
-    out_.append("</");
-    out_.append(n);
-    out_.append(">\n");
+    const std::string_view v = value.substr(0, std::min(value.find('\0'), roomForValue));
+    beginLine();
+    addIndentation(depth_);
+    out_[used_++] = '<';
+    add(n);
+    add(open);
+    add(v);
+    out_[used_++] = '<';
+    out_[used_++] = '/';
+    add(n);
+    out_[used_++] = '>';
+    out_[used_++] = '\n';
     return endLine();
 }
 
 bool TextMarkupWriter::closeElement() {
     if (depth_ > 0) --depth_;
-    const std::size_t d = static_cast<std::size_t>(depth_);
-    const std::string_view n =
-        depth_ < kMaxStoredDepth ? std::string_view(names_[d].data(), nameLengths_[d]) : std::string_view();
-    out_.append(indentation(depth_));
-    out_.append("</");
-    out_.append(n);
-    out_.append(">\n");
+    beginLine();
+    addIndentation(depth_);
+    out_[used_++] = '<';
+    out_[used_++] = '/';
+    if (depth_ < kMaxStoredDepth) {
+        const std::size_t d = static_cast<std::size_t>(depth_);
+        std::memcpy(out_.get() + used_, names_[d].data(), kSlot);
+        used_ += nameLengths_[d];
+    }
+    out_[used_++] = '>';
+    out_[used_++] = '\n';
     return endLine();
 }
 

@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <string_view>
 
 #include "engine/core/common/OutputFile.h"
@@ -42,18 +41,28 @@ private:
 
     explicit TextMarkupWriter(std::unique_ptr<OutputFile> file);
 
-    std::string_view indentation(int depth) const;
-    // Lines are gathered in out_ and go to the file in blocks of about kFlushAt bytes, so a line
-    // costs a few appends; false once the file has failed.
-    bool endLine();
-
+    // Lines are made in out_ and go to the file in blocks of about kFlushAt bytes, so a line
+    // costs a few copies. Indentation and stored names are copied in blocks of their slots' full
+    // size (the bytes past their length are overwritten next), so out_ keeps kSpare bytes beyond
+    // the longest line.
     static constexpr std::size_t kFlushAt = 16 * 1024;
+    static constexpr std::size_t kSlot = kMaxNameLength + 1;
+    static constexpr std::size_t kSpare = kSlot;
+    static constexpr std::size_t kCapacity = kFlushAt + kLineBufferSize + kSpare;
+
+    // Makes room for a line of at most kLineBufferSize - 1 bytes.
+    void beginLine();
+    void addIndentation(int depth);
+    void add(std::string_view text);
+    // false once the file has failed.
+    bool endLine() const { return !file_->failed(); }
 
     std::unique_ptr<OutputFile> file_;
     int depth_ = 0;
-    std::array<std::array<char, kMaxNameLength>, kMaxStoredDepth> names_{};
+    std::array<std::array<char, kSlot>, kMaxStoredDepth> names_{};
     std::array<std::uint8_t, kMaxStoredDepth> nameLengths_{};
-    std::string out_;
+    std::unique_ptr<char[]> out_;
+    std::size_t used_ = 0;
 };
 
 // Starts the file of path (an OutputFile: it appears under its name at finish()); null when the
