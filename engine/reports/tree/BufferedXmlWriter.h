@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -70,7 +71,7 @@ private:
 
     explicit BufferedXmlWriter(std::unique_ptr<OutputFile> file);
 
-    // Where a text element's name stands in out_, for its closing tag.
+    // Where a text element's name stands in the buffer, for its closing tag.
     struct TextTag {
         std::size_t start;
         std::size_t length;
@@ -79,15 +80,34 @@ private:
     void closeTextElement(TextTag tag);
     // Ends the start tag of the innermost element once something goes into it.
     void enterContent();
+    void appendName(std::string_view name);
     void appendEscaped(std::string_view text);
     void flushIfFull();
 
+    // The buffer: room(n) gives n writable bytes at its end (growing it when needed); put
+    // appends. Plain copies, no library call per piece.
+    char* room(std::size_t n) {
+        if (capacity_ - used_ < n) grow(n);
+        return buffer_.get() + used_;
+    }
+    void grow(std::size_t n);
+    void put(std::string_view text) {
+        std::memcpy(room(text.size()), text.data(), text.size());
+        used_ += text.size();
+    }
+    void put(char c) {
+        *room(1) = c;
+        ++used_;
+    }
+
     std::unique_ptr<OutputFile> file_;
-    std::string out_;
-    std::string names_;                   // the open elements' names, back to back
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
+    std::size_t capacity_ = 0;
+    std::vector<char> names_;              // the open elements' names, back to back
     std::vector<std::size_t> nameStarts_;  // where each open element's name starts in names_
     bool startTagOpen_ = false;
-    std::string clean_;  // a text that needed the sanitiser
+    std::string clean_;  // a text or a name that needed the sanitiser
 };
 
 }  // namespace orv

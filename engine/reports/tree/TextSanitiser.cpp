@@ -107,10 +107,14 @@ void assignXmlName(std::string& out, std::string_view name) {
     appendXmlName(out, name);
 }
 
+bool isXmlName(std::string_view name) {
+    return !name.empty() && isNameStart(name[0]) &&
+           std::all_of(name.begin() + 1, name.end(), [](char c) { return isNameChar(c); });
+}
+
 void appendXmlName(std::string& out, std::string_view name) {
     // Names the engine makes itself are valid already: appended whole.
-    if (!name.empty() && isNameStart(name[0]) &&
-        std::all_of(name.begin() + 1, name.end(), [](char c) { return isNameChar(c); })) {
+    if (isXmlName(name)) {
         out.append(name);
         return;
     }
