@@ -85,17 +85,20 @@ constexpr size_t longestPiece()
 
 // The same pieces escaped for the dump's text (BufferedXmlWriter::escapedAscii per character),
 // each with the number of characters it shows; and, for a page header, every byte's character
-// escaped. A piece is copied 8 bytes at a time where it is that short, so the table keeps 8
+// escaped. One entry per byte, read with one load: where its piece starts in chars, its escaped
+// length and the characters it shows. Pieces are copied in blocks of 8 bytes, so chars keeps 8
 // bytes spare at its end.
 struct TeletextEscapedPieces {
     std::array<char, 2048> chars{};
-    std::array<uint16_t, 257> starts{};
-    std::array<uint8_t, 256> shown{};
+    std::array<uint32_t, 256> entries{};
 
-    constexpr std::string_view of(uint8_t byte) const
+    static constexpr uint32_t entry(size_t start, size_t length, size_t shown)
     {
-        return std::string_view(chars.data() + starts[byte], size_t(starts[byte + 1] - starts[byte]));
+        return uint32_t(start) | uint32_t(length) << 16 | uint32_t(shown) << 24;
     }
+    static constexpr size_t startOf(uint32_t entry) { return entry & 0xFFFF; }
+    static constexpr size_t lengthOf(uint32_t entry) { return (entry >> 16) & 0xFF; }
+    static constexpr size_t shownOf(uint32_t entry) { return entry >> 24; }
 };
 
 namespace {
@@ -105,20 +108,21 @@ constexpr TeletextEscapedPieces makeEscapedPieces(bool row)
     TeletextEscapedPieces pieces;
     size_t n = 0;
     for (unsigned byte = 0; byte < 256; ++byte) {
-        pieces.starts[byte] = uint16_t(n);
+        const size_t start = n;
         const char self[1] = {hexDumpCharacter(uint8_t(byte))};
         const std::string_view shown = !row ? std::string_view(self, 1)
                                        : byte < 0x80 ? kRowPieces.of(uint8_t(byte))
                                                      : std::string_view();  // a row leaves these out
-        pieces.shown[byte] = uint8_t(shown.size());
         for (char c : shown) {
             for (char e : BufferedXmlWriter::escapedAscii(c))
                 pieces.chars[n++] = e;
         }
+        if (n - start > 0xFF || shown.size() > 0xFF)
+            throw "a piece does not fit its entry";  // not a constant expression: the build stops
+        pieces.entries[byte] = TeletextEscapedPieces::entry(start, n - start, shown.size());
     }
-    pieces.starts[256] = uint16_t(n);
     if (n + 8 > pieces.chars.size())
-        throw "escaped pieces do not fit";  // not a constant expression: the build stops
+        throw "escaped pieces do not fit";
     return pieces;
 }
 
@@ -160,23 +164,26 @@ std::string_view TeletextPacketXmlWriter::markup(std::span<const uint8_t> text, 
     char* out = begin;
     size_t shown = 0;
     for (uint8_t byte : text) {
-        const size_t n = pieces.shown[byte];
-        const std::string_view piece = pieces.of(byte);
+        const uint32_t entry = pieces.entries[byte];
+        const size_t n = TeletextEscapedPieces::shownOf(entry);
+        const size_t length = TeletextEscapedPieces::lengthOf(entry);
+        const char* piece = pieces.chars.data() + TeletextEscapedPieces::startOf(entry);
         if (n > kHexDumpLength - shown) {  // the dump ends inside this piece: its first characters
             size_t i = 0;
             for (size_t c = 0; c < kHexDumpLength - shown; ++c) {
-                const size_t length = piece[i] == '&' ? piece.find(';', i) + 1 - i : 1;
-                std::copy_n(piece.data() + i, length, out);
-                out += length;
-                i += length;
+                const std::string_view rest(piece + i, length - i);
+                const size_t characterLength = rest[0] == '&' ? rest.find(';') + 1 : 1;
+                std::copy_n(rest.data(), characterLength, out);
+                out += characterLength;
+                i += characterLength;
             }
             break;
         }
-        if (piece.size() <= 8)
-            std::memcpy(out, piece.data(), 8);  // the table and markup_ hold 8 bytes to spare
-        else
-            std::memcpy(out, piece.data(), piece.size());
-        out += piece.size();
+        // In blocks of 8 bytes (the table and markup_ hold 8 bytes to spare): most pieces are one
+        // character, and an attribute's name a few blocks.
+        for (size_t i = 0; i < length; i += 8)
+            std::memcpy(out + i, piece + i, 8);
+        out += length;
         shown += n;
     }
     return std::string_view(begin, size_t(out - begin));
