@@ -159,7 +159,7 @@ std::unique_ptr<OutputFile> OutputFile::create(std::string_view path)
 }
 
 OutputFile::OutputFile(std::string path, std::string temporaryPath, int fd)
-    : path_(std::move(path)), temporaryPath_(std::move(temporaryPath)), fd_(fd), buffer_(kBufferSize)
+    : path_(std::move(path)), temporaryPath_(std::move(temporaryPath)), fd_(fd), buffer_(new char[kBufferSize])
 {
 }
 
@@ -188,7 +188,7 @@ bool OutputFile::flushBuffer()
 {
     std::size_t written = 0;
     while (written < used_) {
-        const ssize_t n = ::write(fd_, buffer_.data() + written, used_ - written);
+        const ssize_t n = ::write(fd_, buffer_.get() + written, used_ - written);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -209,7 +209,7 @@ bool OutputFile::suspend()
         return true;
     if (!flushBuffer() || !closeDescriptor())
         return false;
-    std::vector<char>().swap(buffer_);
+    buffer_.reset();
     return true;
 }
 
@@ -235,7 +235,7 @@ bool OutputFile::resume()
         return false;
     }
     fd_ = fd;
-    buffer_.resize(kBufferSize);
+    buffer_.reset(new char[kBufferSize]);
     used_ = 0;
     return true;
 }
@@ -248,10 +248,10 @@ bool OutputFile::write(const void* data, std::size_t size)
         return false;
     const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
-        if (used_ == buffer_.size() && !flushBuffer())
+        if (used_ == kBufferSize && !flushBuffer())
             return false;
-        const std::size_t n = std::min(size, buffer_.size() - used_);
-        std::memcpy(buffer_.data() + used_, bytes, n);
+        const std::size_t n = std::min(size, kBufferSize - used_);
+        std::memcpy(buffer_.get() + used_, bytes, n);
         used_ += n;
         bytes += n;
         size -= n;

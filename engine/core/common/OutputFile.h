@@ -99,7 +99,7 @@ private:
     int fd_;
     bool failed_ = false;
     bool done_ = false;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_;  // kBufferSize bytes, not cleared first; none while suspended
     std::size_t used_ = 0;
 };
 
