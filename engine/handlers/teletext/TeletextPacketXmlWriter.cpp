@@ -91,6 +91,9 @@ constexpr size_t longestPiece()
 struct TeletextEscapedPieces {
     std::array<char, 2048> chars{};
     std::array<uint32_t, 256> entries{};
+    // 1 for a byte shown as itself, one character needing no escape: a run of 8 of them is
+    // copied as it is.
+    std::array<uint8_t, 256> plain{};
 
     static constexpr uint32_t entry(size_t start, size_t length, size_t shown)
     {
@@ -120,6 +123,7 @@ constexpr TeletextEscapedPieces makeEscapedPieces(bool row)
         if (n - start > 0xFF || shown.size() > 0xFF)
             throw "a piece does not fit its entry";  // not a constant expression: the build stops
         pieces.entries[byte] = TeletextEscapedPieces::entry(start, n - start, shown.size());
+        pieces.plain[byte] = n - start == 1 && shown.size() == 1 && pieces.chars[start] == char(byte) ? 1 : 0;
     }
     if (n + 8 > pieces.chars.size())
         throw "escaped pieces do not fit";
@@ -163,28 +167,50 @@ std::string_view TeletextPacketXmlWriter::markup(std::span<const uint8_t> text, 
     char* const begin = markup_.data();
     char* out = begin;
     size_t shown = 0;
-    for (uint8_t byte : text) {
-        const uint32_t entry = pieces.entries[byte];
-        const size_t n = TeletextEscapedPieces::shownOf(entry);
-        const size_t length = TeletextEscapedPieces::lengthOf(entry);
-        const char* piece = pieces.chars.data() + TeletextEscapedPieces::startOf(entry);
-        if (n > kHexDumpLength - shown) {  // the dump ends inside this piece: its first characters
-            size_t i = 0;
-            for (size_t c = 0; c < kHexDumpLength - shown; ++c) {
-                const std::string_view rest(piece + i, length - i);
-                const size_t characterLength = rest[0] == '&' ? rest.find(';') + 1 : 1;
-                std::copy_n(rest.data(), characterLength, out);
-                out += characterLength;
-                i += characterLength;
+    const uint8_t* const bytes = text.data();
+    const size_t size = text.size();
+    size_t next = 0;
+    while (next < size) {
+        // Eight bytes at a time while they are all shown as themselves (most of a row's text) and
+        // the dump has room for them; otherwise piece by piece, those eight at least.
+        size_t pieceEnd = size;
+        if (size - next >= 8 && kHexDumpLength - shown >= 8) {
+            const uint8_t* run = bytes + next;
+            const unsigned plain = pieces.plain[run[0]] & pieces.plain[run[1]] & pieces.plain[run[2]] &
+                                   pieces.plain[run[3]] & pieces.plain[run[4]] & pieces.plain[run[5]] &
+                                   pieces.plain[run[6]] & pieces.plain[run[7]];
+            if (plain != 0) {
+                std::memcpy(out, run, 8);
+                out += 8;
+                shown += 8;
+                next += 8;
+                continue;
             }
-            break;
+            pieceEnd = next + 8;
         }
-        // In blocks of 8 bytes (the table and markup_ hold 8 bytes to spare): most pieces are one
-        // character, and an attribute's name a few blocks.
-        for (size_t i = 0; i < length; i += 8)
-            std::memcpy(out + i, piece + i, 8);
-        out += length;
-        shown += n;
+        for (; next < pieceEnd; ++next) {
+            const uint32_t entry = pieces.entries[bytes[next]];
+            const size_t n = TeletextEscapedPieces::shownOf(entry);
+            const size_t length = TeletextEscapedPieces::lengthOf(entry);
+            const char* piece = pieces.chars.data() + TeletextEscapedPieces::startOf(entry);
+            if (n > kHexDumpLength - shown) {  // the dump ends inside this piece: its first characters
+                size_t i = 0;
+                for (size_t c = 0; c < kHexDumpLength - shown; ++c) {
+                    const std::string_view rest(piece + i, length - i);
+                    const size_t characterLength = rest[0] == '&' ? rest.find(';') + 1 : 1;
+                    std::copy_n(rest.data(), characterLength, out);
+                    out += characterLength;
+                    i += characterLength;
+                }
+                return std::string_view(begin, size_t(out - begin));
+            }
+            // In blocks of 8 bytes (the table and markup_ hold 8 bytes to spare): most pieces are
+            // one character, and an attribute's name a few blocks.
+            for (size_t i = 0; i < length; i += 8)
+                std::memcpy(out + i, piece + i, 8);
+            out += length;
+            shown += n;
+        }
     }
     return std::string_view(begin, size_t(out - begin));
 }
