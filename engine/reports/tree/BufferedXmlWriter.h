@@ -25,8 +25,9 @@ namespace orv {
 
 class BufferedXmlWriter {
 public:
-    // The buffer goes to the file once it holds this much.
-    static constexpr std::size_t kFlushAt = 32 * 1024;
+    // The buffer goes to the file once it holds this much: a block the file takes without
+    // copying it.
+    static constexpr std::size_t kFlushAt = OutputFile::kBufferSize;
 
     // Starts the document of path with its declaration. Null, reported, when the path is longer
     // than an XML tree document's path may be or the file cannot be created.

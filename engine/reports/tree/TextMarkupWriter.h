@@ -41,11 +41,11 @@ private:
 
     explicit TextMarkupWriter(std::unique_ptr<OutputFile> file);
 
-    // Lines are made in out_ and go to the file in blocks of about kFlushAt bytes, so a line
+    // Lines are made in out_ and go to the file in blocks of at least kFlushAt bytes, so a line
     // costs a few copies. Indentation and stored names are copied in blocks of their slots' full
     // size (the bytes past their length are overwritten next), so out_ keeps kSpare bytes beyond
     // the longest line.
-    static constexpr std::size_t kFlushAt = 16 * 1024;
+    static constexpr std::size_t kFlushAt = OutputFile::kBufferSize;  // a block the file takes whole
     static constexpr std::size_t kSlot = kMaxNameLength + 1;
     static constexpr std::size_t kSpare = kSlot;
     static constexpr std::size_t kCapacity = kFlushAt + kLineBufferSize + kSpare;
