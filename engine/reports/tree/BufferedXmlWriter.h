@@ -93,6 +93,7 @@ private:
     }
     void grow(std::size_t n);
     void put(std::string_view text) {
+        if (text.empty()) return;  // an empty view may hold no pointer at all
         std::memcpy(room(text.size()), text.data(), text.size());
         used_ += text.size();
     }
