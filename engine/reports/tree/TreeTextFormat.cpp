@@ -19,9 +19,10 @@ bool isEmptyRange(const std::uint8_t* data, int start, int end) {
 
 // Formats the conversions the engine's documents use, exactly as vsnprintf does, without the
 // cost of the printf machinery per value: %d %i %u %x %X and %s, with an optional '0' flag (not
-// for %s), a width and the l or ll length, and "%%". Anything else (another flag, a precision, a
-// '*' width, another length or conversion, a null string) and a text longer than kValueLimit give
-// false, and the caller formats with vsnprintf. args is consumed either way.
+// for %s), a width and the l or ll length, a precision for %s (digits or '*'), and "%%". Anything
+// else (another flag, a precision for a number, a '*' width, another length or conversion, a
+// null string) and a text longer than kValueLimit give false, and the caller formats with
+// vsnprintf. args is consumed either way.
 class ValueFormatter {
 public:
     explicit ValueFormatter(TreeTextBuffer& out) : out_(out) {}
@@ -47,12 +48,32 @@ public:
                 if (width > kValueLimit) return false;
                 ++p;
             }
+            // A precision, for %s only ("%.*s" writes a text of known length).
+            bool hasPrecision = false;
+            std::size_t precision = 0;
+            if (*p == '.') {
+                ++p;
+                hasPrecision = true;
+                if (*p == '*') {
+                    ++p;
+                    const int given = va_arg(args, int);
+                    if (given < 0) hasPrecision = false;  // as if none were given
+                    else precision = static_cast<std::size_t>(given);
+                } else {
+                    while (*p >= '0' && *p <= '9') {
+                        precision = precision * 10 + static_cast<std::size_t>(*p - '0');
+                        if (precision > kValueLimit) return false;
+                        ++p;
+                    }
+                }
+            }
             int longs = 0;
             while (*p == 'l' && longs < 2) {
                 ++longs;
                 ++p;
             }
             const char conversion = *p++;
+            if (hasPrecision && conversion != 's') return false;
             switch (conversion) {
                 case 'd':
                 case 'i': {
@@ -82,7 +103,7 @@ public:
                     if (zero || longs != 0) return false;
                     const char* s = va_arg(args, const char*);
                     if (s == nullptr) return false;
-                    const std::size_t n = std::strlen(s);
+                    const std::size_t n = hasPrecision ? strnlen(s, precision) : std::strlen(s);
                     if (n < width && !fill(' ', width - n)) return false;
                     if (!add(s, n)) return false;
                     break;

@@ -148,10 +148,22 @@ TEST(FormatTreeValue, SameTextAsVsnprintfForSeededValues) {
     const Text texts[] = {
         {"%s", ""}, {"%s", "Not defined"}, {"%s (%d)", "CRC"}, {"%8s|", "ab"}, {"%2s|", "abcdef"},
         {"%-8s|", "ab"}, {"%.2s", "abcdef"}, {"%s", "caf\xC3\xA9"}, {"no conversion", "x"},
-        {"%s%%", "100"}, {"%05s", "ab"},
+        {"%s%%", "100"}, {"%05s", "ab"}, {"%.0s|", "abc"}, {"%.3s|", "ab"}, {"%6.2s|", "abcdef"}, {"%.9s", ""},
     };
     for (const Text& t : texts)
         EXPECT_EQ(value(t.format, t.arg, 1), printed(t.format, t.arg, 1)) << t.format;
+    // "%.*s": a text of known length, cut by the precision, or whole for a negative one.
+    const char* const counted = "0123456789";
+    for (const int precision : {-5, -1, 0, 1, 9, 10, 11, 1500}) {
+        for (const char* format : {"%.*s", "<%.*s>", "%12.*s|", "%.*s (%d)"}) {
+            EXPECT_EQ(value(format, precision, counted, 7), printed(format, precision, counted, 7))
+                << format << " " << precision;
+        }
+    }
+    const std::string partText = std::string(2000, 'p') + "tail";
+    EXPECT_EQ(value("%.*s", 1030, partText.c_str()), printed("%.*s", 1030, partText.c_str()).substr(0, 1020));
+    EXPECT_EQ(value("%.*s!", 1019, partText.c_str()), printed("%.*s!", 1019, partText.c_str()));
+    EXPECT_EQ(value("%.*d", 3, 5), printed("%.*d", 3, 5));
 
     // Widths and texts around the 1020-character limit: the cut stays vsnprintf's, then the limit.
     for (const int width : {1, 1018, 1019, 1020, 1021, 1023, 1024, 1500}) {
