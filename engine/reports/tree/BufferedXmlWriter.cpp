@@ -125,7 +125,7 @@ void BufferedXmlWriter::closeTextElement(TextTag tag) {
     char* out = room(tag.length + 3);  // the name is copied from the buffer after room() is made
     out[0] = '<';
     out[1] = '/';
-    std::memcpy(out + 2, buffer_.get() + tag.start, tag.length);
+    copyShort(out + 2, buffer_.get() + tag.start, tag.length);
     out[2 + tag.length] = '>';
     used_ += tag.length + 3;
     flushIfFull();
@@ -164,7 +164,7 @@ void BufferedXmlWriter::endElement() {
         char* out = room(length + 3);
         out[0] = '<';
         out[1] = '/';
-        std::memcpy(out + 2, names_.data() + start, length);
+        copyShort(out + 2, names_.data() + start, length);
         out[2 + length] = '>';
         used_ += length + 3;
     }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/core/common/OutputFile.h"
+#include "engine/reports/tree/ShortCopy.h"
 
 namespace orv {
 
@@ -93,8 +94,7 @@ private:
     }
     void grow(std::size_t n);
     void put(std::string_view text) {
-        if (text.empty()) return;  // an empty view may hold no pointer at all
-        std::memcpy(room(text.size()), text.data(), text.size());
+        copyShort(room(text.size()), text.data(), text.size());
         used_ += text.size();
     }
     void put(char c) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/reports/tree/ShortCopy.h"
+
 namespace orv {
 
 namespace {
@@ -41,8 +43,7 @@ void TextMarkupWriter::addIndentation(int depth) {
 }
 
 void TextMarkupWriter::add(std::string_view text) {
-    if (text.empty()) return;  // an empty view may hold no pointer at all
-    std::memcpy(out_.get() + used_, text.data(), text.size());
+    copyShort(out_.get() + used_, text.data(), text.size());
     used_ += text.size();
 }
 
