@@ -214,11 +214,11 @@ void OutputFile::fail(int error)
     reportFileNotWritten(path_, systemReason(error));
 }
 
-bool OutputFile::flushBuffer()
+bool OutputFile::writeOut(const char* bytes, std::size_t size)
 {
     std::size_t written = 0;
-    while (written < used_) {
-        const ssize_t n = ::write(fd_, buffer_.get() + written, used_ - written);
+    while (written < size) {
+        const ssize_t n = ::write(fd_, bytes + written, size - written);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -227,6 +227,13 @@ bool OutputFile::flushBuffer()
         }
         written += static_cast<std::size_t>(n);
     }
+    return true;
+}
+
+bool OutputFile::flushBuffer()
+{
+    if (!writeOut(buffer_.get(), used_))
+        return false;
     used_ = 0;
     return true;
 }
@@ -277,6 +284,10 @@ bool OutputFile::write(const void* data, std::size_t size)
     if (fd_ < 0 && !resume())
         return false;
     const char* bytes = static_cast<const char*>(data);
+    // A block as large as the buffer (a writer's own buffer, a bitmap) goes to the file as it is,
+    // after what the buffer holds: copying it into the buffer first gains nothing.
+    if (size >= kBufferSize)
+        return flushBuffer() && writeOut(bytes, size);
     while (size > 0) {
         if (used_ == kBufferSize && !flushBuffer())
             return false;

@@ -9,8 +9,9 @@
 //   (see isTemporaryFileName), made new for each file and created exclusively. create() refuses a
 //   final name of that form, so writing one file never truncates or replaces another, whatever
 //   names a stream brings ("a.part" beside "a").
-// - Writes are buffered (64 KiB) and go through the system's own calls, so a failure carries the
-//   system's reason (no space left, read-only file system, ...).
+// - Writes are buffered (64 KiB; a block at least that large goes straight to the file) and go
+//   through the system's own calls, so a failure carries the system's reason (no space left,
+//   read-only file system, ...).
 // - The first failure of a file (cannot create, write error, full disk, close or rename error, or
 //   a path that does not fit its limit) is reported once: one console line
 //   "orvane: File not written: <path> (<reason>)" and, when the engine has connected one, the
@@ -94,6 +95,8 @@ private:
     int folder() const;
     const char* temporaryName() const;
     static std::unique_ptr<char[]> newBuffer();
+    // Writes bytes to the descriptor; false (reported) when that failed.
+    bool writeOut(const char* bytes, std::size_t size);
     bool flushBuffer();
     // Opens a suspended temporary again for appending; false (reported) when it cannot be.
     bool resume();

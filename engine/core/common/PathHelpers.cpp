@@ -44,6 +44,11 @@ void makeDirectoryPath(std::string_view path)
     if (path.empty() || path.size() > kMaxPathChars)
         return;
     const std::string work(path);
+    // A folder that is there already (the usual case: a folder gets many files, each of which
+    // asks for it) needs no look at each of its parents.
+    struct stat status {};
+    if (::stat(work.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+        return;
 
     // Up to and including the second '/': a drive and a top folder, or a root and
     // a top folder, that must be there already.

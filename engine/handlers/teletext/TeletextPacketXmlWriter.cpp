@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "engine/handlers/teletext/TeletextCharacterTables.h"
 #include "engine/reports/tree/BufferedXmlWriter.h"
@@ -80,6 +81,58 @@ constexpr size_t longestPiece()
     return longest;
 }
 
+}  // namespace
+
+// The same pieces escaped for the dump's text (BufferedXmlWriter::escapedAscii per character),
+// each with the number of characters it shows; and, for a page header, every byte's character
+// escaped. One entry per byte, read with one load: where its piece starts in chars, its escaped
+// length and the characters it shows. Pieces are copied in blocks of 8 bytes, so chars keeps 8
+// bytes spare at its end.
+struct TeletextEscapedPieces {
+    std::array<char, 2048> chars{};
+    std::array<uint32_t, 256> entries{};
+    // 1 for a byte shown as itself, one character needing no escape: a run of 8 of them is
+    // copied as it is.
+    std::array<uint8_t, 256> plain{};
+
+    static constexpr uint32_t entry(size_t start, size_t length, size_t shown)
+    {
+        return uint32_t(start) | uint32_t(length) << 16 | uint32_t(shown) << 24;
+    }
+    static constexpr size_t startOf(uint32_t entry) { return entry & 0xFFFF; }
+    static constexpr size_t lengthOf(uint32_t entry) { return (entry >> 16) & 0xFF; }
+    static constexpr size_t shownOf(uint32_t entry) { return entry >> 24; }
+};
+
+namespace {
+
+constexpr TeletextEscapedPieces makeEscapedPieces(bool row)
+{
+    TeletextEscapedPieces pieces;
+    size_t n = 0;
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        const size_t start = n;
+        const char self[1] = {hexDumpCharacter(uint8_t(byte))};
+        const std::string_view shown = !row ? std::string_view(self, 1)
+                                       : byte < 0x80 ? kRowPieces.of(uint8_t(byte))
+                                                     : std::string_view();  // a row leaves these out
+        for (char c : shown) {
+            for (char e : BufferedXmlWriter::escapedAscii(c))
+                pieces.chars[n++] = e;
+        }
+        if (n - start > 0xFF || shown.size() > 0xFF)
+            throw "a piece does not fit its entry";  // not a constant expression: the build stops
+        pieces.entries[byte] = TeletextEscapedPieces::entry(start, n - start, shown.size());
+        pieces.plain[byte] = n - start == 1 && shown.size() == 1 && pieces.chars[start] == char(byte) ? 1 : 0;
+    }
+    if (n + 8 > pieces.chars.size())
+        throw "escaped pieces do not fit";
+    return pieces;
+}
+
+constexpr TeletextEscapedPieces kEscapedRowPieces = makeEscapedPieces(true);
+constexpr TeletextEscapedPieces kEscapedHeaderBytes = makeEscapedPieces(false);
+
 // A row's readable text is held below 1536 bytes (a piece that would reach that is left out), but
 // the dump shows only its first kHexDumpLength characters: the dump is full before that limit can
 // leave anything out, so only the cut applies.
@@ -108,32 +161,58 @@ void TeletextPacketXmlWriter::close()
     xml_.reset();
 }
 
-std::string_view TeletextPacketXmlWriter::headerText(std::span<const uint8_t> text)
+// The escaped text of the first kHexDumpLength characters the bytes show (pieces' shown).
+std::string_view TeletextPacketXmlWriter::markup(std::span<const uint8_t> text, const TeletextEscapedPieces& pieces)
 {
-    const size_t n = std::min(text.size(), text_.size());
-    for (size_t i = 0; i < n; ++i)
-        text_[i] = hexDumpCharacter(text[i]);
-    return std::string_view(text_.data(), n);
-}
-
-std::string_view TeletextPacketXmlWriter::rowText(std::span<const uint8_t> text)
-{
+    char* const begin = markup_.data();
+    char* out = begin;
     size_t shown = 0;
-    for (uint8_t byte : text) {
-        if (shown == text_.size())
-            break;
-        if (byte >= 0x80)
-            continue;
-        const std::string_view piece = kRowPieces.of(byte);
-        if (piece.size() == 1) {  // most bytes: a character
-            text_[shown++] = piece[0];
-            continue;
+    const uint8_t* const bytes = text.data();
+    const size_t size = text.size();
+    size_t next = 0;
+    while (next < size) {
+        // Eight bytes at a time while they are all shown as themselves (most of a row's text) and
+        // the dump has room for them; otherwise piece by piece, those eight at least.
+        size_t pieceEnd = size;
+        if (size - next >= 8 && kHexDumpLength - shown >= 8) {
+            const uint8_t* run = bytes + next;
+            const unsigned plain = pieces.plain[run[0]] & pieces.plain[run[1]] & pieces.plain[run[2]] &
+                                   pieces.plain[run[3]] & pieces.plain[run[4]] & pieces.plain[run[5]] &
+                                   pieces.plain[run[6]] & pieces.plain[run[7]];
+            if (plain != 0) {
+                std::memcpy(out, run, 8);
+                out += 8;
+                shown += 8;
+                next += 8;
+                continue;
+            }
+            pieceEnd = next + 8;
         }
-        const size_t n = std::min(piece.size(), text_.size() - shown);
-        std::copy_n(piece.data(), n, text_.data() + shown);
-        shown += n;
+        for (; next < pieceEnd; ++next) {
+            const uint32_t entry = pieces.entries[bytes[next]];
+            const size_t n = TeletextEscapedPieces::shownOf(entry);
+            const size_t length = TeletextEscapedPieces::lengthOf(entry);
+            const char* piece = pieces.chars.data() + TeletextEscapedPieces::startOf(entry);
+            if (n > kHexDumpLength - shown) {  // the dump ends inside this piece: its first characters
+                size_t i = 0;
+                for (size_t c = 0; c < kHexDumpLength - shown; ++c) {
+                    const std::string_view rest(piece + i, length - i);
+                    const size_t characterLength = rest[0] == '&' ? rest.find(';') + 1 : 1;
+                    std::copy_n(rest.data(), characterLength, out);
+                    out += characterLength;
+                    i += characterLength;
+                }
+                return std::string_view(begin, size_t(out - begin));
+            }
+            // In blocks of 8 bytes (the table and markup_ hold 8 bytes to spare): most pieces are
+            // one character, and an attribute's name a few blocks.
+            for (size_t i = 0; i < length; i += 8)
+                std::memcpy(out + i, piece + i, 8);
+            out += length;
+            shown += n;
+        }
     }
-    return std::string_view(text_.data(), shown);
+    return std::string_view(begin, size_t(out - begin));
 }
 
 void TeletextPacketXmlWriter::writeHeader(uint8_t magazine, uint8_t pageNumber, uint16_t subcode,
@@ -163,7 +242,7 @@ void TeletextPacketXmlWriter::writeHeader(uint8_t magazine, uint8_t pageNumber, 
     xml_->writeTextElement("NationalOptionCharacterSubset",
                            subset.decimal(int((controlValue >> kNationalOptionShift) & 7)).view());
     xml_->endElement();
-    xml_->writeTextElement("DataBytes", headerText(text));
+    xml_->writeMarkupElement("DataBytes", markup(text, kEscapedHeaderBytes));
     xml_->endElement();
 }
 
@@ -173,7 +252,7 @@ void TeletextPacketXmlWriter::writeRow(uint8_t packetNumber, std::span<const uin
         return;
     ShortText name;
     xml_->startElement(name.add("X").decimal(packetNumber).view());
-    xml_->writeTextElement("DataBytes", rowText(text));
+    xml_->writeMarkupElement("DataBytes", markup(text, kEscapedRowPieces));
     xml_->endElement();
 }
 

@@ -20,6 +20,7 @@
 namespace orv {
 
 class BufferedXmlWriter;
+struct TeletextEscapedPieces;
 
 struct TeletextTriplet {
     uint8_t mode = 0;
@@ -54,16 +55,17 @@ public:
 
 private:
     void writeDesignationCode(int designationCode);
-    // The texts of the "DataBytes" elements, made in text_. A header's bytes are shown one
-    // character each. A row's bytes are made readable first: bytes below 0x20 become their
-    // attribute's name, 0x20 to 0x7F themselves or their national option replacement (0x7F a
-    // space), others nothing. Either way every byte that is not printable is shown as a full stop
-    // and at most the first kHexDumpLength characters are shown.
-    std::string_view headerText(std::span<const uint8_t> text);
-    std::string_view rowText(std::span<const uint8_t> text);
+    // The escaped texts of the "DataBytes" elements, made in markup_ from a table of what each
+    // byte shows (see the .cpp). A header's bytes are shown one character each. A row's bytes
+    // are made readable first: bytes below 0x20 become their attribute's name, 0x20 to 0x7F
+    // themselves or their national option replacement (0x7F a space), others nothing. Either way
+    // every byte that is not printable is shown as a full stop and at most the first
+    // kHexDumpLength characters are shown.
+    std::string_view markup(std::span<const uint8_t> text, const TeletextEscapedPieces& pieces);
 
     std::unique_ptr<BufferedXmlWriter> xml_;
-    std::array<char, kHexDumpLength> text_{};
+    // Every shown character escaped at most as "&quot;", and 8 bytes to spare.
+    std::array<char, kHexDumpLength * 6 + 8> markup_{};
 };
 
 }  // namespace orv

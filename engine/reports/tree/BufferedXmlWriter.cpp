@@ -1,6 +1,8 @@
 #include "engine/reports/tree/BufferedXmlWriter.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <cstdint>
 
 #include "engine/reports/tree/TextSanitiser.h"
@@ -31,33 +33,31 @@ constexpr std::array<ByteKind, 256> kByteKinds = [] {
 }();
 
 std::string_view entityOf(char c) {
-    switch (c) {
-        case '&': return "&amp;";
-        case '<': return "&lt;";
-        case '>': return "&gt;";
-        case '"': return "&quot;";
-        default: return "&#13;";  // carriage return, which a parser would otherwise turn into a line feed
-    }
+    // A carriage return, which a parser would otherwise turn into a line feed.
+    return c == '\r' ? "&#13;" : BufferedXmlWriter::escapedAscii(c);
 }
 
-// Appends text escaped; with checked false it stops, returning false, at the first byte the
-// sanitiser must see (the caller drops what was appended). A checked text holds only bytes the
-// sanitiser let through, so its bytes from 0x80 up are whole UTF-8 characters.
-bool appendEscapedText(std::string& out, std::string_view text, bool checked) {
-    std::size_t run = 0;  // start of the bytes not yet appended
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const ByteKind kind = kByteKinds[static_cast<unsigned char>(text[i])];
-        if (kind == ByteKind::Plain || (checked && kind == ByteKind::Unchecked))
+// Writes text escaped at out, which has room for six bytes per byte of text; with checked false
+// it stops, returning null, at the first byte the sanitiser must see. A checked text holds only
+// bytes the sanitiser let through, so its bytes from 0x80 up are whole UTF-8 characters. Returns
+// the end of what it wrote.
+char* writeEscapedText(char* out, std::string_view text, bool checked) {
+    for (const char c : text) {
+        const ByteKind kind = kByteKinds[static_cast<unsigned char>(c)];
+        if (kind == ByteKind::Plain || (checked && kind == ByteKind::Unchecked)) {
+            *out++ = c;
             continue;
+        }
         if (kind == ByteKind::Unchecked)
-            return false;
-        out.append(text.data() + run, i - run);
-        out.append(entityOf(text[i]));
-        run = i + 1;
+            return nullptr;
+        const std::string_view entity = entityOf(c);
+        std::memcpy(out, entity.data(), entity.size());
+        out += entity.size();
     }
-    out.append(text.data() + run, text.size() - run);
-    return true;
+    return out;
 }
+
+constexpr std::size_t kLongestEntity = 6;  // "&quot;"
 
 }  // namespace
 
@@ -73,47 +73,83 @@ std::unique_ptr<BufferedXmlWriter> BufferedXmlWriter::create(std::string_view pa
 }
 
 BufferedXmlWriter::BufferedXmlWriter(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {
-    out_.reserve(kFlushAt + 4096);
-    out_.append(kDeclaration);
+    grow(kFlushAt + 4096);
+    put(kDeclaration);
+}
+
+void BufferedXmlWriter::grow(std::size_t n) {
+    const std::size_t capacity = std::max(used_ + n, capacity_ * 2);
+    std::unique_ptr<char[]> larger(new char[capacity]);
+    if (used_ > 0) std::memcpy(larger.get(), buffer_.get(), used_);
+    buffer_ = std::move(larger);
+    capacity_ = capacity;
 }
 
 void BufferedXmlWriter::enterContent() {
     if (startTagOpen_) {
-        out_.push_back('>');
+        put('>');
         startTagOpen_ = false;
     }
 }
 
+void BufferedXmlWriter::appendName(std::string_view name) {
+    if (isXmlName(name)) {
+        put(name);
+        return;
+    }
+    assignXmlName(clean_, name);
+    put(clean_);
+}
+
 void BufferedXmlWriter::startElement(std::string_view name) {
     enterContent();
-    out_.push_back('<');
-    const std::size_t start = out_.size();
-    appendXmlName(out_, name);
+    put('<');
+    const std::size_t start = used_;
+    appendName(name);
     nameStarts_.push_back(names_.size());
-    names_.append(out_, start, out_.size() - start);
+    names_.insert(names_.end(), buffer_.get() + start, buffer_.get() + used_);
     startTagOpen_ = true;
 }
 
-void BufferedXmlWriter::writeTextElement(std::string_view name, std::string_view text) {
+BufferedXmlWriter::TextTag BufferedXmlWriter::openTextElement(std::string_view name) {
     enterContent();
-    out_.push_back('<');
-    const std::size_t start = out_.size();
-    appendXmlName(out_, name);
-    const std::size_t length = out_.size() - start;
-    out_.push_back('>');
-    appendEscaped(text);
-    out_.append("</");
-    out_.append(out_, start, length);
-    out_.push_back('>');
+    put('<');
+    const std::size_t start = used_;
+    appendName(name);
+    const std::size_t length = used_ - start;
+    put('>');
+    return {start, length};
+}
+
+void BufferedXmlWriter::closeTextElement(TextTag tag) {
+    char* out = room(tag.length + 3);  // the name is copied from the buffer after room() is made
+    out[0] = '<';
+    out[1] = '/';
+    copyShort(out + 2, buffer_.get() + tag.start, tag.length);
+    out[2 + tag.length] = '>';
+    used_ += tag.length + 3;
     flushIfFull();
 }
 
+void BufferedXmlWriter::writeTextElement(std::string_view name, std::string_view text) {
+    const TextTag tag = openTextElement(name);
+    appendEscaped(text);
+    closeTextElement(tag);
+}
+
+void BufferedXmlWriter::writeMarkupElement(std::string_view name, std::string_view markup) {
+    const TextTag tag = openTextElement(name);
+    put(markup);
+    closeTextElement(tag);
+}
+
 void BufferedXmlWriter::appendEscaped(std::string_view text) {
-    const std::size_t mark = out_.size();
-    if (appendEscapedText(out_, text, false)) return;
-    out_.resize(mark);
-    assignXmlText(clean_, text);
-    appendEscapedText(out_, clean_, true);
+    char* end = writeEscapedText(room(text.size() * kLongestEntity), text, false);
+    if (end == nullptr) {
+        assignXmlText(clean_, text);
+        end = writeEscapedText(room(clean_.size() * kLongestEntity), clean_, true);
+    }
+    used_ = static_cast<std::size_t>(end - buffer_.get());
 }
 
 void BufferedXmlWriter::endElement() {
@@ -121,12 +157,16 @@ void BufferedXmlWriter::endElement() {
     const std::size_t start = nameStarts_.back();
     nameStarts_.pop_back();
     if (startTagOpen_) {
-        out_.append("/>");
+        put("/>");
         startTagOpen_ = false;
     } else {
-        out_.append("</");
-        out_.append(names_, start, std::string::npos);
-        out_.push_back('>');
+        const std::size_t length = names_.size() - start;
+        char* out = room(length + 3);
+        out[0] = '<';
+        out[1] = '/';
+        copyShort(out + 2, names_.data() + start, length);
+        out[2 + length] = '>';
+        used_ += length + 3;
     }
     names_.resize(start);
     flushIfFull();
@@ -134,16 +174,16 @@ void BufferedXmlWriter::endElement() {
 
 bool BufferedXmlWriter::finish() {
     while (!nameStarts_.empty()) endElement();
-    out_.push_back('\n');
-    file_->write(out_);
-    out_.clear();
+    put('\n');
+    file_->write(buffer_.get(), used_);
+    used_ = 0;
     return file_->commit();
 }
 
 void BufferedXmlWriter::flushIfFull() {
-    if (out_.size() < kFlushAt) return;
-    file_->write(out_);
-    out_.clear();
+    if (used_ < kFlushAt) return;
+    file_->write(buffer_.get(), used_);
+    used_ = 0;
 }
 
 }  // namespace orv

@@ -11,6 +11,7 @@
 // escaped as libxml2 escapes element content: '&', '<', '>' and '"' by their entities, a carriage
 // return as "&#13;", everything else as it is. So the file is well-formed whatever it is given.
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -18,13 +19,15 @@
 #include <vector>
 
 #include "engine/core/common/OutputFile.h"
+#include "engine/reports/tree/ShortCopy.h"
 
 namespace orv {
 
 class BufferedXmlWriter {
 public:
-    // The buffer goes to the file once it holds this much.
-    static constexpr std::size_t kFlushAt = 32 * 1024;
+    // The buffer goes to the file once it holds this much: a block the file takes without
+    // copying it.
+    static constexpr std::size_t kFlushAt = OutputFile::kBufferSize;
 
     // Starts the document of path with its declaration. Null, reported, when the path is longer
     // than an XML tree document's path may be or the file cannot be created.
@@ -39,6 +42,20 @@ public:
     void startElement(std::string_view name);
     // "<name>text</name>", even for an empty text.
     void writeTextElement(std::string_view name, std::string_view text);
+    // How a text element shows a printable ASCII character (0x20 to 0x7E): '&', '<', '>' and '"'
+    // by their entities, every other as it is.
+    static constexpr std::string_view escapedAscii(char c) {
+        switch (c) {
+            case '&': return "&amp;";
+            case '<': return "&lt;";
+            case '>': return "&gt;";
+            case '"': return "&quot;";
+            default: return std::string_view(kAscii.data() + static_cast<unsigned char>(c), 1);
+        }
+    }
+    // "<name>markup</name>" for a text that the caller has escaped already, a character at a
+    // time through escapedAscii: the bytes writeTextElement writes for that printable text.
+    void writeMarkupElement(std::string_view name, std::string_view markup);
     // Closes the innermost open element ("/>" when nothing was written into it); nothing when
     // none is open.
     void endElement();
@@ -47,19 +64,51 @@ public:
     bool finish();
 
 private:
+    static constexpr std::array<char, 256> kAscii = [] {
+        std::array<char, 256> bytes{};
+        for (std::size_t b = 0; b < bytes.size(); ++b) bytes[b] = static_cast<char>(b);
+        return bytes;
+    }();
+
     explicit BufferedXmlWriter(std::unique_ptr<OutputFile> file);
 
+    // Where a text element's name stands in the buffer, for its closing tag.
+    struct TextTag {
+        std::size_t start;
+        std::size_t length;
+    };
+    TextTag openTextElement(std::string_view name);
+    void closeTextElement(TextTag tag);
     // Ends the start tag of the innermost element once something goes into it.
     void enterContent();
+    void appendName(std::string_view name);
     void appendEscaped(std::string_view text);
     void flushIfFull();
 
+    // The buffer: room(n) gives n writable bytes at its end (growing it when needed); put
+    // appends. Plain copies, no library call per piece.
+    char* room(std::size_t n) {
+        if (capacity_ - used_ < n) grow(n);
+        return buffer_.get() + used_;
+    }
+    void grow(std::size_t n);
+    void put(std::string_view text) {
+        copyShort(room(text.size()), text.data(), text.size());
+        used_ += text.size();
+    }
+    void put(char c) {
+        *room(1) = c;
+        ++used_;
+    }
+
     std::unique_ptr<OutputFile> file_;
-    std::string out_;
-    std::string names_;                   // the open elements' names, back to back
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
+    std::size_t capacity_ = 0;
+    std::vector<char> names_;              // the open elements' names, back to back
     std::vector<std::size_t> nameStarts_;  // where each open element's name starts in names_
     bool startTagOpen_ = false;
-    std::string clean_;  // a text that needed the sanitiser
+    std::string clean_;  // a text or a name that needed the sanitiser
 };
 
 }  // namespace orv

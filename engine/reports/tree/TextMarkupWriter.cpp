@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/reports/tree/ShortCopy.h"
+
 namespace orv {
 
 namespace {
@@ -16,24 +18,6 @@ std::string_view nameOf(const char* name) {
     return n.substr(0, std::min(n.size(), TextMarkupWriter::kMaxNameLength));
 }
 
-// Appends pieces into a fixed line, each cut to what is left; returns the length.
-class LineBuilder {
-public:
-    explicit LineBuilder(std::array<char, TextMarkupWriter::kLineBufferSize>& line) : line_(line) {}
-    void add(std::string_view s) {
-        const std::size_t n = std::min(s.size(), room());
-        if (n == 0) return;
-        std::memcpy(line_.data() + len_, s.data(), n);
-        len_ += n;
-    }
-    std::size_t room() const { return line_.size() - 1 - len_; }
-    std::size_t length() const { return len_; }
-
-private:
-    std::array<char, TextMarkupWriter::kLineBufferSize>& line_;
-    std::size_t len_ = 0;
-};
-
 }  // namespace
 
 std::unique_ptr<TextMarkupWriter> newTextMarkupWriter(const char* path) {
@@ -43,61 +27,88 @@ std::unique_ptr<TextMarkupWriter> newTextMarkupWriter(const char* path) {
     return std::unique_ptr<TextMarkupWriter>(new TextMarkupWriter(std::move(file)));
 }
 
-std::string_view TextMarkupWriter::indentation(int depth) const {
-    if (depth < 1 || depth > kMaxIndent) return {};
-    return kTabs.substr(0, static_cast<std::size_t>(depth));
+TextMarkupWriter::TextMarkupWriter(std::unique_ptr<OutputFile> file)
+    : file_(std::move(file)), out_(new char[kCapacity]) {}
+
+void TextMarkupWriter::beginLine() {
+    if (used_ < kFlushAt) return;
+    file_->write(out_.get(), used_);
+    used_ = 0;
 }
 
-bool TextMarkupWriter::writeLine(std::size_t length) {
-    return file_->write(line_.data(), length);
+void TextMarkupWriter::addIndentation(int depth) {
+    if (depth < 1 || depth > kMaxIndent) return;
+    std::memcpy(out_.get() + used_, kTabs.data(), kTabs.size());
+    used_ += static_cast<std::size_t>(depth);
+}
+
+void TextMarkupWriter::add(std::string_view text) {
+    copyShort(out_.get() + used_, text.data(), text.size());
+    used_ += text.size();
+}
+
+bool TextMarkupWriter::finish() {
+    if (used_ > 0) file_->write(out_.get(), used_);
+    used_ = 0;
+    return file_->commit();
 }
 
 bool TextMarkupWriter::openElement(const char* name) {
     const std::string_view n = nameOf(name);
-    LineBuilder line(line_);
-    line.add(indentation(depth_));
-    line.add("<");
-    line.add(n);
-    line.add(">\n");
+    beginLine();
+    addIndentation(depth_);
+    out_[used_++] = '<';
+    add(n);
+    out_[used_++] = '>';
+    out_[used_++] = '\n';
     if (name != nullptr && depth_ < kMaxStoredDepth) {
-        auto& slot = names_[static_cast<std::size_t>(depth_)];
-        n.copy(slot.data(), n.size());
-        slot[n.size()] = '\0';
+        n.copy(names_[static_cast<std::size_t>(depth_)].data(), n.size());
+        nameLengths_[static_cast<std::size_t>(depth_)] = static_cast<std::uint8_t>(n.size());
     }
     ++depth_;
-    return writeLine(line.length());
+    return endLine();
 }
 
 bool TextMarkupWriter::writeElement(const char* name, const char* value) {
+    return writeElement(name, value != nullptr ? std::string_view(value) : std::string_view());
+}
+
+bool TextMarkupWriter::writeElement(const char* name, std::string_view value) {
     const std::string_view n = nameOf(name);
     const std::string_view open = depth_ == 0 ? ">:" : ">";
-    std::string_view v = value != nullptr ? std::string_view(value) : std::string_view();
-    const std::size_t fixed = indentation(depth_).size() + 1 + n.size() + open.size() + 2 + n.size() + 2;
+    const std::size_t indent = depth_ >= 1 && depth_ <= kMaxIndent ? static_cast<std::size_t>(depth_) : 0;
+    // The line, with its newline, stays below the line buffer: the value loses its end.
+    const std::size_t fixed = indent + 1 + n.size() + open.size() + 2 + n.size() + 2;
     const std::size_t roomForValue = kLineBufferSize - 1 - fixed;  // fixed stays far below the buffer
-    v = v.substr(0, std::min(v.size(), roomForValue));
-    LineBuilder line(line_);
-    line.add(indentation(depth_));
-    line.add("<");
-    line.add(n);
-    line.add(open);
-    line.add(v);
-    line.add("</");
-    line.add(n);
-    line.add(">\n");
-    return writeLine(line.length());
+    const std::string_view v = value.substr(0, std::min(value.find('\0'), roomForValue));
+    beginLine();
+    addIndentation(depth_);
+    out_[used_++] = '<';
+    add(n);
+    add(open);
+    add(v);
+    out_[used_++] = '<';
+    out_[used_++] = '/';
+    add(n);
+    out_[used_++] = '>';
+    out_[used_++] = '\n';
+    return endLine();
 }
 
 bool TextMarkupWriter::closeElement() {
     if (depth_ > 0) --depth_;
-    const std::string_view n =
-        depth_ < kMaxStoredDepth ? std::string_view(names_[static_cast<std::size_t>(depth_)].data())
-                                 : std::string_view();
-    LineBuilder line(line_);
-    line.add(indentation(depth_));
-    line.add("</");
-    line.add(n);
-    line.add(">\n");
-    return writeLine(line.length());
+    beginLine();
+    addIndentation(depth_);
+    out_[used_++] = '<';
+    out_[used_++] = '/';
+    if (depth_ < kMaxStoredDepth) {
+        const std::size_t d = static_cast<std::size_t>(depth_);
+        std::memcpy(out_.get() + used_, names_[d].data(), kSlot);
+        used_ += nameLengths_[d];
+    }
+    out_[used_++] = '>';
+    out_[used_++] = '\n';
+    return endLine();
 }
 
 }  // namespace orv

@@ -3,6 +3,7 @@
 // opening and a closing line for an element with children, one line for a leaf.
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -26,24 +27,42 @@ public:
     // "<name>value</name>" on one line (a colon follows the opening tag at depth 0). A line too
     // long for the line buffer loses the end of its value, never its closing tag or newline.
     bool writeElement(const char* name, const char* value);
+    // The same for a value of known length (cut at a zero byte, as a C string would be).
+    bool writeElement(const char* name, std::string_view value);
     // "</name>" with the name stored when the element was opened ("" beyond depth 64).
     bool closeElement();
     // Puts the complete file in place; false (reported, nothing left behind) when a write failed.
-    bool finish() { return file_->commit(); }
+    bool finish();
 
     int depth() const { return depth_; }
 
 private:
     friend std::unique_ptr<TextMarkupWriter> newTextMarkupWriter(const char* path);
-    explicit TextMarkupWriter(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {}
 
-    std::string_view indentation(int depth) const;
-    bool writeLine(std::size_t length);
+    explicit TextMarkupWriter(std::unique_ptr<OutputFile> file);
+
+    // Lines are made in out_ and go to the file in blocks of at least kFlushAt bytes, so a line
+    // costs a few copies. Indentation and stored names are copied in blocks of their slots' full
+    // size (the bytes past their length are overwritten next), so out_ keeps kSpare bytes beyond
+    // the longest line.
+    static constexpr std::size_t kFlushAt = OutputFile::kBufferSize;  // a block the file takes whole
+    static constexpr std::size_t kSlot = kMaxNameLength + 1;
+    static constexpr std::size_t kSpare = kSlot;
+    static constexpr std::size_t kCapacity = kFlushAt + kLineBufferSize + kSpare;
+
+    // Makes room for a line of at most kLineBufferSize - 1 bytes.
+    void beginLine();
+    void addIndentation(int depth);
+    void add(std::string_view text);
+    // false once the file has failed.
+    bool endLine() const { return !file_->failed(); }
 
     std::unique_ptr<OutputFile> file_;
     int depth_ = 0;
-    std::array<std::array<char, kMaxNameLength + 1>, kMaxStoredDepth> names_{};
-    std::array<char, kLineBufferSize> line_{};
+    std::array<std::array<char, kSlot>, kMaxStoredDepth> names_{};
+    std::array<std::uint8_t, kMaxStoredDepth> nameLengths_{};
+    std::unique_ptr<char[]> out_;
+    std::size_t used_ = 0;
 };
 
 // Starts the file of path (an OutputFile: it appears under its name at finish()); null when the

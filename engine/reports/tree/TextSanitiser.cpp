@@ -1,6 +1,7 @@
 #include "engine/reports/tree/TextSanitiser.h"
 
 #include <algorithm>
+#include <array>
 
 namespace orv {
 
@@ -38,13 +39,20 @@ std::size_t decodeUtf8(std::string_view text, std::size_t i, std::uint32_t& cp) 
     return len;
 }
 
-bool isNameStart(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
+// What a byte may be in a name, looked up once per byte: bit 0 its start, bit 1 any later place.
+constexpr std::array<std::uint8_t, 256> kNameBytes = [] {
+    std::array<std::uint8_t, 256> kinds{};
+    for (std::size_t b = 0; b < kinds.size(); ++b) {
+        const bool start = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '_';
+        const bool later = start || (b >= '0' && b <= '9') || b == '-' || b == '.';
+        kinds[b] = static_cast<std::uint8_t>((start ? 1 : 0) | (later ? 2 : 0));
+    }
+    return kinds;
+}();
 
-bool isNameChar(char c) {
-    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
-}
+bool isNameStart(char c) { return (kNameBytes[static_cast<unsigned char>(c)] & 1) != 0; }
+
+bool isNameChar(char c) { return (kNameBytes[static_cast<unsigned char>(c)] & 2) != 0; }
 
 }  // namespace
 
@@ -99,10 +107,14 @@ void assignXmlName(std::string& out, std::string_view name) {
     appendXmlName(out, name);
 }
 
+bool isXmlName(std::string_view name) {
+    return !name.empty() && isNameStart(name[0]) &&
+           std::all_of(name.begin() + 1, name.end(), [](char c) { return isNameChar(c); });
+}
+
 void appendXmlName(std::string& out, std::string_view name) {
     // Names the engine makes itself are valid already: appended whole.
-    if (!name.empty() && isNameStart(name[0]) &&
-        std::all_of(name.begin() + 1, name.end(), [](char c) { return isNameChar(c); })) {
+    if (isXmlName(name)) {
         out.append(name);
         return;
     }

@@ -34,6 +34,8 @@ void assignXmlComment(std::string& out, std::string_view text);
 void assignXmlName(std::string& out, std::string_view name);
 // As assignXmlName, appending the name to out.
 void appendXmlName(std::string& out, std::string_view name);
+// True when name is a valid XML name as it is, which assignXmlName keeps unchanged.
+bool isXmlName(std::string_view name);
 
 // The length of the longest prefix of text, at most limit bytes, that does not end inside a
 // UTF-8 sequence, so cutting a text never leaves half a character behind.

@@ -21,21 +21,19 @@ bool TextTreeDoc::writeNumericAttribute(const char*, int32_t) { return true; }
 bool TextTreeDoc::writeFormattedElement(const char* tagName, const char* format, ...) {
     std::va_list args;
     va_start(args, format);
-    formatTreeValue(text_, format, args);
+    const std::string_view value = formatTreeValue(text_, format, args);
     va_end(args);
-    return writer_->writeElement(tagName, text_.data());
+    return writer_->writeElement(tagName, value);
 }
 
 bool TextTreeDoc::writeStringUtf8Element(const char*, const char*, uint16_t) { return false; }
 
 bool TextTreeDoc::writeHex(const char* tagName, const uint8_t* data, int32_t start, int32_t end) {
-    formatHexArray(text_, data, start, end);
-    return writer_->writeElement(tagName, text_.data());
+    return writer_->writeElement(tagName, formatHexArray(text_, data, start, end));
 }
 
 bool TextTreeDoc::writeHexDump(const char* tagName, const uint8_t* data, int32_t start, int32_t end) {
-    formatHexDump(text_, data, start, end);
-    return writer_->writeElement(tagName, text_.data());
+    return writer_->writeElement(tagName, formatHexDump(text_, data, start, end));
 }
 
 bool TextTreeDoc::endElement() { return writer_->closeElement(); }

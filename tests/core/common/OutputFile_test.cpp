@@ -78,6 +78,18 @@ TEST(OutputFile, TheFileAppearsUnderItsNameOnlyWhenComplete)
     const std::string longText(3000, 'y');
     ASSERT_TRUE(file->print("%s/%d\n", longText.c_str(), 7));
     expected += longText + "/7\n";
+    // Blocks from just below to beyond the buffer's size (those go straight to the file), after
+    // and before small pieces, keep their place.
+    const std::size_t buffer = OutputFile::kBufferSize;
+    for (const std::size_t size : {buffer - 1, buffer, std::size_t(3), buffer + 1, 3 * buffer + 17, buffer}) {
+        std::string block(size, '\0');
+        for (std::size_t i = 0; i < size; ++i)
+            block[i] = char('a' + (i + size) % 26);
+        ASSERT_TRUE(file->write(block));
+        expected += block;
+        ASSERT_TRUE(file->write("|"));
+        expected += "|";
+    }
     ASSERT_GT(expected.size(), OutputFile::kBufferSize);
     EXPECT_FALSE(fs::exists(path));
     EXPECT_TRUE(fs::exists(file->temporaryPath()));

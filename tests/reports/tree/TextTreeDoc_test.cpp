@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <random>
 #include <string>
 
 #include "tests/reports/XmlOutline.h"
@@ -83,6 +85,50 @@ TEST_F(TextDoc, LongLineLosesValueNotItsClosingTag) {
     const std::string line = written.substr(start - 19);  // the line with its 20 tabs
     EXPECT_EQ(line.size(), 1023u);
     EXPECT_EQ(line.substr(line.size() - 20), "</LongValueElement>\n");
+}
+
+// Random documents, far longer than the writer's block, against the form line by line: the
+// indentation, the names kept for closing lines (none past depth 64, a null name keeping what
+// was there), names cut to 63 characters and values to what the line leaves.
+TEST_F(TextDoc, RandomDocumentsKeepTheLineForm) {
+    std::mt19937 random(57);
+    const auto below = [&random](unsigned n) { return unsigned(random() % n); };
+    const auto randomText = [&](std::size_t length) {
+        std::string t(length, ' ');
+        for (char& c : t) c = char('!' + below(94));
+        return t;
+    };
+    std::string expected;
+    std::array<std::string, 64> stored{};
+    int depth = 0;
+    const auto indent = [](int d) { return d >= 1 && d <= 29 ? std::string(std::size_t(d), '\t') : std::string(); };
+    for (int i = 0; i < 20000; ++i) {
+        const unsigned pick = below(10);
+        const std::size_t nameLength = below(8) == 0 ? below(100) : 1 + below(12);
+        const std::string name = randomText(nameLength);
+        const bool nullName = below(40) == 0;
+        const std::string shownName = nullName ? std::string() : name.substr(0, 63);
+        if (pick < 3 && depth < 70) {
+            doc->startElement(0, 0, nullName ? nullptr : name.c_str());
+            expected += indent(depth) + "<" + shownName + ">\n";
+            if (!nullName && depth < 64) stored[std::size_t(depth)] = shownName;
+            ++depth;
+        } else if (pick < 6 || depth >= 70) {
+            doc->endElement();
+            if (depth > 0) --depth;
+            expected += indent(depth) + "</" + (depth < 64 ? stored[std::size_t(depth)] : std::string()) + ">\n";
+        } else {
+            const std::string value = randomText(below(16) == 0 ? below(1500) : below(30));
+            doc->writeFormattedElement(nullName ? nullptr : name.c_str(), "%s", value.c_str());
+            const std::string open = depth == 0 ? ">:" : ">";
+            const std::size_t fixed = indent(depth).size() + 1 + 2 * shownName.size() + open.size() + 4;
+            const std::string shownValue = value.substr(0, std::min<std::size_t>(1020, 1023 - fixed));
+            expected += indent(depth) + "<" + shownName + open + shownValue + "</" + shownName + ">\n";
+        }
+    }
+    const std::string written = text();
+    ASSERT_GT(written.size(), 100000u);
+    EXPECT_EQ(written, expected);
 }
 
 TEST(TextTreeDoc, UnwritablePathGivesNoDocument) {

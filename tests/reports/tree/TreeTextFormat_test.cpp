@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,100 @@ TEST(FormatTreeValue, CutAt1020CharactersNeverInsideACharacter) {
     EXPECT_EQ(value("%s", straddling.c_str()), std::string(1019, 'x'));
     EXPECT_EQ(value("0x%04X (%d)", 0x1004, 7), "0x1004 (7)");
     EXPECT_EQ(value(nullptr), "");
+}
+
+std::string printed(const char* format, ...) {
+    char buf[4096];
+    std::va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(buf, sizeof buf, format, args);
+    va_end(args);
+    return n <= 0 ? std::string() : std::string(buf, static_cast<std::size_t>(n));
+}
+
+// Values are formatted without the printf machinery where the format allows; every format the
+// documents use, and those it leaves to vsnprintf, give vsnprintf's text.
+TEST(FormatTreeValue, SameTextAsVsnprintfForSeededValues) {
+    const char* const intFormats[] = {"%d", "%i", "%02d", "%04d", "%5d", "%010d", "(%d)", "%d bps (%d)",
+                                      "%+d", "%-4d|", "% d", "%.3d", "%hd", "%c%c", "%%%d%%", "%5%"};
+    const char* const unsignedFormats[] = {"%u", "%02u", "%03u", "%04u", "%x", "%02x", "%X", "0x%02X",
+                                           "0x%04X", "0x%06X", "0x%08X", "%12X", "%#x", "%o", "%6x|"};
+    std::uint64_t seed = 0x9E3779B97F4A7C15ULL;
+    const auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    const auto randomInt = [&next] {
+        const std::uint64_t r = next();
+        switch (r % 4) {  // small values, bytes, the edges and anything
+            case 0: return static_cast<int>(r >> 60) - 8;
+            case 1: return static_cast<int>((r >> 8) & 0xFF);
+            case 2: return (r & 0x100) != 0 ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+            default: return static_cast<int>(r >> 32);
+        }
+    };
+    for (int round = 0; round < 2000; ++round) {
+        for (const char* format : intFormats) {
+            const int a = randomInt();
+            const int b = randomInt() & 0x7F;  // a printable %c
+            const int c = b < 0x20 ? 0x41 : b;
+            EXPECT_EQ(value(format, a, c), printed(format, a, c)) << format << " " << a;
+        }
+        for (const char* format : unsignedFormats) {
+            const unsigned a = static_cast<unsigned>(randomInt());
+            EXPECT_EQ(value(format, a), printed(format, a)) << format << " " << a;
+        }
+        const std::uint64_t w = next() >> (next() % 64);
+        const bool negative = (next() & 1) != 0;
+        const long long s = negative ? -static_cast<long long>(w >> 1) : static_cast<long long>(w >> 1);
+        EXPECT_EQ(value("%ld", static_cast<long>(s)), printed("%ld", static_cast<long>(s)));
+        EXPECT_EQ(value("%lld", s), printed("%lld", s));
+        EXPECT_EQ(value("%020lld", s), printed("%020lld", s));
+        EXPECT_EQ(value("%llu", static_cast<unsigned long long>(w)), printed("%llu", static_cast<unsigned long long>(w)));
+        EXPECT_EQ(value("%lu", static_cast<unsigned long>(w)), printed("%lu", static_cast<unsigned long>(w)));
+        EXPECT_EQ(value("%llX", static_cast<unsigned long long>(w)), printed("%llX", static_cast<unsigned long long>(w)));
+        EXPECT_EQ(value("%llu (+%lldms)", static_cast<unsigned long long>(w), s),
+                  printed("%llu (+%lldms)", static_cast<unsigned long long>(w), s));
+    }
+    EXPECT_EQ(value("%lld", std::numeric_limits<long long>::min()), printed("%lld", std::numeric_limits<long long>::min()));
+    EXPECT_EQ(value("%llu", std::numeric_limits<unsigned long long>::max()),
+              printed("%llu", std::numeric_limits<unsigned long long>::max()));
+
+    struct Text { const char* format; const char* arg; };
+    const Text texts[] = {
+        {"%s", ""}, {"%s", "Not defined"}, {"%s (%d)", "CRC"}, {"%8s|", "ab"}, {"%2s|", "abcdef"},
+        {"%-8s|", "ab"}, {"%.2s", "abcdef"}, {"%s", "caf\xC3\xA9"}, {"no conversion", "x"},
+        {"%s%%", "100"}, {"%05s", "ab"}, {"%.0s|", "abc"}, {"%.3s|", "ab"}, {"%6.2s|", "abcdef"}, {"%.9s", ""},
+    };
+    for (const Text& t : texts)
+        EXPECT_EQ(value(t.format, t.arg, 1), printed(t.format, t.arg, 1)) << t.format;
+    // "%.*s": a text of known length, cut by the precision, or whole for a negative one.
+    const char* const counted = "0123456789";
+    for (const int precision : {-5, -1, 0, 1, 9, 10, 11, 1500}) {
+        for (const char* format : {"%.*s", "<%.*s>", "%12.*s|", "%.*s (%d)"}) {
+            EXPECT_EQ(value(format, precision, counted, 7), printed(format, precision, counted, 7))
+                << format << " " << precision;
+        }
+    }
+    const std::string partText = std::string(2000, 'p') + "tail";
+    EXPECT_EQ(value("%.*s", 1030, partText.c_str()), printed("%.*s", 1030, partText.c_str()).substr(0, 1020));
+    EXPECT_EQ(value("%.*s!", 1019, partText.c_str()), printed("%.*s!", 1019, partText.c_str()));
+    EXPECT_EQ(value("%.*d", 3, 5), printed("%.*d", 3, 5));
+
+    // Widths and texts around the 1020-character limit: the cut stays vsnprintf's, then the limit.
+    for (const int width : {1, 1018, 1019, 1020, 1021, 1023, 1024, 1500}) {
+        std::string format = "%0" + std::to_string(width) + "d";
+        EXPECT_EQ(value(format.c_str(), -42), printed(format.c_str(), -42).substr(0, 1020)) << width;
+        format = "%" + std::to_string(width) + "s";
+        EXPECT_EQ(value(format.c_str(), "z"), printed(format.c_str(), "z").substr(0, 1020)) << width;
+    }
+    for (const std::size_t length : {1019u, 1020u, 1021u}) {
+        const std::string text(length, 'x');
+        EXPECT_EQ(value("%s7", text.c_str()), printed("%s7", text.c_str()).substr(0, 1020)) << length;
+        EXPECT_EQ(value("%s%d", text.c_str(), 5), printed("%s%d", text.c_str(), 5).substr(0, 1020)) << length;
+    }
 }
 
 TEST(TextSanitiser, PrintableAsciiEscapesEverythingElse) {
