@@ -36,6 +36,12 @@ std::optional<Message> MessageQueue::pop(std::chrono::milliseconds timeout)
     return queue_.pop(timeout);
 }
 
+size_t MessageQueue::waitPopMany(Message* out, size_t max)
+{
+    progress_->beginPop();
+    return queue_.popMany(std::chrono::milliseconds(-1), out, max);
+}
+
 std::optional<Message> MessageQueue::tryPop()
 {
     progress_->beginPop();

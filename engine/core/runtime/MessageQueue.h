@@ -79,6 +79,9 @@ public:
     // As waitPop, giving up after timeout (a negative timeout waits for ever).
     std::optional<Message> pop(std::chrono::milliseconds timeout);
     std::optional<Message> tryPop();
+    // As waitPop, but takes up to max messages at once, in order, into out: the number taken, 0
+    // when woken by reset or close with the queue still empty. Counts as one pop.
+    size_t waitPopMany(Message* out, size_t max);
 
     // Sets the payload of every pending entry to null; the entries stay queued and consumers drop
     // messages without a payload. Returns 0.
