@@ -111,6 +111,7 @@ bool RecordRing::tryWrite(const RecordHeader& header, const uint8_t* data)
     if (n > 0)
         copyIn(pos + RecordHeader::kSize, data, n);
     write_.store(pos + RecordHeader::kSize + n, std::memory_order_release);
+    written_.store(written_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     announce(pos + RecordHeader::kSize + n);
     return true;
 }

@@ -91,6 +91,8 @@ public:
     int read(RecordHeader& header, uint8_t* buffer, size_t capacity, uint32_t& length);
 
     bool empty() const;
+    // Records ever written (the writer counts them).
+    uint64_t recordsWritten() const { return written_.load(std::memory_order_acquire); }
     // Drops every pending record; only while the writer is idle.
     void reset();
     // No record is accepted any more; a waiting writer gives up.
@@ -114,6 +116,7 @@ private:
     std::unique_ptr<uint8_t[]> data_;
     std::atomic<uint64_t> write_{0};  // bytes ever written
     std::atomic<uint64_t> read_{0};   // bytes ever read
+    std::atomic<uint64_t> written_{0};  // records ever written
     std::mutex notifyMutex_;
     PointerQueue* notifyQueue_ = nullptr;
     void* notifyItem_ = nullptr;

@@ -53,12 +53,13 @@ public:
 
     enum class Wakes { PerMessage, PerBatch };
 
-    // Holds kCapacity entries whatever size is asked for.
-    explicit MessageQueue(int requestedSize = 0, Wakes wakes = Wakes::PerMessage);
-
     // A consumer that takes its records in batches is woken once this many notifications wait for
-    // it (when the notifying thread batches its wake-ups).
+    // it (when the notifying thread batches its wake-ups), unless its queue was made with another
+    // mark.
     static constexpr size_t kWakeMark = 64;
+
+    // Holds kCapacity entries whatever size is asked for.
+    explicit MessageQueue(int requestedSize = 0, Wakes wakes = Wakes::PerMessage, size_t wakeMark = kWakeMark);
 
     ~MessageQueue();
     MessageQueue(const MessageQueue&) = delete;
@@ -107,6 +108,7 @@ private:
     BoundedQueue<Message, kCapacity> queue_;
     std::shared_ptr<ConsumerProgress> progress_ = std::make_shared<ConsumerProgress>();
     const Wakes wakes_;
+    const size_t wakeMark_;
 };
 
 // For the filter factories and the stream handlers, which make their queues by this name: the

@@ -24,14 +24,20 @@ constexpr uint64_t kNotYet = std::numeric_limits<uint64_t>::max();
 // A full queue is tried again this often while the thread empties it.
 constexpr std::chrono::milliseconds kFullQueuePoll{1};
 // Messages the thread takes from its queue at once.
-constexpr size_t kMessagesPerTake = 256;
+constexpr size_t kMessagesPerTake = 512;
+// The thread is woken once this many sections wait (or a carousel ring holds a batch): handing a
+// section on is quick, and each wake-up costs more than a section.
+constexpr size_t kWakeMark = 512;
 
 void* idPayload(uint64_t id) { return reinterpret_cast<void*>(static_cast<uintptr_t>(id)); }
 uint64_t payloadId(void* payload) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(payload)); }
 
 }  // namespace
 
-CarouselDispatch::CarouselDispatch() : queue_(newMessageQueue(kQueueSize)) {}
+CarouselDispatch::CarouselDispatch()
+    : queue_(std::make_unique<MessageQueue>(kQueueSize, MessageQueue::Wakes::PerBatch, kWakeMark))
+{
+}
 
 CarouselDispatch::~CarouselDispatch()
 {
