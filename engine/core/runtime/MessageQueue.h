@@ -56,7 +56,7 @@ public:
     // A consumer that takes its records in batches is woken once this many notifications wait for
     // it (when the notifying thread batches its wake-ups), unless its queue was made with another
     // mark.
-    static constexpr size_t kWakeMark = 64;
+    static constexpr size_t kWakeMark = 256;
 
     // Holds kCapacity entries whatever size is asked for.
     explicit MessageQueue(int requestedSize = 0, Wakes wakes = Wakes::PerMessage, size_t wakeMark = kWakeMark);
