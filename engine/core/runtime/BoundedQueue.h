@@ -97,15 +97,7 @@ public:
     std::optional<Entry> pop(std::chrono::milliseconds timeout)
     {
         std::unique_lock lock(mutex_);
-        if (wake_ && waker_ == std::this_thread::get_id())
-            wake_ = false;
-        auto ready = [this] { return count_ > 0 || closed_ || wake_; };
-        consumerWaiting_ = true;
-        if (timeout.count() < 0)
-            ready_.wait(lock, ready);
-        else
-            ready_.wait_for(lock, timeout, ready);
-        consumerWaiting_ = false;
+        waitLocked(lock, timeout);
         return takeLocked();
     }
     std::optional<Entry> pop(int timeoutMs) { return pop(std::chrono::milliseconds(timeoutMs)); }
@@ -115,15 +107,7 @@ public:
     size_t popMany(std::chrono::milliseconds timeout, Entry* out, size_t max)
     {
         std::unique_lock lock(mutex_);
-        if (wake_ && waker_ == std::this_thread::get_id())
-            wake_ = false;
-        auto ready = [this] { return count_ > 0 || closed_ || wake_; };
-        consumerWaiting_ = true;
-        if (timeout.count() < 0)
-            ready_.wait(lock, ready);
-        else
-            ready_.wait_for(lock, timeout, ready);
-        consumerWaiting_ = false;
+        waitLocked(lock, timeout);
         if (count_ == 0) {
             wake_ = false;  // the wake-up is used up by this empty return
             return 0;
@@ -204,6 +188,20 @@ public:
     }
 
 private:
+    // The consumer's wait for an entry (see pop).
+    void waitLocked(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds timeout)
+    {
+        if (wake_ && waker_ == std::this_thread::get_id())
+            wake_ = false;
+        auto ready = [this] { return count_ > 0 || closed_ || wake_; };
+        consumerWaiting_ = true;
+        if (timeout.count() < 0)
+            ready_.wait(lock, ready);
+        else
+            ready_.wait_for(lock, timeout, ready);
+        consumerWaiting_ = false;
+    }
+
     std::optional<Entry> takeLocked()
     {
         if (count_ == 0) {
