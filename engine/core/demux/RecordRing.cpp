@@ -61,7 +61,7 @@ void RecordRing::setNotifyTarget(PointerQueue* queue, void* item)
 
 void RecordRing::announce(uint64_t writePos)
 {
-    // An read-modify-write on the flag: the reader's answer either comes after it (and sees the
+    // A read-modify-write on the flag: the reader's answer either comes after it (and sees the
     // record just published), or it finds the flag clear and announces.
     const uint8_t before = announced_.fetch_or(kAnnounced, std::memory_order_acq_rel);
     if ((before & kAnnounced) == 0) {

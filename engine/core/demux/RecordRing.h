@@ -61,7 +61,7 @@ public:
     // an earlier push is still unanswered: the reader reads the ring until it is empty for each
     // item it takes, and answers it (takeAnnouncement) before it reads, so a record written after
     // that is announced again and one written before it is read. While the item waits, the
-    // writer wakes the reader once the ring holds a batch (kWakeBytes). A change waits for a
+    // writer wakes the reader once the ring holds a batch (wakeBytes()). A change waits for a
     // notification in flight, so once the target is cleared no push of the old item can follow;
     // it forgets the announcement pending, which the new target has not seen.
     void setNotifyTarget(PointerQueue* queue, void* item);

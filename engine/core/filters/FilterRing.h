@@ -42,10 +42,10 @@ public:
     static constexpr size_t kMaxHeader = 32;
     // How far in the writer first starts again at the beginning (see above).
     static constexpr size_t kFirstRestart = size_t{128} << 10;
-    // The reader's consumer is woken once the ring holds this many bytes, or half its capacity; a
-    // ring of several MiB (a carousel's) wakes its consumer once it holds a sixteenth of them, up
-    // to kLargeBatchBytes: a consumer that is quick per record then sleeps and wakes less often,
-    // and the bytes that wait stay small beside the ring.
+    // The reader's consumer is woken once the ring holds a quarter of its capacity, at least
+    // kBatchBytes (or half the capacity of a smaller ring) and at most kLargeBatchBytes: a larger
+    // ring (a PES filter's, a carousel's) lets a consumer that is quick per record sleep and wake
+    // less often, and the bytes that wait for it stay small beside the ring.
     static constexpr size_t kBatchBytes = 32768;
     static constexpr size_t kLargeBatchBytes = 262144;
 
