@@ -185,6 +185,50 @@ TEST(CarouselSharing, EachProgramOnOneCarouselPidWritesWhatItWritesAloneThroughO
     EXPECT_EQ(lists["METADATA"], (std::vector<std::string>{"Program 4 Metadata Service|0x0101|0|0|| p0 i0 k0"}));
 }
 
+// Many versions in a row: the dispatch thread takes the sections of the shared PID many at a time
+// and sleeps until hundreds wait, and still hands every section to each carousel once, in order,
+// the one that joins half way from the packet after its PMT on: each program writes the modules
+// of every version it saw, exactly as it does alone on the PID.
+TEST(CarouselSharing, EveryVersionOfALongRunReachesEachCarouselInOrder)
+{
+    constexpr uint8_t kVersions = 150;
+    constexpr uint8_t kJoinAfter = 75;
+    TsBuilder shared;
+    shared.section(0x0000, patOf(3));
+    shared.section(pmtPidOf(1), listing(1, mheg5Carousel()));
+    shared.section(pmtPidOf(2), listing(2, mheg5Carousel()));
+    TsBuilder alone;
+    alone.section(0x0000, patOf(1));
+    alone.section(pmtPidOf(1), listing(1, mheg5Carousel()));
+    TsBuilder late;
+    late.section(0x0000, patOf(1));
+    late.section(pmtPidOf(1), listing(1, mheg5Carousel()));
+    for (uint8_t version = 1; version <= kVersions; ++version) {
+        const std::vector<Bytes> cycle = carouselCycle(version);
+        shared.sections(kSharedCarouselPid, cycle);
+        alone.sections(kSharedCarouselPid, cycle);
+        if (version > kJoinAfter)
+            late.sections(kSharedCarouselPid, cycle);
+        if (version == kJoinAfter)
+            shared.section(pmtPidOf(3), listing(3, mheg5Carousel()));
+    }
+    const SharedScan scan = scanStream(shared);
+    EXPECT_EQ(scan.filtersMade, 1u);
+
+    const auto programOne = carouselFolder(scan, "MHEG5", 1);
+    for (uint8_t version = 1; version <= kVersions; ++version)
+        EXPECT_EQ(programOne.count("DataCarousel/downloadId.0x1/modules/module2.ver" + std::to_string(version) + ".bin"),
+                  1u)
+            << int(version);
+    EXPECT_EQ(programOne.at("ObjectCarousel/SRG/hello.txt"), "hello " + std::to_string(kVersions));
+    EXPECT_TRUE(programOne == carouselFolder(scanStream(alone), "MHEG5", 1));
+    EXPECT_TRUE(carouselFolder(scan, "MHEG5", 2) == programOne);
+    const auto programThree = carouselFolder(scan, "MHEG5", 3);
+    EXPECT_EQ(programThree.count("DataCarousel/downloadId.0x1/modules/module2.ver" + std::to_string(kJoinAfter) + ".bin"),
+              0u);
+    EXPECT_TRUE(programThree == carouselFolder(scanStream(late), "MHEG5", 1));
+}
+
 TEST(CarouselSharing, AtMostSixteenCarouselsTakeOnePidAndTheOthersSayTheyFoundNoSection)
 {
     // Eighteen programs list the carousel PID before its first section: the first sixteen PMTs'

@@ -56,6 +56,27 @@ void RecordRing::setNotifyTarget(PointerQueue* queue, void* item)
     std::lock_guard lock(notifyMutex_);
     notifyQueue_ = queue;
     notifyItem_ = item;
+    announced_.store(0, std::memory_order_release);
+}
+
+void RecordRing::announce(uint64_t writePos)
+{
+    // A read-modify-write on the flag: the reader's answer either comes after it (and sees the
+    // record just published), or it finds the flag clear and announces.
+    const uint8_t before = announced_.fetch_or(kAnnounced, std::memory_order_acq_rel);
+    if ((before & kAnnounced) == 0) {
+        std::lock_guard lock(notifyMutex_);
+        if (notifyQueue_ != nullptr && !notifyQueue_->push(notifyItem_))
+            announced_.store(0, std::memory_order_release);  // lost: the next record tries again
+        return;
+    }
+    if ((before & kBatchWoken) != 0 || size_t(writePos - read_.load(std::memory_order_acquire)) < wakeBytes())
+        return;
+    if ((announced_.fetch_or(kBatchWoken, std::memory_order_acq_rel) & kBatchWoken) != 0)
+        return;
+    std::lock_guard lock(notifyMutex_);
+    if (notifyQueue_ != nullptr)
+        notifyQueue_->wakeConsumer();
 }
 
 void RecordRing::copyIn(uint64_t pos, const uint8_t* src, size_t n)
@@ -90,11 +111,8 @@ bool RecordRing::tryWrite(const RecordHeader& header, const uint8_t* data)
     if (n > 0)
         copyIn(pos + RecordHeader::kSize, data, n);
     write_.store(pos + RecordHeader::kSize + n, std::memory_order_release);
-    {
-        std::lock_guard lock(notifyMutex_);
-        if (notifyQueue_ != nullptr)
-            notifyQueue_->push(notifyItem_);
-    }
+    written_.store(written_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    announce(pos + RecordHeader::kSize + n);
     return true;
 }
 

@@ -57,12 +57,20 @@ public:
     RecordRing(const RecordRing&) = delete;
     RecordRing& operator=(const RecordRing&) = delete;
 
-    // After each record written, item is pushed into queue (the demux buffer pushes itself). A
-    // change waits for a notification in flight, so once the target is cleared no push of the old
-    // item can follow.
+    // After a record is written, item is pushed into queue (the demux buffer pushes itself) unless
+    // an earlier push is still unanswered: the reader reads the ring until it is empty for each
+    // item it takes, and answers it (takeAnnouncement) before it reads, so a record written after
+    // that is announced again and one written before it is read. While the item waits, the
+    // writer wakes the reader once the ring holds a batch (wakeBytes()). A change waits for a
+    // notification in flight, so once the target is cleared no push of the old item can follow;
+    // it forgets the announcement pending, which the new target has not seen.
     void setNotifyTarget(PointerQueue* queue, void* item);
+    // The reader, before it reads the ring until it is empty: the announcement it answers now.
+    void takeAnnouncement() { announced_.exchange(0, std::memory_order_acq_rel); }
 
     size_t capacity() const { return capacity_; }
+    // The reader sleeping on an announcement is woken once its ring holds this many bytes.
+    size_t wakeBytes() const { return capacity_ / 4; }
     // True when a record of n bytes could ever fit (the ring never fills completely).
     bool canHold(size_t n) const { return n + RecordHeader::kSize < capacity_; }
 
@@ -83,6 +91,8 @@ public:
     int read(RecordHeader& header, uint8_t* buffer, size_t capacity, uint32_t& length);
 
     bool empty() const;
+    // Records ever written (the writer counts them).
+    uint64_t recordsWritten() const { return written_.load(std::memory_order_acquire); }
     // Drops every pending record; only while the writer is idle.
     void reset();
     // No record is accepted any more; a waiting writer gives up.
@@ -98,15 +108,23 @@ public:
 private:
     size_t freeSpace(uint64_t readPos) const { return capacity_ - size_t(write_.load(std::memory_order_relaxed) - readPos); }
     void copyIn(uint64_t pos, const uint8_t* src, size_t n);
+    // After a record was published (the write position is now writePos).
+    void announce(uint64_t writePos);
     void copyOut(uint64_t pos, uint8_t* dst, size_t n) const;
 
     const size_t capacity_;
     std::unique_ptr<uint8_t[]> data_;
     std::atomic<uint64_t> write_{0};  // bytes ever written
     std::atomic<uint64_t> read_{0};   // bytes ever read
+    std::atomic<uint64_t> written_{0};  // records ever written
     std::mutex notifyMutex_;
     PointerQueue* notifyQueue_ = nullptr;
     void* notifyItem_ = nullptr;
+    // kAnnounced: an announcement waits for the reader; kBatchWoken: and the reader was woken for
+    // a batch since.
+    static constexpr uint8_t kAnnounced = 1;
+    static constexpr uint8_t kBatchWoken = 2;
+    std::atomic<uint8_t> announced_{0};
     std::atomic<bool> closed_{false};
     std::atomic<bool> writerWaiting_{false};
     std::atomic<size_t> writerNeeds_{0};  // free bytes the waiting writer needs (more than)

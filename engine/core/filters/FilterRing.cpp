@@ -49,6 +49,7 @@ FilterRing::Storage::~Storage()
 
 FilterRing::FilterRing(size_t capacity, size_t headerSize, size_t lengthBytes, size_t linearCopyLimit)
     : capacity_(capacity),
+      batchBytes_(std::min(capacity / 2, std::clamp(capacity / 4, kBatchBytes, kLargeBatchBytes))),
       headerSize_(std::clamp<size_t>(headerSize, 8, kMaxHeader)),
       lengthBytes_(lengthBytes == 2 ? 2 : 4),
       linearCopyLimit_(linearCopyLimit),

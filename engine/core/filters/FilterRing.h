@@ -42,8 +42,12 @@ public:
     static constexpr size_t kMaxHeader = 32;
     // How far in the writer first starts again at the beginning (see above).
     static constexpr size_t kFirstRestart = size_t{128} << 10;
-    // The reader's consumer is woken once the ring holds this many bytes, or half its capacity.
+    // The reader's consumer is woken once the ring holds a quarter of its capacity, at least
+    // kBatchBytes (or half the capacity of a smaller ring) and at most kLargeBatchBytes: a larger
+    // ring (a PES filter's, a carousel's) lets a consumer that is quick per record sleep and wake
+    // less often, and the bytes that wait for it stay small beside the ring.
     static constexpr size_t kBatchBytes = 32768;
+    static constexpr size_t kLargeBatchBytes = 262144;
 
     // A ring of capacity bytes whose records have headers of headerSize bytes with a length field
     // of lengthBytes (2 or 4); records up to linearCopyLimit bytes are handed out whole when they
@@ -69,7 +73,7 @@ public:
     // Bytes of records the reader has not given back yet.
     size_t usedBytes() const;
     // The ring holds a batch for its reader: enough bytes that its consumer should take them now.
-    bool holdsBatch() const { return usedBytes() >= std::min(kBatchBytes, capacity_ / 2); }
+    bool holdsBatch() const { return usedBytes() >= batchBytes_; }
     // How far into the ring records were ever written: the bytes it has touched.
     size_t reach() const { return reach_.load(std::memory_order_relaxed); }
     // How far in the writer starts again at the beginning now.
@@ -120,6 +124,7 @@ private:
     uint64_t writePosition(size_t n);
 
     const size_t capacity_;
+    const size_t batchBytes_;
     const size_t headerSize_;
     const size_t lengthBytes_;
     const size_t linearCopyLimit_;

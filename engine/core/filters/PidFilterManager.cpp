@@ -520,6 +520,8 @@ void PidFilterManager::sweep(Dispatch dispatch)
 void PidFilterManager::drain(DemuxBuffer& buffer, Dispatch dispatch)
 {
     const std::shared_ptr<RecordRing>& ring = buffer.ring();
+    // Every announcement of the buffer made so far is answered by this drain.
+    ring->takeAnnouncement();
     while (!stopping_.load(std::memory_order_acquire)) {
         if (dispatch == kSectionDispatch) {
             FilterHandle* owners[RecordHeader::kMaxIds];
@@ -537,8 +539,7 @@ void PidFilterManager::drain(DemuxBuffer& buffer, Dispatch dispatch)
                     continue;
                 }
             }
-            for (size_t i = 0; i < count; ++i)
-                deliverSection(owners[i], sectionBuffer_.data(), length, valid, pid);
+            deliverSection(owners, count, sectionBuffer_.data(), length, valid, pid);
         } else {
             uint16_t pid = 0x1FFF;
             uint32_t length = 0;
@@ -561,64 +562,66 @@ void PidFilterManager::drain(DemuxBuffer& buffer, Dispatch dispatch)
     }
 }
 
-void PidFilterManager::deliverSection(FilterHandle* owner, const uint8_t* section, uint32_t length, int valid,
-                                      uint16_t pid)
+void PidFilterManager::deliverSection(FilterHandle* const* owners, size_t count, const uint8_t* section,
+                                      uint32_t length, int valid, uint16_t pid)
 {
-    PfmSectionFilter* filter = nullptr;
-    SectionReceiver* receiver = nullptr;
-    {
-        std::lock_guard lock(mutex_);
+    if (count == 0)
+        return;
+    // Each owner is looked at just before its call, as the calls before it may have stopped it;
+    // the look takes the lock that the end of the call before it took anyway.
+    std::unique_lock lock(mutex_);
+    for (size_t i = 0; i < count; ++i) {
+        FilterHandle* owner = owners[i];
         auto it = sectionFilters_.find(owner);
         if (it == sectionFilters_.end())
-            return;
-        filter = it->second;
+            continue;
+        PfmSectionFilter* filter = it->second;
         // A filter id freed and handed out again while the record waited: the record is for this
         // filter only when it is on the record's PID and still matches.
         if (filter->pid_ != pid || !owner->spec()->matches(section, length) || filter->receiver_ == nullptr)
-            return;
-        receiver = filter->receiver_;
+            continue;
+        SectionReceiver* receiver = filter->receiver_;
         ++filter->inFlight_;
+        lock.unlock();
+        {
+            CallingFilter calling(filter);
+            receiver->onSection(section, length, valid, pid);
+        }
+        lock.lock();
+        if (--filter->inFlight_ == 0)
+            callDone_.notify_all();
     }
-    {
-        CallingFilter calling(filter);
-        receiver->onSection(section, length, valid, pid);
-    }
-    std::lock_guard lock(mutex_);
-    if (--filter->inFlight_ == 0)
-        callDone_.notify_all();
 }
 
 void PidFilterManager::deliverPes(const DemuxBuffer* buffer, const uint8_t* pes, uint32_t length, uint16_t pid,
                                   uint32_t pcrBaseHigh, uint8_t pcrBaseLowBit, uint16_t pcrExtension, uint16_t delayMs)
 {
+    if (pid >= kPidCount)
+        return;
     std::array<PfmPesFilter*, kMaxPesFiltersPerPid> targets{};
     size_t count = 0;
-    {
-        std::lock_guard lock(mutex_);
-        const PidSlot& slot = slots_[pid < kPidCount ? pid : 0];
-        if (pid >= kPidCount || slot.buffer.get() != buffer)
-            return;
-        for (PfmPesFilter* f : slot.pesFilters)
-            targets[count++] = f;
-    }
+    // As for sections: each filter is looked at again just before its call, under the lock that
+    // the end of the call before it took anyway.
+    std::unique_lock lock(mutex_);
+    const PidSlot& slot = slots_[pid];
+    if (slot.buffer.get() != buffer)
+        return;
+    for (PfmPesFilter* f : slot.pesFilters)
+        targets[count++] = f;
     for (size_t i = 0; i < count; ++i) {
         PfmPesFilter* filter = targets[i];
-        PesReceiver* receiver = nullptr;
-        {
-            std::lock_guard lock(mutex_);
-            const PidSlot& slot = slots_[pid];
-            if (slot.buffer.get() != buffer ||
-                std::find(slot.pesFilters.begin(), slot.pesFilters.end(), filter) == slot.pesFilters.end() ||
-                filter->receiver_ == nullptr)
-                continue;
-            receiver = filter->receiver_;
-            ++filter->inFlight_;
-        }
+        if (slot.buffer.get() != buffer ||
+            std::find(slot.pesFilters.begin(), slot.pesFilters.end(), filter) == slot.pesFilters.end() ||
+            filter->receiver_ == nullptr)
+            continue;
+        PesReceiver* receiver = filter->receiver_;
+        ++filter->inFlight_;
+        lock.unlock();
         {
             CallingFilter calling(filter);
             receiver->onPes(pes, length, pid, pcrBaseHigh, pcrBaseLowBit, pcrExtension, delayMs);
         }
-        std::lock_guard lock(mutex_);
+        lock.lock();
         if (--filter->inFlight_ == 0)
             callDone_.notify_all();
     }

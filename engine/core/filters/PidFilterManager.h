@@ -238,7 +238,9 @@ private:
     }
     // The live buffer an announcement names, or null.
     std::shared_ptr<DemuxBuffer> liveBuffer(const void* item, Dispatch dispatch) const;
-    void deliverSection(FilterHandle* owner, const uint8_t* section, uint32_t length, int valid, uint16_t pid);
+    // Calls the receivers of the owners in turn (those still started and matching).
+    void deliverSection(FilterHandle* const* owners, size_t count, const uint8_t* section, uint32_t length, int valid,
+                        uint16_t pid);
     void deliverPes(const DemuxBuffer* buffer, const uint8_t* pes, uint32_t length, uint16_t pid, uint32_t pcrBaseHigh,
                     uint8_t pcrBaseLowBit, uint16_t pcrExtension, uint16_t delayMs);
     void setIdle(Dispatch dispatch, bool idle);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <condition_variable>
@@ -96,18 +97,28 @@ public:
     std::optional<Entry> pop(std::chrono::milliseconds timeout)
     {
         std::unique_lock lock(mutex_);
-        if (wake_ && waker_ == std::this_thread::get_id())
-            wake_ = false;
-        auto ready = [this] { return count_ > 0 || closed_ || wake_; };
-        consumerWaiting_ = true;
-        if (timeout.count() < 0)
-            ready_.wait(lock, ready);
-        else
-            ready_.wait_for(lock, timeout, ready);
-        consumerWaiting_ = false;
+        waitLocked(lock, timeout);
         return takeLocked();
     }
     std::optional<Entry> pop(int timeoutMs) { return pop(std::chrono::milliseconds(timeoutMs)); }
+    // As pop, but takes up to max of the oldest entries at once (in order) into out, under one
+    // lock: a consumer that works through a batch in a row pays one lock and at most one sleep for
+    // it. The number taken; 0 when the wait ended without an entry.
+    size_t popMany(std::chrono::milliseconds timeout, Entry* out, size_t max)
+    {
+        std::unique_lock lock(mutex_);
+        waitLocked(lock, timeout);
+        if (count_ == 0) {
+            wake_ = false;  // the wake-up is used up by this empty return
+            return 0;
+        }
+        const size_t taken = std::min(max, count_);
+        for (size_t i = 0; i < taken; ++i)
+            out[i] = (*entries_)[(read_ + i) % Capacity];
+        read_ = (read_ + taken) % Capacity;
+        count_ -= taken;
+        return taken;
+    }
     std::optional<Entry> waitPop() { return pop(std::chrono::milliseconds(-1)); }
 
     // The oldest entry without waiting. A pending wake-up stays for the next wait.
@@ -177,6 +188,20 @@ public:
     }
 
 private:
+    // The consumer's wait for an entry (see pop).
+    void waitLocked(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds timeout)
+    {
+        if (wake_ && waker_ == std::this_thread::get_id())
+            wake_ = false;
+        auto ready = [this] { return count_ > 0 || closed_ || wake_; };
+        consumerWaiting_ = true;
+        if (timeout.count() < 0)
+            ready_.wait(lock, ready);
+        else
+            ready_.wait_for(lock, timeout, ready);
+        consumerWaiting_ = false;
+    }
+
     std::optional<Entry> takeLocked()
     {
         if (count_ == 0) {

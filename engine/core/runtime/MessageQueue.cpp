@@ -1,8 +1,13 @@
 #include "engine/core/runtime/MessageQueue.h"
 
+#include <algorithm>
+
 namespace orv {
 
-MessageQueue::MessageQueue(int /*requestedSize*/, Wakes wakes) : wakes_(wakes) {}
+MessageQueue::MessageQueue(int /*requestedSize*/, Wakes wakes, size_t wakeMark)
+    : wakes_(wakes), wakeMark_(std::clamp<size_t>(wakeMark, 1, kCapacity))
+{
+}
 
 MessageQueue::~MessageQueue()
 {
@@ -18,7 +23,7 @@ int MessageQueue::notify(void* payload, bool batchReady)
 {
     if (wakes_ != Wakes::PerBatch || !wakes::batching(wakes::kFilterMessages))
         return push(payload, kFilterDataMessage);
-    const auto result = queue_.pushBatched(Message{payload, kFilterDataMessage}, batchReady ? 1 : kWakeMark);
+    const auto result = queue_.pushBatched(Message{payload, kFilterDataMessage}, batchReady ? 1 : wakeMark_);
     if (result.wakeOwed)
         wakes::owe(this, wakes::kFilterMessages);
     return result.stored ? 0 : -1;
@@ -34,6 +39,12 @@ std::optional<Message> MessageQueue::pop(std::chrono::milliseconds timeout)
 {
     progress_->beginPop();
     return queue_.pop(timeout);
+}
+
+size_t MessageQueue::waitPopMany(Message* out, size_t max)
+{
+    progress_->beginPop();
+    return queue_.popMany(std::chrono::milliseconds(-1), out, max);
 }
 
 std::optional<Message> MessageQueue::tryPop()

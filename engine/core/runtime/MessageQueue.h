@@ -53,12 +53,13 @@ public:
 
     enum class Wakes { PerMessage, PerBatch };
 
-    // Holds kCapacity entries whatever size is asked for.
-    explicit MessageQueue(int requestedSize = 0, Wakes wakes = Wakes::PerMessage);
-
     // A consumer that takes its records in batches is woken once this many notifications wait for
-    // it (when the notifying thread batches its wake-ups).
-    static constexpr size_t kWakeMark = 64;
+    // it (when the notifying thread batches its wake-ups), unless its queue was made with another
+    // mark.
+    static constexpr size_t kWakeMark = 256;
+
+    // Holds kCapacity entries whatever size is asked for.
+    explicit MessageQueue(int requestedSize = 0, Wakes wakes = Wakes::PerMessage, size_t wakeMark = kWakeMark);
 
     ~MessageQueue();
     MessageQueue(const MessageQueue&) = delete;
@@ -79,6 +80,9 @@ public:
     // As waitPop, giving up after timeout (a negative timeout waits for ever).
     std::optional<Message> pop(std::chrono::milliseconds timeout);
     std::optional<Message> tryPop();
+    // As waitPop, but takes up to max messages at once, in order, into out: the number taken, 0
+    // when woken by reset or close with the queue still empty. Counts as one pop.
+    size_t waitPopMany(Message* out, size_t max);
 
     // Sets the payload of every pending entry to null; the entries stay queued and consumers drop
     // messages without a payload. Returns 0.
@@ -104,6 +108,7 @@ private:
     BoundedQueue<Message, kCapacity> queue_;
     std::shared_ptr<ConsumerProgress> progress_ = std::make_shared<ConsumerProgress>();
     const Wakes wakes_;
+    const size_t wakeMark_;
 };
 
 // For the filter factories and the stream handlers, which make their queues by this name: the

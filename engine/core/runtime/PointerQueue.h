@@ -25,10 +25,11 @@ public:
     PointerQueue& operator=(const PointerQueue&) = delete;
 
     // A null item is ignored; when 2048 are pending (or the queue is closed) the item is dropped.
-    void push(void* item)
+    // Whether the item was stored.
+    bool push(void* item)
     {
         if (item == nullptr)
-            return;
+            return false;
         bool stored = false;
         if (wakes::batching(wakes::kDispatchNotices)) {
             const auto result = queue_.pushBatched(item, kWakeMark);
@@ -41,7 +42,10 @@ public:
         if (!stored)
             dropped_.fetch_add(1, std::memory_order_relaxed);
         pushes_.fetch_add(1, std::memory_order_release);
+        return stored;
     }
+    // Wakes the consumer now if it sleeps with items pending (the pusher holds a batch for it).
+    void wakeConsumer() { queue_.wakeConsumer(); }
     // Items ever offered and items dropped: a consumer that does not wait on the queue compares
     // them with what it saw last to learn cheaply whether anything came (or was lost).
     uint64_t pushCount() const { return pushes_.load(std::memory_order_acquire); }

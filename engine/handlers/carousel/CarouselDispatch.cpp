@@ -23,13 +23,21 @@ constexpr uint32_t kJoinMessage = 12;
 constexpr uint64_t kNotYet = std::numeric_limits<uint64_t>::max();
 // A full queue is tried again this often while the thread empties it.
 constexpr std::chrono::milliseconds kFullQueuePoll{1};
+// Messages the thread takes from its queue at once.
+constexpr size_t kMessagesPerTake = 512;
+// The thread is woken once this many sections wait (or a carousel ring holds a batch): handing a
+// section on is quick, and each wake-up costs more than a section.
+constexpr size_t kWakeMark = 512;
 
 void* idPayload(uint64_t id) { return reinterpret_cast<void*>(static_cast<uintptr_t>(id)); }
 uint64_t payloadId(void* payload) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(payload)); }
 
 }  // namespace
 
-CarouselDispatch::CarouselDispatch() : queue_(newMessageQueue(kQueueSize)) {}
+CarouselDispatch::CarouselDispatch()
+    : queue_(std::make_unique<MessageQueue>(kQueueSize, MessageQueue::Wakes::PerBatch, kWakeMark))
+{
+}
 
 CarouselDispatch::~CarouselDispatch()
 {
@@ -114,7 +122,7 @@ int CarouselDispatch::join(CarouselSectionWorker* worker, FilterFacility* facili
     // one of the first notification queued after those waiting now. Elsewhere a marker goes behind
     // them.
     if (onDispatchThread())
-        taker.activeAfter = taken_ + queue_->size();
+        taker.activeAfter = taken_ + inHand_ + queue_->size();
     else
         queueMarker(taker.id);
     auto place =
@@ -245,24 +253,37 @@ bool CarouselDispatch::handOnNext(const PidFilter& entry, const std::vector<Caro
 
 void CarouselDispatch::deliver(const SectionFilter* filter)
 {
+    // The filter of the section before stays busy until this one is looked up, under the same
+    // lock: one lock per section, and busy_ changes only when the filter does.
     const PidFilter* entry = nullptr;
+    bool changed = false;
     {
         std::lock_guard lock(mutex_);
         auto found = filters_.find(filter);
-        if (found == filters_.end())
-            return;
-        entry = found->second.get();
-        targets_.clear();
-        for (const Taker& taker : entry->takers)
-            if (taker.worker != nullptr && taken_ > taker.activeAfter)
-                targets_.push_back(taker.worker);
+        entry = found != filters_.end() ? found->second.get() : nullptr;
+        changed = busy_ != entry;
         busy_ = entry;
+        if (entry != nullptr) {
+            targets_.clear();
+            for (const Taker& taker : entry->takers)
+                if (taker.worker != nullptr && taken_ > taker.activeAfter)
+                    targets_.push_back(taker.worker);
+        }
     }
+    if (changed)
+        changed_.notify_all();
     // One section per notification: the sections of every carousel PID are handed on in the
     // order the demultiplexer completed them.
-    handOnNext(*entry, targets_);
+    if (entry != nullptr)
+        handOnNext(*entry, targets_);
+}
+
+void CarouselDispatch::setIdle()
+{
     {
         std::lock_guard lock(mutex_);
+        if (busy_ == nullptr)
+            return;
         busy_ = nullptr;
     }
     changed_.notify_all();
@@ -316,33 +337,44 @@ void CarouselDispatch::finishLeave(LeaveRequest& request)
 
 void CarouselDispatch::run()
 {
+    // The messages waiting are taken together (one lock for them all), then one by one in order.
+    // Those in hand still count as queued for a join made on this thread. A filter released
+    // meanwhile is not found any more; it is not freed before the next take.
+    std::vector<Message> messages(kMessagesPerTake);
     for (;;) {
-        const std::optional<Message> message = queue_->waitPop();
-        if (!message) {
+        // No carousel waits on this thread while it sleeps.
+        setIdle();
+        const size_t count = queue_->waitPopMany(messages.data(), messages.size());
+        if (count == 0) {
             std::lock_guard lock(mutex_);
             if (stopping_)
                 return;
             continue;
         }
-        // Every message counts, also one whose payload was forgotten: a join made on this
-        // thread counts the queued messages whatever they are.
-        ++taken_;
-        if (markersPending_.load(std::memory_order_acquire))
-            queuePendingMarkers();
-        if (message->getPayload() == nullptr)
-            continue;
-        switch (message->getType()) {
-        case kFilterDataMessage:
-            deliver(static_cast<const SectionFilter*>(message->getPayload()));
-            break;
-        case kJoinMessage:
-            activate(payloadId(message->getPayload()));
-            break;
-        case kLeaveMessage:
-            finishLeave(*static_cast<LeaveRequest*>(message->getPayload()));
-            break;
-        default:
-            break;
+        inHand_ = count;
+        for (size_t i = 0; i < count; ++i) {
+            const Message& message = messages[i];
+            // Every message counts, also one whose payload was forgotten: a join made on this
+            // thread counts the queued messages whatever they are.
+            ++taken_;
+            --inHand_;
+            if (markersPending_.load(std::memory_order_acquire))
+                queuePendingMarkers();
+            if (message.getPayload() == nullptr)
+                continue;
+            switch (message.getType()) {
+            case kFilterDataMessage:
+                deliver(static_cast<const SectionFilter*>(message.getPayload()));
+                break;
+            case kJoinMessage:
+                activate(payloadId(message.getPayload()));
+                break;
+            case kLeaveMessage:
+                finishLeave(*static_cast<LeaveRequest*>(message.getPayload()));
+                break;
+            default:
+                break;
+            }
         }
     }
 }

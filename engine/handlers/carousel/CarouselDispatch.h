@@ -105,6 +105,8 @@ private:
     void queuePendingMarkers();
     // The thread's side of each message.
     void deliver(const SectionFilter* filter);
+    // No filter is busy any more (the thread is about to wait or to do anything else).
+    void setIdle();
     void activate(uint64_t id);
     void finishLeave(LeaveRequest& request);
     // Reads one section of the filter and hands it to the workers; false when it held none.
@@ -126,6 +128,7 @@ private:
     bool stopping_ = false;
     // The thread's own: messages taken so far, and the workers of the section in hand.
     uint64_t taken_ = 0;
+    size_t inHand_ = 0;  // messages taken from the queue together and not counted yet
     std::vector<CarouselSectionWorker*> targets_;
     std::thread thread_;
     std::thread::id threadId_;

@@ -14,6 +14,7 @@
 // Kind is SectionFilterKind or PesFilterKind (below): how the filter group and the filter are made
 // and what a record is.
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -98,11 +99,17 @@ public:
 private:
     void run()
     {
+        // Every notification is of the one filter, and each drain empties it: the notifications
+        // waiting together are answered by one drain, as each was sent after its record was stored.
+        Message messages[kMessagesPerWake];
         for (;;) {
-            const auto message = queue_->waitPop();
-            if (message && message->getType() == kFilterDataMessage && message->getPayload() != nullptr)
+            const size_t count = queue_->waitPopMany(messages, kMessagesPerWake);
+            const bool data = std::any_of(messages, messages + count, [](const Message& m) {
+                return m.getType() == kFilterDataMessage && m.getPayload() != nullptr;
+            });
+            if (data)
                 drain();
-            if (stopping_.load(std::memory_order_acquire) && !message)
+            if (stopping_.load(std::memory_order_acquire) && count == 0)
                 break;
         }
         drain();
@@ -117,6 +124,8 @@ private:
             Kind::done(*record);
         }
     }
+
+    static constexpr size_t kMessagesPerWake = 256;
 
     FilterFacility* facility_;
     std::unique_ptr<typename Kind::Group> group_;

@@ -1,8 +1,11 @@
 #include "DemuxTestKit.h"
 #include "engine/core/demux/RecordRing.h"
+#include "engine/core/runtime/PointerQueue.h"
 #include "support/MemoryPacketSource.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -58,6 +61,81 @@ TEST(RecordRing, WrappingRecordsReadBackByteForByte)
     }
     EXPECT_EQ(written, read);
     EXPECT_GT(written, 1000u);
+}
+
+// The writer announces its ring only while no announcement waits for the reader, which answers
+// each announcement before it reads the ring empty. Raced on a small ring (the writer often waits
+// for room, the reader often sleeps): every record reaches the reader once, in order, and the
+// reader, which sleeps until announced, is never left asleep on a record (a lost announcement would
+// leave it waiting here until the test gives up).
+TEST(RecordRing, AnnouncedOnceUntilTheReaderAnswersWithoutLosingARecord)
+{
+    constexpr uint32_t kRecords = 20000;
+    RecordRing ring(600);
+    PointerQueue queue;
+    int item = 0;
+    ring.setNotifyTarget(&queue, &item);
+    std::thread writer([&] {
+        for (uint32_t i = 0; i < kRecords; ++i) {
+            const uint8_t bytes[4] = {uint8_t(i >> 24), uint8_t(i >> 16), uint8_t(i >> 8), uint8_t(i)};
+            RecordHeader h;
+            h.length = 4 + i % 97;  // the number, then zero bytes
+            std::vector<uint8_t> data(h.length);
+            std::copy(bytes, bytes + 4, data.begin());
+            ASSERT_EQ(ring.writeWaiting(h, data.data(), nullptr), RecordRing::WaitResult::Written);
+        }
+    });
+    std::vector<uint32_t> seen;
+    seen.reserve(kRecords);
+    uint64_t announcements = 0;
+    uint8_t buffer[128];
+    while (seen.size() < kRecords) {
+        void* taken = nullptr;
+        if (queue.pop(std::chrono::seconds(10), taken) != 0)
+            break;  // nothing announced for 10 s: a record was stranded
+        ASSERT_EQ(taken, &item);
+        ++announcements;
+        ring.takeAnnouncement();
+        RecordHeader h;
+        uint32_t length = 0;
+        while (ring.read(h, buffer, sizeof buffer, length) == 0)
+            seen.push_back(uint32_t(buffer[0]) << 24 | uint32_t(buffer[1]) << 16 | uint32_t(buffer[2]) << 8 | buffer[3]);
+    }
+    writer.join();
+    ASSERT_EQ(seen.size(), size_t(kRecords));
+    for (uint32_t i = 0; i < kRecords; ++i)
+        ASSERT_EQ(seen[i], i);
+    EXPECT_LT(announcements, uint64_t(kRecords));
+    EXPECT_EQ(queue.dropCount(), 0u);
+}
+
+// A new target is told of the records written after the change, even while an announcement of
+// the old target was never answered; and no announcement is lost to a full queue for good.
+TEST(RecordRing, AnnouncesAgainAfterATargetChangeOrALostAnnouncement)
+{
+    RecordRing ring(1000);
+    PointerQueue first, second;
+    int item = 0;
+    const uint8_t data[8] = {};
+    ring.setNotifyTarget(&first, &item);
+    ASSERT_EQ(ring.writeRecord(data, 8, 0), 0);
+    ASSERT_EQ(ring.writeRecord(data, 8, 0), 0);
+    EXPECT_EQ(first.size(), 1u);  // the second record waits behind the first announcement
+    ring.setNotifyTarget(&second, &item);
+    ASSERT_EQ(ring.writeRecord(data, 8, 0), 0);
+    EXPECT_EQ(second.size(), 1u);
+    EXPECT_EQ(first.size(), 1u);
+
+    // A closed queue drops the announcement: the next record announces again.
+    PointerQueue closed;
+    ring.setNotifyTarget(&closed, &item);
+    closed.close();
+    ASSERT_EQ(ring.writeRecord(data, 8, 0), 0);
+    closed.reopen();
+    ASSERT_EQ(ring.writeRecord(data, 8, 0), 0);
+    EXPECT_EQ(closed.size(), 1u);
+    EXPECT_EQ(closed.dropCount(), 1u);
+    EXPECT_EQ(ring.recordsWritten(), 5u);
 }
 
 TEST(RecordRing, RecordLargerThanTheReaderBufferIsSkipped)
@@ -127,7 +205,7 @@ TEST(RecordRing, FullRingHoldsTheDemuxBackWithoutLosingRecordsOrTheRouterLock)
     ASSERT_TRUE(demux.start());
 
     // Wait until the ring is full: the demux read thread now waits for room.
-    while (queue.size() < fit)
+    while (buffer->ring()->recordsWritten() < fit)
         std::this_thread::yield();
     // The router lock is free while it waits: a filter can be added meanwhile.
     auto late = demux.newFilterHandle(0);
@@ -215,7 +293,7 @@ TEST(TsDemux, StopsWhileWaitingForRoomInARingNobodyReads)
     channel->addFilter(handle.get());
     channel->attach(0x11);
     demux.start();
-    while (queue.size() < 2)  // the ring (488 bytes) holds three 137-byte records at most
+    while (buffer->ring()->recordsWritten() < 2)  // the ring (488 bytes) holds three 137-byte records at most
         std::this_thread::yield();
     demux.stop();
     EXPECT_FALSE(demux.running());

@@ -340,6 +340,28 @@ TEST(MessageQueue, RemovePayloadForgetsOnlyThatFiltersNotifications)
     EXPECT_EQ(q.tryPop()->getPayload(), nullptr);
 }
 
+// A consumer that takes what waits at once gets it in order, as many as it asked for at most, the
+// rest at the next take; every take counts as one pop; a closed, empty queue hands out nothing.
+TEST(MessageQueue, WaitPopManyTakesWhatWaitsInOrder)
+{
+    MessageQueue q(128);
+    for (int i = 1; i <= 5; ++i)
+        ASSERT_EQ(q.push(tag(i), uint32_t(i)), 0);
+    const auto progress = q.progress();
+    Message out[3];
+    ASSERT_EQ(q.waitPopMany(out, 3), 3u);
+    EXPECT_EQ(out[0].getPayload(), tag(1));
+    EXPECT_EQ(out[1].getPayload(), tag(2));
+    EXPECT_EQ(out[2].getType(), 3u);
+    ASSERT_EQ(q.waitPopMany(out, 3), 2u);
+    EXPECT_EQ(out[0].getPayload(), tag(4));
+    EXPECT_EQ(out[1].getPayload(), tag(5));
+    EXPECT_EQ(progress->popsBegun(), 2u);
+    EXPECT_EQ(q.size(), 0u);
+    q.close();
+    EXPECT_EQ(q.waitPopMany(out, 3), 0u);
+}
+
 TEST(RingQueue, PushAndPushAltPlaceTheirWords)
 {
     RingQueue q;
