@@ -72,7 +72,10 @@ void RecordRing::announce(uint64_t writePos)
     }
     if ((before & kBatchWoken) != 0 || size_t(writePos - read_.load(std::memory_order_acquire)) < wakeBytes())
         return;
-    if ((announced_.fetch_or(kBatchWoken, std::memory_order_acq_rel) & kBatchWoken) != 0)
+    // Marked only while this announcement is still unanswered: a mark left behind after the reader
+    // answered would keep the next announcement from ever waking it for a batch.
+    uint8_t expected = kAnnounced;
+    if (!announced_.compare_exchange_strong(expected, kAnnounced | kBatchWoken, std::memory_order_acq_rel))
         return;
     std::lock_guard lock(notifyMutex_);
     if (notifyQueue_ != nullptr)

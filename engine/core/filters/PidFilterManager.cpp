@@ -457,6 +457,10 @@ void PidFilterManager::setSectionsInline(bool on)
     {
         std::lock_guard lock(mutex_);
         inline_.store(on, std::memory_order_release);
+        // Back to the dispatch thread: its queue is emptied before any buffer announces to it, so
+        // that no announcement made after the switch is dropped with what the queue held.
+        if (!on)
+            queues_[kSectionDispatch]->reset();
         for (auto& [key, live] : liveBuffers_)
             if (live.dispatch == kSectionDispatch)
                 live.buffer->setNotifyQueue(notifyQueueLocked(kSectionDispatch));
@@ -467,9 +471,10 @@ void PidFilterManager::setSectionsInline(bool on)
     }
     // A dispatch thread waiting on its queue wakes and looks at the mode again; records announced
     // before the switch are found by a sweep.
-    queues_[kSectionDispatch]->reset();
-    if (on)
+    if (on) {
+        queues_[kSectionDispatch]->reset();
         sweep(kSectionDispatch);
+    }
 }
 
 bool PidFilterManager::sectionsWaiting() const

@@ -203,8 +203,12 @@ void CarouselDispatch::leave(CarouselSectionWorker* worker, bool drain)
             if (entry->closed && empty)
                 request.finished.push_back(entry);
         }
-        // The worker is not called again once the thread is out of its filters.
-        changed_.wait(lock, [&] { return !isBusyWith(left); });
+        // The worker is not called again once the thread is out of its filters, or has gone on to
+        // the next section, whose workers were taken after this one left.
+        const uint64_t seen = handed_;
+        ++leavesWaiting_;
+        changed_.wait(lock, [&] { return !isBusyWith(left) || handed_ != seen; });
+        --leavesWaiting_;
     }
     release(request.finished);
 }
@@ -261,7 +265,8 @@ void CarouselDispatch::deliver(const SectionFilter* filter)
         std::lock_guard lock(mutex_);
         auto found = filters_.find(filter);
         entry = found != filters_.end() ? found->second.get() : nullptr;
-        changed = busy_ != entry;
+        ++handed_;
+        changed = busy_ != entry || leavesWaiting_ > 0;
         busy_ = entry;
         if (entry != nullptr) {
             targets_.clear();
@@ -300,10 +305,8 @@ void CarouselDispatch::activate(uint64_t id)
 
 void CarouselDispatch::finishLeave(LeaveRequest& request)
 {
-    {
-        std::lock_guard lock(mutex_);
-        busy_ = nullptr;
-    }
+    // Whoever waits for the section in hand is let go before this worker is handed what it holds.
+    setIdle();
     // The filters this leave stopped no longer change: what they hold is the worker's.
     const std::vector<CarouselSectionWorker*> worker{request.worker};
     for (PidFilter* entry : request.closed) {

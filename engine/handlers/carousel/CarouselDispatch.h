@@ -121,6 +121,8 @@ private:
     std::map<PidKey, PidFilter*> open_;  // the filters carousels join
     std::unordered_map<const SectionFilter*, std::unique_ptr<PidFilter>> filters_;
     const PidFilter* busy_ = nullptr;  // the filter whose section the thread hands on now
+    uint64_t handed_ = 0;              // sections looked up so far
+    size_t leavesWaiting_ = 0;         // leaves without a drain waiting for the section in hand
     uint64_t nextTakerId_ = 1;
     std::deque<uint64_t> pendingMarkers_;  // join markers that found the queue full, in order
     std::atomic<bool> markersPending_{false};
