@@ -108,16 +108,7 @@ public:
     {
         std::unique_lock lock(mutex_);
         waitLocked(lock, timeout);
-        if (count_ == 0) {
-            wake_ = false;  // the wake-up is used up by this empty return
-            return 0;
-        }
-        const size_t taken = std::min(max, count_);
-        for (size_t i = 0; i < taken; ++i)
-            out[i] = (*entries_)[(read_ + i) % Capacity];
-        read_ = (read_ + taken) % Capacity;
-        count_ -= taken;
-        return taken;
+        return takeLocked(out, max);
     }
     std::optional<Entry> waitPop() { return pop(std::chrono::milliseconds(-1)); }
 
@@ -202,15 +193,25 @@ private:
         consumerWaiting_ = false;
     }
 
-    std::optional<Entry> takeLocked()
+    // Takes up to max of the oldest entries into out, in order: the number taken.
+    size_t takeLocked(Entry* out, size_t max)
     {
         if (count_ == 0) {
             wake_ = false;  // the wake-up is used up by this empty return
-            return std::nullopt;
+            return 0;
         }
-        Entry entry = (*entries_)[read_];
-        read_ = (read_ + 1) % Capacity;
-        --count_;
+        const size_t taken = std::min(max, count_);
+        for (size_t i = 0; i < taken; ++i)
+            out[i] = (*entries_)[(read_ + i) % Capacity];
+        read_ = (read_ + taken) % Capacity;
+        count_ -= taken;
+        return taken;
+    }
+    std::optional<Entry> takeLocked()
+    {
+        Entry entry{};
+        if (takeLocked(&entry, 1) == 0)
+            return std::nullopt;
         return entry;
     }
 
