@@ -8,6 +8,7 @@
 #include "engine/core/runtime/WakeBatching.h"
 #include "engine/core/runtime/PointerQueue.h"
 #include "engine/core/runtime/Thread.h"
+#include "engine/core/runtime/Timing.h"
 
 #include <algorithm>
 #include <chrono>
@@ -392,6 +393,7 @@ void PidFilterManager::setIdle(Dispatch dispatch, bool idle)
         if (idle_[dispatch] == idle)
             return;
         idle_[dispatch] = idle;
+        ++idleChanges_;
     }
     if (idle)
         idleChanged_.notify_all();
@@ -408,9 +410,16 @@ void PidFilterManager::dispatchLoop(Dispatch dispatch)
         wakes::payDueWakes();
         void* item = nullptr;
         if (queue.tryPop(item) != 0) {
-            // The queue ran dry: a notification lost to a full queue must not strand a record.
-            if (!handedOnInline(dispatch))
-                sweep(dispatch);
+            // The queue ran dry: a notification lost to a full queue must not strand a record. A
+            // thread that reads records is not idle, however it came to them: the end-of-input
+            // drain waits for it to be idle again.
+            if (!handedOnInline(dispatch)) {
+                const std::vector<std::shared_ptr<DemuxBuffer>> waiting = buffersHolding(dispatch);
+                if (!waiting.empty())
+                    setIdle(dispatch, false);
+                for (const auto& buffer : waiting)
+                    drain(*buffer, dispatch);
+            }
             // Whoever sees this thread idle pays what it still owes (waitDrained).
             if (!queue.isClosed() && queue.size() == 0)
                 setIdle(dispatch, true);
@@ -509,16 +518,19 @@ std::shared_ptr<DemuxBuffer> PidFilterManager::liveBuffer(const void* item, Disp
     return it != liveBuffers_.end() && it->second.dispatch == dispatch ? it->second.buffer : nullptr;
 }
 
-void PidFilterManager::sweep(Dispatch dispatch)
+std::vector<std::shared_ptr<DemuxBuffer>> PidFilterManager::buffersHolding(Dispatch dispatch) const
 {
     std::vector<std::shared_ptr<DemuxBuffer>> buffers;
-    {
-        std::lock_guard lock(mutex_);
-        for (auto& [key, live] : liveBuffers_)
-            if (live.dispatch == dispatch && !live.buffer->ring()->empty())
-                buffers.push_back(live.buffer);
-    }
-    for (auto& buffer : buffers)
+    std::lock_guard lock(mutex_);
+    for (const auto& [key, live] : liveBuffers_)
+        if (live.dispatch == dispatch && !live.buffer->ring()->empty())
+            buffers.push_back(live.buffer);
+    return buffers;
+}
+
+void PidFilterManager::sweep(Dispatch dispatch)
+{
+    for (const auto& buffer : buffersHolding(dispatch))
         drain(*buffer, dispatch);
 }
 
@@ -661,21 +673,34 @@ bool PidFilterManager::waitDrained(std::chrono::milliseconds timeout)
     std::unique_lock lock(idleMutex_);
     for (;;) {
         if (idle_[kSectionDispatch] && idle_[kPesDispatch]) {
+            const uint64_t seen = idleChanges_;
             lock.unlock();
             const bool empty = allBuffersEmpty();
             lock.lock();
-            // Still idle after the look: nothing was being handed on meanwhile. Every consumer is
+            // Idle throughout the look: nothing was being handed on meanwhile. Every consumer is
             // woken for what it was given before the caller goes on (stops them, for one).
-            if (empty && idle_[kSectionDispatch] && idle_[kPesDispatch]) {
+            if (empty && idleChanges_ == seen) {
                 lock.unlock();
                 wakes::payOwedWakes();
                 return true;
             }
+            // A dispatch thread went to work and came back while the buffers were looked at: its
+            // wake-up to this wait has gone by, so look again rather than wait for the next one.
+            if (idleChanges_ != seen)
+                continue;
+            // Idle with records waiting: the thread sleeps on an announcement whose wake-up is
+            // still owed (the demultiplexer pays it when it falls due, or as it waits for input).
+            // Paying it now only saves that time; the wait looks again now and then all the same.
+            lock.unlock();
+            wakes::payOwedWakes(wakes::kDispatchNotices);
+            lock.lock();
+            if (idleChanges_ != seen)
+                continue;
         }
-        if (idleChanged_.wait_until(lock, deadline) == std::cv_status::timeout) {
-            if (std::chrono::steady_clock::now() >= deadline)
-                return false;
-        }
+        const auto slice = std::chrono::steady_clock::now() + timing::wakeDelayLimit.duration();
+        idleChanged_.wait_until(lock, std::min(deadline, slice));
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
     }
 }
 

@@ -231,6 +231,8 @@ private:
     int waitAnnouncement(PointerQueue& queue, void*& item);
     void drain(DemuxBuffer& buffer, Dispatch dispatch);
     void sweep(Dispatch dispatch);
+    // The live buffers of the dispatch whose rings hold records now.
+    std::vector<std::shared_ptr<DemuxBuffer>> buffersHolding(Dispatch dispatch) const;
     PointerQueue* notifyQueueLocked(Dispatch dispatch) const;
     bool handedOnInline(Dispatch dispatch) const
     {
@@ -266,6 +268,7 @@ private:
     std::mutex idleMutex_;
     std::condition_variable idleChanged_;
     bool idle_[2] = {false, false};
+    uint64_t idleChanges_ = 0;  // every change of idle_, so a wait knows none went by unseen
 
     // Sections handed on by the caller of dispatchSections.
     std::atomic<bool> inline_{false};

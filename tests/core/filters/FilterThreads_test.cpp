@@ -471,5 +471,36 @@ TEST(FilterBatches, ASectionHandedOnInlineWaitsForNoMoreInput)
     deferred.freeAllDeferred();
 }
 
+
+// The end-of-input drain of a live input, over and over: each time one section comes in, the drain
+// returns once the dispatch thread has handed it on, however the two threads happen to meet (the
+// dispatch thread may take the section and go idle again while the drain looks at the buffers).
+TEST(FilterDrain, EndsOnceEverySectionOfTheInputIsHandedOnEachTime)
+{
+    test::MemoryPacketSource source;
+    auto demux = TsDemux::create(&source, nullptr, nullptr, nullptr);
+    auto manager = PidFilterManager::create(demux.get());
+    test::RecordingSectionReceiver receiver;
+    auto filter = manager->newSectionFilter();
+    static constexpr uint8_t kMatch[8] = {};
+    static constexpr uint8_t kMask[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    filter->setCallback(&receiver);
+    filter->setFilter(8, kMatch, kMask);
+    filter->setPid(0x12);
+    ASSERT_EQ(filter->start(), 0);
+    constexpr int kRounds = 5000;
+    for (int i = 0; i < kRounds; ++i) {
+        test::TsBuilder ts;
+        ts.section(0x12, test::sectionOfSize(0x4E, uint16_t(i), 40, 0, uint8_t(i)));
+        source.append(ts.bytes());
+        ASSERT_TRUE(source.waitUntilConsumed(20000)) << "round " << i;
+        ASSERT_TRUE(manager->waitDrained(std::chrono::seconds(5))) << "round " << i;
+        ASSERT_EQ(receiver.sections().size(), size_t(i + 1)) << "round " << i;
+    }
+    filter.reset();
+    manager.reset();
+    demux.reset();
+}
+
 } // namespace
 } // namespace orv
