@@ -109,6 +109,19 @@ inline std::vector<Bytes> readAll(SectionFilter& filter)
     return out;
 }
 
+// A low section filter on pid, set to hand every section to receiver; not started yet.
+inline std::unique_ptr<PfmSectionFilter> everySectionFilter(PidFilterManager& manager, uint16_t pid,
+                                                            SectionReceiver* receiver)
+{
+    static constexpr uint8_t kMatch[8] = {};
+    static constexpr uint8_t kAnyByte[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    auto filter = manager.newSectionFilter();
+    filter->setCallback(receiver);
+    filter->setFilter(8, kMatch, kAnyByte);
+    filter->setPid(pid);
+    return filter;
+}
+
 class FilterPipeline {
 public:
     static constexpr auto kWait = std::chrono::seconds(20);

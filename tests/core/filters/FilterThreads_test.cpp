@@ -131,12 +131,7 @@ public:
 TEST_F(FilterThreadsTest, StopReturnsOnlyWhenTheDeliveryInProgressHasEnded)
 {
     BlockingReceiver receiver;
-    auto low = pipeline.manager.newSectionFilter();
-    static constexpr uint8_t kZero[8] = {};
-    static constexpr uint8_t kAll[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    low->setCallback(&receiver);
-    low->setFilter(8, kZero, kAll);
-    low->setPid(0x11);
+    auto low = test::everySectionFilter(pipeline.manager, 0x11, &receiver);
     ASSERT_EQ(low->start(), 0);
     pipeline.routeSections(0x11, numberedSections(0x42, 3, 60));
     {
@@ -222,12 +217,7 @@ TEST_F(FilterThreadsTest, AConsumerThatNeverReadsCannotHoldUpTheEngineForEver)
     stuck->setDestination(&queue);
     ASSERT_EQ(stuck->start(0x11), 0);
     test::RecordingSectionReceiver other;
-    auto otherFilter = pipeline.manager.newSectionFilter();
-    static constexpr uint8_t kZero[8] = {};
-    static constexpr uint8_t kAll[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    otherFilter->setCallback(&other);
-    otherFilter->setFilter(8, kZero, kAll);
-    otherFilter->setPid(0x12);
+    auto otherFilter = test::everySectionFilter(pipeline.manager, 0x12, &other);
     ASSERT_EQ(otherFilter->start(), 0);
 
     // Two sections fill the stuck filter's ring; the third waits out the stall limit and is
@@ -481,12 +471,7 @@ TEST(FilterDrain, EndsOnceEverySectionOfTheInputIsHandedOnEachTime)
     auto demux = TsDemux::create(&source, nullptr, nullptr, nullptr);
     auto manager = PidFilterManager::create(demux.get());
     test::RecordingSectionReceiver receiver;
-    auto filter = manager->newSectionFilter();
-    static constexpr uint8_t kMatch[8] = {};
-    static constexpr uint8_t kMask[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    filter->setCallback(&receiver);
-    filter->setFilter(8, kMatch, kMask);
-    filter->setPid(0x12);
+    auto filter = test::everySectionFilter(*manager, 0x12, &receiver);
     ASSERT_EQ(filter->start(), 0);
     constexpr int kRounds = 5000;
     for (int i = 0; i < kRounds; ++i) {

@@ -13,13 +13,7 @@ class PidFilterManagerTest : public ::testing::Test {
 protected:
     std::unique_ptr<PfmSectionFilter> sectionFilterOn(uint16_t pid, SectionReceiver* receiver)
     {
-        auto f = pipeline.manager.newSectionFilter();
-        static constexpr uint8_t kMatch[8] = {};
-        static constexpr uint8_t kMask[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-        f->setCallback(receiver);
-        f->setFilter(8, kMatch, kMask);
-        f->setPid(pid);
-        return f;
+        return test::everySectionFilter(pipeline.manager, pid, receiver);
     }
     std::unique_ptr<PfmPesFilter> pesFilterOn(uint16_t pid, PesReceiver* receiver)
     {
