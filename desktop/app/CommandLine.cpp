@@ -23,8 +23,9 @@ struct Options {
                             QStringLiteral("Open the file and scan it once the window is up."), QStringLiteral("file")};
     QCommandLineOption screenshot{
         QStringLiteral("screenshot"),
-        QStringLiteral("With --scan: after the scan, press Done, save the window as this PNG picture and quit. "
-                       "Without a display the window is drawn off screen."),
+        QStringLiteral("With --scan: after the scan, press Done, save the window as this PNG picture and quit "
+                       "(exit 1, with the scanner panel saying why, when the scan was refused or aborted). Without "
+                       "a display the window is drawn off screen."),
         QStringLiteral("png")};
 
     void addTo(QCommandLineParser& parser) const
