@@ -330,6 +330,20 @@ std::vector<std::string> rowsOf(RecordingListView& list, const std::string& rule
     return out;
 }
 
+// The engine as a caller builds it, over views that record what they are given, on an output drive
+// with room to spare.
+struct EngineOnRoomyDrive {
+    static EngineOptions roomyDrive()
+    {
+        EngineOptions options;
+        options.freeSpaceQuery = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
+        return options;
+    }
+    RecordingViewManager views;
+    Engine built{&views, roomyDrive()};
+    Orvane& engine = built;
+};
+
 // A folder that exists and cannot be written: one made read-only, or, where that stops nothing
 // (root passes over permissions), /sys, where no one can make a folder.
 std::string unwritableFolder(const test::TempFolder& folder)
@@ -363,11 +377,8 @@ TEST(EngineScan, AFileBelowAFolderThatCannotBeMadeIsReportedWithTheFoldersReason
     const std::string siFolder = folder.path() + "/si";
     std::filesystem::create_directories(siFolder);
 
-    RecordingViewManager views;
-    EngineOptions options;
-    options.freeSpaceQuery = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
-    Engine built(&views, options);
-    Orvane& engine = built;
+    EngineOnRoomyDrive scan;
+    Orvane& engine = scan.engine;
     engine.setSIFolder(siFolder.c_str());
     engine.setDemultiplexedFolder(demultiplexed.c_str());
     ASSERT_EQ(engine.addInputFile(input.c_str()), 0);
@@ -377,7 +388,7 @@ TEST(EngineScan, AFileBelowAFolderThatCannotBeMadeIsReportedWithTheFoldersReason
     const std::string console = ::testing::internal::GetCapturedStdout();
     std::filesystem::permissions(folder.path() + "/read-only", std::filesystem::perms::owner_all);
 
-    const std::vector<std::string> rows = rowsOf(*views.lists["VIOLATIONS"], "Output.FileNotWritten");
+    const std::vector<std::string> rows = rowsOf(*scan.views.lists["VIOLATIONS"], "Output.FileNotWritten");
     ASSERT_FALSE(rows.empty()) << console;
     const std::string pids = demultiplexed + "/small.ts/Pids.txt";
     EXPECT_NE(std::find_if(rows.begin(), rows.end(),
