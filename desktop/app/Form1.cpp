@@ -567,7 +567,7 @@ void Form1::applySettings()
     // (the first run).
     const QString fallback = defaultSaveFolder(documentsFolder_);
     saveFolderPath_ = settings_.outputPath.isEmpty() ? fallback : settings_.outputPath;
-    if (saveFolderPath_ == fallback) {
+    if (saveFolderPath_ == fallback && wrapper_->hasEngine()) {
         QDir().mkpath(fallback);
     }
     textBoxSaveLocation_->setText(saveFolderPath_);
