@@ -676,6 +676,7 @@ void Form1::startScan()
         return;
     }
     showSaveFolderProblem(QString());  // a folder that was gone may be back
+    labelHistogramHelp_->clear();  // the histograms it spoke of go with the last scan
     wrapper_->treeAdapter().reset();
     labelScannerText_->setText(QString::fromUtf8(kScannerTextScanning));
     showScanPanel();
