@@ -23,8 +23,9 @@ struct Options {
                             QStringLiteral("Open the file and scan it once the window is up."), QStringLiteral("file")};
     QCommandLineOption screenshot{
         QStringLiteral("screenshot"),
-        QStringLiteral("With --scan: after the scan, press Done, save the window as this PNG picture and quit. "
-                       "Without a display the window is drawn off screen."),
+        QStringLiteral("With --scan: after the scan, press Done, save the window as this PNG picture and quit "
+                       "(exit 1, with the scanner panel saying why, when the scan was refused or aborted). Without "
+                       "a display the window is drawn off screen."),
         QStringLiteral("png")};
 
     void addTo(QCommandLineParser& parser) const
@@ -131,8 +132,14 @@ void applyDeskOptions(Form1& window, const DeskOptions& options)
     const QString picture = options.screenshot;
     if (!picture.isEmpty()) {
         QObject::connect(w, &Form1::scanEnded, w, [w, picture] {
-            w->done();
-            QTimer::singleShot(kSettleMs, w, [w, picture] { saveAndQuit(*w, picture, true); });
+            // A scan that read its input to the end shows its results; any other end (aborted,
+            // refused for the save folder or low space, not started) keeps the scanner panel,
+            // which says why, and fails.
+            const bool completed = w->lastScanCompleted();
+            if (completed) {
+                w->done();
+            }
+            QTimer::singleShot(kSettleMs, w, [w, picture, completed] { saveAndQuit(*w, picture, completed); });
         });
     }
     QTimer::singleShot(0, w, [w, file, picture] {

@@ -31,8 +31,10 @@ bool asksForHelp(const QStringList& arguments);
 bool asksForScreenshot(const QStringList& arguments);
 
 // Opens or scans the file of the options in the window once the event loop runs. After a scan
-// with a screenshot, presses Done, saves the window and ends the event loop: 0 when the picture
-// was saved, 1 when it was not or the file was refused (the picture then shows why).
+// with a screenshot, saves the window and ends the event loop: 0 when the scan read the file to the
+// end (Done pressed: the picture shows the results) and the picture was saved; 1 when the picture
+// was not saved, or the file was refused, the scan refused or aborted (the picture then shows the
+// scanner panel saying why).
 void applyDeskOptions(Form1& window, const DeskOptions& options);
 
 } // namespace orv

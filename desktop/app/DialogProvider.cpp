@@ -1,8 +1,8 @@
 #include "desktop/app/DialogProvider.h"
 
-#include <QDesktopServices>
 #include <QFileDialog>
-#include <QUrl>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include "desktop/histogram/HistogramDialog.h"
 
@@ -26,9 +26,25 @@ QString QtDialogProvider::chooseFolder(QWidget* parent, const QString& start)
     return QFileDialog::getExistingDirectory(parent, QString(), start);
 }
 
-bool QtDialogProvider::openDocument(const QString& path)
+bool QtDialogProvider::openDocument(const QString& path, QString& why)
 {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // The desktop's opener, started apart from this program with its output dropped: what it has
+    // to say would land on the console, which holds the engine's lines alone.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        why = QStringLiteral("no program to open files with is installed (xdg-open was not found)");
+        return false;
+    }
+    QProcess process;
+    process.setProgram(opener);
+    process.setArguments({path});
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    if (!process.startDetached()) {
+        why = QStringLiteral("%1 could not be started (%2)").arg(opener, process.errorString());
+        return false;
+    }
+    return true;
 }
 
 void QtDialogProvider::showHistogram(const HistogramExportData& data, QWidget* parent)

@@ -20,8 +20,9 @@ public:
     virtual QString openFile(QWidget* parent, const QString& filter) = 0;
     // The chosen folder, or empty when the user cancelled.
     virtual QString chooseFolder(QWidget* parent, const QString& start) = 0;
-    // Opens the file with the desktop's default application; false when that failed.
-    virtual bool openDocument(const QString& path) = 0;
+    // Opens the file with the desktop's default application; false when that failed, with why
+    // (the end of a sentence) in `why`. Nothing goes to the console.
+    virtual bool openDocument(const QString& path, QString& why) = 0;
     // Shows one histogram modally over the parent and returns when it is closed.
     virtual void showHistogram(const HistogramExportData& data, QWidget* parent) = 0;
 };
@@ -31,7 +32,7 @@ class QtDialogProvider final : public DialogProvider {
 public:
     QString openFile(QWidget* parent, const QString& filter) override;
     QString chooseFolder(QWidget* parent, const QString& start) override;
-    bool openDocument(const QString& path) override;
+    bool openDocument(const QString& path, QString& why) override;
     void showHistogram(const HistogramExportData& data, QWidget* parent) override;
 };
 

@@ -27,6 +27,7 @@
 #include "desktop/app/DialogProvider.h"
 #include "desktop/app/InputCheck.h"
 #include "desktop/app/OrvaneProgress.h"
+#include "desktop/app/SaveFolderCheck.h"
 #include "desktop/controls/OrvaneListView.h"
 #include "desktop/controls/OrvaneTreeView.h"
 
@@ -42,6 +43,7 @@ constexpr const char* kScannerTextScanning =
     "Orvane is now scanning the selected multiplexes for DVB receiver affecting violations. Program components "
     "you\nhave configured under the Settings tab will be extracted automatically. Please wait...";
 constexpr const char* kClickDone = "Click the 'Done' button to see detailed results of the scan process.";
+constexpr const char* kSaveFolderRefusedTitle = "Refused - save folder cannot be written!";
 // How long a closing window waits for a running scan to end before it gives up on it.
 constexpr int kCloseBoundMs = 20000;
 constexpr int kReleaseBoundMs = 5000;
@@ -352,7 +354,12 @@ QWidget* Form1::buildResultsTab()
                 auto* show = new QPushButton(QStringLiteral("Show Histogram"), pcrPage);
                 show->setObjectName(QStringLiteral("buttonShowHistogram"));
                 connect(show, &QPushButton::clicked, this, &Form1::openHistograms);
-                pcrLayout->addWidget(show, 0, Qt::AlignRight);
+                labelHistogramHelp_ = label(QString(), pcrPage, "labelHistogramHelp");
+                setLabelColour(labelHistogramHelp_, Qt::red);
+                auto* showRow = new QHBoxLayout;
+                showRow->addWidget(labelHistogramHelp_, 1);
+                showRow->addWidget(show);
+                pcrLayout->addLayout(showRow);
                 connect(list, &QAbstractItemView::doubleClicked, this, [this] { openHistograms(); });
                 list->viewport()->installEventFilter(this);
                 list->viewport()->setMouseTracking(true);
@@ -440,6 +447,11 @@ QWidget* Form1::buildSettingsTab()
     saveRow->addWidget(textBoxSaveLocation_, 1);
     saveRow->addWidget(saveButton);
     scanner->layout()->addWidget(saveGroup);
+    labelSaveLocationProblem_ = label(QString(), scanner, "labelSaveLocationProblem");
+    labelSaveLocationProblem_->setWordWrap(true);
+    setLabelColour(labelSaveLocationProblem_, Qt::red);
+    labelSaveLocationProblem_->hide();
+    scanner->layout()->addWidget(labelSaveLocationProblem_);
     addSwitchBox(scanner, "checkBoxHiddenPids", QStringLiteral("Automatically extract hidden CAS PIDs"),
                  SETTINGS_HIDDEN_PIDS);
     addSwitchBox(scanner, "checkBoxSIProfile",
@@ -508,6 +520,10 @@ QWidget* Form1::buildReportsTab()
     connect(listViewXML_, &QTreeWidget::itemDoubleClicked, this, [this] { openSelectedReports(); });
     tabs->addTab(fillingPage(listViewXML_, tabs), QStringLiteral("SI Tables Report"));
     layout->addWidget(tabs, 1);
+    labelReportsProblem_ = label(QString(), page, "labelReportsProblem");
+    labelReportsProblem_->setWordWrap(true);
+    setLabelColour(labelReportsProblem_, Qt::red);
+    layout->addWidget(labelReportsProblem_);
     auto* buttons = new QHBoxLayout;
     const std::array<std::pair<const char*, void (Form1::*)()>, 3> actions = {{
         {"Open File", &Form1::openSelectedReports},
@@ -545,10 +561,21 @@ QWidget* Form1::buildAboutTab()
 void Form1::applySettings()
 {
     settings_ = settings_.loadSettings();
-    // A stored folder that is gone is replaced for this run only; the record keeps it.
-    saveFolderPath_ = QDir(settings_.outputPath).exists() ? settings_.outputPath : defaultSaveFolder(documentsFolder_);
+    // A stored folder that is gone stays the save folder, and the Settings tab says so: taking
+    // another one in its place would put the output where the user does not look for it. Scans
+    // are refused until it is back or another one is chosen. Only the default folder is made
+    // (the first run).
+    const QString fallback = defaultSaveFolder(documentsFolder_);
+    saveFolderPath_ = settings_.outputPath.isEmpty() ? fallback : settings_.outputPath;
+    if (saveFolderPath_ == fallback && wrapper_->hasEngine()) {
+        QDir().mkpath(fallback);
+    }
     textBoxSaveLocation_->setText(saveFolderPath_);
-    wrapper_->setDefaults(saveFolderPath_, settings_);
+    const QString problem = wrapper_->setDefaults(saveFolderPath_, settings_);
+    showSaveFolderProblem(problem.isEmpty() ? QString()
+                                            : QStringLiteral("The save folder cannot be used: %1. Scans are refused "
+                                                             "until it can be written or another folder is chosen.")
+                                                  .arg(problem));
     if (!wrapper_->hasEngine()) {
         return;  // without an engine the boxes change nothing, so they stay cleared
     }
@@ -643,21 +670,66 @@ void Form1::startScan()
         return;
     }
     setLabelColour(labelScannerText_, Qt::black);
+    // The save folder may have gone, or turned read-only, since it was chosen.
+    if (const QString problem = prepareSaveFolder(saveFolderPath_); !problem.isEmpty()) {
+        refuseScan(problem);
+        return;
+    }
+    showSaveFolderProblem(QString());  // a folder that was gone may be back
+    labelHistogramHelp_->clear();  // the histograms it spoke of go with the last scan
     wrapper_->treeAdapter().reset();
     labelScannerText_->setText(QString::fromUtf8(kScannerTextScanning));
+    showScanPanel();
+    buttonAbort_->show();
+    state_ = PanelState::Scanning;
+    lastScanCompleted_ = false;
+    scanReturned_ = false;
+    scanThread_ = std::thread([this] { MyThreadScan(); });
+}
+
+void Form1::showScanPanel()
+{
     setInputWidgetsVisible(false);
     buttonDone_->hide();
-    buttonAbort_->show();
+    buttonAbort_->hide();
     scanProgressBar_->setValue(0);
     labelProgressPercentage_->setText(QStringLiteral("0%"));
     labelScanFilename_->clear();
     // Red after a low-space end; every scan starts black.
     setLabelColour(labelCurrentlyScanning_, Qt::black);
     setScanWidgetsVisible(true);
-    state_ = PanelState::Scanning;
     lockMainTabs(true);
-    scanReturned_ = false;
-    scanThread_ = std::thread([this] { MyThreadScan(); });
+}
+
+void Form1::refuseScan(const QString& problem)
+{
+    // Refused as a scan that ran out of space is: the panel in its end state, the reason in red.
+    setDrawingSuspended(false);
+    showScanPanel();
+    labelScannerText_->setText(QStringLiteral("The scan was refused: %1.\nChoose a save folder that can be written "
+                                              "under the Settings tab.")
+                                   .arg(problem));
+    labelCurrentlyScanning_->setText(QString::fromLatin1(kSaveFolderRefusedTitle));
+    setLabelColour(labelCurrentlyScanning_, Qt::red);
+    labelScanFilename_->setText(
+        QStringLiteral("Nothing was scanned. Click the 'Done' button, then change the save folder under the Settings "
+                       "tab."));
+    labelTransportStreamsScanned_->setText(QStringLiteral("Transport streams scanned: 0 out of 1"));
+    labelItemsScanned_->setText(QStringLiteral("Items Scanned: 0"));
+    labelViolations_->setText(QStringLiteral("Violations: 0"));
+    setLabelColour(labelViolations_, Qt::black);
+    buttonDone_->show();
+    showSaveFolderProblem(QStringLiteral("The save folder cannot be used: %1.").arg(problem));
+    state_ = PanelState::Ended;
+    lastScanCompleted_ = false;
+    // Announced from the event loop, as the end of a scan that ran is.
+    QMetaObject::invokeMethod(this, [this] { emit scanEnded(); }, Qt::QueuedConnection);
+}
+
+void Form1::showSaveFolderProblem(const QString& text)
+{
+    labelSaveLocationProblem_->setText(text);
+    labelSaveLocationProblem_->setVisible(!text.isEmpty());
 }
 
 void Form1::MyThreadScan()
@@ -695,7 +767,9 @@ void Form1::SwitchScanDone()
     }
     buttonDone_->show();
     buttonAbort_->hide();
-    switch (wrapper_->getLastScanType()) {
+    const SCAN_TYPE_t type = wrapper_->getLastScanType();
+    lastScanCompleted_ = type != SCAN_ABORTED_BY_USER && type != SCAN_NOT_STARTED && type != SCAN_LOW_DISK_SPACE;
+    switch (type) {
     case SCAN_ABORTED_BY_USER:
         // The bar keeps the percentage the scan had reached; the title says it in words.
         labelScannerText_->setText(QStringLiteral("The scan was aborted by user."));
@@ -791,41 +865,71 @@ void Form1::updateLogs()
 
 void Form1::openSelectedReports()
 {
-    for (QTreeWidgetItem* item : listViewXML_->selectedItems()) {
-        dialogs_->openDocument(item->text(0));  // a failure moves on to the next
+    const QList<QTreeWidgetItem*> selected = listViewXML_->selectedItems();
+    QStringList problems;
+    if (selected.isEmpty()) {
+        problems << QStringLiteral("Select a report in the list first.");
     }
+    for (QTreeWidgetItem* item : selected) {
+        QString why;
+        if (!dialogs_->openDocument(item->text(0), why)) {  // a failure moves on to the next
+            problems << QStringLiteral("%1 was not opened: %2.").arg(QFileInfo(item->text(0)).fileName(), why);
+        }
+    }
+    labelReportsProblem_->setText(problems.join(QLatin1Char('\n')));
 }
 
 void Form1::deleteSelectedReports()
 {
-    for (QTreeWidgetItem* item : listViewXML_->selectedItems()) {
-        QFile::remove(item->text(0));
+    const QList<QTreeWidgetItem*> selected = listViewXML_->selectedItems();
+    QStringList problems;
+    if (selected.isEmpty()) {
+        problems << QStringLiteral("Select a report in the list first.");
+    }
+    for (QTreeWidgetItem* item : selected) {
+        QFile file(item->text(0));
+        if (!file.remove()) {
+            problems << QStringLiteral("%1 was not deleted: %2.").arg(QFileInfo(file).fileName(), file.errorString());
+        }
     }
     updateLogs();
+    labelReportsProblem_->setText(problems.join(QLatin1Char('\n')));
 }
 
 void Form1::deleteAllReports()
 {
     QDir si(QDir(saveFolderPath_).filePath(QStringLiteral("si")));
-    si.removeRecursively();
-    QDir(saveFolderPath_).mkpath(QStringLiteral("si"));
+    const bool removed = si.removeRecursively();
+    const bool made = QDir(saveFolderPath_).mkpath(QStringLiteral("si"));
     updateLogs();
+    labelReportsProblem_->setText(removed && made ? QString()
+                                                  : QStringLiteral("The reports in %1 were not all deleted.")
+                                                        .arg(si.path()));
 }
 
 void Form1::openHistograms()
 {
     OrvaneListView* pcr = lists_[kPcrListSlot];
-    for (int row : pcr->selectedRows()) {
+    const QList<int> rows = pcr->selectedRows();
+    QString problem;
+    if (rows.isEmpty()) {
+        problem = QStringLiteral("Select a row of the list first: \"Show Histogram\" shows the histogram of the "
+                                 "selected rows.");
+    }
+    for (int row : rows) {
         bool ok = false;
         const int32_t key = pcr->rowName(row).toInt(&ok);
-        if (!ok) {
-            continue;
-        }
         HistogramExportData data;
-        if (store_.getHistogramInstance(static_cast<uint32_t>(key), data)) {
+        if (ok && store_.getHistogramInstance(static_cast<uint32_t>(key), data)) {
+            labelHistogramHelp_->clear();
             dialogs_->showHistogram(data, this);
+        } else {
+            // Histograms are drawn at the end of a whole input: an aborted scan has none.
+            problem = QStringLiteral("No histogram for the selected row: histograms are made when a scan reads "
+                                     "its input to the end.");
         }
     }
+    labelHistogramHelp_->setText(problem);
 }
 
 void Form1::chooseSaveLocation()
@@ -834,6 +938,13 @@ void Form1::chooseSaveLocation()
     if (folder.isEmpty()) {
         return;
     }
+    if (const QString problem = prepareSaveFolder(folder); !problem.isEmpty()) {
+        // The folder in use stays.
+        showSaveFolderProblem(QStringLiteral("Not taken: %1. The save folder is still %2.").arg(problem,
+                                                                                              saveFolderPath_));
+        return;
+    }
+    showSaveFolderProblem(QString());
     textBoxSaveLocation_->setText(folder);
     wrapper_->setSaveFoler(folder);
     saveFolderPath_ = folder;

@@ -68,6 +68,9 @@ public:
     void updateLogs();
 
     PanelState panelState() const { return state_; }
+    // Whether the last scan read its input to the end: false after an abort, a refusal or a
+    // scan that did not start.
+    bool lastScanCompleted() const { return lastScanCompleted_; }
     bool scanRunning() const { return scanThread_.joinable(); }
     const QString& saveFolderPath() const { return saveFolderPath_; }
     const OrvaneSettings& settings() const { return settings_; }
@@ -104,6 +107,12 @@ private:
     void MyThreadScan();
     void scanThreadEnded();
     void SwitchScanDone();
+    // The scanner panel as a scan starts: input hidden, progress at 0, main tabs locked.
+    void showScanPanel();
+    // Ends a scan that cannot start because of the save folder, saying why.
+    void refuseScan(const QString& problem);
+    // The line under the save location; hidden when empty.
+    void showSaveFolderProblem(const QString& text);
     void SwitchIndexResults();
     void setInputWidgetsVisible(bool visible);
     void setScanWidgetsVisible(bool visible);
@@ -128,6 +137,7 @@ private:
     // Asks the engine again for an abort it refused because its scan had not begun.
     QTimer* abortRetry_ = nullptr;
     PanelState state_ = PanelState::AtRest;
+    bool lastScanCompleted_ = false;
     bool closing_ = false;
     bool exited_ = false;
     // Set while the check boxes follow the loaded settings at start.
@@ -160,6 +170,9 @@ private:
     QPushButton* buttonAbort_ = nullptr;
     QPushButton* buttonDone_ = nullptr;
     QLineEdit* textBoxSaveLocation_ = nullptr;
+    QLabel* labelSaveLocationProblem_ = nullptr;
+    QLabel* labelHistogramHelp_ = nullptr;
+    QLabel* labelReportsProblem_ = nullptr;
     QTreeWidget* listViewXML_ = nullptr;
     QLabel* labelDatabase_ = nullptr;
     QLabel* labelBuild_ = nullptr;

@@ -7,6 +7,7 @@
 
 #include "desktop/app/OrvaneProgress.h"
 #include "desktop/app/OrvaneSettings.h"
+#include "desktop/app/SaveFolderCheck.h"
 #include "desktop/views/SIViewManagerImpl.h"
 
 namespace orv {
@@ -189,10 +190,17 @@ void OrvLibInterface::progressLoop(OrvaneScanEventListener* listener)
                     case 0: lastScanType_ = SCAN_COMPLETED; break;
                     case 1: lastScanType_ = SCAN_TYPE_1; break;
                     case 2: case 3: case 4:
+                        // The engine counts the input it stopped in as done; the panel counts only
+                        // the inputs read to the end, so it keeps the count from before, as it
+                        // keeps the percentage.
                         lastScanType_ = static_cast<SCAN_TYPE_t>(reason);
                         v.percent = last.percent;
+                        v.filesDone = last.filesDone;
                         break;
-                    default: v.percent = last.percent; break;
+                    default:
+                        v.percent = last.percent;
+                        v.filesDone = last.filesDone;
+                        break;
                     }
                 }
                 last = v;
@@ -266,26 +274,24 @@ QString OrvLibInterface::getViolationsDBSize()
     return text;
 }
 
-void OrvLibInterface::setSaveFoler(const QString& folder)
+QString OrvLibInterface::setSaveFoler(const QString& folder)
 {
     if (!engine_) {
-        return;
+        return {};
     }
-    QDir dir(folder);
-    for (const char* sub : {"si", "report", "demultiplexed"}) {
-        dir.mkpath(QString::fromLatin1(sub));
-    }
-    engine_->setSIFolder(engineText(withSlash(folder, "si")).constData());
-    engine_->setReportFolder(engineText(withSlash(folder, "report")).constData());
-    engine_->setDemultiplexedFolder(engineText(withSlash(folder, "demultiplexed")).constData());
+    const QString problem = prepareSaveFolder(folder);
+    engine_->setSIFolder(engineText(withSlash(folder, kSaveSubFolders[0])).constData());
+    engine_->setReportFolder(engineText(withSlash(folder, kSaveSubFolders[1])).constData());
+    engine_->setDemultiplexedFolder(engineText(withSlash(folder, kSaveSubFolders[2])).constData());
+    return problem;
 }
 
-void OrvLibInterface::setDefaults(const QString& folder, OrvaneSettings& /*settings*/)
+QString OrvLibInterface::setDefaults(const QString& folder, OrvaneSettings& /*settings*/)
 {
     if (!engine_) {
-        return;
+        return {};
     }
-    setSaveFoler(folder);
+    const QString problem = setSaveFoler(folder);
     // Every switch off; the saved settings switch on what they hold afterwards.
     engine_->setProfileSI(0);
     engine_->setRawDescriptors(0);
@@ -302,6 +308,7 @@ void OrvLibInterface::setDefaults(const QString& folder, OrvaneSettings& /*setti
     for (const char* table : {"BAT", "EITPF", "EITSCH", "RCT", "AIT"}) {
         engine_->disableTable(table);
     }
+    return problem;
 }
 
 void OrvLibInterface::changeSettings(int setting, bool on, OrvaneSettings& settings)

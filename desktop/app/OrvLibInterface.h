@@ -101,9 +101,11 @@ public:
     QString getViolationsDBSize();
     SCAN_TYPE_t getLastScanType() const { return lastScanType_.load(); }
 
-    // Settings: the start-up sequence, the save folder, one switch, one table.
-    void setDefaults(const QString& folder, OrvaneSettings& settings);
-    void setSaveFoler(const QString& folder);
+    // Settings: the start-up sequence, the save folder, one switch, one table. The first two make
+    // the folders the engine writes into in an existing save folder (never the save folder itself)
+    // and give why the save folder cannot take a scan's output (prepareSaveFolder), or empty.
+    QString setDefaults(const QString& folder, OrvaneSettings& settings);
+    QString setSaveFoler(const QString& folder);
     void changeSettings(int setting, bool on, OrvaneSettings& settings);
     void changeSettingsTables(int table, bool on, OrvaneSettings& settings);
 

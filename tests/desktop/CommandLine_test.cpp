@@ -6,14 +6,17 @@
 #include <QtTest>
 
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include "FakeEngine.h"
 #include "RecordingDialogs.h"
+#include "SaveFolders.h"
 #include "desktop/app/CommandLine.h"
 #include "desktop/app/Form1.h"
+#include "engine/app/Engine.h"
 
 using namespace orv;
 using orv::test::FakeEngine;
@@ -58,6 +61,43 @@ Run runProgram(const QStringList& arguments, const QProcessEnvironment& env)
     run.out = program.readAllStandardOutput();
     run.err = program.readAllStandardError();
     return run;
+}
+
+// A small stream the engine takes: 100 null packets.
+QString writeSmallStream(const QString& path)
+{
+    QByteArray packet(188, '\xFF');
+    packet[0] = 0x47;
+    packet[1] = 0x1F;
+    packet[3] = 0x10;
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(packet.repeated(100));
+    return path;
+}
+
+// A home whose settings name `folder` as the save folder.
+void writeSettings(const QTemporaryDir& home, const QString& folder)
+{
+    QDir(home.path()).mkpath(QStringLiteral("Documents/OrvaneDesk"));
+    QFile file(home.filePath(QStringLiteral("Documents/OrvaneDesk/settings.xml")));
+    file.open(QIODevice::WriteOnly);
+    file.write(test::settingsWithSaveFolder(folder));
+}
+
+QString artefact(const QString& name)
+{
+    QDir().mkpath(QStringLiteral(ORV_TEST_ARTEFACTS));
+    const QString picture = QStringLiteral(ORV_TEST_ARTEFACTS "/") + name;
+    QFile::remove(picture);
+    return picture;
+}
+
+void verifyOnlyEngineLines(const QByteArray& out)
+{
+    for (const QByteArray& line : out.split('\n')) {
+        QVERIFY2(line.isEmpty() || line.startsWith("orvane: "), line.constData());
+    }
 }
 
 } // namespace
@@ -176,9 +216,75 @@ private slots:
         const QList<QByteArray> lines = run.out.split('\n');
         QVERIFY(lines.contains("orvane: Input : " + QFileInfo(stream).absoluteFilePath().toUtf8()));
         QVERIFY(lines.contains("orvane: Saving Reports..."));
-        for (const QByteArray& line : lines) {
-            QVERIFY2(line.isEmpty() || line.startsWith("orvane: "), line.constData());
+        verifyOnlyEngineLines(run.out);
+    }
+
+    // The headless route with a save folder that cannot take the output: the scan is refused, the
+    // program fails, and its picture is the scanner panel saying why (kept for a reviewer).
+    void headlessScanIntoAnUnusableSaveFolderFails_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("read-only") << "read-only";
+        QTest::newRow("missing") << "missing";
+        QTest::newRow("writable") << "writable";
+    }
+
+    void headlessScanIntoAnUnusableSaveFolderFails()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir home;
+        QTemporaryDir drive;
+        QString folder = drive.filePath(QStringLiteral("save"));
+        if (kind == "read-only") {
+            folder = test::unwritableFolder(drive);
+        } else if (kind == "writable") {
+            QDir().mkpath(folder);
         }
+        writeSettings(home, folder);
+        const QString stream = writeSmallStream(drive.filePath(QStringLiteral("small.ts")));
+        const QString picture = artefact(QStringLiteral("save-folder-%1.png").arg(kind));
+        const Run run = runProgram({"--scan", stream, "--screenshot", picture}, headless(home.path()));
+        QCOMPARE(run.exitCode, kind == "writable" ? 0 : 1);
+        QVERIFY2(!QImage(picture).isNull(), qPrintable(picture));
+        QCOMPARE(QFile::exists(folder + QStringLiteral("/si/small.ts.xml")), kind == "writable");
+        QVERIFY(!QDir(home.filePath(QStringLiteral("Documents/OrvaneDesk/si"))).exists());
+        verifyOnlyEngineLines(run.out);
+        QFile::setPermissions(drive.filePath(QStringLiteral("read-only")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // The same route over the engine itself, on an output drive with 100 MiB free: the engine
+    // refuses the scan for low space, and the route fails with the panel's red reason in its
+    // picture, counting no stream as scanned.
+    void headlessScanOnALowDriveFails()
+    {
+        QTemporaryDir docs;
+        RecordingDialogs dialogs;
+        DesktopEnvironment env;
+        env.documentsFolder = docs.path();
+        env.dialogs = &dialogs;
+        env.engineFactory = [](SIViewManager* views) -> Orvane* {
+            EngineOptions options;
+            options.freeSpaceQuery = [](const std::string&) { return std::optional<uint64_t>(uint64_t{100} << 20); };
+            return new Engine(views, options);  // engines are never freed
+        };
+        env.quitOnClose = false;
+        Form1 window(env);
+        window.show();
+        const QString stream = writeSmallStream(docs.filePath(QStringLiteral("small.ts")));
+        const QString picture = artefact(QStringLiteral("low-space.png"));
+        QString title;
+        QString counted;
+        connect(&window, &Form1::scanEnded, this, [&] {
+            title = window.findChild<QLabel*>("labelCurrentlyScanning")->text();
+            counted = window.findChild<QLabel*>("labelTransportStreamsScanned")->text();
+        });
+        applyDeskOptions(window, parseDeskOptions({"OrvaneDesk", "--scan", stream, "--screenshot", picture}));
+        QCOMPARE(QCoreApplication::exec(), 1);
+        QCOMPARE(title, QStringLiteral("Aborted - low space on drive!"));
+        QCOMPARE(counted, QStringLiteral("Transport streams scanned: 0 out of 1"));
+        QVERIFY2(!QImage(picture).isNull(), qPrintable(picture));
+        QVERIFY(!QFile::exists(docs.filePath(QStringLiteral("OrvaneDesk/si/small.ts.xml"))));
     }
 };
 

@@ -8,12 +8,14 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include "FakeEngine.h"
+#include "SaveFolders.h"
 #include "desktop/app/DialogProvider.h"
 #include "desktop/app/Form1.h"
 #include "desktop/app/OrvaneSettings.h"
@@ -43,9 +45,10 @@ struct FakeDialogs final : DialogProvider {
     }
     QStringList filters;
     QString chooseFolder(QWidget*, const QString&) override { return folderAnswer; }
-    bool openDocument(const QString& path) override
+    bool openDocument(const QString& path, QString& why) override
     {
         opened << path;
+        why = QStringLiteral("no program to open it");
         return false;  // a failure moves on to the next report
     }
     void showHistogram(const HistogramExportData& data, QWidget*) override { histogramTitles << data.title; }
@@ -263,14 +266,108 @@ private slots:
         QCOMPARE(read.settingsPath(), defaults.settingsPath());
     }
 
-    void storedFolderThatIsGoneIsReplacedForThisRun()
+    // A stored save folder that is gone (a drive not plugged in) stays the save folder: the
+    // Settings tab says it is gone, a scan is refused, and once it is back it is used again.
+    void storedFolderThatIsGoneIsSaidNotSwapped()
     {
-        const QByteArray xml = "<OrvaneSettings><outputPath>/no/such/folder</outputPath></OrvaneSettings>";
-        Rig rig(true, xml);
-        QCOMPARE(rig.window->saveFolderPath(), rig.saveFolder());
-        QCOMPARE(rig.window->findChild<QLineEdit*>("textBoxSaveLocation")->text(), rig.saveFolder());
-        QCOMPARE(rig.window->settings().outputPath, QStringLiteral("/no/such/folder"));
-        QCOMPARE(readSettings(rig.docs.path()).outputPath, QStringLiteral("/no/such/folder"));
+        QTemporaryDir drive;
+        const QString gone = drive.filePath("gone");
+        Rig rig(true, test::settingsWithSaveFolder(gone));
+        QCOMPARE(rig.window->saveFolderPath(), gone);
+        QCOMPARE(rig.window->findChild<QLineEdit*>("textBoxSaveLocation")->text(), gone);
+        QVERIFY(!rig.labelNamed("labelSaveLocationProblem")->isHidden());
+        QCOMPARE(rig.text("labelSaveLocationProblem"),
+                 "The save folder cannot be used: the folder " + gone +
+                     " does not exist. Scans are refused until it can be written or another folder is chosen.");
+        QVERIFY(!QDir(gone).exists());
+        QCOMPARE(readSettings(rig.docs.path()).outputPath, gone);
+
+        QVERIFY(rig.scan(&::completedScan));
+        QCOMPARE(rig.text("labelCurrentlyScanning"), QStringLiteral("Refused - save folder cannot be written!"));
+        QVERIFY(!QDir(gone).exists());
+
+        rig.window->done();
+        QVERIFY(QDir().mkpath(gone));
+        QVERIFY(rig.scan(&::completedScan));
+        QCOMPARE(rig.text("labelCurrentlyScanning"), QStringLiteral("Completed."));
+        QVERIFY(rig.window->lastScanCompleted());
+        for (const char* sub : {"/si", "/report", "/demultiplexed"}) {
+            QVERIFY2(QDir(gone + QLatin1String(sub)).exists(), sub);
+        }
+        QVERIFY(rig.labelNamed("labelSaveLocationProblem")->isHidden());
+    }
+
+    // Save folders the output cannot go into, and the end of the sentence that says why.
+    void unusableSaveFolders_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("why");  // with %1 for the folder
+        QTest::newRow("missing") << "missing" << "the folder %1 does not exist";
+        QTest::newRow("a file") << "file" << "the folder %1 is not a folder";
+        QTest::newRow("read-only") << "read-only" << "the folder %1 cannot be written (";
+        QTest::newRow("its si folder is a file") << "si-file" << "the folder %1/si is not a folder";
+    }
+
+    void unusableSaveFolders()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, why);
+        QTemporaryDir drive;
+        QString folder = drive.filePath(kind);
+        if (kind == "file") {
+            touch(folder);
+        } else if (kind == "read-only") {
+            folder = test::unwritableFolder(drive);
+        } else if (kind == "si-file") {
+            folder = test::folderWithFileForSi(drive);
+        }
+        const QString reason = why.arg(folder);
+
+        // Chosen under Settings: not taken, and the folder in use stays.
+        {
+            Rig rig;
+            rig.dialogs.folderAnswer = folder;
+            rig.engine.clearCalls();
+            rig.window->chooseSaveLocation();
+            QCOMPARE(rig.window->saveFolderPath(), rig.saveFolder());
+            QCOMPARE(rig.window->findChild<QLineEdit*>("textBoxSaveLocation")->text(), rig.saveFolder());
+            QCOMPARE(readSettings(rig.docs.path()).outputPath, rig.saveFolder());
+            QVERIFY(rig.engine.calls().empty());
+            QVERIFY2(rig.text("labelSaveLocationProblem").startsWith("Not taken: " + reason),
+                     qPrintable(rig.text("labelSaveLocationProblem")));
+            QVERIFY(!rig.labelNamed("labelSaveLocationProblem")->isHidden());
+            // A good folder afterwards is taken and the line goes.
+            QTemporaryDir good;
+            rig.dialogs.folderAnswer = good.path();
+            rig.window->chooseSaveLocation();
+            QCOMPARE(rig.window->saveFolderPath(), good.path());
+            QVERIFY(rig.labelNamed("labelSaveLocationProblem")->isHidden());
+        }
+
+        // The save folder of the settings file: Scan is refused with the reason, nothing is
+        // scanned, and the panel counts nothing.
+        Rig rig(true, test::settingsWithSaveFolder(folder));
+        QCOMPARE(rig.window->saveFolderPath(), folder);
+        QVERIFY(rig.text("labelSaveLocationProblem").contains(reason));
+        rig.engine.clearCalls();
+        QVERIFY(rig.scan(&::completedScan));
+        QCOMPARE(rig.window->panelState(), Form1::PanelState::Ended);
+        QVERIFY(!rig.window->scanRunning());
+        QVERIFY(!rig.window->lastScanCompleted());
+        const auto calls = rig.engine.calls();
+        QVERIFY(std::find(calls.begin(), calls.end(), "doScan()") == calls.end());
+        QCOMPARE(rig.text("labelCurrentlyScanning"), QStringLiteral("Refused - save folder cannot be written!"));
+        QCOMPARE(rig.colour("labelCurrentlyScanning"), QColor(Qt::red));
+        QVERIFY2(rig.text("labelScannerText").startsWith("The scan was refused: " + reason),
+                 qPrintable(rig.text("labelScannerText")));
+        QCOMPARE(rig.text("labelTransportStreamsScanned"), QStringLiteral("Transport streams scanned: 0 out of 1"));
+        QCOMPARE(rig.text("labelItemsScanned"), QStringLiteral("Items Scanned: 0"));
+        QVERIFY(rig.window->findChild<QPushButton*>("buttonDone")->isVisibleTo(rig.window.get()));
+        QVERIFY(!rig.window->findChild<QPushButton*>("buttonAbort")->isVisibleTo(rig.window.get()));
+        rig.window->done();
+        QCOMPARE(rig.window->panelState(), Form1::PanelState::AtRest);
+        QCOMPARE(rig.colour("labelScannerText"), QColor(Qt::black));
+        QFile::setPermissions(drive.filePath("read-only"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
     void everyFalseSendsNothingOn()
@@ -378,6 +475,7 @@ private slots:
         QCOMPARE(rig.percent(), 100);
         QCOMPARE(rig.text("labelProgressPercentage"), QStringLiteral("100%"));
         QCOMPARE(rig.text("labelTransportStreamsScanned"), QStringLiteral("Transport streams scanned: 1 out of 1"));
+        QVERIFY(rig.window->lastScanCompleted());
         QCOMPARE(rig.text("labelItemsScanned"), QStringLiteral("Items Scanned: 5"));
         QCOMPARE(rig.text("labelViolations"), QStringLiteral("Violations: 1"));
         QCOMPARE(rig.colour("labelViolations"), QColor(Qt::red));
@@ -407,6 +505,10 @@ private slots:
         QCOMPARE(rig.text("labelProgressPercentage"), QStringLiteral("40%"));
         QCOMPARE(rig.text("labelCurrentlyScanning"), QStringLiteral("Aborted at 40 %"));
         QCOMPARE(rig.text("labelScannerText"), QStringLiteral("The scan was aborted by user."));
+        // The engine's last event counts the input as done; it was not read to its end.
+        QCOMPARE(rig.text("labelTransportStreamsScanned"), QStringLiteral("Transport streams scanned: 0 out of 1"));
+        QCOMPARE(rig.text("labelItemsScanned"), QStringLiteral("Items Scanned: 3"));
+        QVERIFY(!rig.window->lastScanCompleted());
     }
 
     // Abort pressed while the engine still prepares its scan: the engine refuses it then, and the
@@ -439,6 +541,8 @@ private slots:
             return 4;
         }));
         QCOMPARE(rig.percent(), 0);
+        QCOMPARE(rig.text("labelTransportStreamsScanned"), QStringLiteral("Transport streams scanned: 0 out of 1"));
+        QVERIFY(!rig.window->lastScanCompleted());
         QCOMPARE(rig.text("labelCurrentlyScanning"), QStringLiteral("Aborted - low space on drive!"));
         QCOMPARE(rig.colour("labelCurrentlyScanning"), QColor(Qt::red));
         QVERIFY(rig.text("labelScannerText").startsWith("WARNING! The scan was aborted due to low space"));
@@ -484,6 +588,8 @@ private slots:
         QCOMPARE(rig.text("labelCurrentlyScanning"), title);
         QCOMPARE(rig.text("labelItemsScanned"), QStringLiteral("Items Scanned: 7"));
         QCOMPARE(rig.percent(), 30);
+        QCOMPARE(rig.text("labelTransportStreamsScanned"), QStringLiteral("Transport streams scanned: 0 out of 1"));
+        QCOMPARE(rig.window->lastScanCompleted(), result == 1);
     }
 
     void savingTexts()
@@ -669,13 +775,22 @@ private slots:
         shown.sort();
         QCOMPARE(shown, (QStringList{si + "/a.xml", si + "/b.xml"}));
 
+        // Nothing selected, and a report the desktop cannot open: the tab says why.
+        for (void (Form1::*action)() : {&Form1::openSelectedReports, &Form1::deleteSelectedReports}) {
+            (rig.window.get()->*action)();
+            QCOMPARE(rig.text("labelReportsProblem"), QStringLiteral("Select a report in the list first."));
+        }
+        QVERIFY(rig.dialogs.opened.isEmpty());
         list->setCurrentItem(list->topLevelItem(0));
         const QString chosen = list->topLevelItem(0)->text(0);
         rig.window->openSelectedReports();
         QCOMPARE(rig.dialogs.opened, QStringList{chosen});
+        QCOMPARE(rig.text("labelReportsProblem"),
+                 QFileInfo(chosen).fileName() + QStringLiteral(" was not opened: no program to open it."));
         rig.window->deleteSelectedReports();
         QVERIFY(!QFile::exists(chosen));
         QCOMPARE(list->topLevelItemCount(), 1);
+        QCOMPARE(rig.text("labelReportsProblem"), QString());
 
         list->setCurrentItem(list->topLevelItem(0));
         rig.window->deleteAllReports();
@@ -703,16 +818,46 @@ private slots:
             store.setChartTitle(QStringLiteral("Program %1").arg(k));
             store.setUniqueKey(k);
         }
+        // "Show Histogram" with no row selected, and a row without a histogram: said beside it.
+        rig.window->openHistograms();
+        QCOMPARE(rig.text("labelHistogramHelp"),
+                 QStringLiteral("Select a row of the list first: \"Show Histogram\" shows the histogram of the "
+                                "selected rows."));
         pcr->selectRow(1);
         rig.window->openHistograms();
         QVERIFY(rig.dialogs.histogramTitles.isEmpty());
+        QCOMPARE(rig.text("labelHistogramHelp"),
+                 QStringLiteral("No histogram for the selected row: histograms are made when a scan reads its input "
+                                "to the end."));
         pcr->selectRow(0);
         rig.window->openHistograms();
         QCOMPARE(rig.dialogs.histogramTitles, QStringList{QStringLiteral("Program %1").arg(key)});
+        QCOMPARE(rig.text("labelHistogramHelp"), QString());
         pcr->selectRow(2);
         // A double click on the row does the same as the button.
         emit pcr->doubleClicked(pcr->model()->index(2, 0));
         QVERIFY(rig.dialogs.histogramTitles.contains(QStringLiteral("Program %1").arg(negativeKey)));
+    }
+
+    // The desktop's own opener where no program opens files (no xdg-open): false with the reason,
+    // and not a line on the console (which holds the engine's lines alone).
+    void reportOpenerWithoutALauncherSaysWhyQuietly()
+    {
+        QTemporaryDir emptyPath;
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", emptyPath.path().toUtf8());
+        static QStringList messages;
+        messages.clear();
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { messages << m; });
+        QtDialogProvider dialogs;
+        QString why;
+        const bool opened = dialogs.openDocument(emptyPath.filePath("a.xml"), why);
+        qInstallMessageHandler(previous);
+        qputenv("PATH", path);
+        QVERIFY(!opened);
+        QCOMPARE(why, QStringLiteral("no program to open files with is installed (xdg-open was not found)"));
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
     }
 
     // ---- closing during a scan -------------------------------------------------

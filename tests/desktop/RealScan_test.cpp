@@ -62,6 +62,7 @@ const std::vector<ComponentBox>& componentBoxes()
         {"checkBoxMHEG5", {"MHEG5", "GUIDEPLUSLIST", "HBBTVLIST"}},
         {"checkBoxBRL", {"METADATA"}},
         {"checkBoxAudioCodec", {"AUDIOLIST"}},
+        {"checkBoxDTR", {"EITSCHLIST", "CRIDS", "SERIESCRID", "RECOMMENDCRID"}},
     };
     return boxes;
 }
@@ -203,6 +204,22 @@ private slots:
         for (std::size_t i = 0; i < componentBoxes().size(); ++i) {
             box(componentBoxes()[i].box)->setChecked(before[i]);
         }
+    }
+
+    // Abort pressed as soon as the scan starts: the panel says where the scan stopped and counts
+    // no stream as scanned, since none was read to its end.
+    void abortedScanCountsNoStream()
+    {
+        window_->pathBox()->setText(capture("test-108.ts"));
+        QSignalSpy ended(window_, &Form1::scanEnded);
+        window_->startScan();
+        window_->abortScan();
+        QVERIFY(ended.wait(120000));
+        const auto text = [this](const char* name) { return window_->findChild<QLabel*>(name)->text(); };
+        QVERIFY2(text("labelCurrentlyScanning").startsWith("Aborted at "), qPrintable(text("labelCurrentlyScanning")));
+        QCOMPARE(text("labelTransportStreamsScanned"), QStringLiteral("Transport streams scanned: 0 out of 1"));
+        QVERIFY(!window_->lastScanCompleted());
+        window_->done();
     }
 
     // "Include AIT" takes the HbbTV AIT of BBC News out of the tree and puts it back.

@@ -12,7 +12,11 @@ namespace orv::test {
 struct RecordingDialogs final : DialogProvider {
     QString openFile(QWidget*, const QString&) override { return {}; }
     QString chooseFolder(QWidget*, const QString&) override { return {}; }
-    bool openDocument(const QString&) override { return false; }
+    bool openDocument(const QString&, QString& why) override
+    {
+        why = QStringLiteral("no program to open it");
+        return false;
+    }
     void showHistogram(const HistogramExportData& data, QWidget*) override { histograms.push_back(data); }
     std::vector<HistogramExportData> histograms;
 };

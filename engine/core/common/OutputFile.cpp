@@ -13,6 +13,8 @@
 #include <random>
 #include <vector>
 
+#include "engine/core/common/PathHelpers.h"
+
 namespace orv {
 
 namespace {
@@ -161,6 +163,12 @@ std::unique_ptr<OutputFile> OutputFile::createIn(int folderFd, std::string_view 
             return std::unique_ptr<OutputFile>(
                 new OutputFile(std::string(path), std::move(temporary), fd, folderFd, nameStart));
         error = errno;
+    }
+    // A missing folder that could not be made says why it could not.
+    std::string folder;
+    if (const int folderError = error == ENOENT ? folderCreationError(path, &folder) : 0; folderError != 0) {
+        reportFileNotWritten(path, "folder " + shownPath(folder) + " not made: " + systemReason(folderError));
+        return nullptr;
     }
     reportFileNotWritten(path, systemReason(error));
     return nullptr;

@@ -4,10 +4,84 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <deque>
+#include <mutex>
+#include <utility>
 
 #include "engine/core/common/BoundedText.h"
 
 namespace orv {
+
+namespace {
+
+// The directories makeDirectoryPath failed to create, with their errors, newest last. Written
+// only when a creation fails or a failed one is created after all, read only when a file cannot
+// be created: nothing on the way of a file that is written.
+class FailedFolderLog {
+public:
+    static constexpr std::size_t kRemembered = 16;
+
+    void failed(std::string folder, int error)
+    {
+        std::lock_guard lock(mutex_);
+        forgetLocked(folder);
+        if (folders_.size() == kRemembered)
+            folders_.pop_front();
+        folders_.emplace_back(std::move(folder), error);
+    }
+    void created(const std::string& folder)
+    {
+        std::lock_guard lock(mutex_);
+        forgetLocked(folder);
+    }
+    int errorFor(std::string_view path, std::string* folder)
+    {
+        std::lock_guard lock(mutex_);
+        const std::pair<std::string, int>* deepest = nullptr;
+        for (const auto& entry : folders_) {
+            const std::string& name = entry.first;
+            if (path.size() > name.size() && path.substr(0, name.size()) == name && path[name.size()] == '/' &&
+                (deepest == nullptr || name.size() > deepest->first.size()))
+                deepest = &entry;
+        }
+        if (deepest == nullptr)
+            return 0;
+        if (folder != nullptr)
+            *folder = deepest->first;
+        return deepest->second;
+    }
+
+private:
+    void forgetLocked(const std::string& folder)
+    {
+        folders_.erase(std::remove_if(folders_.begin(), folders_.end(),
+                                      [&](const auto& entry) { return entry.first == folder; }),
+                       folders_.end());
+    }
+
+    std::mutex mutex_;
+    std::deque<std::pair<std::string, int>> folders_;
+};
+
+FailedFolderLog& failedFolderLog()
+{
+    static FailedFolderLog folders;
+    return folders;
+}
+
+// A directory's name without the '/' that may end it.
+std::string createdFolderName(const std::string& path)
+{
+    return path.size() > 1 && path.back() == '/' ? path.substr(0, path.size() - 1) : path;
+}
+
+} // namespace
+
+int folderCreationError(std::string_view path, std::string* folder)
+{
+    return failedFolderLog().errorFor(path, folder);
+}
 
 std::string normalizePath(const char* path)
 {
@@ -63,8 +137,15 @@ void makeDirectoryPath(std::string_view path)
         std::size_t slash = work.find('/', position);
         const std::size_t end = slash == std::string::npos ? work.size() : slash + 1;
         const std::string sofar = work.substr(0, end);
-        if (!directoryExists(sofar) && mkdir(sofar.c_str(), 0777) != 0)
-            return;
+        if (!directoryExists(sofar)) {
+            if (mkdir(sofar.c_str(), 0777) != 0) {
+                if (errno != EEXIST)
+                    failedFolderLog().failed(createdFolderName(sofar), errno);
+                return;
+            } else {
+                failedFolderLog().created(createdFolderName(sofar));
+            }
+        }
         position = end;
     }
 }

@@ -24,8 +24,16 @@ bool directoryExists(const std::string& path);
 // including the second '/') must exist already, otherwise nothing is created; the
 // walk stops at the first directory that cannot be created. Nothing is created
 // for a path longer than 511 characters. Callers find out when their file does
-// not open.
+// not open; a directory that could not be created is remembered with the system's
+// error (see folderCreationError).
 void makeDirectoryPath(std::string_view path);
+
+// The system's error of the last failed creation of a directory that holds path
+// (the deepest one, named in `folder` when given), or 0 when none failed: a file
+// that cannot be created because its folder is missing is then reported with the
+// reason its folder is missing ("Read-only file system"), not a bare "No such file
+// or directory". Only the last few failed directories are remembered.
+int folderCreationError(std::string_view path, std::string* folder = nullptr);
 
 // The text after the last '/' of a path, or all of it.
 std::string_view inputBaseName(std::string_view path);

@@ -29,6 +29,9 @@ inline constexpr AnalysisSwitch kApplicationCarousels{&EngineSettings::getScanMH
 inline constexpr AnalysisSwitch kMetadataCarousels{&EngineSettings::getBroadcastRecordLists,
                                                    "Scan TV-Anytime Metadata Carousels"};
 inline constexpr AnalysisSwitch kAudio{&EngineSettings::getAudioCodec, "Scan Audio Codec"};
+// EIT schedule decoding and the CRIDs its events carry.
+inline constexpr AnalysisSwitch kDigitalTvRecorder{&EngineSettings::getScanEITSchedule,
+                                                   "Scan Digital TV Recorder (DTR) Signalling"};
 
 }  // namespace analyses
 

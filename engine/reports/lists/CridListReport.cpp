@@ -26,8 +26,9 @@ std::string cridText(const CridGroup& group)
 
 }  // namespace
 
-CridListReport::CridListReport(SIListView* view, ViolationSink* violationSink, const char* kind)
-    : ListReportBase(view, listcolumns::kCrids),
+CridListReport::CridListReport(SIListView* view, ViolationSink* violationSink, const char* kind,
+                               AnalysisGate analysis)
+    : ListReportBase(view, listcolumns::kCrids, analysis),
       violationSink_(violationSink),
       kind_(cutText(kind != nullptr ? kind : "", kMaxKindBytes))
 {
@@ -73,7 +74,7 @@ int32_t CridListReport::update(const ListReportInput& input)
         }
     }
     if (rows == 0)
-        writeMessageRow(view(), "No CRIDs found", "-", 4);
+        writeEmptyListRow("No CRIDs found", 4, "-");
     if (missingAuthority > 0 && violationSink_ != nullptr) {
         const std::string text = formatText(kMaxViolationBytes, "%d times %s CRIDs with no Authority error",
                                             missingAuthority, kind_.c_str());
@@ -82,9 +83,10 @@ int32_t CridListReport::update(const ListReportInput& input)
     return 0;
 }
 
-std::unique_ptr<ListReport> newCridListReport(SIListView* view, ViolationSink* violationSink, const char* kind)
+std::unique_ptr<ListReport> newCridListReport(SIListView* view, ViolationSink* violationSink, const char* kind,
+                                              AnalysisGate analysis)
 {
-    return std::make_unique<CridListReport>(view, violationSink, kind);
+    return std::make_unique<CridListReport>(view, violationSink, kind, analysis);
 }
 
 }  // namespace orv

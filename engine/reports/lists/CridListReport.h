@@ -19,8 +19,9 @@ public:
     static constexpr std::size_t kMaxKindBytes = 16;
 
     // kind: "programme", "series" or "recommendation", as the violation names the CRIDs. The sink
-    // is borrowed and may be null.
-    CridListReport(SIListView* view, ViolationSink* violationSink, const char* kind);
+    // is borrowed and may be null. With its analysis switched off, an empty list says it was not
+    // scanned.
+    CridListReport(SIListView* view, ViolationSink* violationSink, const char* kind, AnalysisGate analysis = {});
 
     // Writes the rows of input.crids (the groups of the list's kind, in the model's order); the
     // empty-list row when there is none. 0 in every case.
@@ -31,6 +32,7 @@ private:
     std::string kind_;
 };
 
-std::unique_ptr<ListReport> newCridListReport(SIListView* view, ViolationSink* violationSink, const char* kind);
+std::unique_ptr<ListReport> newCridListReport(SIListView* view, ViolationSink* violationSink, const char* kind,
+                                              AnalysisGate analysis = {});
 
 }  // namespace orv

@@ -33,8 +33,10 @@ std::string eventText(const EventRecord& event)
 
 }  // namespace
 
-EitListReport::EitListReport(SIListView* view, bool presentFollowing, ViolationSink* violationSink)
-    : ListReportBase(view, presentFollowing ? listcolumns::kEitPresentFollowing : listcolumns::kEitSchedule),
+EitListReport::EitListReport(SIListView* view, bool presentFollowing, ViolationSink* violationSink,
+                             AnalysisGate analysis)
+    : ListReportBase(view, presentFollowing ? listcolumns::kEitPresentFollowing : listcolumns::kEitSchedule,
+                     analysis),
       presentFollowing_(presentFollowing),
       violationSink_(violationSink)
 {
@@ -125,6 +127,20 @@ int32_t EitListReport::update(const ListReportInput& input)
 {
     if (view() == nullptr || input.pidUsage == nullptr || input.networks == nullptr)
         return -1;
+    if (!presentFollowing_ && !isScanned()) {
+        // Schedules not decoded: every service would read "0 events", in red, with nothing in the
+        // Violations list behind it. (A caller may still have collected them through the table
+        // switch: then they are shown.)
+        uint64_t collected = 0;
+        forEachService(*input.networks, [&](const NetworkEntry&, const TransportStreamRecord&,
+                                            const ServiceRecord& service, bool) {
+            collected += service.getScheduleEventCount();
+        });
+        if (collected == 0) {
+            writeNotScannedRow(4);
+            return -1;
+        }
+    }
     std::size_t services = 0;
     uint64_t scheduleEvents = 0;
     forEachService(*input.networks, [&](const NetworkEntry&, const TransportStreamRecord&,
@@ -155,9 +171,10 @@ int32_t EitListReport::update(const ListReportInput& input)
     return -1;
 }
 
-std::unique_ptr<ListReport> newEitListReport(SIListView* view, bool presentFollowing, ViolationSink* violationSink)
+std::unique_ptr<ListReport> newEitListReport(SIListView* view, bool presentFollowing, ViolationSink* violationSink,
+                                             AnalysisGate analysis)
 {
-    return std::make_unique<EitListReport>(view, presentFollowing, violationSink);
+    return std::make_unique<EitListReport>(view, presentFollowing, violationSink, analysis);
 }
 
 }  // namespace orv

@@ -20,8 +20,11 @@ public:
     static constexpr std::size_t kMaxCommentBytes = 127;
     static constexpr std::size_t kMaxFindingBytes = 63;
 
-    // presentFollowing: EITPFLIST (else EITSCHLIST). The sink is borrowed and may be null.
-    EitListReport(SIListView* view, bool presentFollowing, ViolationSink* violationSink);
+    // presentFollowing: EITPFLIST (else EITSCHLIST). The sink is borrowed and may be null. The
+    // schedule list depends on its analysis: switched off, with no schedule event collected, the
+    // list only says it was not scanned.
+    EitListReport(SIListView* view, bool presentFollowing, ViolationSink* violationSink,
+                  AnalysisGate analysis = {});
 
     // Writes the rows of input.networks; nothing without the PID usage map or the network list.
     // -1 in every case.
@@ -44,6 +47,7 @@ private:
     ViolationSink* violationSink_;
 };
 
-std::unique_ptr<ListReport> newEitListReport(SIListView* view, bool presentFollowing, ViolationSink* violationSink);
+std::unique_ptr<ListReport> newEitListReport(SIListView* view, bool presentFollowing, ViolationSink* violationSink,
+                                             AnalysisGate analysis = {});
 
 }  // namespace orv

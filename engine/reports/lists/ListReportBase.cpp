@@ -32,10 +32,18 @@ int32_t ListReportBase::setStreamName(const char* path)
     return 0;
 }
 
-void ListReportBase::writeEmptyListRow(const char* message, std::size_t fillers) const
+void ListReportBase::writeEmptyListRow(const char* message, std::size_t fillers, const char* filler) const
 {
-    const std::string first = analysis_.isOn() ? std::string(message) : analysis_.notScannedText();
-    writeMessageRow(view_, first.c_str(), "", fillers);
+    if (!isScanned()) {
+        writeNotScannedRow(fillers);
+        return;
+    }
+    writeMessageRow(view_, message, filler, fillers);
+}
+
+void ListReportBase::writeNotScannedRow(std::size_t fillers) const
+{
+    writeMessageRow(view_, analysis_.notScannedText().c_str(), "", fillers);
 }
 
 int32_t ListReportBase::save()

@@ -26,10 +26,15 @@ public:
     SIListView* view() const { return view_; }
     const std::string& streamName() const { return streamName_; }
 
-    // The one row of a list with nothing to show: the message followed by `fillers` empty cells;
-    // in its place, when the analysis that fills the list was switched off, the row that says the
-    // list was not scanned (with the same empty cells).
-    void writeEmptyListRow(const char* message, std::size_t fillers) const;
+    // The one row of a list with nothing to show: the message followed by `fillers` cells holding
+    // `filler`; in its place, when the analysis that fills the list was switched off, the row that
+    // says the list was not scanned (with as many empty cells).
+    void writeEmptyListRow(const char* message, std::size_t fillers, const char* filler = "") const;
+    // Whether the analysis that fills the list ran in the scan (always, for a list of no analysis).
+    bool isScanned() const { return analysis_.isOn(); }
+    // The one row of a list whose analysis was switched off: "Not scanned: ..." and `fillers`
+    // empty cells.
+    void writeNotScannedRow(std::size_t fillers) const;
 
 protected:
     // Adds the columns to the view, in their order, when there is a view.

@@ -159,7 +159,8 @@ std::unique_ptr<ListReport> makeEventLinkageList(const ListReportSources&, SILis
     return newEventLinkageListReport(view);
 }
 
-// The two EIT lists also report schedule findings to the sink.
+// The two EIT lists also report schedule findings to the sink. The schedule list is filled only
+// when the schedule is decoded (the DTR switch).
 std::unique_ptr<ListReport> makePresentFollowingList(const ListReportSources& s, SIListView* view)
 {
     return newEitListReport(view, true, s.violationSink);
@@ -167,23 +168,24 @@ std::unique_ptr<ListReport> makePresentFollowingList(const ListReportSources& s,
 
 std::unique_ptr<ListReport> makeScheduleList(const ListReportSources& s, SIListView* view)
 {
-    return newEitListReport(view, false, s.violationSink);
+    return newEitListReport(view, false, s.violationSink, {s.settings, &analyses::kDigitalTvRecorder});
 }
 
-// The three CRID lists, one per crid_type, each naming its kind in its violation.
+// The three CRID lists, one per crid_type, each naming its kind in its violation; like the
+// schedule list, filled only with the DTR switch on.
 std::unique_ptr<ListReport> makeProgrammeCridList(const ListReportSources& s, SIListView* view)
 {
-    return newCridListReport(view, s.violationSink, "programme");
+    return newCridListReport(view, s.violationSink, "programme", {s.settings, &analyses::kDigitalTvRecorder});
 }
 
 std::unique_ptr<ListReport> makeSeriesCridList(const ListReportSources& s, SIListView* view)
 {
-    return newCridListReport(view, s.violationSink, "series");
+    return newCridListReport(view, s.violationSink, "series", {s.settings, &analyses::kDigitalTvRecorder});
 }
 
 std::unique_ptr<ListReport> makeRecommendationCridList(const ListReportSources& s, SIListView* view)
 {
-    return newCridListReport(view, s.violationSink, "recommendation");
+    return newCridListReport(view, s.violationSink, "recommendation", {s.settings, &analyses::kDigitalTvRecorder});
 }
 
 const ReportRow kReports[] = {

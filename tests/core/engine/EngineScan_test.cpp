@@ -330,6 +330,78 @@ std::vector<std::string> rowsOf(RecordingListView& list, const std::string& rule
     return out;
 }
 
+// The engine as a caller builds it, over views that record what they are given, on an output drive
+// with room to spare.
+struct EngineOnRoomyDrive {
+    static EngineOptions roomyDrive()
+    {
+        EngineOptions options;
+        options.freeSpaceQuery = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
+        return options;
+    }
+    RecordingViewManager views;
+    Engine built{&views, roomyDrive()};
+    Orvane& engine = built;
+};
+
+// A folder that exists and cannot be written: one made read-only, or, where that stops nothing
+// (root passes over permissions), /sys, where no one can make a folder.
+std::string unwritableFolder(const test::TempFolder& folder)
+{
+    const std::filesystem::path readOnly = folder.path() + "/read-only";
+    std::filesystem::create_directories(readOnly);
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const std::filesystem::path probe = readOnly / "probe";
+    if (!std::ofstream(probe))
+        return readOnly.string();
+    std::filesystem::remove(probe);
+    return "/sys";
+}
+
+// A demultiplexed folder that cannot be made: each file below it is reported with the reason the
+// folder is missing, the one the system gave when it was to be made, not "No such file or
+// directory".
+TEST(EngineScan, AFileBelowAFolderThatCannotBeMadeIsReportedWithTheFoldersReason)
+{
+    test::TempFolder folder;
+    test::TsBuilder ts;
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        ts.section(0x0000, test::pat(1, {{1, 0x0100}}));
+        ts.section(0x0100, test::pmt(1, 0x0101, {}, {{0x02, 0x0101}}));
+    }
+    const std::string input = folder.path() + "/small.ts";
+    ts.writeFile(input);
+    const std::string parent = unwritableFolder(folder);
+    // Unique below /sys too, where nothing is ever made.
+    const std::string demultiplexed = parent + "/" + std::filesystem::path(folder.path()).filename().string();
+    const std::string siFolder = folder.path() + "/si";
+    std::filesystem::create_directories(siFolder);
+
+    EngineOnRoomyDrive scan;
+    Orvane& engine = scan.engine;
+    engine.setSIFolder(siFolder.c_str());
+    engine.setDemultiplexedFolder(demultiplexed.c_str());
+    ASSERT_EQ(engine.addInputFile(input.c_str()), 0);
+    ScanEventListener events;
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(engine.doScan(&events), 1);
+    const std::string console = ::testing::internal::GetCapturedStdout();
+    std::filesystem::permissions(folder.path() + "/read-only", std::filesystem::perms::owner_all);
+
+    const std::vector<std::string> rows = rowsOf(*scan.views.lists["VIOLATIONS"], "Output.FileNotWritten");
+    ASSERT_FALSE(rows.empty()) << console;
+    const std::string pids = demultiplexed + "/small.ts/Pids.txt";
+    EXPECT_NE(std::find_if(rows.begin(), rows.end(),
+                           [&](const std::string& row) { return row.rfind("File not written: " + pids + " (folder ", 0) == 0; }),
+              rows.end())
+        << rows.front();
+    for (const std::string& row : rows) {
+        EXPECT_NE(row.find(" (folder " + demultiplexed + " not made: "), std::string::npos) << row;
+        EXPECT_EQ(row.find("No such file or directory"), std::string::npos) << row;
+    }
+    EXPECT_TRUE(std::filesystem::exists(siFolder + "/small.ts.xml"));
+}
+
 // A PAT of 2,000 programs on PIDs of their own, far more PMT PIDs than the demultiplexer has
 // filter ids. When the PMTs are there, every one is collected and no program is reported missing.
 // When none is sent, the programs whose PID was watched are missing by the stream's fault; those

@@ -64,11 +64,12 @@ public:
     }
 
     bool addInput(const std::string& path) { return engine_->addInputFile(path.c_str()) == 0; }
-    // EIT schedules are collected too (the receiver profile is the process's: undone when the
-    // engine goes).
+    // EIT schedules are collected too, and their lists filled: the DTR switch on (the receiver
+    // profile is the process's: undone when the engine goes).
     void collectSchedules()
     {
         engine_->enableTable("EITSCH");
+        engine_->setScanEITSch(1);
         schedules_ = true;
     }
     // One scan; the rows of every list afterwards.
@@ -446,6 +447,7 @@ TEST(ModelListCaptures, GeneratedBouquetAndCrids)
     test::TempFile file("generated-bouquet-crids.ts");
     ts.writeFile(file.path());
     RecordedEngine engine;
+    engine.collectSchedules();  // the CRID lists are those of the DTR switch
     ASSERT_TRUE(engine.addInput(file.path()));
     const ListRows lists = engine.scan();
     auto texts = [&](const std::string& list) {

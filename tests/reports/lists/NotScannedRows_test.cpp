@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ struct GatedList {
     const char* analysis;  // as the Settings tab names it
     const char* empty;     // the row of an analysis that ran and found nothing
     size_t fillers;        // empty cells after the first
+    // The cells after the first of the empty row, where they are not those empty cells.
+    const char* emptyTail = nullptr;
 };
 
 const GatedList kGatedLists[] = {
@@ -37,12 +40,27 @@ const GatedList kGatedLists[] = {
     {"MHEG5", &Orvane::setScanMHEG5, "Scan Interactive Application Carousels", "No Carousels Found", 2},
     {"GUIDEPLUSLIST", &Orvane::setScanMHEG5, "Scan Interactive Application Carousels", "No Carousels Found", 2},
     {"HBBTVLIST", &Orvane::setScanMHEG5, "Scan Interactive Application Carousels", "No Carousels Found", 2},
+    // The EIT schedule and the CRIDs its events carry.
+    {"EITSCHLIST", &Orvane::setScanEITSch, "Scan Digital TV Recorder (DTR) Signalling", "No Services Found", 4,
+     "|-|-|-"},
+    {"CRIDS", &Orvane::setScanEITSch, "Scan Digital TV Recorder (DTR) Signalling", "No CRIDs found", 4, "|-|-|-|-"},
+    {"SERIESCRID", &Orvane::setScanEITSch, "Scan Digital TV Recorder (DTR) Signalling", "No CRIDs found", 4,
+     "|-|-|-|-"},
+    {"RECOMMENDCRID", &Orvane::setScanEITSch, "Scan Digital TV Recorder (DTR) Signalling", "No CRIDs found", 4,
+     "|-|-|-|-"},
 };
 
 // One row as RowKeepingViews shows it: a first cell, empty cells, and its priority (never red).
 std::string messageRow(const std::string& first, size_t fillers)
 {
     return first + std::string(fillers + 1, '|') + " p0";
+}
+
+std::string emptyRow(const GatedList& list)
+{
+    if (list.emptyTail != nullptr)
+        return std::string(list.empty) + list.emptyTail + "| p0";
+    return messageRow(list.empty, list.fillers);
 }
 
 std::string notScanned(const GatedList& list)
@@ -90,9 +108,10 @@ TEST(NotScannedRows, SwitchedOffAnalysesSayNotScannedAndRunAnalysesKeepTheirEmpt
     everySwitch(out.engine(), 1);
     ASSERT_EQ(out.scan(input), 1);
     for (const GatedList& list : kGatedLists)
-        EXPECT_EQ(out.views().rowTexts(list.key), Rows{messageRow(list.empty, list.fillers)}) << list.key;
+        EXPECT_EQ(out.views().rowTexts(list.key), Rows{emptyRow(list)}) << list.key;
 
-    // One switch decides one list (the three application carousel lists share theirs).
+    // One switch decides one list (the three application carousel lists share theirs, and the
+    // schedule and CRID lists the DTR switch).
     for (const GatedList& on : kGatedLists) {
         SCOPED_TRACE(on.key);
         everySwitch(out.engine(), 0);
@@ -100,10 +119,11 @@ TEST(NotScannedRows, SwitchedOffAnalysesSayNotScannedAndRunAnalysesKeepTheirEmpt
         ASSERT_EQ(out.scan(input), 1);
         for (const GatedList& list : kGatedLists) {
             const bool ran = list.setSwitch == on.setSwitch;
-            EXPECT_EQ(out.views().rowTexts(list.key), Rows{ran ? messageRow(list.empty, list.fillers) : notScanned(list)})
-                << list.key;
+            EXPECT_EQ(out.views().rowTexts(list.key), Rows{ran ? emptyRow(list) : notScanned(list)}) << list.key;
         }
     }
+    // Schedule collection belongs to the process's receiver profile: left off for the next test.
+    everySwitch(out.engine(), 0);
 }
 
 // BBC News with its MHEG-5 carousel on 0x1C21: not scanned while application carousels are off,
@@ -127,6 +147,28 @@ TEST(NotScannedRows, TheMheg5CarouselOfBbcNews)
     ASSERT_FALSE(carousels.empty());
     EXPECT_EQ(carousels.front().at(1), "0x1C21");
     EXPECT_EQ(out.views().rowTexts("TELETEXT"), Rows{messageRow("No Teletext Pages Found", 4)});
+}
+
+// The French multiplex with the EIT schedules of five services: while the DTR switch is off the
+// schedule list and the CRID lists say so, in place of five red "0 events" rows that nothing in
+// the Violations list explains; once it is on, the services with their events.
+TEST(NotScannedRows, TheEitSchedulesOfTheFrenchMultiplex)
+{
+    const std::string input = capturePath("test-184.ts");
+    if (!std::filesystem::exists(input))
+        GTEST_SKIP() << "no capture at " << input;
+    ScanFolder out;
+    out.engine().setScanEITSch(0);
+    ASSERT_EQ(out.scan(input), 1);
+    for (const char* key : {"EITSCHLIST", "CRIDS", "SERIESCRID", "RECOMMENDCRID"})
+        EXPECT_EQ(out.views().rowTexts(key), Rows{notScanned(key)}) << key;
+
+    out.engine().setScanEITSch(1);
+    ASSERT_EQ(out.scan(input), 1);
+    const Rows schedules = out.views().rowTexts("EITSCHLIST");
+    for (const char* row : {"M6|6|1|59 events|| p0", "6ter|22|1|46 events|| p0"})
+        EXPECT_NE(std::find(schedules.begin(), schedules.end(), row), schedules.end()) << row;
+    out.engine().setScanEITSch(0);
 }
 
 }  // namespace notscanned
