@@ -1,6 +1,11 @@
 // Audio handlers in whole-engine scans of generated streams, read where the user reads them: the
 // AUDIOLIST row and the "VIOLATIONS" rows. PES packets lost on the way (packets missing from the
-// capture) must not show as gaps in the stream's time stamps.
+// capture) must not show as gaps in the stream's time stamps, and a stream of unnamed coding whose
+// bytes announce frames too long for the handler must cost no more than any other bytes.
+
+#include <time.h>
+
+#include <random>
 
 #include "AudioTestKit.h"
 #include "support/ScanFolder.h"
@@ -100,6 +105,68 @@ TEST(AudioScans, PesPacketsLostOnTheWayMakeNoPtsErrorAndARealGapStillDoes)
         const Scanned scanned = scanPackets(lossStream(c));
         EXPECT_EQ(scanned.audio, std::vector<std::string>{c.audioRow});
         EXPECT_EQ(rowsOfRule(scanned.violations, "Audio.PTS_Error"), c.ptsErrorRows);
+    }
+}
+
+// ---- The search of a stream of unnamed coding ----
+
+// PES packets of 60,000 payload bytes on an audio stream whose PMT names no coding (a private
+// stream_type with a language). dtsHeaders: the payload is DTS core frame headers, one every 16
+// bytes, each announcing a frame of 16,384 bytes, so that every header is followed, one frame on,
+// by another; two more frames than that never fit in the handler's 32 KiB ring. Otherwise the
+// payload is random bytes.
+std::vector<Packet> probeStream(int pesCount, bool dtsHeaders)
+{
+    constexpr size_t kPayload = 60000;
+    constexpr size_t kHeaderEvery = 16;
+    const Bytes header = dtsCoreFrame({.fsize = 16383});
+    std::mt19937 random(7);
+    TsBuilder ts;
+    audioProgram(ts, 0x86);
+    uint64_t pts = 900000;
+    for (int i = 0; i < pesCount; ++i, pts += 3600) {
+        Bytes payload(kPayload);
+        for (size_t at = 0; at < kPayload; ++at)
+            payload[at] = dtsHeaders ? (at % kHeaderEvery < 13 ? header[at % kHeaderEvery] : 0x00) : uint8_t(random());
+        ts.pes(kScannedPid, audioPes(payload, pts, 0xBD));
+    }
+    return ts.packets();
+}
+
+double processCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The work is measured as the CPU time of this process over the whole scan (every thread of the
+// engine), against the same scan of random bytes: both run under the same load and the same build
+// (sanitizers included), each the least of three scans, so that a scan slowed by something else
+// (page faults, a busy machine's scheduling) does not count. A search that looks at the whole ring
+// again for every few bytes takes fifty times the control or more.
+TEST(AudioScans, FramesAnnouncedTooLongForTheRingCostNoMoreThanRandomBytes)
+{
+    constexpr int kTries = 3;
+    for (int pesCount : {4, 16}) {
+        SCOPED_TRACE(::testing::Message() << pesCount << " PES packets");
+        double seconds[2] = {};
+        for (bool dts : {false, true}) {
+            const std::vector<Packet> packets = probeStream(pesCount, dts);
+            double least = 0;
+            for (int i = 0; i < kTries; ++i) {
+                const double start = processCpuSeconds();
+                const Scanned scanned = scanPackets(packets);
+                const double used = processCpuSeconds() - start;
+                least = i == 0 ? used : std::min(least, used);
+                EXPECT_EQ(scanned.audio,
+                          std::vector<std::string>{
+                              "Program 1 User Private Audio Stream (eng)|0x0101|0|-|-|-|coding not recognised| p0"});
+            }
+            seconds[dts ? 1 : 0] = least;
+        }
+        EXPECT_LE(seconds[1], 3 * seconds[0]) << "random bytes " << seconds[0] << " s, DTS headers " << seconds[1]
+                                              << " s";
     }
 }
 
