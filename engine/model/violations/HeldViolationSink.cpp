@@ -50,10 +50,4 @@ void HeldViolationSink::handOverSorted()
         target_->listHeld(row.ruleId.c_str(), row.severity, row.text.c_str());
 }
 
-size_t HeldViolationSink::heldCount() const
-{
-    std::lock_guard lock(mutex_);
-    return rows_.size();
-}
-
 }  // namespace orv

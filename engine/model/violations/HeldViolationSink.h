@@ -29,9 +29,9 @@ public:
     // Counted at once; the row is kept.
     void vreport(const char* ruleId, int32_t severity, const char* format, va_list args) override;
 
+    // Lists every row held, and forgets it: in the order reported, or ordered by rule id and text.
     void handOver();
     void handOverSorted();
-    size_t heldCount() const;
 
 private:
     struct Row {
@@ -42,7 +42,7 @@ private:
     std::vector<Row> take();
 
     ViolationSink* target_;
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
     std::vector<Row> rows_;
 };
 
