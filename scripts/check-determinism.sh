@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Scans every capture of ../shared/streams twice with every analysis switched on and compares the
-# two scans: every output file byte for byte, every list's rows (the violation list's as a
-# multiset). CI runs the same test on a few small captures only.
+# Scans every capture of ../shared/streams three times with every analysis switched on and compares
+# each later scan with the first: every output file byte for byte, every list's rows in order (the
+# violation list's too, whose rows also come from the stream handlers' threads). CI runs the same
+# test on a few small captures only.
 # usage: scripts/check-determinism.sh [BUILD_DIR]   (default: build, configured in Release if new)
 set -euo pipefail
 cd "$(dirname "$0")/.."

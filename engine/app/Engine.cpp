@@ -399,9 +399,15 @@ int32_t Engine::runScan()
     scanning_.store(false);
     if (scanProgress_)
         scanProgress_->complete();
+    // The files that failed in the scan, before the lists are saved; any that fails while they are
+    // saved comes after.
+    if (outputFailureRows_)
+        outputFailureRows_->handOver();
     for (int32_t i = 0; i < scanItemCount_; ++i)
         if (scanItems_[i] != nullptr)
             scanItems_[i]->finish();
+    if (outputFailureRows_)
+        outputFailureRows_->handOver();
     return lowDiskSpace_.load() ? 4 : 1;
 }
 

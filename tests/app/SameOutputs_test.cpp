@@ -1,7 +1,7 @@
-// Two scans of the same capture with every analysis switched on leave the same files, byte for
-// byte, and the same rows in every list: an engineer who scans a capture again, or on another
-// machine, must get the same report. Rows of the violation lists come from several handler
-// threads, so only their multiset must match; every other list must match in order.
+// Three scans of the same capture with every analysis switched on leave the same files, byte for
+// byte, and the same rows in every list, in the same order: an engineer who scans a capture again,
+// or on another machine, must get the same report. Rows reach the violation list from the stream
+// handlers' threads as well as from the searcher; their order must not depend on the threads'.
 //
 // CI runs the small captures below; scripts/check-determinism.sh sets ORV_SAME_OUTPUTS_ALL=1 to run
 // every capture of the developers' folder.
@@ -29,8 +29,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Lists whose rows come from more than one thread (the searcher and the stream handlers' workers).
-const std::set<std::string> kMultisetLists = {"VIOLATIONS"};
+// Scans of each capture compared with the first.
+constexpr int kScans = 3;
 
 // Where two readings of one output folder differ, one line per difference; empty when equal.
 std::vector<std::string> folderDifferences(const FolderBytes& first, const FolderBytes& second)
@@ -58,7 +58,8 @@ std::vector<std::string> folderDifferences(const FolderBytes& first, const Folde
     return differences;
 }
 
-// Where two readings of the lists differ, one line per list; empty when equal.
+// Where two readings of the lists differ, in their rows or the order of their rows, one line per
+// list; empty when equal.
 std::vector<std::string> listDifferences(ListLines first, ListLines second)
 {
     std::vector<std::string> differences;
@@ -68,12 +69,8 @@ std::vector<std::string> listDifferences(ListLines first, ListLines second)
     for (const auto& [name, rows] : second)
         names.insert(name);
     for (const std::string& name : names) {
-        std::vector<std::string>& a = first[name];
-        std::vector<std::string>& b = second[name];
-        if (kMultisetLists.count(name) != 0) {
-            std::sort(a.begin(), a.end());
-            std::sort(b.begin(), b.end());
-        }
+        const std::vector<std::string>& a = first[name];
+        const std::vector<std::string>& b = second[name];
         if (a == b)
             continue;
         const auto [x, y] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
@@ -143,9 +140,11 @@ TEST(SameOutputsComparison, FindsOneChangedByteOneMissingFileAndOneReorderedRow)
     missing.erase("demultiplexed/a/Pids.txt");
     EXPECT_EQ(folderDifferences(first, missing), std::vector<std::string>{"demultiplexed/a/Pids.txt: only after the first scan"});
 
-    // Rows of the violation list may come in another order; rows of any other list may not.
+    // Rows of no list may come in another order, the violation list's included.
     const ListLines rows = {{"VIOLATIONS", {"a", "b"}}, {"PIDLIST", {"c", "d"}}};
-    EXPECT_TRUE(listDifferences(rows, {{"VIOLATIONS", {"b", "a"}}, {"PIDLIST", {"c", "d"}}}).empty());
+    EXPECT_TRUE(listDifferences(rows, rows).empty());
+    EXPECT_EQ(listDifferences(rows, {{"VIOLATIONS", {"b", "a"}}, {"PIDLIST", {"c", "d"}}}),
+              std::vector<std::string>{"VIOLATIONS: 2 and 2 rows, first difference: \"a\" and \"b\""});
     EXPECT_EQ(listDifferences(rows, {{"VIOLATIONS", {"a", "b"}}, {"PIDLIST", {"d", "c"}}}).size(), 1u);
     EXPECT_EQ(listDifferences(rows, {{"VIOLATIONS", {"a", "a"}}, {"PIDLIST", {"c", "d"}}}).size(), 1u);
 
@@ -197,7 +196,7 @@ std::vector<Case> cases()
 
 class SameOutputs : public ::testing::TestWithParam<Case> {};
 
-TEST_P(SameOutputs, TwoScansWithEverySwitchOnWriteTheSameFilesAndRows)
+TEST_P(SameOutputs, ThreeScansWithEverySwitchOnWriteTheSameFilesAndRowsInOrder)
 {
     const fs::path capture = capturePath(GetParam().file);
     if (!fs::exists(capture))
@@ -209,19 +208,23 @@ TEST_P(SameOutputs, TwoScansWithEverySwitchOnWriteTheSameFilesAndRows)
     const ListLines firstLists = road.lists();
     const std::vector<std::string> firstHistogram = road.histogramCalls();
     const std::vector<std::string> firstTree = road.treeCalls();
-    ASSERT_EQ(road.scan(input.string()), 1);
-    const FolderBytes secondFiles = road.outputs();
-
     EXPECT_GT(firstFiles.size(), 2u);  // at least the SI tree and the PID summary
-    EXPECT_TRUE(folderDifferences(firstFiles, secondFiles).empty())
-        << "files that differ:\n" << joined(folderDifferences(firstFiles, secondFiles));
-    EXPECT_TRUE(listDifferences(firstLists, road.lists()).empty())
-        << "lists that differ:\n" << joined(listDifferences(firstLists, road.lists()));
-    EXPECT_EQ(firstHistogram, road.histogramCalls());
     EXPECT_FALSE(firstTree.empty());
-    EXPECT_TRUE(firstTree == road.treeCalls()) << "the SI tree differs";
     EXPECT_TRUE(clockLeaks(firstFiles, firstLists, todaysDates()).empty())
         << "the clock of the scan shows in:\n" << joined(clockLeaks(firstFiles, firstLists, todaysDates()));
+
+    for (int scan = 2; scan <= kScans; ++scan) {
+        SCOPED_TRACE(::testing::Message() << "scan " << scan);
+        ASSERT_EQ(road.scan(input.string()), 1);
+        const FolderBytes files = road.outputs();
+        const ListLines lists = road.lists();
+        EXPECT_TRUE(folderDifferences(firstFiles, files).empty())
+            << "files that differ:\n" << joined(folderDifferences(firstFiles, files));
+        EXPECT_TRUE(listDifferences(firstLists, lists).empty())
+            << "lists that differ:\n" << joined(listDifferences(firstLists, lists));
+        EXPECT_EQ(firstHistogram, road.histogramCalls());
+        EXPECT_TRUE(firstTree == road.treeCalls()) << "the SI tree differs";
+    }
 }
 
 // Every occurrence of one text replaced by another.

@@ -35,6 +35,12 @@ public:
         std::lock_guard lock(mutex_);
         rows_.push_back({ruleId, severity, text});
     }
+    // The rows a held sink hands on (counted already when they were reported).
+    void listHeld(const char* ruleId, int32_t severity, const char* text) override
+    {
+        std::lock_guard lock(mutex_);
+        rows_.push_back({ruleId, severity, text});
+    }
 
     std::vector<Row> rows() const
     {

@@ -27,8 +27,11 @@ int PesAssembler::onPacket(uint64_t bytePosition, uint16_t pid, const uint8_t* p
     pid_ = pid;
     if (packet == nullptr || view_.parse(packet, length) != 0)
         return -1;
-    if (continuity_.check(view_) == ContinuityChecker::Duplicate)
+    const ContinuityChecker::Result continuity = continuity_.check(view_);
+    if (continuity == ContinuityChecker::Duplicate)
         return 0;
+    if (continuity == ContinuityChecker::Break)
+        lost_ = true;
     const size_t n = view_.payloadLength();
     if (n == 0)
         return 0;
@@ -40,6 +43,7 @@ int PesAssembler::onPacket(uint64_t bytePosition, uint16_t pid, const uint8_t* p
         if (scrambled) {
             ++scrambledPackets_;
             drop();
+            lost_ = true;  // the scrambled PES packet itself
             return 0;
         }
         start(data, n);
@@ -69,6 +73,8 @@ void PesAssembler::start(const uint8_t* data, size_t n)
 
 void PesAssembler::drop()
 {
+    if (active_)
+        lost_ = true;
     active_ = false;
     haveLength_ = false;
     lengthUnknown_ = false;
@@ -140,6 +146,7 @@ void PesAssembler::finishUnbounded()
         else
             rawSink_->receive(buffer_.data(), collected_);
     }
+    lost_ = true;  // an unbounded packet never reaches the ring
     active_ = false;
     collected_ = 0;
     streaming_ = false;
@@ -163,6 +170,8 @@ void PesAssembler::complete()
         if (byteRate_ != 0 && previousStartPosition_ != 0 && startPosition_ >= previousStartPosition_)
             delayMs_ = uint16_t((startPosition_ - previousStartPosition_) * 1000 / byteRate_);
         header.delayMs = delayMs_;
+        header.lossBefore = lost_ ? 1 : 0;
+        lost_ = false;
         header.length = uint32_t(expected_);
         header.pid = pid_;
         header.crcOk = 1;

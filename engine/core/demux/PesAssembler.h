@@ -13,6 +13,11 @@
 // was lost that could have been read). A PES packet whose first three bytes are not the
 // packet_start_code_prefix 00 00 01 is counted and dropped: its header fields would be read from
 // bytes that are no header.
+//
+// A record says when PES data of the PID was lost since the record before it: packets missing (a
+// continuity break), or a PES packet begun that never reached the ring (cut short, scrambled,
+// without start code, unbounded). What its consumer measures from one PES packet to the next (the
+// spacing of time stamps) then spans packets it never saw.
 
 #include "engine/core/demux/ContinuityChecker.h"
 #include "engine/core/demux/DemuxPorts.h"
@@ -80,6 +85,7 @@ private:
     bool haveLength_ = false;
     bool lengthUnknown_ = false;  // PES_packet_length 0
     bool streaming_ = false;      // an unbounded PES already went out in pieces
+    bool lost_ = false;           // PES data lost since the last record written
     uint32_t byteRate_ = 0;
     uint64_t bytePosition_ = 0;
     uint64_t startPosition_ = 0;

@@ -18,7 +18,8 @@
 //  32  1  bit 0 of the PCR base
 //  33  2  PCR extension, big-endian
 //  35  2  milliseconds since the previous PES start of the PID, big-endian
-//  37  n  the section or PES packet
+//  37  1  PES: 1 when PES data of the PID was lost since the record before (0 for sections)
+//  38  n  the section or PES packet
 
 #include <atomic>
 #include <condition_variable>
@@ -33,7 +34,7 @@ namespace orv {
 class PointerQueue;
 
 struct RecordHeader {
-    static constexpr size_t kSize = 37;
+    static constexpr size_t kSize = 38;
     static constexpr size_t kMaxIds = 16;
 
     uint32_t length = 0;
@@ -45,6 +46,7 @@ struct RecordHeader {
     uint8_t pcrBaseLowBit = 0;
     uint16_t pcrExtension = 0;
     uint16_t delayMs = 0;
+    uint8_t lossBefore = 0;
 
     void encode(uint8_t* out) const;
     static RecordHeader decode(const uint8_t* in);

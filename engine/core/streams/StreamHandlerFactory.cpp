@@ -25,42 +25,47 @@ StreamHandlerFactory::StreamHandlerFactory(FilterFacility* facility, SIDatabase*
 
 std::unique_ptr<SubtitleHandlerPort> StreamHandlerFactory::newSubtitleHandler(const std::string& folder,
                                                                               uint16_t programNumber,
-                                                                              LanguageCode language)
+                                                                              LanguageCode language,
+                                                                              ViolationSink* sink)
 {
     if (!makers_.subtitle)
         return nullptr;
-    return makers_.subtitle(violationSink_, folder, facility_, programNumber, language);
+    return makers_.subtitle(sinkFor(sink), folder, facility_, programNumber, language);
 }
 
-std::unique_ptr<TeletextHandlerPort> StreamHandlerFactory::newTeletextHandler(uint32_t kind, const std::string& folder)
+std::unique_ptr<TeletextHandlerPort> StreamHandlerFactory::newTeletextHandler(uint32_t kind, const std::string& folder,
+                                                                              ViolationSink* sink)
 {
     if (!makers_.teletext)
         return nullptr;
-    return makers_.teletext(folder, facility_, kind <= kMaxTeletextKind ? kind : 0, violationSink_);
+    return makers_.teletext(folder, facility_, kind <= kMaxTeletextKind ? kind : 0, sinkFor(sink));
 }
 
 std::unique_ptr<CarouselHandlerPort> StreamHandlerFactory::newCarouselHandler(uint32_t mode, const std::string& folder,
-                                                                              uint16_t programNumber)
+                                                                              uint16_t programNumber,
+                                                                              ViolationSink* sink)
 {
     if (!makers_.carousel)
         return nullptr;
-    return makers_.carousel(violationSink_, mode, facility_, folder, programNumber);
+    return makers_.carousel(sinkFor(sink), mode, facility_, folder, programNumber);
 }
 
-std::unique_ptr<TableDumperPort> StreamHandlerFactory::newPrivateTableDumper(const std::string& folder)
+std::unique_ptr<TableDumperPort> StreamHandlerFactory::newPrivateTableDumper(const std::string& folder,
+                                                                            ViolationSink* sink)
 {
     if (!makers_.tableDumper)
         return nullptr;
-    return makers_.tableDumper(facility_, folder, violationSink_);
+    return makers_.tableDumper(facility_, folder, sinkFor(sink));
 }
 
 std::unique_ptr<AudioHandlerPort> StreamHandlerFactory::newAudioHandler(uint32_t kind, const std::string& folder,
-                                                                        uint16_t programNumber, LanguageCode language)
+                                                                        uint16_t programNumber, LanguageCode language,
+                                                                        ViolationSink* sink)
 {
     if (!makers_.audio)
         return nullptr;
     const uint32_t kept = kind >= kMinAudioKind && kind <= kMaxAudioKind ? kind : 0;
-    return makers_.audio(violationSink_, folder, facility_, kept, programNumber, language);
+    return makers_.audio(sinkFor(sink), folder, facility_, kept, programNumber, language);
 }
 
 std::unique_ptr<VideoHandlerPort> StreamHandlerFactory::newVideoHandler(uint32_t, uint32_t, uint32_t)

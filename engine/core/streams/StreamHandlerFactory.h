@@ -71,19 +71,24 @@ public:
     FilterFacility* filterFacility() const { return facility_; }
     // Kept for the handlers' creators; the factory itself builds no path.
     OutputFolders* outputFolders() const { return outputFolders_; }
+    // The sink the handlers report to unless their caller gives one of its own.
+    ViolationSink* violationSink() const { return violationSink_; }
 
-    // Each maker of a handler returns the new handler, owned by the caller, or null.
+    // Each maker of a handler returns the new handler, owned by the caller, or null. The handler
+    // reports to sink (borrowed: it must outlive the handler), or to the factory's when it is null.
     std::unique_ptr<SubtitleHandlerPort> newSubtitleHandler(const std::string& folder, uint16_t programNumber,
-                                                            LanguageCode language);
+                                                            LanguageCode language, ViolationSink* sink = nullptr);
     // Kinds 0 to 6 are kept; any other becomes 0.
-    std::unique_ptr<TeletextHandlerPort> newTeletextHandler(uint32_t kind, const std::string& folder);
+    std::unique_ptr<TeletextHandlerPort> newTeletextHandler(uint32_t kind, const std::string& folder,
+                                                            ViolationSink* sink = nullptr);
     std::unique_ptr<CarouselHandlerPort> newCarouselHandler(uint32_t mode, const std::string& folder,
-                                                            uint16_t programNumber);
-    std::unique_ptr<TableDumperPort> newPrivateTableDumper(const std::string& folder);
+                                                            uint16_t programNumber, ViolationSink* sink = nullptr);
+    std::unique_ptr<TableDumperPort> newPrivateTableDumper(const std::string& folder, ViolationSink* sink = nullptr);
     // Kinds 1 to 6 are kept; any other becomes 0. The two component values are the program_number
     // and the language.
     std::unique_ptr<AudioHandlerPort> newAudioHandler(uint32_t kind, const std::string& folder,
-                                                      uint16_t programNumber, LanguageCode language);
+                                                      uint16_t programNumber, LanguageCode language,
+                                                      ViolationSink* sink = nullptr);
     // No video handler is built: always null.
     std::unique_ptr<VideoHandlerPort> newVideoHandler(uint32_t kind, uint32_t first, uint32_t second);
     std::unique_ptr<SectionDumperPort> newPrivateSectionDumper(const std::string& folder);
@@ -98,6 +103,8 @@ public:
     int resetFilters() const { return 0; }
 
 private:
+    ViolationSink* sinkFor(ViolationSink* sink) const { return sink != nullptr ? sink : violationSink_; }
+
     FilterFacility* facility_;
     SIDatabase* database_;
     ViolationSink* violationSink_;

@@ -11,8 +11,7 @@ namespace orv {
 AudioEsBuffer::AudioEsBuffer(AudioFrameParserSelector& selector, EsFileSink* fileSink)
     : selector_(selector),
       fileSink_(fileSink),
-      ring_(std::make_unique<std::array<uint8_t, kRingSize>>()),
-      window_(std::make_unique<std::array<uint8_t, kWindowSize>>())
+      ring_(std::make_unique<std::array<uint8_t, kRingSize + kWindowSize>>())
 {
 }
 
@@ -30,21 +29,22 @@ size_t AudioEsBuffer::store(const uint8_t* data, size_t length)
     if (taken == 0)
         return 0;
     const size_t first = std::min(taken, kRingSize - write_);
-    std::memcpy(ring_->data() + write_, data, first);
-    std::memcpy(ring_->data(), data + first, taken - first);
+    copyIn(write_, data, first);
+    copyIn(0, data + first, taken - first);
     write_ = (write_ + taken) % kRingSize;
     return taken;
 }
 
+void AudioEsBuffer::copyIn(size_t at, const uint8_t* data, size_t n)
+{
+    std::memcpy(ring_->data() + at, data, n);
+    if (at < kWindowSize)
+        std::memcpy(ring_->data() + kRingSize + at, data, std::min(n, kWindowSize - at));
+}
+
 std::span<const uint8_t> AudioEsBuffer::window(size_t n, size_t offset)
 {
-    const size_t from = (read_ + offset) % kRingSize;
-    if (from + n <= kRingSize)
-        return {ring_->data() + from, n};
-    const size_t first = kRingSize - from;
-    std::memcpy(window_->data(), ring_->data() + from, first);
-    std::memcpy(window_->data() + first, ring_->data(), n - first);
-    return {window_->data(), n};
+    return {ring_->data() + (read_ + offset) % kRingSize, std::min(n, kWindowSize)};
 }
 
 std::span<const uint8_t> AudioEsBuffer::bytesAfter(size_t offset, size_t left)
@@ -58,8 +58,13 @@ std::span<const uint8_t> AudioEsBuffer::bytesAfter(size_t offset, size_t left)
 AudioEsBuffer::Probe AudioEsBuffer::confirmRun(AudioParserCode coding, size_t start, uint32_t frameLength,
                                                size_t left)
 {
+    // The run is confirmed only once the ring holds it, from the frame's start to the last
+    // follower's header; a run longer than the ring can ever hold is no run the search can take,
+    // however long it waits.
     size_t offset = start + frameLength;
     for (int follower = 0; follower < AudioFrameParserSelector::kProbeFollowers; ++follower) {
+        if (!canHold(offset + 4 - start))
+            return Probe::Skip;
         if (offset + 4 > left)
             return Probe::Wait;
         const std::span<const uint8_t> bytes = window(std::min(left - offset, kWindowSize), offset);
@@ -69,8 +74,9 @@ AudioEsBuffer::Probe AudioEsBuffer::confirmRun(AudioParserCode coding, size_t st
             offset += length;
             break;
         case HeaderResult::CutShort:
-            // Complete once more bytes come, unless the window could not hold its header.
-            return bytes.size() == left - offset ? Probe::Wait : Probe::Skip;
+            // Complete once more bytes come, unless the window could not hold its header or the
+            // ring, full from the frame's start, can take no more.
+            return bytes.size() == left - offset && !full(left - start) ? Probe::Wait : Probe::Skip;
         case HeaderResult::Invalid:
             return Probe::Skip;
         }
@@ -80,18 +86,15 @@ AudioEsBuffer::Probe AudioEsBuffer::confirmRun(AudioParserCode coding, size_t st
 
 AudioEsBuffer::Probe AudioEsBuffer::probeAt(size_t offset, size_t left, ProbedFrame& frame)
 {
-    uint8_t head[4] = {};
     const size_t here = left - offset;
-    const size_t headLength = std::min<size_t>(here, 4);
-    for (size_t i = 0; i < headLength; ++i)
-        head[i] = (*ring_)[(read_ + offset + i) % kRingSize];
-    if (headLength < 4)
-        return selector_.couldStartProbedSync({head, headLength}) ? Probe::Wait : Probe::Skip;
+    const std::span<const uint8_t> bytes = window(here, offset);
+    if (here < 4)
+        return selector_.couldStartProbedSync(bytes) ? Probe::Wait : Probe::Skip;
     std::array<AudioParserCode, kProbedCodings.size()> codings{};
-    const size_t count = selector_.probeCodings(head, codings);
+    const size_t count = selector_.probeCodings(bytes.data(), codings);
     bool wait = false;
     for (size_t i = 0; i < count; ++i) {
-        const FrameStart start = selector_.findFrameOf(codings[i], window(std::min(here, kWindowSize), offset), here);
+        const FrameStart start = selector_.findFrameOf(codings[i], bytes, here);
         if (start.waitForBytes || (start.parser != nullptr && here < start.frameLength)) {
             wait = true;
             continue;
@@ -116,8 +119,9 @@ AudioFrameParser* AudioEsBuffer::probeFrame(size_t left)
 {
     // A position waiting for bytes does not hold the search up: a frame confirmed after it is
     // taken (a weak sync word read as the start of a long frame would otherwise keep a real stream
-    // waiting). Without one, the search waits at the first such position; in a full ring, where
-    // nothing more can come, it moves one byte past it.
+    // waiting). Without one, the search waits at the first such position, leaving the bytes before
+    // it: every wait is one the ring can resolve once the search stands there (probeAt skips the
+    // others), so in a full ring the bytes left make the room it waits for.
     size_t firstWait = left;
     for (size_t offset = 0; offset < left; ++offset) {
         ProbedFrame frame;
@@ -137,7 +141,8 @@ AudioFrameParser* AudioEsBuffer::probeFrame(size_t left)
         if (probe == Probe::Wait && firstWait == left)
             firstWait = offset;
     }
-    const size_t skipped = firstWait == left ? left : full(left) ? firstWait + 1 : firstWait;
+    // (A wait at the read position of a full ring cannot be, but the search must move on.)
+    const size_t skipped = firstWait == left ? left : firstWait == 0 && full(left) ? 1 : firstWait;
     skipping_ = skipped > 0;
     advance(skipped);
     return nullptr;

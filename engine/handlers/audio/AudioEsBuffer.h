@@ -9,9 +9,10 @@
 // search always frees room in a full ring (see below), so every piece finds some.
 //
 // The search reads each header from a window that holds exactly the stream's bytes from the
-// frame start on: up to 8192 of them, taken from the ring in place or copied out of it where they
-// wrap. A frame longer than what is buffered waits there for the packets that complete it, and so
-// does a header, or the start of a sync word, cut short by the end of what is buffered.
+// frame start on: up to 8192 of them, read in place even where they wrap (the ring's first 8192
+// bytes are kept a second time after its end). A frame longer than what is buffered waits there
+// for the packets that complete it, and so does a header, or the start of a sync word, cut short
+// by the end of what is buffered.
 //
 // A complete frame is taken at once while the search is in step with the stream: it starts where
 // the frame taken before it ended (or at the stream's first byte). A frame found after skipped
@@ -23,7 +24,10 @@
 //
 // A stream of unnamed coding (see AudioFrameParserSelector) is never in step until its coding is
 // found: a frame is taken only when AudioFrameParserSelector::kProbeFollowers frames of its coding
-// follow it, one after the other.
+// follow it, one after the other. The search waits for followers only while the ring could hold
+// the whole run: a run it could never hold (frames announced too long for it) is skipped like any
+// other false start, so the search never stands waiting for bytes that cannot come, looking at the
+// whole ring again for each few bytes it is given.
 
 #include <array>
 #include <cstddef>
@@ -63,13 +67,18 @@ public:
     size_t available() const { return (write_ + kRingSize - read_) % kRingSize; }
 
 private:
-    // The next n bytes from offset bytes past the read position, contiguous.
+    // The next n bytes (at most kWindowSize) from offset bytes past the read position, in place.
     std::span<const uint8_t> window(size_t n, size_t offset = 0);
+    // Copies n bytes into the ring at `at` (n <= kRingSize - at), and into its copy of the first
+    // kWindowSize bytes.
+    void copyIn(size_t at, const uint8_t* data, size_t n);
     // Up to kFollowingBytes bytes from offset bytes past the read position (at most left - offset).
     std::span<const uint8_t> bytesAfter(size_t offset, size_t left);
     void advance(size_t n) { read_ = (read_ + n) % kRingSize; }
     // left bytes from the read position on fill the ring: no more can come before some are taken.
     static bool full(size_t left) { return left >= kRingSize - 1; }
+    // n bytes fit in the ring at once.
+    static bool canHold(size_t n) { return n <= kRingSize - 1; }
 
     // What the search does at one position of a stream of unnamed coding.
     enum class Probe { Take, Wait, Skip };
@@ -88,10 +97,10 @@ private:
 
     AudioFrameParserSelector& selector_;
     EsFileSink* fileSink_;
-    std::unique_ptr<std::array<uint8_t, kRingSize>> ring_;
+    // The ring, then a copy of its first kWindowSize bytes: a window that wraps is read in place.
+    std::unique_ptr<std::array<uint8_t, kRingSize + kWindowSize>> ring_;
     static constexpr size_t kFollowingBytes = 16;
 
-    std::unique_ptr<std::array<uint8_t, kWindowSize>> window_;
     uint8_t following_[kFollowingBytes] = {};
     size_t read_ = 0;
     size_t write_ = 0;

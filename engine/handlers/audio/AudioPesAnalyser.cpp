@@ -55,6 +55,10 @@ bool AudioPesAnalyser::hasStartCode(const PesHeader& packet)
 void AudioPesAnalyser::onPesPacket(const PesHeader& packet)
 {
     TreeDoc* doc = info_.getLogDoc();
+    // Across PES packets that never reached the handler the spacing is not the stream's: the
+    // measure starts again, as at the first packet.
+    if (packet.followsLoss())
+        hasPreviousPts_ = false;
     const bool hasPts = packet.hasPts();
     const uint64_t pts = packet.getPts();
     const uint64_t distance = hasPts && hasPreviousPts_ ? ptsDistance(previousPts_, pts) : 0;

@@ -7,7 +7,9 @@
 //
 // The PTS spacing is measured between packets that carry a PTS (a packet without one is legal
 // and logs a spacing of 0), as the forward or backward distance across the 33-bit wrap,
-// whichever is shorter.
+// whichever is shorter. It is not measured across PES data lost before a packet (packets missing
+// from the stream, PES packets the engine could not deliver): the gap between the packets the
+// handler saw is then one the analyser made, not the stream's.
 
 #include <cstdint>
 #include <memory>

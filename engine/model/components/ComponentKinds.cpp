@@ -12,6 +12,7 @@
 #include "engine/model/classify/PidDescriber.h"
 #include "engine/model/components/ComponentRecords.h"
 #include "engine/model/components/FolderClaims.h"
+#include "engine/model/violations/HeldViolationSink.h"
 #include "engine/model/violations/ViolationText.h"
 #include "engine/si/descriptors/dvb/DataBroadcastIdDescriptor.h"
 #include "engine/si/descriptors/dvb/SubtitlingDescriptor.h"
@@ -28,12 +29,24 @@ using namespace classify;
 
 constexpr uint8_t kMheg5ServiceBootInfo = 2;
 
-// One entry of a component: its fixed values and its handler (null when none could be made).
+// One entry of a component: its fixed values, its handler (null when none could be made) and the
+// sink the handler reports to, declared first so that it outlives the handler.
 template <class Port, class Values>
 struct Entry {
     Values values;
+    std::unique_ptr<HeldViolationSink> rows;
     std::unique_ptr<Port> handler;
 };
+
+// The sink a handler of a component reports to: its findings count at once, its rows wait until
+// the component has stopped it (none when the factory has no sink). Handlers report from threads
+// of their own; held per handler, the rows of a scan come in one order on every run: each
+// handler's together and in stream order, the handlers in the order of their components.
+std::unique_ptr<HeldViolationSink> heldRows(const ComponentContext& context)
+{
+    ViolationSink* sink = context.handlers.violationSink();
+    return sink != nullptr ? std::make_unique<HeldViolationSink>(sink) : nullptr;
+}
 
 // The frame every kind shares: PID, program, a classifier of its own for accepts, the entries and
 // the start / stop bookkeeping (each handler started once and stopped once).
@@ -62,9 +75,13 @@ public:
         if (!started_ || stopped_)
             return;
         stopped_ = true;
-        for (auto& entry : entries_)
+        for (auto& entry : entries_) {
             if (entry.handler)
                 entry.handler->stop();
+            // The handler reports nothing more: its rows follow those of the entries before it.
+            if (entry.rows)
+                entry.rows->handOver();
+        }
     }
     uint16_t getPid() const override { return pid_; }
     bool getProgramNumber(uint16_t& programNumber) const override
@@ -82,9 +99,9 @@ public:
         return same;
     }
 
-    void add(Values values, std::unique_ptr<Port> handler)
+    void add(Values values, std::unique_ptr<Port> handler, std::unique_ptr<HeldViolationSink> rows)
     {
-        entries_.push_back({std::move(values), std::move(handler)});
+        entries_.push_back({std::move(values), std::move(rows), std::move(handler)});
     }
     size_t entryCount() const { return entries_.size(); }
 
@@ -427,15 +444,16 @@ std::unique_ptr<ProgramComponent> newSubtitleComponent(const ComponentContext& c
         const std::string folder = claimed(context, context.folders.subtitlesPath(context.streamName, pid, program,
                                                                                   v.language, v.subtitlingType,
                                                                                   v.compositionPageId));
+        std::unique_ptr<HeldViolationSink> rows = heldRows(context);
         std::unique_ptr<SubtitleHandlerPort> handler =
-            context.handlers.newSubtitleHandler(folder, program, languageOf(v.language));
+            context.handlers.newSubtitleHandler(folder, program, languageOf(v.language), rows.get());
         if (handler) {
             handler->setPid(pid);
             handler->setCompositionPageId(v.compositionPageId);
             handler->setAncillaryPageId(v.ancillaryPageId);
             handler->setPcrPid(pmt.getPcrPid());
         }
-        component->add(v, std::move(handler));
+        component->add(v, std::move(handler), std::move(rows));
     }
     return component;
 }
@@ -465,13 +483,14 @@ std::unique_ptr<ProgramComponent> newTeletextComponent(const ComponentContext& c
         const std::string folder =
             claimed(context, context.folders.teletextPath(context.streamName, pid, program, v.language));
         const uint32_t kind = v.teletextType == 2 || v.teletextType == 5 ? 1 : 0;
-        std::unique_ptr<TeletextHandlerPort> handler = context.handlers.newTeletextHandler(kind, folder);
+        std::unique_ptr<HeldViolationSink> rows = heldRows(context);
+        std::unique_ptr<TeletextHandlerPort> handler = context.handlers.newTeletextHandler(kind, folder, rows.get());
         if (handler) {
             handler->setPid(pid);
             handler->setMagazineNumber(v.magazine);
             handler->setPageNumber(v.page);
         }
-        component->add(v, std::move(handler));
+        component->add(v, std::move(handler), std::move(rows));
     }
     return component;
 }
@@ -486,10 +505,11 @@ std::unique_ptr<ProgramComponent> newVbiComponent(const ComponentContext& contex
         return component;
     // Only the first VBI data descriptor counts.
     const std::string folder = claimed(context, context.folders.vbiPath(context.streamName, pid, program));
-    std::unique_ptr<TeletextHandlerPort> handler = context.handlers.newTeletextHandler(3, folder);
+    std::unique_ptr<HeldViolationSink> rows = heldRows(context);
+    std::unique_ptr<TeletextHandlerPort> handler = context.handlers.newTeletextHandler(3, folder, rows.get());
     if (handler)
         handler->setPid(pid);
-    component->add({}, std::move(handler));
+    component->add({}, std::move(handler), std::move(rows));
     return component;
 }
 
@@ -534,12 +554,14 @@ std::unique_ptr<ProgramComponent> newSoftwareUpdateComponent(const ComponentCont
         const std::string folder =
             claimed(context, v.oad ? context.folders.oadPath(context.streamName, pid, program)
                                    : context.folders.ssuPath(context.streamName, pid, program, v.oui));
-        std::unique_ptr<CarouselHandlerPort> handler = context.handlers.newCarouselHandler(v.oad ? 1 : 0, folder, program);
+        std::unique_ptr<HeldViolationSink> rows = heldRows(context);
+        std::unique_ptr<CarouselHandlerPort> handler =
+            context.handlers.newCarouselHandler(v.oad ? 1 : 0, folder, program, rows.get());
         if (handler) {
             handler->setPid(pid);
             handler->setDecodeFiles(1);
         }
-        component->add(v, std::move(handler));
+        component->add(v, std::move(handler), std::move(rows));
     }
     return component;
 }
@@ -559,13 +581,14 @@ std::unique_ptr<ProgramComponent> newMetadataComponent(const ComponentContext& c
     auto component = std::make_unique<MetadataComponent>(pid, program);
     for (size_t i = 0; i < carousels; ++i) {
         const std::string folder = claimed(context, context.folders.brlPath(context.streamName, pid, program));
-        std::unique_ptr<CarouselHandlerPort> handler = context.handlers.newCarouselHandler(3, folder, program);
+        std::unique_ptr<HeldViolationSink> rows = heldRows(context);
+        std::unique_ptr<CarouselHandlerPort> handler = context.handlers.newCarouselHandler(3, folder, program, rows.get());
         if (handler) {
             handler->setDecodeFiles(decodeFiles ? 1 : 0);
             lendPmt(*handler, pmt);
             handler->setPid(pid);
         }
-        component->add({}, std::move(handler));
+        component->add({}, std::move(handler), std::move(rows));
     }
     return component;
 }
@@ -614,8 +637,9 @@ std::unique_ptr<ProgramComponent> newObjectCarouselComponent(const ComponentCont
         }
     }
 
+    std::unique_ptr<HeldViolationSink> rows = heldRows(context);
     std::unique_ptr<CarouselHandlerPort> handler =
-        context.handlers.newCarouselHandler(mheg5 ? 4 : 2, claimed(context, path), program);
+        context.handlers.newCarouselHandler(mheg5 ? 4 : 2, claimed(context, path), program, rows.get());
     if (handler) {
         handler->setDecodeFiles(decodeFiles ? 1 : 0);
         lendPmt(*handler, pmt);
@@ -623,7 +647,7 @@ std::unique_ptr<ProgramComponent> newObjectCarouselComponent(const ComponentCont
         for (uint16_t tag : bootTags)
             handler->requestAssociationTag(tag);
     }
-    component->add(v, std::move(handler));
+    component->add(v, std::move(handler), std::move(rows));
     return component;
 }
 
@@ -654,13 +678,14 @@ std::unique_ptr<ProgramComponent> newAudioComponent(const ComponentContext& cont
     classifier.setEntry(nullptr);
 
     const std::string folder = claimed(context, context.folders.audioPath(context.streamName, pid));
+    std::unique_ptr<HeldViolationSink> rows = heldRows(context);
     std::unique_ptr<AudioHandlerPort> handler =
-        context.handlers.newAudioHandler(kind, folder, program, languageOf(v.language));
+        context.handlers.newAudioHandler(kind, folder, program, languageOf(v.language), rows.get());
     if (handler) {
         handler->setPid(pid);
         handler->setPcrPid(pmt.getPcrPid());
     }
-    component->add(v, std::move(handler));
+    component->add(v, std::move(handler), std::move(rows));
     return component;
 }
 

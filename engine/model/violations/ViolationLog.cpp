@@ -34,6 +34,16 @@ std::string cutRuleId(const char* ruleId)
     return id;
 }
 
+void formatInto(char* out, size_t capacity, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+void formatInto(char* out, size_t capacity, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    formatViolationText(out, capacity, format, args);
+    va_end(args);
+}
+
 void addPlaceholder(SIListView* view, const char* text)
 {
     if (view == nullptr)
@@ -86,18 +96,44 @@ int ViolationLog::report(List list, const char* ruleId, int32_t severity, const 
         ++dynamicChangeCount_;
     if (view == nullptr)
         return -1;
+    formatViolationText(text_, sizeof text_, format, args);
+    if (appendRow(view, ruleId, severity) != 0)
+        return -1;
+    if (severity == 0 && list == List::Violations && scanProgress_ != nullptr)
+        scanProgress_->addViolation();
+    return 0;
+}
+
+int ViolationLog::appendRow(SIListView* view, const char* ruleId, int32_t severity)
+{
     SIListViewItem* row = view->newItem("");
     if (row == nullptr)
         return -1;
-    formatViolationText(text_, sizeof text_, format, args);
     row->add(cutRuleId(ruleId).c_str());
     row->add(text_);
     if (severity == 0)
         row->set_priority(1);
     view->add(row);
-    if (severity == 0 && list == List::Violations && scanProgress_ != nullptr)
-        scanProgress_->addViolation();
     return 0;
+}
+
+void ViolationLog::countHeld(int32_t severity)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    ++violationCount_;
+    if (severity == 0 && violationsView_ != nullptr && scanProgress_ != nullptr)
+        scanProgress_->addViolation();
+}
+
+int ViolationLog::listHeld(const char* ruleId, int32_t severity, const char* text)
+{
+    if (ruleId == nullptr || text == nullptr)
+        return -1;
+    std::lock_guard<std::mutex> guard(lock_);
+    if (violationsView_ == nullptr)
+        return -1;
+    formatInto(text_, sizeof text_, "%s", text);
+    return appendRow(violationsView_, ruleId, severity);
 }
 
 int ViolationLog::vreportViolation(const RuleLocation*, const char* ruleId, int32_t severity, const char* format,

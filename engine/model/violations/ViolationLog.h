@@ -47,6 +47,12 @@ public:
                             const char* format, ...) __attribute__((format(printf, 5, 6)));
     int vreportDynamicChange(const RuleLocation* location, const char* ruleId, int32_t severity,
                              const char* format, va_list args);
+    // A "VIOLATIONS" report in two halves, for rows that wait before they are listed
+    // (HeldViolationSink): countHeld counts it when it is made, as reportViolation would (the scan
+    // progress shows it at once); listHeld appends its row later, text formatted already, without
+    // counting it again (-1 as for reportViolation).
+    void countHeld(int32_t severity);
+    int listHeld(const char* ruleId, int32_t severity, const char* text);
     // Placeholder rows for lists that stayed empty, then save both (scan end).
     int finish();
 
@@ -56,6 +62,10 @@ public:
 private:
     enum class List { Violations, DynamicChanges };
     int report(List list, const char* ruleId, int32_t severity, const char* format, va_list args);
+    // With the lock held: counts one report of the list.
+    void count(List list, int32_t severity);
+    // With the lock held: appends one row, its text formatted into text_ already.
+    int appendRow(SIListView* view, const char* ruleId, int32_t severity);
 
     ScanProgress* scanProgress_;
     int32_t violationCount_ = 0;

@@ -21,6 +21,18 @@ void ViolationSink::vreport(const char* ruleId, int32_t severity, const char* fo
     log_->reportViolation(nullptr, ruleId, severity, "%s", text);
 }
 
+void ViolationSink::countHeld(int32_t severity)
+{
+    if (log_ != nullptr)
+        log_->countHeld(severity);
+}
+
+void ViolationSink::listHeld(const char* ruleId, int32_t severity, const char* text)
+{
+    if (log_ != nullptr)
+        log_->listHeld(ruleId, severity, text);
+}
+
 void ViolationSink::report(const char* ruleId, int32_t severity, const char* format, ...)
 {
     va_list args;

@@ -26,6 +26,10 @@ public:
     virtual void report(const char* ruleId, int32_t severity, const char* format, ...)
         __attribute__((format(printf, 4, 5)));
     virtual void vreport(const char* ruleId, int32_t severity, const char* format, va_list args);
+    // A report in two halves, for rows that wait before they are listed (HeldViolationSink):
+    // counted when it is made, listed (text formatted already) without being counted again.
+    virtual void countHeld(int32_t severity);
+    virtual void listHeld(const char* ruleId, int32_t severity, const char* text);
 
 private:
     ViolationLog* log_;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace orv {
 namespace {
 
@@ -165,6 +167,66 @@ TEST(PesAssembler, ScrambledPacketsAndPacketsWithoutStartCodeReachNoRing)
         EXPECT_EQ(assembler->pesWithoutStartCode(), c.withoutStartCode);
         // The scrambling is counted as before, packet by packet.
         EXPECT_EQ(h.stats.isScrambled(kPid), scrambledPackets > 0);
+    }
+}
+
+// Four PES packets of three transport packets each, the second one damaged: each record says
+// whether PES data of the PID was lost since the record before it.
+TEST(PesAssembler, ARecordSaysWhenPesDataOfItsPidWasLostBeforeIt)
+{
+    using Pieces = std::vector<std::vector<Packet>>;  // the transport packets of each PES packet
+    struct Case {
+        const char* name;
+        Bytes second;
+        std::function<void(Pieces&)> damage;
+        std::vector<bool> lossBefore;  // of each record read
+    };
+    const Bytes plain = pesOfLength(0xC0, 500);
+    const auto nothing = [](Pieces&) {};
+    const Case cases[] = {
+        {"every packet there", plain, nothing, {false, false, false, false}},
+        {"a packet of the second missing", plain, [](Pieces& p) { p[1].erase(p[1].begin() + 1); },
+         {false, true, false}},
+        {"the second's first packet missing", plain, [](Pieces& p) { p[1].erase(p[1].begin()); },
+         {false, true, false}},
+        {"a packet repeated once, as allowed", plain, [](Pieces& p) { p[1].insert(p[1].begin() + 1, p[1][1]); },
+         {false, false, false, false}},
+        {"the second scrambled", plain,
+         [](Pieces& p) {
+             for (Packet& packet : p[1])
+                 packet[3] |= 0x80;
+         },
+         {false, true, false}},
+        {"the second without start code", withoutStartCode(plain), nothing, {false, true, false}},
+        {"the second cut short by the third's start", truncated(pesOfLength(0xC0, 1000), 500), nothing,
+         {false, true, false}},
+        {"the counters jump before the third, every byte there", plain,
+         [](Pieces& p) {
+             for (size_t i = 2; i < p.size(); ++i)
+                 for (Packet& packet : p[i])
+                     packet[3] = uint8_t((packet[3] & 0xF0) | ((packet[3] + 1) & 0x0F));
+         },
+         {false, false, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TsBuilder ts;
+        Pieces pieces;
+        for (int i = 0; i < 4; ++i) {
+            const size_t before = ts.packetCount();
+            ts.pes(kPid, i == 1 ? c.second : plain);
+            pieces.emplace_back(ts.packets().begin() + long(before), ts.packets().end());
+        }
+        c.damage(pieces);
+        DemuxHarness h;
+        h.openPes(kPid);
+        for (const std::vector<Packet>& packets : pieces)
+            for (const Packet& p : packets)
+                h.demux.router().route(p.data(), 188);
+        std::vector<bool> lossBefore;
+        for (const ReadPes& r : h.readPes())
+            lossBefore.push_back(r.lossBefore);
+        EXPECT_EQ(lossBefore, c.lossBefore);
     }
 }
 

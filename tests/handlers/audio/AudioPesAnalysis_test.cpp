@@ -413,6 +413,19 @@ TEST(PtsSpacing, APacketWithoutPtsIsNotAnError)
               (std::vector<std::string>{"0 (+0ms)", "0 (+0ms)", "3600 (+40ms)"}));
 }
 
+TEST(PtsSpacing, NotMeasuredAcrossLostPesData)
+{
+    // Two seconds of PES packets lost before the second packet: the spacing starts again there.
+    AnalyserRig rig(1);
+    rig.feed(audioPes(layer2Frame(), 900000));
+    rig.feed(audioPes(layer2Frame(), 1080000), 0, true);
+    rig.feed(audioPes(layer2Frame(), 1082160));
+    rig.feed(audioPes(layer2Frame(), 1172160));
+    EXPECT_EQ(rig.info.getPtsErrorCount(), 1u);
+    EXPECT_EQ(leafValues(rig.finish(), "PTS Interval"),
+              (std::vector<std::string>{"0 (+0ms)", "0 (+0ms)", "2160 (+24ms)", "90000 (+1000ms) *PTS_Error*"}));
+}
+
 TEST(PtsSpacing, FiftyErrorsGiveOneViolationAndFiftyCounts)
 {
     const char language[3] = {0, 0, 0};

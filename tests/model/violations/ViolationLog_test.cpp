@@ -8,6 +8,7 @@
 
 #include "engine/core/engine/ListViewSet.h"
 #include "engine/core/engine/ScanProgress.h"
+#include "engine/model/violations/HeldViolationSink.h"
 #include "engine/model/violations/ViolationSink.h"
 #include "model/RecordingViews.h"
 
@@ -192,6 +193,55 @@ TEST_F(LogFixture, SinkReportsLookLikeLocatedReportsAndCountItems)
     detached.report("X.Y", 0, "nothing");
     detached.countItem();
     EXPECT_EQ(violations()->rows.size(), 3u);
+}
+
+std::vector<std::string> descriptions(const RecordingListView* view)
+{
+    std::vector<std::string> out;
+    for (const auto& row : view->rows)
+        out.push_back(row.cells[0] + "|" + row.cells[1] + "|p" + std::to_string(row.priority));
+    return out;
+}
+
+// A held sink counts each report at once, as the log does, and lists its rows only when they are
+// handed over: in the order reported, or ordered by rule id and text.
+TEST_F(LogFixture, HeldRowsCountAtOnceAndAreListedWhenHandedOver)
+{
+    auto sink = newViolationSink(log.get(), &progress);
+    HeldViolationSink handler(sink.get());
+    handler.report("Audio.PTS_Error", 0, "pid 0x%x late", 0x102);
+    handler.report("Subtitle.OutputLimit", 3, "limit %d", 2);
+    handler.report("Audio.PTS_Error", 0, "%s", std::string(600, 'x').c_str());
+    handler.countItem();
+    EXPECT_EQ(counted(), 2);
+    EXPECT_EQ(progress.state().itemsScanned, 1);
+    EXPECT_TRUE(violations()->rows.empty());
+    log->reportViolation(nullptr, "PMT.DescriptorError", 0, "from a rule");
+    EXPECT_EQ(violations()->rows.size(), 1u);
+
+    handler.handOver();
+    EXPECT_EQ(descriptions(violations()),
+              (std::vector<std::string>{"PMT.DescriptorError|from a rule|p1", "Audio.PTS_Error|pid 0x102 late|p1",
+                                        "Subtitle.OutputLimit|limit 2|p0",
+                                        "Audio.PTS_Error|" + std::string(509, 'x') + "|p1"}));
+    EXPECT_EQ(counted(), 3);  // nothing counted twice
+    handler.handOver();
+    EXPECT_EQ(violations()->rows.size(), 4u);
+
+    HeldViolationSink anyThread(sink.get());
+    for (const char* text : {"b", "c", "a"})
+        anyThread.report("Output.FileNotWritten", 1, "%s", text);
+    anyThread.report("Carousel.Loss", 0, "z");
+    anyThread.handOverSorted();
+    const std::vector<std::string> all = descriptions(violations());
+    EXPECT_EQ(std::vector<std::string>(all.begin() + 4, all.end()),
+              (std::vector<std::string>{"Carousel.Loss|z|p1", "Output.FileNotWritten|a|p0", "Output.FileNotWritten|b|p0",
+                                        "Output.FileNotWritten|c|p0"}));
+    EXPECT_EQ(counted(), 4);
+
+    // Rows held and handed over are the scan's findings: no placeholder.
+    log->finish();
+    EXPECT_EQ(violations()->rows.size(), 8u);
 }
 
 // Workers report through the sink while rules report to the log: every report becomes exactly

@@ -1,0 +1,87 @@
+// Rows that the stream handlers report from threads of their own reach the violation list in one
+// order on every run: each handler's rows together, the handlers in the order of their components
+// (the order the PMT lists the streams), whatever order the threads found them in. The scan
+// progress still counts every error as it is found.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "WholeRoad.h"
+#include "core/engine/TempFolder.h"
+#include "handlers/audio/AudioTestKit.h"
+#include "support/TsBuilder.h"
+
+namespace orv::test {
+namespace {
+
+struct AudioTrack {
+    uint16_t pid;
+    const char* language;
+    int jumpAt;  // the frame whose PTS jumps one second
+};
+
+// Program 1 with four layer II tracks, listed in the PMT in this order; each track's PTS jumps
+// once, the last-listed track's first in the stream.
+const AudioTrack kTracks[] = {{0x0104, "eng", 40}, {0x0101, "fra", 30}, {0x0103, "deu", 20}, {0x0102, "ita", 10}};
+
+std::string writeStream(const std::string& folder)
+{
+    TsBuilder ts;
+    std::vector<PmtStream> streams;
+    for (const AudioTrack& t : kTracks)
+        streams.push_back({0x03, t.pid,
+                           descriptor(0x0A, Bytes{uint8_t(t.language[0]), uint8_t(t.language[1]),
+                                                  uint8_t(t.language[2]), 0})});
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        ts.section(0x0000, pat(1, {{1, 0x0100}}));
+        ts.section(0x0100, pmt(1, kTracks[0].pid, {}, streams));
+    }
+    std::vector<uint64_t> pts(std::size(kTracks), 900000);
+    for (int frame = 0; frame < 60; ++frame)
+        for (size_t i = 0; i < std::size(kTracks); ++i) {
+            pts[i] += frame == kTracks[i].jumpAt ? 90000 : 2160;
+            ts.pes(kTracks[i].pid, audioPes(layer2Frame(), pts[i]));
+        }
+    return ts.writeFile(folder + "/four-tracks.ts");
+}
+
+std::vector<std::string> rowsOf(const std::vector<std::string>& rows, const std::string& rule)
+{
+    std::vector<std::string> out;
+    std::copy_if(rows.begin(), rows.end(), std::back_inserter(out),
+                 [&rule](const std::string& row) { return row.rfind(rule + "|", 0) == 0; });
+    return out;
+}
+
+TEST(HandlerRowOrder, AudioRowsComeInTheOrderOfTheComponentsOnEveryScan)
+{
+    TempFolder inputs;
+    const std::string input = writeStream(inputs.path());
+    WholeRoad road;
+    std::vector<std::string> first;
+    for (int scan = 1; scan <= 3; ++scan) {
+        SCOPED_TRACE(::testing::Message() << "scan " << scan);
+        ASSERT_EQ(road.scan(input), 1);
+        const std::vector<std::string> violations = road.lists()["VIOLATIONS"];
+        EXPECT_EQ(rowsOf(violations, "Audio.PTS_Error"),
+                  (std::vector<std::string>{
+                      "Audio.PTS_Error|Program 1 (eng) pid 0x104 audio has PTS repetition period exceeding 700 ms| p1 i0 k0",
+                      "Audio.PTS_Error|Program 1 (fra) pid 0x101 audio has PTS repetition period exceeding 700 ms| p1 i0 k0",
+                      "Audio.PTS_Error|Program 1 (deu) pid 0x103 audio has PTS repetition period exceeding 700 ms| p1 i0 k0",
+                      "Audio.PTS_Error|Program 1 (ita) pid 0x102 audio has PTS repetition period exceeding 700 ms| p1 i0 k0"}));
+        if (scan == 1)
+            first = violations;
+        else
+            EXPECT_EQ(violations, first);
+        // Every red row was counted in the scan progress, the held ones included.
+        const long red = std::count_if(violations.begin(), violations.end(),
+                                       [](const std::string& row) { return row.find("| p1 ") != std::string::npos; });
+        EXPECT_EQ(road.engine().scanProgress()->state().violations, red);
+    }
+}
+
+}  // namespace
+}  // namespace orv::test

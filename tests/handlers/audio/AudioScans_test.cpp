@@ -1,0 +1,174 @@
+// Audio handlers in whole-engine scans of generated streams, read where the user reads them: the
+// AUDIOLIST row and the "VIOLATIONS" rows. PES packets lost on the way (packets missing from the
+// capture) must not show as gaps in the stream's time stamps, and a stream of unnamed coding whose
+// bytes announce frames too long for the handler must cost no more than any other bytes.
+
+#include <time.h>
+
+#include <random>
+
+#include "AudioTestKit.h"
+#include "support/ScanFolder.h"
+#include "support/TsBuilder.h"
+
+namespace orv::test {
+namespace {
+
+constexpr uint16_t kScannedPid = 0x0101;
+
+void audioOn(Engine& engine)
+{
+    engine.setAudioCodec(1);
+}
+
+// PAT and PMT of program 1 with one audio stream (a language, "eng"), three times over.
+void audioProgram(TsBuilder& ts, uint8_t streamType)
+{
+    const Bytes language = descriptor(0x0A, Bytes{'e', 'n', 'g', 0});
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        ts.section(0x0000, pat(1, {{1, 0x0100}}));
+        ts.section(0x0100, pmt(1, kScannedPid, {}, {{streamType, kScannedPid, language}}));
+    }
+}
+
+struct Scanned {
+    std::vector<std::string> audio;       // the AUDIOLIST rows
+    std::vector<std::string> violations;  // the "VIOLATIONS" rows
+};
+
+Scanned scanPackets(const std::vector<Packet>& packets)
+{
+    ScanFolder out(audioOn);
+    const std::string path = out.input("audio.ts");
+    std::ofstream file(path, std::ios::binary);
+    for (const Packet& p : packets)
+        file.write(reinterpret_cast<const char*>(p.data()), std::streamsize(p.size()));
+    file.close();
+    EXPECT_EQ(out.scan(path), 1);
+    return {out.views().rowTexts("AUDIOLIST"), out.views().rowTexts("VIOLATIONS")};
+}
+
+size_t rowsOfRule(const std::vector<std::string>& rows, const std::string& rule)
+{
+    return size_t(std::count_if(rows.begin(), rows.end(),
+                                [&rule](const std::string& row) { return row.rfind(rule + "|", 0) == 0; }));
+}
+
+// ---- The PTS spacing across PES packets lost on the way ----
+
+// 140 layer II frames, one per PES packet, 24 ms apart; some PES packets lose one of their four
+// transport packets (the capture missed it), and the time stamps may jump once for real.
+struct LossCase {
+    const char* name;
+    int damagedFrom;
+    int damagedCount;
+    size_t lostPacket;  // which of a damaged PES packet's packets is missing (0: the one with its header)
+    int realGapAfter;   // the PES packet after which the PTS jump one second; -1: none
+    const char* audioRow;
+    size_t ptsErrorRows;
+};
+
+std::vector<Packet> lossStream(const LossCase& c)
+{
+    constexpr int kPes = 140;
+    constexpr uint64_t kFrameTicks = 2160;  // 24 ms of 48 kHz layer II
+    TsBuilder ts;
+    audioProgram(ts, 0x03);
+    std::vector<Packet> packets = ts.packets();
+    uint64_t pts = 900000;
+    for (int i = 0; i < kPes; ++i) {
+        const size_t before = ts.packetCount();
+        ts.pes(kScannedPid, audioPes(layer2Frame(), pts, 0xC0));
+        const bool damaged = i >= c.damagedFrom && i < c.damagedFrom + c.damagedCount;
+        for (size_t k = before; k < ts.packetCount(); ++k)
+            if (!damaged || k - before != c.lostPacket)
+                packets.push_back(ts.packets()[k]);
+        pts += i == c.realGapAfter ? 90000 : kFrameTicks;
+    }
+    return packets;
+}
+
+TEST(AudioScans, PesPacketsLostOnTheWayMakeNoPtsErrorAndARealGapStillDoes)
+{
+    const LossCase cases[] = {
+        {"100 PES packets cut in their middle", 20, 100, 2, -1,
+         "Program 1 MPEG-1 Audio Stream (eng)|0x0101|40|layer II|48.0KHz|192|| p0", 0},
+        {"100 PES packets that lost their header", 20, 100, 0, -1,
+         "Program 1 MPEG-1 Audio Stream (eng)|0x0101|40|layer II|48.0KHz|192|| p0", 0},
+        {"one second between two PES packets", 0, 0, 0, 70,
+         "Program 1 MPEG-1 Audio Stream (eng)|0x0101|140|layer II|48.0KHz|192|1 PTS errors| p1", 1},
+        {"damaged PES packets, and one second elsewhere", 20, 100, 2, 130,
+         "Program 1 MPEG-1 Audio Stream (eng)|0x0101|40|layer II|48.0KHz|192|1 PTS errors| p1", 1},
+    };
+    for (const LossCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Scanned scanned = scanPackets(lossStream(c));
+        EXPECT_EQ(scanned.audio, std::vector<std::string>{c.audioRow});
+        EXPECT_EQ(rowsOfRule(scanned.violations, "Audio.PTS_Error"), c.ptsErrorRows);
+    }
+}
+
+// ---- The search of a stream of unnamed coding ----
+
+// PES packets of 60,000 payload bytes on an audio stream whose PMT names no coding (a private
+// stream_type with a language). dtsHeaders: the payload is DTS core frame headers, one every 16
+// bytes, each announcing a frame of 16,384 bytes, so that every header is followed, one frame on,
+// by another; two more frames than that never fit in the handler's 32 KiB ring. Otherwise the
+// payload is random bytes.
+std::vector<Packet> probeStream(int pesCount, bool dtsHeaders)
+{
+    constexpr size_t kPayload = 60000;
+    constexpr size_t kHeaderEvery = 16;
+    const Bytes header = dtsCoreFrame({.fsize = 16383});
+    std::mt19937 random(7);
+    TsBuilder ts;
+    audioProgram(ts, 0x86);
+    uint64_t pts = 900000;
+    for (int i = 0; i < pesCount; ++i, pts += 3600) {
+        Bytes payload(kPayload);
+        for (size_t at = 0; at < kPayload; ++at)
+            payload[at] = dtsHeaders ? (at % kHeaderEvery < 13 ? header[at % kHeaderEvery] : 0x00) : uint8_t(random());
+        ts.pes(kScannedPid, audioPes(payload, pts, 0xBD));
+    }
+    return ts.packets();
+}
+
+double processCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The work is measured as the CPU time of this process over the whole scan (every thread of the
+// engine), against the same scan of random bytes: both run under the same load and the same build
+// (sanitizers included), each the least of three scans, so that a scan slowed by something else
+// (page faults, a busy machine's scheduling) does not count. A search that looks at the whole ring
+// again for every few bytes takes fifty times the control or more.
+TEST(AudioScans, FramesAnnouncedTooLongForTheRingCostNoMoreThanRandomBytes)
+{
+    constexpr int kTries = 3;
+    for (int pesCount : {4, 16}) {
+        SCOPED_TRACE(::testing::Message() << pesCount << " PES packets");
+        double seconds[2] = {};
+        for (bool dts : {false, true}) {
+            const std::vector<Packet> packets = probeStream(pesCount, dts);
+            double least = 0;
+            for (int i = 0; i < kTries; ++i) {
+                const double start = processCpuSeconds();
+                const Scanned scanned = scanPackets(packets);
+                const double used = processCpuSeconds() - start;
+                least = i == 0 ? used : std::min(least, used);
+                EXPECT_EQ(scanned.audio,
+                          std::vector<std::string>{
+                              "Program 1 User Private Audio Stream (eng)|0x0101|0|-|-|-|coding not recognised| p0"});
+            }
+            seconds[dts ? 1 : 0] = least;
+        }
+        EXPECT_LE(seconds[1], 3 * seconds[0]) << "random bytes " << seconds[0] << " s, DTS headers " << seconds[1]
+                                              << " s";
+    }
+}
+
+}  // namespace
+}  // namespace orv::test
