@@ -192,7 +192,6 @@ public:
     ProgramExtractor* programExtractor() { return programExtractor_.get(); }
     HiddenPidTracker* hiddenPidTracker() { return hiddenPidTracker_.get(); }
     const SubtitleBudget* subtitleBudget() const { return subtitleBudget_.get(); }
-    const CarouselScanShare* carouselShare() const { return carouselShare_.get(); }
 
 private:
     // The receiver profile's EIT-schedule switch, through the SI database.

@@ -69,18 +69,19 @@ Module compressedModule(uint16_t id, const Bytes& plain)
     return {id, zlibCompress(plain), uint32_t(plain.size()), true};
 }
 
-// A compressed module of `size` zero bytes, compressed a piece at a time (no buffer of its size).
+// A compressed module of `size` zero bytes, compressed a mebibyte at a time (no buffer of its
+// size).
 Module compressedZeros(uint16_t id, uint32_t size)
 {
-    const Bytes piece(1u << 20, 0x00);
+    const Bytes zeros(1u << 20, 0x00);
     z_stream z{};
     deflateInit(&z, 9);
     Bytes out;
     Bytes chunk(1u << 16);
     for (uint32_t left = size;;) {
-        const uint32_t n = std::min<uint32_t>(left, uint32_t(piece.size()));
+        const uint32_t n = std::min<uint32_t>(left, uint32_t(zeros.size()));
         left -= n;
-        z.next_in = const_cast<Bytef*>(piece.data());
+        z.next_in = const_cast<Bytef*>(zeros.data());
         z.avail_in = n;
         const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
         int result = Z_OK;

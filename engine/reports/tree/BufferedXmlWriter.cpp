@@ -211,7 +211,7 @@ void BufferedXmlWriter::dropToMark() {
 }
 
 void BufferedXmlWriter::flushIfFull() {
-    // While a piece is marked its bytes stay in the buffer; those before it may go.
+    // While bytes are marked they stay in the buffer; those before the mark may go.
     const std::size_t end = marked_ ? markAt_ : used_;
     if (end < kFlushAt) return;
     file_->write(buffer_.get(), end);

@@ -68,10 +68,10 @@ public:
     // the open elements and the last line break): a file of at most size() + finishBytes() bytes.
     std::uint64_t size() const { return flushed_ + used_; }
     std::uint64_t finishBytes() const;
-    // A piece of the document its writer may take back, for one that learns only once it has
-    // written something whether it may keep it: from mark() on, nothing past the mark goes to the
-    // file. keep() lets it go; dropToMark() removes it and leaves the writer as it was at the
-    // mark. The piece must close every element it opens.
+    // Bytes its writer may take back, for one that learns only once it has written something
+    // whether it may keep it: from mark() on, nothing past the mark goes to the file. keep() lets
+    // the marked bytes go; dropToMark() removes them and leaves the writer as it was at the mark.
+    // What is written after the mark must close every element it opens.
     void mark();
     void keep();
     void dropToMark();
@@ -118,7 +118,7 @@ private:
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
     std::uint64_t flushed_ = 0;  // bytes handed to the file
-    // The mark: where the piece starts in the buffer, and whether a start tag was open there.
+    // The mark: where the marked bytes start in the buffer, and whether a start tag was open there.
     bool marked_ = false;
     std::size_t markAt_ = 0;
     bool markTagOpen_ = false;

@@ -395,6 +395,8 @@ TEST(SubtitleDumpBytes, ADumpWithinTheSegmentDumpLimitEndsAfterTheLastSegmentTha
             EXPECT_LE(readFileText(path).size(), c.limit);
             EXPECT_TRUE(testing::isWellFormedXml(path));
         }
+        // What the limit took: the dump's bytes (a dump of no segment took its frame's room).
+        EXPECT_EQ(budget.segmentDumpBytes(), !hasDump ? 0 : fit == 0 ? frame - 1 : dumpOf(elements, fit).size());
         for (const auto& entry : std::filesystem::directory_iterator(bench.folder.path()))
             EXPECT_FALSE(isTemporaryFileName(entry.path().filename().string())) << entry.path();
         EXPECT_EQ(bench.handler.getUndumpedSegmentCount(), elements.size() - fit);
