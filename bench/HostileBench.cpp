@@ -2,17 +2,20 @@
 // a few kilobytes made to reach the engine's bounds, scanned by the whole engine with every
 // analysis switched on (tests/support/EverySwitch.h), writing its real files into a folder under
 // --dir. For each stream it prints the bytes and files written (and of them the subtitle region
-// bitmaps), the peak RSS of the scan, the scan's time, and, in a second scan aborted --abort-after
-// seconds in, the time from abort() to the return of doScan; then the rows that say what was
-// refused. It exits 1 when a figure passes its bound (bench/README.md):
-//   peak RSS 256 MiB; abort to return 1 s; subtitle bitmaps 512 MiB and 50,000 files; everything
-//   written 576 MiB (the bitmaps and 64 MiB of every other output).
+// bitmaps, the subtitle segment dumps and the carousels' files), the peak RSS of the scan, the
+// scan's time, and, in a second scan aborted --abort-after seconds in, the time from abort() to
+// the return of doScan; then the rows that say what was refused. It exits 1 when a figure passes
+// its bound (bench/README.md):
+//   peak RSS 256 MiB; abort to return 1 s; subtitle bitmaps 512 MiB and 50,000 files; subtitle
+//   segment dumps 512 MiB; carousel files 1 GiB and 100,000 files; everything written 2112 MiB
+//   (those and 64 MiB of every other output).
 //
 // usage: bench_hostile [--dir DIR] [--only NAME] [--abort-after SECONDS]
 // The last line is machine-readable:
 //   hostile_streams=<n> worst_peak_rss_mib=<n> worst_abort_ms=<n> worst_written_mib=<n> failed=<n>
 
 #include "engine/app/Engine.h"
+#include "engine/handlers/carousel/CarouselScanShare.h"
 #include "engine/handlers/subtitles/SubtitleBudget.h"
 #include "support/EverySwitch.h"
 #include "support/HostileCarouselStreams.h"
@@ -59,7 +62,20 @@ struct Written {
     uint64_t files = 0;
     uint64_t bitmapBytes = 0;
     uint64_t bitmapFiles = 0;
+    uint64_t dumpBytes = 0;  // subtitle segment dumps
+    uint64_t carouselBytes = 0;  // the files of the carousels' output budget
+    uint64_t carouselFiles = 0;
 };
+
+// A file the carousels' output budget counts: a module file, an object carousel file, or a decoded
+// form of one, each in its tree below a carousel folder.
+bool isCarouselFile(const fs::path& path)
+{
+    for (const fs::path& part : path)
+        if (part == "DataCarousel" || part == "ObjectCarousel" || part == "(asn1)" || part == "fragments")
+            return true;
+    return false;
+}
 
 Written writtenBelow(const fs::path& folder)
 {
@@ -75,6 +91,11 @@ Written writtenBelow(const fs::path& folder)
         if (it->path().extension() == ".bmp") {
             w.bitmapBytes += size;
             ++w.bitmapFiles;
+        } else if (it->path().filename() == "SubtitleSegments.xml") {
+            w.dumpBytes += size;
+        } else if (isCarouselFile(fs::relative(it->path(), folder))) {
+            w.carouselBytes += size;
+            ++w.carouselFiles;
         }
     }
     return w;
@@ -172,6 +193,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const SubtitleLimits limits;
+    const OutputLimits carouselLimits = CarouselScanShare::kOutputLimits;
     const fs::path folder = options.dir / ("orv-hostile-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     int streams = 0;
@@ -201,7 +223,10 @@ int main(int argc, char** argv)
             std::vector<std::string> comments;
             for (const auto& row : scanner.views().rows("SUBTITLES"))
                 if (!row.empty() && !row.back().empty())
-                    comments.push_back(row[0] + " " + row[1] + ": " + row.back());
+                    comments.push_back("SUBTITLES " + row[0] + " " + row[1] + ": " + row.back());
+            for (const auto& row : scanner.views().rows("VIOLATIONS"))
+                if (!row.empty() && row[0] == "Carousel.NotExported")
+                    comments.push_back("VIOLATIONS " + row[0] + ": " + (row.size() > 1 ? row[1] : ""));
             double abortSeconds = 0;
             double abortAt = options.abortAfter;
             int abortResult = scanner.scan(input, abortAt, abortSeconds, abortMs);
@@ -221,7 +246,11 @@ int main(int argc, char** argv)
                 over.push_back("abort");
             if (w.bitmapBytes > limits.bitmapBytes || w.bitmapFiles > limits.bitmapFiles)
                 over.push_back("subtitle bitmaps");
-            if (w.bytes > limits.bitmapBytes + kOtherOutputBytes)
+            if (w.dumpBytes > limits.segmentDumpBytes)
+                over.push_back("subtitle segment dumps");
+            if (w.carouselBytes > carouselLimits.bytes || w.carouselFiles > carouselLimits.files)
+                over.push_back("carousel files");
+            if (w.bytes > limits.bitmapBytes + limits.segmentDumpBytes + carouselLimits.bytes + kOtherOutputBytes)
                 over.push_back("bytes written");
             worstRss = std::max(worstRss, rss);
             worstAbort = std::max(worstAbort, abortMs);
@@ -229,9 +258,12 @@ int main(int argc, char** argv)
             failed += over.empty() ? 0 : 1;
 
             std::printf("== %s/%s (%zu bytes)\n", set.name, stream.name.c_str(), stream.bytes.size());
-            std::printf("  written: %.1f MiB in %llu files (subtitle bitmaps %.1f MiB in %llu files)\n",
+            std::printf("  written: %.1f MiB in %llu files (subtitle bitmaps %.1f MiB in %llu files, segment dumps "
+                        "%.1f MiB; carousel files %.1f MiB in %llu files)\n",
                         double(w.bytes) / (1 << 20), static_cast<unsigned long long>(w.files),
-                        double(w.bitmapBytes) / (1 << 20), static_cast<unsigned long long>(w.bitmapFiles));
+                        double(w.bitmapBytes) / (1 << 20), static_cast<unsigned long long>(w.bitmapFiles),
+                        double(w.dumpBytes) / (1 << 20), double(w.carouselBytes) / (1 << 20),
+                        static_cast<unsigned long long>(w.carouselFiles));
             std::printf("  peak RSS %.1f MiB, scan %.2f s\n", rss, seconds);
             if (abortMs < 0)
                 std::printf("  aborted %.2f s in: the scan had ended (%.2f s)\n", abortAt, abortSeconds);
@@ -240,7 +272,7 @@ int main(int argc, char** argv)
             for (const std::string& row : refusals)
                 std::printf("  VIOLATIONS %s\n", row.c_str());
             for (const std::string& comment : comments)
-                std::printf("  SUBTITLES %s\n", comment.c_str());
+                std::printf("  %s\n", comment.c_str());
             for (const std::string& what : over)
                 std::printf("  OVER THE BOUND: %s\n", what.c_str());
             std::fflush(stdout);

@@ -24,6 +24,7 @@
 #include "engine/core/streams/StreamHandlerFactory.h"
 #include "engine/handlers/StreamHandlerWiring.h"
 #include "engine/handlers/sections/ProgramExtractor.h"
+#include "engine/handlers/carousel/CarouselScanShare.h"
 #include "engine/handlers/subtitles/SubtitleBudget.h"
 #include "engine/model/SIReportCoordinator.h"
 #include "engine/model/components/ComponentRegistry.h"
@@ -115,6 +116,7 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     //     SI database and SI cache. Its SI side is built here; the factory joins the handler
     //     classes to the facility and the violation sink.
     subtitleBudget_ = makeComponent<SubtitleBudget>(options.subtitleLimits.value_or(SubtitleBudget::Limits{}));
+    carouselShare_ = options.carousels ? options.carousels : std::make_shared<CarouselScanShare>();
     if (options.siDatabase == nullptr)
         siSide_ = makeComponent<SiSide>(tsInputChain_.get(), platform_.get(), sectionRecordList_.get());
     streamHandlerFactory_ = makeComponent<StreamHandlerFactory>(
@@ -122,7 +124,8 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
         options.siDatabase != nullptr ? options.siDatabase : (siSide_ ? siSide_->database() : nullptr),
         violationSink_.get(), outputFolders_.get(),
         options.handlerMakers != nullptr ? *options.handlerMakers
-                                         : engineStreamHandlerMakers(repetitionMonitor_.get(), subtitleBudget_.get()));
+                                         : engineStreamHandlerMakers(repetitionMonitor_.get(), subtitleBudget_.get(),
+                                                                     carouselShare_));
     // 17. SI export: the files each input's model is exported to.
     siExport_ = adoptComponent(newSIExport(settings_.get(), outputFolders_.get()));
     // 18. The engine's own tree view, writing the SI tree of each input as "<SI folder>/<name>.xml".
@@ -452,9 +455,11 @@ int32_t Engine::doScan(OrvaneScanEventListener* listener)
         betweenTwoPackets([this] { repetitionMonitor_->reset(); });
     if (pcrAnalyser_)
         betweenTwoPackets([this] { pcrAnalyser_->reset(); });
-    // What the subtitle handlers may write and draw counts afresh for each scan.
+    // What the subtitle and carousel handlers may write and draw counts afresh for each scan.
     if (subtitleBudget_)
         subtitleBudget_->reset();
+    if (carouselShare_)
+        carouselShare_->output.reset();
 
     // Without scan inputs or an input file list the registration fails: no event is posted and
     // the table listeners are not called; the caller stops waiting when doScan returns.

@@ -19,6 +19,8 @@
 
 namespace orv {
 
+struct CarouselScanShare;
+
 // Components of other areas of the engine, held by the engine object.
 class Platform;
 class PidStatistics;
@@ -92,6 +94,9 @@ struct EngineOptions {
     // What the subtitle handlers of a scan may write and draw (a test reaches smaller limits
     // sooner); the engine's own limits when none.
     std::optional<SubtitleBudget::Limits> subtitleLimits;
+    // What the carousel handlers of a scan share (smaller budgets, or ones whose use a test reads
+    // afterwards); the engine's own when null. Its output budget starts afresh with each scan.
+    std::shared_ptr<CarouselScanShare> carousels;
 };
 
 // The engine object behind newOrvane. Its constructor builds every component, in
@@ -225,6 +230,9 @@ private:
     Component<TsInputChain> tsInputChain_ = noComponent<TsInputChain>();
     // What the subtitle handlers of one scan may write and draw together.
     Component<SubtitleBudget> subtitleBudget_ = noComponent<SubtitleBudget>();
+    // What the carousel handlers of one scan share: their dispatch thread and their memory and
+    // output budgets.
+    std::shared_ptr<CarouselScanShare> carouselShare_;
     Component<StreamHandlerFactory> streamHandlerFactory_ = noComponent<StreamHandlerFactory>();
     // The filter layer and SI side the stream-handler factory builds (PID filter manager, filter
     // facility, receiver profile, SI database and cache).

@@ -33,6 +33,7 @@ public:
     uint32_t getSyncErrorCount() override { return h_->getSyncErrorCount(); }
     uint32_t getRefusedBitmapCount() override { return h_->getRefusedBitmapCount(); }
     uint32_t getUndrawnRegionCount() override { return h_->getUndrawnRegionCount(); }
+    uint32_t getUndumpedSegmentCount() override { return h_->getUndumpedSegmentCount(); }
 
 private:
     std::unique_ptr<Handler> h_;

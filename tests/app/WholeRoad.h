@@ -28,7 +28,6 @@
 #include "engine/core/engine/ScanEventListener.h"
 #include "engine/core/scan/FileSource.h"
 #include "engine/core/scan/InputFileList.h"
-#include "engine/handlers/StreamHandlerWiring.h"
 #include "engine/handlers/carousel/CarouselScanShare.h"
 #include "model/RecordingViews.h"
 #include "reports/OutlineTreeDoc.h"
@@ -174,10 +173,8 @@ public:
 class WholeRoad {
 public:
     // options: an engine built for tests (its free space is always plenty). carousels: what the
-    // scan's carousels share (a smaller memory budget, or one whose use a test reads afterwards);
-    // the engine's own when null. (With one given, the engine's other handlers are made as the
-    // engine makes them, except that the audio handlers' PTS errors do not reach the stream health
-    // list and the subtitle handlers have budgets of their own.)
+    // scan's carousels share (smaller budgets, or ones whose use a test reads afterwards); the
+    // engine's own when null.
     explicit WholeRoad(std::optional<uint16_t> program = {}, EngineOptions options = {},
                        std::shared_ptr<CarouselScanShare> carousels = nullptr)
         : program_(program)
@@ -185,10 +182,8 @@ public:
         std::filesystem::create_directories(siFolder());
         std::filesystem::create_directories(demuxFolder());
         options.freeSpaceQuery = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
-        if (carousels) {
-            makers_ = engineStreamHandlerMakers(nullptr, nullptr, std::move(carousels));
-            options.handlerMakers = &makers_;
-        }
+        if (carousels)
+            options.carousels = std::move(carousels);
         engine_.emplace(&views_, options);
         engine_->setSIFolder(siFolder().c_str());
         engine_->setReportFolder(folder_.path().c_str());
@@ -272,7 +267,6 @@ private:
     TempFolder folder_;
     RoadViews views_{everyListName()};
     std::optional<uint16_t> program_;
-    StreamHandlerMakers makers_;
     std::optional<Engine> engine_;
 };
 

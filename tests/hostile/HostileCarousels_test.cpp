@@ -9,13 +9,16 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "SoundScan.h"
 #include "app/WholeRoad.h"
+#include "engine/core/common/OutputFile.h"
 #include "KeptHostileStreams.h"
 #include "support/HostileCarouselStreams.h"
 #include "support/HostileStreams.h"
@@ -179,6 +182,130 @@ TEST(HostileCarousels, EightCarouselsShareOneMemoryBudgetAndTheSameModulesAreRef
         EXPECT_NE(violation.find(" modules refused| p1"), std::string::npos) << violation;
     EXPECT_EQ(runs[1].rows, scan.rows);
     EXPECT_EQ(runs[1].violations, scan.violations);
+}
+
+// What a scan wrote below the output folder: each file's size by its path (the files are not read:
+// module files of 64 MiB), and what is wrong with it (a temporary left behind, XML that is not
+// well-formed, a scan that did not end as it should).
+struct Written {
+    std::map<std::string, uint64_t> sizes;
+    std::vector<std::string> faults;
+};
+
+Written writtenBy(WholeRoad& road, int result)
+{
+    Written w;
+    if (result != 1)
+        w.faults.push_back("the scan returned " + std::to_string(result));
+    namespace fs = std::filesystem;
+    for (const auto& entry : fs::recursive_directory_iterator(road.folder())) {
+        if (!entry.is_regular_file())
+            continue;
+        const std::string path = fs::relative(entry.path(), road.folder()).string();
+        w.sizes[path] = entry.file_size();
+        if (isTemporaryFileName(entry.path().filename().string()))
+            w.faults.push_back(path + " is a temporary left behind");
+        if (entry.path().extension() == ".xml") {
+            std::ifstream in(entry.path(), std::ios::binary);
+            if (!isWellFormedXml(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())))
+                w.faults.push_back(path + " is not well-formed XML");
+        }
+    }
+    return w;
+}
+
+// The scan's carousels share an output budget: a file it has no room for is not written (never a
+// part of it), each carousel counts what it did not write in its row and says so in one violation
+// row, in stream order whichever program's carousel it is, and the same files are refused on every
+// scan, the budget starting afresh with each.
+TEST(HostileCarousels, TheScansCarouselFilesStayWithinTheirOutputBudgetAndEachCarouselSaysWhatItDidNotWrite)
+{
+    constexpr uint64_t kMiB = uint64_t(1) << 20;
+    const auto row = [](int program, const std::string& counts) {
+        char name[64];
+        std::snprintf(name, sizeof name, "Program %d MHEG-5 UK Carousel (0x0001)|0x0101|", program);
+        return name + counts;
+    };
+    const auto violation = [](int program, int files) {
+        return "Carousel.NotExported|Program " + std::to_string(program) + " carousel on PID 0x0101: " +
+               std::to_string(files) + " files not written (output limit)| p1 i0 k0";
+    };
+    struct Case {
+        const char* fixture;
+        OutputLimits limits;
+        int scans;                                    // one after the other by the same engine
+        std::map<std::string, uint64_t> moduleFiles;  // below demultiplexed/<fixture>/MHEG5/
+        std::vector<std::string> rows;                // MHEG5
+        std::vector<std::string> violations;          // Carousel.NotExported
+    };
+    // The modules hold no BIOP message.
+    const std::string noObjects = "No Objects Found";
+    std::vector<Case> cases;
+    {
+        // The first two of the 32 module files fill 150 MiB: program 1's and program 2's module 1.
+        Case c{"carousel-16-programs-two-64mib-modules.ts", {150 * kMiB, 1000}, 1, {}, {}, {}};
+        for (int program = 1; program <= 2; ++program)
+            c.moduleFiles["program" + std::to_string(program) +
+                          "/carouselId.1/DataCarousel/downloadId.0x1/modules/module1.ver1.bin"] = 64 * kMiB;
+        for (int program = 1; program <= 16; ++program) {
+            const int notWritten = program <= 2 ? 1 : 2;
+            c.rows.push_back(row(program, "2|0|" + noObjects + "," + std::to_string(notWritten) +
+                                              " files not written (output limit)| p1 i0 k0"));
+            c.violations.push_back(violation(program, notWritten));
+        }
+        cases.push_back(c);
+    }
+    {
+        // Versions 1 to 3 (16, 32 and 48 MiB) fit 100 MiB; version 4 (64 MiB) does not, in each scan.
+        Case c{"carousel-module-growing-16mib-per-version.ts", {100 * kMiB, 1000}, 2, {}, {}, {}};
+        for (int version = 1; version <= 3; ++version)
+            c.moduleFiles["program1/carouselId.1/DataCarousel/downloadId.0x1/modules/module1.ver" +
+                          std::to_string(version) + ".bin"] = uint64_t(version) * 16 * kMiB;
+        c.rows = {row(1, "4|0|" + noObjects + ",1 files not written (output limit)| p1 i0 k0")};
+        c.violations = {violation(1, 1)};
+        cases.push_back(c);
+    }
+    // Every version fits a budget of exactly their bytes and files.
+    cases.push_back(
+        {"carousel-module-growing-16mib-per-version.ts", {160 * kMiB, 4}, 1, {}, {row(1, "4|0|" + noObjects + "| p1 i0 k0")}, {}});
+    for (int version = 1; version <= 4; ++version)
+        cases.back().moduleFiles["program1/carouselId.1/DataCarousel/downloadId.0x1/modules/module1.ver" +
+                                 std::to_string(version) + ".bin"] = uint64_t(version) * 16 * kMiB;
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fixture) + " within " + std::to_string(c.limits.bytes / kMiB) + " MiB");
+        auto share = std::make_shared<CarouselScanShare>(CarouselMemoryBudget::kScanBytes, c.limits);
+        WholeRoad road({}, {}, share);
+        for (int scan = 0; scan < c.scans; ++scan) {
+            SCOPED_TRACE(scan);
+            Watchdog watchdog(std::chrono::seconds(120));
+            watchdog.arm(c.fixture, "");
+            const int result = road.scan(keptHostilePath(c.fixture));
+            watchdog.disarm();
+            const Written w = writtenBy(road, result);
+            EXPECT_TRUE(w.faults.empty()) << ::testing::PrintToString(w.faults);
+            const std::string folder = std::string("demultiplexed/") + c.fixture + "/MHEG5/";
+            std::map<std::string, uint64_t> moduleFiles;
+            uint64_t moduleBytes = 0;
+            for (const auto& [path, size] : w.sizes) {
+                if (path.rfind(folder, 0) == 0 && path.find("/DataCarousel/") != std::string::npos) {
+                    moduleFiles[path.substr(folder.size())] = size;
+                    moduleBytes += size;
+                }
+            }
+            EXPECT_EQ(moduleFiles, c.moduleFiles);
+            EXPECT_LE(moduleBytes, c.limits.bytes);
+            EXPECT_EQ(share->output.bytes(), moduleBytes);
+            EXPECT_EQ(share->output.files(), moduleFiles.size());
+            ListLines lists = road.lists();
+            EXPECT_EQ(lists["MHEG5"], c.rows);
+            std::vector<std::string> violations;
+            for (const std::string& line : lists["VIOLATIONS"])
+                if (line.rfind("Carousel.NotExported|", 0) == 0)
+                    violations.push_back(line);
+            EXPECT_EQ(violations, c.violations);
+        }
+    }
 }
 
 }  // namespace

@@ -44,12 +44,14 @@ struct Scanned {
     uint64_t bitmapBytes = 0;            // in the output folder
     uint64_t bitmapFiles = 0;
     uint32_t bitmapWrites = 0;  // every write, also over a file written before
+    uint64_t dumpBytes = 0;     // of the segment dumps
+    uint64_t dumpedSegments = 0;
 };
 
-Scanned scan(const std::string& name)
+Scanned scan(const std::string& name, const SubtitleLimits& limits = testLimits())
 {
     EngineOptions options;
-    options.subtitleLimits = testLimits();
+    options.subtitleLimits = limits;
     WholeRoad road({}, options);
     Watchdog watchdog(std::chrono::seconds(60));
     watchdog.arm(name, "");
@@ -61,6 +63,12 @@ Scanned scan(const std::string& name)
         if (fs::path(path).extension() == ".bmp") {
             s.bitmapBytes += bytes.size();
             ++s.bitmapFiles;
+        }
+        if (fs::path(path).filename() == "SubtitleSegments.xml") {
+            s.dumpBytes += bytes.size();
+            // Every segment's element holds its one sync byte.
+            for (size_t at = bytes.find("<Sync>"); at != std::string::npos; at = bytes.find("<Sync>", at + 1))
+                ++s.dumpedSegments;
         }
     }
     s.bitmapWrites = road.engine().subtitleBudget()->bitmapFiles();
@@ -143,6 +151,36 @@ TEST(HostileSubtitleStreams, EightPidsShareTheScansLimits)
         rules.push_back(row.substr(0, row.find('|')));
     std::sort(rules.begin(), rules.end());
     EXPECT_EQ(rules, (std::vector<std::string>{"Subtitle.MemoryLimit", "Subtitle.OutputLimit"}));
+}
+
+// The segment dumps of the ten handlers share the scan's dump limit: together they stay within it,
+// each is a complete document, every segment is either dumped or counted in its row, and the first
+// refusal is one row. Which handler meets the limit first depends on their threads.
+TEST(HostileSubtitleStreams, TenHandlersShareTheScansSegmentDumpLimit)
+{
+    SubtitleLimits limits = testLimits();
+    limits.segmentDumpBytes = 96 << 10;
+    const Scanned s = scan("subtitle-8-pids.ts", limits);
+    EXPECT_TRUE(s.faults.empty()) << ::testing::PrintToString(s.faults);
+    EXPECT_LE(s.dumpBytes, limits.segmentDumpBytes);
+    ASSERT_EQ(s.subtitleRows.size(), 10u);
+    // "<name>|<PID>|<PES packets>|<page compositions>|<segments>|...|<comment>| p..."
+    const std::regex row(R"(([^|]*\|){4}(\d+)\|.*?((\d+) segments not dumped \(output limit\))?\| p[01] i0 k0)");
+    uint64_t segments = 0;
+    uint64_t notDumped = 0;
+    for (const auto& r : s.subtitleRows) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(r[0], m, row)) << r[0];
+        segments += std::stoul(m[2].str());
+        notDumped += m[4].matched ? std::stoul(m[4].str()) : 0;
+    }
+    EXPECT_GT(notDumped, 0u);
+    EXPECT_EQ(s.dumpedSegments + notDumped, segments);
+    size_t dumpRows = 0;
+    for (const std::string& r : s.limitRows)
+        dumpRows += r.find("segments not dumped: the scan's subtitle segment dump limit (96 KiB) was reached") !=
+                    std::string::npos;
+    EXPECT_EQ(dumpRows, 1u);
 }
 
 }  // namespace

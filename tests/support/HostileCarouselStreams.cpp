@@ -1,5 +1,6 @@
 #include "support/HostileCarouselStreams.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "handlers/carousel/CarouselBuilders.h"
@@ -30,16 +31,25 @@ Bytes carouselDescriptors(size_t i)
                    descriptor(0x52, Bytes{componentTag(i)})});
 }
 
-// The stream: PAT and PMT of program 1 with `carousels` MHEG-5 carousels, then the carousels'
-// sections, cycle after cycle (cycles[c][i]: carousel i's sections of cycle c).
-Bytes transportStream(size_t carousels, const std::vector<std::vector<std::vector<Bytes>>>& cycles)
+// Program p's PMT PID: 0x100 for program 1, 0x200 + p for the others (clear of the carousels').
+uint16_t pmtPid(uint16_t program) { return program == kProgram ? kPmtPid : uint16_t(0x0200 + program); }
+
+// The stream: PAT and PMTs of programs 1 to `programs`, each listing the same `carousels` MHEG-5
+// carousels, then the carousels' sections, cycle after cycle (cycles[c][i]: carousel i's sections
+// of cycle c).
+Bytes transportStream(size_t carousels, const std::vector<std::vector<std::vector<Bytes>>>& cycles,
+                      uint16_t programs = 1)
 {
     std::vector<PmtStream> streams;
     for (size_t i = 0; i < carousels; ++i)
         streams.push_back({0x0B, carouselPid(i), carouselDescriptors(i)});
+    std::vector<PatEntry> entries;
+    for (uint16_t p = kProgram; p <= programs; ++p)
+        entries.push_back({p, pmtPid(p)});
     TsBuilder ts;
-    ts.section(0x0000, pat(1, {{kProgram, kPmtPid}}));
-    ts.section(kPmtPid, pmt(kProgram, 0x1FFF, {}, streams));
+    ts.section(0x0000, pat(1, entries));
+    for (uint16_t p = kProgram; p <= programs; ++p)
+        ts.section(pmtPid(p), pmt(p, 0x1FFF, {}, streams));
     for (const auto& cycle : cycles) {
         for (size_t i = 0; i < cycle.size(); ++i)
             ts.sections(carouselPid(i), cycle[i]);
@@ -59,6 +69,35 @@ Module compressedModule(uint16_t id, const Bytes& plain)
     return {id, zlibCompress(plain), uint32_t(plain.size()), true};
 }
 
+// A compressed module of `size` zero bytes, compressed a mebibyte at a time (no buffer of its
+// size).
+Module compressedZeros(uint16_t id, uint32_t size)
+{
+    const Bytes zeros(1u << 20, 0x00);
+    z_stream z{};
+    deflateInit(&z, 9);
+    Bytes out;
+    Bytes chunk(1u << 16);
+    for (uint32_t left = size;;) {
+        const uint32_t n = std::min<uint32_t>(left, uint32_t(zeros.size()));
+        left -= n;
+        z.next_in = const_cast<Bytef*>(zeros.data());
+        z.avail_in = n;
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        int result = Z_OK;
+        do {
+            z.next_out = chunk.data();
+            z.avail_out = uInt(chunk.size());
+            result = deflate(&z, flush);
+            out.insert(out.end(), chunk.data(), chunk.data() + (chunk.size() - z.avail_out));
+        } while (z.avail_out == 0);
+        if (result == Z_STREAM_END || left == 0)
+            break;
+    }
+    deflateEnd(&z);
+    return {id, out, size, true};
+}
+
 // The IOR of an object of the carousel of component tag `tag`.
 Bytes objectIor(const char (&kind)[4], uint16_t moduleId, uint32_t key, uint8_t tag)
 {
@@ -70,28 +109,29 @@ Bytes gatewayDsi(uint8_t tag)
     return dsmccSection(dsi(transactionId(1, 0), serviceGatewayInfo(objectIor("srg", kGatewayModule, 1, tag))));
 }
 
-Bytes moduleDii(const std::vector<Module>& modules)
+// The DII of the modules, all at moduleVersion `version` (the DII's own version too).
+Bytes moduleDii(const std::vector<Module>& modules, uint8_t version = 1)
 {
     std::vector<ModuleEntry> entries;
     for (const Module& m : modules)
-        entries.push_back({m.id, uint32_t(m.data.size()), 1,
+        entries.push_back({m.id, uint32_t(m.data.size()), version,
                            biopModuleInfo({}, m.compressed ? compressedModuleDescriptor(m.originalSize) : Bytes{})});
-    return dsmccSection(dii(transactionId(1, 1), kDownloadId, kBlockSize, entries));
+    return dsmccSection(dii(transactionId(version, 1), kDownloadId, kBlockSize, entries));
 }
 
-Bytes block(uint16_t moduleId, uint16_t number, const Bytes& data)
+Bytes block(uint16_t moduleId, uint16_t number, const Bytes& data, uint8_t version = 1)
 {
-    return dsmccSection(ddb(kDownloadId, moduleId, 1, number, data), 0x3C, moduleId, 1);
+    return dsmccSection(ddb(kDownloadId, moduleId, version, number, data), 0x3C, moduleId, version);
 }
 
 // One whole cycle of an object carousel: DSI, DII, then every block of every module.
-std::vector<Bytes> carouselCycle(uint8_t tag, const std::vector<Module>& modules)
+std::vector<Bytes> carouselCycle(uint8_t tag, const std::vector<Module>& modules, uint8_t version = 1)
 {
-    std::vector<Bytes> sections = {gatewayDsi(tag), moduleDii(modules)};
+    std::vector<Bytes> sections = {gatewayDsi(tag), moduleDii(modules, version)};
     for (const Module& m : modules) {
         uint16_t number = 0;
         for (const Bytes& data : blocksOf(m.data, kBlockSize))
-            sections.push_back(block(m.id, number++, data));
+            sections.push_back(block(m.id, number++, data, version));
     }
     return sections;
 }
@@ -204,6 +244,26 @@ Bytes directoryNamedAsn1()
                            fileObject(11, ascii("the carousel's own a.mhg.txt\n"))});
 }
 
+Bytes sixteenProgramsTwo64MibModules()
+{
+    // Each program's carousel writes both modules: 32 module files of 64 MiB from 130 KB of zlib
+    // data. The modules hold zeros, no BIOP message: nothing but the module files is written.
+    constexpr uint32_t kModuleSize = 64u << 20;
+    const Module zeros = compressedZeros(1, kModuleSize);
+    Module second = zeros;
+    second.id = 2;
+    return transportStream(1, {{carouselCycle(componentTag(0), {zeros, second})}}, 16);
+}
+
+Bytes moduleGrowing16MibPerVersion()
+{
+    // Versions 1 to 4 of module 1, of 16, 32, 48 and 64 MiB: each version a module file of its own.
+    std::vector<std::vector<std::vector<Bytes>>> cycles;
+    for (uint8_t version = 1; version <= 4; ++version)
+        cycles.push_back({carouselCycle(componentTag(0), {compressedZeros(1, uint32_t(version) * (16u << 20))}, version)});
+    return transportStream(1, cycles);
+}
+
 }  // namespace
 
 std::vector<NamedStream> hostileCarouselStreams()
@@ -214,6 +274,8 @@ std::vector<NamedStream> hostileCarouselStreams()
         {"carousel-gateway-10000-files.ts", gatewayOfTenThousandFiles()},
         {"carousel-part-beside-file.ts", partBesideFile()},
         {"carousel-directory-named-asn1.ts", directoryNamedAsn1()},
+        {"carousel-16-programs-two-64mib-modules.ts", sixteenProgramsTwo64MibModules()},
+        {"carousel-module-growing-16mib-per-version.ts", moduleGrowing16MibPerVersion()},
     };
 }
 

@@ -24,7 +24,12 @@ namespace orv::test {
 //   1,000 files);
 // - "carousel-part-beside-file.ts": a gateway holding the files "a.part" and "a";
 // - "carousel-directory-named-asn1.ts": a gateway holding an MHEG-5 file "a.mhg" and a directory
-//   "(asn1)" whose file "a.mhg.txt" has the name of the decoded form of "a.mhg".
+//   "(asn1)" whose file "a.mhg.txt" has the name of the decoded form of "a.mhg";
+// - "carousel-16-programs-two-64mib-modules.ts": programs 1 to 16 (PMT PIDs 0x100, then 0x202 to
+//   0x210) all list the one carousel, which sends two compressed modules of 64 MiB of zeros (about
+//   65 KB of zlib data each): 32 module files of 64 MiB, 2 GiB, from 135 KB;
+// - "carousel-module-growing-16mib-per-version.ts": one compressed module of zeros sent in versions
+//   1 to 4, of 16, 32, 48 and 64 MiB.
 std::vector<NamedStream> hostileCarouselStreams();
 
 }  // namespace orv::test

@@ -13,6 +13,7 @@ std::string carouselLossText(const CarouselLosses& losses)
         {losses.modulesRefused, " modules refused"},
         {losses.modulesNotInflated, " modules not inflated"},
         {losses.pathsRefused, " paths refused"},
+        {losses.filesNotWritten, " files not written (output limit)"},
     };
     std::string text;
     for (const Part& part : parts) {

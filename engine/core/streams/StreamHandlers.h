@@ -44,9 +44,11 @@ public:
     virtual uint8_t getLatePercent() = 0;
     // Segments whose sync byte was not 0x0F.
     virtual uint32_t getSyncErrorCount() = 0;
-    // Region bitmaps not written and regions not drawn for the scan's subtitle limits.
+    // Region bitmaps not written, regions not drawn and segments not dumped for the scan's
+    // subtitle limits.
     virtual uint32_t getRefusedBitmapCount() { return 0; }
     virtual uint32_t getUndrawnRegionCount() { return 0; }
+    virtual uint32_t getUndumpedSegmentCount() { return 0; }
 };
 
 // A teletext or VBI handler for one PID (kind 0 teletext, 1 teletext subtitles, 3 VBI).

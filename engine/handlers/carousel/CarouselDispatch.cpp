@@ -244,12 +244,15 @@ bool CarouselDispatch::handOnNext(const PidFilter& entry, const std::vector<Caro
     if (section == nullptr)
         return false;
     // An aborted scan's carousels drop what their filters still hold, so that nothing they were
-    // given (modules to inflate, trees to build) holds the end of the scan back.
-    if (entry.facility == nullptr || !entry.facility->aborting()) {
-        DsmccSectionView view;
-        view.set(section);
-        for (CarouselSectionWorker* worker : workers)
-            worker->handOn(view);
+    // given (modules to inflate, trees to build) holds the end of the scan back; also the section
+    // in hand, which the carousels of a PID after the one that takes it now are not handed.
+    const auto aborting = [&entry] { return entry.facility != nullptr && entry.facility->aborting(); };
+    DsmccSectionView view;
+    view.set(section);
+    for (CarouselSectionWorker* worker : workers) {
+        if (aborting())
+            break;
+        worker->handOn(view);
     }
     section->invalidate();
     return true;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/core/common/OutputBudget.h"
 #include "engine/core/common/OutputFile.h"
 #include "engine/core/common/PathHelpers.h"
 #include "engine/handlers/carousel/CarouselMode.h"
@@ -65,33 +66,45 @@ std::string decodedFolder(const std::string& carouselFolder, const char* tree, s
 
 }  // namespace
 
-uint32_t MhegFileDumper::process(const std::string& carouselFolder, std::string_view relativeFolder,
-                                 std::string_view name, dsmcc::ByteSpan data)
+CarouselDumpLosses MhegFileDumper::process(const std::string& carouselFolder, std::string_view relativeFolder,
+                                           std::string_view name, dsmcc::ByteSpan data, OutputBudget* budget)
 {
+    CarouselDumpLosses losses;
     const std::unique_ptr<MhegDecoder, MhegDecoderRelease> decoder(newMhegDecoder(data.data(), uint32_t(data.size())));
     if (!decoder)
-        return 0;
+        return losses;
     const std::string outputFolder = decodedFolder(carouselFolder, kFolderName, relativeFolder);
     const std::string path = fittingPath(outputFolder, name, ".txt");
-    if (path.empty())
-        return 1;
+    if (path.empty()) {
+        ++losses.refusedPaths;
+        return losses;
+    }
     makeDirectoryPath(outputFolder);
     // The decoder's outcome is not looked at: a file that is not MHEG-5 gives what it prints.
-    TreeDocPtr doc{newTextTreeDoc(path.c_str())};
-    if (!doc)
-        return 1;
+    std::unique_ptr<TextTreeDoc, TreeDocRelease> doc(newTextTreeDoc(path.c_str()));
+    if (!doc) {
+        ++losses.refusedPaths;
+        return losses;
+    }
+    // Printed no further than the budget has room for, kept only when the budget takes it whole.
+    if (budget != nullptr)
+        doc->setByteLimit(budget->bytesLeft());
     decoder->decode(doc.get());
-    return 0;
+    if (budget != nullptr && (!doc->withinLimit() || !budget->take(doc->size()))) {
+        doc.release()->discard();
+        ++losses.filesNotWritten;
+    }
+    return losses;
 }
 
-uint32_t TvaFileDumper::process(const std::string& carouselFolder, std::string_view relativeFolder, std::string_view,
-                                dsmcc::ByteSpan data)
+CarouselDumpLosses TvaFileDumper::process(const std::string& carouselFolder, std::string_view relativeFolder,
+                                          std::string_view, dsmcc::ByteSpan data, OutputBudget* budget)
 {
+    CarouselDumpLosses losses;
     if (carouselFolder.empty())
-        return 0;
+        return losses;
     const TvaFragmentReader reader(data);
     const std::string fragmentsFolder = decodedFolder(carouselFolder, kFolderName, relativeFolder);
-    uint32_t refused = 0;
     bool folderMade = false;
     for (const TvaFragment& fragment : reader.fragments()) {
         if (!folderMade) {
@@ -101,16 +114,24 @@ uint32_t TvaFileDumper::process(const std::string& carouselFolder, std::string_v
         if (!fragment.data)
             continue;
         const std::string path = fittingPath(fragmentsFolder, tvaFragmentFileName(fragment.id, fragment.version));
-        std::unique_ptr<OutputFile> file = path.empty() ? nullptr : OutputFile::create(path);
+        if (path.empty()) {
+            ++losses.refusedPaths;
+            continue;
+        }
+        if (budget != nullptr && !budget->take(fragment.data->size())) {
+            ++losses.filesNotWritten;
+            continue;
+        }
+        std::unique_ptr<OutputFile> file = OutputFile::create(path);
         if (!file) {
-            ++refused;
+            ++losses.refusedPaths;
             continue;
         }
         file->write(fragment.data->data(), fragment.data->size());
         if (!file->commit())
-            ++refused;
+            ++losses.refusedPaths;
     }
-    return refused;
+    return losses;
 }
 
 std::unique_ptr<CarouselFileDumper> CarouselFileHookFactory::create(std::string_view name)

@@ -13,7 +13,10 @@
 // (already checked by the export: no '/', never "." nor "..") and numbers. A path longer than the
 // engine's paths is refused, never cut; an output whose place the decoded tree already holds as
 // something else (a text tree "x.txt" and a folder "x.txt" of the same folder) is not written;
-// both are counted by the sink as refused paths.
+// both are counted by the sink as refused paths. Each output counts against the scan's carousel
+// output budget: a fragment is taken before it is written, a text tree (whose size is known only
+// once printed) is printed no further than the budget's room and put in place only when the
+// budget takes it; what it has no room for is counted as a file not written.
 //
 // Threads: run on the thread that stops the carousel's handler, one file at a time.
 
@@ -36,15 +39,15 @@ std::string tvaFragmentFileName(uint32_t id, uint8_t version);
 class MhegFileDumper final : public CarouselFileDumper {
 public:
     static constexpr const char* kFolderName = "(asn1)";
-    uint32_t process(const std::string& carouselFolder, std::string_view relativeFolder, std::string_view name,
-                     dsmcc::ByteSpan data) override;
+    CarouselDumpLosses process(const std::string& carouselFolder, std::string_view relativeFolder,
+                               std::string_view name, dsmcc::ByteSpan data, OutputBudget* budget) override;
 };
 
 class TvaFileDumper final : public CarouselFileDumper {
 public:
     static constexpr const char* kFolderName = "fragments";
-    uint32_t process(const std::string& carouselFolder, std::string_view relativeFolder, std::string_view name,
-                     dsmcc::ByteSpan data) override;
+    CarouselDumpLosses process(const std::string& carouselFolder, std::string_view relativeFolder,
+                               std::string_view name, dsmcc::ByteSpan data, OutputBudget* budget) override;
 };
 
 // Mode 3: a TV-Anytime dumper for any name; mode 4: an MHEG-5 dumper for an MHEG-5 file name; any

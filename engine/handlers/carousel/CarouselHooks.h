@@ -23,6 +23,7 @@ namespace orv {
 
 class CarouselMemoryAccount;
 class DiiMessage;
+class OutputBudget;
 class DsmccMessageHeader;
 class DsmccSectionView;
 class GroupInfoIndication;
@@ -56,14 +57,21 @@ public:
     virtual void close() = 0;
 };
 
+// The outputs of a decoded file that were not written; the sink counts them.
+struct CarouselDumpLosses {
+    uint32_t refusedPaths = 0;     // a path that does not fit, a place already taken
+    uint32_t filesNotWritten = 0;  // past the scan's carousel output budget
+};
+
 class CarouselFileDumper {
 public:
     virtual ~CarouselFileDumper() = default;
     // carouselFolder: the carousel's folder; relativeFolder: the written file's folder below its
-    // "ObjectCarousel" folder; the bytes stay the caller's. Returns how many outputs were refused
-    // (a path that does not fit, a place already taken); the sink counts them.
-    virtual uint32_t process(const std::string& carouselFolder, std::string_view relativeFolder, std::string_view name,
-                             dsmcc::ByteSpan data) = 0;
+    // "ObjectCarousel" folder; the bytes stay the caller's. budget: what the scan's carousels may
+    // still write (none: no limit); each output is taken from it whole, and one it has no room
+    // for is not put in place.
+    virtual CarouselDumpLosses process(const std::string& carouselFolder, std::string_view relativeFolder,
+                                       std::string_view name, dsmcc::ByteSpan data, OutputBudget* budget) = 0;
 };
 
 class CarouselFileDumperFactory {

@@ -1,9 +1,11 @@
 #include "engine/handlers/carousel/CarouselOutputSink.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <sys/stat.h>
 
+#include "engine/core/common/OutputBudget.h"
 #include "engine/core/common/OutputFile.h"
 #include "engine/core/common/PathHelpers.h"
 #include "engine/handlers/carousel/CarouselNames.h"
@@ -30,6 +32,24 @@ std::string hexNumber(uint32_t value)
     char text[16];
     std::snprintf(text, sizeof text, "%x", value);
     return text;
+}
+
+// Appends a printf-style text of any length.
+__attribute__((format(printf, 2, 3))) void appendStreamObjectText(std::string& text, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    if (length > 0) {
+        const size_t at = text.size();
+        text.resize(at + size_t(length) + 1);
+        std::vsnprintf(text.data() + at, size_t(length) + 1, format, again);
+        text.resize(at + size_t(length));
+    }
+    va_end(again);
 }
 
 }  // namespace
@@ -109,17 +129,10 @@ void CarouselOutputSink::writeModuleFile(uint32_t downloadId, uint16_t moduleId,
     const std::string name =
         "module" + std::to_string(moduleId) + ".ver" + std::to_string(unsigned(moduleVersion)) + ".bin";
     const std::string path = filePath(folder, name);
-    if (path.empty())
+    if (path.empty() || !admit(data.size()))
         return;
     makeDirectoryPath(folder);
-    auto file = OutputFile::create(path);
-    if (!file) {
-        countRefusedPath();
-        return;
-    }
-    file->write(data.data(), data.size());
-    if (!file->commit())
-        countRefusedPath();
+    writeWhole(path, data.data(), data.size());
 }
 
 void CarouselOutputSink::onStreamDescriptors(const DsmccSectionView& section)
@@ -147,6 +160,26 @@ std::string CarouselOutputSink::filePath(const std::string& folder, std::string_
     return path;
 }
 
+bool CarouselOutputSink::admit(uint64_t bytes)
+{
+    if (output_ == nullptr || output_->take(bytes))
+        return true;
+    filesNotWritten_.fetch_add(1, std::memory_order_relaxed);
+    return false;
+}
+
+bool CarouselOutputSink::writeWhole(const std::string& path, const void* bytes, size_t size)
+{
+    auto file = OutputFile::create(path);
+    if (file) {
+        file->write(bytes, size);
+        if (file->commit())
+            return true;
+    }
+    countRefusedPath();
+    return false;
+}
+
 std::string CarouselOutputSink::objectFolder(std::string_view relativeFolder)
 {
     std::string folder = folder_ + "/ObjectCarousel/";
@@ -171,21 +204,14 @@ void CarouselOutputSink::writeFile(std::string_view relativeFolder, std::string_
     if (folder.empty())
         return;
     const std::string path = filePath(folder, name);
-    if (path.empty())
+    if (path.empty() || !admit(data.size()) || !writeWhole(path, data.data(), data.size()))
         return;
-    auto file = OutputFile::create(path);
-    if (!file) {
-        countRefusedPath();
-        return;
-    }
-    file->write(data.data(), data.size());
-    if (!file->commit()) {
-        countRefusedPath();
-        return;
-    }
     if (decodeFiles_ && hooks_.fileDumpers) {
-        if (std::unique_ptr<CarouselFileDumper> dumper = hooks_.fileDumpers->create(name))
-            refusedPaths_.fetch_add(dumper->process(folder_, relativeFolder, name, data), std::memory_order_relaxed);
+        if (std::unique_ptr<CarouselFileDumper> dumper = hooks_.fileDumpers->create(name)) {
+            const CarouselDumpLosses losses = dumper->process(folder_, relativeFolder, name, data, output_);
+            refusedPaths_.fetch_add(losses.refusedPaths, std::memory_order_relaxed);
+            filesNotWritten_.fetch_add(losses.filesNotWritten, std::memory_order_relaxed);
+        }
     }
 }
 
@@ -199,29 +225,26 @@ void CarouselOutputSink::writeStreamObject(std::string_view relativeFolder, std:
     const std::string path = filePath(folder, name, ".txt");
     if (path.empty())
         return;
-    auto file = OutputFile::create(path);
-    if (!file) {
-        countRefusedPath();
-        return;
-    }
-    file->print("%s", "This is a Orvane text representation of a StreamObject\n\n");
-    file->print("\n************ List of Taps: *****************\n");
-    file->print("Total = %d\n", taps != nullptr ? int(taps->size()) : 0);
+    // Made whole first: the budget takes the file by its size.
+    std::string text;
+    appendStreamObjectText(text, "%s", "This is a Orvane text representation of a StreamObject\n\n");
+    appendStreamObjectText(text, "\n************ List of Taps: *****************\n");
+    appendStreamObjectText(text, "Total = %d\n", taps != nullptr ? int(taps->size()) : 0);
     if (taps != nullptr) {
         for (const StoredTap& tap : *taps)
-            file->print("    TAP: ID=%x, USE=0x%x (%s), assocTag = %d\n", unsigned(tap.id), unsigned(tap.use),
-                        tapUseName(tap.use), int(tap.associationTag));
+            appendStreamObjectText(text, "    TAP: ID=%x, USE=0x%x (%s), assocTag = %d\n", unsigned(tap.id),
+                                   unsigned(tap.use), tapUseName(tap.use), int(tap.associationTag));
     }
-    file->print("\n*******************************************\n");
-    file->print("\n************ Stream Events: *****************\n");
-    file->print("Total = %d\n", events != nullptr ? int(events->names.size()) : 0);
+    appendStreamObjectText(text, "\n*******************************************\n");
+    appendStreamObjectText(text, "\n************ Stream Events: *****************\n");
+    appendStreamObjectText(text, "Total = %d\n", events != nullptr ? int(events->names.size()) : 0);
     if (events != nullptr) {
         for (const StreamEventName& event : events->names)
-            file->print("EventId %d, name = %s\n", int(event.eventId), event.name.c_str());
+            appendStreamObjectText(text, "EventId %d, name = %s\n", int(event.eventId), event.name.c_str());
     }
-    file->print("\n**********************************************\n");
-    if (!file->commit())
-        countRefusedPath();
+    appendStreamObjectText(text, "\n**********************************************\n");
+    if (admit(text.size()))
+        writeWhole(path, text.data(), text.size());
 }
 
 void CarouselOutputSink::close()

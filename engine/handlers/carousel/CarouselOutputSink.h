@@ -12,6 +12,10 @@
 // where their path leads (a folder whose name a file of the carousel took, a file that could not
 // be created), which OutputFile also reports one by one.
 //
+// Every file it writes (module files, object files, stream objects' text files and the decoded
+// forms of object files) is taken whole from the output budget of the scan's carousels before it
+// is written: a file the budget has no room for is not written at all and is counted.
+//
 // Threads: the message operations, writeModuleFile, onStreamDescriptors and reportTapError run on
 // the carousel's worker thread; the object operations, close and release on the thread that stops
 // the handler, after the worker was joined. Counters may be read from any thread.
@@ -28,6 +32,7 @@
 
 namespace orv {
 
+class OutputBudget;
 class ViolationSink;
 
 class CarouselOutputSink {
@@ -73,6 +78,8 @@ public:
         if (hooks_.messages)
             hooks_.messages->setMemory(memory);
     }
+    // What the scan's carousels may write (none: no limit). Set before any PID is opened.
+    void setOutputBudget(OutputBudget* budget) { output_ = budget; }
     // Completes and drops the message and stream descriptor documents.
     void close();
 
@@ -99,6 +106,8 @@ public:
     uint32_t getInflateFailureCount() const { return inflateFailures_.load(std::memory_order_relaxed); }
     uint32_t getRefusedPathCount() const { return refusedPaths_.load(std::memory_order_relaxed); }
     uint32_t getNotExportedCount() const { return notExported_.load(std::memory_order_relaxed); }
+    // Files the output budget had no room for.
+    uint32_t getFilesNotWrittenCount() const { return filesNotWritten_.load(std::memory_order_relaxed); }
 
     const std::string& folder() const { return folder_; }
     uint16_t programNumber() const { return programNumber_; }
@@ -108,11 +117,16 @@ private:
     std::string objectFolder(std::string_view relativeFolder);
     // "<folder>/<name><suffix>", or "" (counted) when longer than 511 characters.
     std::string filePath(const std::string& folder, std::string_view name, std::string_view suffix = {});
+    // Takes a file of bytes bytes from the output budget; false (counted) when it has no room.
+    bool admit(uint64_t bytes);
+    // Writes a file whose bytes the budget took; false (counted) when it could not be written.
+    bool writeWhole(const std::string& path, const void* bytes, size_t size);
 
     uint16_t programNumber_;
     ViolationSink* violationSink_;
     std::string folder_;
     CarouselHooks hooks_;
+    OutputBudget* output_ = nullptr;
     bool decodeFiles_ = false;
 
     // The DSI in progress.
@@ -130,6 +144,7 @@ private:
     std::atomic<uint32_t> inflateFailures_{0};
     std::atomic<uint32_t> refusedPaths_{0};
     std::atomic<uint32_t> notExported_{0};
+    std::atomic<uint32_t> filesNotWritten_{0};
 };
 
 // The name of a tap use in a stream object's text file; "" for any other use.

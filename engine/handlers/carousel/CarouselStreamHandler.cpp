@@ -29,6 +29,7 @@ CarouselStreamHandler::CarouselStreamHandler(ViolationSink* violationSink, uint3
       controller_(processor_, &requester_, mode_, &sink_, limits)
 {
     sink_.setMemory(&memory_);
+    sink_.setOutputBudget(&share_->output);
     // Every section goes to the stream descriptor monitor, then to the download side.
     worker_.addSectionListener([this](const DsmccSectionView& section) { monitor_.onSection(section); });
     worker_.addSectionListener([this](const DsmccSectionView& section) { processor_.onSection(section); });
@@ -99,6 +100,7 @@ CarouselLosses CarouselStreamHandler::getLosses() const
     losses.modulesRefused = sink_.getRefusedModuleCount();
     losses.modulesNotInflated = sink_.getInflateFailureCount();
     losses.pathsRefused = sink_.getRefusedPathCount();
+    losses.filesNotWritten = sink_.getFilesNotWrittenCount();
     return losses;
 }
 

@@ -18,10 +18,10 @@
 // - ObjectCarouselController: BIOP messages of completed modules into the object tree, written
 //   below the carousel folder when the handler stops;
 // - CarouselOutputSink: counts, files, folders and violations.
-// Everything it keeps of the stream is taken from the memory budget of the scan's carousels
-// (CarouselScanShare); what a limit or the budget refuses, and what the export cannot write, is
-// counted, shown in the carousel's list row and reported once, when the handler stops, as one
-// "Carousel.NotExported" row.
+// Everything it keeps of the stream is taken from the memory budget of the scan's carousels, and
+// every file it writes from their output budget (CarouselScanShare); what a limit or a budget
+// refuses, and what the export cannot write, is counted, shown in the carousel's list row and
+// reported once, when the handler stops, as one "Carousel.NotExported" row.
 //
 // Threads: the thread that delivers the PMT makes the handler and calls setPid, onPmt,
 // requestAssociationTag, setDecodeFiles and start; the thread that ends the input calls stop, the

@@ -212,6 +212,14 @@ constexpr std::array<SegmentElement, 6> kElements = {{
 
 }  // namespace
 
+bool hasSegmentElement(uint8_t segmentType)
+{
+    for (const SegmentElement& element : kElements)
+        if (element.type == segmentType)
+            return true;
+    return false;
+}
+
 bool writeSegmentElement(BufferedXmlWriter& xml, const PesHeader& packet, const SubtitleSegment& segment)
 {
     for (const SegmentElement& element : kElements) {

@@ -5,6 +5,8 @@
 // header and the type's own fields. A segment shorter than its fixed fields gives the fields that
 // are there and no more.
 
+#include <cstdint>
+
 namespace orv {
 
 class PesHeader;
@@ -13,5 +15,7 @@ class BufferedXmlWriter;
 
 // Writes the element of a segment of a decoded type; false (nothing written) for other types.
 bool writeSegmentElement(BufferedXmlWriter& xml, const PesHeader& packet, const SubtitleSegment& segment);
+// Whether a segment of this type has an element.
+bool hasSegmentElement(uint8_t segmentType);
 
 }  // namespace orv

@@ -4,9 +4,10 @@ namespace orv {
 
 void SubtitleBudget::reset()
 {
-    bitmapBytes_.store(0, std::memory_order_relaxed);
-    bitmapFiles_.store(0, std::memory_order_relaxed);
+    bitmaps_.reset();
+    dumps_.reset();
     bitmapRefused_.store(false, std::memory_order_relaxed);
+    dumpRefused_.store(false, std::memory_order_relaxed);
     memoryRefused_.store(false, std::memory_order_relaxed);
 }
 
@@ -17,21 +18,12 @@ SubtitleBudget::Refusal SubtitleBudget::refused(std::atomic<bool>& reported)
 
 SubtitleBudget::Refusal SubtitleBudget::takeBitmap(uint64_t bytes)
 {
-    // Files first: a file refused never counts its bytes, and the bytes of files taken never pass
-    // the limit, whichever worker comes first.
-    uint32_t files = bitmapFiles_.load(std::memory_order_relaxed);
-    do {
-        if (files >= limits_.bitmapFiles)
-            return refused(bitmapRefused_);
-    } while (!bitmapFiles_.compare_exchange_weak(files, files + 1, std::memory_order_relaxed));
-    uint64_t total = bitmapBytes_.load(std::memory_order_relaxed);
-    do {
-        if (bytes > limits_.bitmapBytes - total) {
-            bitmapFiles_.fetch_sub(1, std::memory_order_relaxed);
-            return refused(bitmapRefused_);
-        }
-    } while (!bitmapBytes_.compare_exchange_weak(total, total + bytes, std::memory_order_relaxed));
-    return Refusal::None;
+    return bitmaps_.take(bytes) ? Refusal::None : refused(bitmapRefused_);
+}
+
+SubtitleBudget::Refusal SubtitleBudget::takeSegmentDump(uint64_t bytes)
+{
+    return dumps_.take(bytes, 0) ? Refusal::None : refused(dumpRefused_);
 }
 
 SubtitleBudget::Refusal SubtitleBudget::takeRegionMemory(size_t bytes)

@@ -7,8 +7,10 @@ namespace orv {
 SubtitleHandler::SubtitleHandler(ViolationSink* sink, const std::string& folder, FilterFacility* facility,
                                  uint16_t programNumber, const char* language, SubtitleBudget* budget)
     : sink_(sink),
-      report_(std::make_unique<SubtitleReport>(folder, sink, programNumber, language)),
-      page_(std::make_unique<SubtitlePage>(report_.get(), folder, budget)),
+      ownBudget_(budget == nullptr ? std::make_unique<SubtitleBudget>() : nullptr),
+      report_(std::make_unique<SubtitleReport>(folder, sink, programNumber, language,
+                                               budget != nullptr ? budget : ownBudget_.get())),
+      page_(std::make_unique<SubtitlePage>(report_.get(), folder, budget != nullptr ? budget : ownBudget_.get())),
       worker_(std::make_unique<SubtitlePesWorker>(facility, *report_, *page_))
 {
 }

@@ -65,9 +65,10 @@ public:
     uint32_t getPageStartCount() const { return report_->counts().pageStarts; }
     uint8_t getLatePercent() const { return report_->getLatePercent(); }
     uint32_t getSyncErrorCount() const { return report_->counts().syncErrors; }
-    // Region bitmaps not written, and regions not drawn, for the scan's budget.
+    // Region bitmaps not written, regions not drawn and segments not dumped, for the scan's budget.
     uint32_t getRefusedBitmapCount() const { return report_->counts().refusedBitmaps; }
     uint32_t getUndrawnRegionCount() const { return report_->counts().undrawnRegions; }
+    uint32_t getUndumpedSegmentCount() const { return report_->counts().undumpedSegments; }
 
     // What the worker does with each packet (tests hand packets in without a filter).
     void processPacket(const PesHeader& packet) { worker_->processPacket(packet); }
@@ -78,6 +79,8 @@ public:
 
 private:
     ViolationSink* sink_;
+    // The budget of a handler made without the scan's.
+    std::unique_ptr<SubtitleBudget> ownBudget_;
     std::unique_ptr<SubtitleReport> report_;
     std::unique_ptr<SubtitlePage> page_;
     std::unique_ptr<SubtitlePesWorker> worker_;

@@ -17,16 +17,23 @@ constexpr int32_t kWarning = 1;
 }
 
 SubtitleReport::SubtitleReport(const std::string& folder, ViolationSink* sink, uint16_t programNumber,
-                               const char* language)
-    : sink_(sink), programNumber_(programNumber)
+                               const char* language, SubtitleBudget* budget)
+    : budget_(budget), sink_(sink), programNumber_(programNumber)
 {
     for (int i = 0; i < 3; ++i) {
         const char c = language != nullptr ? language[i] : '\0';
         language_[i] = c == '\0' ? ' ' : c;
     }
     xml_ = BufferedXmlWriter::create(folder + "/" + kDumpName);
-    if (xml_)
-        xml_->startElement("Segments");
+    if (!xml_)
+        return;
+    xml_->startElement("Segments");
+    // The frame, ended as it is now; each element then takes its own bytes.
+    const SubtitleBudget::Refusal refusal = takeDumpBytes(xml_->size() + xml_->finishBytes());
+    if (refusal != SubtitleBudget::Refusal::None) {
+        xml_.reset();  // never started: nothing is left behind
+        endDump(refusal);
+    }
 }
 
 SubtitleReport::~SubtitleReport()
@@ -109,12 +116,58 @@ void SubtitleReport::limitReached(const char* ruleId, const char* format, ...)
 
 void SubtitleReport::dumpSegment(const PesHeader& packet, const SubtitleSegment& segment)
 {
-    if (xml_)
-        writeSegmentElement(*xml_, packet, segment);
+    if (dumpEnded_) {
+        if (hasSegmentElement(segment.type())) {
+            ++counts_.undumpedSegments;
+            reportDumpLimit();
+        }
+        return;
+    }
+    if (!xml_)
+        return;
+    // The element is written first, for its size, and taken back when the limit has no room.
+    const uint64_t before = xml_->size();
+    xml_->mark();
+    if (!writeSegmentElement(*xml_, packet, segment)) {
+        xml_->keep();
+        return;
+    }
+    const SubtitleBudget::Refusal refusal = takeDumpBytes(xml_->size() - before);
+    if (refusal == SubtitleBudget::Refusal::None) {
+        xml_->keep();
+        return;
+    }
+    xml_->dropToMark();
+    endDump(refusal);
+    ++counts_.undumpedSegments;
+    reportDumpLimit();
+}
+
+SubtitleBudget::Refusal SubtitleReport::takeDumpBytes(uint64_t bytes)
+{
+    return budget_ != nullptr ? budget_->takeSegmentDump(bytes) : SubtitleBudget::Refusal::None;
+}
+
+void SubtitleReport::endDump(SubtitleBudget::Refusal refusal)
+{
+    dumpEnded_ = true;
+    dumpRowDue_ = refusal == SubtitleBudget::Refusal::First;
+}
+
+void SubtitleReport::reportDumpLimit()
+{
+    if (!dumpRowDue_)
+        return;
+    dumpRowDue_ = false;
+    limitReached("Subtitle.OutputLimit",
+                 "segments not dumped: the scan's subtitle segment dump limit (%llu KiB) was reached",
+                 static_cast<unsigned long long>(budget_->limits().segmentDumpBytes >> 10));
 }
 
 void SubtitleReport::closeDocument()
 {
+    // A refusal made before the PID was known (the frame of the dump) is said at the latest here.
+    reportDumpLimit();
     if (!xml_)
         return;
     xml_->finish();

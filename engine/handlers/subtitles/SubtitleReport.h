@@ -2,7 +2,9 @@
 
 // What one subtitle handler has seen: the counts that the SUBTITLES list reads through the
 // handler's getters, the handler's violations (each kind reported the first time only), and the
-// dump of every segment with a valid sync byte into "SubtitleSegments.xml" in the handler's folder.
+// dump of every segment with a valid sync byte into "SubtitleSegments.xml" in the handler's folder,
+// within the scan's segment dump limit (SubtitleBudget): the first segment past it ends the dump,
+// which stays a complete document of the segments before, and it and every later one are counted.
 // Everything but the getters runs on the handler's worker thread; the getters are read after the
 // worker has been joined.
 
@@ -35,15 +37,18 @@ struct SubtitleCounts {
     uint32_t lateArrivals = 0;
     uint32_t refusedBitmaps = 0;  // not written: the scan's bitmap limit was reached
     uint32_t undrawnRegions = 0;  // not drawn: the region memory limit was reached
+    uint32_t undumpedSegments = 0;  // not dumped: the scan's segment dump limit was reached
 };
 
 class SubtitleReport {
 public:
     static constexpr const char* kDumpName = "SubtitleSegments.xml";
 
-    // Opens the dump in folder at once (the handler runs without one when that fails). A NUL
+    // Opens the dump in folder at once (the handler runs without one when that fails), taking its
+    // frame (declaration and root element) from budget's segment dumps (none: no limit). A NUL
     // language byte becomes a blank; no language gives three blanks.
-    SubtitleReport(const std::string& folder, ViolationSink* sink, uint16_t programNumber, const char* language);
+    SubtitleReport(const std::string& folder, ViolationSink* sink, uint16_t programNumber, const char* language,
+                   SubtitleBudget* budget = nullptr);
     ~SubtitleReport();
     SubtitleReport(const SubtitleReport&) = delete;
     SubtitleReport& operator=(const SubtitleReport&) = delete;
@@ -71,7 +76,8 @@ public:
     void bitmapRefused(const SubtitleBudget::Limits& limits, bool first);
     void regionRefused(const SubtitleBudget::Limits& limits, bool first);
 
-    // One element under "Segments" for a segment of a decoded type (nothing for the others).
+    // One element under "Segments" for a segment of a decoded type (nothing for the others), when
+    // the segment dump limit has room for it.
     void dumpSegment(const PesHeader& packet, const SubtitleSegment& segment);
     // Ends the root element and completes the file; later dumps write nothing.
     void closeDocument();
@@ -88,8 +94,16 @@ private:
     // One row of a subtitle limit: the handler's program, language and PID, then what the
     // printf-style format says.
     void limitReached(const char* ruleId, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    SubtitleBudget::Refusal takeDumpBytes(uint64_t bytes);
+    // The dump ends: nothing more goes into it (refusal: what the budget said).
+    void endDump(SubtitleBudget::Refusal refusal);
+    // The row of the first refusal of the scan's segment dumps, once the handler's PID is known.
+    void reportDumpLimit();
 
     std::unique_ptr<BufferedXmlWriter> xml_;
+    SubtitleBudget* budget_;
+    bool dumpEnded_ = false;
+    bool dumpRowDue_ = false;
     ViolationSink* sink_;
     uint16_t pid_ = 0;
     uint16_t programNumber_;

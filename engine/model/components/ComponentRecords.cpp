@@ -164,6 +164,7 @@ uint8_t SubtitleRecord::getLatePercent() const { return forward(handler_, &Subti
 uint32_t SubtitleRecord::getSyncErrorCount() const { return forward(handler_, &SubtitleHandlerPort::getSyncErrorCount); }
 uint32_t SubtitleRecord::getRefusedBitmapCount() const { return forward(handler_, &SubtitleHandlerPort::getRefusedBitmapCount); }
 uint32_t SubtitleRecord::getUndrawnRegionCount() const { return forward(handler_, &SubtitleHandlerPort::getUndrawnRegionCount); }
+uint32_t SubtitleRecord::getUndumpedSegmentCount() const { return forward(handler_, &SubtitleHandlerPort::getUndumpedSegmentCount); }
 
 TeletextRecord::TeletextRecord(uint16_t pid, uint16_t programNumber, uint8_t teletextType, uint8_t magazine,
                                uint8_t page, TeletextHandlerPort* handler, const char* language)

@@ -187,6 +187,7 @@ public:
     uint32_t getSyncErrorCount() const;
     uint32_t getRefusedBitmapCount() const;
     uint32_t getUndrawnRegionCount() const;
+    uint32_t getUndumpedSegmentCount() const;
 
 private:
     uint16_t pid_;

@@ -66,6 +66,7 @@ std::vector<SubtitleComponentValues> subtitleComponentValues(const ComponentList
             v.syncErrors = r.getSyncErrorCount();
             v.refusedBitmaps = r.getRefusedBitmapCount();
             v.undrawnRegions = r.getUndrawnRegionCount();
+            v.undumpedSegments = r.getUndumpedSegmentCount();
             return v;
         });
 }

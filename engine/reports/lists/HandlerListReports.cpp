@@ -175,6 +175,8 @@ void SubtitleListReport::writeRows(const std::vector<SubtitleComponentValues>& c
             add(formatted("%u region bitmaps not written (output limit)", c.refusedBitmaps));
         if (c.undrawnRegions > 0)
             add(formatted("%u regions not drawn (memory limit)", c.undrawnRegions));
+        if (c.undumpedSegments > 0)
+            add(formatted("%u segments not dumped (output limit)", c.undumpedSegments));
         if (!comment.empty())
             row.markError();
         row.cell(comment);

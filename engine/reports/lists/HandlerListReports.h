@@ -46,6 +46,7 @@ struct SubtitleComponentValues {
     uint32_t syncErrors = 0;        // segments with a bad sync byte
     uint32_t refusedBitmaps = 0;    // region bitmaps not written for the scan's output limit
     uint32_t undrawnRegions = 0;    // regions not drawn for the region memory limit
+    uint32_t undumpedSegments = 0;  // segments not dumped for the scan's segment dump limit
 };
 
 // What the TELETEXT row of a teletext descriptor entry, and the VBI rows of it or of a VBI data

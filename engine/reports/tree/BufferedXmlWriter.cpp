@@ -173,17 +173,54 @@ void BufferedXmlWriter::endElement() {
 }
 
 bool BufferedXmlWriter::finish() {
+    marked_ = false;
     while (!nameStarts_.empty()) endElement();
     put('\n');
     file_->write(buffer_.get(), used_);
+    flushed_ += used_;
     used_ = 0;
     return file_->commit();
 }
 
+std::uint64_t BufferedXmlWriter::finishBytes() const {
+    // "</name>" for each open element (the innermost may take only "/>"), then the line break.
+    std::uint64_t bytes = 1;
+    for (std::size_t i = 0; i < nameStarts_.size(); ++i) {
+        const std::size_t end = i + 1 < nameStarts_.size() ? nameStarts_[i + 1] : names_.size();
+        bytes += end - nameStarts_[i] + 3;
+    }
+    return bytes;
+}
+
+void BufferedXmlWriter::mark() {
+    marked_ = true;
+    markAt_ = used_;
+    markTagOpen_ = startTagOpen_;
+}
+
+void BufferedXmlWriter::keep() {
+    marked_ = false;
+    flushIfFull();
+}
+
+void BufferedXmlWriter::dropToMark() {
+    if (!marked_) return;
+    marked_ = false;
+    used_ = markAt_;
+    startTagOpen_ = markTagOpen_;
+}
+
 void BufferedXmlWriter::flushIfFull() {
-    if (used_ < kFlushAt) return;
-    file_->write(buffer_.get(), used_);
-    used_ = 0;
+    // While bytes are marked they stay in the buffer; those before the mark may go.
+    const std::size_t end = marked_ ? markAt_ : used_;
+    if (end < kFlushAt) return;
+    file_->write(buffer_.get(), end);
+    flushed_ += end;
+    if (marked_) {
+        std::memmove(buffer_.get(), buffer_.get() + end, used_ - end);
+        markAt_ = 0;
+    }
+    used_ -= end;
 }
 
 }  // namespace orv

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,6 +64,18 @@ public:
     // (reported, nothing left behind) when a write failed. Nothing may be written afterwards.
     bool finish();
 
+    // The document's bytes so far, and at most those finish() would add now (the closing tags of
+    // the open elements and the last line break): a file of at most size() + finishBytes() bytes.
+    std::uint64_t size() const { return flushed_ + used_; }
+    std::uint64_t finishBytes() const;
+    // Bytes its writer may take back, for one that learns only once it has written something
+    // whether it may keep it: from mark() on, nothing past the mark goes to the file. keep() lets
+    // the marked bytes go; dropToMark() removes them and leaves the writer as it was at the mark.
+    // What is written after the mark must close every element it opens.
+    void mark();
+    void keep();
+    void dropToMark();
+
 private:
     static constexpr std::array<char, 256> kAscii = [] {
         std::array<char, 256> bytes{};
@@ -104,6 +117,11 @@ private:
     std::unique_ptr<OutputFile> file_;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
+    std::uint64_t flushed_ = 0;  // bytes handed to the file
+    // The mark: where the marked bytes start in the buffer, and whether a start tag was open there.
+    bool marked_ = false;
+    std::size_t markAt_ = 0;
+    bool markTagOpen_ = false;
     std::size_t capacity_ = 0;
     std::vector<char> names_;              // the open elements' names, back to back
     std::vector<std::size_t> nameStarts_;  // where each open element's name starts in names_

@@ -32,7 +32,8 @@ TextMarkupWriter::TextMarkupWriter(std::unique_ptr<OutputFile> file)
 
 void TextMarkupWriter::beginLine() {
     if (used_ < kFlushAt) return;
-    file_->write(out_.get(), used_);
+    if (withinLimit()) file_->write(out_.get(), used_);
+    flushed_ += used_;
     used_ = 0;
 }
 
@@ -48,7 +49,12 @@ void TextMarkupWriter::add(std::string_view text) {
 }
 
 bool TextMarkupWriter::finish() {
+    if (!withinLimit()) {
+        discard();
+        return false;
+    }
     if (used_ > 0) file_->write(out_.get(), used_);
+    flushed_ += used_;
     used_ = 0;
     return file_->commit();
 }

@@ -31,8 +31,19 @@ public:
     bool writeElement(const char* name, std::string_view value);
     // "</name>" with the name stored when the element was opened ("" beyond depth 64).
     bool closeElement();
-    // Puts the complete file in place; false (reported, nothing left behind) when a write failed.
+    // Puts the complete file in place; false (reported, nothing left behind) when a write failed,
+    // false (nothing left behind, nothing reported) when the file passed its byte limit.
     bool finish();
+
+    // The file's bytes so far.
+    std::uint64_t size() const { return flushed_ + used_; }
+    // For a writer that may keep the file only within a number of bytes: past it nothing more
+    // goes to the file, and finish() drops it.
+    void setByteLimit(std::uint64_t limit) { limit_ = limit; }
+    bool withinLimit() const { return size() <= limit_; }
+    // Drops the file without putting it in place (nothing left behind, nothing reported). Nothing
+    // may be written afterwards.
+    void discard() { file_.reset(); }
 
     int depth() const { return depth_; }
 
@@ -63,6 +74,8 @@ private:
     std::array<std::uint8_t, kMaxStoredDepth> nameLengths_{};
     std::unique_ptr<char[]> out_;
     std::size_t used_ = 0;
+    std::uint64_t flushed_ = 0;  // bytes handed on (to the file while within the limit)
+    std::uint64_t limit_ = UINT64_MAX;
 };
 
 // Starts the file of path (an OutputFile: it appears under its name at finish()); null when the

@@ -43,4 +43,9 @@ void TextTreeDoc::release() {
     delete this;
 }
 
+void TextTreeDoc::discard() {
+    writer_->discard();
+    delete this;
+}
+
 }  // namespace orv

@@ -2,6 +2,7 @@
 // A tree document written as indented text markup (see TextMarkupWriter). Comments, attributes
 // and UTF-8 string elements are not part of the text form and are dropped.
 
+#include <cstdint>
 #include <memory>
 
 #include "engine/reports/tree/TextMarkupWriter.h"
@@ -29,6 +30,14 @@ public:
     bool writeHexDump(const char* tagName, const uint8_t* data, int32_t start, int32_t end) override;
     bool endElement() override;
     void release() override;
+
+    // For a caller that keeps the file only within a number of bytes (see TextMarkupWriter): past
+    // the limit release() drops the file.
+    void setByteLimit(std::uint64_t limit) { writer_->setByteLimit(limit); }
+    std::uint64_t size() const { return writer_->size(); }
+    bool withinLimit() const { return writer_->withinLimit(); }
+    // Frees the document without putting its file in place (nothing is left behind).
+    void discard();
 
 private:
     friend TextTreeDoc* newTextTreeDoc(const char* path);

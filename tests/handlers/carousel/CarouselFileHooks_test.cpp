@@ -1,12 +1,15 @@
 // The decoders of written carousel files: which names an MHEG-5 carousel decodes, where the text
 // trees and the TV-Anytime fragments go, and the TV-Anytime container reader, which must never
-// read outside the container's bytes.
+// read outside the container's bytes; and every file a carousel writes, decoded forms included,
+// within the output budget of the scan's carousels.
 
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "ObjectRig.h"
+#include "engine/core/common/OutputBudget.h"
+#include "engine/core/common/OutputFile.h"
 #include "engine/handlers/carousel/CarouselFileHooks.h"
 #include "engine/handlers/carousel/TvaFragmentReader.h"
 
@@ -361,6 +364,119 @@ TEST(CarouselFileHooks, AnOutputPathPastTheEnginesPathsIsRefusedAndCounted)
         }
         EXPECT_EQ(decoded, c.decoded);
         EXPECT_EQ(rig.sink().getRefusedPathCount(), c.refused);
+    }
+}
+
+// ---------------------------------------------------------------- the output budget
+
+// What one carousel wrote within a budget: the bytes of each file the budget counts (everything
+// but the message and stream event documents) by its path below the carousel folder, and every
+// temporary left behind.
+struct BudgetedOutput {
+    std::map<std::string, Bytes> files;
+    std::vector<std::string> temporaries;
+    uint32_t notWritten = 0;
+};
+
+// An MHEG-5 carousel (files, an MHEG-5 file in two folders, a stream object) or a metadata
+// carousel (a TV-Anytime container in two folders), decoded, written within the budget.
+BudgetedOutput writeWithin(uint32_t mode, OutputBudget& budget)
+{
+    ObjectRig rig(mode, {}, "carousel", true);
+    rig.download.sink.setOutputBudget(&budget);
+    rig.download.sink.setDecodeFiles(true);
+    rig.gateway(1, 1, key32(1));
+    const Bytes container = tvaContainer({{1, 0, tvaIndex({{0, 2, 0}, {4, 3, 0x1A2}})}, {2, 0, ascii("<a/><b></b>")}});
+    const Bytes decodable = mode == 4 ? kApplication : container;
+    rig.module(1, concatAll({gatewayMessage({fileBinding("a.mhg", 10), fileBinding("big.bin", 11), dirBinding("epg", 2),
+                                             binding(nameId("clip"), kindBytes("str"), ior(kindBytes("str"), 1, key32(12)))}),
+                             fileMessageOf(10, decodable), fileMessageOf(11, countingBytes(3000)),
+                             directoryMessage(2, {fileBinding("a.mhg", 10)}),
+                             biopMessage(key32(12), kindBytes("str"), streamInfo({}, false),
+                                         streamBody({tap(1, 0x0B, 0x20), tap(2, 0x0D, 0x21)}))}));
+    rig.exportTree();
+    rig.download.sink.close();
+    BudgetedOutput out;
+    const std::string root = rig.download.out.path() + "/carousel/";
+    for (const std::string& entry : listTree(root)) {
+        if (entry.back() == '/')
+            continue;
+        if (isTemporaryFileName(std::filesystem::path(entry).filename().string()))
+            out.temporaries.push_back(entry);
+        else if (entry != "UserNetworkMessages.xml" && entry != "StreamEvents.xml")
+            out.files[entry] = readFile(root + entry);
+    }
+    out.notWritten = rig.sink().getFilesNotWrittenCount();
+    return out;
+}
+
+// The object file a decoded form comes from ("" for a file that is none): a text tree
+// "(asn1)/<path>.txt" from "ObjectCarousel/<path>", the fragments in "fragments/<folder>/" from
+// the one container of that folder, "a.mhg".
+std::string sourceOf(const std::string& path)
+{
+    const std::string asn1 = "(asn1)/";
+    const std::string fragments = "fragments/";
+    if (path.rfind(asn1, 0) == 0)
+        return "ObjectCarousel/" + path.substr(asn1.size(), path.size() - asn1.size() - 4);
+    if (path.rfind(fragments, 0) == 0)
+        return "ObjectCarousel/" + path.substr(fragments.size(), path.rfind('/') + 1 - fragments.size()) + "a.mhg";
+    return {};
+}
+
+uint64_t bytesOf(const std::map<std::string, Bytes>& files)
+{
+    uint64_t bytes = 0;
+    for (const auto& [path, content] : files)
+        bytes += content.size();
+    return bytes;
+}
+
+TEST(CarouselOutputBudget, EveryFileIsTakenWholeFromTheBudgetOrNotWrittenAndCounted)
+{
+    struct Case {
+        uint32_t mode;
+        uint32_t decoded;  // decoded forms among the files
+    };
+    // The module file, the two copies of a.mhg, big.bin and clip.txt, and a.mhg's decoded forms:
+    // two text trees, or two fragments of each copy.
+    for (const Case& c : {Case{4, 2}, Case{3, 4}}) {
+        SCOPED_TRACE(c.mode);
+        // With room for everything.
+        OutputBudget ample({uint64_t(1) << 30, 1000});
+        const BudgetedOutput all = writeWithin(c.mode, ample);
+        const uint64_t bytes = bytesOf(all.files);
+        const uint32_t files = uint32_t(all.files.size());
+        EXPECT_EQ(ample.bytes(), bytes);
+        EXPECT_EQ(ample.files(), files);
+        EXPECT_EQ(all.notWritten, 0u);
+        ASSERT_EQ(files, 5 + c.decoded) << ::testing::PrintToString(all.files);
+        // Room for less: what is written is whole and within the limits, the rest is counted.
+        const OutputLimits limits[] = {
+            {bytes, files}, {bytes - 1, files}, {bytes, files - 1}, {bytes / 2, files}, {bytes, 3}, {0, files}, {bytes, 0},
+        };
+        for (const OutputLimits& limit : limits) {
+            SCOPED_TRACE(std::to_string(limit.bytes) + " bytes, " + std::to_string(limit.files) + " files");
+            OutputBudget budget(limit);
+            const BudgetedOutput out = writeWithin(c.mode, budget);
+            EXPECT_TRUE(out.temporaries.empty()) << ::testing::PrintToString(out.temporaries);
+            for (const auto& [path, content] : out.files) {
+                ASSERT_EQ(all.files.count(path), 1u) << path;
+                EXPECT_EQ(content, all.files.at(path)) << path;
+            }
+            EXPECT_LE(bytesOf(out.files), limit.bytes);
+            EXPECT_LE(out.files.size(), limit.files);
+            EXPECT_EQ(budget.bytes(), bytesOf(out.files));
+            // Every file missing was refused and counted, but the decoded forms of an object file
+            // that was not written, which were never made.
+            uint32_t refused = 0;
+            for (const auto& [path, content] : all.files) {
+                const std::string source = sourceOf(path);
+                refused += out.files.count(path) == 0 && (source.empty() || out.files.count(source) == 1);
+            }
+            EXPECT_EQ(out.notWritten, refused);
+            EXPECT_EQ(out.notWritten > 0, limit.bytes < bytes || limit.files < files);
+        }
     }
 }
 

@@ -126,7 +126,8 @@ inline std::string runCarouselFuzzInput(const uint8_t* data, size_t size, const 
         controller.exportTree();
         // The input as a TV-Anytime container in the gateway's folder: its fragments go to
         // "fragments/SRG/", never elsewhere.
-        TvaFileDumper().process(root + "/carousel", "SRG/", "container", dsmcc::ByteSpan(input.data(), input.size()));
+        TvaFileDumper().process(root + "/carousel", "SRG/", "container", dsmcc::ByteSpan(input.data(), input.size()),
+                                nullptr);
         sink.close();
         if (counts != nullptr)
             *counts = {sink.getModuleFileCount(), sink.getInflateFailureCount()};

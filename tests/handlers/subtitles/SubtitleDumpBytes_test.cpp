@@ -1,14 +1,17 @@
 // "SubtitleSegments.xml" byte for byte: the handler's own buffered dump equals what the tree
 // document's libxml2 writer makes of the same segments with the formats the dump describes
-// (random segments of every type and length, a generated stream scanned by the engine), and the
-// dumps of the real captures keep their bytes.
+// (random segments of every type and length, a generated stream scanned by the engine), the
+// dumps of the real captures keep their bytes, and a dump within the scan's segment dump limit is
+// the whole dump cut after the last segment that fits.
 
 #include <array>
 #include <filesystem>
 #include <random>
 
 #include "SubtitleFixtures.h"
+#include "engine/core/common/OutputFile.h"
 #include "engine/handlers/subtitles/SubtitleSegments.h"
+#include "engine/reports/tree/BufferedXmlWriter.h"
 #include "engine/reports/tree/XmlTreeDoc.h"
 #include "reports/XmlOutline.h"
 #include "support/FileHash.h"
@@ -306,26 +309,146 @@ TEST(SubtitleDumpBytes, RandomSegmentsGiveTheBytesOfTheLibxml2Writer)
     }
 }
 
+// ---- within the segment dump limit ----
+
+// The top-level elements of a dump, each with its bytes.
+std::vector<std::string> segmentElements(const std::string& dump)
+{
+    std::vector<std::string> elements;
+    const std::string open = "<Segments>";
+    size_t at = dump.find(open);
+    if (at == std::string::npos)
+        return elements;
+    at += open.size();
+    while (dump.compare(at, 2, "</") != 0) {
+        const size_t nameEnd = dump.find('>', at);
+        const std::string close = "</" + dump.substr(at + 1, nameEnd - at - 1) + ">";
+        const size_t end = dump.find(close, at) + close.size();
+        elements.push_back(dump.substr(at, end - at));
+        at = end;
+    }
+    return elements;
+}
+
+// The dump of the first n elements.
+std::string dumpOf(const std::vector<std::string>& elements, size_t n)
+{
+    std::string dump = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    if (n == 0)
+        return dump + "<Segments/>\n";
+    dump += "<Segments>";
+    for (size_t i = 0; i < n; ++i)
+        dump += elements[i];
+    return dump + "</Segments>\n";
+}
+
+// Random packets (several flushes of the dump's buffer) dumped within limits: the dump is the
+// whole dump cut after the last segment that fits, never longer than the limit, complete and
+// well-formed; the segments past it are counted and the first refusal is one row. Below the room
+// of the document's frame there is no dump at all.
+TEST(SubtitleDumpBytes, ADumpWithinTheSegmentDumpLimitEndsAfterTheLastSegmentThatFits)
+{
+    std::vector<RandomPacket> packets;
+    RandomSegments random{std::mt19937(11)};
+    for (int i = 0; i < 300; ++i)
+        packets.push_back(random.packet());
+    const auto dumpWithin = [&packets](SubtitleBench& bench) {
+        for (const RandomPacket& packet : packets) {
+            FakePes pes(pesBytes(0xBD, packet.pts, subtitlePayload(packet.segments)), packet.pcr);
+            bench.handler.processPacket(pes.header());
+        }
+        bench.handler.stop();
+    };
+    SubtitleBench unlimited;
+    dumpWithin(unlimited);
+    const std::string whole = readFileText(unlimited.folder.path() + "/SubtitleSegments.xml");
+    const std::vector<std::string> elements = segmentElements(whole);
+    ASSERT_EQ(dumpOf(elements, elements.size()), whole);
+    ASSERT_GT(whole.size(), 3 * BufferedXmlWriter::kFlushAt);
+
+    // A dump of n elements takes the frame (declaration, root element, its end) and theirs.
+    const uint64_t frame = dumpOf(elements, 1).size() - elements[0].size();
+    const uint64_t half = whole.size() / 2;
+    struct Case {
+        const char* name;
+        uint64_t limit;
+    };
+    const Case cases[] = {
+        {"the whole dump", whole.size()}, {"a byte less", whole.size() - 1}, {"half", half},
+        {"the first element", frame + elements[0].size()}, {"the frame", frame}, {"less than the frame", frame - 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SubtitleLimits limits;
+        limits.segmentDumpBytes = c.limit;
+        SubtitleBudget budget(limits);
+        SubtitleBench bench(&budget);
+        dumpWithin(bench);
+        size_t fit = 0;
+        while (fit < elements.size() && dumpOf(elements, fit + 1).size() <= c.limit)
+            ++fit;
+        const std::string path = bench.folder.path() + "/SubtitleSegments.xml";
+        const bool hasDump = std::filesystem::exists(path);
+        EXPECT_EQ(hasDump, c.limit >= frame - 1) << "a dump of no segment is one byte shorter than its frame";
+        if (hasDump) {
+            EXPECT_EQ(readFileText(path), dumpOf(elements, fit));
+            EXPECT_LE(readFileText(path).size(), c.limit);
+            EXPECT_TRUE(testing::isWellFormedXml(path));
+        }
+        // What the limit took: the dump's bytes (a dump of no segment took its frame's room).
+        EXPECT_EQ(budget.segmentDumpBytes(), !hasDump ? 0 : fit == 0 ? frame - 1 : dumpOf(elements, fit).size());
+        for (const auto& entry : std::filesystem::directory_iterator(bench.folder.path()))
+            EXPECT_FALSE(isTemporaryFileName(entry.path().filename().string())) << entry.path();
+        EXPECT_EQ(bench.handler.getUndumpedSegmentCount(), elements.size() - fit);
+        // The random segments' own rows (late arrivals) aside.
+        std::vector<RecordingViolationSink::Row> rows;
+        for (const auto& row : bench.sink.rows())
+            if (row.ruleId == "Subtitle.OutputLimit")
+                rows.push_back(row);
+        if (fit == elements.size() && hasDump) {
+            EXPECT_TRUE(rows.empty());
+            continue;
+        }
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].severity, 1);
+        EXPECT_EQ(rows[0].text, "Program 7 (eng) DVB subtitles PID (0x0157) segments not dumped: the scan's subtitle "
+                                "segment dump limit (" + std::to_string(c.limit >> 10) + " KiB) was reached");
+    }
+}
+
 // ---- through the engine ----
 
 // A generated stream: program 1 with DVB subtitles on PID 0x100 (composition page 1), its PCR on
 // 0x101 given once, then a display set drawn on page 1 and random segments on other pages in
-// packets whose PTS fall either side of the PCR. The engine's dump must be the bytes the libxml2
-// writer makes of the same segments.
-TEST(SubtitleDumpBytes, AScannedStreamGivesTheBytesOfTheLibxml2Writer)
+// packets whose PTS fall either side of the PCR.
+struct ScannedStream {
+    static constexpr uint16_t kPid = 0x0100;
+    static constexpr uint16_t kPcrPid = 0x0101;
+    static constexpr uint64_t kPcrBase = 4000000;
+
+    ScannedStream();
+    // Scans the stream into out; the dump, and its folder.
+    std::string scan(ScanFolder& out) const;
+    static std::string dumpFolder(const ScanFolder& out)
+    {
+        return out.streamFolder("segments.ts") + "/SUBS/program1/page0x1/eng/pid0x100";
+    }
+    // What the libxml2 writer makes of the stream's segments.
+    std::string reference() const;
+
+    TsBuilder ts;
+    std::vector<RandomPacket> packets;
+};
+
+ScannedStream::ScannedStream()
 {
-    constexpr uint16_t kPid = 0x0100;
-    constexpr uint16_t kPcrPid = 0x0101;
-    constexpr uint64_t kPcrBase = 4000000;
     Bytes subtitling = {'e', 'n', 'g', 0x10};
     appendU16(subtitling, 1);
     appendU16(subtitling, 2);
-    TsBuilder ts;
     ts.section(0x0000, pat(1, {{1, 0x0020}}));
     ts.section(0x0020, pmt(1, kPcrPid, {}, {{0x06, kPid, descriptor(0x59, subtitling)}}));
     ts.pcrPacket(kPcrPid, kPcrBase * 300);
 
-    std::vector<RandomPacket> packets;
     RandomPacket drawn;
     drawn.pts = kPcrBase + 45000;
     drawn.pcr = kPcrBase;
@@ -345,21 +468,35 @@ TEST(SubtitleDumpBytes, AScannedStreamGivesTheBytesOfTheLibxml2Writer)
     }
     for (const RandomPacket& packet : packets)
         ts.pes(kPid, pesBytes(0xBD, packet.pts, subtitlePayload(packet.segments)));
+}
 
-    ScanFolder out([](Engine& engine) { engine.setScanSubsDVB(1); });
+std::string ScannedStream::scan(ScanFolder& out) const
+{
     const std::string input = out.input("segments.ts");
     ts.writeFile(input);
-    ASSERT_EQ(out.scan(input), 1);
-    const std::string folder = out.streamFolder("segments.ts") + "/SUBS/program1/page0x1/eng/pid0x100";
-    const std::string written = readFileText(folder + "/SubtitleSegments.xml");
+    EXPECT_EQ(out.scan(input), 1);
+    return readFileText(dumpFolder(out) + "/SubtitleSegments.xml");
+}
 
+std::string ScannedStream::reference() const
+{
     TempFolder referenceFolder;
     const std::string referencePath = referenceFolder.path() + "/reference.xml";
     ReferenceDump reference(referencePath);
     for (const RandomPacket& packet : packets)
         writeReference(reference, packet);
     reference.close();
-    EXPECT_EQ(written, readFileText(referencePath));
+    return readFileText(referencePath);
+}
+
+// The engine's dump must be the bytes the libxml2 writer makes of the same segments.
+TEST(SubtitleDumpBytes, AScannedStreamGivesTheBytesOfTheLibxml2Writer)
+{
+    const ScannedStream stream;
+    ScanFolder out([](Engine& engine) { engine.setScanSubsDVB(1); });
+    const std::string written = stream.scan(out);
+    EXPECT_EQ(written, stream.reference());
+    const std::string folder = ScannedStream::dumpFolder(out);
 
     // What a user reads in it: the display set on page 1, drawn into a bitmap.
     EXPECT_NE(written.find("<PCS><PCR>4000000</PCR><PTS>4045000 (+500ms, 45000)</PTS><Sync>0xF</Sync>"
@@ -368,6 +505,40 @@ TEST(SubtitleDumpBytes, AScannedStreamGivesTheBytesOfTheLibxml2Writer)
     EXPECT_NE(written.find("<PTS>3730000 (-3000ms, 270000) *LATE*</PTS>"), std::string::npos);
     bool bitmap = false;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
+        bitmap = bitmap || entry.path().extension() == ".bmp";
+    EXPECT_TRUE(bitmap);
+}
+
+// The same stream scanned by an engine whose segment dump limit holds half its dump: the dump is
+// the whole one cut after the last segment that fits, the SUBTITLES row counts the segments not
+// dumped and one VIOLATIONS row says why; the region bitmaps are written as before.
+TEST(SubtitleDumpBytes, AScannedStreamPastTheSegmentDumpLimitSaysWhatWasNotDumped)
+{
+    const ScannedStream stream;
+    const std::string whole = stream.reference();
+    const std::vector<std::string> elements = segmentElements(whole);
+    EngineOptions options;
+    options.subtitleLimits = SubtitleLimits{};
+    options.subtitleLimits->segmentDumpBytes = whole.size() / 2;
+    ScanFolder out([](Engine& engine) { engine.setScanSubsDVB(1); }, options);
+    const std::string written = stream.scan(out);
+    size_t fit = 0;
+    while (dumpOf(elements, fit + 1).size() <= whole.size() / 2)
+        ++fit;
+    EXPECT_EQ(written, dumpOf(elements, fit));
+    const std::string notDumped = std::to_string(elements.size() - fit) + " segments not dumped (output limit)";
+    const auto subtitles = out.views().rows("SUBTITLES");
+    ASSERT_EQ(subtitles.size(), 1u);
+    EXPECT_NE(subtitles[0].back().find(notDumped), std::string::npos) << subtitles[0].back();
+    std::vector<std::string> limitRows;
+    for (const auto& row : out.views().rows("VIOLATIONS"))
+        if (row.at(0) == "Subtitle.OutputLimit")
+            limitRows.push_back(row.at(1));
+    EXPECT_EQ(limitRows, (std::vector<std::string>{
+                             "Program 1 (eng) DVB subtitles PID (0x0100) segments not dumped: the scan's subtitle "
+                             "segment dump limit (" + std::to_string((whole.size() / 2) >> 10) + " KiB) was reached"}));
+    bool bitmap = false;
+    for (const auto& entry : std::filesystem::directory_iterator(ScannedStream::dumpFolder(out)))
         bitmap = bitmap || entry.path().extension() == ".bmp";
     EXPECT_TRUE(bitmap);
 }

@@ -1,0 +1,43 @@
+#pragma once
+
+// What the files of one kind of stream handler may take of the output drive in one scan, over
+// every handler of that kind: at most so many bytes and so many files. A file is taken whole before
+// it is written, so one that does not fit what is left is never started; nothing is ever cut to
+// fit. The files first: a file refused for their count never counts its bytes, and whichever
+// thread comes first, the files and bytes taken never pass the limits. Every operation may be
+// called from any thread.
+
+#include <atomic>
+#include <cstdint>
+
+namespace orv {
+
+struct OutputLimits {
+    uint64_t bytes = 0;
+    uint32_t files = 0;
+};
+
+class OutputBudget {
+public:
+    explicit OutputBudget(const OutputLimits& limits) : limits_(limits) {}
+    OutputBudget(const OutputBudget&) = delete;
+    OutputBudget& operator=(const OutputBudget&) = delete;
+
+    // Takes bytes and files when both fit what is left; false, nothing taken, otherwise.
+    bool take(uint64_t bytes, uint32_t files = 1);
+    // Starts a scan: nothing taken.
+    void reset();
+
+    const OutputLimits& limits() const { return limits_; }
+    uint64_t bytes() const { return bytes_.load(std::memory_order_relaxed); }
+    uint32_t files() const { return files_.load(std::memory_order_relaxed); }
+    // The bytes still left (a writer that learns its size only as it writes stops there).
+    uint64_t bytesLeft() const { return limits_.bytes - bytes(); }
+
+private:
+    const OutputLimits limits_;
+    std::atomic<uint64_t> bytes_{0};
+    std::atomic<uint32_t> files_{0};
+};
+
+}  // namespace orv
