@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -16,10 +19,19 @@
 
 #include "core/endtoend/ScanTiming.h"
 #include "core/engine/TempFolder.h"
+#include "core/scan/ScanFakes.h"
 #include "engine/app/Engine.h"
-#include "engine/model/timing/PcrAnalyser.h"
+#include "engine/core/demux/PacketRouter.h"
+#include "engine/core/demux/PacketTap.h"
+#include "engine/core/demux/PidStatistics.h"
+#include "engine/core/demux/TsDemux.h"
 #include "engine/core/engine/ScanEventListener.h"
+#include "engine/core/runtime/Timing.h"
+#include "engine/core/scan/FileSource.h"
+#include "engine/core/scan/InputFileList.h"
 #include "engine/core/scan/PacketRingBuffer.h"
+#include "engine/core/scan/TsInputChain.h"
+#include "engine/model/timing/PcrAnalyser.h"
 #include "model/RecordingViews.h"
 #include "support/SectionBuilder.h"
 #include "support/TsBuilder.h"
@@ -40,6 +52,14 @@ struct ListScan {
     // False when the file is missing.
     bool run(const std::string& path, const char* scanAs = nullptr)
     {
+        ScanEventListener events;
+        return run(path, scanAs, events, nullptr);
+    }
+    // The same, with the events going to the given listener, once prepare has seen the engine (and
+    // may change the scan's waits).
+    bool run(const std::string& path, const char* scanAs, OrvaneScanEventListener& events,
+             const std::function<void(Engine&)>& prepare)
+    {
         if (!std::filesystem::exists(path))
             return false;
         std::string input = path;
@@ -53,8 +73,9 @@ struct ListScan {
         engine->setDemultiplexedFolder(out.path().c_str());
         engine->setSIFolder(out.path().c_str());  // the SI tree documents too: nothing outside the folder
         EXPECT_EQ(engine->addInputFile(input.c_str()), 0);
-        ScanEventListener events;
         FastScanTiming fast;
+        if (prepare)
+            prepare(*engine);
         EXPECT_EQ(engine->doScan(&events), 1);
         return true;
     }
@@ -187,6 +208,90 @@ TEST(TimingLists, PcrRowsOfRealCaptures)
         const std::string& create = mux.views.histogram.calls[i];
         EXPECT_EQ(create.compare(create.size() - suffix.size(), suffix.size(), suffix), 0) << create;
     }
+}
+
+// Aborts the scan from the routing thread once it has routed a number of packets of the tapped
+// PID: the input stops there, whatever the speed of the machine. (The stopped input waits for the
+// routing thread to let it go, which it does once the abort has returned: that wait is shortened.)
+// The rest of the scan may end before the abort returns: the result says when it has.
+struct AbortingTap final : PacketTap {
+    Engine* engine = nullptr;
+    int after = 0;
+    int packets = 0;  // under the router lock
+    bool fired = false;  // on the routing thread
+    std::promise<int> result;
+
+    void onTapPacket(const uint8_t*) override { ++packets; }
+    void flushTap() override
+    {
+        if (packets < after || fired)
+            return;
+        fired = true;
+        result.set_value(engine->abort());
+    }
+};
+
+// A scan aborted at about an eighth of a capture of 128 s (4 ms a packet: 47,000 bytes per second,
+// a PCR every 40 ms): its figures cover the part read, and its progress stays where it stopped, in
+// the events and on the console. The file is read in pieces that the demultiplexer takes before the
+// next is read.
+TEST(TimingLists, AnAbortedScanReportsThePartItRead)
+{
+    constexpr int kPackets = 32000;
+    constexpr uint64_t kTicksPerPacket = 108000;  // 4 ms at 27 MHz
+    constexpr double kBytesPerSecond = 188 / 0.004;
+    const Bytes pat = test::pat(1, {{1, 0x1000}});
+    const Bytes pmt = test::pmt(1, 0x0100, {}, {{0x02, 0x0101}});
+    TsBuilder ts;
+    for (int i = 0; i < kPackets; ++i) {
+        if (i % 10 == 0)
+            ts.pcrPacket(0x0100, uint64_t(i) * kTicksPerPacket);
+        else if (i % 25 == 1)
+            ts.section(0x0000, pat);
+        else if (i % 25 == 2)
+            ts.section(0x1000, pmt);
+        else
+            ts.nullPackets(1);
+    }
+    TempFolder streams;
+    const std::string path = ts.writeFile(streams.path() + "/long.ts");
+
+    AbortingTap tap;
+    tap.after = kPackets / 10 / 8;  // PCR packets: an eighth of the file
+    std::future<int> aborted = tap.result.get_future();
+    ListScan scan;
+    RecordingScanEvents events;
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(scan.run(path, nullptr, events, [&tap](Engine& engine) {
+        engine.inputFileList()->fileSource()->setReadPlan({1880});
+        tap.engine = &engine;
+        ASSERT_EQ(engine.tsInputChain()->getDemux(0)->router().addPacketTap(0x0100, &tap), 0);
+        timing::readerStopLimit.set(std::chrono::milliseconds(20));
+    }));
+    const std::string console = ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(aborted.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "no abort";
+    ASSERT_EQ(aborted.get(), 0) << "the scan was running";
+
+    // The part read: the packets the scan routed.
+    const double readSeconds = double(scan.engine->pidStatistics()->getTotalPackets()) * 188 / kBytesPerSecond;
+    const double fileSeconds = kPackets * 0.004;
+    EXPECT_NEAR(readSeconds, fileSeconds / 8, 1.0);
+    int duration = -1;
+    for (const std::string& line : scan.lines("STREAMSTATS"))
+        std::sscanf(line.c_str(), "Duration: %d seconds", &duration);
+    EXPECT_NEAR(duration, readSeconds, readSeconds * 0.2) << "of " << fileSeconds << " s in the file";
+
+    // Progress below 100 to the end: each event, the last (finished, aborted), and the console.
+    const auto posted = events.events();
+    ASSERT_FALSE(posted.empty());
+    EXPECT_EQ(posted.back().finished, 1);
+    EXPECT_EQ(posted.back().aborted, 1);
+    EXPECT_EQ(posted.back().percent, 12);
+    for (const auto& e : posted)
+        EXPECT_LE(e.percent, 12) << "finished " << int(e.finished) << " saving " << int(e.saving);
+    EXPECT_NE(console.find("orvane: Progress : 10%\norvane: Progress : 12%\norvane: Saving Reports"),
+              std::string::npos)
+        << console;
 }
 
 TEST(TimingLists, RepetitionRowsWithoutATimingSource)

@@ -146,6 +146,7 @@ public:
         pointerFieldErrors_ = 0;
         eitPfErrors_.store(0, std::memory_order_relaxed);
         inputSize_.store(0, std::memory_order_relaxed);
+        inputStopped_.store(false, std::memory_order_relaxed);
         partial_.fill(0);
         partialTotal_ = 0;
         maxSections_.fill(0);
@@ -213,6 +214,15 @@ public:
     }
 
     void setInputFileSize(uint64_t bytes) override { inputSize_.store(bytes, std::memory_order_relaxed); }
+    void markInputStopped() override { inputStopped_.store(true, std::memory_order_relaxed); }
+
+    uint64_t getStreamBytesScanned() override
+    {
+        if (inputStopped_.load(std::memory_order_relaxed) && pidStatistics_ != nullptr)
+            return pidStatistics_->getTotalPackets() * kTsPacketBytes;
+        const uint8_t stride = packetSize_ != 0 ? packetSize_ : kTsPacketBytes;
+        return inputSize_.load(std::memory_order_relaxed) * kTsPacketBytes / stride;
+    }
     void setPacketSize(uint8_t stride) override { packetSize_ = stride; }
     void countSyncLoss() override { ++syncLoss_; }
     void countBytesWithoutSync(uint64_t bytes) override { bytesWithoutSync_ += bytes; }
@@ -341,6 +351,8 @@ private:
         return total;
     }
 
+    static constexpr uint8_t kTsPacketBytes = 188;
+
     PidStatistics* pidStatistics_;
     uint8_t packetSize_ = 188;
     uint32_t syncLoss_ = 0;
@@ -351,6 +363,7 @@ private:
     uint32_t pointerFieldErrors_ = 0;
     std::atomic<uint32_t> eitPfErrors_{0};
     std::atomic<uint64_t> inputSize_{0};
+    std::atomic<bool> inputStopped_{false};  // set from the thread that stops the input
     std::array<uint32_t, 8192> partial_{};
     uint32_t partialTotal_ = 0;
     std::array<uint16_t, 8192> maxSections_{};

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace orv {
@@ -246,6 +247,43 @@ TEST(TableRepetitionMonitorTest, MissingTablesAndScrambledPidsWithoutCat)
     EXPECT_FALSE(monitor->isEitPfActualMissing());
     EXPECT_FALSE(monitor->isTdtMissing());
     EXPECT_EQ(monitor->patViolations(), 1u);  // a PAT on PID 0x10 is not the PAT
+}
+
+// What the scan covered, 188 bytes to a packet: the whole file at any stride, or, once the input
+// was stopped before its end, the packets routed until then.
+TEST(TableRepetitionMonitorTest, TheBytesScannedAreTheFileOrWhatWasRoutedBeforeAStop)
+{
+    struct Case {
+        uint8_t stride;
+        uint64_t fileBytes;
+        bool stopped;
+        uint64_t scanned;
+    };
+    const Case cases[] = {
+        {188, 60000000, false, 60000000},
+        {204, 319149 * 204, false, 319149 * 188},
+        {192, 319149 * 192 + 100, false, 319149 * 188 + 100 * 188 / 192},
+        {188, 60000000, true, 250 * 188},  // 250 packets routed
+        {204, 319149 * 204, true, 250 * 188},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.stride) + (c.stopped ? " stopped" : ""));
+        PidStatistics statistics;
+        auto monitor = newTableRepetitionMonitor(nullptr, &statistics);
+        test::PacketFields fields;
+        fields.pid = 0x100;
+        fields.continuityCounter = 0;
+        const test::Packet p = test::makePacket(fields);
+        for (int i = 0; i < 250; ++i)
+            statistics.countPacket(0x100, p.data(), 188);
+        monitor->setInputFileSize(c.fileBytes);
+        monitor->setPacketSize(c.stride);
+        if (c.stopped)
+            monitor->markInputStopped();
+        EXPECT_EQ(monitor->getStreamBytesScanned(), c.scanned);
+        monitor->reset();
+        EXPECT_EQ(monitor->getStreamBytesScanned(), 0u) << "a new scan covers nothing yet";
+    }
 }
 
 TEST(TableRepetitionMonitorTest, ResetClearsEveryCountRecordAndTheRate)

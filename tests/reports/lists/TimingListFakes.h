@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -122,6 +123,13 @@ public:
     void countPtsError() override {}
     void countEitPfError() override {}
     uint64_t getInputFileSize() override { return inputSize; }
+    void markInputStopped() override {}
+    // None: the file's packets at 188 bytes, as the monitor counts a file read to its end.
+    std::optional<uint64_t> bytesScanned;
+    uint64_t getStreamBytesScanned() override
+    {
+        return bytesScanned ? *bytesScanned : inputSize * 188 / (packetSize != 0 ? packetSize : 188);
+    }
     uint32_t getSyncLossCount() override { return syncLoss; }
     uint64_t getBytesWithoutSync() override { return bytesWithoutSync; }
     bool isTransportStreamFound() override { return streamFound; }
