@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "engine/core/demux/DemuxPorts.h"
 #include "engine/model/timing/PcrAnalyser.h"
@@ -83,6 +84,9 @@ public:
     // The bytes of stream the scan covered, 188 to a packet whatever the stride: the whole input
     // file, or, for an input stopped before its end, the packets routed until it stopped.
     virtual uint64_t getStreamBytesScanned() = 0;
+    // Where (byte position, as the sections are timed) a PMT section with a sound CRC first named
+    // the PID its PCR_PID; none when no PMT did.
+    virtual std::optional<uint64_t> getPcrPidNamedAt(uint16_t pid) = 0;
     void setPacketSize(uint8_t stride) override = 0;
     void countSyncLoss() override = 0;
     void countBytesWithoutSync(uint64_t bytes) override = 0;

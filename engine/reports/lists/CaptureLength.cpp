@@ -13,15 +13,19 @@ CaptureLength::CaptureLength(PcrAnalyser* pcrAnalyser, TableRepetitionMonitor* m
     bytesScanned_ = monitor->getStreamBytesScanned();
 }
 
-std::optional<uint64_t> CaptureLength::totalMs() const
+std::optional<uint64_t> CaptureLength::msFrom(uint64_t position) const
 {
     if (byteRate_ == 0)
         return std::nullopt;
-    return static_cast<uint64_t>((unsigned __int128)bytesScanned_ * 1000 / byteRate_);
+    const uint64_t bytes = bytesScanned_ > position ? bytesScanned_ - position : 0;
+    return static_cast<uint64_t>((unsigned __int128)bytes * 1000 / byteRate_);
 }
 
 std::string captureSeconds(uint64_t ms)
 {
+    // A capture this short is still some hundredths long, never "0".
+    if (ms > 0 && ms < 100)
+        return "0.0" + std::to_string(ms < 10 ? 1 : ms / 10);
     const uint64_t tenths = ms / 100;
     return tenths % 10 == 0 ? std::to_string(tenths / 10)
                             : std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);

@@ -131,8 +131,8 @@ public:
                    [&m](uint16_t pid) { return m.streamInfoPidValue(pid); });
         measure({"CRC_error: %d", "CRC_error: %d ", "Table.CRCError", "%d times CRC error occured in tables"},
                 m.getCrcErrorCount());
-        // The analyser counts no PCR repetition or accuracy errors: these two lines read 0.
-        measure({"PCR_repetition_error: %d", nullptr, nullptr, nullptr}, 0);
+        measure({"PCR_repetition_error: %d", nullptr, nullptr, nullptr},
+                pcr_ != nullptr ? pcr_->getTotalRepetitionErrors() : 0);
         const uint32_t pcrErrors = pcr_ != nullptr ? pcr_->getTotalIntervalErrors() : 0;
         measure({"PCR_discontinuity_indicator_error: %d",
                  "PCR_discontinuity_indicator_error: %d times difference between consecutive PCRs exceed 100ms "
@@ -143,7 +143,9 @@ public:
         if (pcrErrors != 0)
             perPid("PCR.DiscontinuityError", "PCR PID (0x%04X) has PCR Discontinuity error (>100ms) %d times",
                    [this](uint16_t pid) { return pcr_->getIntervalErrors(pid); });
-        measure({"PCR_accuracy_error: %d", nullptr, nullptr, nullptr}, 0);
+        // The accuracy of the PCR values (jitter against a clock of the stream) is not measured:
+        // a count of 0 would read as a measurement.
+        line("PCR_accuracy_error: not measured");
         measure({"PTS_error: %d", "PTS_error: %d times PTS repetition period more than 700 ms", nullptr, nullptr},
                 m.getPtsErrorCount());
         measure({"CAT_error: %d", "CAT_error: %d PIDS found with scrambling bits not 00 yet no CAT present",

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -284,6 +285,28 @@ TEST(TableRepetitionMonitorTest, TheBytesScannedAreTheFileOrWhatWasRoutedBeforeA
         monitor->reset();
         EXPECT_EQ(monitor->getStreamBytesScanned(), 0u) << "a new scan covers nothing yet";
     }
+}
+
+// Where a sound PMT section first named each PCR PID; a bad CRC, another table or a section too
+// short for its PCR_PID names none.
+TEST(TableRepetitionMonitorTest, WhereAPmtFirstNamedEachPcrPid)
+{
+    Monitor m;
+    auto pmt = [](uint16_t program, uint16_t pcrPid) {
+        return test::pmt(program, pcrPid, {}, {{0x02, uint16_t(pcrPid + 1)}});
+    };
+    m.section(0x0030, pmt(1, 0x0100), 188 * 10, 0);   // bad CRC
+    m.section(0x0030, pmt(1, 0x0100), 188 * 20);
+    m.section(0x0030, pmt(1, 0x0100), 188 * 30);      // a repeat
+    m.section(0x0031, pmt(2, 0x0200), 188 * 40);
+    m.section(0x0032, longSection(0x02), 188 * 50);   // a header only
+    m.section(0x0033, longSection(0x42, 0x0300), 188 * 60);
+    EXPECT_EQ(m.monitor->getPcrPidNamedAt(0x0100), std::optional<uint64_t>(188 * 20));
+    EXPECT_EQ(m.monitor->getPcrPidNamedAt(0x0200), std::optional<uint64_t>(188 * 40));
+    EXPECT_EQ(m.monitor->getPcrPidNamedAt(0x0300), std::nullopt);
+    EXPECT_EQ(m.monitor->getPcrPidNamedAt(0x2000), std::nullopt);
+    m.monitor->reset();
+    EXPECT_EQ(m.monitor->getPcrPidNamedAt(0x0100), std::nullopt);
 }
 
 TEST(TableRepetitionMonitorTest, ResetClearsEveryCountRecordAndTheRate)
