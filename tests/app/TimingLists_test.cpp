@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -16,10 +19,19 @@
 
 #include "core/endtoend/ScanTiming.h"
 #include "core/engine/TempFolder.h"
+#include "core/scan/ScanFakes.h"
 #include "engine/app/Engine.h"
-#include "engine/model/timing/PcrAnalyser.h"
+#include "engine/core/demux/PacketRouter.h"
+#include "engine/core/demux/PacketTap.h"
+#include "engine/core/demux/PidStatistics.h"
+#include "engine/core/demux/TsDemux.h"
 #include "engine/core/engine/ScanEventListener.h"
+#include "engine/core/runtime/Timing.h"
+#include "engine/core/scan/FileSource.h"
+#include "engine/core/scan/InputFileList.h"
 #include "engine/core/scan/PacketRingBuffer.h"
+#include "engine/core/scan/TsInputChain.h"
+#include "engine/model/timing/PcrAnalyser.h"
 #include "model/RecordingViews.h"
 #include "support/SectionBuilder.h"
 #include "support/TsBuilder.h"
@@ -40,6 +52,14 @@ struct ListScan {
     // False when the file is missing.
     bool run(const std::string& path, const char* scanAs = nullptr)
     {
+        ScanEventListener events;
+        return run(path, scanAs, events, nullptr);
+    }
+    // The same, with the events going to the given listener, once prepare has seen the engine (and
+    // may change the scan's waits).
+    bool run(const std::string& path, const char* scanAs, OrvaneScanEventListener& events,
+             const std::function<void(Engine&)>& prepare)
+    {
         if (!std::filesystem::exists(path))
             return false;
         std::string input = path;
@@ -53,8 +73,9 @@ struct ListScan {
         engine->setDemultiplexedFolder(out.path().c_str());
         engine->setSIFolder(out.path().c_str());  // the SI tree documents too: nothing outside the folder
         EXPECT_EQ(engine->addInputFile(input.c_str()), 0);
-        ScanEventListener events;
         FastScanTiming fast;
+        if (prepare)
+            prepare(*engine);
         EXPECT_EQ(engine->doScan(&events), 1);
         return true;
     }
@@ -189,6 +210,219 @@ TEST(TimingLists, PcrRowsOfRealCaptures)
     }
 }
 
+// One PCR PID's row of a scan, by its PID cell.
+const RecordedRow* pcrRowOf(ListScan& scan, const std::string& pid)
+{
+    for (const RecordedRow& row : scan.rows("PCR"))
+        if (row.cells.size() > 1 && row.cells[1] == pid)
+            return &row;
+    return nullptr;
+}
+
+// A PCR PID a PMT names is "not sent" only once the capture went on for the PCR period (100 ms)
+// after the PMT; one that carried a few PCRs says how many. 0.6 s at 470,000 bytes per second
+// (0.4 ms a packet): programs 1 to 4 with PCR PIDs 0x0100 (a PCR every 40 ms), 0x0200 (none),
+// 0x0300 (three, 40 ms apart) and 0x0400 (none, and its PMT comes only 50 ms before the end).
+TEST(TimingLists, APcrPidIsNotSentOnlyOnceTheCaptureCoveredItsPeriod)
+{
+    constexpr int kPackets = 1500;
+    const Bytes pat = test::pat(1, {{1, 0x1000}, {2, 0x1001}, {3, 0x1002}, {4, 0x1003}});
+    TsBuilder ts;
+    for (int i = 0; i < kPackets; ++i) {
+        if (i % 100 == 0)
+            ts.pcrPacket(0x0100, uint64_t(i) * 10800);
+        else if (i >= 550 && i <= 750 && i % 100 == 50)
+            ts.pcrPacket(0x0300, uint64_t(i) * 10800);
+        else if (i % 250 == 1)
+            ts.section(0x0000, pat);
+        else if (i % 250 >= 2 && i % 250 <= 4)
+            ts.section(uint16_t(0x1000 + i % 250 - 2),
+                       test::pmt(uint16_t(i % 250 - 1), uint16_t(0x0100 * (i % 250 - 1)), {},
+                                 {{0x02, uint16_t(0x0100 * (i % 250 - 1) + 1)}}));
+        else if (i == kPackets - 126)  // 125 packets before the end: 50 ms
+            ts.section(0x1003, test::pmt(4, 0x0400, {}, {{0x02, 0x0401}}));
+        else
+            ts.nullPackets(1);
+    }
+    TempFolder streams;
+    ListScan scan;
+    ASSERT_TRUE(scan.run(ts.writeFile(streams.path() + "/few.ts")));
+    const RecordedRow* measured = pcrRowOf(scan, "0x0100");
+    const RecordedRow* none = pcrRowOf(scan, "0x0200");
+    const RecordedRow* few = pcrRowOf(scan, "0x0300");
+    const RecordedRow* late = pcrRowOf(scan, "0x0400");
+    ASSERT_TRUE(measured && none && few && late) << ::testing::PrintToString(scan.lines("PCR"));
+    EXPECT_EQ(measured->cells.at(3), "40ms");
+    EXPECT_EQ(none->cells, (Strings{"Program 2 PCR PID", "0x0200", "-", "-", "-", "PCRs not sent"}));
+    EXPECT_EQ(none->priority, 1);
+    EXPECT_EQ(few->cells, (Strings{"Program 3 PCR PID", "0x0300", "3", "40ms", "",
+                                   "3 PCRs sent in the 0.6 s of the capture"}));
+    EXPECT_EQ(few->priority, 0);
+    EXPECT_EQ(late->cells, (Strings{"Program 4 PCR PID", "0x0400", "-", "-", "-",
+                                    "No PCR sent in the 0.05 s of the capture after its PMT"}));
+    EXPECT_EQ(late->priority, 0);
+    EXPECT_EQ(scan.rows("PCR").size(), 4u) << "a timing source was found";
+}
+
+// The captures whose PCR PIDs carry 1 to 4 PCRs: each says how many, none is "not sent", and the
+// scan found a timing source.
+TEST(TimingLists, PcrPidsWithFewPcrsInRealCaptures)
+{
+    struct Case {
+        const char* file;
+        const char* scanAs;
+        Strings rows;  // the PCR rows of those PIDs, as the list shows them
+    };
+    const Case cases[] = {
+        {"exiftool-M2TS.mts", ".m2ts", {"Program 1 PCR PID | 0x1001 | 1 | - |  | 1 PCR sent in the capture"}},
+        {"test-011.ts", nullptr,
+         {"Program 8801 H.264 AVC Video Stream | 0x006E | 4 | 34-35ms |  | 4 PCRs sent in the 0.1 s of the capture",
+          "Program 8802 H.264 AVC Video Stream | 0x00D2 | 3 | 34ms |  | 3 PCRs sent in the 0.1 s of the capture",
+          "Program 8804 H.264 AVC Video Stream | 0x019A | 4 | 34-35ms |  | 4 PCRs sent in the 0.1 s of the capture",
+          "Program 8805 H.264 AVC Video Stream | 0x01FE | 4 | 34-35ms |  | 4 PCRs sent in the 0.1 s of the capture",
+          "Program 8806 H.264 AVC Video Stream | 0x0262 | 4 | 34-35ms |  | 4 PCRs sent in the 0.1 s of the capture"}},
+        {"test-101.ts", nullptr, {"Shared (3) PCR PID | 0x0100 | 1 | - |  | 1 PCR sent in the capture"}},
+        {"test-139.ts", nullptr,
+         {"Program 1 PCR PID | 0x1001 | 2 | 86ms |  | 2 PCRs sent in the 0.1 s of the capture"}},
+        {"test-171.11.ts", nullptr, {"Program 23584 PCR PID | 0x0100 | 1 | - |  | 1 PCR sent in the capture"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ListScan scan;
+        if (!scan.run(capture(c.file), c.scanAs))
+            continue;
+        const Strings lines = scan.lines("PCR");
+        for (const std::string& row : c.rows)
+            EXPECT_TRUE(contains(lines, row)) << row << "\n" << ::testing::PrintToString(lines);
+        for (const std::string& line : lines) {
+            EXPECT_EQ(line.find("PCRs not sent"), std::string::npos) << line;
+            EXPECT_EQ(line.find("No Timing Source Found"), std::string::npos) << line;
+        }
+    }
+}
+
+// A PCR PID whose PCRs come about 190 ms apart (once 0.4 ms): the interval figures show the
+// spacing, the row says the intervals over 100 ms are errors, and every interval over 40 ms is a
+// repetition error. The accuracy of the PCRs is not measured, and the list says so.
+TEST(TimingLists, PcrFiguresDescribeTheSpacing)
+{
+    const Bytes pat = test::pat(1, {{1, 0x1000}});
+    const Bytes pmt = test::pmt(1, 0x0100, {}, {{0x02, 0x0101}});
+    TsBuilder ts;
+    int pcrs = 0;
+    for (int i = 0; i < 5000; ++i) {  // 2 s
+        if (i == 0 || i == 1 || (i > 1 && i % 475 == 0)) {
+            ts.pcrPacket(0x0100, uint64_t(i) * 10800);
+            ++pcrs;
+        } else if (i % 250 == 2) {
+            ts.section(0x0000, pat);
+        } else if (i % 250 == 3) {
+            ts.section(0x1000, pmt);
+        } else {
+            ts.nullPackets(1);
+        }
+    }
+    const int late = pcrs - 2;  // every interval but the first
+    TempFolder streams;
+    ListScan scan;
+    ASSERT_TRUE(scan.run(ts.writeFile(streams.path() + "/sparse.ts")));
+    const RecordedRow* row = pcrRowOf(scan, "0x0100");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->cells, (Strings{"Program 1 PCR PID", "0x0100", std::to_string(pcrs), "1-190ms",
+                                   std::to_string(late), "Discontinunity without indicator"}));
+    EXPECT_EQ(row->priority, 1);
+    const Strings health = scan.lines("STREAMSTATS");
+    EXPECT_TRUE(contains(health, "PCR_repetition_error: " + std::to_string(late) + "  [red]"));
+    EXPECT_TRUE(contains(health, "PCR_discontinuity_indicator_error: " + std::to_string(late) +
+                                     " times difference between consecutive PCRs exceed 100ms without indicator  "
+                                     "[red]"));
+    EXPECT_TRUE(contains(health, "PCR_accuracy_error: not measured"));
+}
+
+// Aborts the scan from the routing thread once it has routed a number of packets of the tapped
+// PID: the input stops there, whatever the speed of the machine. (The stopped input waits for the
+// routing thread to let it go, which it does once the abort has returned: that wait is shortened.)
+// The rest of the scan may end before the abort returns: the result says when it has.
+struct AbortingTap final : PacketTap {
+    Engine* engine = nullptr;
+    int after = 0;
+    int packets = 0;  // under the router lock
+    bool fired = false;  // on the routing thread
+    std::promise<int> result;
+
+    void onTapPacket(const uint8_t*) override { ++packets; }
+    void flushTap() override
+    {
+        if (packets < after || fired)
+            return;
+        fired = true;
+        result.set_value(engine->abort());
+    }
+};
+
+// A scan aborted at about an eighth of a capture of 128 s (4 ms a packet: 47,000 bytes per second,
+// a PCR every 40 ms): its figures cover the part read, and its progress stays where it stopped, in
+// the events and on the console. The file is read in pieces that the demultiplexer takes before the
+// next is read.
+TEST(TimingLists, AnAbortedScanReportsThePartItRead)
+{
+    constexpr int kPackets = 32000;
+    constexpr uint64_t kTicksPerPacket = 108000;  // 4 ms at 27 MHz
+    constexpr double kBytesPerSecond = 188 / 0.004;
+    const Bytes pat = test::pat(1, {{1, 0x1000}});
+    const Bytes pmt = test::pmt(1, 0x0100, {}, {{0x02, 0x0101}});
+    TsBuilder ts;
+    for (int i = 0; i < kPackets; ++i) {
+        if (i % 10 == 0)
+            ts.pcrPacket(0x0100, uint64_t(i) * kTicksPerPacket);
+        else if (i % 25 == 1)
+            ts.section(0x0000, pat);
+        else if (i % 25 == 2)
+            ts.section(0x1000, pmt);
+        else
+            ts.nullPackets(1);
+    }
+    TempFolder streams;
+    const std::string path = ts.writeFile(streams.path() + "/long.ts");
+
+    AbortingTap tap;
+    tap.after = kPackets / 10 / 8;  // PCR packets: an eighth of the file
+    std::future<int> aborted = tap.result.get_future();
+    ListScan scan;
+    RecordingScanEvents events;
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(scan.run(path, nullptr, events, [&tap](Engine& engine) {
+        engine.inputFileList()->fileSource()->setReadPlan({1880});
+        tap.engine = &engine;
+        ASSERT_EQ(engine.tsInputChain()->getDemux(0)->router().addPacketTap(0x0100, &tap), 0);
+        timing::readerStopLimit.set(std::chrono::milliseconds(20));
+    }));
+    const std::string console = ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(aborted.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "no abort";
+    ASSERT_EQ(aborted.get(), 0) << "the scan was running";
+
+    // The part read: the packets the scan routed.
+    const double readSeconds = double(scan.engine->pidStatistics()->getTotalPackets()) * 188 / kBytesPerSecond;
+    const double fileSeconds = kPackets * 0.004;
+    EXPECT_NEAR(readSeconds, fileSeconds / 8, 1.0);
+    int duration = -1;
+    for (const std::string& line : scan.lines("STREAMSTATS"))
+        std::sscanf(line.c_str(), "Duration: %d seconds", &duration);
+    EXPECT_NEAR(duration, readSeconds, readSeconds * 0.2) << "of " << fileSeconds << " s in the file";
+
+    // Progress below 100 to the end: each event, the last (finished, aborted), and the console.
+    const auto posted = events.events();
+    ASSERT_FALSE(posted.empty());
+    EXPECT_EQ(posted.back().finished, 1);
+    EXPECT_EQ(posted.back().aborted, 1);
+    EXPECT_EQ(posted.back().percent, 12);
+    for (const auto& e : posted)
+        EXPECT_LE(e.percent, 12) << "finished " << int(e.finished) << " saving " << int(e.saving);
+    EXPECT_NE(console.find("orvane: Progress : 10%\norvane: Progress : 12%\norvane: Saving Reports"),
+              std::string::npos)
+        << console;
+}
+
 TEST(TimingLists, RepetitionRowsWithoutATimingSource)
 {
     ListScan scan;
@@ -232,6 +466,9 @@ TEST(TimingLists, HealthCheckOfRealCaptures)
         {"test-071.1.ts", nullptr, {"TS packet size: 204 bytes\n"}, {}},
         {"exiftool-M2TS.mts", ".m2ts", {"TS packet size: 192 bytes\n"}, {}},
         {"test-024.ts", nullptr, {"Duplicated_TS_Packets: 1 times duplicated TS packets  [red]"}, {}},
+        // A PCR every 100 ms: 99 of its intervals are over 40 ms, none over 100 ms.
+        {"test-064.ts", nullptr, {"PCR_repetition_error: 99  [red]", "PCR_discontinuity_indicator_error: 0"}, {}},
+        {"test-025.ts", nullptr, {"PCR_repetition_error: 4  [red]", "PCR_accuracy_error: not measured"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -37,6 +37,9 @@ public:
     virtual void countPointerFieldError() = 0;
     // Calls of the input side (file list and packet ring).
     virtual void setInputFileSize(uint64_t bytes) = 0;
+    // The input was stopped before all of it was scanned (an abort): the scan covered what was
+    // routed until then, not the whole file. Told before the end of the input is reported.
+    virtual void markInputStopped() {}
     virtual void setPacketSize(uint8_t stride) = 0;
     // The sync found again after a loss (or the first packet found after bytes without sync).
     virtual void countSyncLoss() = 0;

@@ -76,8 +76,11 @@ void ScanProgress::nextFile()
     if (s_.filesDone >= s_.filesTotal)
         return;
     ++s_.filesDone;
-    const int64_t p = int64_t{s_.filesDone} * 100 / s_.filesTotal;
-    s_.percent = static_cast<uint8_t>(std::clamp<int64_t>(p, 0, 100));
+    // An aborted input was not read to its end: the percent stays the one it reached.
+    if (!s_.aborted) {
+        const int64_t p = int64_t{s_.filesDone} * 100 / s_.filesTotal;
+        s_.percent = static_cast<uint8_t>(std::clamp<int64_t>(p, 0, 100));
+    }
     postLocked();
 }
 
@@ -112,7 +115,9 @@ void ScanProgress::complete()
     s_.filesDone = s_.filesTotal;
     s_.finished = 1;
     s_.saving = 0;
-    s_.percent = s_.filesTotal == 0 ? 0 : 100;
+    // An aborted scan ends at the percent it reached.
+    if (!s_.aborted)
+        s_.percent = s_.filesTotal == 0 ? 0 : 100;
     postLocked();
 }
 

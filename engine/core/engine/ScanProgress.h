@@ -43,13 +43,13 @@ public:
     void setFileName(const char* name);
     void addItem();
     void addViolation();
-    // The current input is finished.
+    // The current input is finished (after an abort the percent stays where the input stopped).
     void nextFile();
     // Spreads the inputs still to come over n inputs.
     void rescale(int32_t n);
     uint8_t getPercent();
     void setSaving();
-    // The scan is over: its final event.
+    // The scan is over: its final event, at 100 percent, or at the percent reached when aborted.
     void complete();
     void setAborted();
     void setDiskFull();

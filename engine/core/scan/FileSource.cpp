@@ -57,7 +57,7 @@ int FileSource::start()
         return -1;
     if (aborted_) {
         // The scan was aborted before the reader started: the input ends without a byte read.
-        reportEnd();
+        reportEnd(0, true);
         return -1;
     }
     if (file_ == nullptr)
@@ -88,7 +88,8 @@ void FileSource::closeLocked()
     // The demultiplexer may still route a packet of this input: the end is reported (and the
     // scan's figures read) once it has stopped.
     sink_->waitResetTaken(std::chrono::milliseconds(timing::readerStopLimit.ms()));
-    reportEnd();
+    // Stopped before the end was reported: the input ends where the reader was, not at 100 %.
+    reportEnd(percentRead(), true);
 }
 
 int FileSource::close()
@@ -153,14 +154,23 @@ void FileSource::reportProgress()
         progress_->setFileProgress(percent);
 }
 
-void FileSource::reportEnd()
+int32_t FileSource::percentRead() const
+{
+    if (fileSize_ == 0)
+        return 0;
+    return static_cast<int32_t>(std::min<uint64_t>(100, bytesRead_ * 100 / fileSize_));
+}
+
+void FileSource::reportEnd(int32_t percent, bool stopped)
 {
     if (endNotified_.exchange(true))
         return;
     if (callback_)
-        callback_(kProgress, 100);
+        callback_(kProgress, percent);
     if (progress_ != nullptr)
-        progress_->setFileProgress(100);
+        progress_->setFileProgress(percent);
+    if (stopped && callback_)
+        callback_(kInputStopped, percent);
     if (callback_)
         callback_(kInputEnded, 0);
 }
@@ -230,7 +240,7 @@ void FileSource::readLoop()
         // demultiplexer has let go of the input (close).
         if (!sink_->waitDrained(stop_) && stop_.load())
             break;
-        reportEnd();
+        reportEnd(100, false);
         if (!again || stop_.load())
             break;
         fseeko(file_, 0, SEEK_SET);

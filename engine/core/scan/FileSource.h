@@ -36,9 +36,11 @@ public:
     static constexpr size_t kBlockSize = 8192;
     // One read from the file, one write into the ring.
     static constexpr size_t kReadSize = 131072;
-    // Report codes: 0 the input has ended, 1 progress (value in percent).
+    // Report codes: 0 the input has ended, 1 progress (value in percent), 2 the input was stopped
+    // before all of it was scanned (value: the percent of the file read), told just before 0.
     static constexpr int32_t kInputEnded = 0;
     static constexpr int32_t kProgress = 1;
+    static constexpr int32_t kInputStopped = 2;
     using Callback = std::function<void(int32_t code, int32_t value)>;
 
     // The sink must outlive the source; progress may be null.
@@ -56,7 +58,8 @@ public:
     int start();
     // Stops and joins a running reader, drops what the ring still holds, waits until the
     // demultiplexer no longer routes a packet of it, and reports the end of the input unless
-    // already reported; 0. The file stays open until the next open.
+    // already reported, as a stop with the percent of the file read; 0. The file stays open until
+    // the next open.
     int close();
     int setProgressCallback(Callback callback);
     int setLoop(uint8_t on);
@@ -88,7 +91,11 @@ private:
     bool readPlannedPiece();
     void handedOn(size_t n);
     void reportProgress();
-    void reportEnd();
+    // The end of the input, once per start: the percent read (100 at the end of the file), then,
+    // for an input stopped before its end, the stop, and the end.
+    void reportEnd(int32_t percent, bool stopped);
+    // The percent of the file read (rounded down); call with the reader joined or not started.
+    int32_t percentRead() const;
     void closeLocked();
 
     PacketRingBuffer* sink_;

@@ -119,23 +119,26 @@ public:
             const PcrTracker& tracker = *trackers_[pid];
             if (tracker.getPcrCount() < kMinPcrs)
                 continue;
-            const PcrStatistics& statistics = tracker.statistics();
-            PcrSummary summary;
-            summary.pid = pid;
-            summary.pcrCount = tracker.getPcrCount();
-            summary.averageBytes = tracker.getAverageBytes();
-            summary.modalIntervalMs = statistics.getMode();
-            summary.percentNearMode = statistics.percentNear(summary.modalIntervalMs, 1);
-            summary.minIntervalMs = statistics.getMin();
-            summary.maxIntervalMs = statistics.getMax();
-            summary.deviationMs = statistics.getStandardDeviation();
-            summary.percentWithinDeviation = statistics.percentWithinDeviation();
-            summary.intervalErrors = tracker.getIntervalErrors();
-            summary.byteRate = tracker.getByteRate();
-            summaries_.push_back(summary);
+            summaries_.push_back(summaryOf(tracker));
             ++appended;
         }
         return appended;
+    }
+
+    std::optional<PcrSummary> summarize(uint16_t pid) override
+    {
+        const PcrTracker* tracker = find(pid);
+        if (tracker == nullptr || tracker->getPcrCount() == 0)
+            return std::nullopt;
+        return summaryOf(*tracker);
+    }
+
+    uint32_t getTotalRepetitionErrors() override
+    {
+        uint32_t total = 0;
+        for (uint16_t pid : activePids_)
+            total += trackers_[pid]->getRepetitionErrors();
+        return total;
     }
 
     const PcrSummary* getRecord(int index) override
@@ -158,6 +161,25 @@ public:
     }
 
 private:
+    static PcrSummary summaryOf(const PcrTracker& tracker)
+    {
+        const PcrStatistics& statistics = tracker.statistics();
+        PcrSummary summary;
+        summary.pid = tracker.getPid();
+        summary.pcrCount = tracker.getPcrCount();
+        summary.averageBytes = tracker.getAverageBytes();
+        summary.modalIntervalMs = statistics.getMode();
+        summary.percentNearMode = statistics.percentNear(summary.modalIntervalMs, 1);
+        summary.minIntervalMs = statistics.getMin();
+        summary.maxIntervalMs = statistics.getMax();
+        summary.deviationMs = statistics.getStandardDeviation();
+        summary.percentWithinDeviation = statistics.percentWithinDeviation();
+        summary.intervalErrors = tracker.getIntervalErrors();
+        summary.byteRate = tracker.getByteRate();
+        summary.repetitionErrors = tracker.getRepetitionErrors();
+        return summary;
+    }
+
     const PcrTracker* find(uint16_t pid) const { return pid < 8192 ? trackers_[pid].get() : nullptr; }
 
     // Trackers are made on a PID's first PCR: a stream uses a handful of the 8192 PIDs.

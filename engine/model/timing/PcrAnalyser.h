@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "engine/core/demux/DemuxPorts.h"
 #include "engine/core/scan/InputFileList.h"
@@ -30,7 +31,8 @@ public:
     virtual void onRate(uint32_t bytesPerSecond) = 0;
 };
 
-// The measurements of one PID with more than 5 PCRs.
+// The measurements of one PID. The interval figures are those of the PID's spacing (see
+// PcrTracker::statistics): 0 before its second PCR.
 struct PcrSummary {
     uint16_t pid = 0;
     uint32_t pcrCount = 0;
@@ -43,6 +45,7 @@ struct PcrSummary {
     uint8_t percentWithinDeviation = 0;
     uint32_t intervalErrors = 0;     // intervals over 100 ms without discontinuity_indicator
     uint32_t byteRate = 0;           // bytes per second
+    uint32_t repetitionErrors = 0;   // intervals of its spacing over 40 ms
 };
 
 // The analyser's operations, in the order its callers know them.
@@ -79,6 +82,11 @@ public:
     virtual const PcrSummary* getRecord(int index) = 0;
     virtual uint32_t getTotalIntervalErrors() = 0;
     virtual uint32_t getIntervalErrors(uint16_t pid) = 0;
+    // The measurements of any PID that carried a PCR, however few; none for a PID without one.
+    virtual std::optional<PcrSummary> summarize(uint16_t pid) = 0;
+    // Intervals over 40 ms between consecutive PCRs of a PID, without discontinuity_indicator, over
+    // all PIDs.
+    virtual uint32_t getTotalRepetitionErrors() = 0;
 };
 
 // Folders borrowed (null: no dump file is ever opened).

@@ -1,6 +1,8 @@
 #include "engine/model/timing/PcrStatistics.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace orv {
 
@@ -76,15 +78,47 @@ std::unique_ptr<PcrHistogram> PcrHistogramBuilder::build() const
 
 void PcrStatistics::add(uint32_t intervalMs)
 {
-    if (intervalMs <= kMaxInterval)
+    if (intervalMs <= kMaxInterval) {
         ++counts_[intervalMs];
+        return;
+    }
+    const auto at = std::lower_bound(long_.begin(), long_.end(), intervalMs,
+                                     [](const std::pair<uint32_t, uint32_t>& entry, uint32_t v) {
+                                         return entry.first < v;
+                                     });
+    if (at != long_.end() && at->first == intervalMs) {
+        ++at->second;
+        return;
+    }
+    if (long_.size() < kMaxLongValues) {
+        long_.insert(at, {intervalMs, 1});
+        return;
+    }
+    // Full: the nearest kept value takes the count; beyond the longest, the longest moves up.
+    if (at == long_.end()) {
+        long_.back().first = intervalMs;
+        ++long_.back().second;
+    } else if (at == long_.begin() || at->first - intervalMs <= intervalMs - std::prev(at)->first) {
+        ++at->second;
+    } else {
+        ++std::prev(at)->second;
+    }
+}
+
+template <class Visit>
+void PcrStatistics::forEach(Visit visit) const
+{
+    for (uint32_t v = 0; v <= kMaxInterval; ++v)
+        if (counts_[v] != 0)
+            visit(v, counts_[v]);
+    for (const auto& [value, count] : long_)
+        visit(value, count);
 }
 
 uint64_t PcrStatistics::total() const
 {
     uint64_t n = 0;
-    for (uint32_t count : counts_)
-        n += count;
+    forEach([&n](uint32_t, uint32_t count) { n += count; });
     return n;
 }
 
@@ -92,11 +126,12 @@ uint32_t PcrStatistics::getMode() const
 {
     uint32_t mode = 0;
     uint32_t best = 0;
-    for (uint32_t v = 0; v <= kMaxInterval; ++v)
-        if (counts_[v] > best) {
-            best = counts_[v];
+    forEach([&](uint32_t v, uint32_t count) {
+        if (count > best) {
+            best = count;
             mode = v;
         }
+    });
     return mode;
 }
 
@@ -105,11 +140,13 @@ uint32_t PcrStatistics::getMin() const
     for (uint32_t v = 0; v <= kMaxInterval; ++v)
         if (counts_[v] > 0)
             return v;
-    return 0;
+    return long_.empty() ? 0 : long_.front().first;
 }
 
 uint32_t PcrStatistics::getMax() const
 {
+    if (!long_.empty())
+        return long_.back().first;
     for (uint32_t v = kMaxInterval + 1; v-- > 0;)
         if (counts_[v] > 0)
             return v;
@@ -124,31 +161,34 @@ uint8_t PcrStatistics::percentNear(uint32_t centre, uint32_t tolerance) const
     const uint64_t low = centre < tolerance ? 0 : centre - tolerance;
     const uint64_t high = uint64_t(centre) + tolerance;
     uint64_t near = 0;
-    for (uint32_t v = 0; v <= kMaxInterval; ++v)
+    forEach([&](uint32_t v, uint32_t count) {
         if (v >= low && v <= high)
-            near += counts_[v];
+            near += count;
+    });
     return static_cast<uint8_t>(100 * near / n);
 }
 
 double PcrStatistics::mean() const
 {
-    const uint64_t n = total();
-    if (n == 0)
-        return 0;
-    uint64_t s1 = 0;
-    for (uint32_t v = 0; v <= kMaxInterval; ++v)
-        s1 += uint64_t(counts_[v]) * v;
-    return double(s1) / double(n);
+    uint64_t n = 0;
+    unsigned __int128 s1 = 0;
+    forEach([&](uint32_t v, uint32_t count) {
+        n += count;
+        s1 += (unsigned __int128)count * v;
+    });
+    return n == 0 ? 0 : double(s1) / double(n);
 }
 
 double PcrStatistics::getStandardDeviation() const
 {
-    uint64_t n = 0, s1 = 0, s2 = 0;
-    for (uint32_t v = 0; v <= kMaxInterval; ++v) {
-        n += counts_[v];
-        s1 += uint64_t(counts_[v]) * v;
-        s2 += uint64_t(counts_[v]) * v * v;
-    }
+    // Exact sums: an interval of a few seconds, squared and counted often, is past 64 bits.
+    uint64_t n = 0;
+    unsigned __int128 s1 = 0, s2 = 0;
+    forEach([&](uint32_t v, uint32_t count) {
+        n += count;
+        s1 += (unsigned __int128)count * v;
+        s2 += (unsigned __int128)count * v * v;
+    });
     if (n < 2)
         return 0;
     const double variance = (double(s2) - double(s1) * double(s1) / double(n)) / double(n - 1);
@@ -165,9 +205,10 @@ uint8_t PcrStatistics::percentWithinDeviation() const
     const double low = m - deviation > 0 ? m - deviation : 0.0;
     const double high = m + deviation;
     uint64_t within = 0;
-    for (uint32_t v = 0; v <= kMaxInterval; ++v)
+    forEach([&](uint32_t v, uint32_t count) {
         if (double(v) >= low && double(v) <= high)
-            within += counts_[v];
+            within += count;
+    });
     return static_cast<uint8_t>(100 * within / n);
 }
 
@@ -175,9 +216,7 @@ std::unique_ptr<PcrHistogram> PcrStatistics::makeHistogram() const
 {
     PcrHistogramBuilder builder;
     builder.configure(getMin(), getMax(), getMode());
-    for (uint32_t v = 0; v <= kMaxInterval; ++v)
-        if (counts_[v] > 0)
-            builder.add(v, counts_[v]);
+    forEach([&builder](uint32_t v, uint32_t count) { builder.add(v, count); });
     return builder.build();
 }
 

@@ -2,13 +2,16 @@
 
 // What the PCR tracker of one PID measures of its PCR intervals: how many intervals of each
 // length (whole milliseconds), their mode, spread and standard deviation, and the interval
-// histogram drawn for the PCR list. Only intervals of at most 100 ms are ever counted (a longer
-// one is a discontinuity), so the counts are one fixed array indexed by the interval: nothing is
-// allocated on the packet path, and every walk visits the values in ascending order.
+// histogram drawn for the PCR list. The intervals of a sound PID (at most 100 ms) are counted in
+// one fixed array indexed by the interval, so nothing is allocated on the packet path for them;
+// the rarer longer ones (a PID that sends its PCRs too seldom) are kept as value-count pairs, at
+// most kMaxLongValues distinct values. Every walk visits the values in ascending order.
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace orv {
 
@@ -61,13 +64,21 @@ private:
     std::array<uint32_t, PcrHistogram::kBinCount> counts_{};
 };
 
-// Counts of PCR intervals (1 to 100 ms) of one PID.
+// Counts of the PCR intervals of one PID, in milliseconds.
 class PcrStatistics {
 public:
+    // The longest interval of the fixed array.
     static constexpr uint32_t kMaxInterval = 100;
+    // Distinct values over kMaxInterval kept one by one; a further new value is counted with the
+    // nearest kept one (the longest moves up to a longer one), so the memory of a PID stays bounded
+    // whatever its clock does, and the range stays exact.
+    static constexpr size_t kMaxLongValues = 256;
 
-    void reset() { counts_.fill(0); }
-    // Values above 100 are not counted (the tracker never passes one).
+    void reset()
+    {
+        counts_.fill(0);
+        long_.clear();
+    }
     void add(uint32_t intervalMs);
 
     // The most frequent interval; of equal counts the shortest. 0 without intervals.
@@ -87,9 +98,13 @@ public:
     uint64_t total() const;
 
 private:
+    // Calls visit(value, count) for every value counted, ascending.
+    template <class Visit>
+    void forEach(Visit visit) const;
     double mean() const;
 
     std::array<uint32_t, kMaxInterval + 1> counts_{};
+    std::vector<std::pair<uint32_t, uint32_t>> long_;  // (value over kMaxInterval, count), ascending
 };
 
 } // namespace orv

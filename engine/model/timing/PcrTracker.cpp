@@ -31,6 +31,7 @@ void PcrTracker::reset()
     averageBytes_ = 0;
     pcrCount_ = 0;
     intervalErrors_ = 0;
+    repetitionErrors_ = 0;
     spanBytes_ = 0;
     spanTicks_ = 0;
     statistics_.reset();
@@ -52,6 +53,17 @@ uint32_t PcrTracker::getAverageBytes() const
                                                                : static_cast<uint32_t>(averageBytes_);
 }
 
+bool PcrTracker::isSpacing(uint32_t ticks, uint64_t bytes) const
+{
+    if (ticks >= (uint32_t(1) << 31))
+        return false;  // the clock went back
+    if (spanTicks_ < kRateSpanTicks || spanBytes_ == 0)
+        return ticks / 45 <= kLongestSpacingMs;
+    // The ticks the bytes took at the PID's measured rate (spanBytes_ over spanTicks_).
+    const unsigned __int128 expected = (unsigned __int128)bytes * spanTicks_ / spanBytes_;
+    return (unsigned __int128)ticks <= 2 * expected && 2 * (unsigned __int128)ticks >= expected;
+}
+
 void PcrTracker::onPcr(uint64_t bytePosition, const uint8_t* packet)
 {
     // program_clock_reference_base (33 bits) in bytes 6 to 10, reserved 6 bits, extension 9 bits.
@@ -70,10 +82,13 @@ void PcrTracker::onPcr(uint64_t bytePosition, const uint8_t* packet)
     // The base runs on modulo 2^33 (2^32 in 45 kHz ticks): the forward distance survives a wrap.
     const uint32_t ticks = baseHigh - lastPcr_;
     const uint32_t intervalMs = ticks < 45 ? 1 : ticks / 45;
+    const bool discontinuityIndicator = (packet[5] & 0x80) != 0;
+    bool spacing = true;
     if (intervalMs > kMaxIntervalMs) {
-        const bool discontinuityIndicator = (packet[5] & 0x80) != 0;
         if (!discontinuityIndicator)
             ++intervalErrors_;
+        // A signalled discontinuity says nothing of the spacing.
+        spacing = !discontinuityIndicator && isSpacing(ticks, bytes);
     } else {
         // bytes x 45000 / ticks: bytes per second; no overflow below 2^48 bytes apart.
         uint64_t rate = 0;
@@ -86,9 +101,13 @@ void PcrTracker::onPcr(uint64_t bytePosition, const uint8_t* packet)
             averageBytes_ = (averageBytes_ * (before - 1) + bytes) / before;  // fits in 64 bits
         else
             averageBytes_ = static_cast<uint64_t>(((unsigned __int128)averageBytes_ * (before - 1) + bytes) / before);
-        statistics_.add(intervalMs);
         spanBytes_ += bytes;
         spanTicks_ += ticks;
+    }
+    if (spacing) {
+        statistics_.add(intervalMs);
+        if (intervalMs > kMaxRepetitionMs && !discontinuityIndicator)
+            ++repetitionErrors_;
     }
     if (dumps_ != nullptr)
         dumps_->write(pid_, bytePosition, baseHigh, baseLowBit, extension);

@@ -29,8 +29,18 @@ private:
 
 class PcrTracker {
 public:
-    // An interval above this many milliseconds is a discontinuity, not a measurement.
+    // An interval above this many milliseconds without discontinuity_indicator is a PCR error
+    // (PCR_discontinuity_indicator_error); it takes no part in the byte rates.
     static constexpr uint32_t kMaxIntervalMs = 100;
+    // An interval above this many milliseconds is a PCR repetition error (PCR_repetition_error).
+    static constexpr uint32_t kMaxRepetitionMs = 40;
+    // A step of the clock over 100 ms is the PID's spacing (its PCRs came that far apart) when it
+    // matches the bytes between the two PCRs at the rate the PID measured: within a factor of two,
+    // once the measured intervals cover kRateSpanTicks. Before that, a forward step of up to
+    // kLongestSpacingMs is taken as spacing. Any other step (backwards, or far off the bytes) is
+    // the clock jumping: an error, but no interval.
+    static constexpr uint64_t kRateSpanTicks = 45000;  // 1 s
+    static constexpr uint32_t kLongestSpacingMs = 1000;
 
     // dumps borrowed, may be null.
     PcrTracker(uint16_t pid, PcrDumpWriter* dumps) : pid_(pid), dumps_(dumps) {}
@@ -52,9 +62,16 @@ public:
     uint32_t getPcrCount() const { return pcrCount_; }
     uint32_t getAverageBytes() const;
     uint32_t getIntervalErrors() const { return intervalErrors_; }
+    // Intervals of the PID's spacing over 40 ms, without discontinuity_indicator.
+    uint32_t getRepetitionErrors() const { return repetitionErrors_; }
+    // The PID's spacing: every interval of at most 100 ms, and the longer ones without
+    // discontinuity_indicator that are no jump of the clock.
     const PcrStatistics& statistics() const { return statistics_; }
 
 private:
+    // Whether a step of ticks over 100 ms, bytes after the last PCR, is the PID's spacing.
+    bool isSpacing(uint32_t ticks, uint64_t bytes) const;
+
     uint16_t pid_;
     PcrDumpWriter* dumps_;
     uint64_t lastPosition_ = 0;
@@ -62,6 +79,7 @@ private:
     uint64_t averageBytes_ = 0;
     uint32_t pcrCount_ = 0;
     uint32_t intervalErrors_ = 0;
+    uint32_t repetitionErrors_ = 0;
     uint64_t spanBytes_ = 0;  // bytes of the measured intervals
     uint64_t spanTicks_ = 0;  // their time, 45 kHz ticks
     PcrStatistics statistics_;

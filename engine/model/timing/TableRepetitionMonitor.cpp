@@ -4,6 +4,7 @@
 #include <atomic>
 #include <limits>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "engine/core/demux/PidStatistics.h"
@@ -146,6 +147,8 @@ public:
         pointerFieldErrors_ = 0;
         eitPfErrors_.store(0, std::memory_order_relaxed);
         inputSize_.store(0, std::memory_order_relaxed);
+        inputStopped_.store(false, std::memory_order_relaxed);
+        pcrPidNamedAt_.fill(kNever);
         partial_.fill(0);
         partialTotal_ = 0;
         maxSections_.fill(0);
@@ -168,7 +171,16 @@ public:
         if (crcOk == 0)
             ++crcErrors_;
         item->onSection(position, section, length, crcOk);
+        if (section[0] == kPmtTableId && crcOk != 0)
+            notePcrPid(position, section, length);
         return 0;
+    }
+
+    std::optional<uint64_t> getPcrPidNamedAt(uint16_t pid) override
+    {
+        if (pid >= 8192 || pcrPidNamedAt_[pid] == kNever)
+            return std::nullopt;
+        return pcrPidNamedAt_[pid];
     }
 
     void onRate(uint32_t bytesPerSecond) override
@@ -213,6 +225,15 @@ public:
     }
 
     void setInputFileSize(uint64_t bytes) override { inputSize_.store(bytes, std::memory_order_relaxed); }
+    void markInputStopped() override { inputStopped_.store(true, std::memory_order_relaxed); }
+
+    uint64_t getStreamBytesScanned() override
+    {
+        if (inputStopped_.load(std::memory_order_relaxed) && pidStatistics_ != nullptr)
+            return pidStatistics_->getTotalPackets() * kTsPacketBytes;
+        const uint8_t stride = packetSize_ != 0 ? packetSize_ : kTsPacketBytes;
+        return inputSize_.load(std::memory_order_relaxed) * kTsPacketBytes / stride;
+    }
     void setPacketSize(uint8_t stride) override { packetSize_ = stride; }
     void countSyncLoss() override { ++syncLoss_; }
     void countBytesWithoutSync(uint64_t bytes) override { bytesWithoutSync_ += bytes; }
@@ -341,6 +362,21 @@ private:
         return total;
     }
 
+    static constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
+    static constexpr uint8_t kPmtTableId = 0x02;
+    static constexpr uint8_t kTsPacketBytes = 188;
+
+    // The first position at which a sound PMT section named each PID its PCR_PID.
+    void notePcrPid(uint64_t position, const uint8_t* section, uint32_t length)
+    {
+        // Header (8 bytes), PCR_PID and program_info_length (4), CRC_32 (4).
+        if (length < 16 || (section[1] & 0x80) == 0)
+            return;
+        const uint16_t pcrPid = uint16_t(((section[8] & 0x1F) << 8) | section[9]);
+        if (pcrPidNamedAt_[pcrPid] == kNever)
+            pcrPidNamedAt_[pcrPid] = position;
+    }
+
     PidStatistics* pidStatistics_;
     uint8_t packetSize_ = 188;
     uint32_t syncLoss_ = 0;
@@ -351,6 +387,8 @@ private:
     uint32_t pointerFieldErrors_ = 0;
     std::atomic<uint32_t> eitPfErrors_{0};
     std::atomic<uint64_t> inputSize_{0};
+    std::atomic<bool> inputStopped_{false};  // set from the thread that stops the input
+    std::array<uint64_t, 8192> pcrPidNamedAt_{};
     std::array<uint32_t, 8192> partial_{};
     uint32_t partialTotal_ = 0;
     std::array<uint16_t, 8192> maxSections_{};

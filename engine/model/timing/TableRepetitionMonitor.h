@@ -13,11 +13,13 @@
 //
 // No lock: section intake, the packet reader's calls and the rate arrive on the demux read thread
 // (reset runs under the router lock); the counters other threads bump (PTS errors from the audio
-// handlers, EIT present/following errors from "Searcher", the file size from the input's thread)
-// are atomic; the snapshot and the queries run on "ScanRunner" once the input has drained.
+// handlers, EIT present/following errors from "Searcher", the file size and the stop mark from the
+// input's threads) are atomic; the snapshot and the queries run on "ScanRunner" once the input has
+// drained.
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "engine/core/demux/DemuxPorts.h"
 #include "engine/model/timing/PcrAnalyser.h"
@@ -78,6 +80,13 @@ public:
     // Null at or past the number held.
     virtual const RepetitionSnapshotRecord* getSnapshotRecord(int index) = 0;
     void setInputFileSize(uint64_t bytes) override = 0;
+    void markInputStopped() override = 0;
+    // The bytes of stream the scan covered, 188 to a packet whatever the stride: the whole input
+    // file, or, for an input stopped before its end, the packets routed until it stopped.
+    virtual uint64_t getStreamBytesScanned() = 0;
+    // Where (byte position, as the sections are timed) a PMT section with a sound CRC first named
+    // the PID its PCR_PID; none when no PMT did.
+    virtual std::optional<uint64_t> getPcrPidNamedAt(uint16_t pid) = 0;
     void setPacketSize(uint8_t stride) override = 0;
     void countSyncLoss() override = 0;
     void countBytesWithoutSync(uint64_t bytes) override = 0;

@@ -49,7 +49,8 @@ std::unique_ptr<ListReport> makeSectionList(const ListReportSources& s, SIListVi
 
 std::unique_ptr<ListReport> makePcrList(const ListReportSources& s, SIListView* view)
 {
-    return newPcrListReport(view, s.views != nullptr ? s.views->getPcrHistogram() : nullptr, s.pcrAnalyser);
+    return newPcrListReport(view, s.views != nullptr ? s.views->getPcrHistogram() : nullptr, s.pcrAnalyser,
+                            s.repetitionMonitor);
 }
 
 std::unique_ptr<ListReport> makeRepetitionList(const ListReportSources& s, SIListView* view)

@@ -1,10 +1,13 @@
 #include "engine/reports/lists/PcrListReport.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/model/timing/PcrAnalyser.h"
+#include "engine/model/timing/TableRepetitionMonitor.h"
+#include "engine/reports/lists/CaptureLength.h"
 #include "engine/reports/lists/HistogramRenderer.h"
 #include "engine/reports/lists/ListReportBase.h"
 #include "engine/reports/lists/ListRow.h"
@@ -17,6 +20,9 @@ namespace {
 constexpr uint16_t kNullPid = 0x1FFF;
 // Programs listed per shared PCR PID.
 constexpr std::size_t kMaxSharingPrograms = 64;
+// The longest a PCR PID may go without a PCR: a PID is called without PCRs only once the capture
+// covered this long after a PMT named it.
+constexpr uint64_t kPcrPeriodMs = 100;
 
 template <class... Args>
 std::string format(const char* pattern, Args... args)
@@ -41,11 +47,35 @@ HistogramFigures figuresOf(const PcrHistogram& histogram)
     return figures;
 }
 
+// "40ms", or "20-40ms" from the shortest and the longest interval.
+std::string intervalText(const PcrSummary& summary)
+{
+    return summary.minIntervalMs == summary.maxIntervalMs
+               ? format("%dms", int(summary.minIntervalMs))
+               : format("%d-%dms", int(summary.minIntervalMs), int(summary.maxIntervalMs));
+}
+
+// The PCR_error cell: the intervals over 100 ms without indicator, empty when there are none.
+std::string errorText(const PcrSummary& summary)
+{
+    return summary.intervalErrors != 0 ? format("%d", int(summary.intervalErrors)) : std::string();
+}
+
+// " in the 1.3 s of the capture", or " in the capture" when its length is unknown.
+std::string inTheCapture(std::optional<uint64_t> ms)
+{
+    return ms ? " in the " + captureSeconds(*ms) + " s of the capture" : " in the capture";
+}
+
 // No lock: the reports run on one engine thread at a time (see ListReport).
 class PcrListReport final : public ListReportBase {
 public:
-    PcrListReport(SIListView* pcrView, SIHistogramView* histogramView, PcrAnalyser* pcrAnalyser)
-        : ListReportBase(pcrView, listcolumns::kPcr), renderer_(histogramView), pcrAnalyser_(pcrAnalyser)
+    PcrListReport(SIListView* pcrView, SIHistogramView* histogramView, PcrAnalyser* pcrAnalyser,
+                  TableRepetitionMonitor* monitor)
+        : ListReportBase(pcrView, listcolumns::kPcr),
+          renderer_(histogramView),
+          pcrAnalyser_(pcrAnalyser),
+          monitor_(monitor)
     {
     }
 
@@ -64,13 +94,18 @@ public:
         }
         for (const PcrSummary* summary : summaries_)
             handle(*summary);
+        // Declared PCR PIDs too short of PCRs for the figures above: what the capture showed of
+        // them.
+        const CaptureLength capture(pcrAnalyser_, monitor_);
         for (const PidUsageRecord* record : usage::records(usage_)) {
             if (!(record->isPcr != 0) || (pcrAnalyser_ != nullptr && pcrAnalyser_->hasPcrs(record->pid)))
                 continue;
-            ListRow row(view());
-            row.cell(record->label).cell(format("0x%04X", record->pid)).cell("-").cell("-").cell("-");
-            row.cell("PCRs not sent").markError();
-            row.add();
+            const std::optional<PcrSummary> few =
+                pcrAnalyser_ != nullptr ? pcrAnalyser_->summarize(record->pid) : std::nullopt;
+            if (few)
+                writeFewPcrsRow(*record, *few, capture);
+            else
+                writeNoPcrRow(*record, capture);
         }
         if (handled_ == 0)
             writeMessageRow(view(), "No Timing Source Found", "-", 5);
@@ -139,6 +174,39 @@ private:
         renderer_.renderHistogram(title.c_str(), "ms", key, figuresOf(*histogram));
     }
 
+    // A declared PCR PID that carried PCRs, but fewer than the figures are drawn from: how many,
+    // in how long a capture. A timing source all the same; an error row only for PCR errors
+    // measured between them.
+    void writeFewPcrsRow(const PidUsageRecord& record, const PcrSummary& summary, const CaptureLength& capture)
+    {
+        ++handled_;
+        ListRow row(view());
+        row.cell(record.label).cell(format("0x%04X", record.pid)).cell(format("%d", int(summary.pcrCount)));
+        row.cell(summary.pcrCount > 1 ? intervalText(summary) : std::string("-")).cell(errorText(summary));
+        row.cell(format("%d PCR%s sent", int(summary.pcrCount), summary.pcrCount == 1 ? "" : "s") +
+                 inTheCapture(capture.totalMs()));
+        if (summary.intervalErrors != 0)
+            row.markError();
+        row.add();
+    }
+
+    // A declared PCR PID that carried no PCR: not sent, once the capture went on for the PCR period
+    // after a PMT named it (or, without a length, as far as can be told); else what the capture held.
+    void writeNoPcrRow(const PidUsageRecord& record, const CaptureLength& capture)
+    {
+        const std::optional<uint64_t> namedAt = monitor_ != nullptr ? monitor_->getPcrPidNamedAt(record.pid)
+                                                                    : std::nullopt;
+        const std::optional<uint64_t> watched = capture.msFrom(namedAt.value_or(0));
+        ListRow row(view());
+        row.cell(record.label).cell(format("0x%04X", record.pid)).cell("-").cell("-").cell("-");
+        if (!watched || *watched >= kPcrPeriodMs) {
+            row.cell("PCRs not sent").markError();
+        } else {
+            row.cell(std::string("No PCR sent") + inTheCapture(watched) + (namedAt ? " after its PMT" : ""));
+        }
+        row.add();
+    }
+
     // The comment of a row; error is set for every comment but the two of a sound stream.
     std::string comment(const PcrSummary& summary, bool& error) const
     {
@@ -150,12 +218,13 @@ private:
             return "Unexpected PCR no Program Association";
         if (const int pids = pcrPidsOfProgram(summary.pid); pids > 1)
             return format("Program has %d PCR PIDs transmitted", pids);
+        // Intervals over 100 ms come before regularity: a PID whose every PCR comes late is regular.
+        if (summary.intervalErrors != 0)
+            return "Discontinunity without indicator";
         if (summary.percentNearMode == 100 && summary.deviationMs <= 0.1) {
             error = false;
             return "Test Stream Accurate";
         }
-        if (summary.intervalErrors != 0)
-            return "Discontinunity without indicator";
         error = false;
         return "Normal Broadcast";
     }
@@ -166,10 +235,8 @@ private:
         row.cell(program);
         row.cell(format("0x%04X", summary.pid));
         row.cell(format("%d", int(summary.pcrCount)));
-        row.cell(summary.minIntervalMs == summary.maxIntervalMs
-                     ? format("%dms", int(summary.minIntervalMs))
-                     : format("%d-%dms", int(summary.minIntervalMs), int(summary.maxIntervalMs)));
-        row.cell(summary.intervalErrors != 0 ? format("%d", int(summary.intervalErrors)) : std::string());
+        row.cell(intervalText(summary));
+        row.cell(errorText(summary));
         bool error = false;
         row.cell(comment(summary, error));
         if (error)
@@ -180,6 +247,7 @@ private:
 
     HistogramRenderer renderer_;
     PcrAnalyser* pcrAnalyser_;
+    TableRepetitionMonitor* monitor_;
     const PidUsageMap* usage_ = nullptr;
     uint32_t handled_ = 0;
     std::vector<const PcrSummary*> summaries_;
@@ -188,9 +256,9 @@ private:
 } // namespace
 
 std::unique_ptr<ListReport> newPcrListReport(SIListView* pcrView, SIHistogramView* histogramView,
-                                             PcrAnalyser* pcrAnalyser)
+                                             PcrAnalyser* pcrAnalyser, TableRepetitionMonitor* monitor)
 {
-    return std::make_unique<PcrListReport>(pcrView, histogramView, pcrAnalyser);
+    return std::make_unique<PcrListReport>(pcrView, histogramView, pcrAnalyser, monitor);
 }
 
 } // namespace orv

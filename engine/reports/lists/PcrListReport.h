@@ -4,7 +4,10 @@
 // programs share the PID), with its interval range, its discontinuities and a comment on its
 // timing, and for each row a PCR interval histogram drawn into "PCRHIST" under the row's key
 // (program_number x 65536 + PID), so that the caller can open the histogram of a row. Declared PCR
-// PIDs that carried too few PCRs follow as red "PCRs not sent" rows.
+// PIDs that carried fewer PCRs follow: with 1 to 5 PCRs a row that says how many the capture held
+// (a timing source all the same); with none, a red "PCRs not sent" row once the capture went on
+// for the PCR period (100 ms) after a PMT named the PID, else a row that says how long the capture
+// watched it.
 
 #include <cstdint>
 #include <memory>
@@ -15,11 +18,12 @@
 namespace orv {
 
 class PcrAnalyser;
+class TableRepetitionMonitor;
 
-// Views and analyser borrowed, any of them null: without the PCR view nothing at all is written,
-// histograms included.
+// Views, analyser and monitor borrowed, any of them null: without the PCR view nothing at all is
+// written, histograms included; without the monitor the capture's length is unknown.
 std::unique_ptr<ListReport> newPcrListReport(SIListView* pcrView, SIHistogramView* histogramView,
-                                             PcrAnalyser* pcrAnalyser);
+                                             PcrAnalyser* pcrAnalyser, TableRepetitionMonitor* monitor);
 
 // The key of a row and its histogram.
 constexpr uint32_t pcrRowKey(uint16_t programNumber, uint16_t pid)

@@ -9,6 +9,7 @@
 #include "engine/model/timing/PcrAnalyser.h"
 #include "engine/model/timing/TableRepetitionMonitor.h"
 #include "engine/model/violations/ViolationSink.h"
+#include "engine/reports/lists/CaptureLength.h"
 #include "engine/reports/lists/ListReportBase.h"
 #include "engine/reports/lists/ListRow.h"
 
@@ -48,16 +49,7 @@ struct MissingTable {
     uint64_t periodMs;
 };
 
-constexpr uint8_t kTsPacketBytes = 188;
 constexpr const char* kNoStream = "No transport stream found: never three packets in a row";
-
-// Seconds of a capture shorter than a table's period, to a tenth, ".0" left out: "1.3", "2".
-std::string captureSeconds(uint64_t ms)
-{
-    const uint64_t tenths = ms / 100;
-    return tenths % 10 == 0 ? std::to_string(tenths / 10)
-                            : std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
-}
 
 // No lock: the reports run on one engine thread at a time (see ListReport).
 class StreamHealthReport final : public ListReportBase {
@@ -81,12 +73,9 @@ public:
         line(format(kLineChars, "Stream: %s\n", streamName().c_str()));
         const std::string bitRate = pcr_ != nullptr ? std::to_string(uint64_t(byteRate) * 8) : "-";
         line(format(kLineChars, "Bit Rate: %s bps\n", bitRate.c_str()));
-        // The time the rate gives the whole file, its bytes counted as the rate counts them (188
-        // to a packet, whatever the stride); unknown without a rate.
-        const uint8_t stride = m.getPacketSize() != 0 ? m.getPacketSize() : kTsPacketBytes;
-        const uint64_t streamBytes = m.getInputFileSize() * kTsPacketBytes / stride;
-        captureMs_ = pcr_ != nullptr && byteRate != 0 ? std::optional<uint64_t>(streamBytes * 1000 / byteRate)
-                                                      : std::nullopt;
+        // The time the rate gives what the scan covered (the whole file, or the part read before
+        // the input was stopped); unknown without a rate.
+        captureMs_ = CaptureLength(pcr_, monitor_).totalMs();
         const std::string duration = captureMs_ ? std::to_string(*captureMs_ / 1000) + " seconds" : "-";
         line(format(kLineChars, "Duration: %s\n", duration.c_str()));
         const bool found = m.isTransportStreamFound();
@@ -142,8 +131,8 @@ public:
                    [&m](uint16_t pid) { return m.streamInfoPidValue(pid); });
         measure({"CRC_error: %d", "CRC_error: %d ", "Table.CRCError", "%d times CRC error occured in tables"},
                 m.getCrcErrorCount());
-        // The analyser counts no PCR repetition or accuracy errors: these two lines read 0.
-        measure({"PCR_repetition_error: %d", nullptr, nullptr, nullptr}, 0);
+        measure({"PCR_repetition_error: %d", nullptr, nullptr, nullptr},
+                pcr_ != nullptr ? pcr_->getTotalRepetitionErrors() : 0);
         const uint32_t pcrErrors = pcr_ != nullptr ? pcr_->getTotalIntervalErrors() : 0;
         measure({"PCR_discontinuity_indicator_error: %d",
                  "PCR_discontinuity_indicator_error: %d times difference between consecutive PCRs exceed 100ms "
@@ -154,7 +143,9 @@ public:
         if (pcrErrors != 0)
             perPid("PCR.DiscontinuityError", "PCR PID (0x%04X) has PCR Discontinuity error (>100ms) %d times",
                    [this](uint16_t pid) { return pcr_->getIntervalErrors(pid); });
-        measure({"PCR_accuracy_error: %d", nullptr, nullptr, nullptr}, 0);
+        // The accuracy of the PCR values (jitter against a clock of the stream) is not measured:
+        // a count of 0 would read as a measurement.
+        line("PCR_accuracy_error: not measured");
         measure({"PTS_error: %d", "PTS_error: %d times PTS repetition period more than 700 ms", nullptr, nullptr},
                 m.getPtsErrorCount());
         measure({"CAT_error: %d", "CAT_error: %d PIDS found with scrambling bits not 00 yet no CAT present",

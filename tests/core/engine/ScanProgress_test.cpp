@@ -65,6 +65,13 @@ TEST(ScanProgress, PercentStepsThroughSeveralInputs)
           {"250% counts as 100", fileProgress(250), 100, true},
           {"input done", nextFile, 100, true},
           {"nothing after the last input", fileProgress(10), 100, false}}},
+        // Aborted at 40 %: the input ends there, and so does the scan.
+        {1,
+         {{"40% of the input", fileProgress(40), 40, true},
+          {"aborted", [](ScanProgress& s) { s.setAborted(); }, 40, false},
+          {"the stopped input ends where it was", fileProgress(40), 40, true},
+          {"input done", nextFile, 40, true},
+          {"scan complete", [](ScanProgress& s) { s.complete(); }, 40, true}}},
     };
     for (const Case& c : cases) {
         Fixture f;
@@ -88,11 +95,13 @@ TEST(ScanProgress, CompletionCarriesTheReasonOfTheMarks)
         const char* what;
         std::function<void(ScanProgress&)> mark;
         OrvaneScanCompleteReason reason;
+        int percent;  // of the final event
     };
+    // An aborted scan ends at the percent it reached (here none), the others at 100.
     const Case cases[] = {
-        {"completed", [](ScanProgress&) {}, OrvaneScanCompleteReason::Completed},
-        {"aborted", [](ScanProgress& p) { p.setAborted(); }, OrvaneScanCompleteReason::Aborted},
-        {"disk full", [](ScanProgress& p) { p.setDiskFull(); }, OrvaneScanCompleteReason::LowDiskSpace},
+        {"completed", [](ScanProgress&) {}, OrvaneScanCompleteReason::Completed, 100},
+        {"aborted", [](ScanProgress& p) { p.setAborted(); }, OrvaneScanCompleteReason::Aborted, 0},
+        {"disk full", [](ScanProgress& p) { p.setDiskFull(); }, OrvaneScanCompleteReason::LowDiskSpace, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -104,7 +113,7 @@ TEST(ScanProgress, CompletionCarriesTheReasonOfTheMarks)
         ASSERT_EQ(f.listener.pendingCount(), 1);
         OrvaneScanEvent* e = f.listener.pollEvent();
         EXPECT_EQ(e->isFinished(), 1);
-        EXPECT_EQ(e->getPercent(), 100);
+        EXPECT_EQ(e->getPercent(), c.percent);
         EXPECT_EQ(e->getFileCount(), e->getFileTotal());
         EXPECT_EQ(e->getCompleteReason(), c.reason);
     }

@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "core/engine/TempFolder.h"
+#include "engine/core/demux/PidStatistics.h"
 #include "engine/core/runtime/Timing.h"
+#include "engine/model/timing/TableRepetitionMonitor.h"
 #include "engine/core/scan/InputFileList.h"
 #include "engine/core/scan/PacketRingBuffer.h"
 #include "engine/core/scan/VirtualFrontend.h"
@@ -229,7 +231,8 @@ TEST(FileSource, AnAbortBeforeTheReaderStartsIsNotLost)
     source.abortInput();
     EXPECT_EQ(source.start(), -1);
     EXPECT_EQ(ring.getBytesWritten(), 0);
-    EXPECT_EQ(reports.calls, (std::vector<std::pair<int, int>>{{1, 100}, {0, 0}}));
+    // Nothing read: the input ends at 0 percent, as stopped.
+    EXPECT_EQ(reports.calls, (std::vector<std::pair<int, int>>{{1, 0}, {2, 0}, {0, 0}}));
     source.clearAbort();
     ASSERT_EQ(source.open(file.path().c_str()), 0);
     EXPECT_EQ(source.start(), 0) << "the next scan reads again";
@@ -361,6 +364,77 @@ public:
     std::condition_variable changed;
     std::vector<std::pair<int, int>> events;
 };
+
+// An input stopped before its end ends at the percent of the file read, not at 100, and says it
+// was stopped; the input file list tells the repetition monitor (what the scan covered is then what
+// was routed, here nothing) and relays only the progress and the end.
+TEST(FileSource, AnInputStoppedBeforeItsEndEndsAtThePercentRead)
+{
+    // Five rings' worth and no consumer: the reader stops on the full ring at the latest.
+    test::TempFile file("stopped-percent.ts");
+    const size_t size = 5 * PacketRingBuffer::kCapacity;
+    writeBytes(file, size);
+    for (bool throughTheList : {false, true}) {
+        SCOPED_TRACE(throughTheList ? "input file list" : "file source");
+        PacketRingBuffer ring(nullptr);
+        PidStatistics statistics;
+        auto monitor = newTableRepetitionMonitor(nullptr, &statistics);
+        InputFileList list(nullptr, nullptr, monitor.get());
+        list.open(&ring);
+        FileSource source(&ring, nullptr);
+        Reports reports;
+        // Stopped once the first tenth is read: the reader then goes on until the ring is full.
+        std::mutex mutex;
+        std::condition_variable tenth;
+        bool tenthRead = false;  // the first report is the first tenth
+        auto callback = [&, record = reports.callback()](int32_t code, int32_t value) {
+            record(code, value);
+            std::lock_guard lock(mutex);
+            tenthRead = true;
+            tenth.notify_all();
+        };
+        if (throughTheList) {
+            list.setProgressCallback(callback);
+            ASSERT_EQ(list.add(1, file.path().c_str()), 0);
+            ASSERT_EQ(list.select(1), 0);
+            EXPECT_EQ(monitor->getStreamBytesScanned(), size);
+            ASSERT_EQ(list.start(), 0);
+        } else {
+            source.setProgressCallback(callback);
+            ASSERT_EQ(source.open(file.path().c_str()), 0);
+            ASSERT_EQ(source.start(), 0);
+        }
+        {
+            std::unique_lock lock(mutex);
+            tenth.wait(lock, [&] { return tenthRead; });
+        }
+        if (throughTheList)
+            list.stopAndForget();
+        else
+            source.abortInput();
+        reports.waitEnd();
+        const auto& calls = reports.calls;
+        ASSERT_GE(calls.size(), 3u);
+        EXPECT_EQ(calls.back(), std::make_pair(0, 0));
+        // The end: the percent read, the stop (the file source's own report only), the end.
+        const std::pair<int, int> last = calls[calls.size() - (throughTheList ? 2 : 3)];
+        const int percent = last.second;
+        EXPECT_EQ(last.first, FileSource::kProgress);
+        EXPECT_GE(percent, 10);
+        EXPECT_LE(percent, 21);  // at most a full ring
+        if (throughTheList) {
+            EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                                    [](const std::pair<int, int>& c) { return c.first == FileSource::kInputStopped; }),
+                      0)
+                << "the stop is no report of the tuner's";
+            EXPECT_EQ(monitor->getStreamBytesScanned(), 0u) << "nothing was routed";
+        } else {
+            EXPECT_EQ(calls[calls.size() - 2], std::make_pair(int(FileSource::kInputStopped), percent));
+        }
+        for (const auto& [code, value] : calls)
+            EXPECT_LT(value, 100) << code;
+    }
+}
 
 TEST(VirtualFrontend, TuningSelectsTheInputOfTheFrequencyAndRelaysTheReader)
 {

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -86,7 +87,9 @@ TEST(PcrAnalyserTest, TwoPcrs40msApartGiveOneIntervalAndOneRateSample)
     EXPECT_EQ(analyser->getIntervalHistogram(0x101), nullptr);
 }
 
-TEST(PcrAnalyserTest, GapOver100msCountsOnlyWithoutDiscontinuityIndicatorAndIsNoMeasurement)
+// A gap of 150 ms is an interval error without the indicator, and then the PID's spacing as well;
+// with the indicator it is neither. It never gives a rate sample.
+TEST(PcrAnalyserTest, GapOver100msCountsOnlyWithoutDiscontinuityIndicatorAndGivesNoRate)
 {
     for (bool indicator : {false, true}) {
         SCOPED_TRACE(indicator);
@@ -99,8 +102,8 @@ TEST(PcrAnalyserTest, GapOver100msCountsOnlyWithoutDiscontinuityIndicatorAndIsNo
         EXPECT_EQ(analyser->getByteRate(0x200), 0u);
         auto histogram = analyser->getIntervalHistogram(0x200);
         ASSERT_NE(histogram, nullptr);
-        EXPECT_EQ(histogram->getMax(), 0u);
-        EXPECT_EQ(histogram->getMaxCount(), 0u);
+        EXPECT_EQ(histogram->getMax(), indicator ? 0u : 150u);
+        EXPECT_EQ(histogram->getMaxCount(), indicator ? 0u : 1u);
     }
 }
 
@@ -183,6 +186,17 @@ std::vector<PcrStep> steps(int count, PcrStep step, std::vector<PcrStep> after =
     return out;
 }
 
+// An analyser fed PID 0x100 from base 900000 with the steps.
+std::unique_ptr<PcrAnalyser> fedWith(const std::vector<PcrStep>& steps)
+{
+    auto analyser = newPcrAnalyser(nullptr);
+    PcrFeeder f{*analyser, 0x100};
+    f.first(900000);
+    for (const PcrStep& step : steps)
+        f.next(step.ms, step.packets, step.discontinuity);
+    return analyser;
+}
+
 TEST(PcrAnalyserTest, TheStreamRateSpansEveryMeasuredInterval)
 {
     using Step = PcrStep;
@@ -202,12 +216,7 @@ TEST(PcrAnalyserTest, TheStreamRateSpansEveryMeasuredInterval)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto analyser = newPcrAnalyser(nullptr);
-        PcrFeeder f{*analyser, 0x100};
-        f.first(900000);
-        for (const Step& step : c.steps)
-            f.next(step.ms, step.packets, step.discontinuity);
-        EXPECT_EQ(analyser->getStreamByteRate(), c.streamRate);
+        EXPECT_EQ(fedWith(c.steps)->getStreamByteRate(), c.streamRate);
     }
 
     // Across the wrap of the base.
@@ -260,6 +269,77 @@ TEST(PcrAnalyserTest, PcrGoingBackwardsIsAnIntervalError)
     EXPECT_EQ(analyser->getIntervalErrors(0x55), 1u);
 }
 
+// What a PID's figures hold of its steps: every step of its spacing, however long, enters the
+// interval figures, and one over 40 ms is a repetition error; a step over 100 ms without the
+// indicator is an interval error. A step is no spacing when a discontinuity is signalled, when the
+// clock goes back, or when it is far off the bytes between the PCRs at the rate the PID measured
+// (or, before a second of measured intervals, longer than a second).
+TEST(PcrAnalyserTest, TheFiguresOfAPidDescribeItsSpacing)
+{
+    using Step = PcrStep;
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        uint32_t min, max, mode, intervalErrors, repetitionErrors;
+    };
+    const Case cases[] = {
+        {"40 ms", steps(10, {40, 100}), 40, 40, 40, 0, 0},
+        {"41 ms is late", steps(10, {41, 100}), 41, 41, 41, 0, 10},
+        {"every 100 ms", steps(10, {100, 250}), 100, 100, 100, 0, 10},
+        // About 190 ms apart but once 0.3 ms: the figures show both, not the one short interval.
+        {"every 190 ms", steps(1, {0, 1}, steps(8, {190, 475})), 1, 190, 190, 8, 8},
+        {"a late PCR", steps(5, {40, 100}, {{150, 375}, {40, 100}}), 40, 150, 40, 1, 1},
+        {"a signalled discontinuity", steps(5, {40, 100}, {{150, 375, true}, {40, 100}}), 40, 40, 40, 0, 0},
+        {"five seconds with no measured second", steps(5, {40, 100}, {{5000, 100}}), 40, 40, 40, 1, 0},
+        // After a second of 40 ms: a 5 s step over the bytes of 40 ms is the clock jumping, a
+        // 190 ms step over the bytes of 190 ms is a late PCR.
+        {"a jump of the clock", steps(30, {40, 100}, {{5000, 100}, {40, 100}}), 40, 40, 40, 1, 0},
+        {"a stall of the multiplex", steps(30, {40, 100}, {{190, 475}, {40, 100}}), 40, 190, 40, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<PcrAnalyser> analyser = fedWith(c.steps);
+        const std::optional<PcrSummary> summary = analyser->summarize(0x100);
+        ASSERT_TRUE(summary.has_value());
+        EXPECT_EQ(summary->pcrCount, c.steps.size() + 1);
+        EXPECT_EQ(summary->minIntervalMs, c.min);
+        EXPECT_EQ(summary->maxIntervalMs, c.max);
+        EXPECT_EQ(summary->modalIntervalMs, c.mode);
+        EXPECT_EQ(summary->intervalErrors, c.intervalErrors);
+        EXPECT_EQ(summary->repetitionErrors, c.repetitionErrors);
+        EXPECT_EQ(analyser->getTotalRepetitionErrors(), c.repetitionErrors);
+        EXPECT_EQ(analyser->getIntervalHistogram(0x100)->getMax(), c.max);
+    }
+
+    // The clock going back is no spacing.
+    auto back = newPcrAnalyser(nullptr);
+    PcrFeeder b{*back, 0x55};
+    b.first(900000);
+    b.next(40);
+    b.nextTicks((uint64_t(1) << 33) - 3600);
+    EXPECT_EQ(back->summarize(0x55)->maxIntervalMs, 40u);
+    EXPECT_EQ(back->summarize(0x55)->intervalErrors, 1u);
+}
+
+// Any PID that carried a PCR can be summarised, however few it carried; one without none.
+TEST(PcrAnalyserTest, APidWithFewPcrsIsSummarised)
+{
+    auto analyser = newPcrAnalyser(nullptr);
+    PcrFeeder f{*analyser, 0x6E};
+    f.first(1000);
+    ASSERT_TRUE(analyser->summarize(0x6E).has_value());
+    EXPECT_EQ(analyser->summarize(0x6E)->pcrCount, 1u);
+    EXPECT_EQ(analyser->summarize(0x6E)->maxIntervalMs, 0u);
+    f.next(35);
+    f.next(35);
+    EXPECT_EQ(analyser->summarize(0x6E)->pcrCount, 3u);
+    EXPECT_EQ(analyser->summarize(0x6E)->maxIntervalMs, 35u);
+    EXPECT_FALSE(analyser->hasPcrs(0x6E));
+    EXPECT_EQ(analyser->collect(), 0);
+    EXPECT_FALSE(analyser->summarize(0x6F).has_value());
+    EXPECT_FALSE(analyser->summarize(0x2000).has_value());
+}
+
 TEST(PcrStatisticsTest, ModeSpreadAndHistogramOfATableOfIntervals)
 {
     struct Case {
@@ -299,6 +379,34 @@ TEST(PcrStatisticsTest, ModeSpreadAndHistogramOfATableOfIntervals)
         EXPECT_EQ(histogram->getMaxCount(), largest);
         EXPECT_EQ(histogram->getBin(10), 0u);
     }
+}
+
+// Intervals over 100 ms are counted as exactly as the short ones; past the kept values a new one
+// joins the nearest, and the longest stays the longest.
+TEST(PcrStatisticsTest, LongIntervalsAreCountedAndBounded)
+{
+    PcrStatistics statistics;
+    for (uint32_t v : {190u, 40u, 190u, 189u, 5000u})
+        statistics.add(v);
+    EXPECT_EQ(statistics.total(), 5u);
+    EXPECT_EQ(statistics.getMin(), 40u);
+    EXPECT_EQ(statistics.getMax(), 5000u);
+    EXPECT_EQ(statistics.getMode(), 190u);
+    EXPECT_EQ(statistics.percentNear(190, 1), 60);
+    EXPECT_GT(statistics.getStandardDeviation(), 0.0);
+    PcrStatistics full;
+    for (uint32_t k = 0; k < PcrStatistics::kMaxLongValues; ++k)
+        full.add(1000 + 10 * k);
+    for (int i = 0; i < 4; ++i)
+        full.add(1016);  // the nearest kept value is 1020, not 1010
+    EXPECT_EQ(full.getMode(), 1020u);
+    full.add(900000);  // past the longest: the longest moves up
+    EXPECT_EQ(full.total(), PcrStatistics::kMaxLongValues + 5);
+    EXPECT_EQ(full.getMax(), 900000u);
+    EXPECT_EQ(full.getMin(), 1000u);
+    full.reset();
+    EXPECT_EQ(full.total(), 0u);
+    EXPECT_EQ(full.getMax(), 0u);
 }
 
 TEST(PcrStatisticsTest, DeviationIsNeverNaN)

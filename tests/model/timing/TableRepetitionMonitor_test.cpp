@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace orv {
@@ -246,6 +248,65 @@ TEST(TableRepetitionMonitorTest, MissingTablesAndScrambledPidsWithoutCat)
     EXPECT_FALSE(monitor->isEitPfActualMissing());
     EXPECT_FALSE(monitor->isTdtMissing());
     EXPECT_EQ(monitor->patViolations(), 1u);  // a PAT on PID 0x10 is not the PAT
+}
+
+// What the scan covered, 188 bytes to a packet: the whole file at any stride, or, once the input
+// was stopped before its end, the packets routed until then.
+TEST(TableRepetitionMonitorTest, TheBytesScannedAreTheFileOrWhatWasRoutedBeforeAStop)
+{
+    struct Case {
+        uint8_t stride;
+        uint64_t fileBytes;
+        bool stopped;
+        uint64_t scanned;
+    };
+    const Case cases[] = {
+        {188, 60000000, false, 60000000},
+        {204, 319149 * 204, false, 319149 * 188},
+        {192, 319149 * 192 + 100, false, 319149 * 188 + 100 * 188 / 192},
+        {188, 60000000, true, 250 * 188},  // 250 packets routed
+        {204, 319149 * 204, true, 250 * 188},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.stride) + (c.stopped ? " stopped" : ""));
+        PidStatistics statistics;
+        auto monitor = newTableRepetitionMonitor(nullptr, &statistics);
+        test::PacketFields fields;
+        fields.pid = 0x100;
+        fields.continuityCounter = 0;
+        const test::Packet p = test::makePacket(fields);
+        for (int i = 0; i < 250; ++i)
+            statistics.countPacket(0x100, p.data(), 188);
+        monitor->setInputFileSize(c.fileBytes);
+        monitor->setPacketSize(c.stride);
+        if (c.stopped)
+            monitor->markInputStopped();
+        EXPECT_EQ(monitor->getStreamBytesScanned(), c.scanned);
+        monitor->reset();
+        EXPECT_EQ(monitor->getStreamBytesScanned(), 0u) << "a new scan covers nothing yet";
+    }
+}
+
+// Where a sound PMT section first named each PCR PID; a bad CRC, another table or a section too
+// short for its PCR_PID names none.
+TEST(TableRepetitionMonitorTest, WhereAPmtFirstNamedEachPcrPid)
+{
+    Monitor m;
+    auto pmt = [](uint16_t program, uint16_t pcrPid) {
+        return test::pmt(program, pcrPid, {}, {{0x02, uint16_t(pcrPid + 1)}});
+    };
+    m.section(0x0030, pmt(1, 0x0100), 188 * 10, 0);   // bad CRC
+    m.section(0x0030, pmt(1, 0x0100), 188 * 20);
+    m.section(0x0030, pmt(1, 0x0100), 188 * 30);      // a repeat
+    m.section(0x0031, pmt(2, 0x0200), 188 * 40);
+    m.section(0x0032, longSection(0x02), 188 * 50);   // a header only
+    m.section(0x0033, longSection(0x42, 0x0300), 188 * 60);
+    EXPECT_EQ(m.monitor->getPcrPidNamedAt(0x0100), std::optional<uint64_t>(188 * 20));
+    EXPECT_EQ(m.monitor->getPcrPidNamedAt(0x0200), std::optional<uint64_t>(188 * 40));
+    EXPECT_EQ(m.monitor->getPcrPidNamedAt(0x0300), std::nullopt);
+    EXPECT_EQ(m.monitor->getPcrPidNamedAt(0x2000), std::nullopt);
+    m.monitor->reset();
+    EXPECT_EQ(m.monitor->getPcrPidNamedAt(0x0100), std::nullopt);
 }
 
 TEST(TableRepetitionMonitorTest, ResetClearsEveryCountRecordAndTheRate)

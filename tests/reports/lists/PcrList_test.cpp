@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,8 @@ struct PcrListFixture {
     test::RecordingListView view;
     test::RecordingHistogramView histograms;
     test::FakePcrAnalyser analyser;
-    std::unique_ptr<ListReport> report = newPcrListReport(&view, &histograms, &analyser);
+    test::FakeRepetitionMonitor monitor;
+    std::unique_ptr<ListReport> report = newPcrListReport(&view, &histograms, &analyser, &monitor);
 
     // A PID with more than 5 PCRs whose intervals run from min to max ms.
     void pcrPid(uint16_t pid, uint32_t min, uint32_t max, uint32_t errors = 0, uint8_t regularity = 90,
@@ -119,7 +121,9 @@ TEST(PcrListTest, TheCommentLadder)
         {"two PCR PIDs of one program", 0x0300,
          {pcrOf5, {0x0301, "Program 5 PCR PID", false, false, true, {5}}}, 0, 90, 2.0,
          "Program has 2 PCR PIDs transmitted", true},
-        {"accurate", 0x0300, {pcrOf5}, 1, 100, 0.1, "Test Stream Accurate", false},
+        {"accurate", 0x0300, {pcrOf5}, 0, 100, 0.1, "Test Stream Accurate", false},
+        // Every interval the same but over 100 ms: regular, and late every time.
+        {"regular and late", 0x0300, {pcrOf5}, 1, 100, 0.1, "Discontinunity without indicator", true},
         {"discontinuity", 0x0300, {pcrOf5}, 1, 100, 0.2, "Discontinunity without indicator", true},
         {"normal", 0x0300, {pcrOf5}, 0, 99, 0.0, "Normal Broadcast", false},
     };
@@ -153,7 +157,7 @@ TEST(PcrListTest, APcrPidOutsideTheMapIsNamedByItsPid)
 
 TEST(PcrListTest, DeclaredPcrPidsWithTooFewPcrsAndNoTimingSource)
 {
-    PcrListFixture fx;  // 0x0400 carried 4 PCRs: not counted as carrying PCRs
+    PcrListFixture fx;  // 0x0400 carried no PCR in a capture of unknown length
     auto usage = test::makeUsage({{0x0400, "Program 7 PCR PID", false, false, true, {7}},
                                   {0x0401, "MPEG-2 Video Program 7", false, false, false, {7}}});
     fx.update(usage.get());
@@ -162,6 +166,67 @@ TEST(PcrListTest, DeclaredPcrPidsWithTooFewPcrsAndNoTimingSource)
     EXPECT_EQ(fx.view.rows[0].priority, 1);
     EXPECT_EQ(fx.view.rows[1].cells, (Strings{"No Timing Source Found", "-", "-", "-", "-", "-"}));
     EXPECT_EQ(fx.view.rows[1].priority, 0);
+}
+
+// A declared PCR PID with 1 to 5 PCRs says how many the capture held, and is a timing source; one
+// with none is "not sent" only once the capture went on for 100 ms after a PMT named it.
+TEST(PcrListTest, WhatACaptureShowedOfAPcrPidWithFewOrNoPcrs)
+{
+    struct Case {
+        const char* name;
+        std::optional<PcrSummary> few;     // its PCRs, when any
+        uint32_t streamRate;               // bytes per second; 0: unknown
+        uint64_t bytesScanned;
+        std::optional<uint64_t> namedAt;   // where a PMT named it
+        Strings row;
+        bool red;
+    };
+    auto pcrs = [](uint32_t count, uint32_t min, uint32_t max, uint32_t errors = 0) {
+        PcrSummary s;
+        s.pid = 0x0400;
+        s.pcrCount = count;
+        s.minIntervalMs = min;
+        s.maxIntervalMs = max;
+        s.intervalErrors = errors;
+        return std::optional<PcrSummary>(s);
+    };
+    const std::string label = "Program 7 PCR PID";
+    const Case cases[] = {
+        {"4 PCRs in 0.13 s", pcrs(4, 34, 35), 1000000, 126000, 0,
+         {label, "0x0400", "4", "34-35ms", "", "4 PCRs sent in the 0.1 s of the capture"}, false},
+        {"one PCR, no rate", pcrs(1, 0, 0), 0, 109040, 0,
+         {label, "0x0400", "1", "-", "", "1 PCR sent in the capture"}, false},
+        {"3 PCRs far apart", pcrs(3, 2000, 2500, 2), 1000000, 60000000, 0,
+         {label, "0x0400", "3", "2000-2500ms", "2", "3 PCRs sent in the 60 s of the capture"}, true},
+        {"none for 1 s after the PMT", std::nullopt, 1000000, 1000000, 0,
+         {label, "0x0400", "-", "-", "-", "PCRs not sent"}, true},
+        {"none for 100 ms after the PMT", std::nullopt, 1000000, 1000000, 900000,
+         {label, "0x0400", "-", "-", "-", "PCRs not sent"}, true},
+        {"none in the 50 ms after the PMT", std::nullopt, 1000000, 1000000, 950000,
+         {label, "0x0400", "-", "-", "-", "No PCR sent in the 0.05 s of the capture after its PMT"}, false},
+        {"none, capture of unknown length", std::nullopt, 0, 1000000, 950000,
+         {label, "0x0400", "-", "-", "-", "PCRs not sent"}, true},
+        {"none in a capture of 50 ms", std::nullopt, 1000000, 50000, std::nullopt,
+         {label, "0x0400", "-", "-", "-", "No PCR sent in the 0.05 s of the capture"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PcrListFixture fx;
+        if (c.few)
+            fx.analyser.few[0x0400] = *c.few;
+        fx.analyser.streamByteRate = c.streamRate;
+        fx.monitor.bytesScanned = c.bytesScanned;
+        if (c.namedAt)
+            fx.monitor.pcrPidNamedAt[0x0400] = *c.namedAt;
+        auto usage = test::makeUsage({{0x0400, label, false, false, true, {7}}});
+        fx.update(usage.get());
+        ASSERT_GE(fx.view.rows.size(), 1u);
+        EXPECT_EQ(fx.view.rows[0].cells, c.row);
+        EXPECT_EQ(fx.view.rows[0].priority, c.red ? 1 : 0);
+        // A PID with PCRs is a timing source.
+        EXPECT_EQ(fx.view.rows.size(), c.few ? 1u : 2u);
+        EXPECT_TRUE(fx.histograms.calls.empty());
+    }
 }
 
 TEST(PcrListTest, NoRecordAtAllGivesNoTimingSourceFound)
@@ -181,7 +246,7 @@ TEST(PcrListTest, WithoutAPcrViewNothingIsDrawn)
     s.pcrCount = 10;
     analyser.summaries.push_back(s);
     analyser.intervals[0x100] = {40};
-    auto report = newPcrListReport(nullptr, &histograms, &analyser);
+    auto report = newPcrListReport(nullptr, &histograms, &analyser, nullptr);
     ListReportInput input;
     report->update(input);
     EXPECT_TRUE(histograms.calls.empty());

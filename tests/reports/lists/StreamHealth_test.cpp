@@ -76,7 +76,7 @@ TEST(StreamHealthTest, ACleanStreamWritesEveryShortLineAndNoFinding)
         "CRC_error: 0",
         "PCR_repetition_error: 0",
         "PCR_discontinuity_indicator_error: 0",
-        "PCR_accuracy_error: 0",
+        "PCR_accuracy_error: not measured",
         "PTS_error: 0",
         "CAT_error: 0",
         "",
@@ -137,6 +137,7 @@ TEST(StreamHealthTest, ANonZeroMeasurementIsItsLongLineFlaggedWithItsFinding)
          "indicator",
          {"PCR.DiscontinuityError|0|3 times difference between consecutive PCRs exceed 100ms without indicator",
           "PCR.DiscontinuityError|0|PCR PID (0x0100) has PCR Discontinuity error (>100ms) 3 times"}},
+        {"PCR repetition", [](auto&, auto& p) { p.repetitionErrors = 99; }, "PCR_repetition_error: 99", {}},
         {"PTS", [](auto& m, auto&) { m.ptsErrors = 4; }, "PTS_error: 4 times PTS repetition period more than 700 ms",
          {}},
         {"CAT", [](auto& m, auto&) { m.catMissing = 2; },
@@ -176,9 +177,11 @@ TEST(StreamHealthTest, ANonZeroMeasurementIsItsLongLineFlaggedWithItsFinding)
         EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << c.line;
         EXPECT_TRUE(fx.flagged(c.line));
         EXPECT_EQ(fx.sink.findings, c.findings);
-        // The PCR repetition and accuracy lines always read 0.
-        EXPECT_FALSE(fx.flagged("PCR_repetition_error: 0"));
-        EXPECT_FALSE(fx.flagged("PCR_accuracy_error: 0"));
+        // The accuracy of the PCRs is not measured: the line says so and is never flagged.
+        if (fx.pcr.repetitionErrors == 0) {
+            EXPECT_FALSE(fx.flagged("PCR_repetition_error: 0"));
+        }
+        EXPECT_FALSE(fx.flagged("PCR_accuracy_error: not measured"));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -80,6 +81,20 @@ public:
         const auto found = intervalErrors.find(pid);
         return found != intervalErrors.end() ? found->second : 0;
     }
+    // The PIDs with 1 to 5 PCRs (those with more are in summaries).
+    std::map<uint16_t, PcrSummary> few;
+    uint32_t repetitionErrors = 0;
+    std::optional<PcrSummary> summarize(uint16_t pid) override
+    {
+        const auto found = few.find(pid);
+        if (found != few.end())
+            return found->second;
+        for (const PcrSummary& s : summaries)
+            if (s.pid == pid)
+                return s;
+        return std::nullopt;
+    }
+    uint32_t getTotalRepetitionErrors() override { return repetitionErrors; }
 };
 
 // A repetition monitor whose every answer is a field.
@@ -122,6 +137,19 @@ public:
     void countPtsError() override {}
     void countEitPfError() override {}
     uint64_t getInputFileSize() override { return inputSize; }
+    void markInputStopped() override {}
+    // None: the file's packets at 188 bytes, as the monitor counts a file read to its end.
+    std::optional<uint64_t> bytesScanned;
+    uint64_t getStreamBytesScanned() override
+    {
+        return bytesScanned ? *bytesScanned : inputSize * 188 / (packetSize != 0 ? packetSize : 188);
+    }
+    std::map<uint16_t, uint64_t> pcrPidNamedAt;
+    std::optional<uint64_t> getPcrPidNamedAt(uint16_t pid) override
+    {
+        const auto found = pcrPidNamedAt.find(pid);
+        return found != pcrPidNamedAt.end() ? std::optional<uint64_t>(found->second) : std::nullopt;
+    }
     uint32_t getSyncLossCount() override { return syncLoss; }
     uint64_t getBytesWithoutSync() override { return bytesWithoutSync; }
     bool isTransportStreamFound() override { return streamFound; }
