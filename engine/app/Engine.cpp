@@ -18,7 +18,6 @@
 #include "engine/core/scan/ScanEventQueue.h"
 #include "engine/core/scan/Scanner.h"
 #include "engine/core/scan/TsInputChain.h"
-#include "engine/si/tables/TableObject.h"
 #include "engine/core/sicache/SICache.h"
 #include "engine/core/sicache/SiFilterOpener.h"
 #include "engine/core/sicache/SiSide.h"

@@ -503,6 +503,50 @@ TEST(SiDelivery, AProgramThatComesBackToThePatHasAFirstPmtAgain)
               (std::vector<std::string>{"PMT.VersionChange|PMT program 2 update to version 2 (contents unchanged)| p0 i0 k0"}));
 }
 
+// The shared captures that end inside a table's repetition period: the Rai multiplex (1.3 s) ends
+// before six other transport streams' present/following tables send their following section; the
+// Canal+ multiplex (0.13 s) sends five PMTs only before its single PAT, and program 8807's PMT PID
+// carries nothing in the 0.04 s after it; the ISDB capture sends one of its two PMTs only before
+// its PAT. Program 2 of the test bed leaves the PAT and comes back with its one PMT version (which
+// the tree then shows twice).
+TEST(SiDelivery, TheEndOfTheSharedCaptures)
+{
+    struct Case {
+        const char* capture;
+        const char* list;
+        const char* containing;
+        std::vector<std::string> rows;
+        size_t pmts;  // PMTs in the SI tree
+    };
+    const std::string pf = "EITpf.ShortCapture|EITpf service ";
+    const std::string notSeen = " event 0 EITpf following section not seen for the ";
+    const std::string after = " s of the capture after the present section| p0 i0 k0";
+    const Case cases[] = {
+        {"test-108.ts", "VIOLATIONS", "following section",
+         {pf + "8562 (ver9)" + notSeen + "0.53" + after, pf + "8565 (ver13)" + notSeen + "0.48" + after,
+          pf + "8576 (ver5)" + notSeen + "0.43" + after, pf + "8577 (ver3)" + notSeen + "0.36" + after,
+          pf + "8581 (ver16)" + notSeen + "0.31" + after, pf + "8582 (ver29)" + notSeen + "0.16" + after},
+         8},
+        {"test-108.ts", "STREAMSTATS", "EIT_PF_error", {"EIT_PF_error: 0| p0 i0 k0"}, 8},
+        {"test-011.ts", "VIOLATIONS", "PMT was not sent",
+         {"PAT.ProgramShortCapture|PAT 0x0438 (ver12) has PMT map (0x02BC) for program 8807 but PMT was not sent for "
+          "the 0.04 s of the capture after the PAT named it| p0 i0 k0"},
+         10},
+        {"test-171.11.ts", "VIOLATIONS", "PMT was not sent", {}, 2},
+        {"test-103.ts", "DYNAMICCHANGES", "PMT.", {}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.capture) + " " + c.containing);
+        const std::string path = capturePath(c.capture);
+        if (!std::filesystem::exists(path))
+            GTEST_SKIP() << "no capture at " << path;
+        WholeRoad road;
+        const Scanned scanned = scan(road, path);
+        EXPECT_EQ(rowsWith(scanned.lists.at(c.list), c.containing), c.rows);
+        EXPECT_EQ(elements(scanned.tree, "PcrPid").size(), c.pmts);
+    }
+}
+
 }  // namespace capture_end
 
 }  // namespace

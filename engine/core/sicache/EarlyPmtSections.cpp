@@ -11,6 +11,7 @@ namespace orv {
 namespace {
 
 constexpr uint8_t kEarlyPmtTableId = 0x02;
+constexpr uint16_t kNullPacketPid = 0x1FFF;
 // Header (8 bytes), PCR_PID and program_info_length (4), CRC_32 (4).
 constexpr size_t kShortestPmt = 16;
 
@@ -92,6 +93,8 @@ int EarlyPmtSections::onPacket(uint64_t, uint16_t pid, const uint8_t* packet, ui
         assembling_.clear();
         return 1;
     }
+    if (pid == kNullPacketPid)
+        return 0;
     TsPacketView view;
     if (packet == nullptr || view.parse(packet, length) != 0 || packetTransportError(packet)) {
         drop(pid);

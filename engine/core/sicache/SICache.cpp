@@ -857,11 +857,9 @@ void SICache::routeBytesLocked(std::span<const uint8_t> bytes, uint16_t pid)
 {
     SectionAccessor accessor;
     accessor.set(bytes.data(), static_cast<uint32_t>(bytes.size()), 1, pid);
-    // An early PMT is routed while the PAT that named it is being taken.
-    const SectionAccessor* outer = currentSection_;
     currentSection_ = &accessor;
     router_.addSection(RoutedSection::parse(bytes, pid, streamPosition()));
-    currentSection_ = outer;
+    currentSection_ = nullptr;
 }
 
 void SICache::routeSection(std::span<const uint8_t> bytes, uint16_t pid)

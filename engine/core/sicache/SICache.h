@@ -176,6 +176,7 @@ private:
     void takeEarlyPmts(PatTable& pat);
     // End of input: routes the early sections still wanted (see offerHeldTables); the number.
     int handOnEarlyPmts();
+    // Routes a whole section given as bytes, with the CRC taken as checked.
     void routeBytesLocked(std::span<const uint8_t> bytes, uint16_t pid);
     void routeLocked(const SectionAccessor& section);
     void sweepFilters();

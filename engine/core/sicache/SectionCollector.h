@@ -4,13 +4,13 @@
 #include <memory>
 
 #include "engine/core/sicache/RoutedSection.h"
+#include "engine/si/tables/TableObject.h"
 
 namespace orv {
 
 class EitTableWalk;
-class StreamClock;
 class PendingTableListener;
-class TableObject;
+class StreamClock;
 
 // What every collector of the section router answers: the generic sub-table collector, and the
 // collectors of the EIT, AIT/RCT and TDT/TOT tables. All calls come with the SI cache lock held.
