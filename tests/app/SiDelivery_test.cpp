@@ -44,17 +44,21 @@ void ownTables(TsBuilder& ts, const std::vector<SdtService>& services)
     ts.section(0x0010, nit(true, 0x3001, networkNameDescriptor("Own"), {{0x0001, 0x0001}}));
 }
 
-// The text of every <tag> element of the document, in document order.
+// The text of every <tag> element of the document (attributes and all), in document order.
 std::vector<std::string> elements(const std::string& document, const std::string& tag)
 {
     std::vector<std::string> found;
-    const std::string open = "<" + tag + ">";
+    const std::string open = "<" + tag;
     const std::string close = "</" + tag + ">";
     for (size_t at = document.find(open); at != std::string::npos; at = document.find(open, at + 1)) {
+        const size_t name = at + open.size();
+        if (name >= document.size() || (document[name] != '>' && document[name] != ' '))
+            continue;  // another element whose name begins the same
+        const size_t start = document.find('>', name);
         const size_t end = document.find(close, at);
-        if (end == std::string::npos)
+        if (start == std::string::npos || end == std::string::npos)
             break;
-        found.push_back(document.substr(at + open.size(), end - at - open.size()));
+        found.push_back(document.substr(start + 1, end - start - 1));
     }
     return found;
 }
@@ -451,6 +455,17 @@ TEST(SiDelivery, APmtIsMissingOnlyOnceItWasDue)
         EXPECT_EQ(elements(scanned.tree, "PcrPid").size(), c.pmtFirst ? 1u : 0u);
         EXPECT_EQ(rowsWith(scanned.lists.at("PROGLIST"), "Program 1 MPEG-2 Video Stream").size(), c.pmtFirst ? 1u : 0u);
     }
+    // When the PMT comes again after the PAT, that one is the program's: the one from before the
+    // PAT is not handed on as well.
+    TempFolder folder;
+    const std::string path = timedStream(folder, "pmt-again.ts", 1000,
+                                         {{0, 0x0100, pmtOfOne},
+                                          {0, 0x0000, patOfOne},
+                                          {100, 0x0100, pmt(1, 0x0101, {}, {{0x02, 0x0101}}, SectionHeader{.version = 4})}});
+    WholeRoad road;
+    const Scanned scanned = scan(road, path);
+    EXPECT_EQ(treeTables(scanned.tree, "PMT", "ProgramNumber"), (std::vector<std::string>{"1 v4"}));
+    EXPECT_EQ(rowsWith(scanned.lists.at("SECTIONLIST"), "PMT (0x02) Program 1|").size(), 1u);
 }
 
 // Program 2 leaves the PAT (version 1) and comes back (version 2): the PMT it sends then is its
