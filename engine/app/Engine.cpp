@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/app/EngineStreamClock.h"
 #include "engine/app/OutputFailureRows.h"
 #include "engine/core/demux/PidStatistics.h"
 #include "engine/core/demux/TsDemux.h"
@@ -17,6 +18,7 @@
 #include "engine/core/scan/ScanEventQueue.h"
 #include "engine/core/scan/Scanner.h"
 #include "engine/core/scan/TsInputChain.h"
+#include "engine/core/sicache/SICache.h"
 #include "engine/core/sicache/SiFilterOpener.h"
 #include "engine/core/sicache/SiSide.h"
 #include "engine/core/sicache/SIDatabase.h"
@@ -111,6 +113,8 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     //     repetitionMonitor); its demux read thread and "DemodPoll" start.
     tsInputChain_ = makeComponent<TsInputChain>(inputFileList_.get(), platform_.get(), pidStatistics_.get(),
                                                 pcrAnalyser_.get(), repetitionMonitor_.get());
+    streamClock_ = Component<StreamClock>(new EngineStreamClock(tsInputChain_->getDemux(0), pcrAnalyser_.get()),
+                                          [](StreamClock* clock) { delete clock; });
     // 16. Stream-handler factory (tsInputChain, platform, sectionRecordList, outputFolders,
     //     violationSink), with the PID filter manager, filter facility, receiver profile,
     //     SI database and SI cache. Its SI side is built here; the factory joins the handler
@@ -119,6 +123,8 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     carouselShare_ = options.carousels ? options.carousels : std::make_shared<CarouselScanShare>();
     if (options.siDatabase == nullptr)
         siSide_ = makeComponent<SiSide>(tsInputChain_.get(), platform_.get(), sectionRecordList_.get());
+    if (siSide_ && siSide_->cache() != nullptr)
+        siSide_->cache()->setStreamClock(streamClock_.get());
     streamHandlerFactory_ = makeComponent<StreamHandlerFactory>(
         siSide_ ? siSide_->facility() : nullptr,
         options.siDatabase != nullptr ? options.siDatabase : (siSide_ ? siSide_->database() : nullptr),
@@ -167,12 +173,14 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
         violationLog_.get(), pidStatistics_.get(), pcrAnalyser_.get(), componentRegistry_.get(),
         programExtractor_.get(), hiddenPidTracker_.get(), outputFolders_.get(), scanProgress_.get(),
         repetitionMonitor_.get(), siExport_.get(), violationSink_.get(), listReportManager_.get(), settings_.get());
-    // The end-of-input rule tells a PMT the engine could not look for from one the stream did not send.
+    // The end-of-input rule tells a PMT the engine could not look for, or one not due yet when the
+    // capture ended, from one the stream did not send.
     if (coordinator_ && siSide_) {
-        if (SiFilterOpener* opener = siSide_->filterOpener()) {
-            if (SIRuleFactory* rules = coordinator_->ruleFactory())
-                rules->setPidNotWatched([opener](uint16_t pid) { return opener->waitedForFilter(pid); });
-        }
+        SIRuleFactory* rules = coordinator_->ruleFactory();
+        if (SiFilterOpener* opener = siSide_->filterOpener(); opener != nullptr && rules != nullptr)
+            rules->setPidNotWatched([opener](uint16_t pid) { return opener->waitedForFilter(pid); });
+        if (SICache* cache = siSide_->cache(); cache != nullptr && rules != nullptr)
+            rules->setProgramDueSince([cache](uint16_t program) { return cache->msSinceProgramNamed(program); });
     }
     // 27. The scan's table listeners: the coordinator first, the SI tree report second (or the
     //     listeners a test puts in their place).

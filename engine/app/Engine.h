@@ -47,6 +47,7 @@ class Scanner;
 class ScanEventQueue;
 class SITableListener;
 class OutputFailureRows;
+class StreamClock;
 class PacketSinkMaker;
 struct StreamHandlerMakers;
 
@@ -228,6 +229,8 @@ private:
     // Files the engine cannot write become rows through the violation sink.
     Component<OutputFailureRows> outputFailureRows_ = noComponent<OutputFailureRows>();
     Component<TsInputChain> tsInputChain_ = noComponent<TsInputChain>();
+    // The stream's own time, read by the SI side and the end-of-input rule.
+    Component<StreamClock> streamClock_ = noComponent<StreamClock>();
     // What the subtitle handlers of one scan may write and draw together.
     Component<SubtitleBudget> subtitleBudget_ = noComponent<SubtitleBudget>();
     // What the carousel handlers of one scan share: their dispatch thread and their memory and

@@ -2,8 +2,11 @@
 // the rows of its lists and the SI tree document it writes. Later versions of a bouquet, of
 // another multiplex's SDT and of another network's NIT reach the rules, the tree and the model
 // as later versions of the actual SDT do; an EIT present/following table whose following section
-// never came is checked and shown as it was held; every AIT PID of a PMT is collected; and tables
-// of the other kind that carry the actual table's id are not compared with the actual one.
+// never came is checked and shown as it was held, and is called incomplete only when the capture
+// ran long enough for the section to come; a PMT likewise, and one sent only before the first PAT
+// is handed on; a program that leaves the PAT and comes back has a first PMT again; every AIT PID
+// of a PMT is collected; and tables of the other kind that carry the actual table's id are not
+// compared with the actual one.
 
 #include <gtest/gtest.h>
 
@@ -41,17 +44,21 @@ void ownTables(TsBuilder& ts, const std::vector<SdtService>& services)
     ts.section(0x0010, nit(true, 0x3001, networkNameDescriptor("Own"), {{0x0001, 0x0001}}));
 }
 
-// The text of every <tag> element of the document, in document order.
+// The text of every <tag> element of the document (attributes and all), in document order.
 std::vector<std::string> elements(const std::string& document, const std::string& tag)
 {
     std::vector<std::string> found;
-    const std::string open = "<" + tag + ">";
+    const std::string open = "<" + tag;
     const std::string close = "</" + tag + ">";
     for (size_t at = document.find(open); at != std::string::npos; at = document.find(open, at + 1)) {
+        const size_t name = at + open.size();
+        if (name >= document.size() || (document[name] != '>' && document[name] != ' '))
+            continue;  // another element whose name begins the same
+        const size_t start = document.find('>', name);
         const size_t end = document.find(close, at);
-        if (end == std::string::npos)
+        if (start == std::string::npos || end == std::string::npos)
             break;
-        found.push_back(document.substr(at + open.size(), end - at - open.size()));
+        found.push_back(document.substr(start + 1, end - start - 1));
     }
     return found;
 }
@@ -323,6 +330,239 @@ TEST(SiDelivery, APmtFollowsAtMostEightAitPids)
     EXPECT_EQ(pids, expected);
     EXPECT_EQ(treeTables(scanned.tree, "SDT", "TransportStreamId").size(), 1u);
 }
+
+namespace capture_end {
+
+// A section that goes out at a millisecond of a timed stream.
+struct TimedSection {
+    uint32_t ms;
+    uint16_t pid;
+    Bytes section;
+};
+
+// A stream of 1000 packets a second (188000 bytes a second, a PCR every 40 ms on PID 0x01FF), ms
+// packets long: each section goes out in the first packet from its millisecond on that no PCR
+// takes (sections in the order given).
+std::string timedStream(const TempFolder& folder, const std::string& name, uint32_t ms,
+                        const std::vector<TimedSection>& sections)
+{
+    TsBuilder ts;
+    size_t next = 0;
+    while (ts.packetCount() < ms) {
+        const uint64_t now = ts.packetCount();
+        if (now % 40 == 0)
+            ts.pcrPacket(0x01FF, now * 27000);
+        else if (next < sections.size() && sections[next].ms <= now)
+            ts.section(sections[next].pid, sections[next].section), ++next;
+        else
+            ts.nullPackets(1);
+    }
+    return ts.writeFile(folder.path() + "/" + name);
+}
+
+SectionHeader presentOnly(uint8_t version)
+{
+    SectionHeader header;
+    header.version = version;
+    header.lastSectionNumber = 1;
+    return header;
+}
+
+// A present/following table that only ever sends its present section (version 7, no event) is
+// incomplete once the capture has run the table's repetition period after it (2 s for the actual
+// transport stream, 10 s for another one: here over two cycles); a capture that ended sooner says
+// how long it ran, and the health check does not count it.
+TEST(SiDelivery, APresentFollowingTableIsIncompleteOnlyOnceItsFollowingSectionWasDue)
+{
+    struct Case {
+        const char* name;
+        uint8_t tableId;
+        uint32_t ms;
+        const char* row;
+        const char* health;
+    };
+    const std::string other = "EITpf service 9 (ver7) event 0 EITpf ";
+    const std::string actual = "EITpf service 1 (ver7) event 0 EITpf ";
+    const std::string counted = "EIT_PF_error: 1 times EITpf sections did not have matching present/following event| p1 i0 k0";
+    const Case cases[] = {
+        {"another transport stream, 12 s", 0x4F, 12000, "EITpf.Error|EITPF error as following section does not exist| p1 i0 k0",
+         "1"},
+        {"another transport stream, 3 s", 0x4F, 3000,
+         "EITpf.ShortCapture|EITPF following section not seen for the 2.8 s of the capture after the present section| p0 i0 k0",
+         nullptr},
+        {"the actual transport stream, 3 s", 0x4E, 3000, "EITpf.Error|EITPF error as following section does not exist| p1 i0 k0",
+         "1"},
+        {"the actual transport stream, 1.5 s", 0x4E, 1500,
+         "EITpf.ShortCapture|EITPF following section not seen for the 1.3 s of the capture after the present section| p0 i0 k0",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool isOther = c.tableId == 0x4F;
+        const uint16_t service = isOther ? 9 : 1;
+        const uint16_t transportStream = isOther ? 0x0002 : 0x0001;
+        const Bytes present = eit(c.tableId, service, transportStream, 0x0001, {}, presentOnly(7));
+        TempFolder folder;
+        const std::string path =
+            timedStream(folder, "pf.ts", c.ms,
+                        {{0, 0x0000, pat(0x0001, {{0, 0x0010}, {1, 0x0100}})},
+                         {0, 0x0100, pmt(1, 0x0101, {}, {{0x02, 0x0101}})},
+                         {0, 0x0011, sdt(true, 0x0001, 0x0001, {named(1, "One")})},
+                         {0, 0x0011, sdt(false, 0x0002, 0x0001, {named(9, "Nine")})},
+                         {100, 0x0012, present},
+                         {10100, 0x0012, present}});
+        WholeRoad road;
+        const Scanned scanned = scan(road, path);
+        std::string row = c.row;
+        row.replace(row.find("EITPF "), 6, isOther ? other : actual);
+        EXPECT_EQ(rowsWith(scanned.lists.at("VIOLATIONS"), "section "), (std::vector<std::string>{row}));
+        EXPECT_EQ(rowsWith(scanned.lists.at("STREAMSTATS"), "EIT_PF_error"),
+                  (std::vector<std::string>{c.health != nullptr ? counted : "EIT_PF_error: 0| p0 i0 k0"}));
+    }
+}
+
+// A PMT the PAT names is missing only once the capture ran half a second after that PAT; a
+// capture that ended sooner says how long it ran, as information. A PMT sent only before the
+// first PAT is what a receiver tuned a moment earlier would hold: it reaches the rules, the tree
+// and the model, and nothing is missing.
+TEST(SiDelivery, APmtIsMissingOnlyOnceItWasDue)
+{
+    const Bytes patOfOne = pat(0x0001, {{0, 0x0010}, {1, 0x0100}});
+    const Bytes pmtOfOne = pmt(1, 0x0101, {}, {{0x02, 0x0101}}, SectionHeader{.version = 3});
+    const std::string map = "PAT 0x0001 (ver0) has PMT map (0x0100) for program 1 but PMT was not sent";
+    struct Case {
+        const char* name;
+        uint32_t ms;
+        bool pmtFirst;  // the PMT goes out once, before the PAT
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"0.3 s", 300, false,
+         {"PAT.ProgramShortCapture|" + map + " for the 0.29 s of the capture after the PAT named it| p0 i0 k0"}},
+        {"1 s", 1000, false, {"PAT.ProgramMissing|" + map + "| p1 i0 k0"}},
+        {"1 s, the PMT before the PAT", 1000, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        std::vector<TimedSection> sections;
+        if (c.pmtFirst)
+            sections.push_back({0, 0x0100, pmtOfOne});
+        sections.push_back({0, 0x0000, patOfOne});
+        WholeRoad road;
+        const Scanned scanned = scan(road, timedStream(folder, "pmt.ts", c.ms, sections));
+        EXPECT_EQ(rowsWith(scanned.lists.at("VIOLATIONS"), "has PMT map"), c.rows);
+        EXPECT_EQ(elements(scanned.tree, "PcrPid").size(), c.pmtFirst ? 1u : 0u);
+        EXPECT_EQ(rowsWith(scanned.lists.at("PROGLIST"), "Program 1 MPEG-2 Video Stream").size(), c.pmtFirst ? 1u : 0u);
+    }
+    // When the PMT comes again after the PAT, that one is the program's: the one from before the
+    // PAT is not handed on as well.
+    TempFolder folder;
+    const std::string path = timedStream(folder, "pmt-again.ts", 1000,
+                                         {{0, 0x0100, pmtOfOne},
+                                          {0, 0x0000, patOfOne},
+                                          {100, 0x0100, pmt(1, 0x0101, {}, {{0x02, 0x0101}}, SectionHeader{.version = 4})}});
+    WholeRoad road;
+    const Scanned scanned = scan(road, path);
+    EXPECT_EQ(treeTables(scanned.tree, "PMT", "ProgramNumber"), (std::vector<std::string>{"1 v4"}));
+    EXPECT_EQ(rowsWith(scanned.lists.at("SECTIONLIST"), "PMT (0x02) Program 1|").size(), 1u);
+}
+
+// Program 2 leaves the PAT (version 1) and comes back (version 2): the PMT it sends then is its
+// first, whatever its version, and gives no version row; a new version while the program stays
+// does.
+TEST(SiDelivery, AProgramThatComesBackToThePatHasAFirstPmtAgain)
+{
+    const auto patVersion = [](uint8_t version, bool withProgram) {
+        std::vector<PatEntry> programs{{0, 0x0010}};
+        if (withProgram)
+            programs.push_back({2, 0x0200});
+        return pat(0x0001, programs, SectionHeader{.version = version});
+    };
+    const auto pmtVersion = [](uint8_t version) {
+        return pmt(2, 0x0201, {}, {{0x02, 0x0201}}, SectionHeader{.version = version});
+    };
+    struct Case {
+        const char* name;
+        std::vector<Bytes> pats;  // in turn with the PMTs: PAT, PMT, PAT, PMT, ...
+        std::vector<Bytes> pmts;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"back with the same version", {patVersion(0, true), patVersion(1, false), patVersion(2, true)},
+         {pmtVersion(1), {}, pmtVersion(1)}, {}},
+        {"back with another version", {patVersion(0, true), patVersion(1, false), patVersion(2, true)},
+         {pmtVersion(1), {}, pmtVersion(2)}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        TsBuilder ts;
+        for (size_t i = 0; i < c.pats.size(); ++i) {
+            ts.section(0x0000, c.pats[i]).nullPackets(5);
+            if (!c.pmts[i].empty())
+                ts.section(0x0200, c.pmts[i]).nullPackets(5);
+        }
+        WholeRoad road;
+        const Scanned scanned = scan(road, ts.writeFile(folder.path() + "/back.ts"));
+        EXPECT_EQ(rowsWith(scanned.lists.at("DYNAMICCHANGES"), "PMT."), c.rows);
+    }
+    // The version row itself.
+    TempFolder folder;
+    TsBuilder ts;
+    ts.section(0x0000, patVersion(0, true)).section(0x0200, pmtVersion(1)).nullPackets(5);
+    ts.section(0x0200, pmtVersion(2)).nullPackets(5);
+    WholeRoad road;
+    const Scanned scanned = scan(road, ts.writeFile(folder.path() + "/new-version.ts"));
+    EXPECT_EQ(rowsWith(scanned.lists.at("DYNAMICCHANGES"), "PMT."),
+              (std::vector<std::string>{"PMT.VersionChange|PMT program 2 update to version 2 (contents unchanged)| p0 i0 k0"}));
+}
+
+// The shared captures that end inside a table's repetition period: the Rai multiplex (1.3 s) ends
+// before six other transport streams' present/following tables send their following section; the
+// Canal+ multiplex (0.13 s) sends five PMTs only before its single PAT, and program 8807's PMT PID
+// carries nothing in the 0.04 s after it; the ISDB capture sends one of its two PMTs only before
+// its PAT. Program 2 of the test bed leaves the PAT and comes back with its one PMT version (which
+// the tree then shows twice).
+TEST(SiDelivery, TheEndOfTheSharedCaptures)
+{
+    struct Case {
+        const char* capture;
+        const char* list;
+        const char* containing;
+        std::vector<std::string> rows;
+        size_t pmts;  // PMTs in the SI tree
+    };
+    const std::string pf = "EITpf.ShortCapture|EITpf service ";
+    const std::string notSeen = " event 0 EITpf following section not seen for the ";
+    const std::string after = " s of the capture after the present section| p0 i0 k0";
+    const Case cases[] = {
+        {"test-108.ts", "VIOLATIONS", "following section",
+         {pf + "8562 (ver9)" + notSeen + "0.53" + after, pf + "8565 (ver13)" + notSeen + "0.48" + after,
+          pf + "8576 (ver5)" + notSeen + "0.43" + after, pf + "8577 (ver3)" + notSeen + "0.36" + after,
+          pf + "8581 (ver16)" + notSeen + "0.31" + after, pf + "8582 (ver29)" + notSeen + "0.16" + after},
+         8},
+        {"test-108.ts", "STREAMSTATS", "EIT_PF_error", {"EIT_PF_error: 0| p0 i0 k0"}, 8},
+        {"test-011.ts", "VIOLATIONS", "PMT was not sent",
+         {"PAT.ProgramShortCapture|PAT 0x0438 (ver12) has PMT map (0x02BC) for program 8807 but PMT was not sent for "
+          "the 0.04 s of the capture after the PAT named it| p0 i0 k0"},
+         10},
+        {"test-171.11.ts", "VIOLATIONS", "PMT was not sent", {}, 2},
+        {"test-103.ts", "DYNAMICCHANGES", "PMT.", {}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.capture) + " " + c.containing);
+        const std::string path = capturePath(c.capture);
+        if (!std::filesystem::exists(path))
+            GTEST_SKIP() << "no capture at " << path;
+        WholeRoad road;
+        const Scanned scanned = scan(road, path);
+        EXPECT_EQ(rowsWith(scanned.lists.at(c.list), c.containing), c.rows);
+        EXPECT_EQ(elements(scanned.tree, "PcrPid").size(), c.pmts);
+    }
+}
+
+}  // namespace capture_end
 
 }  // namespace
 }  // namespace orv::test

@@ -243,6 +243,7 @@ public:
             packet(s_.data() + pos);
             pos += stride_;
         }
+        handOnEarlyPmts();
         return std::move(out_);
     }
 
@@ -285,8 +286,46 @@ private:
         const uint16_t pid = uint16_t((p[1] & 0x1F) << 8 | p[2]);
         // Like a receiver, only PID 0 and the PIDs a PAT pointed at are read, each from the
         // packet after the one that completed that PAT.
-        if (PidSections* sections = pids_[pid].get())
+        if (PidSections* sections = pids_[pid].get()) {
             sections->packet(p, index, [&](const Section& section) { onSection(pid, section); });
+            return;
+        }
+        // Until the first PAT (for at most 65536 packets), the engine also keeps the last PMT
+        // section of every PID that no SI filter reads.
+        if (!out_.pats.empty() || isFixedSiPid(pid) || ++earlyPackets_ > kEarlyPackets)
+            return;
+        std::unique_ptr<PidSections>& sections = earlySections_[pid];
+        if (!sections)
+            sections = std::make_unique<PidSections>();
+        sections->packet(p, index, [&](const Section& section) { onEarlySection(pid, section); });
+    }
+
+    static bool isFixedSiPid(uint16_t pid)
+    {
+        return pid == 0x00 || pid == 0x01 || pid == 0x10 || pid == 0x11 || pid == 0x12 || pid == 0x14;
+    }
+
+    void onEarlySection(uint16_t pid, const Section& section)
+    {
+        if (section.bytes[0] != 0x02 || section.bytes.size() > 1024)
+            return;
+        const std::optional<LongSection> s = readLongSection(section.bytes);
+        if (!s || !s->header.currentNext || s->header.sectionNumber != 0 || s->header.lastSectionNumber != 0)
+            return;
+        earlyKept_[pid] = s->header.tableIdExtension;
+    }
+
+    // At the end: each program of the last PAT whose PMT came only before the first PAT, on the
+    // PID the PATs map it to, is delivered once.
+    void handOnEarlyPmts()
+    {
+        for (const auto& [program, pid] : earlyPmts_) {
+            const auto aim = aims_.find(program);
+            if (aim == aims_.end() || aim->second.pid != pid || aim->second.lastVersion)
+                continue;
+            out_.pmtsRequired.insert(program);
+            ++out_.pmtsAllowed[program];
+        }
     }
 
     void onSection(uint16_t pid, const Section& section)
@@ -324,6 +363,13 @@ private:
                 pidOf.emplace(entry.programNumber, entry.pid);
         for (auto it = aims_.begin(); it != aims_.end();)
             it = pidOf.count(it->first) == 0 ? aims_.erase(it) : std::next(it);
+        if (out_.pats.empty()) {
+            for (const auto& [program, pid] : pidOf) {
+                const auto kept = earlyKept_.find(pid);
+                if (kept != earlyKept_.end() && kept->second == program)
+                    earlyPmts_[program] = pid;
+            }
+        }
         for (const auto& [program, pid] : pidOf) {
             if (!pids_[pid])
                 pids_[pid] = std::make_unique<PidSections>();
@@ -344,6 +390,11 @@ private:
     std::array<std::unique_ptr<PidSections>, 8192> pids_;
     PatCollector pats_;
     std::map<uint16_t, PmtAim> aims_;
+    static constexpr size_t kEarlyPackets = 65536;
+    size_t earlyPackets_ = 0;
+    std::map<uint16_t, std::unique_ptr<PidSections>> earlySections_;
+    std::map<uint16_t, uint16_t> earlyKept_;  // PID: program_number of its last PMT section
+    std::map<uint16_t, uint16_t> earlyPmts_;  // program_number: PID, at the first PAT
 };
 
 }  // namespace

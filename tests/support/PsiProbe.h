@@ -6,6 +6,10 @@
 // after the one that completed the PAT listing it (a receiver opens that filter only once it has
 // read the PAT). Strides 188, 192 and 204, lost and regained sync, continuity breaks (which drop
 // the section being rebuilt), one repeated packet (ignored) and CRC_32 are handled.
+//
+// Like the engine, it also keeps the last whole PMT section of every PID before the first PAT (on
+// the PIDs other than the fixed SI ones, for the first 65536 of their packets): a program whose
+// PMT came only there, on the PID the PATs map it to, is delivered once at the end.
 
 #include <cstddef>
 #include <cstdint>
@@ -37,7 +41,8 @@ struct PsiProbe {
     size_t syncLosses = 0;
     std::vector<ProbedPat> pats;
     // Programs for which a complete, CRC-valid, current PMT section starts on the program's PMT PID
-    // after the packet that completed the PAT pointing there: a scan must deliver their PMT.
+    // after the packet that completed the PAT pointing there, or came only before the first PAT
+    // (above): a scan must deliver their PMT.
     std::set<uint16_t> pmtsRequired;
     // Every program whose PMT a scan can deliver, with the most deliveries it can make: one per
     // time the program is requested (it joins the PAT) and one per version change, counting PMT

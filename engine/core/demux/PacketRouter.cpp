@@ -39,6 +39,8 @@ int PacketRouter::routeLocked(const uint8_t* packet, uint32_t length)
     const uint64_t position = count * 188;
     if (PidHandler* handler = handlers_[pid])
         handler->onPacket(position, pid, packet, length);
+    else if (fallback_ != nullptr && fallback_->onPacket(position, pid, packet, length) == 1)
+        fallback_ = nullptr;
     if (packetTapCount_[pid] != 0) {
         for (const auto& [tapPid, tap] : packetTaps_) {
             if (tapPid != pid)
@@ -118,6 +120,19 @@ PidHandler* PacketRouter::handlerOf(uint16_t pid)
         return nullptr;
     std::lock_guard lock(mutex_);
     return handlers_[pid];
+}
+
+void PacketRouter::setFallback(PidHandler* handler)
+{
+    std::lock_guard lock(mutex_);
+    fallback_ = handler;
+}
+
+void PacketRouter::removeFallback(PidHandler* handler)
+{
+    std::lock_guard lock(mutex_);
+    if (fallback_ == handler)
+        fallback_ = nullptr;
 }
 
 int PacketRouter::addPacketTap(uint16_t pid, PacketTap* tap)

@@ -60,6 +60,11 @@ public:
     int removeHandler(uint16_t pid, PidHandler* handler);
     int clearTap(uint16_t pid);
     PidHandler* handlerOf(uint16_t pid);
+    // The handler of the packets of every PID that has none of its own (null: none). A fallback
+    // whose onPacket returns 1 is done with them and is taken off.
+    void setFallback(PidHandler* handler);
+    // Takes the fallback off when it is this handler; once this returns it is never called again.
+    void removeFallback(PidHandler* handler);
 
     // Taps the packets of a PID below 0x1FFF: 0, or -1 for a null tap, another PID, or a tap already
     // on that PID.
@@ -96,6 +101,7 @@ private:
     std::atomic<uint64_t> packetCounter_{0};
     std::array<PidHandler*, 8192> handlers_{};
     std::array<PidHandler*, 8192> taps_{};  // kept for PCR tap channels; route does not feed them
+    PidHandler* fallback_ = nullptr;
     PendingRecords pending_;
 
     // Packet taps, under mutex_: the number on each PID (the routing test) and the (PID, tap) list.

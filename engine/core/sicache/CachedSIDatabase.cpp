@@ -1,8 +1,10 @@
 #include "engine/core/sicache/CachedSIDatabase.h"
 
+#include "engine/core/demux/TsDemux.h"
 #include "engine/core/filters/FilterFacility.h"
 #include "engine/core/scan/TsInputChain.h"
 #include "engine/core/common/ReceiverProfile.h"
+#include "engine/core/sicache/EarlyPmtSections.h"
 #include "engine/core/sicache/SICache.h"
 #include "engine/core/sicache/SiFilterOpener.h"
 #include "engine/si/tables/EitTable.h"
@@ -23,6 +25,10 @@ CachedSIDatabase::CachedSIDatabase(ReceiverProfile& profile, FilterFacility* fac
 {
     opener_ = std::make_unique<SiFilterOpener>(facility);
     cache_ = std::make_unique<SICache>(profile, platform, pool, *opener_, records);
+    if (TsDemux* demux = inputChain_ != nullptr ? inputChain_->getDemux(0) : nullptr) {
+        earlyPmts_ = std::make_unique<EarlyPmtSections>(&demux->router());
+        cache_->setEarlyPmts(earlyPmts_.get());
+    }
     if (inputChain_ != nullptr && inputChain_->frontend() != nullptr)
         inputChain_->frontend()->addListener(cache_.get());
 }
@@ -32,6 +38,7 @@ CachedSIDatabase::~CachedSIDatabase()
     if (inputChain_ != nullptr && inputChain_->frontend() != nullptr)
         inputChain_->frontend()->removeListener(cache_.get());
     cache_.reset();
+    earlyPmts_.reset();
     opener_.reset();
 }
 

@@ -6,6 +6,7 @@
 
 namespace orv {
 
+class EarlyPmtSections;
 class FilterFacility;
 class MemoryPool;
 class Platform;
@@ -20,8 +21,10 @@ class TsInputChain;
 class CachedSIDatabase final : public SIDatabase {
 public:
     // Builds the filter opener over the facility and the SI cache (with its "SICache" thread), and
-    // registers the cache with the input chain's tuner. Every argument but the profile may be
-    // null: without a facility nothing is filtered, without an input chain nothing tunes the cache.
+    // registers the cache with the input chain's tuner; the PMT sections that come before an
+    // input's first PAT are kept from the input chain's demultiplexer. Every argument but the
+    // profile may be null: without a facility nothing is filtered, without an input chain nothing
+    // tunes the cache.
     CachedSIDatabase(ReceiverProfile& profile, FilterFacility* facility, Platform* platform,
                      TsInputChain* inputChain, SectionRecordList* records, MemoryPool* pool);
     ~CachedSIDatabase() override;
@@ -80,6 +83,7 @@ private:
     FilterFacility* facility_;
     TsInputChain* inputChain_;
     std::unique_ptr<SiFilterOpener> opener_;
+    std::unique_ptr<EarlyPmtSections> earlyPmts_;  // outlives the cache, which uses it
     std::unique_ptr<SICache> cache_;
 };
 

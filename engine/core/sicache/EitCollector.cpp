@@ -1,6 +1,7 @@
 #include "engine/core/sicache/EitCollector.h"
 
 #include "engine/core/common/ReceiverProfile.h"
+#include "engine/core/common/StreamClock.h"
 #include "engine/core/runtime/DateTime.h"
 #include "engine/core/sicache/SIDatabase.h"
 
@@ -81,6 +82,10 @@ void EitServiceStore::addSection(const RoutedSection& section)
 
     Node* node = nullptr;
     if (isPresentFollowing(section.tableId)) {
+        if (section.versionNumber != presentFollowingVersion_) {
+            presentFollowingVersion_ = section.versionNumber;
+            presentFollowingSince_ = section.position;
+        }
         node = &presentFollowing_[nodeKey(0, section.sectionNumber)];
     } else {
         // The first event's start day, widened: days after 2038-04-22 (field 0 again) sort after
@@ -292,12 +297,15 @@ void EitCollector::offerHeld(EitServiceStore& store)
     lists_.notifyHeld(store.getTransportStreamId(), store.getServiceId());
 }
 
-int EitCollector::offerHeld()
+int EitCollector::offerHeld(const StreamClock* clock)
 {
     int offered = 0;
     for (auto& [key, store] : stores_) {
         (void)key;
         if (store->isHeldWithoutFollowing()) {
+            // Its missing section is evidence only when the stream ran long enough for it to
+            // come: the rule is told how long that was.
+            store->setHeldAtEnd(clock != nullptr ? clock->msSince(store->getPresentFollowingSince()) : std::nullopt);
             offerHeld(*store);
             ++offered;
         }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/core/sicache/ListenerLists.h"
@@ -29,6 +30,7 @@ public:
     uint16_t getPid() const override { return pid_; }
     uint8_t getLastKind() const override;
     void forEachSection(uint8_t kind, const std::function<void(const StoredEitSection&)>& visit) const override;
+    std::optional<uint64_t> heldAtEndMs() const override { return heldAtEndMs_; }
 
     uint16_t getOriginalNetworkId() const { return originalNetworkId_; }
     uint16_t getTransportStreamId() const { return transportStreamId_; }
@@ -44,6 +46,11 @@ public:
     bool isOtherVersion(uint8_t versionNumber) const;
     // Remembers that the present section's version has been handed on as held.
     void markHeldOffered();
+    // Where the stream was when the first section of the present/following table's version came.
+    uint64_t getPresentFollowingSince() const { return presentFollowingSince_; }
+    // The present/following table is handed on held because the input ended, after this much
+    // stream since its version began (none: the stream gives no rate).
+    void setHeldAtEnd(std::optional<uint64_t> ms) { heldAtEndMs_ = ms; }
     // The first schedule event with this event_id: its 12-byte header and descriptors; empty
     // when there is none.
     std::span<const uint8_t> findEvent(uint16_t eventId) const;
@@ -81,6 +88,11 @@ private:
     bool updated_ = false;
     // The present section's version last handed on as held (none: 0x100).
     uint16_t heldOfferedVersion_ = 0x100;
+    // The version of the present/following sections stored last (none: 0x100), and where the
+    // stream was when its first section came.
+    uint16_t presentFollowingVersion_ = 0x100;
+    uint64_t presentFollowingSince_ = 0;
+    std::optional<uint64_t> heldAtEndMs_;
     NodeList presentFollowing_;
     NodeList schedule_;
 };
@@ -116,8 +128,9 @@ public:
     // A walk over the schedule table of every store present now; owned by the caller.
     EitTableWalk* eitTables() override;
     // Offers every store whose present/following still lacks its following section to the
-    // listeners as held, in key order, each version once; the number of stores offered.
-    int offerHeld() override;
+    // listeners as held, in key order, each version once, each marked with the stream the clock
+    // says ran since its version began; the number of stores offered.
+    int offerHeld(const StreamClock* clock) override;
 
     static uint32_t keyOf(uint16_t transportStreamId, uint16_t serviceId)
     {

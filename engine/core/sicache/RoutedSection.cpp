@@ -4,11 +4,12 @@
 
 namespace orv {
 
-RoutedSection RoutedSection::parse(std::span<const uint8_t> bytes, uint16_t pid)
+RoutedSection RoutedSection::parse(std::span<const uint8_t> bytes, uint16_t pid, uint64_t position)
 {
     RoutedSection section;
     section.bytes = bytes;
     section.pid = pid;
+    section.position = position;
     if (bytes.empty())
         return section;
 

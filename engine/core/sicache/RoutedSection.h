@@ -13,6 +13,9 @@ namespace orv {
 struct RoutedSection {
     std::span<const uint8_t> bytes;
     uint16_t pid = 0x1FFF;
+    // Where the stream was when the section came (bytes, 188 per packet routed); 0 when the SI
+    // cache has no stream clock.
+    uint64_t position = 0;
     uint8_t tableId = 0xFF;
     uint8_t sectionSyntaxIndicator = 0;
     uint8_t privateIndicator = 0;
@@ -24,7 +27,7 @@ struct RoutedSection {
     uint8_t lastSectionNumber = 0;
 
     // Reads the header of `bytes`; an empty span gives table_id 0xFF, which is never routed.
-    static RoutedSection parse(std::span<const uint8_t> bytes, uint16_t pid);
+    static RoutedSection parse(std::span<const uint8_t> bytes, uint16_t pid, uint64_t position = 0);
 };
 
 // Told of every section a collector stores (not of repetitions it ignores), with whether it began

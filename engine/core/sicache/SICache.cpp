@@ -7,8 +7,10 @@
 #include "engine/core/filters/PidFilterManager.h"
 #include "engine/core/filters/SectionAccessor.h"
 #include "engine/core/filters/SectionRecordList.h"
+#include "engine/core/common/StreamClock.h"
 #include "engine/core/runtime/Platform.h"
 #include "engine/core/runtime/Thread.h"
+#include "engine/core/sicache/EarlyPmtSections.h"
 #include "engine/core/sicache/TableCollectors.h"
 #include "engine/core/runtime/Timing.h"
 #include "engine/core/sicache/PendingTableListener.h"
@@ -522,11 +524,93 @@ void SICache::takePat()
         return;
     table.release();
     patCopy_.reset(pat);
+    notePrograms(*patCopy_);
+    if (!firstPatTaken_) {
+        firstPatTaken_ = true;
+        takeEarlyPmts(*patCopy_);
+    }
     if (starter_ != nullptr)
         starter_->onPat(*patCopy_);
     // A listener may re-register with its collector here, never with this list.
     for (size_t i = 0; i < pending_.size(); ++i)
         pending_[i]->onPat(*patCopy_);
+}
+
+uint64_t SICache::streamPosition() const
+{
+    return clock_ != nullptr ? clock_->position() : 0;
+}
+
+void SICache::notePrograms(PatTable& pat)
+{
+    std::map<uint16_t, NamedProgram> named;
+    EntryIterator<PatProgram>* programs = pat.getProgramLoop();
+    while (programs != nullptr && programs->hasNext()) {
+        const PatProgram* program = programs->next();
+        if (program == nullptr || program->getProgramNumber() == 0 || named.count(program->getProgramNumber()) != 0)
+            continue;
+        const auto before = named_.find(program->getProgramNumber());
+        // A program that stays on its PID is waited for since it was first named there; one that
+        // comes (back) or moves, from now on.
+        named[program->getProgramNumber()] = before != named_.end() && before->second.pid == program->getPid()
+                                                  ? before->second
+                                                  : NamedProgram{program->getPid(), streamPosition()};
+    }
+    named_.swap(named);
+}
+
+void SICache::takeEarlyPmts(PatTable& pat)
+{
+    if (early_ == nullptr)
+        return;
+    early_->disarm();
+    EntryIterator<PatProgram>* programs = pat.getProgramLoop();
+    while (programs != nullptr && programs->hasNext()) {
+        const PatProgram* program = programs->next();
+        if (program == nullptr || program->getProgramNumber() == 0 || earlyPmts_.count(program->getProgramNumber()))
+            continue;
+        std::vector<uint8_t> section = early_->take(program->getPid(), program->getProgramNumber());
+        if (!section.empty())
+            earlyPmts_[program->getProgramNumber()] = EarlyPmt{program->getPid(), std::move(section)};
+    }
+}
+
+int SICache::handOnEarlyPmts()
+{
+    int handed = 0;
+    // Programs in order; each section once, whatever its routing sets off.
+    std::map<uint16_t, EarlyPmt> early;
+    early.swap(earlyPmts_);
+    for (const auto& [programNumber, pmt] : early) {
+        uint16_t pid = 0;
+        if (patCopy_ == nullptr || patCopy_->findPmtPid(programNumber, pid) != 0 || pid != pmt.pid ||
+            router_.hasTable(kPmt, programNumber))
+            continue;
+        routeBytesLocked(pmt.section, pmt.pid);
+        ++handed;
+    }
+    return handed;
+}
+
+void SICache::setStreamClock(const StreamClock* clock)
+{
+    std::lock_guard lock(lock_);
+    clock_ = clock;
+}
+
+void SICache::setEarlyPmts(EarlyPmtSections* early)
+{
+    std::lock_guard lock(lock_);
+    early_ = early;
+}
+
+std::optional<uint64_t> SICache::msSinceProgramNamed(uint16_t programNumber)
+{
+    std::lock_guard lock(lock_);
+    const auto named = named_.find(programNumber);
+    if (named == named_.end() || clock_ == nullptr)
+        return std::nullopt;
+    return clock_->msSince(named->second.since);
 }
 
 TableRequest* SICache::requestTable(uint8_t tableId, int32_t extension, int32_t pid, uint16_t mode, TableSink* sink,
@@ -704,7 +788,7 @@ int SICache::offerHeldTables()
     int offered = 0;
     {
         std::lock_guard lock(lock_);
-        offered = router_.offerHeld();
+        offered = router_.offerHeld(clock_) + handOnEarlyPmts();
     }
     flushDeliveries();
     return offered;
@@ -745,6 +829,11 @@ int SICache::onTuneDone()
     router_.resetAll();
     // The new input's first PAT is taken again; PMT requests never look at the old one.
     patCopy_.reset();
+    named_.clear();
+    earlyPmts_.clear();
+    firstPatTaken_ = false;
+    if (early_ != nullptr)
+        early_->arm();
     return 0;
 }
 
@@ -760,7 +849,16 @@ void SICache::routeLocked(const SectionAccessor& section)
     if (bytes == nullptr)
         return;
     currentSection_ = &section;
-    router_.addSection(RoutedSection::parse({bytes, length}, section.getPid()));
+    router_.addSection(RoutedSection::parse({bytes, length}, section.getPid(), streamPosition()));
+    currentSection_ = nullptr;
+}
+
+void SICache::routeBytesLocked(std::span<const uint8_t> bytes, uint16_t pid)
+{
+    SectionAccessor accessor;
+    accessor.set(bytes.data(), static_cast<uint32_t>(bytes.size()), 1, pid);
+    currentSection_ = &accessor;
+    router_.addSection(RoutedSection::parse(bytes, pid, streamPosition()));
     currentSection_ = nullptr;
 }
 
@@ -768,11 +866,7 @@ void SICache::routeSection(std::span<const uint8_t> bytes, uint16_t pid)
 {
     {
         std::lock_guard lock(lock_);
-        SectionAccessor accessor;
-        accessor.set(bytes.data(), static_cast<uint32_t>(bytes.size()), 1, pid);
-        currentSection_ = &accessor;
-        router_.addSection(RoutedSection::parse(bytes, pid));
-        currentSection_ = nullptr;
+        routeBytesLocked(bytes, pid);
     }
     flushDeliveries();
 }

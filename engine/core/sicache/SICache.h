@@ -3,8 +3,11 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -19,6 +22,7 @@
 
 namespace orv {
 
+class EarlyPmtSections;
 class MemoryPool;
 class PatTable;
 class PendingTableListener;
@@ -28,6 +32,7 @@ class ReceiverProfile;
 class SectionAccessor;
 class SectionRecordList;
 class SiFilterOpener;
+class StreamClock;
 class Thread;
 
 // The meeting point of the SI section filters and everything that wants complete tables. Its
@@ -76,8 +81,25 @@ public:
     int listExtensions(uint8_t tableId, uint16_t* out, int max, int* count);
     EitTableWalk* eitTables();
     // End of input: hands every EIT present/following table that still lacks its following
-    // section to its requests as held, in the order of the services; the number of tables offered.
+    // section to its requests as held, in the order of the services, each with how long the
+    // stream ran since its version began; then routes the PMT section kept from before the first
+    // PAT of every program that the latest PAT still maps to that PID and whose PMT the input did
+    // not complete otherwise, in program order, as a receiver tuned a moment earlier would have
+    // held it. The number of tables offered and sections routed.
     int offerHeldTables();
+
+    // The clock that places each section in the stream and tells how long the stream ran (null:
+    // none). Set before the first input.
+    void setStreamClock(const StreamClock* clock);
+    // What keeps the PMT sections that come before the input's first PAT (null: nothing does):
+    // armed when a tuning is done, taken and disarmed at the first PAT, which keeps the section of
+    // each of its programs found on the PID it names (see offerHeldTables). Set before the first
+    // input; it must outlive the cache.
+    void setEarlyPmts(EarlyPmtSections* early);
+    // The milliseconds of stream since a PAT of the input named the program's present PMT PID,
+    // from which on its PMT is due; none when no PAT of the input names the program, or the
+    // stream gives no rate.
+    std::optional<uint64_t> msSinceProgramNamed(uint16_t programNumber);
 
     // FrontendListener: tuning begins (0) reopens the fixed SI filters and drops the queued
     // sections; tuning done (1) empties every collector. 0.
@@ -120,6 +142,17 @@ private:
     class Request;
     class RingSink;
 
+    // A program of the PAT: its PMT PID and where the stream was when a PAT first named it there.
+    struct NamedProgram {
+        uint16_t pid = 0;
+        uint64_t since = 0;
+    };
+    // A PMT section that came before the first PAT on the PID it names for the program.
+    struct EarlyPmt {
+        uint16_t pid = 0;
+        std::vector<uint8_t> section;
+    };
+
     struct Delivery {
         TableSink* sink = nullptr;
         void* sinkArg = nullptr;
@@ -135,6 +168,16 @@ private:
                                        void* sinkArg, bool once);
     void registerListener(uint8_t tableId, int32_t extension, PendingTableListener* listener);
     void takePat();
+    // Where the stream is now (0 without a clock).
+    uint64_t streamPosition() const;
+    // The programs of a new PAT, each waited for since the PAT that first named its PID.
+    void notePrograms(PatTable& pat);
+    // At the first PAT: the early sections of its programs, each kept on the PID it names.
+    void takeEarlyPmts(PatTable& pat);
+    // End of input: routes the early sections still wanted (see offerHeldTables); the number.
+    int handOnEarlyPmts();
+    // Routes a whole section given as bytes, with the CRC taken as checked.
+    void routeBytesLocked(std::span<const uint8_t> bytes, uint16_t pid);
     void routeLocked(const SectionAccessor& section);
     void sweepFilters();
     // Routes the next section of an announcing filter; when no announcement is left, whatever
@@ -158,6 +201,11 @@ private:
     SiStartPolicy policy_;
     SiStarter* starter_ = nullptr;
     std::unique_ptr<PatTable> patCopy_;
+    const StreamClock* clock_ = nullptr;
+    EarlyPmtSections* early_ = nullptr;
+    bool firstPatTaken_ = false;
+    std::map<uint16_t, NamedProgram> named_;
+    std::map<uint16_t, EarlyPmt> earlyPmts_;  // by program_number
     std::vector<PendingTableListener*> pending_;
     std::unique_ptr<PatListener> patListener_;
     std::unique_ptr<PmtListener> pmtListener_;

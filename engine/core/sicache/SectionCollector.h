@@ -4,12 +4,13 @@
 #include <memory>
 
 #include "engine/core/sicache/RoutedSection.h"
+#include "engine/si/tables/TableObject.h"
 
 namespace orv {
 
 class EitTableWalk;
 class PendingTableListener;
-class TableObject;
+class StreamClock;
 
 // What every collector of the section router answers: the generic sub-table collector, and the
 // collectors of the EIT, AIT/RCT and TDT/TOT tables. All calls come with the SI cache lock held.
@@ -71,9 +72,14 @@ public:
     // The EIT schedule tables of the input (EIT collector only); owned by the caller.
     virtual EitTableWalk* eitTables() { return nullptr; }
     // End of input: every sub-table still waiting for a section it will not get now is offered
-    // to the listeners as held (EIT present/following without its following section); the number
-    // of sub-tables offered.
-    virtual int offerHeld() { return 0; }
+    // to the listeners as held (EIT present/following without its following section), with how
+    // long the stream (by the clock, which may be null) ran after it began; the number of
+    // sub-tables offered.
+    virtual int offerHeld(const StreamClock* clock)
+    {
+        (void)clock;
+        return 0;
+    }
 };
 
 }  // namespace orv

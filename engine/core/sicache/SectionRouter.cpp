@@ -122,10 +122,10 @@ EitTableWalk* SectionRouter::eitTables()
     return collector != nullptr ? collector->eitTables() : nullptr;
 }
 
-int SectionRouter::offerHeld()
+int SectionRouter::offerHeld(const StreamClock* clock)
 {
     SectionCollector* collector = collectorFor(0x4E);
-    return collector != nullptr ? collector->offerHeld() : 0;
+    return collector != nullptr ? collector->offerHeld(clock) : 0;
 }
 
 int SectionRouter::resetAll()

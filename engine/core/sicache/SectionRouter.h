@@ -59,8 +59,9 @@ public:
     int listExtensions(uint8_t tableId, uint16_t* out, int max, int* count);
     EitTableWalk* eitTables();
     // End of input: the EIT present/following tables that still lack their following section are
-    // offered to their listeners as held; the number offered.
-    int offerHeld();
+    // offered to their listeners as held (clock: see SectionCollector::offerHeld); the number
+    // offered.
+    int offerHeld(const StreamClock* clock);
     // Every collector of an input forgets its sub-tables (the PAT, CAT, PMT, NIT, SDT, BAT, TDT,
     // TOT, AIT, RCT and EIT collectors; the collectors of 0xD1 and 0xD2 keep theirs); 0.
     int resetAll();

@@ -10,6 +10,7 @@ class PidFilterManager;
 class Platform;
 class SectionPacer;
 class SectionRecordList;
+class SICache;
 class WorkGate;
 class SIDatabase;
 class SiFilterOpener;
@@ -36,6 +37,8 @@ public:
     FilterFacility* facility() { return facility_.get(); }
     MemoryPool* pool() { return pool_.get(); }
     SIDatabase* database() { return database_.get(); }
+    // The database's SI cache (null without one).
+    SICache* cache() { return cache_; }
     // The opener of the SI filters (null without a database): it knows the PIDs it could not watch.
     SiFilterOpener* filterOpener() { return opener_; }
     // Where the table consumer counts the tables it has still to handle (null without a pacer).
@@ -47,6 +50,7 @@ private:
     std::unique_ptr<MemoryPool> pool_;
     std::unique_ptr<SIDatabase> database_;
     SiFilterOpener* opener_ = nullptr;  // the database's
+    SICache* cache_ = nullptr;          // the database's
     std::unique_ptr<SectionPacer> pacer_;
 };
 

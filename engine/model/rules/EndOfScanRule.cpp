@@ -1,5 +1,8 @@
 #include "engine/model/rules/EndOfScanRule.h"
 
+#include <string>
+
+#include "engine/model/rules/CaptureSpan.h"
 #include "engine/model/rules/RuleLocationFactory.h"
 #include "engine/model/store/SITableStore.h"
 #include "engine/model/violations/ViolationLog.h"
@@ -27,6 +30,15 @@ int32_t EndOfScanRule::check(ViolationLog* log)
                                  "%s has PMT map (0x%04X) for program %d: its PMT was not looked for all through "
                                  "the input, the engine had no section filter free for that PID",
                                  location->getText(), program->getPid(), program->getProgramNumber());
+            continue;
+        }
+        const std::optional<uint64_t> ranMs = dueSince_ ? dueSince_(program->getProgramNumber()) : std::nullopt;
+        if (!coversPeriod(ranMs, kPmtPeriodMs)) {
+            const std::string seconds = captureSecondsText(*ranMs);
+            log->reportViolation(location.get(), "PAT.ProgramShortCapture", 1,
+                                 "%s has PMT map (0x%04X) for program %d but PMT was not sent for the %s s of the "
+                                 "capture after the PAT named it",
+                                 location->getText(), program->getPid(), program->getProgramNumber(), seconds.c_str());
             continue;
         }
         log->reportViolation(location.get(), "PAT.ProgramMissing", 0,

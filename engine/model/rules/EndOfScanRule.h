@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "engine/model/rules/SIRule.h"
 
@@ -13,16 +14,23 @@ class SITableStore;
 // Whether the engine did not look at a PID all through the input (it had no section filter to
 // spare for it for a while).
 using PidNotWatched = std::function<bool(uint16_t pid)>;
+// The milliseconds of stream since a PAT named the program's PMT PID; none when that is not known
+// (no PAT named it, or the stream gives no rate).
+using ProgramDueSince = std::function<std::optional<uint64_t>(uint16_t programNumber)>;
 
 // The end-of-input rule: every program the latest PAT maps whose PMT never came is reported as
 // "PAT.ProgramMissing". When the engine could not watch the program's PMT PID all the time, the row
-// says so instead, as information ("PAT.ProgramNotWatched"): the stream is not at fault. Runs
-// before the coordinator's consumers end, while the store still holds the input's tables.
+// says so instead, as information ("PAT.ProgramNotWatched"): the stream is not at fault. So does
+// a capture that ended less than a PMT repetition period after the PAT named the program
+// ("PAT.ProgramShortCapture"): the PMT was not due yet. Runs before the coordinator's consumers
+// end, while the store still holds the input's tables.
 class EndOfScanRule : public SIRule {
 public:
-    // Both borrowed from the rule factory; notWatched may be empty (every PID was watched).
-    EndOfScanRule(RuleLocationFactory& locations, SITableStore& store, PidNotWatched notWatched = {})
-        : locations_(locations), store_(store), notWatched_(std::move(notWatched))
+    // Both borrowed from the rule factory; notWatched and dueSince may be empty (every PID was
+    // watched, the capture's length is not known).
+    EndOfScanRule(RuleLocationFactory& locations, SITableStore& store, PidNotWatched notWatched = {},
+                  ProgramDueSince dueSince = {})
+        : locations_(locations), store_(store), notWatched_(std::move(notWatched)), dueSince_(std::move(dueSince))
     {
     }
 
@@ -32,6 +40,7 @@ private:
     RuleLocationFactory& locations_;
     SITableStore& store_;
     PidNotWatched notWatched_;
+    ProgramDueSince dueSince_;
 };
 
 }  // namespace orv

@@ -63,6 +63,8 @@ public:
     SIRulePtr newEndOfScanRule();
     // Tells the end-of-input rule which PIDs the engine could not watch.
     void setPidNotWatched(PidNotWatched notWatched) { notWatched_ = std::move(notWatched); }
+    // Tells the end-of-input rule how long the stream ran after a PAT named each program.
+    void setProgramDueSince(ProgramDueSince dueSince) { dueSince_ = std::move(dueSince); }
 
     RuleLocationFactory* locationFactory() const { return locationFactory_.get(); }
     const DvbRegistry* registry() const { return registry_.get(); }
@@ -75,6 +77,7 @@ private:
     SITableStore* store_;
     TableRepetitionMonitor* repetitionMonitor_;
     PidNotWatched notWatched_;
+    ProgramDueSince dueSince_;
 };
 
 std::unique_ptr<SIRuleFactory> newSIRuleFactory(SITableStore* store, TableRepetitionMonitor* repetitionMonitor);

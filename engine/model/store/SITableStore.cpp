@@ -95,6 +95,7 @@ void SITableStore::clear()
     nits_.clear();
     otherNits_.clear();
     pmts_.clear();
+    departedPmts_.clear();
     sdts_.clear();
     otherSdts_.clear();
     bats_.clear();
@@ -122,6 +123,11 @@ void SITableStore::storePat(const PatTable* pat)
         return;
     pat_ = cloneOf(*pat);
     patTransportStreamId_ = pat->getTransportStreamId();
+    for (const auto& [programNumber, pmt] : pmts_) {
+        uint16_t pid = 0;
+        if (pat->findPmtPid(programNumber, pid) != 0)
+            departedPmts_.insert(programNumber);
+    }
 }
 
 void SITableStore::storeCat(const CatTable* cat)
@@ -136,11 +142,17 @@ void SITableStore::storePmt(const PmtTable* pmt)
     if (pmt == nullptr)
         return;
     keep(pmts_, pmt->getProgramNumber(), *pmt);
+    departedPmts_.erase(pmt->getProgramNumber());
 }
 
 PmtTable* SITableStore::findPmt(uint16_t programNumber) const
 {
     return find(pmts_, programNumber);
+}
+
+PmtTable* SITableStore::findPreviousPmt(uint16_t programNumber) const
+{
+    return departedPmts_.count(programNumber) != 0 ? nullptr : findPmt(programNumber);
 }
 
 void SITableStore::storeSdt(const SdtTable* sdt)

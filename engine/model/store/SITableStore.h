@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "engine/model/store/ModelBuilder.h"
 #include "engine/model/store/SIModel.h"
@@ -53,6 +54,10 @@ public:
     // Kept under its program_number, replacing the one kept before.
     void storePmt(const PmtTable* pmt);
     PmtTable* findPmt(uint16_t programNumber) const;
+    // The PMT a new PMT of the program is compared with for what changed: the one kept, unless the
+    // program left the PAT after it came (a PMT after the program's return is its first); null
+    // when there is none.
+    PmtTable* findPreviousPmt(uint16_t programNumber) const;
     size_t getPmtCount() const { return pmts_.size(); }
     // Which of the two kinds of an SDT or NIT a look-up wants: the actual table, the other one, or
     // the actual table and else the other.
@@ -111,6 +116,8 @@ private:
     std::unique_ptr<PatTable> pat_;
     std::unique_ptr<CatTable> cat_;
     std::map<uint16_t, std::unique_ptr<PmtTable>> pmts_;
+    // Programs whose kept PMT came before a PAT that left them out.
+    std::set<uint16_t> departedPmts_;
     std::map<uint16_t, std::unique_ptr<SdtTable>> sdts_;        // actual
     std::map<uint16_t, std::unique_ptr<SdtTable>> otherSdts_;
     std::map<uint16_t, std::unique_ptr<NitTable>> nits_;        // actual

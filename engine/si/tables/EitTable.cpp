@@ -76,6 +76,8 @@ EitTable::EitTable(const EitSectionSource& store, uint16_t originalNetworkId, ui
 {
     store.forEachSection(static_cast<uint8_t>(kind_ == 0 ? 0 : 2),
                          [this](const StoredEitSection& section) { addSection(section); });
+    if (kind_ == 0)
+        heldAtEndMs_ = store.heldAtEndMs();
 }
 
 std::unique_ptr<EitTable> newEitTable(const EitSectionSource& store, uint16_t originalNetworkId,
@@ -87,6 +89,10 @@ std::unique_ptr<EitTable> newEitTable(const EitSectionSource& store, uint16_t or
 
 void EitTable::addSection(const StoredEitSection& section)
 {
+    if (!hasSection_) {
+        versionNumber_ = section.versionNumber;
+        hasSection_ = true;
+    }
     std::span<const uint8_t> loop = section.eventLoop;
     if (loop.empty()) {
         if (emptySectionCount_ < kMaxEmptySections)

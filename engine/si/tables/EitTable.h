@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -36,6 +37,11 @@ public:
     virtual uint8_t getLastKind() const = 0;
     // Every stored section of the kind (0 present/following, else schedule), in key order.
     virtual void forEachSection(uint8_t kind, const std::function<void(const StoredEitSection&)>& visit) const = 0;
+    // Set when the present/following table is handed on held because the input ended: the
+    // milliseconds of stream that ran after the first section of its version came (a section
+    // still missing may just not have been due yet). None for any other table, and when the
+    // stream gives no rate to measure it.
+    virtual std::optional<uint64_t> heldAtEndMs() const { return std::nullopt; }
 };
 
 // One event of an EIT, filled by the event loop.
@@ -123,6 +129,12 @@ public:
     EntryIterator<EitEvent>* getEventLoop();
     // One of the first eight sections without events had this section_number.
     bool hasEmptySection(uint8_t sectionNumber) const;
+    // The version_number of the sections the table was built from (of the first one, in section
+    // order; 0 without any), whether or not they carried events.
+    uint8_t getVersionNumber() const { return versionNumber_; }
+    // A present/following table handed on held because the input ended: the milliseconds of
+    // stream after the first section of its version (EitSectionSource::heldAtEndMs).
+    std::optional<uint64_t> getHeldAtEndMs() const { return heldAtEndMs_; }
     const void* getContext() const { return context_; }
 
 private:
@@ -141,6 +153,9 @@ private:
     uint32_t emptySectionCount_ = 0;
     std::array<uint8_t, kMaxEmptySections> emptySections_{};
     uint8_t streamKind_ = 4;
+    uint8_t versionNumber_ = 0;
+    bool hasSection_ = false;
+    std::optional<uint64_t> heldAtEndMs_;
     uint16_t pid_ = 0;
     uint16_t originalNetworkId_ = 0;
     uint16_t transportStreamId_ = 0;

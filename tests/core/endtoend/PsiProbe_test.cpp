@@ -1,6 +1,7 @@
 // The end-to-end checks take what a scan must deliver from the test probe; these cases pin down the
 // probe's rules on small generated streams: a PMT counts only when its section starts after the
-// packet that completed the PAT pointing to it, and only whole, CRC-valid sections count.
+// packet that completed the PAT pointing to it, or came only before the first PAT on the PID that
+// PAT names, and only whole, CRC-valid sections count.
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,37 @@ const ProbeCase kCases[] = {
      1, {1}, {{1, 1}}},
     {"PmtBeforeThePatOnly",
      [] { return TsBuilder().section(kPmtPid, pmtOf()).section(0x0000, patOf({{1, kPmtPid}})).bytes(); },
+     1, {1}, {{1, 1}}},
+    {"PmtBeforeThePatAndAnotherVersionAfterIt",
+     [] {
+         return TsBuilder()
+             .section(kPmtPid, pmtOf(1))
+             .section(0x0000, patOf({{1, kPmtPid}}))
+             .section(kPmtPid, pmtOf(2))
+             .bytes();
+     },
+     1, {1}, {{1, 1}}},
+    {"PmtBeforeThePatOnAnotherPid",
+     [] { return TsBuilder().section(0x101, pmtOf()).section(0x0000, patOf({{1, kPmtPid}})).bytes(); },
      1, {}, {}},
+    {"PmtBeforeThePatOfAProgramThatLeavesIt",
+     [] {
+         return TsBuilder()
+             .section(kPmtPid, pmtOf())
+             .section(0x0000, patOf({{1, kPmtPid}}))
+             .section(0x0000, patOf({{2, 0x101}}, 2))
+             .bytes();
+     },
+     2, {}, {}},
+    {"PmtBeforeASecondPatOnly",
+     [] {
+         return TsBuilder()
+             .section(0x0000, patOf({{2, 0x101}}))
+             .section(kPmtPid, pmtOf())
+             .section(0x0000, patOf({{1, kPmtPid}}, 2))
+             .bytes();
+     },
+     2, {}, {}},
     {"PmtStartedBeforeThePatCompletedAfterIt",
      [] {
          const std::vector<Bytes> pmt = pmtPackets(pmtOf(1, 60));

@@ -1,6 +1,7 @@
 // Every developers' capture scanned through the whole engine: the table listener receives each PAT
 // with the programs and PMT PIDs the file carries, and the PMT of every program whose PMT the file
-// carries after the PAT that points to it. What the file carries is read by the test's own probe.
+// carries after the PAT that points to it, or only before the first PAT on the PID it names. What
+// the file carries is read by the test's own probe.
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ constexpr Capture kCaptures[] = {
     {"opencaster-firstait.ts", 0, 0, "one AIT packet, no PAT (generated)"},
     {"opencaster-ocdir1.ts", 0, 0, "one object carousel PID, no PAT (generated)"},
     {"ref-test-202.ts", 1, 1, "one service taken out of an MPE carrier"},
-    {"test-011.ts", 1, 5, "one PAT, late in the file: 5 of the 9 PMTs follow it; scrambled PIDs"},
+    {"test-011.ts", 1, 10, "one PAT, late in the file: 5 of the 10 PMTs follow it, 5 only precede it; scrambled PIDs"},
     {"test-012.ts", 1, 1, "teletext only: PMT streams without packets"},
     {"test-018.ts", 1, 2, "PAT of 20 programs, 2 PMTs, in 100 packets"},
     {"test-024.ts", 0, 0, "one PID with continuity errors, no PAT"},
@@ -67,7 +68,7 @@ constexpr Capture kCaptures[] = {
     {"test-146.ts", 1, 1, "corrupted video"},
     {"test-151.ts", 1, 1, "PAT and PMT in nearly every tenth packet"},
     {"test-156.pack.ts", 0, 0, "two RCT sections, no PAT (compiled)"},
-    {"test-171.11.ts", 1, 1, "ISDB-Tb, 204-byte packets with real trailers"},
+    {"test-171.11.ts", 1, 2, "ISDB-Tb, 204-byte packets with real trailers; one PMT only precedes the PAT"},
     {"test-182.1.ts", 0, 0, "TDT/TOT PID only"},
     {"test-182.2.ts", 0, 0, "TDT/TOT PID only"},
     {"test-182.3.ts", 0, 0, "TDT/TOT PID only"},

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/common/StreamClock.h"
 #include "engine/core/sicache/EitCollector.h"
 #include "engine/core/sicache/PendingTableListener.h"
 #include "engine/core/common/ReceiverProfile.h"
@@ -71,10 +72,19 @@ Bytes schedule(uint8_t tableId, uint8_t sectionNumber, uint8_t version, const st
     return test::eit(tableId, kService, kTs, kOnid, events, header);
 }
 
-int add(EitCollector& collector, const Bytes& section, uint16_t pid = 0x12)
+int add(EitCollector& collector, const Bytes& section, uint16_t pid = 0x12, uint64_t position = 0)
 {
-    return collector.addSection(RoutedSection::parse(section, pid));
+    return collector.addSection(RoutedSection::parse(section, pid, position));
 }
+
+// A stream of 1000 packets a second (one packet, one millisecond), or of no known rate.
+class PacketClock final : public StreamClock {
+public:
+    uint64_t position() const override { return packets * 188; }
+    uint32_t byteRate() const override { return rated ? 188000 : 0; }
+    uint64_t packets = 0;
+    bool rated = true;
+};
 
 std::unique_ptr<EitTable> asEit(std::unique_ptr<TableObject> table)
 {
@@ -175,20 +185,50 @@ TEST_F(EitFixture, APresentSectionWithoutItsFollowingOneIsOfferedAsHeldOncePerVe
             add(collector, section);
         EXPECT_EQ(log, c.beforeEnd);
         log.clear();
-        EXPECT_EQ(collector.offerHeld(), static_cast<int>(c.atEnd.size()));
+        EXPECT_EQ(collector.offerHeld(nullptr), static_cast<int>(c.atEnd.size()));
         EXPECT_EQ(log, c.atEnd);
         log.clear();
-        EXPECT_EQ(collector.offerHeld(), 0) << "each version once";
+        EXPECT_EQ(collector.offerHeld(nullptr), 0) << "each version once";
         EXPECT_TRUE(log.empty());
     }
     // Being offered a held table leaves a listener waiting for the whole one.
     collector.reset();
     add(collector, pf(0, 1, {event(1, 4, 10)}));
-    collector.offerHeld();
+    collector.offerHeld(nullptr);
     EXPECT_TRUE(collector.lists().isWaiting(&listener));
     std::unique_ptr<EitTable> held = asEit(collector.getEit(kOnid, kTs, kService, 1));
     ASSERT_NE(held, nullptr);
     EXPECT_EQ(held->getEventCount(), 1);
+}
+
+// A table held when the input ends says how long the stream ran after the first section of its
+// version came (the following section may just not have been due); one held because its next
+// version began says nothing, and neither does one of a stream without a rate.
+TEST_F(EitFixture, ATableHeldAtTheEndSaysHowLongItsVersionHadToComplete)
+{
+    PacketClock clock;
+    auto at = [&](uint64_t packet, const Bytes& section) { add(collector, section, 0x12, packet * 188); };
+    at(1000, pf(0, 1, {event(1, 4, 10)}));
+    at(3000, pf(0, 1, {event(1, 4, 10)}));
+    at(5000, pf(0, 2, {event(3, 4, 11)}));  // version 1 is offered as held here
+    std::unique_ptr<EitTable> first = asEit(collector.getEit(kOnid, kTs, kService, 1));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getHeldAtEndMs(), std::nullopt);
+    at(7000, pf(0, 2, {event(3, 4, 11)}));
+    clock.packets = 8000;
+    EXPECT_EQ(collector.offerHeld(&clock), 1);
+    std::unique_ptr<EitTable> last = asEit(collector.getEit(kOnid, kTs, kService, 1));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->getHeldAtEndMs(), std::optional<uint64_t>(3000));
+    EXPECT_EQ(last->getVersionNumber(), 2);
+
+    collector.reset();
+    clock.rated = false;
+    at(1000, pf(0, 1, {event(1, 4, 10)}));
+    EXPECT_EQ(collector.offerHeld(&clock), 1);
+    std::unique_ptr<EitTable> unrated = asEit(collector.getEit(kOnid, kTs, kService, 1));
+    ASSERT_NE(unrated, nullptr);
+    EXPECT_EQ(unrated->getHeldAtEndMs(), std::nullopt);
 }
 
 TEST_F(EitFixture, CurrentNextZeroIsIgnoredAndNetworksShareTheStoreOfTheirService)

@@ -117,8 +117,8 @@ TEST(ComponentCaptures, Test012HasTwoTeletextHandlersInDistinctFoldersAndNoVbi)
     EXPECT_EQ(second->getMagazine() * 0x100 + second->getPage(), 0x889);
 }
 
-// EMM components for the CA descriptors of the CAT; ECM components for the scrambled programs whose
-// PMT follows the single PAT.
+// EMM components for the CA descriptors of the CAT; ECM components for the scrambled programs: those
+// whose PMT follows the single PAT, and those whose PMT came only before it (handed on at the end).
 TEST(ComponentCaptures, Test011HasItsEmmAndEcmComponents)
 {
     SCAN_CAPTURE(scan, "test-011.ts");
@@ -133,7 +133,7 @@ TEST(ComponentCaptures, Test011HasItsEmmAndEcmComponents)
             emmPids.insert(ca->getPid());
     }
     EXPECT_EQ(emmPids.size(), 14u);
-    EXPECT_EQ(ecmPrograms, (std::set<uint16_t>{8801, 8804, 8805, 8806}));
+    EXPECT_EQ(ecmPrograms, (std::set<uint16_t>{8801, 8803, 8804, 8805, 8806, 8808, 8809, 8810}));
     for (const std::string& line : scan.made("dumper"))
         EXPECT_TRUE(line.find("dumper EMM/ca_system_id0x") == 0 || line.find("dumper ECM/program") == 0) << line;
 }

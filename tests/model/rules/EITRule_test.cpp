@@ -17,11 +17,16 @@ constexpr uint16_t kService = 5;
 constexpr uint16_t kTransport = 0x1004;
 constexpr uint16_t kNetwork = 0x233A;
 
-// The stored sections of one service as the EIT collector keeps them.
+// The stored sections of one service as the EIT collector keeps them (held at the end of the input
+// after heldAtEndMs of stream, when given).
 class ServiceSections final : public EitSectionSource {
 public:
-    explicit ServiceSections(std::vector<Bytes> sections) : sections_(std::move(sections)) {}
+    explicit ServiceSections(std::vector<Bytes> sections, std::optional<uint64_t> heldAtEndMs = {})
+        : sections_(std::move(sections)), heldAtEndMs_(heldAtEndMs)
+    {
+    }
     uint16_t getPid() const override { return 0x12; }
+    std::optional<uint64_t> heldAtEndMs() const override { return heldAtEndMs_; }
     uint8_t getLastKind() const override { return 0; }
     void forEachSection(uint8_t kind, const std::function<void(const StoredEitSection&)>& visit) const override
     {
@@ -36,6 +41,7 @@ public:
 
 private:
     std::vector<Bytes> sections_;
+    std::optional<uint64_t> heldAtEndMs_;
 };
 
 const Bytes kCaIdentifier = descriptor(0x53, Bytes{0x01, 0x00});
@@ -50,11 +56,12 @@ EitEvent event(uint16_t id, uint8_t runningStatus = 4, bool freeCa = false, Byte
     return {id, utcTime(2024, 3, 1, 12, 0, 0), bcdDuration(0, 30, 0), runningStatus, freeCa, std::move(descriptors)};
 }
 
-// One section of the service's table (0x4E present/following, 0x50 schedule), version 1.
-Bytes section(uint8_t tableId, uint8_t number, std::vector<EitEvent> events)
+// One section of the service's table (0x4E present/following, 0x50 schedule), version 1 unless
+// told.
+Bytes section(uint8_t tableId, uint8_t number, std::vector<EitEvent> events, uint8_t version = 1)
 {
     SectionHeader header;
-    header.version = 1;
+    header.version = version;
     header.sectionNumber = number;
     header.lastSectionNumber = 1;
     return eit(tableId, kService, kTransport, kNetwork, events, header);
@@ -66,6 +73,7 @@ struct EitCase {
     std::vector<Bytes> sections;
     std::optional<bool> sdtFreeCa;  // the SDT stored for the transport stream lists the service so
     std::vector<FindingRow> rows;
+    std::optional<uint64_t> heldAtEndMs = {};  // handed on held when the input ended, after this
 };
 
 using EITRules = RuleFixture;
@@ -80,6 +88,17 @@ TEST_F(EITRules, EveryFindingOfTheTable)
         {"following section only", 0, {section(0x4E, 1, {event(812, 1)})}, {},
          {{'V', "EITpf.Error", 0, pf + "812 EITpf error as present section does not exist"}}},
         {"no section at all", 0, {}, {}, {}},
+        {"an empty present section is named by its version", 0, {section(0x4E, 0, {}, 9)}, {},
+         {{'V', "EITpf.Error", 0, "EITpf service 5 (ver9) event 0 EITpf error as following section does not exist"}}},
+        {"held at the end of the input before the following section was due", 0, {section(0x4E, 0, {event(811)})}, {},
+         {{'V', "EITpf.ShortCapture", 1,
+           pf + "811 EITpf following section not seen for the 1.9 s of the capture after the present section"}},
+         1999},
+        {"held at the end of the input once the following section was due", 0, {section(0x4E, 0, {event(811)})}, {},
+         {{'V', "EITpf.Error", 0, pf + "811 EITpf error as following section does not exist"}}, 2000},
+        {"held at the end of a capture whose length the stream does not give", 0,
+         {section(0x4E, 1, {event(812, 1)})}, {},
+         {{'V', "EITpf.Error", 0, pf + "812 EITpf error as present section does not exist"}}},
         {"both sections, one of them empty", 0, {section(0x4E, 0, {event(811)}), section(0x4E, 1, {})}, {}, {}},
         {"following event running", 0, {section(0x4E, 0, {event(811)}), section(0x4E, 1, {event(812, 4)})}, {},
          {{'V', "EITpf.RunningError", 0, pf + "812 (following) is invalid as running or pausing state (4)\n"}}},
@@ -116,13 +135,14 @@ TEST_F(EITRules, EveryFindingOfTheTable)
             SdtTable sdtTable(sdtSections, nullptr);
             store->storeSdt(&sdtTable);
         }
-        ServiceSections sections(c.sections);
+        ServiceSections sections(c.sections, c.heldAtEndMs);
         auto table = newEitTable(sections, kNetwork, kTransport, kService, c.kind);
         ASSERT_NE(table, nullptr);
         const uint32_t errorsBefore = monitor->getEitPfErrorCount();
         runRule(counting.newEITRule(table.get()), log.get());
         EXPECT_EQ(recorder.take(), c.rows);
-        // Each missing present/following section is counted once more for the stream health report.
+        // Each missing present/following section is counted once more for the stream health report;
+        // one not due yet when the input ended is not.
         const auto pfErrors = std::count_if(c.rows.begin(), c.rows.end(),
                                             [](const FindingRow& row) { return row.ruleId == "EITpf.Error"; });
         EXPECT_EQ(monitor->getEitPfErrorCount() - errorsBefore, static_cast<uint32_t>(pfErrors));

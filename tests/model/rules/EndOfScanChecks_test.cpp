@@ -178,5 +178,28 @@ TEST_F(EndOfScanRuleTest, ProgramsWhosePmtNeverCame)
                                                     "program 2 but PMT was not sent"}));
 }
 
+// A PMT is missing only once the stream ran a PMT repetition period (0.5 s) after the PAT named its
+// program; in a capture that ended sooner the row says how long it ran, as information. Where the
+// stream gives no length, the PMT is taken as missing.
+using EndOfScanRuleCounting = ServiceChecks;
+
+TEST_F(EndOfScanRuleCounting, ProgramsWhosePmtWasNotDueYet)
+{
+    auto pat = patOf({{0, 0x10}, {1, 0x100}, {2, 0x200}, {3, 0x300}, {4, 0x400}});
+    store->storePat(pat.get());
+    const std::map<uint16_t, std::optional<uint64_t>> ran{{1, 499}, {2, 500}, {3, std::nullopt}, {4, 48}};
+    factory->setProgramDueSince([&](uint16_t program) { return ran.at(program); });
+    runRule(factory->newEndOfScanRule(), log.get());
+    const std::string map = "PAT.ProgramShortCapture|PAT 0x0001 (ver0) has PMT map ";
+    EXPECT_EQ(takeRows(),
+              (std::vector<std::string>{
+                  map + "(0x0100) for program 1 but PMT was not sent for the 0.49 s of the capture after the PAT named it",
+                  "PAT.ProgramMissing|PAT 0x0001 (ver0) has PMT map (0x0200) for program 2 but PMT was not sent",
+                  "PAT.ProgramMissing|PAT 0x0001 (ver0) has PMT map (0x0300) for program 3 but PMT was not sent",
+                  map + "(0x0400) for program 4 but PMT was not sent for the 0.04 s of the capture after the PAT named it"}));
+    // Information only: no violation is counted.
+    EXPECT_EQ(progress.state().violations, 2);
+}
+
 }  // namespace
 }  // namespace orv

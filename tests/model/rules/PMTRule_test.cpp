@@ -19,6 +19,8 @@ struct Stored {
     std::optional<NitSpec> actualNit{};
     uint16_t patTransportStreamId = 0;  // a PAT of this transport stream with program 1, when not 0
     std::optional<bool> sdtFreeCa{};    // an actual SDT listing service 1 with this free_CA_mode
+    // After the previous PMT, a PAT without program 1 and then one with it again.
+    bool leftThePat = false;
 };
 
 struct PmtCase {
@@ -59,6 +61,10 @@ protected:
         store->clear();
         if (c.stored.previous)
             store->storePmt(pmtOf(c.tagStreams ? tagged(*c.stored.previous) : *c.stored.previous).get());
+        if (c.stored.leftThePat) {
+            store->storePat(makePat(0x0004, {{0, 0x10}, {2, 0x200}}).get());
+            store->storePat(makePat(0x0004, {{0, 0x10}, {1, 0x100}, {2, 0x200}}).get());
+        }
         if (c.stored.patTransportStreamId != 0)
             store->storePat(makePat(c.stored.patTransportStreamId, {{0, 0x10}, {1, 0x100}}).get());
         if (c.stored.actualNit)
@@ -230,6 +236,10 @@ TEST_F(PMTChanges, EveryTransitionOfTheTable)
          {{'D', "PMT.ServiceMove", 3, kText + " has scheduled service move to Transport 0x0005 serviceId 7"}}},
         {"same contents, new version", {usual}, next(usual),
          {{'D', "PMT.VersionChange", 3, "PMT program 1 update to version 2 (contents unchanged)"}}},
+        {"the same version again", {usual}, usual, {}},
+        {"first PMT after the program came back to the PAT, same version", {usual, {}, 0, {}, true}, usual, {}},
+        {"first PMT after the program came back to the PAT, new version",
+         {usual, {}, 0, {}, true}, next({caDescriptor(0x0100, 0x50), {video()}}), {}},
         {"became scrambled", {usual}, next({caDescriptor(0x0100, 0x50), usual.streams}),
          {versionChange, {'D', "PMT.ScramblingChange", 3, kText2 + " Program 1 became scrambled"}}},
         {"became free-to-view", {PmtSpec{caDescriptor(0x0100, 0x50), usual.streams}}, next(usual),

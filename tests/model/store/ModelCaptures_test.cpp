@@ -107,8 +107,10 @@ TEST(ModelCaptures, RaiMultiplexProgramsAndTeletext)
     EXPECT_EQ(usageOf(usage, 0x01F4)->label, "Program 3410 H.265 HEVC Video Stream");
 }
 
-// Astra's Canal+ multiplex: an EMM record per CA descriptor of the CAT; the scrambled programs
-// whose PMT follows the single PAT list seven ECM PIDs each, none shared.
+// Astra's Canal+ multiplex: an EMM record per CA descriptor of the CAT; the scrambled programs list
+// seven ECM PIDs each (8810 two: the capture's maker gave its PMT CA descriptors of its own), none
+// shared.
+// 8803, 8808, 8809 and 8810 sent their PMT only before the single PAT.
 TEST(ModelCaptures, CanalPlusEmmAndEcmRecords)
 {
     ModelListener listener;
@@ -127,7 +129,8 @@ TEST(ModelCaptures, CanalPlusEmmAndEcmRecords)
         }
     }
     EXPECT_EQ(emms, 14);
-    EXPECT_EQ(ecmsPerProgram, (std::map<uint16_t, int>{{8801, 7}, {8804, 7}, {8805, 7}, {8806, 7}}));
+    EXPECT_EQ(ecmsPerProgram, (std::map<uint16_t, int>{
+                                  {8801, 7}, {8803, 7}, {8804, 7}, {8805, 7}, {8806, 7}, {8808, 7}, {8809, 7}, {8810, 2}}));
     EXPECT_EQ(listener.usage->get(0x1B58)->label, "EMM TV/Com (0x1234)");
 }
 

@@ -294,9 +294,12 @@ TEST(ProgramListCaptures, ScrambledCanalPlusServicesCarryThePadlock)
     // An ECM PID and a subtitle PID the PMT names that never came.
     EXPECT_TRUE(hasRow(rows, "|0x00B1|Program 8801 ECM Nagravision (0x1883)|-|PID not transmitted| p1 i0"));
     EXPECT_TRUE(hasRow(rows, "|0x008E|Program 8801 DVB Subtitles (fra)|-|PID not transmitted| p1 i0"));
-    // Programs 8802 (in the clear), 8804, 8805 and 8806 follow.
+    // Programs 8802 (in the clear) to 8810 follow, and 8899 (data) last; 8803, 8808, 8809, 8810 and
+    // 8899 sent their PMT only before the single PAT.
     EXPECT_TRUE(hasRow(rows, "8802|0x00D2|Program 8802 H.264 AVC Video Stream|-|| p0 i0"));
-    EXPECT_EQ(rows.back(), "|0x0262|PCR PID|-|| p0 i14");
+    EXPECT_TRUE(hasRow(rows, "|0x0262|PCR PID|-|| p0 i14"));
+    EXPECT_TRUE(hasRow(rows, "|0x0136|Program 8803 H.264 AVC Video Stream|-|| p0 i14"));
+    EXPECT_EQ(rows.back(), "8899|0x0FA5|Program 8899 MPEG-2 Private Sections|-|| p0 i0");
 }
 
 TEST(ProgramListCaptures, DeclaredPidsWithoutPacketsAreRed)
@@ -573,8 +576,9 @@ TEST(CarouselListCaptures, CanalPlusConditionalAccessPidsWithTheirTables)
         }
     }
     EXPECT_EQ(emms, 14u);
-    EXPECT_EQ(programs, (std::set<std::string>{"Program 8801", "Program 8804", "Program 8805", "Program 8806"}));
-    EXPECT_EQ(rows.size(), 14u + 4u * 7u);
+    EXPECT_EQ(programs, (std::set<std::string>{"Program 8801", "Program 8803", "Program 8804", "Program 8805",
+                                               "Program 8806", "Program 8808", "Program 8809", "Program 8810"}));
+    EXPECT_EQ(rows.size(), 14u + 7u * 7u + 2u);
     EXPECT_TRUE(hasRow(rows, "Program 8801 ECM Nagravision (0x1811)|0x00A6|1|0x81|| p0"));
     EXPECT_TRUE(hasRow(rows, "Program 8801 ECM Nagravision (0x1883)|0x00B1|0|-|No Sections Found| p1"));
     EXPECT_TRUE(hasRow(rows, "EMM Nagravision (0x1811)|0x1449|19|0x82|| p0"));

@@ -1,7 +1,10 @@
 #include "engine/model/rules/tables/EITRule.h"
 
 #include <map>
+#include <optional>
+#include <string>
 
+#include "engine/model/rules/CaptureSpan.h"
 #include "engine/model/rules/SIRuleFactory.h"
 #include "engine/model/rules/tables/TypedDescriptors.h"
 #include "engine/model/store/SITableStore.h"
@@ -68,6 +71,7 @@ void checkStreamTagReuse(EitTable& eit, RuleLocation& location, ViolationLog* lo
 int32_t EITRule::check(ViolationLog* log)
 {
     RuleLocation& location = *location_;
+    location.setVersion(table_.getVersionNumber());
     forEachEvent(table_, [&](EitEvent& event) {
         location.setServiceId(table_.getServiceId());
         location.setEventId(event.getEventId());
@@ -98,7 +102,16 @@ int32_t EITRule::check(ViolationLog* log)
             present = present || event.getSectionNumber() == 0;
             following = following || event.getSectionNumber() > 0;
         });
-        if (present != following) {
+        const std::optional<uint64_t> ranMs = table_.getHeldAtEndMs();
+        const uint64_t periodMs = table_.isActual() ? kEitPfActualPeriodMs : kEitPfOtherPeriodMs;
+        if (present != following && !coversPeriod(ranMs, periodMs)) {
+            // The input ended before the missing section was due: not a fault of the stream.
+            const std::string seconds = captureSecondsText(*ranMs);
+            if (present)
+                reportEvent<EitRows::FollowingNotYetSeen>(location, log, seconds.c_str());
+            else
+                reportEvent<EitRows::PresentNotYetSeen>(location, log, seconds.c_str());
+        } else if (present != following) {
             if (present)
                 reportEvent<EitRows::FollowingMissing>(location, log);
             else

@@ -19,6 +19,8 @@ struct EitRows {
         PresentMissing,
         FreeCaAgainstSdt,
         StreamTagReused,
+        FollowingNotYetSeen,
+        PresentNotYetSeen,
         Count
     };
 };
@@ -30,14 +32,18 @@ inline constexpr std::array<RuleFormat, EitRows::Count> kEitFormats{{
     {"EITpf.Error", 0, "%s EITpf error as present section does not exist"},
     {"%s.freeCA", 0, "%s freeCA=%d but SDT service not scrambled (freeCA=%d)\n"},
     {"%s.DescriptorError", 0, "%s stream tag(%d) reused %d times"},
+    {"EITpf.ShortCapture", 1, "%s EITpf following section not seen for the %s s of the capture after the present section"},
+    {"EITpf.ShortCapture", 1, "%s EITpf present section not seen for the %s s of the capture after the following section"},
 }};
 
 // The rule of one EIT (present/following or schedule, actual or other): the descriptor loop rule
 // over every event's descriptors, with the service, the event, the event's version and whether
-// the table is actual on the location (which then holds the last event); then free_CA_mode
+// the table is actual on the location (which then holds the last event; the table's own version
+// is there from the start, so a table without events is named by it too); then free_CA_mode
 // against the CA identifier descriptor and against the SDT service, the running status of the
 // following event, whether both present/following sections came (a missing one is also counted
-// by the table repetition monitor), and component tags used twice within an event.
+// by the table repetition monitor, unless the input ended before it was due: that row only says
+// how long the capture ran), and component tags used twice within an event.
 class EITRule : public TableRule<EitTable> {
 public:
     using TableRule::TableRule;

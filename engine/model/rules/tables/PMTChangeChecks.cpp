@@ -76,7 +76,8 @@ void reportKind(const PmtChangeContext& context, int now, int before)
 
 void checkVersionChange(const PmtChangeContext& context)
 {
-    if (context.previous == nullptr)
+    // The same version again (a request made anew) is no update.
+    if (context.previous == nullptr || context.previousVersion == context.version)
         return;
     reportEither<PmtChangeRows::VersionUnchanged, PmtChangeRows::VersionChange>(
         context.equalsPrevious, context, context.location.getTableName(), context.pmt.programNumber, context.version);

@@ -63,17 +63,20 @@ inline constexpr std::array<RuleFormat, PmtChangeRows::Count> kPmtChangeFormats{
 }};
 
 // What every check is given: the new PMT, the previous one of the program (null for its first
-// PMT of the input), whether the two tables compare equal, the PMT rule's location and the log.
+// PMT of the input, and for its first after it left the PAT and came back), whether the two
+// tables compare equal, the version_number of each, the PMT rule's location and the log.
 struct PmtChangeContext {
     const PmtView& pmt;
     const PmtView* previous;
     bool equalsPrevious;
     uint8_t version;
+    uint8_t previousVersion;
     RuleLocation& location;
     ViolationLog* log;
 };
 
-// A new version; the PMT became scrambled or free-to-view.
+// A new version (the previous PMT had another version_number); the PMT became scrambled or
+// free-to-view.
 void checkVersionChange(const PmtChangeContext& context);
 void checkScramblingChange(const PmtChangeContext& context);
 // A service move introduced, removed, or signalled in the first PMT of the program.

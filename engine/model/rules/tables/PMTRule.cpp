@@ -302,7 +302,7 @@ int32_t PMTRule::check(ViolationLog* log)
 {
     RuleLocation& location = *location_;
     SITableStore* store = factory_.store();
-    PmtTable* previousTable = store != nullptr ? store->findPmt(table_.getProgramNumber()) : nullptr;
+    PmtTable* previousTable = store != nullptr ? store->findPreviousPmt(table_.getProgramNumber()) : nullptr;
     const PmtView view = readPmtView(table_);
     std::optional<PmtView> previous;
     if (previousTable != nullptr)
@@ -311,6 +311,7 @@ int32_t PMTRule::check(ViolationLog* log)
                                    previous ? &*previous : nullptr,
                                    previousTable != nullptr && table_.equals(previousTable),
                                    table_.getVersionNumber(),
+                                   previousTable != nullptr ? previousTable->getVersionNumber() : table_.getVersionNumber(),
                                    location,
                                    log};
     PmtChecks checks(table_, view, location, log, factory_);

@@ -1,0 +1,197 @@
+#include "engine/core/sicache/EarlyPmtSections.h"
+
+#include <algorithm>
+
+#include "engine/core/demux/Crc32.h"
+#include "engine/core/demux/PacketRouter.h"
+#include "engine/core/demux/TsPacketView.h"
+
+namespace orv {
+
+namespace {
+
+constexpr uint8_t kEarlyPmtTableId = 0x02;
+constexpr uint16_t kNullPacketPid = 0x1FFF;
+// Header (8 bytes), PCR_PID and program_info_length (4), CRC_32 (4).
+constexpr size_t kShortestPmt = 16;
+
+uint16_t pmtSectionLength(const uint8_t* header)
+{
+    return static_cast<uint16_t>((header[1] & 0x0F) << 8 | header[2]);
+}
+
+// A PMT section a receiver would take: the current version of a one-section table whose CRC_32
+// checks.
+bool isWholePmt(const std::vector<uint8_t>& s)
+{
+    return s.size() >= kShortestPmt && s[0] == kEarlyPmtTableId && (s[1] & 0x80) != 0 && (s[5] & 0x01) != 0 &&
+           s[6] == 0 && s[7] == 0 && crc32Mpeg2(s.data(), s.size()) == 0;
+}
+
+}  // namespace
+
+EarlyPmtSections::EarlyPmtSections(PacketRouter* router) : router_(router) {}
+
+EarlyPmtSections::~EarlyPmtSections()
+{
+    disarm();
+}
+
+void EarlyPmtSections::arm()
+{
+    // Off the router first, so that the read thread is done with what is reset here.
+    disarm();
+    packets_ = 0;
+    assembling_.clear();
+    {
+        std::lock_guard lock(mutex_);
+        kept_.clear();
+    }
+    if (router_ != nullptr)
+        router_->setFallback(this);
+}
+
+void EarlyPmtSections::disarm()
+{
+    if (router_ != nullptr)
+        router_->removeFallback(this);
+}
+
+std::vector<uint8_t> EarlyPmtSections::take(uint16_t pid, uint16_t programNumber)
+{
+    std::lock_guard lock(mutex_);
+    const auto it = kept_.find(pid);
+    if (it == kept_.end() || (it->second[3] << 8 | it->second[4]) != programNumber)
+        return {};
+    std::vector<uint8_t> section = std::move(it->second);
+    kept_.erase(it);
+    return section;
+}
+
+size_t EarlyPmtSections::keptCount() const
+{
+    std::lock_guard lock(mutex_);
+    return kept_.size();
+}
+
+EarlyPmtSections::Assembly* EarlyPmtSections::find(uint16_t pid)
+{
+    for (Assembly& assembly : assembling_)
+        if (assembly.pid == pid)
+            return &assembly;
+    return nullptr;
+}
+
+void EarlyPmtSections::drop(uint16_t pid)
+{
+    std::erase_if(assembling_, [pid](const Assembly& assembly) { return assembly.pid == pid; });
+}
+
+int EarlyPmtSections::onPacket(uint64_t, uint16_t pid, const uint8_t* packet, uint32_t length)
+{
+    if (++packets_ > kWatchedPackets) {
+        assembling_.clear();
+        return 1;
+    }
+    if (pid == kNullPacketPid)
+        return 0;
+    TsPacketView view;
+    if (packet == nullptr || view.parse(packet, length) != 0 || packetTransportError(packet)) {
+        drop(pid);
+        return 0;
+    }
+    const size_t n = view.payloadLength();
+    if (n == 0)
+        return 0;
+    if (view.getScramblingControl() != 0) {
+        drop(pid);
+        return 0;
+    }
+    const uint8_t counter = view.getContinuityCounter();
+    const uint8_t* payload = packet + view.payloadOffset();
+    if (Assembly* assembly = find(pid)) {
+        if (counter == assembly->counter)
+            return 0;  // the packet again (or lost with fifteen more): nothing new for the section
+        if (counter != ((assembly->counter + 1) & 0x0F))
+            drop(pid);  // packets are missing: the section cannot be whole
+        else
+            assembly->counter = counter;
+    }
+    if (!view.getPusi()) {
+        if (Assembly* assembly = find(pid))
+            append(*assembly, payload, n);
+        return 0;
+    }
+    const size_t first = size_t{1} + payload[0];
+    if (first > n) {
+        // A pointer_field past the packet: no section starts here, the bytes go on with the one
+        // being rebuilt.
+        if (Assembly* assembly = find(pid))
+            append(*assembly, payload + 1, n - 1);
+        return 0;
+    }
+    if (Assembly* assembly = find(pid)) {
+        // The bytes before the first section that starts here end the one being rebuilt.
+        append(*assembly, payload + 1, first - 1);
+        drop(pid);
+    }
+    size_t at = first;
+    while (at < n && payload[at] != 0xFF) {
+        const size_t left = n - at;
+        if (left < 3) {
+            if (payload[at] == kEarlyPmtTableId)
+                start(pid, counter, payload + at, left);
+            break;
+        }
+        const size_t whole = size_t{3} + pmtSectionLength(payload + at);
+        if (payload[at] == kEarlyPmtTableId)
+            start(pid, counter, payload + at, std::min(left, whole));
+        at += whole;
+    }
+    return 0;
+}
+
+void EarlyPmtSections::start(uint16_t pid, uint8_t counter, const uint8_t* data, size_t n)
+{
+    drop(pid);
+    if (assembling_.size() >= kMaxAssembling)
+        return;
+    assembling_.push_back(Assembly{pid, counter, 0, {}});
+    append(assembling_.back(), data, n);
+}
+
+void EarlyPmtSections::append(Assembly& assembly, const uint8_t* data, size_t n)
+{
+    if (assembly.expected == 0) {
+        const size_t header = std::min(n, size_t{3} - assembly.bytes.size());
+        assembly.bytes.insert(assembly.bytes.end(), data, data + header);
+        data += header;
+        n -= header;
+        if (assembly.bytes.size() < 3)
+            return;
+        assembly.expected = size_t{3} + pmtSectionLength(assembly.bytes.data());
+        if (assembly.expected < kShortestPmt || assembly.expected > kMaxSectionLength) {
+            drop(assembly.pid);
+            return;
+        }
+    }
+    const size_t take = std::min(n, assembly.expected - assembly.bytes.size());
+    assembly.bytes.insert(assembly.bytes.end(), data, data + take);
+    if (assembly.bytes.size() < assembly.expected)
+        return;
+    const uint16_t pid = assembly.pid;
+    std::vector<uint8_t> section = std::move(assembly.bytes);
+    drop(pid);
+    keep(pid, std::move(section));
+}
+
+void EarlyPmtSections::keep(uint16_t pid, std::vector<uint8_t> section)
+{
+    if (!isWholePmt(section))
+        return;
+    std::lock_guard lock(mutex_);
+    if (kept_.count(pid) != 0 || kept_.size() < kMaxPids)
+        kept_[pid] = std::move(section);
+}
+
+}  // namespace orv

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "engine/core/demux/PidHandler.h"
+
+namespace orv {
+
+class PacketRouter;
+
+// The PMT sections a receiver tuned a moment earlier would already hold. Until the first PAT of
+// an input names the PMT PIDs no section filter is open on them, so what they carry before it
+// never reaches the SI cache, and a PMT that does not come again before the capture ends is lost.
+// While armed, this handler is the packet router's fallback (it sees the packets of the PIDs that
+// have no handler of their own): it rebuilds the sections that begin as a PMT and keeps, per PID,
+// the last complete one whose CRC checks. The SI cache takes them when the first PAT comes, and
+// disarms it.
+//
+// Bounded: at most kMaxPids PIDs kept and kMaxAssembling sections rebuilt at a time, each of at
+// most kMaxSectionLength bytes; after kWatchedPackets packets without a PAT it stops watching
+// (the router takes it off), so a stream without PAT pays for its first packets only.
+//
+// onPacket runs on the demux read thread under the router lock; arm, disarm and take come from the
+// SI cache. What is kept has a mutex of its own; what is being rebuilt is the read thread's alone
+// (arm resets it only once the router no longer calls the handler).
+class EarlyPmtSections final : public PidHandler {
+public:
+    static constexpr size_t kMaxPids = 64;
+    static constexpr size_t kMaxAssembling = 16;
+    // A PMT section holds at most 1021 bytes after its section_length field.
+    static constexpr size_t kMaxSectionLength = 1024;
+    static constexpr uint32_t kWatchedPackets = 1u << 16;
+
+    // router may be null: nothing is ever watched.
+    explicit EarlyPmtSections(PacketRouter* router);
+    ~EarlyPmtSections() override;
+    EarlyPmtSections(const EarlyPmtSections&) = delete;
+    EarlyPmtSections& operator=(const EarlyPmtSections&) = delete;
+
+    // Forgets everything and watches from the next packet routed (a new input).
+    void arm();
+    // Stops watching; what is kept stays until taken or armed again.
+    void disarm();
+    // The PMT section of the program kept on the PID, handed over (then no longer kept); empty
+    // when the PID keeps none, or one of another program.
+    std::vector<uint8_t> take(uint16_t pid, uint16_t programNumber);
+    // PIDs that keep a section.
+    size_t keptCount() const;
+
+    // 1 once it has watched kWatchedPackets packets (the router then takes it off), else 0.
+    int onPacket(uint64_t bytePosition, uint16_t pid, const uint8_t* packet, uint32_t length) override;
+
+private:
+    // A PMT section being rebuilt on one PID.
+    struct Assembly {
+        uint16_t pid = 0;
+        uint8_t counter = 0;
+        size_t expected = 0;  // whole length, once the first three bytes are in
+        std::vector<uint8_t> bytes;
+    };
+
+    Assembly* find(uint16_t pid);
+    void drop(uint16_t pid);
+    // Starts a section at data with what this packet holds of it (none when kMaxAssembling are
+    // being rebuilt already).
+    void start(uint16_t pid, uint8_t counter, const uint8_t* data, size_t n);
+    // Adds bytes to the section being rebuilt; it is kept and ended when complete, dropped when
+    // its length is impossible.
+    void append(Assembly& assembly, const uint8_t* data, size_t n);
+    void keep(uint16_t pid, std::vector<uint8_t> section);
+
+    PacketRouter* router_;
+    uint32_t packets_ = 0;
+    std::vector<Assembly> assembling_;
+    mutable std::mutex mutex_;
+    std::map<uint16_t, std::vector<uint8_t>> kept_;
+};
+
+}  // namespace orv

@@ -1,0 +1,21 @@
+#include "engine/model/rules/CaptureSpan.h"
+
+namespace orv {
+
+std::string captureSecondsText(uint64_t ms)
+{
+    // Below a second a tenth would hide what a short capture held: 48 ms is "0.04", not "0".
+    const uint64_t unitMs = ms < 1000 ? 10 : 100;
+    const uint64_t perSecond = 1000 / unitMs;
+    const uint64_t fraction = ms / unitMs % perSecond;
+    std::string text = std::to_string(ms / 1000);
+    if (fraction == 0)
+        return text;
+    std::string digits = std::to_string(fraction);
+    digits.insert(0, (perSecond == 100 ? 2 : 1) - digits.size(), '0');
+    while (digits.back() == '0')
+        digits.pop_back();
+    return text + "." + digits;
+}
+
+}  // namespace orv

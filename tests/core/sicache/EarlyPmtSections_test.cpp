@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/demux/PacketRouter.h"
+#include "engine/core/demux/PidHandler.h"
+#include "engine/core/sicache/EarlyPmtSections.h"
+#include "tests/support/SectionBuilder.h"
+#include "tests/support/TsBuilder.h"
+
+namespace orv {
+namespace {
+
+using test::Bytes;
+using test::TsBuilder;
+
+constexpr uint16_t kWatchedPid = 0x100;
+
+// A PMT of a program with `streams` streams (enough of them take more than one packet).
+Bytes programMap(uint16_t program, uint8_t version = 1, int streams = 2)
+{
+    std::vector<test::PmtStream> list;
+    for (int i = 0; i < streams; ++i)
+        list.push_back({0x04, uint16_t(0x200 + i)});
+    test::SectionHeader header;
+    header.version = version;
+    return test::pmt(program, 0x200, {}, list, header);
+}
+
+// Takes the packets of a PID, so that they are not the fallback's.
+class PidOwner final : public PidHandler {
+public:
+    int onPacket(uint64_t, uint16_t, const uint8_t*, uint32_t) override { return 0; }
+};
+
+struct EarlyCase {
+    const char* name;
+    std::function<void(TsBuilder&)> stream;
+    uint16_t program;  // taken from kWatchedPid
+    Bytes expected;    // empty: nothing kept for that program
+};
+
+// What is kept is what a receiver would have taken from the PID: the last whole, current PMT
+// section whose CRC checks, whatever packets it spans and whatever else the packets carry.
+TEST(EarlyPmtSections, KeepsTheLastWholePmtOfEachPid)
+{
+    const Bytes small = programMap(1);
+    const Bytes large = programMap(1, 1, 60);
+    Bytes broken = small;
+    test::corruptCrc(broken);
+    test::SectionHeader next;
+    next.currentNext = false;
+    const Bytes notYet = test::pmt(1, 0x200, {}, {{0x04, 0x200}}, next);
+    const EarlyCase cases[] = {
+        {"one packet", [&](TsBuilder& ts) { ts.section(kWatchedPid, small); }, 1, small},
+        {"two packets", [&](TsBuilder& ts) { ts.section(kWatchedPid, large); }, 1, large},
+        {"the last of two versions",
+         [&](TsBuilder& ts) { ts.section(kWatchedPid, small).section(kWatchedPid, programMap(1, 2)); }, 1, programMap(1, 2)},
+        {"after another section in the same packet",
+         [&](TsBuilder& ts) { ts.sections(kWatchedPid, {test::pat(1, {{1, kWatchedPid}}), small}, true); }, 1, small},
+        {"repeated packet inside it",
+         [&](TsBuilder& ts) {
+             TsBuilder copy;
+             copy.section(kWatchedPid, large);
+             ts.raw(Bytes(copy.packets()[0].begin(), copy.packets()[0].end()));
+             ts.raw(Bytes(copy.packets()[0].begin(), copy.packets()[0].end()));
+             ts.raw(Bytes(copy.packets()[1].begin(), copy.packets()[1].end()));
+         },
+         1, large},
+        {"another program's PMT", [&](TsBuilder& ts) { ts.section(kWatchedPid, programMap(2)); }, 1, {}},
+        {"a continuity gap inside it",
+         [&](TsBuilder& ts) {
+             TsBuilder copy;
+             copy.section(kWatchedPid, large);
+             Bytes second(copy.packets()[1].begin(), copy.packets()[1].end());
+             second[3] = uint8_t((second[3] & 0xF0) | ((second[3] + 1) & 0x0F));
+             ts.raw(Bytes(copy.packets()[0].begin(), copy.packets()[0].end())).raw(second);
+         },
+         1, {}},
+        {"a bad CRC", [&](TsBuilder& ts) { ts.section(kWatchedPid, broken); }, 1, {}},
+        {"not current yet", [&](TsBuilder& ts) { ts.section(kWatchedPid, notYet); }, 1, {}},
+        {"scrambled",
+         [&](TsBuilder& ts) {
+             test::PacketFields fields;
+             fields.pid = kWatchedPid;
+             fields.pusi = true;
+             fields.scrambling = 2;
+             fields.payload = Bytes{0x00};
+             fields.payload.insert(fields.payload.end(), small.begin(), small.end());
+             ts.packet(fields);
+         },
+         1, {}},
+    };
+    for (const EarlyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PacketRouter router(nullptr, nullptr, nullptr);
+        EarlyPmtSections early(&router);
+        early.arm();
+        TsBuilder ts;
+        c.stream(ts);
+        for (size_t at = 0; at + 188 <= ts.bytes().size(); at += 188)
+            router.route(ts.bytes().data() + at, 188);
+        EXPECT_EQ(early.take(kWatchedPid, c.program), c.expected);
+        EXPECT_TRUE(early.take(kWatchedPid, c.program).empty()) << "handed over once";
+    }
+}
+
+// It watches only the PIDs no one else takes, from arm to disarm and for a bounded number of
+// packets; arming again forgets what was kept.
+TEST(EarlyPmtSections, WatchesOnlyWhatNoOneElseTakesWhileArmed)
+{
+    const Bytes section = programMap(1);
+    PacketRouter router(nullptr, nullptr, nullptr);
+    EarlyPmtSections early(&router);
+    auto send = [&](uint16_t pid, const Bytes& bytes) {
+        TsBuilder ts;
+        ts.section(pid, bytes);
+        for (const test::Packet& packet : ts.packets())
+            router.route(packet.data(), 188);
+    };
+
+    send(kWatchedPid, section);
+    EXPECT_EQ(early.keptCount(), 0u) << "not armed";
+
+    early.arm();
+    PidOwner owner;
+    router.setHandler(0x300, &owner);
+    send(0x300, programMap(3));
+    send(kWatchedPid, section);
+    EXPECT_EQ(early.keptCount(), 1u);
+    EXPECT_TRUE(early.take(0x300, 3).empty()) << "a PID with a handler of its own";
+
+    early.arm();
+    EXPECT_EQ(early.keptCount(), 0u);
+    early.disarm();
+    send(kWatchedPid, section);
+    EXPECT_EQ(early.keptCount(), 0u) << "disarmed";
+
+    early.arm();
+    TsBuilder nulls;
+    nulls.nullPackets(1);
+    for (uint32_t i = 0; i < EarlyPmtSections::kWatchedPackets; ++i)
+        router.route(nulls.packets()[0].data(), 188);
+    send(kWatchedPid, section);
+    EXPECT_EQ(early.keptCount(), 0u) << "watched for its bound only";
+}
+
+}  // namespace
+}  // namespace orv
