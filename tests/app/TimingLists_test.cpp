@@ -46,6 +46,7 @@ const Strings kLists = {"VIOLATIONS", "DYNAMICCHANGES", "PIDLIST", "SECTIONLIST"
 // One scan through the whole engine with recording views, output into a temporary folder.
 struct ListScan {
     TempFolder out;
+    TempFolder links;  // the input under another name, when scanned as one
     RecordingViewManager views{kLists, true};
     std::optional<Engine> engine;
 
@@ -64,7 +65,8 @@ struct ListScan {
             return false;
         std::string input = path;
         if (scanAs != nullptr) {
-            input = out.path() + "/" + std::filesystem::path(path).filename().string() + scanAs;
+            // Beside the output, not in it: the input's own folder there takes the input's name.
+            input = links.path() + "/" + std::filesystem::path(path).filename().string() + scanAs;
             std::filesystem::create_symlink(std::filesystem::absolute(path), input);
         }
         EngineOptions options;
@@ -284,7 +286,10 @@ TEST(TimingLists, PcrPidsWithFewPcrsInRealCaptures)
         {"test-101.ts", nullptr, {"Shared (3) PCR PID | 0x0100 | 1 | - |  | 1 PCR sent in the capture"}},
         {"test-139.ts", nullptr,
          {"Program 1 PCR PID | 0x1001 | 2 | 86ms |  | 2 PCRs sent in the 0.1 s of the capture"}},
-        {"test-171.11.ts", nullptr, {"Program 23584 PCR PID | 0x0100 | 1 | - |  | 1 PCR sent in the capture"}},
+        {"test-171.11.ts", nullptr,
+         {"Program 23584 PCR PID | 0x0100 | 1 | - |  | 1 PCR sent in the capture",
+          // Its PMT came before the first PAT; the capture is too short to measure its length by.
+          "Program 23608 PCR PID | 0x0200 | - | - | - | No PCR sent in the capture"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

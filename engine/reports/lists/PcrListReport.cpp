@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/model/timing/PcrAnalyser.h"
@@ -97,15 +98,20 @@ public:
         // Declared PCR PIDs too short of PCRs for the figures above: what the capture showed of
         // them.
         const CaptureLength capture(pcrAnalyser_, monitor_);
+        std::vector<std::pair<const PidUsageRecord*, std::optional<PcrSummary>>> declared;
+        bool anyPcr = !summaries_.empty();
         for (const PidUsageRecord* record : usage::records(usage_)) {
             if (!(record->isPcr != 0) || (pcrAnalyser_ != nullptr && pcrAnalyser_->hasPcrs(record->pid)))
                 continue;
-            const std::optional<PcrSummary> few =
-                pcrAnalyser_ != nullptr ? pcrAnalyser_->summarize(record->pid) : std::nullopt;
+            declared.emplace_back(record, pcrAnalyser_ != nullptr ? pcrAnalyser_->summarize(record->pid)
+                                                                  : std::nullopt);
+            anyPcr = anyPcr || declared.back().second.has_value();
+        }
+        for (const auto& [record, few] : declared) {
             if (few)
                 writeFewPcrsRow(*record, *few, capture);
             else
-                writeNoPcrRow(*record, capture);
+                writeNoPcrRow(*record, capture, anyPcr);
         }
         if (handled_ == 0)
             writeMessageRow(view(), "No Timing Source Found", "-", 5);
@@ -191,15 +197,17 @@ private:
     }
 
     // A declared PCR PID that carried no PCR: not sent, once the capture went on for the PCR period
-    // after a PMT named it (or, without a length, as far as can be told); else what the capture held.
-    void writeNoPcrRow(const PidUsageRecord& record, const CaptureLength& capture)
+    // after a PMT named it; else what the capture held. Without a length (no two PCRs of one PID to
+    // measure the rate by), a capture that carried PCRs on other PIDs is shorter than the period
+    // they repeat in, so only a capture with no PCR at all still calls the PID not sent.
+    void writeNoPcrRow(const PidUsageRecord& record, const CaptureLength& capture, bool captureHasPcrs)
     {
         const std::optional<uint64_t> namedAt = monitor_ != nullptr ? monitor_->getPcrPidNamedAt(record.pid)
                                                                     : std::nullopt;
         const std::optional<uint64_t> watched = capture.msFrom(namedAt.value_or(0));
         ListRow row(view());
         row.cell(record.label).cell(format("0x%04X", record.pid)).cell("-").cell("-").cell("-");
-        if (!watched || *watched >= kPcrPeriodMs) {
+        if (watched ? *watched >= kPcrPeriodMs : !captureHasPcrs) {
             row.cell("PCRs not sent").markError();
         } else {
             row.cell(std::string("No PCR sent") + inTheCapture(watched) + (namedAt ? " after its PMT" : ""));

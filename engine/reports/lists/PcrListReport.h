@@ -6,8 +6,9 @@
 // (program_number x 65536 + PID), so that the caller can open the histogram of a row. Declared PCR
 // PIDs that carried fewer PCRs follow: with 1 to 5 PCRs a row that says how many the capture held
 // (a timing source all the same); with none, a red "PCRs not sent" row once the capture went on
-// for the PCR period (100 ms) after a PMT named the PID, else a row that says how long the capture
-// watched it.
+// for the PCR period (100 ms) after a PMT named the PID (or, in a capture too short to measure a
+// byte rate in, only when no PID carried a PCR), else a row that says how long the capture watched
+// it.
 
 #include <cstdint>
 #include <memory>

@@ -168,6 +168,26 @@ TEST(PcrListTest, DeclaredPcrPidsWithTooFewPcrsAndNoTimingSource)
     EXPECT_EQ(fx.view.rows[1].priority, 0);
 }
 
+// In a capture too short to measure a byte rate in, a declared PCR PID without a PCR is "not sent"
+// only when no PID of the capture carried one: PCRs on another PID show the capture ended within
+// the period they repeat in.
+TEST(PcrListTest, APidWithoutPcrsInACaptureOfUnknownLengthIsNotSentOnlyWhenNoPidCarriedOne)
+{
+    PcrListFixture fx;
+    PcrSummary one;
+    one.pid = 0x0100;
+    one.pcrCount = 1;
+    fx.analyser.few[0x0100] = one;
+    auto usage = test::makeUsage({{0x0100, "Program 1 PCR PID", false, false, true, {1}},
+                                  {0x0400, "Program 7 PCR PID", false, false, true, {7}}});
+    fx.update(usage.get());
+    ASSERT_EQ(fx.view.rows.size(), 2u);
+    EXPECT_EQ(fx.view.rows[0].cells, (Strings{"Program 1 PCR PID", "0x0100", "1", "-", "", "1 PCR sent in the capture"}));
+    EXPECT_EQ(fx.view.rows[1].cells,
+              (Strings{"Program 7 PCR PID", "0x0400", "-", "-", "-", "No PCR sent in the capture"}));
+    EXPECT_EQ(fx.view.rows[1].priority, 0);
+}
+
 // A declared PCR PID with 1 to 5 PCRs says how many the capture held, and is a timing source; one
 // with none is "not sent" only once the capture went on for 100 ms after a PMT named it.
 TEST(PcrListTest, WhatACaptureShowedOfAPcrPidWithFewOrNoPcrs)
