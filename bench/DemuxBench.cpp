@@ -50,6 +50,9 @@ namespace {
 // The section consumer, in step with the demultiplexer as the engine's file scan is: the buffers
 // announce completed sections on a queue, and the demux read thread, between two packets, reads
 // every record of every buffer announced (a notification lost to a full queue loses nothing).
+// A ring announces itself once until its reader answers: a drain that did not answer would never
+// be told of the ring again, which would fill and hold the demux read thread, its only reader,
+// waiting for room for good.
 class SectionDrain final : public SectionPump {
 public:
     PointerQueue queue;
@@ -72,6 +75,7 @@ public:
         int crcOk;
         uint16_t pid;
         uint32_t length;
+        demuxBuffer.ring()->takeAnnouncement();
         while (!demuxBuffer.ring()->empty()) {
             if (demuxBuffer.readSection(owners, 16, count, crcOk, pid, buffer_.data(), buffer_.size(), length) == 0) {
                 ++sections;

@@ -401,8 +401,12 @@ int32_t Engine::runScan()
                 if (event != nullptr && event->getType() == ScanEventQueue::kEnded)
                     break;
             }
-            // No thread of the scan outlives it (the engine lives until the process ends).
+            // No thread of the scan outlives it (the engine lives until the process ends), and
+            // the demux read thread is done with its packets: an aborted input may have left it
+            // routing or handing on the last of them after the input was reported ended.
             scanner_->endScan();
+            if (TsDemux* demux = tsInputChain_ ? tsInputChain_->getDemux(0) : nullptr)
+                demux->waitBetweenPasses();
         }
         eventQueue_ = std::move(queue);
     }
@@ -488,12 +492,20 @@ int32_t Engine::doScan(OrvaneScanEventListener* listener)
         result = runScan();
     }
     freeDeferredAllocations();
+    // An abort or a release that ended this scan on another thread has done all its work before
+    // the caller goes on.
+    { std::lock_guard lock(abortMutex_); }
     return result;
 }
 
 int32_t Engine::abort()
 {
     std::lock_guard lock(abortMutex_);
+    return abortLocked();
+}
+
+int32_t Engine::abortLocked()
+{
     if (!inputFileList_ || !scanning_.load())
         return -1;
     if (scanProgress_)
@@ -510,8 +522,11 @@ int32_t Engine::abort()
 
 void Engine::release()
 {
+    // Held throughout: a scan that this ends returns from doScan only once the filters are reset
+    // too, so the reset can never drop what the caller's next scan delivers.
+    std::lock_guard lock(abortMutex_);
     if (scanning_.load())
-        abort();
+        abortLocked();
     // Nothing is freed.
     resetFilters();
 }

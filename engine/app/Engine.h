@@ -208,6 +208,8 @@ private:
     void resetFilters();
     // Runs a registered scan to its end; 1, or 4 when the output drive is low on space.
     int32_t runScan();
+    // abort() with abortMutex_ held.
+    int32_t abortLocked();
     // Normalised folder path to one of the folder setters.
     int32_t setFolder(int32_t (OutputFolders::*setter)(const char*), const char* path);
 
@@ -259,7 +261,8 @@ private:
     // leaving its last post when the scan returns.
     Component<ScanEventQueue> eventQueue_ = noComponent<ScanEventQueue>();
 
-    // Held by abort, and by doScan while it sets a scan up, so that an abort lands in one scan.
+    // Held by abort and release, and by doScan while it sets a scan up and before it returns, so
+    // that an abort lands in one scan and is over when that scan's doScan returns.
     std::mutex abortMutex_;
     std::atomic<bool> scanning_{false};
     std::atomic<bool> lowDiskSpace_{false};

@@ -64,7 +64,9 @@ public:
     virtual int32_t setHtmlFolder(const char* path) = 0;
     virtual int32_t setDemultiplexedFolder(const char* path) = 0;
     // Runs one scan on the calling thread: 1 done (completed or aborted), 4 refused
-    // for low disk space, -1 failure.
+    // for low disk space, -1 failure. Returns once every thread of the scan has stopped and
+    // the demultiplexer is done with its input, and once an abort() or release() that ended
+    // the scan from another thread has done its work.
     virtual int32_t doScan(OrvaneScanEventListener* listener) = 0;
     // Ends a running scan from another thread: 0, or -1 when no scan runs.
     virtual int32_t abort() = 0;
@@ -73,7 +75,8 @@ public:
     // Number of compliance rules.
     virtual int32_t getViolationsDBSize() = 0;
     virtual void setDebugCount(int32_t count) = 0;
-    // Ends a running scan; the engine stays usable.
+    // Ends a running scan as abort() does and drops what the filters still hold; the engine
+    // stays usable.
     virtual void release() = 0;
     virtual int32_t setAppCarouselOption(uint8_t value) = 0;
     virtual int32_t setMetadataCarouselOption(uint8_t value) = 0;

@@ -50,8 +50,9 @@ public:
     std::atomic<bool> scanning{false};
     // What addInputFile answers (-1: the file is refused).
     std::atomic<int32_t> addInputFileResult{0};
-    // How long doScan takes before its scan begins (the engine's preparation).
-    std::atomic<int> startDelayMs{0};
+    // doScan begins its scan only once an abort() has been refused: the user aborts while the
+    // engine still prepares its scan.
+    std::atomic<bool> startAfterARefusedAbort{false};
 
     int32_t reserved0() override { return -1; }
     int32_t reserved1() override { return -1; }
@@ -101,10 +102,11 @@ public:
     {
         record("doScan()", 0);
         {
-            std::lock_guard lock(mutex_);
+            std::unique_lock lock(mutex_);
             aborted_ = false;
+            if (startAfterARefusedAbort.load())
+                wake_.wait_for(lock, std::chrono::seconds(10), [this] { return refusedAborts_ > 0; });
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(startDelayMs.load()));
         scanning = true;
         const int32_t result = script ? script(*this, *listener) : 1;
         scanning = false;
@@ -113,11 +115,13 @@ public:
     int32_t abort() override
     {
         record("abort()", 0);
+        std::lock_guard lock(mutex_);
         // As the engine: refused while no scan runs.
         if (!scanning.load()) {
+            ++refusedAborts_;
+            wake_.notify_all();
             return -1;
         }
-        std::lock_guard lock(mutex_);
         aborted_ = true;
         wake_.notify_all();
         return 0;
@@ -153,6 +157,7 @@ private:
     std::condition_variable wake_;
     std::vector<std::string> calls_;
     bool aborted_ = false;
+    int refusedAborts_ = 0;
 };
 
 } // namespace orv::test

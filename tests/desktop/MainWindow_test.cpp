@@ -516,7 +516,7 @@ private slots:
     void abortBeforeTheEngineScans()
     {
         Rig rig;
-        rig.engine.startDelayMs = 300;
+        rig.engine.startAfterARefusedAbort = true;
         rig.engine.script = [](FakeEngine& e, OrvaneScanEventListener& l) {
             e.waitForAbort();
             post(l, false, true, true, false, 1, 100, 0, 0);

@@ -89,6 +89,13 @@ void TsDemux::stop()
     running_ = false;
 }
 
+void TsDemux::waitBetweenPasses()
+{
+    // The read thread holds the pump mutex for a whole pass and lets it go before it waits for
+    // more input.
+    std::lock_guard lock(pumpMutex_);
+}
+
 void TsDemux::setSectionPump(SectionPump* pump)
 {
     std::lock_guard lock(pumpMutex_);

@@ -74,6 +74,10 @@ public:
     bool start();
     // When running: ends the read thread (a pending record wait gives up) and joins it.
     void stop();
+    // Returns once the read thread is between two passes: the packets it was routing when this
+    // was called, and everything they set going on that thread (sections handed on, records
+    // waiting for room, taps, held-back work), are done. Never called on the read thread.
+    void waitBetweenPasses();
     bool running() const { return running_; }
 
     PacketRouter& router() { return *router_; }

@@ -33,6 +33,7 @@ public:
     int push(void* word1, uint16_t pid) { return Base::push(BlockingEntry{0, word1, 0, pid}) ? 0 : -1; }
     using Base::clear;
     using Base::close;
+    using Base::consumerWaiting;
     using Base::count;
     using Base::isClosed;
     using Base::pop;

@@ -168,6 +168,13 @@ public:
         return count_;
     }
     int count() const { return static_cast<int>(size()); }
+    // Whether the consumer waits for an entry now (asleep, or woken and not yet back): what a
+    // test waits for before it hands over the entry that must wake it.
+    bool consumerWaiting() const
+    {
+        std::lock_guard lock(mutex_);
+        return consumerWaiting_;
+    }
 
     // Calls f(entry) on every pending entry, oldest first, under the lock (f may change it).
     template <class F>

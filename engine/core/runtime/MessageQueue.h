@@ -98,6 +98,7 @@ public:
     void reopen() { queue_.reopen(); }
     bool isClosed() const { return queue_.isClosed(); }
     size_t size() const { return queue_.size(); }
+    bool consumerWaiting() const { return queue_.consumerWaiting(); }
 
     // The consumer's progress (every pop, of any kind, counts when it begins).
     std::shared_ptr<const ConsumerProgress> progress() const { return progress_; }

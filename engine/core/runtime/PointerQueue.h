@@ -70,6 +70,7 @@ public:
         });
     }
     size_t size() const { return queue_.size(); }
+    bool consumerWaiting() const { return queue_.consumerWaiting(); }
 
     void close() { queue_.close(); }
     void reopen() { queue_.reopen(); }

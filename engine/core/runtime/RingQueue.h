@@ -44,6 +44,7 @@ public:
     }
     using Base::clear;
     using Base::close;
+    using Base::consumerWaiting;
     using Base::count;
     using Base::isClosed;
     using Base::pop;

@@ -73,6 +73,12 @@ uint64_t CarouselDispatch::filtersMade() const
     return filtersMade_;
 }
 
+size_t CarouselDispatch::leavesWaiting() const
+{
+    std::lock_guard lock(mutex_);
+    return leavesWaiting_;
+}
+
 bool CarouselDispatch::pushWaiting(void* payload, uint32_t type)
 {
     while (queue_->push(payload, type) != 0) {

@@ -70,6 +70,8 @@ public:
     // Filters open now, and every filter made so far.
     size_t openFilterCount() const;
     uint64_t filtersMade() const;
+    // Leaves without a drain that wait now for the section in hand.
+    size_t leavesWaiting() const;
 
 private:
     // One carousel on a PID. It is handed the sections of the messages the thread takes after its

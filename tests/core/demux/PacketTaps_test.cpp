@@ -7,6 +7,7 @@
 #include "engine/core/demux/TsDemux.h"
 #include "engine/core/runtime/WorkGate.h"
 #include "support/MemoryPacketSource.h"
+#include "support/Signal.h"
 #include "support/TsBuilder.h"
 
 #include <gtest/gtest.h>
@@ -147,17 +148,18 @@ TEST(PacketTaps, ARemovalWaitsForAFlushOfTheTapThatIsRunning)
     std::thread routing([&] { router.route(p.data(), 188); });
     tap.waitFlushing();
 
-    std::atomic<bool> removed{false};
+    test::Signal removed;
     std::thread remover([&] {
         router.removePacketTap(&tap);
-        removed = true;
+        removed.raise();
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_FALSE(removed.load()) << "the removal returned while the tap was still writing";
+    // The tap is off its PID: the removal now waits for the flush, which a wrong one would not.
+    ASSERT_TRUE(test::eventually([&] { return router.packetTapCount() == 0; }));
+    EXPECT_FALSE(removed.waitFor(std::chrono::milliseconds(50))) << "the removal returned while the tap was still writing";
     tap.unblock();
     remover.join();
     routing.join();
-    EXPECT_TRUE(removed.load());
+    EXPECT_TRUE(removed.raised());
     EXPECT_EQ(tap.writtenBytes(), std::vector<uint8_t>(p.begin(), p.end()));
 }
 
@@ -220,10 +222,10 @@ TEST(PacketTaps, TheReadThreadWaitsForHeldBackWorkBeforeTheNextPacket)
     ASSERT_EQ(demux.router().addPacketTap(0x100, &tap), 0);
     ASSERT_TRUE(demux.start());
 
-    while (gate.outstanding() == 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_EQ(demux.router().getPacketCount(), 51u) << "packets were routed while the work was outstanding";
+    ASSERT_TRUE(test::eventually([&] { return gate.outstanding() != 0; }));
+    EXPECT_FALSE(test::eventually([&] { return demux.router().getPacketCount() > 51u; }, std::chrono::milliseconds(30)))
+        << "packets were routed while the work was outstanding";
+    EXPECT_EQ(demux.router().getPacketCount(), 51u);
     gate.leave();
     ASSERT_TRUE(source.waitUntilConsumed(20000));
     EXPECT_EQ(demux.router().getPacketCount(), 200u);

@@ -3,6 +3,7 @@
 // and AddressSanitizer too.
 
 #include "FilterTestKit.h"
+#include "support/Signal.h"
 
 #include "engine/core/demux/SectionPump.h"
 #include "engine/core/filters/FilterFacility.h"
@@ -21,20 +22,8 @@ namespace orv {
 namespace {
 
 using test::Bytes;
+using test::eventually;
 using namespace std::chrono_literals;
-
-// Waits (bounded) until pred holds; false when it never did.
-template <class Pred>
-bool eventually(Pred pred)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(100us);
-    }
-    return true;
-}
 
 std::vector<Bytes> numberedSections(uint8_t tableId, int count, size_t size)
 {

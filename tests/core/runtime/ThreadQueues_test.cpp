@@ -2,6 +2,7 @@
 #include "engine/core/runtime/MessageQueue.h"
 #include "engine/core/runtime/PointerQueue.h"
 #include "engine/core/runtime/RingQueue.h"
+#include "support/Signal.h"
 
 #include <gtest/gtest.h>
 
@@ -181,7 +182,7 @@ TYPED_TEST(ThreadQueue, OwnResetDoesNotCutTheNextWaitShort)
     typename K::Queue q;
     K::wake(q);
     std::thread producer([&] {
-        std::this_thread::sleep_for(1ms);
+        test::eventually([&] { return q.consumerWaiting(); });
         K::push(q, 5);
     });
     EXPECT_EQ(K::waitPop(q), 5u);

@@ -2,6 +2,7 @@
 #include "engine/core/runtime/PointerQueue.h"
 #include "engine/core/runtime/Timing.h"
 #include "engine/core/runtime/WakeBatching.h"
+#include "support/Signal.h"
 
 #include <gtest/gtest.h>
 
@@ -172,7 +173,7 @@ TEST(BatchedWakes, SomeNotificationsWakeTheConsumerAtOnce)
         SCOPED_TRACE(c.what);
         MessageQueue queue(0, c.wakes);
         Consumer<MessageSide> consumer(queue, 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the consumer is asleep
+        ASSERT_TRUE(test::eventually([&] { return queue.consumerWaiting(); }));  // the consumer is asleep
         {
             wakes::BatchedWakes batched(wakes::kFilterMessages);
             ASSERT_EQ(queue.notify(payloadOf(0), c.batchReady), 0);

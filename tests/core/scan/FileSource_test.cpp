@@ -22,6 +22,7 @@
 #include "engine/core/scan/PacketRingBuffer.h"
 #include "engine/core/scan/VirtualFrontend.h"
 #include "engine/core/runtime/Platform.h"
+#include "support/Signal.h"
 #include "support/TsBuilder.h"
 
 namespace orv {
@@ -281,7 +282,9 @@ TEST(FileSource, AnInputStoppedBeforeItsEndEndsOnceTheDemultiplexerStoppedRoutin
         SCOPED_TRACE(c.name);
         test::TempFile file("stopped-early.ts");
         writeBytes(file, c.fileBytes);
-        timing::readerStopLimit.set(std::chrono::milliseconds(300));
+        // Short only where it is reached: a router that comes back is waited for, however busy
+        // the machine.
+        timing::readerStopLimit.set(c.held ? std::chrono::milliseconds(300) : std::chrono::milliseconds(30000));
         PacketRingBuffer ring(nullptr);
         std::optional<RingConsumer> router;
         if (c.router)
@@ -296,8 +299,9 @@ TEST(FileSource, AnInputStoppedBeforeItsEndEndsOnceTheDemultiplexerStoppedRoutin
         });
         ASSERT_EQ(source.open(file.path().c_str()), 0);
         ASSERT_EQ(source.start(), 0);
-        while (router && router->packets() == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (router) {
+            EXPECT_TRUE(test::eventually([&] { return router->packets() != 0; }));
+        }
         const auto start = std::chrono::steady_clock::now();
         source.abortInput();
         const auto waited = std::chrono::steady_clock::now() - start;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include "engine/core/demux/TsDemux.h"
 #include "engine/core/scan/PacketRingBuffer.h"
 #include "engine/core/scan/TsInputChain.h"
+#include "support/Signal.h"
 #include "support/TsBuilder.h"
 
 namespace orv {
@@ -259,10 +261,16 @@ constexpr uint16_t kHeldPid = 0x1FFE;
 // Holds the routing thread at the 2000th packet of its PID (whatever the machine's speed, the
 // reader is then still far from the end of the file, the ring being smaller than the rest) and
 // runs action on another thread; lets the routing thread go once the stopped input has asked the
-// ring for a reset, so that the reader has stopped before another byte is routed.
+// ring for a reset, so that the reader has stopped before another byte is routed. With a hold
+// after the reset, the routing thread then takes that long over the packets of the stopped input,
+// or until the scan returned (scanReturned).
 struct HoldingTap final : PacketTap {
     std::function<void()> action;
     PacketRingBuffer* ring = nullptr;
+    std::chrono::milliseconds holdAfterReset{0};
+    test::Signal scanReturned;
+    std::atomic<bool> flushOver{false};
+    // Written on the routing thread; read once doScan returned, which waits for that thread.
     std::thread actor;
     int packets = 0;
 
@@ -273,9 +281,10 @@ struct HoldingTap final : PacketTap {
             return;
         const uint32_t resets = ring->resetsAsked();
         actor = std::thread(action);
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (ring->resetsAsked() == resets && std::chrono::steady_clock::now() < limit)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        test::eventually([&] { return ring->resetsAsked() != resets; }, std::chrono::seconds(30));
+        if (holdAfterReset.count() > 0)
+            scanReturned.waitFor(holdAfterReset);
+        flushOver = true;
     }
     void join()
     {
@@ -407,6 +416,47 @@ TEST(Scan, AnAbortAtAnyPointEndsTheScanAsAborted)
         EXPECT_EQ(next.back().finished, 1);
         EXPECT_EQ(next.back().aborted, 0);
         EXPECT_EQ(ring->packetsDelivered() - afterAbort, packetsInFile);
+    }
+}
+
+// The input stopped from another thread while the routing thread still works on its last packets
+// (it takes a while over them, longer than the stopped input waits for it): doScan returns only
+// once that thread is done with them, so nothing of the scan runs on after it.
+TEST(Scan, AStoppedScanReturnsOnlyOnceTheRoutingThreadIsDoneWithItsInput)
+{
+    test::FastTimings fast;
+    test::TempFile large("scan-stopped-large.ts");
+    writeStream(large, 20000, kHeldPid);
+    const struct {
+        const char* name;
+        bool release;
+    } cases[] = {{"abort()", false}, {"release()", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScanRig rig;
+        ASSERT_EQ(rig.engine->addInputFile(large.path().c_str()), 0);
+        Engine* engine = rig.engine.get();
+        HoldingTap holding;
+        holding.ring = engine->tsInputChain()->packetRing();
+        holding.holdAfterReset = std::chrono::milliseconds(300);
+        holding.action = [engine, release = c.release] {
+            if (release)
+                engine->release();
+            else
+                engine->abort();
+        };
+        PacketRouter& router = engine->tsInputChain()->getDemux(0)->router();
+        ASSERT_EQ(router.addPacketTap(kHeldPid, &holding), 0);
+        RecordingScanEvents events;
+        EXPECT_EQ(engine->doScan(&events), 1);
+        const bool over = holding.flushOver.load();
+        holding.scanReturned.raise();
+        holding.join();
+        router.removePacketTap(&holding);
+        EXPECT_TRUE(over) << "doScan returned while the routing thread still worked on its input";
+        const auto posted = events.events();
+        ASSERT_FALSE(posted.empty());
+        EXPECT_EQ(posted.back().aborted, 1);
     }
 }
 

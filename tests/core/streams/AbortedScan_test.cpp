@@ -10,11 +10,11 @@
 #include "engine/core/streams/StreamHandlerFactory.h"
 #include "engine/handlers/sections/ProgramExtractor.h"
 #include "support/ScanFolder.h"
+#include "support/Signal.h"
 #include "support/TsBuilder.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -45,22 +45,23 @@ TsBuilder longStream()
     return ts;
 }
 
-// File sinks whose writes wait a little, so the scan is still running when it is aborted.
+// File sinks whose writes wait a little, so the scan is still running when it is aborted; writing
+// is raised at the first write.
 class PacedSinks final : public PacketSinkMaker {
 public:
     std::unique_ptr<PacketSink> create(const std::string& path) override
     {
-        made = true;
-        return std::make_unique<Paced>(FileSink::create(path));
+        return std::make_unique<Paced>(FileSink::create(path), writing);
     }
-    std::atomic<bool> made{false};
+    Signal writing;
 
 private:
     class Paced final : public PacketSink {
     public:
-        explicit Paced(std::unique_ptr<FileSink> file) : file_(std::move(file)) {}
+        Paced(std::unique_ptr<FileSink> file, Signal& writing) : file_(std::move(file)), writing_(writing) {}
         int write(const uint8_t* bytes, size_t length) override
         {
+            writing_.raise();
             std::this_thread::sleep_for(std::chrono::microseconds(300));
             return file_->write(bytes, length);
         }
@@ -68,6 +69,7 @@ private:
 
     private:
         std::unique_ptr<FileSink> file_;
+        Signal& writing_;
     };
 };
 
@@ -97,9 +99,8 @@ TEST(AbortedScan, LeavesNoFilterOfItsHandlersAndTheNextScanWritesWhatAFreshEngin
     Engine& engine = out.engine();
 
     std::thread scanning([&] { EXPECT_EQ(out.scan(input), 1); });
-    while (!paced.made.load())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The extractor copies its first packets: the scan has a long way to go.
+    EXPECT_TRUE(paced.writing.waitFor(std::chrono::seconds(60)));
     engine.abort();
     scanning.join();
 
@@ -110,7 +111,6 @@ TEST(AbortedScan, LeavesNoFilterOfItsHandlersAndTheNextScanWritesWhatAFreshEngin
 
     // The next scan of the engine (no longer paced: the sink maker is the same, the abort is not)
     // against a fresh engine's scan.
-    paced.made = false;
     ASSERT_EQ(out.scan(input), 1);
     ScanFolder fresh(extractAndDump);
     ASSERT_EQ(fresh.scan(ts.writeFile(fresh.input("long.ts"))), 1);

@@ -6,15 +6,14 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include "engine/handlers/carousel/CarouselDispatch.h"
 #include "engine/handlers/carousel/CarouselSectionWorker.h"
 #include "support/CaptureFeed.h"
 #include "support/SectionBuilder.h"
+#include "support/Signal.h"
 #include "support/TsBuilder.h"
 
 namespace orv::test {
@@ -23,33 +22,11 @@ namespace {
 constexpr uint16_t kPid = 0x0300;
 constexpr int kSections = 6;
 
-// A flag one thread raises and another waits for, at most for limit.
-class Signal {
-public:
-    void raise()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            raised_ = true;
-        }
-        changed_.notify_all();
-    }
-    bool waitFor(std::chrono::milliseconds limit)
-    {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, limit, [this] { return raised_; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool raised_ = false;
-};
-
 // Two carousels on one PID. While the dispatch hands the second section on, the first carousel
-// leaves without a drain; the second carousel then holds the third section until that leave has
-// returned. The leave must return once the second section is done, although the dispatch stays on
-// the same PID: otherwise both wait for each other until the second carousel gives up.
+// leaves without a drain, and the second section is done only once that leave waits behind it;
+// the second carousel then holds the third section until the leave has returned. The leave must
+// return once the second section is done, although the dispatch stays on the same PID: otherwise
+// both wait for each other until the second carousel gives up.
 TEST(CarouselDispatch, ALeaveWithoutADrainWaitsOnlyForTheSectionInHand)
 {
     CaptureFeed feed;
@@ -58,18 +35,16 @@ TEST(CarouselDispatch, ALeaveWithoutADrainWaitsOnlyForTheSectionInHand)
     CarouselSectionWorker staying(feed.facility(), dispatch);
 
     Signal inSecond;
-    Signal leaveCalled;
     Signal left;
     std::atomic<int> handed{0};
+    std::atomic<bool> leaveWaited{false};
     std::atomic<bool> gaveUp{false};
     ASSERT_EQ(leaving.addSectionListener([](const DsmccSectionView&) {}), 0);
     ASSERT_EQ(staying.addSectionListener([&](const DsmccSectionView&) {
         const int n = ++handed;
         if (n == 2) {
             inSecond.raise();
-            leaveCalled.waitFor(std::chrono::seconds(10));
-            // Give the leave time to begin its wait behind this section.
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            leaveWaited = eventually([&] { return dispatch->leavesWaiting() == 1; }, std::chrono::seconds(10));
         } else if (n == 3 && !left.waitFor(std::chrono::seconds(10))) {
             gaveUp = true;
         }
@@ -91,11 +66,11 @@ TEST(CarouselDispatch, ALeaveWithoutADrainWaitsOnlyForTheSectionInHand)
         leaving.release();
         left.raise();
     });
-    leaveCalled.raise();
     leaver.join();
     input.join();
     staying.stop();
 
+    EXPECT_TRUE(leaveWaited) << "the leave did not wait behind the section in hand";
     EXPECT_FALSE(gaveUp) << "the leave waited for a section handed on after it";
     EXPECT_EQ(handed.load(), kSections);
 }

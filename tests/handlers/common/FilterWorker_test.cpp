@@ -13,6 +13,7 @@
 #include "engine/handlers/common/PesWorker.h"
 #include "support/CaptureFeed.h"
 #include "support/SectionBuilder.h"
+#include "support/Signal.h"
 #include "support/TsBuilder.h"
 
 namespace orv::test {
@@ -68,16 +69,22 @@ TEST(FilterWorker, EachHandlerGetsItsRecordsInStreamOrder)
     EXPECT_EQ(slow.numbers, expected);
 }
 
+// Slower than the input; with holdAt, the record of that number is held until goOn is raised.
 struct SlowHandler {
-    explicit SlowHandler(FilterFacility* facility) : worker(facility)
+    explicit SlowHandler(FilterFacility* facility, int holdAt = 0) : worker(facility)
     {
-        worker.setCallback([this](const PesHeader&) {
-            ++handed;
+        worker.setCallback([this, holdAt](const PesHeader&) {
+            if (++handed == holdAt) {
+                held.raise();
+                goOn.waitFor(std::chrono::seconds(20));
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         });
     }
     PesWorker worker;
     std::atomic<int> handed{0};
+    Signal held;
+    Signal goOn;
 };
 
 TEST(FilterWorker, ASlowHandlerGetsEveryRecordUnlessTheScanIsAborted)
@@ -93,12 +100,12 @@ TEST(FilterWorker, ASlowHandlerGetsEveryRecordUnlessTheScanIsAborted)
     }
     {
         CaptureFeed feed;
-        SlowHandler slow(feed.facility());
+        SlowHandler slow(feed.facility(), 10);
         ASSERT_EQ(slow.worker.start(kPid, std::nullopt), 0);
         std::thread feeding([&] { EXPECT_TRUE(feed.feed(stream)); });
-        while (slow.handed.load() < 10)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(slow.held.waitFor(std::chrono::seconds(20)));
         feed.facility()->setAborting(true);
+        slow.goOn.raise();
         EXPECT_TRUE(slow.worker.aborting());
         // The input is let go: the feed ends although the handler took only a few records.
         feeding.join();
