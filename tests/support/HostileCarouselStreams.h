@@ -1,10 +1,11 @@
 #pragma once
 
-// Hostile DSM-CC carousels as whole transport streams (PAT, one PMT, the carousels' sections),
-// each a few tens of kilobytes, that once made a scan repeat work for every carousel cycle, take
-// memory for what a carousel only announced, drop content without a word, or let a carousel's
-// names overwrite other output. Every carousel is an MHEG-5 object carousel (data_broadcast_id
-// 0x0106) of program 1, so a scan with every switch on decodes its MHEG-5 files too. The tests of
+// Hostile DSM-CC carousels as whole transport streams (PAT, PMTs, the carousels' sections), each
+// at most a few hundred kilobytes, that once made a scan repeat work for every carousel cycle, take
+// memory for what a carousel only announced, drop content without a word, let a carousel's names
+// overwrite other output, or ask for more places on a PID, filters and open files than the engine
+// has. Every carousel is an MHEG-5 object carousel (data_broadcast_id 0x0106), of program 1 unless
+// said otherwise, so a scan with every switch on decodes its MHEG-5 files too. The tests of
 // tests/hostile keep each in tests/data/hostile under its name and check the rows its scan shows;
 // the benchmarks scan them to measure what a scan of them costs.
 
@@ -24,7 +25,16 @@ namespace orv::test {
 //   1,000 files);
 // - "carousel-part-beside-file.ts": a gateway holding the files "a.part" and "a";
 // - "carousel-directory-named-asn1.ts": a gateway holding an MHEG-5 file "a.mhg" and a directory
-//   "(asn1)" whose file "a.mhg.txt" has the name of the decoded form of "a.mhg".
+//   "(asn1)" whose file "a.mhg.txt" has the name of the decoded form of "a.mhg";
+// and streams of many programs, program p with its PMT on PID 0x0200 + p listing one carousel
+// whose gateway binds one file, "hello.txt" (its text "hello\n"):
+// - "carousel-40-programs-one-pid.ts": 40 programs listing one carousel PID (0x0101), then one
+//   cycle of the carousel;
+// - "carousel-24-programs-listing-churn.ts": 24 programs listing one carousel PID (0x0101), 16 of
+//   them at a time: each round four PMTs drop the carousel, then four others add it, and a cycle
+//   follows; after six rounds every program has dropped it and listed it again;
+// - "carousel-250-programs-own-pids.ts": 250 programs, program p's carousel on PID 0x1000 + p,
+//   each PMT followed by a cycle of its carousel.
 std::vector<NamedStream> hostileCarouselStreams();
 
 }  // namespace orv::test
