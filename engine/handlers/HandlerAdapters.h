@@ -74,6 +74,7 @@ public:
     int setDecodeFiles(uint8_t on) override { return h_->setDecodeFiles(on); }
     int start() override { return h_->start(); }
     int stop() override { return h_->stop(); }
+    void setListed(bool listed) override { h_->setListed(listed); }
     uint32_t getSectionCount() override { return h_->getSectionCount(); }
     uint32_t getModuleFileCount() override { return h_->getModuleFileCount(); }
     uint32_t getObjectCount() override { return h_->getObjectCount(); }
@@ -85,6 +86,7 @@ public:
     uint32_t getDiiCount() override { return h_->getDiiCount(); }
     uint32_t getBlockCount() override { return h_->getBlockCount(); }
     CarouselLosses getLosses() override { return h_->getLosses(); }
+    std::string getFilterRefusal() override { return h_->getFilterRefusal(); }
 
 private:
     std::unique_ptr<Handler> h_;

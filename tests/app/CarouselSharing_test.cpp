@@ -54,6 +54,16 @@ Bytes patOf(uint16_t programs)
     return pat(1, entries);
 }
 
+// The PAT of programs 1 to `programs` and their PMTs, each listing the carousel.
+TsBuilder programsListingTheCarousel(uint16_t programs)
+{
+    TsBuilder ts;
+    ts.section(0x0000, patOf(programs));
+    for (uint16_t program = 1; program <= programs; ++program)
+        ts.section(pmtPidOf(program), listing(program, mheg5Carousel()));
+    return ts;
+}
+
 // One cycle of a version of the shared carousel: DSI, DII, and one block each of the gateway
 // (module 1) and of its two files (module 2), whose texts name the version.
 std::vector<Bytes> carouselCycle(uint8_t version)
@@ -99,6 +109,17 @@ SharedScan scanStream(const TsBuilder& ts)
     scan.filtersMade = share->dispatch->filtersMade();
     scan.filtersOpen = share->dispatch->openFilterCount();
     return scan;
+}
+
+// The descriptions of the scan's "Carousel.FilterRefused" violations, in order.
+std::vector<std::string> refusals(const SharedScan& scan)
+{
+    std::vector<std::string> out;
+    const std::string rule = "Carousel.FilterRefused|";
+    for (const std::string& line : scan.lists.at("VIOLATIONS"))
+        if (line.rfind(rule, 0) == 0)
+            out.push_back(line.substr(rule.size(), line.find('|', rule.size()) - rule.size()));
+    return out;
 }
 
 // The files of a program's carousel folder, by their path below it.
@@ -229,15 +250,12 @@ TEST(CarouselSharing, EveryVersionOfALongRunReachesEachCarouselInOrder)
     EXPECT_TRUE(programThree == carouselFolder(scanStream(late), "MHEG5", 1));
 }
 
-TEST(CarouselSharing, AtMostSixteenCarouselsTakeOnePidAndTheOthersSayTheyFoundNoSection)
+TEST(CarouselSharing, AtMostSixteenCarouselsTakeOnePidAndTheOthersSayWhy)
 {
     // Eighteen programs list the carousel PID before its first section: the first sixteen PMTs'
-    // carousels decode it, the last two get nothing and say so in their rows.
+    // carousels decode it, the last two get nothing and say why in their rows and in violations.
     constexpr uint16_t kPrograms = 18;
-    TsBuilder ts;
-    ts.section(0x0000, patOf(kPrograms));
-    for (uint16_t program = 1; program <= kPrograms; ++program)
-        ts.section(pmtPidOf(program), listing(program, mheg5Carousel()));
+    TsBuilder ts = programsListingTheCarousel(kPrograms);
     ts.sections(kSharedCarouselPid, carouselCycle(1));
     const SharedScan scan = scanStream(ts);
 
@@ -245,9 +263,49 @@ TEST(CarouselSharing, AtMostSixteenCarouselsTakeOnePidAndTheOthersSayTheyFoundNo
     std::vector<std::string> expected;
     for (uint16_t program = 1; program <= kPrograms; ++program)
         expected.push_back("Program " + std::to_string(program) + " MHEG-5 UK Carousel (0x0001)|0x0101|" +
-                           (program <= 16 ? "2|3|| p0 i0 k0" : "0|0|No Sections found| p1 i0 k0"));
+                           (program <= 16 ? "2|3|| p0 i0 k0" : "0|0|more than 16 carousels on PID 0x0101| p1 i0 k0"));
     ListLines lists = scan.lists;
     EXPECT_EQ(lists["MHEG5"], expected);
+    EXPECT_EQ(refusals(scan), (std::vector<std::string>{
+                                  "Program 17 carousel not served: more than 16 carousels on PID 0x0101",
+                                  "Program 18 carousel not served: more than 16 carousels on PID 0x0101"}));
+}
+
+TEST(CarouselSharing, AProgramThatDropsTheCarouselGivesItsPlaceUpAndTakesOneAgainWhenItListsItAgain)
+{
+    // Seventeen programs list the carousel PID, the seventeenth finding no place. Each version of
+    // the carousel follows a change: program 1 drops the carousel and program 17's next PMT lists it
+    // (version 2), then program 2 drops it and program 1 lists it again (version 3).
+    constexpr uint16_t kPrograms = 17;
+    TsBuilder ts = programsListingTheCarousel(kPrograms);
+    ts.sections(kSharedCarouselPid, carouselCycle(1));
+    ts.section(pmtPidOf(1), pmt(1, 0x1FFF, {}, {}, SectionHeader{.version = 1}));
+    ts.section(pmtPidOf(17), listing(17, mheg5Carousel(), 1));
+    ts.sections(kSharedCarouselPid, carouselCycle(2));
+    ts.section(pmtPidOf(2), pmt(2, 0x1FFF, {}, {}, SectionHeader{.version = 1}));
+    ts.section(pmtPidOf(1), listing(1, mheg5Carousel(), 2));
+    ts.sections(kSharedCarouselPid, carouselCycle(3));
+    const SharedScan scan = scanStream(ts);
+
+    EXPECT_EQ(scan.filtersMade, 1u);
+    const auto versionsOf = [&](uint16_t program) {
+        std::string versions;
+        for (const auto& [name, bytes] : carouselFolder(scan, "MHEG5", program))
+            if (name.rfind("DataCarousel/downloadId.0x1/modules/module2.ver", 0) == 0)
+                versions += name.substr(name.find(".ver") + 4, 1);
+        return versions;
+    };
+    EXPECT_EQ(versionsOf(1), "13");   // not while its PMT left the carousel out
+    EXPECT_EQ(versionsOf(2), "12");   // until its PMT left the carousel out
+    EXPECT_EQ(versionsOf(3), "123");
+    EXPECT_EQ(versionsOf(17), "23");  // from the PMT that found a place free
+    EXPECT_EQ(carouselFolder(scan, "MHEG5", 1).at("ObjectCarousel/SRG/hello.txt"), "hello 3");
+    ListLines lists = scan.lists;
+    ASSERT_EQ(lists["MHEG5"].size(), size_t(kPrograms));
+    EXPECT_EQ(lists["MHEG5"][16],
+              "Program 17 MHEG-5 UK Carousel (0x0001)|0x0101|4|3|more than 16 carousels on PID 0x0101| p1 i0 k0");
+    EXPECT_EQ(refusals(scan), (std::vector<std::string>{
+                                  "Program 17 carousel not served: more than 16 carousels on PID 0x0101"}));
 }
 
 TEST(CarouselSharing, TheFourteenCarouselsOfTest108ReadItsTwoCarouselPidsThroughTwoFilters)

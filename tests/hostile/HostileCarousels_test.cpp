@@ -20,8 +20,11 @@
 #include "app/WholeRoad.h"
 #include "engine/core/common/OutputFile.h"
 #include "KeptHostileStreams.h"
+#include "engine/handlers/carousel/CarouselDocument.h"
 #include "support/HostileCarouselStreams.h"
 #include "support/HostileStreams.h"
+#include "support/OpenDescriptors.h"
+#include "support/Sanitizers.h"
 
 namespace orv::test::hostile {
 namespace {
@@ -306,6 +309,129 @@ TEST(HostileCarousels, TheScansCarouselFilesStayWithinTheirOutputBudgetAndEachCa
             EXPECT_EQ(violations, c.violations);
         }
     }
+}
+
+// ---- Many programs on carousels: places on a PID, filter ids and descriptors ----
+
+// The MHEG-5 row of program p's carousel on pid: served (its gateway and its one file), or refused
+// with the reason given.
+std::string programRow(uint16_t program, uint16_t pid, const std::string& refused = {})
+{
+    char head[96];
+    std::snprintf(head, sizeof head, "Program %u MHEG-5 UK Carousel (0x0001)|0x%04X|", unsigned(program),
+                  unsigned(pid));
+    return head + (refused.empty() ? std::string("2|2|| p0 i0 k0") : "0|0|" + refused + "| p1 i0 k0");
+}
+
+struct ManyPrograms {
+    const char* fixture;
+    uint16_t programs;
+    uint16_t (*pidOf)(uint16_t program);
+    std::map<uint16_t, std::string> refused;  // program -> why, as its row says
+};
+
+uint16_t sharedPid(uint16_t) { return 0x0101; }
+uint16_t ownPid(uint16_t program) { return uint16_t(0x1000 + program); }
+
+std::map<uint16_t, std::string> refusedFrom(uint16_t first, uint16_t last, const std::string& why)
+{
+    std::map<uint16_t, std::string> refused;
+    for (uint16_t program = first; program <= last; ++program)
+        refused[program] = why;
+    return refused;
+}
+
+const ManyPrograms kTwoHundredFiftyOwnPids{
+    "carousel-250-programs-own-pids.ts",
+    250,
+    ownPid,
+    // 250 carousels and the six fixed SI PIDs need one filter id more than there are: the first
+    // carousel comes while every id is taken by a PMT still looked for.
+    {{1, "all 255 section filters in use, none for PID 0x1001"}}};
+
+// Checks the rows, the refusal violations and the carousel files of a scan of one of them.
+void expectEveryCarouselServedOrRefusedInWords(const Scan& scan, const ManyPrograms& c)
+{
+    std::vector<std::string> rows;
+    std::vector<std::string> violations;
+    for (uint16_t program = 1; program <= c.programs; ++program) {
+        const auto refused = c.refused.find(program);
+        rows.push_back(programRow(program, c.pidOf(program), refused != c.refused.end() ? refused->second : ""));
+        if (refused != c.refused.end())
+            violations.push_back("Carousel.FilterRefused|Program " + std::to_string(program) +
+                                 " carousel not served: " + refused->second + "| p0 i0 k0");
+    }
+    EXPECT_EQ(scan.rows, rows);
+    EXPECT_EQ(scan.violations, violations);
+    size_t written = 0;
+    for (const auto& [path, bytes] : scan.files)
+        written += path.ends_with("/carouselId.1/ObjectCarousel/SRG/hello.txt") && bytes == "hello\n";
+    EXPECT_EQ(written, size_t(c.programs) - c.refused.size());
+}
+
+TEST(HostileCarousels, EveryCarouselOfManyProgramsIsServedOrSaysWhyNot)
+{
+    const ManyPrograms cases[] = {
+        // Forty programs list one carousel PID: sixteen take it.
+        {"carousel-40-programs-one-pid.ts", 40, sharedPid,
+         refusedFrom(17, 40, "more than 16 carousels on PID 0x0101")},
+        // Never more than sixteen list it at once, 24 in turn: a program that drops it gives its
+        // place to the next.
+        {"carousel-24-programs-listing-churn.ts", 24, sharedPid, {}},
+        // The filters of PMTs already collected give way to the carousels.
+        kTwoHundredFiftyOwnPids,
+    };
+    WholeRoad road;
+    for (const ManyPrograms& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const Scan scan = scanFixture(road, c.fixture, "MHEG5", "Carousel.FilterRefused");
+        EXPECT_TRUE(scan.faults.empty()) << scan.faults.front();
+        expectEveryCarouselServedOrRefusedInWords(scan, c);
+    }
+}
+
+TEST(HostileCarousels, TwoHundredFiftyCarouselsHoldFewDescriptorsAndScanUnderALimitOf256)
+{
+    // Each carousel writes two documents while it runs; only a few of them are open at once, so
+    // the scan ends as it does without a limit, no file lost.
+    WholeRoad road;
+    CarouselDocument::openFiles().resetPeak();
+    Scan scan;
+    {
+        DescriptorLimit limit(256);
+        scan = scanFixture(road, kTwoHundredFiftyOwnPids.fixture, "MHEG5", "Carousel.FilterRefused");
+    }
+    EXPECT_TRUE(scan.faults.empty()) << scan.faults.front();
+    expectEveryCarouselServedOrRefusedInWords(scan, kTwoHundredFiftyOwnPids);
+    EXPECT_LE(CarouselDocument::openFiles().peakOpen(), CarouselDocument::kOpenLimit);
+    EXPECT_EQ(CarouselDocument::openFiles().openCount(), 0u);
+    ListLines lists = road.lists();
+    for (const std::string& line : lists["VIOLATIONS"])
+        EXPECT_NE(line.rfind("Output.FileNotWritten|", 0), 0u) << line;
+}
+
+TEST(HostileCarousels, RunningOutOfDescriptorsLosesFilesInWordsAndTheScanEnds)
+{
+    // The sanitizers' own check of a virtual call needs a descriptor, and reports a sound call as
+    // undefined once none is left.
+    if (kSanitized)
+        GTEST_SKIP() << "not under the sanitizers";
+    WholeRoad road;
+    Scan scan;
+    {
+        DescriptorLimit limit(openDescriptors() + 12);
+        scan = scanFixture(road, kTwoHundredFiftyOwnPids.fixture, "MHEG5", "Carousel.FilterRefused");
+    }
+    EXPECT_TRUE(scan.faults.empty()) << scan.faults.front();
+    size_t lost = 0;
+    ListLines lists = road.lists();
+    for (const std::string& line : lists["VIOLATIONS"])
+        lost += line.rfind("Output.FileNotWritten|", 0) == 0 &&
+                line.find("(Too many open files)|") != std::string::npos;
+    EXPECT_GT(lost, 0u);
+    ASSERT_EQ(scan.rows.size(), 250u);
+    for (const std::string& row : scan.rows)
+        EXPECT_EQ(row.find("No Sections found"), std::string::npos) << row;
 }
 
 }  // namespace

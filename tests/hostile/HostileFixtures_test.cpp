@@ -37,6 +37,11 @@ const Fixture kFixtures[] = {
     {"carousel-part-beside-file.ts", "writing \"a\" through \"a.part\" replaced the carousel's own \"a.part\""},
     {"carousel-directory-named-asn1.ts",
      "the MHEG-5 text tree of \"a.mhg\" replaced the carousel's own \"(asn1)/a.mhg.txt\""},
+    {"carousel-40-programs-one-pid.ts", "programs 17 to 40 said \"No Sections found\" and nothing more"},
+    {"carousel-24-programs-listing-churn.ts",
+     "a program that dropped the carousel kept its place, and the programs that listed it later got nothing"},
+    {"carousel-250-programs-own-pids.ts",
+     "65 carousels got no filter id without a word; the carousels held 500 files open"},
 };
 
 std::vector<std::string> scanned(const std::string& path)

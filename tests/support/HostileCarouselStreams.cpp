@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "handlers/carousel/CarouselBuilders.h"
 #include "support/TsBuilder.h"
@@ -264,6 +265,98 @@ Bytes moduleGrowing16MibPerVersion()
     return transportStream(1, cycles);
 }
 
+// ---- Many programs: each program p (from 1) has its PMT on PID 0x0200 + p and lists one MHEG-5
+// carousel whose component tag is 0x10 (the tag of carousel 0 above). ----
+
+uint16_t programPmtPid(uint16_t program) { return uint16_t(0x0200 + program); }
+
+Bytes patOfPrograms(uint16_t programs)
+{
+    std::vector<PatEntry> entries;
+    for (uint16_t program = 1; program <= programs; ++program)
+        entries.push_back({program, programPmtPid(program)});
+    return pat(1, entries);
+}
+
+// The PMT of a program that lists the carousel on pid (version `version`), or no stream at all.
+Bytes programPmt(uint16_t program, std::optional<uint16_t> pid, uint8_t version = 0)
+{
+    SectionHeader header;
+    header.version = version;
+    std::vector<PmtStream> streams;
+    if (pid)
+        streams.push_back({0x0B, *pid, carouselDescriptors(0)});
+    return pmt(program, 0x1FFF, {}, streams, header);
+}
+
+// One whole cycle of a small object carousel: a gateway binding one file, "hello.txt".
+std::vector<Bytes> helloCarouselCycle()
+{
+    const uint8_t tag = componentTag(0);
+    const std::vector<Module> modules = {
+        {kGatewayModule, directoryObject("srg", 1, {fileBinding("hello.txt", 2, 2, tag)})},
+        {2, fileObject(2, ascii("hello\n"))}};
+    return carouselCycle(tag, modules);
+}
+
+Bytes fortyProgramsOnOneCarouselPid()
+{
+    constexpr uint16_t kPrograms = 40;
+    TsBuilder ts;
+    ts.section(0x0000, patOfPrograms(kPrograms));
+    for (uint16_t program = 1; program <= kPrograms; ++program)
+        ts.section(programPmtPid(program), programPmt(program, carouselPid(0)));
+    ts.sections(carouselPid(0), helloCarouselCycle(), true);
+    return ts.bytes();
+}
+
+Bytes carouselListingChurn()
+{
+    // Sixteen programs of 24 list the carousel at a time, a window that moves on by four programs
+    // each round: the four that leave it drop the carousel from their PMT first, then the four that
+    // enter add it; a whole cycle of the carousel follows each round. After six rounds the window
+    // is back where it began, so every program dropped the carousel and listed it again.
+    constexpr uint16_t kPrograms = 24;
+    constexpr uint16_t kWindow = 16;
+    constexpr uint16_t kStep = 4;
+    constexpr uint8_t kRounds = 7;
+    const auto listed = [](uint16_t program, uint8_t round) {
+        return (program - 1 + kPrograms - (kStep * round) % kPrograms) % kPrograms < kWindow;
+    };
+    TsBuilder ts;
+    ts.section(0x0000, patOfPrograms(kPrograms));
+    const std::vector<Bytes> cycle = helloCarouselCycle();
+    for (uint8_t round = 0; round < kRounds; ++round) {
+        for (const bool adding : {false, true}) {
+            for (uint16_t program = 1; program <= kPrograms; ++program) {
+                const bool now = listed(program, round);
+                const bool changed = round == 0 || now != listed(program, uint8_t(round - 1));
+                if (!changed || now != adding)
+                    continue;
+                const std::optional<uint16_t> pid = now ? std::optional<uint16_t>(carouselPid(0)) : std::nullopt;
+                ts.section(programPmtPid(program), programPmt(program, pid, round));
+            }
+        }
+        ts.sections(carouselPid(0), cycle, true);
+    }
+    return ts.bytes();
+}
+
+Bytes carouselsOnTheirOwnPids(uint16_t programs)
+{
+    // Program p's carousel is on PID 0x1000 + p; each PMT is followed by a whole cycle of its
+    // carousel.
+    TsBuilder ts;
+    ts.section(0x0000, patOfPrograms(programs));
+    const std::vector<Bytes> cycle = helloCarouselCycle();
+    for (uint16_t program = 1; program <= programs; ++program) {
+        const uint16_t pid = uint16_t(0x1000 + program);
+        ts.section(programPmtPid(program), programPmt(program, pid));
+        ts.sections(pid, cycle, true);
+    }
+    return ts.bytes();
+}
+
 }  // namespace
 
 std::vector<NamedStream> hostileCarouselStreams()
@@ -276,6 +369,9 @@ std::vector<NamedStream> hostileCarouselStreams()
         {"carousel-directory-named-asn1.ts", directoryNamedAsn1()},
         {"carousel-16-programs-two-64mib-modules.ts", sixteenProgramsTwo64MibModules()},
         {"carousel-module-growing-16mib-per-version.ts", moduleGrowing16MibPerVersion()},
+        {"carousel-40-programs-one-pid.ts", fortyProgramsOnOneCarouselPid()},
+        {"carousel-24-programs-listing-churn.ts", carouselListingChurn()},
+        {"carousel-250-programs-own-pids.ts", carouselsOnTheirOwnPids(250)},
     };
 }
 

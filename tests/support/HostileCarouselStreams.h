@@ -1,10 +1,11 @@
 #pragma once
 
-// Hostile DSM-CC carousels as whole transport streams (PAT, one PMT, the carousels' sections),
-// each a few tens of kilobytes, that once made a scan repeat work for every carousel cycle, take
-// memory for what a carousel only announced, drop content without a word, or let a carousel's
-// names overwrite other output. Every carousel is an MHEG-5 object carousel (data_broadcast_id
-// 0x0106) of program 1, so a scan with every switch on decodes its MHEG-5 files too. The tests of
+// Hostile DSM-CC carousels as whole transport streams (PAT, PMTs, the carousels' sections), each
+// at most a few hundred kilobytes, that once made a scan repeat work for every carousel cycle, take
+// memory for what a carousel only announced, drop content without a word, let a carousel's names
+// overwrite other output, or ask for more places on a PID, filters and open files than the engine
+// has. Every carousel is an MHEG-5 object carousel (data_broadcast_id 0x0106), of program 1 unless
+// said otherwise, so a scan with every switch on decodes its MHEG-5 files too. The tests of
 // tests/hostile keep each in tests/data/hostile under its name and check the rows its scan shows;
 // the benchmarks scan them to measure what a scan of them costs.
 
@@ -29,7 +30,16 @@ namespace orv::test {
 //   0x210) all list the one carousel, which sends two compressed modules of 64 MiB of zeros (about
 //   65 KB of zlib data each): 32 module files of 64 MiB, 2 GiB, from 135 KB;
 // - "carousel-module-growing-16mib-per-version.ts": one compressed module of zeros sent in versions
-//   1 to 4, of 16, 32, 48 and 64 MiB.
+//   1 to 4, of 16, 32, 48 and 64 MiB;
+// and streams of many programs, program p with its PMT on PID 0x0200 + p listing one carousel
+// whose gateway binds one file, "hello.txt" (its text "hello\n"):
+// - "carousel-40-programs-one-pid.ts": 40 programs listing one carousel PID (0x0101), then one
+//   cycle of the carousel;
+// - "carousel-24-programs-listing-churn.ts": 24 programs listing one carousel PID (0x0101), 16 of
+//   them at a time: each round four PMTs drop the carousel, then four others add it, and a cycle
+//   follows; after six rounds every program has dropped it and listed it again;
+// - "carousel-250-programs-own-pids.ts": 250 programs, program p's carousel on PID 0x1000 + p,
+//   each PMT followed by a cycle of its carousel.
 std::vector<NamedStream> hostileCarouselStreams();
 
 }  // namespace orv::test

@@ -93,6 +93,12 @@ void DemuxFilterRegistry::releaseId(uint8_t id)
     ++freeCount_;
 }
 
+size_t DemuxFilterRegistry::freeIdCount() const
+{
+    std::lock_guard lock(mutex_);
+    return freeCount_;
+}
+
 SectionSpec* DemuxFilterRegistry::getById(uint8_t id) const
 {
     std::lock_guard lock(mutex_);

@@ -40,6 +40,8 @@ public:
     // Called by a spec that goes away: the id becomes free again (after the others).
     void releaseId(uint8_t id);
     SectionSpec* getById(uint8_t id) const;
+    // Ids free now.
+    size_t freeIdCount() const;
     // Owners (filter handles) of the ids still known, in order, at most maxOwners; their number.
     size_t ownersOf(const uint8_t* ids, size_t count, FilterHandle** ownersOut, size_t maxOwners) const;
 

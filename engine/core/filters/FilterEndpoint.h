@@ -68,8 +68,9 @@ protected:
     }
     ~FilterEndpoint() = default;
 
-    // Under control_: starts the prepared low filter on pid and keeps it; 0 or -1.
-    int startLow(std::unique_ptr<Low> low, uint16_t pid)
+    // Under control_: starts the prepared low filter on pid and keeps it; 0, or -1 (the low filter
+    // stays the caller's, to ask why).
+    int startLow(std::unique_ptr<Low>& low, uint16_t pid)
     {
         delivery_.ring().allowWriter();
         if (low->start() != 0)

@@ -50,7 +50,7 @@ int PesFilter::start(uint16_t pid)
         low->setPcrPid(pcrPid_);
     if (rawSink_ != nullptr)
         low->setRawSink(rawSink_);
-    return startLow(std::move(low), pid);
+    return startLow(low, pid);
 }
 
 int PesFilter::setPcrPid(uint16_t pid)

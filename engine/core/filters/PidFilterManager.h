@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -69,6 +70,24 @@ public:
     virtual void cancelDelivery() {}
 };
 
+// Why a section filter did not start.
+enum class FilterStartError : uint8_t {
+    None = 0,
+    // Every section filter id of the demultiplexer is in use (DemuxFilterRegistry::kMaxSpecs).
+    NoFilterId,
+    // PidFilterManager::kMaxSectionFiltersPerPid section filters share the PID already.
+    PidFull,
+    // The PID carries PES packets or a PCR tap.
+    OtherKind,
+    // Started already, without a PID, a match longer than 8 bytes, or the manager shuts down.
+    Refused,
+};
+
+// What a list row and a violation say of a filter refused on a PID, naming the limit: "all 255
+// section filters in use, none for PID 0x1001", "more than 16 section filters on PID 0x0101",
+// "PID 0x0101 carries PES packets", "no section filter for PID 0x0101"; "" for None.
+std::string filterStartErrorText(FilterStartError error, uint16_t pid);
+
 // A section filter on one PID with up to 8 match and mask bytes (see SectionSpec).
 class PfmSectionFilter {
 public:
@@ -91,11 +110,14 @@ public:
 
     uint16_t pid() const { return pid_; }
     bool started() const;
+    // Why the last start failed (None after a start that succeeded); read on the starting thread.
+    FilterStartError startError() const { return startError_; }
 
 private:
     friend class PidFilterManager;
     PidFilterManager& manager_;
     std::unique_ptr<FilterHandle> handle_;  // while started
+    FilterStartError startError_ = FilterStartError::None;
     SectionReceiver* receiver_ = nullptr;
     uint16_t pid_ = 0x1FFF;
     uint8_t filterLength_ = 0;
@@ -193,6 +215,8 @@ public:
     const DemuxBuffer* bufferOf(uint16_t pid) const;
     int sectionFilterCount(uint16_t pid) const;
     size_t pesFilterCount(uint16_t pid) const;
+    // Section filters that can still start, as far as filter ids go (every one takes an id).
+    size_t freeSectionFilterIds() const;
 
     TsDemux& demux() { return demux_; }
 

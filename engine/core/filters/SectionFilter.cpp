@@ -16,6 +16,7 @@ SectionFilter::~SectionFilter()
 int SectionFilter::start(uint16_t pid)
 {
     std::lock_guard lock(control_);
+    startError_ = FilterStartError::Refused;
     if (!canStart())
         return -1;
     auto low = manager_.newSectionFilter();
@@ -25,7 +26,9 @@ int SectionFilter::start(uint16_t pid)
     low->setCallback(this);
     if (low->setPid(pid) != 0 || low->setFilter(8, kMatch, kMask) != 0)
         return -1;
-    return startLow(std::move(low), pid);
+    const int result = startLow(low, pid);
+    startError_ = result == 0 ? FilterStartError::None : low->startError();
+    return result;
 }
 
 void SectionFilter::onSection(const uint8_t* section, uint32_t length, int valid, uint16_t pid)

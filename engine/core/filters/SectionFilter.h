@@ -42,8 +42,10 @@ public:
     ~SectionFilter() override;
 
     // Starts taking every section of the PID: 0, or -1 when already started, for a PID of 0x1FFF
-    // or more, or when the PID cannot carry a section filter now.
+    // or more, or when the PID cannot carry a section filter now (startError says why).
     int start(uint16_t pid);
+    // Why the last start failed (None after one that succeeded); read on the starting thread.
+    FilterStartError startError() const { return startError_; }
     // The next section, or null when none is pending.
     SectionAccessor* read();
     // Drops every pending section (the consumer's thread).
@@ -57,6 +59,7 @@ public:
 
 private:
     SectionAccessor accessor_;
+    FilterStartError startError_ = FilterStartError::None;  // under control_
 };
 
 // Releases the filter (to the deferred-free list) instead of deleting it.

@@ -19,4 +19,9 @@ SectionFilterPtr SectionFilterGroup::newSectionFilter(size_t size)
     return SectionFilterPtr(new (std::nothrow) SectionFilter(manager_, size, deferred_));
 }
 
+size_t SectionFilterGroup::freeFilterIds() const
+{
+    return manager_.freeSectionFilterIds();
+}
+
 } // namespace orv

@@ -17,6 +17,8 @@ public:
     int connect(const void* source = nullptr, int demuxId = 0, int flag = 0);
     // A filter whose ring holds size + 32 bytes; null when size < 1024.
     SectionFilterPtr newSectionFilter(size_t size);
+    // Filters that can still start, as far as the demultiplexer's filter ids go.
+    size_t freeFilterIds() const;
 };
 
 } // namespace orv

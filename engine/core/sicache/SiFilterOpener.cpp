@@ -132,6 +132,8 @@ void SiFilterOpener::trimCollectedLocked()
     collectedOrder_.swap(current);
     while (collectedOrder_.size() > kMaxCollectedKept)
         yieldCollectedLocked();
+    while (group_ && group_->freeFilterIds() < kIdsLeftForHandlers && yieldCollectedLocked()) {
+    }
 }
 
 int SiFilterOpener::open(uint16_t pid, uint8_t tableId)

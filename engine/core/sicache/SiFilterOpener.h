@@ -29,7 +29,10 @@ struct SectionFilterRelease;
 // whose filter cannot be had waits, in the order asked, and is opened as soon as one can be: when
 // another SI filter closes, or by taking the filter of a PID whose users all have what they wanted
 // (a PMT already collected; see setCollected). Such filters stay open while ids are to spare, so a
-// collected PMT's new versions are still seen, but at most kMaxCollectedKept of them. A PID that
+// collected PMT's new versions are still seen, but at most kMaxCollectedKept of them, and only
+// while kIdsLeftForHandlers ids stay free for the stream handlers (a carousel of each program,
+// say, which needs its PID for the whole scan, while a collected PMT's filter only looks for a
+// new version). A PID that
 // had to wait is remembered until the next tuning (waitedForFilter): for a while its table was not
 // looked for, and a table missing there is not the stream's fault alone.
 //
@@ -42,6 +45,8 @@ public:
     // Filters of fully collected PIDs kept open while nothing waits (the rest of the filter ids stay
     // free for the stream handlers).
     static constexpr size_t kMaxCollectedKept = 64;
+    // Filter ids the filters of fully collected PIDs are given back for when fewer are free.
+    static constexpr size_t kIdsLeftForHandlers = 16;
 
     // facility may be null: nothing can be opened then.
     explicit SiFilterOpener(FilterFacility* facility);
@@ -103,7 +108,8 @@ private:
     // Opens the PIDs that wait, in order, while filters can be had; idFreed: a filter was just
     // closed, so the first PID failing to open fails for a reason of its own.
     void serveWaitingLocked(bool idFreed);
-    // Gives back the filters of fully collected PIDs beyond kMaxCollectedKept.
+    // Gives back the filters of fully collected PIDs beyond kMaxCollectedKept, and more while fewer
+    // than kIdsLeftForHandlers filter ids are free.
     void trimCollectedLocked();
 
     std::unique_ptr<SectionFilterGroup> group_;

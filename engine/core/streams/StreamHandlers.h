@@ -95,6 +95,9 @@ public:
     virtual int setDecodeFiles(uint8_t on) = 0;
     virtual int start() = 0;
     virtual int stop() = 0;
+    // Whether the latest PMT of the program lists the carousel: unlisted, it gives its places on
+    // its PIDs to other carousels until it is listed again.
+    virtual void setListed(bool listed) { (void)listed; }
     virtual uint32_t getSectionCount() = 0;
     virtual uint32_t getModuleFileCount() = 0;
     virtual uint32_t getObjectCount() = 0;
@@ -108,6 +111,8 @@ public:
     virtual uint32_t getBlockCount() = 0;
     // What the carousel could not keep; nothing for a handler that does not count it.
     virtual CarouselLosses getLosses() { return {}; }
+    // Why the carousel was first refused a PID's sections, naming the limit; "" when it never was.
+    virtual std::string getFilterRefusal() { return {}; }
 };
 
 // An audio elementary-stream handler for one PID (kind 1 MPEG audio, 3 AAC in LATM, 4 AAC in
@@ -158,6 +163,8 @@ public:
     virtual int listTableIds(uint8_t* out, int max) = 0;
     // Closes every table file (the dumper stays).
     virtual void closeWriters() = 0;
+    // Why the dumper found no section filter on its PID, naming the limit; "" when it had one.
+    virtual std::string getFilterRefusal() { return {}; }
 };
 
 // Writes the sections of one hidden PID as text, one file per table_id.

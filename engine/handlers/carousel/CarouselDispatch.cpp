@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <limits>
 
 #include "engine/core/filters/FilterFacility.h"
@@ -89,8 +90,30 @@ bool CarouselDispatch::pushWaiting(void* payload, uint32_t type)
     return true;
 }
 
-int CarouselDispatch::join(CarouselSectionWorker* worker, FilterFacility* facility, SectionFilterGroup& group,
-                           uint16_t pid)
+std::string pidRefusalText(PidRefusal why, uint16_t pid)
+{
+    char text[96];
+    switch (why) {
+    case PidRefusal::None:
+        return {};
+    case PidRefusal::CarouselsOnPid:
+        std::snprintf(text, sizeof text, "more than %zu carousels on PID 0x%04X", CarouselDispatch::kMaxCarouselsPerPid,
+                      unsigned(pid));
+        break;
+    case PidRefusal::FilterIds:
+        return filterStartErrorText(FilterStartError::NoFilterId, pid);
+    case PidRefusal::PidsOfCarousel:
+        std::snprintf(text, sizeof text, "more than %zu PIDs for one carousel, none for PID 0x%04X",
+                      CarouselSectionWorker::kMaxPids, unsigned(pid));
+        break;
+    case PidRefusal::NoFilter:
+        return filterStartErrorText(FilterStartError::Refused, pid);
+    }
+    return text;
+}
+
+PidRefusal CarouselDispatch::join(CarouselSectionWorker* worker, FilterFacility* facility, SectionFilterGroup& group,
+                                  uint16_t pid)
 {
     std::lock_guard lock(mutex_);
     auto found = open_.find(PidKey(facility, pid));
@@ -98,7 +121,7 @@ int CarouselDispatch::join(CarouselSectionWorker* worker, FilterFacility* facili
         // The first carousel on the PID: a new filter, whose every section is the worker's.
         SectionFilterPtr filter = group.newSectionFilter(CarouselSectionWorker::kFilterBufferBytes);
         if (!filter)
-            return -1;
+            return PidRefusal::NoFilter;
         auto entry = std::make_unique<PidFilter>();
         entry->facility = facility;
         entry->pid = pid;
@@ -112,17 +135,17 @@ int CarouselDispatch::join(CarouselSectionWorker* worker, FilterFacility* facili
         if (added->filter->start(pid) != 0) {
             SectionFilterPtr failed = std::move(added->filter);
             filters_.erase(key);
-            return -1;
+            return failed->startError() == FilterStartError::NoFilterId ? PidRefusal::FilterIds : PidRefusal::NoFilter;
         }
         open_.emplace(PidKey(facility, pid), added);
         ++filtersMade_;
-        return 0;
+        return PidRefusal::None;
     }
     PidFilter& entry = *found->second;
     const auto taking = std::count_if(entry.takers.begin(), entry.takers.end(),
                                       [](const Taker& t) { return t.worker != nullptr && !t.leaving; });
     if (size_t(taking) >= kMaxCarouselsPerPid)
-        return -1;
+        return PidRefusal::CarouselsOnPid;
     Taker taker{worker, nextTakerId_++, kNotYet, false};
     // On the thread itself no notification is taken meanwhile: the worker's first section is the
     // one of the first notification queued after those waiting now. Elsewhere a marker goes behind
@@ -137,7 +160,7 @@ int CarouselDispatch::join(CarouselSectionWorker* worker, FilterFacility* facili
         *place = taker;
     else
         entry.takers.push_back(taker);
-    return 0;
+    return PidRefusal::None;
 }
 
 void CarouselDispatch::queueMarker(uint64_t id)

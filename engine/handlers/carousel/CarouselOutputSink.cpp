@@ -148,6 +148,15 @@ void CarouselOutputSink::reportTapError(const DsmccTap& tap)
                                int(programNumber_), int(tap.id), unsigned(tap.use), int(tap.associationTag));
 }
 
+void CarouselOutputSink::reportFilterRefusal(const std::string& why)
+{
+    // A limit of the engine, not a fault of the stream alone: a warning, as a table that could not
+    // be looked for.
+    if (violationSink_ != nullptr)
+        violationSink_->report("Carousel.FilterRefused", 1, "Program %d carousel not served: %s", int(programNumber_),
+                               why.c_str());
+}
+
 std::string CarouselOutputSink::filePath(const std::string& folder, std::string_view name, std::string_view suffix)
 {
     if (folder.size() + 1 + name.size() + suffix.size() > kMaxPathChars) {

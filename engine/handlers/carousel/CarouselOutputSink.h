@@ -17,8 +17,9 @@
 // is written: a file the budget has no room for is not written at all and is counted.
 //
 // Threads: the message operations, writeModuleFile, onStreamDescriptors and reportTapError run on
-// the carousel's worker thread; the object operations, close and release on the thread that stops
-// the handler, after the worker was joined. Counters may be read from any thread.
+// the carousel's worker thread (reportFilterRefusal also on the thread that delivers the PMT); the
+// object operations, close and release on the thread that stops the handler, after the worker was
+// joined. Counters may be read from any thread.
 
 #include <atomic>
 #include <cstdint>
@@ -60,6 +61,9 @@ public:
     void onStreamDescriptors(const DsmccSectionView& section);
     // One "Carousel.TapError" row.
     void reportTapError(const DsmccTap& tap);
+    // One "Carousel.FilterRefused" row: the carousel was refused a PID's sections, for the reason
+    // given ("more than 16 carousels on PID 0x0101").
+    void reportFilterRefusal(const std::string& why);
 
     // --- Object carousel export (stopping thread) ---
     // relativePath below "<folder>/ObjectCarousel/". Each call counts one object. False when the

@@ -64,10 +64,60 @@ int CarouselPidRequester::requestPid(uint16_t pid)
     std::lock_guard lock(mutex_);
     if (requested_[pid])
         return 0;
-    if (worker_->openPid(pid) != 0)
+    PidRefusal why = PidRefusal::NoFilter;
+    if (worker_->openPid(pid, &why) != 0) {
+        noteRefusal(pid, why);
         return -1;
+    }
     requested_[pid] = true;
     return 0;
+}
+
+void CarouselPidRequester::noteRefusal(uint16_t pid, PidRefusal why)
+{
+    if (!refusalsReported_.insert(uint32_t(pid) << 8 | uint32_t(why)).second)
+        return;
+    const std::string text = pidRefusalText(why, pid);
+    if (refusal_.empty())
+        refusal_ = text;
+    if (sink_ != nullptr)
+        sink_->reportFilterRefusal(text);
+}
+
+std::string CarouselPidRequester::refusal() const
+{
+    std::lock_guard lock(mutex_);
+    return refusal_;
+}
+
+void CarouselPidRequester::leaveAll()
+{
+    if (worker_ == nullptr)
+        return;
+    // Not under mutex_: the sections handed on meanwhile may request taps. Their PIDs are flagged
+    // without being opened, and remembered below with the others.
+    worker_->suspend();
+    std::lock_guard lock(mutex_);
+    for (uint16_t pid = 0; pid < kNullPid; ++pid) {
+        if (requested_[pid]) {
+            left_.push_back(pid);
+            requested_[pid] = false;
+        }
+    }
+}
+
+void CarouselPidRequester::rejoinAll()
+{
+    if (worker_ == nullptr)
+        return;
+    worker_->resume();
+    std::vector<uint16_t> left;
+    {
+        std::lock_guard lock(mutex_);
+        left.swap(left_);
+    }
+    for (const uint16_t pid : left)
+        requestPid(pid);
 }
 
 int CarouselPidRequester::requestTap(const DsmccTap& tap)

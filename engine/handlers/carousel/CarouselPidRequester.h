@@ -3,16 +3,26 @@
 // Decides which PIDs a carousel needs: its own PID and every PID a tap points to, through the
 // tap's association tag and the stream_identifier descriptors (component_tag) of the program's PMT.
 // Each PID is opened once; a tap that leads nowhere is reported as "Carousel.TapError" each time a
-// message that carries it is processed.
+// message that carries it is processed. A PID the carousel is refused (a limit of the carousels or
+// of the section filters) is reported once per PID and reason, as "Carousel.FilterRefused", and the
+// first refusal is kept for the carousel's row; a later request tries again.
 //
-// Threads: the PMT, setPid and requestAssociationTag come from the thread that delivers the PMT;
-// taps are requested on the carousel's worker. A PID asked for from both at once is opened once.
+// While the program does not list the carousel (leaveAll to rejoinAll), the carousel holds no PID,
+// so that another program's carousel may have its place.
+//
+// Threads: the PMT, setPid, requestAssociationTag, leaveAll and rejoinAll come from the thread
+// that delivers the PMT; taps are requested on the carousel's worker. A PID asked for from both at
+// once is opened once.
 
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <set>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
+#include "engine/handlers/carousel/CarouselDispatch.h"
 #include "engine/handlers/carousel/TapRequester.h"
 
 namespace orv {
@@ -52,12 +62,26 @@ public:
     // "Carousel.TapError" and -1.
     int requestTap(const DsmccTap& tap) override;
 
+    // Leaves every open PID (after the sections delivered so far were handed on) and remembers it.
+    void leaveAll();
+    // Requests every PID remembered by leaveAll again, in PID order.
+    void rejoinAll();
+    // Why the carousel was first refused a PID ("more than 16 carousels on PID 0x0101"); "" when
+    // it never was.
+    std::string refusal() const;
+
 private:
+    // Under mutex_.
+    void noteRefusal(uint16_t pid, PidRefusal why);
+
     AssociationTagMap* tags_;
     CarouselSectionWorker* worker_;
     CarouselOutputSink* sink_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::array<bool, kNullPid> requested_{};
+    std::vector<uint16_t> left_;          // PIDs left by leaveAll
+    std::set<uint32_t> refusalsReported_;  // PID << 8 | reason
+    std::string refusal_;
 };
 
 }  // namespace orv

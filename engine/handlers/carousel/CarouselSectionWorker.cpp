@@ -19,7 +19,7 @@ CarouselSectionWorker::CarouselSectionWorker(FilterFacility* facility, std::shar
 
 CarouselSectionWorker::~CarouselSectionWorker()
 {
-    shutDown(false);
+    leaveAll(false, true);
 }
 
 int CarouselSectionWorker::addSectionListener(Listener listener)
@@ -30,34 +30,51 @@ int CarouselSectionWorker::addSectionListener(Listener listener)
     return 0;
 }
 
-int CarouselSectionWorker::openPid(uint16_t pid)
+int CarouselSectionWorker::openPid(uint16_t pid, PidRefusal* why)
 {
+    const auto refuse = [why](PidRefusal refusal) {
+        if (why != nullptr)
+            *why = refusal;
+        return -1;
+    };
     std::lock_guard lock(mutex_);
-    if (closing_)
+    if (closing_ || suspended_ || pids_.count(pid) != 0)
         return 0;
-    if (pids_.count(pid) != 0)
-        return 0;
-    if (!group_ || pids_.size() >= kMaxPids)
-        return -1;
-    if (dispatch_->join(this, facility_, *group_, pid) != 0)
-        return -1;
+    if (!group_)
+        return refuse(PidRefusal::NoFilter);
+    if (pids_.size() >= kMaxPids)
+        return refuse(PidRefusal::PidsOfCarousel);
+    if (const PidRefusal refusal = dispatch_->join(this, facility_, *group_, pid); refusal != PidRefusal::None)
+        return refuse(refusal);
     pids_.insert(pid);
     return 0;
 }
 
 int CarouselSectionWorker::stop()
 {
-    shutDown(true);
+    leaveAll(true, true);
     return -1;
 }
 
-void CarouselSectionWorker::shutDown(bool drain)
+void CarouselSectionWorker::suspend()
+{
+    leaveAll(true, false);
+}
+
+void CarouselSectionWorker::resume()
+{
+    std::lock_guard lock(mutex_);
+    suspended_ = false;
+}
+
+void CarouselSectionWorker::leaveAll(bool drain, bool closing)
 {
     {
         std::lock_guard lock(mutex_);
-        if (closing_)
+        if (closing_ || (suspended_ && !closing))
             return;
-        closing_ = true;
+        closing_ = closing;
+        suspended_ = !closing;
     }
     // No PID is joined any more: leave every one at once.
     dispatch_->leave(this, drain);

@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "engine/core/filters/SectionFilterGroup.h"
+#include "engine/handlers/carousel/CarouselDispatch.h"
 
 namespace orv {
 
-class CarouselDispatch;
 class DsmccSectionView;
 class FilterFacility;
 
@@ -47,15 +47,19 @@ public:
     int addSectionListener(Listener listener);
     // Takes the PID's sections from the next one on: 0, or -1 when its filter cannot be made or
     // started, when the PID is taken by as many carousels as it can be, when the carousel holds its
-    // limit of PIDs, or without a facility. Once stop() began, nothing more is opened and 0 is
-    // returned.
-    int openPid(uint16_t pid);
+    // limit of PIDs, or without a facility (why, when given, says which). Once stop() or suspend()
+    // began, nothing more is opened and 0 is returned.
+    int openPid(uint16_t pid, PidRefusal* why = nullptr);
     // Takes nothing more, after everything delivered so far was handed on. A second call finds
     // nothing to do. Always -1 (no caller reads it).
     int stop();
+    // Leaves every PID as stop() does, but may open PIDs again after resume(): the carousel's
+    // program no longer lists it, and its places on the PIDs go to other carousels meanwhile.
+    void suspend();
+    void resume();
     // Takes nothing more, without handing on what is still pending (what releasing a handler that
     // was never stopped does).
-    void release() { shutDown(false); }
+    void release() { leaveAll(false, true); }
 
     bool isOpen(uint16_t pid) const;
     size_t openPidCount() const;
@@ -65,8 +69,8 @@ public:
     void handOn(const DsmccSectionView& section);
 
 private:
-    // drain: hand on what was delivered first.
-    void shutDown(bool drain);
+    // drain: hand on what was delivered first. closing: for good (stop or release).
+    void leaveAll(bool drain, bool closing);
 
     FilterFacility* facility_;
     std::shared_ptr<CarouselDispatch> dispatch_;
@@ -76,6 +80,7 @@ private:
     mutable std::mutex mutex_;
     std::set<uint16_t> pids_;
     bool closing_ = false;
+    bool suspended_ = false;
 };
 
 }  // namespace orv

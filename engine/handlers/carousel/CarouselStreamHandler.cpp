@@ -77,6 +77,22 @@ int CarouselStreamHandler::start()
     return 0;
 }
 
+void CarouselStreamHandler::setListed(bool listed)
+{
+    if (!running_)
+        return;
+    if (!listed) {
+        if (listed_)
+            requester_.leaveAll();
+    } else {
+        if (!listed_)
+            requester_.rejoinAll();
+        if (pid_ != 0x1FFF)
+            requester_.requestPid(pid_);
+    }
+    listed_ = listed;
+}
+
 int CarouselStreamHandler::stop()
 {
     if (!running_)

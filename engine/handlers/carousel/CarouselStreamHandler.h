@@ -24,10 +24,10 @@
 // reported once, when the handler stops, as one "Carousel.NotExported" row.
 //
 // Threads: the thread that delivers the PMT makes the handler and calls setPid, onPmt,
-// requestAssociationTag, setDecodeFiles and start; the thread that ends the input calls stop, the
-// getters and releases it. Sections are processed on the dispatch thread; stop waits until it has
-// handed on every section of the carousel before the object tree is written, so the export and
-// the counters see the finished state.
+// requestAssociationTag, setDecodeFiles, start and setListed; the thread that ends the input calls
+// stop, the getters and releases it. Sections are processed on the dispatch thread; stop waits
+// until it has handed on every section of the carousel before the object tree is written, so the
+// export and the counters see the finished state.
 
 #include <cstdint>
 #include <memory>
@@ -71,6 +71,12 @@ public:
     int setDecodeFiles(uint8_t on);
     // Counts one scanned item. 0.
     int start();
+    // Whether the latest PMT of the program lists the carousel (told at every PMT of the program
+    // while the handler runs). Unlisted, the carousel leaves its PIDs, after the sections delivered
+    // so far were handed on, so that their places go to other programs' carousels; listed again,
+    // it takes them again from the next section on, and asks once more for its PID when it was
+    // refused it. Its decoding state stays as it was.
+    void setListed(bool listed);
     // When started: closes the filters (after every section delivered was handed on), writes the
     // object tree, reports what the carousel could not keep and completes the documents. A second
     // stop, or a stop without start, does nothing. 0.
@@ -93,6 +99,9 @@ public:
     uint32_t getDiiCount() const { return sink_.getDiiCount(); }
     uint32_t getBlockCount() const { return sink_.getBlockCount(); }
     CarouselLosses getLosses() const;
+    // Why the carousel was first refused a PID's sections ("more than 16 carousels on PID
+    // 0x0101"); "" when it never was.
+    std::string getFilterRefusal() const { return requester_.refusal(); }
 
     // The pipeline's parts, for tools and tests.
     CarouselSectionWorker& sectionWorker() { return worker_; }
@@ -118,6 +127,7 @@ private:
     DownloadProcessor processor_;
     ObjectCarouselController controller_;
     bool running_ = false;
+    bool listed_ = true;
 };
 
 // The handler, or null without a filter facility. mode: 0 software update, 1 over-air download,

@@ -1,11 +1,12 @@
 #include "engine/handlers/carousel/StreamEventsWriter.h"
 
+#include "engine/handlers/carousel/CarouselDocument.h"
 #include "engine/handlers/carousel/UserNetworkMessagesWriter.h"
 
 namespace orv {
 
 StreamEventsWriter::StreamEventsWriter(const std::string& folder)
-    : doc_(openCarouselDocument(folder, kFileName, "DSMCCDescriptorList"))
+    : doc_(CarouselDocument::open(folder, kFileName, "DSMCCDescriptorList"))
 {
 }
 

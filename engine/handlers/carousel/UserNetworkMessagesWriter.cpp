@@ -1,15 +1,13 @@
 #include "engine/handlers/carousel/UserNetworkMessagesWriter.h"
 
-#include "engine/core/common/PathHelpers.h"
 #include "engine/handlers/carousel/BiopIor.h"
+#include "engine/handlers/carousel/CarouselDocument.h"
 #include "engine/handlers/carousel/CarouselNames.h"
-#include "engine/handlers/carousel/CarouselOutputSink.h"
 #include "engine/handlers/carousel/DiiMessage.h"
 #include "engine/handlers/carousel/DsmccMessageHeader.h"
 #include "engine/handlers/carousel/GroupInfoIndication.h"
 #include "engine/handlers/carousel/ManufacturerInfoList.h"
 #include "engine/handlers/carousel/ServiceGatewayInfo.h"
-#include "engine/reports/tree/XmlTreeDoc.h"
 
 namespace orv {
 
@@ -39,22 +37,8 @@ void writeDescriptorLoop(TreeDoc& doc, const DsmccDescriptorLoop& loop)
     }
 }
 
-TreeDocPtr openCarouselDocument(const std::string& folder, const char* fileName, const char* rootTag)
-{
-    const std::string path = folder + "/" + fileName;
-    if (path.size() > CarouselOutputSink::kMaxPathChars) {
-        reportPathTooLong(path);
-        return nullptr;
-    }
-    makeDirectoryPath(folder);
-    TreeDocPtr doc(newXmlTreeDoc(path.c_str()));
-    if (doc)
-        doc->startElement(0, 0, rootTag);
-    return doc;
-}
-
 UserNetworkMessagesWriter::UserNetworkMessagesWriter(const std::string& folder)
-    : doc_(openCarouselDocument(folder, kFileName, "UserNetworkMessages"))
+    : doc_(CarouselDocument::open(folder, kFileName, "UserNetworkMessages"))
 {
 }
 

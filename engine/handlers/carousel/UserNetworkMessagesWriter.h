@@ -31,11 +31,6 @@ struct DsmccTap;
 // not fit).
 void writeDescriptorLoop(TreeDoc& doc, const DsmccDescriptorLoop& loop);
 
-// One of the carousel's documents: fileName in folder (made when missing) with its root element
-// started. Null when the path does not fit the engine's paths (reported, never cut) or the file
-// cannot be created (reported).
-TreeDocPtr openCarouselDocument(const std::string& folder, const char* fileName, const char* rootTag);
-
 class UserNetworkMessagesWriter final : public CarouselMessageWriter {
 public:
     static constexpr const char* kFileName = "UserNetworkMessages.xml";

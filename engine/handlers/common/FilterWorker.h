@@ -54,7 +54,10 @@ public:
     // runs then).
     int start(uint16_t pid, const std::function<void(Filter&)>& prepare = {})
     {
-        if (running() || !group_)
+        if (running())
+            return -1;
+        startError_ = FilterStartError::None;
+        if (!group_)
             return -1;
         queue_ = Kind::newQueue(*facility_);
         filter_ = Kind::newFilter(*group_);
@@ -69,6 +72,8 @@ public:
         stopping_.store(false, std::memory_order_release);
         thread_ = std::thread([this] { run(); });
         if (filter_->start(pid) != 0) {
+            if constexpr (requires(const Filter& f) { f.startError(); })
+                startError_ = filter_->startError();
             stop();
             return -1;
         }
@@ -95,6 +100,9 @@ public:
     bool aborting() const { return facility_ != nullptr && facility_->aborting(); }
     // The PID of the last successful start (0x1FFF before).
     uint16_t pid() const { return pid_; }
+    // Why the filter of the last start did not start (section filters); None when it did, or
+    // when the start failed before (no facility, no memory).
+    FilterStartError startError() const { return startError_; }
 
 private:
     void run()
@@ -134,6 +142,7 @@ private:
     std::thread thread_;
     std::atomic<bool> stopping_{false};
     uint16_t pid_ = 0x1FFF;
+    FilterStartError startError_ = FilterStartError::None;
     Callback callback_;
 };
 

@@ -16,6 +16,12 @@ SectionDump::~SectionDump()
     worker_.stop();
 }
 
+std::string SectionDump::startRefusal() const
+{
+    const FilterStartError error = worker_.startError();
+    return error == FilterStartError::Refused ? std::string() : filterStartErrorText(error, pid_);
+}
+
 int SectionDump::stop()
 {
     const int result = worker_.stop();
@@ -46,6 +52,11 @@ int PrivateTableDumper::start()
     const int result = dump_.start();
     if (result == 0 && violationSink_ != nullptr)
         violationSink_->countItem();
+    refusal_ = dump_.startRefusal();
+    // A limit of the engine, not a fault of the stream alone: a warning.
+    if (!refusal_.empty() && violationSink_ != nullptr)
+        violationSink_->report("CAS.FilterRefused", 1, "EMM/ECM PID 0x%04X not served: %s", unsigned(dump_.pid()),
+                               refusal_.c_str());
     return result;
 }
 

@@ -30,6 +30,9 @@ public:
     void setPid(uint16_t pid) { pid_ = pid; }
     uint16_t pid() const { return pid_; }
     int start() { return worker_.start(pid_); }
+    // Why the last start found no filter on the PID, naming the limit that refused it; "" when it
+    // had one, or none for a reason of its own (no PID).
+    std::string startRefusal() const;
     // Ends the worker, then completes every table file.
     int stop();
     SectionDumpTables& tables() { return tables_; }
@@ -53,6 +56,7 @@ public:
     uint32_t getSectionCount() override { return dump_.tables().sectionCount(); }
     int listTableIds(uint8_t* out, int max) override { return dump_.tables().listTableIds(out, max); }
     void closeWriters() override { dump_.tables().closeAll(); }
+    std::string getFilterRefusal() override { return refusal_; }
 
     uint16_t getAuxiliaryValue() const { return auxiliary_; }
     void setWriteObserver(SectionDumpTables::WriteObserver observer)
@@ -64,6 +68,7 @@ private:
     uint16_t auxiliary_ = 0;
     ViolationSink* violationSink_;
     SectionDump dump_;
+    std::string refusal_;  // set by start
 };
 
 class PrivateSectionDumper final : public SectionDumperPort {

@@ -1,6 +1,7 @@
 #include "engine/model/components/ComponentKinds.h"
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/common/BoundedText.h"
@@ -88,6 +89,16 @@ public:
     {
         programNumber = programNumber_;
         return true;
+    }
+    void setListed(bool listed) override
+    {
+        if constexpr (std::is_same_v<Port, CarouselHandlerPort>) {
+            if (!started_ || stopped_)
+                return;
+            for (auto& entry : entries_)
+                if (entry.handler)
+                    entry.handler->setListed(listed);
+        }
     }
     bool accepts(PmtStream* entry) override
     {

@@ -49,6 +49,7 @@ uint32_t CarouselCountsRecord::getDsiCount() const { return forward(handler_, &C
 uint32_t CarouselCountsRecord::getDiiCount() const { return forward(handler_, &CarouselHandlerPort::getDiiCount); }
 uint32_t CarouselCountsRecord::getBlockCount() const { return forward(handler_, &CarouselHandlerPort::getBlockCount); }
 CarouselLosses CarouselCountsRecord::getLosses() const { return forward(handler_, &CarouselHandlerPort::getLosses); }
+std::string CarouselCountsRecord::getFilterRefusal() const { return forward(handler_, &CarouselHandlerPort::getFilterRefusal); }
 
 CarouselRecord::CarouselRecord(uint16_t pid, std::string_view name, CarouselHandlerPort* handler)
     : CarouselCountsRecord(pid, handler), name_(cutUtf8(name, kMaxRecordNameBytes))
@@ -116,6 +117,11 @@ uint32_t CaRecord::getSectionCount() const
 int CaRecord::listTableIds(uint8_t* out, int max) const
 {
     return dumper_ != nullptr ? dumper_->listTableIds(out, max) : 0;
+}
+
+std::string CaRecord::getFilterRefusal() const
+{
+    return forward(dumper_, &TableDumperPort::getFilterRefusal);
 }
 
 AudioRecord::AudioRecord(uint16_t pid, std::string_view name, AudioHandlerPort* handler, bool codingNamed)

@@ -49,6 +49,8 @@ public:
     uint32_t getBlockCount() const;
     // What the carousel could not keep.
     CarouselLosses getLosses() const;
+    // Why the carousel was first refused a PID's sections; "" when it never was.
+    std::string getFilterRefusal() const;
 
 protected:
     CarouselCountsRecord(uint16_t pid, CarouselHandlerPort* handler) : pid_(pid), handler_(handler) {}
@@ -121,6 +123,8 @@ public:
     uint32_t getSectionCount() const;
     // The table_ids received, ascending, at most max; their number.
     int listTableIds(uint8_t* out, int max) const;
+    // Why no section filter was had on the PID; "" when one was.
+    std::string getFilterRefusal() const;
 
 private:
     CaRecord(bool ecm, uint16_t caPid, uint16_t programNumber, uint16_t caSystemId, TableDumperPort* dumper);

@@ -1,5 +1,7 @@
 #include "engine/model/components/ComponentRegistry.h"
 
+#include <algorithm>
+
 #include "engine/core/common/BoundedText.h"
 #include "engine/model/classify/ClassifierDescriptors.h"
 #include "engine/si/descriptors/mpeg/CADescriptor.h"
@@ -123,18 +125,26 @@ int32_t ComponentRegistry::onPMT(PmtTable* pmt)
         return 0;
     const uint16_t programNumber = pmt->getProgramNumber();
     ecmStep(pmt->getProgramDescriptorsByTag(classify::kTagCa, 0), programNumber);
+    std::vector<uint16_t> listed;
     EntryIterator<PmtStream>* streams = pmt->getStreamLoop();
     while (streams != nullptr && streams->hasNext()) {
         PmtStream* entry = streams->next();
         if (entry == nullptr)
             continue;
         const uint16_t pid = entry->getElementaryPid();
+        listed.push_back(pid);
         for (const auto& component : components_)
             if (component->getPid() == pid && !component->accepts(entry))
                 component->stop();
         if (!hasComponentFor(pid, programNumber) && !full())
             keep(factory_.createComponent(factoryName_, pmt, entry));
         ecmStep(entry->getDescriptorsByTag(classify::kTagCa, 0), programNumber);
+    }
+    // Every component of the program learns whether this PMT still lists its stream.
+    for (const auto& component : components_) {
+        uint16_t program = 0;
+        if (component->getProgramNumber(program) && program == programNumber)
+            component->setListed(std::find(listed.begin(), listed.end(), component->getPid()) != listed.end());
     }
     return 0;
 }

@@ -32,6 +32,10 @@ public:
     virtual bool getProgramNumber(uint16_t& programNumber) const = 0;
     // Whether a PMT entry is still of this kind.
     virtual bool accepts(PmtStream* entry) = 0;
+    // Whether the latest PMT of the component's program lists its elementary PID (told at every
+    // PMT of the program). A carousel that is not listed gives its places on its PIDs to the
+    // carousels of other programs until it is listed again; the other kinds go on as they were.
+    virtual void setListed(bool listed) { (void)listed; }
     // An EMM component on caPid (the CA system is not compared).
     virtual bool matchesEmm(uint16_t caPid, uint16_t caSystemId) const;
     // An ECM component on caPid (the program is not compared).

@@ -43,15 +43,20 @@ void writeRows(const ListReportBase& report, const ComponentList* components, Co
     }
 }
 
-// What the carousel could not keep ("" when nothing), cut to a cell.
+// What the carousel could not keep ("" when nothing), cut to a cell: first why it was refused a
+// PID's sections, when it was, then the counts of what it lost.
 std::string lossComment(const CarouselCountsRecord& record)
 {
-    return cutText(carouselLossText(record.getLosses()), kMaxCellBytes);
+    std::string text = record.getFilterRefusal();
+    const std::string lost = carouselLossText(record.getLosses());
+    if (!text.empty() && !lost.empty())
+        text += ",";
+    return cutText(text + lost, kMaxCellBytes);
 }
 
 // Why a download carousel without a complete module has none: what it could not keep when it lost
-// something; else the first of no section, no DII, no DDB (noBlocks) and blocks that never made a
-// module.
+// something (a carousel refused its PID finds no section); else the first of no section, no DII,
+// no DDB (noBlocks) and blocks that never made a module.
 std::string downloadComment(const CarouselCountsRecord& record, const char* noBlocks)
 {
     if (std::string lost = lossComment(record); !lost.empty())
@@ -81,7 +86,11 @@ void emmEcmRow(SIListView* view, const CaRecord& record)
     const uint32_t sections = record.getSectionCount();
     row.cell(record.getName()).cell(pidText(record.getPid())).cell(countText(sections));
     if (sections == 0) {
-        row.cell("-").cell("No Sections Found").markError();
+        // A PID refused a filter says which limit refused it.
+        const std::string refused = record.getFilterRefusal();
+        row.cell("-")
+            .cell(refused.empty() ? std::string("No Sections Found") : cutText(refused, kMaxCellBytes))
+            .markError();
         return;
     }
     uint8_t tableIds[kShownTableIds] = {};

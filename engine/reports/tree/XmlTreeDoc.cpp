@@ -89,9 +89,13 @@ bool XmlTreeDoc::writeNumericAttribute(const char* name, int32_t value) {
 bool XmlTreeDoc::writeFormattedElement(const char* tagName, const char* format, ...) {
     std::va_list args;
     va_start(args, format);
-    const std::string_view text = formatTreeValue(text_, format, args);
+    const bool written = vwriteFormattedElement(tagName, format, args);
     va_end(args);
-    return writeTextElement(tagName, text);
+    return written;
+}
+
+bool XmlTreeDoc::vwriteFormattedElement(const char* tagName, const char* format, std::va_list args) {
+    return writeTextElement(tagName, formatTreeValue(text_, format, args));
 }
 
 bool XmlTreeDoc::writeStringUtf8Element(const char* tagName, const char* data, uint16_t length) {

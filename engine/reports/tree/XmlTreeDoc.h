@@ -7,6 +7,7 @@
 // that cannot be written is reported by its path and the system's reason (libxml2 never sees
 // the failure, so none of its own error text reaches the console).
 
+#include <cstdarg>
 #include <memory>
 #include <string>
 
@@ -37,7 +38,13 @@ public:
     bool endElement() override;
     void release() override;
 
+    // writeFormattedElement with its values as a va_list.
+    bool vwriteFormattedElement(const char* tagName, const char* format, std::va_list args);
+
     const std::string& path() const { return path_; }
+    // Where the bytes go: a writer that keeps many documents going but only a few open may
+    // suspend it between two calls (its next write opens it again).
+    OutputFile& file() { return *file_; }
 
 private:
     friend XmlTreeDoc* newXmlTreeDoc(const char* path);

@@ -110,6 +110,49 @@ TEST_F(PidFilterManagerTest, APidCarriesEitherSectionsOrPesPackets)
     EXPECT_FALSE(manager.hasChannel(0x202));
 }
 
+TEST_F(PidFilterManagerTest, AFilterThatCannotStartSaysWhichLimitRefusedIt)
+{
+    test::RecordingSectionReceiver s;
+    test::RecordingPesReceiver p;
+    std::vector<std::unique_ptr<PfmSectionFilter>> running;
+    const auto start = [&](uint16_t pid) {
+        running.push_back(sectionFilterOn(pid, &s));
+        running.back()->start();
+        return running.back()->startError();
+    };
+    // Sixteen filters fill one PID; a PES PID takes no section filter.
+    for (int i = 0; i < 16; ++i)
+        ASSERT_EQ(start(0x300), FilterStartError::None);
+    auto pes = pesFilterOn(0x301, &p);
+    ASSERT_EQ(pes->start(), 0);
+    auto noPid = manager.newSectionFilter();
+    EXPECT_EQ(noPid->start(), -1);
+
+    struct Case {
+        const char* what;
+        uint16_t pid;
+        FilterStartError error;
+    };
+    const Case cases[] = {
+        {"a seventeenth filter on one PID", 0x300, FilterStartError::PidFull},
+        {"a section filter on a PES PID", 0x301, FilterStartError::OtherKind},
+        {"a free PID while ids are left", 0x302, FilterStartError::None},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(start(c.pid), c.error) << c.what;
+    EXPECT_EQ(noPid->startError(), FilterStartError::Refused);
+
+    // Every one of the 255 ids in use: the next filter on any PID says so, and one stop lets it start.
+    while (manager.freeSectionFilterIds() > 0)
+        ASSERT_EQ(start(uint16_t(0x400 + running.size())), FilterStartError::None);
+    EXPECT_EQ(std::count_if(running.begin(), running.end(), [](const auto& f) { return f->started(); }), 255);
+    EXPECT_EQ(start(0x1000), FilterStartError::NoFilterId);
+    EXPECT_EQ(start(0x300), FilterStartError::NoFilterId);
+    running.front()->stop();
+    EXPECT_EQ(manager.freeSectionFilterIds(), 1u);
+    EXPECT_EQ(start(0x1000), FilterStartError::None);
+}
+
 TEST_F(PidFilterManagerTest, MatchAndMaskSelectSections)
 {
     test::RecordingSectionReceiver nit, all;

@@ -98,18 +98,41 @@ test::TsBuilder programStream(int programs, int repetitions)
     return ts;
 }
 
+// The requests the searcher makes for the PAT and the PMTs of programs 1 to `programs`, after a
+// tuning; cancelled and released when it goes.
+class SearcherRequests {
+public:
+    SearcherRequests(Pipeline& pipeline, int programs)
+    {
+        SICache& cache = *pipeline.database.cache();
+        cache.onTuneBegins();
+        cache.onTuneDone();
+        requests_.push_back(pipeline.database.requestPat(3, &sink, kPat));
+        for (int p = 1; p <= programs; ++p)
+            requests_.push_back(pipeline.database.requestPmt(static_cast<uint16_t>(p), 3, &sink, kPmt));
+    }
+    ~SearcherRequests()
+    {
+        for (TableRequest* request : requests_) {
+            request->cancel();
+            request->release();
+        }
+    }
+    SearcherRequests(const SearcherRequests&) = delete;
+    SearcherRequests& operator=(const SearcherRequests&) = delete;
+
+    LockedSink sink;
+
+private:
+    std::vector<TableRequest*> requests_;
+};
+
 // The requests the searcher makes, then the stream: the PAT and every program's PMT, three times.
 std::vector<std::string> scan(int programs)
 {
     Pipeline pipeline;
     EXPECT_NE(pipeline.facility, nullptr);
-    SICache& cache = *pipeline.database.cache();
-    cache.onTuneBegins();
-    cache.onTuneDone();
-    LockedSink sink;
-    std::vector<TableRequest*> requests{pipeline.database.requestPat(3, &sink, kPat)};
-    for (int p = 1; p <= programs; ++p)
-        requests.push_back(pipeline.database.requestPmt(static_cast<uint16_t>(p), 3, &sink, kPmt));
+    SearcherRequests searcher(pipeline, programs);
     // PMT PIDs open when the SI cache has taken the PAT; the demultiplexer is held until then, as
     // the end-of-input drain holds it, so that the same stream always gives the same sections.
     const test::TsBuilder stream = programStream(programs, 3);
@@ -118,11 +141,7 @@ std::vector<std::string> scan(int programs)
     EXPECT_EQ(pipeline.database.drain(), 0);
     pipeline.route(stream, patPackets);
     EXPECT_EQ(pipeline.database.drain(), 0);
-    for (TableRequest* request : requests) {
-        request->cancel();
-        request->release();
-    }
-    return sink.log();
+    return searcher.sink.log();
 }
 
 TEST(SiPipeline, EveryPmtOfA120ProgramMultiplexArrivesOnce)
@@ -137,6 +156,39 @@ TEST(SiPipeline, EveryPmtOfA120ProgramMultiplexArrivesOnce)
 TEST(SiPipeline, SameStreamTwiceGivesTheSameDeliveries)
 {
     EXPECT_EQ(scan(12), scan(12));
+}
+
+TEST(SiPipeline, FiltersOfCollectedPmtsGiveWayWhenFewFilterIdsAreLeftForTheStreamHandlers)
+{
+    constexpr int kPrograms = 100;
+    Pipeline pipeline;
+    SearcherRequests searcher(pipeline, kPrograms);
+    const test::TsBuilder stream = programStream(kPrograms, 1);
+    const size_t patPackets = stream.packetCount() - kPrograms;
+    const auto routeUpTo = [&](size_t first, size_t last) {
+        pipeline.route(stream, first, last);
+        EXPECT_EQ(pipeline.database.drain(), 0);
+    };
+    // The PAT opens every PMT PID; the first 50 PMTs come, and their filters stay open while ids
+    // are to spare (so that a new version is seen).
+    routeUpTo(0, patPackets);
+    routeUpTo(patPackets, patPackets + 50);
+    EXPECT_EQ(pipeline.manager->freeSectionFilterIds(), 255u - 6u - kPrograms);
+
+    // Stream handlers take every id but four.
+    auto group = pipeline.facility->getSectionFilterFactory()->newFilterGroup(1, 1);
+    std::vector<SectionFilterPtr> handlers;
+    while (pipeline.manager->freeSectionFilterIds() > 4) {
+        handlers.push_back(group->newSectionFilter(1024));
+        ASSERT_EQ(handlers.back()->start(static_cast<uint16_t>(0x1000 + handlers.size())), 0);
+    }
+    // The next PMT that comes gives back the filters of the PMTs that came first, until the
+    // handlers have their ids again.
+    routeUpTo(patPackets + 50, patPackets + 51);
+    EXPECT_EQ(pipeline.manager->freeSectionFilterIds(), SiFilterOpener::kIdsLeftForHandlers);
+    for (int p = 1; p <= 51; ++p)
+        EXPECT_EQ(pipeline.manager->sectionFilterCount(static_cast<uint16_t>(0x100 + p)), p <= 12 ? 0 : 1) << p;
+    EXPECT_EQ(searcher.sink.log().size(), 52u);  // the PAT and 51 PMTs
 }
 
 TEST(SiPipeline, OpenerCountsUsersOfOnePid)

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "ObjectRig.h"
+#include "engine/core/common/OpenFileBudget.h"
+#include "engine/handlers/carousel/CarouselDocument.h"
 #include "engine/handlers/carousel/StreamDescriptorMonitor.h"
 #include "engine/handlers/carousel/StreamEventsWriter.h"
 #include "engine/handlers/carousel/UserNetworkMessagesWriter.h"
+#include "engine/reports/tree/XmlTreeDoc.h"
 #include "reports/XmlOutline.h"
+#include "support/OpenDescriptors.h"
 
 namespace orv::test {
 namespace {
@@ -62,6 +66,57 @@ size_t countOf(const std::string& outline, const std::string& line)
     for (size_t at = outline.find(line); at != std::string::npos; at = outline.find(line, at + 1))
         ++n;
     return n;
+}
+
+// ---------------------------------------------------------------- files kept open
+
+TEST(CarouselDocuments, ManyWrittenInTurnHoldFewFilesOpenAndEachEndsAsIfWrittenAlone)
+{
+    // Six documents written element by element in turn, each past the buffers on its way to its
+    // file, under a budget of two open files; the same calls go to plain XML documents as well.
+    constexpr int kDocuments = 6;
+    TempFolder out;
+    OpenFileBudget budget(2);
+    const size_t before = openDescriptors();
+    std::vector<TreeDocPtr> budgeted;
+    std::vector<TreeDocPtr> alone;
+    for (int i = 0; i < kDocuments; ++i) {
+        const std::string folder = out.path() + "/carousel" + std::to_string(i);
+        budgeted.push_back(CarouselDocument::open(folder, "Budgeted.xml", "Root", budget));
+        ASSERT_NE(budgeted.back(), nullptr);
+        alone.emplace_back(newXmlTreeDoc((folder + "/Alone.xml").c_str()));
+        alone.back()->startElement(0, 0, "Root");
+    }
+    const Bytes text = countingBytes(1000);
+    constexpr int kRounds = 80;
+    for (int round = 0; round < kRounds; ++round) {
+        for (int i = 0; i < kDocuments; ++i) {
+            for (TreeDoc* doc : {budgeted[size_t(i)].get(), alone[size_t(i)].get()}) {
+                TreeElement element(*doc, "Round");
+                doc->writeNumericAttribute("number", round);
+                doc->writeFormattedElement("Document", "%d", i);
+                doc->writeHexDump("Bytes", text.data(), 0, int32_t(text.size()) - round);
+            }
+        }
+        // The plain documents hold a file each; the budgeted ones two between them.
+        EXPECT_LE(openDescriptors(), before + kDocuments + 2) << round;
+    }
+    EXPECT_EQ(budget.peakOpen(), 2u);
+    for (int i = 0; i < kDocuments; ++i) {
+        budgeted[size_t(i)]->endElement();
+        alone[size_t(i)]->endElement();
+    }
+    budgeted.clear();
+    alone.clear();
+    EXPECT_EQ(budget.openCount(), 0u);
+    EXPECT_EQ(openDescriptors(), before);
+    for (int i = 0; i < kDocuments; ++i) {
+        const std::string folder = out.path() + "/carousel" + std::to_string(i);
+        const std::string written = readText(folder + "/Budgeted.xml");
+        EXPECT_TRUE(isWellFormedXml(folder + "/Budgeted.xml")) << i;
+        EXPECT_EQ(written, readText(folder + "/Alone.xml")) << i;
+        EXPECT_GT(written.size(), size_t(kRounds) * 1000u) << i;
+    }
 }
 
 // ---------------------------------------------------------------- UserNetworkMessages.xml
