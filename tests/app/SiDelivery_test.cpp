@@ -3,8 +3,9 @@
 // another multiplex's SDT and of another network's NIT reach the rules, the tree and the model
 // as later versions of the actual SDT do; an EIT present/following table whose following section
 // never came is checked and shown as it was held, and is called incomplete only when the capture
-// ran long enough for the section to come; a PMT likewise, and one sent only before the first PAT
-// is handed on; a program that leaves the PAT and comes back has a first PMT again; every AIT PID
+// ran long enough for the section to come; a PMT likewise, and one sent before the first PAT is
+// handed on at that PAT, its components analysed from there on; a program that leaves the PAT and
+// comes back has a first PMT again; every AIT PID
 // of a PMT is collected; and tables of the other kind that carry the actual table's id are not
 // compared with the actual one.
 
@@ -17,6 +18,7 @@
 
 #include "WholeRoad.h"
 #include "core/engine/TempFolder.h"
+#include "handlers/audio/AudioTestKit.h"
 #include "support/SectionBuilder.h"
 #include "support/TsBuilder.h"
 
@@ -455,8 +457,8 @@ TEST(SiDelivery, APmtIsMissingOnlyOnceItWasDue)
         EXPECT_EQ(elements(scanned.tree, "PcrPid").size(), c.pmtFirst ? 1u : 0u);
         EXPECT_EQ(rowsWith(scanned.lists.at("PROGLIST"), "Program 1 MPEG-2 Video Stream").size(), c.pmtFirst ? 1u : 0u);
     }
-    // When the PMT comes again after the PAT, that one is the program's: the one from before the
-    // PAT is not handed on as well.
+    // The PMT from before the PAT is the program's from that PAT on, as a receiver tuned a moment
+    // earlier held it: a new version sent after the PAT is a change from it.
     TempFolder folder;
     const std::string path = timedStream(folder, "pmt-again.ts", 1000,
                                          {{0, 0x0100, pmtOfOne},
@@ -464,8 +466,88 @@ TEST(SiDelivery, APmtIsMissingOnlyOnceItWasDue)
                                           {100, 0x0100, pmt(1, 0x0101, {}, {{0x02, 0x0101}}, SectionHeader{.version = 4})}});
     WholeRoad road;
     const Scanned scanned = scan(road, path);
-    EXPECT_EQ(treeTables(scanned.tree, "PMT", "ProgramNumber"), (std::vector<std::string>{"1 v4"}));
-    EXPECT_EQ(rowsWith(scanned.lists.at("SECTIONLIST"), "PMT (0x02) Program 1|").size(), 1u);
+    EXPECT_EQ(treeTables(scanned.tree, "PMT", "ProgramNumber"), (std::vector<std::string>{"1 v3", "1 v4"}));
+    EXPECT_EQ(rowsWith(scanned.lists.at("SECTIONLIST"), "PMT (0x02) Program 1|"),
+              (std::vector<std::string>{"PMT (0x02) Program 1|0x0100|0x0001/0 of 0|3| p0 i0 k0",
+                                        "PMT (0x02) Program 1|0x0100|0x0001/0 of 0|4|Version Change| p0 i0 k0"}));
+    EXPECT_EQ(rowsWith(scanned.lists.at("DYNAMICCHANGES"), "PMT."),
+              (std::vector<std::string>{"PMT.VersionChange|PMT program 1 update to version 4 (contents unchanged)| p0 i0 k0"}));
+    EXPECT_TRUE(rowsWith(scanned.lists.at("VIOLATIONS"), "has PMT map").empty());
+}
+
+// Program 1 of a 1 s stream (1000 packets a second, a PCR every 40 ms on 0x01FF): a layer II
+// track on 0x0102 with a 24 ms frame in each PES packet from 0 ms on, and an ECM PID 0x0104 with
+// one section every 200 ms from 100 ms on. The PAT comes at 200 ms.
+struct ComponentCase {
+    const char* name;
+    std::vector<uint32_t> pmtAt;  // the ms at which the PMT goes out
+    std::string audio;            // the track's AUDIOLIST row
+    std::string ecm;              // the ECM PID's EMMECM row
+};
+
+std::string componentStream(const TempFolder& folder, const ComponentCase& c)
+{
+    const Bytes caDescriptor = descriptor(0x09, Bytes{0x05, 0x00, 0xE1, 0x04});
+    const Bytes programMap =
+        pmt(1, 0x01FF, caDescriptor, {{0x03, 0x0102, descriptor(0x0A, Bytes{'e', 'n', 'g', 0})}},
+            SectionHeader{.version = 3});
+    std::vector<TimedSection> sections;
+    for (const uint32_t ms : c.pmtAt)
+        sections.push_back({ms, 0x0100, programMap});
+    sections.push_back({200, 0x0000, pat(0x0001, {{1, 0x0100}})});
+    for (uint32_t ms = 100; ms < 1000; ms += 200)
+        sections.push_back({ms, 0x0104, Bytes{0x80, 0x70, 0x05, 0x01, 0x02, 0x03, 0x04, 0x05}});
+    std::stable_sort(sections.begin(), sections.end(),
+                     [](const TimedSection& a, const TimedSection& b) { return a.ms < b.ms; });
+    TsBuilder ts;
+    size_t next = 0;
+    uint64_t nextPcr = 0;
+    uint32_t nextFrame = 0;
+    uint64_t pts = 90000;
+    while (ts.packetCount() < 1000) {
+        const uint64_t now = ts.packetCount();
+        if (now >= nextPcr) {
+            ts.pcrPacket(0x01FF, now * 27000);
+            nextPcr += 40;
+        } else if (next < sections.size() && sections[next].ms <= now) {
+            ts.section(sections[next].pid, sections[next].section), ++next;
+        } else if (nextFrame <= now) {
+            ts.pes(0x0102, audioPes(layer2Frame(), pts));
+            pts += 2160;
+            nextFrame += 24;
+        } else {
+            ts.nullPackets(1);
+        }
+    }
+    return ts.writeFile(folder.path() + "/components.ts");
+}
+
+// A PMT sent before the first PAT is the program's from that PAT on: its components are analysed
+// from the packet after the PAT, as a receiver tuned a moment earlier would have, so their rows
+// show what the stream carried from there on (not the absence of data), the SI tree holds the
+// PMT, and nothing says it was not sent. A PMT that comes only after the PAT starts them there.
+TEST(SiDelivery, TheComponentsOfAPmtSentBeforeThePatStartAtThePat)
+{
+    const std::string audio = "Program 1 MPEG-1 Audio Stream (eng)|0x0102|";
+    const std::string ecm = "Program 1 ECM France Telecom (0x0500)|0x0104|";
+    // From the PAT on: the frames of 216 ms to 984 ms and the ECMs of 300, 500, 700 and 900 ms;
+    // from a PMT at 400 ms: the frames of 408 ms on and the ECMs of 500 ms on.
+    const ComponentCase cases[] = {
+        {"before the PAT only", {0}, audio + "33|layer II|48.0KHz|192|| p0 i0 k0", ecm + "4|0x80|| p0 i0 k0"},
+        {"before the PAT and again after it", {0, 400}, audio + "33|layer II|48.0KHz|192|| p0 i0 k0",
+         ecm + "4|0x80|| p0 i0 k0"},
+        {"after the PAT only", {400}, audio + "25|layer II|48.0KHz|192|| p0 i0 k0", ecm + "3|0x80|| p0 i0 k0"},
+    };
+    for (const ComponentCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        WholeRoad road;
+        const Scanned scanned = scan(road, componentStream(folder, c));
+        EXPECT_EQ(scanned.lists.at("AUDIOLIST"), (std::vector<std::string>{c.audio}));
+        EXPECT_EQ(scanned.lists.at("EMMECM"), (std::vector<std::string>{c.ecm}));
+        EXPECT_EQ(treeTables(scanned.tree, "PMT", "ProgramNumber"), (std::vector<std::string>{"1 v3"}));
+        EXPECT_TRUE(rowsWith(scanned.lists.at("VIOLATIONS"), "has PMT map").empty());
+    }
 }
 
 // Program 2 leaves the PAT (version 1) and comes back (version 2): the PMT it sends then is its
@@ -521,7 +603,9 @@ TEST(SiDelivery, AProgramThatComesBackToThePatHasAFirstPmtAgain)
 // The shared captures that end inside a table's repetition period: the Rai multiplex (1.3 s) ends
 // before six other transport streams' present/following tables send their following section; the
 // Canal+ multiplex (0.13 s) sends five PMTs only before its single PAT, and program 8807's PMT PID
-// carries nothing in the 0.04 s after it; the ISDB capture sends one of its two PMTs only before
+// carries nothing in the 0.04 s after it; the components of those five programs are analysed from
+// that PAT on (program 8808's ECM PIDs 0x036C and 0x0371 each carry one section after it, its
+// five others nothing); the ISDB capture sends one of its two PMTs only before
 // its PAT. Program 2 of the test bed leaves the PAT and comes back with its one PMT version (which
 // the tree then shows twice).
 TEST(SiDelivery, TheEndOfTheSharedCaptures)
@@ -546,6 +630,15 @@ TEST(SiDelivery, TheEndOfTheSharedCaptures)
         {"test-011.ts", "VIOLATIONS", "PMT was not sent",
          {"PAT.ProgramShortCapture|PAT 0x0438 (ver12) has PMT map (0x02BC) for program 8807 but PMT was not sent for "
           "the 0.04 s of the capture after the PAT named it| p0 i0 k0"},
+         10},
+        {"test-011.ts", "EMMECM", "Program 8808 ",
+         {"Program 8808 ECM Nagravision (0x1811)|0x0361|0|-|No Sections Found| p1 i0 k0",
+          "Program 8808 ECM Nagravision (0x1863)|0x036C|1|0x81|| p0 i0 k0",
+          "Program 8808 ECM Nagravision (0x1883)|0x036D|0|-|No Sections Found| p1 i0 k0",
+          "Program 8808 ECM Nagravision (0x1863)|0x0367|0|-|No Sections Found| p1 i0 k0",
+          "Program 8808 ECM France Telecom (0x0500)|0x0370|0|-|No Sections Found| p1 i0 k0",
+          "Program 8808 ECM France Telecom (0x0500)|0x0371|1|0x80|| p0 i0 k0",
+          "Program 8808 ECM France Telecom (0x0500)|0x0372|0|-|No Sections Found| p1 i0 k0"},
          10},
         {"test-171.11.ts", "VIOLATIONS", "PMT was not sent", {}, 2},
         {"test-103.ts", "DYNAMICCHANGES", "PMT.", {}, 3},

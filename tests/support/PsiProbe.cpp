@@ -243,7 +243,6 @@ public:
             packet(s_.data() + pos);
             pos += stride_;
         }
-        handOnEarlyPmts();
         return std::move(out_);
     }
 
@@ -312,20 +311,7 @@ private:
         const std::optional<LongSection> s = readLongSection(section.bytes);
         if (!s || !s->header.currentNext || s->header.sectionNumber != 0 || s->header.lastSectionNumber != 0)
             return;
-        earlyKept_[pid] = s->header.tableIdExtension;
-    }
-
-    // At the end: each program of the last PAT whose PMT came only before the first PAT, on the
-    // PID the PATs map it to, is delivered once.
-    void handOnEarlyPmts()
-    {
-        for (const auto& [program, pid] : earlyPmts_) {
-            const auto aim = aims_.find(program);
-            if (aim == aims_.end() || aim->second.pid != pid || aim->second.lastVersion)
-                continue;
-            out_.pmtsRequired.insert(program);
-            ++out_.pmtsAllowed[program];
-        }
+        earlyKept_[pid] = {s->header.tableIdExtension, s->header.version};
     }
 
     void onSection(uint16_t pid, const Section& section)
@@ -363,13 +349,6 @@ private:
                 pidOf.emplace(entry.programNumber, entry.pid);
         for (auto it = aims_.begin(); it != aims_.end();)
             it = pidOf.count(it->first) == 0 ? aims_.erase(it) : std::next(it);
-        if (out_.pats.empty()) {
-            for (const auto& [program, pid] : pidOf) {
-                const auto kept = earlyKept_.find(pid);
-                if (kept != earlyKept_.end() && kept->second == program)
-                    earlyPmts_[program] = pid;
-            }
-        }
         for (const auto& [program, pid] : pidOf) {
             if (!pids_[pid])
                 pids_[pid] = std::make_unique<PidSections>();
@@ -379,6 +358,18 @@ private:
             } else if (it->second.pid != pid) {
                 it->second.pid = pid;
                 it->second.since = pat.packetIndex;
+            }
+        }
+        // At the first PAT, each of its programs whose PMT came before it on the PID it names is
+        // delivered at once; a section of the same version after the PAT is a repetition of it.
+        if (out_.pats.empty()) {
+            for (const auto& [program, pid] : pidOf) {
+                const auto kept = earlyKept_.find(pid);
+                if (kept == earlyKept_.end() || kept->second.program != program)
+                    continue;
+                out_.pmtsRequired.insert(program);
+                ++out_.pmtsAllowed[program];
+                aims_[program].lastVersion = kept->second.version;
             }
         }
         out_.pats.push_back(pat);
@@ -393,8 +384,11 @@ private:
     static constexpr size_t kEarlyPackets = 65536;
     size_t earlyPackets_ = 0;
     std::map<uint16_t, std::unique_ptr<PidSections>> earlySections_;
-    std::map<uint16_t, uint16_t> earlyKept_;  // PID: program_number of its last PMT section
-    std::map<uint16_t, uint16_t> earlyPmts_;  // program_number: PID, at the first PAT
+    struct EarlyPmt {
+        uint16_t program = 0;
+        uint8_t version = 0;
+    };
+    std::map<uint16_t, EarlyPmt> earlyKept_;  // PID: its last PMT section
 };
 
 }  // namespace

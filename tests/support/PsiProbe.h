@@ -8,8 +8,9 @@
 // the section being rebuilt), one repeated packet (ignored) and CRC_32 are handled.
 //
 // Like the engine, it also keeps the last whole PMT section of every PID before the first PAT (on
-// the PIDs other than the fixed SI ones, for the first 65536 of their packets): a program whose
-// PMT came only there, on the PID the PATs map it to, is delivered once at the end.
+// the PIDs other than the fixed SI ones, for the first 65536 of their packets): a program of that
+// PAT whose PMT came there, on the PID the PAT maps it to, is delivered at that PAT, as a receiver
+// tuned a moment earlier would have held it.
 
 #include <cstddef>
 #include <cstdint>
@@ -41,12 +42,13 @@ struct PsiProbe {
     size_t syncLosses = 0;
     std::vector<ProbedPat> pats;
     // Programs for which a complete, CRC-valid, current PMT section starts on the program's PMT PID
-    // after the packet that completed the PAT pointing there, or came only before the first PAT
+    // after the packet that completed the PAT pointing there, or came before the first PAT
     // (above): a scan must deliver their PMT.
     std::set<uint16_t> pmtsRequired;
     // Every program whose PMT a scan can deliver, with the most deliveries it can make: one per
     // time the program is requested (it joins the PAT) and one per version change, counting PMT
-    // sections that complete on the program's PMT PID after the PAT pointing there.
+    // sections that complete on the program's PMT PID after the PAT pointing there (and the one
+    // from before the first PAT).
     std::map<uint16_t, int> pmtsAllowed;
 };
 

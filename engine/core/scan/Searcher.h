@@ -26,8 +26,8 @@ class Thread;
 // multiplex carries, follows them (PAT to the PMTs, each PMT to its RCT and AIT, each SDT to the
 // EIT present/following of its services), hands every table to the scan's table listeners, and at
 // the end of the input hands on the EIT present/following tables still held without their
-// following section and the PMTs that came only before the first PAT, delivers the EIT schedules
-// and tells the listeners the input ended.
+// following section (and the PMTs that came before the first PAT, when the SI cache did not hand
+// them on at that PAT), delivers the EIT schedules and tells the listeners the input ended.
 //
 // run() works on the "ScanRunner" thread; the tables are dispatched on the searcher's own thread,
 // "Searcher", which starts after the listeners heard onInput and is joined before the EIT

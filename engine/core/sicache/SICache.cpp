@@ -573,14 +573,30 @@ void SICache::takeEarlyPmts(PatTable& pat)
         if (!section.empty())
             earlyPmts_[program->getProgramNumber()] = EarlyPmt{program->getPid(), std::move(section)};
     }
+    earlyPmtsWaiting_.store(!earlyPmts_.empty(), std::memory_order_release);
 }
 
 int SICache::handOnEarlyPmts()
+{
+    // Asked after every pump of sections: nothing to lock for while none waits.
+    if (!earlyPmtsWaiting_.load(std::memory_order_acquire))
+        return 0;
+    int handed = 0;
+    {
+        std::lock_guard lock(lock_);
+        handed = routeEarlyPmts();
+    }
+    flushDeliveries();
+    return handed;
+}
+
+int SICache::routeEarlyPmts()
 {
     int handed = 0;
     // Programs in order; each section once, whatever its routing sets off.
     std::map<uint16_t, EarlyPmt> early;
     early.swap(earlyPmts_);
+    earlyPmtsWaiting_.store(false, std::memory_order_release);
     for (const auto& [programNumber, pmt] : early) {
         uint16_t pid = 0;
         if (patCopy_ == nullptr || patCopy_->findPmtPid(programNumber, pid) != 0 || pid != pmt.pid ||
@@ -788,7 +804,7 @@ int SICache::offerHeldTables()
     int offered = 0;
     {
         std::lock_guard lock(lock_);
-        offered = router_.offerHeld(clock_) + handOnEarlyPmts();
+        offered = router_.offerHeld(clock_) + routeEarlyPmts();
     }
     flushDeliveries();
     return offered;
@@ -831,6 +847,7 @@ int SICache::onTuneDone()
     patCopy_.reset();
     named_.clear();
     earlyPmts_.clear();
+    earlyPmtsWaiting_.store(false, std::memory_order_release);
     firstPatTaken_ = false;
     if (early_ != nullptr)
         early_->arm();

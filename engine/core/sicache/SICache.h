@@ -82,18 +82,25 @@ public:
     EitTableWalk* eitTables();
     // End of input: hands every EIT present/following table that still lacks its following
     // section to its requests as held, in the order of the services, each with how long the
-    // stream ran since its version began; then routes the PMT section kept from before the first
-    // PAT of every program that the latest PAT still maps to that PID and whose PMT the input did
-    // not complete otherwise, in program order, as a receiver tuned a moment earlier would have
-    // held it. The number of tables offered and sections routed.
+    // stream ran since its version began; then routes the early PMT sections not handed on yet
+    // (a cache whose sections are not paced with the packets: see handOnEarlyPmts). The number of
+    // tables offered and sections routed.
     int offerHeldTables();
+    // Routes the PMT section kept from before the input's first PAT of every program that the
+    // latest PAT maps to the PID it came on and whose PMT is not complete yet, in program order,
+    // as a receiver tuned a moment earlier would have held it when the PAT came; then hands the
+    // tables they completed to their sinks. Called once the PAT's consumer has asked for its
+    // programs' PMTs (the section pacer calls it after every pump), so that the PMTs reach it
+    // at once and whatever they start takes the packets from the PAT on. Each section is routed
+    // once; the number routed (0 at once when none waits).
+    int handOnEarlyPmts();
 
     // The clock that places each section in the stream and tells how long the stream ran (null:
     // none). Set before the first input.
     void setStreamClock(const StreamClock* clock);
     // What keeps the PMT sections that come before the input's first PAT (null: nothing does):
     // armed when a tuning is done, taken and disarmed at the first PAT, which keeps the section of
-    // each of its programs found on the PID it names (see offerHeldTables). Set before the first
+    // each of its programs found on the PID it names (see handOnEarlyPmts). Set before the first
     // input; it must outlive the cache.
     void setEarlyPmts(EarlyPmtSections* early);
     // The milliseconds of stream since a PAT of the input named the program's present PMT PID,
@@ -174,8 +181,8 @@ private:
     void notePrograms(PatTable& pat);
     // At the first PAT: the early sections of its programs, each kept on the PID it names.
     void takeEarlyPmts(PatTable& pat);
-    // End of input: routes the early sections still wanted (see offerHeldTables); the number.
-    int handOnEarlyPmts();
+    // Under the lock: routes the early sections still wanted (see handOnEarlyPmts); the number.
+    int routeEarlyPmts();
     // Routes a whole section given as bytes, with the CRC taken as checked.
     void routeBytesLocked(std::span<const uint8_t> bytes, uint16_t pid);
     void routeLocked(const SectionAccessor& section);
@@ -206,6 +213,7 @@ private:
     bool firstPatTaken_ = false;
     std::map<uint16_t, NamedProgram> named_;
     std::map<uint16_t, EarlyPmt> earlyPmts_;  // by program_number
+    std::atomic<bool> earlyPmtsWaiting_{false};  // earlyPmts_ is not empty
     std::vector<PendingTableListener*> pending_;
     std::unique_ptr<PatListener> patListener_;
     std::unique_ptr<PmtListener> pmtListener_;

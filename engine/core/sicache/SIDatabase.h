@@ -75,7 +75,8 @@ public:
     // End of input, once every section has been routed: every EIT present/following table whose
     // present section came and whose following section did not is delivered to its requests as
     // held (EIT collector kind 1), once per version, in the order of the services; and every PMT
-    // that came only before the input's first PAT is delivered to the request of its program; the
+    // that came before the input's first PAT and was not handed on at that PAT (the sections
+    // were not paced with the packets) is delivered to the request of its program; the
     // number of tables offered (0 when there is none).
     virtual int offerHeldTables() { return 0; }
     // Writes up to max bouquet_ids of the complete BATs into out; -1 without a cache.

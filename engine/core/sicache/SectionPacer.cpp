@@ -36,8 +36,17 @@ void SectionPacer::pumpSections(const std::atomic<bool>& stop)
 {
     manager_.dispatchSections();
     cache_.pumpSections();
+    // The PMT sections that came before the input's first PAT go to the SI cache once the PAT's
+    // consumer has asked for its programs' PMTs, as if they had come right after it; the tables
+    // they complete are handled before the next packet, like any other.
+    if (waitForTables(stop) && cache_.handOnEarlyPmts() > 0)
+        waitForTables(stop);
+}
+
+bool SectionPacer::waitForTables(const std::atomic<bool>& stop)
+{
     if (tableWork_.outstanding() == 0)
-        return;
+        return true;
     // The dispatch threads go on with what this thread announced; whatever the tables' handling
     // waits for, no consumer sleeps on records this thread handed on for longer than the wake
     // delay limit.
@@ -48,6 +57,7 @@ void SectionPacer::pumpSections(const std::atomic<bool>& stop)
     });
     if (!cleared)
         timeouts_.fetch_add(1, std::memory_order_relaxed);
+    return tableWork_.outstanding() == 0;
 }
 
 }  // namespace orv

@@ -17,7 +17,9 @@ class TsDemux;
 // until the tables those sections completed have been handled by their consumer (the searcher,
 // which counts them in tableWork()), so that every filter the tables open or close takes effect at
 // the packet after the one that completed them, and the tables reach the listeners in the order of
-// the stream. A consumer that is slow only slows the input down.
+// the stream. The PMT sections kept from before the first PAT are handed on right after the
+// consumer has handled that PAT, in the same way. A consumer that is slow only slows the input
+// down.
 class SectionPacer final : public SectionPump {
 public:
     // Puts the filters and the SI cache in step with the demultiplexer, which it joins.
@@ -37,6 +39,10 @@ public:
     void wake() override { tableWork_.wake(); }
 
 private:
+    // Waits until the consumer has handled every table handed to it, or the safety limit passed,
+    // or the input stops; true when it has.
+    bool waitForTables(const std::atomic<bool>& stop);
+
     TsDemux& demux_;
     PidFilterManager& manager_;
     SICache& cache_;

@@ -1,7 +1,8 @@
 // The end-to-end checks take what a scan must deliver from the test probe; these cases pin down the
 // probe's rules on small generated streams: a PMT counts only when its section starts after the
-// packet that completed the PAT pointing to it, or came only before the first PAT on the PID that
-// PAT names, and only whole, CRC-valid sections count.
+// packet that completed the PAT pointing to it, or came before the first PAT on the PID that PAT
+// names (it is the program's from that PAT on: the same version after it is a repetition), and only
+// whole, CRC-valid sections count.
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,15 @@ const ProbeCase kCases[] = {
              .section(kPmtPid, pmtOf(2))
              .bytes();
      },
+     1, {1}, {{1, 2}}},
+    {"PmtBeforeThePatAndTheSameVersionAfterIt",
+     [] {
+         return TsBuilder()
+             .section(kPmtPid, pmtOf(1))
+             .section(0x0000, patOf({{1, kPmtPid}}))
+             .section(kPmtPid, pmtOf(1))
+             .bytes();
+     },
      1, {1}, {{1, 1}}},
     {"PmtBeforeThePatOnAnotherPid",
      [] { return TsBuilder().section(0x101, pmtOf()).section(0x0000, patOf({{1, kPmtPid}})).bytes(); },
@@ -90,7 +100,7 @@ const ProbeCase kCases[] = {
              .section(0x0000, patOf({{2, 0x101}}, 2))
              .bytes();
      },
-     2, {}, {}},
+     2, {1}, {{1, 1}}},
     {"PmtBeforeASecondPatOnly",
      [] {
          return TsBuilder()

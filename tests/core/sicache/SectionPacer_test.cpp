@@ -13,6 +13,7 @@
 #include "engine/core/runtime/Platform.h"
 #include "engine/core/scan/TableQueue.h"
 #include "engine/core/sicache/CachedSIDatabase.h"
+#include "engine/core/sicache/EarlyPmtSections.h"
 #include "engine/core/common/ReceiverProfile.h"
 #include "engine/core/sicache/SICache.h"
 #include "engine/core/sicache/SectionPacer.h"
@@ -45,14 +46,34 @@ test::TsBuilder patThenPmts(int count)
     return ts;
 }
 
-// The demultiplexer with its read thread over the stream, the filters, the SI cache and the pacer,
-// and a consumer thread that does what the searcher does with a PAT: after a delay (a slow
-// listener) it asks for the PMT of every program.
+// Each program's PMT, then the PAT of programs 1..count, then at once a new version of program 1's
+// PMT, every section once: the PMTs are known only from before the PAT.
+test::TsBuilder pmtsThenPat(int count)
+{
+    std::vector<test::PatEntry> entries;
+    test::TsBuilder ts;
+    for (int p = 1; p <= count; ++p) {
+        entries.push_back({static_cast<uint16_t>(p), static_cast<uint16_t>(0x100 + p)});
+        ts.section(static_cast<uint16_t>(0x100 + p),
+                   test::pmt(static_cast<uint16_t>(p), static_cast<uint16_t>(0x200 + p), {},
+                             {{0x02, static_cast<uint16_t>(0x300 + p)}}));
+    }
+    ts.section(0x0000, test::pat(1, entries));
+    ts.section(0x0101, test::pmt(1, 0x201, {}, {{0x02, 0x301}}, test::SectionHeader{.version = 1}));
+    ts.nullPackets(4);
+    return ts;
+}
+
+// The demultiplexer with its read thread over the stream, the filters, the SI cache with what
+// keeps the PMT sections before the first PAT, and the pacer, and a consumer thread that does what
+// the searcher does with a PAT: after a delay (a slow listener) it asks for the PMT of every
+// program.
 struct PacedScan {
     explicit PacedScan(const test::TsBuilder& ts, std::chrono::milliseconds listenerDelay)
         : source(ts.bytes()), delay(listenerDelay)
     {
         SICache& cache = *database.cache();
+        cache.setEarlyPmts(&early);
         cache.onTuneBegins();
         cache.onTuneDone();
         queue.setWorkGate(&pacer.tableWork());
@@ -90,7 +111,8 @@ struct PacedScan {
                 for (uint32_t p = 1; p <= pat->getProgramCount(); ++p)
                     requests.push_back(database.requestPmt(static_cast<uint16_t>(p), 3, &queue, kPmtLabel));
             } else if (auto* pmt = dynamic_cast<PmtTable*>(item->table)) {
-                log.push_back("PMT " + std::to_string(pmt->getProgramNumber()));
+                log.push_back("PMT " + std::to_string(pmt->getProgramNumber()) + " v" +
+                              std::to_string(pmt->getVersionNumber()));
             }
             item->table->release();
             queue.done();
@@ -105,6 +127,7 @@ struct PacedScan {
     std::unique_ptr<FilterFacility> facility = FilterFacility::create(&platform, manager.get());
     ReceiverProfile profile;
     MemoryPool pool{"SIDatabase0", 1 << 20};
+    EarlyPmtSections early{&demux.router()};  // outlives the cache
     CachedSIDatabase database{profile, facility.get(), &platform, nullptr, nullptr, &pool};
     SectionPacer pacer{demux, *manager, *database.cache()};
     TableQueue queue;
@@ -117,7 +140,7 @@ std::vector<std::string> expectedLog(int programs)
 {
     std::vector<std::string> log{"PAT " + std::to_string(programs)};
     for (int p = 1; p <= programs; ++p)
-        log.push_back("PMT " + std::to_string(p));
+        log.push_back("PMT " + std::to_string(p) + " v0");
     return log;
 }
 
@@ -136,6 +159,22 @@ TEST_P(SectionPacerCases, APmtRightAfterItsPatIsCaughtHoweverSlowTheListener)
     for (int round = 0; round < 3; ++round) {
         PacedScan scan(ts, std::chrono::milliseconds(c.listenerDelayMs));
         EXPECT_EQ(scan.run(), expectedLog(c.programs)) << "round " << round;
+        EXPECT_EQ(scan.pacer.handOffTimeouts(), 0u);
+    }
+}
+
+// The PMTs sent before the PAT reach the PAT's consumer once it asked for them, in program order,
+// and before the packet after the PAT is routed: the new version of program 1 sent there comes
+// after them, on every run however slow the listener.
+TEST_P(SectionPacerCases, PmtsSentBeforeThePatComeRightAfterIt)
+{
+    const PacingCase& c = GetParam();
+    const test::TsBuilder ts = pmtsThenPat(c.programs);
+    std::vector<std::string> expected = expectedLog(c.programs);
+    expected.push_back("PMT 1 v1");
+    for (int round = 0; round < 3; ++round) {
+        PacedScan scan(ts, std::chrono::milliseconds(c.listenerDelayMs));
+        EXPECT_EQ(scan.run(), expected) << "round " << round;
         EXPECT_EQ(scan.pacer.handOffTimeouts(), 0u);
     }
 }

@@ -344,17 +344,19 @@ struct PinnedCapture {
     std::vector<PinnedDump> dumps;
 };
 
-// The dumps a scan with teletext and VBI on writes (the empty ones hold only "<Packets/>").
+// The dumps a scan with teletext and VBI on writes (the empty ones hold only "<Packets/>"). The
+// Rai multiplex sends the PMTs of programs 3401 and 3402 before its first PAT: their teletext is
+// dumped from the packet after that PAT.
 TEST(TeletextDumpBytes, TheDumpsOfScannedCapturesKeepTheirBytes)
 {
     constexpr uint64_t kEmpty = 0x57A1973861447F40ull;
     const PinnedCapture captures[] = {
         {"test-108.ts",
          {{"TXT/program3401/eng/pid0x240/EBUTeletextPackets.xml", 50, kEmpty},
-          {"TXT/program3401/ita/pid0x240/EBUTeletextPackets.xml", 106258, 0x47FE44C2B2AA6C57ull},
+          {"TXT/program3401/ita/pid0x240/EBUTeletextPackets.xml", 110750, 0x22B92F944EA1CDEAull},
           {"TXT/program3401/ita/pid0x240_2/EBUTeletextPackets.xml", 50, kEmpty},
           {"TXT/program3402/eng/pid0x241/EBUTeletextPackets.xml", 50, kEmpty},
-          {"TXT/program3402/ita/pid0x241/EBUTeletextPackets.xml", 81651, 0xF9615001E5530250ull},
+          {"TXT/program3402/ita/pid0x241/EBUTeletextPackets.xml", 88332, 0x0405CD73EA4E4C23ull},
           {"TXT/program3402/ita/pid0x241_2/EBUTeletextPackets.xml", 6545, 0x7B1B7935ACF97402ull},
           {"TXT/program3403/ITA/pid0x242/EBUTeletextPackets.xml", 65215, 0xA95161D2846809D1ull},
           {"TXT/program3411/eng/pid0x257/EBUTeletextPackets.xml", 50, kEmpty},

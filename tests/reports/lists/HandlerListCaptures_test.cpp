@@ -78,7 +78,9 @@ bool has(const Rows& rows, const std::string& row)
     return std::find(rows.begin(), rows.end(), row) != rows.end();
 }
 
-// Rai: twelve MPEG audio tracks in layer II at 48 kHz, counted from the packet after their PMT;
+// Rai: twelve MPEG audio tracks in layer II at 48 kHz, counted from the packet after their PMT,
+// or after the first PAT for the programs whose PMT came before it (3401, 3402, 3405, 3406 and
+// 3411, handed on in program order at that PAT, before 3404's and 3403's come);
 // teletext with its type-1 page 100 on lines 7 to 18 (7 to 13 on Rai News 24) and type-2 subtitle
 // pages 777 and 778, sent in non-subtitle units (0x02) as Italian broadcasters do: page 777 of Rai
 // 2 (0x0241) comes three times after its PMT, 72 units on lines 7 to 18 (an independent walk of
@@ -89,30 +91,30 @@ TEST(HandlerListCaptures, RaiAudioTeletextAndNoVbi)
     CAPTURE_LISTS(lists, "test-108.ts");
     EXPECT_EQ(lists.at("AUDIOLIST"),
               (Rows{
-                  "Program 3411 MPEG-2 Audio Stream (ita)|0x02B2|40|layer II|48.0KHz|192|| p0",
-                  "Program 3405 MPEG-2 Audio Stream|0x028E|40|layer II|48.0KHz|192|| p0",
-                  "Program 3404 MPEG-2 Audio Stream|0x028D|32|layer II|48.0KHz|192|| p0",
-                  "Program 3406 MPEG-2 Audio Stream|0x028F|44|layer II|48.0KHz|192|| p0",
-                  "Program 3401 MPEG-2 Audio Stream (ita)|0x028A|30|layer II|48.0KHz|192|| p0",
-                  "Program 3401 MPEG-2 Audio Stream (Oth)|0x02B6|37|layer II|48.0KHz|64|| p0",
+                  "Program 3401 MPEG-2 Audio Stream (ita)|0x028A|40|layer II|48.0KHz|192|| p0",
+                  "Program 3401 MPEG-2 Audio Stream (Oth)|0x02B6|45|layer II|48.0KHz|64|| p0",
                   "Program 3401 MPEG-2 Audio Stream (eng)|0x02BB|37|layer II|48.0KHz|128|| p0",
-                  "Program 3402 MPEG-2 Audio Stream (ita)|0x028B|30|layer II|48.0KHz|192|| p0",
-                  "Program 3402 MPEG-2 Audio Stream (Oth)|0x02B7|37|layer II|48.0KHz|64|| p0",
+                  "Program 3402 MPEG-2 Audio Stream (ita)|0x028B|40|layer II|48.0KHz|192|| p0",
+                  "Program 3402 MPEG-2 Audio Stream (Oth)|0x02B7|44|layer II|48.0KHz|64|| p0",
                   "Program 3402 MPEG-2 Audio Stream (eng)|0x02B8|29|layer II|48.0KHz|192|| p0",
+                  "Program 3405 MPEG-2 Audio Stream|0x028E|44|layer II|48.0KHz|192|| p0",
+                  "Program 3406 MPEG-2 Audio Stream|0x028F|44|layer II|48.0KHz|192|| p0",
+                  "Program 3411 MPEG-2 Audio Stream (ita)|0x02B2|40|layer II|48.0KHz|192|| p0",
+                  "Program 3404 MPEG-2 Audio Stream|0x028D|32|layer II|48.0KHz|192|| p0",
                   "Program 3403 MPEG-1 Audio Stream (ITA)|0x028C|32|layer II|48.0KHz|192|| p0",
                   "Program 3403 MPEG-2 Audio Stream (Oth)|0x02B9|40|layer II|48.0KHz|64|| p0",
               }));
     EXPECT_EQ(lists.at("TELETEXT"),
               (Rows{
+                  "Program 3401 (ita)|0x0240|100|7 - 18|Serial|684|| p0",
+                  "Program 3401 Subtitles (ita)|0x0240|777|-|-|0|Page not sent| p0",
+                  "Program 3401 Subtitles (eng)|0x0240|778|-|-|0|Page not sent| p0",
+                  "Program 3402 (ita)|0x0241|100|7 - 18|Serial|684|| p0",
+                  "Program 3402 Subtitles (ita)|0x0241|777|7 - 18|Serial|72|Page in data units 0x02| p0",
+                  "Program 3402 Subtitles (eng)|0x0241|778|-|-|0|Page not sent| p0",
                   "Program 3411 (ita)|0x0257|100|7 - 13|Serial|287|| p0",
                   "Program 3411 Subtitles (ita)|0x0257|777|-|-|0|Page not sent| p0",
                   "Program 3411 Subtitles (eng)|0x0257|778|-|-|0|Page not sent| p0",
-                  "Program 3401 (ita)|0x0240|100|7 - 18|Serial|636|| p0",
-                  "Program 3401 Subtitles (ita)|0x0240|777|-|-|0|Page not sent| p0",
-                  "Program 3401 Subtitles (eng)|0x0240|778|-|-|0|Page not sent| p0",
-                  "Program 3402 (ita)|0x0241|100|7 - 18|Serial|624|| p0",
-                  "Program 3402 Subtitles (ita)|0x0241|777|7 - 18|Serial|72|Page in data units 0x02| p0",
-                  "Program 3402 Subtitles (eng)|0x0241|778|-|-|0|Page not sent| p0",
                   "Program 3403 (ITA)|0x0242|100|7 - 18|Serial|576|| p0",
               }));
     EXPECT_EQ(lists.at("VBI"), (Rows{"No VBI Data Service Found||||| p0"}));
@@ -160,7 +162,8 @@ TEST(HandlerListCaptures, France2EnhancedAc3AndPaddingOnlySubtitles)
                                      }));
 }
 
-// ABC News: HE-AAC in LATM/LOAS shows the core's 24 kHz and no bit rate. Its subtitle page 801 is
+// ABC News: HE-AAC in LATM/LOAS shows the core's 24 kHz and no bit rate; program 560's PMT comes
+// before the first PAT, so both tracks are counted from the packet after that PAT. Its subtitle page 801 is
 // not sent in this excerpt, whose teletext PID carries only time filling headers of magazine 8 in
 // 0x02 units: a plain row, not a missing service.
 TEST(HandlerListCaptures, LatmHeAacShowsTheCoreRate)
@@ -168,8 +171,8 @@ TEST(HandlerListCaptures, LatmHeAacShowsTheCoreRate)
     CAPTURE_LISTS(lists, "ref-test-202.ts");
     EXPECT_EQ(lists.at("AUDIOLIST"),
               (Rows{
-                  "Program 560 MPEG-1 Audio Stream (eng)|0x090B|44|layer II|48.0KHz|256|| p0",
-                  "Program 560 HE-AACv1@L2 Audio Stream LATM AD (aus)|0x096F|26|AAC|24.0KHz|-|| p0",
+                  "Program 560 MPEG-1 Audio Stream (eng)|0x090B|48|layer II|48.0KHz|256|| p0",
+                  "Program 560 HE-AACv1@L2 Audio Stream LATM AD (aus)|0x096F|28|AAC|24.0KHz|-|| p0",
               }));
     EXPECT_EQ(lists.at("TELETEXT"), (Rows{"Program 560 Subtitles (eng)|0x090C|801|-|-|0|Page not sent| p0"}));
 }

@@ -473,15 +473,16 @@ TEST(ModelListCaptures, GeneratedBouquetAndCrids)
 }
 
 // The carousel lists of the captures with carousels (MHEG-5 scanning and the application carousel
-// option on). BBC's MHEG-5 carousel: the modules complete in the slice once its component started;
-// every entry of its large directories is exported (d/r/sp holds 518, d/r/ne 492), and nothing is
+// option on). BBC's MHEG-5 carousel: the modules complete in the slice once its component started,
+// which is at the first PAT, the program's PMT having come just before it (modules 26 and 199,
+// each one block sent once, come between that PAT and the PMT's next repetition); every entry of its large directories is exported (d/r/sp holds 518, d/r/ne 492), and nothing is
 // lost, so the comment is empty.
 TEST(CarouselListCaptures, Mheg5CarouselOfTheBbcSliceHasItsModulesAndObjects)
 {
     if (!hasCaptures("test-206.1.ts"))
         GTEST_SKIP() << "no developers' captures";
     EXPECT_EQ(listRows("test-206.1.ts", "MHEG5"),
-              (std::vector<std::string>{"Program 4352 MHEG-5 UK Carousel (0x0001)|0x1C21|47|1566|| p0"}));
+              (std::vector<std::string>{"Program 4352 MHEG-5 UK Carousel (0x0001)|0x1C21|49|1566|| p0"}));
     EXPECT_EQ(listRows("test-206.1.ts", "HBBTVLIST"), (std::vector<std::string>{"No Carousels Found||| p0"}));
     EXPECT_EQ(listRows("test-206.1.ts", "EMMECM"), (std::vector<std::string>{"No EMM/ECM found||||| p0"}));
 
