@@ -29,6 +29,7 @@
 #include "engine/handlers/carousel/CarouselScanShare.h"
 #include "engine/handlers/subtitles/SubtitleBudget.h"
 #include "engine/model/SIReportCoordinator.h"
+#include "engine/model/store/SITableStore.h"
 #include "engine/model/components/ComponentRegistry.h"
 #include "engine/model/rules/SIRuleFactory.h"
 #include "engine/model/timing/PcrAnalyser.h"
@@ -173,6 +174,10 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
         violationLog_.get(), pidStatistics_.get(), pcrAnalyser_.get(), componentRegistry_.get(),
         programExtractor_.get(), hiddenPidTracker_.get(), outputFolders_.get(), scanProgress_.get(),
         repetitionMonitor_.get(), siExport_.get(), violationSink_.get(), listReportManager_.get(), settings_.get());
+    // The store places each SDT in the stream, so that EIT its services are promised is missing
+    // only once the capture ran long enough after it.
+    if (coordinator_ && coordinator_->store() != nullptr)
+        coordinator_->store()->setStreamClock(streamClock_.get());
     // The end-of-input rule tells a PMT the engine could not look for, or one not due yet when the
     // capture ended, from one the stream did not send.
     if (coordinator_ && siSide_) {

@@ -3,11 +3,11 @@
 // another multiplex's SDT and of another network's NIT reach the rules, the tree and the model
 // as later versions of the actual SDT do; an EIT present/following table whose following section
 // never came is checked and shown as it was held, and is called incomplete only when the capture
-// ran long enough for the section to come; a PMT likewise, and one sent before the first PAT is
-// handed on at that PAT, its components analysed from there on; a program that leaves the PAT and
-// comes back has a first PMT again; every AIT PID
-// of a PMT is collected; and tables of the other kind that carry the actual table's id are not
-// compared with the actual one.
+// ran long enough for the section to come; EIT that a service's SDT entry promises is absent, and
+// a PMT missing, likewise only once due; a PMT sent before the first PAT is handed on at that PAT,
+// its components analysed from there on; a program that leaves the PAT and comes back has a first
+// PMT again; every AIT PID of a PMT is collected; and tables of the other kind that carry the
+// actual table's id are not compared with the actual one.
 
 #include <gtest/gtest.h>
 
@@ -423,6 +423,61 @@ TEST(SiDelivery, APresentFollowingTableIsIncompleteOnlyOnceItsFollowingSectionWa
     }
 }
 
+// A service whose SDT entry promises EIT present/following and schedule that never come: the EIT
+// is absent once the capture ran its repetition period after the SDT described the service (2 s
+// for present/following of the actual transport stream, 10 s for another one's and for the
+// schedule); a capture that ended sooner says how long it ran, as information, in the violations
+// and in the EIT lists alike.
+TEST(SiDelivery, EitTheSdtPromisesIsAbsentOnlyOnceItWasDue)
+{
+    struct Case {
+        const char* name;
+        bool actual;
+        uint32_t ms;
+        uint32_t sdtAt;          // the ms at which the SDTs go out
+        const char* pfSeconds;   // the present/following rows are information; null: errors
+        const char* schSeconds;  // the same for the schedule
+    };
+    const Case cases[] = {
+        {"the actual transport stream, 1.5 s", true, 1500, 0, "1.4", "1.4"},
+        {"the actual transport stream, 3 s", true, 3000, 0, nullptr, "2.9"},
+        {"the actual transport stream, 3 s, the SDT from 1.5 s", true, 3000, 1500, "1.4", "1.4"},
+        {"another transport stream, 3 s", false, 3000, 0, "2.9", "2.9"},
+        {"another transport stream, 12 s", false, 12000, 0, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint16_t service = c.actual ? 1 : 9;
+        const SdtService promising{service, true, true, 4, false, serviceDescriptor(1, "P", "Promised")};
+        TempFolder folder;
+        const std::string path = timedStream(
+            folder, "promised.ts", c.ms,
+            {{0, 0x0000, pat(0x0001, {{0, 0x0010}, {1, 0x0100}})},
+             {0, 0x0100, pmt(1, 0x0101, {}, {{0x02, 0x0101}})},
+             {c.sdtAt, 0x0011, sdt(true, 0x0001, 0x0001, {c.actual ? promising : SdtService{1, false, false}})},
+             {c.sdtAt, 0x0011, sdt(false, 0x0002, 0x0001, {c.actual ? SdtService{9, false, false} : promising})}});
+        WholeRoad road;
+        const Scanned scanned = scan(road, path);
+        const std::string id = "Service " + std::to_string(service) + " ";
+        const auto row = [&](const char* seconds, const std::string& flag, const std::string& what) {
+            if (seconds == nullptr)
+                return flag + ".Error|" + id + what + " information is absent when signalled as present (" + flag +
+                       "=1)| p1 i0 k0";
+            return flag + ".ShortCapture|" + id + what + " information not seen for the " + seconds +
+                   " s of the capture after the SDT signalled it (" + flag + "=1)| p0 i0 k0";
+        };
+        EXPECT_EQ(rowsWith(scanned.lists.at("VIOLATIONS"), id),
+                  (std::vector<std::string>{row(c.pfSeconds, "EITpf", "EITpf"), row(c.schSeconds, "EITsch", "EIT schedule")}));
+        const auto listRow = [](const char* seconds) {
+            return seconds == nullptr ? std::string("Promised|0|1|0 events|| p1 i0 k0")
+                                      : "Promised|0|1|0 events|not seen for the " + std::string(seconds) +
+                                            " s of the capture after the SDT| p0 i0 k0";
+        };
+        EXPECT_EQ(rowsWith(scanned.lists.at("EITPFLIST"), "Promised"), (std::vector<std::string>{listRow(c.pfSeconds)}));
+        EXPECT_EQ(rowsWith(scanned.lists.at("EITSCHLIST"), "Promised"), (std::vector<std::string>{listRow(c.schSeconds)}));
+    }
+}
+
 // A PMT the PAT names is missing only once the capture ran half a second after that PAT; a
 // capture that ended sooner says how long it ran, as information. A PMT sent only before the
 // first PAT is what a receiver tuned a moment earlier would hold: it reaches the rules, the tree
@@ -601,13 +656,15 @@ TEST(SiDelivery, AProgramThatComesBackToThePatHasAFirstPmtAgain)
 }
 
 // The shared captures that end inside a table's repetition period: the Rai multiplex (1.3 s) ends
-// before six other transport streams' present/following tables send their following section; the
-// Canal+ multiplex (0.13 s) sends five PMTs only before its single PAT, and program 8807's PMT PID
-// carries nothing in the 0.04 s after it; the components of those five programs are analysed from
-// that PAT on (program 8808's ECM PIDs 0x036C and 0x0371 each carry one section after it, its
-// five others nothing); the ISDB capture sends one of its two PMTs only before
-// its PAT. Program 2 of the test bed leaves the PAT and comes back with its one PMT version (which
-// the tree then shows twice).
+// before six other transport streams' present/following tables send their following section, and
+// before any EIT its SDTs promise to sixteen services (present/following) and twenty-two
+// (schedule) was due; the Canal+ multiplex (0.13 s) sends five PMTs only before its single PAT,
+// and program 8807's PMT PID carries nothing in the 0.04 s after it; the components of those five
+// programs are analysed from that PAT on (program 8808's ECM PIDs 0x036C and 0x0371 each carry one
+// section after it, its five others nothing); the ISDB capture sends one of its two PMTs only
+// before its PAT. Program 2 of the test bed leaves the PAT and comes back with its one PMT version
+// (which the tree then shows twice). A longer capture of the Canal+ multiplex (2.4 s) ran the 2 s
+// of its own services' present/following after its SDT: for 8803 and 8810 none came.
 TEST(SiDelivery, TheEndOfTheSharedCaptures)
 {
     struct Case {
@@ -627,6 +684,18 @@ TEST(SiDelivery, TheEndOfTheSharedCaptures)
           pf + "8581 (ver16)" + notSeen + "0.31" + after, pf + "8582 (ver29)" + notSeen + "0.16" + after},
          8},
         {"test-108.ts", "STREAMSTATS", "EIT_PF_error", {"EIT_PF_error: 0| p0 i0 k0"}, 8},
+        {"test-108.ts", "VIOLATIONS", "EITpf.Error", {}, 8},
+        {"test-108.ts", "VIOLATIONS", "EITsch.Error", {}, 8},
+        {"test-108.ts", "VIOLATIONS", "Service 3411 ",
+         {"EITpf.ShortCapture|Service 3411 EITpf information not seen for the 0.97 s of the capture after the SDT "
+          "signalled it (EITpf=1)| p0 i0 k0",
+          "EITsch.ShortCapture|Service 3411 EIT schedule information not seen for the 0.97 s of the capture after the "
+          "SDT signalled it (EITsch=1)| p0 i0 k0"},
+         8},
+        {"test-095.1.ts", "VIOLATIONS", "information is absent",
+         {"EITpf.Error|Service 8803 EITpf information is absent when signalled as present (EITpf=1)| p1 i0 k0",
+          "EITpf.Error|Service 8810 EITpf information is absent when signalled as present (EITpf=1)| p1 i0 k0"},
+         2},
         {"test-011.ts", "VIOLATIONS", "PMT was not sent",
          {"PAT.ProgramShortCapture|PAT 0x0438 (ver12) has PMT map (0x02BC) for program 8807 but PMT was not sent for "
           "the 0.04 s of the capture after the PAT named it| p0 i0 k0"},

@@ -86,6 +86,22 @@ struct InputTables {
     }
 };
 
+// Every service of the list (under its networks and its bouquets) learns how its SDT signalled
+// it, as the store tells the services of the model it builds at the end of an input.
+inline void signalEveryService(const NetworkList& networks, const SdtSignalling& signalling)
+{
+    const auto signal = [&](ModelIterator<TransportStreamRecord> streams) {
+        while (streams.hasNext())
+            for (ModelIterator<ServiceRecord> services = streams.next()->services(); services.hasNext();)
+                services.next()->setSdtSignalling(signalling);
+    };
+    for (const auto& entry : networks) {
+        signal(entry->transportStreams());
+        for (ModelIterator<BouquetRecord> bouquets = entry->bouquets(); bouquets.hasNext();)
+            signal(bouquets.next()->transportStreams());
+    }
+}
+
 // An EIT of one service from its sections: present/following when every section has table_id
 // 0x4E/0x4F, else schedule.
 class EitFixture {

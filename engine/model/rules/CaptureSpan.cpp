@@ -1,6 +1,19 @@
 #include "engine/model/rules/CaptureSpan.h"
 
+#include "engine/model/services/ServiceRecord.h"
+
 namespace orv {
+
+std::optional<uint64_t> eitNotYetDueMs(const ServiceRecord& service, bool schedule)
+{
+    const SdtSignalling& signalling = service.getSdtSignalling();
+    const uint64_t periodMs = schedule            ? kEitSchedulePeriodMs
+                              : signalling.actual ? kEitPfActualPeriodMs
+                                                  : kEitPfOtherPeriodMs;
+    if (coversPeriod(signalling.ranMs, periodMs))
+        return std::nullopt;
+    return signalling.ranMs;
+}
 
 std::string captureSecondsText(uint64_t ms)
 {

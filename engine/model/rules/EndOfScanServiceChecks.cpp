@@ -1,6 +1,10 @@
 #include "engine/model/rules/EndOfScanServiceChecks.h"
 
+#include <optional>
+#include <string>
+
 #include "engine/core/common/EngineSettings.h"
+#include "engine/model/rules/CaptureSpan.h"
 #include "engine/model/violations/ViolationSink.h"
 
 namespace orv {
@@ -40,9 +44,7 @@ void EndOfScanServiceChecks::checkEitSignalling(ModelIterator<TransportStreamRec
             const bool present = service->countPresentFollowingEvents() > 0;
             const bool flag = service->getEitPresentFollowingFlag() != 0;
             if (flag && !present)
-                sink_->report("EITpf.Error", 0,
-                              "Service %d EITpf information is absent when signalled as present (EITpf=1)",
-                              serviceId);
+                reportEitNotSeen(*service, false);
             else if (!flag && present)
                 sink_->report("EITpf.Error", 0,
                               "Service %d EITpf information incorrectly present when signalled as absent "
@@ -53,9 +55,7 @@ void EndOfScanServiceChecks::checkEitSignalling(ModelIterator<TransportStreamRec
             const bool schedule = service->getScheduleEventCount() > 0;
             const bool scheduleFlag = service->getEitScheduleFlag() != 0;
             if (scheduleFlag && !schedule)
-                sink_->report("EITsch.Error", 0,
-                              "Service %d EIT schedule information is absent when signalled as present (EITsch=1)",
-                              serviceId);
+                reportEitNotSeen(*service, true);
             else if (!scheduleFlag && schedule)
                 sink_->report("EITsch.Error", 0,
                               "Service %d EIT schedule incorrectly signalled as absent when actually present "
@@ -63,6 +63,24 @@ void EndOfScanServiceChecks::checkEitSignalling(ModelIterator<TransportStreamRec
                               serviceId);
         }
     }
+}
+
+void EndOfScanServiceChecks::reportEitNotSeen(const ServiceRecord& service, bool schedule)
+{
+    const char* flag = schedule ? "EITsch" : "EITpf";
+    const char* what = schedule ? "EIT schedule" : "EITpf";
+    const std::string shortCapture = std::string(flag) + ".ShortCapture";
+    const std::string error = std::string(flag) + ".Error";
+    if (const std::optional<uint64_t> ranMs = eitNotYetDueMs(service, schedule)) {
+        const std::string seconds = captureSecondsText(*ranMs);
+        sink_->report(shortCapture.c_str(), 1,
+                      "Service %d %s information not seen for the %s s of the capture after the SDT signalled it "
+                      "(%s=1)",
+                      service.getServiceId(), what, seconds.c_str(), flag);
+        return;
+    }
+    sink_->report(error.c_str(), 0, "Service %d %s information is absent when signalled as present (%s=1)",
+                  service.getServiceId(), what, flag);
 }
 
 void EndOfScanServiceChecks::checkScrambling(const ProgramList& programs)

@@ -10,7 +10,9 @@ class ViolationSink;
 // The checks made on the SI model when an input ends, through the violation sink: the EIT flags of
 // every service's SDT entry against the EIT received, scrambled components without ECM, and
 // undecodable RCT image icons. A service listed in several places (under a network and under a
-// bouquet) is checked once per listing.
+// bouquet) is checked once per listing. EIT that an SDT entry promises and that never came is
+// absent only when the capture ran the EIT's repetition period after the SDT described the
+// service; a capture that ended sooner says how long it ran, as information.
 class EndOfScanServiceChecks {
 public:
     // Both borrowed; without settings the EIT schedule is taken as not scanned.
@@ -23,6 +25,9 @@ public:
 private:
     void checkEitSignalling(const NetworkList& networks);
     void checkEitSignalling(ModelIterator<TransportStreamRecord> streams);
+    // The row of a service whose SDT entry promises EIT present/following (schedule) that never
+    // came: absent, or not seen yet when the capture ended before the EIT was due.
+    void reportEitNotSeen(const ServiceRecord& service, bool schedule);
     void checkScrambling(const ProgramList& programs);
     void checkImageIcons(const ImageIconList& imageIcons);
 

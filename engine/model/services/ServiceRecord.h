@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,14 @@ struct ServiceEvents {
     uint32_t gapCount = 0;
 };
 
+// Where the input's SDTs first described a service: whether that was the actual transport
+// stream's SDT, and how much of the capture ran after it (none: not known, as without a stream
+// rate). The EIT the SDT promises is due only once its repetition period has passed from there.
+struct SdtSignalling {
+    bool actual = true;
+    std::optional<uint64_t> ranMs;
+};
+
 // One service of a transport stream of the network list, as the service lists and exports read
 // it: its entry (identity, numbers, flags, names, counts), its target regions, its linkages and
 // its present/following and schedule events with the schedule counts.
@@ -122,11 +131,15 @@ public:
     uint32_t getRepeatedEventIdCount() const { return events_.repeatedEventIdCount; }
     uint32_t getOverlapCount() const { return events_.overlapCount; }
     uint32_t getGapCount() const { return events_.gapCount; }
+    // Set by the store that built the model; unknown until then.
+    const SdtSignalling& getSdtSignalling() const { return signalling_; }
+    void setSdtSignalling(const SdtSignalling& signalling) { signalling_ = signalling; }
 
 private:
     std::unique_ptr<ServiceEntry> entry_;
     std::vector<ServiceTargetRegion> targetRegions_;
     ServiceEvents events_;
+    SdtSignalling signalling_;
     mutable ModelIterator<const EventRecord> eventIterator_;
 };
 

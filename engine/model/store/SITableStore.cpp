@@ -1,5 +1,7 @@
 #include "engine/model/store/SITableStore.h"
 
+#include "engine/core/common/StreamClock.h"
+
 #include "engine/model/crids/CridCollector.h"
 #include "engine/model/icons/ImageIconCollector.h"
 #include "engine/model/networks/NetworkListBuilder.h"
@@ -75,6 +77,12 @@ void feedByKey(const std::map<uint16_t, std::unique_ptr<Table>>& actual,
     }
 }
 
+// A service of an SDT of one side: the side, the transport_stream_id, the service_id.
+uint64_t describedKey(bool actual, uint16_t transportStreamId, uint16_t serviceId)
+{
+    return (uint64_t{actual} << 32) | (uint64_t{transportStreamId} << 16) | serviceId;
+}
+
 }  // namespace
 
 SITableStore::SITableStore(PidStatistics* pidStatistics, ModelBuilderMakers builders, StoreCollectors collectors)
@@ -98,6 +106,7 @@ void SITableStore::clear()
     departedPmts_.clear();
     sdts_.clear();
     otherSdts_.clear();
+    describedSince_.clear();
     bats_.clear();
     pat_.reset();
     cat_.reset();
@@ -166,8 +175,31 @@ void SITableStore::storeSdt(const SdtTable* sdt)
         actualTransportStreamId_ = key;
     }
     keep(actual ? sdts_ : otherSdts_, key, *sdt);
+    if (SdtTable* kept = find(actual ? sdts_ : otherSdts_, key))
+        noteDescribedServices(*kept, actual);
     if (collectors_.crids)
         collectors_.crids->collectSdtAuthorities(sdt);
+}
+
+void SITableStore::noteDescribedServices(SdtTable& sdt, bool actual)
+{
+    // Bounded by the services of the SDTs kept: a table's services replace those of the one
+    // before it.
+    const uint16_t transportStreamId = sdt.getTransportStreamId();
+    const uint64_t now = clock_ != nullptr ? clock_->position() : 0;
+    std::map<uint64_t, uint64_t> described;
+    EntryIterator<SdtService>* services = sdt.getServiceLoop();
+    while (services != nullptr && services->hasNext()) {
+        const SdtService* service = services->next();
+        if (service == nullptr)
+            continue;
+        const uint64_t key = describedKey(actual, transportStreamId, service->getServiceId());
+        const auto before = describedSince_.find(key);
+        described.emplace(key, before != describedSince_.end() ? before->second : now);
+    }
+    describedSince_.erase(describedSince_.lower_bound(describedKey(actual, transportStreamId, 0)),
+                          describedSince_.upper_bound(describedKey(actual, transportStreamId, 0xFFFF)));
+    describedSince_.merge(described);
 }
 
 SdtTable* SITableStore::findSdt(uint16_t transportStreamId, Side side) const
@@ -299,7 +331,38 @@ std::unique_ptr<NetworkList> SITableStore::buildNetworkList()
     builder->addPat(pat_.get());
     feedServiceInformation(*builder);
     feedPmts(*builder, patTransportStreamId_);
-    return builder->takeList();
+    std::unique_ptr<NetworkList> networks = builder->takeList();
+    if (networks) {
+        for (const auto& entry : *networks) {
+            if (!entry)
+                continue;
+            stampSdtSignalling(entry->transportStreams());
+            for (ModelIterator<BouquetRecord> bouquets = entry->bouquets(); bouquets.hasNext();)
+                if (const BouquetRecord* bouquet = bouquets.next())
+                    stampSdtSignalling(bouquet->transportStreams());
+        }
+    }
+    return networks;
+}
+
+void SITableStore::stampSdtSignalling(ModelIterator<TransportStreamRecord> streams) const
+{
+    while (streams.hasNext()) {
+        const TransportStreamRecord* stream = streams.next();
+        if (stream == nullptr)
+            continue;
+        for (ModelIterator<ServiceRecord> services = stream->services(); services.hasNext();) {
+            ServiceRecord* service = services.next();
+            if (service == nullptr)
+                continue;
+            // The side whose SDT the model took for the transport stream: the actual one first.
+            const uint16_t transportStreamId = service->getTransportStreamId();
+            const bool actual = sdts_.count(transportStreamId) != 0;
+            const auto since = describedSince_.find(describedKey(actual, transportStreamId, service->getServiceId()));
+            const uint64_t from = since != describedSince_.end() ? since->second : 0;
+            service->setSdtSignalling({actual, clock_ != nullptr ? clock_->msSince(from) : std::nullopt});
+        }
+    }
 }
 
 std::unique_ptr<CridGroupList> SITableStore::getProgrammeCrids()

@@ -21,6 +21,7 @@ class TdtTotTable;
 class EitTable;
 class RctTable;
 class PidStatistics;
+class StreamClock;
 
 // The latest table of every kind of one input, as private clones, for the rules (which compare a
 // new table with the previous one of its kind and key, and look related tables up) and for the
@@ -63,10 +64,15 @@ public:
     // the actual table and else the other.
     enum class Side { Actual, Other, ActualFirst };
 
+    // The clock that tells where the stream is when a table is stored, and how long it ran (null:
+    // none, the capture's length is then not known). Borrowed; set before the first input.
+    void setStreamClock(const StreamClock* clock) { clock_ = clock; }
+
     // Kept under its transport_stream_id, SDTs actual and other apart: an SDT other that carries
     // the actual transport stream's id never takes the actual one's place (nor is compared with
     // it). An SDT actual marks its transport stream as the actual one. The SDT is also handed to
-    // the CRID collector for its default authorities.
+    // the CRID collector for its default authorities. Where the stream is when an SDT first
+    // describes a service is remembered for the model (see buildNetworkList).
     void storeSdt(const SdtTable* sdt);
     SdtTable* findSdt(uint16_t transportStreamId, Side side = Side::ActualFirst) const;
     // The SDT actual kept under the actual transport stream's id, or null while none came.
@@ -91,6 +97,9 @@ public:
     // made. Every kept table is fed, in key order.
     std::unique_ptr<PidUsageMap> buildPidUsage();
     std::unique_ptr<ProgramList> buildProgramList();
+    // Each service of the network list also learns how much of the stream ran after an SDT of its
+    // side (the one the model took) first described it, from the start of the input when that is
+    // not known; none without a stream rate.
     std::unique_ptr<NetworkList> buildNetworkList();
     // The CRID groups of crid_type 1, 2 and 3; null without a CRID collector.
     std::unique_ptr<CridGroupList> getProgrammeCrids();
@@ -107,6 +116,12 @@ private:
     // Feeds every kept SDT, NIT and BAT (each in key order) to a builder; where an actual and an
     // other table share a key, the actual one.
     void feedServiceInformation(ModelBuilder& builder) const;
+    // The services of a newly kept SDT, each described since the SDT of its side and transport
+    // stream that first listed it without a break, or from now on; the services it no longer
+    // lists are forgotten.
+    void noteDescribedServices(SdtTable& sdt, bool actual);
+    // Tells every service of the transport streams how long the stream ran after it was described.
+    void stampSdtSignalling(ModelIterator<TransportStreamRecord> streams) const;
 
     PidStatistics* pidStatistics_;
     ModelBuilderMakers builders_;
@@ -125,6 +140,9 @@ private:
     std::map<uint16_t, std::unique_ptr<BatTable>> bats_;
     std::unique_ptr<TdtTotTable> tdt_;
     std::unique_ptr<TdtTotTable> tot_;
+    const StreamClock* clock_ = nullptr;
+    // Where the stream was when an SDT first described a service (see describedKey in the source).
+    std::map<uint64_t, uint64_t> describedSince_;
     bool hasActualSdt_ = false;
     uint16_t actualTransportStreamId_ = 0;
     bool hasActualNit_ = false;

@@ -1,5 +1,8 @@
 #include "engine/reports/lists/EitListReport.h"
 
+#include <optional>
+
+#include "engine/model/rules/CaptureSpan.h"
 #include "engine/model/violations/ViolationSink.h"
 #include "engine/reports/lists/ListReportHelpers.h"
 #include "engine/reports/lists/ListRow.h"
@@ -90,9 +93,16 @@ void EitListReport::writeServiceRow(const ServiceRecord& service, const ServiceH
     // A refused row takes its findings with it: nothing is reported for a row nobody sees.
     if (!row.isOpen())
         return;
-    // No events where the SDT announces them is an error in itself.
+    // No events where the SDT announces them is an error in itself, once the capture ran long
+    // enough after the SDT for them to come; a shorter one says how long it ran.
     RowFindings comment(kMaxCommentBytes);
-    comment.add({}, events == 0 && flagOf(service) != 0);
+    if (events == 0 && flagOf(service) != 0) {
+        if (const std::optional<uint64_t> ranMs = eitNotYetDueMs(service, !presentFollowing_))
+            comment.add(formatText(kMaxFindingBytes, "not seen for the %s s of the capture after the SDT",
+                                   captureSecondsText(*ranMs).c_str()));
+        else
+            comment.add({}, true);
+    }
     if (!presentFollowing_) {
         auto violation = [this](const char* ruleId, const std::string& text) {
             if (violationSink_ != nullptr)

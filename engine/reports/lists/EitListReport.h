@@ -5,6 +5,8 @@
 // service with its count of schedule events and what is wrong with the schedule (overlapping
 // events, gaps, event_ids used twice in one table, events the SDT does not announce), then the
 // total; overlaps and reused event_ids are also reported as "EITsch.overlaps" and "EIT.eventID".
+// A service without the events its SDT announces is an error row in either list, unless the
+// capture ended before they were due: its row then says how long the capture ran.
 
 #include "engine/reports/lists/ListReportBase.h"
 

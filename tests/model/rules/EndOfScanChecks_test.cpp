@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,57 @@ TEST_F(ServiceChecks, EitFlagsAgainstTheEitReceived)
                               "present (EITsch=0)",
                               pfRows[2], pfRows[3]}));
     EXPECT_EQ(progress.state().violations, 10);  // 4 + 6 rows, each an error
+}
+
+// EIT that the SDT promises and that never came is absent only once the capture ran the EIT's
+// repetition period after the SDT described the service: 2 s for present/following of the actual
+// transport stream, 10 s for another one's and for the schedule. A capture that ended sooner says
+// how long it ran, as information; one whose length is not known is taken as long enough.
+TEST_F(ServiceChecks, EitIsAbsentOnlyOnceItWasDue)
+{
+    struct Case {
+        const char* name;
+        bool actual;
+        std::optional<uint64_t> ranMs;
+        const char* pfSeconds;   // the present/following row is information; null: an error
+        const char* schSeconds;  // the same for the schedule
+    };
+    const Case cases[] = {
+        {"actual, 0.04 s", true, 48, "0.04", "0.04"},
+        {"actual, just under 2 s", true, 1999, "1.9", "1.9"},
+        {"actual, 2 s", true, 2000, nullptr, "2"},
+        {"actual, just under 10 s", true, 9999, nullptr, "9.9"},
+        {"actual, 10 s", true, 10000, nullptr, nullptr},
+        {"another transport stream, 2 s", false, 2000, "2", "2"},
+        {"another transport stream, just under 10 s", false, 9999, "9.9", "9.9"},
+        {"another transport stream, 10 s", false, 10000, nullptr, nullptr},
+        {"a capture of unknown length", true, std::nullopt, nullptr, nullptr},
+        {"another transport stream, unknown length", false, std::nullopt, nullptr, nullptr},
+    };
+    settings.setScanEITSchedule(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EventTableStore events;
+        // Service 1 promises both EITs and gets neither; service 2 promises none.
+        auto sdt = sdtWithEvents(c.actual, 1, {{1, true, false, true, false}, {2, false, false, false, false}}, events);
+        NetworkListBuilder builder(&events);
+        builder.addSdt(sdt.get());
+        std::unique_ptr<NetworkList> networks = builder.takeList();
+        model::signalEveryService(*networks, {c.actual, c.ranMs});
+        const int before = progress.state().violations;
+        EndOfScanServiceChecks(&settings, sink.get()).checkServicesAtScanEnd(networks.get(), nullptr, nullptr);
+
+        const auto row = [](const char* seconds, const std::string& flag, const std::string& what) {
+            if (seconds == nullptr)
+                return flag + ".Error|Service 1 " + what + " information is absent when signalled as present (" + flag +
+                       "=1)";
+            return flag + ".ShortCapture|Service 1 " + what + " information not seen for the " + seconds +
+                   " s of the capture after the SDT signalled it (" + flag + "=1)";
+        };
+        EXPECT_EQ(takeRows(),
+                  (std::vector<std::string>{row(c.pfSeconds, "EITpf", "EITpf"), row(c.schSeconds, "EITsch", "EIT schedule")}));
+        EXPECT_EQ(progress.state().violations - before, (c.pfSeconds == nullptr) + (c.schSeconds == nullptr));
+    }
 }
 
 TEST_F(ServiceChecks, ScrambledComponentsWithoutEcmAndUndecodableIcons)

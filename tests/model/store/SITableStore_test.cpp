@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/common/StreamClock.h"
 #include "engine/model/store/PidUsageListBuilder.h"
 #include "engine/model/store/ProgramListBuilder.h"
 #include "engine/si/tables/CatTable.h"
@@ -299,6 +300,78 @@ TEST(SITableStore, CridsAndIconsOfOneInputOnly)
         programmes.reset();  // the coordinator's order: the model first, then the store
         store->clear();
     }
+}
+
+// The stream as a test moves it: a position and a rate.
+class SteppedClock final : public StreamClock {
+public:
+    uint64_t position() const override { return at; }
+    uint32_t byteRate() const override { return rate; }
+
+    uint64_t at = 0;
+    uint32_t rate = 1000;  // a byte a millisecond
+};
+
+// "<transport_stream_id>/<service_id> actual|other <ms>|unknown" of every service of the network
+// list, in model order.
+std::vector<std::string> signallingOf(const NetworkList& networks)
+{
+    std::vector<std::string> services;
+    for (const auto& entry : networks) {
+        for (ModelIterator<TransportStreamRecord> streams = entry->transportStreams(); streams.hasNext();) {
+            for (ModelIterator<ServiceRecord> all = streams.next()->services(); all.hasNext();) {
+                const ServiceRecord* service = all.next();
+                const SdtSignalling& signalling = service->getSdtSignalling();
+                services.push_back(std::to_string(service->getTransportStreamId()) + "/" +
+                                   std::to_string(service->getServiceId()) + (signalling.actual ? " actual " : " other ") +
+                                   (signalling.ranMs ? std::to_string(*signalling.ranMs) : "unknown"));
+            }
+        }
+    }
+    return services;
+}
+
+// Each service of the model learns how long the stream ran after an SDT of its side first
+// described it: a service a later version adds from that version on, one that leaves and comes
+// back from its return; a service the model takes from the actual SDT is timed by that SDT, not by
+// an SDT other that carries the actual transport stream's id. Without a rate the length is not
+// known; nothing of an input reaches the next.
+TEST(SITableStore, ServicesKnowHowLongTheStreamRanAfterTheSdtDescribedThem)
+{
+    std::unique_ptr<SITableStore> store = newSITableStore(nullptr);
+    SteppedClock clock;
+    store->setStreamClock(&clock);
+    const auto sdtAt = [&](uint64_t at, bool actual, uint16_t transportStream, std::vector<test::SdtService> services) {
+        clock.at = at;
+        store->storeSdt(model::sdtTable(actual, transportStream, 1, services).get());
+    };
+    sdtAt(100, true, 1, {{1}, {2}});
+    sdtAt(200, false, 1, {{1}, {5}});  // an SDT other with the actual id: not the model's
+    sdtAt(300, false, 7, {{1}});
+    sdtAt(500, true, 1, {{1}, {3}});  // 2 leaves, 3 comes
+    sdtAt(700, true, 1, {{1}, {2}, {3}});  // 2 is back
+    sdtAt(900, false, 7, {{1}});
+    clock.at = 2000;
+    std::unique_ptr<NetworkList> networks = store->buildNetworkList();
+    ASSERT_NE(networks, nullptr);
+    EXPECT_EQ(signallingOf(*networks),
+              (std::vector<std::string>{"1/1 actual 1900", "1/2 actual 1300", "1/3 actual 1500", "7/1 other 1700"}));
+
+    clock.rate = 0;
+    EXPECT_EQ(signallingOf(*store->buildNetworkList()),
+              (std::vector<std::string>{"1/1 actual unknown", "1/2 actual unknown", "1/3 actual unknown",
+                                        "7/1 other unknown"}));
+
+    networks.reset();
+    store->clear();
+    clock.rate = 1000;
+    sdtAt(2500, false, 7, {{1}});
+    clock.at = 2600;
+    EXPECT_EQ(signallingOf(*store->buildNetworkList()), (std::vector<std::string>{"7/1 other 100"}));
+
+    // Without a clock nothing is known.
+    store->setStreamClock(nullptr);
+    EXPECT_EQ(signallingOf(*store->buildNetworkList()), (std::vector<std::string>{"7/1 other unknown"}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,47 @@ TEST_F(EitListBench, ScheduleFindingsAndTheirViolations)
         EXPECT_EQ(rows[0], c.row);
         EXPECT_EQ(bench.priorities()[0], c.priority);
         EXPECT_EQ(bench.violations(), c.violations);
+    }
+}
+
+// A service whose SDT announces EIT that never came is a red "0 events" row once the capture ran
+// the EIT's repetition period after the SDT described it (present/following: 2 s on the actual
+// transport stream, 10 s on another; the schedule: 10 s), or when its length is not known; a
+// shorter capture's row says how long it ran, not in red.
+TEST_F(EitListBench, NoEventsAreAnErrorOnlyOnceTheyWereDue)
+{
+    struct Case {
+        const char* name;
+        bool presentFollowingList;
+        SdtSignalling signalling;
+        std::string comment;
+        int priority;
+    };
+    const std::string notSeen = "not seen for the ";
+    const Case cases[] = {
+        {"p/f, actual, 1.5 s", true, {true, 1500}, notSeen + "1.5 s of the capture after the SDT", 0},
+        {"p/f, actual, 2 s", true, {true, 2000}, "", 1},
+        {"p/f, another transport stream, 9.9 s", true, {false, 9990}, notSeen + "9.9 s of the capture after the SDT", 0},
+        {"p/f, another transport stream, 10 s", true, {false, 10000}, "", 1},
+        {"p/f, unknown length", true, {true, std::nullopt}, "", 1},
+        {"schedule, actual, 3 s", false, {true, 3000}, notSeen + "3 s of the capture after the SDT", 0},
+        {"schedule, actual, 10 s", false, {true, 10000}, "", 1},
+        {"schedule, unknown length", false, {false, std::nullopt}, "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ListBench bench(c.presentFollowingList ? "EITPFLIST" : "EITSCHLIST");
+        EitListReport report(bench.view(), c.presentFollowingList, bench.sink());
+        test::ModelInput input;
+        input.sdts.push_back(model::sdtTable(c.signalling.actual, 1, kEitOnid, {eitService(100, true, true, "Un")}));
+        const auto networks = input.build();
+        model::signalEveryService(*networks, c.signalling);
+        bench.update(report, networks.get());
+        const std::vector<Cells> rows = bench.rows();
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows[0], (Cells{"Un", "0", "1", "0 events", c.comment}));
+        EXPECT_EQ(bench.priorities()[0], c.priority);
+        EXPECT_TRUE(bench.violations().empty());
     }
 }
 

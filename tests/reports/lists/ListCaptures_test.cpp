@@ -357,8 +357,9 @@ TEST(ModelListCaptures, RaiMultiplexInTheNetworkServiceAndEventLists)
     ASSERT_GE(events.size(), 2u);
     EXPECT_EQ(events[0], "Rai 1|1|1|Santa Messa dalla Chiesa di Sant'Andrea  v30 (running)|| p0");
     EXPECT_EQ(events[1], "|||A Sua immagine v30 (not running)|| p0");
-    // A service the SDT says has present/following events but none came: red.
-    EXPECT_TRUE(hasRow(events, "Rai News 24|48|1|0 events|| p1"));
+    // A service the SDT says has present/following events but none came in the 0.97 s the capture
+    // ran after the SDT, less than their 2 s cycle: not red, the row says how long it ran.
+    EXPECT_TRUE(hasRow(events, "Rai News 24|48|1|0 events|not seen for the 0.97 s of the capture after the SDT| p0"));
 }
 
 // The French DTT multiplex R4: every service record of its other transport streams (the 41 of
