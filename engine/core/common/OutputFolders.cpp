@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/core/common/BoundedText.h"
+#include "engine/core/common/FormattedText.h"
 #include "engine/core/common/PathHelpers.h"
 
 namespace orv {
@@ -13,20 +14,6 @@ namespace {
 bool isPathSafe(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
-
-std::string vformat(const char* format, va_list args)
-{
-    va_list copy;
-    va_copy(copy, args);
-    const int needed = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (needed <= 0)
-        return {};
-    std::string text(static_cast<std::size_t>(needed) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), format, args);
-    text.resize(static_cast<std::size_t>(needed));
-    return text;
 }
 
 // A path that does not fit becomes "".
@@ -96,7 +83,7 @@ std::string OutputFolders::demuxPath(std::string_view inputName, const char* tai
     path += '/';
     va_list args;
     va_start(args, tailFormat);
-    path += vformat(tailFormat, args);
+    path += vformatString(tailFormat, args);
     va_end(args);
     path = fitting(std::move(path));
     if (!path.empty())

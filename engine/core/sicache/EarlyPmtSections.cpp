@@ -107,15 +107,13 @@ int EarlyPmtSections::onPacket(uint64_t, uint16_t pid, const uint8_t* packet, ui
         drop(pid);
         return 0;
     }
-    const uint8_t counter = view.getContinuityCounter();
     const uint8_t* payload = packet + view.payloadOffset();
     if (Assembly* assembly = find(pid)) {
-        if (counter == assembly->counter)
-            return 0;  // the packet again (or lost with fifteen more): nothing new for the section
-        if (counter != ((assembly->counter + 1) & 0x0F))
+        const ContinuityChecker::Result continuity = assembly->continuity.check(view);
+        if (continuity == ContinuityChecker::Duplicate)
+            return 0;  // the packet again: nothing new for the section
+        if (continuity == ContinuityChecker::Break)
             drop(pid);  // packets are missing: the section cannot be whole
-        else
-            assembly->counter = counter;
     }
     if (!view.getPusi()) {
         if (Assembly* assembly = find(pid))
@@ -140,24 +138,27 @@ int EarlyPmtSections::onPacket(uint64_t, uint16_t pid, const uint8_t* packet, ui
         const size_t left = n - at;
         if (left < 3) {
             if (payload[at] == kEarlyPmtTableId)
-                start(pid, counter, payload + at, left);
+                start(pid, view, payload + at, left);
             break;
         }
         const size_t whole = size_t{3} + pmtSectionLength(payload + at);
         if (payload[at] == kEarlyPmtTableId)
-            start(pid, counter, payload + at, std::min(left, whole));
+            start(pid, view, payload + at, std::min(left, whole));
         at += whole;
     }
     return 0;
 }
 
-void EarlyPmtSections::start(uint16_t pid, uint8_t counter, const uint8_t* data, size_t n)
+void EarlyPmtSections::start(uint16_t pid, const TsPacketView& view, const uint8_t* data, size_t n)
 {
     drop(pid);
     if (assembling_.size() >= kMaxAssembling)
         return;
-    assembling_.push_back(Assembly{pid, counter, 0, {}});
-    append(assembling_.back(), data, n);
+    assembling_.emplace_back();
+    Assembly& assembly = assembling_.back();
+    assembly.pid = pid;
+    assembly.continuity.check(view);  // the packet the section starts in
+    append(assembly, data, n);
 }
 
 void EarlyPmtSections::append(Assembly& assembly, const uint8_t* data, size_t n)

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/core/demux/ContinuityChecker.h"
 #include "engine/core/demux/PidHandler.h"
 
 namespace orv {
@@ -58,7 +59,7 @@ private:
     // A PMT section being rebuilt on one PID.
     struct Assembly {
         uint16_t pid = 0;
-        uint8_t counter = 0;
+        ContinuityChecker continuity;  // of the packets since the section began
         size_t expected = 0;  // whole length, once the first three bytes are in
         std::vector<uint8_t> bytes;
     };
@@ -67,7 +68,7 @@ private:
     void drop(uint16_t pid);
     // Starts a section at data with what this packet holds of it (none when kMaxAssembling are
     // being rebuilt already).
-    void start(uint16_t pid, uint8_t counter, const uint8_t* data, size_t n);
+    void start(uint16_t pid, const TsPacketView& view, const uint8_t* data, size_t n);
     // Adds bytes to the section being rebuilt; it is kept and ended when complete, dropped when
     // its length is impossible.
     void append(Assembly& assembly, const uint8_t* data, size_t n);

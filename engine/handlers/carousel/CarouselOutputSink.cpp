@@ -1,10 +1,10 @@
 #include "engine/handlers/carousel/CarouselOutputSink.h"
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <sys/stat.h>
 
+#include "engine/core/common/FormattedText.h"
 #include "engine/core/common/OutputBudget.h"
 #include "engine/core/common/OutputFile.h"
 #include "engine/core/common/PathHelpers.h"
@@ -32,24 +32,6 @@ std::string hexNumber(uint32_t value)
     char text[16];
     std::snprintf(text, sizeof text, "%x", value);
     return text;
-}
-
-// Appends a printf-style text of any length.
-__attribute__((format(printf, 2, 3))) void appendStreamObjectText(std::string& text, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    if (length > 0) {
-        const size_t at = text.size();
-        text.resize(at + size_t(length) + 1);
-        std::vsnprintf(text.data() + at, size_t(length) + 1, format, again);
-        text.resize(at + size_t(length));
-    }
-    va_end(again);
 }
 
 }  // namespace
@@ -236,22 +218,22 @@ void CarouselOutputSink::writeStreamObject(std::string_view relativeFolder, std:
         return;
     // Made whole first: the budget takes the file by its size.
     std::string text;
-    appendStreamObjectText(text, "%s", "This is a Orvane text representation of a StreamObject\n\n");
-    appendStreamObjectText(text, "\n************ List of Taps: *****************\n");
-    appendStreamObjectText(text, "Total = %d\n", taps != nullptr ? int(taps->size()) : 0);
+    text += "This is a Orvane text representation of a StreamObject\n\n";
+    text += "\n************ List of Taps: *****************\n";
+    text += formatString("Total = %d\n", taps != nullptr ? int(taps->size()) : 0);
     if (taps != nullptr) {
         for (const StoredTap& tap : *taps)
-            appendStreamObjectText(text, "    TAP: ID=%x, USE=0x%x (%s), assocTag = %d\n", unsigned(tap.id),
-                                   unsigned(tap.use), tapUseName(tap.use), int(tap.associationTag));
+            text += formatString("    TAP: ID=%x, USE=0x%x (%s), assocTag = %d\n", unsigned(tap.id), unsigned(tap.use),
+                                 tapUseName(tap.use), int(tap.associationTag));
     }
-    appendStreamObjectText(text, "\n*******************************************\n");
-    appendStreamObjectText(text, "\n************ Stream Events: *****************\n");
-    appendStreamObjectText(text, "Total = %d\n", events != nullptr ? int(events->names.size()) : 0);
+    text += "\n*******************************************\n";
+    text += "\n************ Stream Events: *****************\n";
+    text += formatString("Total = %d\n", events != nullptr ? int(events->names.size()) : 0);
     if (events != nullptr) {
         for (const StreamEventName& event : events->names)
-            appendStreamObjectText(text, "EventId %d, name = %s\n", int(event.eventId), event.name.c_str());
+            text += formatString("EventId %d, name = %s\n", int(event.eventId), event.name.c_str());
     }
-    appendStreamObjectText(text, "\n**********************************************\n");
+    text += "\n**********************************************\n";
     if (admit(text.size()))
         writeWhole(path, text.data(), text.size());
 }

@@ -5,6 +5,7 @@
 
 #include "engine/handlers/subtitles/SegmentXmlDumper.h"
 #include "engine/handlers/subtitles/SubtitleBudget.h"
+#include "engine/handlers/subtitles/SubtitleSegments.h"
 #include "engine/model/violations/ViolationSink.h"
 #include "engine/reports/tree/BufferedXmlWriter.h"
 

@@ -15,10 +15,10 @@ std::optional<uint64_t> eitNotYetDueMs(const ServiceRecord& service, bool schedu
     return signalling.ranMs;
 }
 
-std::string captureSecondsText(uint64_t ms)
+std::string captureSecondsText(uint64_t ms, uint64_t hundredthsBelowMs)
 {
     // Below a second a tenth would hide what a short capture held: 48 ms is "0.04", not "0".
-    const uint64_t unitMs = ms < 1000 ? 10 : 100;
+    const uint64_t unitMs = ms < hundredthsBelowMs ? 10 : 100;
     const uint64_t perSecond = 1000 / unitMs;
     const uint64_t fraction = ms / unitMs % perSecond;
     std::string text = std::to_string(ms / 1000);

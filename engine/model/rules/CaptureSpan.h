@@ -37,8 +37,8 @@ inline bool coversPeriod(std::optional<uint64_t> ranMs, uint64_t periodMs)
 // covered the period, or its length is not known.
 std::optional<uint64_t> eitNotYetDueMs(const ServiceRecord& service, bool schedule);
 
-// Seconds of stream as the rows write them: hundredths below a second, tenths from one on,
-// trailing zeros left out ("0.05", "0.5", "1.3", "12").
-std::string captureSecondsText(uint64_t ms);
+// Seconds of stream as the rows write them: hundredths below hundredthsBelowMs (a second, unless
+// said otherwise), tenths from there on, trailing zeros left out ("0.05", "0.5", "1.3", "12").
+std::string captureSecondsText(uint64_t ms, uint64_t hundredthsBelowMs = 1000);
 
 }  // namespace orv

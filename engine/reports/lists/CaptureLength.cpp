@@ -1,5 +1,6 @@
 #include "engine/reports/lists/CaptureLength.h"
 
+#include "engine/model/rules/CaptureSpan.h"
 #include "engine/model/timing/PcrAnalyser.h"
 #include "engine/model/timing/TableRepetitionMonitor.h"
 
@@ -24,11 +25,9 @@ std::optional<uint64_t> CaptureLength::msFrom(uint64_t position) const
 std::string captureSeconds(uint64_t ms)
 {
     // A capture this short is still some hundredths long, never "0".
-    if (ms > 0 && ms < 100)
-        return "0.0" + std::to_string(ms < 10 ? 1 : ms / 10);
-    const uint64_t tenths = ms / 100;
-    return tenths % 10 == 0 ? std::to_string(tenths / 10)
-                            : std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+    if (ms > 0 && ms < 10)
+        return "0.01";
+    return captureSecondsText(ms, 100);
 }
 
 } // namespace orv

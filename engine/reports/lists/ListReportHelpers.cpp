@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "engine/core/common/FormattedText.h"
 #include "engine/core/common/PathHelpers.h"
 #include "engine/model/violations/ViolationText.h"
 #include "engine/reports/tree/TextSanitiser.h"
@@ -22,16 +23,8 @@ std::string formatText(std::size_t maxBytes, const char* pattern, ...)
         return {};
     va_list args;
     va_start(args, pattern);
-    va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, pattern, args);
+    const std::string text = vformatString(pattern, args);
     va_end(args);
-    std::string text;
-    if (length > 0) {
-        text.resize(static_cast<std::size_t>(length));
-        std::vsnprintf(text.data(), text.size() + 1, pattern, again);
-    }
-    va_end(again);
     return cutText(text, maxBytes);
 }
 
