@@ -38,15 +38,6 @@ void PcrTracker::reset()
     rates_.reset();
 }
 
-uint32_t PcrTracker::getSpanByteRate() const
-{
-    if (spanTicks_ == 0)
-        return 0;
-    const unsigned __int128 rate = (unsigned __int128)spanBytes_ * 45000 / spanTicks_;
-    return rate > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
-                                                       : static_cast<uint32_t>(rate);
-}
-
 uint32_t PcrTracker::getAverageBytes() const
 {
     return averageBytes_ > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()

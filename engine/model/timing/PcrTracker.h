@@ -52,13 +52,6 @@ public:
     uint16_t getPid() const { return pid_; }
     // The rate of the last few intervals (the PCR list's figure).
     uint32_t getByteRate() const { return rates_.average(); }
-    // The rate over every interval measured, from the first PCR to the last: the bytes of the
-    // intervals over their time. An interval the PID does not measure (over 100 ms: a signalled
-    // discontinuity, a jump, the clock going back) adds neither bytes nor time. 0 before the first
-    // interval or when no time passed.
-    uint32_t getSpanByteRate() const;
-    // The time those intervals cover, in 45 kHz ticks.
-    uint64_t getSpanTicks() const { return spanTicks_; }
     uint32_t getPcrCount() const { return pcrCount_; }
     uint32_t getAverageBytes() const;
     uint32_t getIntervalErrors() const { return intervalErrors_; }
