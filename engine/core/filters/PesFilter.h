@@ -3,15 +3,15 @@
 // A filter that listens to the PES packets of one PID for a stream handler. The PES dispatch
 // thread hands it each complete PES packet with the PCR current at its completion, the
 // milliseconds since the previous PES start of the PID and the spacing of the PTS values that
-// arrived on the PID up to it (PtsSpacing); it keeps them in a ring of its own and
-// pushes (the filter, 10) into the handler's MessageQueue. The handler's worker reads them one at
-// a time through the filter's PesHeader. The consumer contract is that of SectionFilter: read
-// until read() gives null; the header stays valid until the next read.
+// arrived on the PID up to it (PtsSpacing); it keeps them in a ring of its own and pushes (the
+// filter, 10) into the handler's MessageQueue. The handler's worker reads them one at a time
+// through the filter's PesHeader. The consumer contract is that of SectionFilter: read until
+// read() gives null; the header stays valid until the next read.
 //
 // Records in the ring: a 25-byte header ("meta", the packet length as 4 bytes, the PID as 2, bits
 // 32-1 of the PCR base as 4, bit 0 as 1, the PCR extension as 2, the delay as 2; little-endian;
-// then the PTS spacing as PtsSpacing encodes it) and the packet. The ring holds bufferSize + 32 bytes; a packet of up
-// to 65541 bytes whose bytes wrap is handed out whole from a linear copy.
+// then the PTS spacing as PtsSpacing encodes it) and the packet. The ring holds bufferSize + 32
+// bytes; a packet of up to 65541 bytes whose bytes wrap is handed out whole from a linear copy.
 
 #include "engine/core/filters/FilterEndpoint.h"
 #include "engine/core/filters/PesHeader.h"

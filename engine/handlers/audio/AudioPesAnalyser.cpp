@@ -56,8 +56,10 @@ void AudioPesAnalyser::onPesPacket(const PesHeader& packet)
     // before it.
     const PtsSpacing& spacing = packet.ptsSpacing();
     uint64_t distance = 0;
-    if (hasPts)
-        distance = spacing.said ? spacing.ticks : hasPreviousPts_ ? ptsDistance(previousPts_, pts) : 0;
+    if (hasPts && spacing.said)
+        distance = spacing.ticks;
+    else if (hasPts && hasPreviousPts_)
+        distance = ptsDistance(previousPts_, pts);
     const uint32_t milliseconds = uint32_t(distance / kTicksPerMs);
     const bool ptsError = milliseconds >= kPtsErrorMs;
 

@@ -8,10 +8,10 @@
 // The PTS spacing is measured between the PTS values that arrived on the PID (a packet without
 // one is legal and logs a spacing of 0), as the forward or backward distance across the 33-bit
 // wrap, whichever is shorter. Those values include the PTS of a PES packet whose header arrived
-// but which the engine could not deliver (cut short by a packet missing from the stream, say): the
-// demultiplexer measures over them and stamps each packet with the widest step since the packet
-// before it (PtsSpacing). So a gap the engine made by dropping never counts, a gap in what arrived
-// always does, and the log gives its real distance.
+// but which the engine could not deliver (cut short by a packet missing from the stream, say):
+// the demultiplexer measures over them and stamps each packet with the widest step since the PTS
+// of the packet before it (PtsSpacing). So a gap the engine made by dropping never counts, a gap
+// in what arrived always does, and the log gives its real distance.
 
 #include <cstdint>
 #include <memory>

@@ -22,7 +22,7 @@ class ViolationSink;
 class BufferedXmlWriter;
 
 struct SubtitleCounts {
-    uint32_t pesPackets = 0;     // stream_id 0xBD
+    uint32_t pesPackets = 0;      // stream_id 0xBD
     uint32_t paddingPackets = 0;  // stream_id 0xBE
     uint32_t pesRunningSum = 0;
     uint32_t pageCompositions = 0;  // applied to the page
