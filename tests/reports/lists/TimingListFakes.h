@@ -83,7 +83,7 @@ public:
     }
     // The PIDs with 1 to 5 PCRs (those with more are in summaries).
     std::map<uint16_t, PcrSummary> few;
-    uint32_t repetitionErrors = 0;
+    std::map<uint16_t, uint32_t> repetitionErrors;
     std::optional<PcrSummary> summarize(uint16_t pid) override
     {
         const auto found = few.find(pid);
@@ -94,7 +94,18 @@ public:
                 return s;
         return std::nullopt;
     }
-    uint32_t getTotalRepetitionErrors() override { return repetitionErrors; }
+    uint32_t getTotalRepetitionErrors() override
+    {
+        uint32_t total = 0;
+        for (const auto& [pid, n] : repetitionErrors)
+            total += n;
+        return total;
+    }
+    uint32_t getRepetitionErrors(uint16_t pid) override
+    {
+        const auto found = repetitionErrors.find(pid);
+        return found != repetitionErrors.end() ? found->second : 0;
+    }
 };
 
 // A repetition monitor whose every answer is a field.
