@@ -97,7 +97,7 @@ void PcrTracker::onPcr(uint64_t bytePosition, const uint8_t* packet)
                               (uint32_t(packet[8]) << 8) | packet[9];
     const uint8_t baseLowBit = packet[10] >> 7;
     const uint16_t extension = uint16_t(((packet[10] & 1u) << 8) | packet[11]);
-    // An extension over 299 (a damaged field) would carry past the modulo: taken as it stands.
+    // An extension over 299 (a damaged field) is taken as it stands, the sum folded into the clock.
     const uint64_t pcr = ((((uint64_t(baseHigh) << 1) | baseLowBit) * 300) + extension) % kClockModulo;
 
     if (pcrCount_ == 0) {
