@@ -111,6 +111,9 @@ private:
     void showScanPanel();
     // Ends a scan that cannot start because of the save folder, saying why.
     void refuseScan(const QString& problem);
+    // Empties the result lists, the SI tree and the histograms: the results of a scan that read
+    // nothing.
+    void clearResults();
     // The line under the save location; hidden when empty.
     void showSaveFolderProblem(const QString& text);
     void SwitchIndexResults();

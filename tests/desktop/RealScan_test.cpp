@@ -3,6 +3,9 @@
 
 #include <QtTest>
 
+#include <chrono>
+#include <string_view>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +15,10 @@
 #include <QChart>
 
 #include "RecordingDialogs.h"
+#include "engine/app/Engine.h"
+#include "support/SectionBuilder.h"
+#include "support/Signal.h"
+#include "support/TsBuilder.h"
 #include "desktop/app/Form1.h"
 #include "desktop/controls/OrvaneListView.h"
 #include "desktop/controls/OrvaneTreeView.h"
@@ -67,6 +74,66 @@ const std::vector<ComponentBox>& componentBoxes()
     return boxes;
 }
 
+// A small multiplex written to path: program 1 sends its PCRs on 0x0101 every 40 ms, program 2
+// sends `fewPcrs` PCRs on 0x0201 in the same 1.2 s; the PAT and both PMTs are repeated.
+QString writeStream(const QString& path, int fewPcrs = 4)
+{
+    using namespace orv::test;
+    const Bytes patSection = pat(0x0001, {{1, 0x0100}, {2, 0x0200}});
+    const Bytes pmt1 = pmt(1, 0x0101, {}, {{0x02, 0x0101}});
+    const Bytes pmt2 = pmt(2, 0x0201, {}, {{0x02, 0x0201}});
+    constexpr uint64_t k40ms = 27'000'000 / 25;
+    TsBuilder ts;
+    for (int i = 0; i < 30; ++i) {
+        if (i % 5 == 0) {
+            ts.section(0x0000, patSection).section(0x0100, pmt1).section(0x0200, pmt2);
+        }
+        ts.pcrPacket(0x0101, uint64_t(i) * k40ms);
+        if (i < fewPcrs) {
+            ts.pcrPacket(0x0201, uint64_t(i) * k40ms + 27'000);
+        }
+        ts.nullPackets(2);
+    }
+    ts.writeFile(path.toStdString());
+    return path;
+}
+
+// The desktop's views for an engine, with the PID list holding the engine back at its first row
+// until the test lets it go: the PID list is filled while a scan saves its results, after the
+// input was read to its end, so an Abort pressed then comes during the save.
+struct HeldSave final : SIViewManager, SIListView {
+    SIViewManager* views = nullptr;
+    SIListView* pidList = nullptr;
+    orv::test::Signal reached;
+    orv::test::Signal go;
+
+    SITreeView* getTreeView(const char* name) override { return views->getTreeView(name); }
+    SIListView* getListView(const char* name) override
+    {
+        SIListView* view = views->getListView(name);
+        if (name != nullptr && std::string_view(name).starts_with("PIDLIST")) {
+            pidList = view;
+            return this;
+        }
+        return view;
+    }
+    SIHistogramView* getHistogramView(const char* name) override { return views->getHistogramView(name); }
+
+    int32_t addColumn(const char* name) override { return pidList->addColumn(name); }
+    void clear() override { pidList->clear(); }
+    SIListViewItem* newItem(const char* name) override { return pidList->newItem(name); }
+    int32_t add(SIListViewItem* item) override
+    {
+        if (!reached.raised()) {
+            reached.raise();
+            go.waitFor(std::chrono::seconds(60));
+        }
+        return pidList->add(item);
+    }
+    int32_t addTo(SIListViewItem* item, int32_t index) override { return pidList->addTo(item, index); }
+    void save() override { pidList->save(); }
+};
+
 } // namespace
 
 class RealScanTest : public QObject {
@@ -76,14 +143,16 @@ private:
     // The engine is one per process and keeps its views: one window serves every test, with the
     // settings a new user has.
     QTemporaryDir docs_;
+    QTemporaryDir streams_;  // the streams the tests make
     RecordingDialogs dialogs_;
     Form1* window_ = nullptr;
     // The scanner panel's title at the end of the last scan, before Done.
     QString endTitle_;
 
-    bool scan(const char* name)
+    bool scan(const char* name) { return scanPath(capture(name)); }
+    bool scanPath(const QString& path)
     {
-        window_->pathBox()->setText(capture(name));
+        window_->pathBox()->setText(path);
         QSignalSpy ended(window_, &Form1::scanEnded);
         window_->startScan();
         const bool done = ended.wait(120000);
@@ -241,6 +310,148 @@ private slots:
         box("checkBoxAIT")->setChecked(true);
         QVERIFY(scan("test-206.1.ts"));
         QCOMPARE(aitNodes(), 1);
+    }
+
+    // A scan refused because the save folder cannot be written reads nothing: Done shows no list
+    // and no tree of the file scanned before as this scan's.
+    void refusedScanShowsNoEarlierResults()
+    {
+        QVERIFY(scanPath(writeStream(streams_.filePath("first-file.ts"))));
+        QCOMPARE(endTitle_, QStringLiteral("Completed."));
+        QVERIFY(list("PIDLIST")->rowCount() > 0);
+        QCOMPARE(list("STREAMSTATS")->cellText(0, 0), QStringLiteral("Stream: first-file.ts\n"));
+        QVERIFY(!nodeTexts(window_->tree()->rootNode()).filter("first-file").isEmpty());
+
+        const QString folder = window_->saveFolderPath();
+        QVERIFY(QDir().rename(folder, folder + "-away"));
+        const bool ended = scanPath(writeStream(streams_.filePath("second-file.ts")));
+        QVERIFY(QDir().rename(folder + "-away", folder));
+        QVERIFY(ended);
+        QCOMPARE(endTitle_, QStringLiteral("Refused - save folder cannot be written!"));
+        QCOMPARE(window_->mainTabs()->currentIndex(), 1);  // Done shows the Results tab
+        for (int slot = 0; slot < kListSlotCount; ++slot) {
+            QVERIFY2(window_->list(slot)->rowCount() == 0, std::string(kListSlots[slot].key).c_str());
+        }
+        QVERIFY(nodeTexts(window_->tree()->rootNode()).filter("first-file").isEmpty());
+        QVERIFY(window_->histograms().size() == 0);
+    }
+
+    // "Show Histogram" on a row whose PID sent too few PCRs says so; a row with enough opens its
+    // histogram.
+    void showHistogramSaysWhyARowHasNone()
+    {
+        QVERIFY(scanPath(writeStream(streams_.filePath("few-pcrs.ts"))));
+        QCOMPARE(endTitle_, QStringLiteral("Completed."));
+        OrvaneListView* pcr = window_->list(kPcrListSlot);
+        const auto rowOf = [pcr](const char* pid) {
+            for (int row = 0; row < pcr->rowCount(); ++row) {
+                if (pcr->cellText(row, 1) == QLatin1String(pid)) {
+                    return row;
+                }
+            }
+            return -1;
+        };
+        QVERIFY(rowOf("0x0201") >= 0 && rowOf("0x0101") >= 0);
+        QCOMPARE(pcr->cellText(rowOf("0x0201"), 2), QStringLiteral("4"));
+        dialogs_.histograms.clear();
+        pcr->selectRow(rowOf("0x0201"));
+        window_->openHistograms();
+        QVERIFY(dialogs_.histograms.empty());
+        const QLabel* help = window_->findChild<QLabel*>("labelHistogramHelp");
+        QCOMPARE(help->text(), QStringLiteral("No histogram for the selected row: its PID carried 4 PCRs, too few for "
+                                              "a histogram (it takes at least 6)."));
+        pcr->selectRow(rowOf("0x0101"));
+        window_->openHistograms();
+        QCOMPARE(dialogs_.histograms.size(), std::size_t{1});
+        QCOMPARE(dialogs_.histograms.front().title, QStringLiteral("PCR Interval Histogram Program 1"));
+        QCOMPARE(help->text(), QString());
+    }
+
+    // A report that no program opens: the desktop's opener (here one that exits 3, as xdg-open does
+    // when no application is set for the file's type) is watched, and the Reports tab says why.
+    void reportThatNoProgramOpensSaysWhy()
+    {
+        QVERIFY(scanPath(writeStream(streams_.filePath("report.ts"))));
+        QTreeWidget* reports = window_->reportList();
+        QTreeWidgetItem* report = nullptr;
+        for (int i = 0; i < reports->topLevelItemCount(); ++i) {
+            if (reports->topLevelItem(i)->text(0).endsWith("/report.ts.xml")) {
+                report = reports->topLevelItem(i);
+            }
+        }
+        QVERIFY(report != nullptr);
+        reports->setCurrentItem(report);
+
+        QTemporaryDir bin;
+        const QString opener = bin.filePath("xdg-open");
+        {
+            QFile script(opener);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\nexit 3\n");
+        }
+        QFile::setPermissions(opener, QFile::ReadOwner | QFile::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toUtf8());
+        dialogs_.realOpener = true;
+        auto* said = window_->findChild<QLabel*>("labelReportsProblem");
+        window_->openSelectedReports();
+        const bool answered = QTest::qWaitFor([said] { return !said->text().isEmpty(); }, 20000);
+        dialogs_.realOpener = false;
+        qputenv("PATH", path);
+        QVERIFY(answered);
+        QCOMPARE(said->text(), "report.ts.xml was not opened: " + opener +
+                                   " ended with exit code 3 (no program to open this type of file could be found).");
+    }
+
+    // The health check's first lines end in a line break; each is shown whole on its one line.
+    void healthLinesAreShownWhole()
+    {
+        QVERIFY(scanPath(writeStream(streams_.filePath("health.ts"))));
+        OrvaneListView* health = list("STREAMSTATS");
+        QVERIFY(health->rowCount() >= 5);
+        const QStringList starts = {"Stream: health.ts", "Bit Rate: ", "Duration: ", "TS packet size: 188 bytes",
+                                    "0 bytes without sync"};
+        for (int row = 0; row < 5; ++row) {
+            const QString shown = health->rows()->index(row, 0).data(Qt::DisplayRole).toString();
+            QVERIFY2(shown.startsWith(starts[row]), qPrintable(shown));
+            QVERIFY2(!shown.contains('\n') && !shown.contains('\r'), qPrintable(shown));
+            QVERIFY2(health->cellText(row, 0).endsWith('\n'), "the engine's text is kept as it came");
+        }
+    }
+
+    // Abort pressed while the results of a file read to its end are saved: the file counts as
+    // scanned, and the panel says what the abort may have cut.
+    void abortWhileSavingCountsTheFileScanned()
+    {
+        static HeldSave held;  // the engine keeps its views until the process ends
+        QTemporaryDir docs;
+        DesktopEnvironment env;
+        env.documentsFolder = docs.path();
+        env.dialogs = &dialogs_;
+        env.quitOnClose = false;
+        env.engineFactory = [](SIViewManager* views) -> Orvane* {
+            held.views = views;
+            return new Engine(&held);  // engines are never freed
+        };
+        Form1 window(env);
+        window.pathBox()->setText(writeStream(streams_.filePath("saving.ts")));
+        QSignalSpy ended(&window, &Form1::scanEnded);
+        window.startScan();
+        QVERIFY(held.reached.waitFor(std::chrono::seconds(60)));
+        window.abortScan();
+        held.go.raise();
+        QVERIFY(ended.wait(60000));
+        const auto text = [&window](const char* name) { return window.findChild<QLabel*>(name)->text(); };
+        QCOMPARE(text("labelCurrentlyScanning"), QStringLiteral("Read to the end; aborted while saving."));
+        QCOMPARE(text("labelTransportStreamsScanned"), QStringLiteral("Transport streams scanned: 1 out of 1"));
+        QCOMPARE(text("labelProgressPercentage"), QStringLiteral("100%"));
+        QVERIFY2(text("labelScannerText").contains("decoded components (subtitles, teletext, audio, carousels) may "
+                                                   "lack what was still being decoded."),
+                 qPrintable(text("labelScannerText")));
+        QVERIFY(window.lastScanCompleted());
+        // What the save wrote: the PID list and the SI tree report of the whole file.
+        QVERIFY(window.list(1)->rowCount() > 0);
+        QVERIFY(QFile::exists(docs.filePath("OrvaneDesk/si/saving.ts.xml")));
     }
 };
 
