@@ -230,7 +230,8 @@ QWidget* header(const QString& title, QLabel* description, QWidget* parent)
     titleLabel->setFont(bold);
     texts->addWidget(titleLabel);
     description->setParent(panel);
-    description->setWordWrap(false);
+    // Wrapped where the window is too narrow for a line, so that no description loses its end.
+    description->setWordWrap(true);
     texts->addWidget(description);
     row->addLayout(texts, 1);
     return panel;
@@ -365,8 +366,6 @@ QWidget* Form1::buildScannerTab()
     auto* layout = new QVBoxLayout(page);
     labelScannerText_ = label(QString::fromUtf8(kScannerTextAtRest), page, "labelScannerText");
     layout->addWidget(header(QStringLiteral("Scanner"), labelScannerText_, page));
-    // It also says why a file or a scan was refused, naming paths of any length.
-    labelScannerText_->setWordWrap(true);
 
     promptInput_ = label(QStringLiteral("Select an MPEG or DVB transport stream:"), page);
     layout->addWidget(promptInput_);
