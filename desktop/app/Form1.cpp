@@ -1001,7 +1001,9 @@ void Form1::updateLogs()
 {
     listViewXML_->clear();
     const QDir si(QDir(saveFolderPath_).filePath(QStringLiteral("si")));
-    if (saveFolderPath_.isEmpty() || !si.exists()) {
+    // A relative save folder names no folder of its own: it is refused, and nothing below the
+    // folder the program was started in is listed as its reports.
+    if (saveFolderPath_.isEmpty() || QDir::isRelativePath(saveFolderPath_) || !si.exists()) {
         return;
     }
     const QStringList names =
@@ -1049,6 +1051,11 @@ void Form1::deleteSelectedReports()
 
 void Form1::deleteAllReports()
 {
+    if (QDir::isRelativePath(saveFolderPath_)) {
+        showReason(labelReportsProblem_, QStringLiteral("Nothing was deleted: the save folder %1 is not a full path.")
+                                             .arg(saveFolderPath_));
+        return;
+    }
     const QString si = QDir(saveFolderPath_).filePath(QStringLiteral("si"));
     const QStringList problems = removeFolder(si);
     std::error_code made;

@@ -479,14 +479,23 @@ private slots:
         QTemporaryDir here;
         const QString previous = QDir::currentPath();
         QVERIFY(QDir::setCurrent(here.path()));
-        QDir().mkpath("relout");
+        QDir().mkpath("relout/si");
+        touch("relout/si/x.xml");
         Rig rig(true, test::settingsWithSaveFolder("relout"));
+        // Neither listed nor deleted as its reports.
+        QCOMPARE(rig.window->reportList()->topLevelItemCount(), 0);
+        rig.window->deleteAllReports();
+        QCOMPARE(rig.text("labelReportsProblem"),
+                 QStringLiteral("Nothing was deleted: the save folder relout is not a full path."));
+        QVERIFY(QFile::exists("relout/si/x.xml"));
         QVERIFY(QDir::setCurrent(previous));
         QCOMPARE(rig.window->saveFolderPath(), QStringLiteral("relout"));
         QCOMPARE(rig.text("labelSaveLocationProblem"),
                  QStringLiteral("The save folder cannot be used: the folder relout is not a full path. Scans are "
                                 "refused until it can be written or another folder is chosen."));
-        QVERIFY(QDir(here.filePath("relout")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+        QCOMPARE(QDir(here.filePath("relout")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"si"});
+        QCOMPARE(QDir(here.filePath("relout/si")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{"x.xml"});
         QVERIFY(rig.scan(&::completedScan));
         QCOMPARE(rig.text("labelCurrentlyScanning"), QStringLiteral("Refused - save folder cannot be written!"));
         QVERIFY(rig.text("labelScannerText").startsWith("The scan was refused: the folder relout is not a full path."));
