@@ -22,12 +22,14 @@
 
 #include "FakeEngine.h"
 #include "SaveFolders.h"
+#include "ScanFixtures.h"
 #include "desktop/app/DialogProvider.h"
 #include "desktop/app/Form1.h"
 #include "desktop/app/OrvaneSettings.h"
 #include "desktop/controls/OrvaneListView.h"
 #include "desktop/controls/OrvaneTreeView.h"
 #include "desktop/histogram/OrvaneHistogram.h"
+#include "engine/app/Engine.h"
 
 using namespace orv;
 
@@ -35,6 +37,8 @@ using namespace orv;
 // process ends by design; the leak check would report them at exit.
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 using orv::test::FakeEngine;
+using orv::test::HeldSave;
+using orv::test::writeStream;
 
 namespace {
 
@@ -111,6 +115,8 @@ struct Rig {
     FakeEngine engine;
     std::unique_ptr<Form1> window;
 };
+
+const QByteArray kNotAllSaved = "OrvaneDesk: closed during a scan; the aborted scan's results were not all saved.";
 
 int32_t post(OrvaneScanEventListener& l, bool saving, bool finished, bool aborted, bool diskFull, int done,
              int percent, int items, int violations, const char* name = "a.ts")
@@ -1169,8 +1175,11 @@ private slots:
         QTest::newRow("the aborted scan ends")
             << "1" << 0 << QByteArrayList{"abort taken", "window closed", "aborted and closed"} << QByteArray();
         QTest::newRow("the aborted scan goes on saving")
-            << "2" << 1 << QByteArrayList{"abort taken", "window closed"}
-            << QByteArray("OrvaneDesk: closed during a scan; the aborted scan's results were not all saved.");
+            << "2" << 1 << QByteArrayList{"abort taken", "window closed"} << kNotAllSaved;
+        // The real engine scanning a generated stream, held in the save of the file read to its
+        // end until the window has gone.
+        QTest::newRow("the engine saving a generated stream")
+            << "3" << 0 << QByteArrayList{"window closed", "aborted and closed"} << QByteArray();
     }
 
     void closingDuringABlockedScanEndsTheProcess()
@@ -1197,14 +1206,26 @@ private slots:
         }
         QVERIFY2(finished, "the program did not end after its window was closed during a scan");
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(child.exitCode(), exitCode);
         const QByteArray said = child.readAllStandardOutput();
-        QByteArrayList lines = said.split('\n');
-        lines.removeAll(QByteArray());
+        const QByteArray complained = child.readAllStandardError();
+        QByteArrayList lines;
+        for (const QByteArray& line : said.split('\n')) {
+            if (!line.isEmpty() && !line.startsWith("orvane: ")) {  // the engine's own lines aside
+                lines << line;
+            }
+        }
+        if (mode == "3" && child.exitCode() == 1) {
+            // A machine too busy to save the small stream before the program stops waiting ends
+            // it the other way, which is as sound.
+            QCOMPARE(lines, QByteArrayList{"window closed"});
+            QVERIFY(complained.contains(kNotAllSaved));
+            return;
+        }
+        QCOMPARE(child.exitCode(), exitCode);
         std::sort(lines.begin(), lines.end());
         std::sort(out.begin(), out.end());
         QCOMPARE(lines, out);
-        QVERIFY2(child.readAllStandardError().contains(err), "the child did not say why it ended");
+        QVERIFY2(complained.contains(err), "the child did not say why it ended");
     }
 };
 
@@ -1212,11 +1233,15 @@ namespace {
 
 // Tells when the window goes.
 struct HideWatch final : QObject {
+    std::function<void()> onHide;
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Hide) {
             std::printf("window closed\n");
             std::fflush(stdout);
+            if (onHide) {
+                onHide();
+            }
         }
         return QObject::eventFilter(watched, event);
     }
@@ -1224,11 +1249,51 @@ struct HideWatch final : QObject {
 
 } // namespace
 
+// The child of the closing test with the real engine: a scan of a generated stream is held in its
+// save, the window is closed then, and the engine goes on once the window has gone.
+static int closeDuringARealScan(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    FakeDialogs dialogs;
+    static HeldSave held;  // the engine keeps its views until the process ends
+    const QString docs = qEnvironmentVariable("ORV_CHILD_DOCUMENTS");
+    DesktopEnvironment env;
+    env.documentsFolder = docs;
+    env.dialogs = &dialogs;
+    env.engineFactory = [](SIViewManager* views) -> Orvane* {
+        held.views = views;
+        return new Engine(&held);  // engines are never freed
+    };
+    auto* window = new Form1(env);
+    HideWatch watch;
+    watch.onHide = [] { held.go.raise(); };
+    window->show();
+    window->installEventFilter(&watch);
+    window->pathBox()->setText(writeStream(docs + "/held.ts"));
+    window->startScan();
+    QTimer::singleShot(0, window, [window] {
+        if (held.reached.waitFor(std::chrono::seconds(60))) {
+            window->close();
+        }
+    });
+    const int rc = app.exec();
+    if (window->scanRunning() || window->wrapper().getLastScanType() != SCAN_ABORTED_WHILE_SAVING) {
+        return 2;
+    }
+    std::printf("aborted and closed\n");
+    std::fflush(stdout);
+    delete window;
+    return rc;
+}
+
 // The child process of the closing test: a window over a scan that blocks until aborted; the
 // window is closed while it blocks and the process must end. Mode 2: after the abort the scan goes
 // on for good, as a save that takes longer than the user waits.
 static int closeDuringScan(int argc, char** argv)
 {
+    if (qgetenv("ORV_CLOSE_DURING_SCAN") == "3") {
+        return closeDuringARealScan(argc, argv);
+    }
     QApplication app(argc, argv);
     FakeDialogs dialogs;
     const bool savesOn = qgetenv("ORV_CLOSE_DURING_SCAN") == "2";
