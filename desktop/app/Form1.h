@@ -68,8 +68,8 @@ public:
     void updateLogs();
 
     PanelState panelState() const { return state_; }
-    // Whether the last scan read its input to the end: false after an abort, a refusal or a
-    // scan that did not start.
+    // Whether the last scan read its input to the end: false after an abort while it read, a
+    // refusal or a scan that did not start; true after an abort while its results were saved.
     bool lastScanCompleted() const { return lastScanCompleted_; }
     bool scanRunning() const { return scanThread_.joinable(); }
     const QString& saveFolderPath() const { return saveFolderPath_; }

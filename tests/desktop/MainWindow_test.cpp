@@ -1256,13 +1256,15 @@ static int closeDuringARealScan(int argc, char** argv)
     QApplication app(argc, argv);
     FakeDialogs dialogs;
     static HeldSave held;  // the engine keeps its views until the process ends
+    static Engine* engine = nullptr;  // never freed, as engines are
     const QString docs = qEnvironmentVariable("ORV_CHILD_DOCUMENTS");
     DesktopEnvironment env;
     env.documentsFolder = docs;
     env.dialogs = &dialogs;
     env.engineFactory = [](SIViewManager* views) -> Orvane* {
         held.views = views;
-        return new Engine(&held);  // engines are never freed
+        engine = new Engine(&held);
+        return engine;
     };
     auto* window = new Form1(env);
     HideWatch watch;

@@ -363,6 +363,7 @@ private slots:
     void abortWhileSavingCountsTheFileScanned()
     {
         static HeldSave held;  // the engine keeps its views until the process ends
+        static Engine* engine = nullptr;  // never freed, as engines are
         QTemporaryDir docs;
         DesktopEnvironment env;
         env.documentsFolder = docs.path();
@@ -370,7 +371,8 @@ private slots:
         env.quitOnClose = false;
         env.engineFactory = [](SIViewManager* views) -> Orvane* {
             held.views = views;
-            return new Engine(&held);  // engines are never freed
+            engine = new Engine(&held);
+            return engine;
         };
         Form1 window(env);
         window.pathBox()->setText(writeStream(streams_.filePath("saving.ts")));
