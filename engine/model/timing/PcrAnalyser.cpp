@@ -114,6 +114,12 @@ public:
         return total;
     }
 
+    uint32_t getRepetitionErrors(uint16_t pid) override
+    {
+        const PcrTracker* tracker = find(pid);
+        return tracker != nullptr ? tracker->getRepetitionErrors() : 0;
+    }
+
     const PcrSummary* getRecord(int index) override
     {
         return index >= 0 && size_t(index) < summaries_.size() ? &summaries_[size_t(index)] : nullptr;
