@@ -128,8 +128,24 @@ void StreamClock::follow(uint64_t position, uint64_t pcr, bool discontinuityIndi
     }
     lastTicks_ = toTicks(uint64_t(lastTicks_) + advance);
     last_ = {position, pcr, true};
-    if (uint64_t(lastTicks_ - anchors_.back().ticks) >= kAnchorSpacingTicks)
-        anchors_.push_back({position, lastTicks_});
+    keep(position, lastTicks_);
+}
+
+void StreamClock::keep(uint64_t position, int64_t ticks)
+{
+    if (uint64_t(ticks - anchors_.back().ticks) < anchorSpacing_)
+        return;
+    if (anchors_.size() >= kMaxKeptPcrs) {
+        // Every other one, the first and the last kept.
+        size_t kept = 1;
+        for (size_t i = 2; i < anchors_.size(); i += 2)
+            anchors_[kept++] = anchors_[i];
+        if (anchors_[kept - 1].position != anchors_.back().position)
+            anchors_[kept++] = anchors_.back();
+        anchors_.resize(kept);
+        anchorSpacing_ *= 2;
+    }
+    anchors_.push_back({position, ticks});
 }
 
 void StreamClock::reset()
@@ -145,6 +161,7 @@ void StreamClock::reset()
     lastStepBytes_ = 0;
     lastStepTicks_ = 0;
     anchors_.clear();
+    anchorSpacing_ = kAnchorSpacingTicks;
 }
 
 std::optional<uint16_t> StreamClock::referencePid() const
@@ -205,6 +222,12 @@ std::optional<uint64_t> StreamClock::byteRate() const
     if (!ticks || *ticks == 0)
         return std::nullopt;
     return scale(bytes, kTicksPerSecond, *ticks);
+}
+
+size_t StreamClock::keptPcrCount() const
+{
+    std::lock_guard lock(mutex_);
+    return anchors_.size();
 }
 
 std::optional<uint64_t> StreamClock::settledPosition() const

@@ -23,6 +23,7 @@
 // clock's own lock, never held for long).
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -55,6 +56,10 @@ public:
     // every packet holds no more than 50 a second, and a time between two kept PCRs is interpolated
     // over at most that much more of the stream.
     static constexpr uint64_t kAnchorSpacingTicks = 20 * kTicksPerMs;
+    // At most this many PCRs are kept (256 KiB): a stream that runs longer (5 minutes at 20 ms)
+    // keeps every other one, and from then on PCRs twice as far apart, so the clock's memory stays
+    // bounded however long the input; its times are interpolated over longer stretches instead.
+    static constexpr size_t kMaxKeptPcrs = size_t(1) << 14;
 
     // Where the input is (demux read thread): one more packet routed, its position returned.
     uint64_t countPacket();
@@ -91,6 +96,8 @@ public:
     // The positions up to this one have the time they keep (the last PCR of the reference kept);
     // a later position's time is extrapolated and may still change. None without a reference.
     std::optional<uint64_t> settledPosition() const;
+    // The reference's PCRs the clock keeps to time positions by (at most kMaxKeptPcrs).
+    size_t keptPcrCount() const;
 
 private:
     struct Anchor {
@@ -106,6 +113,8 @@ private:
     // Under mutex_.
     void choose(uint16_t pid, const LastPcr& previous, uint64_t position, uint64_t pcr, uint64_t ticks);
     void follow(uint64_t position, uint64_t pcr, bool discontinuityIndicator);
+    // Keeps the PCR the reference just gave when it is far enough from the last kept one.
+    void keep(uint64_t position, int64_t ticks);
     std::optional<int64_t> ticksAtLocked(uint64_t position) const;
     static int64_t between(const Anchor& from, const Anchor& to, uint64_t position);
 
@@ -125,6 +134,7 @@ private:
     uint64_t lastStepBytes_ = 0;
     uint64_t lastStepTicks_ = 0;
     std::vector<Anchor> anchors_;  // ascending positions, non-decreasing times; 2 or more once chosen
+    uint64_t anchorSpacing_ = kAnchorSpacingTicks;  // doubles each time the kept PCRs are thinned
 };
 
 }  // namespace orv

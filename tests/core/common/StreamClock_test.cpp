@@ -211,6 +211,27 @@ TEST(StreamClock, SettledTimesStayAndAPcrInEveryPacketKeepsTheTimeExact)
         EXPECT_EQ(clock.ticksAt(positions[i]), before[i]) << positions[i];
 }
 
+// A stream longer than the clock keeps PCRs for has every other one thinned out, the first and the
+// last kept: the clock's memory stays bounded, and a steady stream keeps its exact time.
+TEST(StreamClock, AStreamOfHoursKeepsItsTimeInBoundedMemory)
+{
+    StreamClock clock;
+    PcrFeed feed{clock, 0x0100, 0, 0};
+    feed.first();
+    const uint64_t pcrs = 12 * StreamClock::kMaxKeptPcrs;  // an hour at 20 ms
+    for (uint64_t i = 0; i < pcrs; ++i) {
+        feed.nextMs(20, 20000);
+        ASSERT_LE(clock.keptPcrCount(), StreamClock::kMaxKeptPcrs);
+    }
+    EXPECT_GT(clock.keptPcrCount(), StreamClock::kMaxKeptPcrs / 2);
+    for (const uint64_t position : {uint64_t(0), uint64_t(12345), pcrs * 10000 + 3, pcrs * 20000})
+        EXPECT_EQ(clock.ticksAt(position), std::optional<int64_t>(int64_t(position * 27))) << position;
+    // Settled up to the last PCR kept, which the thinning has made a few steps of 20 ms apart.
+    ASSERT_TRUE(clock.settledPosition());
+    EXPECT_LE(*clock.settledPosition(), pcrs * 20000);
+    EXPECT_GE(*clock.settledPosition(), pcrs * 20000 - 16 * 20000);
+}
+
 // The PCR of a packet: base and extension, discontinuity_indicator; a packet with
 // transport_error_indicator set gives none.
 TEST(StreamClock, ThePcrOfAPacket)
