@@ -15,6 +15,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/endtoend/ScanTiming.h"
@@ -112,24 +113,34 @@ bool contains(const Strings& lines, const std::string& line)
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-// A stream of 3 s (or `packets` x 0.4 ms) at 470,000 bytes per second: a PCR every 40 ms on PID
-// 0x0100 (every 100th packet), a PAT every `patEvery` packets, null packets between.
+// A stream of `packets` x 0.4 ms at 470,000 bytes per second: a PCR every 40 ms on PID 0x0100 (every
+// 100th packet), the sections given one after the other every `every` packets (from the second
+// packet on), null packets between; written as `name` into the folder.
+std::string steadyStream(const TempFolder& folder, const std::string& name, int packets, int every,
+                         const std::vector<std::pair<uint16_t, Bytes>>& sections)
+{
+    TsBuilder ts;
+    for (int i = 0; i < packets; ++i) {
+        const size_t slot = size_t(i % every);
+        if (i % 100 == 0)
+            ts.pcrPacket(0x0100, uint64_t(i) * 10800);  // 0.4 ms per packet, in 27 MHz ticks
+        else if (slot >= 1 && slot <= sections.size())
+            ts.section(sections[slot - 1].first, sections[slot - 1].second);
+        else
+            ts.nullPackets(1);
+    }
+    return ts.writeFile(folder.path() + "/" + name);
+}
+
+// A stream of 3 s (or `packets` x 0.4 ms) with a PAT every `patEvery` packets.
 std::string generatedStream(const TempFolder& folder, int patEvery, int packets = 7500)
 {
     SectionHeader header;
     header.tableId = 0x00;
     header.tableIdExtension = 1;
     const Bytes pat = longSection(header, Bytes{0x00, 0x01, 0xF0, 0x00});  // program 1, PMT PID 0x1000
-    TsBuilder ts;
-    for (int i = 0; i < packets; ++i) {
-        if (i % 100 == 0)
-            ts.pcrPacket(0x0100, uint64_t(i) * 10800);  // 0.4 ms per packet, in 27 MHz ticks
-        else if (i % patEvery == 1)
-            ts.section(0x0000, pat);
-        else
-            ts.nullPackets(1);
-    }
-    return ts.writeFile(folder.path() + "/pat" + std::to_string(patEvery) + "-" + std::to_string(packets) + ".ts");
+    return steadyStream(folder, "pat" + std::to_string(patEvery) + "-" + std::to_string(packets) + ".ts", packets,
+                        patEvery, {{0x0000, pat}});
 }
 
 TEST(TimingLists, APatEvery600msIsARepetitionErrorAndAPatError)
@@ -999,22 +1010,10 @@ TEST(TimingLists, CaPidsWithoutSectionsInShortAndLongCaptures)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.packets);
-        TsBuilder ts;
-        for (int i = 0; i < c.packets; ++i) {
-            if (i % 100 == 0)
-                ts.pcrPacket(0x0100, uint64_t(i) * 10800);
-            else if (i % 250 == 1)
-                ts.section(0x0000, pat);
-            else if (i % 250 == 2)
-                ts.section(0x1000, pmt);
-            else if (i % 250 == 3)
-                ts.section(0x0001, cat);
-            else
-                ts.nullPackets(1);
-        }
         TempFolder streams;
         ListScan scan;
-        ASSERT_TRUE(scan.run(ts.writeFile(streams.path() + "/ca.ts")));
+        ASSERT_TRUE(
+            scan.run(steadyStream(streams, "ca.ts", c.packets, 250, {{0x0000, pat}, {0x1000, pmt}, {0x0001, cat}})));
         const std::vector<RecordedRow>& rows = scan.rows("EMMECM");
         ASSERT_EQ(rows.size(), 2u) << ::testing::PrintToString(scan.lines("EMMECM"));
         for (const RecordedRow& row : rows) {
