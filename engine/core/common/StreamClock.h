@@ -58,7 +58,8 @@ public:
     static constexpr uint64_t kAnchorSpacingTicks = 20 * kTicksPerMs;
     // At most this many PCRs are kept (256 KiB): a stream that runs longer (5 minutes at 20 ms)
     // keeps every other one, and from then on PCRs twice as far apart, so the clock's memory stays
-    // bounded however long the input; its times are interpolated over longer stretches instead.
+    // bounded however long the input; its times are interpolated over longer stretches instead
+    // (and a time already given may then be given a little otherwise).
     static constexpr size_t kMaxKeptPcrs = size_t(1) << 14;
 
     // Where the input is (demux read thread): one more packet routed, its position returned.
