@@ -130,6 +130,7 @@ ServiceEvents TransportStreamServiceBuilder::eventsOf(const ServiceEntry& servic
     const uint16_t id = service.getServiceId();
     events.presentFollowing = events_->getPresentFollowing(network, stream, id);
     events.schedule = events_->getSchedule(network, stream, id);
+    events.presentFollowingSections = events_->getPresentFollowingSections(network, stream, id);
     events.scheduleEventCount = events_->countScheduleEvents(network, stream, id);
     events.repeatedEventIdCount = events_->countRepeatedEventIds(network, stream, id);
     events.overlapCount = events_->countOverlaps(network, stream, id);
