@@ -77,14 +77,6 @@ std::vector<std::string> treeTables(const std::string& document, const std::stri
     return tables;
 }
 
-std::vector<std::string> rowsWith(const std::vector<std::string>& rows, const std::string& text)
-{
-    std::vector<std::string> found;
-    std::copy_if(rows.begin(), rows.end(), std::back_inserter(found),
-                 [&](const std::string& row) { return row.find(text) != std::string::npos; });
-    return found;
-}
-
 // One scan of a file: its lists and its SI tree document.
 struct Scanned {
     ListLines lists;

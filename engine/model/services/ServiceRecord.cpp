@@ -1,8 +1,8 @@
 #include "engine/model/services/ServiceRecord.h"
 
-#include "engine/model/ModelDescriptors.h"
 #include "engine/model/services/ServiceCollector.h"
 #include "engine/model/violations/ViolationText.h"
+#include "engine/si/descriptors/DescriptorWalk.h"
 #include "engine/si/descriptors/dvb/CountryAvailabilityDescriptor.h"
 #include "engine/si/tables/NitTable.h"
 #include "engine/si/tables/SdtTable.h"
