@@ -93,6 +93,7 @@ void EitListReport::writeEventRows(const ServiceRecord& service, const ServiceHe
         RowFindings comment(kMaxCommentBytes);
         if (first && service.getEitPresentFollowingFlag() == 0)
             comment.add("EITpf=0 yet events present", true);
+        // The section the service's last table lacks is the service's finding, as the flag's is.
         if (first)
             addSectionFindings(service.getPresentFollowingSections(), true, comment);
         const uint8_t running = event->getRunningStatus();
