@@ -73,6 +73,10 @@ QString prepareSaveFolder(const QString& folder)
     if (folder.isEmpty()) {
         return QStringLiteral("no save folder is set");
     }
+    if (QDir::isRelativePath(folder)) {
+        // Taken as it stands it would name a folder below wherever the program was started.
+        return QStringLiteral("the folder %1 is not a full path").arg(folder);
+    }
     QString problem = folderProblem(folder, QStringLiteral("the folder"), false);
     for (const char* sub : kSaveSubFolders) {
         if (!problem.isEmpty()) {

@@ -1,6 +1,7 @@
 // Audio handlers in whole-engine scans of generated streams, read where the user reads them: the
-// AUDIOLIST row and the "VIOLATIONS" rows. PES packets lost on the way (packets missing from the
-// capture) must not show as gaps in the stream's time stamps, and a stream of unnamed coding whose
+// AUDIOLIST row, the "VIOLATIONS" rows and "AudioStream.log". PES packets lost on the way (packets
+// missing from the capture) must not show as gaps in the stream's time stamps, while a gap in the
+// time stamps that arrived must, with its real distance; and a stream of unnamed coding whose
 // bytes announce frames too long for the handler must cost no more than any other bytes.
 
 #include <random>
@@ -33,6 +34,7 @@ void audioProgram(TsBuilder& ts, uint8_t streamType)
 struct Scanned {
     std::vector<std::string> audio;       // the AUDIOLIST rows
     std::vector<std::string> violations;  // the "VIOLATIONS" rows
+    std::vector<std::string> intervals;   // the "PTS Interval" values of the PID's "AudioStream.log"
 };
 
 Scanned scanPackets(const std::vector<Packet>& packets)
@@ -44,7 +46,8 @@ Scanned scanPackets(const std::vector<Packet>& packets)
         file.write(reinterpret_cast<const char*>(p.data()), std::streamsize(p.size()));
     file.close();
     EXPECT_EQ(out.scan(path), 1);
-    return {out.views().rowTexts("AUDIOLIST"), out.views().rowTexts("VIOLATIONS")};
+    return {out.views().rowTexts("AUDIOLIST"), out.views().rowTexts("VIOLATIONS"),
+            leafValues(readLog(out.streamFolder("audio.ts") + "/AUDIO/pid0x101/AudioStream.log"), "PTS Interval")};
 }
 
 size_t rowsOfRule(const std::vector<std::string>& rows, const std::string& rule)
@@ -65,6 +68,9 @@ struct LossCase {
     int realGapAfter;   // the PES packet after which the PTS jump one second; -1: none
     const char* audioRow;
     size_t ptsErrorRows;
+    // The log's "PTS Interval" values other than the 24 ms of the cadence, in order.
+    std::vector<std::string> otherIntervals;
+    int damagedEvery = 1;  // of the damaged range, every n-th PES packet only
 };
 
 std::vector<Packet> lossStream(const LossCase& c)
@@ -78,7 +84,8 @@ std::vector<Packet> lossStream(const LossCase& c)
     for (int i = 0; i < kPes; ++i) {
         const size_t before = ts.packetCount();
         ts.pes(kScannedPid, audioPes(layer2Frame(), pts, 0xC0));
-        const bool damaged = i >= c.damagedFrom && i < c.damagedFrom + c.damagedCount;
+        const bool damaged = i >= c.damagedFrom && i < c.damagedFrom + c.damagedCount &&
+                             (i - c.damagedFrom) % c.damagedEvery == 0;
         for (size_t k = before; k < ts.packetCount(); ++k)
             if (!damaged || k - before != c.lostPacket)
                 packets.push_back(ts.packets()[k]);
@@ -87,23 +94,51 @@ std::vector<Packet> lossStream(const LossCase& c)
     return packets;
 }
 
-TEST(AudioScans, PesPacketsLostOnTheWayMakeNoPtsErrorAndARealGapStillDoes)
+// What the PID carried decides, not what reached the handler: a PES packet cut short on the way
+// still brought its PTS; a stretch without PES headers, or a jump next to a damaged PES packet, is
+// a gap in what arrived, and the log gives its real distance.
+TEST(AudioScans, PtsErrorsAreTheGapsInThePtsValuesThatArrived)
 {
+    const char* const clean = "Program 1 MPEG-1 Audio Stream (eng)|0x0101|%d|layer II|48.0KHz|192|| p0";
+    const char* const oneError = "Program 1 MPEG-1 Audio Stream (eng)|0x0101|%d|layer II|48.0KHz|192|1 PTS errors| p1";
+    const auto row = [](const char* format, int frames) {
+        char text[128];
+        std::snprintf(text, sizeof text, format, frames);
+        return std::string(text);
+    };
+    const std::string first = "0 (+0ms)";
     const LossCase cases[] = {
-        {"100 PES packets cut in their middle", 20, 100, 2, -1,
-         "Program 1 MPEG-1 Audio Stream (eng)|0x0101|40|layer II|48.0KHz|192|| p0", 0},
-        {"100 PES packets that lost their header", 20, 100, 0, -1,
-         "Program 1 MPEG-1 Audio Stream (eng)|0x0101|40|layer II|48.0KHz|192|| p0", 0},
-        {"one second between two PES packets", 0, 0, 0, 70,
-         "Program 1 MPEG-1 Audio Stream (eng)|0x0101|140|layer II|48.0KHz|192|1 PTS errors| p1", 1},
-        {"damaged PES packets, and one second elsewhere", 20, 100, 2, 130,
-         "Program 1 MPEG-1 Audio Stream (eng)|0x0101|40|layer II|48.0KHz|192|1 PTS errors| p1", 1},
+        {"100 PES packets cut in their middle, in a steady cadence", 20, 100, 2, -1, clean, 0, {first}},
+        {"PES packets cut at the end of segments of 20, in a steady cadence", 19, 121, 3, -1, clean, 0, {first}, 20},
+        {"a header-less stretch of 2.4 s: 100 PES packets that lost their header", 20, 100, 0, -1, oneError, 1,
+         {first, "218160 (+2424ms) *PTS_Error*"}},
+        {"a header-less stretch of 720 ms", 70, 29, 0, -1, oneError, 1, {first, "64800 (+720ms) *PTS_Error*"}},
+        {"a header-less stretch of 696 ms", 70, 28, 0, -1, clean, 0, {first, "62640 (+696ms)"}},
+        {"one second between two PES packets", 0, 0, 0, 70, oneError, 1, {first, "90000 (+1000ms) *PTS_Error*"}},
+        {"a jump after a PES packet that lost a middle packet", 70, 1, 2, 70, oneError, 1,
+         {first, "90000 (+1000ms) *PTS_Error*"}},
+        {"a jump before a PES packet that lost a middle packet", 70, 1, 2, 69, oneError, 1,
+         {first, "90000 (+1000ms) *PTS_Error*"}},
+        {"a jump after a PES packet that lost its header packet", 70, 1, 0, 70, oneError, 1,
+         {first, "92160 (+1024ms) *PTS_Error*"}},
+        {"damaged PES packets, and one second elsewhere", 20, 100, 2, 130, oneError, 1,
+         {first, "90000 (+1000ms) *PTS_Error*"}},
     };
     for (const LossCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const Scanned scanned = scanPackets(lossStream(c));
-        EXPECT_EQ(scanned.audio, std::vector<std::string>{c.audioRow});
+        const std::vector<Packet> packets = lossStream(c);
+        const Scanned scanned = scanPackets(packets);
+        int delivered = 140;
+        for (int i = c.damagedFrom; i < c.damagedFrom + c.damagedCount; i += c.damagedEvery)
+            --delivered;
+        EXPECT_EQ(scanned.audio, std::vector<std::string>{row(c.audioRow, delivered)});
         EXPECT_EQ(rowsOfRule(scanned.violations, "Audio.PTS_Error"), c.ptsErrorRows);
+        EXPECT_EQ(scanned.intervals.size(), size_t(delivered));
+        std::vector<std::string> other;
+        for (const std::string& interval : scanned.intervals)
+            if (interval != "2160 (+24ms)")
+                other.push_back(interval);
+        EXPECT_EQ(other, c.otherIntervals);
     }
 }
 
