@@ -9,6 +9,7 @@
 // tests/hostile keep each in tests/data/hostile under its name and check the rows its scan shows;
 // the benchmarks scan them to measure what a scan of them costs.
 
+#include <cstdint>
 #include <vector>
 
 #include "support/HostileStreams.h"
@@ -41,5 +42,12 @@ namespace orv::test {
 // - "carousel-250-programs-own-pids.ts": 250 programs, program p's carousel on PID 0x1000 + p,
 //   each PMT followed by a cycle of its carousel.
 std::vector<NamedStream> hostileCarouselStreams();
+
+// The two streams that fill the carousels' output budget, at any size: the kept ones are
+// sixteenProgramsTwoModules(64 MiB) and moduleGrowingPerVersion(16 MiB). The tests scan them at
+// sizes of kilobytes under budgets as small, so that they end in seconds in any build; the
+// benchmarks scan the kept ones against the engine's own budget.
+std::vector<uint8_t> sixteenProgramsTwoModules(uint32_t moduleSize);
+std::vector<uint8_t> moduleGrowingPerVersion(uint32_t step);
 
 }  // namespace orv::test

@@ -4,11 +4,10 @@
 // time stamps that arrived must, with its real distance; and a stream of unnamed coding whose
 // bytes announce frames too long for the handler must cost no more than any other bytes.
 
-#include <time.h>
-
 #include <random>
 
 #include "AudioTestKit.h"
+#include "engine/handlers/audio/AudioEsBuffer.h"
 #include "support/ScanFolder.h"
 #include "support/TsBuilder.h"
 
@@ -168,40 +167,28 @@ std::vector<Packet> probeStream(int pesCount, bool dtsHeaders)
     return ts.packets();
 }
 
-double processCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-// The work is measured as the CPU time of this process over the whole scan (every thread of the
-// engine), against the same scan of random bytes: both run under the same load and the same build
-// (sanitizers included), each the least of three scans, so that a scan slowed by something else
-// (page faults, a busy machine's scheduling) does not count. A search that looks at the whole ring
-// again for every few bytes takes fifty times the control or more.
+// The work is counted as the positions the search looked at over the whole scan, against the same
+// scan of random bytes, where the search looks at each byte about once. A search that looks at the
+// whole ring again for every few bytes looks at fifty times as many or more.
 TEST(AudioScans, FramesAnnouncedTooLongForTheRingCostNoMoreThanRandomBytes)
 {
-    constexpr int kTries = 3;
     for (int pesCount : {4, 16}) {
         SCOPED_TRACE(::testing::Message() << pesCount << " PES packets");
-        double seconds[2] = {};
+        uint64_t probed[2] = {};
         for (bool dts : {false, true}) {
             const std::vector<Packet> packets = probeStream(pesCount, dts);
-            double least = 0;
-            for (int i = 0; i < kTries; ++i) {
-                const double start = processCpuSeconds();
-                const Scanned scanned = scanPackets(packets);
-                const double used = processCpuSeconds() - start;
-                least = i == 0 ? used : std::min(least, used);
-                EXPECT_EQ(scanned.audio,
-                          std::vector<std::string>{
-                              "Program 1 User Private Audio Stream (eng)|0x0101|0|-|-|-|coding not recognised| p0"});
-            }
-            seconds[dts ? 1 : 0] = least;
+            const uint64_t before = AudioEsBuffer::probedPositions();
+            const Scanned scanned = scanPackets(packets);
+            probed[dts ? 1 : 0] = AudioEsBuffer::probedPositions() - before;
+            EXPECT_EQ(scanned.audio,
+                      std::vector<std::string>{
+                          "Program 1 User Private Audio Stream (eng)|0x0101|0|-|-|-|coding not recognised| p0"});
         }
-        EXPECT_LE(seconds[1], 3 * seconds[0]) << "random bytes " << seconds[0] << " s, DTS headers " << seconds[1]
-                                              << " s";
+        const uint64_t payloadBytes = uint64_t(pesCount) * 60000;
+        EXPECT_GE(probed[0], payloadBytes / 2) << "the search looked at too few of the random bytes";
+        EXPECT_LE(probed[0], 2 * payloadBytes);
+        EXPECT_LE(probed[1], 3 * probed[0]) << "random bytes " << probed[0] << " positions, DTS headers "
+                                            << probed[1];
     }
 }
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/core/common/StreamClock.h"
-#include "engine/model/HiddenPidRecords.h"
+#include "engine/core/streams/HiddenPidRecords.h"
 #include "engine/model/store/SIModel.h"
 #include "engine/model/timing/PcrAnalyser.h"
 #include "engine/model/timing/TableRepetitionMonitor.h"
