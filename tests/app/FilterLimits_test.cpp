@@ -9,6 +9,7 @@
 
 #include "WholeRoad.h"
 #include "core/engine/TempFolder.h"
+#include "handlers/carousel/CarouselBuilders.h"
 #include "support/TsBuilder.h"
 
 namespace orv::test {
@@ -52,6 +53,40 @@ TEST(FilterLimits, ProgramsBeyondSixteenOnOneEcmPidSayWhyTheyHaveNoSections)
     EXPECT_EQ(refused, (std::vector<std::string>(
                            2, "CAS.FilterRefused|EMM/ECM PID 0x0300 not served: more than 16 section filters on PID "
                               "0x0300| p0 i0 k0")));
+}
+
+// A carousel refused a PID says why, in its row and in "VIOLATIONS": here a tap of its DII leads
+// to the PID of the program's audio, which carries PES packets.
+TEST(FilterLimits, ACarouselWhoseTapLeadsToAPidOfPesPacketsSaysSo)
+{
+    constexpr uint16_t kAudioPid = 0x0300;
+    constexpr uint16_t kCarouselPid = 0x0101;
+    // An MHEG-5 carousel (data_broadcast_id 0x0106, carousel_id 1, component_tag 0x10), and the
+    // audio's component_tag 0x20.
+    const Bytes carousel = concat({descriptor(0x66, Bytes{0x01, 0x06}), descriptor(0x13, Bytes{0, 0, 0, 1, 0}),
+                                   descriptor(0x52, Bytes{0x10})});
+    TsBuilder ts;
+    ts.section(0x0000, pat(1, {{1, 0x0201}}));
+    ts.section(0x0201, pmt(1, 0x1FFF, {}, {{0x03, kAudioPid, descriptor(0x52, Bytes{0x20})}, {0x0B, kCarouselPid, carousel}}));
+    // One module whose ModuleInfo taps the audio's component (BIOP_OBJECT_USE).
+    ts.section(kCarouselPid, dsmccSection(dii(transactionId(1, 1), 1, 4066, {{1, 10, 1, biopModuleInfo({tap(1, 0x17, 0x20)})}})));
+    TempFolder input;
+    const std::string path = input.path() + "/pes.ts";
+    ts.writeFile(path);
+
+    WholeRoad road;
+    ASSERT_EQ(road.scan(path), 1);
+    ListLines lists = road.lists();
+    const std::string why = "PID 0x0300 carries PES packets";
+    ASSERT_EQ(lists["MHEG5"].size(), 1u);
+    EXPECT_NE(lists["MHEG5"].front().find("|" + why + "| p1"), std::string::npos) << lists["MHEG5"].front();
+    std::vector<std::string> refused;
+    for (const std::string& line : lists["VIOLATIONS"])
+        if (line.rfind("Carousel.FilterRefused|", 0) == 0 || line.rfind("Carousel.TapError|", 0) == 0)
+            refused.push_back(line);
+    EXPECT_EQ(refused, (std::vector<std::string>{
+                           "Carousel.FilterRefused|Program 1 carousel not served: " + why + "| p0 i0 k0",
+                           "Carousel.TapError|Program 1 carousel unresolved Tap ID(1), use=0x17, tag(32)| p1 i0 k0"}));
 }
 
 }  // namespace

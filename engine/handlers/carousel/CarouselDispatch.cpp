@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <limits>
 
 #include "engine/core/filters/FilterFacility.h"
@@ -90,29 +89,7 @@ bool CarouselDispatch::pushWaiting(void* payload, uint32_t type)
     return true;
 }
 
-std::string pidRefusalText(PidRefusal why, uint16_t pid)
-{
-    char text[96];
-    switch (why) {
-    case PidRefusal::None:
-        return {};
-    case PidRefusal::CarouselsOnPid:
-        std::snprintf(text, sizeof text, "more than %zu carousels on PID 0x%04X", CarouselDispatch::kMaxCarouselsPerPid,
-                      unsigned(pid));
-        break;
-    case PidRefusal::FilterIds:
-        return filterStartErrorText(FilterStartError::NoFilterId, pid);
-    case PidRefusal::PidsOfCarousel:
-        std::snprintf(text, sizeof text, "more than %zu PIDs for one carousel, none for PID 0x%04X",
-                      CarouselSectionWorker::kMaxPids, unsigned(pid));
-        break;
-    case PidRefusal::NoFilter:
-        return filterStartErrorText(FilterStartError::Refused, pid);
-    }
-    return text;
-}
-
-PidRefusal CarouselDispatch::join(CarouselSectionWorker* worker, FilterFacility* facility, SectionFilterGroup& group,
+FilterRefusal CarouselDispatch::join(CarouselSectionWorker* worker, FilterFacility* facility, SectionFilterGroup& group,
                                   uint16_t pid)
 {
     std::lock_guard lock(mutex_);
@@ -121,7 +98,7 @@ PidRefusal CarouselDispatch::join(CarouselSectionWorker* worker, FilterFacility*
         // The first carousel on the PID: a new filter, whose every section is the worker's.
         SectionFilterPtr filter = group.newSectionFilter(CarouselSectionWorker::kFilterBufferBytes);
         if (!filter)
-            return PidRefusal::NoFilter;
+            return FilterRefusal::Refused;
         auto entry = std::make_unique<PidFilter>();
         entry->facility = facility;
         entry->pid = pid;
@@ -135,17 +112,17 @@ PidRefusal CarouselDispatch::join(CarouselSectionWorker* worker, FilterFacility*
         if (added->filter->start(pid) != 0) {
             SectionFilterPtr failed = std::move(added->filter);
             filters_.erase(key);
-            return failed->startError() == FilterStartError::NoFilterId ? PidRefusal::FilterIds : PidRefusal::NoFilter;
+            return failed->startError();
         }
         open_.emplace(PidKey(facility, pid), added);
         ++filtersMade_;
-        return PidRefusal::None;
+        return FilterRefusal::None;
     }
     PidFilter& entry = *found->second;
     const auto taking = std::count_if(entry.takers.begin(), entry.takers.end(),
                                       [](const Taker& t) { return t.worker != nullptr && !t.leaving; });
     if (size_t(taking) >= kMaxCarouselsPerPid)
-        return PidRefusal::CarouselsOnPid;
+        return FilterRefusal::CarouselsOnPid;
     Taker taker{worker, nextTakerId_++, kNotYet, false};
     // On the thread itself no notification is taken meanwhile: the worker's first section is the
     // one of the first notification queued after those waiting now. Elsewhere a marker goes behind
@@ -160,7 +137,7 @@ PidRefusal CarouselDispatch::join(CarouselSectionWorker* worker, FilterFacility*
         *place = taker;
     else
         entry.takers.push_back(taker);
-    return PidRefusal::None;
+    return FilterRefusal::None;
 }
 
 void CarouselDispatch::queueMarker(uint64_t id)

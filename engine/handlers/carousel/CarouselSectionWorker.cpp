@@ -30,9 +30,9 @@ int CarouselSectionWorker::addSectionListener(Listener listener)
     return 0;
 }
 
-int CarouselSectionWorker::openPid(uint16_t pid, PidRefusal* why)
+int CarouselSectionWorker::openPid(uint16_t pid, FilterRefusal* why)
 {
-    const auto refuse = [why](PidRefusal refusal) {
+    const auto refuse = [why](FilterRefusal refusal) {
         if (why != nullptr)
             *why = refusal;
         return -1;
@@ -41,10 +41,10 @@ int CarouselSectionWorker::openPid(uint16_t pid, PidRefusal* why)
     if (closing_ || suspended_ || pids_.count(pid) != 0)
         return 0;
     if (!group_)
-        return refuse(PidRefusal::NoFilter);
+        return refuse(FilterRefusal::Refused);
     if (pids_.size() >= kMaxPids)
-        return refuse(PidRefusal::PidsOfCarousel);
-    if (const PidRefusal refusal = dispatch_->join(this, facility_, *group_, pid); refusal != PidRefusal::None)
+        return refuse(FilterRefusal::PidsOfCarousel);
+    if (const FilterRefusal refusal = dispatch_->join(this, facility_, *group_, pid); refusal != FilterRefusal::None)
         return refuse(refusal);
     pids_.insert(pid);
     return 0;

@@ -31,7 +31,7 @@ public:
     static constexpr size_t kFilterBufferBytes = 0x500000;
     static constexpr size_t kMaxListeners = 3;
     // PIDs one carousel opens at most (its own PID and those its taps lead to).
-    static constexpr size_t kMaxPids = 32;
+    static constexpr size_t kMaxPids = kMaxPidsPerCarousel;
 
     using Listener = std::function<void(const DsmccSectionView&)>;
 
@@ -49,7 +49,7 @@ public:
     // started, when the PID is taken by as many carousels as it can be, when the carousel holds its
     // limit of PIDs, or without a facility (why, when given, says which). Once stop() or suspend()
     // began, nothing more is opened and 0 is returned.
-    int openPid(uint16_t pid, PidRefusal* why = nullptr);
+    int openPid(uint16_t pid, FilterRefusal* why = nullptr);
     // Takes nothing more, after everything delivered so far was handed on. A second call finds
     // nothing to do. Always -1 (no caller reads it).
     int stop();
