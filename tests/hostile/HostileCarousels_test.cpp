@@ -93,6 +93,11 @@ TEST(HostileCarousels, TheRowsSayWhatEachCarouselGaveAndWhatItCouldNotKeep)
         {"carousel-gateway-10000-files.ts", {kCarousel + "11|10001|| p0 i0 k0"}, {}},
         {"carousel-part-beside-file.ts", {kCarousel + "2|3|| p0 i0 k0"}, {}},
         {"carousel-directory-named-asn1.ts", {kCarousel + "2|4|| p0 i0 k0"}, {}},
+        // The gateway and 1,022 of its 1,100 files fill the module's 1,023 objects: the other 78
+        // files are counted once each, though their binding and their message both name them.
+        {"carousel-module-of-1101-objects.ts",
+         {kCarousel + "1|1023|78 objects not exported| p1 i0 k0"},
+         {"Carousel.NotExported|Program 1 carousel on PID 0x0101: 78 objects not exported| p1 i0 k0"}},
     };
     WholeRoad road;
     for (const Case& c : cases) {
