@@ -14,7 +14,6 @@ namespace orv {
 
 namespace {
 
-constexpr int kQueueSize = 1500;
 // "A worker leaves": the payload is the leave request.
 constexpr uint32_t kLeaveMessage = 11;
 // "A worker takes its PID from here on": the payload is the taker's id.
@@ -34,8 +33,9 @@ uint64_t payloadId(void* payload) { return static_cast<uint64_t>(reinterpret_cas
 
 }  // namespace
 
+// The queue holds MessageQueue::kCapacity messages, as every message queue does.
 CarouselDispatch::CarouselDispatch()
-    : queue_(std::make_unique<MessageQueue>(kQueueSize, MessageQueue::Wakes::PerBatch, kWakeMark))
+    : queue_(std::make_unique<MessageQueue>(0, MessageQueue::Wakes::PerBatch, kWakeMark))
 {
 }
 
@@ -160,63 +160,91 @@ void CarouselDispatch::queuePendingMarkers()
     markersPending_.store(!pendingMarkers_.empty(), std::memory_order_release);
 }
 
+bool CarouselDispatch::dropTakers(PidFilter& entry, const CarouselSectionWorker* worker)
+{
+    bool had = false;
+    for (Taker& taker : entry.takers) {
+        if (taker.worker == worker) {
+            taker = Taker{};
+            had = true;
+        }
+    }
+    return had;
+}
+
+bool CarouselDispatch::isFinished(const PidFilter& entry)
+{
+    return entry.closed &&
+           std::none_of(entry.takers.begin(), entry.takers.end(), [](const Taker& t) { return t.worker != nullptr; });
+}
+
 void CarouselDispatch::leave(CarouselSectionWorker* worker, bool drain)
 {
     LeaveRequest request;
     request.worker = worker;
-    std::vector<PidFilter*> left;
-    {
-        std::lock_guard lock(mutex_);
-        for (auto& [key, entry] : filters_) {
-            bool had = false;
-            for (Taker& taker : entry->takers) {
-                if (taker.worker != worker)
-                    continue;
-                had = true;
-                if (drain)
-                    taker.leaving = true;
-                else
-                    taker = Taker{};
-            }
-            if (!had)
-                continue;
-            left.push_back(entry.get());
-            const bool taken = std::any_of(entry->takers.begin(), entry->takers.end(),
-                                           [](const Taker& t) { return t.worker != nullptr && !t.leaving; });
-            if (!taken && !entry->closed) {
-                entry->closed = true;
-                open_.erase(PidKey(entry->facility, entry->pid));
-                request.closed.push_back(entry.get());
-            }
-        }
-    }
+    const std::vector<PidFilter*> left = detach(worker, drain, request.closed);
     // Nothing more is stored in a filter once its stop returns.
     for (PidFilter* entry : request.closed)
         entry->filter->stop();
     if (left.empty())
         return;
     if (drain && running() && pushWaiting(&request, kLeaveMessage)) {
+        // The thread hands the worker what was delivered before, then finishes the leave.
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return request.done; });
     } else {
-        std::unique_lock lock(mutex_);
-        for (PidFilter* entry : left) {
-            for (Taker& taker : entry->takers)
-                if (taker.worker == worker)
-                    taker = Taker{};
-            const bool empty = std::none_of(entry->takers.begin(), entry->takers.end(),
-                                            [](const Taker& t) { return t.worker != nullptr; });
-            if (entry->closed && empty)
-                request.finished.push_back(entry);
-        }
-        // The worker is not called again once the thread is out of its filters, or has gone on to
-        // the next section, whose workers were taken after this one left.
-        const uint64_t seen = handed_;
-        ++leavesWaiting_;
-        changed_.wait(lock, [&] { return !isBusyWith(left) || handed_ != seen; });
-        --leavesWaiting_;
+        waitOutOf(worker, left, request.finished);
     }
     release(request.finished);
+}
+
+std::vector<CarouselDispatch::PidFilter*> CarouselDispatch::detach(CarouselSectionWorker* worker, bool drain,
+                                                                   std::vector<PidFilter*>& closed)
+{
+    std::lock_guard lock(mutex_);
+    std::vector<PidFilter*> left;
+    for (auto& [key, entry] : filters_) {
+        bool had = false;
+        if (drain) {
+            // The worker keeps its places until the thread has handed it what was delivered.
+            for (Taker& taker : entry->takers) {
+                if (taker.worker == worker) {
+                    taker.leaving = true;
+                    had = true;
+                }
+            }
+        } else {
+            had = dropTakers(*entry, worker);
+        }
+        if (!had)
+            continue;
+        left.push_back(entry.get());
+        const bool taken = std::any_of(entry->takers.begin(), entry->takers.end(),
+                                       [](const Taker& t) { return t.worker != nullptr && !t.leaving; });
+        if (!taken && !entry->closed) {
+            entry->closed = true;
+            open_.erase(PidKey(entry->facility, entry->pid));
+            closed.push_back(entry.get());
+        }
+    }
+    return left;
+}
+
+void CarouselDispatch::waitOutOf(const CarouselSectionWorker* worker, const std::vector<PidFilter*>& left,
+                                 std::vector<PidFilter*>& finished)
+{
+    std::unique_lock lock(mutex_);
+    for (PidFilter* entry : left) {
+        dropTakers(*entry, worker);
+        if (isFinished(*entry))
+            finished.push_back(entry);
+    }
+    // The worker is not called again once the thread is out of its filters, or has gone on to the
+    // next section, whose workers were taken after this one left.
+    const uint64_t seen = handed_;
+    ++leavesWaiting_;
+    changed_.wait(lock, [&] { return !isBusyWith(left) || handed_ != seen; });
+    --leavesWaiting_;
 }
 
 bool CarouselDispatch::isBusyWith(const std::vector<PidFilter*>& entries) const
@@ -329,19 +357,9 @@ void CarouselDispatch::finishLeave(LeaveRequest& request)
     {
         std::lock_guard lock(mutex_);
         busy_ = nullptr;
-        for (auto& [key, entry] : filters_) {
-            bool had = false;
-            for (Taker& taker : entry->takers) {
-                if (taker.worker == request.worker) {
-                    taker = Taker{};
-                    had = true;
-                }
-            }
-            const bool empty = std::none_of(entry->takers.begin(), entry->takers.end(),
-                                            [](const Taker& t) { return t.worker != nullptr; });
-            if (had && entry->closed && empty)
+        for (auto& [key, entry] : filters_)
+            if (dropTakers(*entry, request.worker) && isFinished(*entry))
                 request.finished.push_back(entry.get());
-        }
         request.done = true;
     }
     changed_.notify_all();

@@ -109,6 +109,18 @@ private:
     void setIdle();
     void activate(uint64_t id);
     void finishLeave(LeaveRequest& request);
+    // The two halves of a leave. detach: the worker's places are let go (drain: marked leaving,
+    // kept until the thread has handed the worker what was delivered), and a filter no other
+    // carousel takes is closed (added to closed); the filters the worker had. waitOutOf: the
+    // worker's places are freed and it waits until the thread is out of those filters; the ones
+    // left without a taker go to finished.
+    std::vector<PidFilter*> detach(CarouselSectionWorker* worker, bool drain, std::vector<PidFilter*>& closed);
+    void waitOutOf(const CarouselSectionWorker* worker, const std::vector<PidFilter*>& left,
+                   std::vector<PidFilter*>& finished);
+    // Under mutex_: frees the worker's places on the filter; true when it had one.
+    static bool dropTakers(PidFilter& entry, const CarouselSectionWorker* worker);
+    // Under mutex_: stopped, and no carousel takes it any more.
+    static bool isFinished(const PidFilter& entry);
     // Reads one section of the filter and hands it to the workers; false when it held none.
     bool handOnNext(const PidFilter& entry, const std::vector<CarouselSectionWorker*>& workers);
     // Forgets filters without a taker once the thread is out of them, and releases them.

@@ -59,7 +59,7 @@ public:
     void resume();
     // Takes nothing more, without handing on what is still pending (what releasing a handler that
     // was never stopped does).
-    void release() { leaveAll(false, true); }
+    void release() { leaveAll(State::Closed, false); }
 
     bool isOpen(uint16_t pid) const;
     size_t openPidCount() const;
@@ -69,8 +69,13 @@ public:
     void handOn(const DsmccSectionView& section);
 
 private:
-    // drain: hand on what was delivered first. closing: for good (stop or release).
-    void leaveAll(bool drain, bool closing);
+    // Open: takes its PIDs' sections and opens more. Suspended: has left every PID, may open them
+    // again (resume). Closed: has left every PID for good (stop, release).
+    enum class State { Open, Suspended, Closed };
+
+    // Leaves every PID on the way to next (Suspended or Closed); drain: is handed what was
+    // delivered first. Nothing when closed already, or suspended again.
+    void leaveAll(State next, bool drain);
 
     FilterFacility* facility_;
     std::shared_ptr<CarouselDispatch> dispatch_;
@@ -79,8 +84,7 @@ private:
 
     mutable std::mutex mutex_;
     std::set<uint16_t> pids_;
-    bool closing_ = false;
-    bool suspended_ = false;
+    State state_ = State::Open;
 };
 
 }  // namespace orv

@@ -238,11 +238,13 @@ TEST(CarouselDocuments, PastTheirByteBudgetTheDocumentsEndWholeAndCountWhatTheyL
         for (const char* name : {"UserNetworkMessages.xml", "StreamEvents.xml"}) {
             const std::string path = out.path() + "/" + name;
             EXPECT_EQ(std::filesystem::exists(path), c.files) << name;
-            if (c.files)
+            if (c.files) {
                 EXPECT_TRUE(isWellFormedXml(path)) << name;
+            }
         }
-        if (c.files)
+        if (c.files) {
             EXPECT_EQ(countOf(xmlOutline(out.path() + "/UserNetworkMessages.xml"), "DII\n"), c.written);
+        }
     }
 }
 
