@@ -15,6 +15,17 @@
 namespace orv::test {
 namespace {
 
+// Every list's rows after a scan of the stream, written into a temporary file.
+ListLines listsOfScan(const TsBuilder& ts)
+{
+    TempFolder input;
+    const std::string path = input.path() + "/stream.ts";
+    ts.writeFile(path);
+    WholeRoad road;
+    EXPECT_EQ(road.scan(path), 1);
+    return road.lists();
+}
+
 TEST(FilterLimits, ProgramsBeyondSixteenOnOneEcmPidSayWhyTheyHaveNoSections)
 {
     // Eighteen programs name one ECM PID in their CA descriptors; each program's ECM dump takes a
@@ -31,13 +42,7 @@ TEST(FilterLimits, ProgramsBeyondSixteenOnOneEcmPidSayWhyTheyHaveNoSections)
                                                    {{0x02, uint16_t(0x1000 + program)}}));
     const Bytes ecm = shortSection(0x80, Bytes(20, 0xAB));
     ts.sections(kEcmPid, {ecm, ecm});
-    TempFolder input;
-    const std::string path = input.path() + "/ecm.ts";
-    ts.writeFile(path);
-
-    WholeRoad road;
-    ASSERT_EQ(road.scan(path), 1);
-    ListLines lists = road.lists();
+    ListLines lists = listsOfScan(ts);
     const std::vector<std::string>& rows = lists["EMMECM"];
     ASSERT_EQ(rows.size(), size_t(kPrograms));
     for (uint16_t program = 1; program <= kPrograms; ++program) {
@@ -70,13 +75,7 @@ TEST(FilterLimits, ACarouselWhoseTapLeadsToAPidOfPesPacketsSaysSo)
     ts.section(0x0201, pmt(1, 0x1FFF, {}, {{0x03, kAudioPid, descriptor(0x52, Bytes{0x20})}, {0x0B, kCarouselPid, carousel}}));
     // One module whose ModuleInfo taps the audio's component (BIOP_OBJECT_USE).
     ts.section(kCarouselPid, dsmccSection(dii(transactionId(1, 1), 1, 4066, {{1, 10, 1, biopModuleInfo({tap(1, 0x17, 0x20)})}})));
-    TempFolder input;
-    const std::string path = input.path() + "/pes.ts";
-    ts.writeFile(path);
-
-    WholeRoad road;
-    ASSERT_EQ(road.scan(path), 1);
-    ListLines lists = road.lists();
+    ListLines lists = listsOfScan(ts);
     const std::string why = "PID 0x0300 carries PES packets";
     ASSERT_EQ(lists["MHEG5"].size(), 1u);
     EXPECT_NE(lists["MHEG5"].front().find("|" + why + "| p1"), std::string::npos) << lists["MHEG5"].front();

@@ -28,6 +28,7 @@
 #include "support/OpenDescriptors.h"
 #include "support/Sanitizers.h"
 #include "support/Signal.h"
+#include "support/TextCounts.h"
 
 namespace orv::test::hostile {
 namespace {
@@ -41,14 +42,20 @@ struct Scan {
     std::vector<std::string> faults;
 };
 
-Scan scanFixture(WholeRoad& road, const std::string& name, const std::string& list = "MHEG5",
-                 const std::string& rule = "Carousel.NotExported")
+// doScan's result for the file, the scan watched so that one that never ends fails the test.
+int watchedScan(WholeRoad& road, const std::string& path)
 {
-    const std::string path = keptHostilePath(name);
     Watchdog watchdog(std::chrono::seconds(120));
     watchdog.arm(path, "");
     const int result = road.scan(path);
     watchdog.disarm();
+    return result;
+}
+
+Scan scanFixture(WholeRoad& road, const std::string& name, const std::string& list = "MHEG5",
+                 const std::string& rule = "Carousel.NotExported")
+{
+    const int result = watchedScan(road, keptHostilePath(name));
     Scan scan;
     scan.faults = faultsOfScan(road, result);
     ListLines lists = road.lists();
@@ -289,11 +296,7 @@ TEST(HostileCarousels, TheScansCarouselFilesStayWithinTheirOutputBudgetAndEachCa
         WholeRoad road({}, {}, share);
         for (int scan = 0; scan < c.scans; ++scan) {
             SCOPED_TRACE(scan);
-            Watchdog watchdog(std::chrono::seconds(120));
-            watchdog.arm(c.fixture, "");
-            const int result = road.scan(keptHostilePath(c.fixture));
-            watchdog.disarm();
-            const Written w = writtenBy(road, result);
+            const Written w = writtenBy(road, watchedScan(road, keptHostilePath(c.fixture)));
             EXPECT_TRUE(w.faults.empty()) << ::testing::PrintToString(w.faults);
             const std::string folder = std::string("demultiplexed/") + c.fixture + "/MHEG5/";
             std::map<std::string, uint64_t> moduleFiles;
@@ -334,10 +337,7 @@ TEST(HostileCarousels, AnAbortDuringHugeModuleWritesLeavesEachFileWholeOrAbsent)
         if (eventually([&] { return share->output.bytes() > 0; }))
             road.engine().abort();
     });
-    Watchdog watchdog(std::chrono::seconds(120));
-    watchdog.arm(fixture, "");
-    const int result = road.scan(keptHostilePath(fixture));
-    watchdog.disarm();
+    const int result = watchedScan(road, keptHostilePath(fixture));
     aborter.join();
     const Written w = writtenBy(road, result);
     EXPECT_TRUE(w.faults.empty()) << ::testing::PrintToString(w.faults);
@@ -372,10 +372,7 @@ Flood scanFlood(const std::string& path, uint64_t documentBytes)
     auto share = std::make_shared<CarouselScanShare>(CarouselMemoryBudget::kScanBytes, CarouselScanShare::kOutputLimits,
                                                      documentBytes);
     WholeRoad road({}, {}, share);
-    Watchdog watchdog(std::chrono::seconds(120));
-    watchdog.arm(path, "");
-    const int result = road.scan(path);
-    watchdog.disarm();
+    const int result = watchedScan(road, path);
     Flood flood;
     flood.faults = faultsOfScan(road, result);
     ListLines lists = road.lists();
@@ -397,14 +394,6 @@ Flood scanFlood(const std::string& path, uint64_t documentBytes)
     flood.documentBytes = share->documents.bytes();
     flood.memoryPeak = share->memory.peak();
     return flood;
-}
-
-size_t countOf(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
 }
 
 // A carousel whose every DII is a new version naming 510 taps to association tags that no PMT

@@ -16,6 +16,7 @@
 #include "engine/reports/tree/XmlTreeDoc.h"
 #include "reports/XmlOutline.h"
 #include "support/OpenDescriptors.h"
+#include "support/TextCounts.h"
 
 namespace orv::test {
 namespace {
@@ -61,14 +62,6 @@ std::string elementOf(const std::string& outline, const std::string& element, si
         line = end + 1;
     }
     return out;
-}
-
-size_t countOf(const std::string& outline, const std::string& line)
-{
-    size_t n = 0;
-    for (size_t at = outline.find(line); at != std::string::npos; at = outline.find(line, at + 1))
-        ++n;
-    return n;
 }
 
 // ---------------------------------------------------------------- files kept open
