@@ -167,9 +167,11 @@ TEST(TimingLists, PcrRowsOfRealCaptures)
     const RecordedRow& row = pcrOnly.rows("PCR")[0];
     EXPECT_EQ(row.cells.at(1), "0x0100");
     EXPECT_EQ(row.cells.at(3), "30-46ms");
-    EXPECT_EQ(row.cells.at(4), "");
+    // Five of its intervals are more than 40 ms (one of them 40.309 ms), none more than 100 ms.
+    EXPECT_EQ(row.cells.at(4), "5");
+    EXPECT_EQ(row.cells.at(5), "PCR repetition error (>40ms)");
     EXPECT_EQ(row.cells.at(0), "Program 2064 PCR PID");
-    EXPECT_EQ(row.priority, 0);
+    EXPECT_EQ(row.priority, 1);
     EXPECT_EQ(row.key, 2064u * 65536 + 0x100);
     EXPECT_EQ(pcrOnly.views.histogram.calls,
               (Strings{"create PCR Interval Histogram Program 2064 " + std::to_string(row.key)}));
@@ -184,15 +186,21 @@ TEST(TimingLists, PcrRowsOfRealCaptures)
     EXPECT_EQ(unexpected.rows("PCR")[0].cells.back(), "Unexpected PCR no Program Association");
     EXPECT_EQ(unexpected.rows("PCR")[0].priority, 1);
 
-    // PCR going backwards and jumping.
+    // PCR going backwards and jumping. Four packets of 0x3D have an adaptation_field_length over
+    // 183 (212, 255, 215, 238), three of them with PCR_flag set: those are no PCRs. The 44 PCRs
+    // left step over 100 ms without indicator 6 times.
     ListScan damaged;
     ASSERT_TRUE(damaged.run(capture("test-143.ts")));
     ASSERT_EQ(damaged.rows("PCR").size(), 1u);
     EXPECT_EQ(damaged.rows("PCR")[0].cells.at(1), "0x003D");
-    EXPECT_EQ(damaged.rows("PCR")[0].cells.at(4), "9");
+    EXPECT_EQ(damaged.rows("PCR")[0].cells.at(2), "44");
+    EXPECT_EQ(damaged.rows("PCR")[0].cells.at(4), "6");
     EXPECT_EQ(damaged.rows("PCR")[0].priority, 1);
     EXPECT_TRUE(contains(damaged.violations(),
-                         "PCR.DiscontinuityError|PCR PID (0x003D) has PCR Discontinuity error (>100ms) 9 times"));
+                         "PCR.DiscontinuityError|PCR PID (0x003D) has PCR Discontinuity error (>100ms) 6 times"));
+    EXPECT_TRUE(contains(damaged.violations(),
+                         "Transport.AdaptationFieldError|PID (0x003D) has adaptation field longer than the TS "
+                         "packet 4 times"));
 
     // No PCR at all.
     ListScan none;
@@ -284,8 +292,9 @@ TEST(TimingLists, PcrPidsWithFewPcrsInRealCaptures)
           "Program 8805 H.264 AVC Video Stream | 0x01FE | 4 | 34-35ms |  | 4 PCRs sent in the 0.1 s of the capture",
           "Program 8806 H.264 AVC Video Stream | 0x0262 | 4 | 34-35ms |  | 4 PCRs sent in the 0.1 s of the capture"}},
         {"test-101.ts", nullptr, {"Shared (3) PCR PID | 0x0100 | 1 | - |  | 1 PCR sent in the capture"}},
+        // Its two PCRs are 86 ms apart: a repetition error.
         {"test-139.ts", nullptr,
-         {"Program 1 PCR PID | 0x1001 | 2 | 86ms |  | 2 PCRs sent in the 0.1 s of the capture"}},
+         {"Program 1 PCR PID | 0x1001 | 2 | 86ms | 1 | 2 PCRs sent in the 0.1 s of the capture  [red]"}},
         {"test-171.11.ts", nullptr,
          {"Program 23584 PCR PID | 0x0100 | 1 | - |  | 1 PCR sent in the capture",
           // Its PMT came before the first PAT; the capture is too short to measure its length by.
@@ -337,11 +346,124 @@ TEST(TimingLists, PcrFiguresDescribeTheSpacing)
                                    std::to_string(late), "Discontinunity without indicator"}));
     EXPECT_EQ(row->priority, 1);
     const Strings health = scan.lines("STREAMSTATS");
-    EXPECT_TRUE(contains(health, "PCR_repetition_error: " + std::to_string(late) + "  [red]"));
+    EXPECT_TRUE(contains(health, "PCR_repetition_error: " + std::to_string(late) +
+                                     " times PCR interval more than 40 ms without discontinuity indicator  [red]"));
     EXPECT_TRUE(contains(health, "PCR_discontinuity_indicator_error: " + std::to_string(late) +
                                      " times difference between consecutive PCRs exceed 100ms without indicator  "
                                      "[red]"));
     EXPECT_TRUE(contains(health, "PCR_accuracy_error: not measured"));
+}
+
+// 0.44 s at 470,000 bytes per second (0.4 ms a packet): program 1 with PCR PID 0x0100, a PCR every
+// 100 packets whose values step by pcrStep ticks of 27 MHz (11 PCRs, 10 intervals); `extra` adds
+// packets at chosen places.
+std::string pcrStepStream(const TempFolder& folder, const std::string& name, uint64_t pcrStep,
+                          const std::function<void(TsBuilder&, int)>& extra = {})
+{
+    const Bytes pat = test::pat(1, {{1, 0x1000}});
+    const Bytes pmt = test::pmt(1, 0x0100, {}, {{0x02, 0x0101}});
+    TsBuilder ts;
+    for (int i = 0; i < 1100; ++i) {
+        if (i % 100 == 0)
+            ts.pcrPacket(0x0100, uint64_t(i / 100) * pcrStep);
+        else if (i % 250 == 2)
+            ts.section(0x0000, pat);
+        else if (i % 250 == 3)
+            ts.section(0x1000, pmt);
+        else
+            ts.nullPackets(1);
+        if (extra)
+            extra(ts, i);
+    }
+    return ts.writeFile(folder.path() + "/" + name);
+}
+
+// The findings of a scan whose rule id starts with prefix.
+Strings violationsOf(ListScan& scan, const std::string& prefix)
+{
+    Strings out;
+    for (const std::string& v : scan.violations())
+        if (v.rfind(prefix, 0) == 0)
+            out.push_back(v);
+    return out;
+}
+
+// The PCR limits are "more than 40 ms" and "more than 100 ms" to the tick of the 27 MHz clock:
+// PCRs 40.9 ms apart are 10 repetition errors, which the PCR row, the health check and the
+// findings show; the row shows whole milliseconds.
+TEST(TimingLists, PcrLimitsHoldToTheTickInAScan)
+{
+    const std::string repetition = " times PCR interval more than 40 ms without discontinuity indicator";
+    struct Case {
+        const char* name;
+        uint64_t step;  // 27 MHz ticks between PCRs
+        Strings row;
+        Strings health;
+        Strings findings;  // every PCR finding
+    };
+    const Case cases[] = {
+        {"40 ms", 40 * 27000,
+         {"Program 1 PCR PID", "0x0100", "11", "40ms", "", "Test Stream Accurate"},
+         {"PCR_repetition_error: 0", "PCR_discontinuity_indicator_error: 0"},
+         {}},
+        {"40.9 ms", 40 * 27000 + 900 * 27,
+         {"Program 1 PCR PID", "0x0100", "11", "40ms", "10", "PCR repetition error (>40ms)  [red]"},
+         {"PCR_repetition_error: 10" + repetition + "  [red]", "PCR_discontinuity_indicator_error: 0"},
+         {"PCR.RepetitionError|10" + repetition,
+          "PCR.RepetitionError|PCR PID (0x0100) has PCR repetition error (>40ms) 10 times"}},
+        {"100.98 ms", 100 * 27000 + 980 * 27,
+         {"Program 1 PCR PID", "0x0100", "11", "100ms", "10", "Discontinunity without indicator  [red]"},
+         {"PCR_repetition_error: 10" + repetition + "  [red]",
+          "PCR_discontinuity_indicator_error: 10 times difference between consecutive PCRs exceed 100ms without "
+          "indicator  [red]"},
+         {"PCR.RepetitionError|10" + repetition,
+          "PCR.RepetitionError|PCR PID (0x0100) has PCR repetition error (>40ms) 10 times",
+          "PCR.DiscontinuityError|10 times difference between consecutive PCRs exceed 100ms without indicator",
+          "PCR.DiscontinuityError|PCR PID (0x0100) has PCR Discontinuity error (>100ms) 10 times"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder streams;
+        ListScan scan;
+        ASSERT_TRUE(scan.run(pcrStepStream(streams, "step.ts", c.step)));
+        const Strings pcr = scan.lines("PCR");
+        std::string row;
+        for (const std::string& cell : c.row)
+            row += (row.empty() ? "" : " | ") + cell;
+        EXPECT_EQ(pcr, (Strings{row}));
+        const Strings health = scan.lines("STREAMSTATS");
+        for (const std::string& line : c.health)
+            EXPECT_TRUE(contains(health, line)) << line;
+        EXPECT_EQ(violationsOf(scan, "PCR."), c.findings);
+    }
+}
+
+// A packet whose adaptation_field_length (200) runs past the packet is counted, and nothing is
+// read from its field: not its PCR (5 s ahead), not its discontinuity_indicator.
+TEST(TimingLists, AnAdaptationFieldLongerThanThePacketIsCountedAndNotRead)
+{
+    TempFolder streams;
+    ListScan scan;
+    ASSERT_TRUE(scan.run(pcrStepStream(streams, "longfield.ts", 40 * 27000, [](TsBuilder& ts, int i) {
+        if (i != 550)
+            return;
+        PacketFields f;
+        f.pid = 0x0100;
+        f.hasPayload = false;
+        f.pcr = uint64_t(5 + 1) * 27000000;
+        f.discontinuity = true;
+        ts.packet(f).adaptationFieldLengthOfLast(200);
+    })));
+    EXPECT_EQ(scan.lines("PCR"), (Strings{"Program 1 PCR PID | 0x0100 | 11 | 40ms |  | Test Stream Accurate"}));
+    const Strings health = scan.lines("STREAMSTATS");
+    EXPECT_TRUE(contains(health, "Adaptation_field_length_error: 1 times adaptation field longer than the TS packet "
+                                 "(not read)  [red]"));
+    EXPECT_TRUE(contains(health, "PCR_discontinuity_indicator_error: 0"));
+    EXPECT_TRUE(violationsOf(scan, "PCR.").empty());
+    EXPECT_EQ(violationsOf(scan, "Transport.AdaptationFieldError"),
+              (Strings{"Transport.AdaptationFieldError|1 times adaptation field longer than the TS packet (not read)",
+                       "Transport.AdaptationFieldError|PID (0x0100) has adaptation field longer than the TS packet "
+                       "1 times"}));
 }
 
 // Aborts the scan from the routing thread once it has routed a number of packets of the tapped
@@ -471,9 +593,20 @@ TEST(TimingLists, HealthCheckOfRealCaptures)
         {"test-071.1.ts", nullptr, {"TS packet size: 204 bytes\n"}, {}},
         {"exiftool-M2TS.mts", ".m2ts", {"TS packet size: 192 bytes\n"}, {}},
         {"test-024.ts", nullptr, {"Duplicated_TS_Packets: 1 times duplicated TS packets  [red]"}, {}},
-        // A PCR every 100 ms: 99 of its intervals are over 40 ms, none over 100 ms.
-        {"test-064.ts", nullptr, {"PCR_repetition_error: 99  [red]", "PCR_discontinuity_indicator_error: 0"}, {}},
-        {"test-025.ts", nullptr, {"PCR_repetition_error: 4  [red]", "PCR_accuracy_error: not measured"}, {}},
+        // A PCR every 100 ms: 99 of its intervals are more than 40 ms, none more than 100 ms.
+        {"test-064.ts", nullptr,
+         {"PCR_repetition_error: 99 times PCR interval more than 40 ms without discontinuity indicator  [red]",
+          "PCR_discontinuity_indicator_error: 0"},
+         {"PCR.RepetitionError|99 times PCR interval more than 40 ms without discontinuity indicator",
+          "PCR.RepetitionError|PCR PID (0x0100) has PCR repetition error (>40ms) 99 times"}},
+        // Five intervals of 40.309 to 46.3 ms.
+        {"test-025.ts", nullptr,
+         {"PCR_repetition_error: 5 times PCR interval more than 40 ms without discontinuity indicator  [red]",
+          "PCR_accuracy_error: not measured"},
+         {"PCR.RepetitionError|PCR PID (0x0100) has PCR repetition error (>40ms) 5 times"}},
+        {"test-143.ts", nullptr,
+         {"Adaptation_field_length_error: 4 times adaptation field longer than the TS packet (not read)  [red]"},
+         {"Transport.AdaptationFieldError|4 times adaptation field longer than the TS packet (not read)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -229,6 +229,16 @@ TsBuilder& TsBuilder::breakSyncOfLast()
     return *this;
 }
 
+TsBuilder& TsBuilder::adaptationFieldLengthOfLast(uint8_t length)
+{
+    if (list_.empty())
+        return *this;
+    const size_t offset = out_.size() - stride_ + (stride_ == 192 ? 4 : 0) + 4;
+    out_[offset] = length;
+    list_.back()[4] = length;
+    return *this;
+}
+
 std::string TsBuilder::writeFile(const std::string& path) const
 {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);

@@ -4,7 +4,7 @@
 // (PCR included), sections packetised with a correct pointer_field (one per packet or packed
 // back to back), PES packets, null packets, per-PID continuity counters, strides 188, 192 and
 // 204, and the faults of real captures: garbage bytes, lost sync, continuity gaps, duplicate
-// packets, bad pointer_field.
+// packets, bad pointer_field, adaptation fields longer than their packet.
 
 #include "SectionBuilder.h"
 
@@ -76,6 +76,9 @@ public:
     TsBuilder& skipContinuity(uint16_t pid, int count = 1);   // the next counter jumps by count
     TsBuilder& duplicateLast();                               // repeats the last packet as is
     TsBuilder& breakSyncOfLast();                             // the last packet's sync byte becomes 0x47 ^ 0xFF
+    // Byte 4 of the last packet (its adaptation_field_length) becomes length, any value, the rest
+    // of the packet as it was: a field that runs past the packet when above 183.
+    TsBuilder& adaptationFieldLengthOfLast(uint8_t length);
 
     // Next continuity counter of a PID (what the next payload packet gets).
     uint8_t nextCounter(uint16_t pid) const { return cc_[pid & 0x1FFF]; }

@@ -16,6 +16,10 @@ void PacketErrorCounters::onPacket(uint16_t pid, const uint8_t* packet, uint32_t
         bumpCounter(s.transportErrors);
         bumpCounter(transportErrorsTotal_);
     }
+    if (packetAdaptationFieldTooLong(packet)) {
+        bumpCounter(s.adaptationFieldErrors);
+        bumpCounter(adaptationFieldErrorsTotal_);
+    }
     if (pid == 0x1FFF) {
         if (packetPusi(packet))
             bumpCounter(nullPusiCount_);
@@ -83,6 +87,7 @@ void PacketErrorCounters::reset()
         s.transportErrors.store(0, std::memory_order_relaxed);
         s.ccErrors.store(0, std::memory_order_relaxed);
         s.duplicates.store(0, std::memory_order_relaxed);
+        s.adaptationFieldErrors.store(0, std::memory_order_relaxed);
         s.lastCounter = 0;
         s.seen = 0;
         s.duplicateSeen = 0;
@@ -92,6 +97,7 @@ void PacketErrorCounters::reset()
     ccErrorsTotal_.store(0, std::memory_order_relaxed);
     transportErrorsTotal_.store(0, std::memory_order_relaxed);
     duplicatesTotal_.store(0, std::memory_order_relaxed);
+    adaptationFieldErrorsTotal_.store(0, std::memory_order_relaxed);
     nullPusiCount_.store(0, std::memory_order_relaxed);
 }
 

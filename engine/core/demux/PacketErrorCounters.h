@@ -1,7 +1,8 @@
 #pragma once
 
 // Continuity, duplicate-packet and transport-error counts per PID (the packet errors that
-// ETSI TR 101 290 names). Written on the demux read thread only; read from any thread.
+// ETSI TR 101 290 names), and the adaptation fields longer than their packet. Written on the
+// demux read thread only; read from any thread.
 
 #include <array>
 #include <atomic>
@@ -44,12 +45,22 @@ public:
     uint32_t getDuplicatesTotal() const { return duplicatesTotal_.load(std::memory_order_relaxed); }
     uint32_t getTransportErrors(uint16_t pid) const { return pid < 8192 ? pids_[pid].transportErrors.load(std::memory_order_relaxed) : 0; }
     uint32_t getTransportErrorsTotal() const { return transportErrorsTotal_.load(std::memory_order_relaxed); }
+    // Packets whose adaptation_field_length runs past the packet (nothing is read from the field).
+    uint32_t getAdaptationFieldErrors(uint16_t pid) const
+    {
+        return pid < 8192 ? pids_[pid].adaptationFieldErrors.load(std::memory_order_relaxed) : 0;
+    }
+    uint32_t getAdaptationFieldErrorsTotal() const
+    {
+        return adaptationFieldErrorsTotal_.load(std::memory_order_relaxed);
+    }
 
 private:
     struct PerPid {
         std::atomic<uint32_t> transportErrors{0};
         std::atomic<uint32_t> ccErrors{0};
         std::atomic<uint32_t> duplicates{0};
+        std::atomic<uint32_t> adaptationFieldErrors{0};
         uint8_t lastCounter = 0;
         uint8_t seen = 0;           // a payload-carrying packet was seen
         uint8_t duplicateSeen = 0;  // the previous packet was a duplicate
@@ -64,6 +75,7 @@ private:
     std::atomic<uint32_t> ccErrorsTotal_{0};
     std::atomic<uint32_t> transportErrorsTotal_{0};
     std::atomic<uint32_t> duplicatesTotal_{0};
+    std::atomic<uint32_t> adaptationFieldErrorsTotal_{0};
     std::atomic<uint32_t> nullPusiCount_{0};
 };
 

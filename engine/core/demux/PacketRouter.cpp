@@ -53,8 +53,9 @@ int PacketRouter::routeLocked(const uint8_t* packet, uint32_t length)
     }
     if (pidStatistics_)
         pidStatistics_->countPacket(pid, packet, length);
-    // Only an adaptation field long enough to hold the PCR counts: a PCR_flag in a field of
-    // fewer than 7 bytes would have the analyser read bytes that are not a PCR.
+    // Only an adaptation field long enough to hold the PCR, and no longer than the packet, counts:
+    // a PCR_flag in a field of fewer than 7 bytes, or in a field whose length is damaged, would
+    // have the analyser read bytes that are not a PCR.
     if (packetCarriesPcr(packet)) {
         if (pcrAnalyser_)
             pcrAnalyser_->onPacket(position, pid, packet, length);

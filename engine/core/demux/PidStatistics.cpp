@@ -32,7 +32,7 @@ void PidStatistics::countPacket(uint16_t pid, const uint8_t* packet, uint32_t le
     if (packet[3] & 0x20) {
         if (!s.adaptationField.load(std::memory_order_relaxed))
             s.adaptationField.store(1, std::memory_order_relaxed);
-        if (packet[5] == 0 && !s.emptyAdaptationFlags.load(std::memory_order_relaxed))
+        if (packetAdaptationFlagsEmpty(packet) && !s.emptyAdaptationFlags.load(std::memory_order_relaxed))
             s.emptyAdaptationFlags.store(1, std::memory_order_relaxed);
     }
     if ((packet[3] & 0xC0) && !s.scrambled.load(std::memory_order_relaxed))
@@ -85,6 +85,7 @@ PidStatsRecord PidStatistics::getPidRecord(uint16_t pid) const
     r.ccErrors = errors_->getCcErrors(pid);
     r.transportErrors = errors_->getTransportErrors(pid);
     r.duplicates = errors_->getDuplicates(pid);
+    r.adaptationFieldErrors = errors_->getAdaptationFieldErrors(pid);
     if (pid == 0x1FFF)
         r.nullPusiCount = errors_->getNullPusiCount();
     return r;

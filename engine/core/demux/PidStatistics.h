@@ -2,7 +2,7 @@
 
 // Counts every routed transport packet per PID and keeps, per PID, whether it was seen
 // scrambled, whether it carried an adaptation field and whether one of those had an empty flags
-// byte; owns the packet error counters; can watch for PIDs outside an expected list and report
+// byte (of a field that fits in its packet); owns the packet error counters; can watch for PIDs outside an expected list and report
 // the first packet of each once. Fed on the demux read thread under the router lock; read from
 // any thread without a lock (a count may be a packet stale).
 
@@ -33,6 +33,7 @@ struct PidStatsRecord {
     uint32_t ccErrors = 0;
     uint32_t transportErrors = 0;
     uint32_t duplicates = 0;
+    uint32_t adaptationFieldErrors = 0;  // adaptation fields longer than the packet
     uint32_t nullPusiCount = 0;  // PID 0x1FFF only
 
     uint16_t getPid() const { return pid; }
@@ -45,6 +46,7 @@ struct PidStatsRecord {
     uint32_t getTransportErrors() const { return transportErrors; }
     uint32_t getNullPusiCount() const { return nullPusiCount; }
     uint32_t getDuplicates() const { return duplicates; }
+    uint32_t getAdaptationFieldErrors() const { return adaptationFieldErrors; }
 };
 
 class PidStatistics {
@@ -70,6 +72,7 @@ public:
     uint32_t getCcErrorsTotal() const { return errors_->getCcErrorsTotal(); }
     uint32_t getTransportErrorsTotal() const { return errors_->getTransportErrorsTotal(); }
     uint32_t getDuplicatesTotal() const { return errors_->getDuplicatesTotal(); }
+    uint32_t getAdaptationFieldErrorsTotal() const { return errors_->getAdaptationFieldErrorsTotal(); }
     uint32_t getNullPusiCount() const { return errors_->getNullPusiCount(); }
     bool hasPackets(uint16_t pid) const { return pid < 8192 && pids_[pid].packets.load(std::memory_order_relaxed) > 0; }
     bool isScrambled(uint16_t pid) const { return pid < 8192 && pids_[pid].scrambled.load(std::memory_order_relaxed) != 0; }

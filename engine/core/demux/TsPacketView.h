@@ -16,17 +16,36 @@ inline bool packetPusi(const uint8_t* p) { return (p[1] & 0x40) != 0; }
 inline uint8_t packetContinuityCounter(const uint8_t* p) { return uint8_t(p[3] & 0x0F); }
 inline uint8_t packetScrambling(const uint8_t* p) { return uint8_t(p[3] >> 6); }
 
-// True when the packet really carries a PCR: an adaptation field long enough for the flags byte
-// and the six PCR bytes, with PCR_flag set. The packet holds at least 12 bytes (it is 188).
+// adaptation_field_length counts the bytes after it, which lie inside the 188 bytes of the
+// transport packet: at most 183 (the parity bytes of a 204-byte packet are no part of it).
+inline constexpr uint8_t kMaxAdaptationFieldLength = 183;
+
+// True when adaptation_field_control announces an adaptation field whose length runs past the
+// packet: a damaged header. Nothing in such a field (flags, PCR, splicing, private data) is read.
+inline bool packetAdaptationFieldTooLong(const uint8_t* p)
+{
+    return (p[3] & 0x20) != 0 && p[4] > kMaxAdaptationFieldLength;
+}
+
+// True when the packet really carries a PCR: an adaptation field that fits in the packet, long
+// enough for the flags byte and the six PCR bytes, with PCR_flag set. The packet holds at least
+// 12 bytes (it is 188).
 inline bool packetCarriesPcr(const uint8_t* p)
 {
-    return (p[3] & 0x20) != 0 && p[4] >= 7 && (p[5] & 0x10) != 0;
+    return (p[3] & 0x20) != 0 && p[4] >= 7 && p[4] <= kMaxAdaptationFieldLength && (p[5] & 0x10) != 0;
+}
+
+// True when the adaptation field has a flags byte and it is 0: a field of length 0 (one stuffing
+// byte) has no flags byte, and a field longer than the packet is not read.
+inline bool packetAdaptationFlagsEmpty(const uint8_t* p)
+{
+    return (p[3] & 0x20) != 0 && p[4] >= 1 && p[4] <= kMaxAdaptationFieldLength && p[5] == 0;
 }
 
 class TsPacketView {
 public:
     // 0, or -1 when length is not 188 or 204 (nothing changes) or the adaptation field claims
-    // more bytes than the packet has (error set).
+    // more bytes than the transport packet has (error set).
     int parse(const uint8_t* packet, uint32_t length)
     {
         if (length != 188 && length != 204)
@@ -37,7 +56,7 @@ public:
         const uint8_t afc = packetAdaptationControl(packet);
         adaptationFieldLength_ = (afc & 2) ? packet[4] : 0;
         headerLength_ = (afc & 2) ? uint16_t(adaptationFieldLength_ + 5) : 4;
-        if (headerLength_ > length) {
+        if (packetAdaptationFieldTooLong(packet)) {
             error_ = -1;
             payloadLength_ = 0;
             return -1;

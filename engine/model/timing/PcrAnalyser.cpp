@@ -85,8 +85,8 @@ public:
         const PcrTracker* reference = nullptr;
         for (uint16_t pid : activePids_) {
             const PcrTracker* tracker = trackers_[pid].get();
-            if (tracker->getSpanTicks() > 0 &&
-                (reference == nullptr || tracker->getSpanTicks() > reference->getSpanTicks()))
+            if (tracker->getSpanClockTicks() > 0 &&
+                (reference == nullptr || tracker->getSpanClockTicks() > reference->getSpanClockTicks()))
                 reference = tracker;
         }
         return reference != nullptr ? reference->getSpanByteRate() : 0;
@@ -139,6 +139,12 @@ public:
         for (uint16_t pid : activePids_)
             total += trackers_[pid]->getRepetitionErrors();
         return total;
+    }
+
+    uint32_t getRepetitionErrors(uint16_t pid) override
+    {
+        const PcrTracker* tracker = find(pid);
+        return tracker != nullptr ? tracker->getRepetitionErrors() : 0;
     }
 
     const PcrSummary* getRecord(int index) override

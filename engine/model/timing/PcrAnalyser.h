@@ -45,7 +45,7 @@ struct PcrSummary {
     uint8_t percentWithinDeviation = 0;
     uint32_t intervalErrors = 0;     // intervals over 100 ms without discontinuity_indicator
     uint32_t byteRate = 0;           // bytes per second
-    uint32_t repetitionErrors = 0;   // intervals of its spacing over 40 ms
+    uint32_t repetitionErrors = 0;   // intervals of its spacing of more than 40 ms
 };
 
 // The analyser's operations, in the order its callers know them.
@@ -84,9 +84,11 @@ public:
     virtual uint32_t getIntervalErrors(uint16_t pid) = 0;
     // The measurements of any PID that carried a PCR, however few; none for a PID without one.
     virtual std::optional<PcrSummary> summarize(uint16_t pid) = 0;
-    // Intervals over 40 ms between consecutive PCRs of a PID, without discontinuity_indicator, over
-    // all PIDs.
+    // Intervals of more than 40 ms between consecutive PCRs of a PID, without
+    // discontinuity_indicator, over all PIDs.
     virtual uint32_t getTotalRepetitionErrors() = 0;
+    // The same of one PID (0 for a PID without PCRs or of 0x2000 or more).
+    virtual uint32_t getRepetitionErrors(uint16_t pid) = 0;
 };
 
 // Folders borrowed (null: no dump file is ever opened).

@@ -42,7 +42,7 @@ uint32_t PcrTracker::getSpanByteRate() const
 {
     if (spanTicks_ == 0)
         return 0;
-    const unsigned __int128 rate = (unsigned __int128)spanBytes_ * 45000 / spanTicks_;
+    const unsigned __int128 rate = (unsigned __int128)spanBytes_ * (kTicksPerMs * 1000) / spanTicks_;
     return rate > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
                                                        : static_cast<uint32_t>(rate);
 }
@@ -53,15 +53,41 @@ uint32_t PcrTracker::getAverageBytes() const
                                                                : static_cast<uint32_t>(averageBytes_);
 }
 
-bool PcrTracker::isSpacing(uint32_t ticks, uint64_t bytes) const
+bool PcrTracker::isSpacing(uint64_t ticks, uint32_t intervalMs, uint64_t bytes) const
 {
-    if (ticks >= (uint32_t(1) << 31))
+    if (ticks >= kClockModulo / 2)
         return false;  // the clock went back
     if (spanTicks_ < kRateSpanTicks || spanBytes_ == 0)
-        return ticks / 45 <= kLongestSpacingMs;
+        return intervalMs <= kLongestSpacingMs;
     // The ticks the bytes took at the PID's measured rate (spanBytes_ over spanTicks_).
     const unsigned __int128 expected = (unsigned __int128)bytes * spanTicks_ / spanBytes_;
     return (unsigned __int128)ticks <= 2 * expected && 2 * (unsigned __int128)ticks >= expected;
+}
+
+PcrTracker::Step PcrTracker::classify(uint64_t ticks, uint32_t intervalMs, uint64_t bytes,
+                                      bool discontinuityIndicator) const
+{
+    if (ticks <= kMaxIntervalTicks)
+        return Step::Measured;
+    // A signalled discontinuity says nothing of the spacing.
+    if (discontinuityIndicator)
+        return Step::Signalled;
+    return isSpacing(ticks, intervalMs, bytes) ? Step::Late : Step::Jump;
+}
+
+void PcrTracker::addRateSample(uint64_t ticks, uint64_t bytes)
+{
+    // bytes x 27,000,000 / ticks: bytes per second.
+    const unsigned __int128 rate = ticks != 0 ? (unsigned __int128)bytes * (kTicksPerMs * 1000) / ticks : 0;
+    rates_.add(rate > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
+                                                           : static_cast<uint32_t>(rate));
+    const uint64_t before = pcrCount_;  // PCRs before this one (at least 1)
+    if (averageBytes_ <= std::numeric_limits<uint32_t>::max() && bytes <= std::numeric_limits<uint32_t>::max())
+        averageBytes_ = (averageBytes_ * (before - 1) + bytes) / before;  // fits in 64 bits
+    else
+        averageBytes_ = static_cast<uint64_t>(((unsigned __int128)averageBytes_ * (before - 1) + bytes) / before);
+    spanBytes_ += bytes;
+    spanTicks_ += ticks;
 }
 
 void PcrTracker::onPcr(uint64_t bytePosition, const uint8_t* packet)
@@ -71,42 +97,28 @@ void PcrTracker::onPcr(uint64_t bytePosition, const uint8_t* packet)
                               (uint32_t(packet[8]) << 8) | packet[9];
     const uint8_t baseLowBit = packet[10] >> 7;
     const uint16_t extension = uint16_t(((packet[10] & 1u) << 8) | packet[11]);
+    // An extension over 299 (a damaged field) is taken as it stands, the sum folded into the clock.
+    const uint64_t pcr = ((((uint64_t(baseHigh) << 1) | baseLowBit) * 300) + extension) % kClockModulo;
 
     if (pcrCount_ == 0) {
         lastPosition_ = bytePosition;
-        lastPcr_ = baseHigh;
+        lastPcr_ = pcr;
         pcrCount_ = 1;
         return;
     }
     const uint64_t bytes = bytePosition > lastPosition_ ? bytePosition - lastPosition_ : 0;
-    // The base runs on modulo 2^33 (2^32 in 45 kHz ticks): the forward distance survives a wrap.
-    const uint32_t ticks = baseHigh - lastPcr_;
-    const uint32_t intervalMs = ticks < 45 ? 1 : ticks / 45;
+    // The forward distance survives a wrap of the clock.
+    const uint64_t ticks = (pcr + kClockModulo - lastPcr_) % kClockModulo;
+    const uint32_t intervalMs = ticks < kTicksPerMs ? 1 : static_cast<uint32_t>(ticks / kTicksPerMs);
     const bool discontinuityIndicator = (packet[5] & 0x80) != 0;
-    bool spacing = true;
-    if (intervalMs > kMaxIntervalMs) {
-        if (!discontinuityIndicator)
-            ++intervalErrors_;
-        // A signalled discontinuity says nothing of the spacing.
-        spacing = !discontinuityIndicator && isSpacing(ticks, bytes);
-    } else {
-        // bytes x 45000 / ticks: bytes per second; no overflow below 2^48 bytes apart.
-        uint64_t rate = 0;
-        if (ticks != 0)
-            rate = bytes < (uint64_t(1) << 48) ? bytes * 45000 / ticks : std::numeric_limits<uint64_t>::max();
-        rates_.add(rate > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
-                                                               : static_cast<uint32_t>(rate));
-        const uint64_t before = pcrCount_;  // PCRs before this one (at least 1)
-        if (averageBytes_ <= std::numeric_limits<uint32_t>::max() && bytes <= std::numeric_limits<uint32_t>::max())
-            averageBytes_ = (averageBytes_ * (before - 1) + bytes) / before;  // fits in 64 bits
-        else
-            averageBytes_ = static_cast<uint64_t>(((unsigned __int128)averageBytes_ * (before - 1) + bytes) / before);
-        spanBytes_ += bytes;
-        spanTicks_ += ticks;
-    }
-    if (spacing) {
+    const Step step = classify(ticks, intervalMs, bytes, discontinuityIndicator);
+    if (step == Step::Late || step == Step::Jump)
+        ++intervalErrors_;
+    if (step == Step::Measured)
+        addRateSample(ticks, bytes);
+    if (step == Step::Measured || step == Step::Late) {
         statistics_.add(intervalMs);
-        if (intervalMs > kMaxRepetitionMs && !discontinuityIndicator)
+        if (ticks > kMaxRepetitionTicks && !discontinuityIndicator)
             ++repetitionErrors_;
     }
     if (dumps_ != nullptr)
@@ -114,7 +126,7 @@ void PcrTracker::onPcr(uint64_t bytePosition, const uint8_t* packet)
     if (pcrCount_ < std::numeric_limits<uint32_t>::max())
         ++pcrCount_;
     lastPosition_ = bytePosition;
-    lastPcr_ = baseHigh;
+    lastPcr_ = pcr;
 }
 
 } // namespace orv

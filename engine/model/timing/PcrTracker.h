@@ -29,17 +29,22 @@ private:
 
 class PcrTracker {
 public:
-    // An interval above this many milliseconds without discontinuity_indicator is a PCR error
+    // The PCR's own unit: program_clock_reference_base x 300 + program_clock_reference_extension,
+    // 27 MHz ticks. The limits are compared in it, exactly; milliseconds are for the figures shown.
+    static constexpr uint64_t kTicksPerMs = 27000;
+    // The base runs modulo 2^33, so the clock runs modulo 2^33 x 300.
+    static constexpr uint64_t kClockModulo = (uint64_t(1) << 33) * 300;
+    // An interval of more than 100 ms without discontinuity_indicator is a PCR error
     // (PCR_discontinuity_indicator_error); it takes no part in the byte rates.
-    static constexpr uint32_t kMaxIntervalMs = 100;
-    // An interval above this many milliseconds is a PCR repetition error (PCR_repetition_error).
-    static constexpr uint32_t kMaxRepetitionMs = 40;
+    static constexpr uint64_t kMaxIntervalTicks = 100 * kTicksPerMs;
+    // An interval of more than 40 ms is a PCR repetition error (PCR_repetition_error).
+    static constexpr uint64_t kMaxRepetitionTicks = 40 * kTicksPerMs;
     // A step of the clock over 100 ms is the PID's spacing (its PCRs came that far apart) when it
     // matches the bytes between the two PCRs at the rate the PID measured: within a factor of two,
     // once the measured intervals cover kRateSpanTicks. Before that, a forward step of up to
     // kLongestSpacingMs is taken as spacing. Any other step (backwards, or far off the bytes) is
     // the clock jumping: an error, but no interval.
-    static constexpr uint64_t kRateSpanTicks = 45000;  // 1 s
+    static constexpr uint64_t kRateSpanTicks = 1000 * kTicksPerMs;  // 1 s
     static constexpr uint32_t kLongestSpacingMs = 1000;
 
     // dumps borrowed, may be null.
@@ -57,31 +62,40 @@ public:
     // discontinuity, a jump, the clock going back) adds neither bytes nor time. 0 before the first
     // interval or when no time passed.
     uint32_t getSpanByteRate() const;
-    // The time those intervals cover, in 45 kHz ticks.
-    uint64_t getSpanTicks() const { return spanTicks_; }
+    // The time those intervals cover, in 27 MHz ticks.
+    uint64_t getSpanClockTicks() const { return spanTicks_; }
     uint32_t getPcrCount() const { return pcrCount_; }
     uint32_t getAverageBytes() const;
     uint32_t getIntervalErrors() const { return intervalErrors_; }
-    // Intervals of the PID's spacing over 40 ms, without discontinuity_indicator.
+    // Intervals of the PID's spacing of more than 40 ms, without discontinuity_indicator.
     uint32_t getRepetitionErrors() const { return repetitionErrors_; }
     // The PID's spacing: every interval of at most 100 ms, and the longer ones without
     // discontinuity_indicator that are no jump of the clock.
     const PcrStatistics& statistics() const { return statistics_; }
 
 private:
+    // What one step from the last PCR to the next is.
+    enum class Step {
+        Measured,   // at most 100 ms: an interval of the spacing and a rate sample
+        Late,       // over 100 ms without indicator, in keeping with the bytes: spacing and an error
+        Jump,       // over 100 ms without indicator, backwards or far off the bytes: an error only
+        Signalled,  // over 100 ms with discontinuity_indicator: nothing
+    };
+    Step classify(uint64_t ticks, uint32_t intervalMs, uint64_t bytes, bool discontinuityIndicator) const;
     // Whether a step of ticks over 100 ms, bytes after the last PCR, is the PID's spacing.
-    bool isSpacing(uint32_t ticks, uint64_t bytes) const;
+    bool isSpacing(uint64_t ticks, uint32_t intervalMs, uint64_t bytes) const;
+    void addRateSample(uint64_t ticks, uint64_t bytes);
 
     uint16_t pid_;
     PcrDumpWriter* dumps_;
     uint64_t lastPosition_ = 0;
-    uint32_t lastPcr_ = 0;  // the 32 high bits of the PCR base: 45 kHz ticks
+    uint64_t lastPcr_ = 0;  // 27 MHz ticks, below kClockModulo
     uint64_t averageBytes_ = 0;
     uint32_t pcrCount_ = 0;
     uint32_t intervalErrors_ = 0;
     uint32_t repetitionErrors_ = 0;
     uint64_t spanBytes_ = 0;  // bytes of the measured intervals
-    uint64_t spanTicks_ = 0;  // their time, 45 kHz ticks
+    uint64_t spanTicks_ = 0;  // their time, 27 MHz ticks
     PcrStatistics statistics_;
     RateAverager rates_;
 };

@@ -56,10 +56,17 @@ std::string intervalText(const PcrSummary& summary)
                : format("%d-%dms", int(summary.minIntervalMs), int(summary.maxIntervalMs));
 }
 
-// The PCR_error cell: the intervals over 100 ms without indicator, empty when there are none.
+// The PCR errors of a PID, the first kind that it has: intervals over 100 ms without indicator,
+// then intervals over 40 ms; 0 for neither.
+uint32_t pcrErrors(const PcrSummary& summary)
+{
+    return summary.intervalErrors != 0 ? summary.intervalErrors : summary.repetitionErrors;
+}
+
+// The PCR_error cell: the count of pcrErrors, empty when there are none.
 std::string errorText(const PcrSummary& summary)
 {
-    return summary.intervalErrors != 0 ? format("%d", int(summary.intervalErrors)) : std::string();
+    return pcrErrors(summary) != 0 ? format("%d", int(pcrErrors(summary))) : std::string();
 }
 
 // " in the 1.3 s of the capture", or " in the capture" when its length is unknown.
@@ -191,7 +198,7 @@ private:
         row.cell(summary.pcrCount > 1 ? intervalText(summary) : std::string("-")).cell(errorText(summary));
         row.cell(format("%d PCR%s sent", int(summary.pcrCount), summary.pcrCount == 1 ? "" : "s") +
                  inTheCapture(capture.totalMs()));
-        if (summary.intervalErrors != 0)
+        if (pcrErrors(summary) != 0)
             row.markError();
         row.add();
     }
@@ -226,9 +233,11 @@ private:
             return "Unexpected PCR no Program Association";
         if (const int pids = pcrPidsOfProgram(summary.pid); pids > 1)
             return format("Program has %d PCR PIDs transmitted", pids);
-        // Intervals over 100 ms come before regularity: a PID whose every PCR comes late is regular.
+        // PCR errors come before regularity: a PID whose every PCR comes late is regular.
         if (summary.intervalErrors != 0)
             return "Discontinunity without indicator";
+        if (summary.repetitionErrors != 0)
+            return "PCR repetition error (>40ms)";
         if (summary.percentNearMode == 100 && summary.deviationMs <= 0.1) {
             error = false;
             return "Test Stream Accurate";

@@ -131,8 +131,14 @@ public:
                    [&m](uint16_t pid) { return m.streamInfoPidValue(pid); });
         measure({"CRC_error: %d", "CRC_error: %d ", "Table.CRCError", "%d times CRC error occured in tables"},
                 m.getCrcErrorCount());
-        measure({"PCR_repetition_error: %d", nullptr, nullptr, nullptr},
-                pcr_ != nullptr ? pcr_->getTotalRepetitionErrors() : 0);
+        const uint32_t repetitionErrors = pcr_ != nullptr ? pcr_->getTotalRepetitionErrors() : 0;
+        measure({"PCR_repetition_error: %d",
+                 "PCR_repetition_error: %d times PCR interval more than 40 ms without discontinuity indicator",
+                 "PCR.RepetitionError", "%d times PCR interval more than 40 ms without discontinuity indicator"},
+                repetitionErrors);
+        if (repetitionErrors != 0)
+            perPid("PCR.RepetitionError", "PCR PID (0x%04X) has PCR repetition error (>40ms) %d times",
+                   [this](uint16_t pid) { return pcr_->getRepetitionErrors(pid); });
         const uint32_t pcrErrors = pcr_ != nullptr ? pcr_->getTotalIntervalErrors() : 0;
         measure({"PCR_discontinuity_indicator_error: %d",
                  "PCR_discontinuity_indicator_error: %d times difference between consecutive PCRs exceed 100ms "
@@ -201,6 +207,17 @@ public:
                 m.getPidSectionTotal());
         measure({"Duplicated_TS_Packets: %d", "Duplicated_TS_Packets: %d times duplicated TS packets", nullptr, nullptr},
                 statistics_ != nullptr ? statistics_->getDuplicatesTotal() : 0);
+        // A damaged adaptation_field_length: the field was not read (no PCR, no flags taken from it).
+        const uint32_t fieldErrors = statistics_ != nullptr ? statistics_->getAdaptationFieldErrorsTotal() : 0;
+        measure({"Adaptation_field_length_error: %d",
+                 "Adaptation_field_length_error: %d times adaptation field longer than the TS packet (not read)",
+                 "Transport.AdaptationFieldError",
+                 "%d times adaptation field longer than the TS packet (not read)"},
+                fieldErrors);
+        if (fieldErrors != 0)
+            perPid("Transport.AdaptationFieldError",
+                   "PID (0x%04X) has adaptation field longer than the TS packet %d times",
+                   [this](uint16_t pid) { return statistics_->getPidRecord(pid).getAdaptationFieldErrors(); });
         measure({"PSI pointer_field error: %d",
                  "PSI pointer_field error: %d times PSI sections have pointer_field invalid (dropped sections)",
                  "Section.pointer_field", "%d times PSI sections have pointer_field invalid (dropped sections)"},

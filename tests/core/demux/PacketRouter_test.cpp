@@ -47,6 +47,10 @@ TEST(PacketRouter, ShortPacketIsCountedButReachesNothing)
     EXPECT_EQ(router.setHandler(8192, &handler), -1);
 }
 
+// Only a PCR field that lies whole inside its adaptation field, and an adaptation field that lies
+// inside the packet, reaches the analyser and the store. A field longer than the packet is
+// counted, and nothing is read from it (not even an empty flags byte); a field of length 0 has no
+// flags byte.
 TEST(PacketRouter, OnlyAWholePcrFieldReachesTheAnalyserAndTheStore)
 {
     struct Case {
@@ -55,13 +59,19 @@ TEST(PacketRouter, OnlyAWholePcrFieldReachesTheAnalyserAndTheStore)
         uint8_t afLength;
         uint8_t flags;
         bool reaches;
+        bool emptyFlags;
+        uint32_t fieldErrors;
     } cases[] = {
-        {"PcrFlagWithLengthZero", 2, 0, 0x10, false},
-        {"PcrFlagInAFieldTooShort", 3, 3, 0x10, false},
-        {"NoPcrFlag", 2, 183, 0x00, false},
-        {"NoAdaptationField", 1, 0x10, 0x10, false},
-        {"WholePcrAdaptationOnly", 2, 183, 0x10, true},
-        {"WholePcrWithPayload", 3, 7, 0x10, true},
+        {"PcrFlagWithLengthZero", 2, 0, 0x10, false, false, 0},
+        {"PcrFlagInAFieldTooShort", 3, 3, 0x10, false, false, 0},
+        {"NoPcrFlag", 2, 183, 0x00, false, true, 0},
+        {"NoAdaptationField", 1, 0x10, 0x10, false, false, 0},
+        {"WholePcrAdaptationOnly", 2, 183, 0x10, true, false, 0},
+        {"WholePcrWithPayload", 3, 7, 0x10, true, false, 0},
+        {"PcrInAFieldLongerThanThePacket", 3, 200, 0x10, false, false, 1},
+        {"PcrInAnAdaptationOnlyFieldOf184", 2, 184, 0x90, false, false, 1},
+        {"EmptyFlagsInAFieldLongerThanThePacket", 2, 255, 0x00, false, false, 1},
+        {"LengthZeroBeforeAZeroByte", 3, 0, 0x00, false, false, 0},
     };
     for (const auto& c : cases) {
         PidStatistics stats;
@@ -81,6 +91,9 @@ TEST(PacketRouter, OnlyAWholePcrFieldReachesTheAnalyserAndTheStore)
         router.route(p.data(), 188);
         EXPECT_EQ(pcr.calls.size(), c.reaches ? 1u : 0u) << c.name;
         EXPECT_EQ(last.last().baseHigh != 0, c.reaches) << c.name;
+        EXPECT_EQ(stats.getPidRecord(0x100).hasEmptyAdaptationFlags(), c.emptyFlags) << c.name;
+        EXPECT_EQ(stats.getPidRecord(0x100).getAdaptationFieldErrors(), c.fieldErrors) << c.name;
+        EXPECT_EQ(stats.getAdaptationFieldErrorsTotal(), c.fieldErrors) << c.name;
     }
 }
 

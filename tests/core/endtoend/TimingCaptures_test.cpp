@@ -13,6 +13,7 @@
 #include "ScanFile.h"
 #include "ScanTiming.h"
 #include "core/engine/TempFolder.h"
+#include "engine/core/demux/PidStatistics.h"
 #include "engine/model/timing/PcrAnalyser.h"
 #include "engine/model/timing/TableRepetitionMonitor.h"
 #include "support/TsBuilder.h"
@@ -123,6 +124,42 @@ TEST(TimingCaptures, Test143PcrGoingBackwardsAndJumpingCountsDiscontinuities)
     EXPECT_GT(s->intervalErrors, 0u);
     EXPECT_GE(scan.pcr().getTotalIntervalErrors(), s->intervalErrors);
     EXPECT_FALSE(std::isnan(s->deviationMs));
+}
+
+// The PCR errors of the captures as their bytes hold them, to the tick of the 27 MHz clock, and
+// the adaptation fields whose length runs past their packet: no PCR is read from those.
+TEST(TimingCaptures, PcrErrorsAndOverlongAdaptationFieldsAsTheBytesHoldThem)
+{
+    struct Case {
+        const char* file;
+        uint16_t pid;
+        uint32_t pcrs;
+        uint32_t intervalErrors;    // more than 100 ms apart without discontinuity_indicator
+        uint32_t repetitionErrors;  // more than 40 ms apart, of the PID's spacing
+        uint32_t fieldErrors;       // adaptation_field_length over 183
+    };
+    const Case cases[] = {
+        {"test-025.ts", 0x0100, 87, 0, 5, 0},    // 40.309, 46.325, 42.114 twice, 43.618 ms
+        {"test-064.ts", 0x0100, 101, 0, 99, 0},  // 98 intervals of 100.000 ms, one of 66.7 ms
+        {"test-108.ts", 0x028F, 56, 0, 1, 0},    // one of 42.714 ms
+        {"test-108.ts", 0x02B9, 31, 0, 22, 0},
+        // 212, 255, 215 and 238: three of them with PCR_flag set. The six steps over 100 ms are
+        // the clock jumping and going back, no spacing.
+        {"test-143.ts", 0x003D, 44, 6, 0, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TimingScan scan;
+        if (!scan.run(c.file))
+            continue;
+        const std::optional<PcrSummary> s = scan.pcr().summarize(c.pid);
+        ASSERT_TRUE(s.has_value());
+        EXPECT_EQ(s->pcrCount, c.pcrs);
+        EXPECT_EQ(s->intervalErrors, c.intervalErrors);
+        EXPECT_EQ(s->repetitionErrors, c.repetitionErrors);
+        EXPECT_EQ(scan.engine->pidStatistics()->getPidRecord(c.pid).getAdaptationFieldErrors(), c.fieldErrors);
+        EXPECT_EQ(scan.engine->pidStatistics()->getAdaptationFieldErrorsTotal(), c.fieldErrors);
+    }
 }
 
 TEST(TimingCaptures, Test184HasNoPcrAndOneSectionWithABadCrc)

@@ -48,6 +48,7 @@ struct PcrFeeder {
     uint16_t pid;
     uint64_t packetNumber = 1;
     uint64_t base = 0;
+    uint32_t extension = 0;
 
     void first(uint64_t base90k)
     {
@@ -65,9 +66,18 @@ struct PcrFeeder {
         packetNumber += gapPackets;
         feed(discontinuity);
     }
+    // The next PCR exactly ticks27M of the 27 MHz clock and `gapPackets` packets later.
+    void nextClock(uint64_t ticks27M, uint64_t gapPackets = 100, bool discontinuity = false)
+    {
+        const uint64_t clock = base * 300 + extension + ticks27M;
+        base = (clock / 300) & ((uint64_t(1) << 33) - 1);
+        extension = uint32_t(clock % 300);
+        packetNumber += gapPackets;
+        feed(discontinuity);
+    }
     void feed(bool discontinuity)
     {
-        const Packet p = pcrPacket(pid, base, discontinuity);
+        const Packet p = pcrPacket(pid, base, discontinuity, extension);
         ASSERT_EQ(analyser.onPacket(packetNumber * kPacket, pid, p.data(), 188), 0);
     }
 };
@@ -319,6 +329,65 @@ TEST(PcrAnalyserTest, TheFiguresOfAPidDescribeItsSpacing)
     b.nextTicks((uint64_t(1) << 33) - 3600);
     EXPECT_EQ(back->summarize(0x55)->maxIntervalMs, 40u);
     EXPECT_EQ(back->summarize(0x55)->intervalErrors, 1u);
+}
+
+// The limits hold to the tick of the 27 MHz clock: "more than 40 ms" and "more than 100 ms", the
+// extension included, across the wrap of the clock. The milliseconds shown are whole ones.
+TEST(PcrAnalyserTest, TheLimitsAreComparedInClockTicks)
+{
+    constexpr uint64_t kMs = 27000;
+    struct Case {
+        const char* name;
+        uint64_t ticks;  // 27 MHz, between consecutive PCRs
+        uint32_t shownMs, repetitionErrors, intervalErrors;
+    };
+    const Case cases[] = {
+        {"40 ms", 40 * kMs, 40, 0, 0},
+        {"40 ms and one tick", 40 * kMs + 1, 40, 10, 0},
+        {"40.9 ms", 40 * kMs + 900 * 27, 40, 10, 0},
+        {"100 ms", 100 * kMs, 100, 10, 0},
+        {"100 ms and one tick", 100 * kMs + 1, 100, 10, 10},
+        {"100.98 ms", 100 * kMs + 980 * 27, 100, 10, 10},
+    };
+    for (const bool acrossTheWrap : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (acrossTheWrap ? ", across the wrap" : ""));
+            auto analyser = newPcrAnalyser(nullptr);
+            PcrFeeder f{*analyser, 0x100};
+            // The largest clock value, 2^33 x 300 - 1: the next PCR wraps.
+            if (acrossTheWrap)
+                f.base = (uint64_t(1) << 33) - 1, f.extension = 299, f.feed(false);
+            else
+                f.first(900000);
+            for (int i = 0; i < 10; ++i)
+                f.nextClock(c.ticks, 250);
+            const std::optional<PcrSummary> summary = analyser->summarize(0x100);
+            ASSERT_TRUE(summary.has_value());
+            EXPECT_EQ(summary->minIntervalMs, c.shownMs);
+            EXPECT_EQ(summary->maxIntervalMs, c.shownMs);
+            EXPECT_EQ(summary->repetitionErrors, c.repetitionErrors);
+            EXPECT_EQ(analyser->getRepetitionErrors(0x100), c.repetitionErrors);
+            EXPECT_EQ(analyser->getTotalRepetitionErrors(), c.repetitionErrors);
+            EXPECT_EQ(summary->intervalErrors, c.intervalErrors);
+        }
+    }
+    auto none = newPcrAnalyser(nullptr);
+    EXPECT_EQ(none->getRepetitionErrors(0x100), 0u);
+    EXPECT_EQ(none->getRepetitionErrors(0x2000), 0u);
+}
+
+// A rate counts the clock to the tick: 100 packets in 40 ms and 150 ticks of 27 MHz, which the
+// base alone would call 40 ms.
+TEST(PcrAnalyserTest, RatesCountTheExtension)
+{
+    auto analyser = newPcrAnalyser(nullptr);
+    PcrFeeder f{*analyser, 0x100};
+    f.first(0);
+    f.nextClock(40 * 27000 + 150, 100);
+    const uint32_t rate = uint32_t(uint64_t(100) * 188 * 27000000 / (40 * 27000 + 150));
+    EXPECT_EQ(rate, 469934u);
+    EXPECT_EQ(analyser->getByteRate(0x100), rate);
+    EXPECT_EQ(analyser->getStreamByteRate(), rate);
 }
 
 // Any PID that carried a PCR can be summarised, however few it carried; one without none.

@@ -26,9 +26,10 @@ struct PcrListFixture {
 
     // A PID with more than 5 PCRs whose intervals run from min to max ms.
     void pcrPid(uint16_t pid, uint32_t min, uint32_t max, uint32_t errors = 0, uint8_t regularity = 90,
-                double deviation = 2.0)
+                double deviation = 2.0, uint32_t repetitionErrors = 0)
     {
         PcrSummary s;
+        s.repetitionErrors = repetitionErrors;
         s.pid = pid;
         s.pcrCount = 50;
         s.minIntervalMs = min;
@@ -106,31 +107,36 @@ TEST(PcrListTest, TheCommentLadder)
         uint16_t pid;
         std::vector<UsageSpec> usage;
         uint32_t errors;
+        uint32_t repetitionErrors;
         uint8_t regularity;
         double deviation;
         const char* comment;
+        const char* errorCell;
         bool red;
     };
     const UsageSpec pcrOf5{0x0300, "Program 5 PCR PID", false, false, true, {5}};
     const Case cases[] = {
-        {"null PID", 0x1FFF, {{0x1FFF, "Program 5 PCR PID", false, false, true, {5}}}, 3, 100, 0.0,
-         "Illegal PCRs in Null Packets", true},
-        {"no usage record", 0x0300, {}, 0, 90, 2.0, "Unexpected PCR no Program Association", true},
-        {"not a PCR PID", 0x0300, {{0x0300, "MPEG-2 Video Program 5", false, false, false, {5}}}, 0, 90, 2.0,
-         "Unexpected PCR no Program Association", true},
+        {"null PID", 0x1FFF, {{0x1FFF, "Program 5 PCR PID", false, false, true, {5}}}, 3, 3, 100, 0.0,
+         "Illegal PCRs in Null Packets", "3", true},
+        {"no usage record", 0x0300, {}, 0, 0, 90, 2.0, "Unexpected PCR no Program Association", "", true},
+        {"not a PCR PID", 0x0300, {{0x0300, "MPEG-2 Video Program 5", false, false, false, {5}}}, 0, 0, 90, 2.0,
+         "Unexpected PCR no Program Association", "", true},
         {"two PCR PIDs of one program", 0x0300,
-         {pcrOf5, {0x0301, "Program 5 PCR PID", false, false, true, {5}}}, 0, 90, 2.0,
-         "Program has 2 PCR PIDs transmitted", true},
-        {"accurate", 0x0300, {pcrOf5}, 0, 100, 0.1, "Test Stream Accurate", false},
+         {pcrOf5, {0x0301, "Program 5 PCR PID", false, false, true, {5}}}, 0, 0, 90, 2.0,
+         "Program has 2 PCR PIDs transmitted", "", true},
+        {"accurate", 0x0300, {pcrOf5}, 0, 0, 100, 0.1, "Test Stream Accurate", "", false},
         // Every interval the same but over 100 ms: regular, and late every time.
-        {"regular and late", 0x0300, {pcrOf5}, 1, 100, 0.1, "Discontinunity without indicator", true},
-        {"discontinuity", 0x0300, {pcrOf5}, 1, 100, 0.2, "Discontinunity without indicator", true},
-        {"normal", 0x0300, {pcrOf5}, 0, 99, 0.0, "Normal Broadcast", false},
+        {"regular and late", 0x0300, {pcrOf5}, 1, 1, 100, 0.1, "Discontinunity without indicator", "1", true},
+        {"discontinuity", 0x0300, {pcrOf5}, 1, 4, 100, 0.2, "Discontinunity without indicator", "1", true},
+        // Every interval the same, over 40 ms and not over 100 ms: regular, and late every time.
+        {"regular and over 40 ms", 0x0300, {pcrOf5}, 0, 99, 100, 0.0, "PCR repetition error (>40ms)", "99", true},
+        {"over 40 ms", 0x0300, {pcrOf5}, 0, 5, 90, 2.0, "PCR repetition error (>40ms)", "5", true},
+        {"normal", 0x0300, {pcrOf5}, 0, 0, 99, 0.0, "Normal Broadcast", "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PcrListFixture fx;
-        fx.pcrPid(c.pid, 30, 40, c.errors, c.regularity, c.deviation);
+        fx.pcrPid(c.pid, 30, 40, c.errors, c.regularity, c.deviation, c.repetitionErrors);
         if (c.usage.size() > 1)
             fx.pcrPid(c.usage[1].pid, 30, 40);
         auto usage = test::makeUsage(c.usage);
@@ -139,7 +145,7 @@ TEST(PcrListTest, TheCommentLadder)
         const test::RecordedRow& row = fx.view.rows[0];
         EXPECT_EQ(row.cells.back(), c.comment);
         EXPECT_EQ(row.priority, c.red ? 1 : 0);
-        EXPECT_EQ(row.cells[4], c.errors != 0 ? std::to_string(c.errors) : "");
+        EXPECT_EQ(row.cells[4], c.errorCell);
     }
 }
 
@@ -201,13 +207,14 @@ TEST(PcrListTest, WhatACaptureShowedOfAPcrPidWithFewOrNoPcrs)
         Strings row;
         bool red;
     };
-    auto pcrs = [](uint32_t count, uint32_t min, uint32_t max, uint32_t errors = 0) {
+    auto pcrs = [](uint32_t count, uint32_t min, uint32_t max, uint32_t errors = 0, uint32_t repetitionErrors = 0) {
         PcrSummary s;
         s.pid = 0x0400;
         s.pcrCount = count;
         s.minIntervalMs = min;
         s.maxIntervalMs = max;
         s.intervalErrors = errors;
+        s.repetitionErrors = repetitionErrors;
         return std::optional<PcrSummary>(s);
     };
     const std::string label = "Program 7 PCR PID";
@@ -216,8 +223,10 @@ TEST(PcrListTest, WhatACaptureShowedOfAPcrPidWithFewOrNoPcrs)
          {label, "0x0400", "4", "34-35ms", "", "4 PCRs sent in the 0.1 s of the capture"}, false},
         {"one PCR, no rate", pcrs(1, 0, 0), 0, 109040, 0,
          {label, "0x0400", "1", "-", "", "1 PCR sent in the capture"}, false},
-        {"3 PCRs far apart", pcrs(3, 2000, 2500, 2), 1000000, 60000000, 0,
+        {"3 PCRs far apart", pcrs(3, 2000, 2500, 2, 2), 1000000, 60000000, 0,
          {label, "0x0400", "3", "2000-2500ms", "2", "3 PCRs sent in the 60 s of the capture"}, true},
+        {"2 PCRs 86 ms apart", pcrs(2, 86, 86, 0, 1), 1000000, 100000, 0,
+         {label, "0x0400", "2", "86ms", "1", "2 PCRs sent in the 0.1 s of the capture"}, true},
         {"none for 1 s after the PMT", std::nullopt, 1000000, 1000000, 0,
          {label, "0x0400", "-", "-", "-", "PCRs not sent"}, true},
         {"none for 100 ms after the PMT", std::nullopt, 1000000, 1000000, 900000,

@@ -97,6 +97,7 @@ TEST(StreamHealthTest, ACleanStreamWritesEveryShortLineAndNoFinding)
         "===========================",
         "PES_Packet_Partial_Delivery: 0",
         "Duplicated_TS_Packets: 0",
+        "Adaptation_field_length_error: 0",
         "PSI pointer_field error: 0",
     };
     EXPECT_EQ(fx.lines(), expected);
@@ -137,7 +138,12 @@ TEST(StreamHealthTest, ANonZeroMeasurementIsItsLongLineFlaggedWithItsFinding)
          "indicator",
          {"PCR.DiscontinuityError|0|3 times difference between consecutive PCRs exceed 100ms without indicator",
           "PCR.DiscontinuityError|0|PCR PID (0x0100) has PCR Discontinuity error (>100ms) 3 times"}},
-        {"PCR repetition", [](auto&, auto& p) { p.repetitionErrors = 99; }, "PCR_repetition_error: 99", {}},
+        {"PCR repetition per PID",
+         [](auto&, auto& p) { p.repetitionErrors = {{0x0200, 9}, {0x0100, 90}}; },
+         "PCR_repetition_error: 99 times PCR interval more than 40 ms without discontinuity indicator",
+         {"PCR.RepetitionError|0|99 times PCR interval more than 40 ms without discontinuity indicator",
+          "PCR.RepetitionError|0|PCR PID (0x0100) has PCR repetition error (>40ms) 90 times",
+          "PCR.RepetitionError|0|PCR PID (0x0200) has PCR repetition error (>40ms) 9 times"}},
         {"PTS", [](auto& m, auto&) { m.ptsErrors = 4; }, "PTS_error: 4 times PTS repetition period more than 700 ms",
          {}},
         {"CAT", [](auto& m, auto&) { m.catMissing = 2; },
@@ -178,7 +184,7 @@ TEST(StreamHealthTest, ANonZeroMeasurementIsItsLongLineFlaggedWithItsFinding)
         EXPECT_TRUE(fx.flagged(c.line));
         EXPECT_EQ(fx.sink.findings, c.findings);
         // The accuracy of the PCRs is not measured: the line says so and is never flagged.
-        if (fx.pcr.repetitionErrors == 0) {
+        if (fx.pcr.repetitionErrors.empty()) {
             EXPECT_FALSE(fx.flagged("PCR_repetition_error: 0"));
         }
         EXPECT_FALSE(fx.flagged("PCR_accuracy_error: not measured"));
@@ -227,6 +233,35 @@ TEST(StreamHealthTest, ContinuityAndDuplicateFindingsPerPidInAscendingOrder)
         dup.statistics.countPacket(0x0300, p.data(), 188);
     dup.lines();
     EXPECT_EQ(dup.sink.findings, (Strings{"Transport.Duplicate|0|PID (0x0300) has duplicate TS packets 1 times"}));
+}
+
+// An adaptation field longer than its packet is counted, per PID as well; a field that just fills
+// the packet is sound.
+TEST(StreamHealthTest, AdaptationFieldsLongerThanThePacketAreCountedPerPid)
+{
+    HealthFixture fx;
+    test::TsBuilder ts;
+    auto adaptation = [&ts](uint16_t pid, uint8_t length, bool payload) {
+        test::PacketFields f;
+        f.pid = pid;
+        f.hasPayload = payload;
+        f.adaptationField = true;
+        ts.packet(f).adaptationFieldLengthOfLast(length);
+    };
+    adaptation(0x0300, 183, false);  // fills the packet
+    adaptation(0x0300, 200, true);
+    adaptation(0x0300, 255, false);
+    adaptation(0x0100, 184, true);
+    for (const test::Packet& p : ts.packets())
+        fx.statistics.countPacket(uint16_t(((p[1] & 0x1F) << 8) | p[2]), p.data(), 188);
+    fx.lines();
+    EXPECT_TRUE(fx.flagged("Adaptation_field_length_error: 3 times adaptation field longer than the TS packet (not read)"));
+    EXPECT_EQ(fx.sink.findings,
+              (Strings{"Transport.AdaptationFieldError|0|3 times adaptation field longer than the TS packet (not read)",
+                       "Transport.AdaptationFieldError|0|PID (0x0100) has adaptation field longer than the TS packet "
+                       "1 times",
+                       "Transport.AdaptationFieldError|0|PID (0x0300) has adaptation field longer than the TS packet "
+                       "2 times"}));
 }
 
 TEST(StreamHealthTest, BitRateAndDurationWithoutARate)

@@ -34,6 +34,20 @@ public:
     std::vector<std::string> findings;
 };
 
+// A fake's count per PID: the PID's entry, 0 without one; and the sum of all entries.
+inline uint32_t countOf(const std::map<uint16_t, uint32_t>& counts, uint16_t pid)
+{
+    const auto found = counts.find(pid);
+    return found != counts.end() ? found->second : 0;
+}
+inline uint32_t sumOf(const std::map<uint16_t, uint32_t>& counts)
+{
+    uint32_t sum = 0;
+    for (const auto& [pid, n] : counts)
+        sum += n;
+    return sum;
+}
+
 class FakePcrAnalyser final : public PcrAnalyser {
 public:
     std::vector<PcrSummary> summaries;
@@ -69,21 +83,11 @@ public:
     {
         return index >= 0 && size_t(index) < summaries.size() ? &summaries[size_t(index)] : nullptr;
     }
-    uint32_t getTotalIntervalErrors() override
-    {
-        uint32_t total = 0;
-        for (const auto& [pid, n] : intervalErrors)
-            total += n;
-        return total;
-    }
-    uint32_t getIntervalErrors(uint16_t pid) override
-    {
-        const auto found = intervalErrors.find(pid);
-        return found != intervalErrors.end() ? found->second : 0;
-    }
+    uint32_t getTotalIntervalErrors() override { return sumOf(intervalErrors); }
+    uint32_t getIntervalErrors(uint16_t pid) override { return countOf(intervalErrors, pid); }
     // The PIDs with 1 to 5 PCRs (those with more are in summaries).
     std::map<uint16_t, PcrSummary> few;
-    uint32_t repetitionErrors = 0;
+    std::map<uint16_t, uint32_t> repetitionErrors;
     std::optional<PcrSummary> summarize(uint16_t pid) override
     {
         const auto found = few.find(pid);
@@ -94,7 +98,8 @@ public:
                 return s;
         return std::nullopt;
     }
-    uint32_t getTotalRepetitionErrors() override { return repetitionErrors; }
+    uint32_t getTotalRepetitionErrors() override { return sumOf(repetitionErrors); }
+    uint32_t getRepetitionErrors(uint16_t pid) override { return countOf(repetitionErrors, pid); }
 };
 
 // A repetition monitor whose every answer is a field.
@@ -154,14 +159,14 @@ public:
     uint64_t getBytesWithoutSync() override { return bytesWithoutSync; }
     bool isTransportStreamFound() override { return streamFound; }
     uint32_t getTransportErrorCount() override { return transportErrors; }
-    uint32_t streamInfoPidValue(uint16_t pid) override { return of(transportErrorsOf, pid); }
+    uint32_t streamInfoPidValue(uint16_t pid) override { return countOf(transportErrorsOf, pid); }
     uint32_t getPointerFieldErrorCount() override { return pointerFieldErrors; }
     uint32_t getCrcErrorCount() override { return crcErrors; }
     uint32_t getPtsErrorCount() override { return ptsErrors; }
     uint32_t getEitPfErrorCount() override { return eitPfErrors; }
     uint32_t getPidSectionTotal() override { return partialTotal; }
-    uint32_t getPidSectionCount(uint16_t pid) override { return of(partialOf, pid); }
-    uint32_t getPidSectionMax(uint16_t pid) override { return of(sectionsPerPacketOf, pid); }
+    uint32_t getPidSectionCount(uint16_t pid) override { return countOf(partialOf, pid); }
+    uint32_t getPidSectionMax(uint16_t pid) override { return countOf(sectionsPerPacketOf, pid); }
     uint32_t patViolations() override { return pat; }
     uint32_t pmtViolations() override { return pmt; }
     uint32_t nitActualViolations() override { return nitActual; }
@@ -177,13 +182,6 @@ public:
     uint32_t tdtViolations() override { return tdt; }
     bool isTdtMissing() override { return tdtMissing; }
     uint32_t isCatMissing() override { return catMissing; }
-
-private:
-    static uint32_t of(const std::map<uint16_t, uint32_t>& counts, uint16_t pid)
-    {
-        const auto found = counts.find(pid);
-        return found != counts.end() ? found->second : 0;
-    }
 };
 
 class FakeHiddenPids final : public HiddenPidRecords {
