@@ -61,7 +61,9 @@ TEST(FilterLimits, ProgramsBeyondSixteenOnOneEcmPidSayWhyTheyHaveNoSections)
 }
 
 // A carousel refused a PID says why, in its row and in "VIOLATIONS": here a tap of its DII leads
-// to the PID of the program's audio, which carries PES packets.
+// to the PID of the program's audio, which carries PES packets. The carousel comes first in the
+// PMT, so that it stops first at the end of the input: whenever the carousel is handed its DII,
+// the audio's filter is there.
 TEST(FilterLimits, ACarouselWhoseTapLeadsToAPidOfPesPacketsSaysSo)
 {
     constexpr uint16_t kAudioPid = 0x0300;
@@ -72,7 +74,7 @@ TEST(FilterLimits, ACarouselWhoseTapLeadsToAPidOfPesPacketsSaysSo)
                                    descriptor(0x52, Bytes{0x10})});
     TsBuilder ts;
     ts.section(0x0000, pat(1, {{1, 0x0201}}));
-    ts.section(0x0201, pmt(1, 0x1FFF, {}, {{0x03, kAudioPid, descriptor(0x52, Bytes{0x20})}, {0x0B, kCarouselPid, carousel}}));
+    ts.section(0x0201, pmt(1, 0x1FFF, {}, {{0x0B, kCarouselPid, carousel}, {0x03, kAudioPid, descriptor(0x52, Bytes{0x20})}}));
     // One module whose ModuleInfo taps the audio's component (BIOP_OBJECT_USE).
     ts.section(kCarouselPid, dsmccSection(dii(transactionId(1, 1), 1, 4066, {{1, 10, 1, biopModuleInfo({tap(1, 0x17, 0x20)})}})));
     ListLines lists = listsOfScan(ts);
