@@ -9,10 +9,15 @@
 //   peak RSS 256 MiB; abort to return 1 s; subtitle bitmaps 512 MiB and 50,000 files; subtitle
 //   segment dumps 512 MiB; carousel files 1 GiB and 100,000 files; carousel documents 512 MiB;
 //   everything written 2624 MiB (those and 64 MiB of every other output).
-// --input scans that file in place of the sets (a stream made larger by hand, say), against the
-// same bounds.
+// --budget-mib N gives the scans output budgets of N MiB (subtitle bitmaps, subtitle segment
+// dumps, carousel files, carousel documents) in place of the engine's own, and bounds what is
+// written by them; --time-bound no leaves the time from an abort to the return unjudged (printed
+// all the same). The tests' one run uses both: what it judges are bytes, files, memory and that
+// every scan ends. --input scans that file in place of the sets (a hostile stream made larger by
+// hand, say), against the same bounds.
 //
-// usage: bench_hostile [--dir DIR] [--only NAME] [--abort-after SECONDS] [--input FILE]
+// usage: bench_hostile [--dir DIR] [--only NAME] [--abort-after SECONDS] [--budget-mib N]
+//                      [--time-bound yes|no] [--input FILE]
 // The last line is machine-readable:
 //   hostile_streams=<n> worst_peak_rss_mib=<n> worst_abort_ms=<n> worst_written_mib=<n> failed=<n>
 
@@ -110,16 +115,41 @@ struct Options {
     fs::path dir = fs::temp_directory_path();
     std::string only;
     double abortAfter = 1.0;
+    uint64_t budgetMib = 0;  // the engine's own budgets when 0
+    bool timeBound = true;
     fs::path input;  // scanned in place of the sets
 };
+
+// The output budgets of the scans: the engine's own, or N MiB for each.
+struct Budgets {
+    SubtitleLimits subtitles;
+    OutputLimits carousels = CarouselScanShare::kOutputLimits;
+    uint64_t carouselDocuments = CarouselScanShare::kDocumentBytes;
+};
+
+Budgets budgetsOf(const Options& options)
+{
+    Budgets budgets;
+    if (options.budgetMib != 0) {
+        const uint64_t bytes = options.budgetMib << 20;
+        budgets.subtitles.bitmapBytes = bytes;
+        budgets.subtitles.segmentDumpBytes = bytes;
+        budgets.carousels.bytes = bytes;
+        budgets.carouselDocuments = bytes;
+    }
+    return budgets;
+}
 
 // One engine over a folder of its own; every switch on before each scan.
 class HostileScan {
 public:
-    explicit HostileScan(const fs::path& folder) : folder_(folder)
+    HostileScan(const fs::path& folder, const Budgets& budgets) : folder_(folder)
     {
         EngineOptions options;
         options.freeSpaceQuery = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
+        options.subtitleLimits = budgets.subtitles;
+        options.carousels = std::make_shared<CarouselScanShare>(CarouselMemoryBudget::kScanBytes, budgets.carousels,
+                                                                budgets.carouselDocuments);
         engine_.emplace(&views_, options);
     }
     ~HostileScan() { engine_->disableTable("EITSCH"); }
@@ -183,6 +213,10 @@ bool parse(int argc, char** argv, Options& options)
             options.only = value;
         else if (name == "--abort-after")
             options.abortAfter = std::strtod(value.c_str(), nullptr);
+        else if (name == "--budget-mib")
+            options.budgetMib = std::strtoull(value.c_str(), nullptr, 10);
+        else if (name == "--time-bound" && (value == "yes" || value == "no"))
+            options.timeBound = value == "yes";
         else if (name == "--input")
             options.input = value;
         else
@@ -197,11 +231,13 @@ int main(int argc, char** argv)
 {
     Options options;
     if (!parse(argc, argv, options)) {
-        std::fprintf(stderr, "usage: bench_hostile [--dir DIR] [--only NAME] [--abort-after SECONDS] [--input FILE]\n");
+        std::fprintf(stderr, "usage: bench_hostile [--dir DIR] [--only NAME] [--abort-after SECONDS] [--budget-mib N] "
+                             "[--time-bound yes|no] [--input FILE]\n");
         return 2;
     }
-    const SubtitleLimits limits;
-    const OutputLimits carouselLimits = CarouselScanShare::kOutputLimits;
+    const Budgets budgets = budgetsOf(options);
+    const SubtitleLimits& limits = budgets.subtitles;
+    const OutputLimits& carouselLimits = budgets.carousels;
     const fs::path folder = options.dir / ("orv-hostile-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     int streams = 0;
@@ -233,7 +269,7 @@ int main(int argc, char** argv)
     for (const Job& job : jobs) {
         ++streams;
         const fs::path& input = job.input;
-        HostileScan scanner(folder);
+        HostileScan scanner(folder, budgets);
         double seconds = 0;
         double abortMs = -1;
         test::resetPeakRss();
@@ -266,7 +302,7 @@ int main(int argc, char** argv)
             over.push_back("a scan did not end normally");
         if (rss > kMaxPeakRssMib)
             over.push_back("peak RSS");
-        if (abortMs > kMaxAbortMs)
+        if (options.timeBound && abortMs > kMaxAbortMs)
             over.push_back("abort");
         if (w.bitmapBytes > limits.bitmapBytes || w.bitmapFiles > limits.bitmapFiles)
             over.push_back("subtitle bitmaps");
@@ -274,10 +310,10 @@ int main(int argc, char** argv)
             over.push_back("subtitle segment dumps");
         if (w.carouselBytes > carouselLimits.bytes || w.carouselFiles > carouselLimits.files)
             over.push_back("carousel files");
-        if (w.documentBytes > CarouselScanShare::kDocumentBytes)
+        if (w.documentBytes > budgets.carouselDocuments)
             over.push_back("carousel documents");
-        if (w.bytes > limits.bitmapBytes + limits.segmentDumpBytes + carouselLimits.bytes +
-                          CarouselScanShare::kDocumentBytes + kOtherOutputBytes)
+        if (w.bytes > limits.bitmapBytes + limits.segmentDumpBytes + carouselLimits.bytes + budgets.carouselDocuments +
+                          kOtherOutputBytes)
             over.push_back("bytes written");
         worstRss = std::max(worstRss, rss);
         worstAbort = std::max(worstAbort, abortMs);

@@ -1,9 +1,13 @@
 #include "desktop/app/Form1.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
@@ -12,7 +16,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -44,9 +50,9 @@ constexpr const char* kScannerTextScanning =
     "you\nhave configured under the Settings tab will be extracted automatically. Please wait...";
 constexpr const char* kClickDone = "Click the 'Done' button to see detailed results of the scan process.";
 constexpr const char* kSaveFolderRefusedTitle = "Refused - save folder cannot be written!";
-// How long a closing window waits for a running scan to end before it gives up on it.
-constexpr int kCloseBoundMs = 20000;
-constexpr int kReleaseBoundMs = 5000;
+// How long a program closed during a scan waits for the aborted scan to end before it ends
+// without it.
+constexpr int kCloseBoundMs = 700;
 
 enum MainTab { TabScanner = 0, TabResults, TabViolations, TabSettings, TabReports, TabAbout };
 
@@ -82,6 +88,110 @@ const std::vector<ResultPage>& resultPages()
                        {"GUIDEPlus+", "GUIDEPLUSLIST"}, {"HbbTV", "HBBTVLIST"}}},
     };
     return pages;
+}
+
+// Reasons name paths, which can be longer than the window is wide and cannot be wrapped: a word
+// longer than this is shown with its middle left out, so that the sentence wraps whole and keeps
+// its end. The label's tool tip holds the whole text.
+constexpr qsizetype kLongestWordShown = 96;
+constexpr qsizetype kWordHeadShown = 32;
+
+QString elideLongWords(const QString& text)
+{
+    static const QRegularExpression longWord(QStringLiteral("\\S{%1,}").arg(kLongestWordShown + 1));
+    QString shown;
+    qsizetype from = 0;
+    for (const QRegularExpressionMatch& m : longWord.globalMatch(text)) {
+        const QString word = m.captured();
+        shown += text.mid(from, m.capturedStart() - from);
+        shown += word.left(kWordHeadShown) + QChar(0x2026) + word.right(kLongestWordShown - kWordHeadShown - 1);
+        from = m.capturedEnd();
+    }
+    return shown + text.mid(from);
+}
+
+// Shows a text that may name long paths in a label that wraps; the whole text is its tool tip.
+void showReason(QLabel* label, const QString& text)
+{
+    label->setWordWrap(true);
+    const QString shown = elideLongWords(text);
+    label->setText(shown);
+    label->setToolTip(shown == text ? QString() : text);
+}
+
+// The engine draws a PCR interval histogram for a PID that carried more than 5 PCRs; the PCR
+// list has a row for fewer too, saying how many were sent.
+constexpr int kFewestPcrsForAHistogram = 6;
+
+// Why a row of the PCR list has no histogram, from what the row says: the histograms of every row
+// with enough PCRs are made with the list, at the end of the input, also of an aborted scan.
+QString whyNoHistogram(const OrvaneListView& pcr, int row)
+{
+    int pcrsColumn = -1;
+    for (int c = 0; c < pcr.rows()->columnCount(); ++c) {
+        if (pcr.rows()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == QLatin1String("PCRs")) {
+            pcrsColumn = c;
+        }
+    }
+    bool counted = false;
+    const int pcrs = pcr.cellText(row, pcrsColumn).toInt(&counted);
+    if (!counted || pcrs == 0) {
+        return QStringLiteral("No histogram for the selected row: it has no PCRs to draw one from.");
+    }
+    if (pcrs < kFewestPcrsForAHistogram) {
+        return QStringLiteral("No histogram for the selected row: its PID carried %1 PCR%2, too few for a histogram "
+                              "(it takes at least %3).")
+            .arg(pcrs)
+            .arg(pcrs == 1 ? QString() : QStringLiteral("s"))
+            .arg(kFewestPcrsForAHistogram);
+    }
+    return QStringLiteral("No histogram for the selected row: the engine sent none for it.");
+}
+
+// Removes a file, or a folder with all it holds, below `top`; adds "name: reason" to problems for
+// each entry that stays (its folders then stay too, as they are not empty).
+void removeEntry(const std::filesystem::path& path, const std::filesystem::path& top, QStringList& problems)
+{
+    const auto say = [&](const std::error_code& error) {
+        const std::filesystem::path relative = path.lexically_relative(top);
+        const bool inside = !relative.empty() && relative != std::filesystem::path(".");
+        problems << QStringLiteral("%1: %2").arg(QFile::decodeName(inside ? relative.c_str() : path.c_str()),
+                                                 QString::fromLocal8Bit(error.message().c_str()));
+    };
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+    if (error) {
+        if (error != std::errc::no_such_file_or_directory) {
+            say(error);
+        }
+        return;
+    }
+    if (std::filesystem::is_directory(status)) {
+        const qsizetype before = problems.size();
+        std::filesystem::directory_iterator it(path, error);
+        for (const std::filesystem::directory_iterator end; !error && it != end; it.increment(error)) {
+            removeEntry(it->path(), top, problems);
+        }
+        if (error) {
+            say(error);
+            return;
+        }
+        if (problems.size() != before) {
+            return;
+        }
+    }
+    if (!std::filesystem::remove(path, error) && error) {
+        say(error);
+    }
+}
+
+// Removes the folder with all it holds: what stays, each "name: reason"; empty when all went.
+QStringList removeFolder(const QString& folder)
+{
+    QStringList problems;
+    const std::filesystem::path path(QFile::encodeName(folder).toStdString());
+    removeEntry(path, path, problems);
+    return problems;
 }
 
 int slotOfKey(const char* key)
@@ -120,7 +230,8 @@ QWidget* header(const QString& title, QLabel* description, QWidget* parent)
     titleLabel->setFont(bold);
     texts->addWidget(titleLabel);
     description->setParent(panel);
-    description->setWordWrap(false);
+    // Wrapped where the window is too narrow for a line, so that no description loses its end.
+    description->setWordWrap(true);
     texts->addWidget(description);
     row->addLayout(texts, 1);
     return panel;
@@ -273,6 +384,10 @@ QWidget* Form1::buildScannerTab()
     layout->addWidget(promptScanType_);
     scanTypeIndividual_ = new QRadioButton(QStringLiteral("Scan Individual Transport Streams"), page);
     scanTypeIndividual_->setChecked(true);
+    // Alone, a radio button can be unticked by a click or Space; in an exclusive group the one
+    // choice stays chosen.
+    auto* scanTypes = new QButtonGroup(page);
+    scanTypes->addButton(scanTypeIndividual_);
     layout->addWidget(scanTypeIndividual_);
     scanTypeExplanation_ = label(
         QStringLiteral("Scan treating each transport stream as an individual stream without any relationship to others"),
@@ -560,7 +675,13 @@ QWidget* Form1::buildAboutTab()
 
 void Form1::applySettings()
 {
-    settings_ = settings_.loadSettings();
+    QString settingsProblem;
+    settings_ = settings_.loadSettings(&settingsProblem);
+    if (!settingsProblem.isEmpty()) {
+        // Said once: the file is set aside or written again, so the next start reads it whole.
+        showReason(labelScannerText_, settingsProblem);
+        setLabelColour(labelScannerText_, Qt::red);
+    }
     // A stored folder that is gone stays the save folder, and the Settings tab says so: taking
     // another one in its place would put the output where the user does not look for it. Scans
     // are refused until it is back or another one is chosen. Only the default folder is made
@@ -662,10 +783,10 @@ void Form1::startScan()
     if (wrapper_->addInputFile(path) != 0) {
         // Not scanned: the panel stays ready for another file and says why, in words.
         setDrawingSuspended(false);
-        labelScannerText_->setText(wrapper_->hasEngine()
-                                       ? whyInputRefused(path)
-                                       : QStringLiteral("The file was not scanned: the analysis engine could not be "
-                                                        "started."));
+        showReason(labelScannerText_,
+                   wrapper_->hasEngine()
+                       ? whyInputRefused(path)
+                       : QStringLiteral("The file was not scanned: the analysis engine could not be started."));
         setLabelColour(labelScannerText_, Qt::red);
         return;
     }
@@ -678,7 +799,7 @@ void Form1::startScan()
     showSaveFolderProblem(QString());  // a folder that was gone may be back
     labelHistogramHelp_->clear();  // the histograms it spoke of go with the last scan
     wrapper_->treeAdapter().reset();
-    labelScannerText_->setText(QString::fromUtf8(kScannerTextScanning));
+    showReason(labelScannerText_, QString::fromUtf8(kScannerTextScanning));
     showScanPanel();
     buttonAbort_->show();
     state_ = PanelState::Scanning;
@@ -706,9 +827,10 @@ void Form1::refuseScan(const QString& problem)
     // Refused as a scan that ran out of space is: the panel in its end state, the reason in red.
     setDrawingSuspended(false);
     showScanPanel();
-    labelScannerText_->setText(QStringLiteral("The scan was refused: %1.\nChoose a save folder that can be written "
-                                              "under the Settings tab.")
-                                   .arg(problem));
+    showReason(labelScannerText_,
+               QStringLiteral("The scan was refused: %1.\nChoose a save folder that can be written under the Settings "
+                              "tab.")
+                   .arg(problem));
     labelCurrentlyScanning_->setText(QString::fromLatin1(kSaveFolderRefusedTitle));
     setLabelColour(labelCurrentlyScanning_, Qt::red);
     labelScanFilename_->setText(
@@ -720,15 +842,29 @@ void Form1::refuseScan(const QString& problem)
     setLabelColour(labelViolations_, Qt::black);
     buttonDone_->show();
     showSaveFolderProblem(QStringLiteral("The save folder cannot be used: %1.").arg(problem));
+    clearResults();
     state_ = PanelState::Ended;
     lastScanCompleted_ = false;
     // Announced from the event loop, as the end of a scan that ran is.
     QMetaObject::invokeMethod(this, [this] { emit scanEnded(); }, Qt::QueuedConnection);
 }
 
+void Form1::clearResults()
+{
+    // The engine clears its views only when it scans: after a scan that read nothing they still
+    // hold the file before, and Done would show its lists as this scan's. The lists and the tree
+    // are the last scan's, so they are emptied; nothing of the engine runs now.
+    for (OrvaneListView* list : lists_) {
+        list->ResetListMethod();
+    }
+    wrapper_->treeAdapter().reset();
+    store_.clearAll();
+    labelHistogramHelp_->clear();
+}
+
 void Form1::showSaveFolderProblem(const QString& text)
 {
-    labelSaveLocationProblem_->setText(text);
+    showReason(labelSaveLocationProblem_, text);
     labelSaveLocationProblem_->setVisible(!text.isEmpty());
 }
 
@@ -751,13 +887,14 @@ void Form1::scanThreadEnded()
         scanThread_.join();
     }
     abortRetry_->stop();
+    if (closing_) {
+        close();  // the window is gone already: nothing of the end state is shown
+        return;
+    }
     updateLogs();
     wrapper_->treeAdapter().expandAll();
     SwitchScanDone();
     emit scanEnded();
-    if (closing_) {
-        close();
-    }
 }
 
 void Form1::SwitchScanDone()
@@ -772,18 +909,29 @@ void Form1::SwitchScanDone()
     switch (type) {
     case SCAN_ABORTED_BY_USER:
         // The bar keeps the percentage the scan had reached; the title says it in words.
-        labelScannerText_->setText(QStringLiteral("The scan was aborted by user."));
+        showReason(labelScannerText_, QStringLiteral("The scan was aborted by user."));
         labelCurrentlyScanning_->setText(QStringLiteral("Aborted at %1 %").arg(scanProgressBar_->value()));
+        labelScanFilename_->setText(QString::fromLatin1(kClickDone));
+        break;
+    case SCAN_ABORTED_WHILE_SAVING:
+        // The whole file was read, so it counts as scanned; the abort stopped only the decoding
+        // still under way, whose results may lack what was left to do.
+        showReason(labelScannerText_,
+                   QStringLiteral("The file was read to its end; the scan was aborted by user while its results were "
+                                  "saved. The SI tables and lists\ncover the whole file, but decoded components "
+                                  "(subtitles, teletext, audio, carousels) may lack what was still being decoded."));
+        labelCurrentlyScanning_->setText(QStringLiteral("Read to the end; aborted while saving."));
         labelScanFilename_->setText(QString::fromLatin1(kClickDone));
         break;
     case SCAN_NOT_STARTED:
         // The engine took the file but would not scan it: nothing was read, and no one aborted.
-        labelScannerText_->setText(whyInputRefused(textBoxFileFolderName_->text()));
+        showReason(labelScannerText_, whyInputRefused(textBoxFileFolderName_->text()));
         labelCurrentlyScanning_->setText(QStringLiteral("Not scanned."));
+        clearResults();
         labelScanFilename_->setText(QString::fromLatin1(kClickDone));
         break;
     case SCAN_LOW_DISK_SPACE:
-        labelScannerText_->setText(QStringLiteral(
+        showReason(labelScannerText_, QStringLiteral(
             "WARNING! The scan was aborted due to low space on the output drive.Change the output folder under the "
             "settings\ntab or clean up some space. Note. Orvane requires 2GB free space minimum."));
         labelCurrentlyScanning_->setText(QStringLiteral("Aborted - low space on drive!"));
@@ -793,8 +941,8 @@ void Form1::SwitchScanDone()
             "drive."));
         break;
     default:
-        labelScannerText_->setText(
-            QStringLiteral("The scanner has completed. Click the 'Done' button to see the results."));
+        showReason(labelScannerText_,
+                   QStringLiteral("The scanner has completed. Click the 'Done' button to see the results."));
         labelCurrentlyScanning_->setText(QStringLiteral("Completed."));
         labelScanFilename_->setText(QString::fromLatin1(kClickDone));
         break;
@@ -831,7 +979,7 @@ void Form1::done()
 void Form1::SwitchIndexResults()
 {
     setInputWidgetsVisible(true);
-    labelScannerText_->setText(QString::fromUtf8(kScannerTextAtRest));
+    showReason(labelScannerText_, QString::fromUtf8(kScannerTextAtRest));
     buttonDone_->hide();
     buttonAbort_->hide();
     setScanWidgetsVisible(false);
@@ -853,7 +1001,9 @@ void Form1::updateLogs()
 {
     listViewXML_->clear();
     const QDir si(QDir(saveFolderPath_).filePath(QStringLiteral("si")));
-    if (saveFolderPath_.isEmpty() || !si.exists()) {
+    // A relative save folder names no folder of its own: it is refused, and nothing below the
+    // folder the program was started in is listed as its reports.
+    if (saveFolderPath_.isEmpty() || QDir::isRelativePath(saveFolderPath_) || !si.exists()) {
         return;
     }
     const QStringList names =
@@ -866,17 +1016,20 @@ void Form1::updateLogs()
 void Form1::openSelectedReports()
 {
     const QList<QTreeWidgetItem*> selected = listViewXML_->selectedItems();
-    QStringList problems;
-    if (selected.isEmpty()) {
-        problems << QStringLiteral("Select a report in the list first.");
-    }
+    labelReportsProblem_->setText(selected.isEmpty() ? QStringLiteral("Select a report in the list first.")
+                                                     : QString());
     for (QTreeWidgetItem* item : selected) {
-        QString why;
-        if (!dialogs_->openDocument(item->text(0), why)) {  // a failure moves on to the next
-            problems << QStringLiteral("%1 was not opened: %2.").arg(QFileInfo(item->text(0)).fileName(), why);
-        }
+        // The opener answers when it ends, later; a failure moves on to the next report.
+        const QString name = QFileInfo(item->text(0)).fileName();
+        const QPointer<QLabel> said = labelReportsProblem_;
+        dialogs_->openDocument(item->text(0), [said, name](const QString& why) {
+            if (said && !why.isEmpty()) {
+                const QString line = QStringLiteral("%1 was not opened: %2.").arg(name, why);
+                const QString before = said->toolTip().isEmpty() ? said->text() : said->toolTip();
+                showReason(said, before.isEmpty() ? line : before + QLatin1Char('\n') + line);
+            }
+        });
     }
-    labelReportsProblem_->setText(problems.join(QLatin1Char('\n')));
 }
 
 void Form1::deleteSelectedReports()
@@ -893,18 +1046,35 @@ void Form1::deleteSelectedReports()
         }
     }
     updateLogs();
-    labelReportsProblem_->setText(problems.join(QLatin1Char('\n')));
+    showReason(labelReportsProblem_, problems.join(QLatin1Char('\n')));
 }
 
 void Form1::deleteAllReports()
 {
-    QDir si(QDir(saveFolderPath_).filePath(QStringLiteral("si")));
-    const bool removed = si.removeRecursively();
-    const bool made = QDir(saveFolderPath_).mkpath(QStringLiteral("si"));
+    if (QDir::isRelativePath(saveFolderPath_)) {
+        showReason(labelReportsProblem_, QStringLiteral("Nothing was deleted: the save folder %1 is not a full path.")
+                                             .arg(saveFolderPath_));
+        return;
+    }
+    const QString si = QDir(saveFolderPath_).filePath(QStringLiteral("si"));
+    const QStringList problems = removeFolder(si);
+    std::error_code made;
+    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(si).toStdString()), made);
     updateLogs();
-    labelReportsProblem_->setText(removed && made ? QString()
-                                                  : QStringLiteral("The reports in %1 were not all deleted.")
-                                                        .arg(si.path()));
+    QStringList said;
+    if (!problems.isEmpty()) {
+        constexpr qsizetype kNamed = 3;
+        QString named = problems.mid(0, kNamed).join(QStringLiteral("; "));
+        if (problems.size() > kNamed) {
+            named += QStringLiteral("; and %1 more").arg(problems.size() - kNamed);
+        }
+        said << QStringLiteral("The reports in %1 were not all deleted: %2.").arg(si, named);
+    }
+    if (made) {
+        said << QStringLiteral("The folder %1 could not be made again: %2.")
+                    .arg(si, QString::fromLocal8Bit(made.message().c_str()));
+    }
+    showReason(labelReportsProblem_, said.join(QLatin1Char('\n')));
 }
 
 void Form1::openHistograms()
@@ -924,9 +1094,7 @@ void Form1::openHistograms()
             labelHistogramHelp_->clear();
             dialogs_->showHistogram(data, this);
         } else {
-            // Histograms are drawn at the end of a whole input: an aborted scan has none.
-            problem = QStringLiteral("No histogram for the selected row: histograms are made when a scan reads "
-                                     "its input to the end.");
+            problem = whyNoHistogram(*pcr, row);
         }
     }
     labelHistogramHelp_->setText(problem);
@@ -974,14 +1142,15 @@ void Form1::showEvent(QShowEvent* event)
 void Form1::closeEvent(QCloseEvent* event)
 {
     if (scanThread_.joinable()) {
-        // Abort and keep the event loop running until the engine's scan returns;
-        // the end of the scan thread closes the window again.
+        // Closing during a scan aborts it. The window goes at once, and with it every widget
+        // update still queued for it; the end of the scan thread closes the window again, which
+        // ends the program.
         event->ignore();
         if (!closing_) {
             closing_ = true;
             requestAbort();
-            labelCurrentlyScanning_->setText(QStringLiteral("Saving Results"));
-            labelScanFilename_->setText(QStringLiteral("Saving Reports and decoded components. Please wait..."));
+            hide();
+            wrapper_->dispatcher().beginShutdown();
             QTimer::singleShot(kCloseBoundMs, this, &Form1::closeBoundPassed);
         }
         return;
@@ -995,18 +1164,15 @@ void Form1::closeEvent(QCloseEvent* event)
 
 void Form1::closeBoundPassed()
 {
-    if (!scanThread_.joinable()) {
+    if (!scanThread_.joinable() || !environment_.quitOnClose) {
         return;
     }
-    // The scan did not end when aborted: end it for good, then give up on it.
+    // The engine still saves what the aborted scan found, which takes long on a large capture; the
+    // user closed the program and does not wait for it. What it has not written stays unwritten.
     wrapper_->forceAbortProgress();
-    wrapper_->release();
-    QTimer::singleShot(kReleaseBoundMs, this, [this] {
-        if (scanThread_.joinable()) {
-            qWarning("The scan did not end after it was aborted; quitting without waiting for it.");
-            std::_Exit(EXIT_FAILURE);
-        }
-    });
+    std::fputs("OrvaneDesk: closed during a scan; the aborted scan's results were not all saved.\n", stderr);
+    std::fflush(nullptr);
+    std::_Exit(EXIT_FAILURE);
 }
 
 void Form1::exitSequence()

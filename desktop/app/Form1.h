@@ -68,8 +68,8 @@ public:
     void updateLogs();
 
     PanelState panelState() const { return state_; }
-    // Whether the last scan read its input to the end: false after an abort, a refusal or a
-    // scan that did not start.
+    // Whether the last scan read its input to the end: false after an abort while it read, a
+    // refusal or a scan that did not start; true after an abort while its results were saved.
     bool lastScanCompleted() const { return lastScanCompleted_; }
     bool scanRunning() const { return scanThread_.joinable(); }
     const QString& saveFolderPath() const { return saveFolderPath_; }
@@ -111,6 +111,9 @@ private:
     void showScanPanel();
     // Ends a scan that cannot start because of the save folder, saying why.
     void refuseScan(const QString& problem);
+    // Empties the result lists, the SI tree and the histograms: the results of a scan that read
+    // nothing.
+    void clearResults();
     // The line under the save location; hidden when empty.
     void showSaveFolderProblem(const QString& text);
     void SwitchIndexResults();

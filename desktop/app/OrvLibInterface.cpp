@@ -1,5 +1,6 @@
 #include "desktop/app/OrvLibInterface.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -164,6 +165,11 @@ int32_t OrvLibInterface::doScan()
 void OrvLibInterface::progressLoop(OrvaneScanEventListener* listener)
 {
     ProgressValues last;
+    // What the events before any abort said: the inputs read to their end (those finished, and the
+    // one whose results are being saved, since saving begins only once an input has ended by
+    // itself), and whether every input's results had been saved.
+    int32_t readToEnd = 0;
+    bool allSaved = false;
     for (;;) {
         OrvaneScanEvent* event = listener->waitEvent(-1);
         if (event) {
@@ -187,15 +193,23 @@ void OrvLibInterface::progressLoop(OrvaneScanEventListener* listener)
                     v.saving = false;
                 } else {
                     switch (reason) {
-                    case 0: lastScanType_ = SCAN_COMPLETED; break;
+                    case 0:
+                        lastScanType_ = SCAN_COMPLETED;
+                        readToEnd = std::max(readToEnd, v.filesDone + (v.saving ? 1 : 0));
+                        allSaved = v.filesTotal > 0 && v.filesDone >= v.filesTotal;
+                        break;
                     case 1: lastScanType_ = SCAN_TYPE_1; break;
                     case 2: case 3: case 4:
                         // The engine counts the input it stopped in as done; the panel counts only
-                        // the inputs read to the end, so it keeps the count from before, as it
-                        // keeps the percentage.
+                        // the inputs read to the end, and keeps the percentage from before.
                         lastScanType_ = static_cast<SCAN_TYPE_t>(reason);
+                        if (reason == SCAN_ABORTED_BY_USER && allSaved) {
+                            lastScanType_ = SCAN_COMPLETED;  // the abort came after everything was written
+                        } else if (reason == SCAN_ABORTED_BY_USER && readToEnd >= v.filesTotal) {
+                            lastScanType_ = SCAN_ABORTED_WHILE_SAVING;
+                        }
                         v.percent = last.percent;
-                        v.filesDone = last.filesDone;
+                        v.filesDone = std::min(v.filesDone, readToEnd);
                         break;
                     default:
                         v.percent = last.percent;

@@ -35,6 +35,9 @@ enum SCAN_TYPE_t : int32_t {
     SCAN_LOW_DISK_SPACE = 4,
     // The desktop's own: the engine did not scan at all (its scan returned -1: no input taken).
     SCAN_NOT_STARTED = 5,
+    // The desktop's own: the user aborted once the input had been read to its end, while its
+    // results were being saved (the engine says aborted; its events before the abort said saving).
+    SCAN_ABORTED_WHILE_SAVING = 6,
 };
 
 // The engine switches and the optional tables, by the numbers of their check boxes.

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -41,6 +42,30 @@ constexpr std::array<BoolField, 17> kBoolFields = {{
 constexpr const char* kRoot = "OrvaneSettings";
 constexpr const char* kOutputPath = "outputPath";
 
+// Renames an unreadable file to the first free name of settings.xml.unreadable,
+// settings.xml.unreadable-2, ...; the name it got, or empty when it could not be renamed.
+QString keepUnreadable(const QString& path)
+{
+    constexpr int kNames = 100;
+    for (int n = 1; n <= kNames; ++n) {
+        const QString name = path + QLatin1String(OrvaneSettings::kUnreadableSuffix) +
+                             (n == 1 ? QString() : QStringLiteral("-%1").arg(n));
+        if (QFileInfo::exists(name)) {
+            continue;
+        }
+        return QFile::rename(path, name) ? name : QString();
+    }
+    return {};
+}
+
+// A value as the user wrote it, short enough for a sentence.
+QString quotedValue(const QString& text)
+{
+    constexpr qsizetype kShown = 24;
+    const QString shown = text.size() > kShown ? text.left(kShown) + QChar(0x2026) : text;
+    return QStringLiteral("\"%1\"").arg(shown);
+}
+
 } // namespace
 
 QString defaultSaveFolder(const QString& documentsFolder)
@@ -77,12 +102,24 @@ QByteArray OrvaneSettings::toXml() const
     return out;
 }
 
-bool OrvaneSettings::fromXml(const QByteArray& bytes)
+bool OrvaneSettings::fromXml(const QByteArray& bytes, QString* error, QStringList* unreadable)
 {
     OrvaneSettings read = *this;
+    QStringList badValues;
     QXmlStreamReader xml(bytes);
-    if (!xml.readNextStartElement() || xml.name() != QLatin1String(kRoot)) {
+    const auto fail = [&](const QString& why) {
+        if (error) {
+            *error = why;
+        }
         return false;
+    };
+    if (!xml.readNextStartElement()) {
+        return fail(xml.hasError() ? QStringLiteral("line %1: %2").arg(xml.lineNumber()).arg(xml.errorString())
+                                   : QStringLiteral("it holds no XML element"));
+    }
+    if (xml.name() != QLatin1String(kRoot)) {
+        return fail(QStringLiteral("its root element is %1, not %2")
+                        .arg(xml.name().toString(), QString::fromLatin1(kRoot)));
     }
     while (xml.readNextStartElement()) {
         const QString name = xml.name().toString();
@@ -100,7 +137,9 @@ bool OrvaneSettings::fromXml(const QByteArray& bytes)
                 } else if (value == QLatin1String("false") || value == QLatin1String("0")) {
                     read.*f.field = false;
                 } else {
-                    return false;
+                    // This one value falls back; the others are as stored.
+                    read.*f.field = this->*f.field;
+                    badValues << name << text;
                 }
             }
         }
@@ -110,27 +149,65 @@ bool OrvaneSettings::fromXml(const QByteArray& bytes)
         xml.readNext();
     }
     if (xml.hasError()) {
-        return false;
+        return fail(QStringLiteral("line %1: %2").arg(xml.lineNumber()).arg(xml.errorString()));
     }
     *this = read;
+    if (unreadable) {
+        *unreadable = badValues;
+    }
     return true;
 }
 
-OrvaneSettings OrvaneSettings::loadSettings() const
+OrvaneSettings OrvaneSettings::loadSettings(QString* problem) const
 {
     QFile file(filePath());
     if (!file.exists()) {
         saveSettings();
         return *this;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        return *this;
-    }
     OrvaneSettings read = *this;
-    if (!read.fromXml(file.readAll())) {
+    QString why;
+    QStringList badValues;
+    bool whole = false;
+    if (file.open(QIODevice::ReadOnly)) {
+        whole = read.fromXml(file.readAll(), &why, &badValues);
+        file.close();
+    } else {
+        why = file.errorString();
+    }
+    if (!whole) {
+        // Kept for the user, who may have set it by hand: a new file of defaults takes its place.
+        const QString kept = keepUnreadable(filePath());
+        if (!kept.isEmpty()) {
+            saveSettings();
+        }
+        if (problem) {
+            *problem = kept.isEmpty()
+                           ? QStringLiteral("The settings in %1 could not be read (%2), and the file could not be kept "
+                                            "aside: Orvane runs with its default settings.")
+                                 .arg(filePath(), why)
+                           : QStringLiteral("The settings in %1 could not be read (%2): Orvane runs with its default "
+                                            "settings, and the file is kept as %3.")
+                                 .arg(filePath(), why, QFileInfo(kept).fileName());
+        }
         return *this;
     }
     read.settingsPath_ = settingsPath_;
+    if (!badValues.isEmpty()) {
+        // Written again at once, so that the file holds what is used and this is said only once.
+        read.saveSettings();
+        if (problem) {
+            QStringList values;
+            for (qsizetype i = 0; i + 1 < badValues.size(); i += 2) {
+                values << QStringLiteral("%1 (%2)").arg(badValues[i], quotedValue(badValues[i + 1]));
+            }
+            const bool one = values.size() == 1;
+            *problem = QStringLiteral("In %1 the value%2 of %3 could not be read: %4 back to the default; the other "
+                                      "settings are as stored.")
+                           .arg(filePath(), one ? QString() : QStringLiteral("s"), values.join(QStringLiteral(", ")),
+                                one ? QStringLiteral("it is") : QStringLiteral("they are"));
+        }
+    }
     return read;
 }
 

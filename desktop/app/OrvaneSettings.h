@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace orv {
 
@@ -37,20 +38,30 @@ public:
     const QString& settingsPath() const { return settingsPath_; }
     QString filePath() const;
 
+    // The kept copy of a file that could not be read: "settings.xml.unreadable" beside it.
+    static constexpr const char* kUnreadableSuffix = ".unreadable";
+
     // The record stored in the file (with this record's settingsPath), or, when
-    // there is no file, this record after writing it as a new file. A file that
-    // cannot be read gives this record.
-    OrvaneSettings loadSettings() const;
+    // there is no file, this record after writing it as a new file.
+    // A file that cannot be read whole (not XML, not the settings) gives this record: the file is
+    // kept beside under a name of its own (settings.xml.unreadable, or with "-2" and on when that
+    // is taken) and a new one is written. A value that cannot be read keeps this record's value
+    // alone, and the file is written again with it. When `problem` is given it receives what the
+    // user should be told of either, in sentences, or stays empty.
+    OrvaneSettings loadSettings(QString* problem = nullptr) const;
     // Replaces the file with this record. The new content goes to a temporary file
     // first and is renamed over the old one, so a failure leaves the old file
     // whole. False when writing failed; the record itself is unchanged.
     bool saveSettings() const;
 
     // The XML text of the record, and a record read from XML text (elements taken
-    // by name, others ignored; missing ones keep this record's values). False for
-    // text that is not well-formed XML with the root "OrvaneSettings".
+    // by name, others ignored; missing ones keep this record's values). False, and
+    // the record unchanged, for text that is not well-formed XML with the root
+    // "OrvaneSettings" (why in `error` when given). A value that is not a boolean
+    // keeps this record's value; its element name and text go into `unreadable`
+    // when given.
     QByteArray toXml() const;
-    bool fromXml(const QByteArray& xml);
+    bool fromXml(const QByteArray& xml, QString* error = nullptr, QStringList* unreadable = nullptr);
 
     bool operator==(const OrvaneSettings& other) const;
 

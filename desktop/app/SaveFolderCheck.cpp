@@ -33,25 +33,35 @@ int writeProbe(const QString& folder)
     return 0;
 }
 
+// The error of a look at the folder (0 when it is there), with what is there in status.
+int lookAt(const QByteArray& path, struct stat& status)
+{
+    return ::stat(path.constData(), &status) == 0 ? 0 : errno;
+}
+
 // Why the folder cannot be written into, made first when `make` is set; empty when it can.
 QString folderProblem(const QString& folder, const QString& what, bool make)
 {
     const QByteArray path = QFile::encodeName(folder);
     struct stat status {};
-    if (::stat(path.constData(), &status) != 0) {
-        const int error = errno;
-        if (!make || error != ENOENT) {
-            return error == ENOENT ? QStringLiteral("%1 %2 does not exist").arg(what, folder)
-                                   : QStringLiteral("%1 %2 cannot be read (%3)").arg(what, folder, systemText(error));
-        }
-        if (::mkdir(path.constData(), 0777) != 0) {
+    int error = lookAt(path, status);
+    if (error == ENOENT && make) {
+        if (::mkdir(path.constData(), 0777) != 0 && errno != EEXIST) {
             return QStringLiteral("%1 %2 cannot be made (%3)").arg(what, folder, systemText(errno));
         }
-    } else if (!S_ISDIR(status.st_mode)) {
+        // Made here, or by someone else between the look and the making (the engine, another
+        // check of the same folder): what is there now is judged like a folder found there.
+        error = lookAt(path, status);
+    }
+    if (error != 0) {
+        return error == ENOENT ? QStringLiteral("%1 %2 does not exist").arg(what, folder)
+                               : QStringLiteral("%1 %2 cannot be read (%3)").arg(what, folder, systemText(error));
+    }
+    if (!S_ISDIR(status.st_mode)) {
         return QStringLiteral("%1 %2 is not a folder").arg(what, folder);
     }
-    if (const int error = writeProbe(folder); error != 0) {
-        return QStringLiteral("%1 %2 cannot be written (%3)").arg(what, folder, systemText(error));
+    if (const int probe = writeProbe(folder); probe != 0) {
+        return QStringLiteral("%1 %2 cannot be written (%3)").arg(what, folder, systemText(probe));
     }
     return {};
 }
@@ -62,6 +72,10 @@ QString prepareSaveFolder(const QString& folder)
 {
     if (folder.isEmpty()) {
         return QStringLiteral("no save folder is set");
+    }
+    if (QDir::isRelativePath(folder)) {
+        // Taken as it stands it would name a folder below wherever the program was started.
+        return QStringLiteral("the folder %1 is not a full path").arg(folder);
     }
     QString problem = folderProblem(folder, QStringLiteral("the folder"), false);
     for (const char* sub : kSaveSubFolders) {

@@ -15,7 +15,7 @@ inline constexpr const char* kSaveSubFolders[] = {"si", "report", "demultiplexed
 // is never made here: a folder that is gone stays gone rather than reappear on another drive).
 // Empty when the save folder can take a scan's output; otherwise why not, as the end of a sentence
 // ("the folder /x does not exist", "the folder /x/si cannot be written (Read-only file
-// system)").
+// system)", "the folder relout is not a full path").
 QString prepareSaveFolder(const QString& folder);
 
 } // namespace orv

@@ -4,6 +4,26 @@
 
 namespace orv {
 
+namespace {
+
+// A row is one line high: a cell's line breaks (the health lines end in one) would push its text
+// onto a second line that is not shown, and the first would end in "...". The end of the text
+// loses its breaks, and a break inside it becomes a blank.
+QString oneLine(const QString& cell)
+{
+    qsizetype end = cell.size();
+    while (end > 0 && (cell[end - 1] == QLatin1Char('\n') || cell[end - 1] == QLatin1Char('\r'))) {
+        --end;
+    }
+    QString line = cell.left(end);
+    line.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    line.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return line;
+}
+
+} // namespace
+
 ListRowModel::ListRowModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void ListRowModel::appendColumn(const QString& heading)
@@ -50,7 +70,7 @@ QVariant ListRowModel::data(const QModelIndex& index, int role) const
     const Row& r = rows_[static_cast<std::size_t>(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-        return index.column() < r.cells.size() ? r.cells[index.column()] : QString();
+        return index.column() < r.cells.size() ? oneLine(r.cells[index.column()]) : QString();
     case Qt::ForegroundRole:
         return r.error ? QVariant(QBrush(Qt::red)) : QVariant();
     case Qt::DecorationRole:

@@ -34,6 +34,7 @@ public:
     uint32_t getRefusedBitmapCount() override { return h_->getRefusedBitmapCount(); }
     uint32_t getUndrawnRegionCount() override { return h_->getUndrawnRegionCount(); }
     uint32_t getUndumpedSegmentCount() override { return h_->getUndumpedSegmentCount(); }
+    uint32_t getPaddingPesCount() override { return h_->getPaddingPesCount(); }
 
 private:
     std::unique_ptr<Handler> h_;

@@ -16,6 +16,7 @@
 #include "SaveFolders.h"
 #include "desktop/app/CommandLine.h"
 #include "desktop/app/Form1.h"
+#include "desktop/app/OrvaneSettings.h"
 #include "engine/app/Engine.h"
 
 using namespace orv;
@@ -251,6 +252,70 @@ private slots:
         verifyOnlyEngineLines(run.out);
         QFile::setPermissions(drive.filePath(QStringLiteral("read-only")),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // The program as a user starts it with settings it cannot read whole (kept beside, and the
+    // defaults scan), with one value it cannot read (the others, the save folder among them,
+    // stay), and with a relative save folder (refused, nothing made below the folder the program
+    // was started in).
+    void headlessScanWithSettingsThatCannotBeRead_data()
+    {
+        QTest::addColumn<QByteArray>("settings");  // %1: a save folder that can be written
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("reportIn");     // "save", "default" or "" for none
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("not whole") << QByteArray("<OrvaneSettings><outputPath>%1</outputPath") << 0 << "default"
+                                   << true;
+        QTest::newRow("one bad value") << QByteArray("<OrvaneSettings><scanTeletext>99999999999999999999999999999999"
+                                                     "</scanTeletext><outputPath>%1</outputPath></OrvaneSettings>")
+                                       << 0 << "save" << false;
+        QTest::newRow("relative") << QByteArray("<OrvaneSettings><outputPath>relout</outputPath></OrvaneSettings>")
+                                  << 1 << "" << false;
+    }
+
+    void headlessScanWithSettingsThatCannotBeRead()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(int, exitCode);
+        QFETCH(QString, reportIn);
+        QFETCH(bool, kept);
+        QTemporaryDir home;
+        QTemporaryDir drive;
+        const QString save = drive.filePath(QStringLiteral("save"));
+        QDir().mkpath(save);
+        QDir(home.path()).mkpath(QStringLiteral("relout"));
+        const QString folder = home.filePath(QStringLiteral("Documents/OrvaneDesk"));
+        QDir().mkpath(folder);
+        settings.replace("%1", save.toUtf8());
+        {
+            QFile file(folder + QStringLiteral("/settings.xml"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(settings);
+        }
+        const QString stream = writeSmallStream(drive.filePath(QStringLiteral("small.ts")));
+        const QString picture = artefact(QStringLiteral("settings-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));
+        const Run run = runProgram({"--scan", stream, "--screenshot", picture}, headless(home.path()));
+        QCOMPARE(run.exitCode, exitCode);
+        QCOMPARE(QFile::exists(save + QStringLiteral("/si/small.ts.xml")), reportIn == "save");
+        QCOMPARE(QFile::exists(folder + QStringLiteral("/si/small.ts.xml")), reportIn == "default");
+        QVERIFY(QDir(home.filePath(QStringLiteral("relout"))).isEmpty());
+        QFile keptFile(folder + QStringLiteral("/settings.xml.unreadable"));
+        QCOMPARE(keptFile.exists(), kept);
+        if (kept) {
+            QVERIFY(keptFile.open(QIODevice::ReadOnly));
+            QCOMPARE(keptFile.readAll(), settings);
+        }
+        // What the program keeps now is read whole.
+        QFile now(folder + QStringLiteral("/settings.xml"));
+        QVERIFY(now.open(QIODevice::ReadOnly));
+        OrvaneSettings read(home.filePath(QStringLiteral("Documents")));
+        QString error;
+        QStringList unreadable;
+        QVERIFY2(read.fromXml(now.readAll(), &error, &unreadable), qPrintable(error));
+        QVERIFY(unreadable.isEmpty());
+        QCOMPARE(read.outputPath, reportIn == "default" ? folder : exitCode == 1 ? QStringLiteral("relout") : save);
+        QVERIFY(!read.scanTeletext);
+        verifyOnlyEngineLines(run.out);
     }
 
     // The same route over the engine itself, on an output drive with 100 MiB free: the engine

@@ -3,11 +3,17 @@
 
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
+#include <future>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -16,12 +22,14 @@
 
 #include "FakeEngine.h"
 #include "SaveFolders.h"
+#include "ScanFixtures.h"
 #include "desktop/app/DialogProvider.h"
 #include "desktop/app/Form1.h"
 #include "desktop/app/OrvaneSettings.h"
 #include "desktop/controls/OrvaneListView.h"
 #include "desktop/controls/OrvaneTreeView.h"
 #include "desktop/histogram/OrvaneHistogram.h"
+#include "engine/app/Engine.h"
 
 using namespace orv;
 
@@ -29,6 +37,8 @@ using namespace orv;
 // process ends by design; the leak check would report them at exit.
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 using orv::test::FakeEngine;
+using orv::test::HeldSave;
+using orv::test::writeStream;
 
 namespace {
 
@@ -45,11 +55,10 @@ struct FakeDialogs final : DialogProvider {
     }
     QStringList filters;
     QString chooseFolder(QWidget*, const QString&) override { return folderAnswer; }
-    bool openDocument(const QString& path, QString& why) override
+    void openDocument(const QString& path, std::function<void(const QString&)> done) override
     {
         opened << path;
-        why = QStringLiteral("no program to open it");
-        return false;  // a failure moves on to the next report
+        done(QStringLiteral("no program to open it"));  // a failure moves on to the next report
     }
     void showHistogram(const HistogramExportData& data, QWidget*) override { histogramTitles << data.title; }
 };
@@ -81,7 +90,13 @@ struct Rig {
 
     QString saveFolder() const { return docs.filePath(QStringLiteral("OrvaneDesk")); }
     QLabel* labelNamed(const char* name) const { return window->findChild<QLabel*>(QString::fromLatin1(name)); }
-    QString text(const char* name) const { return labelNamed(name)->text(); }
+    // What a label says, whole: a text that names a long path shows it shortened and has the whole
+    // as its tip.
+    QString text(const char* name) const
+    {
+        const QLabel* label = labelNamed(name);
+        return label->toolTip().isEmpty() ? label->text() : label->toolTip();
+    }
     QColor colour(const char* name) const { return labelNamed(name)->palette().color(QPalette::WindowText); }
     int percent() const { return window->findChild<QProgressBar*>(QStringLiteral("scanProgressBar"))->value(); }
 
@@ -100,6 +115,8 @@ struct Rig {
     FakeEngine engine;
     std::unique_ptr<Form1> window;
 };
+
+const QByteArray kNotAllSaved = "OrvaneDesk: closed during a scan; the aborted scan's results were not all saved.";
 
 int32_t post(OrvaneScanEventListener& l, bool saving, bool finished, bool aborted, bool diskFull, int done,
              int percent, int items, int violations, const char* name = "a.ts")
@@ -370,6 +387,180 @@ private slots:
         QFile::setPermissions(drive.filePath("read-only"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
+    // A settings file that cannot be read whole is kept beside under a name of its own and said
+    // once; one value that cannot be read falls back alone; both are said in the Scanner tab.
+    void settingsThatCannotBeRead_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QString>("kept");   // the name the file is kept under; empty: not kept
+        QTest::addColumn<QString>("said");   // part of what the Scanner tab says
+        const QByteArray good = "<OrvaneSettings><scanVBI>true</scanVBI><outputPath>%1</outputPath></OrvaneSettings>";
+        QTest::newRow("not XML") << QByteArray("this is { not xml") << "settings.xml.unreadable"
+                                 << "could not be read (line 1: ";
+        QTest::newRow("truncated") << good.left(good.size() - 12) << "settings.xml.unreadable"
+                                   << "could not be read (line 1: ";
+        QTest::newRow("other root") << QByteArray("<Other><scanVBI>true</scanVBI></Other>")
+                                    << "settings.xml.unreadable" << "its root element is Other";
+        QTest::newRow("empty") << QByteArray() << "settings.xml.unreadable" << "could not be read (";
+        QTest::newRow("one bad value")
+            << QByteArray("<OrvaneSettings><scanVBI>true</scanVBI><scanTeletext>99999999999999999999999999999999"
+                          "</scanTeletext><outputPath>%1</outputPath></OrvaneSettings>")
+            << "" << "the value of scanTeletext (\"" + QString(24, QLatin1Char('9')) + QChar(0x2026) + "\") could "
+                     "not be read: it is back to the default; the other settings are as stored.";
+    }
+
+    void settingsThatCannotBeRead()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, kept);
+        QFETCH(QString, said);
+        QTemporaryDir output;
+        xml.replace("%1", output.path().toUtf8());
+        QString firstWords;
+        QString secondWords;
+        {
+            Rig rig(true, xml);
+            firstWords = rig.text("labelScannerText");
+            QCOMPARE(rig.colour("labelScannerText"), QColor(Qt::red));
+            const QString folder = rig.saveFolder();
+            if (kept.isEmpty()) {
+                // The other values survive: the stored save folder and the box that was on.
+                QCOMPARE(rig.window->saveFolderPath(), output.path());
+                QVERIFY(rig.window->findChild<QCheckBox*>("checkBoxVBIData")->isChecked());
+                QVERIFY(!rig.window->findChild<QCheckBox*>("checkBoxITUTeletext")->isChecked());
+                QCOMPARE(readSettings(rig.docs.path()).outputPath, output.path());
+            } else {
+                QFile keptFile(folder + "/" + kept);
+                QVERIFY(keptFile.open(QIODevice::ReadOnly));
+                QCOMPARE(keptFile.readAll(), xml);
+                QVERIFY(readSettings(rig.docs.path()) == OrvaneSettings(rig.docs.path()));
+                QCOMPARE(rig.window->saveFolderPath(), folder);
+            }
+            // Said once: a second start reads the file it left whole.
+            rig.window.reset();
+            DesktopEnvironment env;
+            env.documentsFolder = rig.docs.path();
+            env.dialogs = &rig.dialogs;
+            env.engineFactory = [&rig](SIViewManager*) -> Orvane* { return &rig.engine; };
+            env.quitOnClose = false;
+            Form1 again(env);
+            secondWords = again.findChild<QLabel*>("labelScannerText")->text();
+        }
+        QVERIFY2(firstWords.contains(said), qPrintable(firstWords));
+        if (!kept.isEmpty()) {
+            QVERIFY2(firstWords.endsWith("Orvane runs with its default settings, and the file is kept as " + kept + "."),
+                     qPrintable(firstWords));
+        }
+        QCOMPARE(secondWords, QString::fromUtf8(kScannerTextAtRest));
+    }
+
+    // An unreadable file is kept without replacing one kept before.
+    void aSecondUnreadableFileIsKeptApart()
+    {
+        QTemporaryDir docs;
+        const QString folder = docs.filePath("OrvaneDesk");
+        QDir().mkpath(folder);
+        for (const QByteArray& bytes : {QByteArray("first <"), QByteArray("second <")}) {
+            QFile file(folder + "/settings.xml");
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+            file.close();
+            QString problem;
+            OrvaneSettings(docs.path()).loadSettings(&problem);
+            QVERIFY(!problem.isEmpty());
+        }
+        const auto content = [&](const char* name) {
+            QFile file(folder + "/" + name);
+            file.open(QIODevice::ReadOnly);
+            return file.readAll();
+        };
+        QCOMPARE(content("settings.xml.unreadable"), QByteArray("first <"));
+        QCOMPARE(content("settings.xml.unreadable-2"), QByteArray("second <"));
+    }
+
+    // A relative save folder is refused with the reason; nothing is made below the folder the
+    // program was started from.
+    void relativeSaveFolderIsRefused()
+    {
+        QTemporaryDir here;
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(here.path()));
+        QDir().mkpath("relout/si");
+        touch("relout/si/x.xml");
+        Rig rig(true, test::settingsWithSaveFolder("relout"));
+        // Neither listed nor deleted as its reports.
+        QCOMPARE(rig.window->reportList()->topLevelItemCount(), 0);
+        rig.window->deleteAllReports();
+        QCOMPARE(rig.text("labelReportsProblem"),
+                 QStringLiteral("Nothing was deleted: the save folder relout is not a full path."));
+        QVERIFY(QFile::exists("relout/si/x.xml"));
+        QVERIFY(QDir::setCurrent(previous));
+        QCOMPARE(rig.window->saveFolderPath(), QStringLiteral("relout"));
+        QCOMPARE(rig.text("labelSaveLocationProblem"),
+                 QStringLiteral("The save folder cannot be used: the folder relout is not a full path. Scans are "
+                                "refused until it can be written or another folder is chosen."));
+        QCOMPARE(QDir(here.filePath("relout")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"si"});
+        QCOMPARE(QDir(here.filePath("relout/si")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{"x.xml"});
+        QVERIFY(rig.scan(&::completedScan));
+        QCOMPARE(rig.text("labelCurrentlyScanning"), QStringLiteral("Refused - save folder cannot be written!"));
+        QVERIFY(rig.text("labelScannerText").startsWith("The scan was refused: the folder relout is not a full path."));
+        QCOMPARE(readSettings(rig.docs.path()).outputPath, QStringLiteral("relout"));
+    }
+
+    // A reason that names a path longer than the window is wide wraps and keeps its end: the path
+    // loses its middle on screen, and the label's tip holds the whole text.
+    void longReasonsKeepTheirEnd()
+    {
+        QTemporaryDir drive;
+        QString folder = drive.path();
+        while (folder.size() < 5087) {
+            folder += QStringLiteral("/a-rather-long-folder-name");
+        }
+        Rig rig(true, test::settingsWithSaveFolder(folder));
+        rig.window->resize(784, 562);
+        rig.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+        QVERIFY(rig.scan(&::completedScan));
+        for (const char* name : {"labelSaveLocationProblem", "labelScannerText"}) {
+            QLabel* label = rig.labelNamed(name);
+            const QString shown = label->text();
+            QVERIFY2(label->wordWrap(), name);
+            QVERIFY2(label->toolTip().contains(folder), name);
+            for (const QString& word : shown.split(QRegularExpression("\\s+"))) {
+                QVERIFY2(word.size() <= 96, qPrintable(word));
+            }
+            const QStringList elided = shown.split(QRegularExpression("\\s+")).filter(QChar(0x2026));
+            QCOMPARE(elided.size(), 1);
+            QVERIFY2(elided.front().startsWith(folder.left(32)), qPrintable(elided.front()));
+            QVERIFY2(elided.front().endsWith("/a-rather-long-folder-name"), qPrintable(elided.front()));
+        }
+        const QString settingsTab = rig.labelNamed("labelSaveLocationProblem")->text();
+        QVERIFY2(settingsTab.endsWith("cannot be read (" + QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)) + ")."),
+                 qPrintable(settingsTab));
+        const QString scanner = rig.labelNamed("labelScannerText")->text();
+        QVERIFY2(scanner.endsWith("can be written under the Settings tab."), qPrintable(scanner));
+        rig.window->hide();
+    }
+
+    // The only scan type cannot be unticked, by the mouse or the keyboard.
+    void theOneScanTypeStaysChosen()
+    {
+        Rig rig;
+        rig.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+        auto* button = rig.window->findChild<QRadioButton*>();
+        QVERIFY(button->isChecked());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(button->isChecked());
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+        QVERIFY(button->isChecked());
+        button->click();
+        QVERIFY(button->isChecked());
+        rig.window->hide();
+    }
+
     void everyFalseSendsNothingOn()
     {
         QByteArray xml = "<OrvaneSettings>";
@@ -590,6 +781,66 @@ private slots:
         QCOMPARE(rig.percent(), 30);
         QCOMPARE(rig.text("labelTransportStreamsScanned"), QStringLiteral("Transport streams scanned: 0 out of 1"));
         QCOMPARE(rig.window->lastScanCompleted(), result == 1);
+    }
+
+    // Abort pressed once the whole file was read: the file counts as scanned, and the panel says
+    // whether the save was cut; pressed while reading, nothing counts.
+    void abortAtEachStageOfTheScan_data()
+    {
+        QTest::addColumn<int>("stage");  // 0: while reading; 1: while saving; 2: after the save
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<QString>("counted");
+        QTest::addColumn<bool>("completed");
+        QTest::addColumn<QString>("description");  // its start
+        QTest::newRow("while reading") << 0 << "Aborted at 60 %" << 60 << "0 out of 1" << false
+                                       << "The scan was aborted by user.";
+        QTest::newRow("while saving") << 1 << "Read to the end; aborted while saving." << 100 << "1 out of 1" << true
+                                      << "The file was read to its end; the scan was aborted by user while its "
+                                         "results were saved.";
+        QTest::newRow("after the save") << 2 << "Completed." << 100 << "1 out of 1" << true
+                                        << "The scanner has completed.";
+    }
+
+    void abortAtEachStageOfTheScan()
+    {
+        QFETCH(int, stage);
+        QFETCH(QString, title);
+        QFETCH(int, percent);
+        QFETCH(QString, counted);
+        QFETCH(bool, completed);
+        QFETCH(QString, description);
+        Rig rig;
+        // The engine's events: the reading, the save (once the input ended by itself), the input
+        // counted as done when its results are saved; an abort marks every later event.
+        rig.engine.script = [stage](FakeEngine& e, OrvaneScanEventListener& l) {
+            post(l, false, false, false, false, 0, 60, 4, 0);
+            if (stage >= 1) {
+                post(l, false, false, false, false, 0, 100, 6, 0);
+                post(l, true, false, false, false, 0, 100, 6, 0);
+            }
+            if (stage >= 2) {
+                post(l, true, false, false, false, 1, 100, 7, 0);
+            }
+            e.waitForAbort();
+            if (stage == 1) {
+                post(l, true, false, true, false, 1, 100, 7, 0);
+            }
+            post(l, false, true, true, false, 1, stage == 0 ? 60 : 100, 7, 0);
+            return 1;
+        };
+        rig.window->pathBox()->setText("/streams/a.ts");
+        QSignalSpy ended(rig.window.get(), &Form1::scanEnded);
+        rig.window->startScan();
+        QTRY_VERIFY(rig.engine.scanning.load());
+        rig.window->abortScan();
+        QVERIFY(ended.wait(10000));
+        QCOMPARE(rig.text("labelCurrentlyScanning"), title);
+        QCOMPARE(rig.percent(), percent);
+        QCOMPARE(rig.text("labelTransportStreamsScanned"), "Transport streams scanned: " + counted);
+        QCOMPARE(rig.text("labelItemsScanned"), QStringLiteral("Items Scanned: 7"));
+        QCOMPARE(rig.window->lastScanCompleted(), completed);
+        QVERIFY2(rig.text("labelScannerText").startsWith(description), qPrintable(rig.text("labelScannerText")));
     }
 
     void savingTexts()
@@ -827,8 +1078,7 @@ private slots:
         rig.window->openHistograms();
         QVERIFY(rig.dialogs.histogramTitles.isEmpty());
         QCOMPARE(rig.text("labelHistogramHelp"),
-                 QStringLiteral("No histogram for the selected row: histograms are made when a scan reads its input "
-                                "to the end."));
+                 QStringLiteral("No histogram for the selected row: it has no PCRs to draw one from."));
         pcr->selectRow(0);
         rig.window->openHistograms();
         QCOMPARE(rig.dialogs.histogramTitles, QStringList{QStringLiteral("Program %1").arg(key)});
@@ -837,6 +1087,58 @@ private slots:
         // A double click on the row does the same as the button.
         emit pcr->doubleClicked(pcr->model()->index(2, 0));
         QVERIFY(rig.dialogs.histogramTitles.contains(QStringLiteral("Program %1").arg(negativeKey)));
+    }
+
+    // A PCR row without a histogram says why, from what the row holds.
+    void rowsWithoutAHistogramSayWhy_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("why");
+        const QString few = QStringLiteral("No histogram for the selected row: its PID carried %1, too few for a "
+                                           "histogram (it takes at least 6).");
+        const QString none = QStringLiteral("No histogram for the selected row: it has no PCRs to draw one from.");
+        QTest::newRow("4 PCRs") << "Program 1\t0x006E\t4\t40ms\t\t4 PCRs sent in the 0.1 s of the capture\t"
+                                << few.arg("4 PCRs");
+        QTest::newRow("1 PCR") << "Program 1\t0x006E\t1\t-\t\t1 PCR sent in the capture\t" << few.arg("1 PCR");
+        QTest::newRow("not sent") << "Program 1\t0x006E\t-\t-\t-\tPCRs not sent\t" << none;
+        QTest::newRow("no timing source") << "No Timing Source Found\t-\t-\t-\t-\t-\t" << none;
+        QTest::newRow("enough, none sent")
+            << "Program 1\t0x006E\t12\t40ms\t\tNormal Broadcast\t"
+            << QStringLiteral("No histogram for the selected row: the engine sent none for it.");
+    }
+
+    void rowsWithoutAHistogramSayWhy()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, why);
+        Rig rig;
+        OrvaneListView* pcr = rig.window->list(kPcrListSlot);
+        for (const char* heading : {"Program", "PCR PID", "PCRs", "Interval", "PCR_error", "Comments"}) {
+            pcr->AddColumnMethod(QString::fromLatin1(heading));
+        }
+        pcr->AddItemMethod(row, 0, 0, 0);
+        pcr->selectRow(0);
+        rig.window->openHistograms();
+        QVERIFY(rig.dialogs.histogramTitles.isEmpty());
+        QCOMPARE(rig.text("labelHistogramHelp"), why);
+    }
+
+    // "Delete All Files" that fails says why, as "Delete File" does.
+    void deleteAllThatFailsSaysWhy()
+    {
+        QTemporaryDir drive;
+        const QString folder = test::unwritableFolder(drive);  // si cannot be made in it
+        Rig rig(true, test::settingsWithSaveFolder(folder));
+        rig.window->deleteAllReports();
+        const QString said = rig.text("labelReportsProblem");
+        const QString start = "The folder " + folder + "/si could not be made again: ";
+        QVERIFY2(said.startsWith(start) && said.endsWith('.'), qPrintable(said));
+        const QString reason = said.mid(start.size()).chopped(1);
+        const QStringList systemWords = {QString::fromLocal8Bit(std::strerror(EACCES)),
+                                         QString::fromLocal8Bit(std::strerror(EPERM)),
+                                         QString::fromLocal8Bit(std::strerror(EROFS))};
+        QVERIFY2(systemWords.contains(reason), qPrintable(reason));
+        QFile::setPermissions(drive.filePath("read-only"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
     // The desktop's own opener where no program opens files (no xdg-open): false with the reason,
@@ -851,22 +1153,48 @@ private slots:
         const QtMessageHandler previous =
             qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { messages << m; });
         QtDialogProvider dialogs;
-        QString why;
-        const bool opened = dialogs.openDocument(emptyPath.filePath("a.xml"), why);
+        QStringList answers;
+        dialogs.openDocument(emptyPath.filePath("a.xml"), [&answers](const QString& why) { answers << why; });
         qInstallMessageHandler(previous);
         qputenv("PATH", path);
-        QVERIFY(!opened);
-        QCOMPARE(why, QStringLiteral("no program to open files with is installed (xdg-open was not found)"));
+        QCOMPARE(answers, QStringList{"no program to open files with is installed (xdg-open was not found)"});
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
     }
 
     // ---- closing during a scan -------------------------------------------------
 
+    // Closing the window during a scan aborts the scan, and the window goes at once; the program
+    // ends when the aborted scan has ended, or without it when its save goes on (on a large capture
+    // the save of what was found takes long), saying so.
+    void closingDuringABlockedScanEndsTheProcess_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArrayList>("out");  // the lines, in any order
+        QTest::addColumn<QByteArray>("err");
+        QTest::newRow("the aborted scan ends")
+            << "1" << 0 << QByteArrayList{"abort taken", "window closed", "aborted and closed"} << QByteArray();
+        QTest::newRow("the aborted scan goes on saving")
+            << "2" << 1 << QByteArrayList{"abort taken", "window closed"} << kNotAllSaved;
+        // The real engine scanning a generated stream, held in the save of the file read to its
+        // end until the window has gone.
+        QTest::newRow("the engine saving a generated stream")
+            << "3" << 0 << QByteArrayList{"window closed", "aborted and closed"} << QByteArray();
+    }
+
     void closingDuringABlockedScanEndsTheProcess()
     {
+        QFETCH(QString, mode);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArrayList, out);
+        QFETCH(QByteArray, err);
         QProcess child;
+        // The child's documents folder is the test's: a child that ends without waiting for its
+        // scan removes nothing.
+        QTemporaryDir docs;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("ORV_CLOSE_DURING_SCAN", "1");
+        env.insert("ORV_CLOSE_DURING_SCAN", mode);
+        env.insert("ORV_CHILD_DOCUMENTS", docs.path());
         env.insert("QT_QPA_PLATFORM", "offscreen");
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {});
@@ -878,32 +1206,120 @@ private slots:
         }
         QVERIFY2(finished, "the program did not end after its window was closed during a scan");
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(child.exitCode(), 0);
-        QVERIFY2(child.readAllStandardOutput().contains("aborted and closed"), "the child did not run the scenario");
+        const QByteArray said = child.readAllStandardOutput();
+        const QByteArray complained = child.readAllStandardError();
+        QByteArrayList lines;
+        for (const QByteArray& line : said.split('\n')) {
+            if (!line.isEmpty() && !line.startsWith("orvane: ")) {  // the engine's own lines aside
+                lines << line;
+            }
+        }
+        if (mode == "3" && child.exitCode() == 1) {
+            // A machine too busy to save the small stream before the program stops waiting ends
+            // it the other way, which is as sound.
+            QCOMPARE(lines, QByteArrayList{"window closed"});
+            QVERIFY(complained.contains(kNotAllSaved));
+            return;
+        }
+        QCOMPARE(child.exitCode(), exitCode);
+        std::sort(lines.begin(), lines.end());
+        std::sort(out.begin(), out.end());
+        QCOMPARE(lines, out);
+        QVERIFY2(complained.contains(err), "the child did not say why it ended");
     }
 };
 
-// The child process of the closing test: a window over a scan that blocks until
-// aborted; the window is closed while it blocks and the process must end.
-static int closeDuringScan(int argc, char** argv)
+namespace {
+
+// Tells when the window goes.
+struct HideWatch final : QObject {
+    std::function<void()> onHide;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide) {
+            std::printf("window closed\n");
+            std::fflush(stdout);
+            if (onHide) {
+                onHide();
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+// The child of the closing test with the real engine: a scan of a generated stream is held in its
+// save, the window is closed then, and the engine goes on once the window has gone.
+static int closeDuringARealScan(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QTemporaryDir docs;
     FakeDialogs dialogs;
+    static HeldSave held;  // the engine keeps its views until the process ends
+    static Engine* engine = nullptr;  // never freed, as engines are
+    const QString docs = qEnvironmentVariable("ORV_CHILD_DOCUMENTS");
+    DesktopEnvironment env;
+    env.documentsFolder = docs;
+    env.dialogs = &dialogs;
+    env.engineFactory = [](SIViewManager* views) -> Orvane* {
+        held.views = views;
+        engine = new Engine(&held);
+        return engine;
+    };
+    auto* window = new Form1(env);
+    HideWatch watch;
+    watch.onHide = [] { held.go.raise(); };
+    window->show();
+    window->installEventFilter(&watch);
+    window->pathBox()->setText(writeStream(docs + "/held.ts"));
+    window->startScan();
+    QTimer::singleShot(0, window, [window] {
+        if (held.reached.waitFor(std::chrono::seconds(60))) {
+            window->close();
+        }
+    });
+    const int rc = app.exec();
+    if (window->scanRunning() || window->wrapper().getLastScanType() != SCAN_ABORTED_WHILE_SAVING) {
+        return 2;
+    }
+    std::printf("aborted and closed\n");
+    std::fflush(stdout);
+    delete window;
+    return rc;
+}
+
+// The child process of the closing test: a window over a scan that blocks until aborted; the
+// window is closed while it blocks and the process must end. Mode 2: after the abort the scan goes
+// on for good, as a save that takes longer than the user waits.
+static int closeDuringScan(int argc, char** argv)
+{
+    if (qgetenv("ORV_CLOSE_DURING_SCAN") == "3") {
+        return closeDuringARealScan(argc, argv);
+    }
+    QApplication app(argc, argv);
+    FakeDialogs dialogs;
+    const bool savesOn = qgetenv("ORV_CLOSE_DURING_SCAN") == "2";
     auto* engine = new FakeEngine;  // engines are never freed
-    engine->script = [](FakeEngine& e, OrvaneScanEventListener& l) {
+    engine->script = [savesOn](FakeEngine& e, OrvaneScanEventListener& l) {
         post(l, false, false, false, false, 0, 20, 1, 0);
         e.waitForAbort();
+        std::printf("abort taken\n");
+        std::fflush(stdout);
+        if (savesOn) {
+            std::promise<void>().get_future().wait();
+        }
         post(l, true, false, true, false, 0, 20, 1, 0);
         post(l, false, true, true, false, 1, 100, 1, 0);
         return 1;
     };
     DesktopEnvironment env;
-    env.documentsFolder = docs.path();
+    env.documentsFolder = qEnvironmentVariable("ORV_CHILD_DOCUMENTS");
     env.dialogs = &dialogs;
     env.engineFactory = [engine](SIViewManager*) -> Orvane* { return engine; };
     auto* window = new Form1(env);
+    HideWatch watch;
     window->show();
+    window->installEventFilter(&watch);
     window->pathBox()->setText("/streams/a.ts");
     window->startScan();
     QTimer::singleShot(200, window, [window] { window->close(); });

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <chrono>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,14 +14,18 @@
 #include <QChart>
 
 #include "RecordingDialogs.h"
+#include "ScanFixtures.h"
 #include "desktop/app/Form1.h"
 #include "desktop/controls/OrvaneListView.h"
 #include "desktop/controls/OrvaneTreeView.h"
 #include "desktop/histogram/HistogramDialog.h"
 #include "desktop/views/ListSlots.h"
+#include "engine/app/Engine.h"
 
 using namespace orv;
+using orv::test::HeldSave;
 using orv::test::RecordingDialogs;
+using orv::test::writeStream;
 
 // The engine, its scan event listeners and the views it writes into live until the
 // process ends by design; the leak check would report them at exit.
@@ -76,14 +82,16 @@ private:
     // The engine is one per process and keeps its views: one window serves every test, with the
     // settings a new user has.
     QTemporaryDir docs_;
+    QTemporaryDir streams_;  // the streams the tests make
     RecordingDialogs dialogs_;
     Form1* window_ = nullptr;
     // The scanner panel's title at the end of the last scan, before Done.
     QString endTitle_;
 
-    bool scan(const char* name)
+    bool scan(const char* name) { return scanPath(capture(name)); }
+    bool scanPath(const QString& path)
     {
-        window_->pathBox()->setText(capture(name));
+        window_->pathBox()->setText(path);
         QSignalSpy ended(window_, &Form1::scanEnded);
         window_->startScan();
         const bool done = ended.wait(120000);
@@ -241,6 +249,150 @@ private slots:
         box("checkBoxAIT")->setChecked(true);
         QVERIFY(scan("test-206.1.ts"));
         QCOMPARE(aitNodes(), 1);
+    }
+
+    // A scan refused because the save folder cannot be written reads nothing: Done shows no list
+    // and no tree of the file scanned before as this scan's.
+    void refusedScanShowsNoEarlierResults()
+    {
+        QVERIFY(scanPath(writeStream(streams_.filePath("first-file.ts"))));
+        QCOMPARE(endTitle_, QStringLiteral("Completed."));
+        QVERIFY(list("PIDLIST")->rowCount() > 0);
+        QCOMPARE(list("STREAMSTATS")->cellText(0, 0), QStringLiteral("Stream: first-file.ts\n"));
+        QVERIFY(!nodeTexts(window_->tree()->rootNode()).filter("first-file").isEmpty());
+
+        const QString folder = window_->saveFolderPath();
+        QVERIFY(QDir().rename(folder, folder + "-away"));
+        const bool ended = scanPath(writeStream(streams_.filePath("second-file.ts")));
+        QVERIFY(QDir().rename(folder + "-away", folder));
+        QVERIFY(ended);
+        QCOMPARE(endTitle_, QStringLiteral("Refused - save folder cannot be written!"));
+        QCOMPARE(window_->mainTabs()->currentIndex(), 1);  // Done shows the Results tab
+        for (int slot = 0; slot < kListSlotCount; ++slot) {
+            QVERIFY2(window_->list(slot)->rowCount() == 0, std::string(kListSlots[slot].key).c_str());
+        }
+        QVERIFY(nodeTexts(window_->tree()->rootNode()).filter("first-file").isEmpty());
+        QVERIFY(window_->histograms().size() == 0);
+    }
+
+    // "Show Histogram" on a row whose PID sent too few PCRs says so; a row with enough opens its
+    // histogram.
+    void showHistogramSaysWhyARowHasNone()
+    {
+        QVERIFY(scanPath(writeStream(streams_.filePath("few-pcrs.ts"))));
+        QCOMPARE(endTitle_, QStringLiteral("Completed."));
+        OrvaneListView* pcr = window_->list(kPcrListSlot);
+        const auto rowOf = [pcr](const char* pid) {
+            for (int row = 0; row < pcr->rowCount(); ++row) {
+                if (pcr->cellText(row, 1) == QLatin1String(pid)) {
+                    return row;
+                }
+            }
+            return -1;
+        };
+        QVERIFY(rowOf("0x0201") >= 0 && rowOf("0x0101") >= 0);
+        QCOMPARE(pcr->cellText(rowOf("0x0201"), 2), QStringLiteral("4"));
+        dialogs_.histograms.clear();
+        pcr->selectRow(rowOf("0x0201"));
+        window_->openHistograms();
+        QVERIFY(dialogs_.histograms.empty());
+        const QLabel* help = window_->findChild<QLabel*>("labelHistogramHelp");
+        QCOMPARE(help->text(), QStringLiteral("No histogram for the selected row: its PID carried 4 PCRs, too few for "
+                                              "a histogram (it takes at least 6)."));
+        pcr->selectRow(rowOf("0x0101"));
+        window_->openHistograms();
+        QCOMPARE(dialogs_.histograms.size(), std::size_t{1});
+        QCOMPARE(dialogs_.histograms.front().title, QStringLiteral("PCR Interval Histogram Program 1"));
+        QCOMPARE(help->text(), QString());
+    }
+
+    // A report that no program opens: the desktop's opener (here one that exits 3, as xdg-open does
+    // when no application is set for the file's type) is watched, and the Reports tab says why.
+    void reportThatNoProgramOpensSaysWhy()
+    {
+        QVERIFY(scanPath(writeStream(streams_.filePath("report.ts"))));
+        QTreeWidget* reports = window_->reportList();
+        QTreeWidgetItem* report = nullptr;
+        for (int i = 0; i < reports->topLevelItemCount(); ++i) {
+            if (reports->topLevelItem(i)->text(0).endsWith("/report.ts.xml")) {
+                report = reports->topLevelItem(i);
+            }
+        }
+        QVERIFY(report != nullptr);
+        reports->setCurrentItem(report);
+
+        QTemporaryDir bin;
+        const QString opener = bin.filePath("xdg-open");
+        {
+            QFile script(opener);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\nexit 3\n");
+        }
+        QFile::setPermissions(opener, QFile::ReadOwner | QFile::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toUtf8());
+        dialogs_.realOpener = true;
+        auto* said = window_->findChild<QLabel*>("labelReportsProblem");
+        window_->openSelectedReports();
+        const bool answered = QTest::qWaitFor([said] { return !said->text().isEmpty(); }, 20000);
+        dialogs_.realOpener = false;
+        qputenv("PATH", path);
+        QVERIFY(answered);
+        QCOMPARE(said->text(), "report.ts.xml was not opened: " + opener +
+                                   " ended with exit code 3 (no program to open this type of file could be found).");
+    }
+
+    // The health check's first lines end in a line break; each is shown whole on its one line.
+    void healthLinesAreShownWhole()
+    {
+        QVERIFY(scanPath(writeStream(streams_.filePath("health.ts"))));
+        OrvaneListView* health = list("STREAMSTATS");
+        QVERIFY(health->rowCount() >= 5);
+        const QStringList starts = {"Stream: health.ts", "Bit Rate: ", "Duration: ", "TS packet size: 188 bytes",
+                                    "0 bytes without sync"};
+        for (int row = 0; row < 5; ++row) {
+            const QString shown = health->rows()->index(row, 0).data(Qt::DisplayRole).toString();
+            QVERIFY2(shown.startsWith(starts[row]), qPrintable(shown));
+            QVERIFY2(!shown.contains('\n') && !shown.contains('\r'), qPrintable(shown));
+            QVERIFY2(health->cellText(row, 0).endsWith('\n'), "the engine's text is kept as it came");
+        }
+    }
+
+    // Abort pressed while the results of a file read to its end are saved: the file counts as
+    // scanned, and the panel says what the abort may have cut.
+    void abortWhileSavingCountsTheFileScanned()
+    {
+        static HeldSave held;  // the engine keeps its views until the process ends
+        static Engine* engine = nullptr;  // never freed, as engines are
+        QTemporaryDir docs;
+        DesktopEnvironment env;
+        env.documentsFolder = docs.path();
+        env.dialogs = &dialogs_;
+        env.quitOnClose = false;
+        env.engineFactory = [](SIViewManager* views) -> Orvane* {
+            held.views = views;
+            engine = new Engine(&held);
+            return engine;
+        };
+        Form1 window(env);
+        window.pathBox()->setText(writeStream(streams_.filePath("saving.ts")));
+        QSignalSpy ended(&window, &Form1::scanEnded);
+        window.startScan();
+        QVERIFY(held.reached.waitFor(std::chrono::seconds(60)));
+        window.abortScan();
+        held.go.raise();
+        QVERIFY(ended.wait(60000));
+        const auto text = [&window](const char* name) { return window.findChild<QLabel*>(name)->text(); };
+        QCOMPARE(text("labelCurrentlyScanning"), QStringLiteral("Read to the end; aborted while saving."));
+        QCOMPARE(text("labelTransportStreamsScanned"), QStringLiteral("Transport streams scanned: 1 out of 1"));
+        QCOMPARE(text("labelProgressPercentage"), QStringLiteral("100%"));
+        QVERIFY2(text("labelScannerText").contains("decoded components (subtitles, teletext, audio, carousels) may "
+                                                   "lack what was still being decoded."),
+                 qPrintable(text("labelScannerText")));
+        QVERIFY(window.lastScanCompleted());
+        // What the save wrote: the PID list and the SI tree report of the whole file.
+        QVERIFY(window.list(1)->rowCount() > 0);
+        QVERIFY(QFile::exists(docs.filePath("OrvaneDesk/si/saving.ts.xml")));
     }
 };
 

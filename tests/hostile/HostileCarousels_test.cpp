@@ -203,7 +203,7 @@ TEST(HostileCarousels, EightCarouselsShareOneMemoryBudgetAndTheSameModulesAreRef
 }
 
 // What a scan wrote below the output folder: each file's size by its path (the files are not read:
-// module files of 64 MiB), and what is wrong with it (a temporary left behind, XML that is not
+// module files of up to 64 MiB), and what is wrong with it (a temporary left behind, XML that is not
 // well-formed, a scan that did not end as it should).
 struct Written {
     std::map<std::string, uint64_t> sizes;
@@ -235,10 +235,19 @@ Written writtenBy(WholeRoad& road, int result)
 // The scan's carousels share an output budget: a file it has no room for is not written (never a
 // part of it), each carousel counts what it did not write in its row and says so in one violation
 // row, in stream order whichever program's carousel it is, and the same files are refused on every
-// scan, the budget starting afresh with each.
+// scan, the budget starting afresh with each. The two streams that fill the engine's budget of
+// 1 GiB with modules of up to 64 MiB are scanned here at a thousandth of their size, modules of up
+// to 64 KiB, under budgets of kilobytes: the same files are written and refused, in seconds.
 TEST(HostileCarousels, TheScansCarouselFilesStayWithinTheirOutputBudgetAndEachCarouselSaysWhatItDidNotWrite)
 {
-    constexpr uint64_t kMiB = uint64_t(1) << 20;
+    constexpr uint64_t kKiB = uint64_t(1) << 10;
+    TempFolder streams;
+    const std::string sixteen = "carousel-16-programs-two-64kib-modules.ts";
+    const std::string growing = "carousel-module-growing-16kib-per-version.ts";
+    for (const auto& [name, bytes] : {std::pair(sixteen, sixteenProgramsTwoModules(64 << 10)),
+                                      std::pair(growing, moduleGrowingPerVersion(16 << 10))})
+        std::ofstream(streams.path() + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     const auto row = [](int program, const std::string& counts) {
         char name[64];
         std::snprintf(name, sizeof name, "Program %d MHEG-5 UK Carousel (0x0001)|0x0101|", program);
@@ -249,7 +258,7 @@ TEST(HostileCarousels, TheScansCarouselFilesStayWithinTheirOutputBudgetAndEachCa
                std::to_string(files) + " files not written (output limit)| p1 i0 k0";
     };
     struct Case {
-        const char* fixture;
+        std::string fixture;  // in streams
         OutputLimits limits;
         int scans;                                    // one after the other by the same engine
         std::map<std::string, uint64_t> moduleFiles;  // below demultiplexed/<fixture>/MHEG5/
@@ -260,11 +269,11 @@ TEST(HostileCarousels, TheScansCarouselFilesStayWithinTheirOutputBudgetAndEachCa
     const std::string noObjects = "No Objects Found";
     std::vector<Case> cases;
     {
-        // The first two of the 32 module files fill 150 MiB: program 1's and program 2's module 1.
-        Case c{"carousel-16-programs-two-64mib-modules.ts", {150 * kMiB, 1000}, 1, {}, {}, {}};
+        // The first two of the 32 module files fill 150 KiB: program 1's and program 2's module 1.
+        Case c{sixteen, {150 * kKiB, 1000}, 1, {}, {}, {}};
         for (int program = 1; program <= 2; ++program)
             c.moduleFiles["program" + std::to_string(program) +
-                          "/carouselId.1/DataCarousel/downloadId.0x1/modules/module1.ver1.bin"] = 64 * kMiB;
+                          "/carouselId.1/DataCarousel/downloadId.0x1/modules/module1.ver1.bin"] = 64 * kKiB;
         for (int program = 1; program <= 16; ++program) {
             const int notWritten = program <= 2 ? 1 : 2;
             c.rows.push_back(row(program, "2|0|" + noObjects + "," + std::to_string(notWritten) +
@@ -274,31 +283,31 @@ TEST(HostileCarousels, TheScansCarouselFilesStayWithinTheirOutputBudgetAndEachCa
         cases.push_back(c);
     }
     {
-        // Versions 1 to 3 (16, 32 and 48 MiB) fit 100 MiB; version 4 (64 MiB) does not, in each scan.
-        Case c{"carousel-module-growing-16mib-per-version.ts", {100 * kMiB, 1000}, 2, {}, {}, {}};
+        // Versions 1 to 3 (16, 32 and 48 KiB) fit 100 KiB; version 4 (64 KiB) does not, in each scan.
+        Case c{growing, {100 * kKiB, 1000}, 2, {}, {}, {}};
         for (int version = 1; version <= 3; ++version)
             c.moduleFiles["program1/carouselId.1/DataCarousel/downloadId.0x1/modules/module1.ver" +
-                          std::to_string(version) + ".bin"] = uint64_t(version) * 16 * kMiB;
+                          std::to_string(version) + ".bin"] = uint64_t(version) * 16 * kKiB;
         c.rows = {row(1, "4|0|" + noObjects + ",1 files not written (output limit)| p1 i0 k0")};
         c.violations = {violation(1, 1)};
         cases.push_back(c);
     }
     // Every version fits a budget of exactly their bytes and files.
     cases.push_back(
-        {"carousel-module-growing-16mib-per-version.ts", {160 * kMiB, 4}, 1, {}, {row(1, "4|0|" + noObjects + "| p1 i0 k0")}, {}});
+        {growing, {160 * kKiB, 4}, 1, {}, {row(1, "4|0|" + noObjects + "| p1 i0 k0")}, {}});
     for (int version = 1; version <= 4; ++version)
         cases.back().moduleFiles["program1/carouselId.1/DataCarousel/downloadId.0x1/modules/module1.ver" +
-                                 std::to_string(version) + ".bin"] = uint64_t(version) * 16 * kMiB;
+                                 std::to_string(version) + ".bin"] = uint64_t(version) * 16 * kKiB;
 
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.fixture) + " within " + std::to_string(c.limits.bytes / kMiB) + " MiB");
+        SCOPED_TRACE(c.fixture + " within " + std::to_string(c.limits.bytes / kKiB) + " KiB");
         auto share = std::make_shared<CarouselScanShare>(CarouselMemoryBudget::kScanBytes, c.limits);
         WholeRoad road({}, {}, share);
         for (int scan = 0; scan < c.scans; ++scan) {
             SCOPED_TRACE(scan);
-            const Written w = writtenBy(road, watchedScan(road, keptHostilePath(c.fixture)));
+            const Written w = writtenBy(road, watchedScan(road, streams.path() + "/" + c.fixture));
             EXPECT_TRUE(w.faults.empty()) << ::testing::PrintToString(w.faults);
-            const std::string folder = std::string("demultiplexed/") + c.fixture + "/MHEG5/";
+            const std::string folder = "demultiplexed/" + c.fixture + "/MHEG5/";
             std::map<std::string, uint64_t> moduleFiles;
             uint64_t moduleBytes = 0;
             for (const auto& [path, size] : w.sizes) {
@@ -322,14 +331,19 @@ TEST(HostileCarousels, TheScansCarouselFilesStayWithinTheirOutputBudgetAndEachCa
     }
 }
 
-// A scan aborted while its carousels write modules of 64 MiB ends with every module file whole or
-// absent: the write in progress when the abort came is cut short between two chunks and removed,
-// never left under its name or as a temporary.
-TEST(HostileCarousels, AnAbortDuringHugeModuleWritesLeavesEachFileWholeOrAbsent)
+// A scan aborted while its carousels inflate and write modules of several chunks (16 programs
+// listing one carousel of two modules of 4 MiB) ends with every module file whole or absent: the
+// module in progress when the abort came is cut short between two chunks, its file removed, never
+// left under its name or as a temporary.
+TEST(HostileCarousels, AnAbortDuringModuleWritesLeavesEachFileWholeOrAbsent)
 {
     constexpr uint64_t kMiB = uint64_t(1) << 20;
-    const std::string fixture = "carousel-16-programs-two-64mib-modules.ts";
-    auto share = std::make_shared<CarouselScanShare>(CarouselMemoryBudget::kScanBytes, OutputLimits{200 * kMiB, 1000});
+    constexpr uint32_t kModule = 4 << 20;
+    TempFolder streams;
+    const std::string path = streams.path() + "/carousel-16-programs-two-4mib-modules.ts";
+    const std::vector<uint8_t> bytes = sixteenProgramsTwoModules(kModule);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    auto share = std::make_shared<CarouselScanShare>(CarouselMemoryBudget::kScanBytes, OutputLimits{12 * kMiB, 1000});
     WholeRoad road({}, {}, share);
     // The abort comes once the first module file was taken from the output budget: its write has
     // begun, or has just ended.
@@ -337,16 +351,16 @@ TEST(HostileCarousels, AnAbortDuringHugeModuleWritesLeavesEachFileWholeOrAbsent)
         if (eventually([&] { return share->output.bytes() > 0; }))
             road.engine().abort();
     });
-    const int result = watchedScan(road, keptHostilePath(fixture));
+    const int result = watchedScan(road, path);
     aborter.join();
     const Written w = writtenBy(road, result);
     EXPECT_TRUE(w.faults.empty()) << ::testing::PrintToString(w.faults);
     size_t modules = 0;
-    for (const auto& [path, size] : w.sizes) {
-        if (path.find("/DataCarousel/") == std::string::npos)
+    for (const auto& [file, size] : w.sizes) {
+        if (file.find("/DataCarousel/") == std::string::npos)
             continue;
         ++modules;
-        EXPECT_EQ(size, 64 * kMiB) << path;
+        EXPECT_EQ(size, kModule) << file;
     }
     EXPECT_LT(modules, 3u);
 }

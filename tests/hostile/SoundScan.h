@@ -15,11 +15,13 @@
 #include <vector>
 
 #include "app/WholeRoad.h"
+#include "core/engine/TempFolder.h"
 
 namespace orv::test::hostile {
 
 // Fails the whole program when one scan runs longer than a scan of a few hundred kilobytes ever
-// may: a hang must stop CI with the mutant's name, not run it into its time limit.
+// may: a hang must stop CI with the mutant's name, not run it into its time limit. The temporary
+// folders of the tests go first (the program ends without unwinding).
 class Watchdog {
 public:
     explicit Watchdog(std::chrono::seconds limit) : limit_(limit), thread_([this] { watch(); }) {}
@@ -62,6 +64,7 @@ private:
                              static_cast<long long>(limit_.count()), keptAt_.empty() ? "" : "; kept at ",
                              keptAt_.c_str());
                 std::fflush(stderr);
+                removeLiveTempFolders();
                 std::abort();
             }
         }

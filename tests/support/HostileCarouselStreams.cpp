@@ -245,25 +245,28 @@ Bytes directoryNamedAsn1()
                            fileObject(11, ascii("the carousel's own a.mhg.txt\n"))});
 }
 
-Bytes sixteenProgramsTwo64MibModules()
+}  // namespace
+
+Bytes sixteenProgramsTwoModules(uint32_t moduleSize)
 {
-    // Each program's carousel writes both modules: 32 module files of 64 MiB from 130 KB of zlib
-    // data. The modules hold zeros, no BIOP message: nothing but the module files is written.
-    constexpr uint32_t kModuleSize = 64u << 20;
-    const Module zeros = compressedZeros(1, kModuleSize);
+    // Each program's carousel writes both modules: 32 module files (of 64 MiB from 130 KB of zlib
+    // data). The modules hold zeros, no BIOP message: nothing but the module files is written.
+    const Module zeros = compressedZeros(1, moduleSize);
     Module second = zeros;
     second.id = 2;
     return transportStream(1, {{carouselCycle(componentTag(0), {zeros, second})}}, 16);
 }
 
-Bytes moduleGrowing16MibPerVersion()
+Bytes moduleGrowingPerVersion(uint32_t step)
 {
-    // Versions 1 to 4 of module 1, of 16, 32, 48 and 64 MiB: each version a module file of its own.
+    // Versions 1 to 4 of module 1, of 1 to 4 steps: each version a module file of its own.
     std::vector<std::vector<std::vector<Bytes>>> cycles;
     for (uint8_t version = 1; version <= 4; ++version)
-        cycles.push_back({carouselCycle(componentTag(0), {compressedZeros(1, uint32_t(version) * (16u << 20))}, version)});
+        cycles.push_back({carouselCycle(componentTag(0), {compressedZeros(1, uint32_t(version) * step)}, version)});
     return transportStream(1, cycles);
 }
+
+namespace {
 
 // ---- Many programs: each program p (from 1) has its PMT on PID 0x0200 + p and lists one MHEG-5
 // carousel whose component tag is 0x10 (the tag of carousel 0 above). ----
@@ -410,8 +413,8 @@ std::vector<NamedStream> hostileCarouselStreams()
         {"carousel-gateway-10000-files.ts", gatewayOfTenThousandFiles()},
         {"carousel-part-beside-file.ts", partBesideFile()},
         {"carousel-directory-named-asn1.ts", directoryNamedAsn1()},
-        {"carousel-16-programs-two-64mib-modules.ts", sixteenProgramsTwo64MibModules()},
-        {"carousel-module-growing-16mib-per-version.ts", moduleGrowing16MibPerVersion()},
+        {"carousel-16-programs-two-64mib-modules.ts", sixteenProgramsTwoModules(64u << 20)},
+        {"carousel-module-growing-16mib-per-version.ts", moduleGrowingPerVersion(16u << 20)},
         {"carousel-40-programs-one-pid.ts", fortyProgramsOnOneCarouselPid()},
         {"carousel-24-programs-listing-churn.ts", carouselListingChurn()},
         {"carousel-250-programs-own-pids.ts", carouselsOnTheirOwnPids(250)},

@@ -9,6 +9,7 @@
 // tests/hostile keep each in tests/data/hostile under its name and check the rows its scan shows;
 // the benchmarks scan them to measure what a scan of them costs.
 
+#include <cstdint>
 #include <vector>
 
 #include "support/HostileStreams.h"
@@ -55,5 +56,12 @@ inline constexpr uint32_t kTapFloodDiis = 40;
 // taps name the carousel's own component tag; otherwise tags that no PMT lists, so that each DII
 // makes 510 unresolved taps. About 4,136 bytes of stream per DII, for streams of any size.
 std::vector<uint8_t> carouselMessageFlood(uint32_t diis, bool tagsResolve);
+
+// The two streams that fill the carousels' output budget, at any size: the kept ones are
+// sixteenProgramsTwoModules(64 MiB) and moduleGrowingPerVersion(16 MiB). The tests scan them at
+// sizes of kilobytes under budgets as small, so that they end in seconds in any build; the
+// benchmarks scan the kept ones against the engine's own budget.
+std::vector<uint8_t> sixteenProgramsTwoModules(uint32_t moduleSize);
+std::vector<uint8_t> moduleGrowingPerVersion(uint32_t step);
 
 }  // namespace orv::test

@@ -15,6 +15,12 @@ namespace orv {
 
 namespace {
 
+bool isDirectory(const std::string& path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 // The directories makeDirectoryPath failed to create, with their errors, newest last. Written
 // only when a creation fails or a failed one is created after all, read only when a file cannot
 // be created: nothing on the way of a file that is written.
@@ -35,21 +41,28 @@ public:
         std::lock_guard lock(mutex_);
         forgetLocked(folder);
     }
+    // Only a folder that is still missing is the reason: one made since by other means (by hand,
+    // by another program, by a call that took another way to it) is forgotten here.
     int errorFor(std::string_view path, std::string* folder)
     {
         std::lock_guard lock(mutex_);
-        const std::pair<std::string, int>* deepest = nullptr;
-        for (const auto& entry : folders_) {
-            const std::string& name = entry.first;
-            if (path.size() > name.size() && path.substr(0, name.size()) == name && path[name.size()] == '/' &&
-                (deepest == nullptr || name.size() > deepest->first.size()))
-                deepest = &entry;
+        for (;;) {
+            const std::pair<std::string, int>* deepest = nullptr;
+            for (const auto& entry : folders_) {
+                const std::string& name = entry.first;
+                if (path.size() > name.size() && path.substr(0, name.size()) == name && path[name.size()] == '/' &&
+                    (deepest == nullptr || name.size() > deepest->first.size()))
+                    deepest = &entry;
+            }
+            if (deepest == nullptr)
+                return 0;
+            if (!isDirectory(deepest->first)) {
+                if (folder != nullptr)
+                    *folder = deepest->first;
+                return deepest->second;
+            }
+            forgetLocked(std::string(deepest->first));
         }
-        if (deepest == nullptr)
-            return 0;
-        if (folder != nullptr)
-            *folder = deepest->first;
-        return deepest->second;
     }
 
 private:
@@ -120,8 +133,7 @@ void makeDirectoryPath(std::string_view path)
     const std::string work(path);
     // A folder that is there already (the usual case: a folder gets many files, each of which
     // asks for it) needs no look at each of its parents.
-    struct stat status {};
-    if (::stat(work.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+    if (isDirectory(work))
         return;
 
     // Up to and including the second '/': a drive and a top folder, or a root and
@@ -138,12 +150,21 @@ void makeDirectoryPath(std::string_view path)
         const std::size_t end = slash == std::string::npos ? work.size() : slash + 1;
         const std::string sofar = work.substr(0, end);
         if (!directoryExists(sofar)) {
-            if (mkdir(sofar.c_str(), 0777) != 0) {
-                if (errno != EEXIST)
-                    failedFolderLog().failed(createdFolderName(sofar), errno);
-                return;
-            } else {
+            if (mkdir(sofar.c_str(), 0777) == 0) {
                 failedFolderLog().created(createdFolderName(sofar));
+            } else {
+                // Another thread (a handler making its own folder beside this one) may have made
+                // it between the look and the creation: a directory there is what was wanted, and
+                // the walk goes on to the deeper ones. Anything else there stops it.
+                int error = errno;
+                if (error == EEXIST && isDirectory(sofar))
+                    error = 0;
+                else if (error == EEXIST)
+                    error = ENOTDIR;
+                if (error != 0) {
+                    failedFolderLog().failed(createdFolderName(sofar), error);
+                    return;
+                }
             }
         }
         position = end;

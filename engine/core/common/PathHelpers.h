@@ -22,9 +22,12 @@ bool directoryExists(const std::string& path);
 // Creates the missing directories of a '/'-separated path, component by
 // component, the last component included. The first two components (up to and
 // including the second '/') must exist already, otherwise nothing is created; the
-// walk stops at the first directory that cannot be created. Nothing is created
-// for a path longer than 511 characters. Callers find out when their file does
-// not open; a directory that could not be created is remembered with the system's
+// walk stops at the first directory that cannot be created. A directory that
+// another thread made in the meantime is no failure: the walk goes on below it (a
+// component that is there but is no directory stops it). Safe to call from many
+// threads at once for paths that share their parents. Nothing is created for a
+// path longer than 511 characters. Callers find out when their file does not
+// open; a directory that could not be created is remembered with the system's
 // error (see folderCreationError).
 void makeDirectoryPath(std::string_view path);
 
@@ -32,7 +35,9 @@ void makeDirectoryPath(std::string_view path);
 // (the deepest one, named in `folder` when given), or 0 when none failed: a file
 // that cannot be created because its folder is missing is then reported with the
 // reason its folder is missing ("Read-only file system"), not a bare "No such file
-// or directory". Only the last few failed directories are remembered.
+// or directory". Only a directory that is still missing is named (one made since
+// by any means gives no reason), and only the last few failed directories are
+// remembered.
 int folderCreationError(std::string_view path, std::string* folder = nullptr);
 
 // The text after the last '/' of a path, or all of it.

@@ -48,7 +48,7 @@ int DemuxBuffer::readSection(FilterHandle** ownersOut, size_t maxOwners, size_t&
 }
 
 int DemuxBuffer::readPes(uint16_t& pid, uint8_t* buffer, size_t capacity, uint32_t& length, uint32_t& pcrBaseHigh,
-                         uint8_t& pcrBaseLowBit, uint16_t& pcrExtension, uint16_t& delayMs, bool& lossBefore)
+                         uint8_t& pcrBaseLowBit, uint16_t& pcrExtension, uint16_t& delayMs, PtsSpacing& ptsSpacing)
 {
     RecordHeader header;
     const int result = ring_->read(header, buffer, capacity, length);
@@ -57,7 +57,7 @@ int DemuxBuffer::readPes(uint16_t& pid, uint8_t* buffer, size_t capacity, uint32
     pcrBaseLowBit = header.pcrBaseLowBit;
     pcrExtension = header.pcrExtension;
     delayMs = header.delayMs;
-    lossBefore = result == 0 && header.lossBefore != 0;
+    ptsSpacing = result == 0 ? header.ptsSpacing : PtsSpacing{};
     return result;
 }
 

@@ -37,10 +37,10 @@ public:
     // was empty or the record did not fit capacity (it is skipped, length 0).
     int readSection(FilterHandle** ownersOut, size_t maxOwners, size_t& count, int& crcOk, uint16_t& pid,
                     uint8_t* buffer, size_t capacity, uint32_t& length);
-    // One PES record with its PCR stamp and delay, and whether PES data of its PID was lost since
-    // the record before.
+    // One PES record with its PCR stamp and delay, and the spacing of the PTS values
+    // that arrived on its PID up to it.
     int readPes(uint16_t& pid, uint8_t* buffer, size_t capacity, uint32_t& length, uint32_t& pcrBaseHigh,
-                uint8_t& pcrBaseLowBit, uint16_t& pcrExtension, uint16_t& delayMs, bool& lossBefore);
+                uint8_t& pcrBaseLowBit, uint16_t& pcrExtension, uint16_t& delayMs, PtsSpacing& ptsSpacing);
 
     void setNotifyQueue(PointerQueue* queue);
     void clearNotifyQueue();

@@ -2,6 +2,7 @@
 
 #include "engine/core/demux/LastPcrStore.h"
 #include "engine/core/demux/RecordRing.h"
+#include "engine/core/filters/PesHeader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -31,7 +32,7 @@ int PesAssembler::onPacket(uint64_t bytePosition, uint16_t pid, const uint8_t* p
     if (continuity == ContinuityChecker::Duplicate)
         return 0;
     if (continuity == ContinuityChecker::Break)
-        lost_ = true;
+        headPending_ = false;  // what follows a gap is no part of the header begun before it
     const size_t n = view_.payloadLength();
     if (n == 0)
         return 0;
@@ -43,7 +44,7 @@ int PesAssembler::onPacket(uint64_t bytePosition, uint16_t pid, const uint8_t* p
         if (scrambled) {
             ++scrambledPackets_;
             drop();
-            lost_ = true;  // the scrambled PES packet itself
+            hasLastPts_ = false;  // the PTS in the scrambled header is not known
             return 0;
         }
         start(data, n);
@@ -68,13 +69,16 @@ void PesAssembler::start(const uint8_t* data, size_t n)
     active_ = true;
     previousStartPosition_ = startPosition_;
     startPosition_ = bytePosition_;
+    headHeld_ = 0;
+    headPending_ = true;
+    ownPts_ = false;
     append(data, n);
 }
 
 void PesAssembler::drop()
 {
     if (active_)
-        lost_ = true;
+        keepUndeliveredStep();
     active_ = false;
     haveLength_ = false;
     lengthUnknown_ = false;
@@ -97,10 +101,44 @@ bool PesAssembler::readLength()
     return true;
 }
 
+void PesAssembler::keepHead(const uint8_t* data, size_t n)
+{
+    if (!headPending_)
+        return;
+    const size_t take = std::min(n, kPtsEnd - headHeld_);
+    std::memcpy(head_ + headHeld_, data, take);
+    headHeld_ += take;
+    if (headHeld_ < kPtsEnd)
+        return;
+    headPending_ = false;
+    if (head_[0] != 0x00 || head_[1] != 0x00 || head_[2] != 0x01)
+        return;
+    // Bytes past the declared end of a short packet belong to what follows it.
+    const size_t declared = ((size_t(head_[4]) << 8) | head_[5]) + 6;
+    const size_t length = declared == 6 ? kPtsEnd : std::min(declared, kPtsEnd);
+    PesHeader header;
+    header.set(head_, uint32_t(length), pid_, 0, 0, 0, 0);
+    if (!header.hasPts())
+        return;
+    const uint64_t pts = header.getPts();
+    ownPts_ = true;
+    ownStep_ = hasLastPts_ ? ptsDistance(lastPts_, pts) : 0;
+    hasLastPts_ = true;
+    lastPts_ = pts;
+}
+
+void PesAssembler::keepUndeliveredStep()
+{
+    if (ownPts_)
+        undeliveredStep_ = std::max(undeliveredStep_, ownStep_);
+    ownPts_ = false;
+}
+
 void PesAssembler::append(const uint8_t* data, size_t n)
 {
     if (!active_ || n == 0)
         return;
+    keepHead(data, n);
     if (!haveLength_) {
         const size_t headerPart = std::min(n, 6 - collected_);
         std::memcpy(buffer_.data() + collected_, data, headerPart);
@@ -146,7 +184,7 @@ void PesAssembler::finishUnbounded()
         else
             rawSink_->receive(buffer_.data(), collected_);
     }
-    lost_ = true;  // an unbounded packet never reaches the ring
+    keepUndeliveredStep();
     active_ = false;
     collected_ = 0;
     streaming_ = false;
@@ -155,6 +193,11 @@ void PesAssembler::finishUnbounded()
 void PesAssembler::complete()
 {
     ++pesCompleted_;
+    // The widest step since the last PTS delivered: up to this packet's own PTS.
+    const PtsSpacing spacing = PtsSpacing::of(ownPts_ ? std::max(undeliveredStep_, ownStep_) : 0);
+    if (ownPts_)
+        undeliveredStep_ = 0;
+    ownPts_ = false;
     if (rawSink_ != nullptr)
         rawSink_->receive(buffer_.data(), expected_);
     if (ring_) {
@@ -170,8 +213,7 @@ void PesAssembler::complete()
         if (byteRate_ != 0 && previousStartPosition_ != 0 && startPosition_ >= previousStartPosition_)
             delayMs_ = uint16_t((startPosition_ - previousStartPosition_) * 1000 / byteRate_);
         header.delayMs = delayMs_;
-        header.lossBefore = lost_ ? 1 : 0;
-        lost_ = false;
+        header.ptsSpacing = spacing;
         header.length = uint32_t(expected_);
         header.pid = pid_;
         header.crcOk = 1;

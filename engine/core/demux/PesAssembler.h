@@ -14,14 +14,15 @@
 // packet_start_code_prefix 00 00 01 is counted and dropped: its header fields would be read from
 // bytes that are no header.
 //
-// A record says when PES data of the PID was lost since the record before it: packets missing (a
-// continuity break), or a PES packet begun that never reached the ring (cut short, scrambled,
-// without start code, unbounded). What its consumer measures from one PES packet to the next (the
-// spacing of time stamps) then spans packets it never saw.
+// A record carries the spacing of the PTS values that arrived on the PID (PtsSpacing): measured over
+// the PTS in every PES header read in the clear, also of a PES packet that then never reached the
+// ring (cut short by a packet missing from the stream, unbounded), so that its consumer judges the
+// spacing of what the stream carried, not of the PES packets it was handed.
 
 #include "engine/core/demux/ContinuityChecker.h"
 #include "engine/core/demux/DemuxPorts.h"
 #include "engine/core/demux/PidHandler.h"
+#include "engine/core/demux/PtsSpacing.h"
 #include "engine/core/demux/TsPacketView.h"
 
 #include <cstddef>
@@ -66,6 +67,11 @@ private:
     void append(const uint8_t* data, size_t n);
     // false when the header just completed does not start with the prefix (the packet is dropped).
     bool readLength();
+    // Keeps the first bytes of the PES packet in progress until they reach past a PTS, then reads it.
+    void keepHead(const uint8_t* data, size_t n);
+    // The PES packet in progress ends without reaching the ring: the step to its PTS stays in the
+    // spacing that the next record carries.
+    void keepUndeliveredStep();
     void appendUnbounded(const uint8_t* data, size_t n);
     void finishUnbounded();
     void complete();
@@ -85,7 +91,21 @@ private:
     bool haveLength_ = false;
     bool lengthUnknown_ = false;  // PES_packet_length 0
     bool streaming_ = false;      // an unbounded PES already went out in pieces
-    bool lost_ = false;           // PES data lost since the last record written
+    // The first bytes of the PES packet in progress, up to the end of a PTS, kept apart from the
+    // buffer (which an unbounded packet empties as it goes); headHeld_ stops growing once the PTS
+    // was read or when bytes went missing before it.
+    static constexpr size_t kPtsEnd = 14;
+    uint8_t head_[kPtsEnd] = {};
+    size_t headHeld_ = 0;
+    bool headPending_ = false;
+    // The PTS spacing, in 90 kHz ticks: the PTS read last on the PID (none before the first, nor
+    // after a scrambled start), the step from it to the PTS of the PES packet in progress, and the
+    // widest step since the PTS of the last PES packet delivered with one.
+    bool hasLastPts_ = false;
+    uint64_t lastPts_ = 0;
+    bool ownPts_ = false;
+    uint64_t ownStep_ = 0;
+    uint64_t undeliveredStep_ = 0;
     uint32_t byteRate_ = 0;
     uint64_t bytePosition_ = 0;
     uint64_t startPosition_ = 0;

@@ -32,7 +32,7 @@ void RecordHeader::encode(uint8_t* out) const
     out[34] = uint8_t(pcrExtension);
     out[35] = uint8_t(delayMs >> 8);
     out[36] = uint8_t(delayMs);
-    out[37] = lossBefore;
+    ptsSpacing.encode(out + 37);
 }
 
 RecordHeader RecordHeader::decode(const uint8_t* in)
@@ -47,7 +47,7 @@ RecordHeader RecordHeader::decode(const uint8_t* in)
     h.pcrBaseLowBit = in[32];
     h.pcrExtension = uint16_t((in[33] << 8) | in[34]);
     h.delayMs = uint16_t((in[35] << 8) | in[36]);
-    h.lossBefore = in[37];
+    h.ptsSpacing = PtsSpacing::decode(in + 37);
     return h;
 }
 

@@ -18,8 +18,11 @@
 //  32  1  bit 0 of the PCR base
 //  33  2  PCR extension, big-endian
 //  35  2  milliseconds since the previous PES start of the PID, big-endian
-//  37  1  PES: 1 when PES data of the PID was lost since the record before (0 for sections)
-//  38  n  the section or PES packet
+//  37  6  PES: the spacing of the PTS values that arrived on the PID (PtsSpacing; zero bytes,
+//           unsaid, for sections)
+//  43  n  the section or PES packet
+
+#include "engine/core/demux/PtsSpacing.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -34,7 +37,7 @@ namespace orv {
 class PointerQueue;
 
 struct RecordHeader {
-    static constexpr size_t kSize = 38;
+    static constexpr size_t kSize = 37 + PtsSpacing::kEncodedSize;
     static constexpr size_t kMaxIds = 16;
 
     uint32_t length = 0;
@@ -46,7 +49,7 @@ struct RecordHeader {
     uint8_t pcrBaseLowBit = 0;
     uint16_t pcrExtension = 0;
     uint16_t delayMs = 0;
-    uint8_t lossBefore = 0;
+    PtsSpacing ptsSpacing;
 
     void encode(uint8_t* out) const;
     static RecordHeader decode(const uint8_t* in);

@@ -69,7 +69,7 @@ int PesFilter::setRawSink(PesRawSink* sink)
 }
 
 void PesFilter::onPes(const uint8_t* pes, uint32_t length, uint16_t pid, uint32_t pcrBaseHigh, uint8_t pcrBaseLowBit,
-                      uint16_t pcrExtension, uint16_t delayMs, bool lossBefore)
+                      uint16_t pcrExtension, uint16_t delayMs, PtsSpacing ptsSpacing)
 {
     if (released())
         return;
@@ -79,8 +79,8 @@ void PesFilter::onPes(const uint8_t* pes, uint32_t length, uint16_t pid, uint32_
     header[14] = pcrBaseLowBit;
     putLe16(header + 15, pcrExtension);
     putLe16(header + 17, delayMs);
-    header[19] = lossBefore || dropped_ ? 1 : 0;
-    dropped_ = !delivery_.deliver(header, pes, length, this);
+    ptsSpacing.encode(header + 19);
+    delivery_.deliver(header, pes, length, this);
 }
 
 PesHeader* PesFilter::read()
@@ -92,7 +92,7 @@ PesHeader* PesFilter::read()
     }
     const uint8_t* h = record.header;
     header_.set(record.data, uint32_t(record.length), le16(h + 8), le32(h + 10), h[14], le16(h + 15), le16(h + 17),
-                h[19] != 0);
+                PtsSpacing::decode(h + 19));
     return &header_;
 }
 

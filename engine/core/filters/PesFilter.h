@@ -1,17 +1,17 @@
 #pragma once
 
 // A filter that listens to the PES packets of one PID for a stream handler. The PES dispatch
-// thread hands it each complete PES packet with the PCR current at its completion and the
-// milliseconds since the previous PES start of the PID; it keeps them in a ring of its own and
-// pushes (the filter, 10) into the handler's MessageQueue. The handler's worker reads them one at
-// a time through the filter's PesHeader. The consumer contract is that of SectionFilter: read
-// until read() gives null; the header stays valid until the next read.
+// thread hands it each complete PES packet with the PCR current at its completion, the
+// milliseconds since the previous PES start of the PID and the spacing of the PTS values that
+// arrived on the PID up to it (PtsSpacing); it keeps them in a ring of its own and pushes (the
+// filter, 10) into the handler's MessageQueue. The handler's worker reads them one at a time
+// through the filter's PesHeader. The consumer contract is that of SectionFilter: read until
+// read() gives null; the header stays valid until the next read.
 //
-// Records in the ring: a 20-byte header ("meta", the packet length as 4 bytes, the PID as 2, bits
+// Records in the ring: a 25-byte header ("meta", the packet length as 4 bytes, the PID as 2, bits
 // 32-1 of the PCR base as 4, bit 0 as 1, the PCR extension as 2, the delay as 2; little-endian;
-// then 1 when PES data of the PID was lost before the packet: in the demultiplexer, or here when
-// the filter had to drop one) and the packet. The ring holds bufferSize + 32 bytes; a packet of up
-// to 65541 bytes whose bytes wrap is handed out whole from a linear copy.
+// then the PTS spacing as PtsSpacing encodes it) and the packet. The ring holds bufferSize + 32
+// bytes; a packet of up to 65541 bytes whose bytes wrap is handed out whole from a linear copy.
 
 #include "engine/core/filters/FilterEndpoint.h"
 #include "engine/core/filters/PesHeader.h"
@@ -25,12 +25,12 @@ namespace orv {
 class PesFilter final : public FilterEndpoint<PfmPesFilter>, public PesReceiver {
 public:
     static constexpr size_t kRingExtra = 32;
-    static constexpr size_t kHeaderSize = 20;
+    static constexpr size_t kHeaderSize = 19 + PtsSpacing::kEncodedSize;
     static constexpr size_t kLinearCopySize = PidFilterManager::kMaxPesLength;
 
     // The dispatch thread's delivery (see the receiver interface).
     void onPes(const uint8_t* pes, uint32_t length, uint16_t pid, uint32_t pcrBaseHigh, uint8_t pcrBaseLowBit,
-               uint16_t pcrExtension, uint16_t delayMs, bool lossBefore) override;
+               uint16_t pcrExtension, uint16_t delayMs, PtsSpacing ptsSpacing) override;
     void cancelDelivery() override { cancelWriter(); }
 
     // Use PesFilterGroup::newPesFilter.
@@ -56,8 +56,6 @@ public:
 
 private:
     PesRawSink* rawSink_ = nullptr;
-    // A packet was dropped since the last one stored (the dispatch thread's alone).
-    bool dropped_ = false;
     bool hasPcrPid_ = false;
     uint16_t pcrPid_ = 0;
     PesHeader header_;

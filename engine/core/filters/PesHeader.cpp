@@ -31,7 +31,7 @@ bool PesHeader::hasOptionalHeader(uint8_t streamId)
 }
 
 void PesHeader::set(const uint8_t* data, uint32_t length, uint16_t pid, uint32_t pcrBaseHigh, uint8_t pcrBaseLowBit,
-                    uint16_t pcrExtension, uint16_t delayMs, bool lossBefore)
+                    uint16_t pcrExtension, uint16_t delayMs, PtsSpacing ptsSpacing)
 {
     data_ = data;
     length_ = data != nullptr ? length : 0;
@@ -40,7 +40,7 @@ void PesHeader::set(const uint8_t* data, uint32_t length, uint16_t pid, uint32_t
     pcrBaseLowBit_ = pcrBaseLowBit;
     pcrExtension_ = pcrExtension;
     delayMs_ = delayMs;
-    lossBefore_ = lossBefore;
+    ptsSpacing_ = ptsSpacing;
     valid_ = length_ >= kFixedHeader;
     streamId_ = valid_ ? data_[3] : 0;
 }

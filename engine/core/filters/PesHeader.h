@@ -10,6 +10,8 @@
 // padding_stream, 0xBF private_stream_2, 0xF0 ECM, 0xF1 EMM, 0xF2 DSM-CC, 0xF8 ITU-T H.222.1
 // type E, 0xFF program_stream_directory.
 
+#include "engine/core/demux/PtsSpacing.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -52,17 +54,16 @@ public:
     // PCR still gives the small difference), limited to 32 signed bits; 0 without a PTS.
     int32_t ptsMinusPcr() const;
     uint16_t getDelayMs() const;
-    // PES data of the PID was lost between the packet handed out before and this one (packets
-    // missing from the stream, or PES packets the demultiplexer or the filter could not deliver):
-    // what is measured from one packet to the next does not span that gap.
-    bool followsLoss() const { return lossBefore_; }
+    // The spacing of the PTS values that arrived on the PID up to this packet's, as the
+    // demultiplexer measured it (see PtsSpacing); unsaid for a packet that came by another road.
+    const PtsSpacing& ptsSpacing() const { return ptsSpacing_; }
     bool isValid() const { return valid_; }
     void invalidate() { valid_ = false; }
     uint16_t getPid() const { return pid_; }
 
     // Points the header at a packet (the filter's read); valid when it has at least 6 bytes.
     void set(const uint8_t* data, uint32_t length, uint16_t pid, uint32_t pcrBaseHigh, uint8_t pcrBaseLowBit,
-             uint16_t pcrExtension, uint16_t delayMs, bool lossBefore = false);
+             uint16_t pcrExtension, uint16_t delayMs, PtsSpacing ptsSpacing = {});
     void clear();
 
     static bool hasOptionalHeader(uint8_t streamId);
@@ -81,7 +82,7 @@ private:
     uint8_t pcrBaseLowBit_ = 0;
     uint16_t pcrExtension_ = 0;
     uint16_t delayMs_ = 0;
-    bool lossBefore_ = false;
+    PtsSpacing ptsSpacing_;
     bool valid_ = false;
 };
 

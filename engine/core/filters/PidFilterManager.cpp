@@ -570,19 +570,19 @@ void PidFilterManager::drain(DemuxBuffer& buffer, Dispatch dispatch)
             uint8_t pcrBaseLowBit = 0;
             uint16_t pcrExtension = 0;
             uint16_t delayMs = 0;
-            bool lossBefore = false;
+            PtsSpacing ptsSpacing;
             {
                 std::lock_guard read(readMutex_[dispatch]);
                 if (ring->empty())
                     return;
                 if (buffer.readPes(pid, pesBuffer_.data(), pesBuffer_.size(), length, pcrBaseHigh, pcrBaseLowBit,
-                                   pcrExtension, delayMs, lossBefore) != 0) {
+                                   pcrExtension, delayMs, ptsSpacing) != 0) {
                     skipped_.fetch_add(1, std::memory_order_relaxed);
                     continue;
                 }
             }
             deliverPes(&buffer, pesBuffer_.data(), length, pid, pcrBaseHigh, pcrBaseLowBit, pcrExtension, delayMs,
-                       lossBefore);
+                       ptsSpacing);
         }
     }
 }
@@ -620,7 +620,7 @@ void PidFilterManager::deliverSection(FilterHandle* const* owners, size_t count,
 
 void PidFilterManager::deliverPes(const DemuxBuffer* buffer, const uint8_t* pes, uint32_t length, uint16_t pid,
                                   uint32_t pcrBaseHigh, uint8_t pcrBaseLowBit, uint16_t pcrExtension, uint16_t delayMs,
-                                  bool lossBefore)
+                                  PtsSpacing ptsSpacing)
 {
     if (pid >= kPidCount)
         return;
@@ -645,7 +645,7 @@ void PidFilterManager::deliverPes(const DemuxBuffer* buffer, const uint8_t* pes,
         lock.unlock();
         {
             CallingFilter calling(filter);
-            receiver->onPes(pes, length, pid, pcrBaseHigh, pcrBaseLowBit, pcrExtension, delayMs, lossBefore);
+            receiver->onPes(pes, length, pid, pcrBaseHigh, pcrBaseLowBit, pcrExtension, delayMs, ptsSpacing);
         }
         lock.lock();
         if (--filter->inFlight_ == 0)

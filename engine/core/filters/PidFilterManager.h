@@ -24,6 +24,7 @@
 // Filters must be destroyed before the manager.
 
 #include "engine/core/demux/DemuxPorts.h"
+#include "engine/core/demux/PtsSpacing.h"
 #include "engine/core/filters/FilterRefusal.h"
 
 #include <array>
@@ -60,14 +61,14 @@ public:
 };
 
 // Receives the PES packets of a PES filter on the PES dispatch thread, each with the PCR current
-// at its completion, the milliseconds since the previous PES start of the PID and whether PES data
-// of the PID was lost since the packet before (see PesAssembler). The bytes are valid only during
+// at its completion, the milliseconds since the previous PES start of the PID and the spacing of
+// the PTS values that arrived on the PID up to it (see PtsSpacing). The bytes are valid only during
 // the call.
 class PesReceiver {
 public:
     virtual ~PesReceiver() = default;
     virtual void onPes(const uint8_t* pes, uint32_t length, uint16_t pid, uint32_t pcrBaseHigh, uint8_t pcrBaseLowBit,
-                       uint16_t pcrExtension, uint16_t delayMs, bool lossBefore) = 0;
+                       uint16_t pcrExtension, uint16_t delayMs, PtsSpacing ptsSpacing) = 0;
     virtual void cancelDelivery() {}
 };
 
@@ -253,7 +254,7 @@ private:
     void deliverSection(FilterHandle* const* owners, size_t count, const uint8_t* section, uint32_t length, int valid,
                         uint16_t pid);
     void deliverPes(const DemuxBuffer* buffer, const uint8_t* pes, uint32_t length, uint16_t pid, uint32_t pcrBaseHigh,
-                    uint8_t pcrBaseLowBit, uint16_t pcrExtension, uint16_t delayMs, bool lossBefore);
+                    uint8_t pcrBaseLowBit, uint16_t pcrExtension, uint16_t delayMs, PtsSpacing ptsSpacing);
     void setIdle(Dispatch dispatch, bool idle);
     bool allBuffersEmpty() const;
 

@@ -49,6 +49,8 @@ public:
     virtual uint32_t getRefusedBitmapCount() { return 0; }
     virtual uint32_t getUndrawnRegionCount() { return 0; }
     virtual uint32_t getUndumpedSegmentCount() { return 0; }
+    // Padding PES packets (stream_id 0xBE) on the PID, which carry no subtitles.
+    virtual uint32_t getPaddingPesCount() { return 0; }
 };
 
 // A teletext or VBI handler for one PID (kind 0 teletext, 1 teletext subtitles, 3 VBI).

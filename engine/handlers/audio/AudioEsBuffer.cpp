@@ -1,12 +1,24 @@
 #include "engine/handlers/audio/AudioEsBuffer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "engine/handlers/audio/AudioFrameParserSelector.h"
 #include "engine/handlers/audio/EsFileSink.h"
 
 namespace orv {
+
+namespace {
+
+std::atomic<uint64_t> probedTotal{0};
+
+}  // namespace
+
+uint64_t AudioEsBuffer::probedPositions()
+{
+    return probedTotal.load(std::memory_order_relaxed);
+}
 
 AudioEsBuffer::AudioEsBuffer(AudioFrameParserSelector& selector, EsFileSink* fileSink)
     : selector_(selector),
@@ -126,6 +138,8 @@ AudioFrameParser* AudioEsBuffer::probeFrame(size_t left)
     for (size_t offset = 0; offset < left; ++offset) {
         ProbedFrame frame;
         const Probe probe = probeAt(offset, left, frame);
+        if (probe == Probe::Take || offset + 1 == left)
+            probedTotal.fetch_add(offset + 1, std::memory_order_relaxed);
         if (probe == Probe::Take) {
             // The coding's own parsers read the frame again, as the first of the stream.
             selector_.lock(frame.coding);

@@ -66,6 +66,10 @@ public:
 
     size_t available() const { return (write_ + kRingSize - read_) % kRingSize; }
 
+    // The positions the search of streams of unnamed coding has looked at so far, in every buffer
+    // of the process: the search's work as a count, which the tests hold against the bytes given.
+    static uint64_t probedPositions();
+
 private:
     // The next n bytes (at most kWindowSize) from offset bytes past the read position, in place.
     std::span<const uint8_t> window(size_t n, size_t offset = 0);

@@ -1,5 +1,6 @@
 #include "engine/handlers/audio/AudioPesAnalyser.h"
 
+#include "engine/core/demux/PtsSpacing.h"
 #include "engine/core/filters/PesHeader.h"
 #include "engine/handlers/audio/AudioEsBuffer.h"
 #include "engine/handlers/audio/AudioFrameParser.h"
@@ -10,15 +11,8 @@
 namespace orv {
 
 namespace {
-constexpr uint64_t kPtsModulus = uint64_t{1} << 33;
 constexpr uint64_t kTicksPerMs = 90;
 }  // namespace
-
-uint64_t ptsDistance(uint64_t from, uint64_t to)
-{
-    const uint64_t forward = (to - from) & (kPtsModulus - 1);
-    return forward <= kPtsModulus / 2 ? forward : kPtsModulus - forward;
-}
 
 AudioPesAnalyser::AudioPesAnalyser(FilterFacility* facility, AudioEsBuffer& buffer, AudioStreamInfo& info)
     : buffer_(buffer), info_(info), worker_(facility)
@@ -55,13 +49,17 @@ bool AudioPesAnalyser::hasStartCode(const PesHeader& packet)
 void AudioPesAnalyser::onPesPacket(const PesHeader& packet)
 {
     TreeDoc* doc = info_.getLogDoc();
-    // Across PES packets that never reached the handler the spacing is not the stream's: the
-    // measure starts again, as at the first packet.
-    if (packet.followsLoss())
-        hasPreviousPts_ = false;
     const bool hasPts = packet.hasPts();
     const uint64_t pts = packet.getPts();
-    const uint64_t distance = hasPts && hasPreviousPts_ ? ptsDistance(previousPts_, pts) : 0;
+    // The demultiplexer measures the spacing over every PTS that arrived, also in the header of a
+    // PES packet it could not deliver; a packet that came another way is measured from the one
+    // before it.
+    const PtsSpacing& spacing = packet.ptsSpacing();
+    uint64_t distance = 0;
+    if (hasPts && spacing.said)
+        distance = spacing.ticks;
+    else if (hasPts && hasPreviousPts_)
+        distance = ptsDistance(previousPts_, pts);
     const uint32_t milliseconds = uint32_t(distance / kTicksPerMs);
     const bool ptsError = milliseconds >= kPtsErrorMs;
 

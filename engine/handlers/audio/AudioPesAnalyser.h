@@ -5,11 +5,13 @@
 // feeds the payload of the audio stream_ids to the ES buffer and reports every frame the buffer
 // completes.
 //
-// The PTS spacing is measured between packets that carry a PTS (a packet without one is legal
-// and logs a spacing of 0), as the forward or backward distance across the 33-bit wrap,
-// whichever is shorter. It is not measured across PES data lost before a packet (packets missing
-// from the stream, PES packets the engine could not deliver): the gap between the packets the
-// handler saw is then one the analyser made, not the stream's.
+// The PTS spacing is measured between the PTS values that arrived on the PID (a packet without
+// one is legal and logs a spacing of 0), as the forward or backward distance across the 33-bit
+// wrap, whichever is shorter. Those values include the PTS of a PES packet whose header arrived
+// but which the engine could not deliver (cut short by a packet missing from the stream, say):
+// the demultiplexer measures over them and stamps each packet with the widest step since the PTS
+// of the packet before it (PtsSpacing). So a gap the engine made by dropping never counts, a gap
+// in what arrived always does, and the log gives its real distance.
 
 #include <cstdint>
 #include <memory>
@@ -22,9 +24,6 @@ class AudioEsBuffer;
 class AudioStreamInfo;
 class FilterFacility;
 class PesHeader;
-
-// The distance in 90 kHz ticks between two 33-bit time stamps, the shorter way round the wrap.
-uint64_t ptsDistance(uint64_t from, uint64_t to);
 
 class AudioPesAnalyser {
 public:

@@ -10,6 +10,7 @@ namespace orv {
 
 namespace {
 constexpr uint8_t kPrivateStream1 = 0xBD;
+constexpr uint8_t kPaddingStream = 0xBE;
 constexpr uint8_t kDataIdentifier = 0x20;
 constexpr uint8_t kSubtitleStreamId = 0x00;
 }  // namespace
@@ -41,6 +42,8 @@ int SubtitlePesWorker::stop()
 
 void SubtitlePesWorker::processPacket(const PesHeader& packet)
 {
+    if (packet.getStreamId() == kPaddingStream)
+        report_.countPaddingPacket();
     if (packet.getStreamId() != kPrivateStream1)
         return;
     report_.addPesPacket(1);

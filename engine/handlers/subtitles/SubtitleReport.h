@@ -22,7 +22,8 @@ class ViolationSink;
 class BufferedXmlWriter;
 
 struct SubtitleCounts {
-    uint32_t pesPackets = 0;
+    uint32_t pesPackets = 0;      // stream_id 0xBD
+    uint32_t paddingPackets = 0;  // stream_id 0xBE
     uint32_t pesRunningSum = 0;
     uint32_t pageCompositions = 0;  // applied to the page
     uint32_t pageStarts = 0;
@@ -63,6 +64,7 @@ public:
         ++counts_.pesPackets;
         counts_.pesRunningSum += n;
     }
+    void countPaddingPacket() { ++counts_.paddingPackets; }
     void countSegment() { ++counts_.segments; }
     void countDisplayDefinition() { ++counts_.displayDefinitions; }
 

@@ -171,6 +171,7 @@ uint32_t SubtitleRecord::getSyncErrorCount() const { return forward(handler_, &S
 uint32_t SubtitleRecord::getRefusedBitmapCount() const { return forward(handler_, &SubtitleHandlerPort::getRefusedBitmapCount); }
 uint32_t SubtitleRecord::getUndrawnRegionCount() const { return forward(handler_, &SubtitleHandlerPort::getUndrawnRegionCount); }
 uint32_t SubtitleRecord::getUndumpedSegmentCount() const { return forward(handler_, &SubtitleHandlerPort::getUndumpedSegmentCount); }
+uint32_t SubtitleRecord::getPaddingPesCount() const { return forward(handler_, &SubtitleHandlerPort::getPaddingPesCount); }
 
 TeletextRecord::TeletextRecord(uint16_t pid, uint16_t programNumber, uint8_t teletextType, uint8_t magazine,
                                uint8_t page, TeletextHandlerPort* handler, const char* language)

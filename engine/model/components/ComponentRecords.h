@@ -192,6 +192,7 @@ public:
     uint32_t getRefusedBitmapCount() const;
     uint32_t getUndrawnRegionCount() const;
     uint32_t getUndumpedSegmentCount() const;
+    uint32_t getPaddingPesCount() const;
 
 private:
     uint16_t pid_;

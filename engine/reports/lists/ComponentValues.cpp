@@ -57,6 +57,7 @@ std::vector<SubtitleComponentValues> subtitleComponentValues(const ComponentList
             v.pid = r.getPid();
             v.compositionPageId = r.getCompositionPageId();
             v.pesPackets = r.getPesPacketCount();
+            v.paddingPes = r.getPaddingPesCount();
             v.pageCompositions = r.getPageCompositionCount();
             v.segments = r.getSegmentCount();
             v.displayDefinitions = r.getDisplayDefinitionCount();

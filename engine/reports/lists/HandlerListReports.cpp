@@ -157,7 +157,11 @@ void SubtitleListReport::writeRows(const std::vector<SubtitleComponentValues>& c
             .cell(clut ? formatted("%u-bit", c.clutDepth) : std::string("-"))
             .cell(countText(c.displayDefinitions));
         std::string comment;
-        if (c.pesPackets == 0)
+        // Padding alone is what a PID with nothing to show carries: no finding.
+        const bool paddingOnly = c.pesPackets == 0 && c.paddingPes > 0;
+        if (paddingOnly)
+            comment = formatted("%u padding PES packets only", c.paddingPes);
+        else if (c.pesPackets == 0)
             comment = noPesComment(pidStatistics_, c.pid);
         else if (c.segments == 0 || c.pageCompositions == 0)
             comment = formatted("%u PES packets but no subtitle pages", c.pesPackets);
@@ -177,7 +181,7 @@ void SubtitleListReport::writeRows(const std::vector<SubtitleComponentValues>& c
             add(formatted("%u regions not drawn (memory limit)", c.undrawnRegions));
         if (c.undumpedSegments > 0)
             add(formatted("%u segments not dumped (output limit)", c.undumpedSegments));
-        if (!comment.empty())
+        if (!paddingOnly && !comment.empty())
             row.markError();
         row.cell(comment);
     }

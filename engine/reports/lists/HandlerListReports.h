@@ -37,6 +37,7 @@ struct SubtitleComponentValues {
     uint16_t pid = 0;
     uint16_t compositionPageId = 0;
     uint32_t pesPackets = 0;
+    uint32_t paddingPes = 0;        // padding PES packets (stream_id 0xBE), not counted in pesPackets
     uint32_t pageCompositions = 0;  // applied
     uint32_t segments = 0;          // with a valid sync byte
     uint32_t displayDefinitions = 0;
@@ -100,6 +101,10 @@ private:
 };
 
 // SUBTITLES: "Subtitle Service", "PID", "Page-ID", "Pages", "Segments", "CLUT", "DDS", "Comments".
+//
+// A PID that carried padding PES packets (stream_id 0xBE) and no subtitle PES packet says so ("%d
+// padding PES packets only"), not as an error: a broadcaster with no subtitle to show keeps the
+// PID alive that way, as teletext subtitle pages are sent only while there is something to show.
 class SubtitleListReport final : public ListReportBase {
 public:
     SubtitleListReport(SIListView* view, const PidStatistics* pidStatistics, AnalysisGate analysis = {});

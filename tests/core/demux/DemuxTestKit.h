@@ -94,7 +94,7 @@ struct ReadPes {
     uint8_t pcrBaseLowBit;
     uint16_t pcrExtension;
     uint16_t delayMs;
-    bool lossBefore;
+    PtsSpacing ptsSpacing;
 };
 
 class DemuxHarness {
@@ -161,7 +161,7 @@ public:
             ReadPes r{};
             uint32_t length = 0;
             if (buffer->readPes(r.pid, buf.data(), buf.size(), length, r.pcrBaseHigh, r.pcrBaseLowBit, r.pcrExtension,
-                                r.delayMs, r.lossBefore) != 0)
+                                r.delayMs, r.ptsSpacing) != 0)
                 break;
             r.bytes.assign(buf.begin(), buf.begin() + length);
             out.push_back(std::move(r));

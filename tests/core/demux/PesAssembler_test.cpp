@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace orv {
 namespace {
@@ -170,51 +171,89 @@ TEST(PesAssembler, ScrambledPacketsAndPacketsWithoutStartCodeReachNoRing)
     }
 }
 
-// Four PES packets of three transport packets each, the second one damaged: each record says
-// whether PES data of the PID was lost since the record before it.
-TEST(PesAssembler, ARecordSaysWhenPesDataOfItsPidWasLostBeforeIt)
+// The PES packet of stream_id 0xC0 with PTS pts (none: without one) that these tests send, 500
+// bytes long, three transport packets.
+Bytes audioPesWithPts(std::optional<uint64_t> pts, bool unbounded = false)
+{
+    const Bytes payload(pts ? 500 - 14 : 500 - 9, 0x55);
+    return pesPacket(0xC0, payload, unbounded, pts ? int64_t(*pts) : -1);
+}
+
+// The transport packets of one PES packet whose first packet carries only its first headBytes
+// bytes (the rest of that packet is adaptation-field stuffing); 0: as many as fit.
+void sendPes(TsBuilder& ts, const Bytes& pes, size_t headBytes)
+{
+    if (headBytes == 0) {
+        ts.pes(kPid, pes);
+        return;
+    }
+    size_t at = 0;
+    for (size_t n = headBytes; at < pes.size(); at += n, n = 184) {
+        PacketFields fields;
+        fields.pid = kPid;
+        fields.pusi = at == 0;
+        fields.payload = Bytes(pes.begin() + long(at), pes.begin() + long(std::min(pes.size(), at + n)));
+        ts.packet(fields);
+    }
+}
+
+// Four PES packets of three transport packets each, with PTS 1000, 3000, 6000 and 10000 (steps of
+// 2000, 3000 and 4000 ticks), the second one damaged or another: each record carries the widest step
+// between consecutive PTS values that arrived on the PID since the record before, up to its own
+// PTS, also over the header of a PES packet that never reached the ring; a PTS after a scrambled
+// start, whose header cannot be read, is measured from nothing, like the first.
+TEST(PesAssembler, ARecordCarriesTheSpacingOfThePtsValuesThatArrived)
 {
     using Pieces = std::vector<std::vector<Packet>>;  // the transport packets of each PES packet
     struct Case {
         const char* name;
         Bytes second;
         std::function<void(Pieces&)> damage;
-        std::vector<bool> lossBefore;  // of each record read
+        std::vector<uint64_t> spacing;  // of each record read
+        size_t secondHeadBytes = 0;     // see sendPes
     };
-    const Bytes plain = pesOfLength(0xC0, 500);
+    const Bytes plain = audioPesWithPts(3000);
     const auto nothing = [](Pieces&) {};
     const Case cases[] = {
-        {"every packet there", plain, nothing, {false, false, false, false}},
-        {"a packet of the second missing", plain, [](Pieces& p) { p[1].erase(p[1].begin() + 1); },
-         {false, true, false}},
-        {"the second's first packet missing", plain, [](Pieces& p) { p[1].erase(p[1].begin()); },
-         {false, true, false}},
+        {"every packet there", plain, nothing, {0, 2000, 3000, 4000}},
+        {"a packet of the second missing: its PTS arrived", plain, [](Pieces& p) { p[1].erase(p[1].begin() + 1); },
+         {0, 3000, 4000}},
+        {"the second's first packet missing: its PTS never came", plain,
+         [](Pieces& p) { p[1].erase(p[1].begin()); }, {0, 5000, 4000}},
         {"a packet repeated once, as allowed", plain, [](Pieces& p) { p[1].insert(p[1].begin() + 1, p[1][1]); },
-         {false, false, false, false}},
+         {0, 2000, 3000, 4000}},
         {"the second scrambled", plain,
          [](Pieces& p) {
              for (Packet& packet : p[1])
                  packet[3] |= 0x80;
          },
-         {false, true, false}},
-        {"the second without start code", withoutStartCode(plain), nothing, {false, true, false}},
-        {"the second cut short by the third's start", truncated(pesOfLength(0xC0, 1000), 500), nothing,
-         {false, true, false}},
+         {0, 0, 4000}},
+        {"the second without start code", withoutStartCode(plain), nothing, {0, 5000, 4000}},
+        {"the second cut short by the third's start", truncated(plain, 300), nothing, {0, 3000, 4000}},
+        {"the second unbounded, which reaches no ring", audioPesWithPts(3000, true), nothing, {0, 3000, 4000}},
+        {"the second without a PTS", audioPesWithPts(std::nullopt), nothing, {0, 0, 5000, 4000}},
+        {"a second at 5500, every packet there", audioPesWithPts(5500), nothing, {0, 4500, 500, 4000}},
+        {"a second at 5500 cut short: the wider step before it counts", truncated(audioPesWithPts(5500), 300),
+         nothing, {0, 4500, 4000}},
         {"the counters jump before the third, every byte there", plain,
          [](Pieces& p) {
              for (size_t i = 2; i < p.size(); ++i)
                  for (Packet& packet : p[i])
                      packet[3] = uint8_t((packet[3] & 0xF0) | ((packet[3] + 1) & 0x0F));
          },
-         {false, false, true, false}},
+         {0, 2000, 3000, 4000}},
+        {"the second's header split by a missing packet: no PTS read from the bytes either side", plain,
+         [](Pieces& p) { p[1].erase(p[1].begin() + 1); }, {0, 5000, 4000}, 10},
+        {"the second's header split over two packets, both there", plain, nothing, {0, 2000, 3000, 4000}, 10},
     };
+    const uint64_t pts[4] = {1000, 0, 6000, 10000};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TsBuilder ts;
         Pieces pieces;
         for (int i = 0; i < 4; ++i) {
             const size_t before = ts.packetCount();
-            ts.pes(kPid, i == 1 ? c.second : plain);
+            sendPes(ts, i == 1 ? c.second : audioPesWithPts(pts[i]), i == 1 ? c.secondHeadBytes : 0);
             pieces.emplace_back(ts.packets().begin() + long(before), ts.packets().end());
         }
         c.damage(pieces);
@@ -223,10 +262,12 @@ TEST(PesAssembler, ARecordSaysWhenPesDataOfItsPidWasLostBeforeIt)
         for (const std::vector<Packet>& packets : pieces)
             for (const Packet& p : packets)
                 h.demux.router().route(p.data(), 188);
-        std::vector<bool> lossBefore;
-        for (const ReadPes& r : h.readPes())
-            lossBefore.push_back(r.lossBefore);
-        EXPECT_EQ(lossBefore, c.lossBefore);
+        std::vector<uint64_t> spacing;
+        for (const ReadPes& r : h.readPes()) {
+            EXPECT_TRUE(r.ptsSpacing.said);
+            spacing.push_back(r.ptsSpacing.ticks);
+        }
+        EXPECT_EQ(spacing, c.spacing);
     }
 }
 

@@ -6,13 +6,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <barrier>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <future>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "TempFolder.h"
+#include "core/common/OutputFileCases.h"
+#include "engine/core/common/OutputFile.h"
 #include "engine/core/common/PathHelpers.h"
 #include "orvane/InputFiles.h"
 
@@ -213,6 +219,70 @@ TEST(PathHelpers, NothingIsMadeWhenTheFirstTwoComponentsAreMissing)
     const std::string tooLong = folder.path() + "/" + std::string(600, 'd');
     makeDirectoryPath(tooLong);
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+// Threads that make folders below one new parent at the same moment, as the handlers of a scan
+// do below demultiplexed/<input>/: whichever makes a shared parent, every deeper folder of every
+// thread is made, round after round.
+TEST(PathHelpers, ThreadsMakingNestedFoldersBelowOneNewParentAtOnceMakeEveryOne)
+{
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 300;
+    test::TempFolder folder;
+    const auto leaf = [&](int round, int thread) {
+        static constexpr const char* kKinds[] = {"AUDIO", "HIDDEN", "PCR"};
+        return folder.path() + "/demultiplexed/round" + std::to_string(round) + "/in.ts/" + kKinds[thread % 3] +
+               "/pid0x" + std::to_string(thread) + "/";
+    };
+    std::filesystem::create_directories(folder.path() + "/demultiplexed");
+    std::barrier roundStart(kThreads);
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < kThreads; ++thread) {
+        threads.emplace_back([&, thread] {
+            for (int round = 0; round < kRounds; ++round) {
+                roundStart.arrive_and_wait();
+                makeDirectoryPath(leaf(round, thread));
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    int missing = 0;
+    for (int round = 0; round < kRounds; ++round)
+        for (int thread = 0; thread < kThreads; ++thread)
+            missing += directoryExists(leaf(round, thread)) ? 0 : 1;
+    EXPECT_EQ(missing, 0) << "of " << kThreads * kRounds << " folders";
+    std::string named;
+    EXPECT_EQ(folderCreationError(leaf(0, 0) + "a.txt", &named), 0) << named;
+}
+
+// A file where a folder should be stops the walk, and is the reason the files below it are
+// missing; once a folder stands there (made by hand, by another program), that reason is never
+// given again for a file that is missing for another one.
+TEST(PathHelpers, AFolderThatCouldNotBeMadeIsTheReasonOnlyWhileItIsMissing)
+{
+    test::TempFolder folder;
+    const std::string input = folder.path() + "/demultiplexed/in.ts";
+    folder.file("demultiplexed/in.ts", 1);
+    makeDirectoryPath(input + "/HIDDEN/pid0x190");
+    std::string named;
+    EXPECT_EQ(folderCreationError(input + "/HIDDEN/pid0x190/Table0x2.txt", &named), ENOTDIR);
+    EXPECT_EQ(named, input);
+
+    std::filesystem::remove(input);
+    std::filesystem::create_directories(input + "/HIDDEN");
+    named.clear();
+    EXPECT_EQ(folderCreationError(input + "/HIDDEN/pid0x190/Table0x2.txt", &named), 0) << named;
+    test::RecordingFailureReporter reporter;
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(OutputFile::create(input + "/HIDDEN/pid0x190/Table0x2.txt"), nullptr);
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(reporter.reports.size(), 1u);
+    EXPECT_EQ(reporter.reports[0].reason, "No such file or directory");
+
+    // Made by the walk itself, the folder is there for the file.
+    makeDirectoryPath(input + "/HIDDEN/pid0x190");
+    EXPECT_TRUE(directoryExists(input + "/HIDDEN/pid0x190"));
 }
 
 TEST(PathHelpers, FileSizeLeavesThePositionAlone)

@@ -111,18 +111,21 @@ TEST_F(FilterRingTest, APesFilterAcceptsTheLargestPesPacketOnlyIntoAnEmptyRingAn
     filter->setDestination(&queue);
 
     const Bytes small = counting(100);
-    filter->onPes(small.data(), 100, 0x300, 0, 0, 0, 0, false);
+    filter->onPes(small.data(), 100, 0x300, 0, 0, 0, 0, PtsSpacing::of(0));
     Bytes largest = test::pesPacket(0xE0, 65541 - 9);
     for (size_t i = 9; i < largest.size(); ++i)
         largest[i] = uint8_t(i * 7);
-    filter->onPes(largest.data(), uint32_t(largest.size()), 0x300, 0x12345678, 1, 0x1FF, 40, false);
+    filter->onPes(largest.data(), uint32_t(largest.size()), 0x300, 0x12345678, 1, 0x1FF, 40,
+                  PtsSpacing::of(uint64_t{1} << 32));
     EXPECT_EQ(filter->droppedPackets(), 1u);  // the ring is not empty
 
     const PesHeader* first = filter->read();
     ASSERT_NE(first, nullptr);
-    EXPECT_FALSE(first->followsLoss());
-    EXPECT_EQ(filter->read(), nullptr);  // the ring is empty now, its start 120 bytes in
-    filter->onPes(largest.data(), uint32_t(largest.size()), 0x300, 0x12345678, 1, 0x1FF, 40, false);
+    EXPECT_TRUE(first->ptsSpacing().said);
+    EXPECT_EQ(first->ptsSpacing().ticks, 0u);
+    EXPECT_EQ(filter->read(), nullptr);  // the ring is empty now, its start 125 bytes in
+    filter->onPes(largest.data(), uint32_t(largest.size()), 0x300, 0x12345678, 1, 0x1FF, 40,
+                  PtsSpacing::of(uint64_t{1} << 32));
     EXPECT_EQ(filter->droppedPackets(), 1u);
 
     PesHeader* h = filter->read();
@@ -135,7 +138,9 @@ TEST_F(FilterRingTest, APesFilterAcceptsTheLargestPesPacketOnlyIntoAnEmptyRingAn
     EXPECT_EQ(h->getPid(), 0x300);
     EXPECT_EQ(h->getPcrBase(), (uint64_t(0x12345678) << 1) | 1);
     EXPECT_EQ(h->getDelayMs(), 40);
-    EXPECT_TRUE(h->followsLoss());  // the packet dropped before it
+    // The PTS spacing as the demultiplexer stamped it, the widest there can be.
+    EXPECT_TRUE(h->ptsSpacing().said);
+    EXPECT_EQ(h->ptsSpacing().ticks, uint64_t{1} << 32);
     uint32_t payload = 0;
     EXPECT_NE(h->getPayload(payload), nullptr);
     EXPECT_EQ(payload, 65541u - 9);

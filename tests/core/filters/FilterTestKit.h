@@ -83,7 +83,7 @@ public:
         uint16_t pcrExtension;
     };
     void onPes(const uint8_t* pes, uint32_t length, uint16_t pid, uint32_t pcrBaseHigh, uint8_t pcrBaseLowBit,
-               uint16_t pcrExtension, uint16_t, bool) override
+               uint16_t pcrExtension, uint16_t, PtsSpacing) override
     {
         std::lock_guard lock(mutex);
         got.push_back({Bytes(pes, pes + length), pid, pcrBaseHigh, pcrBaseLowBit, pcrExtension});

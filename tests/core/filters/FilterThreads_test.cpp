@@ -401,14 +401,13 @@ TEST(FilterBatches, ARecordOfAQuietPidWaitsForNoMoreInput)
         test::TsBuilder more;
         for (int i = 0; i < 20; ++i)
             more.pes(0x301, test::pesPacket(0xBD, 150, uint8_t(i)));
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (quiet.received() < 3 && std::chrono::steady_clock::now() < deadline) {
-            if (busy)
+        if (busy) {
+            // (A safety net, not a judgement: the records are due within milliseconds.)
+            const auto deadline = std::chrono::steady_clock::now() + 20s;
+            while (quiet.received() < 3 && std::chrono::steady_clock::now() < deadline)
                 pipeline.route(more);
-            else
-                std::this_thread::sleep_for(1ms);
         }
-        EXPECT_EQ(quiet.received(), 3);
+        EXPECT_EQ(quiet.waitFor(3), 3);
     }
 }
 

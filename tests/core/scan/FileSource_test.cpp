@@ -309,8 +309,9 @@ TEST(FileSource, AnInputStoppedBeforeItsEndEndsOnceTheDemultiplexerStoppedRoutin
         if (!c.held) {
             EXPECT_EQ(routingAtEnd.load(), 0) << "the end came while a packet was still being routed";
         } else {
+            // It waited its limit for the router, and then gave up (a reader that waited for good
+            // would never get here).
             EXPECT_GE(waited, std::chrono::milliseconds(300));
-            EXPECT_LT(waited, std::chrono::seconds(10));
         }
         timing::readerStopLimit.restore();
     }

@@ -21,6 +21,7 @@
 #include "engine/si/tables/PmtTable.h"
 #include "tests/support/MemoryPacketSource.h"
 #include "tests/support/SectionBuilder.h"
+#include "tests/support/Signal.h"
 #include "tests/support/TsBuilder.h"
 
 namespace orv {
@@ -185,6 +186,24 @@ INSTANTIATE_TEST_SUITE_P(Pacing, SectionPacerCases,
                                            PacingCase{"ManyProgramsSlowListener", 40, 20}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The searcher's queue, saying when the cache handed it a table.
+class NotingQueue final : public TableSink {
+public:
+    int deliverTable(void* sinkArg, void* source, TableObject* table) override
+    {
+        const int result = queue.deliverTable(sinkArg, source, table);
+        delivered.raise();
+        return result;
+    }
+    int deliverStatus(void* sinkArg, void* source, int32_t status) override
+    {
+        return queue.deliverStatus(sinkArg, source, status);
+    }
+
+    TableQueue queue;
+    test::Signal delivered;
+};
+
 // A consumer that never finishes its table must not keep the demultiplexer from stopping.
 TEST(SectionPacer, StoppingTheDemultiplexerEndsAWaitForAStuckConsumer)
 {
@@ -200,12 +219,12 @@ TEST(SectionPacer, StoppingTheDemultiplexerEndsAWaitForAStuckConsumer)
     SectionPacer pacer{demux, *manager, *database.cache()};
     database.cache()->onTuneBegins();
     database.cache()->onTuneDone();
-    TableQueue queue;  // nobody pops it
+    NotingQueue searcher;  // nobody pops it
+    TableQueue& queue = searcher.queue;
     queue.setWorkGate(&pacer.tableWork());
-    TableRequest* request = database.requestPat(3, &queue, kPatLabel);
+    TableRequest* request = database.requestPat(3, &searcher, kPatLabel);
     demux.start();
-    for (int i = 0; i < 1000 && pacer.tableWork().outstanding() == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(searcher.delivered.waitFor(std::chrono::seconds(20)));
     ASSERT_EQ(pacer.tableWork().outstanding(), 1u);
     // The PMT packets are still unrouted: the demultiplexer waits for the PAT's consumer.
     EXPECT_LT(source.packetsHandedOut(), ts.packetCount());

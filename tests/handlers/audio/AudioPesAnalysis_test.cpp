@@ -413,17 +413,22 @@ TEST(PtsSpacing, APacketWithoutPtsIsNotAnError)
               (std::vector<std::string>{"0 (+0ms)", "0 (+0ms)", "3600 (+40ms)"}));
 }
 
-TEST(PtsSpacing, NotMeasuredAcrossLostPesData)
+// The demultiplexer stamps each packet with the spacing of the PTS values that arrived on the PID
+// (also in the header of a PES packet it could not deliver): the packet's interval is that
+// spacing, in the log and against the 700 ms; a packet that came another way is measured from the
+// packet before it.
+TEST(PtsSpacing, TheSpacingTheDemultiplexerMeasuredIsThePacketsInterval)
 {
-    // Two seconds of PES packets lost before the second packet: the spacing starts again there.
     AnalyserRig rig(1);
-    rig.feed(audioPes(layer2Frame(), 900000));
-    rig.feed(audioPes(layer2Frame(), 1080000), 0, true);
-    rig.feed(audioPes(layer2Frame(), 1082160));
-    rig.feed(audioPes(layer2Frame(), 1172160));
+    rig.feed(audioPes(layer2Frame(), 900000), 0, orv::PtsSpacing::of(0));
+    rig.feed(audioPes(layer2Frame(), 904320), 0, orv::PtsSpacing::of(2160));  // over a PES packet cut short
+    rig.feed(audioPes(layer2Frame(), 1084320), 0, orv::PtsSpacing::of(180000));
+    rig.feed(audioPes(layer2Frame()), 0, orv::PtsSpacing::of(0));  // no PTS: nothing to measure
+    rig.feed(audioPes(layer2Frame(), 1086480));               // unsaid: from the packet before
     EXPECT_EQ(rig.info.getPtsErrorCount(), 1u);
     EXPECT_EQ(leafValues(rig.finish(), "PTS Interval"),
-              (std::vector<std::string>{"0 (+0ms)", "0 (+0ms)", "2160 (+24ms)", "90000 (+1000ms) *PTS_Error*"}));
+              (std::vector<std::string>{"0 (+0ms)", "2160 (+24ms)", "180000 (+2000ms) *PTS_Error*", "0 (+0ms)",
+                                        "2160 (+24ms)"}));
 }
 
 TEST(PtsSpacing, FiftyErrorsGiveOneViolationAndFiftyCounts)

@@ -1,13 +1,13 @@
 // Audio handlers in whole-engine scans of generated streams, read where the user reads them: the
-// AUDIOLIST row and the "VIOLATIONS" rows. PES packets lost on the way (packets missing from the
-// capture) must not show as gaps in the stream's time stamps, and a stream of unnamed coding whose
+// AUDIOLIST row, the "VIOLATIONS" rows and "AudioStream.log". PES packets lost on the way (packets
+// missing from the capture) must not show as gaps in the stream's time stamps, while a gap in the
+// time stamps that arrived must, with its real distance; and a stream of unnamed coding whose
 // bytes announce frames too long for the handler must cost no more than any other bytes.
-
-#include <time.h>
 
 #include <random>
 
 #include "AudioTestKit.h"
+#include "engine/handlers/audio/AudioEsBuffer.h"
 #include "support/ScanFolder.h"
 #include "support/TsBuilder.h"
 
@@ -34,6 +34,7 @@ void audioProgram(TsBuilder& ts, uint8_t streamType)
 struct Scanned {
     std::vector<std::string> audio;       // the AUDIOLIST rows
     std::vector<std::string> violations;  // the "VIOLATIONS" rows
+    std::vector<std::string> intervals;   // the "PTS Interval" values of the PID's "AudioStream.log"
 };
 
 Scanned scanPackets(const std::vector<Packet>& packets)
@@ -45,7 +46,8 @@ Scanned scanPackets(const std::vector<Packet>& packets)
         file.write(reinterpret_cast<const char*>(p.data()), std::streamsize(p.size()));
     file.close();
     EXPECT_EQ(out.scan(path), 1);
-    return {out.views().rowTexts("AUDIOLIST"), out.views().rowTexts("VIOLATIONS")};
+    return {out.views().rowTexts("AUDIOLIST"), out.views().rowTexts("VIOLATIONS"),
+            leafValues(readLog(out.streamFolder("audio.ts") + "/AUDIO/pid0x101/AudioStream.log"), "PTS Interval")};
 }
 
 size_t rowsOfRule(const std::vector<std::string>& rows, const std::string& rule)
@@ -66,6 +68,9 @@ struct LossCase {
     int realGapAfter;   // the PES packet after which the PTS jump one second; -1: none
     const char* audioRow;
     size_t ptsErrorRows;
+    // The log's "PTS Interval" values other than the 24 ms of the cadence, in order.
+    std::vector<std::string> otherIntervals;
+    int damagedEvery = 1;  // of the damaged range, every n-th PES packet only
 };
 
 std::vector<Packet> lossStream(const LossCase& c)
@@ -79,7 +84,8 @@ std::vector<Packet> lossStream(const LossCase& c)
     for (int i = 0; i < kPes; ++i) {
         const size_t before = ts.packetCount();
         ts.pes(kScannedPid, audioPes(layer2Frame(), pts, 0xC0));
-        const bool damaged = i >= c.damagedFrom && i < c.damagedFrom + c.damagedCount;
+        const bool damaged = i >= c.damagedFrom && i < c.damagedFrom + c.damagedCount &&
+                             (i - c.damagedFrom) % c.damagedEvery == 0;
         for (size_t k = before; k < ts.packetCount(); ++k)
             if (!damaged || k - before != c.lostPacket)
                 packets.push_back(ts.packets()[k]);
@@ -88,23 +94,51 @@ std::vector<Packet> lossStream(const LossCase& c)
     return packets;
 }
 
-TEST(AudioScans, PesPacketsLostOnTheWayMakeNoPtsErrorAndARealGapStillDoes)
+// What the PID carried decides, not what reached the handler: a PES packet cut short on the way
+// still brought its PTS; a stretch without PES headers, or a jump next to a damaged PES packet, is
+// a gap in what arrived, and the log gives its real distance.
+TEST(AudioScans, PtsErrorsAreTheGapsInThePtsValuesThatArrived)
 {
+    const char* const clean = "Program 1 MPEG-1 Audio Stream (eng)|0x0101|%d|layer II|48.0KHz|192|| p0";
+    const char* const oneError = "Program 1 MPEG-1 Audio Stream (eng)|0x0101|%d|layer II|48.0KHz|192|1 PTS errors| p1";
+    const auto row = [](const char* format, int frames) {
+        char text[128];
+        std::snprintf(text, sizeof text, format, frames);
+        return std::string(text);
+    };
+    const std::string first = "0 (+0ms)";
     const LossCase cases[] = {
-        {"100 PES packets cut in their middle", 20, 100, 2, -1,
-         "Program 1 MPEG-1 Audio Stream (eng)|0x0101|40|layer II|48.0KHz|192|| p0", 0},
-        {"100 PES packets that lost their header", 20, 100, 0, -1,
-         "Program 1 MPEG-1 Audio Stream (eng)|0x0101|40|layer II|48.0KHz|192|| p0", 0},
-        {"one second between two PES packets", 0, 0, 0, 70,
-         "Program 1 MPEG-1 Audio Stream (eng)|0x0101|140|layer II|48.0KHz|192|1 PTS errors| p1", 1},
-        {"damaged PES packets, and one second elsewhere", 20, 100, 2, 130,
-         "Program 1 MPEG-1 Audio Stream (eng)|0x0101|40|layer II|48.0KHz|192|1 PTS errors| p1", 1},
+        {"100 PES packets cut in their middle, in a steady cadence", 20, 100, 2, -1, clean, 0, {first}},
+        {"PES packets cut at the end of segments of 20, in a steady cadence", 19, 121, 3, -1, clean, 0, {first}, 20},
+        {"a header-less stretch of 2.4 s: 100 PES packets that lost their header", 20, 100, 0, -1, oneError, 1,
+         {first, "218160 (+2424ms) *PTS_Error*"}},
+        {"a header-less stretch of 720 ms", 70, 29, 0, -1, oneError, 1, {first, "64800 (+720ms) *PTS_Error*"}},
+        {"a header-less stretch of 696 ms", 70, 28, 0, -1, clean, 0, {first, "62640 (+696ms)"}},
+        {"one second between two PES packets", 0, 0, 0, 70, oneError, 1, {first, "90000 (+1000ms) *PTS_Error*"}},
+        {"a jump after a PES packet that lost a middle packet", 70, 1, 2, 70, oneError, 1,
+         {first, "90000 (+1000ms) *PTS_Error*"}},
+        {"a jump before a PES packet that lost a middle packet", 70, 1, 2, 69, oneError, 1,
+         {first, "90000 (+1000ms) *PTS_Error*"}},
+        {"a jump after a PES packet that lost its header packet", 70, 1, 0, 70, oneError, 1,
+         {first, "92160 (+1024ms) *PTS_Error*"}},
+        {"damaged PES packets, and one second elsewhere", 20, 100, 2, 130, oneError, 1,
+         {first, "90000 (+1000ms) *PTS_Error*"}},
     };
     for (const LossCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const Scanned scanned = scanPackets(lossStream(c));
-        EXPECT_EQ(scanned.audio, std::vector<std::string>{c.audioRow});
+        const std::vector<Packet> packets = lossStream(c);
+        const Scanned scanned = scanPackets(packets);
+        int delivered = 140;
+        for (int i = c.damagedFrom; i < c.damagedFrom + c.damagedCount; i += c.damagedEvery)
+            --delivered;
+        EXPECT_EQ(scanned.audio, std::vector<std::string>{row(c.audioRow, delivered)});
         EXPECT_EQ(rowsOfRule(scanned.violations, "Audio.PTS_Error"), c.ptsErrorRows);
+        EXPECT_EQ(scanned.intervals.size(), size_t(delivered));
+        std::vector<std::string> other;
+        for (const std::string& interval : scanned.intervals)
+            if (interval != "2160 (+24ms)")
+                other.push_back(interval);
+        EXPECT_EQ(other, c.otherIntervals);
     }
 }
 
@@ -133,40 +167,28 @@ std::vector<Packet> probeStream(int pesCount, bool dtsHeaders)
     return ts.packets();
 }
 
-double processCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-// The work is measured as the CPU time of this process over the whole scan (every thread of the
-// engine), against the same scan of random bytes: both run under the same load and the same build
-// (sanitizers included), each the least of three scans, so that a scan slowed by something else
-// (page faults, a busy machine's scheduling) does not count. A search that looks at the whole ring
-// again for every few bytes takes fifty times the control or more.
+// The work is counted as the positions the search looked at over the whole scan, against the same
+// scan of random bytes, where the search looks at each byte about once. A search that looks at the
+// whole ring again for every few bytes looks at fifty times as many or more.
 TEST(AudioScans, FramesAnnouncedTooLongForTheRingCostNoMoreThanRandomBytes)
 {
-    constexpr int kTries = 3;
     for (int pesCount : {4, 16}) {
         SCOPED_TRACE(::testing::Message() << pesCount << " PES packets");
-        double seconds[2] = {};
+        uint64_t probed[2] = {};
         for (bool dts : {false, true}) {
             const std::vector<Packet> packets = probeStream(pesCount, dts);
-            double least = 0;
-            for (int i = 0; i < kTries; ++i) {
-                const double start = processCpuSeconds();
-                const Scanned scanned = scanPackets(packets);
-                const double used = processCpuSeconds() - start;
-                least = i == 0 ? used : std::min(least, used);
-                EXPECT_EQ(scanned.audio,
-                          std::vector<std::string>{
-                              "Program 1 User Private Audio Stream (eng)|0x0101|0|-|-|-|coding not recognised| p0"});
-            }
-            seconds[dts ? 1 : 0] = least;
+            const uint64_t before = AudioEsBuffer::probedPositions();
+            const Scanned scanned = scanPackets(packets);
+            probed[dts ? 1 : 0] = AudioEsBuffer::probedPositions() - before;
+            EXPECT_EQ(scanned.audio,
+                      std::vector<std::string>{
+                          "Program 1 User Private Audio Stream (eng)|0x0101|0|-|-|-|coding not recognised| p0"});
         }
-        EXPECT_LE(seconds[1], 3 * seconds[0]) << "random bytes " << seconds[0] << " s, DTS headers " << seconds[1]
-                                              << " s";
+        const uint64_t payloadBytes = uint64_t(pesCount) * 60000;
+        EXPECT_GE(probed[0], payloadBytes / 2) << "the search looked at too few of the random bytes";
+        EXPECT_LE(probed[0], 2 * payloadBytes);
+        EXPECT_LE(probed[1], 3 * probed[0]) << "random bytes " << probed[0] << " positions, DTS headers "
+                                            << probed[1];
     }
 }
 

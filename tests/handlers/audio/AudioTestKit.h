@@ -290,12 +290,13 @@ inline Bytes audioPes(const Bytes& payload, std::optional<uint64_t> pts = {}, ui
     return p;
 }
 
-// One PES packet as a PES filter hands it out (lossBefore: PES data of the PID was lost before it).
+// One PES packet as a PES filter hands it out (ptsSpacing: as the demultiplexer measured it; unsaid
+// by default, as for a packet that comes by another road).
 struct PesPacket {
-    explicit PesPacket(Bytes bytes, uint64_t pcrBase = 0, bool lossBefore = false) : bytes(std::move(bytes))
+    explicit PesPacket(Bytes bytes, uint64_t pcrBase = 0, PtsSpacing ptsSpacing = {}) : bytes(std::move(bytes))
     {
         header.set(this->bytes.data(), uint32_t(this->bytes.size()), 0x100, uint32_t(pcrBase >> 1),
-                   uint8_t(pcrBase & 1), 0, 0, lossBefore);
+                   uint8_t(pcrBase & 1), 0, 0, ptsSpacing);
     }
     PesPacket(const PesPacket&) = delete;
     Bytes bytes;
@@ -440,9 +441,9 @@ struct AnalyserRig {
     {
         info.setPid(0x100);
     }
-    void feed(const Bytes& pes, uint64_t pcrBase = 0, bool lossBefore = false)
+    void feed(const Bytes& pes, uint64_t pcrBase = 0, PtsSpacing ptsSpacing = {})
     {
-        PesPacket packet(pes, pcrBase, lossBefore);
+        PesPacket packet(pes, pcrBase, ptsSpacing);
         analyser.onPesPacket(packet.header);
         info.addPesPacket(1);
     }

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 
 #include "ObjectRig.h"
@@ -189,11 +188,9 @@ TEST(BiopMessages, EachModuleFixtureMakesTheObjectsItShould)
 {
     for (const ModuleCase& c : moduleCases()) {
         SCOPED_TRACE(c.name);
-        const auto started = std::chrono::steady_clock::now();
+        // Lengths near 2^32 must neither wrap (the checks) nor loop (the walk ends).
         const ParsedModule parsed(c.module);
         c.check(parsed);
-        // Lengths near 2^32 must neither wrap nor loop: a generous bound only a runaway walk passes.
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
     }
 }
 

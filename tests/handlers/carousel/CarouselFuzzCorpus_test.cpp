@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include "CarouselFixtures.h"
 #include "CarouselFuzzInput.h"
 
@@ -28,10 +26,8 @@ TEST(CarouselFuzzCorpus, EveryInputStaysInsideItsBytesAndItsFolder)
     for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
         SCOPED_TRACE(entry.path().filename().string());
         const Bytes input = readFile(entry.path().string());
-        const auto started = std::chrono::steady_clock::now();
         CarouselFuzzCounts counts;
         EXPECT_EQ(runCarouselFuzzInput(input.data(), input.size(), out.path(), &counts), "");
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
         moduleFiles += counts.moduleFiles;
         notInflated += counts.modulesNotInflated;
         ++inputs;

@@ -301,6 +301,7 @@ protected:
                 std::lock_guard lock(mutex);
                 seen.push_back({index, section.getPid(), section.getTableIdExtension()});
             }
+            seenMore.notify_all();
             if (gate != nullptr)
                 gate->onSection(section);
         });
@@ -315,6 +316,17 @@ protected:
             pipeline.routeSections(pid, {dsmccSection(Bytes(8, 0x00), 0x3E, n)});
             pipeline.drain();
         }
+    }
+    // Waits until the carousel was handed `count` sections of the PID (bounded: a test never hangs
+    // for good); false when they did not come.
+    bool waitSeen(int carousel, uint16_t pid, size_t count)
+    {
+        std::unique_lock lock(mutex);
+        return seenMore.wait_for(lock, std::chrono::seconds(20), [&] {
+            return size_t(std::count_if(seen.begin(), seen.end(), [&](const Seen& s) {
+                       return s.carousel == carousel && s.pid == pid;
+                   })) >= count;
+        });
     }
     std::vector<Seen> seenBy(int carousel, uint16_t pid)
     {
@@ -341,6 +353,7 @@ protected:
     std::shared_ptr<CarouselScanShare> share = std::make_shared<CarouselScanShare>();
     std::vector<std::unique_ptr<CarouselStreamHandler>> handlers;
     std::mutex mutex;
+    std::condition_variable seenMore;
     std::vector<Seen> seen;
 };
 
@@ -371,8 +384,7 @@ TEST_F(SharedPidTest, CarouselsOnOnePidReadItThroughOneFilterEachFromItsJoinToIt
     route(kCarouselPid, 23, 25);
     EXPECT_EQ(pipeline.manager.sectionFilterCount(kCarouselPid), 1);
     // An aborted scan's carousels drop what is delivered from then on.
-    for (int wait = 0; wait < 2000 && seenBy(0, kCarouselPid).size() < 26; ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(waitSeen(0, kCarouselPid, 26));
     facility->setAborting(true);
     route(kCarouselPid, 26, 27);
     a.stop();
@@ -417,8 +429,7 @@ TEST_F(SharedPidTest, ACarouselThatJoinsWhileTheDispatchQueueIsFullNeitherWaitsN
     // The thread queues the join marker when it takes its next message, before it hands that
     // section on; only then does more input come (in a scan the demultiplexer waits while the PMT
     // that makes the carousel join is handled).
-    for (int wait = 0; wait < 2000 && seenBy(0, kCarouselPid).size() < 2; ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(waitSeen(0, kCarouselPid, 2));
     route(kCarouselPid, kQueued + 1, kQueued + 3);
     first.stop();
     late.stop();
@@ -445,8 +456,8 @@ TEST_F(SharedPidTest, ACarouselThatATapLeadsToAPidOthersReadJoinsItsFilterFromTh
     pipeline.drain();
     route(kTappedPid, 2, 3);
     gate.open();
-    for (int wait = 0; wait < 2000 && !tapping.sectionWorker().isOpen(kTappedPid); ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // The thread takes sections 2 and 3 of the tapped PID only after the DSI, which opened it.
+    ASSERT_TRUE(waitSeen(1, kTappedPid, 4));
     ASSERT_TRUE(tapping.sectionWorker().isOpen(kTappedPid));
     route(kTappedPid, 4, 5);
     EXPECT_EQ(pipeline.manager.sectionFilterCount(kTappedPid), 1);

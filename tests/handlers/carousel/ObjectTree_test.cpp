@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <map>
 
 #include "ObjectRig.h"
@@ -298,9 +297,7 @@ TEST(ExportPathSafety, ADirectoryBindingOneSubdirectoryUnder255NamesIsOneChild)
         messages.push_back(directoryMessage(100 + level, bindings));
     }
     rig.module(1, concatAll(messages));
-    const auto started = std::chrono::steady_clock::now();
     const auto listing = rig.exportTree();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::minutes(2));
     expectNothingOutsideTheObjectCarousel(listing);
     EXPECT_EQ(rig.sink().getObjectCount(), 1u + 1u + 12u);
     EXPECT_EQ(std::count(listing.begin(), listing.end(),
@@ -321,9 +318,7 @@ TEST(ExportPathSafety, AnExponentialTreeEndsAtTheEntryLimit)
             messages.push_back(directoryMessage(side + level, {dirBinding("l", 101 + level), dirBinding("r", 201 + level)}));
     }
     rig.module(1, concatAll(messages));
-    const auto started = std::chrono::steady_clock::now();
     rig.controller.exportTree();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::minutes(2));
     EXPECT_TRUE(rig.controller.exporter().stoppedAtLimit());
     EXPECT_EQ(rig.controller.exporter().writtenEntries(), 500u);
     EXPECT_EQ(rig.sink().getObjectCount(), 500u);

@@ -35,6 +35,7 @@ struct SubtitleProgram {
 // What one handler left behind after its input.
 struct HandlerResult {
     uint32_t pesPackets = 0;
+    uint32_t paddingPes = 0;
     uint32_t pesTotal = 0;
     uint32_t pages = 0;
     uint32_t pageStarts = 0;
@@ -80,6 +81,7 @@ std::vector<HandlerResult> runHandlers(const std::vector<uint8_t>& stream, const
         EXPECT_EQ(h.stop(), 0);
         HandlerResult r;
         r.pesPackets = h.getPesPacketCount();
+        r.paddingPes = h.getPaddingPesCount();
         r.pesTotal = h.getPesPacketTotal();
         r.pages = h.getPageCompositionCount();
         r.pageStarts = h.getPageStartCount();
@@ -208,13 +210,17 @@ TEST(SubtitleCaptures, BbcNewsEnglishSubtitles)
     }
 }
 
-// France 2's subtitle PIDs carry only padding PES packets in this excerpt.
+// France 2's subtitle PIDs carry only padding PES packets in this excerpt: one on 0x008C, three on
+// 0x008E (a walk of the capture's PES starts finds no other stream_id there).
 TEST(SubtitleCaptures, PaddingOnlyPidsGiveNoPesPackets)
 {
     const auto stream = readFileBytes(capturePath("test-026.ts"));
     if (stream.empty())
         GTEST_SKIP() << "no capture";
     const auto results = runHandlers(stream, {257, 0x78, "fra"}, {{0x8C, 1, 1}, {0x8E, 1, 1}});
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].paddingPes, 1u);
+    EXPECT_EQ(results[1].paddingPes, 3u);
     for (const HandlerResult& r : results) {
         EXPECT_EQ(r.pesPackets, 0u);
         EXPECT_EQ(r.segments, 0u);

@@ -1,7 +1,7 @@
 // libFuzzer target: any bytes as an MHEG-5 file. The decoder must stay inside the bytes (the
 // sanitizers watch), end, and leave the document balanced; an unbalanced document aborts.
-// Built only with ORV_FUZZ=ON and clang; its corpus is tests/data/mheg5/corpus, which the test
-// program tests_mheg5 replays on every run.
+// A libFuzzer program with ORV_FUZZ=ON and clang; in every other build a replay of its corpus,
+// tests/data/mheg5/corpus, run as a test (tests/CMakeLists.txt).
 
 #include <cstdint>
 #include <cstdlib>

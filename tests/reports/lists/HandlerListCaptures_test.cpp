@@ -18,6 +18,7 @@
 #include "handlers/audio/AudioTestKit.h"
 #include "handlers/teletext/TeletextFixtures.h"
 #include "support/ScanFolder.h"
+#include "support/SubtitleSegmentBuilders.h"
 #include "support/TsBuilder.h"
 
 namespace orv::test {
@@ -147,7 +148,8 @@ TEST(HandlerListCaptures, CanalPlusAc3AndSubtitles)
 }
 
 // France 2: three Enhanced AC-3 tracks, which carry no bit rate; two subtitle PIDs that carry
-// only padding packets, so no PES packet.
+// only padding PES packets (stream_id 0xBE; one on 0x008C, three on 0x008E, all after the PMT),
+// which the rows say, as no finding: a PID with no subtitle to show is kept alive that way.
 TEST(HandlerListCaptures, France2EnhancedAc3AndPaddingOnlySubtitles)
 {
     CAPTURE_LISTS(lists, "test-026.ts");
@@ -157,8 +159,8 @@ TEST(HandlerListCaptures, France2EnhancedAc3AndPaddingOnlySubtitles)
                                          "Program 257 EAC-3 Audio Stream (qaa)|0x0084|30|EAC-3|48.0KHz|-|| p0",
                                      }));
     EXPECT_EQ(lists.at("SUBTITLES"), (Rows{
-                                         "Program 257 (fra)|0x008C|1|0|0|-|0|No PES packets found| p1",
-                                         "Program 257 (fra)|0x008E|1|0|0|-|0|No PES packets found| p1",
+                                         "Program 257 (fra)|0x008C|1|0|0|-|0|1 padding PES packets only| p0",
+                                         "Program 257 (fra)|0x008E|1|0|0|-|0|3 padding PES packets only| p0",
                                      }));
 }
 
@@ -512,6 +514,36 @@ TEST(HandlerListGenerated, VpsAndWssRowsOfTeletextThenVbi)
                                    "Program 1 - WSS|0x0243|23|5| p0",
                                }));
     EXPECT_EQ(lists.at("TELETEXT"), (Rows{"Program 1 (deu)|0x0240|100|7|Serial|5|| p0"}));
+}
+
+// Subtitle PIDs as a scan finds them: one that carries only padding PES packets (stream_id 0xBE,
+// one byte each) says so, as no finding; padding beside a subtitle PES packet is not counted as
+// subtitles; a PID of PES packets of another stream_id, and one without packets, keep their rows.
+TEST(HandlerListGenerated, APaddingOnlySubtitlePidSaysWhatItCarried)
+{
+    const auto subtitling = [](uint16_t page) {
+        return descriptor(0x59, Bytes{'f', 'r', 'a', 0x10, uint8_t(page >> 8), uint8_t(page), 0x00, 0x01});
+    };
+    const Bytes padding{0x00, 0x00, 0x01, 0xBE, 0x00, 0x01, 0xFF};
+    TsBuilder ts;
+    programTables(ts, {{0x06, 0x0150, subtitling(1)},
+                       {0x06, 0x0151, subtitling(2)},
+                       {0x06, 0x0152, subtitling(3)},
+                       {0x06, 0x0153, subtitling(4)}});
+    for (int i = 0; i < 7; ++i) {
+        ts.pes(0x0150, padding);
+        if (i < 4)
+            ts.pes(0x0151, padding);
+    }
+    ts.pes(0x0151, pesBytes(0xBD, 900000, Bytes{0x20, 0x00, 0xFF}));  // data_identifier, no segment
+    ts.pes(0x0152, audioPes(layer2Frame(), 900000, 0xC0));
+    const Lists lists = scanGenerated(ts, "padding.ts");
+    EXPECT_EQ(lists.at("SUBTITLES"), (Rows{
+                                         "Program 1 (fra)|0x0150|1|0|0|-|0|7 padding PES packets only| p0",
+                                         "Program 1 (fra)|0x0151|2|0|0|-|0|1 PES packets but no subtitle pages| p1",
+                                         "Program 1 (fra)|0x0152|3|0|0|-|0|No PES packets found| p1",
+                                         "Program 1 (fra)|0x0153|4|0|0|-|0|PID not transmitted| p1",
+                                     }));
 }
 
 }  // namespace handlerlists

@@ -177,6 +177,7 @@ struct SubtitleCase {
     bool pidCarriedPackets;
     const char* clut;
     const char* comment;
+    bool finding = true;  // a comment marks the row as an error
 };
 
 SubtitleComponentValues changed(SubtitleComponentValues v, void (*change)(SubtitleComponentValues&))
@@ -205,7 +206,7 @@ TEST_P(SubtitleListRows, CommentLadder)
     EXPECT_EQ(cells[5], c.clut);
     EXPECT_EQ(cells[6], std::to_string(c.values.displayDefinitions));
     EXPECT_EQ(cells[7], c.comment);
-    EXPECT_EQ(view.rows[0].priority, *c.comment != '\0' ? 1 : 0);
+    EXPECT_EQ(view.rows[0].priority, *c.comment != '\0' && c.finding ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -219,6 +220,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "No PES packets found"},
         SubtitleCase{"PidNotTransmitted", changed(goodSubtitles(), [](auto& v) { v.pesPackets = 0; }), false,
                      "4-bit", "PID not transmitted"},
+        // Padding is what a PID with no subtitle to show carries: said, not a finding.
+        SubtitleCase{"PaddingOnly", changed(goodSubtitles(), [](auto& v) { v.pesPackets = 0, v.paddingPes = 9; }),
+                     true, "4-bit", "9 padding PES packets only", false},
+        SubtitleCase{"PaddingBesideSubtitles", changed(goodSubtitles(), [](auto& v) { v.paddingPes = 9; }), true,
+                     "4-bit", ""},
         SubtitleCase{"NoSegments", changed(goodSubtitles(), [](auto& v) { v.segments = 0; }), true, "4-bit",
                      "40 PES packets but no subtitle pages"},
         SubtitleCase{"NoPages", changed(goodSubtitles(), [](auto& v) { v.pageCompositions = 0; }), true, "4-bit",

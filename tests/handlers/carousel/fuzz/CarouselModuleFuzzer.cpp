@@ -1,4 +1,5 @@
-// libFuzzer target: random bytes as a download message, as an object carousel DSI's private data
+// Fuzz target (libFuzzer with ORV_FUZZ=ON and clang, otherwise a replay of tests/data/carousel/corpus
+// run as a test): random bytes as a download message, as an object carousel DSI's private data
 // and as the contents of a completed module, uncompressed and compressed. Reads outside the input
 // are found by the sanitizers, loops by the fuzzer's time-out, and any file the export writes
 // outside the carousel's own folders, or a carousel document that does not parse, aborts. Each
