@@ -9,7 +9,6 @@
 
 #include "WholeRoad.h"
 #include "core/engine/TempFolder.h"
-#include "handlers/carousel/CarouselBuilders.h"
 #include "support/TsBuilder.h"
 
 namespace orv::test {
@@ -60,34 +59,30 @@ TEST(FilterLimits, ProgramsBeyondSixteenOnOneEcmPidSayWhyTheyHaveNoSections)
                               "0x0300| p0 i0 k0")));
 }
 
-// A carousel refused a PID says why, in its row and in "VIOLATIONS": here a tap of its DII leads
-// to the PID of the program's audio, which carries PES packets. The carousel comes first in the
-// PMT, so that it stops first at the end of the input: whenever the carousel is handed its DII,
-// the audio's filter is there.
-TEST(FilterLimits, ACarouselWhoseTapLeadsToAPidOfPesPacketsSaysSo)
+// A carousel refused a PID says why, in its row and in "VIOLATIONS": here the MHEG-5 boot of the
+// carousel names the association tag of the program's audio, whose PID carries PES packets. The
+// boot is asked for as the PMT is handled, after the audio (listed first) has opened its PID.
+TEST(FilterLimits, ACarouselWhoseBootLeadsToAPidOfPesPacketsSaysSo)
 {
     constexpr uint16_t kAudioPid = 0x0300;
     constexpr uint16_t kCarouselPid = 0x0101;
-    // An MHEG-5 carousel (data_broadcast_id 0x0106, carousel_id 1, component_tag 0x10), and the
-    // audio's component_tag 0x20.
-    const Bytes carousel = concat({descriptor(0x66, Bytes{0x01, 0x06}), descriptor(0x13, Bytes{0, 0, 0, 1, 0}),
-                                   descriptor(0x52, Bytes{0x10})});
+    // data_broadcast_id 0x0106 with the selector of a UK MHEG-5 boot: application_type_code 0x0101,
+    // boot_priority_hint 1, then one service boot info sub-descriptor naming association tag 0x20.
+    const Bytes boot = descriptor(0x66, Bytes{0x01, 0x06, 0x01, 0x01, 0x01, 0x04, 0x02, 0x02, 0x00, 0x20});
+    const Bytes carousel = concat({boot, descriptor(0x13, Bytes{0, 0, 0, 1, 0}), descriptor(0x52, Bytes{0x10})});
     TsBuilder ts;
     ts.section(0x0000, pat(1, {{1, 0x0201}}));
-    ts.section(0x0201, pmt(1, 0x1FFF, {}, {{0x0B, kCarouselPid, carousel}, {0x03, kAudioPid, descriptor(0x52, Bytes{0x20})}}));
-    // One module whose ModuleInfo taps the audio's component (BIOP_OBJECT_USE).
-    ts.section(kCarouselPid, dsmccSection(dii(transactionId(1, 1), 1, 4066, {{1, 10, 1, biopModuleInfo({tap(1, 0x17, 0x20)})}})));
+    ts.section(0x0201, pmt(1, 0x1FFF, {}, {{0x03, kAudioPid, descriptor(0x52, Bytes{0x20})}, {0x0B, kCarouselPid, carousel}}));
     ListLines lists = listsOfScan(ts);
     const std::string why = "PID 0x0300 carries PES packets";
-    ASSERT_EQ(lists["MHEG5"].size(), 1u);
-    EXPECT_NE(lists["MHEG5"].front().find("|" + why + "| p1"), std::string::npos) << lists["MHEG5"].front();
+    EXPECT_EQ(lists["MHEG5"], std::vector<std::string>{"Program 1 MHEG-5 UK Carousel (0x0001)|0x0101|0|0|" + why +
+                                                       "| p1 i0 k0"});
     std::vector<std::string> refused;
     for (const std::string& line : lists["VIOLATIONS"])
-        if (line.rfind("Carousel.FilterRefused|", 0) == 0 || line.rfind("Carousel.TapError|", 0) == 0)
+        if (line.rfind("Carousel.", 0) == 0)
             refused.push_back(line);
-    EXPECT_EQ(refused, (std::vector<std::string>{
-                           "Carousel.FilterRefused|Program 1 carousel not served: " + why + "| p0 i0 k0",
-                           "Carousel.TapError|Program 1 carousel unresolved Tap ID(1), use=0x17, tag(32)| p1 i0 k0"}));
+    EXPECT_EQ(refused,
+              std::vector<std::string>{"Carousel.FilterRefused|Program 1 carousel not served: " + why + "| p0 i0 k0"});
 }
 
 }  // namespace
