@@ -1,8 +1,8 @@
 #include "engine/model/SIReportCoordinator.h"
 
 #include "engine/core/engine/ScanProgress.h"
+#include "engine/core/streams/PsiTableConsumer.h"
 #include "engine/model/ComponentLists.h"
-#include "engine/model/PsiTableConsumer.h"
 #include "engine/model/rules/EndOfScanServiceChecks.h"
 #include "engine/model/rules/SIRuleFactory.h"
 #include "engine/model/store/SITableStore.h"

@@ -77,14 +77,6 @@ std::vector<std::string> treeTables(const std::string& document, const std::stri
     return tables;
 }
 
-std::vector<std::string> rowsWith(const std::vector<std::string>& rows, const std::string& text)
-{
-    std::vector<std::string> found;
-    std::copy_if(rows.begin(), rows.end(), std::back_inserter(found),
-                 [&](const std::string& row) { return row.find(text) != std::string::npos; });
-    return found;
-}
-
 // One scan of a file: its lists and its SI tree document.
 struct Scanned {
     ListLines lists;
@@ -423,6 +415,76 @@ TEST(SiDelivery, APresentFollowingTableIsIncompleteOnlyOnceItsFollowingSectionWa
     }
 }
 
+// Present/following sections that came are shown with what they hold, whichever came and whether
+// or not they carry events: service 1 sends both sections without events, service 2 only its
+// following section (one event), service 3 only its present section, without events; service 4
+// nothing. Only service 4's EIT is said not to have been seen; the section a table lacks is named,
+// and missing once the capture ran 2 s after the section that came.
+TEST(SiDelivery, PresentFollowingSectionsThatCameAreShownWithWhatTheyHold)
+{
+    struct Case {
+        const char* name;
+        uint32_t ms;
+        std::vector<std::string> rows;        // EITPFLIST
+        std::vector<std::string> violations;  // rows naming a section, then EITpf information not seen
+    };
+    const std::string shortRule = "EITpf.ShortCapture|EITpf service ";
+    const Case cases[] = {
+        {"1.5 s",
+         1500,
+         {"Both|0|1|0 events|present and following sections without events| p0 i0 k0",
+          "Later|0|1|Next v0 (not running)|present section not seen for the 1.3 s of the capture after the following "
+          "section| p0 i0 k0",
+          "Bare|0|1|0 events|present section without events,following section not seen for the 1.3 s of the capture "
+          "after the present section| p0 i0 k0",
+          "None|0|1|0 events|not seen for the 1.4 s of the capture after the SDT| p0 i0 k0"},
+         {shortRule + "2 (ver0) event 32 EITpf present section not seen for the 1.3 s of the capture after the "
+                      "following section| p0 i0 k0",
+          shortRule + "3 (ver0) event 0 EITpf following section not seen for the 1.3 s of the capture after the "
+                      "present section| p0 i0 k0",
+          "EITpf.ShortCapture|Service 4 EITpf information not seen for the 1.4 s of the capture after the SDT "
+          "signalled it (EITpf=1)| p0 i0 k0"}},
+        {"3 s",
+         3000,
+         {"Both|0|1|0 events|present and following sections without events| p0 i0 k0",
+          "Later|0|1|Next v0 (not running)|present section missing| p1 i0 k0",
+          "Bare|0|1|0 events|present section without events,following section missing| p1 i0 k0",
+          "None|0|1|0 events|| p1 i0 k0"},
+         {"EITpf.Error|EITpf service 2 (ver0) event 32 EITpf error as present section does not exist| p1 i0 k0",
+          "EITpf.Error|EITpf service 3 (ver0) event 0 EITpf error as following section does not exist| p1 i0 k0",
+          "EITpf.Error|Service 4 EITpf information is absent when signalled as present (EITpf=1)| p1 i0 k0"}},
+    };
+    auto section = [](uint16_t service, uint8_t number, std::vector<EitEvent> events) {
+        SectionHeader header = presentOnly(0);
+        header.sectionNumber = number;
+        return eit(0x4E, service, 0x0001, 0x0001, events, header);
+    };
+    const EitEvent next{0x20, utcTime(2024, 3, 1, 13, 0, 0), bcdDuration(1, 0, 0), 1, false,
+                        shortEventDescriptor("eng", "Next", "x")};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string path =
+            timedStream(folder, "came.ts", c.ms,
+                        {{0, 0x0000, pat(0x0001, {{0, 0x0010}, {1, 0x0100}})},
+                         {0, 0x0100, pmt(1, 0x0101, {}, {{0x02, 0x0101}})},
+                         {0, 0x0011,
+                          sdt(true, 0x0001, 0x0001,
+                              {named(1, "Both"), named(2, "Later"), named(3, "Bare"), named(4, "None")})},
+                         {100, 0x0012, section(1, 0, {})},
+                         {100, 0x0012, section(1, 1, {})},
+                         {100, 0x0012, section(2, 1, {next})},
+                         {100, 0x0012, section(3, 0, {})}});
+        WholeRoad road;
+        const Scanned scanned = scan(road, path);
+        EXPECT_EQ(scanned.lists.at("EITPFLIST"), c.rows);
+        std::vector<std::string> violations = rowsWith(scanned.lists.at("VIOLATIONS"), " section ");
+        for (const std::string& row : rowsWith(scanned.lists.at("VIOLATIONS"), "EITpf information"))
+            violations.push_back(row);
+        EXPECT_EQ(violations, c.violations);
+    }
+}
+
 // A service whose SDT entry promises EIT present/following and schedule that never come: the EIT
 // is absent once the capture ran its repetition period after the SDT described the service (2 s
 // for present/following of the actual transport stream, 10 s for another one's and for the
@@ -656,9 +718,10 @@ TEST(SiDelivery, AProgramThatComesBackToThePatHasAFirstPmtAgain)
 }
 
 // The shared captures that end inside a table's repetition period: the Rai multiplex (1.3 s) ends
-// before six other transport streams' present/following tables send their following section, and
-// before any EIT its SDTs promise to sixteen services (present/following) and twenty-two
-// (schedule) was due; the Canal+ multiplex (0.13 s) sends five PMTs only before its single PAT,
+// before six other transport streams' present/following tables send their following section and
+// eight their present one (8590, 8588, 8592 and 8593 with the following event), and before any EIT
+// schedule its SDTs promise to twenty-two services was due (every service its SDTs promise
+// present/following sent some of it: Rai News 24 both sections, without events); the Canal+ multiplex (0.13 s) sends five PMTs only before its single PAT,
 // and program 8807's PMT PID carries nothing in the 0.04 s after it; the components of those five
 // programs are analysed from that PAT on (program 8808's ECM PIDs 0x036C and 0x0371 each carry one
 // section after it, its five others nothing); the ISDB capture sends one of its two PMTs only
@@ -674,23 +737,45 @@ TEST(SiDelivery, TheEndOfTheSharedCaptures)
         std::vector<std::string> rows;
         size_t pmts;  // PMTs in the SI tree
     };
-    const std::string pf = "EITpf.ShortCapture|EITpf service ";
-    const std::string notSeen = " event 0 EITpf following section not seen for the ";
-    const std::string after = " s of the capture after the present section| p0 i0 k0";
+    // "<service> (ver<n>) event <id>", the seconds the capture ran after the section that came.
+    const auto following = [](const std::string& event, const std::string& seconds) {
+        return "EITpf.ShortCapture|EITpf service " + event + " EITpf following section not seen for the " + seconds +
+               " s of the capture after the present section| p0 i0 k0";
+    };
+    const auto present = [](const std::string& event, const std::string& seconds) {
+        return "EITpf.ShortCapture|EITpf service " + event + " EITpf present section not seen for the " + seconds +
+               " s of the capture after the following section| p0 i0 k0";
+    };
     const Case cases[] = {
-        {"test-108.ts", "VIOLATIONS", "following section",
-         {pf + "8562 (ver9)" + notSeen + "0.53" + after, pf + "8565 (ver13)" + notSeen + "0.48" + after,
-          pf + "8576 (ver5)" + notSeen + "0.43" + after, pf + "8577 (ver3)" + notSeen + "0.36" + after,
-          pf + "8581 (ver16)" + notSeen + "0.31" + after, pf + "8582 (ver29)" + notSeen + "0.16" + after},
+        {"test-108.ts", "VIOLATIONS", " section not seen",
+         {following("8562 (ver9) event 0", "0.53"), following("8565 (ver13) event 0", "0.48"),
+          following("8576 (ver5) event 0", "0.43"), following("8577 (ver3) event 0", "0.36"),
+          present("8590 (ver12) event 60487", "0.88"), following("8581 (ver16) event 0", "0.31"),
+          following("8582 (ver29) event 0", "0.16"), present("8584 (ver29) event 0", "1.2"),
+          present("8585 (ver22) event 0", "1.1"), present("8586 (ver13) event 0", "1"),
+          present("8588 (ver19) event 59626", "0.96"), present("8592 (ver13) event 59919", "0.73"),
+          present("8593 (ver21) event 59988", "0.68"), present("8599 (ver20) event 0", "0.61")},
          8},
+        {"test-108.ts", "EITPFLIST", " HD|",
+         {"Rai 1 HD|0|1|A Sua immagine v19 (not running)|present section not seen for the 0.96 s of the capture "
+          "after the following section| p0 i0 k0",
+          "Rai 2 HD|0|1|TG2 - GIORNO v13 (not running)|present section not seen for the 0.73 s of the capture after "
+          "the following section| p0 i0 k0",
+          "Rai 3 HD|0|1|TG3 v21 (not running)|present section not seen for the 0.68 s of the capture after the "
+          "following section| p0 i0 k0",
+          "Rai Sport + HD|0|1|0 events|following section without events,present section not seen for the 0.61 s of "
+          "the capture after the following section| p0 i0 k0"},
+         8},
+        {"test-108.ts", "VIOLATIONS", "EITpf information", {}, 8},
         {"test-108.ts", "STREAMSTATS", "EIT_PF_error", {"EIT_PF_error: 0| p0 i0 k0"}, 8},
         {"test-108.ts", "VIOLATIONS", "EITpf.Error", {}, 8},
         {"test-108.ts", "VIOLATIONS", "EITsch.Error", {}, 8},
         {"test-108.ts", "VIOLATIONS", "Service 3411 ",
-         {"EITpf.ShortCapture|Service 3411 EITpf information not seen for the 0.97 s of the capture after the SDT "
-          "signalled it (EITpf=1)| p0 i0 k0",
-          "EITsch.ShortCapture|Service 3411 EIT schedule information not seen for the 0.97 s of the capture after the "
+         {"EITsch.ShortCapture|Service 3411 EIT schedule information not seen for the 0.97 s of the capture after the "
           "SDT signalled it (EITsch=1)| p0 i0 k0"},
+         8},
+        {"test-108.ts", "EITPFLIST", "Rai News 24|",
+         {"Rai News 24|48|1|0 events|present and following sections without events| p0 i0 k0"},
          8},
         {"test-095.1.ts", "VIOLATIONS", "information is absent",
          {"EITpf.Error|Service 8803 EITpf information is absent when signalled as present (EITpf=1)| p1 i0 k0",

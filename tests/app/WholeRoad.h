@@ -118,6 +118,16 @@ inline std::string rowLine(const RecordedRow& row)
            std::to_string(row.key);
 }
 
+// The rows that contain the text, in their order.
+inline std::vector<std::string> rowsWith(const std::vector<std::string>& rows, const std::string& text)
+{
+    std::vector<std::string> found;
+    for (const std::string& row : rows)
+        if (row.find(text) != std::string::npos)
+            found.push_back(row);
+    return found;
+}
+
 inline std::vector<std::string> everyListName()
 {
     return std::vector<std::string>(std::begin(ListViewSet::kListNames), std::end(ListViewSet::kListNames));

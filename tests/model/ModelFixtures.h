@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -103,12 +104,12 @@ inline void signalEveryService(const NetworkList& networks, const SdtSignalling&
 }
 
 // An EIT of one service from its sections: present/following when every section has table_id
-// 0x4E/0x4F, else schedule.
+// 0x4E/0x4F, else schedule; actual or other as the last section's table_id says, as in the
+// collector's store. heldAtEndMs: a present/following table handed on held at the end of the input.
 class EitFixture {
 public:
-    explicit EitFixture(std::vector<Bytes> sections)
-        : schedule_(!sections.empty() && sections.front()[0] >= 0x50),
-          sections_(0x12, schedule_ ? 2 : 0, std::move(sections))
+    explicit EitFixture(std::vector<Bytes> sections, std::optional<uint64_t> heldAtEndMs = std::nullopt)
+        : EitFixture(lastKindOf(sections), std::move(sections), heldAtEndMs)
     {
     }
     std::unique_ptr<EitTable> table(uint16_t originalNetworkId, uint16_t transportStreamId, uint16_t serviceId) const
@@ -117,6 +118,18 @@ public:
     }
 
 private:
+    // By reference: the public constructor reads the kind from the sections before they move.
+    EitFixture(uint8_t lastKind, std::vector<Bytes>&& sections, std::optional<uint64_t> heldAtEndMs)
+        : schedule_(lastKind >= 2), sections_(0x12, lastKind, std::move(sections), heldAtEndMs)
+    {
+    }
+    // 0 present/following actual, 1 other, 2 schedule actual, 3 other.
+    static uint8_t lastKindOf(const std::vector<Bytes>& sections)
+    {
+        const uint8_t tableId = sections.empty() || sections.back().empty() ? 0x4E : sections.back()[0];
+        return tableId == 0x4F ? 1 : tableId >= 0x60 ? 3 : tableId >= 0x50 ? 2 : 0;
+    }
+
     bool schedule_;
     testing::FixtureEitSections sections_;
 };

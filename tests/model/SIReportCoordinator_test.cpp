@@ -10,7 +10,7 @@
 #include "engine/core/engine/ListViewSet.h"
 #include "engine/core/demux/PidStatistics.h"
 #include "engine/core/engine/ScanProgress.h"
-#include "engine/model/PsiTableConsumer.h"
+#include "engine/core/streams/PsiTableConsumer.h"
 #include "engine/model/store/SITableStore.h"
 #include "engine/model/violations/ViolationLog.h"
 #include "engine/model/violations/ViolationSink.h"

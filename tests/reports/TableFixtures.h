@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,9 +42,12 @@ private:
 // present/following actual, 1 other, 2 schedule actual, 3 schedule other.
 class FixtureEitSections final : public EitSectionSource {
 public:
-    FixtureEitSections(uint16_t pid, uint8_t lastKind, std::vector<test::Bytes> sections)
-        : pid_(pid), lastKind_(lastKind), sections_(std::move(sections)) {}
+    // heldAtEndMs: as a present/following table handed on held at the end of the input.
+    FixtureEitSections(uint16_t pid, uint8_t lastKind, std::vector<test::Bytes> sections,
+                       std::optional<uint64_t> heldAtEndMs = std::nullopt)
+        : pid_(pid), lastKind_(lastKind), sections_(std::move(sections)), heldAtEndMs_(heldAtEndMs) {}
     uint16_t getPid() const override { return pid_; }
+    std::optional<uint64_t> heldAtEndMs() const override { return heldAtEndMs_; }
     uint8_t getLastKind() const override { return lastKind_; }
     void forEachSection(uint8_t kind, const std::function<void(const StoredEitSection&)>& visit) const override {
         constexpr std::size_t kHeader = 14;  // up to and including last_table_id
@@ -59,6 +63,7 @@ private:
     uint16_t pid_;
     uint8_t lastKind_;
     std::vector<test::Bytes> sections_;
+    std::optional<uint64_t> heldAtEndMs_;
 };
 
 inline std::string goldenPath(const std::string& name) {

@@ -41,10 +41,8 @@ void PidStatistics::countPacket(uint16_t pid, const uint8_t* packet, uint32_t le
     bumpCounter(totalPackets_);
     if (s.watch.load(std::memory_order_relaxed)) {
         UnexpectedPidListener* listener = listener_.load(std::memory_order_acquire);
-        if (listener) {
+        if (listener && listener->onUnexpectedPid(pid, packet, length))
             s.watch.store(0, std::memory_order_relaxed);
-            listener->onUnexpectedPid(pid);
-        }
     }
 }
 

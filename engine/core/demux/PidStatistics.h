@@ -2,9 +2,10 @@
 
 // Counts every routed transport packet per PID and keeps, per PID, whether it was seen
 // scrambled, whether it carried an adaptation field and whether one of those had an empty flags
-// byte (of a field that fits in its packet); owns the packet error counters; can watch for PIDs outside an expected list and report
-// the first packet of each once. Fed on the demux read thread under the router lock; read from
-// any thread without a lock (a count may be a packet stale).
+// byte (of a field that fits in its packet); owns the packet error counters; can watch for PIDs
+// outside an expected list and report the packets of each until its listener has learnt what it
+// needs. Fed on the demux read thread under the router lock; read from any thread without a lock
+// (a count may be a packet stale).
 
 #include "engine/core/demux/PacketErrorCounters.h"
 
@@ -15,11 +16,13 @@
 
 namespace orv {
 
-// Told, on the demux read thread, of the first packet of a PID outside the expected list.
+// Told, on the demux read thread, of the packets of a PID outside the expected list, from its
+// first one on, until it returns true: the PID is settled and no more of its packets are told.
+// The packet's bytes are valid during the call only.
 class UnexpectedPidListener {
 public:
     virtual ~UnexpectedPidListener() = default;
-    virtual void onUnexpectedPid(uint16_t pid) = 0;
+    virtual bool onUnexpectedPid(uint16_t pid, const uint8_t* packet, uint32_t length) = 0;
 };
 
 // What the reports read of one PID (a copy: it does not change under its reader).
@@ -62,7 +65,7 @@ public:
     void setPacketsStay(bool stay) { errors_->setPacketsStay(stay); }
     void releasePackets() { errors_->releasePackets(); }
     // Watches every PID except the count listed (values >= 8192 ignored); the listener hears of
-    // the first packet of each watched PID once, until the next call.
+    // the packets of each watched PID until it settles the PID, or until the next call.
     void setExpectedPids(const uint16_t* pids, size_t count, UnexpectedPidListener* listener);
     void clearExpected();
 

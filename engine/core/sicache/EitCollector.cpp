@@ -137,25 +137,41 @@ bool EitServiceStore::isComplete(uint8_t kind) const
     return presentFollowing_.count(nodeKey(0, 0)) != 0 && presentFollowing_.count(nodeKey(0, 1)) != 0;
 }
 
-bool EitServiceStore::isHeldWithoutFollowing() const
+const EitServiceStore::Node* EitServiceStore::loneSection() const
 {
     const auto present = presentFollowing_.find(nodeKey(0, 0));
-    if (present == presentFollowing_.end() || presentFollowing_.count(nodeKey(0, 1)) != 0)
-        return false;
-    return present->second.lastSectionNumber == 1 && present->second.versionNumber != heldOfferedVersion_;
+    const auto following = presentFollowing_.find(nodeKey(0, 1));
+    const bool hasPresent = present != presentFollowing_.end();
+    const bool hasFollowing = following != presentFollowing_.end();
+    if (hasPresent == hasFollowing)
+        return nullptr;
+    const Node& node = hasPresent ? present->second : following->second;
+    // A section that says its table has only itself lacks nothing.
+    return node.lastSectionNumber == 1 ? &node : nullptr;
+}
+
+bool EitServiceStore::isHeldIncomplete() const
+{
+    const Node* held = loneSection();
+    return held != nullptr && held->versionNumber != heldOfferedVersion_;
+}
+
+bool EitServiceStore::holdsPresentAlone() const
+{
+    const Node* held = loneSection();
+    return held != nullptr && held->sectionNumber == 0;
 }
 
 bool EitServiceStore::isOtherVersion(uint8_t versionNumber) const
 {
-    const auto present = presentFollowing_.find(nodeKey(0, 0));
-    return present != presentFollowing_.end() && present->second.versionNumber != versionNumber;
+    const Node* held = loneSection();
+    return held != nullptr && held->versionNumber != versionNumber;
 }
 
 void EitServiceStore::markHeldOffered()
 {
-    const auto present = presentFollowing_.find(nodeKey(0, 0));
-    if (present != presentFollowing_.end())
-        heldOfferedVersion_ = present->second.versionNumber;
+    if (const Node* held = loneSection())
+        heldOfferedVersion_ = held->versionNumber;
 }
 
 void EitServiceStore::forEachSection(uint8_t kind, const std::function<void(const StoredEitSection&)>& visit) const
@@ -237,8 +253,11 @@ int EitCollector::addSection(const RoutedSection& section)
     if (!store)
         store = std::make_unique<EitServiceStore>(originalNetworkId, transportStreamId, section.tableIdExtension);
     // A new version begins while the present section of the last one still waits for its
-    // following section: that one will not come, and the table is handed on as it was held.
-    if (isPresentFollowing(section.tableId) && store->isHeldWithoutFollowing() &&
+    // following section: that one will not come, and the table is handed on as it was held. A
+    // following section stored alone is not: the capture may have begun just after its present
+    // section, and the new version's present section completes it or its own following section
+    // takes its place.
+    if (isPresentFollowing(section.tableId) && store->isHeldIncomplete() && store->holdsPresentAlone() &&
         store->isOtherVersion(section.versionNumber))
         offerHeld(*store);
     store->addSection(section);
@@ -302,7 +321,7 @@ int EitCollector::offerHeld(const StreamClock* clock)
     int offered = 0;
     for (auto& [key, store] : stores_) {
         (void)key;
-        if (store->isHeldWithoutFollowing()) {
+        if (store->isHeldIncomplete()) {
             // Its missing section is evidence only when the stream ran long enough for it to
             // come: the rule is told how long that was.
             store->setHeldAtEnd(clock != nullptr ? clock->msSince(store->getPresentFollowingSince()) : std::nullopt);

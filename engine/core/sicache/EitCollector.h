@@ -39,12 +39,15 @@ public:
     bool isComplete(uint8_t kind) const;
     // The last section replaced an earlier version of the same node.
     bool isUpdated() const { return updated_; }
-    // The present section of a two-section present/following table is stored and its following
-    // section is not, and this version of it has not been handed on as held yet.
-    bool isHeldWithoutFollowing() const;
-    // The present section's version differs from the one given (a new version begins with it).
+    // One section of a two-section present/following table is stored and the other is not
+    // (either may come first), and this version of it has not been handed on as held yet.
+    bool isHeldIncomplete() const;
+    // Of the two, the present section is the one stored.
+    bool holdsPresentAlone() const;
+    // The version of the one section held differs from the one given (a new version begins with
+    // it).
     bool isOtherVersion(uint8_t versionNumber) const;
-    // Remembers that the present section's version has been handed on as held.
+    // Remembers that the held section's version has been handed on as held.
     void markHeldOffered();
     // Where the stream was when the first section of the present/following table's version came.
     uint64_t getPresentFollowingSince() const { return presentFollowingSince_; }
@@ -75,6 +78,9 @@ private:
     using NodeList = std::map<uint32_t, Node>;
 
     void moveBaseDay(uint32_t base);
+    // The one section of a two-section present/following table that is stored while the other is
+    // not; null when both or neither are.
+    const Node* loneSection() const;
 
     uint16_t pid_ = 0x1FFF;
     uint16_t originalNetworkId_;
@@ -86,7 +92,7 @@ private:
     uint16_t presentFollowingCount_ = 0;
     uint32_t totalBytes_ = 0;
     bool updated_ = false;
-    // The present section's version last handed on as held (none: 0x100).
+    // The held section's version last handed on as held (none: 0x100).
     uint16_t heldOfferedVersion_ = 0x100;
     // The version of the present/following sections stored last (none: 0x100), and where the
     // stream was when its first section came.
@@ -101,9 +107,9 @@ private:
 // keeps one store per service, keyed by (transport_stream_id << 16) | service_id (the
 // original_network_id is not part of the key), tells the waiting listeners when the present and
 // following sections of a service are both stored and the delivered ones at each new version, and
-// builds EIT tables from a store on request. A present/following table whose following section
-// did not come is offered as held (kind 1) when its next version begins, or at the end of the
-// input, once per version. Schedule sections are kept only while the receiver profile's
+// builds EIT tables from a store on request. A present/following table of which only one section
+// came is offered as held (kind 1) at the end of the input, and one of which only the present
+// section came also when its next version begins; once per version. Schedule sections are kept only while the receiver profile's
 // EIT-schedule flag is set.
 class EitCollector final : public SectionCollector {
 public:
@@ -127,7 +133,7 @@ public:
                                         uint8_t kind) override;
     // A walk over the schedule table of every store present now; owned by the caller.
     EitTableWalk* eitTables() override;
-    // Offers every store whose present/following still lacks its following section to the
+    // Offers every store whose present/following still lacks one of its two sections to the
     // listeners as held, in key order, each version once, each marked with the stream the clock
     // says ran since its version began; the number of stores offered.
     int offerHeld(const StreamClock* clock) override;
@@ -145,8 +151,8 @@ public:
 private:
     class Walk;
 
-    // Tells every listener that the store's present/following is held without its following
-    // section, and remembers it for that version.
+    // Tells every listener that the store's present/following is held with one of its two
+    // sections, and remembers it for that version.
     void offerHeld(EitServiceStore& store);
 
     const ReceiverProfile* profile_;

@@ -21,8 +21,9 @@ public:
 
     virtual int onComplete(uint16_t pid, uint8_t tableId, int32_t extension, uint8_t privateIndicator) = 0;
     virtual int onNewVersion(uint16_t pid, uint8_t tableId, int32_t extension, uint8_t privateIndicator) = 0;
-    // The EIT present/following of one service is offered as held: its present section came and
-    // its following one did not (by the end of the input, or before the next version began). 0
+    // The EIT present/following of one service is offered as held: one of its two sections came
+    // and the other did not by the end of the input (or the present one came and the next version
+    // began before the following one). 0
     // when the listener took it as its own, else 1; the listener stays where it is either way.
     virtual int onHeld(uint16_t transportStreamId, uint16_t serviceId)
     {

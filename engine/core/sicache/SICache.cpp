@@ -276,8 +276,8 @@ public:
         return 0;
     }
 
-    // A present/following request is handed its service's table as held when the following
-    // section did not come; it goes on waiting for the whole table.
+    // A present/following request is handed its service's table as held when one of its two
+    // sections did not come; it goes on waiting for the whole table.
     int onHeld(uint16_t transportStreamId, uint16_t serviceId) override
     {
         if (transportStreamId != transportStreamId_ || serviceId != serviceId_ || kind_ != 0 || once_)

@@ -80,8 +80,8 @@ public:
                                          uint16_t serviceId) override;
     int listExtensions(uint8_t tableId, uint16_t* out, int max, int* count);
     EitTableWalk* eitTables();
-    // End of input: hands every EIT present/following table that still lacks its following
-    // section to its requests as held, in the order of the services, each with how long the
+    // End of input: hands every EIT present/following table that still lacks one of its two
+    // sections to its requests as held, in the order of the services, each with how long the
     // stream ran since its version began; then routes the early PMT sections not handed on yet
     // (a cache whose sections are not paced with the packets: see handOnEarlyPmts). The number of
     // tables offered and sections routed.

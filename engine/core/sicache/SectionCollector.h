@@ -72,7 +72,7 @@ public:
     // The EIT schedule tables of the input (EIT collector only); owned by the caller.
     virtual EitTableWalk* eitTables() { return nullptr; }
     // End of input: every sub-table still waiting for a section it will not get now is offered
-    // to the listeners as held (EIT present/following without its following section), with how
+    // to the listeners as held (EIT present/following with one of its two sections), with how
     // long the stream (by the clock, which may be null) ran after it began; the number of
     // sub-tables offered.
     virtual int offerHeld(const StreamClock* clock)

@@ -58,8 +58,8 @@ public:
                                         uint8_t kind);
     int listExtensions(uint8_t tableId, uint16_t* out, int max, int* count);
     EitTableWalk* eitTables();
-    // End of input: the EIT present/following tables that still lack their following section are
-    // offered to their listeners as held (clock: see SectionCollector::offerHeld); the number
+    // End of input: the EIT present/following tables that still lack one of their two sections
+    // are offered to their listeners as held (clock: see SectionCollector::offerHeld); the number
     // offered.
     int offerHeld(const StreamClock* clock);
     // Every collector of an input forgets its sub-tables (the PAT, CAT, PMT, NIT, SDT, BAT, TDT,

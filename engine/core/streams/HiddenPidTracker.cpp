@@ -3,8 +3,9 @@
 #include "engine/core/common/BoundedText.h"
 #include "engine/core/common/EngineSettings.h"
 #include "engine/core/common/OutputFolders.h"
+#include "engine/core/streams/PayloadStart.h"
 #include "engine/core/streams/StreamHandlerFactory.h"
-#include "engine/model/classify/ClassifierDescriptors.h"
+#include "engine/si/descriptors/DescriptorWalk.h"
 #include "engine/si/descriptors/mpeg/CADescriptor.h"
 #include "engine/si/tables/CatTable.h"
 #include "engine/si/tables/PatTable.h"
@@ -15,6 +16,7 @@ namespace orv {
 namespace {
 
 constexpr uint32_t kPidLimit = 0x2000;
+constexpr int kTagCa = 0x09;  // CA_descriptor
 constexpr uint16_t kFixedPids[PidReferenceMap::kFixedPidCount] = {
     0x0000, 0x0001, 0x0002, 0x0010, 0x0011, 0x0012, 0x0013, 0x0014, 0x0015, 0x0016,
     0x0017, 0x0018, 0x0019, 0x001A, 0x001B, 0x001C, 0x001D, 0x001E, 0x001F, 0x1FFF,
@@ -24,7 +26,7 @@ constexpr uint16_t kFixedPids[PidReferenceMap::kFixedPidCount] = {
 template <class Count>
 void forEachCaPid(DescriptorIterator* descriptors, Count&& count)
 {
-    classify::forEachOf<CADescriptor>(descriptors, DescriptorKind::CA, [&](CADescriptor& ca) {
+    forEachDescriptor<CADescriptor>(descriptors, DescriptorKind::CA, [&](CADescriptor& ca) {
         count(ca.getCaPid());
         return true;
     });
@@ -59,7 +61,7 @@ void PidReferenceMap::addCat(CatTable* cat)
 {
     if (cat == nullptr)
         return;
-    forEachCaPid(cat->getDescriptorsByTag(classify::kTagCa, 0), [this](uint16_t pid) { countPid(pid); });
+    forEachCaPid(cat->getDescriptorsByTag(kTagCa, 0), [this](uint16_t pid) { countPid(pid); });
 }
 
 void PidReferenceMap::addPmt(PmtTable* pmt)
@@ -68,14 +70,14 @@ void PidReferenceMap::addPmt(PmtTable* pmt)
         return;
     countPid(pmt->getPid());
     countPid(pmt->getPcrPid());
-    forEachCaPid(pmt->getProgramDescriptorsByTag(classify::kTagCa, 0), [this](uint16_t pid) { countPid(pid); });
+    forEachCaPid(pmt->getProgramDescriptorsByTag(kTagCa, 0), [this](uint16_t pid) { countPid(pid); });
     EntryIterator<PmtStream>* streams = pmt->getStreamLoop();
     while (streams != nullptr && streams->hasNext()) {
         PmtStream* stream = streams->next();
         if (stream == nullptr)
             continue;
         countPid(stream->getElementaryPid());
-        forEachCaPid(stream->getDescriptorsByTag(classify::kTagCa, 0), [this](uint16_t pid) { countPid(pid); });
+        forEachCaPid(stream->getDescriptorsByTag(kTagCa, 0), [this](uint16_t pid) { countPid(pid); });
     }
 }
 
@@ -110,7 +112,11 @@ size_t PidReferenceMap::listPids(uint16_t* out, size_t max) const
 
 HiddenPidTracker::HiddenPidTracker(StreamHandlerFactory* factory, PidStatistics* pidStatistics,
                                    OutputFolders* outputFolders, const EngineSettings* settings)
-    : factory_(factory), pidStatistics_(pidStatistics), outputFolders_(outputFolders), settings_(settings)
+    : factory_(factory),
+      pidStatistics_(pidStatistics),
+      outputFolders_(outputFolders),
+      settings_(settings),
+      pesStreamIds_(std::make_unique<std::array<std::atomic<uint8_t>, 8192>>())
 {
     expected_.resize(kMaxExpectedPids);
 }
@@ -138,6 +144,9 @@ int32_t HiddenPidTracker::onInput(const char* name)
     references_.reset();
     if (pidStatistics_ != nullptr)
         pidStatistics_->clearExpected();
+    // Nothing tells the tracker of packets now: the PES PIDs of the last input are forgotten.
+    for (std::atomic<uint8_t>& streamId : *pesStreamIds_)
+        streamId.store(0, std::memory_order_relaxed);
     registered_ = false;
     streamName_ = boundedString(name, kMaxPathChars);
     queue_.clear();
@@ -206,12 +215,24 @@ void HiddenPidTracker::tryRegister()
     registered_ = true;
 }
 
-void HiddenPidTracker::onUnexpectedPid(uint16_t pid)
+bool HiddenPidTracker::onUnexpectedPid(uint16_t pid, const uint8_t* packet, uint32_t length)
 {
     // Demultiplexer thread, under the router lock: nothing here may wait.
+    const PayloadStart start = readPayloadStart(packet, length);
+    switch (start.kind) {
+    case PayloadStart::Kind::Unknown:
+        return false;
+    case PayloadStart::Kind::Pes:
+        if (pid < pesStreamIds_->size())
+            (*pesStreamIds_)[pid].store(start.streamId, std::memory_order_relaxed);
+        return true;
+    case PayloadStart::Kind::Sections:
+        break;
+    }
     newPids_.enter();
     if (queue_.push(nullptr, pid) != 0)
         newPids_.leave();
+    return true;
 }
 
 void HiddenPidTracker::run()
@@ -249,6 +270,13 @@ const HiddenPidRecord* HiddenPidTracker::findRecord(uint16_t pid)
 {
     if (!enabled())
         return nullptr;
+    if (pid < pesStreamIds_->size()) {
+        if (const uint8_t streamId = (*pesStreamIds_)[pid].load(std::memory_order_relaxed); streamId != 0) {
+            record_ = HiddenPidRecord{};
+            record_.pesStreamId = streamId;
+            return &record_;
+        }
+    }
     for (const std::unique_ptr<SectionDumperPort>& dumper : dumpers_) {
         if (dumper->getPid() != pid)
             continue;

@@ -4,14 +4,19 @@
 // sections. While the setting "hidden PIDs" is on, the tracker counts every PID that the PAT, the
 // CAT and the PMTs reference; once every program of the PAT has had its PMT, it gives the PID
 // statistics the list of expected PIDs, and from then on the statistics tell it, on the
-// demultiplexer's thread, of the first packet of each PID outside that list. Its worker makes a
-// private section dumper for each such PID (at most 511), in "<demultiplexed>/<input>/HIDDEN/
-// pid0x<pid>/". The demultiplexer waits until that dumper listens before it routes the next
-// packet (the tracker's hold-back gate), so a hidden PID's dump starts at the packet after its
-// first one on every run. The expected PIDs are registered once per input and not updated; a
-// program of the PAT whose PMT never comes keeps them unregistered, so nothing is dumped then.
+// demultiplexer's thread, of the packets of each PID outside that list until the first payload
+// unit that starts in one of them shows what the PID carries (PayloadStart). A PID of PES packets
+// is recorded as such: read as sections, its PES headers would make up tables. For a PID of
+// sections its worker makes a private section dumper (at most 511), in "<demultiplexed>/<input>/
+// HIDDEN/pid0x<pid>/". The demultiplexer waits until that dumper listens before it routes the
+// next packet (the tracker's hold-back gate), so a hidden PID's dump starts at the packet after
+// the one that showed its kind on every run. A PID whose packets never start a unit that tells
+// (scrambled, or bytes of neither kind) gets nothing. The expected PIDs are registered once per
+// input and not updated; a program of the PAT whose PMT never comes keeps them unregistered, so
+// nothing is dumped then.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,9 +26,9 @@
 #include "engine/core/demux/PidStatistics.h"
 #include "engine/core/runtime/BlockingQueue.h"
 #include "engine/core/runtime/WorkGate.h"
+#include "engine/core/streams/HiddenPidRecords.h"
+#include "engine/core/streams/PsiTableConsumer.h"
 #include "engine/core/streams/StreamHandlers.h"
-#include "engine/model/HiddenPidRecords.h"
-#include "engine/model/PsiTableConsumer.h"
 
 namespace orv {
 
@@ -81,7 +86,8 @@ public:
     int32_t onPAT(PatTable* pat) override;
     int32_t onCAT(CatTable* cat) override;
     int32_t onPMT(PmtTable* pmt) override;
-    // What the dumper of the PID found (valid until the next call); null without one.
+    // That the PID carries PES packets, or what its dumper found (valid until the next call);
+    // null when neither is known.
     const HiddenPidRecord* findRecord(uint16_t pid) override;
 
     // The work the demultiplexer waits for after a packet of a new hidden PID.
@@ -91,9 +97,10 @@ public:
     size_t dumperCount() const { return dumpers_.size(); }
     const PidReferenceMap& references() const { return references_; }
 
-    // Demultiplexer thread, under the router lock: the first packet of a PID outside the expected
-    // list. Queues it for the worker (a full queue drops it) and holds the demultiplexer back.
-    void onUnexpectedPid(uint16_t pid) override;
+    // Demultiplexer thread, under the router lock: a packet of a PID outside the expected list.
+    // True once its payload start shows the PID's kind: a PES PID is recorded, a PID of sections
+    // queued for the worker (a full queue drops it) while the demultiplexer is held back.
+    bool onUnexpectedPid(uint16_t pid, const uint8_t* packet, uint32_t length) override;
 
 private:
     bool enabled() const;
@@ -111,6 +118,9 @@ private:
     WorkGate newPids_;
     PidReferenceMap references_;
     std::vector<std::unique_ptr<SectionDumperPort>> dumpers_;  // the worker's while it runs
+    // The stream_id of each PID found to carry PES packets (0: not one): written on the
+    // demultiplexer's thread, read once the input has ended.
+    std::unique_ptr<std::array<std::atomic<uint8_t>, 8192>> pesStreamIds_;
     std::thread worker_;
     bool registered_ = false;
     std::vector<uint16_t> expected_;

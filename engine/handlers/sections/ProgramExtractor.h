@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/streams/PsiTableConsumer.h"
 #include "engine/core/streams/StreamHandlers.h"
-#include "engine/model/PsiTableConsumer.h"
 #include "engine/model/classify/ComponentClassifier.h"
 
 namespace orv {

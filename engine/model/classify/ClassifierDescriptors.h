@@ -5,9 +5,9 @@
 
 #include <utility>
 
-#include "engine/model/ModelDescriptors.h"
 #include "engine/si/descriptors/DescriptorKind.h"
 #include "engine/si/descriptors/DescriptorLoop.h"
+#include "engine/si/descriptors/DescriptorWalk.h"
 #include "engine/si/tables/PmtTable.h"
 
 namespace orv::classify {

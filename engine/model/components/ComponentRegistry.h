@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/streams/PsiTableConsumer.h"
 #include "engine/model/ComponentLists.h"
-#include "engine/model/PsiTableConsumer.h"
 #include "engine/model/components/ComponentFactory.h"
 
 namespace orv {

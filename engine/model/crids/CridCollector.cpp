@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "engine/model/ModelDescriptors.h"
 #include "engine/model/crids/CridSet.h"
 #include "engine/model/crids/DefaultAuthorityTable.h"
+#include "engine/si/descriptors/DescriptorWalk.h"
 #include "engine/si/descriptors/dvb/ContentIdentifierDescriptor.h"
 #include "engine/si/descriptors/dvb/DefaultAuthorityDescriptor.h"
 #include "engine/si/tables/EitTable.h"

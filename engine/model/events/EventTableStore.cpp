@@ -99,6 +99,7 @@ void EventTableStore::clear()
 {
     presentFollowing_.clear();
     schedule_.clear();
+    presentFollowingSections_.clear();
     eventIds_.clear();
 }
 
@@ -114,6 +115,9 @@ void EventTableStore::addEit(const EitTable* table)
         eventIds_.countTable(eit);
     EventMap& map = presentFollowing ? presentFollowing_ : schedule_;
     const uint32_t key = serviceKey(eit.getTransportStreamId(), eit.getServiceId());
+    if (presentFollowing)
+        presentFollowingSections_[key] = PresentFollowingSections{eit.isActual(), eit.holdsPresentSection(),
+                                                                  eit.holdsFollowingSection(), eit.getHeldAtEndMs()};
     EntryIterator<EitEvent>* events = eit.getEventLoop();
     while (events != nullptr && events->hasNext()) {
         EitEvent* event = events->next();
@@ -156,6 +160,13 @@ std::vector<EventRecord> EventTableStore::getPresentFollowing(uint16_t, uint16_t
 std::vector<EventRecord> EventTableStore::getSchedule(uint16_t, uint16_t transportStreamId, uint16_t serviceId) const
 {
     return recordsOf(find(schedule_, transportStreamId, serviceId));
+}
+
+PresentFollowingSections EventTableStore::getPresentFollowingSections(uint16_t, uint16_t transportStreamId,
+                                                                      uint16_t serviceId) const
+{
+    const auto found = presentFollowingSections_.find(serviceKey(transportStreamId, serviceId));
+    return found != presentFollowingSections_.end() ? found->second : PresentFollowingSections{};
 }
 
 uint32_t EventTableStore::countScheduleEvents(uint16_t, uint16_t transportStreamId, uint16_t serviceId) const

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -33,6 +34,21 @@ struct EventSummary {
     std::vector<uint8_t> name;
     // Only for an event with linkage descriptors.
     std::unique_ptr<std::vector<LinkageInfo>> linkages;
+};
+
+// What the last present/following table delivered for a service held: its present section
+// (section 0) and its following one, each with or without events. A table handed on held has only
+// one of them; heldAtEndMs is then the stream that ran after its version began, when it was held
+// because the input ended (see EitTable::getHeldAtEndMs).
+struct PresentFollowingSections {
+    bool actual = true;  // table_id 0x4E; 0x4F describes another transport stream
+    bool present = false;
+    bool following = false;
+    std::optional<uint64_t> heldAtEndMs;
+
+    // Some present/following section of the service came.
+    bool came() const { return present || following; }
+    bool isComplete() const { return present && following; }
 };
 
 // The model's view of one stored event, handed out per service when the model is built. It reads
@@ -116,6 +132,9 @@ public:
                                                  uint16_t serviceId) const;
     std::vector<EventRecord> getSchedule(uint16_t originalNetworkId, uint16_t transportStreamId,
                                          uint16_t serviceId) const;
+    // The sections of the last present/following table of the service (none came: all false).
+    PresentFollowingSections getPresentFollowingSections(uint16_t originalNetworkId, uint16_t transportStreamId,
+                                                         uint16_t serviceId) const;
     uint32_t countScheduleEvents(uint16_t originalNetworkId, uint16_t transportStreamId, uint16_t serviceId) const;
     // Schedule summaries whose event_id repeats in the table that carried them.
     uint32_t countRepeatedEventIds(uint16_t originalNetworkId, uint16_t transportStreamId,
@@ -143,6 +162,8 @@ private:
 
     EventMap presentFollowing_;
     EventMap schedule_;
+    // Kept apart from the events: a table whose sections carry none still came.
+    std::unordered_map<uint32_t, PresentFollowingSections> presentFollowingSections_;
     EventIdCounter eventIds_;
     ContentManagementEvaluator contentManagement_;
 };

@@ -1,6 +1,6 @@
 #include "engine/model/events/LinkageInfo.h"
 
-#include "engine/model/ModelDescriptors.h"
+#include "engine/si/descriptors/DescriptorWalk.h"
 #include "engine/si/descriptors/dvb/LinkageDescriptor.h"
 
 namespace orv {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/model/ModelDescriptors.h"
+#include "engine/si/descriptors/DescriptorWalk.h"
 #include "engine/si/descriptors/dvb/CableDeliverySystemDescriptor.h"
 #include "engine/si/descriptors/dvb/SatelliteDeliverySystemDescriptor.h"
 #include "engine/si/descriptors/dvb/TerrestrialDeliverySystemDescriptor.h"

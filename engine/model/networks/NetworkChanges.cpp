@@ -3,7 +3,7 @@
 #include <bitset>
 #include <cstdio>
 
-#include "engine/model/ModelDescriptors.h"
+#include "engine/si/descriptors/DescriptorWalk.h"
 #include "engine/si/descriptors/extension/MessageDescriptor.h"
 #include "engine/si/descriptors/extension/NetworkChangeNotifyDescriptor.h"
 #include "engine/si/tables/NitTable.h"

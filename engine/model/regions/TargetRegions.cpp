@@ -1,6 +1,6 @@
 #include "engine/model/regions/TargetRegions.h"
 
-#include "engine/model/ModelDescriptors.h"
+#include "engine/si/descriptors/DescriptorWalk.h"
 #include "engine/si/descriptors/dvb/CountryAvailabilityDescriptor.h"
 #include "engine/si/descriptors/extension/TargetRegionDescriptor.h"
 #include "engine/si/descriptors/extension/TargetRegionNameDescriptor.h"

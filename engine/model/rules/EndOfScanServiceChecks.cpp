@@ -41,9 +41,11 @@ void EndOfScanServiceChecks::checkEitSignalling(ModelIterator<TransportStreamRec
         for (ModelIterator<ServiceRecord> services = streams.next()->services(); services.hasNext();) {
             const ServiceRecord* service = services.next();
             const int serviceId = service->getServiceId();
+            // Sections that came without events are not absent: they say no event is announced.
+            const bool came = service->getPresentFollowingSections().came();
             const bool present = service->countPresentFollowingEvents() > 0;
             const bool flag = service->getEitPresentFollowingFlag() != 0;
-            if (flag && !present)
+            if (flag && !came)
                 reportEitNotSeen(*service, false);
             else if (!flag && present)
                 sink_->report("EITpf.Error", 0,

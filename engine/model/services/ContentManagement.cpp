@@ -1,7 +1,7 @@
 #include "engine/model/services/ContentManagement.h"
 
-#include "engine/model/ModelDescriptors.h"
 #include "engine/model/services/ServiceEntry.h"
+#include "engine/si/descriptors/DescriptorWalk.h"
 #include "engine/si/descriptors/dvb/FTAContentManagementDescriptor.h"
 #include "engine/si/registry/DvbRegistry.h"
 #include "engine/si/tables/NitTable.h"

@@ -1,6 +1,6 @@
 #include "engine/model/services/ServiceEntry.h"
 
-#include "engine/model/ModelDescriptors.h"
+#include "engine/si/descriptors/DescriptorWalk.h"
 #include "engine/si/descriptors/dvb/ServiceListDescriptor.h"
 #include "engine/si/descriptors/private/HDSimulcastLogicalChannelDescriptor.h"
 #include "engine/si/descriptors/private/LogicalChannelDescriptor.h"

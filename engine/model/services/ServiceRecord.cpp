@@ -1,8 +1,8 @@
 #include "engine/model/services/ServiceRecord.h"
 
-#include "engine/model/ModelDescriptors.h"
 #include "engine/model/services/ServiceCollector.h"
 #include "engine/model/violations/ViolationText.h"
+#include "engine/si/descriptors/DescriptorWalk.h"
 #include "engine/si/descriptors/dvb/CountryAvailabilityDescriptor.h"
 #include "engine/si/tables/NitTable.h"
 #include "engine/si/tables/SdtTable.h"
@@ -130,6 +130,7 @@ ServiceEvents TransportStreamServiceBuilder::eventsOf(const ServiceEntry& servic
     const uint16_t id = service.getServiceId();
     events.presentFollowing = events_->getPresentFollowing(network, stream, id);
     events.schedule = events_->getSchedule(network, stream, id);
+    events.presentFollowingSections = events_->getPresentFollowingSections(network, stream, id);
     events.scheduleEventCount = events_->countScheduleEvents(network, stream, id);
     events.repeatedEventIdCount = events_->countRepeatedEventIds(network, stream, id);
     events.overlapCount = events_->countOverlaps(network, stream, id);

@@ -58,6 +58,7 @@ private:
 struct ServiceEvents {
     std::vector<EventRecord> presentFollowing;
     std::vector<EventRecord> schedule;
+    PresentFollowingSections presentFollowingSections;
     uint32_t scheduleEventCount = 0;
     uint32_t repeatedEventIdCount = 0;
     uint32_t overlapCount = 0;
@@ -125,8 +126,10 @@ public:
     // The shared event iterator, restarted over the present/following (schedule) events.
     ModelIterator<const EventRecord>& presentFollowingEvents() const;
     ModelIterator<const EventRecord>& scheduleEvents() const;
-    // The present/following events kept; above 0 when EIT present/following came for the service.
+    // The present/following events kept (0 also when its sections came without events).
     size_t countPresentFollowingEvents() const { return events_.presentFollowing.size(); }
+    // Which sections the service's last present/following table held.
+    const PresentFollowingSections& getPresentFollowingSections() const { return events_.presentFollowingSections; }
     uint32_t getScheduleEventCount() const { return events_.scheduleEventCount; }
     uint32_t getRepeatedEventIdCount() const { return events_.repeatedEventIdCount; }
     uint32_t getOverlapCount() const { return events_.overlapCount; }

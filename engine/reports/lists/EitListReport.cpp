@@ -34,6 +34,32 @@ std::string eventText(const EventRecord& event)
     return formatText(kMaxEventBytes, "Event %d v%d (%s)", event.getEventId(), event.getVersionNumber(), running);
 }
 
+// What a service's last present/following table held, where its events do not show it: sections
+// that came without events, and, when only one of the two came, the other one. That one is
+// missing, an error, once the stream ran its repetition period after the first came; before that
+// it may just not have been due, and the finding says how long the capture ran.
+void addSectionFindings(const PresentFollowingSections& sections, bool withEvents, RowFindings& comment)
+{
+    if (!sections.came())
+        return;
+    const char* came = sections.present ? "present" : "following";
+    if (!withEvents)
+        comment.add(sections.isComplete()
+                        ? std::string("present and following sections without events")
+                        : formatText(EitListReport::kMaxCommentBytes, "%s section without events", came));
+    if (sections.isComplete())
+        return;
+    const char* missing = sections.present ? "following" : "present";
+    const uint64_t periodMs = sections.actual ? kEitPfActualPeriodMs : kEitPfOtherPeriodMs;
+    if (coversPeriod(sections.heldAtEndMs, periodMs)) {
+        comment.add(formatText(EitListReport::kMaxCommentBytes, "%s section missing", missing), true);
+        return;
+    }
+    comment.add(formatText(EitListReport::kMaxCommentBytes,
+                           "%s section not seen for the %s s of the capture after the %s section", missing,
+                           captureSecondsText(*sections.heldAtEndMs).c_str(), came));
+}
+
 }  // namespace
 
 EitListReport::EitListReport(SIListView* view, bool presentFollowing, ViolationSink* violationSink,
@@ -67,6 +93,9 @@ void EitListReport::writeEventRows(const ServiceRecord& service, const ServiceHe
         RowFindings comment(kMaxCommentBytes);
         if (first && service.getEitPresentFollowingFlag() == 0)
             comment.add("EITpf=0 yet events present", true);
+        // The section the service's last table lacks is the service's finding, as the flag's is.
+        if (first)
+            addSectionFindings(service.getPresentFollowingSections(), true, comment);
         const uint8_t running = event->getRunningStatus();
         if (event->isFollowing() && (running == kRunningPausing || running == kRunningRunning))
             comment.add("Following event not stopped", true);
@@ -96,7 +125,10 @@ void EitListReport::writeServiceRow(const ServiceRecord& service, const ServiceH
     // No events where the SDT announces them is an error in itself, once the capture ran long
     // enough after the SDT for them to come; a shorter one says how long it ran.
     RowFindings comment(kMaxCommentBytes);
-    if (events == 0 && flagOf(service) != 0) {
+    if (presentFollowing_ && service.getPresentFollowingSections().came()) {
+        // Sections without events came: nothing is absent but what the findings name.
+        addSectionFindings(service.getPresentFollowingSections(), false, comment);
+    } else if (events == 0 && flagOf(service) != 0) {
         if (const std::optional<uint64_t> ranMs = eitNotYetDueMs(service, !presentFollowing_))
             comment.add(formatText(kMaxFindingBytes, "not seen for the %s s of the capture after the SDT",
                                    captureSecondsText(*ranMs).c_str()));

@@ -6,7 +6,9 @@
 // events, gaps, event_ids used twice in one table, events the SDT does not announce), then the
 // total; overlaps and reused event_ids are also reported as "EITsch.overlaps" and "EIT.eventID".
 // A service without the events its SDT announces is an error row in either list, unless the
-// capture ended before they were due: its row then says how long the capture ran.
+// capture ended before they were due: its row then says how long the capture ran. EITPFLIST
+// tells present/following sections that came without events from sections that never came, and
+// names the section a table lacks when only one of its two came.
 
 #include "engine/reports/lists/ListReportBase.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/core/demux/PidStatistics.h"
-#include "engine/model/HiddenPidRecords.h"
+#include "engine/core/streams/HiddenPidRecords.h"
 #include "engine/model/timing/PcrAnalyser.h"
 #include "engine/model/timing/TableRepetitionMonitor.h"
 #include "engine/model/violations/ViolationSink.h"
@@ -80,6 +80,8 @@ private:
         if (const char* known = knownPidName(usage_, pid))
             return known;
         const HiddenPidRecord* hidden = hiddenPids_ != nullptr ? hiddenPids_->findRecord(pid) : nullptr;
+        if (hidden != nullptr && hidden->pesStreamId != 0)
+            return format("Hidden PES Stream (stream_id 0x%02X)", hidden->pesStreamId);
         if (hidden == nullptr || !hidden->hasTables || hidden->tableIdCount == 0)
             return "Hidden unknown type";
         if (hidden->tableIdCount > 1)

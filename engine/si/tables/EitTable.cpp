@@ -93,6 +93,7 @@ void EitTable::addSection(const StoredEitSection& section)
         versionNumber_ = section.versionNumber;
         hasSection_ = true;
     }
+    (section.sectionNumber == 0 ? holdsPresent_ : holdsFollowing_) = true;
     std::span<const uint8_t> loop = section.eventLoop;
     if (loop.empty()) {
         if (emptySectionCount_ < kMaxEmptySections)

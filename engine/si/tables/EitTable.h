@@ -129,6 +129,10 @@ public:
     EntryIterator<EitEvent>* getEventLoop();
     // One of the first eight sections without events had this section_number.
     bool hasEmptySection(uint8_t sectionNumber) const;
+    // A present/following table was built from its section 0 (the present one), or from a later
+    // one (the following), with or without events: a table handed on held has only one of them.
+    bool holdsPresentSection() const { return holdsPresent_; }
+    bool holdsFollowingSection() const { return holdsFollowing_; }
     // The version_number of the sections the table was built from (of the first one, in section
     // order; 0 without any), whether or not they carried events.
     uint8_t getVersionNumber() const { return versionNumber_; }
@@ -155,6 +159,8 @@ private:
     uint8_t streamKind_ = 4;
     uint8_t versionNumber_ = 0;
     bool hasSection_ = false;
+    bool holdsPresent_ = false;
+    bool holdsFollowing_ = false;
     std::optional<uint64_t> heldAtEndMs_;
     uint16_t pid_ = 0;
     uint16_t originalNetworkId_ = 0;

@@ -296,10 +296,16 @@ TEST(PidStatistics, ShareFlagsAndErrorsPerPid)
     EXPECT_EQ(stats.getTransportErrorsTotal(), 0u);
 }
 
-TEST(PidStatistics, UnexpectedPidReportedOnceUntilTheNextList)
+// An unexpected PID's packets are told until the listener settles it (here at the first packet
+// whose payload begins with 1), and no more until the next list.
+TEST(PidStatistics, UnexpectedPidReportedUntilSettledUntilTheNextList)
 {
     struct Listener : UnexpectedPidListener {
-        void onUnexpectedPid(uint16_t pid) override { pids.push_back(pid); }
+        bool onUnexpectedPid(uint16_t pid, const uint8_t* packet, uint32_t length) override
+        {
+            pids.push_back(pid);
+            return length == 188 && packet[4] == 1;
+        }
         std::vector<uint16_t> pids;
     } listener;
     PidStatistics stats;
@@ -307,18 +313,21 @@ TEST(PidStatistics, UnexpectedPidReportedOnceUntilTheNextList)
     stats.setExpectedPids(expected, 3, &listener);
     TsBuilder ts;
     ts.nullPackets(0);
-    for (uint16_t pid : {0x0000, 0x0100, 0x0100, 0x0010, 0x0101}) {
+    const std::pair<uint16_t, uint8_t> packets[] = {{0x0000, 1}, {0x0100, 0}, {0x0100, 1}, {0x0100, 1},
+                                                    {0x0010, 1}, {0x0101, 1}, {0x0101, 1}};
+    for (const auto& [pid, first] : packets) {
         PacketFields f;
         f.pid = pid;
         f.payload.assign(184, 0);
+        f.payload[0] = first;
         ts.packet(f);
     }
     for (const auto& p : ts.packets())
         stats.countPacket(packetPid(p.data()), p.data(), 188);
-    EXPECT_EQ(listener.pids, (std::vector<uint16_t>{0x0100, 0x0101}));
+    EXPECT_EQ(listener.pids, (std::vector<uint16_t>{0x0100, 0x0100, 0x0101}));
     stats.clearExpected();
     stats.countPacket(0x0102, ts.packets()[0].data(), 188);
-    EXPECT_EQ(listener.pids.size(), 2u);
+    EXPECT_EQ(listener.pids.size(), 3u);
 }
 
 } // namespace

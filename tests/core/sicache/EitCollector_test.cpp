@@ -143,10 +143,11 @@ TEST_F(EitFixture, PresentFollowingCompletesOnceBothAreStoredAndAgainAtEachNewVe
     EXPECT_FALSE(loop->hasNext());
 }
 
-// A present/following table whose following section does not come is offered as held once per
-// version: when its next version begins, or at the end of the input (offerHeld); a table with
-// both its sections, a following section alone or a one-section table is never offered.
-TEST_F(EitFixture, APresentSectionWithoutItsFollowingOneIsOfferedAsHeldOncePerVersion)
+// A present/following table of which one section came and the other did not is offered as held
+// once per version: at the end of the input (offerHeld), whichever section came, and when its next
+// version begins if it was the present one; a table with both its sections or a one-section table
+// is never offered.
+TEST_F(EitFixture, OneSectionWithoutTheOtherIsOfferedAsHeldOncePerVersion)
 {
     test::SectionHeader single;
     single.lastSectionNumber = 0;
@@ -169,7 +170,18 @@ TEST_F(EitFixture, APresentSectionWithoutItsFollowingOneIsOfferedAsHeldOncePerVe
          {"H:4097", "C:4097"},
          {}},
         {"both sections", {pf(0, 1, {event(1, 4, 10)}), pf(1, 1, {event(2, 4, 12)})}, {"C:4097"}, {}},
-        {"following alone", {pf(1, 1, {event(2, 4, 12)})}, {}, {}},
+        {"following alone", {pf(1, 1, {event(2, 4, 12)})}, {}, {"H:4097"}},
+        {"following without events, alone", {pf(1, 1, {})}, {}, {"H:4097"}},
+        // The capture may have begun just after the present section: the next version's present
+        // section completes the table, its following section takes the old one's place.
+        {"following alone, next version begins with its present section",
+         {pf(1, 1, {event(2, 4, 12)}), pf(0, 2, {event(3, 4, 11)})},
+         {"C:4097"},
+         {}},
+        {"following alone, next version begins with its following section",
+         {pf(1, 1, {event(2, 4, 12)}), pf(1, 2, {event(4, 4, 13)})},
+         {},
+         {"H:4097"}},
         {"one-section table", {alone}, {}, {}},
         {"another service", {pf(0, 1, {event(1, 4, 10)}, 0x2002)}, {}, {"H:8194"}},
     };
@@ -199,6 +211,22 @@ TEST_F(EitFixture, APresentSectionWithoutItsFollowingOneIsOfferedAsHeldOncePerVe
     std::unique_ptr<EitTable> held = asEit(collector.getEit(kOnid, kTs, kService, 1));
     ASSERT_NE(held, nullptr);
     EXPECT_EQ(held->getEventCount(), 1);
+    EXPECT_TRUE(held->holdsPresentSection());
+    EXPECT_FALSE(held->holdsFollowingSection());
+
+    // A following section held alone is handed on as it is: its event, in its role.
+    collector.reset();
+    add(collector, pf(1, 1, {event(2, 4, 12)}));
+    collector.offerHeld(nullptr);
+    held = asEit(collector.getEit(kOnid, kTs, kService, 1));
+    ASSERT_NE(held, nullptr);
+    EXPECT_FALSE(held->holdsPresentSection());
+    EXPECT_TRUE(held->holdsFollowingSection());
+    ASSERT_EQ(held->getEventCount(), 1);
+    EitEvent* following = held->getEventLoop()->next();
+    ASSERT_NE(following, nullptr);
+    EXPECT_EQ(following->getEventId(), 2);
+    EXPECT_EQ(following->getSectionNumber(), 1);
 }
 
 // A table held when the input ends says how long the stream ran after the first section of its

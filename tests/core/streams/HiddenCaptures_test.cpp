@@ -1,5 +1,7 @@
 // The hidden-PID tracker on real captures: test-108.ts (all eight PMTs follow its first PAT) has
-// one PID that no table references, the VBI PID 0x0243; test-011.ts never registers, as program
+// one PID that no table references, the VBI PID 0x0243, whose packets carry PES (private_stream_1,
+// every unit beginning 00 00 01 BD): it is listed as such and not dumped as sections; test-011.ts
+// never registers, as program
 // 8807 of its PAT never sends a PMT; the damaged test-143.ts, with many bit-flipped PIDs, stays
 // within the dumper and open-file bounds and stops.
 
@@ -18,7 +20,7 @@ auto hiddenOn()
     return [](Engine& engine) { engine.setHiddenPIDs(1); };
 }
 
-TEST(HiddenCaptures, Test108DumpsItsOneUnreferencedPid)
+TEST(HiddenCaptures, Test108ListsItsOneUnreferencedPidAsPes)
 {
     const std::string path = capturePath("test-108.ts");
     if (!std::filesystem::exists(path))
@@ -27,9 +29,17 @@ TEST(HiddenCaptures, Test108DumpsItsOneUnreferencedPid)
     ASSERT_EQ(out.scan(path), 1);
     HiddenPidTracker& tracker = *out.engine().hiddenPidTracker();
     EXPECT_TRUE(tracker.isRegistered());
-    EXPECT_EQ(tracker.dumperCount(), 1u);
-    EXPECT_EQ(namesIn(out.streamFolder("test-108.ts") + "/HIDDEN"), std::set<std::string>{"pid0x243"});
-    EXPECT_NE(tracker.findRecord(0x0243), nullptr);
+    EXPECT_EQ(tracker.dumperCount(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(out.streamFolder("test-108.ts") + "/HIDDEN"));
+    const HiddenPidRecord* vbi = tracker.findRecord(0x0243);
+    ASSERT_NE(vbi, nullptr);
+    EXPECT_EQ(vbi->pesStreamId, 0xBD);
+    EXPECT_FALSE(vbi->hasTables);
+    std::vector<std::string> references;
+    for (const std::vector<std::string>& row : out.views().rows("PIDLIST"))
+        if (row.size() > 1 && row[0] == "0x0243")
+            references.push_back(row[1]);
+    EXPECT_EQ(references, std::vector<std::string>{"Hidden PES Stream (stream_id 0xBD)"});
     for (uint16_t pid = 0; pid < 0x2000; ++pid) {
         if (pid != 0x0243 && tracker.references().count(pid) > 0) {
             EXPECT_EQ(tracker.findRecord(pid), nullptr) << pid;

@@ -28,6 +28,14 @@ void pesOn(TsBuilder& ts, uint16_t pid, uint8_t round)
     ts.pes(pid, pesPacket(0xE0, 100, round));
 }
 
+// The first packet of a private section on the PID, as the statistics hand it on.
+Packet sectionStart(uint16_t pid)
+{
+    TsBuilder ts;
+    privateSections(ts, pid, 0x90, 1);
+    return ts.packets().front();
+}
+
 // PAT (NIT entry and program 1 on 0x100), CAT (EMM 0x105), PMT 1 (PCR 0x101, ECM 0x103 in the
 // program loop, video 0x102 with ECM 0x106, audio 0x104), then rounds of packets on every
 // referenced PID, on 0x1E (reserved, never referenced) and on two PIDs nothing references: 0x200
@@ -88,7 +96,8 @@ TEST(HiddenPidTracker, OnlyUnreferencedPidsWithPacketsGetADumperRecordingWhatThe
     for (uint16_t pid : {0x0100, 0x0101, 0x0102, 0x0103, 0x0104, 0x0105, 0x0106, 0x0010, 0x001E, 0x0000, 0x0001})
         EXPECT_EQ(tracker.findRecord(pid), nullptr) << pid;
 
-    // Each dump starts at the packet after the PID's first one: its first section is not seen.
+    // Each dump starts at the packet after the one that showed the PID carries sections (here its
+    // first): its first section is not seen.
     const HiddenPidRecord* sections = tracker.findRecord(0x0200);
     ASSERT_NE(sections, nullptr);
     EXPECT_TRUE(sections->hasTables);
@@ -178,7 +187,7 @@ TEST(HiddenPidTracker, AnEcmPidNamedInTwoHundredFiftySixLoopsStaysExpected)
     EXPECT_NE(tracker.findRecord(0x0250), nullptr);
 }
 
-// The statistics report a PID once per registration; however often it is reported, one dumper.
+// The statistics report a PID until its kind is known; however often it is reported, one dumper.
 // The reports keep the demultiplexer held back until the worker has dealt with them.
 TEST(HiddenPidTracker, APidReportedAgainAndAgainGetsOneDumper)
 {
@@ -186,8 +195,9 @@ TEST(HiddenPidTracker, APidReportedAgainAndAgainGetsOneDumper)
     HiddenPidTracker& tracker = bench.tracker;
     tracker.onInput("/streams/again.ts");
     EXPECT_TRUE(tracker.workerRunning());
+    const Packet packet = sectionStart(0x0777);
     for (int i = 0; i < 5; ++i)
-        tracker.onUnexpectedPid(0x0777);
+        EXPECT_TRUE(tracker.onUnexpectedPid(0x0777, packet.data(), 188));
     std::atomic<bool> stop{false};
     EXPECT_TRUE(tracker.holdBack().waitClear(stop, std::chrono::milliseconds(20000)));
     tracker.onEnd();
@@ -197,7 +207,7 @@ TEST(HiddenPidTracker, APidReportedAgainAndAgainGetsOneDumper)
     // The dumper listened until the end of the input and stopped with it.
     EXPECT_FALSE(bench.road.manager.hasChannel(0x0777));
     // Once the input ended, a late report is refused and holds nothing back.
-    tracker.onUnexpectedPid(0x0778);
+    tracker.onUnexpectedPid(0x0778, sectionStart(0x0778).data(), 188);
     EXPECT_EQ(tracker.holdBack().outstanding(), 0u);
 }
 
@@ -211,9 +221,10 @@ TEST(HiddenPidTracker, EndingTheInputDuringABurstOfNewPidsNeverHangs)
         tracker.onInput("/streams/burst.ts");
         std::atomic<bool> ended{false};
         std::atomic<int> reported{0};
+        const Packet packet = sectionStart(0x0100);
         std::thread burst([&] {
             for (uint16_t pid = 0x0100; pid < 0x0100 + 600 || !ended.load(); pid = uint16_t(pid + 1)) {
-                tracker.onUnexpectedPid(uint16_t(pid & 0x1FFF));
+                tracker.onUnexpectedPid(uint16_t(pid & 0x1FFF), packet.data(), 188);
                 ++reported;
             }
         });

@@ -175,6 +175,73 @@ TEST_F(EitListBench, NoEventsAreAnErrorOnlyOnceTheyWereDue)
     }
 }
 
+// The present/following table of service 100 that came: its sections with or without events, and
+// when only one of the two came, the other named; missing (red) once the stream ran the table's
+// repetition period after the first (2 s on the actual transport stream, 10 s on another), or
+// when that is not known (the table was held before its next version began); before that, how
+// long the capture ran. Nothing that came is called not seen.
+TEST_F(EitListBench, SectionsThatCameAreShownWithWhatTheyHold)
+{
+    struct Case {
+        const char* name;
+        uint8_t tableId;
+        std::vector<uint8_t> sections;  // section_numbers sent
+        bool withEvent;                 // each section carries one event
+        std::optional<uint64_t> heldAtEndMs;
+        Cells row;
+        int priority;
+    };
+    const std::string present = "present section not seen for the ";
+    const std::string following = "following section not seen for the ";
+    const Case cases[] = {
+        {"both, without events", 0x4E, {0, 1}, false, std::nullopt,
+         {"Un", "0", "1", "0 events", "present and following sections without events"}, 0},
+        {"present alone without events, 1.5 s", 0x4E, {0}, false, 1500,
+         {"Un", "0", "1", "0 events",
+          "present section without events," + following + "1.5 s of the capture after the present section"},
+         0},
+        {"present alone without events, 2 s", 0x4E, {0}, false, 2000,
+         {"Un", "0", "1", "0 events", "present section without events,following section missing"}, 1},
+        {"following alone, 0.7 s", 0x4E, {1}, true, 700,
+         {"Un", "0", "1", "Event 2 v3 (not running)", present + "0.7 s of the capture after the following section"}, 0},
+        {"following alone, held before its next version", 0x4E, {1}, true, std::nullopt,
+         {"Un", "0", "1", "Event 2 v3 (not running)", "present section missing"}, 1},
+        {"following alone without events, another transport stream, 9.9 s", 0x4F, {1}, false, 9990,
+         {"Un", "0", "1", "0 events",
+          "following section without events," + present + "9.9 s of the capture after the following section"},
+         0},
+        {"following alone, another transport stream, 10 s", 0x4F, {1}, true, 10000,
+         {"Un", "0", "1", "Event 2 v3 (not running)", "present section missing"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ListBench bench("EITPFLIST");
+        EitListReport report(bench.view(), true, bench.sink());
+        const bool actual = c.tableId == 0x4E;
+        test::ModelInput input;
+        input.sdts.push_back(model::sdtTable(actual, 1, kEitOnid, {eitService(100, false, true, "Un")}));
+        std::vector<Bytes> sections;
+        for (uint8_t number : c.sections) {
+            test::SectionHeader header;
+            header.version = 3;
+            header.sectionNumber = number;
+            header.lastSectionNumber = 1;
+            std::vector<test::EitEvent> events;
+            if (c.withEvent)
+                events.push_back(timedEvent(uint16_t(number + 1), 10 + number, 0, 60, number == 0 ? 4 : 1));
+            sections.push_back(test::eit(c.tableId, 100, 1, kEitOnid, events, header));
+        }
+        input.addEit(model::EitFixture(sections, c.heldAtEndMs).table(kEitOnid, 1, 100));
+        const auto networks = input.build();
+        bench.update(report, networks.get());
+        const std::vector<Cells> rows = bench.rows();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0], c.row);
+        EXPECT_EQ(bench.priorities()[0], c.priority);
+        EXPECT_TRUE(bench.violations().empty());
+    }
+}
+
 TEST_F(EitListBench, TheScheduleListEndsWithTheEventTotal)
 {
     EXPECT_EQ(schedule.list()->columns, (Cells{"Service", "LCN", "EITsch", "Events", "Comments"}));

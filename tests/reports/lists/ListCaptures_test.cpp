@@ -357,9 +357,14 @@ TEST(ModelListCaptures, RaiMultiplexInTheNetworkServiceAndEventLists)
     ASSERT_GE(events.size(), 2u);
     EXPECT_EQ(events[0], "Rai 1|1|1|Santa Messa dalla Chiesa di Sant'Andrea  v30 (running)|| p0");
     EXPECT_EQ(events[1], "|||A Sua immagine v30 (not running)|| p0");
-    // A service the SDT says has present/following events but none came in the 0.97 s the capture
-    // ran after the SDT, less than their 2 s cycle: not red, the row says how long it ran.
-    EXPECT_TRUE(hasRow(events, "Rai News 24|48|1|0 events|not seen for the 0.97 s of the capture after the SDT| p0"));
+    // Rai News 24 sends both its present/following sections, without events: they came, nothing is
+    // missing.
+    EXPECT_TRUE(hasRow(events, "Rai News 24|48|1|0 events|present and following sections without events| p0"));
+    // Rai 2 HD, on another transport stream, sends only its following section in the capture: its
+    // event is shown, the present section named as not seen in the 0.73 s after it (less than the
+    // 10 s cycle of another transport stream's table: not red).
+    EXPECT_TRUE(hasRow(events, "Rai 2 HD|0|1|TG2 - GIORNO v13 (not running)|present section not seen for the 0.73 s "
+                               "of the capture after the following section| p0"));
 }
 
 // The French DTT multiplex R4: every service record of its other transport streams (the 41 of

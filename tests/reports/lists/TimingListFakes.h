@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/model/HiddenPidRecords.h"
+#include "engine/core/streams/HiddenPidRecords.h"
 #include "engine/model/store/SIModel.h"
 #include "engine/model/timing/PcrAnalyser.h"
 #include "engine/model/timing/TableRepetitionMonitor.h"

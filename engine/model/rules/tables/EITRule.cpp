@@ -96,12 +96,8 @@ int32_t EITRule::check(ViolationLog* log)
         }
     });
     if (table_.isPresentFollowing()) {
-        bool present = table_.hasEmptySection(0);
-        bool following = table_.hasEmptySection(1);
-        forEachEvent(table_, [&](EitEvent& event) {
-            present = present || event.getSectionNumber() == 0;
-            following = following || event.getSectionNumber() > 0;
-        });
+        const bool present = table_.holdsPresentSection();
+        const bool following = table_.holdsFollowingSection();
         const std::optional<uint64_t> ranMs = table_.getHeldAtEndMs();
         const uint64_t periodMs = table_.isActual() ? kEitPfActualPeriodMs : kEitPfOtherPeriodMs;
         if (present != following && !coversPeriod(ranMs, periodMs)) {

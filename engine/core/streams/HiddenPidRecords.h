@@ -1,8 +1,8 @@
 #pragma once
 
-// What the PID list reads of the hidden-PID tracker: for a PID that no table announces, what its
-// private section dumper found on it. The tracker offers this; without one every hidden PID is of
-// unknown type.
+// What the PID list reads of the hidden-PID tracker: for a PID that no table announces, whether it
+// carries PES packets, or what its private section dumper found on it. The tracker offers this;
+// without one every hidden PID is of unknown type.
 
 #include <array>
 #include <cstdint>
@@ -11,6 +11,8 @@ namespace orv {
 
 struct HiddenPidRecord {
     static constexpr int kMaxEntries = 16;
+    // The PID carries PES packets (of this stream_id, never 0): it has no dumper and no tables.
+    uint8_t pesStreamId = 0;
     bool hasTables = false;  // the dumper found sections: the record is valid
     uint8_t tableIdCount = 0;
     std::array<uint8_t, kMaxEntries> tableIds{};
@@ -22,7 +24,7 @@ struct HiddenPidRecord {
 class HiddenPidRecords {
 public:
     virtual ~HiddenPidRecords() = default;
-    // The record of the PID's dumper (valid until the next call), or null.
+    // The record of the PID (valid until the next call), or null when nothing was learnt of it.
     virtual const HiddenPidRecord* findRecord(uint16_t pid) = 0;
 };
 
