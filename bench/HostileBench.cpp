@@ -7,15 +7,17 @@
 // the return of doScan; then the rows that say what was refused. It exits 1 when a figure passes
 // its bound (bench/README.md):
 //   peak RSS 256 MiB; abort to return 1 s; subtitle bitmaps 512 MiB and 50,000 files; subtitle
-//   segment dumps 512 MiB; carousel files 1 GiB and 100,000 files; everything written 2112 MiB
-//   (those and 64 MiB of every other output).
+//   segment dumps 512 MiB; carousel files 1 GiB and 100,000 files; carousel documents 512 MiB;
+//   everything written 2624 MiB (those and 64 MiB of every other output).
 // --budget-mib N gives the scans output budgets of N MiB (subtitle bitmaps, subtitle segment
-// dumps, carousel files) in place of the engine's own, and bounds what is written by them;
-// --time-bound no leaves the time from an abort to the return unjudged (printed all the same).
-// The tests' one run uses both: what it judges are bytes, files, memory and that every scan ends.
+// dumps, carousel files, carousel documents) in place of the engine's own, and bounds what is
+// written by them; --time-bound no leaves the time from an abort to the return unjudged (printed
+// all the same). The tests' one run uses both: what it judges are bytes, files, memory and that
+// every scan ends. --input scans that file in place of the sets (a hostile stream made larger by
+// hand, say), against the same bounds.
 //
 // usage: bench_hostile [--dir DIR] [--only NAME] [--abort-after SECONDS] [--budget-mib N]
-//                      [--time-bound yes|no]
+//                      [--time-bound yes|no] [--input FILE]
 // The last line is machine-readable:
 //   hostile_streams=<n> worst_peak_rss_mib=<n> worst_abort_ms=<n> worst_written_mib=<n> failed=<n>
 
@@ -70,6 +72,7 @@ struct Written {
     uint64_t dumpBytes = 0;  // subtitle segment dumps
     uint64_t carouselBytes = 0;  // the files of the carousels' output budget
     uint64_t carouselFiles = 0;
+    uint64_t documentBytes = 0;  // the carousels' XML documents
 };
 
 // A file the carousels' output budget counts: a module file, an object carousel file, or a decoded
@@ -98,6 +101,8 @@ Written writtenBelow(const fs::path& folder)
             ++w.bitmapFiles;
         } else if (it->path().filename() == "SubtitleSegments.xml") {
             w.dumpBytes += size;
+        } else if (it->path().filename() == "UserNetworkMessages.xml" || it->path().filename() == "StreamEvents.xml") {
+            w.documentBytes += size;
         } else if (isCarouselFile(fs::relative(it->path(), folder))) {
             w.carouselBytes += size;
             ++w.carouselFiles;
@@ -112,12 +117,14 @@ struct Options {
     double abortAfter = 1.0;
     uint64_t budgetMib = 0;  // the engine's own budgets when 0
     bool timeBound = true;
+    fs::path input;  // scanned in place of the sets
 };
 
 // The output budgets of the scans: the engine's own, or N MiB for each.
 struct Budgets {
     SubtitleLimits subtitles;
     OutputLimits carousels = CarouselScanShare::kOutputLimits;
+    uint64_t carouselDocuments = CarouselScanShare::kDocumentBytes;
 };
 
 Budgets budgetsOf(const Options& options)
@@ -128,6 +135,7 @@ Budgets budgetsOf(const Options& options)
         budgets.subtitles.bitmapBytes = bytes;
         budgets.subtitles.segmentDumpBytes = bytes;
         budgets.carousels.bytes = bytes;
+        budgets.carouselDocuments = bytes;
     }
     return budgets;
 }
@@ -140,7 +148,8 @@ public:
         EngineOptions options;
         options.freeSpaceQuery = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
         options.subtitleLimits = budgets.subtitles;
-        options.carousels = std::make_shared<CarouselScanShare>(CarouselMemoryBudget::kScanBytes, budgets.carousels);
+        options.carousels = std::make_shared<CarouselScanShare>(CarouselMemoryBudget::kScanBytes, budgets.carousels,
+                                                                budgets.carouselDocuments);
         engine_.emplace(&views_, options);
     }
     ~HostileScan() { engine_->disableTable("EITSCH"); }
@@ -208,6 +217,8 @@ bool parse(int argc, char** argv, Options& options)
             options.budgetMib = std::strtoull(value.c_str(), nullptr, 10);
         else if (name == "--time-bound" && (value == "yes" || value == "no"))
             options.timeBound = value == "yes";
+        else if (name == "--input")
+            options.input = value;
         else
             return false;
     }
@@ -221,7 +232,7 @@ int main(int argc, char** argv)
     Options options;
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr, "usage: bench_hostile [--dir DIR] [--only NAME] [--abort-after SECONDS] [--budget-mib N] "
-                             "[--time-bound yes|no]\n");
+                             "[--time-bound yes|no] [--input FILE]\n");
         return 2;
     }
     const Budgets budgets = budgetsOf(options);
@@ -234,82 +245,101 @@ int main(int argc, char** argv)
     double worstRss = 0;
     double worstAbort = 0;
     double worstWritten = 0;
-    for (const StreamSet& set : kSets) {
-        for (const test::NamedStream& stream : set.make()) {
-            if (!options.only.empty() && stream.name != options.only)
-                continue;
-            ++streams;
-            const fs::path input = folder / stream.name;
-            std::ofstream(input, std::ios::binary)
-                .write(reinterpret_cast<const char*>(stream.bytes.data()), std::streamsize(stream.bytes.size()));
-            HostileScan scanner(folder, budgets);
-            double seconds = 0;
-            double abortMs = -1;
-            test::resetPeakRss();
-            const int result = scanner.scan(input, 0, seconds, abortMs);
-            const double rss = double(test::peakRssBytes()) / (1 << 20);
-            const Written w = writtenBelow(scanner.out());
-            std::vector<std::string> refusals;
-            for (const auto& row : scanner.views().rows("VIOLATIONS"))
-                if (!row.empty() && row[0].find("Limit") != std::string::npos)
-                    refusals.push_back(row[0] + ": " + (row.size() > 1 ? row[1] : ""));
-            std::vector<std::string> comments;
-            for (const auto& row : scanner.views().rows("SUBTITLES"))
-                if (!row.empty() && !row.back().empty())
-                    comments.push_back("SUBTITLES " + row[0] + " " + row[1] + ": " + row.back());
-            for (const auto& row : scanner.views().rows("VIOLATIONS"))
-                if (!row.empty() && row[0] == "Carousel.NotExported")
-                    comments.push_back("VIOLATIONS " + row[0] + ": " + (row.size() > 1 ? row[1] : ""));
-            double abortSeconds = 0;
-            double abortAt = options.abortAfter;
-            int abortResult = scanner.scan(input, abortAt, abortSeconds, abortMs);
-            // Over before the abort: abort half way through the scan just made instead, so that
-            // there is a figure.
-            for (int tries = 0; abortMs < 0 && abortResult == 1 && tries < 4; ++tries) {
-                abortAt = abortSeconds / 2;
-                abortResult = scanner.scan(input, abortAt, abortSeconds, abortMs);
+    // Each stream of the sets written into the folder, or the one input given.
+    struct Job {
+        std::string set;
+        std::string name;
+        fs::path input;
+    };
+    std::vector<Job> jobs;
+    if (!options.input.empty()) {
+        jobs.push_back({"input", options.input.filename().string(), options.input});
+    } else {
+        for (const StreamSet& set : kSets) {
+            for (const test::NamedStream& stream : set.make()) {
+                if (!options.only.empty() && stream.name != options.only)
+                    continue;
+                const fs::path input = folder / stream.name;
+                std::ofstream(input, std::ios::binary)
+                    .write(reinterpret_cast<const char*>(stream.bytes.data()), std::streamsize(stream.bytes.size()));
+                jobs.push_back({set.name, stream.name, input});
             }
-
-            std::vector<std::string> over;
-            if (result != 1 || abortResult != 1)
-                over.push_back("a scan did not end normally");
-            if (rss > kMaxPeakRssMib)
-                over.push_back("peak RSS");
-            if (options.timeBound && abortMs > kMaxAbortMs)
-                over.push_back("abort");
-            if (w.bitmapBytes > limits.bitmapBytes || w.bitmapFiles > limits.bitmapFiles)
-                over.push_back("subtitle bitmaps");
-            if (w.dumpBytes > limits.segmentDumpBytes)
-                over.push_back("subtitle segment dumps");
-            if (w.carouselBytes > carouselLimits.bytes || w.carouselFiles > carouselLimits.files)
-                over.push_back("carousel files");
-            if (w.bytes > limits.bitmapBytes + limits.segmentDumpBytes + carouselLimits.bytes + kOtherOutputBytes)
-                over.push_back("bytes written");
-            worstRss = std::max(worstRss, rss);
-            worstAbort = std::max(worstAbort, abortMs);
-            worstWritten = std::max(worstWritten, double(w.bytes) / (1 << 20));
-            failed += over.empty() ? 0 : 1;
-
-            std::printf("== %s/%s (%zu bytes)\n", set.name, stream.name.c_str(), stream.bytes.size());
-            std::printf("  written: %.1f MiB in %llu files (subtitle bitmaps %.1f MiB in %llu files, segment dumps "
-                        "%.1f MiB; carousel files %.1f MiB in %llu files)\n",
-                        double(w.bytes) / (1 << 20), static_cast<unsigned long long>(w.files),
-                        double(w.bitmapBytes) / (1 << 20), static_cast<unsigned long long>(w.bitmapFiles),
-                        double(w.dumpBytes) / (1 << 20), double(w.carouselBytes) / (1 << 20),
-                        static_cast<unsigned long long>(w.carouselFiles));
-            std::printf("  peak RSS %.1f MiB, scan %.2f s\n", rss, seconds);
-            if (abortMs < 0)
-                std::printf("  aborted %.2f s in: the scan had ended (%.2f s)\n", abortAt, abortSeconds);
-            else
-                std::printf("  aborted %.2f s in: doScan returned %.0f ms after abort()\n", abortAt, abortMs);
-            for (const std::string& row : refusals)
-                std::printf("  VIOLATIONS %s\n", row.c_str());
-            for (const std::string& comment : comments)
-                std::printf("  %s\n", comment.c_str());
-            for (const std::string& what : over)
-                std::printf("  OVER THE BOUND: %s\n", what.c_str());
-            std::fflush(stdout);
         }
+    }
+    for (const Job& job : jobs) {
+        ++streams;
+        const fs::path& input = job.input;
+        HostileScan scanner(folder, budgets);
+        double seconds = 0;
+        double abortMs = -1;
+        test::resetPeakRss();
+        const int result = scanner.scan(input, 0, seconds, abortMs);
+        const double rss = double(test::peakRssBytes()) / (1 << 20);
+        const Written w = writtenBelow(scanner.out());
+        std::vector<std::string> refusals;
+        for (const auto& row : scanner.views().rows("VIOLATIONS"))
+            if (!row.empty() && row[0].find("Limit") != std::string::npos)
+                refusals.push_back(row[0] + ": " + (row.size() > 1 ? row[1] : ""));
+        std::vector<std::string> comments;
+        for (const auto& row : scanner.views().rows("SUBTITLES"))
+            if (!row.empty() && !row.back().empty())
+                comments.push_back("SUBTITLES " + row[0] + " " + row[1] + ": " + row.back());
+        for (const auto& row : scanner.views().rows("VIOLATIONS"))
+            if (!row.empty() && row[0] == "Carousel.NotExported")
+                comments.push_back("VIOLATIONS " + row[0] + ": " + (row.size() > 1 ? row[1] : ""));
+        double abortSeconds = 0;
+        double abortAt = options.abortAfter;
+        int abortResult = scanner.scan(input, abortAt, abortSeconds, abortMs);
+        // Over before the abort: abort half way through the scan just made instead, so that
+        // there is a figure.
+        for (int tries = 0; abortMs < 0 && abortResult == 1 && tries < 4; ++tries) {
+            abortAt = abortSeconds / 2;
+            abortResult = scanner.scan(input, abortAt, abortSeconds, abortMs);
+        }
+
+        std::vector<std::string> over;
+        if (result != 1 || abortResult != 1)
+            over.push_back("a scan did not end normally");
+        if (rss > kMaxPeakRssMib)
+            over.push_back("peak RSS");
+        if (options.timeBound && abortMs > kMaxAbortMs)
+            over.push_back("abort");
+        if (w.bitmapBytes > limits.bitmapBytes || w.bitmapFiles > limits.bitmapFiles)
+            over.push_back("subtitle bitmaps");
+        if (w.dumpBytes > limits.segmentDumpBytes)
+            over.push_back("subtitle segment dumps");
+        if (w.carouselBytes > carouselLimits.bytes || w.carouselFiles > carouselLimits.files)
+            over.push_back("carousel files");
+        if (w.documentBytes > budgets.carouselDocuments)
+            over.push_back("carousel documents");
+        if (w.bytes > limits.bitmapBytes + limits.segmentDumpBytes + carouselLimits.bytes + budgets.carouselDocuments +
+                          kOtherOutputBytes)
+            over.push_back("bytes written");
+        worstRss = std::max(worstRss, rss);
+        worstAbort = std::max(worstAbort, abortMs);
+        worstWritten = std::max(worstWritten, double(w.bytes) / (1 << 20));
+        failed += over.empty() ? 0 : 1;
+
+        std::printf("== %s/%s (%llu bytes)\n", job.set.c_str(), job.name.c_str(),
+                    static_cast<unsigned long long>(fs::file_size(input)));
+        std::printf("  written: %.1f MiB in %llu files (subtitle bitmaps %.1f MiB in %llu files, segment dumps "
+                    "%.1f MiB; carousel files %.1f MiB in %llu files, carousel documents %.1f MiB)\n",
+                    double(w.bytes) / (1 << 20), static_cast<unsigned long long>(w.files),
+                    double(w.bitmapBytes) / (1 << 20), static_cast<unsigned long long>(w.bitmapFiles),
+                    double(w.dumpBytes) / (1 << 20), double(w.carouselBytes) / (1 << 20),
+                    static_cast<unsigned long long>(w.carouselFiles), double(w.documentBytes) / (1 << 20));
+        std::printf("  peak RSS %.1f MiB, scan %.2f s\n", rss, seconds);
+        if (abortMs < 0)
+            std::printf("  aborted %.2f s in: the scan had ended (%.2f s)\n", abortAt, abortSeconds);
+        else
+            std::printf("  aborted %.2f s in: doScan returned %.0f ms after abort()\n", abortAt, abortMs);
+        for (const std::string& row : refusals)
+            std::printf("  VIOLATIONS %s\n", row.c_str());
+        for (const std::string& comment : comments)
+            std::printf("  %s\n", comment.c_str());
+        for (const std::string& what : over)
+            std::printf("  OVER THE BOUND: %s\n", what.c_str());
+        std::fflush(stdout);
     }
     fs::remove_all(folder);
     std::printf("hostile_streams=%d worst_peak_rss_mib=%.1f worst_abort_ms=%.0f worst_written_mib=%.1f failed=%d\n",

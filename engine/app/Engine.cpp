@@ -481,7 +481,7 @@ int32_t Engine::doScan(OrvaneScanEventListener* listener)
     if (subtitleBudget_)
         subtitleBudget_->reset();
     if (carouselShare_)
-        carouselShare_->output.reset();
+        carouselShare_->startScan();
 
     // Without scan inputs or an input file list the registration fails: no event is posted and
     // the table listeners are not called; the caller stops waiting when doScan returns.

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "SoundScan.h"
@@ -21,10 +22,13 @@
 #include "engine/core/common/OutputFile.h"
 #include "KeptHostileStreams.h"
 #include "engine/handlers/carousel/CarouselDocument.h"
+#include "engine/model/violations/HeldViolationSink.h"
 #include "support/HostileCarouselStreams.h"
 #include "support/HostileStreams.h"
 #include "support/OpenDescriptors.h"
 #include "support/Sanitizers.h"
+#include "support/Signal.h"
+#include "support/TextCounts.h"
 
 namespace orv::test::hostile {
 namespace {
@@ -38,14 +42,20 @@ struct Scan {
     std::vector<std::string> faults;
 };
 
-Scan scanFixture(WholeRoad& road, const std::string& name, const std::string& list = "MHEG5",
-                 const std::string& rule = "Carousel.NotExported")
+// doScan's result for the file, the scan watched so that one that never ends fails the test.
+int watchedScan(WholeRoad& road, const std::string& path)
 {
-    const std::string path = keptHostilePath(name);
     Watchdog watchdog(std::chrono::seconds(120));
     watchdog.arm(path, "");
     const int result = road.scan(path);
     watchdog.disarm();
+    return result;
+}
+
+Scan scanFixture(WholeRoad& road, const std::string& name, const std::string& list = "MHEG5",
+                 const std::string& rule = "Carousel.NotExported")
+{
+    const int result = watchedScan(road, keptHostilePath(name));
     Scan scan;
     scan.faults = faultsOfScan(road, result);
     ListLines lists = road.lists();
@@ -93,6 +103,11 @@ TEST(HostileCarousels, TheRowsSayWhatEachCarouselGaveAndWhatItCouldNotKeep)
         {"carousel-gateway-10000-files.ts", {kCarousel + "11|10001|| p0 i0 k0"}, {}},
         {"carousel-part-beside-file.ts", {kCarousel + "2|3|| p0 i0 k0"}, {}},
         {"carousel-directory-named-asn1.ts", {kCarousel + "2|4|| p0 i0 k0"}, {}},
+        // The gateway and 1,022 of its 1,100 files fill the module's 1,023 objects: the other 78
+        // files are counted once each, though their binding and their message both name them.
+        {"carousel-module-of-1101-objects.ts",
+         {kCarousel + "1|1023|78 objects not exported| p1 i0 k0"},
+         {"Carousel.NotExported|Program 1 carousel on PID 0x0101: 78 objects not exported| p1 i0 k0"}},
     };
     WholeRoad road;
     for (const Case& c : cases) {
@@ -290,11 +305,7 @@ TEST(HostileCarousels, TheScansCarouselFilesStayWithinTheirOutputBudgetAndEachCa
         WholeRoad road({}, {}, share);
         for (int scan = 0; scan < c.scans; ++scan) {
             SCOPED_TRACE(scan);
-            Watchdog watchdog(std::chrono::seconds(120));
-            watchdog.arm(c.fixture, "");
-            const int result = road.scan(streams.path() + "/" + c.fixture);
-            watchdog.disarm();
-            const Written w = writtenBy(road, result);
+            const Written w = writtenBy(road, watchedScan(road, streams.path() + "/" + c.fixture));
             EXPECT_TRUE(w.faults.empty()) << ::testing::PrintToString(w.faults);
             const std::string folder = "demultiplexed/" + c.fixture + "/MHEG5/";
             std::map<std::string, uint64_t> moduleFiles;
@@ -318,6 +329,158 @@ TEST(HostileCarousels, TheScansCarouselFilesStayWithinTheirOutputBudgetAndEachCa
             EXPECT_EQ(violations, c.violations);
         }
     }
+}
+
+// A scan aborted while its carousels inflate and write modules of several chunks (16 programs
+// listing one carousel of two modules of 4 MiB) ends with every module file whole or absent: the
+// module in progress when the abort came is cut short between two chunks, its file removed, never
+// left under its name or as a temporary.
+TEST(HostileCarousels, AnAbortDuringModuleWritesLeavesEachFileWholeOrAbsent)
+{
+    constexpr uint64_t kMiB = uint64_t(1) << 20;
+    constexpr uint32_t kModule = 4 << 20;
+    TempFolder streams;
+    const std::string path = streams.path() + "/carousel-16-programs-two-4mib-modules.ts";
+    const std::vector<uint8_t> bytes = sixteenProgramsTwoModules(kModule);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    auto share = std::make_shared<CarouselScanShare>(CarouselMemoryBudget::kScanBytes, OutputLimits{12 * kMiB, 1000});
+    WholeRoad road({}, {}, share);
+    // The abort comes once the first module file was taken from the output budget: its write has
+    // begun, or has just ended.
+    std::thread aborter([&] {
+        if (eventually([&] { return share->output.bytes() > 0; }))
+            road.engine().abort();
+    });
+    const int result = watchedScan(road, path);
+    aborter.join();
+    const Written w = writtenBy(road, result);
+    EXPECT_TRUE(w.faults.empty()) << ::testing::PrintToString(w.faults);
+    size_t modules = 0;
+    for (const auto& [file, size] : w.sizes) {
+        if (file.find("/DataCarousel/") == std::string::npos)
+            continue;
+        ++modules;
+        EXPECT_EQ(size, kModule) << file;
+    }
+    EXPECT_LT(modules, 3u);
+}
+
+// ---- Carousels that send a new DII every cycle ----
+
+// What one scan of a flood stream showed.
+struct Flood {
+    std::vector<std::string> tapRows;     // "Carousel.TapError" rows
+    std::vector<std::string> lossRows;    // "Carousel.NotExported" rows
+    std::vector<std::string> carousel;    // MHEG5
+    std::string messages;                 // UserNetworkMessages.xml
+    int64_t violations = 0;               // the scan's count
+    int64_t findingsListed = 0;           // what the error rows of VIOLATIONS account for
+    uint64_t documentBytes = 0;           // the documents' budget taken
+    uint64_t memoryPeak = 0;              // the carousels' memory budget
+    std::vector<std::string> faults;
+};
+
+// Scans a flood stream with its carousel's documents limited to documentBytes.
+Flood scanFlood(const std::string& path, uint64_t documentBytes)
+{
+    auto share = std::make_shared<CarouselScanShare>(CarouselMemoryBudget::kScanBytes, CarouselScanShare::kOutputLimits,
+                                                     documentBytes);
+    WholeRoad road({}, {}, share);
+    const int result = watchedScan(road, path);
+    Flood flood;
+    flood.faults = faultsOfScan(road, result);
+    ListLines lists = road.lists();
+    for (const std::string& line : lists["VIOLATIONS"]) {
+        if (line.rfind("Carousel.TapError|", 0) == 0)
+            flood.tapRows.push_back(line);
+        if (line.rfind("Carousel.NotExported|", 0) == 0)
+            flood.lossRows.push_back(line);
+        // An error row is one finding, or as many as it says it stands for.
+        if (line.find("| p1 ") == std::string::npos)
+            continue;
+        const size_t more = line.find("|and ");
+        flood.findingsListed += more == std::string::npos ? 1 : std::stoll(line.substr(more + 5));
+    }
+    flood.carousel = lists["MHEG5"];
+    const std::string name = std::filesystem::path(path).filename().string();
+    flood.messages = road.outputs()["demultiplexed/" + name + "/MHEG5/program1/carouselId.1/UserNetworkMessages.xml"];
+    flood.violations = road.engine().scanProgress()->state().violations;
+    flood.documentBytes = share->documents.bytes();
+    flood.memoryPeak = share->memory.peak();
+    return flood;
+}
+
+// A carousel whose every DII is a new version naming 510 taps to association tags that no PMT
+// lists: a long stream of it holds the same rows and the same memory as a short one, each tap
+// still counted in the scan and accounted for by the rows. Its messages fill the carousel
+// documents' budget, past which the document ends whole: the same document for the longer stream.
+TEST(HostileCarousels, ACarouselFloodingTapsAndMessagesHoldsTheSameRowsAndDocumentsWhateverItsLength)
+{
+    constexpr uint64_t kDocumentBytes = uint64_t(1) << 20;
+    constexpr int64_t kTapsPerDii = 510;
+    TempFolder input;
+    const std::string longer = input.path() + "/carousel-tap-flood-x10.ts";
+    const std::vector<uint8_t> bytes = carouselMessageFlood(10 * kTapFloodDiis, false);
+    std::ofstream(longer, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+    std::vector<Flood> floods;
+    for (const std::string& path : {keptHostilePath("carousel-tap-flood.ts"), longer}) {
+        SCOPED_TRACE(path);
+        floods.push_back(scanFlood(path, kDocumentBytes));
+        const Flood& flood = floods.back();
+        EXPECT_TRUE(flood.faults.empty()) << ::testing::PrintToString(flood.faults);
+        const int64_t diis = floods.size() == 1 ? kTapFloodDiis : 10 * kTapFloodDiis;
+        // The first rows of the rule, then one that counts the rest.
+        ASSERT_EQ(flood.tapRows.size(), HeldViolationSink::kRowsPerRule + 1);
+        EXPECT_EQ(flood.tapRows.front(), "Carousel.TapError|Program 1 carousel unresolved Tap ID(0), use=0x17, "
+                                         "tag(2560)| p1 i0 k0");
+        EXPECT_EQ(flood.tapRows.back(), "Carousel.TapError|and " +
+                                            std::to_string(diis * kTapsPerDii - int64_t(HeldViolationSink::kRowsPerRule)) +
+                                            " more of this rule, not listed| p1 i0 k0");
+        // Every finding counts in the scan, and the rows account for each of them.
+        EXPECT_EQ(flood.violations, flood.findingsListed);
+        EXPECT_GE(flood.violations, diis * kTapsPerDii);
+        // Within the documents' budget, and well-formed.
+        EXPECT_LE(flood.documentBytes, kDocumentBytes);
+        EXPECT_LE(flood.messages.size(), kDocumentBytes);
+        EXPECT_TRUE(isWellFormedXml(flood.messages));
+        const int64_t written = int64_t(countOf(flood.messages, "<DII>"));
+        EXPECT_GT(written, 0);
+        const std::string lost = std::to_string(diis - written) + " messages not written (document limit)";
+        EXPECT_EQ(flood.lossRows, std::vector<std::string>{"Carousel.NotExported|Program 1 carousel on PID 0x0101: " +
+                                                           lost + "| p1 i0 k0"});
+        ASSERT_EQ(flood.carousel.size(), 1u);
+        EXPECT_NE(flood.carousel.front().find(lost), std::string::npos) << flood.carousel.front();
+    }
+    // Ten times the stream: the same document, the same memory.
+    EXPECT_EQ(floods[1].messages, floods[0].messages);
+    EXPECT_EQ(floods[1].memoryPeak, floods[0].memoryPeak);
+}
+
+// The same flood with every tap leading to the carousel's own PID: no row but the one that says
+// how many messages the documents had no room for, in a document that ends whole within its
+// budget, the same on every scan.
+TEST(HostileCarousels, ACarouselFloodingMessagesEndsItsDocumentWithinItsBudgetInOneCountedRow)
+{
+    constexpr uint64_t kDocumentBytes = uint64_t(1) << 20;
+    std::vector<Flood> runs;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        runs.push_back(scanFlood(keptHostilePath("carousel-message-flood.ts"), kDocumentBytes));
+        const Flood& flood = runs.back();
+        EXPECT_TRUE(flood.faults.empty()) << ::testing::PrintToString(flood.faults);
+        EXPECT_TRUE(flood.tapRows.empty());
+        EXPECT_LE(flood.documentBytes, kDocumentBytes);
+        EXPECT_TRUE(isWellFormedXml(flood.messages));
+        const int64_t written = int64_t(countOf(flood.messages, "<DII>"));
+        EXPECT_GT(written, 0);
+        EXPECT_LT(written, int64_t(kTapFloodDiis));
+        EXPECT_EQ(flood.lossRows, std::vector<std::string>{"Carousel.NotExported|Program 1 carousel on PID 0x0101: " +
+                                                           std::to_string(kTapFloodDiis - written) +
+                                                           " messages not written (document limit)| p1 i0 k0"});
+        EXPECT_EQ(flood.violations, flood.findingsListed);
+    }
+    EXPECT_EQ(runs[1].messages, runs[0].messages);
 }
 
 // ---- Many programs on carousels: places on a PID, filter ids and descriptors ----

@@ -42,6 +42,11 @@ const Fixture kFixtures[] = {
      "a program that dropped the carousel kept its place, and the programs that listed it later got nothing"},
     {"carousel-250-programs-own-pids.ts",
      "65 carousels got no filter id without a word; the carousels held 500 files open"},
+    {"carousel-module-of-1101-objects.ts",
+     "each of the 78 objects past a module's 1,023 was counted twice as not exported"},
+    {"carousel-tap-flood.ts",
+     "every unresolved tap of every DII version was held as a row until the end: memory without bound"},
+    {"carousel-message-flood.ts", "UserNetworkMessages.xml grew by 15 bytes for each byte of input, without bound"},
 };
 
 std::vector<std::string> scanned(const std::string& path)

@@ -345,6 +345,25 @@ Bytes carouselListingChurn()
     return ts.bytes();
 }
 
+Bytes moduleOf1101Objects()
+{
+    // The gateway (key 1) and the files it binds (keys 2 to 1101, one byte each) all in module 1:
+    // 1,101 objects where a module holds 1,023. The 78 files past them are named twice, by their
+    // binding and by their own message.
+    const uint8_t tag = componentTag(0);
+    std::vector<Bytes> bindings;
+    std::vector<Bytes> files;
+    for (uint32_t i = 0; i < 1100; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%04u", unsigned(i));
+        bindings.push_back(fileBinding(name, kGatewayModule, 2 + i, tag));
+        files.push_back(fileObject(2 + i, Bytes{uint8_t(i)}));
+    }
+    Bytes module = directoryObject("srg", 1, bindings);
+    putBytes(module, concatAll(files));
+    return transportStream(1, {{carouselCycle(tag, {compressedModule(kGatewayModule, module)})}});
+}
+
 Bytes carouselsOnTheirOwnPids(uint16_t programs)
 {
     // Program p's carousel is on PID 0x1000 + p; each PMT is followed by a whole cycle of its
@@ -362,6 +381,30 @@ Bytes carouselsOnTheirOwnPids(uint16_t programs)
 
 }  // namespace
 
+Bytes carouselMessageFlood(uint32_t diis, bool tagsResolve)
+{
+    // Each DII names 15 modules of one byte, each module's BIOP ModuleInfo 34 taps of
+    // BIOP_OBJECT_USE: a section of 3,954 bytes that fills 22 packets. Their association tag is the
+    // carousel's own component tag, or 0x0A00 + n, which no PMT lists.
+    constexpr uint16_t kModules = 15;
+    constexpr uint16_t kTapsPerModule = 34;
+    const uint8_t ownTag = componentTag(0);
+    std::vector<std::vector<std::vector<Bytes>>> cycles;
+    cycles.reserve(diis);
+    for (uint32_t n = 0; n < diis; ++n) {
+        const uint8_t version = uint8_t(n);
+        std::vector<ModuleEntry> modules;
+        for (uint16_t m = 0; m < kModules; ++m) {
+            std::vector<Bytes> taps;
+            for (uint16_t t = 0; t < kTapsPerModule; ++t)
+                taps.push_back(tap(t, 0x17, tagsResolve ? ownTag : uint16_t(0x0A00 + t)));
+            modules.push_back({uint16_t(m + 1), 1, version, biopModuleInfo(taps)});
+        }
+        cycles.push_back({{dsmccSection(dii(transactionId(n & 0x3FFF, 1), kDownloadId, kBlockSize, modules))}});
+    }
+    return transportStream(1, cycles);
+}
+
 std::vector<NamedStream> hostileCarouselStreams()
 {
     return {
@@ -375,6 +418,9 @@ std::vector<NamedStream> hostileCarouselStreams()
         {"carousel-40-programs-one-pid.ts", fortyProgramsOnOneCarouselPid()},
         {"carousel-24-programs-listing-churn.ts", carouselListingChurn()},
         {"carousel-250-programs-own-pids.ts", carouselsOnTheirOwnPids(250)},
+        {"carousel-module-of-1101-objects.ts", moduleOf1101Objects()},
+        {"carousel-tap-flood.ts", carouselMessageFlood(kTapFloodDiis, false)},
+        {"carousel-message-flood.ts", carouselMessageFlood(kTapFloodDiis, true)},
     };
 }
 

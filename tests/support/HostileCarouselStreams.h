@@ -40,8 +40,22 @@ namespace orv::test {
 //   them at a time: each round four PMTs drop the carousel, then four others add it, and a cycle
 //   follows; after six rounds every program has dropped it and listed it again;
 // - "carousel-250-programs-own-pids.ts": 250 programs, program p's carousel on PID 0x1000 + p,
-//   each PMT followed by a cycle of its carousel.
+//   each PMT followed by a cycle of its carousel;
+// and of program 1 again:
+// - "carousel-module-of-1101-objects.ts": a gateway binding 1,100 files of one byte, all of them in
+//   the gateway's module (1,101 objects where a module holds 1,023);
+// - "carousel-tap-flood.ts": carouselMessageFlood(kTapFloodDiis, false);
+// - "carousel-message-flood.ts": carouselMessageFlood(kTapFloodDiis, true).
 std::vector<NamedStream> hostileCarouselStreams();
+
+// DIIs of the kept flood streams (a stream of about 170 KB).
+inline constexpr uint32_t kTapFloodDiis = 40;
+
+// A carousel that sends nothing but DIIs, a new version of its one DII each time (diis of them):
+// each names 15 modules whose ModuleInfos hold 34 taps each, 510 taps per DII. tagsResolve: the
+// taps name the carousel's own component tag; otherwise tags that no PMT lists, so that each DII
+// makes 510 unresolved taps. About 4,136 bytes of stream per DII, for streams of any size.
+std::vector<uint8_t> carouselMessageFlood(uint32_t diis, bool tagsResolve);
 
 // The two streams that fill the carousels' output budget, at any size: the kept ones are
 // sixteenProgramsTwoModules(64 MiB) and moduleGrowingPerVersion(16 MiB). The tests scan them at

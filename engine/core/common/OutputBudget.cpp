@@ -1,5 +1,7 @@
 #include "engine/core/common/OutputBudget.h"
 
+#include <algorithm>
+
 namespace orv {
 
 bool OutputBudget::take(uint64_t bytes, uint32_t files)
@@ -17,6 +19,13 @@ bool OutputBudget::take(uint64_t bytes, uint32_t files)
         }
     } while (!bytes_.compare_exchange_weak(total, total + bytes, std::memory_order_relaxed));
     return true;
+}
+
+void OutputBudget::give(uint64_t bytes)
+{
+    uint64_t total = bytes_.load(std::memory_order_relaxed);
+    while (!bytes_.compare_exchange_weak(total, total - std::min(bytes, total), std::memory_order_relaxed)) {
+    }
 }
 
 void OutputBudget::reset()

@@ -25,6 +25,8 @@ public:
 
     // Takes bytes and files when both fit what is left; false, nothing taken, otherwise.
     bool take(uint64_t bytes, uint32_t files = 1);
+    // Gives back bytes taken and not used (a writer that took room for the most it could write).
+    void give(uint64_t bytes);
     // Starts a scan: nothing taken.
     void reset();
 

@@ -294,8 +294,13 @@ bool OutputFile::write(const void* data, std::size_t size)
     const char* bytes = static_cast<const char*>(data);
     // A block as large as the buffer (a writer's own buffer, a bitmap) goes to the file as it is,
     // after what the buffer holds: copying it into the buffer first gains nothing.
-    if (size >= kBufferSize)
-        return flushBuffer() && writeOut(bytes, size);
+    if (size >= kBufferSize) {
+        if (!flushBuffer() || !writeOut(bytes, size))
+            return false;
+        size_ += size;
+        return true;
+    }
+    const std::size_t total = size;
     while (size > 0) {
         if (used_ == kBufferSize && !flushBuffer())
             return false;
@@ -305,6 +310,7 @@ bool OutputFile::write(const void* data, std::size_t size)
         bytes += n;
         size -= n;
     }
+    size_ += total;
     return true;
 }
 

@@ -22,6 +22,7 @@
 // One OutputFile is used by one thread at a time; reports may come from any thread.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -80,6 +81,8 @@ public:
     bool isSuspended() const { return fd_ < 0 && !failed_ && !done_; }
 
     bool failed() const { return failed_; }
+    // The bytes written so far: the size of the file once committed.
+    std::uint64_t size() const { return size_; }
     const std::string& path() const { return path_; }
     // Where the bytes are until commit().
     const std::string& temporaryPath() const { return temporaryPath_; }
@@ -117,6 +120,7 @@ private:
     // kBufferSize bytes; null while suspended.
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
+    std::uint64_t size_ = 0;
 };
 
 // A folder that many files are written into, held open (a descriptor of the folder itself, no

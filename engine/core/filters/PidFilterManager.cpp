@@ -35,30 +35,6 @@ private:
 };
 } // namespace
 
-std::string filterStartErrorText(FilterStartError error, uint16_t pid)
-{
-    char text[96];
-    switch (error) {
-    case FilterStartError::None:
-        return {};
-    case FilterStartError::NoFilterId:
-        std::snprintf(text, sizeof text, "all %zu section filters in use, none for PID 0x%04X",
-                      DemuxFilterRegistry::kMaxSpecs, unsigned(pid));
-        break;
-    case FilterStartError::PidFull:
-        std::snprintf(text, sizeof text, "more than %zu section filters on PID 0x%04X",
-                      PidFilterManager::kMaxSectionFiltersPerPid, unsigned(pid));
-        break;
-    case FilterStartError::OtherKind:
-        std::snprintf(text, sizeof text, "PID 0x%04X carries PES packets", unsigned(pid));
-        break;
-    case FilterStartError::Refused:
-        std::snprintf(text, sizeof text, "no section filter for PID 0x%04X", unsigned(pid));
-        break;
-    }
-    return text;
-}
-
 // --- Section filters ---
 
 PfmSectionFilter::PfmSectionFilter(PidFilterManager& manager) : manager_(manager) {}
@@ -300,32 +276,32 @@ void PidFilterManager::waitNotInFlight(std::unique_lock<std::mutex>& lock, const
 int PidFilterManager::startSection(PfmSectionFilter& filter)
 {
     std::lock_guard lock(mutex_);
-    const auto refuse = [&filter](FilterStartError error) {
-        filter.startError_ = error;
+    const auto refuse = [&filter](FilterRefusal why) {
+        filter.startError_ = why;
         return -1;
     };
     if (filter.handle_ || filter.pid_ >= kPidCount || stopping_.load(std::memory_order_acquire))
-        return refuse(FilterStartError::Refused);
+        return refuse(FilterRefusal::Refused);
     auto handle = demux_.newFilterHandle(kSectionChannel);
     if (!handle)
-        return refuse(FilterStartError::NoFilterId);
+        return refuse(FilterRefusal::NoFilterId);
     // A spec compares at most 8 bytes: a longer filter would silently match nothing.
     if (handle->setMatch(filter.filterLength_, filter.match_, filter.mask_) != 0)
-        return refuse(FilterStartError::Refused);
+        return refuse(FilterRefusal::Refused);
     const uint16_t pid = filter.pid_;
     const bool fresh = !slots_[pid].channel;
     PidChannel* channel = getOrCreateChannelLocked(kSectionChannel, pid);
     if (channel == nullptr)
-        return refuse(slots_[pid].channel ? FilterStartError::OtherKind : FilterStartError::Refused);
+        return refuse(slots_[pid].channel ? FilterRefusal::OtherKind : FilterRefusal::Refused);
     if (channel->addFilter(handle.get()) != 0) {
         if (fresh)
             tearDownLocked(pid);
-        return refuse(FilterStartError::PidFull);
+        return refuse(FilterRefusal::PidFull);
     }
     sectionFilters_[handle.get()] = &filter;
     ++slots_[pid].sectionFilters;
     filter.handle_ = std::move(handle);
-    filter.startError_ = FilterStartError::None;
+    filter.startError_ = FilterRefusal::None;
     return 0;
 }
 

@@ -25,6 +25,7 @@
 
 #include "engine/core/demux/DemuxPorts.h"
 #include "engine/core/demux/PtsSpacing.h"
+#include "engine/core/filters/FilterRefusal.h"
 
 #include <array>
 #include <atomic>
@@ -71,23 +72,6 @@ public:
     virtual void cancelDelivery() {}
 };
 
-// Why a section filter did not start.
-enum class FilterStartError : uint8_t {
-    None = 0,
-    // Every section filter id of the demultiplexer is in use (DemuxFilterRegistry::kMaxSpecs).
-    NoFilterId,
-    // PidFilterManager::kMaxSectionFiltersPerPid section filters share the PID already.
-    PidFull,
-    // The PID carries PES packets or a PCR tap.
-    OtherKind,
-    // Started already, without a PID, a match longer than 8 bytes, or the manager shuts down.
-    Refused,
-};
-
-// What a list row and a violation say of a filter refused on a PID, naming the limit: "all 255
-// section filters in use, none for PID 0x1001", "more than 16 section filters on PID 0x0101",
-// "PID 0x0101 carries PES packets", "no section filter for PID 0x0101"; "" for None.
-std::string filterStartErrorText(FilterStartError error, uint16_t pid);
 
 // A section filter on one PID with up to 8 match and mask bytes (see SectionSpec).
 class PfmSectionFilter {
@@ -112,13 +96,13 @@ public:
     uint16_t pid() const { return pid_; }
     bool started() const;
     // Why the last start failed (None after a start that succeeded); read on the starting thread.
-    FilterStartError startError() const { return startError_; }
+    FilterRefusal startError() const { return startError_; }
 
 private:
     friend class PidFilterManager;
     PidFilterManager& manager_;
     std::unique_ptr<FilterHandle> handle_;  // while started
-    FilterStartError startError_ = FilterStartError::None;
+    FilterRefusal startError_ = FilterRefusal::None;
     SectionReceiver* receiver_ = nullptr;
     uint16_t pid_ = 0x1FFF;
     uint8_t filterLength_ = 0;

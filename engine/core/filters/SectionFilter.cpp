@@ -16,7 +16,7 @@ SectionFilter::~SectionFilter()
 int SectionFilter::start(uint16_t pid)
 {
     std::lock_guard lock(control_);
-    startError_ = FilterStartError::Refused;
+    startError_ = FilterRefusal::Refused;
     if (!canStart())
         return -1;
     auto low = manager_.newSectionFilter();
@@ -27,7 +27,7 @@ int SectionFilter::start(uint16_t pid)
     if (low->setPid(pid) != 0 || low->setFilter(8, kMatch, kMask) != 0)
         return -1;
     const int result = startLow(low, pid);
-    startError_ = result == 0 ? FilterStartError::None : low->startError();
+    startError_ = result == 0 ? FilterRefusal::None : low->startError();
     return result;
 }
 

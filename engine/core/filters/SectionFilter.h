@@ -45,7 +45,7 @@ public:
     // or more, or when the PID cannot carry a section filter now (startError says why).
     int start(uint16_t pid);
     // Why the last start failed (None after one that succeeded); read on the starting thread.
-    FilterStartError startError() const { return startError_; }
+    FilterRefusal startError() const { return startError_; }
     // The next section, or null when none is pending.
     SectionAccessor* read();
     // Drops every pending section (the consumer's thread).
@@ -59,7 +59,7 @@ public:
 
 private:
     SectionAccessor accessor_;
-    FilterStartError startError_ = FilterStartError::None;  // under control_
+    FilterRefusal startError_ = FilterRefusal::None;  // under control_
 };
 
 // Releases the filter (to the deferred-free list) instead of deleting it.

@@ -14,6 +14,7 @@ std::string carouselLossText(const CarouselLosses& losses)
         {losses.modulesNotInflated, " modules not inflated"},
         {losses.pathsRefused, " paths refused"},
         {losses.filesNotWritten, " files not written (output limit)"},
+        {losses.messagesNotWritten, " messages not written (document limit)"},
     };
     std::string text;
     for (const Part& part : parts) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <limits>
 
 #include "engine/core/filters/FilterFacility.h"
@@ -15,7 +14,6 @@ namespace orv {
 
 namespace {
 
-constexpr int kQueueSize = 1500;
 // "A worker leaves": the payload is the leave request.
 constexpr uint32_t kLeaveMessage = 11;
 // "A worker takes its PID from here on": the payload is the taker's id.
@@ -35,8 +33,9 @@ uint64_t payloadId(void* payload) { return static_cast<uint64_t>(reinterpret_cas
 
 }  // namespace
 
+// The queue holds MessageQueue::kCapacity messages, as every message queue does.
 CarouselDispatch::CarouselDispatch()
-    : queue_(std::make_unique<MessageQueue>(kQueueSize, MessageQueue::Wakes::PerBatch, kWakeMark))
+    : queue_(std::make_unique<MessageQueue>(0, MessageQueue::Wakes::PerBatch, kWakeMark))
 {
 }
 
@@ -90,29 +89,7 @@ bool CarouselDispatch::pushWaiting(void* payload, uint32_t type)
     return true;
 }
 
-std::string pidRefusalText(PidRefusal why, uint16_t pid)
-{
-    char text[96];
-    switch (why) {
-    case PidRefusal::None:
-        return {};
-    case PidRefusal::CarouselsOnPid:
-        std::snprintf(text, sizeof text, "more than %zu carousels on PID 0x%04X", CarouselDispatch::kMaxCarouselsPerPid,
-                      unsigned(pid));
-        break;
-    case PidRefusal::FilterIds:
-        return filterStartErrorText(FilterStartError::NoFilterId, pid);
-    case PidRefusal::PidsOfCarousel:
-        std::snprintf(text, sizeof text, "more than %zu PIDs for one carousel, none for PID 0x%04X",
-                      CarouselSectionWorker::kMaxPids, unsigned(pid));
-        break;
-    case PidRefusal::NoFilter:
-        return filterStartErrorText(FilterStartError::Refused, pid);
-    }
-    return text;
-}
-
-PidRefusal CarouselDispatch::join(CarouselSectionWorker* worker, FilterFacility* facility, SectionFilterGroup& group,
+FilterRefusal CarouselDispatch::join(CarouselSectionWorker* worker, FilterFacility* facility, SectionFilterGroup& group,
                                   uint16_t pid)
 {
     std::lock_guard lock(mutex_);
@@ -121,7 +98,7 @@ PidRefusal CarouselDispatch::join(CarouselSectionWorker* worker, FilterFacility*
         // The first carousel on the PID: a new filter, whose every section is the worker's.
         SectionFilterPtr filter = group.newSectionFilter(CarouselSectionWorker::kFilterBufferBytes);
         if (!filter)
-            return PidRefusal::NoFilter;
+            return FilterRefusal::Refused;
         auto entry = std::make_unique<PidFilter>();
         entry->facility = facility;
         entry->pid = pid;
@@ -135,17 +112,17 @@ PidRefusal CarouselDispatch::join(CarouselSectionWorker* worker, FilterFacility*
         if (added->filter->start(pid) != 0) {
             SectionFilterPtr failed = std::move(added->filter);
             filters_.erase(key);
-            return failed->startError() == FilterStartError::NoFilterId ? PidRefusal::FilterIds : PidRefusal::NoFilter;
+            return failed->startError();
         }
         open_.emplace(PidKey(facility, pid), added);
         ++filtersMade_;
-        return PidRefusal::None;
+        return FilterRefusal::None;
     }
     PidFilter& entry = *found->second;
     const auto taking = std::count_if(entry.takers.begin(), entry.takers.end(),
                                       [](const Taker& t) { return t.worker != nullptr && !t.leaving; });
     if (size_t(taking) >= kMaxCarouselsPerPid)
-        return PidRefusal::CarouselsOnPid;
+        return FilterRefusal::CarouselsOnPid;
     Taker taker{worker, nextTakerId_++, kNotYet, false};
     // On the thread itself no notification is taken meanwhile: the worker's first section is the
     // one of the first notification queued after those waiting now. Elsewhere a marker goes behind
@@ -160,7 +137,7 @@ PidRefusal CarouselDispatch::join(CarouselSectionWorker* worker, FilterFacility*
         *place = taker;
     else
         entry.takers.push_back(taker);
-    return PidRefusal::None;
+    return FilterRefusal::None;
 }
 
 void CarouselDispatch::queueMarker(uint64_t id)
@@ -183,63 +160,91 @@ void CarouselDispatch::queuePendingMarkers()
     markersPending_.store(!pendingMarkers_.empty(), std::memory_order_release);
 }
 
+bool CarouselDispatch::dropTakers(PidFilter& entry, const CarouselSectionWorker* worker)
+{
+    bool had = false;
+    for (Taker& taker : entry.takers) {
+        if (taker.worker == worker) {
+            taker = Taker{};
+            had = true;
+        }
+    }
+    return had;
+}
+
+bool CarouselDispatch::isFinished(const PidFilter& entry)
+{
+    return entry.closed &&
+           std::none_of(entry.takers.begin(), entry.takers.end(), [](const Taker& t) { return t.worker != nullptr; });
+}
+
 void CarouselDispatch::leave(CarouselSectionWorker* worker, bool drain)
 {
     LeaveRequest request;
     request.worker = worker;
-    std::vector<PidFilter*> left;
-    {
-        std::lock_guard lock(mutex_);
-        for (auto& [key, entry] : filters_) {
-            bool had = false;
-            for (Taker& taker : entry->takers) {
-                if (taker.worker != worker)
-                    continue;
-                had = true;
-                if (drain)
-                    taker.leaving = true;
-                else
-                    taker = Taker{};
-            }
-            if (!had)
-                continue;
-            left.push_back(entry.get());
-            const bool taken = std::any_of(entry->takers.begin(), entry->takers.end(),
-                                           [](const Taker& t) { return t.worker != nullptr && !t.leaving; });
-            if (!taken && !entry->closed) {
-                entry->closed = true;
-                open_.erase(PidKey(entry->facility, entry->pid));
-                request.closed.push_back(entry.get());
-            }
-        }
-    }
+    const std::vector<PidFilter*> left = detach(worker, drain, request.closed);
     // Nothing more is stored in a filter once its stop returns.
     for (PidFilter* entry : request.closed)
         entry->filter->stop();
     if (left.empty())
         return;
     if (drain && running() && pushWaiting(&request, kLeaveMessage)) {
+        // The thread hands the worker what was delivered before, then finishes the leave.
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return request.done; });
     } else {
-        std::unique_lock lock(mutex_);
-        for (PidFilter* entry : left) {
-            for (Taker& taker : entry->takers)
-                if (taker.worker == worker)
-                    taker = Taker{};
-            const bool empty = std::none_of(entry->takers.begin(), entry->takers.end(),
-                                            [](const Taker& t) { return t.worker != nullptr; });
-            if (entry->closed && empty)
-                request.finished.push_back(entry);
-        }
-        // The worker is not called again once the thread is out of its filters, or has gone on to
-        // the next section, whose workers were taken after this one left.
-        const uint64_t seen = handed_;
-        ++leavesWaiting_;
-        changed_.wait(lock, [&] { return !isBusyWith(left) || handed_ != seen; });
-        --leavesWaiting_;
+        waitOutOf(worker, left, request.finished);
     }
     release(request.finished);
+}
+
+std::vector<CarouselDispatch::PidFilter*> CarouselDispatch::detach(CarouselSectionWorker* worker, bool drain,
+                                                                   std::vector<PidFilter*>& closed)
+{
+    std::lock_guard lock(mutex_);
+    std::vector<PidFilter*> left;
+    for (auto& [key, entry] : filters_) {
+        bool had = false;
+        if (drain) {
+            // The worker keeps its places until the thread has handed it what was delivered.
+            for (Taker& taker : entry->takers) {
+                if (taker.worker == worker) {
+                    taker.leaving = true;
+                    had = true;
+                }
+            }
+        } else {
+            had = dropTakers(*entry, worker);
+        }
+        if (!had)
+            continue;
+        left.push_back(entry.get());
+        const bool taken = std::any_of(entry->takers.begin(), entry->takers.end(),
+                                       [](const Taker& t) { return t.worker != nullptr && !t.leaving; });
+        if (!taken && !entry->closed) {
+            entry->closed = true;
+            open_.erase(PidKey(entry->facility, entry->pid));
+            closed.push_back(entry.get());
+        }
+    }
+    return left;
+}
+
+void CarouselDispatch::waitOutOf(const CarouselSectionWorker* worker, const std::vector<PidFilter*>& left,
+                                 std::vector<PidFilter*>& finished)
+{
+    std::unique_lock lock(mutex_);
+    for (PidFilter* entry : left) {
+        dropTakers(*entry, worker);
+        if (isFinished(*entry))
+            finished.push_back(entry);
+    }
+    // The worker is not called again once the thread is out of its filters, or has gone on to the
+    // next section, whose workers were taken after this one left.
+    const uint64_t seen = handed_;
+    ++leavesWaiting_;
+    changed_.wait(lock, [&] { return !isBusyWith(left) || handed_ != seen; });
+    --leavesWaiting_;
 }
 
 bool CarouselDispatch::isBusyWith(const std::vector<PidFilter*>& entries) const
@@ -352,19 +357,9 @@ void CarouselDispatch::finishLeave(LeaveRequest& request)
     {
         std::lock_guard lock(mutex_);
         busy_ = nullptr;
-        for (auto& [key, entry] : filters_) {
-            bool had = false;
-            for (Taker& taker : entry->takers) {
-                if (taker.worker == request.worker) {
-                    taker = Taker{};
-                    had = true;
-                }
-            }
-            const bool empty = std::none_of(entry->takers.begin(), entry->takers.end(),
-                                            [](const Taker& t) { return t.worker != nullptr; });
-            if (had && entry->closed && empty)
+        for (auto& [key, entry] : filters_)
+            if (dropTakers(*entry, request.worker) && isFinished(*entry))
                 request.finished.push_back(entry.get());
-        }
         request.done = true;
     }
     changed_.notify_all();

@@ -35,7 +35,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/filters/PidFilterManager.h"
+#include "engine/core/filters/FilterRefusal.h"
 #include "engine/core/filters/SectionFilter.h"
 #include "engine/core/runtime/MessageQueue.h"
 
@@ -45,32 +45,8 @@ class CarouselSectionWorker;
 class FilterFacility;
 class SectionFilterGroup;
 
-// Why a carousel was refused a PID's sections.
-enum class PidRefusal : uint8_t {
-    None = 0,
-    // CarouselDispatch::kMaxCarouselsPerPid carousels take the PID already.
-    CarouselsOnPid,
-    // Every section filter id of the demultiplexer is in use.
-    FilterIds,
-    // The carousel takes CarouselSectionWorker::kMaxPids PIDs already.
-    PidsOfCarousel,
-    // No section filter could be made or started on the PID otherwise (it carries PES packets,
-    // say).
-    NoFilter,
-};
-
-// What the carousel's row and its violation say of a refusal, naming the limit:
-// "more than 16 carousels on PID 0x0101", "all 255 section filters in use, none for PID 0x0101",
-// "more than 32 PIDs for one carousel, none for PID 0x0101", "no section filter for PID 0x0101";
-// "" for None.
-std::string pidRefusalText(PidRefusal why, uint16_t pid);
-
 class CarouselDispatch {
 public:
-    // At most this many carousels take one PID, as many as a PID has section filters: however
-    // many programs list one carousel PID, the work per section stays bounded.
-    static constexpr size_t kMaxCarouselsPerPid = PidFilterManager::kMaxSectionFiltersPerPid;
-
     CarouselDispatch();
     ~CarouselDispatch();
     CarouselDispatch(const CarouselDispatch&) = delete;
@@ -81,7 +57,7 @@ public:
     // The worker is handed the PID's sections from the next one on, from the filter the carousels
     // of the facility have on it, made from group when there is none yet: None, or why not (the
     // filter cannot be made or started, or kMaxCarouselsPerPid carousels take the PID already).
-    PidRefusal join(CarouselSectionWorker* worker, FilterFacility* facility, SectionFilterGroup& group,
+    FilterRefusal join(CarouselSectionWorker* worker, FilterFacility* facility, SectionFilterGroup& group,
                     uint16_t pid);
     // The worker takes no section of any of its PIDs any more. drain: it is first handed every
     // section delivered before the call (returns when that is done); otherwise it is never called
@@ -133,6 +109,18 @@ private:
     void setIdle();
     void activate(uint64_t id);
     void finishLeave(LeaveRequest& request);
+    // The two halves of a leave. detach: the worker's places are let go (drain: marked leaving,
+    // kept until the thread has handed the worker what was delivered), and a filter no other
+    // carousel takes is closed (added to closed); the filters the worker had. waitOutOf: the
+    // worker's places are freed and it waits until the thread is out of those filters; the ones
+    // left without a taker go to finished.
+    std::vector<PidFilter*> detach(CarouselSectionWorker* worker, bool drain, std::vector<PidFilter*>& closed);
+    void waitOutOf(const CarouselSectionWorker* worker, const std::vector<PidFilter*>& left,
+                   std::vector<PidFilter*>& finished);
+    // Under mutex_: frees the worker's places on the filter; true when it had one.
+    static bool dropTakers(PidFilter& entry, const CarouselSectionWorker* worker);
+    // Under mutex_: stopped, and no carousel takes it any more.
+    static bool isFinished(const PidFilter& entry);
     // Reads one section of the filter and hands it to the workers; false when it held none.
     bool handOnNext(const PidFilter& entry, const std::vector<CarouselSectionWorker*>& workers);
     // Forgets filters without a taker once the thread is out of them, and releases them.

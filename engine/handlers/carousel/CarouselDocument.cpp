@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "engine/core/common/OutputBudget.h"
 #include "engine/core/common/OutputFile.h"
 #include "engine/core/common/PathHelpers.h"
 #include "engine/handlers/carousel/CarouselOutputSink.h"
@@ -15,23 +16,29 @@ OpenFileBudget& CarouselDocument::openFiles()
     return budget;
 }
 
-TreeDocPtr CarouselDocument::open(const std::string& folder, const char* fileName, const char* rootTag,
-                                  OpenFileBudget& budget)
+CarouselDocumentPtr CarouselDocument::open(const std::string& folder, const char* fileName, const char* rootTag,
+                                           OpenFileBudget& budget, OutputBudget* bytes)
 {
     const std::string path = folder + "/" + fileName;
     if (path.size() > CarouselOutputSink::kMaxPathChars) {
         reportPathTooLong(path);
         return nullptr;
     }
+    CarouselDocumentPtr document(new CarouselDocument(budget, bytes));
+    CarouselDocument& self = *document;
+    if (bytes != nullptr && !bytes->take(kFrameBytes, 0)) {
+        self.limitReached_ = true;
+        return document;
+    }
     makeDirectoryPath(folder);
-    TreeDocPtr document(new CarouselDocument(budget));
-    auto& self = static_cast<CarouselDocument&>(*document);
     {
         std::lock_guard lock(self.fileMutex());
         budget.reserve(self);
         self.doc_ = newXmlTreeDoc(path.c_str());
         if (self.doc_ == nullptr) {
             budget.release(self);
+            if (bytes != nullptr)
+                bytes->give(kFrameBytes);
             return nullptr;  // released without a document
         }
     }
@@ -59,6 +66,43 @@ bool CarouselDocument::use(Write&& write)
     else
         budget_.touch(*this);
     return written;
+}
+
+bool CarouselDocument::beginEntry()
+{
+    if (limitReached_)
+        return false;
+    if (bytes_ == nullptr)
+        return true;
+    if (!bytes_->take(kEntryBytes, 0)) {
+        limitReached_ = true;
+        return false;
+    }
+    inEntry_ = use([this](XmlTreeDoc& doc) {
+        entryStart_ = doc.size();
+        return true;
+    });
+    if (!inEntry_)
+        bytes_->give(kEntryBytes);
+    return true;
+}
+
+void CarouselDocument::endEntry()
+{
+    if (!inEntry_)
+        return;
+    inEntry_ = false;
+    uint64_t written = 0;
+    use([&](XmlTreeDoc& doc) {
+        written = doc.size() - entryStart_;
+        return true;
+    });
+    // An entry never writes more than kEntryBytes; should one, what it wrote past them is taken
+    // while the budget has room, and the next entry finds the budget as it is.
+    if (written <= kEntryBytes)
+        bytes_->give(kEntryBytes - written);
+    else if (!bytes_->take(written - kEntryBytes, 0))
+        limitReached_ = true;
 }
 
 bool CarouselDocument::startElement(int32_t iconId, uint32_t key, const char* tagName)

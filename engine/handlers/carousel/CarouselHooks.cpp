@@ -6,11 +6,11 @@
 
 namespace orv {
 
-CarouselHooks makeCarouselHooks(uint32_t mode, const std::string& folder)
+CarouselHooks makeCarouselHooks(uint32_t mode, const std::string& folder, OutputBudget* documentBytes)
 {
     CarouselHooks hooks;
-    hooks.messages = std::make_unique<UserNetworkMessagesWriter>(folder);
-    hooks.streamDescriptors = std::make_unique<StreamEventsWriter>(folder);
+    hooks.messages = std::make_unique<UserNetworkMessagesWriter>(folder, documentBytes);
+    hooks.streamDescriptors = std::make_unique<StreamEventsWriter>(folder, documentBytes);
     hooks.fileDumpers = std::make_unique<CarouselFileHookFactory>(mode);
     return hooks;
 }

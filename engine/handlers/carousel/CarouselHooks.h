@@ -48,6 +48,8 @@ public:
                           uint16_t blockNumber, dsmcc::ByteSpan data) = 0;
     // Completes the document; nothing is written afterwards.
     virtual void close() = 0;
+    // Messages the document had no room for (its byte budget was spent).
+    virtual uint32_t messagesNotWritten() const { return 0; }
 };
 
 class StreamDescriptorWriter {
@@ -55,6 +57,8 @@ public:
     virtual ~StreamDescriptorWriter() = default;
     virtual void writeSection(const DsmccSectionView& section) = 0;
     virtual void close() = 0;
+    // Sections the document had no room for (its byte budget was spent).
+    virtual uint32_t sectionsNotWritten() const { return 0; }
 };
 
 // The outputs of a decoded file that were not written; the sink counts them.
@@ -87,7 +91,8 @@ struct CarouselHooks {
     std::unique_ptr<CarouselFileDumperFactory> fileDumpers;
 };
 
-// The outputs a carousel of this mode gets, writing into its folder.
-CarouselHooks makeCarouselHooks(uint32_t mode, const std::string& folder);
+// The outputs a carousel of this mode gets, writing into its folder. documentBytes: the byte
+// budget of the scan's carousel documents (none: no limit).
+CarouselHooks makeCarouselHooks(uint32_t mode, const std::string& folder, OutputBudget* documentBytes = nullptr);
 
 }  // namespace orv

@@ -60,6 +60,20 @@ void CarouselObjectTree::countNotExported()
         sink_->countNotExported();
 }
 
+void CarouselObjectTree::countRefused(uint16_t moduleId, dsmcc::ByteSpan key)
+{
+    // A key of 8 bytes or more matches no object: each message that names it is an object of its
+    // own, and each refusal counts.
+    if (const std::optional<uint64_t> packed = packedKey(key)) {
+        Bucket& bucket = buckets_[moduleId];
+        if (bucket.refusedKeys.count(*packed) != 0)
+            return;
+        if (take(kRefusedKeyBytes))
+            bucket.refusedKeys.insert(*packed);
+    }
+    countNotExported();
+}
+
 CarouselObject* CarouselObjectTree::add(uint32_t, uint16_t moduleId, dsmcc::ByteSpan key, uint32_t kind)
 {
     if (key.empty())
@@ -69,7 +83,7 @@ CarouselObject* CarouselObjectTree::add(uint32_t, uint16_t moduleId, dsmcc::Byte
         auto bucket = buckets_.find(moduleId);
         const size_t held = bucket == buckets_.end() ? 0 : bucket->second.objects.size();
         if (held >= kMaxObjectsPerModule || objects_ >= limits_.maxObjects || !take(kObjectBytes)) {
-            countNotExported();
+            countRefused(moduleId, key);
             return nullptr;
         }
         if (bucket == buckets_.end())

@@ -8,12 +8,15 @@
 // Everything the tree keeps is taken from the carousel's memory account: each object, each child
 // link, file contents and the event names and taps of stream objects. What the tree's limits or
 // the memory budget refuse (an object, a link, a content, a stream's lists) is counted at the sink
-// as not exported.
+// as not exported. An object is named twice, by the binding of its directory and by its own
+// message (and again by each later version of their modules): a refused object is remembered by
+// its key, so that it is counted once however often it is named.
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/handlers/carousel/CarouselLimits.h"
@@ -31,6 +34,8 @@ public:
     // Memory one object takes besides its content and lists, and one child link.
     static constexpr uint64_t kObjectBytes = sizeof(CarouselObject) + 64;
     static constexpr uint64_t kChildLinkBytes = 48;
+    // Memory the tree takes to remember the key of one object it refused.
+    static constexpr uint64_t kRefusedKeyBytes = 32;
 
     // memory: the carousel's account; without one the tree takes nothing from a budget.
     explicit CarouselObjectTree(CarouselOutputSink* sink = nullptr, const CarouselLimits& limits = {},
@@ -73,11 +78,17 @@ private:
     CarouselOutputSink* sink_;
     CarouselLimits limits_;
     CarouselMemoryAccount* memory_;
+    // Counts the refusal of the object of (moduleId, key) once: not again for a key refused
+    // before. Without the memory to remember a key, each refusal of it counts.
+    void countRefused(uint16_t moduleId, dsmcc::ByteSpan key);
+
     // The objects of one moduleId in the order made, and those with a key by their key (a module
-    // may bring a million messages: each finds its object at once).
+    // may bring a million messages: each finds its object at once); the keys of the objects
+    // refused.
     struct Bucket {
         std::vector<std::unique_ptr<CarouselObject>> objects;
         std::unordered_map<uint64_t, CarouselObject*> byKey;
+        std::unordered_set<uint64_t> refusedKeys;
     };
     std::map<uint16_t, Bucket> buckets_;
     size_t objects_ = 0;

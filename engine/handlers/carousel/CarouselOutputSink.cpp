@@ -1,5 +1,6 @@
 #include "engine/handlers/carousel/CarouselOutputSink.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
@@ -161,9 +162,19 @@ bool CarouselOutputSink::admit(uint64_t bytes)
 
 bool CarouselOutputSink::writeWhole(const std::string& path, const void* bytes, size_t size)
 {
+    if (aborting())
+        return false;
     auto file = OutputFile::create(path);
     if (file) {
-        file->write(bytes, size);
+        const auto* data = static_cast<const uint8_t*>(bytes);
+        for (size_t done = 0; done < size && !file->failed();) {
+            // Dropped uncommitted, the file cut short takes its temporary with it.
+            if (aborting())
+                return false;
+            const size_t chunk = std::min(kWriteChunkBytes, size - done);
+            file->write(data + done, chunk);
+            done += chunk;
+        }
         if (file->commit())
             return true;
     }
@@ -185,7 +196,8 @@ std::string CarouselOutputSink::objectFolder(std::string_view relativeFolder)
 bool CarouselOutputSink::makeDirectory(std::string_view relativePath)
 {
     objects_.fetch_add(1, std::memory_order_relaxed);
-    return !objectFolder(relativePath).empty();
+    // Nothing below a folder is written once the scan is being aborted: the walk ends here.
+    return !aborting() && !objectFolder(relativePath).empty();
 }
 
 void CarouselOutputSink::writeFile(std::string_view relativeFolder, std::string_view name, dsmcc::ByteSpan data)
@@ -197,7 +209,7 @@ void CarouselOutputSink::writeFile(std::string_view relativeFolder, std::string_
     const std::string path = filePath(folder, name);
     if (path.empty() || !admit(data.size()) || !writeWhole(path, data.data(), data.size()))
         return;
-    if (decodeFiles_ && hooks_.fileDumpers) {
+    if (decodeFiles_ && hooks_.fileDumpers && !aborting()) {
         if (std::unique_ptr<CarouselFileDumper> dumper = hooks_.fileDumpers->create(name)) {
             const CarouselDumpLosses losses = dumper->process(folder_, relativeFolder, name, data, output_);
             refusedPaths_.fetch_add(losses.refusedPaths, std::memory_order_relaxed);
@@ -238,14 +250,26 @@ void CarouselOutputSink::writeStreamObject(std::string_view relativeFolder, std:
         writeWhole(path, text.data(), text.size());
 }
 
+uint32_t CarouselOutputSink::getMessagesNotWrittenCount() const
+{
+    uint32_t count = messagesNotWritten_.load(std::memory_order_relaxed);
+    if (hooks_.messages)
+        count += hooks_.messages->messagesNotWritten();
+    if (hooks_.streamDescriptors)
+        count += hooks_.streamDescriptors->sectionsNotWritten();
+    return count;
+}
+
 void CarouselOutputSink::close()
 {
     if (hooks_.messages) {
         hooks_.messages->close();
+        messagesNotWritten_.fetch_add(hooks_.messages->messagesNotWritten(), std::memory_order_relaxed);
         hooks_.messages.reset();
     }
     if (hooks_.streamDescriptors) {
         hooks_.streamDescriptors->close();
+        messagesNotWritten_.fetch_add(hooks_.streamDescriptors->sectionsNotWritten(), std::memory_order_relaxed);
         hooks_.streamDescriptors.reset();
     }
 }

@@ -16,6 +16,10 @@
 // forms of object files) is taken whole from the output budget of the scan's carousels before it
 // is written: a file the budget has no room for is not written at all and is counted.
 //
+// A scan being aborted ends promptly: a file (a module of up to 64 MiB) is written a chunk at a
+// time, the abort looked at between two chunks; a file cut short is removed, never left under its
+// name, and once the abort came nothing more is written or decoded.
+//
 // Threads: the message operations, writeModuleFile, onStreamDescriptors and reportTapError run on
 // the carousel's worker thread (reportFilterRefusal also on the thread that delivers the PMT); the
 // object operations, close and release on the thread that stops the handler, after the worker was
@@ -23,6 +27,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +44,8 @@ class ViolationSink;
 class CarouselOutputSink {
 public:
     static constexpr size_t kMaxPathChars = 511;
+    // A file is written in chunks of this many bytes, the abort looked at before each.
+    static constexpr size_t kWriteChunkBytes = size_t(1) << 20;
 
     CarouselOutputSink(uint16_t programNumber, ViolationSink* violationSink, std::string folder,
                        CarouselHooks hooks);
@@ -84,6 +91,10 @@ public:
     }
     // What the scan's carousels may write (none: no limit). Set before any PID is opened.
     void setOutputBudget(OutputBudget* budget) { output_ = budget; }
+    // Whether the scan is being aborted (none: never). Set before any PID is opened.
+    void setAborting(std::function<bool()> aborting) { aborting_ = std::move(aborting); }
+    // Whether the scan is being aborted now: long work of the carousel (inflating a module) stops.
+    bool aborting() const { return aborting_ && aborting_(); }
     // Completes and drops the message and stream descriptor documents.
     void close();
 
@@ -112,6 +123,8 @@ public:
     uint32_t getNotExportedCount() const { return notExported_.load(std::memory_order_relaxed); }
     // Files the output budget had no room for.
     uint32_t getFilesNotWrittenCount() const { return filesNotWritten_.load(std::memory_order_relaxed); }
+    // Messages and stream descriptor sections the carousel documents had no room for.
+    uint32_t getMessagesNotWrittenCount() const;
 
     const std::string& folder() const { return folder_; }
     uint16_t programNumber() const { return programNumber_; }
@@ -123,7 +136,8 @@ private:
     std::string filePath(const std::string& folder, std::string_view name, std::string_view suffix = {});
     // Takes a file of bytes bytes from the output budget; false (counted) when it has no room.
     bool admit(uint64_t bytes);
-    // Writes a file whose bytes the budget took; false (counted) when it could not be written.
+    // Writes a file whose bytes the budget took; false when it could not be written (counted) or
+    // the scan is being aborted (not counted: the file is simply not there).
     bool writeWhole(const std::string& path, const void* bytes, size_t size);
 
     uint16_t programNumber_;
@@ -131,6 +145,7 @@ private:
     std::string folder_;
     CarouselHooks hooks_;
     OutputBudget* output_ = nullptr;
+    std::function<bool()> aborting_;
     bool decodeFiles_ = false;
 
     // The DSI in progress.
@@ -149,6 +164,7 @@ private:
     std::atomic<uint32_t> refusedPaths_{0};
     std::atomic<uint32_t> notExported_{0};
     std::atomic<uint32_t> filesNotWritten_{0};
+    std::atomic<uint32_t> messagesNotWritten_{0};  // of the documents closed
 };
 
 // The name of a tap use in a stream object's text file; "" for any other use.

@@ -64,7 +64,7 @@ int CarouselPidRequester::requestPid(uint16_t pid)
     std::lock_guard lock(mutex_);
     if (requested_[pid])
         return 0;
-    PidRefusal why = PidRefusal::NoFilter;
+    FilterRefusal why = FilterRefusal::Refused;
     if (worker_->openPid(pid, &why) != 0) {
         noteRefusal(pid, why);
         return -1;
@@ -73,11 +73,11 @@ int CarouselPidRequester::requestPid(uint16_t pid)
     return 0;
 }
 
-void CarouselPidRequester::noteRefusal(uint16_t pid, PidRefusal why)
+void CarouselPidRequester::noteRefusal(uint16_t pid, FilterRefusal why)
 {
     if (!refusalsReported_.insert(uint32_t(pid) << 8 | uint32_t(why)).second)
         return;
-    const std::string text = pidRefusalText(why, pid);
+    const std::string text = filterRefusalText(why, pid);
     if (refusal_.empty())
         refusal_ = text;
     if (sink_ != nullptr)

@@ -72,7 +72,7 @@ public:
 
 private:
     // Under mutex_.
-    void noteRefusal(uint16_t pid, PidRefusal why);
+    void noteRefusal(uint16_t pid, FilterRefusal why);
 
     AssociationTagMap* tags_;
     CarouselSectionWorker* worker_;

@@ -19,7 +19,7 @@ CarouselSectionWorker::CarouselSectionWorker(FilterFacility* facility, std::shar
 
 CarouselSectionWorker::~CarouselSectionWorker()
 {
-    leaveAll(false, true);
+    release();
 }
 
 int CarouselSectionWorker::addSectionListener(Listener listener)
@@ -30,21 +30,21 @@ int CarouselSectionWorker::addSectionListener(Listener listener)
     return 0;
 }
 
-int CarouselSectionWorker::openPid(uint16_t pid, PidRefusal* why)
+int CarouselSectionWorker::openPid(uint16_t pid, FilterRefusal* why)
 {
-    const auto refuse = [why](PidRefusal refusal) {
+    const auto refuse = [why](FilterRefusal refusal) {
         if (why != nullptr)
             *why = refusal;
         return -1;
     };
     std::lock_guard lock(mutex_);
-    if (closing_ || suspended_ || pids_.count(pid) != 0)
+    if (state_ != State::Open || pids_.count(pid) != 0)
         return 0;
     if (!group_)
-        return refuse(PidRefusal::NoFilter);
+        return refuse(FilterRefusal::Refused);
     if (pids_.size() >= kMaxPids)
-        return refuse(PidRefusal::PidsOfCarousel);
-    if (const PidRefusal refusal = dispatch_->join(this, facility_, *group_, pid); refusal != PidRefusal::None)
+        return refuse(FilterRefusal::PidsOfCarousel);
+    if (const FilterRefusal refusal = dispatch_->join(this, facility_, *group_, pid); refusal != FilterRefusal::None)
         return refuse(refusal);
     pids_.insert(pid);
     return 0;
@@ -52,29 +52,29 @@ int CarouselSectionWorker::openPid(uint16_t pid, PidRefusal* why)
 
 int CarouselSectionWorker::stop()
 {
-    leaveAll(true, true);
+    leaveAll(State::Closed, true);
     return -1;
 }
 
 void CarouselSectionWorker::suspend()
 {
-    leaveAll(true, false);
+    leaveAll(State::Suspended, true);
 }
 
 void CarouselSectionWorker::resume()
 {
     std::lock_guard lock(mutex_);
-    suspended_ = false;
+    if (state_ == State::Suspended)
+        state_ = State::Open;
 }
 
-void CarouselSectionWorker::leaveAll(bool drain, bool closing)
+void CarouselSectionWorker::leaveAll(State next, bool drain)
 {
     {
         std::lock_guard lock(mutex_);
-        if (closing_ || (suspended_ && !closing))
+        if (state_ == State::Closed || state_ == next)
             return;
-        closing_ = closing;
-        suspended_ = !closing;
+        state_ = next;
     }
     // No PID is joined any more: leave every one at once.
     dispatch_->leave(this, drain);

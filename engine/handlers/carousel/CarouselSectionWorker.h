@@ -31,7 +31,7 @@ public:
     static constexpr size_t kFilterBufferBytes = 0x500000;
     static constexpr size_t kMaxListeners = 3;
     // PIDs one carousel opens at most (its own PID and those its taps lead to).
-    static constexpr size_t kMaxPids = 32;
+    static constexpr size_t kMaxPids = kMaxPidsPerCarousel;
 
     using Listener = std::function<void(const DsmccSectionView&)>;
 
@@ -49,7 +49,7 @@ public:
     // started, when the PID is taken by as many carousels as it can be, when the carousel holds its
     // limit of PIDs, or without a facility (why, when given, says which). Once stop() or suspend()
     // began, nothing more is opened and 0 is returned.
-    int openPid(uint16_t pid, PidRefusal* why = nullptr);
+    int openPid(uint16_t pid, FilterRefusal* why = nullptr);
     // Takes nothing more, after everything delivered so far was handed on. A second call finds
     // nothing to do. Always -1 (no caller reads it).
     int stop();
@@ -59,7 +59,7 @@ public:
     void resume();
     // Takes nothing more, without handing on what is still pending (what releasing a handler that
     // was never stopped does).
-    void release() { leaveAll(false, true); }
+    void release() { leaveAll(State::Closed, false); }
 
     bool isOpen(uint16_t pid) const;
     size_t openPidCount() const;
@@ -69,8 +69,13 @@ public:
     void handOn(const DsmccSectionView& section);
 
 private:
-    // drain: hand on what was delivered first. closing: for good (stop or release).
-    void leaveAll(bool drain, bool closing);
+    // Open: takes its PIDs' sections and opens more. Suspended: has left every PID, may open them
+    // again (resume). Closed: has left every PID for good (stop, release).
+    enum class State { Open, Suspended, Closed };
+
+    // Leaves every PID on the way to next (Suspended or Closed); drain: is handed what was
+    // delivered first. Nothing when closed already, or suspended again.
+    void leaveAll(State next, bool drain);
 
     FilterFacility* facility_;
     std::shared_ptr<CarouselDispatch> dispatch_;
@@ -79,8 +84,7 @@ private:
 
     mutable std::mutex mutex_;
     std::set<uint16_t> pids_;
-    bool closing_ = false;
-    bool suspended_ = false;
+    State state_ = State::Open;
 };
 
 }  // namespace orv

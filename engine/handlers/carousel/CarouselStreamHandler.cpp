@@ -1,5 +1,6 @@
 #include "engine/handlers/carousel/CarouselStreamHandler.h"
 
+#include "engine/core/filters/FilterFacility.h"
 #include "engine/model/violations/ViolationSink.h"
 
 namespace orv {
@@ -20,7 +21,7 @@ CarouselStreamHandler::CarouselStreamHandler(ViolationSink* violationSink, uint3
       memory_(share_->memory),
       violationSink_(violationSink),
       programNumber_(programNumber),
-      sink_(programNumber, violationSink, folder, makeCarouselHooks(mode, folder)),
+      sink_(programNumber, violationSink, folder, makeCarouselHooks(mode, folder, &share_->documents)),
       mode_(mode),
       worker_(facility, share_->dispatch),
       requester_(&tags_, &worker_, &sink_),
@@ -30,6 +31,7 @@ CarouselStreamHandler::CarouselStreamHandler(ViolationSink* violationSink, uint3
 {
     sink_.setMemory(&memory_);
     sink_.setOutputBudget(&share_->output);
+    sink_.setAborting([facility] { return facility != nullptr && facility->aborting(); });
     // Every section goes to the stream descriptor monitor, then to the download side.
     worker_.addSectionListener([this](const DsmccSectionView& section) { monitor_.onSection(section); });
     worker_.addSectionListener([this](const DsmccSectionView& section) { processor_.onSection(section); });
@@ -117,6 +119,7 @@ CarouselLosses CarouselStreamHandler::getLosses() const
     losses.modulesNotInflated = sink_.getInflateFailureCount();
     losses.pathsRefused = sink_.getRefusedPathCount();
     losses.filesNotWritten = sink_.getFilesNotWrittenCount();
+    losses.messagesNotWritten = sink_.getMessagesNotWrittenCount();
     return losses;
 }
 

@@ -148,8 +148,15 @@ void ModuleAssembler::finish()
     ChargedVector<uint8_t> inflated(&context_.memory);
     dsmcc::ByteSpan data(module.data(), moduleSize_);
     if (compressed_) {
-        const InflateResult result = inflateModule(data, originalSize_, inflated);
+        const InflateResult result = inflateModule(data, originalSize_, inflated, [this] {
+            return context_.sink != nullptr && context_.sink->aborting();
+        });
         module.release();
+        if (result == InflateResult::Aborted) {
+            // Cut short by the user: nothing of the module is lost to the stream.
+            state_ = State::Abandoned;
+            return;
+        }
         if (result != InflateResult::Inflated) {
             giveUp(result == InflateResult::NoMemory ? State::Refused : State::Failed);
             return;

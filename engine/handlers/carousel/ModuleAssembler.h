@@ -54,8 +54,9 @@ public:
     enum class State {
         Collecting,
         Delivered,
-        Refused,  // by a limit or the memory budget
-        Failed,   // did not inflate to exactly original_size
+        Refused,    // by a limit or the memory budget
+        Failed,     // did not inflate to exactly original_size
+        Abandoned,  // the scan was aborted while it was inflated
     };
 
     // Memory one assembler takes besides the blocks it holds.

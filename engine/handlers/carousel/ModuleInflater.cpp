@@ -13,7 +13,8 @@ constexpr size_t kFirstOutputBytes = 64u << 10;
 
 }  // namespace
 
-InflateResult inflateModule(dsmcc::ByteSpan compressed, uint32_t originalSize, ChargedVector<uint8_t>& out)
+InflateResult inflateModule(dsmcc::ByteSpan compressed, uint32_t originalSize, ChargedVector<uint8_t>& out,
+                            const std::function<bool()>& aborting)
 {
     out.release();
     z_stream stream{};
@@ -25,15 +26,22 @@ InflateResult inflateModule(dsmcc::ByteSpan compressed, uint32_t originalSize, C
     uint8_t overflow = 0;
     InflateResult result = InflateResult::Failed;
     for (;;) {
+        if (aborting && aborting()) {
+            result = InflateResult::Aborted;
+            break;
+        }
         const size_t produced = size_t(stream.total_out);
         if (produced < originalSize) {
-            const size_t room = std::min<size_t>(originalSize, std::max(kFirstOutputBytes, 2 * produced));
-            if (!out.reserve(room) || !out.resize(room)) {
-                result = InflateResult::NoMemory;
-                break;
+            // The next part once the output so far is full.
+            if (produced == out.size()) {
+                const size_t room = std::min<size_t>(originalSize, std::max(kFirstOutputBytes, 2 * produced));
+                if (!out.reserve(room) || !out.resize(room)) {
+                    result = InflateResult::NoMemory;
+                    break;
+                }
             }
             stream.next_out = out.data() + produced;
-            stream.avail_out = uInt(room - produced);
+            stream.avail_out = uInt(std::min(out.size() - produced, kInflateStepBytes));
         } else {
             // The output is whole: only the end of the stream may follow.
             stream.next_out = &overflow;

@@ -37,9 +37,17 @@ void writeDescriptorLoop(TreeDoc& doc, const DsmccDescriptorLoop& loop)
     }
 }
 
-UserNetworkMessagesWriter::UserNetworkMessagesWriter(const std::string& folder)
-    : doc_(CarouselDocument::open(folder, kFileName, "UserNetworkMessages"))
+UserNetworkMessagesWriter::UserNetworkMessagesWriter(const std::string& folder, OutputBudget* bytes)
+    : doc_(CarouselDocument::open(folder, kFileName, "UserNetworkMessages", CarouselDocument::openFiles(), bytes))
 {
+}
+
+bool UserNetworkMessagesWriter::beginEntry()
+{
+    if (doc_->beginEntry())
+        return true;
+    notWritten_.fetch_add(1, std::memory_order_relaxed);
+    return false;
 }
 
 void UserNetworkMessagesWriter::close()
@@ -95,6 +103,11 @@ void UserNetworkMessagesWriter::beginDsi(const DsmccMessageHeader& header, uint1
 {
     if (!doc_)
         return;
+    // The DSI's element stays open until endDsi: its private data's elements are part of the
+    // entry, and none of them is written when the entry is not.
+    skippingDsi_ = !beginEntry();
+    if (skippingDsi_)
+        return;
     doc_->startElement(0, 0, "DSI");
     writeHeader(header, false);
     writeDsiFixedPart();
@@ -105,45 +118,53 @@ void UserNetworkMessagesWriter::beginDsi(const DsmccMessageHeader& header, uint1
 
 void UserNetworkMessagesWriter::endDsi()
 {
+    skippingDsi_ = false;
     if (!doc_ || openDsis_ == 0)
         return;
     doc_->endElement();  // PrivateDataBytes
     doc_->endElement();  // DSI
+    doc_->endEntry();
     --openDsis_;
     ++dsis_;
 }
 
 void UserNetworkMessagesWriter::writeDsi(const DsmccMessageHeader& header, dsmcc::ByteSpan privateData)
 {
-    if (!doc_)
+    if (!doc_ || !beginEntry())
         return;
-    TreeElement element(*doc_, "DSI");
-    writeHeader(header, false);
-    writeDsiFixedPart();
-    if (!privateData.empty())
-        writeHexOf(*doc_, "privateData", privateData);
+    {
+        TreeElement element(*doc_, "DSI");
+        writeHeader(header, false);
+        writeDsiFixedPart();
+        if (!privateData.empty())
+            writeHexOf(*doc_, "privateData", privateData);
+    }
+    doc_->endEntry();
     ++dsis_;
 }
 
 void UserNetworkMessagesWriter::writeDsiHeader(const DsmccMessageHeader& header)
 {
-    if (!doc_)
+    if (!doc_ || !beginEntry())
         return;
-    TreeElement element(*doc_, "DSI");
-    writeHeader(header, false);
-    writeDsiFixedPart();
+    {
+        TreeElement element(*doc_, "DSI");
+        writeHeader(header, false);
+        writeDsiFixedPart();
+    }
+    doc_->endEntry();
     ++dsis_;
 }
 
 void UserNetworkMessagesWriter::writePrivateData(dsmcc::ByteSpan privateData)
 {
-    if (doc_)
+    if (doc_ && !skippingDsi_)
         writeHexOf(*doc_, "privateData", privateData);
 }
 
 void UserNetworkMessagesWriter::writeGroupInfoIndication(const GroupInfoIndication& groupInfo)
 {
-    if (!doc_)
+    if (!doc_ || skippingDsi_)
         return;
     TreeDoc& doc = *doc_;
     TreeElement element(doc, "GroupInfoIndication");
@@ -257,7 +278,7 @@ void UserNetworkMessagesWriter::writeUserInfo(dsmcc::ByteSpan userInfo, bool dec
 
 void UserNetworkMessagesWriter::writeServiceGatewayInfo(const ServiceGatewayInfo& info, bool decodeManufacturerInfo)
 {
-    if (!doc_)
+    if (!doc_ || skippingDsi_)
         return;
     TreeElement element(*doc_, "ServiceGatewayInfo");
     writeObjectReference(info.getIor());
@@ -291,39 +312,44 @@ void UserNetworkMessagesWriter::writeModule(const DiiModule& module)
 
 void UserNetworkMessagesWriter::writeDii(const DsmccMessageHeader& header, uint32_t downloadId, const DiiMessage& dii)
 {
-    if (!doc_)
+    if (!doc_ || !beginEntry())
         return;
     TreeDoc& doc = *doc_;
-    TreeElement element(doc, "DII");
-    writeHeader(header, false);
-    doc.writeFormattedElement("DownloadId", "0x%x", unsigned(downloadId));
-    doc.writeFormattedElement("blockSize", "%d", int(dii.getBlockSize()));
-    // Both are 0 in every DII of a data or object carousel; shown as such whatever the bytes.
-    doc.writeFormattedElement("WindowSize", "%d", 0);
-    doc.writeFormattedElement("ackPeriod", "%d", 0);
-    doc.startElement(0, 0, "CompatibilityDescriptor");
-    doc.endElement();
-    doc.writeFormattedElement("numberOfModules", "%d", int(dii.getNumberOfModules()));
     {
+        TreeElement element(doc, "DII");
+        writeHeader(header, false);
+        doc.writeFormattedElement("DownloadId", "0x%x", unsigned(downloadId));
+        doc.writeFormattedElement("blockSize", "%d", int(dii.getBlockSize()));
+        // Both are 0 in every DII of a data or object carousel; shown as such whatever the bytes.
+        doc.writeFormattedElement("WindowSize", "%d", 0);
+        doc.writeFormattedElement("ackPeriod", "%d", 0);
+        doc.startElement(0, 0, "CompatibilityDescriptor");
+        doc.endElement();
+        doc.writeFormattedElement("numberOfModules", "%d", int(dii.getNumberOfModules()));
         TreeElement modules(doc, "ModuleDescriptions");
         for (const DiiModule& module : dii.getModules())
             writeModule(module);
     }
+    doc_->endEntry();
     ++diis_;
 }
 
 void UserNetworkMessagesWriter::writeDdb(const DsmccMessageHeader& header, uint16_t moduleId, uint8_t moduleVersion,
                                          uint16_t blockNumber, dsmcc::ByteSpan data)
 {
-    if (!doc_ || !blocks_.insert(header.getDownloadId(), moduleId, moduleVersion, blockNumber))
+    // A block is one entry whether or not it is written: its repetitions are not counted again.
+    if (!doc_ || !blocks_.insert(header.getDownloadId(), moduleId, moduleVersion, blockNumber) || !beginEntry())
         return;
     TreeDoc& doc = *doc_;
-    TreeElement element(doc, "DDB");
-    writeHeader(header, true);
-    doc.writeFormattedElement("ModuleId", "%d", int(moduleId));
-    doc.writeFormattedElement("ModuleVersion", "%d", int(moduleVersion));
-    doc.writeFormattedElement("BlockNumber", "%d", int(blockNumber));
-    doc.writeFormattedElement("DataBytes", "%d", int(data.size()));
+    {
+        TreeElement element(doc, "DDB");
+        writeHeader(header, true);
+        doc.writeFormattedElement("ModuleId", "%d", int(moduleId));
+        doc.writeFormattedElement("ModuleVersion", "%d", int(moduleVersion));
+        doc.writeFormattedElement("BlockNumber", "%d", int(blockNumber));
+        doc.writeFormattedElement("DataBytes", "%d", int(data.size()));
+    }
+    doc_->endEntry();
     ++ddbs_;
 }
 

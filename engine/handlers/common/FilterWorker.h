@@ -56,7 +56,7 @@ public:
     {
         if (running())
             return -1;
-        startError_ = FilterStartError::None;
+        startError_ = FilterRefusal::None;
         if (!group_)
             return -1;
         queue_ = Kind::newQueue(*facility_);
@@ -102,7 +102,7 @@ public:
     uint16_t pid() const { return pid_; }
     // Why the filter of the last start did not start (section filters); None when it did, or
     // when the start failed before (no facility, no memory).
-    FilterStartError startError() const { return startError_; }
+    FilterRefusal startError() const { return startError_; }
 
 private:
     void run()
@@ -142,7 +142,7 @@ private:
     std::thread thread_;
     std::atomic<bool> stopping_{false};
     uint16_t pid_ = 0x1FFF;
-    FilterStartError startError_ = FilterStartError::None;
+    FilterRefusal startError_ = FilterRefusal::None;
     Callback callback_;
 };
 

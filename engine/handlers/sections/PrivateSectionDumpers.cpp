@@ -18,8 +18,8 @@ SectionDump::~SectionDump()
 
 std::string SectionDump::startRefusal() const
 {
-    const FilterStartError error = worker_.startError();
-    return error == FilterStartError::Refused ? std::string() : filterStartErrorText(error, pid_);
+    const FilterRefusal error = worker_.startError();
+    return error == FilterRefusal::Refused ? std::string() : filterRefusalText(error, pid_);
 }
 
 int SectionDump::stop()

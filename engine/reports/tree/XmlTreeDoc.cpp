@@ -124,6 +124,11 @@ bool XmlTreeDoc::writeTextElement(const char* tagName, std::string_view text) {
 
 bool XmlTreeDoc::endElement() { return xmlTextWriterEndElement(writer_) >= 0; }
 
+std::uint64_t XmlTreeDoc::size() {
+    xmlTextWriterFlush(writer_);
+    return file_->size();
+}
+
 void XmlTreeDoc::release() {
     {
         std::lock_guard<std::mutex> guard(treeDocumentLock());

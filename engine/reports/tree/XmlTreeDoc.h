@@ -8,6 +8,7 @@
 // the failure, so none of its own error text reaches the console).
 
 #include <cstdarg>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,8 @@ public:
     // Where the bytes go: a writer that keeps many documents going but only a few open may
     // suspend it between two calls (its next write opens it again).
     OutputFile& file() { return *file_; }
+    // The document's bytes so far (what the XML writer still holds goes to the file first).
+    std::uint64_t size();
 
 private:
     friend XmlTreeDoc* newXmlTreeDoc(const char* path);

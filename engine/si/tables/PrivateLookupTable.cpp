@@ -16,8 +16,7 @@ uint16_t read16(std::span<const uint8_t> bytes, size_t offset)
 
 }  // namespace
 
-PrivateLookupTable::PrivateLookupTable(const SectionSet& first, const SectionSet& second, TableCache* cache)
-    : cache_(cache)
+PrivateLookupTable::PrivateLookupTable(const SectionSet& first, const SectionSet& second, TableCache*)
 {
     append(first_, kFirstBufferSize, first, hasData_);
     append(second_, kSecondBufferSize, second, hasData_);

@@ -24,6 +24,8 @@ public:
     static constexpr size_t kFirstBufferSize = 12288;
     static constexpr size_t kSecondBufferSize = 8192;
 
+    // The cache is the one the table's sections came from; the table copies what it needs and keeps
+    // no hold on it.
     PrivateLookupTable(const SectionSet& first, const SectionSet& second, TableCache* cache);
 
     std::unique_ptr<TableObject> clone() const override { return nullptr; }
@@ -43,7 +45,6 @@ private:
     std::span<const uint8_t> findRecord(const char* key) const;
     static void append(std::vector<uint8_t>& buffer, size_t capacity, const SectionSet& sections, bool& hasData);
 
-    TableCache* cache_;
     bool hasData_ = false;
     std::vector<uint8_t> first_;
     std::vector<uint8_t> second_;

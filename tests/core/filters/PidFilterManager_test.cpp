@@ -122,7 +122,7 @@ TEST_F(PidFilterManagerTest, AFilterThatCannotStartSaysWhichLimitRefusedIt)
     };
     // Sixteen filters fill one PID; a PES PID takes no section filter.
     for (int i = 0; i < 16; ++i)
-        ASSERT_EQ(start(0x300), FilterStartError::None);
+        ASSERT_EQ(start(0x300), FilterRefusal::None);
     auto pes = pesFilterOn(0x301, &p);
     ASSERT_EQ(pes->start(), 0);
     auto noPid = manager.newSectionFilter();
@@ -131,26 +131,26 @@ TEST_F(PidFilterManagerTest, AFilterThatCannotStartSaysWhichLimitRefusedIt)
     struct Case {
         const char* what;
         uint16_t pid;
-        FilterStartError error;
+        FilterRefusal error;
     };
     const Case cases[] = {
-        {"a seventeenth filter on one PID", 0x300, FilterStartError::PidFull},
-        {"a section filter on a PES PID", 0x301, FilterStartError::OtherKind},
-        {"a free PID while ids are left", 0x302, FilterStartError::None},
+        {"a seventeenth filter on one PID", 0x300, FilterRefusal::PidFull},
+        {"a section filter on a PES PID", 0x301, FilterRefusal::OtherKind},
+        {"a free PID while ids are left", 0x302, FilterRefusal::None},
     };
     for (const Case& c : cases)
         EXPECT_EQ(start(c.pid), c.error) << c.what;
-    EXPECT_EQ(noPid->startError(), FilterStartError::Refused);
+    EXPECT_EQ(noPid->startError(), FilterRefusal::Refused);
 
     // Every one of the 255 ids in use: the next filter on any PID says so, and one stop lets it start.
     while (manager.freeSectionFilterIds() > 0)
-        ASSERT_EQ(start(uint16_t(0x400 + running.size())), FilterStartError::None);
+        ASSERT_EQ(start(uint16_t(0x400 + running.size())), FilterRefusal::None);
     EXPECT_EQ(std::count_if(running.begin(), running.end(), [](const auto& f) { return f->started(); }), 255);
-    EXPECT_EQ(start(0x1000), FilterStartError::NoFilterId);
-    EXPECT_EQ(start(0x300), FilterStartError::NoFilterId);
+    EXPECT_EQ(start(0x1000), FilterRefusal::NoFilterId);
+    EXPECT_EQ(start(0x300), FilterRefusal::NoFilterId);
     running.front()->stop();
     EXPECT_EQ(manager.freeSectionFilterIds(), 1u);
-    EXPECT_EQ(start(0x1000), FilterStartError::None);
+    EXPECT_EQ(start(0x1000), FilterRefusal::None);
 }
 
 TEST_F(PidFilterManagerTest, MatchAndMaskSelectSections)

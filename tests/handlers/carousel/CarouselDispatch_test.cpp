@@ -7,8 +7,13 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "core/filters/FilterTestKit.h"
+#include "engine/core/filters/FilterFacility.h"
+#include "engine/core/filters/PidFilterManager.h"
 #include "engine/handlers/carousel/CarouselDispatch.h"
 #include "engine/handlers/carousel/CarouselSectionWorker.h"
 #include "support/CaptureFeed.h"
@@ -73,6 +78,74 @@ TEST(CarouselDispatch, ALeaveWithoutADrainWaitsOnlyForTheSectionInHand)
     EXPECT_TRUE(leaveWaited) << "the leave did not wait behind the section in hand";
     EXPECT_FALSE(gaveUp) << "the leave waited for a section handed on after it";
     EXPECT_EQ(handed.load(), kSections);
+}
+
+// A carousel refused a PID keeps the reason the section filters or the carousels' own limits
+// gave, each in its own words: a PID that carries PES packets, one whose section filters are all
+// taken, one that sixteen carousels read already, a seventeenth PID... and no filter id left.
+TEST(CarouselDispatch, ACarouselRefusedAPidKeepsTheReason)
+{
+    CaptureFeed feed;
+    PidFilterManager& manager = feed.facility()->manager();
+    RecordingPesReceiver pes;
+    RecordingSectionReceiver sections;
+    const auto sectionFilterOn = [&](uint16_t pid) {
+        std::unique_ptr<PfmSectionFilter> filter = manager.newSectionFilter();
+        filter->setCallback(&sections);
+        filter->setPid(pid);
+        return filter;
+    };
+    std::unique_ptr<PfmPesFilter> audio = manager.newPesFilter();
+    audio->setCallback(&pes);
+    audio->setPid(0x0301);
+    ASSERT_EQ(audio->start(), 0);
+    std::vector<std::unique_ptr<PfmSectionFilter>> others;
+    for (int i = 0; i < 16; ++i) {
+        others.push_back(sectionFilterOn(0x0302));
+        ASSERT_EQ(others.back()->start(), 0);
+    }
+    auto dispatch = std::make_shared<CarouselDispatch>();
+    std::vector<std::unique_ptr<CarouselSectionWorker>> carousels;
+    const auto carousel = [&] {
+        carousels.push_back(std::make_unique<CarouselSectionWorker>(feed.facility(), dispatch));
+        return carousels.back().get();
+    };
+    for (int i = 0; i < 16; ++i)
+        ASSERT_EQ(carousel()->openPid(0x0303), 0);
+    CarouselSectionWorker* wide = carousel();
+    for (uint16_t pid = 0x0400; pid < 0x0420; ++pid)
+        ASSERT_EQ(wide->openPid(pid), 0);
+
+    struct Case {
+        CarouselSectionWorker* worker;
+        uint16_t pid;
+        FilterRefusal why;
+        std::string text;
+    };
+    const auto refusal = [](CarouselSectionWorker* worker, uint16_t pid) {
+        FilterRefusal why = FilterRefusal::None;
+        EXPECT_EQ(worker->openPid(pid, &why), -1);
+        return why;
+    };
+    std::vector<Case> cases = {
+        {carousel(), 0x0301, FilterRefusal::OtherKind, "PID 0x0301 carries PES packets"},
+        {carousel(), 0x0302, FilterRefusal::PidFull, "more than 16 section filters on PID 0x0302"},
+        {carousel(), 0x0303, FilterRefusal::CarouselsOnPid, "more than 16 carousels on PID 0x0303"},
+        {wide, 0x0420, FilterRefusal::PidsOfCarousel, "more than 32 PIDs for one carousel, none for PID 0x0420"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(refusal(c.worker, c.pid), c.why);
+        EXPECT_EQ(filterRefusalText(c.why, c.pid), c.text);
+    }
+    while (manager.freeSectionFilterIds() > 0) {
+        others.push_back(sectionFilterOn(uint16_t(0x0800 + others.size())));
+        ASSERT_EQ(others.back()->start(), 0);
+    }
+    EXPECT_EQ(refusal(carousel(), 0x0500), FilterRefusal::NoFilterId);
+    EXPECT_EQ(filterRefusalText(FilterRefusal::NoFilterId, 0x0500), "all 255 section filters in use, none for PID 0x0500");
+    for (auto& worker : carousels)
+        worker->stop();
 }
 
 }  // namespace

@@ -6,13 +6,17 @@
 
 #include "ObjectRig.h"
 #include "engine/core/common/OpenFileBudget.h"
+#include "engine/core/common/OutputBudget.h"
 #include "engine/handlers/carousel/CarouselDocument.h"
+#include "engine/handlers/carousel/DiiMessage.h"
+#include "engine/handlers/carousel/DsmccMessageHeader.h"
 #include "engine/handlers/carousel/StreamDescriptorMonitor.h"
 #include "engine/handlers/carousel/StreamEventsWriter.h"
 #include "engine/handlers/carousel/UserNetworkMessagesWriter.h"
 #include "engine/reports/tree/XmlTreeDoc.h"
 #include "reports/XmlOutline.h"
 #include "support/OpenDescriptors.h"
+#include "support/TextCounts.h"
 
 namespace orv::test {
 namespace {
@@ -58,14 +62,6 @@ std::string elementOf(const std::string& outline, const std::string& element, si
         line = end + 1;
     }
     return out;
-}
-
-size_t countOf(const std::string& outline, const std::string& line)
-{
-    size_t n = 0;
-    for (size_t at = outline.find(line); at != std::string::npos; at = outline.find(line, at + 1))
-        ++n;
-    return n;
 }
 
 // ---------------------------------------------------------------- files kept open
@@ -116,6 +112,132 @@ TEST(CarouselDocuments, ManyWrittenInTurnHoldFewFilesOpenAndEachEndsAsIfWrittenA
         EXPECT_TRUE(isWellFormedXml(folder + "/Budgeted.xml")) << i;
         EXPECT_EQ(written, readText(folder + "/Alone.xml")) << i;
         EXPECT_GT(written.size(), size_t(kRounds) * 1000u) << i;
+    }
+}
+
+// ---------------------------------------------------------------- the documents' byte budget
+
+// A document begins an entry only while the budget has room for the largest one: the largest
+// elements a section of at most 4096 bytes makes stay below that bound.
+TEST(CarouselDocuments, TheLargestEntryASectionMakesStaysWithinTheBoundAnEntryIsGiven)
+{
+    struct Case {
+        const char* name;
+        uint32_t mode;
+        Bytes message;
+    };
+    std::vector<ModuleEntry> bare;
+    for (uint16_t m = 0; m < 500; ++m)
+        bare.push_back({m, 1, 1, {}});
+    std::vector<ModuleEntry> tapped;
+    std::vector<Bytes> taps;
+    for (uint16_t t = 0; t < 34; ++t)
+        taps.push_back(tap(t, 0x17, 0x0A00));
+    for (uint16_t m = 0; m < 15; ++m)
+        tapped.push_back({m, 1, 1, biopModuleInfo(taps)});
+    // One group whose compatibilityDescriptor holds 360 entries of 11 bytes.
+    Bytes groups;
+    put16(groups, 1);
+    put32(groups, 0x00000001);
+    put32(groups, 1000);
+    put16(groups, 2 + 360 * 11);
+    put16(groups, 360);
+    for (int e = 0; e < 360; ++e)
+        putBytes(groups, Bytes{0x01, 9, 0x01, 0x00, 0x00, 0x5A, 0x00, 0x01, 0x00, 0x02, 0x00});
+    put16(groups, 0);  // GroupInfoLength
+    put16(groups, 0);  // PrivateDataLength
+    // A gateway IOR of 14 profiles, each an ObjectLocation and a ConnBinder of 14 delivery taps.
+    std::vector<Bytes> profiles;
+    for (int p = 0; p < 14; ++p)
+        profiles.push_back(biopProfile({objectLocation(1, 1, key32(1)), connBinder(std::vector<Bytes>(14, deliveryTap(0x0B)))}));
+    const Case cases[] = {
+        {"a DII of 500 modules without ModuleInfo", 4, dii(transactionId(1, 1), 1, 4066, bare)},
+        {"a DII of 15 modules of 34 taps", 4, dii(transactionId(1, 1), 1, 4066, tapped)},
+        {"a GroupInfoIndication of 360 compatibility entries", 0, dsi(transactionId(1, 0), groups)},
+        {"a ServiceGatewayInfo of 196 taps", 2,
+         dsi(transactionId(1, 0), serviceGatewayInfo(iorOf(kindBytes("srg"), profiles)))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LE(c.message.size() + 12, 4096u);
+        // The object carousel side decodes a DSI's ServiceGatewayInfo into the document.
+        ObjectRig empty(c.mode, {}, "carousel", true);
+        empty.download.sink.close();
+        ObjectRig rig(c.mode, {}, "carousel", true);
+        rig.download.message(c.message);
+        rig.download.sink.close();
+        const size_t frame = readText(empty.download.out.path() + "/carousel/UserNetworkMessages.xml").size();
+        const size_t written = readText(rig.download.out.path() + "/carousel/UserNetworkMessages.xml").size();
+        EXPECT_GT(written, frame + 10000);
+        EXPECT_LT(written - frame, CarouselDocument::kEntryBytes / 2);
+        EXPECT_LE(frame, CarouselDocument::kFrameBytes);
+    }
+}
+
+// Past its byte budget a document takes no entry more and ends whole; each entry it had no room
+// for is counted, one for each message, and a document whose frame finds no room has no file.
+TEST(CarouselDocuments, PastTheirByteBudgetTheDocumentsEndWholeAndCountWhatTheyLeftOut)
+{
+    constexpr uint64_t kFrame = CarouselDocument::kFrameBytes;
+    constexpr uint64_t kEntry = CarouselDocument::kEntryBytes;
+    constexpr size_t kDiis = 6;
+    // Six DIIs of one module each, their elements of one size.
+    const auto writeDiis = [](UserNetworkMessagesWriter& writer) {
+        for (uint32_t version = 1; version <= kDiis; ++version) {
+            const Bytes m = dii(transactionId(version, 1), 1, 4066, {{1, 10, uint8_t(version), biopModuleInfo({})}});
+            DsmccMessageHeader header;
+            ASSERT_EQ(header.parse(spanOf(m)), 0);
+            writer.writeDii(header, 1,
+                            DiiMessage(CarouselMode(4), 1, 1, dsmcc::tailFrom(spanOf(m), header.getHeaderLength() + 4)));
+        }
+    };
+    uint64_t entry = 0;
+    {
+        TempFolder out;
+        {
+            UserNetworkMessagesWriter empty(out.path() + "/empty");
+            UserNetworkMessagesWriter all(out.path() + "/all");
+            writeDiis(all);
+        }
+        entry = (readText(out.path() + "/all/UserNetworkMessages.xml").size() -
+                 readText(out.path() + "/empty/UserNetworkMessages.xml").size()) / kDiis;
+    }
+    ASSERT_GT(entry, 100u);
+    struct Case {
+        const char* name;
+        uint64_t budget;  // for both documents
+        size_t written;   // of the six
+        bool files;
+    };
+    const Case cases[] = {
+        {"no room for a frame", kFrame - 1, 0, false},
+        {"room for the frames only", 2 * kFrame + kEntry - 1, 0, true},
+        // An entry begins while the budget has room for the largest: the fourth finds it, the fifth
+        // not.
+        {"room for the largest entry and three and a half of these", 2 * kFrame + kEntry + 3 * entry + entry / 2, 4, true},
+        {"room for every entry", 2 * kFrame + kEntry + kDiis * entry, kDiis, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder out;
+        OutputBudget bytes({c.budget, 0});
+        {
+            UserNetworkMessagesWriter messages(out.path(), &bytes);
+            StreamEventsWriter events(out.path(), &bytes);
+            writeDiis(messages);
+            EXPECT_EQ(messages.messagesNotWritten(), kDiis - c.written);
+            EXPECT_LE(bytes.bytes(), c.budget);
+        }
+        for (const char* name : {"UserNetworkMessages.xml", "StreamEvents.xml"}) {
+            const std::string path = out.path() + "/" + name;
+            EXPECT_EQ(std::filesystem::exists(path), c.files) << name;
+            if (c.files) {
+                EXPECT_TRUE(isWellFormedXml(path)) << name;
+            }
+        }
+        if (c.files) {
+            EXPECT_EQ(countOf(xmlOutline(out.path() + "/UserNetworkMessages.xml"), "DII\n"), c.written);
+        }
     }
 }
 

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 
 #include "DownloadRig.h"
+#include "engine/handlers/carousel/ModuleInflater.h"
 #include "support/PeakRss.h"
 #include "support/Sanitizers.h"
 
@@ -137,6 +139,42 @@ TEST(ModuleInflation, ACompressedModuleIsDeliveredOnlyWhenItInflatesToExactlyOri
             EXPECT_EQ(readFile(rig.moduleFile(1, 4, 1)), plain);
         }
         EXPECT_EQ(rig.sink.getModuleFileCount(), c.delivered ? 1u : 0u);
+    }
+}
+
+// A scan aborted while a module inflates stops its inflation between two steps: nothing of the
+// module is delivered or written, and nothing is counted as lost to the stream.
+TEST(ModuleInflation, AnAbortStopsInflationBetweenTwoStepsAndCountsNothing)
+{
+    const Bytes plain(8 * kInflateStepBytes + 10, 0x00);
+    const Bytes packed = zlibCompress(plain);
+    struct Case {
+        const char* name;
+        int abortAtLook;  // 0: no look finds the abort
+        bool delivered;
+    };
+    const Case cases[] = {
+        {"aborted before the first step", 1, false},
+        {"aborted after four steps", 5, false},
+        {"not aborted", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChargedVector<uint8_t> out;
+        int looks = 0;
+        const auto aborting = [&] { return c.abortAtLook != 0 && ++looks >= c.abortAtLook; };
+        EXPECT_EQ(inflateModule(dsmcc::ByteSpan(packed.data(), packed.size()), uint32_t(plain.size()), out, aborting),
+                  c.delivered ? InflateResult::Inflated : InflateResult::Aborted);
+        EXPECT_EQ(out.size(), c.delivered ? plain.size() : 0u);
+
+        looks = 0;
+        DownloadRig rig;
+        rig.sink.setAborting(aborting);
+        rig.module(1, 4, 1, packed, 4066, 1, compressedInfo(uint32_t(plain.size())));
+        EXPECT_EQ(rig.modules.size(), c.delivered ? 1u : 0u);
+        EXPECT_EQ(std::filesystem::exists(rig.moduleFile(1, 4, 1)), c.delivered);
+        EXPECT_EQ(rig.sink.getInflateFailureCount(), 0u);
+        EXPECT_EQ(rig.sink.getRefusedModuleCount(), 0u);
     }
 }
 

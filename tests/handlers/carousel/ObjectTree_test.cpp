@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 
 #include "ObjectRig.h"
 
@@ -70,23 +71,34 @@ TEST(ObjectTreeExport, EveryChildOfADirectoryIsLinkedAndWhatATreeLimitRefusesIsC
         uint32_t files;
         uint32_t filesPerModule;
         uint32_t exported;
+        // Versions of the files' modules, each with every file's own message (0: the bindings
+        // alone name the files).
+        uint8_t fileModuleVersions = 0;
     };
     const Case cases[] = {
         {"ThreeThousandFilesOverThreeModules", 3000, 1000, 3000},
         // A module holds at most 1023 objects: the rest of its bindings are counted, not lost.
         {"ElevenHundredFilesInOneModule", 1100, 1100, 1023},
+        // An object refused is counted once, however often its binding, its own message and the
+        // module's later versions name it.
+        {"ElevenHundredFilesWithTheirMessagesInTwoVersions", 1100, 1100, 1023, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ObjectRig rig;
         std::vector<Bytes> bindings;
+        std::map<uint16_t, std::vector<Bytes>> fileMessages;
         for (uint32_t i = 0; i < c.files; ++i) {
             const uint16_t moduleId = uint16_t(10 + i / c.filesPerModule);
             bindings.push_back(binding(nameId("f" + std::to_string(i)), kindBytes("fil"), fileIor(100 + i, moduleId)));
+            fileMessages[moduleId].push_back(fileMessage(100 + i, "x"));
         }
         // The first binding again: the same child, linked once.
         bindings.push_back(bindings.front());
         rig.module(1, gatewayMessage(bindings));
+        for (uint8_t version = 1; version <= c.fileModuleVersions; ++version)
+            for (const auto& [moduleId, messages] : fileMessages)
+                rig.module(moduleId, concatAll(messages), version);
         const auto entries = objectEntries(rig.exportTree());
         EXPECT_EQ(entries.size(), 1u + c.exported);
         EXPECT_EQ(std::count(entries.begin(), entries.end(), "SRG/f" + std::to_string(c.exported - 1)), 1);

@@ -9,6 +9,7 @@
 #include "SubtitleFixtures.h"
 #include "reports/XmlOutline.h"
 #include "support/CaptureFeed.h"
+#include "support/TextCounts.h"
 #include "support/TsBuilder.h"
 
 namespace orv::test {
@@ -142,14 +143,6 @@ std::string fileDescription(const std::string& bytes)
         pclose(pipe);
     }
     return text;
-}
-
-size_t countOf(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
 }
 
 TEST(SubtitleCaptures, CanalPlusCinemaClearSubtitlesDrawTheirRegions)

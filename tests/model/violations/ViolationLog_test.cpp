@@ -244,6 +244,59 @@ TEST_F(LogFixture, HeldRowsCountAtOnceAndAreListedWhenHandedOver)
     EXPECT_EQ(violations()->rows.size(), 8u);
 }
 
+// A handler that repeats one finding without end holds the same rows whether it repeats it ten
+// times more or not: the first rows of each rule, then one row that says how many more there
+// were. Every finding still counts in the scan, and a rule below the bound loses nothing.
+TEST_F(LogFixture, HeldRowsOfOneRuleStopAtTheirBoundAndOneRowCountsTheRest)
+{
+    constexpr size_t kBound = HeldViolationSink::kRowsPerRule;
+    auto sink = newViolationSink(log.get(), &progress);
+    struct Case {
+        const char* name;
+        size_t taps;  // reports of "Carousel.TapError"
+    };
+    const Case cases[] = {
+        {"AtTheBound", kBound},
+        {"PastIt", 2 * kBound + 3},
+        {"TenTimesAsMany", 20 * kBound + 30},
+    };
+    int32_t countedBefore = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        violations()->rows.clear();
+        HeldViolationSink handler(sink.get());
+        handler.report("Carousel.FilterRefused", 1, "refused");
+        for (size_t i = 0; i < c.taps; ++i)
+            handler.report("Carousel.TapError", 0, "tap %zu", i);
+        handler.report("Carousel.NotExported", 0, "lost");
+        EXPECT_EQ(handler.heldRows(), kBound + 2);
+        EXPECT_EQ(counted() - countedBefore, int32_t(c.taps) + 1);
+        countedBefore = counted();
+
+        handler.handOver();
+        std::vector<std::string> expected = {"Carousel.FilterRefused|refused|p0"};
+        for (size_t i = 0; i < kBound; ++i)
+            expected.push_back("Carousel.TapError|tap " + std::to_string(i) + "|p1");
+        expected.push_back("Carousel.NotExported|lost|p1");
+        if (c.taps > kBound)
+            expected.push_back("Carousel.TapError|and " + std::to_string(c.taps - kBound) +
+                               " more of this rule, not listed|p1");
+        EXPECT_EQ(descriptions(violations()), expected);
+        EXPECT_EQ(counted(), countedBefore);  // the rows handed over count nothing again
+        EXPECT_EQ(handler.heldRows(), 0u);
+    }
+
+    // A sink whose rows are sorted keeps every row: which rows a bound kept would follow the order
+    // in which the threads reported.
+    violations()->rows.clear();
+    HeldViolationSink anyThread(sink.get(), HeldViolationSink::kEveryRow);
+    for (size_t i = 0; i < 3 * kBound; ++i)
+        anyThread.report("Output.FileNotWritten", 1, "file %04zu", 3 * kBound - 1 - i);
+    anyThread.handOverSorted();
+    ASSERT_EQ(violations()->rows.size(), 3 * kBound);
+    EXPECT_EQ(violations()->rows.front().cells[1], "file 0000");
+}
+
 // Workers report through the sink while rules report to the log: every report becomes exactly
 // one row with exactly its own text.
 TEST_F(LogFixture, ConcurrentReportsKeepEveryRowWhole)
