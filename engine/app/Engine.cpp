@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "engine/app/EngineStreamClock.h"
 #include "engine/app/OutputFailureRows.h"
 #include "engine/core/demux/PidStatistics.h"
 #include "engine/core/demux/TsDemux.h"
@@ -99,8 +98,8 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     outputFolders_ = std::make_unique<OutputFolders>(std::move(options.freeSpaceQuery));  // 6
     pidStatistics_ = makeComponent<PidStatistics>();                               // 7
     pcrAnalyser_ = adoptComponent(newPcrAnalyser(outputFolders_.get()));          // 8
-    // 9. The monitor takes the analyser's first byte rate of each scan through its rate listener.
-    repetitionMonitor_ = adoptComponent(newTableRepetitionMonitor(pcrAnalyser_.get(), pidStatistics_.get()));
+    // 9. The monitor times sections by the stream clock, which the input chain brings (below).
+    repetitionMonitor_ = adoptComponent(newTableRepetitionMonitor(pidStatistics_.get()));
     // 10. Input file list: the PCR dumps begin with each selected file; the monitor gets its size.
     inputFileList_ = makeComponent<InputFileList>(scanProgress_.get(), pcrAnalyser_.get(), repetitionMonitor_.get());
     sectionRecordList_ = makeComponent<SectionRecordList>();                       // 11
@@ -114,8 +113,11 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     //     repetitionMonitor); its demux read thread and "DemodPoll" start.
     tsInputChain_ = makeComponent<TsInputChain>(inputFileList_.get(), platform_.get(), pidStatistics_.get(),
                                                 pcrAnalyser_.get(), repetitionMonitor_.get());
-    streamClock_ = Component<StreamClock>(new EngineStreamClock(tsInputChain_->getDemux(0), pcrAnalyser_.get()),
-                                          [](StreamClock* clock) { delete clock; });
+    // The one clock of every time figure: the positions of the packets routed, timed by the PCRs.
+    if (TsDemux* demux = tsInputChain_->getDemux(0))
+        streamClock_ = &demux->router().clock();
+    if (repetitionMonitor_)
+        repetitionMonitor_->setStreamClock(streamClock_);
     // 16. Stream-handler factory (tsInputChain, platform, sectionRecordList, outputFolders,
     //     violationSink), with the PID filter manager, filter facility, receiver profile,
     //     SI database and SI cache. Its SI side is built here; the factory joins the handler
@@ -125,7 +127,7 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     if (options.siDatabase == nullptr)
         siSide_ = makeComponent<SiSide>(tsInputChain_.get(), platform_.get(), sectionRecordList_.get());
     if (siSide_ && siSide_->cache() != nullptr)
-        siSide_->cache()->setStreamClock(streamClock_.get());
+        siSide_->cache()->setStreamClock(streamClock_);
     streamHandlerFactory_ = makeComponent<StreamHandlerFactory>(
         siSide_ ? siSide_->facility() : nullptr,
         options.siDatabase != nullptr ? options.siDatabase : (siSide_ ? siSide_->database() : nullptr),
@@ -164,6 +166,7 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     listSources.repetitionMonitor = repetitionMonitor_.get();
     listSources.sectionRecords = sectionRecordList_.get();
     listSources.pcrAnalyser = pcrAnalyser_.get();
+    listSources.clock = streamClock_;
     listSources.pidStatistics = pidStatistics_.get();
     listSources.violationSink = violationSink_.get();
     listSources.scanProgress = scanProgress_.get();
@@ -177,7 +180,7 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     // The store places each SDT in the stream, so that EIT its services are promised is missing
     // only once the capture ran long enough after it.
     if (coordinator_ && coordinator_->store() != nullptr)
-        coordinator_->store()->setStreamClock(streamClock_.get());
+        coordinator_->store()->setStreamClock(streamClock_);
     // The end-of-input rule tells a PMT the engine could not look for, or one not due yet when the
     // capture ended, from one the stream did not send.
     if (coordinator_ && siSide_) {
@@ -463,9 +466,11 @@ int32_t Engine::doScan(OrvaneScanEventListener* listener)
     if (pidStatistics_)
         betweenTwoPackets([this] { pidStatistics_->reset(); });
     // Byte positions (the rows of the PCR dumps, the repetition monitor's sections) count from the
-    // start of this scan's input, not on from the last scan's.
-    if (TsDemux* demux = tsInputChain_ ? tsInputChain_->getDemux(0) : nullptr)
+    // start of this scan's input, not on from the last scan's, and its time from its own PCRs.
+    if (TsDemux* demux = tsInputChain_ ? tsInputChain_->getDemux(0) : nullptr) {
         demux->router().setPacketCount(0);
+        betweenTwoPackets([demux] { demux->router().clock().reset(); });
+    }
     if (sectionRecordList_)
         sectionRecordList_->reset();
     if (repetitionMonitor_)

@@ -186,6 +186,7 @@ public:
     TsInputChain* tsInputChain() { return tsInputChain_.get(); }
     PcrAnalyser* pcrAnalyser() { return pcrAnalyser_.get(); }
     TableRepetitionMonitor* repetitionMonitor() { return repetitionMonitor_.get(); }
+    const StreamClock* streamClock() const { return streamClock_; }
     Scanner* scanner() { return scanner_.get(); }
     PidStatistics* pidStatistics() { return pidStatistics_.get(); }
     StreamHandlerFactory* streamHandlerFactory() { return streamHandlerFactory_.get(); }
@@ -231,8 +232,8 @@ private:
     // Files the engine cannot write become rows through the violation sink.
     Component<OutputFailureRows> outputFailureRows_ = noComponent<OutputFailureRows>();
     Component<TsInputChain> tsInputChain_ = noComponent<TsInputChain>();
-    // The stream's own time, read by the SI side and the end-of-input rule.
-    Component<StreamClock> streamClock_ = noComponent<StreamClock>();
+    // The stream's own time (the demultiplexer's router keeps it), read by everything that times.
+    StreamClock* streamClock_ = nullptr;
     // What the subtitle handlers of one scan may write and draw together.
     Component<SubtitleBudget> subtitleBudget_ = noComponent<SubtitleBudget>();
     // What the carousel handlers of one scan share: their dispatch thread and their memory and

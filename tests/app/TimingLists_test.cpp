@@ -15,6 +15,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/endtoend/ScanTiming.h"
@@ -41,7 +42,8 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-const Strings kLists = {"VIOLATIONS", "DYNAMICCHANGES", "PIDLIST", "SECTIONLIST", "REPETITION", "PCR", "STREAMSTATS"};
+const Strings kLists = {"VIOLATIONS", "DYNAMICCHANGES", "PIDLIST", "SECTIONLIST", "REPETITION", "PCR", "STREAMSTATS",
+                        "EMMECM"};
 
 // One scan through the whole engine with recording views, output into a temporary folder.
 struct ListScan {
@@ -111,24 +113,34 @@ bool contains(const Strings& lines, const std::string& line)
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-// A stream of 3 s (or `packets` x 0.4 ms) at 470,000 bytes per second: a PCR every 40 ms on PID
-// 0x0100 (every 100th packet), a PAT every `patEvery` packets, null packets between.
+// A stream of `packets` x 0.4 ms at 470,000 bytes per second: a PCR every 40 ms on PID 0x0100 (every
+// 100th packet), the sections given one after the other every `every` packets (from the second
+// packet on), null packets between; written as `name` into the folder.
+std::string steadyStream(const TempFolder& folder, const std::string& name, int packets, int every,
+                         const std::vector<std::pair<uint16_t, Bytes>>& sections)
+{
+    TsBuilder ts;
+    for (int i = 0; i < packets; ++i) {
+        const size_t slot = size_t(i % every);
+        if (i % 100 == 0)
+            ts.pcrPacket(0x0100, uint64_t(i) * 10800);  // 0.4 ms per packet, in 27 MHz ticks
+        else if (slot >= 1 && slot <= sections.size())
+            ts.section(sections[slot - 1].first, sections[slot - 1].second);
+        else
+            ts.nullPackets(1);
+    }
+    return ts.writeFile(folder.path() + "/" + name);
+}
+
+// A stream of 3 s (or `packets` x 0.4 ms) with a PAT every `patEvery` packets.
 std::string generatedStream(const TempFolder& folder, int patEvery, int packets = 7500)
 {
     SectionHeader header;
     header.tableId = 0x00;
     header.tableIdExtension = 1;
     const Bytes pat = longSection(header, Bytes{0x00, 0x01, 0xF0, 0x00});  // program 1, PMT PID 0x1000
-    TsBuilder ts;
-    for (int i = 0; i < packets; ++i) {
-        if (i % 100 == 0)
-            ts.pcrPacket(0x0100, uint64_t(i) * 10800);  // 0.4 ms per packet, in 27 MHz ticks
-        else if (i % patEvery == 1)
-            ts.section(0x0000, pat);
-        else
-            ts.nullPackets(1);
-    }
-    return ts.writeFile(folder.path() + "/pat" + std::to_string(patEvery) + "-" + std::to_string(packets) + ".ts");
+    return steadyStream(folder, "pat" + std::to_string(patEvery) + "-" + std::to_string(packets) + ".ts", packets,
+                        patEvery, {{0x0000, pat}});
 }
 
 TEST(TimingLists, APatEvery600msIsARepetitionErrorAndAPatError)
@@ -286,15 +298,15 @@ TEST(TimingLists, PcrPidsWithFewPcrsInRealCaptures)
     const Case cases[] = {
         {"exiftool-M2TS.mts", ".m2ts", {"Program 1 PCR PID | 0x1001 | 1 | - |  | 1 PCR sent in the capture"}},
         {"test-011.ts", nullptr,
-         {"Program 8801 H.264 AVC Video Stream | 0x006E | 4 | 34-35ms |  | 4 PCRs sent in the 0.1 s of the capture",
-          "Program 8802 H.264 AVC Video Stream | 0x00D2 | 3 | 34ms |  | 3 PCRs sent in the 0.1 s of the capture",
-          "Program 8804 H.264 AVC Video Stream | 0x019A | 4 | 34-35ms |  | 4 PCRs sent in the 0.1 s of the capture",
-          "Program 8805 H.264 AVC Video Stream | 0x01FE | 4 | 34-35ms |  | 4 PCRs sent in the 0.1 s of the capture",
-          "Program 8806 H.264 AVC Video Stream | 0x0262 | 4 | 34-35ms |  | 4 PCRs sent in the 0.1 s of the capture"}},
+         {"Program 8801 H.264 AVC Video Stream | 0x006E | 4 | 34-35ms |  | 4 PCRs sent in the 0.12 s of the capture",
+          "Program 8802 H.264 AVC Video Stream | 0x00D2 | 3 | 34ms |  | 3 PCRs sent in the 0.12 s of the capture",
+          "Program 8804 H.264 AVC Video Stream | 0x019A | 4 | 34-35ms |  | 4 PCRs sent in the 0.12 s of the capture",
+          "Program 8805 H.264 AVC Video Stream | 0x01FE | 4 | 34-35ms |  | 4 PCRs sent in the 0.12 s of the capture",
+          "Program 8806 H.264 AVC Video Stream | 0x0262 | 4 | 34-35ms |  | 4 PCRs sent in the 0.12 s of the capture"}},
         {"test-101.ts", nullptr, {"Shared (3) PCR PID | 0x0100 | 1 | - |  | 1 PCR sent in the capture"}},
         // Its two PCRs are 86 ms apart: a repetition error.
         {"test-139.ts", nullptr,
-         {"Program 1 PCR PID | 0x1001 | 2 | 86ms | 1 | 2 PCRs sent in the 0.1 s of the capture  [red]"}},
+         {"Program 1 PCR PID | 0x1001 | 2 | 86ms | 1 | 2 PCRs sent in the 0.12 s of the capture  [red]"}},
         {"test-171.11.ts", nullptr,
          {"Program 23584 PCR PID | 0x0100 | 1 | - |  | 1 PCR sent in the capture",
           // Its PMT came before the first PAT; the capture is too short to measure its length by.
@@ -887,7 +899,7 @@ TEST(TimingLists, AFileWithoutATransportStreamSaysSo)
     ListScan scan;
     ASSERT_TRUE(scan.run(noise));
     EXPECT_EQ(scan.lines("STREAMSTATS"),
-              (Strings{"Stream: noise.ts\n", "Bit Rate: 0 bps\n", "Duration: -\n", "TS packet size: -\n",
+              (Strings{"Stream: noise.ts\n", "Bit Rate: - bps\n", "Duration: -\n", "TS packet size: -\n",
                        "2000000 bytes without sync\n  [red]",
                        "No transport stream found: never three packets in a row\n  [red]"}));
     EXPECT_EQ(scan.violations(), (Strings{"Transport.NoStream|No transport stream found: never three packets in a row"}));
@@ -901,34 +913,249 @@ TEST(TimingLists, AFileWithoutATransportStreamSaysSo)
     EXPECT_FALSE(contains(clean.violations(), "Transport.NoStream|No transport stream found: never three packets in a row"));
 }
 
-// A capture shorter than a table's repetition period says how long it was looked for: the length of
-// the capture, never the period it does not last.
-TEST(TimingLists, MissingTablesAreLookedForNoLongerThanTheCapture)
+// 10 s of a stream whose rate doubles after its first second (a packet every 0.8 ms, then every
+// 0.4 ms), with two PCR PIDs of one clock (0x0100 every 40 ms, 0x0200 every 201 ms), an SDT every
+// 2.000 s from 0.1 s, a NIT once, one packet of PID 0x0300, and junk bytes after the last packet.
+std::string variableRateStream(const TempFolder& folder, size_t junkBytes)
+{
+    constexpr uint64_t kMs = 27000;
+    const Bytes sdt = test::sdt(true, 1, 1, {{1}});
+    const Bytes nit = test::nit(true, 1, test::networkNameDescriptor("net"), {});
+    TsBuilder ts;
+    uint64_t next40 = 0, next201 = 0, nextSdt = 100 * kMs;
+    bool nitSent = false, oneSent = false;
+    for (uint64_t t = 0; t < 10000 * kMs; t += t < 1000 * kMs ? 21600 : 10800) {
+        if (t >= next40) {
+            ts.pcrPacket(0x0100, t);
+            next40 += 40 * kMs;
+        } else if (t >= next201) {
+            ts.pcrPacket(0x0200, t);
+            next201 += 201 * kMs;
+        } else if (t >= nextSdt) {
+            ts.section(0x0011, sdt);
+            nextSdt += 2000 * kMs;
+        } else if (!nitSent && t >= 500 * kMs) {
+            ts.section(0x0010, nit);
+            nitSent = true;
+        } else if (!oneSent && t >= 5000 * kMs) {
+            PacketFields f;
+            f.pid = 0x0300;
+            f.payload = Bytes(184, 0x55);
+            ts.packet(f);
+            oneSent = true;
+        } else {
+            ts.nullPackets(1);
+        }
+    }
+    ts.garbage(junkBytes, 0x00);
+    return ts.writeFile(folder.path() + "/variable.ts");
+}
+
+// One clock times every figure of a scan: the repetition of the SDT is its 2.000 s by the PCRs
+// however the rate varied (no SDT error), the NIT sent once says so, the bit rate and the duration
+// are those of the whole capture, a PID of one packet has its rate (never "0.0"), and junk bytes
+// after the last packet change none of it.
+TEST(TimingLists, OneClockTimesEveryFigureOfAVariableRateStream)
+{
+    Strings firstRows;
+    for (const size_t junk : {size_t(0), size_t(1000000)}) {
+        SCOPED_TRACE(junk);
+        TempFolder streams;
+        ListScan scan;
+        ASSERT_TRUE(scan.run(variableRateStream(streams, junk)));
+        const Strings repetition = scan.lines("REPETITION");
+        EXPECT_TRUE(contains(repetition, "SDT (0x42) | 0x0011 | 5 | 0 | 2.00s | 2.00s | "))
+            << ::testing::PrintToString(repetition);
+        EXPECT_TRUE(contains(repetition, "NIT (0x40) | 0x0010 | 1 | 0 | - | - | Not repeated in the 10 s of the capture"))
+            << ::testing::PrintToString(repetition);
+        const Strings health = scan.lines("STREAMSTATS");
+        EXPECT_TRUE(contains(health, "SDT_actual_error: 0"));
+        EXPECT_TRUE(contains(health, "Duration: 10 seconds\n"));
+        // 235,000 bytes a second for 1 s, then 470,000 for 9 s: 4,465,000 bytes in 10.0004 s (from the
+        // first packet's first byte to the last packet's last).
+        EXPECT_TRUE(contains(health, "Bit Rate: 3571856 bps\n")) << ::testing::PrintToString(health);
+        for (const std::string& v : scan.violations())
+            EXPECT_EQ(v.rfind("SDT.Error", 0), std::string::npos) << v;
+        const std::vector<RecordedRow>& pids = scan.rows("PIDLIST");
+        const auto one = std::find_if(pids.begin(), pids.end(), [](const RecordedRow& r) { return r.cells[0] == "0x0300"; });
+        ASSERT_NE(one, pids.end());
+        EXPECT_EQ(one->cells[2], "0.2");  // 1504 bits in 10 s
+        Strings rows = repetition;
+        for (const char* list : {"PIDLIST", "PCR", "STREAMSTATS"})
+            for (const std::string& line : scan.lines(list))
+                if (line.find("bytes without sync") == std::string::npos)
+                    rows.push_back(line);
+        if (junk == 0)
+            firstRows = rows;
+        else
+            EXPECT_EQ(rows, firstRows) << "junk bytes lengthen nothing but the bytes without sync";
+    }
+}
+
+// A CA PID without sections is an absence (red "No Sections Found") only in a capture that ran a CA
+// system's cycle (10 s); in a shorter one its row says what the capture held.
+TEST(TimingLists, CaPidsWithoutSectionsInShortAndLongCaptures)
+{
+    const Bytes pat = test::pat(1, {{1, 0x1000}});
+    const Bytes pmt = test::pmt(1, 0x0100, test::caDescriptor(0x0100, 0x0500), {{0x02, 0x0101}});
+    const Bytes cat = test::cat(test::caDescriptor(0x0100, 0x0600));
+    struct Case {
+        int packets;  // of 0.4 ms
+        const char* comment;
+        bool red;
+    };
+    const Case cases[] = {
+        {2500, "No Sections in the 1 s of the capture", false},
+        {30000, "No Sections Found", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.packets);
+        TempFolder streams;
+        ListScan scan;
+        ASSERT_TRUE(
+            scan.run(steadyStream(streams, "ca.ts", c.packets, 250, {{0x0000, pat}, {0x1000, pmt}, {0x0001, cat}})));
+        const std::vector<RecordedRow>& rows = scan.rows("EMMECM");
+        ASSERT_EQ(rows.size(), 2u) << ::testing::PrintToString(scan.lines("EMMECM"));
+        for (const RecordedRow& row : rows) {
+            SCOPED_TRACE(row.cells.at(1));
+            EXPECT_EQ(row.cells.at(2), "0");
+            EXPECT_EQ(row.cells.back(), c.comment);
+            EXPECT_EQ(row.priority, c.red ? 1 : 0);
+        }
+    }
+}
+
+// A table the capture never held is missing, an error, only once the capture ran the table's
+// period; a shorter capture says how long the table was looked for, as information. A capture of
+// 12 s without a NIT still has its NIT error.
+TEST(TimingLists, MissingTablesAreErrorsOnlyOnceTheCaptureRanTheirPeriod)
 {
     struct Case {
         int packets;  // of 0.4 ms
-        const char* nit;  // how long each table was looked for
+        const char* nit;  // how long each table was looked for; an error when it is the period
         const char* eit;
         const char* tdt;
     };
     const Case cases[] = {
         {3250, "the 1.3 s of the capture", "the 1.3 s of the capture", "the 1.3 s of the capture"},
         {7500, "the 3 s of the capture", "2sec", "the 3 s of the capture"},
+        {30000, "10sec", "2sec", "the 12 s of the capture"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.packets);
         TempFolder streams;
         ListScan scan;
         ASSERT_TRUE(scan.run(generatedStream(streams, 1250, c.packets)));
-        const std::string nit = std::string("no NIT sections found on expected pid for ") + c.nit;
-        const std::string eit = std::string("no EITpf sections found on expected pid for ") + c.eit;
-        const std::string tdt = std::string("no TDT sections on expected pid for ") + c.tdt;
         const Strings health = scan.lines("STREAMSTATS");
-        for (const std::string& line : {"NIT_actual_error: " + nit, "EIT_actual_error: " + eit, "TDT_error: " + tdt})
-            EXPECT_TRUE(contains(health, line + "  [red]")) << line;
         const Strings violations = scan.violations();
-        for (const std::string& finding : {"NIT.Error|" + nit, "EITpf.Error|" + eit, "TDT.Error|" + tdt})
-            EXPECT_TRUE(contains(violations, finding)) << finding;
+        struct Table {
+            const char* line;
+            const char* rule;
+            std::string text;
+        };
+        const Table tables[] = {
+            {"NIT_actual_error: ", "NIT", std::string("no NIT sections found on expected pid for ") + c.nit},
+            {"EIT_actual_error: ", "EITpf", std::string("no EITpf sections found on expected pid for ") + c.eit},
+            {"TDT_error: ", "TDT", std::string("no TDT sections on expected pid for ") + c.tdt},
+        };
+        for (const Table& t : tables) {
+            const bool error = t.text.find("of the capture") == std::string::npos;
+            EXPECT_TRUE(contains(health, t.line + t.text + (error ? "  [red]" : ""))) << t.text;
+            EXPECT_TRUE(contains(violations, std::string(t.rule) + (error ? ".Error|" : ".ShortCapture|") + t.text))
+                << t.text;
+        }
+    }
+}
+
+// A capture of a few packets, and one too short to show its tables or CA PIDs, claims no absence
+// in red: what the capture held, or that its length is unknown, as information. test-085 is timed
+// by PCRs on a PID no PMT names: its PCR list says so rather than that it found no timing source.
+TEST(TimingLists, ShortCapturesClaimNoAbsence)
+{
+    struct Case {
+        const char* file;
+        Strings lines;  // among its rows, list by list ("PCR: ...")
+    };
+    const Case cases[] = {
+        {"test-085.ts",
+         {"STREAMSTATS: Duration: 0 seconds\n",
+          "STREAMSTATS: PAT_error: no PAT sections found on expected pid for the 0.07 s of the capture",
+          "STREAMSTATS: NIT_actual_error: no NIT sections found on expected pid for the 0.07 s of the capture",
+          "VIOLATIONS: TDT.ShortCapture|no TDT sections on expected pid for the 0.07 s of the capture",
+          "PCR: PID 0x51 | 0x0051 | 3 | 33-35ms |  | 3 PCRs sent in the 0.07 s of the capture, no Program "
+          "Association, timing source of the capture"}},
+        {"test-091.ts",
+         {"STREAMSTATS: Bit Rate: - bps\n", "STREAMSTATS: PAT_error: PAT sections not seen in the capture (length unknown)",
+          "STREAMSTATS: TDT_error: TDT sections not seen in the capture (length unknown)",
+          "VIOLATIONS: NIT.NotSeen|NIT sections not seen in the capture (length unknown)",
+          "PCR: No Timing Source Found | - | - | - | - | -"}},
+        {"opencaster-firstait.ts",
+         {"STREAMSTATS: EIT_actual_error: EITpf sections not seen in the capture (length unknown)",
+          "PIDLIST: 0x07D1 | Hidden unknown type | - |  | Not Referenced in SI  [red]"}},
+        {"test-011.ts",
+         {"EMMECM: Program 8801 ECM Nagravision (0x1883) | 0x00B1 | 0 | - | No Sections in the 0.12 s of the capture",
+          "STREAMSTATS: TDT_error: no TDT sections on expected pid for the 0.12 s of the capture"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ListScan scan;
+        if (!scan.run(capture(c.file)))
+            continue;
+        Strings all;
+        for (const char* list : {"STREAMSTATS", "PCR", "PIDLIST", "EMMECM"})
+            for (const std::string& line : scan.lines(list))
+                all.push_back(std::string(list) + ": " + line);
+        for (const std::string& v : scan.violations())
+            all.push_back("VIOLATIONS: " + v);
+        for (const std::string& line : c.lines)
+            EXPECT_TRUE(contains(all, line)) << line;
+        // No line says in red that a table was not found, nor an ECM or EMM PID that it had no section.
+        for (const std::string& line : all) {
+            const bool red = line.find("  [red]") != std::string::npos;
+            EXPECT_FALSE(red && (line.find("no ") != std::string::npos || line.find("not seen") != std::string::npos ||
+                                 line.find("No Sections") != std::string::npos))
+                << line;
+        }
+        for (const std::string& v : scan.violations())
+            for (const char* rule : {"PAT.Error|", "NIT.Error|", "EITpf.Error|", "TDT.Error|", "CAT.Error|"})
+                EXPECT_NE(v.rfind(rule, 0), 0u) << v;
+    }
+}
+
+// Time figures of real captures by their own PCRs: a TDT and a TOT sent every second repeat every
+// 1.00 s; the AIT of an MPE-borne stream whose rate varies from one PCR to the next repeats after
+// 397.7 and 399.4 ms; a capture without a PCR shows no rate at all, never 0.
+TEST(TimingLists, TimeFiguresOfRealCaptures)
+{
+    struct Case {
+        const char* file;
+        Strings repetition;  // REPETITION rows
+        const char* bitRate;
+    };
+    const Case cases[] = {
+        {"test-206.1.ts",
+         {"TDT (0x70) | 0x0014 | 5 | 0 | 1.00s | 1.00s | ", "TOT (0x73) | 0x0014 | 5 | 0 | 1.00s | 1.00s | ",
+          "PAT (0x00) | 0x0000 | 50 | 0 | 100ms | 102ms | "},
+         "Bit Rate: 3243816 bps\n"},
+        {"ref-test-202.ts",
+         {"AIT (0x74) | 0x157C | 3 | 0 | 398ms | 399ms | ", "PAT (0x00) | 0x0000 | 13 | 0 | 100ms | 100ms | "},
+         "Bit Rate: 5471856 bps\n"},
+        {"test-184.ts", {}, "Bit Rate: - bps\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ListScan scan;
+        if (!scan.run(capture(c.file)))
+            continue;
+        const Strings repetition = scan.lines("REPETITION");
+        for (const std::string& row : c.repetition)
+            EXPECT_TRUE(contains(repetition, row)) << row << "\n" << ::testing::PrintToString(repetition);
+        EXPECT_TRUE(contains(scan.lines("STREAMSTATS"), c.bitRate)) << c.bitRate;
+        for (const RecordedRow& row : scan.rows("PIDLIST")) {
+            if (row.cells.back() != "PID not transmitted") {
+                EXPECT_NE(row.cells.at(2), "0.0") << row.cells.at(0) << " carried packets";
+            }
+        }
     }
 }
 

@@ -38,8 +38,8 @@ private:
 } // namespace
 
 DemuxFilterRegistry::DemuxFilterRegistry(TableRepetitionMonitorPort* monitor, LastPcrStore* lastPcr,
-                                         PcrAnalyserPort* pcrAnalyser, PendingRecords* pending)
-    : monitor_(monitor), lastPcr_(lastPcr), pcrAnalyser_(pcrAnalyser), pending_(pending)
+                                         const StreamClock* clock, PendingRecords* pending)
+    : monitor_(monitor), lastPcr_(lastPcr), clock_(clock), pending_(pending)
 {
     for (size_t i = 0; i < kMaxSpecs; ++i)
         freeIds_[i] = uint8_t(i + 1);
@@ -54,7 +54,7 @@ std::unique_ptr<PidHandler> DemuxFilterRegistry::newPidHandler(uint32_t kind)
     case kSectionChannel:
         return std::make_unique<SectionAssembler>(monitor_, pending_);
     case kPesChannel:
-        return std::make_unique<PesAssembler>(lastPcr_, monitor_, pcrAnalyser_, pending_);
+        return std::make_unique<PesAssembler>(lastPcr_, monitor_, clock_, pending_);
     case 2:
     case 3:
     case 4:

@@ -21,6 +21,7 @@ class FilterHandle;
 class LastPcrStore;
 class PendingRecords;
 class SectionSpec;
+class StreamClock;
 
 class DemuxFilterRegistry {
 public:
@@ -28,7 +29,7 @@ public:
 
     // Every argument may be null. pending is where assemblers leave records that found their
     // ring full (the router's list).
-    DemuxFilterRegistry(TableRepetitionMonitorPort* monitor, LastPcrStore* lastPcr, PcrAnalyserPort* pcrAnalyser,
+    DemuxFilterRegistry(TableRepetitionMonitorPort* monitor, LastPcrStore* lastPcr, const StreamClock* clock,
                         PendingRecords* pending);
     ~DemuxFilterRegistry();
 
@@ -52,7 +53,7 @@ public:
 private:
     TableRepetitionMonitorPort* monitor_;
     LastPcrStore* lastPcr_;
-    PcrAnalyserPort* pcrAnalyser_;
+    const StreamClock* clock_;
     PendingRecords* pending_;
     std::atomic<PcrTapSink*> tapSink_{nullptr};
 

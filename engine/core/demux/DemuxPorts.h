@@ -9,15 +9,13 @@
 
 namespace orv {
 
-// The PCR analyser as the packet router and the PES assembler use it. Positions are byte offsets
+// The PCR analyser as the packet router feeds it. Positions are byte offsets
 // in the input counted at 188 bytes per packet, 64-bit so inputs over 4 GiB keep their order.
 class PcrAnalyserPort {
 public:
     virtual ~PcrAnalyserPort() = default;
     // A packet whose adaptation field carries a PCR, on the demux read thread under the router lock.
     virtual int onPacket(uint64_t bytePosition, uint16_t pid, const uint8_t* packet, uint32_t length) = 0;
-    // Byte rate (bytes per second) of the lowest PID that has one, or 0.
-    virtual uint32_t getFirstByteRate() = 0;
 };
 
 // The table repetition monitor as the input and the demultiplexer feed it.
@@ -37,9 +35,6 @@ public:
     virtual void countPointerFieldError() = 0;
     // Calls of the input side (file list and packet ring).
     virtual void setInputFileSize(uint64_t bytes) = 0;
-    // The input was stopped before all of it was scanned (an abort): the scan covered what was
-    // routed until then, not the whole file. Told before the end of the input is reported.
-    virtual void markInputStopped() {}
     virtual void setPacketSize(uint8_t stride) = 0;
     // The sync found again after a loss (or the first packet found after bytes without sync).
     virtual void countSyncLoss() = 0;

@@ -31,12 +31,10 @@ int PacketRouter::route(const uint8_t* packet, uint32_t length)
 
 int PacketRouter::routeLocked(const uint8_t* packet, uint32_t length)
 {
-    const uint64_t count = packetCounter_.load(std::memory_order_relaxed) + 1;
-    packetCounter_.store(count, std::memory_order_relaxed);
+    const uint64_t position = clock_.countPacket();
     if (packet == nullptr || length < 188)
         return -1;
     const uint16_t pid = packetPid(packet);
-    const uint64_t position = count * 188;
     if (PidHandler* handler = handlers_[pid])
         handler->onPacket(position, pid, packet, length);
     else if (fallback_ != nullptr && fallback_->onPacket(position, pid, packet, length) == 1)
@@ -61,6 +59,7 @@ int PacketRouter::routeLocked(const uint8_t* packet, uint32_t length)
             pcrAnalyser_->onPacket(position, pid, packet, length);
         if (lastPcr_)
             lastPcr_->onPcrPacket(position, pid, packet, length);
+        clock_.onPcrPacket(position, pid, packet);
     }
     return 0;
 }
@@ -186,7 +185,7 @@ void PacketRouter::flushTaps()
 void PacketRouter::setPacketCount(uint64_t count)
 {
     std::lock_guard lock(mutex_);
-    packetCounter_.store(count, std::memory_order_relaxed);
+    clock_.setPosition(count * StreamClock::kPacketBytes);
 }
 
 } // namespace orv

@@ -1,18 +1,19 @@
 #pragma once
 
-// Hands every transport packet to the handler of its PID, the PID statistics, the PCR analyser
-// and the latest-PCR store, under one mutex that also guards the handler tables, so no packet
+// Hands every transport packet to the handler of its PID, the PID statistics, the PCR analyser,
+// the latest-PCR store and the stream clock it owns, under one mutex that also guards the handler tables, so no packet
 // reaches a handler while another thread replaces it. Nothing waits while the mutex is held:
 // records that find their ring full are left in the pending list and written, waiting for room,
 // by the routing thread once it has let the mutex go.
 //
-// Byte positions count 188 bytes per routed packet (whatever the stride of the input), 64-bit:
-// the n-th packet routed (counting from 1) is at n x 188.
+// Byte positions are the clock's: 188 bytes per routed packet (whatever the stride of the input),
+// 64-bit; the n-th packet routed (counting from 1) is at n x 188.
 //
 // Packet taps take the whole packets of a PID besides its handler: a tap added under the lock
 // receives every packet routed after the one in whose hold it was added. What a tap copied under
 // the lock is written out by flushTaps, which the routing thread calls after every hold.
 
+#include "engine/core/common/StreamClock.h"
 #include "engine/core/demux/DemuxPorts.h"
 #include "engine/core/demux/RecordRing.h"
 
@@ -89,16 +90,18 @@ public:
     std::mutex& mutex() { return mutex_; }
 
     // Packets routed so far (the position of the last one is this x 188).
-    uint64_t getPacketCount() const { return packetCounter_.load(std::memory_order_relaxed); }
+    uint64_t getPacketCount() const { return clock_.position() / StreamClock::kPacketBytes; }
     // Sets the count the next positions continue from.
     void setPacketCount(uint64_t count);
+    // The stream's time, from the positions of the packets routed and the PCRs they carry.
+    StreamClock& clock() { return clock_; }
 
 private:
     PidStatistics* pidStatistics_;
     PcrAnalyserPort* pcrAnalyser_;
     LastPcrStore* lastPcr_;
     mutable std::mutex mutex_;
-    std::atomic<uint64_t> packetCounter_{0};
+    StreamClock clock_;
     std::array<PidHandler*, 8192> handlers_{};
     std::array<PidHandler*, 8192> taps_{};  // kept for PCR tap channels; route does not feed them
     PidHandler* fallback_ = nullptr;

@@ -1,5 +1,6 @@
 #include "engine/core/demux/PesAssembler.h"
 
+#include "engine/core/common/StreamClock.h"
 #include "engine/core/demux/LastPcrStore.h"
 #include "engine/core/demux/RecordRing.h"
 #include "engine/core/filters/PesHeader.h"
@@ -9,9 +10,9 @@
 
 namespace orv {
 
-PesAssembler::PesAssembler(LastPcrStore* lastPcr, TableRepetitionMonitorPort* monitor, PcrAnalyserPort* pcrAnalyser,
+PesAssembler::PesAssembler(LastPcrStore* lastPcr, TableRepetitionMonitorPort* monitor, const StreamClock* clock,
                            PendingRecords* pending)
-    : lastPcr_(lastPcr), monitor_(monitor), pcrAnalyser_(pcrAnalyser), pending_(pending),
+    : lastPcr_(lastPcr), monitor_(monitor), clock_(clock), pending_(pending),
       buffer_(kMaxBoundedLength)
 {
 }
@@ -208,10 +209,10 @@ void PesAssembler::complete()
             else
                 lastPcr_->getLastPcr(header.pcrBaseHigh, header.pcrBaseLowBit, header.pcrExtension);
         }
-        if (byteRate_ == 0 && pcrAnalyser_ != nullptr)
-            byteRate_ = pcrAnalyser_->getFirstByteRate();
-        if (byteRate_ != 0 && previousStartPosition_ != 0 && startPosition_ >= previousStartPosition_)
-            delayMs_ = uint16_t((startPosition_ - previousStartPosition_) * 1000 / byteRate_);
+        if (clock_ != nullptr && previousStartPosition_ != 0) {
+            if (const std::optional<uint64_t> ms = clock_->msBetween(previousStartPosition_, startPosition_))
+                delayMs_ = uint16_t(std::min<uint64_t>(*ms, 0xFFFF));
+        }
         header.delayMs = delayMs_;
         header.ptsSpacing = spacing;
         header.length = uint32_t(expected_);

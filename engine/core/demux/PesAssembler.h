@@ -34,6 +34,7 @@ namespace orv {
 
 class LastPcrStore;
 class PendingRecords;
+class StreamClock;
 class RecordRing;
 
 class PesAssembler final : public PidHandler {
@@ -41,7 +42,8 @@ public:
     static constexpr size_t kMaxBoundedLength = 65535 + 6;
     static constexpr size_t kUnboundedHold = 16u << 20;
 
-    PesAssembler(LastPcrStore* lastPcr, TableRepetitionMonitorPort* monitor, PcrAnalyserPort* pcrAnalyser,
+    // clock: the stream's time, for the milliseconds between two PES starts (none: 0).
+    PesAssembler(LastPcrStore* lastPcr, TableRepetitionMonitorPort* monitor, const StreamClock* clock,
                  PendingRecords* pending);
     ~PesAssembler() override;
 
@@ -78,7 +80,7 @@ private:
 
     LastPcrStore* lastPcr_;
     TableRepetitionMonitorPort* monitor_;
-    PcrAnalyserPort* pcrAnalyser_;
+    const StreamClock* clock_;
     PendingRecords* pending_;
     std::shared_ptr<RecordRing> ring_;
     PesRawSink* rawSink_ = nullptr;
@@ -106,7 +108,6 @@ private:
     bool ownPts_ = false;
     uint64_t ownStep_ = 0;
     uint64_t undeliveredStep_ = 0;
-    uint32_t byteRate_ = 0;
     uint64_t bytePosition_ = 0;
     uint64_t startPosition_ = 0;
     uint64_t previousStartPosition_ = 0;

@@ -24,7 +24,7 @@ TsDemux::TsDemux(PacketSource* source, PidStatistics* pidStatistics, PcrAnalyser
     : source_(source),
       lastPcr_(std::make_unique<LastPcrStore>()),
       router_(std::make_unique<PacketRouter>(pidStatistics, pcrAnalyser, lastPcr_.get())),
-      registry_(std::make_unique<DemuxFilterRegistry>(monitor, lastPcr_.get(), pcrAnalyser, router_->pending()))
+      registry_(std::make_unique<DemuxFilterRegistry>(monitor, lastPcr_.get(), &router_->clock(), router_->pending()))
 {
 }
 

@@ -125,13 +125,8 @@ int InputFileList::setProgressCallback(ProgressCallback callback)
 
 void InputFileList::relay(int32_t code, int32_t value)
 {
-    // A stopped input is the monitor's to know (what the scan covered); the tuner hears only of
-    // progress and the end.
-    if (code == FileSource::kInputStopped) {
-        if (monitor_ != nullptr)
-            monitor_->markInputStopped();
-        return;
-    }
+    // The tuner hears only of progress and the end (what a stopped input covered is the packets it
+    // routed, which the stream clock counts).
     if ((code == FileSource::kInputEnded || code == FileSource::kProgress) && callback_)
         callback_(code, value);
 }

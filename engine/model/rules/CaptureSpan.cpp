@@ -15,10 +15,12 @@ std::optional<uint64_t> eitNotYetDueMs(const ServiceRecord& service, bool schedu
     return signalling.ranMs;
 }
 
-std::string captureSecondsText(uint64_t ms, uint64_t hundredthsBelowMs)
+std::string captureSecondsText(uint64_t ms)
 {
     // Below a second a tenth would hide what a short capture held: 48 ms is "0.04", not "0".
-    const uint64_t unitMs = ms < hundredthsBelowMs ? 10 : 100;
+    if (ms > 0 && ms < 10)
+        return "0.01";
+    const uint64_t unitMs = ms < 1000 ? 10 : 100;
     const uint64_t perSecond = 1000 / unitMs;
     const uint64_t fraction = ms / unitMs % perSecond;
     std::string text = std::to_string(ms / 1000);

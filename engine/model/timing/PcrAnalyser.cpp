@@ -27,7 +27,6 @@ public:
             tracker.reset();
         activePids_.clear();
         summaries_.clear();
-        rateDelivered_ = false;
         return 0;
     }
 
@@ -43,12 +42,6 @@ public:
         return 0;
     }
 
-    int setRateListener(PcrRateListener* listener) override
-    {
-        listener_ = listener;
-        return 0;
-    }
-
     int onPacket(uint64_t bytePosition, uint16_t pid, const uint8_t* packet, uint32_t length) override
     {
         if (packet == nullptr || length < 12 || pid >= 8192 || packetTransportError(packet) ||
@@ -61,14 +54,6 @@ public:
                 return -1;
         }
         tracker->onPcr(bytePosition, packet);
-        if (!rateDelivered_) {
-            const uint32_t rate = tracker->getByteRate();
-            if (rate > 0) {
-                if (listener_ != nullptr)
-                    listener_->onRate(rate);
-                rateDelivered_ = true;
-            }
-        }
         return 0;
     }
 
@@ -78,18 +63,6 @@ public:
             if (const uint32_t rate = trackers_[pid]->getByteRate(); rate > 0)
                 return rate;
         return 0;
-    }
-
-    uint32_t getStreamByteRate() override
-    {
-        const PcrTracker* reference = nullptr;
-        for (uint16_t pid : activePids_) {
-            const PcrTracker* tracker = trackers_[pid].get();
-            if (tracker->getSpanClockTicks() > 0 &&
-                (reference == nullptr || tracker->getSpanClockTicks() > reference->getSpanClockTicks()))
-                reference = tracker;
-        }
-        return reference != nullptr ? reference->getSpanByteRate() : 0;
     }
 
     uint32_t getByteRate(uint16_t pid) override
@@ -200,8 +173,6 @@ private:
     PcrDumpWriter dumps_;
     std::array<std::unique_ptr<PcrTracker>, 8192> trackers_{};
     std::vector<uint16_t> activePids_;  // PIDs with a tracker, ascending
-    PcrRateListener* listener_ = nullptr;
-    bool rateDelivered_ = false;
     std::vector<PcrSummary> summaries_;
 };
 

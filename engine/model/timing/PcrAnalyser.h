@@ -4,10 +4,10 @@
 // consecutive PCRs, how often it exceeds 100 ms without a signalled discontinuity, the spread of
 // the intervals and their histogram, and the byte rate of the stream between PCRs. The packet
 // router hands it every packet whose adaptation field carries a PCR (demux read thread, under the
-// router lock); the first byte rate of a scan goes once to the rate listener (the table
-// repetition monitor); the PCR list and the stream health report read the summaries and
-// histograms at the end of an input, once the demultiplexer has drained. Each PCR after the first
-// of a PID is also written to the PID's dump file while the dumps are on.
+// router lock); the PCR list and the stream health report read the summaries and histograms at
+// the end of an input, once the demultiplexer has drained. Each PCR after the first of a PID is
+// also written to the PID's dump file while the dumps are on. The stream's time (durations, rates,
+// repetition intervals) is the stream clock's, not the analyser's.
 //
 // Positions are byte offsets at 188 bytes per packet routed, 64-bit: intervals, rates and dump
 // rows stay right past 4 GiB of input.
@@ -23,13 +23,6 @@
 namespace orv {
 
 class OutputFolders;
-
-// Told the first byte rate (bytes per second) measured in a scan, once.
-class PcrRateListener {
-public:
-    virtual ~PcrRateListener() = default;
-    virtual void onRate(uint32_t bytesPerSecond) = 0;
-};
 
 // The measurements of one PID. The interval figures are those of the PID's spacing (see
 // PcrTracker::statistics): 0 before its second PCR.
@@ -55,21 +48,16 @@ public:
     // A PID counts as carrying PCRs from this many on.
     static constexpr uint32_t kMinPcrs = 6;
 
-    // Forgets every measurement and summary; arms the rate listener again.
+    // Forgets every measurement and summary.
     virtual int reset() = 0;
     // The dump files of the input at name begin; they end with endDump.
     int beginDump(const char* name) override = 0;
     int endDump() override = 0;
-    virtual int setRateListener(PcrRateListener* listener) = 0;
     // -1 for a missing or short packet, a PID of 0x2000 or more, transport_error_indicator set,
     // or a packet without a PCR; else 0.
     int onPacket(uint64_t bytePosition, uint16_t pid, const uint8_t* packet, uint32_t length) override = 0;
-    uint32_t getFirstByteRate() override = 0;
-    // The byte rate of the whole stream: on the reference PCR PID (the one whose measured
-    // intervals cover the most time; the lowest such PID on a tie), the bytes from its first PCR
-    // to its last over the time between them (PcrTracker::getSpanByteRate). Unlike the rate of the
-    // last few intervals, it holds for a stream whose rate varies. 0 without an interval.
-    virtual uint32_t getStreamByteRate() = 0;
+    // The byte rate of the last few intervals of the lowest PID that has one, or 0.
+    virtual uint32_t getFirstByteRate() = 0;
     virtual uint32_t getByteRate(uint16_t pid) = 0;
     // More than 5 PCRs seen on the PID.
     virtual bool hasPcrs(uint16_t pid) = 0;

@@ -38,41 +38,21 @@ void PcrTracker::reset()
     rates_.reset();
 }
 
-uint32_t PcrTracker::getSpanByteRate() const
-{
-    if (spanTicks_ == 0)
-        return 0;
-    const unsigned __int128 rate = (unsigned __int128)spanBytes_ * (kTicksPerMs * 1000) / spanTicks_;
-    return rate > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
-                                                       : static_cast<uint32_t>(rate);
-}
-
 uint32_t PcrTracker::getAverageBytes() const
 {
     return averageBytes_ > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
                                                                : static_cast<uint32_t>(averageBytes_);
 }
 
-bool PcrTracker::isSpacing(uint64_t ticks, uint32_t intervalMs, uint64_t bytes) const
-{
-    if (ticks >= kClockModulo / 2)
-        return false;  // the clock went back
-    if (spanTicks_ < kRateSpanTicks || spanBytes_ == 0)
-        return intervalMs <= kLongestSpacingMs;
-    // The ticks the bytes took at the PID's measured rate (spanBytes_ over spanTicks_).
-    const unsigned __int128 expected = (unsigned __int128)bytes * spanTicks_ / spanBytes_;
-    return (unsigned __int128)ticks <= 2 * expected && 2 * (unsigned __int128)ticks >= expected;
-}
-
-PcrTracker::Step PcrTracker::classify(uint64_t ticks, uint32_t intervalMs, uint64_t bytes,
-                                      bool discontinuityIndicator) const
+PcrTracker::Step PcrTracker::classify(uint64_t ticks, uint64_t bytes, bool discontinuityIndicator) const
 {
     if (ticks <= kMaxIntervalTicks)
         return Step::Measured;
     // A signalled discontinuity says nothing of the spacing.
     if (discontinuityIndicator)
         return Step::Signalled;
-    return isSpacing(ticks, intervalMs, bytes) ? Step::Late : Step::Jump;
+    return classifyPcrStep(ticks, bytes, false, spanTicks_, spanBytes_) == PcrStepKind::Spacing ? Step::Late
+                                                                                                : Step::Jump;
 }
 
 void PcrTracker::addRateSample(uint64_t ticks, uint64_t bytes)
@@ -111,7 +91,7 @@ void PcrTracker::onPcr(uint64_t bytePosition, const uint8_t* packet)
     const uint64_t ticks = (pcr + kClockModulo - lastPcr_) % kClockModulo;
     const uint32_t intervalMs = ticks < kTicksPerMs ? 1 : static_cast<uint32_t>(ticks / kTicksPerMs);
     const bool discontinuityIndicator = (packet[5] & 0x80) != 0;
-    const Step step = classify(ticks, intervalMs, bytes, discontinuityIndicator);
+    const Step step = classify(ticks, bytes, discontinuityIndicator);
     if (step == Step::Late || step == Step::Jump)
         ++intervalErrors_;
     if (step == Step::Measured)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/core/common/StreamClock.h"
 #include "engine/model/timing/PcrStatistics.h"
 
 namespace orv {
@@ -31,21 +32,18 @@ class PcrTracker {
 public:
     // The PCR's own unit: program_clock_reference_base x 300 + program_clock_reference_extension,
     // 27 MHz ticks. The limits are compared in it, exactly; milliseconds are for the figures shown.
-    static constexpr uint64_t kTicksPerMs = 27000;
+    static constexpr uint64_t kTicksPerMs = StreamClock::kTicksPerMs;
     // The base runs modulo 2^33, so the clock runs modulo 2^33 x 300.
-    static constexpr uint64_t kClockModulo = (uint64_t(1) << 33) * 300;
+    static constexpr uint64_t kClockModulo = StreamClock::kPcrModulo;
     // An interval of more than 100 ms without discontinuity_indicator is a PCR error
     // (PCR_discontinuity_indicator_error); it takes no part in the byte rates.
     static constexpr uint64_t kMaxIntervalTicks = 100 * kTicksPerMs;
     // An interval of more than 40 ms is a PCR repetition error (PCR_repetition_error).
     static constexpr uint64_t kMaxRepetitionTicks = 40 * kTicksPerMs;
     // A step of the clock over 100 ms is the PID's spacing (its PCRs came that far apart) when it
-    // matches the bytes between the two PCRs at the rate the PID measured: within a factor of two,
-    // once the measured intervals cover kRateSpanTicks. Before that, a forward step of up to
-    // kLongestSpacingMs is taken as spacing. Any other step (backwards, or far off the bytes) is
+    // matches the bytes between the two PCRs at the rate the PID measured, as the stream clock
+    // tells one from a jump (classifyPcrStep); any other step (backwards, or far off the bytes) is
     // the clock jumping: an error, but no interval.
-    static constexpr uint64_t kRateSpanTicks = 1000 * kTicksPerMs;  // 1 s
-    static constexpr uint32_t kLongestSpacingMs = 1000;
 
     // dumps borrowed, may be null.
     PcrTracker(uint16_t pid, PcrDumpWriter* dumps) : pid_(pid), dumps_(dumps) {}
@@ -57,13 +55,6 @@ public:
     uint16_t getPid() const { return pid_; }
     // The rate of the last few intervals (the PCR list's figure).
     uint32_t getByteRate() const { return rates_.average(); }
-    // The rate over every interval measured, from the first PCR to the last: the bytes of the
-    // intervals over their time. An interval the PID does not measure (over 100 ms: a signalled
-    // discontinuity, a jump, the clock going back) adds neither bytes nor time. 0 before the first
-    // interval or when no time passed.
-    uint32_t getSpanByteRate() const;
-    // The time those intervals cover, in 27 MHz ticks.
-    uint64_t getSpanClockTicks() const { return spanTicks_; }
     uint32_t getPcrCount() const { return pcrCount_; }
     uint32_t getAverageBytes() const;
     uint32_t getIntervalErrors() const { return intervalErrors_; }
@@ -81,9 +72,7 @@ private:
         Jump,       // over 100 ms without indicator, backwards or far off the bytes: an error only
         Signalled,  // over 100 ms with discontinuity_indicator: nothing
     };
-    Step classify(uint64_t ticks, uint32_t intervalMs, uint64_t bytes, bool discontinuityIndicator) const;
-    // Whether a step of ticks over 100 ms, bytes after the last PCR, is the PID's spacing.
-    bool isSpacing(uint64_t ticks, uint32_t intervalMs, uint64_t bytes) const;
+    Step classify(uint64_t ticks, uint64_t bytes, bool discontinuityIndicator) const;
     void addRateSample(uint64_t ticks, uint64_t bytes);
 
     uint16_t pid_;

@@ -2,11 +2,13 @@
 
 #include <array>
 #include <atomic>
+#include <deque>
 #include <limits>
 #include <new>
 #include <optional>
 #include <vector>
 
+#include "engine/core/common/StreamClock.h"
 #include "engine/core/demux/PidStatistics.h"
 
 namespace orv {
@@ -51,51 +53,65 @@ uint32_t toU32(uint64_t value)
                                                         : static_cast<uint32_t>(value);
 }
 
-// Milliseconds of a byte distance at a byte rate; 0 without a rate.
-uint32_t bytesToMs(uint64_t bytes, uint32_t rate)
+uint32_t ticksToMs(uint64_t ticks)
 {
-    if (rate == 0)
-        return 0;
-    return toU32(static_cast<uint64_t>((unsigned __int128)bytes * 1000 / rate));
+    return toU32(ticks / StreamClock::kTicksPerMs);
 }
 
-// The statistics of one (PID, table_id) pair.
+// Holds one interval against the table's limit: an interval strictly longer counts once in the
+// total and once in its class.
+void checkRepetition(RepetitionCounters& counters, uint8_t tableId, uint64_t intervalTicks)
+{
+    const LimitRow* row = limitOf(tableId);
+    if (row == nullptr || intervalTicks <= uint64_t(row->limitMs) * StreamClock::kTicksPerMs)
+        return;
+    ++counters.total;
+    ++(counters.*(row->counter));
+}
+
+// What a section is to its item's timing, decided when it arrives.
+enum class SectionRole : uint8_t {
+    Reference,  // the first of the item: intervals start from it
+    Repeat,     // a repeat of the reference section: an interval
+    Other,      // another section of the item: only its gap to the one before counts
+};
+
+// The statistics of one (PID, table_id) pair. Times in 27 MHz ticks of the stream clock.
 struct Item {
     uint16_t pid = 0;
     uint8_t tableId = 0;
     bool referenceSet = false;
     uint16_t referenceExtension = 0;
     uint8_t referenceSectionNumber = 0;
-    uint32_t rate = 0;
-    uint64_t referencePosition = 0;
-    uint64_t maxInterval = 0;
-    uint64_t averageInterval = 0;
-    uint32_t intervalCount = 0;
-    uint64_t lastPosition = 0;
-    uint64_t minGap = std::numeric_limits<uint64_t>::max();
     uint32_t sections = 0;
     uint32_t crcErrors = 0;
+    // Filled as the clock times the item's sections, in the order they came.
+    bool timed = false;
+    bool referenceTimed = false;
+    int64_t referenceTicks = 0;
+    int64_t lastTicks = 0;
+    uint64_t maxInterval = 0;
+    uint64_t intervalTotal = 0;
+    uint32_t intervalCount = 0;
+    uint64_t minGap = std::numeric_limits<uint64_t>::max();
     RepetitionCounters counters;
 
-    void onSection(uint64_t position, const uint8_t* section, uint32_t length, uint8_t crcOk)
+    // Counts the section and says what it is to the timing (a long-form section too short to hold
+    // its key is no reference nor a repeat).
+    SectionRole onSection(const uint8_t* section, uint32_t length, uint8_t crcOk)
     {
         if (crcOk == 0)
             ++crcErrors;
-        if (sections > 0) {
-            const uint64_t gap = position >= lastPosition ? position - lastPosition : 0;
-            if (gap < minGap)
-                minGap = gap;
-        }
-        lastPosition = position;
-        countSection();
-        // Long form: the reference is the first (table_id_extension, section_number) seen. A
-        // long-form section too short to hold them takes no part in the timing.
+        if (sections < std::numeric_limits<uint32_t>::max())
+            ++sections;
+        // Long form: the reference is the first (table_id_extension, section_number) seen. Short
+        // form (TDT, TOT): every section after the first is a repeat.
         const bool longForm = length >= 2 && (section[1] & 0x80) != 0;
         uint16_t extension = 0;
         uint8_t sectionNumber = 0;
         if (longForm) {
             if (length < 8)
-                return;
+                return SectionRole::Other;
             extension = uint16_t((section[3] << 8) | section[4]);
             sectionNumber = section[6];
         }
@@ -103,33 +119,51 @@ struct Item {
             referenceSet = true;
             referenceExtension = extension;
             referenceSectionNumber = sectionNumber;
-            referencePosition = position;
-            return;
+            return SectionRole::Reference;
         }
         if (longForm && (extension != referenceExtension || sectionNumber != referenceSectionNumber))
-            return;
-        const uint64_t interval = position >= referencePosition ? position - referencePosition : 0;
-        averageInterval = static_cast<uint64_t>(
-            ((unsigned __int128)averageInterval * intervalCount + interval) / (uint64_t(intervalCount) + 1));
-        if (intervalCount < std::numeric_limits<uint32_t>::max())
-            ++intervalCount;
-        referencePosition = position;
-        if (interval > maxInterval)
-            maxInterval = interval;
-        if (rate > 0)
-            checkRepetition(counters, tableId, bytesToMs(interval, rate));
+            return SectionRole::Other;
+        return SectionRole::Repeat;
     }
 
-    void countSection()
+    // The stream time of a section the item counted, in the order the sections came.
+    void onTime(SectionRole role, int64_t ticks)
     {
-        if (sections < std::numeric_limits<uint32_t>::max())
-            ++sections;
+        if (timed) {
+            const uint64_t gap = ticks > lastTicks ? uint64_t(ticks - lastTicks) : 0;
+            if (gap < minGap)
+                minGap = gap;
+        }
+        timed = true;
+        lastTicks = ticks;
+        if (role == SectionRole::Other)
+            return;
+        if (role == SectionRole::Repeat && referenceTimed) {
+            const uint64_t interval = ticks > referenceTicks ? uint64_t(ticks - referenceTicks) : 0;
+            intervalTotal += interval;
+            if (intervalCount < std::numeric_limits<uint32_t>::max())
+                ++intervalCount;
+            if (interval > maxInterval)
+                maxInterval = interval;
+            checkRepetition(counters, tableId, interval);
+        }
+        // A repeat whose reference went untimed starts the intervals afresh.
+        referenceTicks = ticks;
+        referenceTimed = true;
     }
+};
+
+// A counted section waiting for the clock to time it.
+struct WaitingSection {
+    uint64_t position;
+    uint32_t item;
+    SectionRole role;
 };
 
 class TableRepetitionMonitorImpl final : public TableRepetitionMonitor {
 public:
-    explicit TableRepetitionMonitorImpl(PidStatistics* pidStatistics) : pidStatistics_(pidStatistics)
+    TableRepetitionMonitorImpl(PidStatistics* pidStatistics, const StreamClock* clock)
+        : pidStatistics_(pidStatistics), clock_(clock)
     {
         items_.reserve(512);
         records_.reserve(kMaxSnapshotRecords);
@@ -147,7 +181,6 @@ public:
         pointerFieldErrors_ = 0;
         eitPfErrors_.store(0, std::memory_order_relaxed);
         inputSize_.store(0, std::memory_order_relaxed);
-        inputStopped_.store(false, std::memory_order_relaxed);
         pcrPidNamedAt_.fill(kNever);
         partial_.fill(0);
         partialTotal_ = 0;
@@ -155,10 +188,11 @@ public:
         items_.clear();
         pidSlot_.fill(-1);
         tableIndex_.clear();
-        itemRate_ = 0;
-        snapshotRate_ = 0;
+        waiting_.clear();
         records_.clear();
     }
+
+    void setStreamClock(const StreamClock* clock) override { clock_ = clock; }
 
     int onSection(uint16_t pid, uint64_t position, uint32_t /*packetCount*/, const uint8_t* section,
                   uint32_t length, uint8_t crcOk) override
@@ -170,7 +204,7 @@ public:
             return -1;
         if (crcOk == 0)
             ++crcErrors_;
-        item->onSection(position, section, length, crcOk);
+        wait(position, item->onSection(section, length, crcOk), item);
         if (section[0] == kPmtTableId && crcOk != 0)
             notePcrPid(position, section, length);
         return 0;
@@ -183,17 +217,9 @@ public:
         return pcrPidNamedAt_[pid];
     }
 
-    void onRate(uint32_t bytesPerSecond) override
-    {
-        itemRate_ = bytesPerSecond;
-        for (Item& item : items_)
-            item.rate = bytesPerSecond;
-    }
-
-    void setRate(uint32_t bytesPerSecond) override { snapshotRate_ = bytesPerSecond; }
-
     int takeSnapshot() override
     {
+        timeAll();
         int visited = 0;
         for (const Item& item : items_) {
             ++visited;
@@ -205,14 +231,13 @@ public:
             record.referenceExtension = item.referenceExtension;
             record.sections = item.sections;
             record.crcErrors = item.crcErrors;
-            record.hasRate = item.rate > 0;
-            record.averageMs = bytesToMs(item.averageInterval, snapshotRate_);
-            record.maxMs = bytesToMs(item.maxInterval, snapshotRate_);
-            // Fewer than two sections: no gap, shown as the largest 32-bit distance.
-            const uint64_t minGap = item.minGap == std::numeric_limits<uint64_t>::max()
-                                        ? std::numeric_limits<uint32_t>::max()
-                                        : item.minGap;
-            record.minMs = bytesToMs(minGap, snapshotRate_);
+            record.timed = item.timed;
+            record.intervals = item.intervalCount;
+            record.averageMs = item.intervalCount != 0 ? ticksToMs(item.intervalTotal / item.intervalCount) : 0;
+            record.maxMs = ticksToMs(item.maxInterval);
+            // Fewer than two sections timed: no gap, shown as the largest 32-bit value.
+            record.minMs = item.minGap == std::numeric_limits<uint64_t>::max() ? std::numeric_limits<uint32_t>::max()
+                                                                                : ticksToMs(item.minGap);
             record.counters = item.counters;
             records_.push_back(record);
         }
@@ -225,15 +250,6 @@ public:
     }
 
     void setInputFileSize(uint64_t bytes) override { inputSize_.store(bytes, std::memory_order_relaxed); }
-    void markInputStopped() override { inputStopped_.store(true, std::memory_order_relaxed); }
-
-    uint64_t getStreamBytesScanned() override
-    {
-        if (inputStopped_.load(std::memory_order_relaxed) && pidStatistics_ != nullptr)
-            return pidStatistics_->getTotalPackets() * kTsPacketBytes;
-        const uint8_t stride = packetSize_ != 0 ? packetSize_ : kTsPacketBytes;
-        return inputSize_.load(std::memory_order_relaxed) * kTsPacketBytes / stride;
-    }
     void setPacketSize(uint8_t stride) override { packetSize_ = stride; }
     void countSyncLoss() override { ++syncLoss_; }
     void countBytesWithoutSync(uint64_t bytes) override { bytesWithoutSync_ += bytes; }
@@ -280,11 +296,13 @@ public:
 
     uint32_t patViolations() override
     {
+        timeAll();
         const Item* pat = find(0x0000, 0x00);
         return pat != nullptr ? pat->counters.over500ms : 1;
     }
     uint32_t pmtViolations() override { return sum(0x02, &RepetitionCounters::over500ms); }
     uint32_t nitActualViolations() override { return sum(0x40, &RepetitionCounters::over10s); }
+    bool isPatMissing() override { return find(0x0000, 0x00) == nullptr; }
     bool isNitMissing() override { return !hasTable(0x40) && !hasTable(0x41); }
     uint32_t nitOtherViolations() override { return sum(0x41, &RepetitionCounters::over10s); }
     uint32_t sdtActualViolations() override { return sum(0x42, &RepetitionCounters::over2s); }
@@ -295,6 +313,7 @@ public:
 
     uint32_t totalViolations() override
     {
+        timeAll();
         uint32_t total = 0;
         for (const Item& item : items_)
             total += item.counters.total;
@@ -338,7 +357,6 @@ private:
             Item item;
             item.pid = pid;
             item.tableId = tableId;
-            item.rate = itemRate_;
             items_.push_back(item);
             index = static_cast<int32_t>(items_.size() - 1);
         }
@@ -353,8 +371,9 @@ private:
         return false;
     }
 
-    uint32_t sum(uint8_t tableId, Counter counter) const
+    uint32_t sum(uint8_t tableId, Counter counter)
     {
+        timeAll();
         uint32_t total = 0;
         for (const Item& item : items_)
             if (item.tableId == tableId)
@@ -364,7 +383,33 @@ private:
 
     static constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
     static constexpr uint8_t kPmtTableId = 0x02;
-    static constexpr uint8_t kTsPacketBytes = 188;
+
+    // A section the clock cannot time yet waits (in the order the sections came) for the PCR
+    // after it; those it can time now are timed.
+    void wait(uint64_t position, SectionRole role, const Item* item)
+    {
+        waiting_.push_back({position, uint32_t(item - items_.data()), role});
+        const std::optional<uint64_t> settled = clock_ != nullptr ? clock_->settledPosition() : std::nullopt;
+        while (!waiting_.empty() &&
+               ((settled && waiting_.front().position <= *settled) || waiting_.size() > kMaxWaitingSections))
+            timeFirstWaiting();
+    }
+
+    // Times every section still waiting, as the clock stands (the end of the input).
+    void timeAll()
+    {
+        while (!waiting_.empty())
+            timeFirstWaiting();
+    }
+
+    // Without a time for its position the section stays untimed.
+    void timeFirstWaiting()
+    {
+        const WaitingSection section = waiting_.front();
+        waiting_.pop_front();
+        if (const std::optional<int64_t> ticks = clock_ != nullptr ? clock_->ticksAt(section.position) : std::nullopt)
+            items_[section.item].onTime(section.role, *ticks);
+    }
 
     // The first position at which a sound PMT section named each PID its PCR_PID.
     void notePcrPid(uint64_t position, const uint8_t* section, uint32_t length)
@@ -387,7 +432,7 @@ private:
     uint32_t pointerFieldErrors_ = 0;
     std::atomic<uint32_t> eitPfErrors_{0};
     std::atomic<uint64_t> inputSize_{0};
-    std::atomic<bool> inputStopped_{false};  // set from the thread that stops the input
+    const StreamClock* clock_;
     std::array<uint64_t, 8192> pcrPidNamedAt_{};
     std::array<uint32_t, 8192> partial_{};
     uint32_t partialTotal_ = 0;
@@ -396,8 +441,7 @@ private:
     std::vector<Item> items_;
     std::array<int32_t, 8192> pidSlot_{};
     std::vector<std::array<int32_t, 256>> tableIndex_;
-    uint32_t itemRate_ = 0;
-    uint32_t snapshotRate_ = 0;
+    std::deque<WaitingSection> waiting_;
     std::vector<RepetitionSnapshotRecord> records_;
 };
 
@@ -409,22 +453,10 @@ uint32_t repetitionLimitMs(uint8_t tableId)
     return row != nullptr ? row->limitMs : 0;
 }
 
-void checkRepetition(RepetitionCounters& counters, uint8_t tableId, uint32_t intervalMs)
+std::unique_ptr<TableRepetitionMonitor> newTableRepetitionMonitor(PidStatistics* pidStatistics,
+                                                                  const StreamClock* clock)
 {
-    const LimitRow* row = limitOf(tableId);
-    if (row == nullptr || intervalMs <= row->limitMs)
-        return;
-    ++counters.total;
-    ++(counters.*(row->counter));
-}
-
-std::unique_ptr<TableRepetitionMonitor> newTableRepetitionMonitor(PcrAnalyser* pcrAnalyser,
-                                                                  PidStatistics* pidStatistics)
-{
-    std::unique_ptr<TableRepetitionMonitor> monitor(new (std::nothrow) TableRepetitionMonitorImpl(pidStatistics));
-    if (monitor && pcrAnalyser != nullptr)
-        pcrAnalyser->setRateListener(monitor.get());
-    return monitor;
+    return std::unique_ptr<TableRepetitionMonitor>(new (std::nothrow) TableRepetitionMonitorImpl(pidStatistics, clock));
 }
 
 } // namespace orv

@@ -2,7 +2,9 @@
 
 #include <optional>
 
+#include "engine/core/common/StreamClock.h"
 #include "engine/model/components/ComponentRecords.h"
+#include "engine/model/rules/CaptureSpan.h"
 #include "engine/reports/lists/ListReportHelpers.h"
 #include "engine/reports/lists/ListRow.h"
 
@@ -26,9 +28,9 @@ std::string countText(uint32_t count)
 
 // Calls row for each record of the kind in the list, in list order; the report's empty-list row
 // (message, then `fillers` empty cells) when the list holds no record.
-template <class Record>
+template <class Record, class Row>
 void writeRows(const ListReportBase& report, const ComponentList* components, ComponentRecordKind kind,
-               const char* message, std::size_t fillers, void (*row)(SIListView*, const Record&))
+               const char* message, std::size_t fillers, Row row)
 {
     SIListView* view = report.view();
     if (view == nullptr || components == nullptr)
@@ -80,17 +82,26 @@ void commentLosses(ListRow& row, const CarouselCountsRecord& record)
         row.markError();
 }
 
-void emmEcmRow(SIListView* view, const CaRecord& record)
+// The row of a CA PID; captureMs is the length of the capture (none: unknown), covered whether it
+// ran a CA system's cycle.
+void emmEcmRow(SIListView* view, const CaRecord& record, std::optional<uint64_t> captureMs, bool covered)
 {
     ListRow row(view);
     const uint32_t sections = record.getSectionCount();
     row.cell(record.getName()).cell(pidText(record.getPid())).cell(countText(sections));
     if (sections == 0) {
-        // A PID refused a filter says which limit refused it.
+        // A PID refused a filter says which limit refused it; one a capture too short (or of an
+        // unknown length) showed no section of says what the capture held.
         const std::string refused = record.getFilterRefusal();
-        row.cell("-")
-            .cell(refused.empty() ? std::string("No Sections Found") : cutText(refused, kMaxCellBytes))
-            .markError();
+        row.cell("-");
+        if (!refused.empty())
+            row.cell(cutText(refused, kMaxCellBytes)).markError();
+        else if (covered)
+            row.cell("No Sections Found").markError();
+        else if (captureMs)
+            row.cell("No Sections in the " + captureSecondsText(*captureMs) + " s of the capture");
+        else
+            row.cell("No Sections in the capture (length unknown)");
         return;
     }
     uint8_t tableIds[kShownTableIds] = {};
@@ -149,11 +160,17 @@ void carouselRow(SIListView* view, const CarouselRecord& record)
 
 }  // namespace
 
-EmmEcmListReport::EmmEcmListReport(SIListView* view) : ListReportBase(view, listcolumns::kEmmEcm) {}
+EmmEcmListReport::EmmEcmListReport(SIListView* view, const StreamClock* clock)
+    : ListReportBase(view, listcolumns::kEmmEcm), clock_(clock)
+{
+}
 
 int32_t EmmEcmListReport::update(const ListReportInput& input)
 {
-    writeRows<CaRecord>(*this, input.components, ComponentRecordKind::Ca, "No EMM/ECM found", 4, emmEcmRow);
+    const std::optional<uint64_t> captureMs = clock_ != nullptr ? clock_->captureMs() : std::nullopt;
+    const bool covered = clock_ == nullptr || periodCoverage(captureMs, kCaCyclePeriodMs) == PeriodCoverage::Covered;
+    writeRows<CaRecord>(*this, input.components, ComponentRecordKind::Ca, "No EMM/ECM found", 4,
+                        [&](SIListView* view, const CaRecord& record) { emmEcmRow(view, record, captureMs, covered); });
     return -1;
 }
 
@@ -193,9 +210,9 @@ int32_t CarouselListReport::update(const ListReportInput& input)
     return -1;
 }
 
-std::unique_ptr<ListReport> newEmmEcmListReport(SIListView* view)
+std::unique_ptr<ListReport> newEmmEcmListReport(SIListView* view, const StreamClock* clock)
 {
-    return std::make_unique<EmmEcmListReport>(view);
+    return std::make_unique<EmmEcmListReport>(view, clock);
 }
 
 std::unique_ptr<ListReport> newSoftwareUpdateListReport(SIListView* view, AnalysisGate analysis)

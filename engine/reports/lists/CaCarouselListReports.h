@@ -2,7 +2,9 @@
 
 // The lists of what the section-based stream handlers collected, one row per component record of
 // the component registry (read after the handlers have stopped):
-// - EMMECM: every EMM and ECM PID with its section count and up to three of its table_ids;
+// - EMMECM: every EMM and ECM PID with its section count and up to three of its table_ids; a PID
+//   without sections is an error row once the capture ran a CA system's cycle, else its row says
+//   how long the capture was;
 // - SOFTWAREUPDATE: system software update and over-air download carousels;
 // - METADATA: TV-Anytime metadata carousels;
 // - MHEG5, GUIDEPLUSLIST and HBBTVLIST: object carousels of interactive applications, one
@@ -18,11 +20,17 @@
 
 namespace orv {
 
+class StreamClock;
+
 class EmmEcmListReport final : public ListReportBase {
 public:
-    explicit EmmEcmListReport(SIListView* view);
+    // The clock gives the length of the capture (borrowed; null: a capture taken as long enough).
+    explicit EmmEcmListReport(SIListView* view, const StreamClock* clock = nullptr);
     // Rows of input.components (CA records); the PID usage map is not read. -1.
     int32_t update(const ListReportInput& input) override;
+
+private:
+    const StreamClock* clock_;
 };
 
 class SoftwareUpdateListReport final : public ListReportBase {
@@ -43,7 +51,7 @@ public:
     int32_t update(const ListReportInput& input) override;
 };
 
-std::unique_ptr<ListReport> newEmmEcmListReport(SIListView* view);
+std::unique_ptr<ListReport> newEmmEcmListReport(SIListView* view, const StreamClock* clock = nullptr);
 std::unique_ptr<ListReport> newSoftwareUpdateListReport(SIListView* view, AnalysisGate analysis = {});
 std::unique_ptr<ListReport> newMetadataListReport(SIListView* view, AnalysisGate analysis = {});
 std::unique_ptr<ListReport> newCarouselListReport(SIListView* view, AnalysisGate analysis = {});

@@ -39,7 +39,7 @@ struct ReportRow {
 
 std::unique_ptr<ListReport> makePidList(const ListReportSources& s, SIListView* view)
 {
-    return newPidListReport(view, s.hiddenPidRecords, s.repetitionMonitor, s.pcrAnalyser, s.violationSink);
+    return newPidListReport(view, s.hiddenPidRecords, s.repetitionMonitor, s.pcrAnalyser, s.clock, s.violationSink);
 }
 
 std::unique_ptr<ListReport> makeSectionList(const ListReportSources& s, SIListView* view)
@@ -50,12 +50,12 @@ std::unique_ptr<ListReport> makeSectionList(const ListReportSources& s, SIListVi
 std::unique_ptr<ListReport> makePcrList(const ListReportSources& s, SIListView* view)
 {
     return newPcrListReport(view, s.views != nullptr ? s.views->getPcrHistogram() : nullptr, s.pcrAnalyser,
-                            s.repetitionMonitor);
+                            s.repetitionMonitor, s.clock);
 }
 
 std::unique_ptr<ListReport> makeRepetitionList(const ListReportSources& s, SIListView* view)
 {
-    return newRepetitionListReport(view, s.repetitionMonitor, s.pcrAnalyser, s.violationSink);
+    return newRepetitionListReport(view, s.repetitionMonitor, s.clock, s.violationSink);
 }
 
 // The lists of the stream handlers: each is filled only when its analysis is switched on.
@@ -82,7 +82,8 @@ std::unique_ptr<ListReport> makeVbiList(const ListReportSources& s, SIListView* 
 
 std::unique_ptr<ListReport> makeStreamHealth(const ListReportSources& s, SIListView* view)
 {
-    return newStreamHealthReport(view, s.violationSink, s.pcrAnalyser, s.repetitionMonitor, s.pidStatistics);
+    return newStreamHealthReport(view, s.violationSink, s.pcrAnalyser, s.repetitionMonitor, s.pidStatistics,
+                                 s.clock);
 }
 
 std::unique_ptr<ListReport> makeProgramList(const ListReportSources& sources, SIListView* view)
@@ -92,9 +93,9 @@ std::unique_ptr<ListReport> makeProgramList(const ListReportSources& sources, SI
 
 // The lists of the section-based handlers: they read the component records alone. The EMM and
 // ECM dumpers run in every scan; each carousel list only when its analysis is switched on.
-std::unique_ptr<ListReport> makeEmmEcmList(const ListReportSources&, SIListView* view)
+std::unique_ptr<ListReport> makeEmmEcmList(const ListReportSources& s, SIListView* view)
 {
-    return newEmmEcmListReport(view);
+    return newEmmEcmListReport(view, s.clock);
 }
 
 std::unique_ptr<ListReport> makeSoftwareUpdateList(const ListReportSources& s, SIListView* view)

@@ -16,6 +16,7 @@ class PcrAnalyser;
 class PidStatistics;
 class ScanProgress;
 class SectionRecordList;
+class StreamClock;
 class TableRepetitionMonitor;
 class ViolationSink;
 class EngineSettings;
@@ -30,6 +31,8 @@ struct ListReportSources {
     TableRepetitionMonitor* repetitionMonitor = nullptr;
     SectionRecordList* sectionRecords = nullptr;
     PcrAnalyser* pcrAnalyser = nullptr;
+    // The stream's time: every duration, rate and "in the capture" of the lists.
+    const StreamClock* clock = nullptr;
     PidStatistics* pidStatistics = nullptr;
     ViolationSink* violationSink = nullptr;
     ScanProgress* scanProgress = nullptr;

@@ -6,9 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/common/StreamClock.h"
+#include "engine/model/rules/CaptureSpan.h"
 #include "engine/model/timing/PcrAnalyser.h"
 #include "engine/model/timing/TableRepetitionMonitor.h"
-#include "engine/reports/lists/CaptureLength.h"
 #include "engine/reports/lists/HistogramRenderer.h"
 #include "engine/reports/lists/ListReportBase.h"
 #include "engine/reports/lists/ListRow.h"
@@ -21,9 +22,6 @@ namespace {
 constexpr uint16_t kNullPid = 0x1FFF;
 // Programs listed per shared PCR PID.
 constexpr std::size_t kMaxSharingPrograms = 64;
-// The longest a PCR PID may go without a PCR: a PID is called without PCRs only once the capture
-// covered this long after a PMT named it.
-constexpr uint64_t kPcrPeriodMs = 100;
 
 template <class... Args>
 std::string format(const char* pattern, Args... args)
@@ -72,18 +70,19 @@ std::string errorText(const PcrSummary& summary)
 // " in the 1.3 s of the capture", or " in the capture" when its length is unknown.
 std::string inTheCapture(std::optional<uint64_t> ms)
 {
-    return ms ? " in the " + captureSeconds(*ms) + " s of the capture" : " in the capture";
+    return ms ? " in the " + captureSecondsText(*ms) + " s of the capture" : " in the capture";
 }
 
 // No lock: the reports run on one engine thread at a time (see ListReport).
 class PcrListReport final : public ListReportBase {
 public:
     PcrListReport(SIListView* pcrView, SIHistogramView* histogramView, PcrAnalyser* pcrAnalyser,
-                  TableRepetitionMonitor* monitor)
+                  TableRepetitionMonitor* monitor, const StreamClock* clock)
         : ListReportBase(pcrView, listcolumns::kPcr),
           renderer_(histogramView),
           pcrAnalyser_(pcrAnalyser),
-          monitor_(monitor)
+          monitor_(monitor),
+          clock_(clock)
     {
     }
 
@@ -104,7 +103,6 @@ public:
             handle(*summary);
         // Declared PCR PIDs too short of PCRs for the figures above: what the capture showed of
         // them.
-        const CaptureLength capture(pcrAnalyser_, monitor_);
         std::vector<std::pair<const PidUsageRecord*, std::optional<PcrSummary>>> declared;
         bool anyPcr = !summaries_.empty();
         for (const PidUsageRecord* record : usage::records(usage_)) {
@@ -116,10 +114,11 @@ public:
         }
         for (const auto& [record, few] : declared) {
             if (few)
-                writeFewPcrsRow(*record, *few, capture);
+                writeFewPcrsRow(record->label, *few, "");
             else
-                writeNoPcrRow(*record, capture, anyPcr);
+                writeNoPcrRow(*record, anyPcr);
         }
+        writeTimingSourceRow();
         if (handled_ == 0)
             writeMessageRow(view(), "No Timing Source Found", "-", 5);
         usage_ = nullptr;
@@ -187,31 +186,49 @@ private:
         renderer_.renderHistogram(title.c_str(), "ms", key, figuresOf(*histogram));
     }
 
-    // A declared PCR PID that carried PCRs, but fewer than the figures are drawn from: how many,
-    // in how long a capture. A timing source all the same; an error row only for PCR errors
-    // measured between them.
-    void writeFewPcrsRow(const PidUsageRecord& record, const PcrSummary& summary, const CaptureLength& capture)
+    // A PCR PID that carried PCRs, but fewer than the figures are drawn from: how many, in how long
+    // a capture. A timing source all the same; an error row only for PCR errors measured between
+    // them.
+    void writeFewPcrsRow(const std::string& program, const PcrSummary& summary, const char* note)
     {
         ++handled_;
+        const std::optional<uint64_t> captureMs = clock_ != nullptr ? clock_->captureMs() : std::nullopt;
         ListRow row(view());
-        row.cell(record.label).cell(format("0x%04X", record.pid)).cell(format("%d", int(summary.pcrCount)));
-        row.cell(summary.pcrCount > 1 ? intervalText(summary) : std::string("-")).cell(errorText(summary));
+        row.cell(program).cell(format("0x%04X", summary.pid)).cell(format("%d", int(summary.pcrCount)));
+        // No interval when its PCRs gave none (one PCR, or a step the clock jumped in).
+        row.cell(summary.maxIntervalMs > 0 ? intervalText(summary) : std::string("-")).cell(errorText(summary));
         row.cell(format("%d PCR%s sent", int(summary.pcrCount), summary.pcrCount == 1 ? "" : "s") +
-                 inTheCapture(capture.totalMs()));
+                 inTheCapture(captureMs) + note);
         if (pcrErrors(summary) != 0)
             row.markError();
         row.add();
     }
 
+    // The PID the stream clock times the capture by, when no row above is its own: one no PMT
+    // names as PCR PID, with 1 to 5 PCRs. The list then says what the timing source is rather than
+    // that there is none.
+    void writeTimingSourceRow()
+    {
+        const std::optional<uint16_t> pid = clock_ != nullptr ? clock_->referencePid() : std::nullopt;
+        if (!pid || pcrAnalyser_ == nullptr || pcrAnalyser_->hasPcrs(*pid))
+            return;
+        const PidUsageRecord* record = usage::find(usage_, *pid);
+        if (record != nullptr && record->isPcr != 0)
+            return;
+        if (const std::optional<PcrSummary> few = pcrAnalyser_->summarize(*pid))
+            writeFewPcrsRow(record != nullptr ? record->label : format("PID 0x%x", *pid), *few,
+                            ", no Program Association, timing source of the capture");
+    }
+
     // A declared PCR PID that carried no PCR: not sent, once the capture went on for the PCR period
     // after a PMT named it; else what the capture held. Without a length (no two PCRs of one PID to
-    // measure the rate by), a capture that carried PCRs on other PIDs is shorter than the period
+    // time the stream by), a capture that carried PCRs on other PIDs is shorter than the period
     // they repeat in, so only a capture with no PCR at all still calls the PID not sent.
-    void writeNoPcrRow(const PidUsageRecord& record, const CaptureLength& capture, bool captureHasPcrs)
+    void writeNoPcrRow(const PidUsageRecord& record, bool captureHasPcrs)
     {
         const std::optional<uint64_t> namedAt = monitor_ != nullptr ? monitor_->getPcrPidNamedAt(record.pid)
                                                                     : std::nullopt;
-        const std::optional<uint64_t> watched = capture.msFrom(namedAt.value_or(0));
+        const std::optional<uint64_t> watched = clock_ != nullptr ? clock_->msSince(namedAt.value_or(0)) : std::nullopt;
         ListRow row(view());
         row.cell(record.label).cell(format("0x%04X", record.pid)).cell("-").cell("-").cell("-");
         if (watched ? *watched >= kPcrPeriodMs : !captureHasPcrs) {
@@ -265,6 +282,7 @@ private:
     HistogramRenderer renderer_;
     PcrAnalyser* pcrAnalyser_;
     TableRepetitionMonitor* monitor_;
+    const StreamClock* clock_;
     const PidUsageMap* usage_ = nullptr;
     uint32_t handled_ = 0;
     std::vector<const PcrSummary*> summaries_;
@@ -273,9 +291,10 @@ private:
 } // namespace
 
 std::unique_ptr<ListReport> newPcrListReport(SIListView* pcrView, SIHistogramView* histogramView,
-                                             PcrAnalyser* pcrAnalyser, TableRepetitionMonitor* monitor)
+                                             PcrAnalyser* pcrAnalyser, TableRepetitionMonitor* monitor,
+                                             const StreamClock* clock)
 {
-    return std::make_unique<PcrListReport>(pcrView, histogramView, pcrAnalyser, monitor);
+    return std::make_unique<PcrListReport>(pcrView, histogramView, pcrAnalyser, monitor, clock);
 }
 
 } // namespace orv

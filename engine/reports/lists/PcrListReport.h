@@ -6,9 +6,11 @@
 // (program_number x 65536 + PID), so that the caller can open the histogram of a row. Declared PCR
 // PIDs that carried fewer PCRs follow: with 1 to 5 PCRs a row that says how many the capture held
 // (a timing source all the same); with none, a red "PCRs not sent" row once the capture went on
-// for the PCR period (100 ms) after a PMT named the PID (or, in a capture too short to measure a
-// byte rate in, only when no PID carried a PCR), else a row that says how long the capture watched
-// it.
+// for the PCR period (100 ms) after a PMT named the PID (or, in a capture the stream clock cannot
+// time, only when no PID carried a PCR), else a row that says how long the capture watched it.
+// Last, the PID the stream clock times the capture by when no row above is its own (no PMT names it
+// and it carried 1 to 5 PCRs): the list says "No Timing Source Found" only of a capture the clock
+// has no time for.
 
 #include <cstdint>
 #include <memory>
@@ -19,12 +21,14 @@
 namespace orv {
 
 class PcrAnalyser;
+class StreamClock;
 class TableRepetitionMonitor;
 
-// Views, analyser and monitor borrowed, any of them null: without the PCR view nothing at all is
-// written, histograms included; without the monitor the capture's length is unknown.
+// Views, analyser, monitor and clock borrowed, any of them null: without the PCR view nothing at
+// all is written, histograms included; without the clock the capture's length is unknown.
 std::unique_ptr<ListReport> newPcrListReport(SIListView* pcrView, SIHistogramView* histogramView,
-                                             PcrAnalyser* pcrAnalyser, TableRepetitionMonitor* monitor);
+                                             PcrAnalyser* pcrAnalyser, TableRepetitionMonitor* monitor,
+                                             const StreamClock* clock);
 
 // The key of a row and its histogram.
 constexpr uint32_t pcrRowKey(uint16_t programNumber, uint16_t pid)

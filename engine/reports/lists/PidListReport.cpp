@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/core/common/StreamClock.h"
 #include "engine/core/demux/PidStatistics.h"
 #include "engine/core/streams/HiddenPidRecords.h"
 #include "engine/model/timing/PcrAnalyser.h"
@@ -35,11 +36,12 @@ std::string format(const char* pattern, Args... args)
 class PidListReport final : public ListReportBase {
 public:
     PidListReport(SIListView* view, HiddenPidRecords* hiddenPids, TableRepetitionMonitor* monitor,
-                  PcrAnalyser* pcrAnalyser, ViolationSink* sink)
+                  PcrAnalyser* pcrAnalyser, const StreamClock* clock, ViolationSink* sink)
         : ListReportBase(view, listcolumns::kPidList),
           hiddenPids_(hiddenPids),
           monitor_(monitor),
           pcrAnalyser_(pcrAnalyser),
+          clock_(clock),
           sink_(sink)
     {
     }
@@ -51,7 +53,8 @@ public:
         usage_ = input.pidUsage;
         rows_ = 0;
         syncLosses_ = monitor_ != nullptr ? monitor_->getSyncLossCount() : 0;
-        byteRate_ = pcrAnalyser_ != nullptr ? pcrAnalyser_->getStreamByteRate() : 0;
+        statistics_ = input.pidStatistics;
+        captureTicks_ = clock_ != nullptr ? clock_->captureTicks() : std::nullopt;
         for (uint32_t pid = 0; pid < 8192; ++pid) {
             const PidStatsRecord stats = input.pidStatistics->getPidRecord(uint16_t(pid));
             if (stats.isPresent())
@@ -188,7 +191,7 @@ private:
         const uint16_t pid = stats.getPid();
         row.cell(format("0x%04X", pid));
         row.cell(reference(pid));
-        row.cell(deliveryText(stats.getShare(), byteRate_));
+        row.cell(deliveryText(statistics_->getPackets(pid) * StreamClock::kPacketBytes, captureTicks_));
         row.cell(stats.getCcErrors() > 0 ? format("%d errors", int(stats.getCcErrors())) : std::string());
         if (isErrorRow(stats))
             row.markError();
@@ -206,7 +209,7 @@ private:
             return;
         row.cell(format("0x%04X", record.pid));
         row.cell(record.label);
-        row.cell(deliveryText(0, 0));
+        row.cell(deliveryText(0, captureTicks_));
         row.cell("");
         row.markError();
         if (stats.isScrambled())
@@ -219,11 +222,13 @@ private:
     HiddenPidRecords* hiddenPids_;
     TableRepetitionMonitor* monitor_;
     PcrAnalyser* pcrAnalyser_;
+    const StreamClock* clock_;
     ViolationSink* sink_;
     const PidUsageMap* usage_ = nullptr;
+    const PidStatistics* statistics_ = nullptr;
     uint32_t rows_ = 0;
     uint32_t syncLosses_ = 0;
-    uint32_t byteRate_ = 0;
+    std::optional<uint64_t> captureTicks_;  // the capture's time, when the stream gives it
 };
 
 } // namespace
@@ -246,9 +251,12 @@ const char* knownPidName(const PidUsageMap* usage, uint16_t pid)
     return nullptr;
 }
 
-std::string deliveryText(uint16_t share, uint32_t byteRate)
+std::string deliveryText(uint64_t bytes, std::optional<uint64_t> captureTicks)
 {
-    const double kbps = double(uint64_t(share) * byteRate * 8) / 10000000.0;
+    if (bytes != 0 && (!captureTicks || *captureTicks == 0))
+        return "-";
+    // Bits per millisecond are kilobits per second.
+    const double kbps = bytes != 0 ? double(bytes) * 8 * double(StreamClock::kTicksPerMs) / double(*captureTicks) : 0;
     char text[32];
     if (kbps >= 1000)
         std::snprintf(text, sizeof text, "%.1f Mbps", kbps / 1000);
@@ -259,9 +267,9 @@ std::string deliveryText(uint16_t share, uint32_t byteRate)
 
 std::unique_ptr<ListReport> newPidListReport(SIListView* view, HiddenPidRecords* hiddenPids,
                                              TableRepetitionMonitor* monitor, PcrAnalyser* pcrAnalyser,
-                                             ViolationSink* sink)
+                                             const StreamClock* clock, ViolationSink* sink)
 {
-    return std::make_unique<PidListReport>(view, hiddenPids, monitor, pcrAnalyser, sink);
+    return std::make_unique<PidListReport>(view, hiddenPids, monitor, pcrAnalyser, clock, sink);
 }
 
 } // namespace orv

@@ -1,11 +1,14 @@
 #pragma once
 
 // The PID list ("PIDLIST"): one row per PID that carried packets, in PID order, with what the SI
-// says it is, its share of the stream's rate, its continuity errors and notes on what is wrong
-// with it; then one red row per PID the SI references that never appeared. Transport findings of
-// a row also go to the violation list.
+// says it is, its rate over the capture, its continuity errors and notes on what is wrong with it;
+// then one red row per PID the SI references that never appeared. Transport findings of a row
+// also go to the violation list.
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "engine/model/ReportPorts.h"
 #include "orvane/Views.h"
@@ -14,13 +17,15 @@ namespace orv {
 
 class HiddenPidRecords;
 class PcrAnalyser;
+class StreamClock;
 class TableRepetitionMonitor;
 class ViolationSink;
 
-// Every source borrowed, any of them null (what needs it is left out).
+// Every source borrowed, any of them null (what needs it is left out; without the clock no rate
+// is known).
 std::unique_ptr<ListReport> newPidListReport(SIListView* view, HiddenPidRecords* hiddenPids,
                                              TableRepetitionMonitor* monitor, PcrAnalyser* pcrAnalyser,
-                                             ViolationSink* sink);
+                                             const StreamClock* clock, ViolationSink* sink);
 
 // The reserved PIDs of MPEG-2 systems and EN 300 468: 0x0000 to 0x0004, 0x0010 to 0x0016,
 // 0x001C to 0x001F, 0x1FFF and above.
@@ -31,8 +36,9 @@ bool isReservedPid(uint16_t pid);
 // null for any other PID (one that no table references). The text lives as long as the map.
 const char* knownPidName(const PidUsageMap* usage, uint16_t pid);
 
-// The Delivery cell of a PID: its share of the packets (1/100 %) of a stream of byteRate bytes per
-// second, in kbit/s ("200.0") or, from 1000 kbit/s on, Mbit/s ("12.0 Mbps").
-std::string deliveryText(uint16_t share, uint32_t byteRate);
+// The Delivery cell of a PID: the bytes it carried over the capture's time (27 MHz ticks), in kbit/s
+// ("200.0") or, from 1000 kbit/s on, Mbit/s ("12.0 Mbps"); "-" for a PID that carried bytes when the
+// capture's time is not known or none passed ("0.0" only for one that carried none).
+std::string deliveryText(uint64_t bytes, std::optional<uint64_t> captureTicks);
 
 } // namespace orv

@@ -2,8 +2,9 @@
 
 #include <cstdio>
 
+#include "engine/core/common/StreamClock.h"
 #include "engine/core/filters/SectionRecordList.h"
-#include "engine/model/timing/PcrAnalyser.h"
+#include "engine/model/rules/CaptureSpan.h"
 #include "engine/model/timing/TableRepetitionMonitor.h"
 #include "engine/model/violations/ViolationSink.h"
 #include "engine/reports/lists/ListReportBase.h"
@@ -81,11 +82,11 @@ private:
 
 class RepetitionListReport final : public ListReportBase {
 public:
-    RepetitionListReport(SIListView* view, TableRepetitionMonitor* monitor, PcrAnalyser* pcrAnalyser,
+    RepetitionListReport(SIListView* view, TableRepetitionMonitor* monitor, const StreamClock* clock,
                          ViolationSink* sink)
         : ListReportBase(view, listcolumns::kRepetition),
           monitor_(monitor),
-          pcrAnalyser_(pcrAnalyser),
+          clock_(clock),
           sink_(sink),
           namer_(newTableNamer())
     {
@@ -95,9 +96,7 @@ public:
     {
         if (view() == nullptr || monitor_ == nullptr)
             return -1;
-        monitor_->setRate(pcrAnalyser_ != nullptr ? pcrAnalyser_->getFirstByteRate() : 0);
-        const int visited = monitor_->takeSnapshot();
-        (void)visited;
+        monitor_->takeSnapshot();
         bool first = true;
         for (int i = 0; const RepetitionSnapshotRecord* record = monitor_->getSnapshotRecord(i); ++i) {
             writeRow(*record, first);
@@ -119,11 +118,16 @@ private:
                 format("PID (0x%04X) has section stream CRC errors %d times", record.pid, int(record.crcErrors));
             sink_->report("Section.CRCFail", 0, "%s", text.c_str());
         }
-        if (record.hasRate) {
-            row.cell(intervalText(record.averageMs));
-            row.cell(intervalText(record.maxMs));
+        if (record.timed) {
+            // A table sent once (each of its sections) has no interval to show, and says so.
+            const bool repeated = record.intervals != 0;
+            row.cell(repeated ? intervalText(record.averageMs) : std::string("-"));
+            row.cell(repeated ? intervalText(record.maxMs) : std::string("-"));
             bool error = false;
-            row.cell(repetitionComment(record, error));
+            std::string comment = repetitionComment(record, error);
+            if (comment.empty() && !repeated)
+                comment = notRepeatedText();
+            row.cell(comment);
             if (error)
                 row.markError();
         } else {
@@ -135,8 +139,16 @@ private:
         row.add();
     }
 
+    // "Not repeated in the 1.3 s of the capture".
+    std::string notRepeatedText() const
+    {
+        const std::optional<uint64_t> captureMs = clock_ != nullptr ? clock_->captureMs() : std::nullopt;
+        return captureMs ? "Not repeated in the " + captureSecondsText(*captureMs) + " s of the capture"
+                         : std::string("Not repeated in the capture");
+    }
+
     TableRepetitionMonitor* monitor_;
-    PcrAnalyser* pcrAnalyser_;
+    const StreamClock* clock_;
     ViolationSink* sink_;
     std::unique_ptr<TableNamer> namer_;
 };
@@ -198,9 +210,9 @@ std::unique_ptr<ListReport> newSectionListReport(SIListView* view, SectionRecord
 }
 
 std::unique_ptr<ListReport> newRepetitionListReport(SIListView* view, TableRepetitionMonitor* monitor,
-                                                    PcrAnalyser* pcrAnalyser, ViolationSink* sink)
+                                                    const StreamClock* clock, ViolationSink* sink)
 {
-    return std::make_unique<RepetitionListReport>(view, monitor, pcrAnalyser, sink);
+    return std::make_unique<RepetitionListReport>(view, monitor, clock, sink);
 }
 
 } // namespace orv

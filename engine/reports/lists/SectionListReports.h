@@ -14,8 +14,8 @@
 
 namespace orv {
 
-class PcrAnalyser;
 class SectionRecordList;
+class StreamClock;
 class TableNamer;
 class TableRepetitionMonitor;
 class ViolationSink;
@@ -23,8 +23,9 @@ struct RepetitionSnapshotRecord;
 
 // Sources borrowed, any of them null (the list then writes nothing).
 std::unique_ptr<ListReport> newSectionListReport(SIListView* view, SectionRecordList* records);
+// The clock gives the length of the capture a table was not repeated in.
 std::unique_ptr<ListReport> newRepetitionListReport(SIListView* view, TableRepetitionMonitor* monitor,
-                                                    PcrAnalyser* pcrAnalyser, ViolationSink* sink);
+                                                    const StreamClock* clock, ViolationSink* sink);
 
 // The Table cell: "%s (0x%02X) Program %d" for a PMT (its program number), else "%s (0x%02X)";
 // the name is the table_id's short name, or withoutNamer when there is no namer.

@@ -4,12 +4,13 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/common/StreamClock.h"
 #include "engine/core/demux/PidStatistics.h"
 #include "engine/model/PidUsageCounts.h"
+#include "engine/model/rules/CaptureSpan.h"
 #include "engine/model/timing/PcrAnalyser.h"
 #include "engine/model/timing/TableRepetitionMonitor.h"
 #include "engine/model/violations/ViolationSink.h"
-#include "engine/reports/lists/CaptureLength.h"
 #include "engine/reports/lists/ListReportBase.h"
 #include "engine/reports/lists/ListRow.h"
 
@@ -39,28 +40,33 @@ struct Measurement {
 };
 
 // A table that was never seen replaces its measurement's line: the line is its name and the
-// finding, the finding says how long the table was looked for (the table's period, or the whole
-// capture when that is shorter).
+// finding. It is an error only when the capture ran the table's period ("... for 10sec"); a
+// shorter capture says how long the table was looked for, and one of unknown length that it was
+// not seen, both as information.
 struct MissingTable {
-    const char* name;
-    const char* ruleId;
-    const char* finding;  // up to the time
-    const char* period;
+    const char* name;     // the line up to the finding: "NIT_actual_error: "
+    const char* table;    // "NIT"
+    const char* finding;  // up to the time: "no NIT sections found on expected pid for "
+    const char* period;   // "10sec"; null: over its period the caller's measurement counts it
     uint64_t periodMs;
 };
 
 constexpr const char* kNoStream = "No transport stream found: never three packets in a row";
 
+// The severity of a finding that is information, not a violation.
+constexpr int32_t kInformation = 1;
+
 // No lock: the reports run on one engine thread at a time (see ListReport).
 class StreamHealthReport final : public ListReportBase {
 public:
     StreamHealthReport(SIListView* view, ViolationSink* sink, PcrAnalyser* pcrAnalyser, TableRepetitionMonitor* monitor,
-                       PidStatistics* pidStatistics)
+                       PidStatistics* pidStatistics, const StreamClock* clock)
         : ListReportBase(view, listcolumns::kStreamHealth),
           sink_(sink),
           pcr_(pcrAnalyser),
           monitor_(monitor),
-          statistics_(pidStatistics)
+          statistics_(pidStatistics),
+          clock_(clock)
     {
     }
 
@@ -69,13 +75,13 @@ public:
         if (view() == nullptr || monitor_ == nullptr)
             return 0;
         TableRepetitionMonitor& m = *monitor_;
-        const uint32_t byteRate = pcr_ != nullptr ? pcr_->getStreamByteRate() : 0;
         line(format(kLineChars, "Stream: %s\n", streamName().c_str()));
-        const std::string bitRate = pcr_ != nullptr ? std::to_string(uint64_t(byteRate) * 8) : "-";
+        // What the scan covered (the whole file, or the part read before the input was stopped) at
+        // the stream's own time; unknown when the stream gives none.
+        const std::optional<uint64_t> byteRate = clock_ != nullptr ? clock_->byteRate() : std::nullopt;
+        const std::string bitRate = byteRate ? std::to_string(*byteRate * 8) : "-";
         line(format(kLineChars, "Bit Rate: %s bps\n", bitRate.c_str()));
-        // The time the rate gives what the scan covered (the whole file, or the part read before
-        // the input was stopped); unknown without a rate.
-        captureMs_ = CaptureLength(pcr_, monitor_).totalMs();
+        captureMs_ = clock_ != nullptr ? clock_->captureMs() : std::nullopt;
         const std::string duration = captureMs_ ? std::to_string(*captureMs_ / 1000) + " seconds" : "-";
         line(format(kLineChars, "Duration: %s\n", duration.c_str()));
         const bool found = m.isTransportStreamFound();
@@ -97,9 +103,12 @@ public:
 
         block("1st Priority:", "============");
         measure({"TS sync Loss: %d", nullptr, nullptr, nullptr}, m.getSyncLossCount());
-        measure({"PAT_error: %d", "PAT_error_2: %d times PAT sections did not occur within 0.5s", "PAT.Error",
-                 "%d times PAT sections did not occur within 0.5s"},
-                m.patViolations());
+        // A PAT that never came counts as one late PAT, once the capture ran the PAT's period.
+        if (!missing(m.isPatMissing(), {"PAT_error: ", "PAT", "no PAT sections found on expected pid for ", nullptr,
+                                        kPatPeriodMs}))
+            measure({"PAT_error: %d", "PAT_error_2: %d times PAT sections did not occur within 0.5s", "PAT.Error",
+                     "%d times PAT sections did not occur within 0.5s"},
+                    m.patViolations());
         const uint32_t ccErrors = statistics_ != nullptr ? statistics_->getCcErrorsTotal() : 0;
         measure({"Continuity_count_error: %d",
                  "Continuity_count_error: %d times incorrect TS packet order or duplicates occur more than twice "
@@ -154,13 +163,18 @@ public:
         line("PCR_accuracy_error: not measured");
         measure({"PTS_error: %d", "PTS_error: %d times PTS repetition period more than 700 ms", nullptr, nullptr},
                 m.getPtsErrorCount());
-        measure({"CAT_error: %d", "CAT_error: %d PIDS found with scrambling bits not 00 yet no CAT present",
-                 "CAT.Error", "%d PIDS found with scrambling bits not 00 yet no CAT present"},
-                m.isCatMissing());
+        const uint32_t scrambledWithoutCat = m.isCatMissing();
+        const std::string scrambled =
+            format(kLineChars, "CAT_error: %d PIDS found with scrambling bits not 00, ", int(scrambledWithoutCat));
+        if (!missing(scrambledWithoutCat != 0,
+                     {scrambled.c_str(), "CAT", "no CAT sections found on expected pid for ", nullptr, kCatPeriodMs}))
+            measure({"CAT_error: %d", "CAT_error: %d PIDS found with scrambling bits not 00 yet no CAT present",
+                     "CAT.Error", "%d PIDS found with scrambling bits not 00 yet no CAT present"},
+                    scrambledWithoutCat);
 
         block("3rd Priority:", "============");
-        if (!missing(m.isNitMissing(), {"NIT_actual_error: ", "NIT.Error", "no NIT sections found on expected pid for ",
-                                        "10sec", 10000}))
+        if (!missing(m.isNitMissing(), {"NIT_actual_error: ", "NIT", "no NIT sections found on expected pid for ",
+                                        "10sec", kNitPeriodMs}))
             measure({"NIT_actual_error: %d", "NIT_actual_error: %d times NIT actual sections did not occur within 10s",
                      "NIT.Error", "%d times NIT actual sections did not occur within 10s"},
                     m.nitActualViolations());
@@ -179,8 +193,9 @@ public:
         measure({"SDT_other_error: %d", "SDT_other_error: %d times SDT other sections did not occur within 10s",
                  nullptr, nullptr},
                 m.sdtOtherViolations());
-        if (!missing(m.isEitPfActualMissing(), {"EIT_actual_error: ", "EITpf.Error",
-                                                "no EITpf sections found on expected pid for ", "2sec", 2000}))
+        if (!missing(m.isEitPfActualMissing(), {"EIT_actual_error: ", "EITpf",
+                                                "no EITpf sections found on expected pid for ", "2sec",
+                                                kEitPfActualPeriodMs}))
             measure({"EIT_actual_error: %d",
                      "EIT_actual_error: %d times EITpf actual sections did not occur within 2s", "EITpf.Error",
                      "%d times EITpf actual sections did not occur within 2s"},
@@ -192,8 +207,8 @@ public:
                  "EIT_PF_error: %d times EITpf sections did not have matching present/following event", nullptr,
                  nullptr},
                 m.getEitPfErrorCount());
-        if (!missing(m.isTdtMissing(), {"TDT_error: ", "TDT.Error", "no TDT sections on expected pid for ", "30sec",
-                                        30000}))
+        if (!missing(m.isTdtMissing(), {"TDT_error: ", "TDT", "no TDT sections on expected pid for ", "30sec",
+                                        kTdtPeriodMs}))
             measure({"TDT_error: %d", "TDT_error: %d times TDT sections did not occur within 30s", "TDT.Error",
                      "%d times TDT sections did not occur within 30s"},
                     m.tdtViolations());
@@ -235,10 +250,10 @@ private:
         row.add();
     }
 
-    void finding(const char* ruleId, const std::string& text)
+    void finding(const char* ruleId, const std::string& text, int32_t severity = 0)
     {
         if (sink_ != nullptr)
-            sink_->report(ruleId, 0, "%s", text.c_str());
+            sink_->report(ruleId, severity, "%s", text.c_str());
     }
 
     void block(const char* title, const char* underline)
@@ -262,17 +277,34 @@ private:
     }
 
     // Writes the missing-table line and its finding when the table never came; true then. A
-    // capture shorter than the table's period was watched for its own length only.
+    // capture that ran the table's period shows it missing: an error ("<table>.Error"), unless the
+    // table has no line of its own for that (no period: false, the caller counts it). A shorter
+    // capture was watched for its own length only, and one of unknown length says it did not see
+    // the table: information ("<table>.ShortCapture", "<table>.NotSeen").
     bool missing(bool isMissing, const MissingTable& what)
     {
         if (!isMissing)
             return false;
-        const std::string watched = captureMs_ && *captureMs_ < what.periodMs
-                                        ? "the " + captureSeconds(*captureMs_) + " s of the capture"
-                                        : what.period;
-        const std::string text = std::string(what.finding) + watched;
-        finding(what.ruleId, format(kFindingChars, "%s", text.c_str()));
-        line(what.name + text, true);
+        const std::string table = what.table;
+        std::string text;
+        switch (periodCoverage(captureMs_, what.periodMs)) {
+        case PeriodCoverage::Covered:
+            if (what.period == nullptr)
+                return false;
+            text = std::string(what.finding) + what.period;
+            finding((table + ".Error").c_str(), format(kFindingChars, "%s", text.c_str()));
+            line(what.name + text, true);
+            return true;
+        case PeriodCoverage::Short:
+            text = std::string(what.finding) + "the " + captureSecondsText(*captureMs_) + " s of the capture";
+            finding((table + ".ShortCapture").c_str(), format(kFindingChars, "%s", text.c_str()), kInformation);
+            break;
+        case PeriodCoverage::Unknown:
+            text = table + " sections not seen in the capture (length unknown)";
+            finding((table + ".NotSeen").c_str(), format(kFindingChars, "%s", text.c_str()), kInformation);
+            break;
+        }
+        line(what.name + text);
         return true;
     }
 
@@ -291,14 +323,16 @@ private:
     PcrAnalyser* pcr_;
     TableRepetitionMonitor* monitor_;
     PidStatistics* statistics_;
+    const StreamClock* clock_;
 };
 
 } // namespace
 
 std::unique_ptr<ListReport> newStreamHealthReport(SIListView* view, ViolationSink* sink, PcrAnalyser* pcrAnalyser,
-                                                  TableRepetitionMonitor* monitor, PidStatistics* pidStatistics)
+                                                  TableRepetitionMonitor* monitor, PidStatistics* pidStatistics,
+                                                  const StreamClock* clock)
 {
-    return std::make_unique<StreamHealthReport>(view, sink, pcrAnalyser, monitor, pidStatistics);
+    return std::make_unique<StreamHealthReport>(view, sink, pcrAnalyser, monitor, pidStatistics, clock);
 }
 
 } // namespace orv

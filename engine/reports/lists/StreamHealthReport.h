@@ -15,11 +15,14 @@ namespace orv {
 
 class PcrAnalyser;
 class PidStatistics;
+class StreamClock;
 class TableRepetitionMonitor;
 class ViolationSink;
 
-// Sources borrowed, any of them null: without the view or the monitor nothing is written.
+// Sources borrowed, any of them null: without the view or the monitor nothing is written. The
+// clock gives the bit rate and the duration, and how long a table that never came was looked for.
 std::unique_ptr<ListReport> newStreamHealthReport(SIListView* view, ViolationSink* sink, PcrAnalyser* pcrAnalyser,
-                                                  TableRepetitionMonitor* monitor, PidStatistics* pidStatistics);
+                                                  TableRepetitionMonitor* monitor, PidStatistics* pidStatistics,
+                                                  const StreamClock* clock);
 
 } // namespace orv

@@ -57,10 +57,8 @@ public:
         calls.push_back({position, pid});
         return 0;
     }
-    uint32_t getFirstByteRate() override { return byteRate; }
 
     std::vector<std::pair<uint64_t, uint16_t>> calls;
-    uint32_t byteRate = 0;
 };
 
 class RecordingRawSink : public PesRawSink {

@@ -304,8 +304,9 @@ TEST(PesAssembler, PcrStampFromThePcrPidOrAnyPidAndDelaySinceThePreviousStart)
         DemuxHarness h;
         h.openPes(kPid);
         h.channel->setPcrPid(c.pcrPid);
-        h.pcr.byteRate = 188 * 1000;  // one packet per millisecond
         TsBuilder ts;
+        // The stream's clock: one packet a millisecond on PID 0x0100.
+        ts.pcrPacket(0x0100, 2700000000ull + 150 - 27000);
         ts.pcrPacket(0x0100, 2700000000ull + 150);
         ts.pcrPacket(0x0200, 5400000000ull + 7);
         ts.pes(kPid, pesOfLength(0xE0, 300));  // 2 packets

@@ -13,6 +13,7 @@
 #include "ScanFile.h"
 #include "ScanTiming.h"
 #include "core/engine/TempFolder.h"
+#include "engine/core/common/StreamClock.h"
 #include "engine/core/demux/PidStatistics.h"
 #include "engine/model/timing/PcrAnalyser.h"
 #include "engine/model/timing/TableRepetitionMonitor.h"
@@ -168,6 +169,7 @@ TEST(TimingCaptures, Test184HasNoPcrAndOneSectionWithABadCrc)
     SCAN_OR_SKIP(scan, "test-184.ts");
     EXPECT_EQ(scan.pcr().collect(), 0);
     EXPECT_EQ(scan.pcr().getFirstByteRate(), 0u);
+    EXPECT_EQ(scan.engine->streamClock()->referencePid(), std::nullopt) << "nothing times the stream";
     EXPECT_EQ(scan.monitor().getCrcErrorCount(), 1u);
     EXPECT_FALSE(scan.monitor().isTdtMissing());
     EXPECT_FALSE(scan.monitor().isEitPfActualMissing());
@@ -183,9 +185,8 @@ TEST(TimingCaptures, Test108WritesADumpForEachPcrPid)
         EXPECT_EQ(rowsOf(scan.dumpPath("test-108.ts", s->pid)), s->pcrCount - 1);
     }
     EXPECT_EQ(scan.monitor().getSnapshotRecord(0), nullptr) << "no snapshot before the REPETITION list asks";
-    scan.monitor().setRate(scan.pcr().getFirstByteRate());
     EXPECT_GT(scan.monitor().takeSnapshot(), 0);
-    EXPECT_TRUE(scan.monitor().getSnapshotRecord(0)->hasRate);
+    EXPECT_TRUE(scan.monitor().getSnapshotRecord(0)->timed);
 }
 
 TEST(TimingCaptures, TransportCountersOfDamagedAndFramedCaptures)

@@ -371,8 +371,9 @@ public:
 };
 
 // An input stopped before its end ends at the percent of the file read, not at 100, and says it
-// was stopped; the input file list tells the repetition monitor (what the scan covered is then what
-// was routed, here nothing) and relays only the progress and the end.
+// was stopped; the input file list tells the repetition monitor the file's size and relays only the
+// progress and the end (what a stopped scan covered is what was routed, which the stream clock
+// counts).
 TEST(FileSource, AnInputStoppedBeforeItsEndEndsAtThePercentRead)
 {
     // Five rings' worth and no consumer: the reader stops on the full ring at the latest.
@@ -383,7 +384,7 @@ TEST(FileSource, AnInputStoppedBeforeItsEndEndsAtThePercentRead)
         SCOPED_TRACE(throughTheList ? "input file list" : "file source");
         PacketRingBuffer ring(nullptr);
         PidStatistics statistics;
-        auto monitor = newTableRepetitionMonitor(nullptr, &statistics);
+        auto monitor = newTableRepetitionMonitor(&statistics);
         InputFileList list(nullptr, nullptr, monitor.get());
         list.open(&ring);
         FileSource source(&ring, nullptr);
@@ -402,7 +403,7 @@ TEST(FileSource, AnInputStoppedBeforeItsEndEndsAtThePercentRead)
             list.setProgressCallback(callback);
             ASSERT_EQ(list.add(1, file.path().c_str()), 0);
             ASSERT_EQ(list.select(1), 0);
-            EXPECT_EQ(monitor->getStreamBytesScanned(), size);
+            EXPECT_EQ(monitor->getInputFileSize(), size);
             ASSERT_EQ(list.start(), 0);
         } else {
             source.setProgressCallback(callback);
@@ -432,7 +433,6 @@ TEST(FileSource, AnInputStoppedBeforeItsEndEndsAtThePercentRead)
                                     [](const std::pair<int, int>& c) { return c.first == FileSource::kInputStopped; }),
                       0)
                 << "the stop is no report of the tuner's";
-            EXPECT_EQ(monitor->getStreamBytesScanned(), 0u) << "nothing was routed";
         } else {
             EXPECT_EQ(calls[calls.size() - 2], std::make_pair(int(FileSource::kInputStopped), percent));
         }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/common/StreamClock.h"
+#include "support/ClockFeed.h"
 #include "engine/core/sicache/EitCollector.h"
 #include "engine/core/sicache/PendingTableListener.h"
 #include "engine/core/common/ReceiverProfile.h"
@@ -77,14 +78,11 @@ int add(EitCollector& collector, const Bytes& section, uint16_t pid = 0x12, uint
     return collector.addSection(RoutedSection::parse(section, pid, position));
 }
 
-// A stream of 1000 packets a second (one packet, one millisecond), or of no known rate.
-class PacketClock final : public StreamClock {
-public:
-    uint64_t position() const override { return packets * 188; }
-    uint32_t byteRate() const override { return rated ? 188000 : 0; }
-    uint64_t packets = 0;
-    bool rated = true;
-};
+// A stream of 1000 packets a second (one packet, one millisecond), routed to the given packet.
+void runPacketClock(StreamClock& clock, uint64_t packets)
+{
+    test::runClock(clock, 188000, packets * 188);
+}
 
 std::unique_ptr<EitTable> asEit(std::unique_ptr<TableObject> table)
 {
@@ -234,7 +232,7 @@ TEST_F(EitFixture, OneSectionWithoutTheOtherIsOfferedAsHeldOncePerVersion)
 // version began says nothing, and neither does one of a stream without a rate.
 TEST_F(EitFixture, ATableHeldAtTheEndSaysHowLongItsVersionHadToComplete)
 {
-    PacketClock clock;
+    StreamClock clock;
     auto at = [&](uint64_t packet, const Bytes& section) { add(collector, section, 0x12, packet * 188); };
     at(1000, pf(0, 1, {event(1, 4, 10)}));
     at(3000, pf(0, 1, {event(1, 4, 10)}));
@@ -243,7 +241,7 @@ TEST_F(EitFixture, ATableHeldAtTheEndSaysHowLongItsVersionHadToComplete)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->getHeldAtEndMs(), std::nullopt);
     at(7000, pf(0, 2, {event(3, 4, 11)}));
-    clock.packets = 8000;
+    runPacketClock(clock, 8000);
     EXPECT_EQ(collector.offerHeld(&clock), 1);
     std::unique_ptr<EitTable> last = asEit(collector.getEit(kOnid, kTs, kService, 1));
     ASSERT_NE(last, nullptr);
@@ -251,7 +249,7 @@ TEST_F(EitFixture, ATableHeldAtTheEndSaysHowLongItsVersionHadToComplete)
     EXPECT_EQ(last->getVersionNumber(), 2);
 
     collector.reset();
-    clock.rated = false;
+    clock.reset();  // no PCR: no time
     at(1000, pf(0, 1, {event(1, 4, 10)}));
     EXPECT_EQ(collector.offerHeld(&clock), 1);
     std::unique_ptr<EitTable> unrated = asEit(collector.getEit(kOnid, kTs, kService, 1));

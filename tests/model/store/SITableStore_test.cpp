@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/common/StreamClock.h"
+#include "support/ClockFeed.h"
 #include "engine/model/store/PidUsageListBuilder.h"
 #include "engine/model/store/ProgramListBuilder.h"
 #include "engine/si/tables/CatTable.h"
@@ -302,14 +303,11 @@ TEST(SITableStore, CridsAndIconsOfOneInputOnly)
     }
 }
 
-// The stream as a test moves it: a position and a rate.
-class SteppedClock final : public StreamClock {
-public:
-    uint64_t position() const override { return at; }
-    uint32_t byteRate() const override { return rate; }
-
-    uint64_t at = 0;
-    uint32_t rate = 1000;  // a byte a millisecond
+// The stream as a test moves it: a byte a millisecond, or no time at all.
+struct SteppedClock {
+    StreamClock clock;
+    SteppedClock() { test::runClock(clock, 1000); }
+    void moveTo(uint64_t position) { clock.setPosition(position); }
 };
 
 // "<transport_stream_id>/<service_id> actual|other <ms>|unknown" of every service of the network
@@ -339,10 +337,10 @@ std::vector<std::string> signallingOf(const NetworkList& networks)
 TEST(SITableStore, ServicesKnowHowLongTheStreamRanAfterTheSdtDescribedThem)
 {
     std::unique_ptr<SITableStore> store = newSITableStore(nullptr);
-    SteppedClock clock;
-    store->setStreamClock(&clock);
+    SteppedClock stepped;
+    store->setStreamClock(&stepped.clock);
     const auto sdtAt = [&](uint64_t at, bool actual, uint16_t transportStream, std::vector<test::SdtService> services) {
-        clock.at = at;
+        stepped.moveTo(at);
         store->storeSdt(model::sdtTable(actual, transportStream, 1, services).get());
     };
     sdtAt(100, true, 1, {{1}, {2}});
@@ -351,22 +349,22 @@ TEST(SITableStore, ServicesKnowHowLongTheStreamRanAfterTheSdtDescribedThem)
     sdtAt(500, true, 1, {{1}, {3}});  // 2 leaves, 3 comes
     sdtAt(700, true, 1, {{1}, {2}, {3}});  // 2 is back
     sdtAt(900, false, 7, {{1}});
-    clock.at = 2000;
+    stepped.moveTo(2000);
     std::unique_ptr<NetworkList> networks = store->buildNetworkList();
     ASSERT_NE(networks, nullptr);
     EXPECT_EQ(signallingOf(*networks),
               (std::vector<std::string>{"1/1 actual 1900", "1/2 actual 1300", "1/3 actual 1500", "7/1 other 1700"}));
 
-    clock.rate = 0;
+    stepped.clock.reset();
     EXPECT_EQ(signallingOf(*store->buildNetworkList()),
               (std::vector<std::string>{"1/1 actual unknown", "1/2 actual unknown", "1/3 actual unknown",
                                         "7/1 other unknown"}));
 
     networks.reset();
     store->clear();
-    clock.rate = 1000;
+    test::runClock(stepped.clock, 1000);
     sdtAt(2500, false, 7, {{1}});
-    clock.at = 2600;
+    stepped.moveTo(2600);
     EXPECT_EQ(signallingOf(*store->buildNetworkList()), (std::vector<std::string>{"7/1 other 100"}));
 
     // Without a clock nothing is known.

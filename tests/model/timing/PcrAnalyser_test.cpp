@@ -1,12 +1,12 @@
 // The PCR analyser from synthetic PCR packets at chosen positions, its statistics and histograms,
-// the rate listener, and the "pcrs.txt" dump files byte for byte.
+// its rates, and the "pcrs.txt" dump files byte for byte.
 
 #include "engine/model/timing/PcrAnalyser.h"
 #include "engine/model/timing/PcrDumpWriter.h"
 #include "engine/model/timing/PcrStatistics.h"
-#include "engine/model/timing/TableRepetitionMonitor.h"
 
 #include "engine/core/common/OutputFile.h"
+#include "engine/core/common/StreamClock.h"
 #include "engine/core/common/OutputFolders.h"
 #include "support/TsBuilder.h"
 #include "core/engine/TempFolder.h"
@@ -179,9 +179,8 @@ TEST(PcrAnalyserTest, BaseWrapAndPositionsPast4GiBGiveTheRightIntervalAndRate)
     EXPECT_EQ(analyser->getIntervalErrors(0x101), 0u);
 }
 
-// The stream's rate is the bytes between the first and the last PCR of the reference PID over the
-// time between them, whatever the rate of the last few intervals; intervals the PID does not
-// measure (a gap over 100 ms, the clock going back) add neither bytes nor time.
+// One step of a PID's PCRs: the milliseconds and packets from the PCR before, and whether it
+// carries discontinuity_indicator.
 struct PcrStep {
     uint32_t ms;
     uint64_t packets;
@@ -205,68 +204,6 @@ std::unique_ptr<PcrAnalyser> fedWith(const std::vector<PcrStep>& steps)
     for (const PcrStep& step : steps)
         f.next(step.ms, step.packets, step.discontinuity);
     return analyser;
-}
-
-TEST(PcrAnalyserTest, TheStreamRateSpansEveryMeasuredInterval)
-{
-    using Step = PcrStep;
-    struct Case {
-        const char* name;
-        std::vector<Step> steps;
-        uint32_t streamRate;
-    };
-    const Case cases[] = {
-        {"steady", {{40, 100}, {40, 100}, {40, 100}}, 100 * 188 * 25},
-        // 1 s at 200 packets per 40 ms, then 0.2 s at 100: 5500 packets in 1.2 s. The last five
-        // intervals alone would give little more than half the rate.
-        {"slower at the end", steps(25, {40, 200}, steps(5, {40, 100})), 5500 * 188 * 1000 / 1200},
-        // The 5 s of a signalled discontinuity, and the bytes across it, are left out.
-        {"a discontinuity", {{40, 100}, {5000, 7000, true}, {40, 100}}, 100 * 188 * 25},
-        {"a gap without indicator", {{40, 100}, {300, 1}, {40, 100}}, 100 * 188 * 25},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(fedWith(c.steps)->getStreamByteRate(), c.streamRate);
-    }
-
-    // Across the wrap of the base.
-    auto wrapped = newPcrAnalyser(nullptr);
-    PcrFeeder w{*wrapped, 0x101};
-    w.first((uint64_t(1) << 33) - 1800);
-    w.next(40, 100);
-    w.next(40, 100);
-    EXPECT_EQ(wrapped->getStreamByteRate(), 100u * 188 * 25);
-
-    // No interval, no rate.
-    auto single = newPcrAnalyser(nullptr);
-    PcrFeeder one{*single, 0x102};
-    one.first(0);
-    EXPECT_EQ(single->getStreamByteRate(), 0u);
-}
-
-// The reference PID is the one whose measured intervals cover the most time, not the lowest nor
-// the one with the most PCRs; the lowest of equals.
-TEST(PcrAnalyserTest, TheStreamRateIsMeasuredOnThePidThatCoversTheMostTime)
-{
-    auto analyser = newPcrAnalyser(nullptr);
-    PcrFeeder many{*analyser, 0x0050};  // ten PCRs 10 ms apart: 90 ms
-    many.first(0);
-    for (int i = 0; i < 9; ++i)
-        many.next(10, 50);
-    PcrFeeder longest{*analyser, 0x0300};  // three PCRs 80 ms apart: 160 ms
-    longest.first(0);
-    longest.next(80, 100);
-    longest.next(80, 100);
-    EXPECT_EQ(analyser->getStreamByteRate(), 100u * 188 * 1000 / 80);
-
-    auto equal = newPcrAnalyser(nullptr);
-    PcrFeeder high{*equal, 0x0200};
-    high.first(0);
-    high.next(40, 300);
-    PcrFeeder low{*equal, 0x0100};
-    low.first(0);
-    low.next(40, 100);
-    EXPECT_EQ(equal->getStreamByteRate(), 100u * 188 * 25);
 }
 
 // A PCR going backwards is a jump of nearly 2^33 ticks forwards: an interval error.
@@ -387,7 +324,12 @@ TEST(PcrAnalyserTest, RatesCountTheExtension)
     const uint32_t rate = uint32_t(uint64_t(100) * 188 * 27000000 / (40 * 27000 + 150));
     EXPECT_EQ(rate, 469934u);
     EXPECT_EQ(analyser->getByteRate(0x100), rate);
-    EXPECT_EQ(analyser->getStreamByteRate(), rate);
+    // The stream clock, which gives the stream its rate, counts the extension too.
+    StreamClock clock;
+    clock.onPcr(0, 0x100, 0, false);
+    clock.onPcr(100 * 188, 0x100, 40 * 27000 + 150, false);
+    clock.setPosition(100 * 188);
+    EXPECT_EQ(clock.byteRate(), std::optional<uint64_t>(rate));
 }
 
 // Any PID that carried a PCR can be summarised, however few it carried; one without none.
@@ -499,27 +441,18 @@ TEST(PcrStatisticsTest, DeviationIsNeverNaN)
     EXPECT_EQ(spread.percentWithinDeviation(), 100);
 }
 
-class RecordingRateListener final : public PcrRateListener {
-public:
-    void onRate(uint32_t bytesPerSecond) override { rates.push_back(bytesPerSecond); }
-    std::vector<uint32_t> rates;
-};
-
-TEST(PcrAnalyserTest, OnlyTheFirstRateOfAScanReachesTheListenerAndResetArmsItAgain)
+// The rate of the last few intervals of the lowest PID that has one; a reset forgets it.
+TEST(PcrAnalyserTest, TheFirstByteRateIsTheLowestPidsAndResetForgetsIt)
 {
     auto analyser = newPcrAnalyser(nullptr);
-    RecordingRateListener listener;
-    analyser->setRateListener(&listener);
     PcrFeeder a{*analyser, 0x300};
     PcrFeeder b{*analyser, 0x200};
     a.first(0);
     b.first(0);
-    b.next(40, 50);  // the higher PID yields the first rate
+    b.next(40, 50);
     a.next(40, 100);
     a.next(40, 100);
     b.next(40, 50);
-    ASSERT_EQ(listener.rates.size(), 1u);
-    EXPECT_EQ(listener.rates[0], 50u * 188 * 25);
     EXPECT_EQ(analyser->getFirstByteRate(), 50u * 188 * 25);  // lowest PID with a rate
 
     analyser->reset();
@@ -527,26 +460,7 @@ TEST(PcrAnalyserTest, OnlyTheFirstRateOfAScanReachesTheListenerAndResetArmsItAga
     PcrFeeder c{*analyser, 0x300};
     c.first(0);
     c.next(40, 100);
-    ASSERT_EQ(listener.rates.size(), 2u);
-    EXPECT_EQ(listener.rates[1], 100u * 188 * 25);
-}
-
-TEST(PcrAnalyserTest, TheRepetitionMonitorTakesTheFirstRate)
-{
-    auto analyser = newPcrAnalyser(nullptr);
-    auto monitor = newTableRepetitionMonitor(analyser.get(), nullptr);
-    const uint8_t pat[] = {0x00, 0xB0, 0x0D, 0x00, 0x01, 0xC1, 0x00, 0x00};
-    monitor->onSection(0, 188, 1, pat, sizeof pat, 1);
-    PcrFeeder f{*analyser, 0x100};
-    f.first(0);
-    f.next(40, 100);
-    monitor->onSection(0, 188 * 500, 2, pat, sizeof pat, 1);
-    monitor->setRate(analyser->getFirstByteRate());
-    monitor->takeSnapshot();
-    const RepetitionSnapshotRecord* record = monitor->getSnapshotRecord(0);
-    ASSERT_NE(record, nullptr);
-    EXPECT_TRUE(record->hasRate);
-    EXPECT_EQ(record->maxMs, 499u * 188 * 1000 / (100 * 188 * 25));
+    EXPECT_EQ(analyser->getFirstByteRate(), 100u * 188 * 25);
 }
 
 std::string readFile(const std::string& path)

@@ -1,10 +1,12 @@
-// The table repetition monitor driven directly with sections at chosen positions and a chosen
-// byte rate: the limits of every table, the reference section, the rate, large inputs, and the
-// queries of the stream health report.
+// The table repetition monitor driven directly with sections at chosen positions and a stream clock
+// fed chosen PCRs: the limits of every table, the reference section, the timing of sections
+// between PCRs and before them, large inputs, and the queries of the stream health report.
 
 #include "engine/model/timing/TableRepetitionMonitor.h"
 
+#include "engine/core/common/StreamClock.h"
 #include "engine/core/demux/PidStatistics.h"
+#include "support/ClockFeed.h"
 #include "support/TsBuilder.h"
 
 #include <gtest/gtest.h>
@@ -29,14 +31,16 @@ std::vector<uint8_t> longSection(uint8_t tableId, uint16_t extension = 1, uint8_
 std::vector<uint8_t> shortSection(uint8_t tableId) { return {tableId, 0x70, 0x05, 0xE0, 0, 0, 0, 0}; }
 
 struct Monitor {
-    std::unique_ptr<TableRepetitionMonitor> monitor = newTableRepetitionMonitor(nullptr, nullptr);
+    StreamClock clock;
+    std::unique_ptr<TableRepetitionMonitor> monitor = newTableRepetitionMonitor(nullptr, &clock);
+    // The stream at a steady rate from position 0.
+    void steady(uint32_t rate = kRate) { test::runClock(clock, rate); }
     void section(uint16_t pid, const std::vector<uint8_t>& bytes, uint64_t position, uint8_t crcOk = 1)
     {
         ASSERT_EQ(monitor->onSection(pid, position, 0, bytes.data(), uint32_t(bytes.size()), crcOk), 0);
     }
-    const RepetitionSnapshotRecord& snapshot(int index = 0, uint32_t rate = kRate)
+    const RepetitionSnapshotRecord& snapshot(int index = 0)
     {
-        monitor->setRate(rate);
         monitor->takeSnapshot();
         static const RepetitionSnapshotRecord none;
         const RepetitionSnapshotRecord* record = monitor->getSnapshotRecord(index);
@@ -77,7 +81,7 @@ TEST(TableRepetitionMonitorTest, AnIntervalOfTheLimitPassesAndOneMillisecondMore
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);
         Monitor m;
-        m.monitor->onRate(kRate);
+        m.steady();
         const std::vector<uint8_t> bytes = c.tableId == 0x70 || c.tableId == 0x73 ? shortSection(c.tableId)
                                                                                    : longSection(c.tableId);
         const uint32_t limit = c.limitMs != 0 ? c.limitMs : 400000;
@@ -101,7 +105,8 @@ TEST(TableRepetitionMonitorTest, AnIntervalOfTheLimitPassesAndOneMillisecondMore
         EXPECT_EQ(record.counters.over500ms, expected.over500ms);
         EXPECT_EQ(record.counters.over100ms, 0u);
         EXPECT_EQ(record.maxMs, limit + 1);
-        EXPECT_EQ(record.averageMs, limit);  // (limit + limit + 1) / 2, in bytes
+        EXPECT_EQ(record.averageMs, limit);  // (limit + limit + 1) / 2
+        EXPECT_EQ(record.intervals, 2u);
         EXPECT_EQ(record.sections, 3u);
     }
 }
@@ -109,7 +114,7 @@ TEST(TableRepetitionMonitorTest, AnIntervalOfTheLimitPassesAndOneMillisecondMore
 TEST(TableRepetitionMonitorTest, OnlyRepeatsOfTheFirstSectionSeenAreIntervals)
 {
     Monitor m;
-    m.monitor->onRate(kRate);
+    m.steady();
     // NIT sections 0 and 1 alternating every 6 s: section 0 repeats every 12 s.
     for (int i = 0; i < 6; ++i)
         m.section(0x10, longSection(0x40, 0x3001, uint8_t(i % 2)), 188 + uint64_t(i) * 6000 * kMs);
@@ -126,14 +131,13 @@ TEST(TableRepetitionMonitorTest, OnlyRepeatsOfTheFirstSectionSeenAreIntervals)
 TEST(TableRepetitionMonitorTest, EveryTimeTableAfterTheFirstIsARepeatAndBadCrcsStillTime)
 {
     Monitor m;
-    m.monitor->onRate(kRate);
+    m.steady();
     m.section(0x14, shortSection(0x70), 188);
     m.section(0x14, shortSection(0x70), 188 + 1000 * kMs);
     m.section(0x14, longSection(0x42), 188 + 1000 * kMs);
     m.section(0x11, longSection(0x42), 188 + 500 * kMs, 0);
     m.section(0x11, longSection(0x42), 188 + 3500 * kMs, 0);
     EXPECT_EQ(m.monitor->getCrcErrorCount(), 2u);
-    m.monitor->setRate(kRate);
     m.monitor->takeSnapshot();
     const RepetitionSnapshotRecord* tdt = m.monitor->getSnapshotRecord(0);
     const RepetitionSnapshotRecord* sdtOn14 = m.monitor->getSnapshotRecord(1);
@@ -151,7 +155,7 @@ TEST(TableRepetitionMonitorTest, EveryTimeTableAfterTheFirstIsARepeatAndBadCrcsS
 TEST(TableRepetitionMonitorTest, ALongFormSectionTooShortForItsKeyIsCountedWithoutOne)
 {
     Monitor m;
-    m.monitor->onRate(kRate);
+    m.steady();
     // Exactly five bytes on the heap: a read past them is a sanitizer finding.
     const std::unique_ptr<uint8_t[]> five(new uint8_t[5]{0x42, 0xB0, 0x02, 0x00, 0x01});
     for (int i = 0; i < 3; ++i)
@@ -163,42 +167,88 @@ TEST(TableRepetitionMonitorTest, ALongFormSectionTooShortForItsKeyIsCountedWitho
     EXPECT_EQ(m.monitor->onSection(0x11, 188, 0, five.get(), 0, 1), -1);
 }
 
-TEST(TableRepetitionMonitorTest, IntervalsBeforeTheRateEnterTheStatisticsButNoLimit)
+// A section waits for the PCR of the clock's reference after it, and is then timed between the two
+// PCRs around it: a stream whose rate changes between PCRs has its intervals by the PCRs, not by a
+// rate. Sections that came before any PCR are timed once the PCRs come, at the rate of the
+// reference's first step; a stream whose clock gets no time leaves its sections untimed.
+TEST(TableRepetitionMonitorTest, SectionsAreTimedBetweenThePcrsAroundThem)
 {
     Monitor m;
-    m.section(0, longSection(0x00), 188);
-    m.section(0, longSection(0x00), 188 + 900 * kMs);  // no rate yet
-    m.monitor->onRate(kRate);
-    m.section(0, longSection(0x00), 188 + 1500 * kMs);  // 600 ms with the rate
+    const auto pcr = [&m](uint64_t position, uint64_t ms) {
+        m.clock.onPcr(position, 0x0100, ms * StreamClock::kTicksPerMs, false);
+    };
+    // Before any PCR: at 0 and 900 ms by the rate of the reference's first step (1000 bytes a ms).
+    m.section(0, longSection(0x00), 0);
+    m.section(0, longSection(0x00), 900 * kMs);
+    pcr(1000 * kMs, 1000);
+    pcr(1100 * kMs, 1100);
+    pcr(1500 * kMs, 1200);  // 4000 bytes a millisecond for 200 ms
+    m.section(0, longSection(0x00), 1700 * kMs);  // 1250 ms
+    pcr(1900 * kMs, 1300);
+    pcr(2000 * kMs, 1400);
+    m.section(0, longSection(0x00), 2050 * kMs);  // 1450 ms
+    pcr(2100 * kMs, 1500);
     const RepetitionSnapshotRecord& record = m.snapshot();
-    EXPECT_TRUE(record.hasRate);
+    EXPECT_TRUE(record.timed);
+    EXPECT_EQ(record.intervals, 3u);  // 900, 350 and 200 ms (by bytes alone: 900, 800 and 350)
     EXPECT_EQ(record.maxMs, 900u);
-    EXPECT_EQ(record.averageMs, 750u);
+    EXPECT_EQ(record.averageMs, 483u);
     EXPECT_EQ(record.counters.over500ms, 1u);
     EXPECT_EQ(m.monitor->patViolations(), 1u);
-    // The snapshot converts with the rate set just before it.
-    Monitor twice;
-    twice.section(0, longSection(0x00), 188);
-    twice.section(0, longSection(0x00), 188 + 900 * kMs);
-    const RepetitionSnapshotRecord& halfRate = twice.snapshot(0, kRate / 2);
-    EXPECT_FALSE(halfRate.hasRate);
-    EXPECT_EQ(halfRate.maxMs, 1800u);
+
+    // No PCR at all: counted, untimed, held against no limit.
+    Monitor untimed;
+    untimed.section(0, longSection(0x00), 188);
+    untimed.section(0, longSection(0x00), 188 + 900 * kMs);
+    const RepetitionSnapshotRecord& none = untimed.snapshot();
+    EXPECT_FALSE(none.timed);
+    EXPECT_EQ(none.sections, 2u);
+    EXPECT_EQ(none.counters.total, 0u);
+    EXPECT_EQ(untimed.monitor->patViolations(), 0u);
 }
 
-TEST(TableRepetitionMonitorTest, TheRateReachesEveryItemAndTheSnapshotHoldsThemAll)
+// Sections wait for the clock at most kMaxWaitingSections at a time: past that, the oldest is timed
+// as the clock stands (a clock whose reference stopped its PCRs times it at its measured rate), or,
+// without any time yet, left untimed. The last sections wait for the end of the input.
+TEST(TableRepetitionMonitorTest, SectionsWaitForTheClockAndNoLonger)
+{
+    constexpr size_t kWaiting = TableRepetitionMonitor::kMaxWaitingSections;
+    Monitor stopped;
+    stopped.steady();  // its reference's last PCR at 40 ms
+    for (size_t i = 0; i <= kWaiting + 10; ++i)
+        stopped.section(0, longSection(0x00), 100 * kMs + i * 100 * kMs);
+    const RepetitionSnapshotRecord& all = stopped.snapshot();
+    EXPECT_TRUE(all.timed);
+    EXPECT_EQ(all.intervals, uint32_t(kWaiting + 10));
+    EXPECT_EQ(all.maxMs, 100u);
+    EXPECT_EQ(all.minMs, 100u);
+
+    Monitor late;
+    for (size_t i = 0; i < kWaiting + 10; ++i)
+        late.section(0, longSection(0x00), 188 + i * 100 * kMs);
+    late.steady();  // the first PCRs after all those sections
+    late.section(0, longSection(0x00), 188 + (kWaiting + 10) * 100 * kMs);
+    const RepetitionSnapshotRecord& some = late.snapshot();
+    EXPECT_TRUE(some.timed);
+    EXPECT_EQ(some.sections, uint32_t(kWaiting + 11));
+    // The first ten went untimed; the first of those that waited starts the intervals.
+    EXPECT_EQ(some.intervals, uint32_t(kWaiting));
+    EXPECT_EQ(some.maxMs, 100u);
+}
+
+TEST(TableRepetitionMonitorTest, EveryItemIsTimedAndTheSnapshotHoldsThemAll)
 {
     Monitor m;
     for (uint16_t i = 0; i < 600; ++i)
         m.section(uint16_t(0x100 + i / 2), longSection(uint8_t(0x02 + (i % 2) * 0x80)), 188 + i);
-    m.monitor->onRate(kRate);
+    m.steady();
     for (uint16_t i = 0; i < 600; ++i)
         m.section(uint16_t(0x100 + i / 2), longSection(uint8_t(0x02 + (i % 2) * 0x80)), 188 + 600 * kMs + i);
-    m.monitor->setRate(kRate);
     EXPECT_EQ(m.monitor->takeSnapshot(), 600);
     for (int i = 0; i < 600; ++i) {
         const RepetitionSnapshotRecord* record = m.monitor->getSnapshotRecord(i);
         ASSERT_NE(record, nullptr) << i;
-        EXPECT_TRUE(record->hasRate);
+        EXPECT_TRUE(record->timed);
         EXPECT_EQ(record->pid, 0x100 + i / 2);  // in the order first seen
     }
     EXPECT_EQ(m.monitor->pmtViolations(), 300u);
@@ -212,11 +262,11 @@ TEST(TableRepetitionMonitorTest, ATableAbsentFor5GiBGetsItsWholeInterval)
 {
     Monitor m;
     constexpr uint32_t kByteRate = 10000000;  // 80 Mbit/s
-    m.monitor->onRate(kByteRate);
+    m.steady(kByteRate);
     const uint64_t gap = uint64_t(5) << 30;
     m.section(0, longSection(0x00), 188);
     m.section(0, longSection(0x00), 188 + gap);
-    const RepetitionSnapshotRecord& record = m.snapshot(0, kByteRate);
+    const RepetitionSnapshotRecord& record = m.snapshot();
     EXPECT_EQ(record.maxMs, uint32_t(gap * 1000 / kByteRate));
     EXPECT_EQ(record.counters.total, 1u);
     EXPECT_EQ(record.counters.over500ms, 1u);
@@ -225,8 +275,9 @@ TEST(TableRepetitionMonitorTest, ATableAbsentFor5GiBGetsItsWholeInterval)
 TEST(TableRepetitionMonitorTest, MissingTablesAndScrambledPidsWithoutCat)
 {
     PidStatistics statistics;
-    auto monitor = newTableRepetitionMonitor(nullptr, &statistics);
+    auto monitor = newTableRepetitionMonitor(&statistics);
     EXPECT_EQ(monitor->patViolations(), 1u);
+    EXPECT_TRUE(monitor->isPatMissing());
     EXPECT_TRUE(monitor->isNitMissing());
     EXPECT_TRUE(monitor->isEitPfActualMissing());
     EXPECT_TRUE(monitor->isTdtMissing());
@@ -248,43 +299,10 @@ TEST(TableRepetitionMonitorTest, MissingTablesAndScrambledPidsWithoutCat)
     EXPECT_FALSE(monitor->isEitPfActualMissing());
     EXPECT_FALSE(monitor->isTdtMissing());
     EXPECT_EQ(monitor->patViolations(), 1u);  // a PAT on PID 0x10 is not the PAT
-}
-
-// What the scan covered, 188 bytes to a packet: the whole file at any stride, or, once the input
-// was stopped before its end, the packets routed until then.
-TEST(TableRepetitionMonitorTest, TheBytesScannedAreTheFileOrWhatWasRoutedBeforeAStop)
-{
-    struct Case {
-        uint8_t stride;
-        uint64_t fileBytes;
-        bool stopped;
-        uint64_t scanned;
-    };
-    const Case cases[] = {
-        {188, 60000000, false, 60000000},
-        {204, 319149 * 204, false, 319149 * 188},
-        {192, 319149 * 192 + 100, false, 319149 * 188 + 100 * 188 / 192},
-        {188, 60000000, true, 250 * 188},  // 250 packets routed
-        {204, 319149 * 204, true, 250 * 188},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.stride) + (c.stopped ? " stopped" : ""));
-        PidStatistics statistics;
-        auto monitor = newTableRepetitionMonitor(nullptr, &statistics);
-        test::PacketFields fields;
-        fields.pid = 0x100;
-        fields.continuityCounter = 0;
-        const test::Packet p = test::makePacket(fields);
-        for (int i = 0; i < 250; ++i)
-            statistics.countPacket(0x100, p.data(), 188);
-        monitor->setInputFileSize(c.fileBytes);
-        monitor->setPacketSize(c.stride);
-        if (c.stopped)
-            monitor->markInputStopped();
-        EXPECT_EQ(monitor->getStreamBytesScanned(), c.scanned);
-        monitor->reset();
-        EXPECT_EQ(monitor->getStreamBytesScanned(), 0u) << "a new scan covers nothing yet";
-    }
+    EXPECT_TRUE(monitor->isPatMissing());
+    monitor->onSection(0x0000, 188, 0, pat.data(), uint32_t(pat.size()), 1);
+    EXPECT_FALSE(monitor->isPatMissing());
+    EXPECT_EQ(monitor->patViolations(), 0u);
 }
 
 // Where a sound PMT section first named each PCR PID; a bad CRC, another table or a section too
@@ -309,11 +327,11 @@ TEST(TableRepetitionMonitorTest, WhereAPmtFirstNamedEachPcrPid)
     EXPECT_EQ(m.monitor->getPcrPidNamedAt(0x0100), std::nullopt);
 }
 
-TEST(TableRepetitionMonitorTest, ResetClearsEveryCountRecordAndTheRate)
+TEST(TableRepetitionMonitorTest, ResetClearsEveryCountRecordAndWaitingSection)
 {
     Monitor m;
     TableRepetitionMonitor& t = *m.monitor;
-    t.onRate(kRate);
+    m.steady();
     m.section(0, longSection(0x00), 188, 0);
     m.section(0, longSection(0x00), 188 + 700 * kMs);
     t.setInputFileSize(123456);
@@ -329,7 +347,6 @@ TEST(TableRepetitionMonitorTest, ResetClearsEveryCountRecordAndTheRate)
     EXPECT_EQ(t.getPidSectionCount(0x44), 1u);
     EXPECT_EQ(t.getPidSectionTotal(), 1u);
     EXPECT_EQ(t.getPidSectionMax(0x2000), 0u);
-    t.setRate(kRate);
     t.takeSnapshot();
     EXPECT_EQ(t.totalViolations(), 1u);
 
@@ -346,10 +363,14 @@ TEST(TableRepetitionMonitorTest, ResetClearsEveryCountRecordAndTheRate)
     EXPECT_EQ(t.getPidSectionMax(0x45), 0u);
     EXPECT_EQ(t.totalViolations(), 0u);
     EXPECT_EQ(t.getSnapshotRecord(0), nullptr);
-    // The item rate went too: a PAT gap of 700 ms no longer counts.
-    m.section(0, longSection(0x00), 188);
-    m.section(0, longSection(0x00), 188 + 700 * kMs);
-    EXPECT_FALSE(m.snapshot().hasRate);
+    // Sections still waiting for the clock go too: a scan never times the last one's sections.
+    m.section(0, longSection(0x00), 188 + 800 * kMs);
+    t.reset();
+    m.section(0, longSection(0x00), 188 + 900 * kMs);
+    m.section(0, longSection(0x00), 188 + 1300 * kMs);
+    const RepetitionSnapshotRecord& record = m.snapshot();
+    EXPECT_EQ(record.sections, 2u);
+    EXPECT_EQ(record.maxMs, 400u);
     EXPECT_EQ(t.totalViolations(), 0u);
 }
 

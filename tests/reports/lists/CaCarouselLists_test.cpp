@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/model/components/ComponentRecords.h"
 #include "engine/reports/lists/CaCarouselListReports.h"
 #include "model/RecordingViews.h"
+#include "support/ClockFeed.h"
 
 namespace orv {
 namespace {
@@ -119,6 +121,41 @@ TEST(EmmEcmList, SectionsAndUpToThreeTableIdsOrAnErrorWithoutSections)
         expected.insert(expected.end(), c.tail.begin(), c.tail.end());
         EXPECT_EQ(written.rows, std::vector<Cells>{expected});
         EXPECT_EQ(written.priorities, std::vector<int>{c.priority});
+    }
+}
+
+// A CA PID without sections is an absence only in a capture that ran a CA system's cycle (10 s):
+// a shorter one, or one whose length the stream does not give, says what it held.
+TEST(EmmEcmList, APidWithoutSectionsIsAnErrorOnlyInACaptureOfACaCycle)
+{
+    struct Case {
+        const char* name;
+        std::optional<uint64_t> bytes;  // routed at 1,000,000 bytes a second; none: not timed
+        const char* comment;
+        int priority;
+    };
+    const Case cases[] = {
+        {"a capture of 0.13 s", 130000, "No Sections in the 0.13 s of the capture", 0},
+        {"a capture of 9.9 s", 9900000, "No Sections in the 9.9 s of the capture", 0},
+        {"a capture of 10 s", 10000000, "No Sections Found", 1},
+        {"a capture of unknown length", std::nullopt, "No Sections in the capture (length unknown)", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamClock clock;
+        if (c.bytes)
+            test::runClock(clock, 1000000, *c.bytes);
+        CountsDumper none(0, {});
+        CountsDumper some(5, {0x80});
+        ComponentList list;
+        list.push_back(CaRecord::newEcmRecord(0x0015, 3401, 0x0B00, &none));
+        list.push_back(CaRecord::newEcmRecord(0x0016, 3401, 0x0B00, &some));
+        test::RecordingListView view;
+        EmmEcmListReport report(&view, &clock);
+        const Written written = update(report, view, &list);
+        EXPECT_EQ(written.rows, (std::vector<Cells>{{list[0]->getName(), "0x0015", "0", "-", c.comment},
+                                                   {list[1]->getName(), "0x0016", "5", "0x80", ""}}));
+        EXPECT_EQ(written.priorities, (std::vector<int>{c.priority, 0}));
     }
 }
 
@@ -292,7 +329,8 @@ TEST(CaCarouselLists, AnEmptyListHasItsMessageRowAndNoListWritesNothing)
         Cells row;
     };
     const Case cases[] = {
-        {"EMMECM", newEmmEcmListReport, {"EMM/ECM", "PID", "Sections", "TableId(s)", "Comments"},
+        {"EMMECM", [](SIListView* v) { return newEmmEcmListReport(v); },
+         {"EMM/ECM", "PID", "Sections", "TableId(s)", "Comments"},
          {"No EMM/ECM found", "", "", "", ""}},
         {"SOFTWAREUPDATE", [](SIListView* v) { return newSoftwareUpdateListReport(v); },
          {"Software Update", "PID", "OUI", "Type", "Groups", "Modules", "Comments"},

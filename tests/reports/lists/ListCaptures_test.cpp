@@ -545,7 +545,8 @@ TEST(CarouselListCaptures, RaiCarouselsAreListedOncePerProgramThatCarriesThem)
 
 // The Canal+ multiplex: the 14 EMM PIDs of its CAT and the ECM PIDs of the scrambled programs whose
 // PMT follows its single PAT. An ECM PID carries at most one section in the whole capture, so one
-// whose section came before its component started reads "-" and "No Sections Found".
+// whose section came before its component started reads "-"; in a capture of 0.12 s, far shorter
+// than a CA system's cycle, that is what the capture held, not an absence.
 TEST(CarouselListCaptures, CanalPlusConditionalAccessPidsWithTheirTables)
 {
     if (!hasCaptures("test-011.ts"))
@@ -570,7 +571,8 @@ TEST(CarouselListCaptures, CanalPlusConditionalAccessPidsWithTheirTables)
             EXPECT_LE(sections, 1u);
         }
         if (sections == 0) {
-            EXPECT_EQ(cells[3] + "|" + cells[4] + row.substr(row.rfind('|')), "-|No Sections Found| p1");
+            EXPECT_EQ(cells[3] + "|" + cells[4] + row.substr(row.rfind('|')),
+                      "-|No Sections in the 0.12 s of the capture| p0");
             continue;
         }
         EXPECT_EQ(row.substr(row.rfind('|')), "| p0");
@@ -587,7 +589,7 @@ TEST(CarouselListCaptures, CanalPlusConditionalAccessPidsWithTheirTables)
                                                "Program 8806", "Program 8808", "Program 8809", "Program 8810"}));
     EXPECT_EQ(rows.size(), 14u + 7u * 7u + 2u);
     EXPECT_TRUE(hasRow(rows, "Program 8801 ECM Nagravision (0x1811)|0x00A6|1|0x81|| p0"));
-    EXPECT_TRUE(hasRow(rows, "Program 8801 ECM Nagravision (0x1883)|0x00B1|0|-|No Sections Found| p1"));
+    EXPECT_TRUE(hasRow(rows, "Program 8801 ECM Nagravision (0x1883)|0x00B1|0|-|No Sections in the 0.12 s of the capture| p0"));
     EXPECT_TRUE(hasRow(rows, "EMM Nagravision (0x1811)|0x1449|19|0x82|| p0"));
 }
 

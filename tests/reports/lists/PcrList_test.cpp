@@ -22,7 +22,8 @@ struct PcrListFixture {
     test::RecordingHistogramView histograms;
     test::FakePcrAnalyser analyser;
     test::FakeRepetitionMonitor monitor;
-    std::unique_ptr<ListReport> report = newPcrListReport(&view, &histograms, &analyser, &monitor);
+    StreamClock clock;
+    std::unique_ptr<ListReport> report = newPcrListReport(&view, &histograms, &analyser, &monitor, &clock);
 
     // A PID with more than 5 PCRs whose intervals run from min to max ms.
     void pcrPid(uint16_t pid, uint32_t min, uint32_t max, uint32_t errors = 0, uint8_t regularity = 90,
@@ -202,7 +203,7 @@ TEST(PcrListTest, WhatACaptureShowedOfAPcrPidWithFewOrNoPcrs)
         const char* name;
         std::optional<PcrSummary> few;     // its PCRs, when any
         uint32_t streamRate;               // bytes per second; 0: unknown
-        uint64_t bytesScanned;
+        uint64_t bytesRouted;
         std::optional<uint64_t> namedAt;   // where a PMT named it
         Strings row;
         bool red;
@@ -220,7 +221,7 @@ TEST(PcrListTest, WhatACaptureShowedOfAPcrPidWithFewOrNoPcrs)
     const std::string label = "Program 7 PCR PID";
     const Case cases[] = {
         {"4 PCRs in 0.13 s", pcrs(4, 34, 35), 1000000, 126000, 0,
-         {label, "0x0400", "4", "34-35ms", "", "4 PCRs sent in the 0.1 s of the capture"}, false},
+         {label, "0x0400", "4", "34-35ms", "", "4 PCRs sent in the 0.12 s of the capture"}, false},
         {"one PCR, no rate", pcrs(1, 0, 0), 0, 109040, 0,
          {label, "0x0400", "1", "-", "", "1 PCR sent in the capture"}, false},
         {"3 PCRs far apart", pcrs(3, 2000, 2500, 2, 2), 1000000, 60000000, 0,
@@ -243,8 +244,10 @@ TEST(PcrListTest, WhatACaptureShowedOfAPcrPidWithFewOrNoPcrs)
         PcrListFixture fx;
         if (c.few)
             fx.analyser.few[0x0400] = *c.few;
-        fx.analyser.streamByteRate = c.streamRate;
-        fx.monitor.bytesScanned = c.bytesScanned;
+        if (c.streamRate != 0)
+            test::runClock(fx.clock, c.streamRate, c.bytesRouted);
+        else
+            fx.clock.setPosition(c.bytesRouted);
         if (c.namedAt)
             fx.monitor.pcrPidNamedAt[0x0400] = *c.namedAt;
         auto usage = test::makeUsage({{0x0400, label, false, false, true, {7}}});
@@ -266,6 +269,56 @@ TEST(PcrListTest, NoRecordAtAllGivesNoTimingSourceFound)
     EXPECT_EQ(fx.view.rows[0].cells, (Strings{"No Timing Source Found", "-", "-", "-", "-", "-"}));
 }
 
+// The PID the stream clock times the capture by has its row, also when no PMT names it and it
+// carried too few PCRs for the figures: the list says what the timing source is. Other such PIDs
+// are not listed, and without a time the list found no timing source.
+TEST(PcrListTest, TheTimingSourceHasItsRowThoughNoPmtNamesIt)
+{
+    PcrListFixture fx;
+    fx.clock.onPcr(0, 0x0051, 0, false);
+    fx.clock.onPcr(90000, 0x0051, 34 * StreamClock::kTicksPerMs, false);
+    fx.clock.setPosition(188000);  // 71 ms
+    PcrSummary three;
+    three.pid = 0x0051;
+    three.pcrCount = 3;
+    three.minIntervalMs = 33;
+    three.maxIntervalMs = 35;
+    fx.analyser.few[0x0051] = three;
+    PcrSummary jumped = three;  // its two PCRs were no interval
+    jumped.pid = 0x0031;
+    jumped.pcrCount = 2;
+    jumped.minIntervalMs = jumped.maxIntervalMs = 0;
+    fx.analyser.few[0x0031] = jumped;
+    fx.update(nullptr);
+    ASSERT_EQ(fx.view.rows.size(), 1u);
+    EXPECT_EQ(fx.view.rows[0].cells,
+              (Strings{"PID 0x51", "0x0051", "3", "33-35ms", "",
+                       "3 PCRs sent in the 0.07 s of the capture, no Program Association, timing source of the "
+                       "capture"}));
+    EXPECT_EQ(fx.view.rows[0].priority, 0);
+
+    // Labelled by its use when the SI names one.
+    PcrListFixture named;
+    named.clock.onPcr(0, 0x0031, 0, false);
+    named.clock.onPcr(90000, 0x0031, 34 * StreamClock::kTicksPerMs, false);
+    named.clock.setPosition(188000);
+    named.analyser.few[0x0031] = jumped;
+    auto usage = test::makeUsage({{0x0031, "Program 2 H.264 AVC Video Stream", false, false, false, {2}}});
+    named.update(usage.get());
+    ASSERT_EQ(named.view.rows.size(), 1u);
+    EXPECT_EQ(named.view.rows[0].cells,
+              (Strings{"Program 2 H.264 AVC Video Stream", "0x0031", "2", "-", "",
+                       "2 PCRs sent in the 0.07 s of the capture, no Program Association, timing source of the "
+                       "capture"}));
+
+    // No time: no timing source, whatever PIDs carried a PCR.
+    PcrListFixture none;
+    none.analyser.few[0x0051] = three;
+    none.update(nullptr);
+    ASSERT_EQ(none.view.rows.size(), 1u);
+    EXPECT_EQ(none.view.rows[0].cells, (Strings{"No Timing Source Found", "-", "-", "-", "-", "-"}));
+}
+
 TEST(PcrListTest, WithoutAPcrViewNothingIsDrawn)
 {
     test::RecordingHistogramView histograms;
@@ -275,7 +328,7 @@ TEST(PcrListTest, WithoutAPcrViewNothingIsDrawn)
     s.pcrCount = 10;
     analyser.summaries.push_back(s);
     analyser.intervals[0x100] = {40};
-    auto report = newPcrListReport(nullptr, &histograms, &analyser, nullptr);
+    auto report = newPcrListReport(nullptr, &histograms, &analyser, nullptr, nullptr);
     ListReportInput input;
     report->update(input);
     EXPECT_TRUE(histograms.calls.empty());

@@ -1,9 +1,10 @@
 // The transport stream health check: its lines, flags and findings from the monitor's and the
-// analyser's counts.
+// analyser's counts and the stream clock's time.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,13 +19,17 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
+// A capture of 60 s at 5,000,000 bytes per second, unless a test runs its clock otherwise.
 struct HealthFixture {
     test::RecordingListView view;
     test::RecordingSink sink;
     test::FakePcrAnalyser pcr;
     test::FakeRepetitionMonitor monitor;
     PidStatistics statistics;
-    std::unique_ptr<ListReport> report = newStreamHealthReport(&view, &sink, &pcr, &monitor, &statistics);
+    StreamClock clock;
+    std::unique_ptr<ListReport> report = newStreamHealthReport(&view, &sink, &pcr, &monitor, &statistics, &clock);
+
+    HealthFixture() { test::runClock(clock, 5000000, 300000000); }
 
     Strings lines(const PidUsageMap* usage = nullptr)
     {
@@ -50,8 +55,7 @@ struct HealthFixture {
 TEST(StreamHealthTest, ACleanStreamWritesEveryShortLineAndNoFinding)
 {
     HealthFixture fx;
-    fx.pcr.byteRate = 5000000;
-    fx.monitor.inputSize = 60000000;
+    test::runClock(fx.clock, 5000000, 60000000);
     EXPECT_EQ(fx.view.columns, (Strings{"Transport Stream Health Check"}));
     const Strings expected = {
         "Stream: clean.ts\n",
@@ -264,17 +268,19 @@ TEST(StreamHealthTest, AdaptationFieldsLongerThanThePacketAreCountedPerPid)
                        "2 times"}));
 }
 
-TEST(StreamHealthTest, BitRateAndDurationWithoutARate)
+// Without a time from the stream (no clock, or one no PCR timed) the rate and the duration are
+// unknown, never 0.
+TEST(StreamHealthTest, BitRateAndDurationWithoutATime)
 {
     HealthFixture fx;
-    fx.monitor.inputSize = 60000000;
+    fx.clock.reset();
     const Strings lines = fx.lines();
-    EXPECT_EQ(lines[1], "Bit Rate: 0 bps\n");
+    EXPECT_EQ(lines[1], "Bit Rate: - bps\n");
     EXPECT_EQ(lines[2], "Duration: -\n");
     test::RecordingListView view;
     test::FakeRepetitionMonitor monitor;
     monitor.packetSize = 204;
-    auto report = newStreamHealthReport(&view, nullptr, nullptr, &monitor, nullptr);
+    auto report = newStreamHealthReport(&view, nullptr, nullptr, &monitor, nullptr, nullptr);
     report->update(ListReportInput{});
     ASSERT_GE(view.rows.size(), 4u);
     EXPECT_EQ(view.rows[1].cells[0], "Bit Rate: - bps\n");
@@ -282,34 +288,37 @@ TEST(StreamHealthTest, BitRateAndDurationWithoutARate)
     EXPECT_EQ(view.rows[3].cells[0], "TS packet size: 204 bytes\n");
     // Without a monitor nothing is written.
     test::RecordingListView none;
-    newStreamHealthReport(&none, nullptr, nullptr, nullptr, nullptr)->update(ListReportInput{});
+    newStreamHealthReport(&none, nullptr, nullptr, nullptr, nullptr, nullptr)->update(ListReportInput{});
     EXPECT_TRUE(none.rows.empty());
 }
 
-// The bit rate and the duration come from the rate of the whole stream, not from the rate of the
-// last few PCR intervals; the duration counts the file's packets at 188 bytes, whatever the stride.
+// The bit rate and the duration are those of the whole capture by the stream's time: its bytes as
+// routed over the time its PCRs give them, however the rate varied along it.
 TEST(StreamHealthTest, BitRateAndDurationOfTheWholeStream)
 {
     struct Case {
-        uint8_t stride;
-        uint64_t fileBytes;
+        const char* name;
+        std::vector<uint64_t> bytesPer40ms;  // the stream, PCR interval by PCR interval
         const char* bitRate;
         const char* duration;
     };
+    const std::vector<uint64_t> steady(300, 200000);  // 5,000,000 bytes a second for 12 s
+    std::vector<uint64_t> varying(25, 160000);        // 1 s at 4,000,000 bytes a second...
+    varying.insert(varying.end(), 25, 240000);        // ...and 1 s at 6,000,000
     const Case cases[] = {
-        {188, 60000000, "Bit Rate: 40000000 bps\n", "Duration: 12 seconds\n"},
-        // 319,149 packets of 188 bytes last 12.000 s at this rate, at any stride.
-        {204, 319149 * 204, "Bit Rate: 40000000 bps\n", "Duration: 12 seconds\n"},
-        {192, 319149 * 192 + 100, "Bit Rate: 40000000 bps\n", "Duration: 12 seconds\n"},
-        {188, 4999999, "Bit Rate: 40000000 bps\n", "Duration: 0 seconds\n"},
+        {"steady", steady, "Bit Rate: 40000000 bps\n", "Duration: 12 seconds\n"},
+        {"varying", varying, "Bit Rate: 40000000 bps\n", "Duration: 2 seconds\n"},
+        {"short", {200000}, "Bit Rate: 40000000 bps\n", "Duration: 0 seconds\n"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.fileBytes);
+        SCOPED_TRACE(c.name);
         HealthFixture fx;
-        fx.pcr.byteRate = 4000000;  // the last intervals'
-        fx.pcr.streamByteRate = 5000000;
-        fx.monitor.packetSize = c.stride;
-        fx.monitor.inputSize = c.fileBytes;
+        fx.clock.reset();
+        uint64_t position = 0;
+        fx.clock.onPcr(position, 0x0100, 0, false);
+        for (size_t i = 0; i < c.bytesPer40ms.size(); ++i)
+            fx.clock.onPcr(position += c.bytesPer40ms[i], 0x0100, (i + 1) * 40 * StreamClock::kTicksPerMs, false);
+        fx.clock.setPosition(position);
         const Strings lines = fx.lines();
         EXPECT_EQ(lines.at(1), c.bitRate);
         EXPECT_EQ(lines.at(2), c.duration);
@@ -328,12 +337,13 @@ TEST(StreamHealthTest, BytesWithoutSyncAndAFileWithoutATransportStream)
     EXPECT_TRUE(damaged.sink.findings.empty());
 
     HealthFixture none;
+    none.clock.reset();
     none.monitor.streamFound = false;
     none.monitor.bytesWithoutSync = 2000000;
     none.monitor.nitMissing = true;
     none.monitor.tdtMissing = true;
     none.monitor.syncLoss = 0;
-    EXPECT_EQ(none.lines(), (Strings{"Stream: clean.ts\n", "Bit Rate: 0 bps\n", "Duration: -\n", "TS packet size: -\n",
+    EXPECT_EQ(none.lines(), (Strings{"Stream: clean.ts\n", "Bit Rate: - bps\n", "Duration: -\n", "TS packet size: -\n",
                                      "2000000 bytes without sync\n",
                                      "No transport stream found: never three packets in a row\n"}));
     EXPECT_TRUE(none.flagged("No transport stream found: never three packets in a row\n"));
@@ -341,38 +351,79 @@ TEST(StreamHealthTest, BytesWithoutSyncAndAFileWithoutATransportStream)
               (Strings{"Transport.NoStream|0|No transport stream found: never three packets in a row"}));
 }
 
-// A table never seen was looked for as long as the capture lasted: for its period, or for the
-// whole capture when that is shorter. Without a rate the length of the capture is unknown.
-TEST(StreamHealthTest, AMissingTableWasLookedForNoLongerThanTheCapture)
+// A table never seen is missing, an error, only when the capture ran the table's period; a shorter
+// capture says how long the table was looked for, and one whose length the stream does not give
+// that the table was not seen, both as information. So for the PAT, and for the CAT of a stream
+// with scrambled packets: over their period they count as before.
+TEST(StreamHealthTest, AMissingTableIsAnErrorOnlyWhenTheCaptureRanItsPeriod)
 {
     struct Case {
-        uint32_t streamByteRate;
-        uint64_t fileBytes;
-        const char* nit;  // how long each table was looked for
-        const char* eit;
-        const char* tdt;
+        std::optional<uint64_t> bytes;  // of a capture at 1,000,000 bytes a second; none: not timed
+        Strings lines;                   // "  [red]" for a flagged line
+        Strings findings;
     };
+    const auto shortLine = [](const char* name, const char* finding, const char* seconds) {
+        return std::string(name) + finding + "the " + seconds + " s of the capture";
+    };
+    const char* nit = "no NIT sections found on expected pid for ";
+    const char* eit = "no EITpf sections found on expected pid for ";
+    const char* tdt = "no TDT sections on expected pid for ";
+    const char* pat = "no PAT sections found on expected pid for ";
+    const char* cat = "no CAT sections found on expected pid for ";
     const Case cases[] = {
-        {1000000, 1343000, "the 1.3 s of the capture", "the 1.3 s of the capture", "the 1.3 s of the capture"},
-        {1000000, 5000000, "the 5 s of the capture", "2sec", "the 5 s of the capture"},
-        {1000000, 30000000, "10sec", "2sec", "30sec"},  // exactly the TDT's period
-        {0, 1343000, "10sec", "2sec", "30sec"},         // no rate: the periods
+        {400000,
+         {shortLine("PAT_error: ", pat, "0.4"), shortLine("CAT_error: 2 PIDS found with scrambling bits not 00, ", cat, "0.4"),
+          shortLine("NIT_actual_error: ", nit, "0.4"), shortLine("EIT_actual_error: ", eit, "0.4"),
+          shortLine("TDT_error: ", tdt, "0.4")},
+         {"PAT.ShortCapture|1|" + shortLine("", pat, "0.4"), "CAT.ShortCapture|1|" + shortLine("", cat, "0.4"),
+          "NIT.ShortCapture|1|" + shortLine("", nit, "0.4"), "EITpf.ShortCapture|1|" + shortLine("", eit, "0.4"),
+          "TDT.ShortCapture|1|" + shortLine("", tdt, "0.4")}},
+        {5000000,
+         {"PAT_error_2: 1 times PAT sections did not occur within 0.5s  [red]",
+          "CAT_error: 2 PIDS found with scrambling bits not 00 yet no CAT present  [red]",
+          shortLine("NIT_actual_error: ", nit, "5"), "EIT_actual_error: " + std::string(eit) + "2sec  [red]",
+          shortLine("TDT_error: ", tdt, "5")},
+         {"PAT.Error|0|1 times PAT sections did not occur within 0.5s",
+          "CAT.Error|0|2 PIDS found with scrambling bits not 00 yet no CAT present",
+          "NIT.ShortCapture|1|" + shortLine("", nit, "5"), "EITpf.Error|0|" + std::string(eit) + "2sec",
+          "TDT.ShortCapture|1|" + shortLine("", tdt, "5")}},
+        {30000000,  // exactly the TDT's period
+         {"NIT_actual_error: " + std::string(nit) + "10sec  [red]", "TDT_error: " + std::string(tdt) + "30sec  [red]"},
+         {"NIT.Error|0|" + std::string(nit) + "10sec", "TDT.Error|0|" + std::string(tdt) + "30sec"}},
+        {std::nullopt,
+         {"PAT_error: PAT sections not seen in the capture (length unknown)",
+          "CAT_error: 2 PIDS found with scrambling bits not 00, CAT sections not seen in the capture (length unknown)",
+          "NIT_actual_error: NIT sections not seen in the capture (length unknown)",
+          "EIT_actual_error: EITpf sections not seen in the capture (length unknown)",
+          "TDT_error: TDT sections not seen in the capture (length unknown)"},
+         {"PAT.NotSeen|1|PAT sections not seen in the capture (length unknown)",
+          "CAT.NotSeen|1|CAT sections not seen in the capture (length unknown)",
+          "NIT.NotSeen|1|NIT sections not seen in the capture (length unknown)",
+          "EITpf.NotSeen|1|EITpf sections not seen in the capture (length unknown)",
+          "TDT.NotSeen|1|TDT sections not seen in the capture (length unknown)"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.fileBytes);
+        SCOPED_TRACE(c.bytes ? std::to_string(*c.bytes) : "not timed");
         HealthFixture fx;
-        fx.pcr.streamByteRate = c.streamByteRate;
-        fx.monitor.inputSize = c.fileBytes;
+        if (c.bytes)
+            test::runClock(fx.clock, 1000000, *c.bytes);
+        else
+            fx.clock.reset();
+        fx.monitor.patMissing = true;
+        fx.monitor.pat = 1;  // as the monitor counts a PAT that never came
+        fx.monitor.catMissing = 2;
         fx.monitor.nitMissing = fx.monitor.eitPfActualMissing = fx.monitor.tdtMissing = true;
-        const Strings lines = fx.lines();
-        const std::string nit = std::string("no NIT sections found on expected pid for ") + c.nit;
-        const std::string eit = std::string("no EITpf sections found on expected pid for ") + c.eit;
-        const std::string tdt = std::string("no TDT sections on expected pid for ") + c.tdt;
-        for (const std::string& line : {"NIT_actual_error: " + nit, "EIT_actual_error: " + eit, "TDT_error: " + tdt}) {
+        fx.lines();
+        Strings lines;
+        for (const test::RecordedRow& row : fx.view.rows)
+            lines.push_back(row.cells.at(0) + (row.priority != 0 ? "  [red]" : ""));
+        for (const std::string& line : c.lines)
             EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
-            EXPECT_TRUE(fx.flagged(line));
-        }
-        EXPECT_EQ(fx.sink.findings, (Strings{"NIT.Error|0|" + nit, "EITpf.Error|0|" + eit, "TDT.Error|0|" + tdt}));
+        for (const std::string& finding : c.findings)
+            EXPECT_NE(std::find(fx.sink.findings.begin(), fx.sink.findings.end(), finding), fx.sink.findings.end())
+                << finding;
+        EXPECT_EQ(fx.sink.findings.size(), c.findings.size() + (c.bytes == 30000000 ? 3u : 0u))
+            << ::testing::PrintToString(fx.sink.findings);
     }
 }
 

@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/common/StreamClock.h"
 #include "engine/core/streams/HiddenPidRecords.h"
 #include "engine/model/store/SIModel.h"
 #include "engine/model/timing/PcrAnalyser.h"
 #include "engine/model/timing/TableRepetitionMonitor.h"
 #include "engine/model/violations/ViolationSink.h"
+#include "support/ClockFeed.h"
 
 namespace orv::test {
 
@@ -55,16 +57,13 @@ public:
     std::set<uint16_t> withPcrs;
     std::map<uint16_t, uint32_t> intervalErrors;
     uint32_t byteRate = 0;
-    uint32_t streamByteRate = 0;  // 0: byteRate
     int histogramsMade = 0;
 
     int reset() override { return 0; }
     int beginDump(const char*) override { return 0; }
     int endDump() override { return 0; }
-    int setRateListener(PcrRateListener*) override { return 0; }
     int onPacket(uint64_t, uint16_t, const uint8_t*, uint32_t) override { return -1; }
     uint32_t getFirstByteRate() override { return byteRate; }
-    uint32_t getStreamByteRate() override { return streamByteRate != 0 ? streamByteRate : byteRate; }
     uint32_t getByteRate(uint16_t) override { return byteRate; }
     bool hasPcrs(uint16_t pid) override { return withPcrs.count(pid) != 0; }
     std::unique_ptr<PcrHistogram> getIntervalHistogram(uint16_t pid) override
@@ -106,7 +105,6 @@ public:
 class FakeRepetitionMonitor final : public TableRepetitionMonitor {
 public:
     std::vector<RepetitionSnapshotRecord> records;
-    uint32_t rateGiven = 0;
     int snapshots = 0;
     uint64_t inputSize = 0;
     uint8_t packetSize = 188;
@@ -118,10 +116,9 @@ public:
     bool streamFound = true;
     std::map<uint16_t, uint32_t> transportErrorsOf, partialOf, sectionsPerPacketOf;
 
+    void setStreamClock(const StreamClock*) override {}
     void reset() override {}
     int onSection(uint16_t, uint64_t, uint32_t, const uint8_t*, uint32_t, uint8_t) override { return 0; }
-    void onRate(uint32_t) override {}
-    void setRate(uint32_t rate) override { rateGiven = rate; }
     int takeSnapshot() override
     {
         ++snapshots;
@@ -142,13 +139,6 @@ public:
     void countPtsError() override {}
     void countEitPfError() override {}
     uint64_t getInputFileSize() override { return inputSize; }
-    void markInputStopped() override {}
-    // None: the file's packets at 188 bytes, as the monitor counts a file read to its end.
-    std::optional<uint64_t> bytesScanned;
-    uint64_t getStreamBytesScanned() override
-    {
-        return bytesScanned ? *bytesScanned : inputSize * 188 / (packetSize != 0 ? packetSize : 188);
-    }
     std::map<uint16_t, uint64_t> pcrPidNamedAt;
     std::optional<uint64_t> getPcrPidNamedAt(uint16_t pid) override
     {
@@ -168,6 +158,8 @@ public:
     uint32_t getPidSectionCount(uint16_t pid) override { return countOf(partialOf, pid); }
     uint32_t getPidSectionMax(uint16_t pid) override { return countOf(sectionsPerPacketOf, pid); }
     uint32_t patViolations() override { return pat; }
+    bool patMissing = false;
+    bool isPatMissing() override { return patMissing; }
     uint32_t pmtViolations() override { return pmt; }
     uint32_t nitActualViolations() override { return nitActual; }
     bool isNitMissing() override { return nitMissing; }

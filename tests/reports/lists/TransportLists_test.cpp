@@ -28,8 +28,9 @@ struct PidListFixture {
     test::FakePcrAnalyser pcr;
     test::RecordingSink sink;
     PidStatistics statistics;
+    StreamClock clock;
     test::TsBuilder ts;
-    std::unique_ptr<ListReport> report = newPidListReport(&view, &hidden, &monitor, &pcr, &sink);
+    std::unique_ptr<ListReport> report = newPidListReport(&view, &hidden, &monitor, &pcr, &clock, &sink);
 
     // Packets as the builder made them, into the statistics.
     void count()
@@ -65,12 +66,18 @@ struct PidListFixture {
     }
 };
 
+// A PID's bytes over the capture's time: kilobits, megabits from 1000 on, "-" without a time (never
+// "0.0" for a PID whose rate is not known).
 TEST(PidListTest, DeliveryInKilobitsAndMegabits)
 {
-    EXPECT_EQ(deliveryText(50, 5000000), "200.0");
-    EXPECT_EQ(deliveryText(3000, 5000000), "12.0 Mbps");
-    EXPECT_EQ(deliveryText(10000, 0), "0.0");
-    EXPECT_EQ(deliveryText(0, 0), "0.0");
+    constexpr uint64_t kSecond = StreamClock::kTicksPerSecond;
+    EXPECT_EQ(deliveryText(25000, kSecond), "200.0");          // 0.5 % of 5,000,000 bytes a second
+    EXPECT_EQ(deliveryText(1500000, kSecond), "12.0 Mbps");    // 30 %
+    EXPECT_EQ(deliveryText(188, 10 * kSecond), "0.2");          // one packet in 10 s
+    EXPECT_EQ(deliveryText(0, kSecond), "0.0");                 // a PID that carried nothing
+    EXPECT_EQ(deliveryText(0, std::nullopt), "0.0");
+    EXPECT_EQ(deliveryText(25000, std::nullopt), "-");
+    EXPECT_EQ(deliveryText(25000, 0), "-");
 }
 
 TEST(PidListTest, ReferenceOfAPresentPidByPrecedence)
@@ -124,7 +131,7 @@ TEST(PidListTest, ReferenceOfAPresentPidByPrecedence)
     }
     // Without a tracker every hidden PID is of unknown type.
     test::RecordingListView plain;
-    auto report = newPidListReport(&plain, nullptr, nullptr, nullptr, nullptr);
+    auto report = newPidListReport(&plain, nullptr, nullptr, nullptr, nullptr, nullptr);
     ListReportInput input;
     input.pidUsage = usage.get();
     input.pidStatistics = &fx.statistics;
@@ -137,7 +144,7 @@ TEST(PidListTest, ReferenceOfAPresentPidByPrecedence)
 TEST(PidListTest, NotesInOrderAndTheRowMarksBeforeTheNotesCell)
 {
     PidListFixture fx;
-    fx.pcr.byteRate = 5000000;
+    test::runClock(fx.clock, 5000000, 188 * 1000);
     fx.monitor.partialOf[0x0300] = 2;
     fx.monitor.sectionsPerPacketOf[0x0300] = 3;
     fx.pcr.intervalErrors[0x0300] = 4;
@@ -153,7 +160,7 @@ TEST(PidListTest, NotesInOrderAndTheRowMarksBeforeTheNotesCell)
     EXPECT_EQ(row->priority, 1);
     EXPECT_EQ(row->icon, 14);
     EXPECT_EQ(row->calls, (Strings{"add", "add", "add", "add", "priority 1", "icon 14", "add"}));
-    EXPECT_EQ(row->cells[2], deliveryText(fx.statistics.getPidRecord(0x300).getShare(), 5000000));
+    EXPECT_EQ(row->cells[2], "120.0");  // 3 packets (4512 bits) in the 37.6 ms of the capture
     const test::RecordedRow* mega = fx.row("0x0015");
     ASSERT_NE(mega, nullptr);
     EXPECT_EQ(mega->cells.back(), "Network Synchronisation");
@@ -262,7 +269,7 @@ TEST(PidListTest, NothingTransmittedAndRefusedRows)
 
     // Without a usage map or statistics nothing at all is written.
     test::RecordingListView none;
-    auto report = newPidListReport(&none, nullptr, nullptr, nullptr, nullptr);
+    auto report = newPidListReport(&none, nullptr, nullptr, nullptr, nullptr, nullptr);
     report->update(ListReportInput{});
     EXPECT_TRUE(none.rows.empty());
 }
@@ -315,7 +322,8 @@ RepetitionSnapshotRecord repetition(uint16_t pid, uint8_t tableId, bool timed, u
     r.pid = pid;
     r.tableId = tableId;
     r.sections = 12;
-    r.hasRate = timed;
+    r.timed = timed;
+    r.intervals = timed ? 11 : 0;
     r.averageMs = avg;
     r.maxMs = max;
     return r;
@@ -364,28 +372,46 @@ TEST(RepetitionListTest, RowsFromTheSnapshotWithAndWithoutTiming)
 {
     test::RecordingListView view;
     test::FakeRepetitionMonitor monitor;
-    test::FakePcrAnalyser pcr;
+    StreamClock clock;
+    test::runClock(clock, 1000000, 1300000);
     test::RecordingSink sink;
-    pcr.byteRate = 123456;
     RepetitionSnapshotRecord pmt = repetition(0x0100, 0x02, true, 400, 600);
     pmt.referenceExtension = 3;
     pmt.counters.total = 2;
     pmt.counters.over500ms = 2;
     RepetitionSnapshotRecord eit = repetition(0x0012, 0x4E, true, 1000, 2500);
     eit.crcErrors = 1;
-    monitor.records = {pmt, eit};
-    auto report = newRepetitionListReport(&view, &monitor, &pcr, &sink);
+    // A table sent once (its sections each once) has no interval: the row says so.
+    RepetitionSnapshotRecord once = repetition(0x0010, 0x40, true);
+    once.intervals = 0;
+    RepetitionSnapshotRecord onceWithCrcErrors = once;
+    onceWithCrcErrors.pid = 0x0011;
+    onceWithCrcErrors.crcErrors = 2;
+    monitor.records = {pmt, eit, once, onceWithCrcErrors};
+    auto report = newRepetitionListReport(&view, &monitor, &clock, &sink);
     EXPECT_EQ(view.columns,
               (Strings{"Table", "PID", "Sections", "CRC_error", "Avg Interval", "Max Interval", "Comments"}));
     report->update(ListReportInput{});
-    EXPECT_EQ(monitor.rateGiven, 123456u);
     EXPECT_EQ(monitor.snapshots, 1);
-    ASSERT_EQ(view.rows.size(), 2u);
+    ASSERT_EQ(view.rows.size(), 4u);
     EXPECT_EQ(view.rows[0].cells,
               (Strings{"PMT (0x02) Program 3", "0x0100", "12", "0", "400ms", "600ms", "2 times > 500ms"}));
     EXPECT_EQ(view.rows[0].priority, 1);
     EXPECT_EQ(view.rows[1].cells, (Strings{"EITpf (0x4E)", "0x0012", "12", "1", "1.00s", "2.50s", "1 CRC errors"}));
-    EXPECT_EQ(sink.findings, (Strings{"Section.CRCFail|0|PID (0x0012) has section stream CRC errors 1 times"}));
+    EXPECT_EQ(view.rows[2].cells,
+              (Strings{"NIT (0x40)", "0x0010", "12", "0", "-", "-", "Not repeated in the 1.3 s of the capture"}));
+    EXPECT_EQ(view.rows[2].priority, 0);
+    EXPECT_EQ(view.rows[3].cells, (Strings{"NIT (0x40)", "0x0011", "12", "2", "-", "-", "2 CRC errors"}));
+    EXPECT_EQ(view.rows[3].priority, 1);
+    EXPECT_EQ(sink.findings, (Strings{"Section.CRCFail|0|PID (0x0012) has section stream CRC errors 1 times",
+                                      "Section.CRCFail|0|PID (0x0011) has section stream CRC errors 2 times"}));
+    // With a clock that has no time, the length is not said.
+    test::RecordingListView unknown;
+    StreamClock untimedClock;
+    monitor.records = {once};
+    newRepetitionListReport(&unknown, &monitor, &untimedClock, nullptr)->update(ListReportInput{});
+    ASSERT_EQ(unknown.rows.size(), 1u);
+    EXPECT_EQ(unknown.rows[0].cells.back(), "Not repeated in the capture");
 
     // Without timing: "-" intervals, the comment on the first row only.
     test::RecordingListView untimed;
