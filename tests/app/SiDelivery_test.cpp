@@ -485,6 +485,98 @@ TEST(SiDelivery, PresentFollowingSectionsThatCameAreShownWithWhatTheyHold)
     }
 }
 
+// Present/following tables whose two sections change version one after the other, scanned whole:
+// every table handed on (to the tree, the rules and the list) holds the sections of one version,
+// the new version's pair once both of its sections came, and the stream may still repeat the
+// old version's other section in between. A section of the old version left alone goes on held,
+// judged by how long its version ran: a partner not seen within the 2 s the table repeats in is
+// missing, one not seen in a shorter version only not seen.
+TEST(SiDelivery, APresentFollowingTableNeverMixesTwoVersions)
+{
+    struct Case {
+        const char* name;
+        std::vector<TimedSection> sections;  // EIT sections of service 1 on PID 0x12
+        std::vector<std::string> tree;        // "v<version>: <event_id>..." of each EITpf table
+        std::vector<std::string> rows;        // EITPFLIST
+        std::vector<std::string> violations;  // the rows naming a section
+    };
+    auto section = [](uint8_t number, uint8_t version, uint16_t id, uint8_t running, const char* name) {
+        SectionHeader header = presentOnly(version);
+        header.sectionNumber = number;
+        const EitEvent event{id, utcTime(2024, 3, 1, 12, 0, 0), bcdDuration(1, 0, 0), running, false,
+                             shortEventDescriptor("eng", name, "x")};
+        return TimedSection{0, 0x0012, eit(0x4E, 1, 0x0001, 0x0001, {event}, header)};
+    };
+    auto at = [](uint32_t ms, TimedSection timed) {
+        timed.ms = ms;
+        return timed;
+    };
+    const TimedSection present1 = section(0, 1, 0x10, 4, "First"), following1 = section(1, 1, 0x11, 1, "Second");
+    const TimedSection present2 = section(0, 2, 0x11, 4, "Second"), following2 = section(1, 2, 0x12, 1, "Third");
+    const std::string head = "Proof|0|1|";
+    const Case cases[] = {
+        {"the present section first, the old following section repeated until the new one comes",
+         {at(100, present1), at(150, following1), at(600, present2), at(650, following1), at(1100, present2),
+          at(1150, following1), at(1600, present2), at(1650, following2), at(2100, present2)},
+         {"v1: 16 17", "v2: 17 18"},
+         {head + "First v1 (running)|| p0 i0 k0", "|||Second v1 (not running)|| p0 i0 k0",
+          "|||Second v2 (running)|| p0 i0 k0", "|||Third v2 (not running)|| p0 i0 k0"},
+         {}},
+        {"the following section first, the old present section repeated until the new one comes",
+         {at(100, present1), at(150, following1), at(600, following2), at(650, present1), at(1100, present2)},
+         {"v1: 16 17", "v2: 17 18"},
+         {head + "First v1 (running)|| p0 i0 k0", "|||Second v1 (not running)|| p0 i0 k0",
+          "|||Second v2 (running)|| p0 i0 k0", "|||Third v2 (not running)|| p0 i0 k0"},
+         {}},
+        // The capture began after version 1's present section.
+        {"an old following section alone, the next version soon after",
+         {at(100, following1), at(400, present2), at(700, following2)},
+         {"v1: 17", "v2: 17 18"},
+         {head + "Second v1 (not running)|| p0 i0 k0", "|||Second v2 (running)|| p0 i0 k0",
+          "|||Third v2 (not running)|| p0 i0 k0"},
+         {"EITpf.ShortCapture|EITpf service 1 (ver1) event 17 EITpf present section not seen for the 0.3 s of the "
+          "capture after the following section| p0 i0 k0"}},
+        {"an old present section alone for longer than the table repeats in",
+         {at(100, present1), at(1100, present1), at(2600, following2), at(2700, present2)},
+         {"v1: 16", "v2: 17 18"},
+         {head + "First v1 (running)|| p0 i0 k0", "|||Second v2 (running)|| p0 i0 k0",
+          "|||Third v2 (not running)|| p0 i0 k0"},
+         {"EITpf.Error|EITpf service 1 (ver1) event 16 EITpf error as following section does not exist| p1 i0 k0"}},
+        {"the new version's present section alone at the end",
+         {at(100, present1), at(150, following1), at(600, present2), at(650, following1)},
+         {"v1: 16 17", "v2: 17"},
+         {head + "First v1 (running)|following section missing| p1 i0 k0", "|||Second v1 (not running)|| p0 i0 k0",
+          "|||Second v2 (running)|| p0 i0 k0"},
+         {"EITpf.Error|EITpf service 1 (ver2) event 17 EITpf error as following section does not exist| p1 i0 k0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TimedSection> sections = {{0, 0x0000, pat(0x0001, {{0, 0x0010}, {1, 0x0100}})},
+                                              {0, 0x0100, pmt(1, 0x0101, {}, {{0x02, 0x0101}})},
+                                              {0, 0x0011, sdt(true, 0x0001, 0x0001, {named(1, "Proof")})}};
+        sections.insert(sections.end(), c.sections.begin(), c.sections.end());
+        TempFolder folder;
+        const std::string path = timedStream(folder, "versions.ts", 3000, sections);
+        WholeRoad road;
+        const Scanned scanned = scan(road, path);
+        std::vector<std::string> tables;
+        for (const std::string& table : elements(scanned.tree, "EITpf")) {
+            if (elements(table, "ServiceId").empty())
+                continue;  // an SDT service's EITpf flag
+            const std::vector<std::string> versions = elements(table, "Ver");
+            std::string line = "v" + (versions.empty() ? std::string("?") : versions.front()) + ":";
+            for (const std::string& version : versions)
+                EXPECT_EQ(version, versions.front()) << line;
+            for (const std::string& id : elements(table, "EventId"))
+                line += " " + id;
+            tables.push_back(line);
+        }
+        EXPECT_EQ(tables, c.tree);
+        EXPECT_EQ(scanned.lists.at("EITPFLIST"), c.rows);
+        EXPECT_EQ(rowsWith(scanned.lists.at("VIOLATIONS"), " section "), c.violations);
+    }
+}
+
 // A service whose SDT entry promises EIT present/following and schedule that never come: the EIT
 // is absent once the capture ran its repetition period after the SDT described the service (2 s
 // for present/following of the actual transport stream, 10 s for another one's and for the
