@@ -129,15 +129,16 @@ TEST_F(TableRuleCaptures, FrenchTerrestrialSiOnly)
     // a minute of French DTT has both its sections but one: the capture begins with service 777's
     // following section of version 3 (transport stream 3, table_id 0x4F), and its next section
     // is the present section of version 6. Version 3 is shown as it came, never with version 6's
-    // present event; the capture carries no PCR, so how long version 3 ran is not known, and
-    // its present section is called missing.
+    // present event; the capture carries no PCR, so whether version 3 ran long enough for its
+    // present section to be due is not known: that is said, and no section is called missing.
     EXPECT_EQ(count(rows, "NIT.CurrentTransportMissing"), 0);
-    std::vector<std::string> incomplete;
+    EXPECT_EQ(count(rows, "EITpf.Error"), 0);
+    std::vector<std::string> notSeen;
     for (const FindingRow& row : rows)
-        if (row.ruleId == "EITpf.Error")
-            incomplete.push_back(row.text);
-    EXPECT_EQ(incomplete, (std::vector<std::string>{
-                              "EITpf service 777 (ver3) event 46075 EITpf error as present section does not exist"}));
+        if (row.ruleId == "EITpf.NotSeen")
+            notSeen.push_back(row.text);
+    EXPECT_EQ(notSeen, (std::vector<std::string>{"EITpf service 777 (ver3) event 46075 EITpf present section not "
+                                                 "seen after the following section (length unknown)"}));
     // The regional variants of France 3 share channel 3.
     EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const FindingRow& row) {
         return row.text.find("assigns LCN (3) to multiple services") != std::string::npos;
