@@ -158,7 +158,9 @@ TEST(SiDelivery, LaterVersionsOfABouquetAnotherMultiplexAndAnotherNetwork)
 
 // Service 1 sends both sections of its present/following table; service 2 only its present
 // section, repeated; service 3 its present section, then version 1 complete. Service 2's table is
-// checked as held when the input ends, service 3's version 0 when version 1 begins: each once.
+// checked as held when the input ends, service 3's version 0 when version 1 begins: each once. The
+// stream carries no PCR, so whether the following sections were due is not known: each is said
+// not seen, none called missing.
 TEST(SiDelivery, PresentFollowingWithoutItsFollowingSection)
 {
     TempFolder folder;
@@ -189,14 +191,14 @@ TEST(SiDelivery, PresentFollowingWithoutItsFollowingSection)
     WholeRoad road;
     const Scanned first = scan(road, path);
     const std::vector<std::string>& violations = first.lists.at("VIOLATIONS");
-    EXPECT_EQ(rowsWith(violations, "section does not exist"),
-              (std::vector<std::string>{
-                  "EITpf.Error|EITpf service 3 (ver0) event 48 EITpf error as following section does not exist| p1 i0 k0",
-                  "EITpf.Error|EITpf service 2 (ver0) event 32 EITpf error as following section does not exist| p1 i0 k0"}));
+    EXPECT_EQ(rowsWith(violations, "EITpf"),
+              (std::vector<std::string>{"EITpf.NotSeen|EITpf service 3 (ver0) event 48 EITpf following section not "
+                                        "seen after the present section (length unknown)| p0 i0 k0",
+                                        "EITpf.NotSeen|EITpf service 2 (ver0) event 32 EITpf following section not "
+                                        "seen after the present section (length unknown)| p0 i0 k0"}));
     EXPECT_TRUE(rowsWith(violations, "absent when signalled as present").empty());
     EXPECT_EQ(rowsWith(first.lists.at("STREAMSTATS"), "EIT_PF_error:"),
-              (std::vector<std::string>{
-                  "EIT_PF_error: 2 times EITpf sections did not have matching present/following event| p1 i0 k0"}));
+              (std::vector<std::string>{"EIT_PF_error: 0| p0 i0 k0"}));
     // The tree shows every table handed on, in stream order: service 1's whole table, service 3's
     // held version 0 when version 1 began, version 1 whole, and service 2's held one at the end.
     std::vector<std::string> tables;
@@ -336,16 +338,19 @@ struct TimedSection {
 
 // A stream of 1000 packets a second (188000 bytes a second, a PCR every 40 ms on PID 0x01FF), ms
 // packets long: each section goes out in the first packet from its millisecond on that no PCR
-// takes (sections in the order given).
+// takes (sections in the order given). Without pcrs the PCR packets are null packets, and the
+// stream gives no clock.
 std::string timedStream(const TempFolder& folder, const std::string& name, uint32_t ms,
-                        const std::vector<TimedSection>& sections)
+                        const std::vector<TimedSection>& sections, bool pcrs = true)
 {
     TsBuilder ts;
     size_t next = 0;
     while (ts.packetCount() < ms) {
         const uint64_t now = ts.packetCount();
-        if (now % 40 == 0)
+        if (now % 40 == 0 && pcrs)
             ts.pcrPacket(0x01FF, now * 27000);
+        else if (now % 40 == 0)
+            ts.nullPackets(1);
         else if (next < sections.size() && sections[next].ms <= now)
             ts.section(sections[next].pid, sections[next].section), ++next;
         else
@@ -482,6 +487,116 @@ TEST(SiDelivery, PresentFollowingSectionsThatCameAreShownWithWhatTheyHold)
         for (const std::string& row : rowsWith(scanned.lists.at("VIOLATIONS"), "EITpf information"))
             violations.push_back(row);
         EXPECT_EQ(violations, c.violations);
+    }
+}
+
+// Present/following tables whose two sections change version one after the other, scanned whole:
+// every table handed on (to the tree, the rules and the list) holds the sections of one version,
+// the new version's pair once both of its sections came, and the stream may still repeat the
+// old version's other section in between. A section of the old version left alone goes on held,
+// judged by how long its version ran: a partner not seen within the 2 s the table repeats in is
+// missing, one not seen in a shorter version only not seen; in a stream without a clock that is
+// not known, and said.
+TEST(SiDelivery, APresentFollowingTableNeverMixesTwoVersions)
+{
+    struct Case {
+        const char* name;
+        bool pcrs;
+        std::vector<TimedSection> sections;  // EIT sections of service 1 on PID 0x12
+        std::vector<std::string> tree;        // "v<version>: <event_id>..." of each EITpf table
+        std::vector<std::string> rows;        // EITPFLIST
+        std::vector<std::string> violations;  // the rows naming a section
+    };
+    auto section = [](uint8_t number, uint8_t version, uint16_t id, uint8_t running, const char* name) {
+        SectionHeader header = presentOnly(version);
+        header.sectionNumber = number;
+        const EitEvent event{id, utcTime(2024, 3, 1, 12, 0, 0), bcdDuration(1, 0, 0), running, false,
+                             shortEventDescriptor("eng", name, "x")};
+        return TimedSection{0, 0x0012, eit(0x4E, 1, 0x0001, 0x0001, {event}, header)};
+    };
+    auto at = [](uint32_t ms, TimedSection timed) {
+        timed.ms = ms;
+        return timed;
+    };
+    const TimedSection present1 = section(0, 1, 0x10, 4, "First"), following1 = section(1, 1, 0x11, 1, "Second");
+    const TimedSection present2 = section(0, 2, 0x11, 4, "Second"), following2 = section(1, 2, 0x12, 1, "Third");
+    const std::string head = "Proof|0|1|";
+    const Case cases[] = {
+        {"the present section first, the old following section repeated until the new one comes", true,
+         {at(100, present1), at(150, following1), at(600, present2), at(650, following1), at(1100, present2),
+          at(1150, following1), at(1600, present2), at(1650, following2), at(2100, present2)},
+         {"v1: 16 17", "v2: 17 18"},
+         {head + "First v1 (running)|| p0 i0 k0", "|||Second v1 (not running)|| p0 i0 k0",
+          "|||Second v2 (running)|| p0 i0 k0", "|||Third v2 (not running)|| p0 i0 k0"},
+         {}},
+        {"the following section first, the old present section repeated until the new one comes", true,
+         {at(100, present1), at(150, following1), at(600, following2), at(650, present1), at(1100, present2)},
+         {"v1: 16 17", "v2: 17 18"},
+         {head + "First v1 (running)|| p0 i0 k0", "|||Second v1 (not running)|| p0 i0 k0",
+          "|||Second v2 (running)|| p0 i0 k0", "|||Third v2 (not running)|| p0 i0 k0"},
+         {}},
+        // The capture began after version 1's present section.
+        {"an old following section alone, the next version soon after", true,
+         {at(100, following1), at(400, present2), at(700, following2)},
+         {"v1: 17", "v2: 17 18"},
+         {head + "Second v1 (not running)|| p0 i0 k0", "|||Second v2 (running)|| p0 i0 k0",
+          "|||Third v2 (not running)|| p0 i0 k0"},
+         {"EITpf.ShortCapture|EITpf service 1 (ver1) event 17 EITpf present section not seen for the 0.3 s of the "
+          "capture after the following section| p0 i0 k0"}},
+        {"an old present section alone for longer than the table repeats in", true,
+         {at(100, present1), at(1100, present1), at(2600, following2), at(2700, present2)},
+         {"v1: 16", "v2: 17 18"},
+         {head + "First v1 (running)|| p0 i0 k0", "|||Second v2 (running)|| p0 i0 k0",
+          "|||Third v2 (not running)|| p0 i0 k0"},
+         {"EITpf.Error|EITpf service 1 (ver1) event 16 EITpf error as following section does not exist| p1 i0 k0"}},
+        {"the new version's present section alone at the end", true,
+         {at(100, present1), at(150, following1), at(600, present2), at(650, following1)},
+         {"v1: 16 17", "v2: 17"},
+         {head + "First v1 (running)|following section missing| p1 i0 k0", "|||Second v1 (not running)|| p0 i0 k0",
+          "|||Second v2 (running)|| p0 i0 k0"},
+         {"EITpf.Error|EITpf service 1 (ver2) event 17 EITpf error as following section does not exist| p1 i0 k0"}},
+        {"an old following section alone, the next version soon after, in a stream without PCRs",
+         false,
+         {at(100, following1), at(400, present2), at(700, following2)},
+         {"v1: 17", "v2: 17 18"},
+         {head + "Second v1 (not running)|| p0 i0 k0", "|||Second v2 (running)|| p0 i0 k0",
+          "|||Third v2 (not running)|| p0 i0 k0"},
+         {"EITpf.NotSeen|EITpf service 1 (ver1) event 17 EITpf present section not seen after the following "
+          "section (length unknown)| p0 i0 k0"}},
+        {"the new version's present section alone at the end of a stream without PCRs",
+         false,
+         {at(100, present1), at(150, following1), at(600, present2), at(650, following1)},
+         {"v1: 16 17", "v2: 17"},
+         {head + "First v1 (running)|following section not seen after the present section (length unknown)| p0 i0 k0",
+          "|||Second v1 (not running)|| p0 i0 k0", "|||Second v2 (running)|| p0 i0 k0"},
+         {"EITpf.NotSeen|EITpf service 1 (ver2) event 17 EITpf following section not seen after the present "
+          "section (length unknown)| p0 i0 k0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TimedSection> sections = {{0, 0x0000, pat(0x0001, {{0, 0x0010}, {1, 0x0100}})},
+                                              {0, 0x0100, pmt(1, 0x0101, {}, {{0x02, 0x0101}})},
+                                              {0, 0x0011, sdt(true, 0x0001, 0x0001, {named(1, "Proof")})}};
+        sections.insert(sections.end(), c.sections.begin(), c.sections.end());
+        TempFolder folder;
+        const std::string path = timedStream(folder, "versions.ts", 3000, sections, c.pcrs);
+        WholeRoad road;
+        const Scanned scanned = scan(road, path);
+        std::vector<std::string> tables;
+        for (const std::string& table : elements(scanned.tree, "EITpf")) {
+            if (elements(table, "ServiceId").empty())
+                continue;  // an SDT service's EITpf flag
+            const std::vector<std::string> versions = elements(table, "Ver");
+            std::string line = "v" + (versions.empty() ? std::string("?") : versions.front()) + ":";
+            for (const std::string& version : versions)
+                EXPECT_EQ(version, versions.front()) << line;
+            for (const std::string& id : elements(table, "EventId"))
+                line += " " + id;
+            tables.push_back(line);
+        }
+        EXPECT_EQ(tables, c.tree);
+        EXPECT_EQ(scanned.lists.at("EITPFLIST"), c.rows);
+        EXPECT_EQ(rowsWith(scanned.lists.at("VIOLATIONS"), " section "), c.violations);
     }
 }
 

@@ -81,11 +81,23 @@ void EitServiceStore::addSection(const RoutedSection& section)
     const bool hasEvents = bytes.size() >= kFirstEventSectionLength;
 
     Node* node = nullptr;
+    // Whether the service's present/following table before this section's one was stored, and
+    // whether both sections of this section's table were stored before it came.
+    bool followsEarlierTable = false;
+    bool wasComplete = false;
     if (isPresentFollowing(section.tableId)) {
-        if (section.versionNumber != presentFollowingVersion_) {
-            presentFollowingVersion_ = section.versionNumber;
+        const uint16_t table = tableOf(section.tableId, section.versionNumber);
+        if (table != presentFollowingTable_) {
+            // The sections stored are of the table before (another version, or the other
+            // table_id): a table made of both would show events that never went out together.
+            dropPresentFollowing();
+            replacedTable_ = presentFollowingTable_;
+            presentFollowingTable_ = table;
             presentFollowingSince_ = section.position;
+            heldAtEndMs_.reset();
         }
+        followsEarlierTable = replacedTable_ != kNoTable;
+        wasComplete = isComplete(0);
         node = &presentFollowing_[nodeKey(0, section.sectionNumber)];
     } else {
         // The first event's start day, widened: days after 2038-04-22 (field 0 again) sort after
@@ -108,9 +120,8 @@ void EitServiceStore::addSection(const RoutedSection& section)
     if (node->sectionNumber != 0xFF && node->versionNumber == section.versionNumber &&
         node->tableId == section.tableId && node->sectionNumber == section.sectionNumber)
         return;
-    if (node->sectionNumber != 0xFF) {
-        updated_ = true;
-    } else {
+    const bool replaced = node->sectionNumber != 0xFF;
+    if (!replaced) {
         ++nodeCount_;
         if (isPresentFollowing(section.tableId))
             ++presentFollowingCount_;
@@ -128,6 +139,18 @@ void EitServiceStore::addSection(const RoutedSection& section)
     } else {
         node->eventLoop.shrink_to_fit();
     }
+    // A schedule node holds the latest version of its section; a present/following table is new
+    // once both of its sections are there (a section alone has nothing to hand on yet).
+    updated_ = isPresentFollowing(section.tableId) ? followsEarlierTable && !wasComplete && isComplete(0) : replaced;
+}
+
+void EitServiceStore::dropPresentFollowing()
+{
+    for (const auto& [key, node] : presentFollowing_) {
+        (void)key;
+        totalBytes_ -= static_cast<uint32_t>(node.eventLoop.size());
+    }
+    presentFollowing_.clear();
 }
 
 bool EitServiceStore::isComplete(uint8_t kind) const
@@ -152,26 +175,23 @@ const EitServiceStore::Node* EitServiceStore::loneSection() const
 
 bool EitServiceStore::isHeldIncomplete() const
 {
-    const Node* held = loneSection();
-    return held != nullptr && held->versionNumber != heldOfferedVersion_;
+    return loneSection() != nullptr && heldOffered_ != presentFollowingTable_;
 }
 
-bool EitServiceStore::holdsPresentAlone() const
+bool EitServiceStore::isOtherTable(uint8_t tableId, uint8_t versionNumber) const
 {
-    const Node* held = loneSection();
-    return held != nullptr && held->sectionNumber == 0;
+    return presentFollowingTable_ != kNoTable && presentFollowingTable_ != tableOf(tableId, versionNumber);
 }
 
-bool EitServiceStore::isOtherVersion(uint8_t versionNumber) const
+bool EitServiceStore::isSuperseded(uint8_t tableId, uint8_t versionNumber) const
 {
-    const Node* held = loneSection();
-    return held != nullptr && held->versionNumber != versionNumber;
+    return replacedTable_ != kNoTable && replacedTable_ == tableOf(tableId, versionNumber) && !isComplete(0);
 }
 
 void EitServiceStore::markHeldOffered()
 {
-    if (const Node* held = loneSection())
-        heldOfferedVersion_ = held->versionNumber;
+    if (loneSection() != nullptr)
+        heldOffered_ = presentFollowingTable_;
 }
 
 void EitServiceStore::forEachSection(uint8_t kind, const std::function<void(const StoredEitSection&)>& visit) const
@@ -252,14 +272,18 @@ int EitCollector::addSection(const RoutedSection& section)
     std::unique_ptr<EitServiceStore>& store = stores_[key];
     if (!store)
         store = std::make_unique<EitServiceStore>(originalNetworkId, transportStreamId, section.tableIdExtension);
-    // A new version begins while the present section of the last one still waits for its
-    // following section: that one will not come, and the table is handed on as it was held. A
-    // following section stored alone is not: the capture may have begun just after its present
-    // section, and the new version's present section completes it or its own following section
-    // takes its place.
-    if (isPresentFollowing(section.tableId) && store->isHeldIncomplete() && store->holdsPresentAlone() &&
-        store->isOtherVersion(section.versionNumber))
+    if (isPresentFollowing(section.tableId) && store->isSuperseded(section.tableId, section.versionNumber))
+        return 0;
+    // A new version begins while a section of the last one still waits for its partner: that one
+    // will not come, and the section that did goes as it was held (it is dropped from the store
+    // next), with how long its version ran: its partner is missing only when that was long
+    // enough for the partner to be due.
+    if (isPresentFollowing(section.tableId) && store->isOtherTable(section.tableId, section.versionNumber) &&
+        store->isHeldIncomplete()) {
+        store->setHeldAtEnd(clock_ != nullptr ? clock_->msBetween(store->getPresentFollowingSince(), section.position)
+                                              : std::nullopt);
         offerHeld(*store);
+    }
     store->addSection(section);
 
     if (isPresentFollowing(section.tableId)) {

@@ -37,22 +37,25 @@ public:
     uint16_t getServiceId() const { return serviceId_; }
     // kind 0: both the present and the following section are stored; any other kind: true.
     bool isComplete(uint8_t kind) const;
-    // The last section replaced an earlier version of the same node.
+    // A schedule section replaced an earlier version of the same node, or a present/following
+    // section completed the pair of a version after an earlier version of the table was stored.
     bool isUpdated() const { return updated_; }
     // One section of a two-section present/following table is stored and the other is not
     // (either may come first), and this version of it has not been handed on as held yet.
     bool isHeldIncomplete() const;
-    // Of the two, the present section is the one stored.
-    bool holdsPresentAlone() const;
-    // The version of the one section held differs from the one given (a new version begins with
-    // it).
-    bool isOtherVersion(uint8_t versionNumber) const;
+    // The present/following sections stored belong to another table than a section of this
+    // table_id and version_number (a new version begins with it).
+    bool isOtherTable(uint8_t tableId, uint8_t versionNumber) const;
+    // A section of this table_id and version_number belongs to the present/following table that
+    // the stored one replaced, while the stored one still waits for one of its sections: the
+    // stream still repeats a section of the old version before it sends the new one.
+    bool isSuperseded(uint8_t tableId, uint8_t versionNumber) const;
     // Remembers that the held section's version has been handed on as held.
     void markHeldOffered();
     // Where the stream was when the first section of the present/following table's version came.
     uint64_t getPresentFollowingSince() const { return presentFollowingSince_; }
-    // The present/following table is handed on held because the input ended, after this much
-    // stream since its version began (none: the stream gives no rate).
+    // The present/following table is handed on held, because the input ended or its next version
+    // began, after this much stream since its version began (none: the stream gives no rate).
     void setHeldAtEnd(std::optional<uint64_t> ms) { heldAtEndMs_ = ms; }
     // The first schedule event with this event_id: its 12-byte header and descriptors; empty
     // when there is none.
@@ -77,6 +80,14 @@ private:
     // (day << 16) + slot, ascending.
     using NodeList = std::map<uint32_t, Node>;
 
+    // A present/following table: (table_id << 8) | version_number.
+    static constexpr uint16_t kNoTable = 0xFFFF;
+    static uint16_t tableOf(uint8_t tableId, uint8_t versionNumber)
+    {
+        return static_cast<uint16_t>(tableId << 8 | versionNumber);
+    }
+    // Drops the stored present/following sections: they belong to the table before.
+    void dropPresentFollowing();
     void moveBaseDay(uint32_t base);
     // The one section of a two-section present/following table that is stored while the other is
     // not; null when both or neither are.
@@ -92,12 +103,13 @@ private:
     uint16_t presentFollowingCount_ = 0;
     uint32_t totalBytes_ = 0;
     bool updated_ = false;
-    // The held section's version last handed on as held (none: 0x100).
-    uint16_t heldOfferedVersion_ = 0x100;
-    // The version of the present/following sections stored last (none: 0x100), and where the
-    // stream was when its first section came.
-    uint16_t presentFollowingVersion_ = 0x100;
+    // The present/following table last handed on as held.
+    uint16_t heldOffered_ = kNoTable;
+    // The table whose sections are stored in presentFollowing_ (every one of them is of it), where
+    // the stream was when its first section came, and the table it replaced.
+    uint16_t presentFollowingTable_ = kNoTable;
     uint64_t presentFollowingSince_ = 0;
+    uint16_t replacedTable_ = kNoTable;
     std::optional<uint64_t> heldAtEndMs_;
     NodeList presentFollowing_;
     NodeList schedule_;
@@ -107,10 +119,13 @@ private:
 // keeps one store per service, keyed by (transport_stream_id << 16) | service_id (the
 // original_network_id is not part of the key), tells the waiting listeners when the present and
 // following sections of a service are both stored and the delivered ones at each new version, and
-// builds EIT tables from a store on request. A present/following table of which only one section
-// came is offered as held (kind 1) at the end of the input, and one of which only the present
-// section came also when its next version begins; once per version. Schedule sections are kept only while the receiver profile's
-// EIT-schedule flag is set.
+// builds EIT tables from a store on request. A present/following table is only ever built from
+// the sections of one version of one table_id: a section of another one begins a new table, and
+// the section of the one before that waited alone for its partner is offered as held (kind 1)
+// before it goes; so is one still waiting at the end of the input. Each version is offered once.
+// Sections of the replaced table that still come while the new one waits for its partner section
+// are passed over: they were handed on with their own table.
+// Schedule sections are kept only while the receiver profile's EIT-schedule flag is set.
 class EitCollector final : public SectionCollector {
 public:
     static constexpr uint8_t kNotifiedTableId = 0xFF;
@@ -119,6 +134,8 @@ public:
     ~EitCollector() override;
 
     int addListener(PendingTableListener* listener) override { return lists_.add(listener); }
+    // Times how long the version of a table offered as held ran before the next one began.
+    void setStreamClock(const StreamClock* clock) override { clock_ = clock; }
     // Off both lists; -1.
     int removeListener(PendingTableListener* listener) override;
     int addSection(const RoutedSection& section) override;
@@ -156,6 +173,7 @@ private:
     void offerHeld(EitServiceStore& store);
 
     const ReceiverProfile* profile_;
+    const StreamClock* clock_ = nullptr;
     ListenerLists lists_;
     std::map<uint32_t, std::unique_ptr<EitServiceStore>> stores_;
 };

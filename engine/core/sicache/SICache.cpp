@@ -612,6 +612,7 @@ void SICache::setStreamClock(const StreamClock* clock)
 {
     std::lock_guard lock(lock_);
     clock_ = clock;
+    router_.setStreamClock(clock);
 }
 
 void SICache::setEarlyPmts(EarlyPmtSections* early)

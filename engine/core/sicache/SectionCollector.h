@@ -69,6 +69,9 @@ public:
             *count = 0;
         return -1;
     }
+    // The clock that places the routed sections in the stream (null: none); the EIT collector
+    // times with it the tables it offers as held.
+    virtual void setStreamClock(const StreamClock* clock) { (void)clock; }
     // The EIT schedule tables of the input (EIT collector only); owned by the caller.
     virtual EitTableWalk* eitTables() { return nullptr; }
     // End of input: every sub-table still waiting for a section it will not get now is offered

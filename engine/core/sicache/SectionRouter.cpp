@@ -33,6 +33,7 @@ void SectionRouter::installCollector(std::initializer_list<uint8_t> tableIds,
                                      std::unique_ptr<SectionCollector> collector)
 {
     SectionCollector* raw = collector.get();
+    raw->setStreamClock(clock_);
     for (const uint8_t tableId : tableIds) {
         if (tableId < collectors_.size())
             collectors_[tableId] = raw;
@@ -126,6 +127,13 @@ int SectionRouter::offerHeld(const StreamClock* clock)
 {
     SectionCollector* collector = collectorFor(0x4E);
     return collector != nullptr ? collector->offerHeld(clock) : 0;
+}
+
+void SectionRouter::setStreamClock(const StreamClock* clock)
+{
+    clock_ = clock;
+    if (SectionCollector* collector = collectorFor(0x4E))
+        collector->setStreamClock(clock);
 }
 
 int SectionRouter::resetAll()

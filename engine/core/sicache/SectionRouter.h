@@ -62,6 +62,8 @@ public:
     // are offered to their listeners as held (clock: see SectionCollector::offerHeld); the number
     // offered.
     int offerHeld(const StreamClock* clock);
+    // The clock that places the sections in the stream, for the EIT collector (null: none).
+    void setStreamClock(const StreamClock* clock);
     // Every collector of an input forgets its sub-tables (the PAT, CAT, PMT, NIT, SDT, BAT, TDT,
     // TOT, AIT, RCT and EIT collectors; the collectors of 0xD1 and 0xD2 keep theirs); 0.
     int resetAll();
@@ -76,6 +78,7 @@ private:
     SectionRecordHook recordHook_;
     StreamTimeHolder streamTime_;
     TableBuildContext context_;
+    const StreamClock* clock_ = nullptr;
     std::vector<std::unique_ptr<SectionCollector>> owned_;
     // By table_id 0x00-0xFE; 0xFF is never routed.
     std::array<SectionCollector*, 255> collectors_{};

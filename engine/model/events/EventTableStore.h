@@ -38,8 +38,8 @@ struct EventSummary {
 
 // What the last present/following table delivered for a service held: its present section
 // (section 0) and its following one, each with or without events. A table handed on held has only
-// one of them; heldAtEndMs is then the stream that ran after its version began, when it was held
-// because the input ended (see EitTable::getHeldAtEndMs).
+// one of them; heldAtEndMs is then the stream its version ran until it was held, because the input
+// ended or the next version began (see EitTable::getHeldAtEndMs).
 struct PresentFollowingSections {
     bool actual = true;  // table_id 0x4E; 0x4F describes another transport stream
     bool present = false;

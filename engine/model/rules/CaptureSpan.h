@@ -54,8 +54,9 @@ inline PeriodCoverage periodCoverage(std::optional<uint64_t> ranMs, uint64_t per
 }
 
 // Whether the stream covered the period, for the checks of a table a service or program is
-// promised (EIT, PMT): a capture of unknown length is taken as long enough for them. The stream's
-// own measurements of the transport level (the stream health check, the CA PIDs) claim an absence
+// promised (the EIT of an SDT entry, the PMT of a PAT entry): a capture of unknown length is taken
+// as long enough for them. The stream's own measurements of the transport level (the stream
+// health check, the CA PIDs) and the section a present/following table lacks claim an absence
 // only where the length shows it.
 inline bool coversPeriod(std::optional<uint64_t> ranMs, uint64_t periodMs)
 {

@@ -37,7 +37,8 @@ std::string eventText(const EventRecord& event)
 // What a service's last present/following table held, where its events do not show it: sections
 // that came without events, and, when only one of the two came, the other one. That one is
 // missing, an error, once the stream ran its repetition period after the first came; before that
-// it may just not have been due, and the finding says how long the capture ran.
+// it may just not have been due, and the finding says how long the capture ran; a stream without
+// a clock cannot tell, and the finding says so.
 void addSectionFindings(const PresentFollowingSections& sections, bool withEvents, RowFindings& comment)
 {
     if (!sections.came())
@@ -51,9 +52,16 @@ void addSectionFindings(const PresentFollowingSections& sections, bool withEvent
         return;
     const char* missing = sections.present ? "following" : "present";
     const uint64_t periodMs = sections.actual ? kEitPfActualPeriodMs : kEitPfOtherPeriodMs;
-    if (coversPeriod(sections.heldAtEndMs, periodMs)) {
+    switch (periodCoverage(sections.heldAtEndMs, periodMs)) {
+    case PeriodCoverage::Covered:
         comment.add(formatText(EitListReport::kMaxCommentBytes, "%s section missing", missing), true);
         return;
+    case PeriodCoverage::Unknown:
+        comment.add(formatText(EitListReport::kMaxCommentBytes,
+                               "%s section not seen after the %s section (length unknown)", missing, came));
+        return;
+    case PeriodCoverage::Short:
+        break;
     }
     comment.add(formatText(EitListReport::kMaxCommentBytes,
                            "%s section not seen for the %s s of the capture after the %s section", missing,

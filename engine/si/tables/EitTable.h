@@ -37,10 +37,10 @@ public:
     virtual uint8_t getLastKind() const = 0;
     // Every stored section of the kind (0 present/following, else schedule), in key order.
     virtual void forEachSection(uint8_t kind, const std::function<void(const StoredEitSection&)>& visit) const = 0;
-    // Set when the present/following table is handed on held because the input ended: the
-    // milliseconds of stream that ran after the first section of its version came (a section
-    // still missing may just not have been due yet). None for any other table, and when the
-    // stream gives no rate to measure it.
+    // Set when the present/following table is handed on held because the input ended or its next
+    // version began: the milliseconds of stream that ran from the first section of its version
+    // until then (a section still missing may just not have been due yet). None for any other
+    // table, and when the stream gives no rate to measure it.
     virtual std::optional<uint64_t> heldAtEndMs() const { return std::nullopt; }
 };
 
@@ -136,8 +136,8 @@ public:
     // The version_number of the sections the table was built from (of the first one, in section
     // order; 0 without any), whether or not they carried events.
     uint8_t getVersionNumber() const { return versionNumber_; }
-    // A present/following table handed on held because the input ended: the milliseconds of
-    // stream after the first section of its version (EitSectionSource::heldAtEndMs).
+    // A present/following table handed on held because the input ended or its next version began:
+    // the milliseconds of stream its version ran until then (EitSectionSource::heldAtEndMs).
     std::optional<uint64_t> getHeldAtEndMs() const { return heldAtEndMs_; }
     const void* getContext() const { return context_; }
 

@@ -55,13 +55,19 @@ test::EitEvent event(uint16_t id, int day, int hour, Bytes descriptors = {})
 }
 
 Bytes pf(uint8_t sectionNumber, uint8_t version, const std::vector<test::EitEvent>& events,
-         uint16_t service = kService, uint16_t onid = kOnid)
+         uint16_t service = kService, uint16_t onid = kOnid, uint8_t tableId = 0x4E)
 {
     test::SectionHeader header;
     header.version = version;
     header.sectionNumber = sectionNumber;
     header.lastSectionNumber = 1;
-    return test::eit(0x4E, service, kTs, onid, events, header);
+    return test::eit(tableId, service, kTs, onid, events, header);
+}
+
+// The same for the present/following table of another transport stream (0x4F).
+Bytes pfOther(uint8_t sectionNumber, uint8_t version, const std::vector<test::EitEvent>& events)
+{
+    return pf(sectionNumber, version, events, kService, kOnid, 0x4F);
 }
 
 Bytes schedule(uint8_t tableId, uint8_t sectionNumber, uint8_t version, const std::vector<test::EitEvent>& events)
@@ -119,8 +125,16 @@ TEST_F(EitFixture, PresentFollowingCompletesOnceBothAreStoredAndAgainAtEachNewVe
     add(collector, pf(1, 1, {event(2, 4, 12)}));
     EXPECT_EQ(log.size(), 1u) << "an identical repeat changes nothing";
 
+    // The next version's present section alone is no table yet: version 1's following section
+    // does not go out with it.
     add(collector, pf(0, 2, {event(3, 4, 11)}));
+    EXPECT_EQ(log, (std::vector<std::string>{"C:4097"}));
+    EXPECT_EQ(collector.getEit(kOnid, kTs, kService, 0), nullptr);
+
+    add(collector, pf(1, 2, {event(4, 4, 13)}));
     EXPECT_EQ(log, (std::vector<std::string>{"C:4097", "N:4097"}));
+    add(collector, pf(0, 2, {event(3, 4, 11)}));
+    EXPECT_EQ(log.size(), 2u) << "a repeat of the new version is no newer";
 
     std::unique_ptr<EitTable> eit = asEit(collector.getEit(kOnid, kTs, kService, 0));
     ASSERT_NE(eit, nullptr);
@@ -136,15 +150,17 @@ TEST_F(EitFixture, PresentFollowingCompletesOnceBothAreStoredAndAgainAtEachNewVe
     EXPECT_EQ(present->getSectionNumber(), 0);
     EitEvent* following = loop->next();
     ASSERT_NE(following, nullptr);
-    EXPECT_EQ(following->getEventId(), 2);
+    EXPECT_EQ(following->getEventId(), 4);
+    EXPECT_EQ(following->getVersionNumber(), 2);
     EXPECT_EQ(following->getSectionNumber(), 1);
     EXPECT_FALSE(loop->hasNext());
 }
 
 // A present/following table of which one section came and the other did not is offered as held
-// once per version: at the end of the input (offerHeld), whichever section came, and when its next
-// version begins if it was the present one; a table with both its sections or a one-section table
-// is never offered.
+// once per version: at the end of the input (offerHeld), and when a section of another version or
+// of the other table_id begins the next table, whichever section it was. The next table never
+// takes the old section as its own: it waits for both of its sections. A table with both its
+// sections or a one-section table is never offered.
 TEST_F(EitFixture, OneSectionWithoutTheOtherIsOfferedAsHeldOncePerVersion)
 {
     test::SectionHeader single;
@@ -165,20 +181,47 @@ TEST_F(EitFixture, OneSectionWithoutTheOtherIsOfferedAsHeldOncePerVersion)
          {"H:4097"}},
         {"next version begins with its following section",
          {pf(0, 1, {event(1, 4, 10)}), pf(1, 2, {event(2, 4, 12)})},
+         {"H:4097"},
+         {"H:4097"}},
+        {"next version begins with its following section, then its present section",
+         {pf(0, 1, {event(1, 4, 10)}), pf(1, 2, {event(2, 4, 12)}), pf(0, 2, {event(3, 4, 11)})},
          {"H:4097", "C:4097"},
          {}},
         {"both sections", {pf(0, 1, {event(1, 4, 10)}), pf(1, 1, {event(2, 4, 12)})}, {"C:4097"}, {}},
+        {"both sections, then the next version's present section alone",
+         {pf(0, 1, {event(1, 4, 10)}), pf(1, 1, {event(2, 4, 12)}), pf(0, 2, {event(3, 4, 11)})},
+         {"C:4097"},
+         {"H:4097"}},
+        {"both sections, then both of the next version",
+         {pf(0, 1, {event(1, 4, 10)}), pf(1, 1, {event(2, 4, 12)}), pf(1, 2, {event(3, 4, 12)}),
+          pf(0, 2, {event(2, 4, 10)})},
+         {"C:4097", "N:4097"},
+         {}},
         {"following alone", {pf(1, 1, {event(2, 4, 12)})}, {}, {"H:4097"}},
         {"following without events, alone", {pf(1, 1, {})}, {}, {"H:4097"}},
-        // The capture may have begun just after the present section: the next version's present
-        // section completes the table, its following section takes the old one's place.
+        // The capture may have begun just after version 1's present section: its following
+        // section is shown as it came, and version 2 is a table once both of its sections came.
         {"following alone, next version begins with its present section",
          {pf(1, 1, {event(2, 4, 12)}), pf(0, 2, {event(3, 4, 11)})},
-         {"C:4097"},
+         {"H:4097"},
+         {"H:4097"}},
+        {"following alone, next version begins with its present section, then its following",
+         {pf(1, 1, {event(2, 4, 12)}), pf(0, 2, {event(3, 4, 11)}), pf(1, 2, {event(4, 4, 13)})},
+         {"H:4097", "C:4097"},
          {}},
         {"following alone, next version begins with its following section",
          {pf(1, 1, {event(2, 4, 12)}), pf(1, 2, {event(4, 4, 13)})},
-         {},
+         {"H:4097"},
+         {"H:4097"}},
+        // The actual and the other table of one service's key are two tables, never one.
+        {"present of the actual table, following of the other",
+         {pf(0, 1, {event(1, 4, 10)}), pfOther(1, 1, {event(2, 4, 12)})},
+         {"H:4097"},
+         {"H:4097"}},
+        {"actual and other present sections alternating: each offered once",
+         {pf(0, 1, {event(1, 4, 10)}), pfOther(0, 1, {event(1, 4, 10)}), pf(0, 1, {event(1, 4, 10)}),
+          pfOther(0, 1, {event(1, 4, 10)})},
+         {"H:4097"},
          {"H:4097"}},
         {"one-section table", {alone}, {}, {}},
         {"another service", {pf(0, 1, {event(1, 4, 10)}, 0x2002)}, {}, {"H:8194"}},
@@ -227,26 +270,124 @@ TEST_F(EitFixture, OneSectionWithoutTheOtherIsOfferedAsHeldOncePerVersion)
     EXPECT_EQ(following->getSectionNumber(), 1);
 }
 
-// A table held when the input ends says how long the stream ran after the first section of its
-// version came (the following section may just not have been due); one held because its next
-// version began says nothing, and neither does one of a stream without a rate.
-TEST_F(EitFixture, ATableHeldAtTheEndSaysHowLongItsVersionHadToComplete)
+// Whatever the order of the sections, every table handed on (whole, or held) is made of the
+// sections of one version of one table_id, and each event comes with that version.
+TEST_F(EitFixture, NoTableMixesVersionsOrTableIds)
+{
+    // Tables built when a listener is told, as the SI cache builds them: "C"/"N" whole, "H" held.
+    class Building final : public PendingTableListener {
+    public:
+        explicit Building(EitCollector& collector) : collector_(collector) {}
+        int onComplete(uint16_t, uint8_t, int32_t, uint8_t) override { return take('C', 0); }
+        int onNewVersion(uint16_t, uint8_t, int32_t, uint8_t) override { return take('N', 0); }
+        int onHeld(uint16_t, uint16_t) override { return take('H', 1); }
+        int onPat(const PatTable&) override { return 0; }
+        void release() override {}
+        std::vector<std::string> tables;
+
+    private:
+        // "<how>:<table_id> <event_id>v<version>/<section_number> ..."
+        int take(char how, uint8_t kind)
+        {
+            std::unique_ptr<EitTable> eit = asEit(collector_.getEit(kOnid, kTs, kService, kind));
+            if (!eit)
+                return 1;
+            std::string line = std::string(1, how) + ":";
+            auto* loop = eit->getEventLoop();
+            while (loop->hasNext()) {
+                if (EitEvent* e = loop->next())
+                    line += " " + std::to_string(e->getTableId()) + "/" + std::to_string(e->getEventId()) + "v" +
+                            std::to_string(e->getVersionNumber()) + "s" + std::to_string(e->getSectionNumber());
+            }
+            tables.push_back(line);
+            return 0;
+        }
+        EitCollector& collector_;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Bytes> sections;
+        std::vector<std::string> tables;  // then those offered at the end
+    };
+    const Case cases[] = {
+        {"present changes version first",
+         {pf(0, 1, {event(1, 4, 10)}), pf(1, 1, {event(2, 4, 12)}), pf(0, 2, {event(3, 4, 11)}),
+          pf(1, 1, {event(2, 4, 12)}), pf(1, 2, {event(4, 4, 13)})},
+         {"C: 78/1v1s0 78/2v1s1", "N: 78/3v2s0 78/4v2s1"}},
+        {"following changes version first, the old present section repeated",
+         {pf(0, 1, {event(1, 4, 10)}), pf(1, 1, {event(2, 4, 12)}), pf(1, 2, {event(4, 4, 13)}),
+          pf(0, 1, {event(1, 4, 10)}), pf(0, 2, {event(3, 4, 11)}), pf(0, 1, {event(1, 4, 10)})},
+         {"C: 78/1v1s0 78/2v1s1", "N: 78/3v2s0 78/4v2s1", "H: 78/1v1s0"}},
+        {"following changes version first",
+         {pf(0, 1, {event(1, 4, 10)}), pf(1, 1, {event(2, 4, 12)}), pf(1, 2, {event(4, 4, 13)}),
+          pf(0, 2, {event(3, 4, 11)})},
+         {"C: 78/1v1s0 78/2v1s1", "N: 78/3v2s0 78/4v2s1"}},
+        {"an old following section alone, then the next version",
+         {pf(1, 3, {event(2, 4, 12)}), pf(0, 6, {event(1, 4, 10)}), pf(1, 6, {event(2, 4, 12)})},
+         {"H: 78/2v3s1", "C: 78/1v6s0 78/2v6s1"}},
+        {"a lone section of the old version at the end",
+         {pf(0, 1, {event(1, 4, 10)}), pf(1, 1, {event(2, 4, 12)}), pf(0, 2, {event(3, 4, 11)})},
+         {"C: 78/1v1s0 78/2v1s1", "H: 78/3v2s0"}},
+        {"the other table_id in between",
+         {pf(0, 1, {event(1, 4, 10)}), pfOther(1, 1, {event(5, 4, 12)}), pf(1, 1, {event(2, 4, 12)}),
+          pf(0, 1, {event(1, 4, 10)})},
+         {"H: 78/1v1s0", "H: 79/5v1s1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EitCollector fresh(&profile);
+        Building building(fresh);
+        fresh.addListener(&building);
+        for (const Bytes& section : c.sections)
+            add(fresh, section);
+        fresh.offerHeld(nullptr);
+        EXPECT_EQ(building.tables, c.tables);
+    }
+}
+
+// A table held says how long the stream ran from the first section of its version until it was
+// held: until the input ended, or until the next version began (its partner may just not have been
+// due); a stream without a rate says nothing.
+TEST_F(EitFixture, ATableHeldSaysHowLongItsVersionHadToComplete)
 {
     StreamClock clock;
+    runPacketClock(clock, 8000);
+    collector.setStreamClock(&clock);
     auto at = [&](uint64_t packet, const Bytes& section) { add(collector, section, 0x12, packet * 188); };
     at(1000, pf(0, 1, {event(1, 4, 10)}));
     at(3000, pf(0, 1, {event(1, 4, 10)}));
-    at(5000, pf(0, 2, {event(3, 4, 11)}));  // version 1 is offered as held here
+    at(5000, pf(1, 2, {event(3, 4, 11)}));  // version 1 is offered as held here
     std::unique_ptr<EitTable> first = asEit(collector.getEit(kOnid, kTs, kService, 1));
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->getHeldAtEndMs(), std::nullopt);
-    at(7000, pf(0, 2, {event(3, 4, 11)}));
-    runPacketClock(clock, 8000);
+    EXPECT_EQ(first->getHeldAtEndMs(), std::nullopt) << "version 2 has just begun";
+    at(7000, pf(1, 2, {event(3, 4, 11)}));
     EXPECT_EQ(collector.offerHeld(&clock), 1);
     std::unique_ptr<EitTable> last = asEit(collector.getEit(kOnid, kTs, kService, 1));
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->getHeldAtEndMs(), std::optional<uint64_t>(3000));
     EXPECT_EQ(last->getVersionNumber(), 2);
+
+    // What the held version 1 was handed on with, as a listener builds it when it is told.
+    struct Timing final : PendingTableListener {
+        EitCollector* collector = nullptr;
+        std::vector<std::optional<uint64_t>> held;
+        int onComplete(uint16_t, uint8_t, int32_t, uint8_t) override { return 1; }
+        int onNewVersion(uint16_t, uint8_t, int32_t, uint8_t) override { return 1; }
+        int onHeld(uint16_t, uint16_t) override
+        {
+            held.push_back(asEit(collector->getEit(kOnid, kTs, kService, 1))->getHeldAtEndMs());
+            return 0;
+        }
+        int onPat(const PatTable&) override { return 0; }
+        void release() override {}
+    } timing;
+    timing.collector = &collector;
+    collector.reset();
+    collector.addListener(&timing);
+    at(1000, pf(0, 1, {event(1, 4, 10)}));
+    at(2500, pf(1, 2, {event(3, 4, 11)}));
+    EXPECT_EQ(timing.held, (std::vector<std::optional<uint64_t>>{1500}));
+    collector.removeListener(&timing);
 
     collector.reset();
     clock.reset();  // no PCR: no time

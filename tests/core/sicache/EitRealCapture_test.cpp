@@ -33,7 +33,7 @@ public:
 
 std::string capture(const char* name)
 {
-    return std::string(ORV_STREAMS_DIR) + "/" + name;
+    return (std::filesystem::path(ORV_STREAMS_DIR) / name).string();
 }
 
 // The French DTT capture: EIT p/f actual and other and EIT schedule actual on PID 0x12.

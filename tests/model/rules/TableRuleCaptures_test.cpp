@@ -126,9 +126,19 @@ TEST_F(TableRuleCaptures, FrenchTerrestrialSiOnly)
     EXPECT_GT(runner.deliveries["EIT"], 10);
     EXPECT_GT(runner.deliveries["TOT"], 0);
     // The NIT actual lists the multiplex it is carried in, and every present/following table of
-    // a minute of French DTT has both its sections.
+    // a minute of French DTT has both its sections but one: the capture begins with service 777's
+    // following section of version 3 (transport stream 3, table_id 0x4F), and its next section
+    // is the present section of version 6. Version 3 is shown as it came, never with version 6's
+    // present event; the capture carries no PCR, so whether version 3 ran long enough for its
+    // present section to be due is not known: that is said, and no section is called missing.
     EXPECT_EQ(count(rows, "NIT.CurrentTransportMissing"), 0);
     EXPECT_EQ(count(rows, "EITpf.Error"), 0);
+    std::vector<std::string> notSeen;
+    for (const FindingRow& row : rows)
+        if (row.ruleId == "EITpf.NotSeen")
+            notSeen.push_back(row.text);
+    EXPECT_EQ(notSeen, (std::vector<std::string>{"EITpf service 777 (ver3) event 46075 EITpf present section not "
+                                                 "seen after the following section (length unknown)"}));
     // The regional variants of France 3 share channel 3.
     EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const FindingRow& row) {
         return row.text.find("assigns LCN (3) to multiple services") != std::string::npos;

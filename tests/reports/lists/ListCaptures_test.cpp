@@ -396,6 +396,25 @@ TEST(ModelListCaptures, FrenchMultiplexOtherTransportStreamsAndSchedules)
     ASSERT_GE(schedules.size(), 2u);
     EXPECT_EQ(schedules[schedules.size() - 2], "|||=====| p0");
     EXPECT_EQ(schedules.back(), "|||294 events| p0");
+
+    // PARIS PREMIERE (service 777 of transport stream 3) begins with its following section of
+    // version 3 alone, running_status 1; versions 6, 8 and 10 then each come with both sections,
+    // the present event running. Every event is listed with the version of its own section.
+    const std::vector<std::string> events = listRows("test-184.ts", "EITPFLIST");
+    const auto paris = std::find(events.begin(), events.end(), "PARIS PREMIERE|41|1|Body of Proof v3 (not running)|| p0");
+    ASSERT_GE(std::distance(paris, events.end()), 7);
+    EXPECT_EQ(std::vector<std::string>(paris, paris + 7), (std::vector<std::string>{
+                                                              "PARIS PREMIERE|41|1|Body of Proof v3 (not running)|| p0",
+                                                              "|||Body of Proof v6 (running)|| p0",
+                                                              "|||Body of Proof v6 (not running)|| p0",
+                                                              "|||Body of Proof v8 (running)|| p0",
+                                                              "|||Body of Proof v8 (not running)|| p0",
+                                                              "|||Body of Proof v10 (running)|| p0",
+                                                              "|||Body of Proof v10 (not running)|| p0",
+                                                          }));
+    if (paris + 7 != events.end()) {
+        EXPECT_FALSE(paris[7].starts_with("|||")) << "the service has no further event row: " << paris[7];
+    }
 }
 
 // No capture carries a BAT or a CRID the engine collects: the empty-list rows.

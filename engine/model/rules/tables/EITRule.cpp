@@ -100,13 +100,21 @@ int32_t EITRule::check(ViolationLog* log)
         const bool following = table_.holdsFollowingSection();
         const std::optional<uint64_t> ranMs = table_.getHeldAtEndMs();
         const uint64_t periodMs = table_.isActual() ? kEitPfActualPeriodMs : kEitPfOtherPeriodMs;
-        if (present != following && !coversPeriod(ranMs, periodMs)) {
-            // The input ended before the missing section was due: not a fault of the stream.
+        const PeriodCoverage coverage = periodCoverage(ranMs, periodMs);
+        if (present != following && coverage == PeriodCoverage::Short) {
+            // The input, or the version, ended before the missing section was due: not a fault of
+            // the stream.
             const std::string seconds = captureSecondsText(*ranMs);
             if (present)
                 reportEvent<EitRows::FollowingNotYetSeen>(location, log, seconds.c_str());
             else
                 reportEvent<EitRows::PresentNotYetSeen>(location, log, seconds.c_str());
+        } else if (present != following && coverage == PeriodCoverage::Unknown) {
+            // Without a clock the stream cannot show whether the section was due.
+            if (present)
+                reportEvent<EitRows::FollowingNotSeenLengthUnknown>(location, log);
+            else
+                reportEvent<EitRows::PresentNotSeenLengthUnknown>(location, log);
         } else if (present != following) {
             if (present)
                 reportEvent<EitRows::FollowingMissing>(location, log);

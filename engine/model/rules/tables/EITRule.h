@@ -21,6 +21,8 @@ struct EitRows {
         StreamTagReused,
         FollowingNotYetSeen,
         PresentNotYetSeen,
+        FollowingNotSeenLengthUnknown,
+        PresentNotSeenLengthUnknown,
         Count
     };
 };
@@ -34,6 +36,8 @@ inline constexpr std::array<RuleFormat, EitRows::Count> kEitFormats{{
     {"%s.DescriptorError", 0, "%s stream tag(%d) reused %d times"},
     {"EITpf.ShortCapture", 1, "%s EITpf following section not seen for the %s s of the capture after the present section"},
     {"EITpf.ShortCapture", 1, "%s EITpf present section not seen for the %s s of the capture after the following section"},
+    {"EITpf.NotSeen", 1, "%s EITpf following section not seen after the present section (length unknown)"},
+    {"EITpf.NotSeen", 1, "%s EITpf present section not seen after the following section (length unknown)"},
 }};
 
 // The rule of one EIT (present/following or schedule, actual or other): the descriptor loop rule
@@ -42,8 +46,9 @@ inline constexpr std::array<RuleFormat, EitRows::Count> kEitFormats{{
 // is there from the start, so a table without events is named by it too); then free_CA_mode
 // against the CA identifier descriptor and against the SDT service, the running status of the
 // following event, whether both present/following sections came (a missing one is also counted
-// by the table repetition monitor, unless the input ended before it was due: that row only says
-// how long the capture ran), and component tags used twice within an event.
+// by the table repetition monitor, unless the input or the version ended before it was due: that
+// row only says how long it ran; or the stream has no clock to tell: that row says so), and
+// component tags used twice within an event.
 class EITRule : public TableRule<EitTable> {
 public:
     using TableRule::TableRule;
