@@ -45,6 +45,10 @@ StreamHandlerMakers engineStreamHandlerMakers(TableRepetitionMonitor* repetition
         return adaptHandler<CarouselHandlerAdapter>(
             newCarouselStreamHandler(sink, mode, facility, folder, programNumber, carousels));
     };
+    // At the end of an input the carousels' thread hands on every section delivered before any
+    // handler stops; a PID asked for after that is judged, not opened.
+    makers.inputBegins = [carousels] { carousels->dispatch->beginInput(); };
+    makers.inputEnded = [carousels] { carousels->dispatch->endInput(); };
 
     // Audio tracks, engine/handlers/audio (AudioTrackHandler). Every PTS error a handler counts
     // is counted by the repetition monitor too, for the stream health check.

@@ -4,26 +4,96 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "WholeRoad.h"
 #include "core/engine/TempFolder.h"
+#include "engine/handlers/HandlerAdapters.h"
+#include "engine/handlers/StreamHandlerWiring.h"
+#include "engine/handlers/carousel/CarouselStreamHandler.h"
+#include "handlers/carousel/CarouselBuilders.h"
+#include "support/Signal.h"
 #include "support/TsBuilder.h"
 
 namespace orv::test {
 namespace {
 
 // Every list's rows after a scan of the stream, written into a temporary file.
-ListLines listsOfScan(const TsBuilder& ts)
+ListLines listsOfScan(const TsBuilder& ts, EngineOptions options = {})
 {
     TempFolder input;
     const std::string path = input.path() + "/stream.ts";
     ts.writeFile(path);
-    WholeRoad road;
+    WholeRoad road({}, options);
     EXPECT_EQ(road.scan(path), 1);
     return road.lists();
 }
+
+// The rows of "VIOLATIONS" a carousel reported.
+std::vector<std::string> carouselViolations(ListLines& lists)
+{
+    std::vector<std::string> rows;
+    for (const std::string& line : lists["VIOLATIONS"])
+        if (line.rfind("Carousel.", 0) == 0)
+            rows.push_back(line);
+    return rows;
+}
+
+// A carousel handler of the engine whose stop first lets the carousels' thread go on.
+class ReleasingCarousel : public CarouselStreamHandler {
+public:
+    ReleasingCarousel(Signal& release, ViolationSink* sink, uint32_t mode, FilterFacility* facility,
+                      const std::string& folder, uint16_t programNumber, std::shared_ptr<CarouselScanShare> share)
+        : CarouselStreamHandler(sink, mode, facility, folder, programNumber, {}, std::move(share)), release_(release)
+    {
+    }
+    int stop()
+    {
+        release_.raise();
+        return CarouselStreamHandler::stop();
+    }
+
+private:
+    Signal& release_;
+};
+
+// The engine's own stream handlers, but every carousel holds the carousels' one thread at each of
+// its sections until the input has ended, or a carousel stops if that came first: whatever a
+// carousel is handed reaches it only after the last packet was read, however quick the thread
+// would have been.
+class CarouselsHeldToTheEnd {
+public:
+    CarouselsHeldToTheEnd()
+    {
+        makers_ = engineStreamHandlerMakers(nullptr, nullptr, share_);
+        makers_.carousel = [this](ViolationSink* sink, uint32_t mode, FilterFacility* facility,
+                                  const std::string& folder, uint16_t programNumber) {
+            auto handler =
+                std::make_unique<ReleasingCarousel>(release_, sink, mode, facility, folder, programNumber, share_);
+            handler->sectionWorker().addSectionListener(
+                [this](const DsmccSectionView&) { EXPECT_TRUE(release_.waitFor(std::chrono::seconds(60))); });
+            return std::unique_ptr<CarouselHandlerPort>(adaptHandler<CarouselHandlerAdapter>(std::move(handler)));
+        };
+        makers_.inputEnded = [this, catchUp = makers_.inputEnded] {
+            release_.raise();
+            catchUp();
+        };
+    }
+    EngineOptions options() const
+    {
+        EngineOptions options;
+        options.handlerMakers = &makers_;
+        return options;
+    }
+
+private:
+    std::shared_ptr<CarouselScanShare> share_ = std::make_shared<CarouselScanShare>();
+    StreamHandlerMakers makers_;
+    Signal release_;
+};
 
 TEST(FilterLimits, ProgramsBeyondSixteenOnOneEcmPidSayWhyTheyHaveNoSections)
 {
@@ -59,6 +129,86 @@ TEST(FilterLimits, ProgramsBeyondSixteenOnOneEcmPidSayWhyTheyHaveNoSections)
                               "0x0300| p0 i0 k0")));
 }
 
+// A carousel refused a PID says why, in its row and in "VIOLATIONS": here a tap of its DII, the
+// last section of the capture, leads to a PID the carousel cannot have. The carousels' thread may
+// reach the DII while the input runs, or only once it has ended, or once every handler before the
+// carousel stopped: the tap is judged alike, on every run, and one the carousel could have opens
+// nothing and says nothing. The carousel is listed before or after the program's other streams.
+TEST(FilterLimits, ACarouselWhoseLastDiiTapsAPidItCannotHaveSaysSoOnEveryRun)
+{
+    constexpr uint16_t kTappedPid = 0x0300;
+    constexpr uint16_t kCarouselPid = 0x0101;
+    constexpr int kRuns = 50;
+    // An MHEG-5 carousel (data_broadcast_id 0x0106, carousel_id 1, component_tag 0x10); the tapped
+    // stream's component_tag is 0x20.
+    const Bytes carouselDescriptors = concat({descriptor(0x66, Bytes{0x01, 0x06}), descriptor(0x13, Bytes{0, 0, 0, 1, 0}),
+                                              descriptor(0x52, Bytes{0x10})});
+    const PmtStream carousel{0x0B, kCarouselPid, carouselDescriptors};
+    const PmtStream audio{0x03, kTappedPid, descriptor(0x52, Bytes{0x20})};
+    const PmtStream data{0x05, kTappedPid, descriptor(0x52, Bytes{0x20})};
+    // The ECM dumps of sixteen programs after the carousel's take the tapped PID's sixteen section
+    // filters (an ECM dump made before a PMT lists the PID as a stream would stop there).
+    const auto ecmPrograms = [&](TsBuilder& ts, const PmtStream& first, const PmtStream& second) {
+        std::vector<PatEntry> entries;
+        for (uint16_t program = 1; program <= 17; ++program)
+            entries.push_back({program, uint16_t(0x0200 + program)});
+        ts.section(0x0000, pat(1, entries));
+        ts.section(0x0201, pmt(1, 0x1FFF, {}, {first, second}));
+        for (uint16_t program = 2; program <= 17; ++program)
+            ts.section(uint16_t(0x0200 + program), pmt(program, 0x1FFF, caDescriptor(0x0500, kTappedPid),
+                                                       {{0x02, uint16_t(0x1000 + program)}}));
+    };
+    const auto oneProgram = [&](TsBuilder& ts, const PmtStream& first, const PmtStream& second) {
+        ts.section(0x0000, pat(1, {{1, 0x0201}}));
+        ts.section(0x0201, pmt(1, 0x1FFF, {}, {first, second}));
+    };
+    struct Case {
+        const char* name;
+        bool sixteenEcms;
+        PmtStream first;
+        PmtStream second;
+        std::string why;  // "" when the carousel may have the PID
+    };
+    const std::vector<Case> cases = {
+        {"carousel before the audio", false, carousel, audio, "PID 0x0300 carries PES packets"},
+        {"audio before the carousel", false, audio, carousel, "PID 0x0300 carries PES packets"},
+        {"carousel before sixteen ECM dumps", true, carousel, data, "more than 16 section filters on PID 0x0300"},
+        {"sixteen ECM dumps before the carousel", true, data, carousel, "more than 16 section filters on PID 0x0300"},
+        {"a PID nobody reads", false, carousel, data, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TsBuilder ts;
+        if (c.sixteenEcms)
+            ecmPrograms(ts, c.first, c.second);
+        else
+            oneProgram(ts, c.first, c.second);
+        // A stream descriptor section without descriptors, which no count of the row takes: a
+        // carousel held at its sections is held before it reaches the DII.
+        ts.section(kCarouselPid, dsmccSection({}, 0x3D));
+        // One module whose ModuleInfo taps the stream of component_tag 0x20 (BIOP_OBJECT_USE).
+        ts.section(kCarouselPid,
+                   dsmccSection(dii(transactionId(1, 1), 1, 4066, {{1, 10, 1, biopModuleInfo({tap(1, 0x17, 0x20)})}})));
+        // No module completes: the row names the refusal, or the modules it lacks.
+        const std::vector<std::string> row{"Program 1 MHEG-5 UK Carousel (0x0001)|0x0101|0|0|" +
+                                           (c.why.empty() ? std::string("No Modules Found") : c.why) + "| p1 i0 k0"};
+        const std::vector<std::string> violations =
+            c.why.empty() ? std::vector<std::string>{}
+                          : std::vector<std::string>{
+                                "Carousel.FilterRefused|Program 1 carousel not served: " + c.why + "| p0 i0 k0",
+                                "Carousel.TapError|Program 1 carousel unresolved Tap ID(1), use=0x17, tag(32)| p1 i0 k0"};
+        for (int run = 0; run < kRuns; ++run) {
+            ListLines lists = listsOfScan(ts);
+            ASSERT_EQ(lists["MHEG5"], row) << "run " << run;
+            ASSERT_EQ(carouselViolations(lists), violations) << "run " << run;
+        }
+        CarouselsHeldToTheEnd held;
+        ListLines lists = listsOfScan(ts, held.options());
+        EXPECT_EQ(lists["MHEG5"], row) << "the DII handed on after the end of the input";
+        EXPECT_EQ(carouselViolations(lists), violations) << "the DII handed on after the end of the input";
+    }
+}
+
 // A carousel refused a PID says why, in its row and in "VIOLATIONS": here the MHEG-5 boot of the
 // carousel names the association tag of the program's audio, whose PID carries PES packets. The
 // boot is asked for as the PMT is handled, after the audio (listed first) has opened its PID.
@@ -77,11 +227,7 @@ TEST(FilterLimits, ACarouselWhoseBootLeadsToAPidOfPesPacketsSaysSo)
     const std::string why = "PID 0x0300 carries PES packets";
     EXPECT_EQ(lists["MHEG5"], std::vector<std::string>{"Program 1 MHEG-5 UK Carousel (0x0001)|0x0101|0|0|" + why +
                                                        "| p1 i0 k0"});
-    std::vector<std::string> refused;
-    for (const std::string& line : lists["VIOLATIONS"])
-        if (line.rfind("Carousel.", 0) == 0)
-            refused.push_back(line);
-    EXPECT_EQ(refused,
+    EXPECT_EQ(carouselViolations(lists),
               std::vector<std::string>{"Carousel.FilterRefused|Program 1 carousel not served: " + why + "| p0 i0 k0"});
 }
 

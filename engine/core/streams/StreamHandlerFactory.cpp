@@ -88,6 +88,18 @@ std::unique_ptr<PidListHandlerPort> StreamHandlerFactory::newPidListHandler(Pack
     return makers_.pidList(facility_, consumer, identifier, flag);
 }
 
+void StreamHandlerFactory::inputBegins() const
+{
+    if (makers_.inputBegins)
+        makers_.inputBegins();
+}
+
+void StreamHandlerFactory::inputEnded() const
+{
+    if (makers_.inputEnded)
+        makers_.inputEnded();
+}
+
 int StreamHandlerFactory::setCountry(uint32_t value)
 {
     if (database_ != nullptr)

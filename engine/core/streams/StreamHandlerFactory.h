@@ -56,6 +56,11 @@ struct StreamHandlerMakers {
     Audio audio;
     SectionDumper sectionDumper;
     PidList pidList;
+    // An input begins, and it has ended (every section delivered, before any handler of the input
+    // stops): for the kinds whose handlers share a thread (the carousels), so that it can catch up
+    // with the input while every handler still runs. Either may be empty.
+    std::function<void()> inputBegins;
+    std::function<void()> inputEnded;
 };
 
 class StreamHandlerFactory {
@@ -93,6 +98,10 @@ public:
     std::unique_ptr<VideoHandlerPort> newVideoHandler(uint32_t kind, uint32_t first, uint32_t second);
     std::unique_ptr<SectionDumperPort> newPrivateSectionDumper(const std::string& folder);
     std::unique_ptr<PidListHandlerPort> newPidListHandler(PacketSink* consumer, uint16_t identifier, uint8_t flag);
+
+    // The makers' input hooks (StreamHandlerMakers::inputBegins and inputEnded).
+    void inputBegins() const;
+    void inputEnded() const;
 
     // Receiver-profile settings, to the SI database; 0.
     int setCountry(uint32_t value);

@@ -18,6 +18,8 @@ namespace {
 constexpr uint32_t kLeaveMessage = 11;
 // "A worker takes its PID from here on": the payload is the taker's id.
 constexpr uint32_t kJoinMessage = 12;
+// "Everything before this was handed on": the payload is the waiting Settle.
+constexpr uint32_t kSettleMessage = 13;
 // A taker whose join marker the thread has not reached yet.
 constexpr uint64_t kNotYet = std::numeric_limits<uint64_t>::max();
 // A full queue is tried again this often while the thread empties it.
@@ -61,6 +63,34 @@ void CarouselDispatch::start()
     }
 }
 
+void CarouselDispatch::beginInput()
+{
+    std::lock_guard lock(mutex_);
+    inputEnded_ = false;
+}
+
+void CarouselDispatch::endInput()
+{
+    {
+        std::lock_guard lock(mutex_);
+        inputEnded_ = true;
+    }
+    Settle settle;
+    if (!running() || !pushWaiting(&settle, kSettleMessage))
+        return;
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return settle.done; });
+}
+
+void CarouselDispatch::finishSettle(Settle& settle)
+{
+    {
+        std::lock_guard lock(mutex_);
+        settle.done = true;
+    }
+    changed_.notify_all();
+}
+
 size_t CarouselDispatch::openFilterCount() const
 {
     std::lock_guard lock(mutex_);
@@ -93,6 +123,9 @@ FilterRefusal CarouselDispatch::join(CarouselSectionWorker* worker, FilterFacili
                                   uint16_t pid)
 {
     std::lock_guard lock(mutex_);
+    // Nothing is read after the end of the input: the PID is only judged.
+    if (inputEnded_)
+        return judgeLocked(facility, group, pid);
     auto found = open_.find(PidKey(facility, pid));
     if (found == open_.end()) {
         // The first carousel on the PID: a new filter, whose every section is the worker's.
@@ -119,9 +152,7 @@ FilterRefusal CarouselDispatch::join(CarouselSectionWorker* worker, FilterFacili
         return FilterRefusal::None;
     }
     PidFilter& entry = *found->second;
-    const auto taking = std::count_if(entry.takers.begin(), entry.takers.end(),
-                                      [](const Taker& t) { return t.worker != nullptr && !t.leaving; });
-    if (size_t(taking) >= kMaxCarouselsPerPid)
+    if (isTakenFully(entry))
         return FilterRefusal::CarouselsOnPid;
     Taker taker{worker, nextTakerId_++, kNotYet, false};
     // On the thread itself no notification is taken meanwhile: the worker's first section is the
@@ -138,6 +169,36 @@ FilterRefusal CarouselDispatch::join(CarouselSectionWorker* worker, FilterFacili
     else
         entry.takers.push_back(taker);
     return FilterRefusal::None;
+}
+
+FilterRefusal CarouselDispatch::judge(const FilterFacility* facility, SectionFilterGroup& group, uint16_t pid)
+{
+    std::lock_guard lock(mutex_);
+    return judgeLocked(facility, group, pid);
+}
+
+FilterRefusal CarouselDispatch::judgeLocked(const FilterFacility* facility, SectionFilterGroup& group, uint16_t pid)
+{
+    auto found = open_.find(PidKey(facility, pid));
+    if (found != open_.end())
+        return isTakenFully(*found->second) ? FilterRefusal::CarouselsOnPid : FilterRefusal::None;
+    // A filter of the least size, started and stopped at once, is refused for the very reason the
+    // carousel's would be (no filter id left, the PID full or carrying PES packets). Nothing is
+    // read meanwhile: the input has ended, or waits while the carousel leaves.
+    SectionFilterPtr probe = group.newSectionFilter(SectionFilter::kMinimumSize);
+    if (!probe)
+        return FilterRefusal::Refused;
+    if (probe->start(pid) != 0)
+        return probe->startError();
+    probe->stop();
+    return FilterRefusal::None;
+}
+
+bool CarouselDispatch::isTakenFully(const PidFilter& entry)
+{
+    const auto taking = std::count_if(entry.takers.begin(), entry.takers.end(),
+                                      [](const Taker& t) { return t.worker != nullptr && !t.leaving; });
+    return size_t(taking) >= kMaxCarouselsPerPid;
 }
 
 void CarouselDispatch::queueMarker(uint64_t id)
@@ -401,6 +462,9 @@ void CarouselDispatch::run()
                 break;
             case kLeaveMessage:
                 finishLeave(*static_cast<LeaveRequest*>(message.getPayload()));
+                break;
+            case kSettleMessage:
+                finishSettle(*static_cast<Settle*>(message.getPayload()));
                 break;
             default:
                 break;

@@ -20,6 +20,14 @@
 // stops its filter and is handed what the ring still holds. The carousels of one PID are handed
 // each section in the order they joined, a place left free taken again by the next to join.
 //
+// When the input has ended (endInput), the thread first hands on everything delivered, with every
+// carousel still taking its PIDs, before any handler of the input stops; from then on nothing is
+// read any more, so a PID a carousel asks for is judged and not opened: it is refused for the
+// reason a filter started then would be, and otherwise granted without a filter. A carousel that
+// asks for a PID while it leaves (judge) is answered the same way. So whether a tap of the last
+// sections of an input is refused, and why, never depends on how far the thread had got when the
+// input ended.
+//
 // The thread starts with the first worker and ends when the dispatch goes, after every worker.
 
 #include <atomic>
@@ -54,11 +62,19 @@ public:
 
     // Starts the thread when it is not running yet.
     void start();
+    // An input begins: PIDs are opened again when asked for.
+    void beginInput();
+    // The input has ended: nothing more is delivered. Returns once every section delivered before
+    // was handed on; until the next beginInput, join only judges.
+    void endInput();
     // The worker is handed the PID's sections from the next one on, from the filter the carousels
     // of the facility have on it, made from group when there is none yet: None, or why not (the
     // filter cannot be made or started, or kMaxCarouselsPerPid carousels take the PID already).
     FilterRefusal join(CarouselSectionWorker* worker, FilterFacility* facility, SectionFilterGroup& group,
                     uint16_t pid);
+    // What join would answer now, without opening anything or taking a place: for a carousel that
+    // asks for a PID while it leaves, and for every carousel once the input ended.
+    FilterRefusal judge(const FilterFacility* facility, SectionFilterGroup& group, uint16_t pid);
     // The worker takes no section of any of its PIDs any more. drain: it is first handed every
     // section delivered before the call (returns when that is done); otherwise it is never called
     // again once this returns. A filter no carousel takes any more is stopped and released.
@@ -93,9 +109,19 @@ private:
         std::vector<PidFilter*> finished;  // filters left without a taker
         bool done = false;
     };
+    // The thread has handed on everything queued before it (endInput).
+    struct Settle {
+        bool done = false;
+    };
     using PidKey = std::pair<const FilterFacility*, uint16_t>;
 
     void run();
+    // Under mutex_: judge.
+    FilterRefusal judgeLocked(const FilterFacility* facility, SectionFilterGroup& group, uint16_t pid);
+    // Under mutex_: kMaxCarouselsPerPid carousels take the PID, none of them leaving.
+    static bool isTakenFully(const PidFilter& entry);
+    // The thread's side of endInput.
+    void finishSettle(Settle& settle);
     // Under mutex_.
     bool onDispatchThread() const { return std::this_thread::get_id() == threadId_; }
     // Waits until the message is queued (false: the queue is closed).
@@ -140,6 +166,7 @@ private:
     std::atomic<bool> markersPending_{false};
     uint64_t filtersMade_ = 0;
     bool stopping_ = false;
+    bool inputEnded_ = false;
     // The thread's own: messages taken so far, and the workers of the section in hand.
     uint64_t taken_ = 0;
     size_t inHand_ = 0;  // messages taken from the queue together and not counted yet

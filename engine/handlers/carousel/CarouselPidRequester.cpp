@@ -94,8 +94,9 @@ void CarouselPidRequester::leaveAll()
 {
     if (worker_ == nullptr)
         return;
-    // Not under mutex_: the sections handed on meanwhile may request taps. Their PIDs are flagged
-    // without being opened, and remembered below with the others.
+    // Not under mutex_: the sections handed on meanwhile may request taps. Those the worker would
+    // take are flagged without being opened, and remembered below with the others; those it would
+    // be refused are refused as ever.
     worker_->suspend();
     std::lock_guard lock(mutex_);
     for (uint16_t pid = 0; pid < kNullPid; ++pid) {

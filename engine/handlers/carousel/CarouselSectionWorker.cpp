@@ -38,14 +38,19 @@ int CarouselSectionWorker::openPid(uint16_t pid, FilterRefusal* why)
         return -1;
     };
     std::lock_guard lock(mutex_);
-    if (state_ != State::Open || pids_.count(pid) != 0)
+    if (pids_.count(pid) != 0)
         return 0;
     if (!group_)
         return refuse(FilterRefusal::Refused);
     if (pids_.size() >= kMaxPids)
         return refuse(FilterRefusal::PidsOfCarousel);
-    if (const FilterRefusal refusal = dispatch_->join(this, facility_, *group_, pid); refusal != FilterRefusal::None)
+    // A carousel that leaves takes nothing more, but a tap of a section it is handed meanwhile is
+    // answered as the same section handed a moment earlier would have been.
+    const FilterRefusal refusal = state_ == State::Open ? dispatch_->join(this, facility_, *group_, pid)
+                                                        : dispatch_->judge(facility_, *group_, pid);
+    if (refusal != FilterRefusal::None)
         return refuse(refusal);
+    // Also a PID granted without a filter counts towards the carousel's limit until it leaves.
     pids_.insert(pid);
     return 0;
 }

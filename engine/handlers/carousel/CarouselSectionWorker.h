@@ -8,7 +8,8 @@
 //
 // Delivery waits rather than drops (the filters' back-pressure): a carousel slower than the input
 // holds the input back and still sees every section. stop() has the dispatch hand on everything
-// delivered before it returns, so what the carousel produces depends only on the input.
+// delivered before it returns, so what the carousel produces depends only on the input; a PID asked
+// for meanwhile is judged as it would have been before the stop, but not opened.
 
 #include <cstdint>
 #include <functional>
@@ -48,7 +49,8 @@ public:
     // Takes the PID's sections from the next one on: 0, or -1 when its filter cannot be made or
     // started, when the PID is taken by as many carousels as it can be, when the carousel holds its
     // limit of PIDs, or without a facility (why, when given, says which). Once stop() or suspend()
-    // began, nothing more is opened and 0 is returned.
+    // began, or the input ended, nothing more is opened: the PID is refused for the same reasons,
+    // and otherwise 0 is returned.
     int openPid(uint16_t pid, FilterRefusal* why = nullptr);
     // Takes nothing more, after everything delivered so far was handed on. A second call finds
     // nothing to do. Always -1 (no caller reads it).

@@ -1,6 +1,7 @@
 #include "engine/model/components/ComponentFactory.h"
 
 #include "engine/core/common/EngineSettings.h"
+#include "engine/core/streams/StreamHandlerFactory.h"
 #include "engine/model/components/ComponentKinds.h"
 #include "engine/si/tables/PmtTable.h"
 
@@ -40,6 +41,19 @@ ComponentFactory::ComponentFactory(StreamHandlerFactory* handlers, OutputFolders
                                    const EngineSettings* settings)
     : handlers_(handlers), folders_(folders), settings_(settings)
 {
+}
+
+void ComponentFactory::newInput()
+{
+    claims_.clear();
+    if (handlers_ != nullptr)
+        handlers_->inputBegins();
+}
+
+void ComponentFactory::endInput()
+{
+    if (handlers_ != nullptr)
+        handlers_->inputEnded();
 }
 
 std::unique_ptr<ProgramComponent> ComponentFactory::createComponent(std::string_view streamName, PmtTable* pmt,

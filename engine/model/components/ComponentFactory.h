@@ -27,8 +27,10 @@ class ComponentFactory {
 public:
     ComponentFactory(StreamHandlerFactory* handlers, OutputFolders* folders, const EngineSettings* settings);
 
-    // An input starts: no folder is claimed.
-    void newInput() { claims_.clear(); }
+    // An input starts: no folder is claimed, and the handlers are told.
+    void newInput();
+    // The input has ended; the handlers are told before any of them stops.
+    void endInput();
 
     // The component of the entry, or null when the settings decline it, it is of no known kind, or
     // an argument is missing. streamName is what the folder builders take.

@@ -63,6 +63,9 @@ int32_t ComponentRegistry::onInput(const char* name)
 
 int32_t ComponentRegistry::onEnd()
 {
+    // Handlers that lag behind the input catch up first, while every other handler still has its
+    // filters: what they ask for in the last sections is answered as it was while the input ran.
+    factory_.endInput();
     for (const auto& component : components_)
         component->stop();
     return 0;

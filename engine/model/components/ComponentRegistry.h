@@ -8,9 +8,9 @@
 // that is no longer of its kind stops it (whatever its program); a stopped component stays and
 // still counts as present. At each PMT every component of the program is told whether the PMT
 // still lists its PID (a carousel that is not listed gives its places on its PIDs to others). At
-// the end of the input every component stops, so every handler ends its worker and closes its
-// files; the coordinator then asks for the records of each list; the components are released when
-// the next input starts.
+// the end of the input the handlers that lag behind the input (the carousels) catch up first, then
+// every component stops, so every handler ends its worker and closes its files; the coordinator
+// then asks for the records of each list; the components are released when the next input starts.
 //
 // At most 511 components: the capacity is tested before a component is made, so none is ever made
 // (and started) that could not be kept. A record list holds at most 255 records; a component whose

@@ -82,8 +82,10 @@ TEST(CarouselDispatch, ALeaveWithoutADrainWaitsOnlyForTheSectionInHand)
 
 // A carousel refused a PID keeps the reason the section filters or the carousels' own limits
 // gave, each in its own words: a PID that carries PES packets, one whose section filters are all
-// taken, one that sixteen carousels read already, a seventeenth PID... and no filter id left.
-TEST(CarouselDispatch, ACarouselRefusedAPidKeepsTheReason)
+// taken, one that sixteen carousels read already, a seventeenth PID... and no filter id left. It is
+// refused alike while the input runs, once the input has ended and while the carousel leaves (a
+// tap of a section it is handed as it stops): only then, a PID it may have opens nothing.
+TEST(CarouselDispatch, ACarouselRefusedAPidKeepsTheReasonWheneverItAsks)
 {
     CaptureFeed feed;
     PidFilterManager& manager = feed.facility()->manager();
@@ -116,33 +118,68 @@ TEST(CarouselDispatch, ACarouselRefusedAPidKeepsTheReason)
     for (uint16_t pid = 0x0400; pid < 0x0420; ++pid)
         ASSERT_EQ(wide->openPid(pid), 0);
 
-    struct Case {
-        CarouselSectionWorker* worker;
-        uint16_t pid;
-        FilterRefusal why;
-        std::string text;
-    };
+    enum class When { InputRuns, InputEnded, Leaving };
     const auto refusal = [](CarouselSectionWorker* worker, uint16_t pid) {
         FilterRefusal why = FilterRefusal::None;
         EXPECT_EQ(worker->openPid(pid, &why), -1);
         return why;
     };
-    std::vector<Case> cases = {
-        {carousel(), 0x0301, FilterRefusal::OtherKind, "PID 0x0301 carries PES packets"},
-        {carousel(), 0x0302, FilterRefusal::PidFull, "more than 16 section filters on PID 0x0302"},
-        {carousel(), 0x0303, FilterRefusal::CarouselsOnPid, "more than 16 carousels on PID 0x0303"},
-        {wide, 0x0420, FilterRefusal::PidsOfCarousel, "more than 32 PIDs for one carousel, none for PID 0x0420"},
+    // A new carousel; one that leaves has stopped, and asks as it would while it drains.
+    const auto asking = [&](When when) {
+        CarouselSectionWorker* worker = carousel();
+        if (when == When::Leaving)
+            worker->stop();
+        return worker;
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(refusal(c.worker, c.pid), c.why);
-        EXPECT_EQ(filterRefusalText(c.why, c.pid), c.text);
+    struct Case {
+        uint16_t pid;
+        FilterRefusal why;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {0x0301, FilterRefusal::OtherKind, "PID 0x0301 carries PES packets"},
+        {0x0302, FilterRefusal::PidFull, "more than 16 section filters on PID 0x0302"},
+        {0x0303, FilterRefusal::CarouselsOnPid, "more than 16 carousels on PID 0x0303"},
+    };
+    for (const When when : {When::InputRuns, When::InputEnded, When::Leaving}) {
+        SCOPED_TRACE(when == When::InputRuns ? "while the input runs" : when == When::InputEnded ? "after the end" : "leaving");
+        if (when == When::InputEnded)
+            dispatch->endInput();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text);
+            EXPECT_EQ(refusal(asking(when), c.pid), c.why);
+            EXPECT_EQ(filterRefusalText(c.why, c.pid), c.text);
+        }
+        if (when != When::Leaving) {
+            EXPECT_EQ(refusal(wide, 0x0420), FilterRefusal::PidsOfCarousel);
+            EXPECT_EQ(filterRefusalText(FilterRefusal::PidsOfCarousel, 0x0420),
+                      "more than 32 PIDs for one carousel, none for PID 0x0420");
+        }
+        if (when == When::InputRuns)
+            continue;
+        // Granted, a PID nobody reads and one another carousel reads, but nothing is opened: no
+        // filter, no channel, no filter id taken.
+        const uint64_t made = dispatch->filtersMade();
+        const size_t freeIds = manager.freeSectionFilterIds();
+        CarouselSectionWorker* worker = asking(when);
+        EXPECT_EQ(worker->openPid(0x0600), 0);
+        EXPECT_EQ(worker->openPid(0x0400), 0);
+        EXPECT_EQ(dispatch->filtersMade(), made);
+        EXPECT_EQ(manager.freeSectionFilterIds(), freeIds);
+        EXPECT_FALSE(manager.hasChannel(0x0600));
     }
+    // A new input opens PIDs again.
+    dispatch->beginInput();
+    EXPECT_EQ(carousel()->openPid(0x0600), 0);
+    EXPECT_TRUE(manager.hasChannel(0x0600));
     while (manager.freeSectionFilterIds() > 0) {
         others.push_back(sectionFilterOn(uint16_t(0x0800 + others.size())));
         ASSERT_EQ(others.back()->start(), 0);
     }
     EXPECT_EQ(refusal(carousel(), 0x0500), FilterRefusal::NoFilterId);
+    dispatch->endInput();
+    EXPECT_EQ(refusal(carousel(), 0x0500), FilterRefusal::NoFilterId);
+    EXPECT_EQ(refusal(asking(When::Leaving), 0x0500), FilterRefusal::NoFilterId);
     EXPECT_EQ(filterRefusalText(FilterRefusal::NoFilterId, 0x0500), "all 255 section filters in use, none for PID 0x0500");
     for (auto& worker : carousels)
         worker->stop();
