@@ -1,5 +1,7 @@
 #include "engine/core/common/StreamClock.h"
 
+#include "engine/core/demux/TsPacketView.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -63,11 +65,7 @@ void StreamClock::onPcrPacket(uint64_t position, uint16_t pid, const uint8_t* pa
 {
     if ((packet[1] & 0x80) != 0)
         return;  // transport_error_indicator: the PCR may be anything
-    // program_clock_reference_base (33 bits) in bytes 6 to 10, 6 reserved bits, extension (9 bits).
-    const uint64_t base = (uint64_t(packet[6]) << 25) | (uint64_t(packet[7]) << 17) | (uint64_t(packet[8]) << 9) |
-                          (uint64_t(packet[9]) << 1) | (packet[10] >> 7);
-    const uint64_t extension = (uint64_t(packet[10] & 1) << 8) | packet[11];
-    onPcr(position, pid, base * 300 + extension, (packet[5] & 0x80) != 0);
+    onPcr(position, pid, packetPcrClock(packet), (packet[5] & 0x80) != 0);
 }
 
 void StreamClock::onPcr(uint64_t position, uint16_t pid, uint64_t pcr, bool discontinuityIndicator)

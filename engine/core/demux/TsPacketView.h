@@ -35,6 +35,16 @@ inline bool packetCarriesPcr(const uint8_t* p)
     return (p[3] & 0x20) != 0 && p[4] >= 7 && p[4] <= kMaxAdaptationFieldLength && (p[5] & 0x10) != 0;
 }
 
+// The PCR of a packet that carries one (packetCarriesPcr), in 27 MHz ticks: program_clock_reference
+// base (33 bits, bytes 6 to 10) x 300 + extension (9 bits). An extension over 299 (a damaged
+// field) is taken as it stands; the caller folds the sum into the clock's range.
+inline uint64_t packetPcrClock(const uint8_t* p)
+{
+    const uint64_t base = (uint64_t(p[6]) << 25) | (uint64_t(p[7]) << 17) | (uint64_t(p[8]) << 9) |
+                          (uint64_t(p[9]) << 1) | (p[10] >> 7);
+    return base * 300 + ((uint64_t(p[10] & 1) << 8) | p[11]);
+}
+
 // True when the adaptation field has a flags byte and it is 0: a field of length 0 (one stuffing
 // byte) has no flags byte, and a field longer than the packet is not read.
 inline bool packetAdaptationFlagsEmpty(const uint8_t* p)

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "engine/core/demux/TsPacketView.h"
 #include "engine/model/timing/PcrDumpWriter.h"
 
 namespace orv {
@@ -72,13 +73,13 @@ void PcrTracker::addRateSample(uint64_t ticks, uint64_t bytes)
 
 void PcrTracker::onPcr(uint64_t bytePosition, const uint8_t* packet)
 {
-    // program_clock_reference_base (33 bits) in bytes 6 to 10, reserved 6 bits, extension 9 bits.
+    // The fields as the adaptation field holds them, for the dump: bits 32-1 of the base, bit 0,
+    // the extension.
     const uint32_t baseHigh = (uint32_t(packet[6]) << 24) | (uint32_t(packet[7]) << 16) |
                               (uint32_t(packet[8]) << 8) | packet[9];
     const uint8_t baseLowBit = packet[10] >> 7;
     const uint16_t extension = uint16_t(((packet[10] & 1u) << 8) | packet[11]);
-    // An extension over 299 (a damaged field) is taken as it stands, the sum folded into the clock.
-    const uint64_t pcr = ((((uint64_t(baseHigh) << 1) | baseLowBit) * 300) + extension) % kClockModulo;
+    const uint64_t pcr = packetPcrClock(packet) % kClockModulo;
 
     if (pcrCount_ == 0) {
         lastPosition_ = bytePosition;
