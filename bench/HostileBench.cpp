@@ -9,8 +9,8 @@
 // its bound (bench/README.md):
 //   peak RSS 256 MiB; abort to return 1 s; subtitle bitmaps 512 MiB and 50,000 files; subtitle
 //   segment dumps 512 MiB; carousel files 1 GiB and 100,000 files; carousel documents 512 MiB;
-//   audio logs and tracks 2 GiB; SI tree documents 64 MiB and 16 MiB for the table that reaches it;
-//   everything written 4752 MiB (those and 64 MiB of every other output).
+//   audio logs and tracks 1 GiB; SI tree documents 64 MiB and 16 MiB for the table that reaches it;
+//   everything written 3728 MiB (those and 64 MiB of every other output).
 // --budget-mib N gives the scans output budgets of N MiB (subtitle bitmaps, subtitle segment
 // dumps, carousel files, carousel documents, audio outputs, SI tree documents) in place of the
 // engine's own, and bounds what is

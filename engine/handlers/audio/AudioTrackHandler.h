@@ -35,11 +35,13 @@ class ViolationSink;
 class AudioTrackHandler {
 public:
     static constexpr const char* kTrackFileStem = "audiotrack";
-    // What the logs and track files of every audio handler of a scan write at most together. A
-    // log writes about as many bytes as its track file, and the two together take up to a third of
-    // the bytes of a capture whose one service has several audio streams (0.29 of the
-    // developers' test-064.ts): a scan of a real capture of several gigabytes stays within it.
-    static constexpr uint64_t kOutputBytes = uint64_t(2) << 30;
+    // What the logs and track files of every audio handler of a scan write at most together, as
+    // much as the carousels' files may. A log writes a quarter to a half as many bytes as its
+    // track file; the two take 0.29 of the bytes of a low-rate service whose audio is a quarter of
+    // its bytes (the developers' test-064.ts), some hundredths of those of a whole multiplex: a
+    // real capture of a few gigabytes stays within it, while a stream whose every PES packet is
+    // logged with an error (1.2 bytes of output per byte of input) stops at it.
+    static constexpr uint64_t kOutputBytes = uint64_t(1) << 30;
     static constexpr const char* kLimitRuleId = "Audio.OutputLimit";
 
     // Use newAudioTrackHandler.
