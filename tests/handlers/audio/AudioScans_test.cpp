@@ -316,8 +316,9 @@ TEST(AudioScans, LogsAndTrackFilesStopAtTheScansAudioOutputLimitWithOneRowEach)
                 const size_t logged = size_t(countOpened(o.lines, "PES"));
                 // Which PID's outputs take the limit first is the handlers' threads' choice; one
                 // PID alone takes it all.
-                if (pids == 1)
+                if (pids == 1) {
                     EXPECT_GT(logged, 0u);
+                }
                 EXPECT_LT(logged, size_t(pesCount));
                 const std::string pid = k == 0 ? "0x101" : "0x102";
                 expectedRows.push_back("Audio.OutputLimit|Program 1 (eng) pid " + pid + " audio: " +
