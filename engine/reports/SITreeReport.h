@@ -36,7 +36,7 @@ public:
     static constexpr std::size_t kMaxCommentChars = 255;
     // What the tables written into the SI tree documents of a scan weigh at most: far above the
     // tree of a real capture (the developers' largest, a minute of a national multiplex's SI with
-    // its EIT, writes 355 KB), and about a million and a half nodes in the desktop program's tree.
+    // its EIT, writes 355 KB), and some two million nodes in the desktop program's tree.
     static constexpr uint64_t kDocumentBytes = uint64_t(64) << 20;
     static constexpr const char* kLimitRuleId = "SITree.OutputLimit";
 
