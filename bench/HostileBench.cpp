@@ -2,15 +2,18 @@
 // a few kilobytes made to reach the engine's bounds, scanned by the whole engine with every
 // analysis switched on (tests/support/EverySwitch.h), writing its real files into a folder under
 // --dir. For each stream it prints the bytes and files written (and of them the subtitle region
-// bitmaps, the subtitle segment dumps and the carousels' files), the peak RSS of the scan, the
+// bitmaps, the subtitle segment dumps, the carousels' files, the audio logs and tracks and the SI
+// tree documents), the peak RSS of the scan, the
 // scan's time, and, in a second scan aborted --abort-after seconds in, the time from abort() to
 // the return of doScan; then the rows that say what was refused. It exits 1 when a figure passes
 // its bound (bench/README.md):
 //   peak RSS 256 MiB; abort to return 1 s; subtitle bitmaps 512 MiB and 50,000 files; subtitle
 //   segment dumps 512 MiB; carousel files 1 GiB and 100,000 files; carousel documents 512 MiB;
-//   everything written 2624 MiB (those and 64 MiB of every other output).
+//   audio logs and tracks 1 GiB; SI tree documents 64 MiB and 16 MiB for the table that reaches it;
+//   everything written 3728 MiB (those and 64 MiB of every other output).
 // --budget-mib N gives the scans output budgets of N MiB (subtitle bitmaps, subtitle segment
-// dumps, carousel files, carousel documents) in place of the engine's own, and bounds what is
+// dumps, carousel files, carousel documents, audio outputs, SI tree documents) in place of the
+// engine's own, and bounds what is
 // written by them; --time-bound no leaves the time from an abort to the return unjudged (printed
 // all the same). The tests' one run uses both: what it judges are bytes, files, memory and that
 // every scan ends. --input scans that file in place of the sets (a hostile stream made larger by
@@ -22,7 +25,9 @@
 //   hostile_streams=<n> worst_peak_rss_mib=<n> worst_abort_ms=<n> worst_written_mib=<n> failed=<n>
 
 #include "engine/app/Engine.h"
+#include "engine/handlers/audio/AudioTrackHandler.h"
 #include "engine/handlers/carousel/CarouselScanShare.h"
+#include "engine/reports/SITreeReport.h"
 #include "engine/handlers/subtitles/SubtitleBudget.h"
 #include "support/EverySwitch.h"
 #include "support/HostileCarouselStreams.h"
@@ -53,6 +58,9 @@ using Clock = std::chrono::steady_clock;
 constexpr double kMaxPeakRssMib = 256;
 constexpr double kMaxAbortMs = 1000;
 constexpr uint64_t kOtherOutputBytes = uint64_t(64) << 20;
+// What the SI tree document may hold past its budget: the table that reached it (at most a few
+// megabytes of XML, however the stream fills its 256 sections).
+constexpr uint64_t kLastTableBytes = uint64_t(16) << 20;
 
 // The sets of hostile streams, one table of cases each.
 struct StreamSet {
@@ -73,6 +81,8 @@ struct Written {
     uint64_t carouselBytes = 0;  // the files of the carousels' output budget
     uint64_t carouselFiles = 0;
     uint64_t documentBytes = 0;  // the carousels' XML documents
+    uint64_t audioBytes = 0;     // the audio handlers' logs and track files
+    uint64_t siTreeBytes = 0;    // the SI tree documents
 };
 
 // A file the carousels' output budget counts: a module file, an object carousel file, or a decoded
@@ -103,6 +113,10 @@ Written writtenBelow(const fs::path& folder)
             w.dumpBytes += size;
         } else if (it->path().filename() == "UserNetworkMessages.xml" || it->path().filename() == "StreamEvents.xml") {
             w.documentBytes += size;
+        } else if (it->path().filename() == "AudioStream.log" || it->path().stem() == "audiotrack") {
+            w.audioBytes += size;
+        } else if (*fs::relative(it->path(), folder).begin() == "si") {
+            w.siTreeBytes += size;
         } else if (isCarouselFile(fs::relative(it->path(), folder))) {
             w.carouselBytes += size;
             ++w.carouselFiles;
@@ -125,6 +139,8 @@ struct Budgets {
     SubtitleLimits subtitles;
     OutputLimits carousels = CarouselScanShare::kOutputLimits;
     uint64_t carouselDocuments = CarouselScanShare::kDocumentBytes;
+    uint64_t audio = AudioTrackHandler::kOutputBytes;
+    uint64_t siTree = SITreeReport::kDocumentBytes;
 };
 
 Budgets budgetsOf(const Options& options)
@@ -136,6 +152,8 @@ Budgets budgetsOf(const Options& options)
         budgets.subtitles.segmentDumpBytes = bytes;
         budgets.carousels.bytes = bytes;
         budgets.carouselDocuments = bytes;
+        budgets.audio = bytes;
+        budgets.siTree = bytes;
     }
     return budgets;
 }
@@ -150,6 +168,8 @@ public:
         options.subtitleLimits = budgets.subtitles;
         options.carousels = std::make_shared<CarouselScanShare>(CarouselMemoryBudget::kScanBytes, budgets.carousels,
                                                                 budgets.carouselDocuments);
+        options.audioOutputBytes = budgets.audio;
+        options.siTreeBytes = budgets.siTree;
         engine_.emplace(&views_, options);
     }
     ~HostileScan() { engine_->disableTable("EITSCH"); }
@@ -285,7 +305,8 @@ int main(int argc, char** argv)
             if (!row.empty() && !row.back().empty())
                 comments.push_back("SUBTITLES " + row[0] + " " + row[1] + ": " + row.back());
         for (const auto& row : scanner.views().rows("VIOLATIONS"))
-            if (!row.empty() && row[0] == "Carousel.NotExported")
+            if (!row.empty() && (row[0] == "Carousel.NotExported" || row[0] == "Audio.OutputLimit" ||
+                                 row[0] == "SITree.OutputLimit"))
                 comments.push_back("VIOLATIONS " + row[0] + ": " + (row.size() > 1 ? row[1] : ""));
         double abortSeconds = 0;
         double abortAt = options.abortAfter;
@@ -312,8 +333,12 @@ int main(int argc, char** argv)
             over.push_back("carousel files");
         if (w.documentBytes > budgets.carouselDocuments)
             over.push_back("carousel documents");
+        if (w.audioBytes > budgets.audio)
+            over.push_back("audio outputs");
+        if (w.siTreeBytes > budgets.siTree + kLastTableBytes)
+            over.push_back("SI tree documents");
         if (w.bytes > limits.bitmapBytes + limits.segmentDumpBytes + carouselLimits.bytes + budgets.carouselDocuments +
-                          kOtherOutputBytes)
+                          budgets.audio + budgets.siTree + kLastTableBytes + kOtherOutputBytes)
             over.push_back("bytes written");
         worstRss = std::max(worstRss, rss);
         worstAbort = std::max(worstAbort, abortMs);
@@ -323,11 +348,13 @@ int main(int argc, char** argv)
         std::printf("== %s/%s (%llu bytes)\n", job.set.c_str(), job.name.c_str(),
                     static_cast<unsigned long long>(fs::file_size(input)));
         std::printf("  written: %.1f MiB in %llu files (subtitle bitmaps %.1f MiB in %llu files, segment dumps "
-                    "%.1f MiB; carousel files %.1f MiB in %llu files, carousel documents %.1f MiB)\n",
+                    "%.1f MiB; carousel files %.1f MiB in %llu files, carousel documents %.1f MiB; audio %.1f MiB; "
+                    "SI tree %.1f MiB)\n",
                     double(w.bytes) / (1 << 20), static_cast<unsigned long long>(w.files),
                     double(w.bitmapBytes) / (1 << 20), static_cast<unsigned long long>(w.bitmapFiles),
                     double(w.dumpBytes) / (1 << 20), double(w.carouselBytes) / (1 << 20),
-                    static_cast<unsigned long long>(w.carouselFiles), double(w.documentBytes) / (1 << 20));
+                    static_cast<unsigned long long>(w.carouselFiles), double(w.documentBytes) / (1 << 20),
+                    double(w.audioBytes) / (1 << 20), double(w.siTreeBytes) / (1 << 20));
         std::printf("  peak RSS %.1f MiB, scan %.2f s\n", rss, seconds);
         if (abortMs < 0)
             std::printf("  aborted %.2f s in: the scan had ended (%.2f s)\n", abortAt, abortSeconds);

@@ -1,11 +1,13 @@
 #include "engine/app/Engine.h"
 
 #include <cstring>
+#include <limits>
 
 #include "engine/app/OutputFailureRows.h"
 #include "engine/core/demux/PidStatistics.h"
 #include "engine/core/demux/TsDemux.h"
 #include "engine/core/engine/DebugTrace.h"
+#include "engine/core/common/OutputBudget.h"
 #include "engine/core/common/PathHelpers.h"
 #include "engine/core/runtime/Platform.h"
 #include "engine/core/filters/DeferredFreeList.h"
@@ -24,6 +26,7 @@
 #include "engine/core/streams/HiddenPidTracker.h"
 #include "engine/core/streams/StreamHandlerFactory.h"
 #include "engine/handlers/StreamHandlerWiring.h"
+#include "engine/handlers/audio/AudioTrackHandler.h"
 #include "engine/handlers/sections/ProgramExtractor.h"
 #include "engine/handlers/carousel/CarouselScanShare.h"
 #include "engine/handlers/subtitles/SubtitleBudget.h"
@@ -104,7 +107,8 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     inputFileList_ = makeComponent<InputFileList>(scanProgress_.get(), pcrAnalyser_.get(), repetitionMonitor_.get());
     sectionRecordList_ = makeComponent<SectionRecordList>();                       // 11
     listViewSet_ = std::make_unique<ListViewSet>(viewManager);                     // 12
-    violationLog_ = adoptComponent(newViolationLog(scanProgress_.get(), listViewSet_.get()));        // 13
+    violationLog_ = adoptComponent(newViolationLog(scanProgress_.get(), listViewSet_.get(),          // 13
+                                                   options.rowsPerRule.value_or(ViolationLog::kRowsPerRule)));
     violationSink_ = adoptComponent(newViolationSink(violationLog_.get(), scanProgress_.get()));     // 14
     // Every file writer of the engine reports a file it could not write through the sink.
     outputFailureRows_ = makeComponent<OutputFailureRows>(violationSink_.get());
@@ -123,6 +127,8 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     //     SI database and SI cache. Its SI side is built here; the factory joins the handler
     //     classes to the facility and the violation sink.
     subtitleBudget_ = makeComponent<SubtitleBudget>(options.subtitleLimits.value_or(SubtitleBudget::Limits{}));
+    audioBudget_ = makeComponent<OutputBudget>(OutputLimits{
+        options.audioOutputBytes.value_or(AudioTrackHandler::kOutputBytes), std::numeric_limits<uint32_t>::max()});
     carouselShare_ = options.carousels ? options.carousels : std::make_shared<CarouselScanShare>();
     if (options.siDatabase == nullptr)
         siSide_ = makeComponent<SiSide>(tsInputChain_.get(), platform_.get(), sectionRecordList_.get());
@@ -134,7 +140,7 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
         violationSink_.get(), outputFolders_.get(),
         options.handlerMakers != nullptr ? *options.handlerMakers
                                          : engineStreamHandlerMakers(repetitionMonitor_.get(), subtitleBudget_.get(),
-                                                                     carouselShare_));
+                                                                     carouselShare_, audioBudget_.get()));
     // 17. SI export: the files each input's model is exported to.
     siExport_ = adoptComponent(newSIExport(settings_.get(), outputFolders_.get()));
     // 18. The engine's own tree view, writing the SI tree of each input as "<SI folder>/<name>.xml".
@@ -143,7 +149,9 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     serviceXmlDocFactory_ = adoptComponent(newServiceXmlDocFactory(outputFolders_.get()));  // 20
     // 21. The SI tree report writes the engine's document first, the caller's tree second.
     SITreeView* const treeViews[] = {namedXmlDocFactory_.get(), siTreeView_};
-    siTreeReport_ = adoptComponent(newSITreeReport(settings_.get(), treeViews, serviceXmlDocFactory_.get()));
+    siTreeReport_ = adoptComponent(newSITreeReport(settings_.get(), treeViews, serviceXmlDocFactory_.get(),
+                                                   violationSink_.get(),
+                                                   options.siTreeBytes.value_or(SITreeReport::kDocumentBytes)));
     // 22. Component registry (streamHandlerFactory, outputFolders, settings).
     componentRegistry_ = makeComponent<ComponentRegistry>(streamHandlerFactory_.get(), outputFolders_.get(),
                                                           settings_.get());
@@ -477,9 +485,11 @@ int32_t Engine::doScan(OrvaneScanEventListener* listener)
         betweenTwoPackets([this] { repetitionMonitor_->reset(); });
     if (pcrAnalyser_)
         betweenTwoPackets([this] { pcrAnalyser_->reset(); });
-    // What the subtitle and carousel handlers may write and draw counts afresh for each scan.
+    // What the subtitle, audio and carousel handlers may write and draw counts afresh for each scan.
     if (subtitleBudget_)
         subtitleBudget_->reset();
+    if (audioBudget_)
+        audioBudget_->reset();
     if (carouselShare_)
         carouselShare_->startScan();
 

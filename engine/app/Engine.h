@@ -20,6 +20,7 @@
 namespace orv {
 
 struct CarouselScanShare;
+class OutputBudget;
 
 // Components of other areas of the engine, held by the engine object.
 class Platform;
@@ -98,6 +99,15 @@ struct EngineOptions {
     // What the carousel handlers of a scan share (smaller budgets, or ones whose use a test reads
     // afterwards); the engine's own when null. Its output budget starts afresh with each scan.
     std::shared_ptr<CarouselScanShare> carousels;
+    // What the audio handlers' logs and track files of a scan write together, in bytes; the
+    // engine's own limit when none.
+    std::optional<uint64_t> audioOutputBytes;
+    // What the tables written into the SI tree documents of a scan weigh at most, in bytes; the
+    // SI tree report's own limit when none.
+    std::optional<uint64_t> siTreeBytes;
+    // The rows of one rule that "VIOLATIONS" and "DYNAMICCHANGES" list in a scan; the violation
+    // log's own bound when none.
+    std::optional<size_t> rowsPerRule;
 };
 
 // The engine object behind newOrvane. Its constructor builds every component, in
@@ -194,6 +204,7 @@ public:
     ProgramExtractor* programExtractor() { return programExtractor_.get(); }
     HiddenPidTracker* hiddenPidTracker() { return hiddenPidTracker_.get(); }
     const SubtitleBudget* subtitleBudget() const { return subtitleBudget_.get(); }
+    const OutputBudget* audioBudget() const { return audioBudget_.get(); }
 
 private:
     // The receiver profile's EIT-schedule switch, through the SI database.
@@ -236,6 +247,8 @@ private:
     StreamClock* streamClock_ = nullptr;
     // What the subtitle handlers of one scan may write and draw together.
     Component<SubtitleBudget> subtitleBudget_ = noComponent<SubtitleBudget>();
+    // What the audio handlers of one scan may write together (their logs and track files).
+    Component<OutputBudget> audioBudget_ = noComponent<OutputBudget>();
     // What the carousel handlers of one scan share: their dispatch thread and their memory and
     // output budgets.
     std::shared_ptr<CarouselScanShare> carouselShare_;

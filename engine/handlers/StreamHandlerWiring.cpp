@@ -17,7 +17,7 @@
 namespace orv {
 
 StreamHandlerMakers engineStreamHandlerMakers(TableRepetitionMonitor* repetitionMonitor, SubtitleBudget* subtitleBudget,
-                                              std::shared_ptr<CarouselScanShare> carousels)
+                                              std::shared_ptr<CarouselScanShare> carousels, OutputBudget* audioBudget)
 {
     StreamHandlerMakers makers;
 
@@ -51,11 +51,12 @@ StreamHandlerMakers engineStreamHandlerMakers(TableRepetitionMonitor* repetition
     makers.inputEnded = [carousels] { carousels->dispatch->endInput(); };
 
     // Audio tracks, engine/handlers/audio (AudioTrackHandler). Every PTS error a handler counts
-    // is counted by the repetition monitor too, for the stream health check.
-    makers.audio = [repetitionMonitor](ViolationSink* sink, const std::string& folder, FilterFacility* facility,
-                                       uint32_t kind, uint16_t programNumber,
-                                       LanguageCode language) -> std::unique_ptr<AudioHandlerPort> {
-        auto handler = newAudioTrackHandler(sink, folder, facility, kind, programNumber, language.bytes);
+    // is counted by the repetition monitor too, for the stream health check; the logs and track
+    // files of every handler of a scan share the audio output budget.
+    makers.audio = [repetitionMonitor, audioBudget](ViolationSink* sink, const std::string& folder,
+                                                    FilterFacility* facility, uint32_t kind, uint16_t programNumber,
+                                                    LanguageCode language) -> std::unique_ptr<AudioHandlerPort> {
+        auto handler = newAudioTrackHandler(sink, folder, facility, kind, programNumber, language.bytes, audioBudget);
         if (handler && repetitionMonitor != nullptr)
             handler->setPtsErrorCounter([repetitionMonitor] { repetitionMonitor->countPtsError(); });
         return adaptHandler<AudioHandlerAdapter>(std::move(handler));

@@ -5,6 +5,8 @@
 
 #include "engine/core/common/BoundedText.h"
 #include "engine/core/common/EngineSettings.h"
+#include "engine/model/violations/ViolationSink.h"
+#include "engine/reports/tree/MeteredTreeDoc.h"
 #include "engine/reports/tree/ServiceXmlDocFactory.h"
 #include "engine/si/tables/EitTable.h"
 #include "engine/si/tables/NitTable.h"
@@ -23,16 +25,25 @@ constexpr uint8_t kEitScheduleTableId = 0x50;
 }  // namespace
 
 SITreeReport::SITreeReport(const EngineSettings* settings, std::span<SITreeView* const> views,
-                           const ServiceXmlDocFactory* serviceDocs)
+                           const ServiceXmlDocFactory* serviceDocs, ViolationSink* sink, uint64_t documentBytes)
     : settings_(settings),
       factory_(settings),
       buildNumber_(settings != nullptr ? settings->getBuildNumber() : 0),
-      serviceDocs_(serviceDocs) {
+      serviceDocs_(serviceDocs),
+      sink_(sink),
+      documentBytes_(documentBytes) {
     viewCount_ = std::min(views.size(), kMaxViews);
     std::copy_n(views.begin(), viewCount_, views_.begin());
 }
 
 SITreeReport::~SITreeReport() { closeDocuments(); }
+
+int SITreeReport::reset() {
+    writtenBytes_ = 0;
+    tablesNotWritten_ = 0;
+    notWrittenOfInput_ = 0;
+    return 0;
+}
 
 void SITreeReport::writeHeader(TreeDoc& doc) const {
     char comment[kMaxCommentChars + 1];
@@ -43,6 +54,7 @@ void SITreeReport::writeHeader(TreeDoc& doc) const {
 
 int SITreeReport::onInput(const char* name) {
     closeDocuments();
+    notWrittenOfInput_ = 0;
     if (name != nullptr) inputName_ = boundedString(name, kMaxInputNameChars);
     for (std::size_t i = 0; i < viewCount_; ++i) {
         docs_[i] = views_[i] != nullptr ? views_[i]->createDocument(inputName_.c_str()) : nullptr;
@@ -64,13 +76,39 @@ void SITreeReport::closeDocuments() {
 
 int SITreeReport::onEnd() {
     closeDocuments();
+    if (notWrittenOfInput_ > 0 && sink_ != nullptr)
+        sink_->report(kLimitRuleId, 1,
+                      "SI tree of %s: %u tables not written, the scan's SI tree document limit (%llu KiB) was reached",
+                      inputName_.c_str(), unsigned(notWrittenOfInput_),
+                      static_cast<unsigned long long>(documentBytes_ >> 10));
+    notWrittenOfInput_ = 0;
     return 0;
+}
+
+bool SITreeReport::hasDocument() const {
+    return std::any_of(docs_.begin(), docs_.end(), [](const TreeDoc* doc) { return doc != nullptr; });
 }
 
 int32_t SITreeReport::writeToDocuments(TreeWriterPtr writer) {
     if (!writer) return -1;
+    if (hasDocument() && writtenBytes_ >= documentBytes_) {
+        ++tablesNotWritten_;
+        ++notWrittenOfInput_;
+        return -1;
+    }
+    // Every document is handed the same calls: the table weighs what one of them was handed.
     int32_t result = 0;
-    for (std::size_t i = 0; i < viewCount_; ++i) result = writer->write(docs_[i]);
+    uint64_t bytes = 0;
+    for (std::size_t i = 0; i < viewCount_; ++i) {
+        if (docs_[i] == nullptr) {
+            result = writer->write(nullptr);
+            continue;
+        }
+        MeteredTreeDoc metered(*docs_[i]);
+        result = writer->write(&metered);
+        bytes = std::max(bytes, metered.bytes());
+    }
+    writtenBytes_ += bytes;
     return result;
 }
 
@@ -131,8 +169,9 @@ int SITreeReport::onAIT(AitTable* table) {
 }
 
 std::unique_ptr<SITreeReport> newSITreeReport(const EngineSettings* settings, std::span<SITreeView* const> views,
-                                              const ServiceXmlDocFactory* serviceDocs) {
-    return std::make_unique<SITreeReport>(settings, views, serviceDocs);
+                                              const ServiceXmlDocFactory* serviceDocs, ViolationSink* sink,
+                                              uint64_t documentBytes) {
+    return std::make_unique<SITreeReport>(settings, views, serviceDocs, sink, documentBytes);
 }
 
 }  // namespace orv

@@ -3,6 +3,14 @@
 // document per tree view (the engine's XML file first, the desktop program's tree second), each
 // opened with two header comments and the root "SI" when the input starts and closed when it
 // ends. EIT schedule sub-tables go instead into one XML document per service.
+//
+// What the SI tree documents take in a scan is bounded: a table is written while the tables
+// written before it in the scan weigh less than the limit (weighed as their XML form,
+// MeteredTreeDoc), so a stream whose tables change without end (a bouquet_id running through its
+// 65,536 values while each bouquet's version keeps changing) neither fills the drive with the XML
+// file nor hands the desktop program's tree a node per element of every version. The table that
+// reaches the limit is the last written; the documents end as usual, well-formed, and at the end of
+// the input one "VIOLATIONS" row counts the tables not written ("SITree.OutputLimit").
 
 #include <array>
 #include <cstdint>
@@ -19,25 +27,35 @@ namespace orv {
 
 class EngineSettings;
 class ServiceXmlDocFactory;
+class ViolationSink;
 
 class SITreeReport final : public SITableListener {
 public:
     static constexpr std::size_t kMaxViews = 3;
     static constexpr std::size_t kMaxInputNameChars = 511;
     static constexpr std::size_t kMaxCommentChars = 255;
+    // What the tables written into the SI tree documents of a scan weigh at most: far above the
+    // tree of a real capture (the developers' largest, a minute of a national multiplex's SI with
+    // its EIT, writes 355 KB), and some two million nodes in the desktop program's tree.
+    static constexpr uint64_t kDocumentBytes = uint64_t(64) << 20;
+    static constexpr const char* kLimitRuleId = "SITree.OutputLimit";
 
-    // Up to three views, written in the order given; null views are skipped.
+    // Up to three views, written in the order given; null views are skipped. sink: where the row of
+    // the tables not written goes (borrowed; none: no row). documentBytes: the limit of a scan.
     SITreeReport(const EngineSettings* settings, std::span<SITreeView* const> views,
-                 const ServiceXmlDocFactory* serviceDocs);
+                 const ServiceXmlDocFactory* serviceDocs, ViolationSink* sink = nullptr,
+                 uint64_t documentBytes = kDocumentBytes);
     ~SITreeReport() override;
     SITreeReport(const SITreeReport&) = delete;
     SITreeReport& operator=(const SITreeReport&) = delete;
 
-    int reset() override { return 0; }
+    // Scan start: nothing written yet.
+    int reset() override;
     // Keeps the name and opens one document per view (documents still open from an input that
     // never ended are closed first, so their files are complete).
     int onInput(const char* name) override;
-    // Closes the root element of each document and releases it.
+    // Closes the root element of each document and releases it; the row of the tables of the input
+    // that the limit kept out, when there were any.
     int onEnd() override;
     // Each table event writes the table into the documents (unless its table_id is excluded in
     // the settings): the writer's result, or -1 when nothing was written.
@@ -56,10 +74,15 @@ public:
     int release() override { return 0; }
 
     const std::string& inputName() const { return inputName_; }
+    // What the tables written in this scan weigh, and the tables the limit kept out of it.
+    uint64_t writtenBytes() const { return writtenBytes_; }
+    uint32_t tablesNotWritten() const { return tablesNotWritten_; }
 
 private:
-    // Writes into every open document and releases the writer; -1 without a writer.
+    // Writes into every open document and releases the writer; -1 without a writer, or when the
+    // limit was reached (the table counted as not written).
     int32_t writeToDocuments(TreeWriterPtr writer);
+    bool hasDocument() const;
     void writeHeader(TreeDoc& doc) const;
     void closeDocuments();
     // Tables of that table_id are excluded by the settings.
@@ -73,9 +96,15 @@ private:
     std::array<TreeDoc*, kMaxViews> docs_{};
     std::size_t viewCount_ = 0;
     std::string inputName_;
+    ViolationSink* sink_;
+    uint64_t documentBytes_;
+    uint64_t writtenBytes_ = 0;        // in this scan
+    uint32_t tablesNotWritten_ = 0;    // in this scan
+    uint32_t notWrittenOfInput_ = 0;   // of the input now open
 };
 
 std::unique_ptr<SITreeReport> newSITreeReport(const EngineSettings* settings, std::span<SITreeView* const> views,
-                                              const ServiceXmlDocFactory* serviceDocs);
+                                              const ServiceXmlDocFactory* serviceDocs, ViolationSink* sink = nullptr,
+                                              uint64_t documentBytes = SITreeReport::kDocumentBytes);
 
 }  // namespace orv

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <span>
+#include <sstream>
 
 #include "engine/core/common/EngineSettings.h"
 #include "engine/core/common/OutputFolders.h"
@@ -13,6 +15,7 @@
 #include "engine/si/tables/PatTable.h"
 #include "engine/si/tables/PmtTable.h"
 #include "engine/si/tables/SdtTable.h"
+#include "support/RecordingViolationSink.h"
 #include "tests/reports/TableFixtures.h"
 
 namespace orv {
@@ -32,9 +35,9 @@ protected:
         folders.setDemultiplexedFolder(dir.file("demux").c_str());
     }
 
-    std::unique_ptr<SITreeReport> makeReport() {
+    std::unique_ptr<SITreeReport> makeReport(uint64_t documentBytes = SITreeReport::kDocumentBytes) {
         SITreeView* views[] = {fileView.get(), &treeView};
-        return newSITreeReport(&settings, views, serviceDocs.get());
+        return newSITreeReport(&settings, views, serviceDocs.get(), &sink, documentBytes);
     }
 
     ScratchDir dir;
@@ -43,6 +46,7 @@ protected:
     std::unique_ptr<NamedXmlDocFactory> fileView = newNamedXmlDocFactory(&folders);
     std::unique_ptr<ServiceXmlDocFactory> serviceDocs = newServiceXmlDocFactory(&folders);
     OutlineTreeView treeView;
+    RecordingViolationSink sink;
     FixtureSections patSections{0x0000, {pat(0x1004, {{0, 0x10}, {4171, 0x100}})}};
     FixtureSections pmtSections{0x0100, {pmt(4171, 0x101, {}, {{0x02, 0x101, {}}})}};
 };
@@ -193,6 +197,118 @@ TEST_F(SITreeReportTest, EitScheduleGoesToItsServiceDocument) {
     const std::string serviceFile = testing::xmlOutline(eitFolder + "/Service257.xml");
     EXPECT_EQ(serviceFile.rfind("#comment: Report generated Orvane build 4\n#comment: /captures/mux.ts\nSI\n  EITsch\n", 0), 0u)
         << serviceFile;
+}
+
+// The top-level tables of an outline, in order ("PAT", "PMT", ...).
+std::vector<std::string> tablesOf(const std::string& outline) {
+    std::vector<std::string> tables;
+    std::istringstream lines(outline);
+    for (std::string line; std::getline(lines, line);)
+        if (line.size() > 2 && line.compare(0, 2, "  ") == 0 && line[2] != ' ') tables.push_back(line.substr(2));
+    return tables;
+}
+
+// The tables of a scan are written while those written before them weigh less than the limit: the
+// table that reaches it is the last one, in the file and in the desktop program's tree alike; both
+// end well-formed, and the end of each input counts in one row the tables it kept out. The limit
+// holds for the whole scan (a second input gets no table) and starts afresh with the next scan.
+TEST_F(SITreeReportTest, TablesPastTheLimitOfTheScanReachNeitherDocumentAndOneRowCountsThem) {
+    auto patTable = newPatTable(patSections);
+    auto pmtTable = newPmtTable(pmtSections, nullptr);
+    constexpr int kPairs = 5;
+    const auto writeTables = [&](SITreeReport& report, const char* input) {
+        report.onInput(input);
+        for (int i = 0; i < kPairs; ++i) {
+            report.onPAT(patTable.get());
+            report.onPMT(pmtTable.get());
+        }
+        report.onEnd();
+    };
+
+    // What one PAT and one PMT weigh: about the bytes they take in the file (the file of the two
+    // tables against one without them, whose input name is as long).
+    uint64_t patBytes = 0;
+    uint64_t pmtBytes = 0;
+    {
+        auto report = makeReport();
+        report->reset();
+        report->onInput("/captures/weigh.ts");
+        report->onPAT(patTable.get());
+        patBytes = report->writtenBytes();
+        report->onPMT(pmtTable.get());
+        pmtBytes = report->writtenBytes() - patBytes;
+        report->onEnd();
+        report->onInput("/captures/frame.ts");
+        report->onEnd();
+        const uintmax_t tableBytes = std::filesystem::file_size(dir.file("si/weigh.ts.xml")) -
+                                     std::filesystem::file_size(dir.file("si/frame.ts.xml"));
+        ASSERT_GT(patBytes, 50u);
+        ASSERT_GT(pmtBytes, 50u);
+        EXPECT_GE(patBytes + pmtBytes, tableBytes * 9 / 10);
+        EXPECT_LE(patBytes + pmtBytes, tableBytes * 11 / 10);
+        EXPECT_TRUE(sink.rows().empty());
+    }
+
+    const uint64_t pair = patBytes + pmtBytes;
+    struct Case {
+        const char* name;
+        uint64_t limit;
+        size_t written;  // of the 10 tables, alternately PAT and PMT
+    };
+    const Case cases[] = {
+        {"OneByte", 1, 1},
+        {"TheFirstTableReachesIt", patBytes, 1},
+        {"OneByteMore", patBytes + 1, 2},
+        {"ReachedByTheLast", kPairs * pair, 2 * kPairs},
+        {"ReachedByTheOneButLast", (kPairs - 1) * pair + 1, 2 * kPairs - 1},
+        {"Unlimited", SITreeReport::kDocumentBytes, 2 * kPairs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        treeView.docs.clear();
+        treeView.names.clear();
+        RecordingViolationSink rows;
+        SITreeView* views[] = {fileView.get(), &treeView};
+        auto report = newSITreeReport(&settings, views, serviceDocs.get(), &rows, c.limit);
+        report->reset();
+        writeTables(*report, "/captures/mux.ts");
+        writeTables(*report, "/captures/next.ts");
+
+        const std::string path = dir.file("si/mux.ts.xml");
+        EXPECT_TRUE(testing::isWellFormedXml(path));
+        const std::string outline = testing::xmlOutline(path);
+        std::vector<std::string> expected;
+        for (size_t i = 0; i < c.written; ++i) expected.push_back(i % 2 == 0 ? "PAT" : "PMT");
+        EXPECT_EQ(tablesOf(outline), expected);
+        ASSERT_EQ(treeView.docs.size(), 2u);
+        EXPECT_EQ(treeView.docs[0]->outline, outline);  // the desktop's tree holds what the file holds
+        EXPECT_TRUE(tablesOf(treeView.docs[1]->outline).empty() || c.limit == SITreeReport::kDocumentBytes);
+        EXPECT_TRUE(testing::isWellFormedXml(dir.file("si/next.ts.xml")));
+
+        const size_t notWritten = 2 * kPairs - c.written;
+        std::vector<std::string> texts;
+        for (const auto& row : rows.rows())
+            texts.push_back(row.ruleId + "|" + std::to_string(row.severity) + "|" + row.text);
+        const auto row = [&](const char* input, size_t tables) {
+            return "SITree.OutputLimit|1|SI tree of " + std::string(input) + ": " + std::to_string(tables) +
+                   " tables not written, the scan's SI tree document limit (" + std::to_string(c.limit >> 10) +
+                   " KiB) was reached";
+        };
+        if (c.limit == SITreeReport::kDocumentBytes) {
+            EXPECT_TRUE(texts.empty());
+            continue;
+        }
+        std::vector<std::string> expectedRows;
+        if (notWritten > 0) expectedRows.push_back(row("/captures/mux.ts", notWritten));
+        expectedRows.push_back(row("/captures/next.ts", 2 * kPairs));
+        EXPECT_EQ(texts, expectedRows);
+        EXPECT_EQ(report->tablesNotWritten(), notWritten + 2 * kPairs);
+
+        // The next scan writes again.
+        report->reset();
+        writeTables(*report, "/captures/mux.ts");
+        EXPECT_EQ(tablesOf(testing::xmlOutline(path)), expected);
+    }
 }
 
 }  // namespace

@@ -28,6 +28,15 @@ void OutputBudget::give(uint64_t bytes)
     }
 }
 
+bool OutputBudget::settle(uint64_t taken, uint64_t written)
+{
+    if (written <= taken) {
+        give(taken - written);
+        return true;
+    }
+    return take(written - taken, 0);
+}
+
 void OutputBudget::reset()
 {
     bytes_.store(0, std::memory_order_relaxed);

@@ -27,6 +27,10 @@ public:
     bool take(uint64_t bytes, uint32_t files = 1);
     // Gives back bytes taken and not used (a writer that took room for the most it could write).
     void give(uint64_t bytes);
+    // For a writer that learns only afterwards what it wrote: it took `taken` bytes before writing
+    // and wrote `written`. Gives back what it did not use, or takes what it wrote past them while
+    // the budget has room; false when it had none (the writer then stops: what it wrote stays).
+    bool settle(uint64_t taken, uint64_t written);
     // Starts a scan: nothing taken.
     void reset();
 

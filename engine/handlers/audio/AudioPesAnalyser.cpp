@@ -48,7 +48,12 @@ bool AudioPesAnalyser::hasStartCode(const PesHeader& packet)
 
 void AudioPesAnalyser::onPesPacket(const PesHeader& packet)
 {
-    TreeDoc* doc = info_.getLogDoc();
+    // The packet's element is opened in the first entry of the log and closed whatever the later
+    // entries find (a frame the budget refuses ends the log, not this element).
+    const bool logged = info_.beginLogEntry();
+    TreeDoc* doc = logged ? info_.getLogDoc() : nullptr;
+    if (!logged && info_.hasLog())
+        info_.notePesNotLogged();
     const bool hasPts = packet.hasPts();
     const uint64_t pts = packet.getPts();
     // The demultiplexer measures the spacing over every PTS that arrived, also in the header of a
@@ -61,7 +66,7 @@ void AudioPesAnalyser::onPesPacket(const PesHeader& packet)
     else if (hasPts && hasPreviousPts_)
         distance = ptsDistance(previousPts_, pts);
     const uint32_t milliseconds = uint32_t(distance / kTicksPerMs);
-    const bool ptsError = milliseconds >= kPtsErrorMs;
+    const bool ptsError = distance > kPtsErrorTicks;
 
     if (doc != nullptr) {
         doc->startElement(0, 0, "PES");
@@ -75,6 +80,8 @@ void AudioPesAnalyser::onPesPacket(const PesHeader& packet)
         doc->writeFormattedElement("DataAlignmentIndicator", "%s (%d)", aligned != 0 ? "Present" : "Not defined",
                                    aligned);
     }
+    if (logged)
+        info_.endLogEntry();
     if (ptsError)
         info_.notePtsError(milliseconds);
 
@@ -105,15 +112,21 @@ void AudioPesAnalyser::findFrames()
 {
     for (;;) {
         AudioFrameParser* parser = buffer_.nextFrame();
-        if (buffer_.wasSkipping() && info_.getLogDoc() != nullptr) {
+        if (buffer_.wasSkipping() && info_.beginLogEntry()) {
             TreeDoc* doc = info_.getLogDoc();
             doc->startElement(0, 0, "FrameSyncError");
             doc->writeFormattedElement("SkippedBytes", "%s", "");
             doc->endElement();
+            info_.endLogEntry();
         }
         if (parser == nullptr)
             return;
+        // The parser writes its frame into the log while the log takes the entry, and reports it
+        // to the stream information in every case.
+        const bool logged = info_.beginLogEntry();
         parser->report();
+        if (logged)
+            info_.endLogEntry();
     }
 }
 

@@ -27,8 +27,10 @@ class PesHeader;
 
 class AudioPesAnalyser {
 public:
-    // A PTS spacing of this many milliseconds or more is a PTS error.
-    static constexpr uint32_t kPtsErrorMs = 700;
+    // A PTS spacing of more than 700 ms (this many 90 kHz ticks) is a PTS error. The spacing is
+    // compared in ticks: in whole milliseconds a step of 700 ms and a fraction would not tell
+    // from one of exactly 700 ms, which is allowed.
+    static constexpr uint64_t kPtsErrorTicks = 63000;
 
     AudioPesAnalyser(FilterFacility* facility, AudioEsBuffer& buffer, AudioStreamInfo& info);
     AudioPesAnalyser(const AudioPesAnalyser&) = delete;

@@ -1,6 +1,7 @@
 #include "engine/handlers/audio/AudioStreamInfo.h"
 
 #include "engine/core/common/BoundedText.h"
+#include "engine/core/common/OutputBudget.h"
 #include "engine/core/common/OutputFile.h"
 #include "engine/model/violations/ViolationSink.h"
 #include "engine/reports/tree/TextTreeDoc.h"
@@ -8,8 +9,8 @@
 namespace orv {
 
 AudioStreamInfo::AudioStreamInfo(const std::string& outputFolder, ViolationSink* sink, uint16_t programNumber,
-                                 const char* language)
-    : sink_(sink), programNumber_(programNumber)
+                                 const char* language, OutputBudget* budget)
+    : sink_(sink), budget_(budget), programNumber_(programNumber)
 {
     if (language != nullptr)
         for (int i = 0; i < 3; ++i)
@@ -37,6 +38,39 @@ void AudioStreamInfo::closeLog()
     log_->endElement();
     log_->release();
     log_ = nullptr;
+}
+
+TreeDoc* AudioStreamInfo::getLogDoc() const
+{
+    return logEnded_ ? nullptr : log_;
+}
+
+bool AudioStreamInfo::beginLogEntry()
+{
+    if (log_ == nullptr || logEnded_)
+        return false;
+    if (budget_ != nullptr && !budget_->take(kLogEntryBytes, 0)) {
+        logEnded_ = true;
+        return false;
+    }
+    inEntry_ = true;
+    return true;
+}
+
+void AudioStreamInfo::endLogEntry()
+{
+    if (!inEntry_)
+        return;
+    inEntry_ = false;
+    if (budget_ == nullptr)
+        return;
+    // What the log wrote since the last entry was settled: this entry, and the end tag of the PES
+    // packet before it.
+    const uint64_t size = log_->size();
+    const uint64_t written = size - logBytesTaken_;
+    logBytesTaken_ = size;
+    if (!budget_->settle(kLogEntryBytes, written))
+        logEnded_ = true;
 }
 
 void AudioStreamInfo::addPesPacket(uint32_t amount)

@@ -4,6 +4,13 @@
 // frame reported, PTS errors, and the log document "AudioStream.log" into which the PES analysis
 // and the frame parsers write. Only the handler's worker changes it while the handler runs; the
 // getters are read after the worker has been joined.
+//
+// The log takes its bytes from the audio output budget of the scan (shared by the log and the
+// track file of every audio handler), one entry at a time: the elements of a PES packet's header,
+// of one frame, of one sync error. An entry is begun only while the budget has room for the most
+// one entry writes (kLogEntryBytes), and takes what it really wrote when it ends. Once the budget
+// refuses an entry the log takes none any more: the PES packet being logged is closed, and the log
+// ends, complete and well-formed, with the packets before.
 
 #include <cstdint>
 #include <functional>
@@ -12,6 +19,8 @@
 
 namespace orv {
 
+class OutputBudget;
+class TextTreeDoc;
 class TreeDoc;
 class ViolationSink;
 
@@ -31,14 +40,18 @@ inline constexpr uint16_t kEnhancedAc3Variant = 7;
 class AudioStreamInfo {
 public:
     static constexpr const char* kLogFileName = "AudioStream.log";
+    // What one entry of the log writes at most: the header elements of a PES packet, or the
+    // elements of one frame (an AC-3 frame's bit stream information is the longest, about 1.5 KiB).
+    static constexpr uint64_t kLogEntryBytes = 4096;
     // Called once per PTS error counted (the scan's stream health count).
     using PtsErrorCounter = std::function<void()>;
 
     // Opens "<outputFolder>/AudioStream.log" and its root element "AudioStream"; without it (the
     // file cannot be made, the path is too long) the handler works without a log. language holds
-    // three bytes (null: none); a zero byte shows as a space.
+    // three bytes (null: none); a zero byte shows as a space. budget: the audio output budget of
+    // the scan (borrowed; none: no limit).
     AudioStreamInfo(const std::string& outputFolder, ViolationSink* sink, uint16_t programNumber,
-                    const char* language);
+                    const char* language, OutputBudget* budget = nullptr);
     ~AudioStreamInfo();  // closes the log
     AudioStreamInfo(const AudioStreamInfo&) = delete;
     AudioStreamInfo& operator=(const AudioStreamInfo&) = delete;
@@ -57,7 +70,7 @@ public:
     // variant kEnhancedAc3Variant for an Enhanced AC-3 frame, else AC-3.
     void reportAc3Frame(uint16_t variant, uint32_t sampleRate, uint32_t bitRate);
 
-    // A PES packet whose PTS lies 700 ms or more from the previous one: the first of the stream is
+    // A PES packet whose PTS lies more than 700 ms from the previous one: the first of the stream is
     // reported as "Audio.PTS_Error"; every one is counted, here and by the PTS error counter.
     void notePtsError(uint32_t milliseconds);
 
@@ -77,8 +90,18 @@ public:
     uint8_t getLatePercent() const { return 0; }
     AudioFormat getFormat() const { return format_; }
 
-    // Null when there is no log.
-    TreeDoc* getLogDoc() const { return log_; }
+    // The log was made (its file may have stopped taking entries since).
+    bool hasLog() const { return log_ != nullptr; }
+    // Null when there is no log, or once the budget has refused it an entry.
+    TreeDoc* getLogDoc() const;
+    // An entry of the log begins: true when the budget took room for it (the log may be written),
+    // false when there is no log or it takes no entry any more. Each true is followed by
+    // endLogEntry once the entry is written.
+    bool beginLogEntry();
+    void endLogEntry();
+    // One PES packet whose header the log did not take.
+    void notePesNotLogged() { ++pesNotLogged_; }
+    uint32_t getPesNotLoggedCount() const { return pesNotLogged_; }
     // Ends the root element and puts the log file in place; later calls do nothing.
     void closeLog();
 
@@ -88,7 +111,11 @@ public:
 
 private:
     ViolationSink* sink_;
-    TreeDoc* log_ = nullptr;
+    TextTreeDoc* log_ = nullptr;
+    OutputBudget* budget_;
+    bool logEnded_ = false;      // the budget refused an entry
+    bool inEntry_ = false;
+    uint64_t logBytesTaken_ = 0;  // of the log's bytes, those the budget has settled
     uint16_t programNumber_;
     char language_[4] = {' ', ' ', ' ', '\0'};
     uint16_t pid_ = 0;
@@ -105,6 +132,7 @@ private:
     bool mpegFrameSeen_ = false;
     uint32_t channels_ = 0;
     uint32_t ptsErrors_ = 0;
+    uint32_t pesNotLogged_ = 0;
 };
 
 }  // namespace orv

@@ -1,5 +1,6 @@
 #include "engine/handlers/audio/AudioTrackHandler.h"
 
+#include "engine/core/common/OutputBudget.h"
 #include "engine/handlers/audio/AudioEsBuffer.h"
 #include "engine/handlers/audio/AudioFrameParserSelector.h"
 #include "engine/handlers/audio/AudioPesAnalyser.h"
@@ -9,13 +10,14 @@
 namespace orv {
 
 AudioTrackHandler::AudioTrackHandler(ViolationSink* sink, const std::string& outputFolder, FilterFacility* facility,
-                                     uint32_t kind, uint16_t programNumber, const char* language)
-    : sink_(sink), kind_(kind >= 1 && kind <= 6 ? kind : 0)
+                                     uint32_t kind, uint16_t programNumber, const char* language,
+                                     OutputBudget* budget)
+    : sink_(sink), budget_(budget), kind_(kind >= 1 && kind <= 6 ? kind : 0)
 {
-    info_ = std::make_unique<AudioStreamInfo>(outputFolder, sink, programNumber, language);
+    info_ = std::make_unique<AudioStreamInfo>(outputFolder, sink, programNumber, language, budget);
     selector_ = std::make_unique<AudioFrameParserSelector>(audioParserCode(kind_), *info_);
     trackPath_ = outputFolder + "/" + kTrackFileStem + "." + audioTrackExtension(kind_);
-    fileSink_ = std::make_unique<EsFileSink>(trackPath_);
+    fileSink_ = std::make_unique<EsFileSink>(trackPath_, budget);
     buffer_ = std::make_unique<AudioEsBuffer>(*selector_, fileSink_.get());
     analyser_ = std::make_unique<AudioPesAnalyser>(facility, *buffer_, *info_);
 }
@@ -61,16 +63,39 @@ int AudioTrackHandler::stop()
         running_ = false;
     info_->closeLog();
     fileSink_->close();
+    reportRefusals();
     return result;
+}
+
+uint64_t AudioTrackHandler::getTrackBytesNotWritten() const
+{
+    return fileSink_->getBytesNotWritten();
+}
+
+void AudioTrackHandler::reportRefusals()
+{
+    const uint32_t pesNotLogged = info_->getPesNotLoggedCount();
+    const uint64_t bytesNotWritten = fileSink_->getBytesNotWritten();
+    if (refusalsReported_ || budget_ == nullptr || sink_ == nullptr || (pesNotLogged == 0 && bytesNotWritten == 0))
+        return;
+    refusalsReported_ = true;
+    const char* language = info_->language();
+    sink_->report(kLimitRuleId, 1,
+                  "Program %d (%c%c%c) pid 0x%x audio: %u PES packets not logged and %llu bytes not written to the "
+                  "track file, the scan's audio output limit (%llu KiB) was reached",
+                  int(info_->programNumber()), language[0], language[1], language[2], unsigned(pid_),
+                  unsigned(pesNotLogged), static_cast<unsigned long long>(bytesNotWritten),
+                  static_cast<unsigned long long>(budget_->limits().bytes >> 10));
 }
 
 std::unique_ptr<AudioTrackHandler> newAudioTrackHandler(ViolationSink* sink, const std::string& outputFolder,
                                                         FilterFacility* facility, uint32_t kind,
-                                                        uint16_t programNumber, const char* language)
+                                                        uint16_t programNumber, const char* language,
+                                                        OutputBudget* budget)
 {
     if (facility == nullptr)
         return nullptr;
-    return std::make_unique<AudioTrackHandler>(sink, outputFolder, facility, kind, programNumber, language);
+    return std::make_unique<AudioTrackHandler>(sink, outputFolder, facility, kind, programNumber, language, budget);
 }
 
 }  // namespace orv

@@ -10,6 +10,11 @@
 // Audio kinds: 1 MPEG-1/2 audio, 3 AAC in LATM/LOAS, 4 AAC in ADTS, 5 DTS, 6 AC-3 and Enhanced
 // AC-3; any other kind (0) is a coding the PMT does not name, whose frames are searched for by
 // the sync words of every coding the parsers know (AudioFrameParserSelector).
+//
+// The log and the track file of every audio handler of a scan take their bytes from one audio
+// output budget (the engine's: kOutputBytes a scan). What the budget refuses is not written, and
+// counted: when the handler stops, one "Audio.OutputLimit" row says how many PES packets its log
+// and how many bytes its track file did not take.
 
 #include <cstdint>
 #include <memory>
@@ -24,15 +29,24 @@ class AudioFrameParserSelector;
 class AudioPesAnalyser;
 class EsFileSink;
 class FilterFacility;
+class OutputBudget;
 class ViolationSink;
 
 class AudioTrackHandler {
 public:
     static constexpr const char* kTrackFileStem = "audiotrack";
+    // What the logs and track files of every audio handler of a scan write at most together, as
+    // much as the carousels' files may. A log writes a quarter to a half as many bytes as its
+    // track file; the two take 0.29 of the bytes of a low-rate service whose audio is a quarter of
+    // its bytes (the developers' test-064.ts), some hundredths of those of a whole multiplex: a
+    // real capture of a few gigabytes stays within it, while a stream whose every PES packet is
+    // logged with an error (1.2 bytes of output per byte of input) stops at it.
+    static constexpr uint64_t kOutputBytes = uint64_t(1) << 30;
+    static constexpr const char* kLimitRuleId = "Audio.OutputLimit";
 
     // Use newAudioTrackHandler.
     AudioTrackHandler(ViolationSink* sink, const std::string& outputFolder, FilterFacility* facility, uint32_t kind,
-                      uint16_t programNumber, const char* language);
+                      uint16_t programNumber, const char* language, OutputBudget* budget = nullptr);
     ~AudioTrackHandler();  // stops first
     AudioTrackHandler(const AudioTrackHandler&) = delete;
     AudioTrackHandler& operator=(const AudioTrackHandler&) = delete;
@@ -46,8 +60,8 @@ public:
     // counted) when it cannot start or is running already.
     int start();
     // Ends the worker once it has analysed every packet the filter holds, then closes the log and
-    // the track file (they appear, complete, under their names). 0; a second stop only repeats
-    // the harmless closes.
+    // the track file (they appear, complete, under their names) and reports what the output budget
+    // refused. 0; a second stop only repeats the harmless closes.
     int stop();
     bool isRunning() const { return running_; }
 
@@ -66,6 +80,9 @@ public:
     uint32_t getChannels() const { return info_->getChannels(); }
     uint32_t getPtsErrorCount() const { return info_->getPtsErrorCount(); }
     uint8_t getLatePercent() const { return info_->getLatePercent(); }
+    // What the output budget refused: PES packets not logged, bytes not written to the track.
+    uint32_t getPesNotLoggedCount() const { return info_->getPesNotLoggedCount(); }
+    uint64_t getTrackBytesNotWritten() const;
 
     uint16_t pid() const { return pid_; }
     uint16_t pcrPid() const { return pcrPid_; }
@@ -73,7 +90,12 @@ public:
     const std::string& trackPath() const { return trackPath_; }
 
 private:
+    // The "Audio.OutputLimit" row, once, when the budget refused anything.
+    void reportRefusals();
+
     ViolationSink* sink_;
+    OutputBudget* budget_;
+    bool refusalsReported_ = false;
     uint32_t kind_;
     uint16_t pid_ = 0;
     uint16_t pcrPid_ = 0;
@@ -88,8 +110,10 @@ private:
 
 // The handler of one audio stream, its log and track file made in outputFolder; null without a
 // filter facility. language holds three bytes (null: none). A kind outside 1 to 6 is taken as 0.
+// budget: the audio output budget of the scan (borrowed; none: no limit).
 std::unique_ptr<AudioTrackHandler> newAudioTrackHandler(ViolationSink* sink, const std::string& outputFolder,
                                                         FilterFacility* facility, uint32_t kind,
-                                                        uint16_t programNumber, const char* language);
+                                                        uint16_t programNumber, const char* language,
+                                                        OutputBudget* budget = nullptr);
 
 }  // namespace orv

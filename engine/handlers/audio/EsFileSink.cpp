@@ -1,11 +1,12 @@
 #include "engine/handlers/audio/EsFileSink.h"
 
 #include "engine/core/common/BoundedText.h"
+#include "engine/core/common/OutputBudget.h"
 #include "engine/core/common/OutputFile.h"
 
 namespace orv {
 
-EsFileSink::EsFileSink(const std::string& path)
+EsFileSink::EsFileSink(const std::string& path, OutputBudget* budget) : budget_(budget)
 {
     if (path.size() > kMaxPathChars) {
         reportFileNotWritten(path, "path too long");
@@ -25,6 +26,11 @@ int EsFileSink::write(const uint8_t* data, size_t length)
         return -1;
     if (length == 0)
         return 0;
+    if (limitReached_ || (budget_ != nullptr && !budget_->take(length, 0))) {
+        limitReached_ = true;
+        bytesNotWritten_ += length;
+        return -1;
+    }
     return file_->write(data, length) ? 0 : -1;
 }
 

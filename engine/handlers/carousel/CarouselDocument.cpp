@@ -99,9 +99,7 @@ void CarouselDocument::endEntry()
     });
     // An entry never writes more than kEntryBytes; should one, what it wrote past them is taken
     // while the budget has room, and the next entry finds the budget as it is.
-    if (written <= kEntryBytes)
-        bytes_->give(kEntryBytes - written);
-    else if (!bytes_->take(written - kEntryBytes, 0))
+    if (!bytes_->settle(kEntryBytes, written))
         limitReached_ = true;
 }
 

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <tuple>
 
-#include "engine/core/common/FormattedText.h"
 #include "engine/model/violations/ViolationText.h"
 
 namespace orv {
 
 HeldViolationSink::HeldViolationSink(ViolationSink* target, size_t rowsPerRule)
-    : ViolationSink(nullptr, nullptr), target_(target), rowsPerRule_(rowsPerRule)
+    : ViolationSink(nullptr, nullptr), target_(target), held_{{}, RuleRowBound(rowsPerRule)}
 {
 }
 
@@ -25,19 +24,8 @@ void HeldViolationSink::vreport(const char* ruleId, int32_t severity, const char
         return;
     target_->countHeld(severity);
     std::lock_guard lock(mutex_);
-    // A handler reports a few rules: a walk finds its own.
-    auto rule = std::find_if(held_.rules.begin(), held_.rules.end(),
-                             [ruleId](const Rule& r) { return r.ruleId == ruleId; });
-    if (rule == held_.rules.end()) {
-        held_.rules.push_back({ruleId});
-        rule = std::prev(held_.rules.end());
-    }
-    if (rule->held >= rowsPerRule_) {
-        if (rule->more++ == 0)
-            rule->severity = severity;
+    if (!held_.rules.admit(ruleId, severity))
         return;
-    }
-    ++rule->held;
     char text[kViolationTextMax + 1];
     formatViolationText(text, sizeof text, format, args);
     held_.rows.push_back({ruleId, severity, text});
@@ -46,20 +34,16 @@ void HeldViolationSink::vreport(const char* ruleId, int32_t severity, const char
 HeldViolationSink::Held HeldViolationSink::take()
 {
     std::lock_guard lock(mutex_);
-    Held held;
+    Held held{{}, RuleRowBound(held_.rules.rowsPerRule())};
     std::swap(held, held_);
     return held;
 }
 
-void HeldViolationSink::listMore(const std::vector<Rule>& rules)
+void HeldViolationSink::listMore(const std::vector<RuleRowBound::Rule>& rules)
 {
-    for (const Rule& rule : rules) {
-        if (rule.more == 0)
-            continue;
-        const std::string text = formatString("and %llu more of this rule, not listed",
-                                              static_cast<unsigned long long>(rule.more));
-        target_->listHeld(rule.ruleId.c_str(), rule.severity, text.c_str());
-    }
+    RuleRowBound::listMore(rules, [this](const char* ruleId, int32_t severity, const char* text) {
+        target_->listHeld(ruleId, severity, text);
+    });
 }
 
 void HeldViolationSink::handOver()
@@ -67,7 +51,7 @@ void HeldViolationSink::handOver()
     const Held held = take();
     for (const Row& row : held.rows)
         target_->listHeld(row.ruleId.c_str(), row.severity, row.text.c_str());
-    listMore(held.rules);
+    listMore(held.rules.rules());
 }
 
 void HeldViolationSink::handOverSorted()
@@ -78,8 +62,10 @@ void HeldViolationSink::handOverSorted()
     });
     for (const Row& row : held.rows)
         target_->listHeld(row.ruleId.c_str(), row.severity, row.text.c_str());
-    std::sort(held.rules.begin(), held.rules.end(), [](const Rule& a, const Rule& b) { return a.ruleId < b.ruleId; });
-    listMore(held.rules);
+    std::vector<RuleRowBound::Rule> rules = held.rules.rules();
+    std::sort(rules.begin(), rules.end(),
+              [](const RuleRowBound::Rule& a, const RuleRowBound::Rule& b) { return a.ruleId < b.ruleId; });
+    listMore(rules);
 }
 
 size_t HeldViolationSink::heldRows() const

@@ -3,11 +3,11 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "engine/model/violations/RuleRowBound.h"
 #include "engine/model/violations/ViolationSink.h"
 
 namespace orv {
@@ -22,17 +22,17 @@ namespace orv {
 // - handOverSorted: ordered by rule id and text (rows that come from any thread).
 // Any thread may report; handing over while reports still come keeps the later ones for the next.
 //
-// What it holds is bounded: of one rule it keeps the first rowsPerRule rows, so that a stream that
-// repeats a finding without end (a carousel whose every new DII names taps that lead nowhere) takes
-// neither memory nor listing time in proportion to its length. A finding past them is still
-// counted at once, as every other, and the rows handed over end with one row per such rule that
-// says how many more there were ("and 12345 more of this rule, not listed").
+// What it holds is bounded (RuleRowBound): of one rule it keeps the first rowsPerRule rows, so that
+// a stream that repeats a finding without end (a carousel whose every new DII names taps that lead
+// nowhere) takes neither memory nor listing time in proportion to its length. A finding past them
+// is still counted at once, as every other, and the rows handed over end with one row per such
+// rule that says how many more there were ("and 12345 more of this rule, not listed").
 class HeldViolationSink final : public ViolationSink {
 public:
     // Rows of one rule a stream handler's sink keeps: far more than a real stream gives of one rule.
     static constexpr size_t kRowsPerRule = 100;
     // Keeps every row.
-    static constexpr size_t kEveryRow = std::numeric_limits<size_t>::max();
+    static constexpr size_t kEveryRow = RuleRowBound::kEveryRow;
 
     // target: where the rows go (borrowed; null drops them). rowsPerRule: rows of one rule kept
     // until the next hand-over; kEveryRow for a sink whose rows the hand-over sorts (which rows a
@@ -58,23 +58,15 @@ private:
         int32_t severity;
         std::string text;
     };
-    // The findings of one rule since the last hand-over.
-    struct Rule {
-        std::string ruleId;
-        size_t held = 0;
-        uint64_t more = 0;     // findings past the rows held
-        int32_t severity = 0;  // of the first of them
-    };
     struct Held {
         std::vector<Row> rows;
-        std::vector<Rule> rules;  // in the order of their first finding
+        RuleRowBound rules;  // the findings of each rule since the last hand-over
     };
     Held take();
     // Lists the "and N more" rows of the rules that had findings past their rows.
-    void listMore(const std::vector<Rule>& rules);
+    void listMore(const std::vector<RuleRowBound::Rule>& rules);
 
     ViolationSink* target_;
-    const size_t rowsPerRule_;
     mutable std::mutex mutex_;
     Held held_;
 };

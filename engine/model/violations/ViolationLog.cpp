@@ -58,10 +58,12 @@ void addPlaceholder(SIListView* view, const char* text)
 
 }  // namespace
 
-ViolationLog::ViolationLog(ScanProgress* scanProgress, const ListViewSet& listViewSet)
+ViolationLog::ViolationLog(ScanProgress* scanProgress, const ListViewSet& listViewSet, size_t rowsPerRule)
     : scanProgress_(scanProgress),
       violationsView_(listViewSet.getViolations()),
-      dynamicChangesView_(listViewSet.getDynamicChanges())
+      dynamicChangesView_(listViewSet.getDynamicChanges()),
+      violationRows_(rowsPerRule),
+      dynamicChangeRows_(rowsPerRule)
 {
     addColumns(violationsView_);
     addColumns(dynamicChangesView_);
@@ -76,6 +78,8 @@ int ViolationLog::clear()
         dynamicChangesView_->clear();
     violationCount_ = 0;
     dynamicChangeCount_ = 0;
+    violationRows_.clear();
+    dynamicChangeRows_.clear();
     return 0;
 }
 
@@ -96,10 +100,18 @@ int ViolationLog::report(List list, const char* ruleId, int32_t severity, const 
         ++dynamicChangeCount_;
     if (view == nullptr)
         return -1;
+    const bool counts = severity == 0 && list == List::Violations && scanProgress_ != nullptr;
+    RuleRowBound& rows = list == List::Violations ? violationRows_ : dynamicChangeRows_;
+    if (!rows.admit(ruleId, severity)) {
+        // Counted as every finding; its rule's row at the end of the scan says it.
+        if (counts)
+            scanProgress_->addViolation();
+        return 0;
+    }
     formatViolationText(text_, sizeof text_, format, args);
     if (appendRow(view, ruleId, severity) != 0)
         return -1;
-    if (severity == 0 && list == List::Violations && scanProgress_ != nullptr)
+    if (counts)
         scanProgress_->addViolation();
     return 0;
 }
@@ -168,9 +180,21 @@ int ViolationLog::reportDynamicChange(const RuleLocation* location, const char* 
     return result;
 }
 
+void ViolationLog::listMore(SIListView* view, const RuleRowBound& bound)
+{
+    if (view == nullptr)
+        return;
+    RuleRowBound::listMore(bound.rules(), [&](const char* ruleId, int32_t severity, const char* text) {
+        formatInto(text_, sizeof text_, "%s", text);
+        appendRow(view, ruleId, severity);
+    });
+}
+
 int ViolationLog::finish()
 {
     std::lock_guard<std::mutex> guard(lock_);
+    listMore(violationsView_, violationRows_);
+    listMore(dynamicChangesView_, dynamicChangeRows_);
     if (violationCount_ == 0)
         addPlaceholder(violationsView_, "No SI Violations detected");
     if (dynamicChangeCount_ == 0)
@@ -194,11 +218,12 @@ int32_t ViolationLog::getDynamicChangeCount()
     return dynamicChangeCount_;
 }
 
-std::unique_ptr<ViolationLog> newViolationLog(ScanProgress* scanProgress, const ListViewSet* listViewSet)
+std::unique_ptr<ViolationLog> newViolationLog(ScanProgress* scanProgress, const ListViewSet* listViewSet,
+                                              size_t rowsPerRule)
 {
     if (listViewSet == nullptr)
         return nullptr;
-    return std::make_unique<ViolationLog>(scanProgress, *listViewSet);
+    return std::make_unique<ViolationLog>(scanProgress, *listViewSet, rowsPerRule);
 }
 
 }  // namespace orv

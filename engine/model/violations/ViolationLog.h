@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include "engine/model/violations/RuleRowBound.h"
 #include "engine/model/violations/ViolationText.h"
 
 namespace orv {
@@ -19,19 +20,29 @@ class RuleLocation;
 // in "VIOLATIONS", count as a violation of the scan. At the end of a scan a list that stayed empty
 // gets a placeholder row and both lists are saved. One log per engine, made at engine start.
 //
+// The rows of one rule are bounded per scan, in each list (RuleRowBound): the first rowsPerRule
+// findings of a rule get their rows, every later one is still counted (the violation count of the
+// scan and of the log hold every finding), and at the end of the scan one row per such rule says
+// how many were not listed. Rows handed over by a HeldViolationSink were bounded by it already.
+//
 // Reports come from several threads (rules on "Searcher", end-of-input checks and list reports on
 // "ScanRunner", stream handler workers through the ViolationSink): one lock covers counting,
 // formatting and appending, so the message storage, the counts and the views are used by one
 // report at a time. Lock order: the log, then the scan progress.
 class ViolationLog {
 public:
+    // Rows of one rule each list shows in a scan: far more than a real capture gives of one rule
+    // (the developers' captures give at most 1,177, EIT schedule descriptor errors of a minute of
+    // a national multiplex's SI), so that only a stream that repeats a finding without end meets it.
+    static constexpr size_t kRowsPerRule = 10000;
+
     // The views are fetched from the set ("VIOLATIONS", "DYNAMICCHANGES"); each existing one gets
     // its two columns. Both arguments are borrowed.
-    ViolationLog(ScanProgress* scanProgress, const ListViewSet& listViewSet);
+    ViolationLog(ScanProgress* scanProgress, const ListViewSet& listViewSet, size_t rowsPerRule = kRowsPerRule);
     ViolationLog(const ViolationLog&) = delete;
     ViolationLog& operator=(const ViolationLog&) = delete;
 
-    // Empties both lists and both counts (scan start, no reports arriving).
+    // Empties both lists, both counts and the rows counted per rule (scan start, no reports arriving).
     int clear();
     // Accepted; no row shows the stream name.
     int setStreamName(const char* name);
@@ -53,7 +64,8 @@ public:
     // counting it again (-1 as for reportViolation).
     void countHeld(int32_t severity);
     int listHeld(const char* ruleId, int32_t severity, const char* text);
-    // Placeholder rows for lists that stayed empty, then save both (scan end).
+    // The rows that count the findings of each rule past its rows, placeholder rows for lists that
+    // stayed empty, then save both (scan end).
     int finish();
 
     int32_t getViolationCount();
@@ -66,6 +78,8 @@ private:
     void count(List list, int32_t severity);
     // With the lock held: appends one row, its text formatted into text_ already.
     int appendRow(SIListView* view, const char* ruleId, int32_t severity);
+    // With the lock held: the rows that count the findings past each rule's rows.
+    void listMore(SIListView* view, const RuleRowBound& bound);
 
     ScanProgress* scanProgress_;
     int32_t violationCount_ = 0;
@@ -73,10 +87,13 @@ private:
     std::mutex lock_;
     SIListView* violationsView_ = nullptr;
     SIListView* dynamicChangesView_ = nullptr;
+    RuleRowBound violationRows_;
+    RuleRowBound dynamicChangeRows_;
     char text_[kViolationTextMax + 1] = {};
 };
 
 // The engine's log, or null without a list view set (rows would reach nothing).
-std::unique_ptr<ViolationLog> newViolationLog(ScanProgress* scanProgress, const ListViewSet* listViewSet);
+std::unique_ptr<ViolationLog> newViolationLog(ScanProgress* scanProgress, const ListViewSet* listViewSet,
+                                              size_t rowsPerRule = ViolationLog::kRowsPerRule);
 
 }  // namespace orv

@@ -394,7 +394,8 @@ constexpr uint64_t kWrap = uint64_t{1} << 33;
 INSTANTIATE_TEST_SUITE_P(
     Table, PtsSpacing,
     ::testing::Values(SpacingCase{"Under700ms", 900000, 962999, "62999 (+699ms)", 0},
-                      SpacingCase{"Exactly700ms", 900000, 963000, "63000 (+700ms) *PTS_Error*", 1},
+                      SpacingCase{"Exactly700ms", 900000, 963000, "63000 (+700ms)", 0},
+                      SpacingCase{"OneTickPast700ms", 900000, 963001, "63001 (+700ms) *PTS_Error*", 1},
                       SpacingCase{"OneSecond", 900000, 990000, "90000 (+1000ms) *PTS_Error*", 1},
                       SpacingCase{"OneSecondBack", 990000, 900000, "90000 (+1000ms) *PTS_Error*", 1},
                       SpacingCase{"AcrossTheWrap", kWrap - 1800, 1800, "3600 (+40ms)", 0},

@@ -1,9 +1,11 @@
 // Audio handlers in whole-engine scans of generated streams, read where the user reads them: the
 // AUDIOLIST row, the "VIOLATIONS" rows and "AudioStream.log". PES packets lost on the way (packets
 // missing from the capture) must not show as gaps in the stream's time stamps, while a gap in the
-// time stamps that arrived must, with its real distance; and a stream of unnamed coding whose
-// bytes announce frames too long for the handler must cost no more than any other bytes.
+// time stamps that arrived must, with its real distance; a stream of unnamed coding whose bytes
+// announce frames too long for the handler must cost no more than any other bytes; and the logs
+// and track files of a scan stay within the scan's audio output limit, however long the stream.
 
+#include <filesystem>
 #include <random>
 
 #include "AudioTestKit.h"
@@ -189,6 +191,161 @@ TEST(AudioScans, FramesAnnouncedTooLongForTheRingCostNoMoreThanRandomBytes)
         EXPECT_LE(probed[0], 2 * payloadBytes);
         EXPECT_LE(probed[1], 3 * probed[0]) << "random bytes " << probed[0] << " positions, DTS headers "
                                             << probed[1];
+    }
+}
+
+// ---- The 700 ms limit, at its edge ----
+
+// Twenty layer II PES packets whose PTS step by exactly 700 ms, or by 700 ms and one 90 kHz tick:
+// a repetition period of 700 ms is allowed, one "more than 700 ms" is not. The AUDIOLIST row, the
+// stream health line, the "VIOLATIONS" row and the log agree.
+TEST(AudioScans, APtsStepOfExactly700MsIsNoErrorAndOneTickMoreIsOne)
+{
+    constexpr int kPes = 20;
+    struct Case {
+        const char* name;
+        uint64_t step;
+        const char* audioRow;
+        const char* healthRow;
+        size_t ptsErrorRows;
+        const char* interval;
+    };
+    const Case cases[] = {
+        {"exactly 700 ms", 63000, "Program 1 MPEG-1 Audio Stream (eng)|0x0101|20|layer II|48.0KHz|192|| p0",
+         "PTS_error: 0| p0", 0, "63000 (+700ms)"},
+        {"700 ms and one tick", 63001,
+         "Program 1 MPEG-1 Audio Stream (eng)|0x0101|20|layer II|48.0KHz|192|19 PTS errors| p1",
+         "PTS_error: 19 times PTS repetition period more than 700 ms| p1", 1, "63001 (+700ms) *PTS_Error*"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TsBuilder ts;
+        audioProgram(ts, 0x03);
+        for (int i = 0; i < kPes; ++i)
+            ts.pes(kScannedPid, audioPes(layer2Frame(), 900000 + uint64_t(i) * c.step, 0xC0));
+        ScanFolder out(audioOn);
+        const std::string path = out.input("audio.ts");
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(ts.bytes().data()), std::streamsize(ts.bytes().size()));
+        ASSERT_EQ(out.scan(path), 1);
+        EXPECT_EQ(out.views().rowTexts("AUDIOLIST"), std::vector<std::string>{c.audioRow});
+        const std::vector<std::string> health = out.views().rowTexts("STREAMSTATS");
+        EXPECT_EQ(std::count(health.begin(), health.end(), std::string(c.healthRow)), 1)
+            << ::testing::PrintToString(health);
+        EXPECT_EQ(rowsOfRule(out.views().rowTexts("VIOLATIONS"), "Audio.PTS_Error"), c.ptsErrorRows);
+        std::vector<std::string> intervals(kPes, c.interval);
+        intervals[0] = "0 (+0ms)";
+        EXPECT_EQ(leafValues(readLog(out.streamFolder("audio.ts") + "/AUDIO/pid0x101/AudioStream.log"), "PTS Interval"),
+                  intervals);
+    }
+}
+
+// ---- The audio output limit of a scan ----
+
+// Layer II PES packets whose PTS jump a second at every packet (each is logged with its error),
+// on one audio PID or on two, scanned with an audio output limit of 64 KiB: at either length of
+// the stream the logs and track files together stay within it and hold the same bytes, the log
+// ends well-formed, and each PID has one row that counts what its log and track file did not
+// take. The analysis itself runs to the end of the stream: every frame and PTS error is counted.
+TEST(AudioScans, LogsAndTrackFilesStopAtTheScansAudioOutputLimitWithOneRowEach)
+{
+    constexpr uint64_t kLimit = 64 << 10;
+    constexpr uint16_t kSecondPid = 0x0102;
+    const Bytes frame = layer2Frame();
+    const auto stream = [&](int pesCount, int pids) {
+        const Bytes language = descriptor(0x0A, Bytes{'e', 'n', 'g', 0});
+        std::vector<PmtStream> streams = {{0x03, kScannedPid, language}};
+        if (pids == 2)
+            streams.push_back({0x03, kSecondPid, language});
+        TsBuilder ts;
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            ts.section(0x0000, pat(1, {{1, 0x0100}}));
+            ts.section(0x0100, pmt(1, kScannedPid, {}, streams));
+        }
+        for (int i = 0; i < pesCount; ++i)
+            for (int pid = 0; pid < pids; ++pid)
+                ts.pes(pid == 0 ? kScannedPid : kSecondPid, audioPes(frame, 900000 + uint64_t(i) * 90000, 0xC0));
+        return ts.bytes();
+    };
+    struct Output {
+        std::string log;
+        std::string track;
+        std::vector<LogLine> lines;  // of the log
+    };
+    struct Scan {
+        std::vector<Output> outputs;  // per PID
+        std::vector<std::string> limitRows;
+        std::vector<std::string> audioRows;
+    };
+    const auto scan = [&](int pesCount, int pids) {
+        EngineOptions options;
+        options.audioOutputBytes = kLimit;
+        ScanFolder out(audioOn, options);
+        const std::string path = out.input("audio.ts");
+        const Bytes bytes = stream(pesCount, pids);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        EXPECT_EQ(out.scan(path), 1);
+        Scan s;
+        for (const char* pid : {"pid0x101", "pid0x102"}) {
+            const std::string folder = out.streamFolder("audio.ts") + "/AUDIO/" + pid;
+            if (std::filesystem::exists(folder))
+                s.outputs.push_back({fileBytes(folder + "/AudioStream.log"), fileBytes(folder + "/audiotrack.mpa"),
+                                     readLog(folder + "/AudioStream.log")});
+        }
+        for (const std::string& row : out.views().rowTexts("VIOLATIONS"))
+            if (row.rfind("Audio.OutputLimit|", 0) == 0)
+                s.limitRows.push_back(row);
+        s.audioRows = out.views().rowTexts("AUDIOLIST");
+        return s;
+    };
+    for (int pids : {1, 2}) {
+        SCOPED_TRACE(::testing::Message() << pids << " audio PIDs");
+        std::vector<Output> first;
+        for (int pesCount : {300, 600}) {
+            SCOPED_TRACE(::testing::Message() << pesCount << " PES packets a PID");
+            const Scan s = scan(pesCount, pids);
+            ASSERT_EQ(s.outputs.size(), size_t(pids));
+            uint64_t written = 0;
+            std::vector<std::string> expectedRows;
+            for (size_t k = 0; k < s.outputs.size(); ++k) {
+                const Output& o = s.outputs[k];
+                written += o.log.size() + o.track.size();
+                EXPECT_TRUE(isBalancedTree(o.lines));
+                EXPECT_EQ(o.track.size() % frame.size(), 0u) << "the track holds whole payloads only";
+                const size_t logged = size_t(countOpened(o.lines, "PES"));
+                // Which PID's outputs take the limit first is the handlers' threads' choice; one
+                // PID alone takes it all.
+                if (pids == 1) {
+                    EXPECT_GT(logged, 0u);
+                }
+                EXPECT_LT(logged, size_t(pesCount));
+                const std::string pid = k == 0 ? "0x101" : "0x102";
+                expectedRows.push_back("Audio.OutputLimit|Program 1 (eng) pid " + pid + " audio: " +
+                                       std::to_string(pesCount - logged) + " PES packets not logged and " +
+                                       std::to_string(pesCount * frame.size() - o.track.size()) +
+                                       " bytes not written to the track file, the scan's audio output limit (64 "
+                                       "KiB) was reached| p0");
+                EXPECT_EQ(s.audioRows[k], "Program 1 MPEG-1 Audio Stream (eng)|0x0" + pid.substr(2) + "|" +
+                                              std::to_string(pesCount) + "|layer II|48.0KHz|192|" +
+                                              std::to_string(pesCount - 1) + " PTS errors| p1");
+            }
+            EXPECT_LE(written, kLimit);
+            EXPECT_GT(written, kLimit - 2 * pids * AudioStreamInfo::kLogEntryBytes);
+            std::sort(expectedRows.begin(), expectedRows.end());
+            std::vector<std::string> rows = s.limitRows;
+            std::sort(rows.begin(), rows.end());
+            EXPECT_EQ(rows, expectedRows);
+            if (pids == 1) {
+                // One PID: what is written is the same at either length.
+                if (first.empty())
+                    first = s.outputs;
+                else {
+                    EXPECT_EQ(s.outputs[0].log, first[0].log);
+                    EXPECT_EQ(s.outputs[0].track, first[0].track);
+                }
+            }
+        }
     }
 }
 

@@ -297,6 +297,83 @@ TEST_F(LogFixture, HeldRowsOfOneRuleStopAtTheirBoundAndOneRowCountsTheRest)
     EXPECT_EQ(violations()->rows.front().cells[1], "file 0000");
 }
 
+// A rule that reports without end (every new version of a table repeats the same finding) lists
+// the same rows in a scan whether it reports ten times more or not: the first rows of the rule in
+// each list, then, at the end of the scan, one row that says how many more there were. Every
+// finding still counts, in the log and in the scan's violations; a rule below the bound, and the
+// rows a held sink hands over, lose nothing; the next scan starts its rows afresh.
+TEST(ViolationLogBound, RowsOfOneRuleStopAtTheBoundOfTheScanAndOneRowCountsTheRest)
+{
+    constexpr size_t kBound = 20;
+    struct Case {
+        const char* name;
+        size_t findings;  // of "PMT.DescriptorOmitted" (an error) and of "BAT.VersionChange" (a change)
+    };
+    const Case cases[] = {
+        {"BelowTheBound", kBound - 1},
+        {"AtTheBound", kBound},
+        {"PastIt", kBound + 1},
+        {"TenTimesAsMany", 10 * kBound + 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingViewManager views({"VIOLATIONS", "DYNAMICCHANGES"});
+        ListViewSet set(&views);
+        ScanProgress progress;
+        progress.reset(1);
+        auto log = newViolationLog(&progress, &set, kBound);
+        auto sink = newViolationSink(log.get(), &progress);
+        log->reportViolation(nullptr, "PAT.ProgramMissing", 0, "missing");
+        for (size_t i = 0; i < c.findings; ++i) {
+            log->reportViolation(nullptr, "PMT.DescriptorOmitted", 0, "PMT program %zu omits", i);
+            log->reportDynamicChange(nullptr, "BAT.VersionChange", 3, "bouquet %zu", i);
+        }
+        // Through the sink as well, and held rows past the log's bound (their own sink bounds them).
+        sink->report("PMT.DescriptorOmitted", 0, "through the sink");
+        HeldViolationSink handler(sink.get());
+        for (size_t i = 0; i < kBound + 5; ++i)
+            handler.report("Audio.PTS_Error", 0, "held %zu", i);
+        handler.handOver();
+        log->reportViolation(nullptr, "PAT.Error", 1, "after");
+        log->finish();
+
+        const size_t omittedRows = std::min(c.findings + 1, kBound);
+        const size_t more = c.findings + 1 - omittedRows;
+        std::vector<std::string> expected = {"PAT.ProgramMissing|missing|p1"};
+        for (size_t i = 0; i < std::min(c.findings, kBound); ++i)
+            expected.push_back("PMT.DescriptorOmitted|PMT program " + std::to_string(i) + " omits|p1");
+        if (c.findings < kBound)
+            expected.push_back("PMT.DescriptorOmitted|through the sink|p1");
+        for (size_t i = 0; i < kBound + 5; ++i)
+            expected.push_back("Audio.PTS_Error|held " + std::to_string(i) + "|p1");
+        expected.push_back("PAT.Error|after|p0");
+        if (more > 0)
+            expected.push_back("PMT.DescriptorOmitted|and " + std::to_string(more) + " more of this rule, not listed|p1");
+        EXPECT_EQ(descriptions(views.list("VIOLATIONS")), expected);
+        EXPECT_EQ(omittedRows + (more > 0 ? 1 : 0) + kBound + 7, views.list("VIOLATIONS")->rows.size());
+
+        std::vector<std::string> changes;
+        for (size_t i = 0; i < std::min(c.findings, kBound); ++i)
+            changes.push_back("BAT.VersionChange|bouquet " + std::to_string(i) + "|p0");
+        if (c.findings > kBound)
+            changes.push_back("BAT.VersionChange|and " + std::to_string(c.findings - kBound) +
+                              " more of this rule, not listed|p0");
+        EXPECT_EQ(descriptions(views.list("DYNAMICCHANGES")), changes);
+
+        // Every finding counts: the errors in the scan, every report in the log.
+        EXPECT_EQ(progress.state().violations, int32_t(c.findings + kBound + 7));
+        EXPECT_EQ(log->getViolationCount(), int32_t(c.findings + kBound + 8));
+        EXPECT_EQ(log->getDynamicChangeCount(), int32_t(c.findings));
+
+        // The next scan lists its own first rows again.
+        log->clear();
+        log->reportViolation(nullptr, "PMT.DescriptorOmitted", 0, "next scan");
+        log->finish();
+        EXPECT_EQ(descriptions(views.list("VIOLATIONS")),
+                  std::vector<std::string>{"PMT.DescriptorOmitted|next scan|p1"});
+    }
+}
+
 // Workers report through the sink while rules report to the log: every report becomes exactly
 // one row with exactly its own text.
 TEST_F(LogFixture, ConcurrentReportsKeepEveryRowWhole)
