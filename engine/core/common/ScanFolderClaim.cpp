@@ -19,7 +19,7 @@ ScanFolderClaim::ScanFolderClaim(const std::vector<std::string>& folders)
         // Alone in the folder: what is there from before is no one's any more. Then shared, so
         // that a scan of another process into the same folder leaves this one's files alone.
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            removed_ += removeLeftTemporaries(folder);
+            removeLeftTemporaries(folder);
         ::flock(fd, LOCK_SH | LOCK_NB);
         held_.push_back(fd);
     }

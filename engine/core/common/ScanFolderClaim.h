@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -19,12 +18,8 @@ public:
     ScanFolderClaim(const ScanFolderClaim&) = delete;
     ScanFolderClaim& operator=(const ScanFolderClaim&) = delete;
 
-    // The temporaries removed when the folders were claimed.
-    std::size_t removedTemporaries() const { return removed_; }
-
 private:
     std::vector<int> held_;
-    std::size_t removed_ = 0;
 };
 
 } // namespace orv
