@@ -76,7 +76,7 @@ run_without_captures() {
                 XDG_RUNTIME_DIR="$PWD/$dir/desktop/test-runtime" \
                 xargs -P "$jobs" -I{} bash -c 'run_without_captures_one "$1"' _ {}) || status=1
   skipped=$(printf '%s\n' "$results" | awk '{ n += $1 } END { print n + 0 }')
-  echo "== $dir without the captures: $(printf '%s\n' "$results" | grep -c .) programs that read them passed," \
+  echo "== $dir, the programs that read captures, without them: $(printf '%s\n' "$results" | grep -c .) passed," \
        "$skipped tests skipped"
   left=$(cd "$tmp" && find . -mindepth 1 -maxdepth 3 | sort)
   rm -rf "$tmp"
