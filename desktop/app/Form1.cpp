@@ -851,9 +851,10 @@ void Form1::refuseScan(const QString& problem)
 
 void Form1::clearResults()
 {
-    // The engine clears its views only when it scans: after a scan that read nothing they still
-    // hold the file before, and Done would show its lists as this scan's. The lists and the tree
-    // are the last scan's, so they are emptied; nothing of the engine runs now.
+    // A scan that read nothing has no results: its lists still hold the file before (the engine
+    // clears its views only when it scans) or only the rows the engine wrote while it refused
+    // ("No SI Violations detected"), and Done would show either as this scan's. They are emptied,
+    // with the tree; nothing of the engine runs now.
     for (OrvaneListView* list : lists_) {
         list->ResetListMethod();
     }
@@ -931,14 +932,17 @@ void Form1::SwitchScanDone()
         labelScanFilename_->setText(QString::fromLatin1(kClickDone));
         break;
     case SCAN_LOW_DISK_SPACE:
+        // The engine refuses before it reads a byte; what it put in the lists while refusing ("No
+        // SI Violations detected") would read as the clean result of a scan that never ran.
         showReason(labelScannerText_, QStringLiteral(
-            "WARNING! The scan was aborted due to low space on the output drive.Change the output folder under the "
-            "settings\ntab or clean up some space. Note. Orvane requires 2GB free space minimum."));
+            "WARNING! The scan was aborted due to low space on the output drive: nothing was scanned. Change the "
+            "output folder under the settings\ntab or clean up some space. Note. Orvane requires 2GB free space "
+            "minimum."));
         labelCurrentlyScanning_->setText(QStringLiteral("Aborted - low space on drive!"));
         setLabelColour(labelCurrentlyScanning_, Qt::red);
+        clearResults();
         labelScanFilename_->setText(QStringLiteral(
-            "Click the 'Done' button to see any partial scan result, then you should free up space on the output "
-            "drive."));
+            "Nothing was scanned. Click the 'Done' button, then free up space on the output drive."));
         break;
     default:
         showReason(labelScannerText_,
@@ -1168,11 +1172,13 @@ void Form1::closeBoundPassed()
         return;
     }
     // The engine still saves what the aborted scan found, which takes long on a large capture; the
-    // user closed the program and does not wait for it. What it has not written stays unwritten.
+    // user closed the program and does not wait for it. What it has not written stays unwritten,
+    // and the temporary files of what it was writing go (quick_exit runs the engine's removal; no
+    // destructor runs under the engine's threads).
     wrapper_->forceAbortProgress();
     std::fputs("OrvaneDesk: closed during a scan; the aborted scan's results were not all saved.\n", stderr);
     std::fflush(nullptr);
-    std::_Exit(EXIT_FAILURE);
+    std::quick_exit(EXIT_FAILURE);
 }
 
 void Form1::exitSequence()

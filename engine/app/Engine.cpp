@@ -9,6 +9,7 @@
 #include "engine/core/engine/DebugTrace.h"
 #include "engine/core/common/OutputBudget.h"
 #include "engine/core/common/PathHelpers.h"
+#include "engine/core/common/ScanFolderClaim.h"
 #include "engine/core/runtime/Platform.h"
 #include "engine/core/filters/DeferredFreeList.h"
 #include "engine/core/filters/FilterFacility.h"
@@ -410,6 +411,9 @@ int32_t Engine::runScan()
             scanProgress_->setDiskFull();
         lowDiskSpace_.store(true);
     } else if (scanner_) {
+        // The folders are this scan's until it ends (its save included).
+        const ScanFolderClaim folders({outputFolders_ ? outputFolders_->getSIFolder() : std::string(),
+                                       outputFolders_ ? outputFolders_->getDemultiplexedFolder() : std::string()});
         auto queue = makeComponent<ScanEventQueue>();
         if (scanner_->startScan(queue.get(), scanProgress_.get()) == 0) {
             for (;;) {

@@ -20,6 +20,7 @@
 
 #include "WholeRoad.h"
 #include "hostile/SoundScan.h"
+#include "support/CaptureNames.h"
 
 namespace orv::test {
 namespace {
@@ -34,7 +35,7 @@ std::vector<std::string> inputs()
 {
     std::vector<std::string> paths;
     for (const char* capture : {"test-095.1.ts", "test-108.ts"}) {
-        const std::string path = std::string(ORV_STREAMS_DIR) + "/" + capture;
+        const std::string path = capturePath(capture);
         if (std::filesystem::exists(path))
             paths.push_back(path);
     }

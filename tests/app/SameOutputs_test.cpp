@@ -23,6 +23,7 @@
 
 #include "WholeRoad.h"
 #include "support/TsBuilder.h"
+#include "support/CaptureNames.h"
 
 namespace orv::test {
 namespace {
@@ -177,7 +178,8 @@ std::vector<Case> smallCaptures()
     };
 }
 
-// Every capture of the developers' folder, when the script asks for them.
+// Every capture of the developers' folder, when the script asks for them (the small ones, each
+// skipping, when there is no such folder).
 std::vector<Case> cases()
 {
     const char* all = std::getenv("ORV_SAME_OUTPUTS_ALL");
@@ -185,11 +187,13 @@ std::vector<Case> cases()
         return smallCaptures();
     std::vector<Case> every;
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(ORV_STREAMS_DIR, error)) {
+    for (const auto& entry : fs::directory_iterator(streamsDir(), error)) {
         const std::string extension = entry.path().extension().string();
         if (entry.is_regular_file() && (extension == ".ts" || extension == ".mts"))
             every.push_back({entry.path().filename().string(), {}});
     }
+    if (every.empty())
+        return smallCaptures();
     std::sort(every.begin(), every.end(), [](const Case& a, const Case& b) { return a.file < b.file; });
     return every;
 }

@@ -34,6 +34,7 @@
 #include "engine/core/scan/TsInputChain.h"
 #include "engine/model/timing/PcrAnalyser.h"
 #include "model/RecordingViews.h"
+#include "support/CaptureNames.h"
 #include "support/SectionBuilder.h"
 #include "support/TsBuilder.h"
 
@@ -106,7 +107,7 @@ struct ListScan {
     }
 };
 
-std::string capture(const char* file) { return std::string(ORV_STREAMS_DIR) + "/" + file; }
+std::string capture(const char* file) { return capturePath(file); }
 
 bool contains(const Strings& lines, const std::string& line)
 {
@@ -1247,7 +1248,7 @@ TEST(TimingLists, TheBitRateOfTheWholeCapture)
 // has its chart under its key.
 TEST(TimingLists, EveryCaptureFillsTheListsWithinTheirColumns)
 {
-    const std::filesystem::path folder(ORV_STREAMS_DIR);
+    const std::filesystem::path folder(streamsDir());
     if (!std::filesystem::is_directory(folder))
         GTEST_SKIP() << "no captures at " << folder;
     std::vector<std::filesystem::path> files;

@@ -18,6 +18,7 @@
 #include "desktop/app/Form1.h"
 #include "desktop/app/OrvaneSettings.h"
 #include "engine/app/Engine.h"
+#include "support/CaptureNames.h"
 
 using namespace orv;
 using orv::test::FakeEngine;
@@ -197,7 +198,7 @@ private slots:
     // engine's own progress lines, never a value of the SI tree.
     void headlessScanSavesTheWindow()
     {
-        const QString stream = QStringLiteral(ORV_STREAMS_DIR "/test-206.1.ts");
+        const QString stream = QString::fromStdString(orv::test::capturePath("test-206.1.ts"));
         if (!QFile::exists(stream)) {
             QSKIP("the developers' captures are not here");
         }

@@ -8,6 +8,7 @@
 #include <future>
 
 #include <QCheckBox>
+#include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -30,6 +31,7 @@
 #include "desktop/controls/OrvaneTreeView.h"
 #include "desktop/histogram/OrvaneHistogram.h"
 #include "engine/app/Engine.h"
+#include "engine/core/common/OutputFile.h"
 
 using namespace orv;
 
@@ -117,6 +119,55 @@ struct Rig {
 };
 
 const QByteArray kNotAllSaved = "OrvaneDesk: closed during a scan; the aborted scan's results were not all saved.";
+
+// The files below a folder whose names are those of the engine's temporaries.
+int temporariesBelow(const QString& folder)
+{
+    int count = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        count += isTemporaryFileName(QFile::encodeName(QFileInfo(it.next()).fileName()).toStdString()) ? 1 : 0;
+    }
+    return count;
+}
+
+// How a child of the closing tests (this program, ORV_CLOSE_DURING_SCAN set) ended.
+struct ChildRun {
+    bool finished = false;
+    int exitCode = -1;
+    QByteArrayList lines;  // of its standard output, the engine's own lines aside
+    QByteArray err;
+};
+
+ChildRun runClosingChild(const QString& mode, const QString& documents)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ORV_CLOSE_DURING_SCAN", mode);
+    env.insert("ORV_CHILD_DOCUMENTS", documents);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    ChildRun run;
+    if (!child.waitForStarted(10000)) {
+        return run;
+    }
+    run.finished = child.waitForFinished(30000);
+    if (!run.finished) {
+        child.kill();
+        child.waitForFinished();
+        return run;
+    }
+    run.finished = child.exitStatus() == QProcess::NormalExit;
+    run.exitCode = child.exitCode();
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        if (!line.isEmpty() && !line.startsWith("orvane: ")) {
+            run.lines << line;
+        }
+    }
+    run.err = child.readAllStandardError();
+    return run;
+}
 
 int32_t post(OrvaneScanEventListener& l, bool saving, bool finished, bool aborted, bool diskFull, int done,
              int percent, int items, int violations, const char* name = "a.ts")
@@ -724,6 +775,68 @@ private slots:
         QVERIFY(std::count(calls.begin(), calls.end(), "abort()") > 1);
     }
 
+    // A file scanned with room on the drive, then a scan refused for low space (the drive's free
+    // space stubbed): the refusal says that nothing was scanned, and Done shows every list, the tree
+    // and the histograms empty, neither the file before nor the rows the engine writes while it
+    // refuses ("No SI Violations detected", "No SI Dynamic updates detected").
+    void lowSpaceRefusalLeavesEveryListEmpty()
+    {
+        static std::atomic<uint64_t> freeBytes{0};
+        static Engine* engine = nullptr;  // never freed, as engines are
+        freeBytes = uint64_t{1} << 40;
+        QTemporaryDir docs;
+        FakeDialogs dialogs;
+        // The engine opens its debug trace in the current folder: the test's own while it is made.
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(docs.path()));
+        Form1 window(test::testEnvironment(docs.path(), dialogs, [](SIViewManager* views) -> Orvane* {
+            EngineOptions options;
+            options.freeSpaceQuery = [](const std::string&) { return std::optional<uint64_t>(freeBytes.load()); };
+            engine = new Engine(views, options);
+            return engine;
+        }));
+        QVERIFY(QDir::setCurrent(previous));
+        // What a label says, whole (a long text is shown shortened, with the whole as its tip).
+        const auto text = [&window](const char* name) {
+            const QLabel* label = window.findChild<QLabel*>(name);
+            return label->toolTip().isEmpty() ? label->text() : label->toolTip();
+        };
+        const auto scan = [&window](const QString& path) {
+            window.pathBox()->setText(path);
+            QSignalSpy ended(&window, &Form1::scanEnded);
+            window.startScan();
+            return ended.wait(60000);
+        };
+
+        QVERIFY(scan(writeStream(docs.filePath("first.ts"))));
+        QCOMPARE(text("labelCurrentlyScanning"), QStringLiteral("Completed."));
+        window.done();
+        QVERIFY(window.list(kPcrListSlot)->rowCount() > 0);
+        QVERIFY(window.tree()->rootNode()->childCount() > 0);
+        QVERIFY(window.histograms().size() > 0);
+
+        freeBytes = uint64_t{100} << 20;
+        QVERIFY(scan(writeStream(docs.filePath("second.ts"))));
+        QCOMPARE(text("labelCurrentlyScanning"), QStringLiteral("Aborted - low space on drive!"));
+        QCOMPARE(text("labelItemsScanned"), QStringLiteral("Items Scanned: 0"));
+        QCOMPARE(text("labelTransportStreamsScanned"), QStringLiteral("Transport streams scanned: 0 out of 1"));
+        QCOMPARE(text("labelScanFilename"),
+                 QStringLiteral("Nothing was scanned. Click the 'Done' button, then free up space on the output drive."));
+        const QString said = text("labelScannerText");
+        QVERIFY2(said.startsWith("WARNING! The scan was aborted due to low space on the output drive: nothing was "
+                                 "scanned. Change the output folder"),
+                 qPrintable(said));
+        window.done();
+        for (int slot = 0; slot < kListSlotCount; ++slot) {
+            QVERIFY2(window.list(slot)->rowCount() == 0,
+                     qPrintable(QString::fromLatin1(kListSlots[slot].key.data(), qsizetype(kListSlots[slot].key.size())) +
+                               QStringLiteral(": ") + window.list(slot)->cellText(0, 0)));
+        }
+        QCOMPARE(window.tree()->rootNode()->childCount(), 0);
+        QCOMPARE(window.histograms().size(), std::size_t{0});
+        QVERIFY(!QFile::exists(docs.filePath("OrvaneDesk/si/second.ts.xml")));
+    }
+
     void lowSpaceThenNextScanBlack()
     {
         Rig rig;
@@ -1188,44 +1301,44 @@ private slots:
         QFETCH(int, exitCode);
         QFETCH(QByteArrayList, out);
         QFETCH(QByteArray, err);
-        QProcess child;
         // The child's documents folder is the test's: a child that ends without waiting for its
         // scan removes nothing.
         QTemporaryDir docs;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("ORV_CLOSE_DURING_SCAN", mode);
-        env.insert("ORV_CHILD_DOCUMENTS", docs.path());
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(child.waitForStarted(10000));
-        const bool finished = child.waitForFinished(30000);
-        if (!finished) {
-            child.kill();
-            child.waitForFinished();
-        }
-        QVERIFY2(finished, "the program did not end after its window was closed during a scan");
-        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        const QByteArray said = child.readAllStandardOutput();
-        const QByteArray complained = child.readAllStandardError();
-        QByteArrayList lines;
-        for (const QByteArray& line : said.split('\n')) {
-            if (!line.isEmpty() && !line.startsWith("orvane: ")) {  // the engine's own lines aside
-                lines << line;
-            }
-        }
-        if (mode == "3" && child.exitCode() == 1) {
+        const ChildRun run = runClosingChild(mode, docs.path());
+        QVERIFY2(run.finished, "the program did not end after its window was closed during a scan");
+        if (mode == "3" && run.exitCode == 1) {
             // A machine too busy to save the small stream before the program stops waiting ends
             // it the other way, which is as sound.
-            QCOMPARE(lines, QByteArrayList{"window closed"});
-            QVERIFY(complained.contains(kNotAllSaved));
+            QCOMPARE(run.lines, QByteArrayList{"window closed"});
+            QVERIFY(run.err.contains(kNotAllSaved));
             return;
         }
-        QCOMPARE(child.exitCode(), exitCode);
+        QCOMPARE(run.exitCode, exitCode);
+        QByteArrayList lines = run.lines;
         std::sort(lines.begin(), lines.end());
         std::sort(out.begin(), out.end());
         QCOMPARE(lines, out);
-        QVERIFY2(complained.contains(err), "the child did not say why it ended");
+        QVERIFY2(run.err.contains(err), "the child did not say why it ended");
+    }
+
+    // The window closed while the real engine saves a scan's results and the save does not end (a
+    // slow drive): the program ends without it, and the temporary files of what it was writing
+    // (the SI tree document of the input, for one) go with it; nothing but whole files is left.
+    void closingDuringASaveLeavesNoTemporaryFile()
+    {
+        QTemporaryDir docs;
+        const ChildRun run = runClosingChild(QStringLiteral("4"), docs.path());
+        QVERIFY2(run.finished, "the program did not end after its window was closed during a save");
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY(run.err.contains(kNotAllSaved));
+        QCOMPARE(run.lines.size(), 2);
+        QCOMPARE(run.lines[0], QByteArray("window closed"));
+        // The save was cut between writing files and naming them.
+        const QByteArray whileSaving = run.lines[1];
+        QVERIFY2(whileSaving.startsWith("temporaries while saving: ") && whileSaving.mid(26).toInt() > 0,
+                 whileSaving.constData());
+        QCOMPARE(temporariesBelow(docs.path()), 0);
+        QVERIFY(QFile::exists(docs.filePath("held.ts")));
     }
 };
 
@@ -1249,10 +1362,13 @@ struct HideWatch final : QObject {
 
 } // namespace
 
-// The child of the closing test with the real engine: a scan of a generated stream is held in its
-// save, the window is closed then, and the engine goes on once the window has gone.
+// The child of the closing tests with the real engine: a scan of a generated stream is held in its
+// save, the window is closed then, and the engine goes on once the window has gone (mode 3), or is
+// held for good, as by a drive that takes longer than the user waits (mode 4: the child says how
+// many temporary files the save had made when the window went).
 static int closeDuringARealScan(int argc, char** argv)
 {
+    const bool heldForGood = qgetenv("ORV_CLOSE_DURING_SCAN") == "4";
     QApplication app(argc, argv);
     FakeDialogs dialogs;
     static HeldSave held;  // the engine keeps its views until the process ends
@@ -1268,7 +1384,14 @@ static int closeDuringARealScan(int argc, char** argv)
     };
     auto* window = new Form1(env);
     HideWatch watch;
-    watch.onHide = [] { held.go.raise(); };
+    watch.onHide = [heldForGood, docs] {
+        if (heldForGood) {
+            std::printf("temporaries while saving: %d\n", temporariesBelow(docs));
+            std::fflush(stdout);
+        } else {
+            held.go.raise();
+        }
+    };
     window->show();
     window->installEventFilter(&watch);
     window->pathBox()->setText(writeStream(docs + "/held.ts"));
@@ -1293,7 +1416,7 @@ static int closeDuringARealScan(int argc, char** argv)
 // on for good, as a save that takes longer than the user waits.
 static int closeDuringScan(int argc, char** argv)
 {
-    if (qgetenv("ORV_CLOSE_DURING_SCAN") == "3") {
+    if (qgetenv("ORV_CLOSE_DURING_SCAN") == "3" || qgetenv("ORV_CLOSE_DURING_SCAN") == "4") {
         return closeDuringARealScan(argc, argv);
     }
     QApplication app(argc, argv);

@@ -21,6 +21,7 @@
 #include "desktop/histogram/HistogramDialog.h"
 #include "desktop/views/ListSlots.h"
 #include "engine/app/Engine.h"
+#include "support/CaptureNames.h"
 
 using namespace orv;
 using orv::test::HeldSave;
@@ -44,7 +45,7 @@ QStringList nodeTexts(QTreeWidgetItem* item)
 
 QString capture(const char* name)
 {
-    return QStringLiteral(ORV_STREAMS_DIR "/") + QString::fromLatin1(name);
+    return QString::fromStdString(orv::test::capturePath(name));
 }
 
 int slotOf(const char* key)
@@ -365,16 +366,11 @@ private slots:
         static HeldSave held;  // the engine keeps its views until the process ends
         static Engine* engine = nullptr;  // never freed, as engines are
         QTemporaryDir docs;
-        DesktopEnvironment env;
-        env.documentsFolder = docs.path();
-        env.dialogs = &dialogs_;
-        env.quitOnClose = false;
-        env.engineFactory = [](SIViewManager* views) -> Orvane* {
+        Form1 window(test::testEnvironment(docs.path(), dialogs_, [](SIViewManager* views) -> Orvane* {
             held.views = views;
             engine = new Engine(&held);
             return engine;
-        };
-        Form1 window(env);
+        }));
         window.pathBox()->setText(writeStream(streams_.filePath("saving.ts")));
         QSignalSpy ended(&window, &Form1::scanEnded);
         window.startScan();

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include "desktop/app/Form1.h"
 #include "orvane/Views.h"
 #include "support/SectionBuilder.h"
 #include "support/Signal.h"
@@ -36,6 +37,18 @@ inline QString writeStream(const QString& path, int fewPcrs = 4)
     }
     ts.writeFile(path.toStdString());
     return path;
+}
+
+// The surroundings of a test's window: the test's documents folder and dialogs, the engine the
+// factory makes, and a window that closes without ending the test program.
+inline DesktopEnvironment testEnvironment(const QString& documents, DialogProvider& dialogs, EngineFactory engine)
+{
+    DesktopEnvironment env;
+    env.documentsFolder = documents;
+    env.dialogs = &dialogs;
+    env.engineFactory = std::move(engine);
+    env.quitOnClose = false;
+    return env;
 }
 
 // The desktop's views for an engine, with the PID list holding the engine back at its first row

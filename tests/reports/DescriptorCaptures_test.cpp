@@ -23,6 +23,7 @@
 #include "engine/reports/writers/descriptors/DescriptorContentWriterTable.h"
 #include "engine/si/descriptors/DescriptorDispatch.h"
 #include "tests/reports/XmlOutline.h"
+#include "support/CaptureNames.h"
 
 namespace orv {
 namespace descriptor_captures {
@@ -175,7 +176,7 @@ protected:
     }
 
     void SetUp() override {
-        if (!std::filesystem::is_directory(ORV_STREAMS_DIR)) GTEST_SKIP() << "no captures in " << ORV_STREAMS_DIR;
+        ORV_SKIP_WITHOUT_CAPTURES();
     }
 
     static std::string siFolder() { return folder_->file("si"); }
@@ -183,7 +184,7 @@ protected:
     // The capture's SI tree document as the engine wrote it; null when the engine refused the file.
     static const Scanned* scan(const std::string& file) {
         if (const auto found = scans_.find(file); found != scans_.end()) return &found->second;
-        const std::filesystem::path capture = std::filesystem::path(ORV_STREAMS_DIR) / file;
+        const std::filesystem::path capture = test::capturePath(file);
         // The engine takes inputs by their extension: the M2TS clip is scanned through a link.
         std::filesystem::path input = capture;
         if (capture.extension() == ".mts") {
@@ -211,7 +212,7 @@ protected:
     // The file names of every capture.
     static std::vector<std::string> captures() {
         std::vector<std::string> out;
-        for (const auto& entry : std::filesystem::directory_iterator(ORV_STREAMS_DIR)) {
+        for (const auto& entry : std::filesystem::directory_iterator(test::streamsDir())) {
             const std::string ext = entry.path().extension().string();
             if (ext == ".ts" || ext == ".mts") out.push_back(entry.path().filename().string());
         }

@@ -20,6 +20,7 @@
 #include "engine/si/tables/TdtTotTable.h"
 #include "tests/reports/CaptureSections.h"
 #include "tests/reports/TableFixtures.h"
+#include "support/CaptureNames.h"
 
 namespace orv {
 namespace {
@@ -67,7 +68,7 @@ std::string hex(const char* format, unsigned value) {
 }
 
 TEST(SITreeCaptures, PatAndPmtOfEveryCaptureInWellFormedDocuments) {
-    const std::filesystem::path streams(ORV_STREAMS_DIR);
+    const std::filesystem::path streams(test::streamsDir());
     if (!std::filesystem::is_directory(streams)) GTEST_SKIP() << "no captures in " << streams;
     int checked = 0;
     int networkTables = 0;

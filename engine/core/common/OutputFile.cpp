@@ -1,16 +1,22 @@
 #include "engine/core/common/OutputFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <random>
+#include <shared_mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/common/PathHelpers.h"
@@ -31,6 +37,7 @@ constexpr std::size_t kUniqueChars = 6;
 // chance unless something fills the folder with temporaries).
 constexpr int kCreateAttempts = 100;
 constexpr std::string_view kReservedNameReason = "name of the form of a temporary file";
+constexpr std::string_view kEndingReason = "the program is ending";
 // Characters of a long path shown in a report.
 constexpr std::size_t kShownPathChars = 200;
 
@@ -75,11 +82,80 @@ std::string systemReason(int error)
 #endif
 }
 
+// The characters of a temporary's varying part: ASCII letters and digits, whatever the locale.
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+bool isUniqueChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// The temporaries of this process that are neither named nor removed yet: what the process removes
+// when it ends (a program closed while its scan still saves ends without waiting for the save). Made
+// once and never destroyed: engine threads may still be writing while the process exits.
+struct LiveTemporaries {
+    // Held shared while a temporary is created and registered, exclusively once the process ends,
+    // so that none is created after the last removal.
+    std::shared_timed_mutex gate;
+    std::atomic<bool> gateTaken{false};
+    std::mutex lock;
+    // Each temporary's path, with the process that made it (a forked child inherits the table but
+    // none of the files are its own).
+    std::unordered_map<std::string, pid_t> paths;
+    bool ended = false;
+};
+
+// How long an ending process waits for a temporary being created (on a hung network drive the
+// system call may never return): after that it removes what it knows.
+constexpr std::chrono::seconds kEndWaitForCreators{2};
+
+LiveTemporaries& liveTemporaries()
+{
+    static LiveTemporaries* live = new LiveTemporaries;
+    return *live;
+}
+
+void removeAtExit()
+{
+    removeLiveTemporaries();
+}
+
+// The process removes its temporaries when it exits, also by quick_exit (the desktop ends that way
+// while a save goes on).
+void removeTemporariesAtExit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        liveTemporaries();
+        std::atexit(removeAtExit);
+        std::at_quick_exit(removeAtExit);
+    });
+}
+
+void forgetTemporary(const std::string& path)
+{
+    LiveTemporaries& live = liveTemporaries();
+    std::lock_guard guard(live.lock);
+    live.paths.erase(path);
+}
+
+// Whether a file of this process is writing the temporary of that name (its varying part makes
+// the name alone tell, however the folder's path is spelt).
+bool isLiveTemporary(std::string_view name)
+{
+    LiveTemporaries& live = liveTemporaries();
+    const pid_t self = ::getpid();
+    std::lock_guard guard(live.lock);
+    return std::any_of(live.paths.begin(), live.paths.end(), [&](const auto& entry) {
+        return entry.second == self && std::string_view(entry.first).ends_with(name) &&
+               (entry.first.size() == name.size() || entry.first[entry.first.size() - name.size() - 1] == '/');
+    });
+}
+
 // The varying part of a temporary's name: letters and digits from a generator of each thread,
 // seeded once from the system's entropy (names only; no output depends on them).
 std::string uniqueChars()
 {
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937_64 generator{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 2);
     std::string chars(kUniqueChars, '0');
@@ -134,8 +210,47 @@ bool isTemporaryFileName(std::string_view name)
     if (name.size() < tail || !name.ends_with(kTemporarySuffix))
         return false;
     const std::string_view varying = name.substr(name.size() - tail, 1 + kUniqueChars);
-    return varying[0] == kTemporaryMark &&
-           std::all_of(varying.begin() + 1, varying.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+    return varying[0] == kTemporaryMark && std::all_of(varying.begin() + 1, varying.end(), isUniqueChar);
+}
+
+void removeLiveTemporaries()
+{
+    LiveTemporaries& live = liveTemporaries();
+    // Taken for good, once: the process is ending. A creator that does not come back in time
+    // finds the table ended and removes its own file.
+    if (!live.gateTaken.exchange(true))
+        (void)live.gate.try_lock_for(kEndWaitForCreators);
+    std::lock_guard guard(live.lock);
+    live.ended = true;
+    const pid_t self = ::getpid();
+    for (const auto& [path, owner] : live.paths)
+        if (owner == self)
+            ::unlink(path.c_str());
+    live.paths.clear();
+}
+
+std::size_t removeLeftTemporaries(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::size_t removed = 0;
+    std::error_code error;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
+    const uid_t user = ::geteuid();
+    for (const fs::recursive_directory_iterator end; !error && it != end; it.increment(error)) {
+        // Only a regular file of this user with a temporary's name, never a link or a folder, and
+        // none that a file of this process is still writing.
+        const fs::path& path = it->path();
+        const std::string name = path.filename().string();
+        if (!isTemporaryFileName(name))
+            continue;
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != user ||
+            isLiveTemporary(name))
+            continue;
+        if (::unlink(path.c_str()) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 std::unique_ptr<OutputFile> OutputFile::create(std::string_view path)
@@ -152,6 +267,15 @@ std::unique_ptr<OutputFile> OutputFile::createIn(int folderFd, std::string_view 
         reportFileNotWritten(path, kReservedNameReason);
         return nullptr;
     }
+    removeTemporariesAtExit();
+    LiveTemporaries& live = liveTemporaries();
+    // Once the process ends nothing is begun; the ending thread itself must not wait for the gate
+    // it holds.
+    if (live.gateTaken.load()) {
+        reportFileNotWritten(path, kEndingReason);
+        return nullptr;
+    }
+    std::shared_lock creating(live.gate);
     // A fresh name each try, created exclusively: an existing file, whatever its name, is never
     // opened for writing here.
     int error = EEXIST;
@@ -159,10 +283,23 @@ std::unique_ptr<OutputFile> OutputFile::createIn(int folderFd, std::string_view 
         std::string temporary = outputTemporaryPath(path, uniqueChars());
         const int fd = ::openat(folderFd >= 0 ? folderFd : AT_FDCWD, temporary.c_str() + nameStart,
                                 O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0)
-            return std::unique_ptr<OutputFile>(
-                new OutputFile(std::string(path), std::move(temporary), fd, folderFd, nameStart));
-        error = errno;
+        if (fd < 0) {
+            error = errno;
+            continue;
+        }
+        {
+            std::lock_guard guard(live.lock);
+            if (!live.ended) {
+                live.paths.emplace(temporary, ::getpid());
+                return std::unique_ptr<OutputFile>(
+                    new OutputFile(std::string(path), std::move(temporary), fd, folderFd, nameStart));
+            }
+        }
+        // The process is ending and has removed its temporaries already.
+        ::close(fd);
+        ::unlinkat(folderFd >= 0 ? folderFd : AT_FDCWD, temporary.c_str() + nameStart, 0);
+        reportFileNotWritten(path, kEndingReason);
+        return nullptr;
     }
     // A missing folder that could not be made says why it could not.
     std::string folder;
@@ -205,8 +342,10 @@ OutputFile::~OutputFile()
 {
     if (fd_ >= 0)
         ::close(fd_);
-    if (!done_ && !failed_)
+    if (!done_ && !failed_) {
         ::unlinkat(folder(), temporaryName(), 0);
+        forgetTemporary(temporaryPath_);
+    }
 }
 
 void OutputFile::fail(int error)
@@ -219,6 +358,7 @@ void OutputFile::fail(int error)
         fd_ = -1;
     }
     ::unlinkat(folder(), temporaryName(), 0);
+    forgetTemporary(temporaryPath_);
     reportFileNotWritten(path_, systemReason(error));
 }
 
@@ -350,6 +490,7 @@ bool OutputFile::commit()
         return false;
     }
     done_ = true;
+    forgetTemporary(temporaryPath_);
     return true;
 }
 

@@ -18,6 +18,10 @@
 //   process-wide OutputFailureReporter (the engine turns it into a "VIOLATIONS" row). Later writes
 //   to a failed file do nothing and return false.
 // - An OutputFile dropped without commit() removes its temporary silently: its owner gave up.
+// - No temporary outlives the process: when it exits (exit() or quick_exit()), the temporaries of
+//   files still being written are removed, and no new one is made after that (create() then gives
+//   null, reported). One left by a process that could not (killed) is removed by the next scan
+//   into that folder (removeLeftTemporaries).
 //
 // One OutputFile is used by one thread at a time; reports may come from any thread.
 
@@ -149,7 +153,17 @@ private:
 // start (as much as keeps the name within the 255 bytes a file system allows, cut between
 // characters), a tilde, unique and ".part".
 std::string outputTemporaryPath(std::string_view path, std::string_view unique);
-// Whether a file name (one path component) has the form of a temporary's name.
+// Whether a file name (one path component) has the form of a temporary's name: a tilde, six ASCII
+// letters or digits and ".part" at its end.
 bool isTemporaryFileName(std::string_view name);
+
+// Removes the temporary of every file of this process still being written, and makes create()
+// refuse from then on: the process is ending. Runs by itself at exit() and quick_exit().
+void removeLiveTemporaries();
+
+// Removes, in folder and every folder below it, the regular files of this user whose names have
+// the temporaries' form and that no file of this process is writing: what a process that ended
+// while saving left there. Links and folders are never followed or removed. The count removed.
+std::size_t removeLeftTemporaries(const std::string& folder);
 
 }  // namespace orv

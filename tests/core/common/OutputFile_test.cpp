@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "core/common/OutputFileCases.h"
 #include "core/engine/TempFolder.h"
@@ -342,6 +348,150 @@ TEST(OutputFile, AReporterOnlyHearsWhileConnected)
     ::testing::internal::CaptureStdout();
     reportFileNotWritten("nobody", "listens");
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "orvane: File not written: nobody (listens)\n");
+}
+
+// The names below a folder that have a temporary's form.
+std::set<std::string> temporariesIn(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (isTemporaryFileName(entry.path().filename().string()))
+            names.insert(fs::relative(entry.path(), folder).string());
+    return names;
+}
+
+// Every regular file and link below a folder, relative to it.
+std::set<std::string> entriesIn(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (!entry.is_directory() || entry.is_symlink())
+            names.insert(fs::relative(entry.path(), folder).string());
+    return names;
+}
+
+// The child of a test of a program ending in the middle of a save: a file named, one being written,
+// one put aside between writes, and one another thread has written whole and is about to name (held
+// there for good, as by a slow drive); then the program ends, with 7 when the three temporaries were
+// there as it ended.
+[[noreturn]] void endInTheMiddleOfASave(const std::string& base, void (*end)(int))
+{
+    auto named = OutputFile::create(base + "/Pids.txt");
+    named->write("whole");
+    named->commit();
+    auto writing = OutputFile::create(base + "/test.ts.xml");
+    writing->write("<SI>");
+    auto aside = OutputFile::create(base + "/pcrs.txt");
+    aside->write("1\n");
+    aside->suspend();
+    std::promise<void> written;
+    std::thread holder([&base, &written] {
+        auto held = OutputFile::create(base + "/audiotrack.mpa");
+        held->write(std::string(3 * OutputFile::kBufferSize, 'a'));
+        written.set_value();
+        std::promise<void>().get_future().wait();  // the rename never comes
+        held->commit();
+    });
+    holder.detach();
+    written.get_future().wait();
+    end(temporariesIn(base).size() == 3 ? 7 : 1);
+    std::abort();
+}
+
+// A program that ends while it saves (the window closed during a slow save) leaves no temporary,
+// whether it ends by exit() or by quick_exit(); what it had named stays, complete.
+TEST(OutputFile, AProgramEndingInTheMiddleOfASaveLeavesNoTemporary)
+{
+    struct Case {
+        const char* name;
+        void (*end)(int);
+    };
+    const Case cases[] = {
+        {"exit", [](int code) { std::exit(code); }},
+        {"quick_exit", [](int code) { std::quick_exit(code); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder folder;
+        const std::string base = folder.path();
+        EXPECT_EXIT(endInTheMiddleOfASave(base, c.end), ::testing::ExitedWithCode(7), "");
+        EXPECT_EQ(entriesIn(base), std::set<std::string>{"Pids.txt"});
+        EXPECT_EQ(readFile(base + "/Pids.txt"), "whole");
+    }
+}
+
+// The child of the next test: 7 when a file begun after the end's removal is refused and reported.
+[[noreturn]] void beginAFileAfterTheEnd(const std::string& base)
+{
+    test::RecordingFailureReporter reporter;
+    removeLiveTemporaries();
+    const bool refused = OutputFile::create(base + "/late.xml") == nullptr;
+    const bool reported = reporter.reports.size() == 1 && reporter.reports[0].reason == "the program is ending";
+    std::_Exit(refused && reported ? 7 : 1);
+}
+
+// Once the temporaries are removed for the end of the program, no file is begun any more: its
+// temporary would outlive the program.
+TEST(OutputFile, NoFileIsBegunOnceTheProgramEnds)
+{
+    test::TempFolder folder;
+    EXPECT_EXIT(beginAFileAfterTheEnd(folder.path()), ::testing::ExitedWithCode(7), "");
+    EXPECT_TRUE(entriesIn(folder.path()).empty());
+}
+
+// What a program killed in the middle of a save left goes by its name alone: only a regular file
+// whose name ends in a tilde, six ASCII letters or digits and ".part", at any depth; never a name
+// near that form, a link or a folder of that form, nor the temporary of a file this process is
+// still writing.
+TEST(OutputFile, LeftTemporariesAreKnownByTheirExactName)
+{
+    test::TempFolder folder;
+    const std::string base = folder.path();
+    const std::set<std::string> left = {
+        "test.ts.xml~Mgemkg.part",
+        "demultiplexed/test.ts/AUDIO/pid0x2b9/audiotrack.mpa~MhT0rv.part",
+        "demultiplexed/test.ts/SI/Services.xml~000000.part",
+        "demultiplexed/test.ts/x~zZ9aA0.part",
+    };
+    const std::set<std::string> kept = {
+        "notes~AbC12.part",      // five characters
+        "notes~AbC1234.part",    // seven
+        "notes~AbC-23.part",     // not a letter or digit
+        "notes~AbC1\xC3\xA9.part",  // a letter outside ASCII, in UTF-8
+        "notes~AbC12\xE9.part",     // and in Latin-1
+        "notesAbC123.part",      // no tilde
+        "notes~AbC123.prt",
+        "notes~AbC123.part.bak",
+        "notes~AbC123.PART",
+        "demultiplexed/test.ts/video.part",
+        "demultiplexed/test.ts/AUDIO/audiotrack.mpa",
+    };
+    for (const std::string& name : left)
+        folder.file(name, 1);
+    for (const std::string& name : kept)
+        folder.file(name, 1);
+    // A folder and a link of the temporaries' form, the link to a file of the user's.
+    fs::create_directories(base + "/demultiplexed/carousel~AbC123.part/inside");
+    folder.file("demultiplexed/carousel~AbC123.part/inside/file.txt", 1);
+    folder.file("mine.txt", 1);
+    fs::create_symlink(base + "/mine.txt", base + "/demultiplexed/link~AbC123.part");
+    // A file of this process still being written.
+    auto writing = OutputFile::create(base + "/demultiplexed/test.ts/Pids.txt");
+    ASSERT_NE(writing, nullptr);
+    ASSERT_TRUE(writing->write("PID"));
+
+    const std::set<std::string> before = entriesIn(base);
+    EXPECT_EQ(removeLeftTemporaries(base), left.size());
+    std::set<std::string> expected;
+    for (const std::string& entry : before)
+        if (left.count(entry) == 0)
+            expected.insert(entry);
+    EXPECT_EQ(entriesIn(base), expected);
+    EXPECT_TRUE(fs::exists(writing->temporaryPath()));
+    ASSERT_TRUE(writing->commit());
+    EXPECT_EQ(readFile(base + "/demultiplexed/test.ts/Pids.txt"), "PID");
+    // A folder that is not there removes nothing.
+    EXPECT_EQ(removeLeftTemporaries(base + "/gone"), 0u);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Facts of the real captures that a broadcast engineer can confirm with any analyser.
 
 #include "DemuxTestKit.h"
+#include "support/CaptureNames.h"
 
 #include <filesystem>
 #include <fstream>
@@ -12,9 +13,7 @@ namespace test {
 
 Bytes loadCapture(const std::string& name)
 {
-    std::string path = ORV_STREAMS_DIR;
-    path += "/";
-    path += name;
+    const std::string path = capturePath(name);
     std::ifstream f(path, std::ios::binary | std::ios::ate);
     if (!f)
         return {};
@@ -37,7 +36,7 @@ using namespace test;
 
 #define SKIP_WITHOUT(data, name)                                   \
     if ((data).empty())                                            \
-        GTEST_SKIP() << name << " not found in " << ORV_STREAMS_DIR
+        GTEST_SKIP() << name << " not found in " << streamsDir()
 
 TEST(RealCaptures, ContinuityErrorsAndTheDuplicateOfTest024)
 {

@@ -21,6 +21,7 @@
 #include "engine/si/tables/PatTable.h"
 #include "engine/si/text/DvbTextDecoder.h"
 #include "support/TsBuilder.h"
+#include "support/CaptureNames.h"
 
 namespace orv::test {
 namespace {
@@ -228,7 +229,7 @@ TEST(ModelCaptures, FrenchMultiplexWithSchedulesAndTheServicesOnlyTheNitNames)
 // leak sanitizer checks that nothing stays allocated).
 TEST(ModelCaptures, EveryCaptureBuildsAndReleasesItsModel)
 {
-    const std::string folder = ORV_STREAMS_DIR;
+    const std::string folder = streamsDir();
     if (!std::filesystem::exists(folder))
         GTEST_SKIP() << "no captures at " << folder;
     size_t scanned = 0;

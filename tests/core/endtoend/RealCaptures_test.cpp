@@ -16,6 +16,7 @@
 #include "ScanTiming.h"
 #include "support/PsiProbe.h"
 #include "support/TsBuilder.h"
+#include "support/CaptureNames.h"
 
 namespace orv::test {
 namespace {
@@ -137,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Streams, RealCapture, testing::ValuesIn(kCaptures),
 // A capture added to the folder is added to the table above.
 TEST(RealCaptures, TheTableNamesEveryCaptureOfTheFolder)
 {
-    const std::filesystem::path folder(ORV_STREAMS_DIR);
+    const std::filesystem::path folder(streamsDir());
     if (!std::filesystem::is_directory(folder))
         GTEST_SKIP() << "no captures at " << folder;
     std::set<std::string> listed;

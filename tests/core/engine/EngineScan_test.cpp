@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -26,6 +30,7 @@
 #include "orvane/Views.h"
 #include "support/SectionBuilder.h"
 #include "support/TsBuilder.h"
+#include "support/CaptureNames.h"
 
 namespace orv {
 namespace {
@@ -178,7 +183,7 @@ std::string readFile(const std::string& path)
 
 TEST(EngineScan, ARealCaptureReachesTheCoordinatorAndTheSITreeDocument)
 {
-    const std::string capture = std::string(ORV_STREAMS_DIR) + "/test-108.ts";
+    const std::string capture = test::capturePath("test-108.ts");
     if (!std::filesystem::exists(capture))
         GTEST_SKIP() << "no capture at " << capture;
     test::TempFolder folder;
@@ -256,7 +261,7 @@ TEST(EngineScan, ARealCaptureReachesTheCoordinatorAndTheSITreeDocument)
 // in "VIOLATIONS", and no cut document is left looking finished.
 TEST(EngineScan, AnSITreeDocumentThatCannotBeWrittenIsReportedAndNotLeftBehind)
 {
-    const std::string capture = std::string(ORV_STREAMS_DIR) + "/test-108.ts";
+    const std::string capture = test::capturePath("test-108.ts");
     if (!std::filesystem::exists(capture))
         GTEST_SKIP() << "no capture at " << capture;
     struct Case {
@@ -450,6 +455,55 @@ TEST(EngineScan, PmtsBeyondTheFilterIdsAreCollectedAndNeverBlamedOnTheStream)
             ASSERT_FALSE(notWatched.empty());
             EXPECT_NE(notWatched.back().find("its PMT was not looked for"), std::string::npos) << notWatched.back();
         }
+    }
+}
+
+// A program killed while it saved left temporaries in the save folder (the SI tree document, an
+// audio track being written). The next scan into that folder removes them, and nothing else: a
+// user's file of a name near their form stays. While another process's scan holds the folder
+// (its files in the making may be among them), they stay too.
+TEST(EngineScan, TheNextScanIntoTheFolderRemovesTheTemporariesAKilledProgramLeft)
+{
+    test::TsBuilder ts;
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        ts.section(0x0000, test::pat(1, {{1, 0x0100}}));
+        ts.section(0x0100, test::pmt(1, 0x0101, {}, {{0x02, 0x0101}}));
+    }
+    const std::vector<std::string> left = {"si/old.ts.xml~Mgemkg.part",
+                                           "demultiplexed/old.ts/AUDIO/pid0x2b9/audiotrack.mpa~MhT0rv.part"};
+    const std::vector<std::string> users = {"si/notes~Mgemk.part", "demultiplexed/old.ts/video.part"};
+    for (const bool heldByAnotherScan : {false, true}) {
+        SCOPED_TRACE(heldByAnotherScan ? "held by another scan" : "no other scan");
+        test::TempFolder folder;
+        const std::string input = ts.writeFile(folder.path() + "/small.ts");
+        for (const std::string& name : left)
+            folder.file(name, 100);
+        for (const std::string& name : users)
+            folder.file(name, 100);
+        // Another process's scan, as the engine holds a folder it scans into.
+        const int other = ::open((folder.path() + "/demultiplexed").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(other, 0);
+        if (heldByAnotherScan) {
+            ASSERT_EQ(::flock(other, LOCK_SH), 0);
+        }
+
+        EngineOnRoomyDrive scan;
+        Orvane& engine = scan.engine;
+        engine.setSIFolder((folder.path() + "/si").c_str());
+        engine.setDemultiplexedFolder((folder.path() + "/demultiplexed").c_str());
+        ASSERT_EQ(engine.addInputFile(input.c_str()), 0);
+        ScanEventListener events;
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(engine.doScan(&events), 1);
+        ::testing::internal::GetCapturedStdout();
+        ::close(other);
+
+        EXPECT_FALSE(std::filesystem::exists(folder.path() + "/" + left[0]));  // the SI folder is no one else's
+        EXPECT_EQ(std::filesystem::exists(folder.path() + "/" + left[1]), heldByAnotherScan);
+        for (const std::string& name : users)
+            EXPECT_TRUE(std::filesystem::exists(folder.path() + "/" + name)) << name;
+        EXPECT_TRUE(std::filesystem::exists(folder.path() + "/si/small.ts.xml"));
+        EXPECT_TRUE(std::filesystem::exists(folder.path() + "/demultiplexed/small.ts/Pids.txt"));
     }
 }
 

@@ -29,6 +29,7 @@
 #include "engine/core/scan/TsInputChain.h"
 #include "support/Signal.h"
 #include "support/TsBuilder.h"
+#include "support/CaptureNames.h"
 
 namespace orv {
 namespace {
@@ -506,7 +507,7 @@ TEST(Scan, StoppingTheSearcherWhileItDispatchesNeverHangs)
 
 TEST(Scan, ARealCaptureIsReadToTheEnd)
 {
-    const std::string path = std::string(ORV_STREAMS_DIR) + "/test-011.ts";
+    const std::string path = test::capturePath("test-011.ts");
     if (!std::filesystem::exists(path))
         GTEST_SKIP() << "no capture at " << path;
     test::FastTimings fast;
@@ -591,7 +592,7 @@ TEST(ScanWithTheSiCache, TablesOfTheFileReachTheListeners)
 // the PMT's last repetition in a short capture.)
 TEST(ScanWithTheSiCache, ARealCaptureGivesTheSameFixedTablesOnEveryRun)
 {
-    const std::string path = std::string(ORV_STREAMS_DIR) + "/test-011.ts";
+    const std::string path = test::capturePath("test-011.ts");
     if (!std::filesystem::exists(path))
         GTEST_SKIP() << "no capture at " << path;
     // Production timings: the SI side's waits are back-pressure, not polls, and a scan that ends

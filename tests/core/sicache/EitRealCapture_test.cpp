@@ -12,6 +12,7 @@
 #include "engine/core/sicache/SIDatabase.h"
 #include "engine/si/tables/EitTable.h"
 #include "engine/si/text/DvbTextDecoder.h"
+#include "support/CaptureNames.h"
 #include "tests/reports/CaptureSections.h"
 
 namespace orv {
@@ -33,7 +34,7 @@ public:
 
 std::string capture(const char* name)
 {
-    return (std::filesystem::path(ORV_STREAMS_DIR) / name).string();
+    return test::capturePath(name);
 }
 
 // The French DTT capture: EIT p/f actual and other and EIT schedule actual on PID 0x12.

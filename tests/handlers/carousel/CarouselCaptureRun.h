@@ -19,20 +19,10 @@
 #include "engine/si/tables/PmtTable.h"
 #include "si/tables/TestSectionSet.h"
 #include "support/CaptureFeed.h"
+#include "support/CaptureNames.h"
 #include "tests/reports/CaptureSections.h"
 
 namespace orv::test {
-
-inline std::string streamsDir()
-{
-    const char* env = std::getenv("ORV_STREAMS_DIR");
-    return env != nullptr && *env != '\0' ? env : ORV_STREAMS_DIR;
-}
-
-inline std::string capturePath(const std::string& name)
-{
-    return streamsDir() + "/" + name;
-}
 
 // The PMT of the program that carries pid, read from the capture; null when there is none.
 inline std::unique_ptr<PmtTable> pmtCarrying(const testing::CaptureFile& capture, uint16_t pid)

@@ -257,10 +257,7 @@ TEST(CarouselCaptures, StreamEventCapturesGiveOneSectionElementPerNewVersion)
                           {"test-032.2.ts", 0x0FA2, {0, 0, 1, 1, 2, 3, 4, 5, 6}, 7}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.capture);
-        if (!std::filesystem::exists(capturePath(c.capture))) {
-            ADD_FAILURE() << "capture " << c.capture << " not found in " << streamsDir();
-            continue;
-        }
+        ORV_SKIP_WITHOUT_CAPTURE(c.capture);
         // What the capture carries (a few 188-byte packets, too few for the capture reader's
         // stride search): one section per packet of the PID, each a do-it-now table 0x3D with one
         // stream event descriptor, events 1 and 2.

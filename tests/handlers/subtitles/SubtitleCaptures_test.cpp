@@ -9,16 +9,12 @@
 #include "SubtitleFixtures.h"
 #include "reports/XmlOutline.h"
 #include "support/CaptureFeed.h"
+#include "support/CaptureNames.h"
 #include "support/TextCounts.h"
 #include "support/TsBuilder.h"
 
 namespace orv::test {
 namespace {
-
-std::string capturePath(const std::string& name)
-{
-    return std::string(ORV_STREAMS_DIR) + "/" + name;
-}
 
 struct SubtitleEntry {
     uint16_t pid;

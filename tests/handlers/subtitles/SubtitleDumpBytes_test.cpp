@@ -18,6 +18,7 @@
 #include "support/ScanFolder.h"
 #include "support/SectionBuilder.h"
 #include "support/TsBuilder.h"
+#include "support/CaptureNames.h"
 
 namespace orv::test {
 namespace dumpbytes {
@@ -561,7 +562,7 @@ TEST(SubtitleDumpBytes, TheDumpsOfScannedCapturesKeepTheirBytes)
     };
     for (const PinnedDump& pinned : dumps) {
         SCOPED_TRACE(pinned.capture);
-        const std::string path = std::string(ORV_STREAMS_DIR) + "/" + pinned.capture;
+        const std::string path = capturePath(pinned.capture);
         if (!std::filesystem::exists(path))
             GTEST_SKIP() << "no capture " << pinned.capture;
         ScanFolder out([](Engine& engine) { engine.setScanSubsDVB(1); });

@@ -10,15 +10,11 @@
 #include "TeletextFixtures.h"
 #include "reports/XmlOutline.h"
 #include "support/CaptureFeed.h"
+#include "support/CaptureNames.h"
 #include "support/TsBuilder.h"
 
 namespace orv::test {
 namespace {
-
-std::string capturePath(const std::string& name)
-{
-    return std::string(ORV_STREAMS_DIR) + "/" + name;
-}
 
 struct Entry {
     uint16_t pid;

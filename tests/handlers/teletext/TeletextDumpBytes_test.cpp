@@ -14,6 +14,7 @@
 #include "support/FileHash.h"
 #include "support/ScanFolder.h"
 #include "support/TsBuilder.h"
+#include "support/CaptureNames.h"
 
 namespace orv::test {
 namespace dumpbytes {
@@ -370,7 +371,7 @@ TEST(TeletextDumpBytes, TheDumpsOfScannedCapturesKeepTheirBytes)
     };
     for (const PinnedCapture& capture : captures) {
         SCOPED_TRACE(capture.capture);
-        const std::string path = std::string(ORV_STREAMS_DIR) + "/" + capture.capture;
+        const std::string path = capturePath(capture.capture);
         if (!std::filesystem::exists(path))
             GTEST_SKIP() << "no capture " << capture.capture;
         ScanFolder out([](Engine& engine) {
@@ -412,7 +413,7 @@ TEST(TeletextDumpBytes, TheDumpsOfHandlersOnCapturesKeepTheirBytes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.capture);
-        const auto stream = readFileBytes(std::string(ORV_STREAMS_DIR) + "/" + c.capture);
+        const auto stream = readFileBytes(capturePath(c.capture));
         if (stream.empty())
             GTEST_SKIP() << "no capture " << c.capture;
         CaptureFeed feed;

@@ -20,6 +20,7 @@
 #include "model/rules/RuleFixture.h"
 #include "core/endtoend/ScanTiming.h"
 #include "reports/CaptureSections.h"
+#include "support/CaptureNames.h"
 #include "support/TsBuilder.h"
 
 namespace orv::test {
@@ -74,17 +75,12 @@ private:
     ViolationLog& log_;
 };
 
-std::string capture(const std::string& file)
-{
-    return std::string(ORV_STREAMS_DIR) + "/" + file;
-}
-
 struct TableRuleCaptures : RuleFixture {
     // Scans the capture with cross-carried SI and EIT schedules on; the rows of both lists in
     // the order written, every one of them parsed back.
     std::vector<FindingRow> scan(const std::string& file)
     {
-        return scanPath(capture(file));
+        return scanPath(capturePath(file));
     }
 
     std::vector<FindingRow> scanPath(const std::string& path)
@@ -119,6 +115,7 @@ struct TableRuleCaptures : RuleFixture {
 
 TEST_F(TableRuleCaptures, FrenchTerrestrialSiOnly)
 {
+    ORV_SKIP_WITHOUT_CAPTURE("test-184.ts");
     ProfileScope profile(ReceiverProfile::kProfileAll);
     const std::vector<FindingRow> rows = scan("test-184.ts");
     EXPECT_GT(runner.deliveries["NIT"], 0);
@@ -147,6 +144,7 @@ TEST_F(TableRuleCaptures, FrenchTerrestrialSiOnly)
 
 TEST_F(TableRuleCaptures, ItalianTerrestrialFullMultiplex)
 {
+    ORV_SKIP_WITHOUT_CAPTURE("test-108.ts");
     ProfileScope profile(ReceiverProfile::kProfileAll);
     const std::vector<FindingRow> rows = scan("test-108.ts");
     EXPECT_GT(runner.deliveries["NIT"], 0);
@@ -159,6 +157,7 @@ TEST_F(TableRuleCaptures, ItalianTerrestrialFullMultiplex)
 // both PMTs stay on their PIDs; SDT versions 10 to 14.
 TEST_F(TableRuleCaptures, TestBedVersions)
 {
+    ORV_SKIP_WITHOUT_CAPTURE("test-103.ts");
     ProfileScope profile(ReceiverProfile::kProfileAll);
     const std::vector<FindingRow> rows = scan("test-103.ts");
     std::vector<std::string> pat;
@@ -187,6 +186,7 @@ TEST_F(TableRuleCaptures, TimeTablesChangeOncePerDelivery)
     for (int n = 1; n <= 6; ++n) {
         const std::string file = "test-182." + std::to_string(n) + ".ts";
         SCOPED_TRACE(file);
+        ORV_SKIP_WITHOUT_CAPTURE(file);
         runner.deliveries.clear();
         const std::vector<FindingRow> rows = scan(file);
         const int tdts = runner.deliveries["TDT"];
@@ -203,9 +203,10 @@ TEST_F(TableRuleCaptures, TimeTablesChangeOncePerDelivery)
 // Every capture: whatever the rules find, each row of theirs is one of their formats.
 TEST_F(TableRuleCaptures, EveryCaptureWritesOnlyItsFormats)
 {
+    ORV_SKIP_WITHOUT_CAPTURES();
     ProfileScope profile(ReceiverProfile::kProfileAll);
     int scanned = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(ORV_STREAMS_DIR)) {
+    for (const auto& entry : std::filesystem::directory_iterator(streamsDir())) {
         if (entry.path().extension() != ".ts")
             continue;
         SCOPED_TRACE(entry.path().filename().string());
@@ -273,8 +274,9 @@ std::vector<Bytes> packedSections(const std::string& path, uint16_t pid)
 // The only RCT sample: two sections compiled from XML, each a whole sub-table of its own service.
 TEST_F(TableRuleCaptures, CompiledRelatedContentTables)
 {
+    ORV_SKIP_WITHOUT_CAPTURE("test-156.pack.ts");
     ProfileScope profile(ReceiverProfile::kProfileAll);
-    const std::vector<Bytes> sections = packedSections(capture("test-156.pack.ts"), 0xC8);
+    const std::vector<Bytes> sections = packedSections(capturePath("test-156.pack.ts"), 0xC8);
     ASSERT_EQ(sections.size(), 2u);
     FindingRecorder recorder(views);
     for (const Bytes& section : sections) {

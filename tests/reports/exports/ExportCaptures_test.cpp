@@ -15,6 +15,7 @@
 #include "core/endtoend/ScanTiming.h"
 #include "engine/app/Engine.h"
 #include "engine/core/engine/ScanEventListener.h"
+#include "support/CaptureNames.h"
 #include "support/TsBuilder.h"
 
 namespace orv {
@@ -22,7 +23,7 @@ namespace {
 
 using test::Bytes;
 
-std::string capturePath(const std::string& file) { return std::string(ORV_STREAMS_DIR) + "/" + file; }
+std::string capturePath(const std::string& file) { return test::capturePath(file); }
 
 // One scan of a file with the engine's own table listeners; the files go below a scratch folder.
 struct ExportScan {
@@ -81,7 +82,7 @@ const char* const kXmlExports[] = {"SI/Networks.xml", "SI/Services.xml", "SI/Bou
 // Every capture gives every SI document and "Pids.txt", each well-formed for a strict parser.
 TEST(ExportCaptures, EveryCaptureWritesWellFormedExports)
 {
-    const std::string folder = ORV_STREAMS_DIR;
+    const std::string folder = test::streamsDir();
     if (!std::filesystem::exists(folder))
         GTEST_SKIP() << "no captures at " << folder;
     size_t scanned = 0;

@@ -22,6 +22,7 @@
 #include "model/RecordingViews.h"
 #include "reports/XmlOutline.h"
 #include "support/TsBuilder.h"
+#include "support/CaptureNames.h"
 
 namespace orv {
 namespace {
@@ -100,13 +101,14 @@ private:
 };
 
 // The captures of the folder the engine takes by their extension; an M2TS capture with the
-// extension ".mts" is scanned through a link named ".m2ts".
+// extension ".mts" is scanned through a link named ".m2ts". Without the folder, one empty path: its
+// test skips, saying why.
 std::vector<fs::path> captures()
 {
     std::vector<fs::path> files;
-    const fs::path folder(ORV_STREAMS_DIR);
+    const fs::path folder(test::streamsDir());
     if (!fs::is_directory(folder))
-        return files;
+        return {fs::path()};
     for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string extension = entry.path().extension().string();
         if (entry.is_regular_file() && (extension == ".ts" || extension == ".mts"))
@@ -164,6 +166,8 @@ class EveryCapture : public ::testing::TestWithParam<fs::path> {};
 TEST_P(EveryCapture, ListsTheSameRowsOnASecondScanWithNoRowWiderThanItsList)
 {
     const fs::path& capture = GetParam();
+    if (capture.empty())
+        GTEST_SKIP() << "no captures in " << test::streamsDir();
     std::optional<test::TempFile> link;
     fs::path input = capture;
     if (capture.extension() == ".mts") {
@@ -194,11 +198,8 @@ TEST_P(EveryCapture, ListsTheSameRowsOnASecondScanWithNoRowWiderThanItsList)
 
 INSTANTIATE_TEST_SUITE_P(Streams, EveryCapture, ::testing::ValuesIn(captures()),
                          [](const ::testing::TestParamInfo<fs::path>& info) {
-                             std::string name = info.param.filename().string();
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return name;
+                             return info.param.empty() ? std::string("none")
+                                                       : test::caseName(info.param.filename().string());
                          });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(EveryCapture);
 
@@ -219,7 +220,7 @@ const ScannedCapture& scannedCapture(const std::string& file)
     ScannedCapture& capture = scanned[file];
     RecordedEngine engine;
     engine.collectSchedules();
-    if (engine.addInput(std::string(ORV_STREAMS_DIR) + "/" + file)) {
+    if (engine.addInput(test::capturePath(file))) {
         capture.lists = engine.scan();
         capture.output = outputOf(engine.folder());
     }

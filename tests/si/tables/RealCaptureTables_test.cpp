@@ -11,6 +11,7 @@
 #include "engine/si/tables/SdtTable.h"
 #include "engine/si/tables/TdtTotTable.h"
 #include "engine/si/text/DvbTextDecoder.h"
+#include "support/CaptureNames.h"
 
 // The SI tables of real captures, gathered straight from their PIDs. The expected values were
 // read off the captures' bytes by hand (names are in the clear in the descriptors) and agree with
@@ -26,7 +27,7 @@ std::string text(DvbString* s)
 
 std::string capture(const char* name)
 {
-    return std::string(ORV_STREAMS_DIR) + "/" + name;
+    return test::capturePath(name);
 }
 
 struct Service {

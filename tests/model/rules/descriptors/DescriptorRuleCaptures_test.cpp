@@ -25,6 +25,7 @@
 #include "model/RecordingViews.h"
 #include "model/rules/descriptors/DescriptorRuleWalk.h"
 #include "model/rules/descriptors/RuleRowFormats.h"
+#include "support/CaptureNames.h"
 #include "support/TsBuilder.h"
 
 namespace orv::test {
@@ -134,7 +135,7 @@ std::vector<std::string> rowsContaining(const std::vector<RecordedRow>& rows, co
     return found;
 }
 
-const std::filesystem::path kStreams = ORV_STREAMS_DIR;
+const std::filesystem::path kStreams = streamsDir();
 
 class DescriptorRuleCaptures : public testing::Test {
 protected:

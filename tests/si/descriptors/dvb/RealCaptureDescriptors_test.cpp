@@ -17,6 +17,7 @@
 #include "engine/si/descriptors/dvb/TerrestrialDeliverySystemDescriptor.h"
 #include "engine/si/descriptors/private/LogicalChannelDescriptor.h"
 #include "engine/si/text/DvbTextDecoder.h"
+#include "support/CaptureNames.h"
 
 namespace orv {
 namespace {
@@ -25,7 +26,7 @@ namespace {
 
 std::string capturePath(const char* name)
 {
-    return std::string(ORV_STREAMS_DIR) + "/" + name;
+    return test::capturePath(name);
 }
 
 // Each descriptor loop of a NIT section (the network loop, then each transport stream's loop),
