@@ -318,17 +318,22 @@ StreamClock::Timeline* StreamClock::candidate(uint16_t pid)
 
 bool StreamClock::outvoted(const Timeline& timeline) const
 {
-    size_t agree = 0;
-    size_t disagree = 0;
+    // Each PID weighs as much of the stream as its sound steps timed: a few stray packets weigh
+    // next to nothing.
+    unsigned __int128 agree = timeline.soundBytes();
+    unsigned __int128 disagree = 0;
+    size_t disagreeing = 0;
     for (const auto& other : candidates_) {
         if (other.get() == &timeline || !other->started())
             continue;
-        if (timeline.agreesWith(*other))
-            ++agree;
-        else
-            ++disagree;
+        if (timeline.agreesWith(*other)) {
+            agree += other->soundBytes();
+        } else {
+            disagree += other->soundBytes();
+            ++disagreeing;
+        }
     }
-    return disagree >= 2 && disagree > agree;
+    return disagreeing >= 2 && disagree > agree;
 }
 
 StreamClock::Timeline* StreamClock::fallback() const

@@ -14,16 +14,18 @@
 // discontinuity_indicator, at most a second apart) and its PCRs kept (at most kMaxCandidatePcrs),
 // and chooses:
 // - a candidate a PMT has named its PCR_PID, at one of its PCRs once it has more than one sound
-//   step, unless its rate (bytes over time) disagrees by far (by a factor of two or more) with a
-//   majority of the other candidates, two or more of them;
+//   step, unless it is outvoted: two or more other candidates disagree by far with its rate (bytes
+//   over time, by a factor of two or more), and the stream their sound steps cover is more than
+//   that of its own and of the candidates that agree with it (so stray packets, which cover
+//   next to nothing, never outvote the stream's own PCR PIDs);
 // - else, once a candidate's PCRs cover kChoiceWaitBytes of stream, the candidate the fallback
 //   ranks first (below), when it has more than one sound step.
 // A stray PID that carries a PCR or two before the stream's own PCR PIDs therefore never chooses
 // the clock, and the time lines of the candidates do not depend on one another: a capture that
 // starts with anything has the same time as without it. Until the clock has chosen (and at the end
 // of an input too short for it to choose), a time is that of the fallback: the candidate with the
-// most sound steps (then the most bytes covered by them, then the lowest PID) among those whose
-// rate the others do not disagree with as above; a time given before the choice may then change,
+// most sound steps (then the most bytes covered by them, then the lowest PID) among those not
+// outvoted (or among all, when every one is); a time given before the choice may then change,
 // and nothing is settled. Without a candidate with a sound step no position has a time: every
 // figure that needs one is unknown, never 0.
 //
@@ -154,7 +156,7 @@ private:
     // The candidate of the PID, made (or put in the place of another) on its first PCR; null when
     // there is no room.
     Timeline* candidate(uint16_t pid);
-    // The rate of a candidate disagrees by far with a majority of the others with sound steps.
+    // Two or more candidates disagree by far with its rate and outweigh it and those that agree.
     bool outvoted(const Timeline& timeline) const;
     // The candidate the fallback ranks first; null without one with a sound step.
     Timeline* fallback() const;

@@ -184,30 +184,38 @@ TEST(StreamClock, TheReferenceIsThePcrPidAPmtNames)
     EXPECT_EQ(clock.settledPosition(), std::optional<uint64_t>(80000));
 }
 
-// A named PID whose rate disagrees by a factor of two or more with a majority of the other PCR
-// PIDs, two or more of them, is not chosen: the clock falls back to a PID the others agree with. A
-// single PID cannot keep a named one out.
+// A named PID is not chosen when two or more other PCR PIDs disagree with its rate by a factor of
+// two or more and the stream their sound steps cover outweighs that of the named PID and of those
+// that agree with it: the clock falls back to a PID the others agree with. A single PID cannot
+// keep a named one out, nor can a crowd of stray PIDs whose PCRs came in adjacent packets.
 TEST(StreamClock, ANamedPidTheOtherPcrPidsOutvoteIsNotChosen)
 {
     struct Case {
         const char* name;
-        std::vector<uint64_t> otherBytesPer40ms;  // one unnamed PCR PID each
+        std::vector<uint64_t> otherBytesPer40ms;  // one unnamed PCR PID each, four steps
         uint64_t namedBytesPer40ms;
-        std::optional<uint16_t> settledOn;  // after the named PID's second step
-        uint16_t reference;                 // the PID that times the stream then
+        bool chosen;         // at the named PID's second step
+        uint16_t reference;  // the PID that times the stream then
+        size_t strays = 0;   // PIDs with three PCRs a tick apart in adjacent packets, in front
     };
     const Case cases[] = {
-        {"agreeing", {40000, 40000, 40000}, 41000, 0x0200, 0x0200},
-        {"within a factor of two", {40000, 40000, 40000}, 79000, 0x0200, 0x0200},
-        {"three times the bytes", {40000, 40000, 40000}, 120000, std::nullopt, 0x0100},
-        {"a third of the bytes", {40000, 40000}, 13000, std::nullopt, 0x0100},
-        {"one disagreeing PID", {120000}, 40000, 0x0200, 0x0200},
-        {"a majority agreeing", {40000, 40000, 120000, 120000, 120000}, 120000, 0x0200, 0x0200},
+        {"agreeing", {40000, 40000, 40000}, 41000, true, 0x0200},
+        {"within a factor of two", {40000, 40000, 40000}, 79000, true, 0x0200},
+        {"three times the bytes", {40000, 40000, 40000}, 120000, false, 0x0100},
+        {"a third of the bytes", {40000, 40000}, 13000, false, 0x0100},
+        {"one disagreeing PID", {120000}, 40000, true, 0x0200},
+        {"agreeing with the PIDs that cover more", {40000, 40000, 120000, 120000, 120000}, 120000, true, 0x0200},
+        {"outweighed", {40000, 40000, 40000, 40000, 40000, 120000}, 120000, false, 0x0100},
+        {"a crowd of stray PIDs", {}, 40000, true, 0x0200, 60},
+        {"a crowd of stray PIDs and one agreeing", {40000}, 40000, true, 0x0200, 60},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StreamClock clock;
         clock.setPcrPidNamed(namedPids({0x0200}));
+        for (size_t i = 0; i < c.strays; ++i)
+            for (uint64_t pcr = 0; pcr < 3; ++pcr)
+                clock.onPcr((3 * i + pcr + 1) * kPacket, uint16_t(0x1000 + i), pcr, false);
         std::vector<PcrFeed> others;
         for (size_t i = 0; i < c.otherBytesPer40ms.size(); ++i)
             others.push_back(PcrFeed{clock, uint16_t(0x0100 + i), 100 + i});
@@ -220,7 +228,7 @@ TEST(StreamClock, ANamedPidTheOtherPcrPidsOutvoteIsNotChosen)
         named.first();
         named.nextMs(40, c.namedBytesPer40ms);
         named.nextMs(40, c.namedBytesPer40ms);
-        EXPECT_EQ(clock.settledPosition().has_value(), c.settledOn.has_value());
+        EXPECT_EQ(clock.settledPosition().has_value(), c.chosen);
         EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(c.reference));
     }
 }
@@ -244,7 +252,7 @@ TEST(StreamClock, WithoutANamedPidTheClockFallsBackAndChoosesOnceItHasWaitedLong
         steady.nextMs(40, 40000);
     }
     many.nextMs(40, 40000);
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 6; ++i)
         fast.nextMs(10, 40000);
     EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(0x0200)) << "0x0300 is outvoted";
     EXPECT_EQ(clock.settledPosition(), std::nullopt);
@@ -256,6 +264,45 @@ TEST(StreamClock, WithoutANamedPidTheClockFallsBackAndChoosesOnceItHasWaitedLong
     EXPECT_EQ(clock.settledPosition(), std::optional<uint64_t>(many.position));
     steady.nextMs(4000, 40000);
     EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(0x0200));
+}
+
+// Before the choice the clock follows at most kMaxCandidates PIDs, each with at most
+// kMaxCandidatePcrs PCRs kept: a PID beyond them takes the place of one with fewer than two sound
+// steps (so a crowd of stray PIDs in front cannot keep the stream's own PCR PID out), and is not
+// followed when every place holds a PID with more.
+TEST(StreamClock, ThePidsFollowedBeforeTheChoiceAreBounded)
+{
+    for (const uint32_t strayPcrs : {1u, 2u, 3u}) {
+        SCOPED_TRACE(strayPcrs);
+        StreamClock clock;
+        clock.setPcrPidNamed(namedPids({0x1000}));
+        uint64_t position = 0;
+        // 100 stray PIDs, each with strayPcrs PCRs a tick apart in adjacent packets.
+        for (uint16_t pid = 0x0100; pid < 0x0164; ++pid)
+            for (uint32_t i = 0; i < strayPcrs; ++i)
+                clock.onPcr(position += kPacket, pid, i, false);
+        PcrFeed named{clock, 0x1000, position + kPacket};
+        named.first();
+        for (int i = 0; i < 1000; ++i)
+            named.nextMs(20, 20000);
+        const bool followed = strayPcrs < 3;  // the places of PIDs with one sound step are taken
+        EXPECT_EQ(clock.referencePid() == std::optional<uint16_t>(0x1000), followed);
+        EXPECT_EQ(clock.settledPosition().has_value(), followed);
+        if (!followed) {
+            // One of the strays times the stream until the end of the input.
+            EXPECT_LE(clock.keptPcrCount(), StreamClock::kMaxCandidatePcrs);
+        }
+    }
+    // The PCRs kept of a PID that is not chosen yet: thinned, as the reference's are.
+    StreamClock clock;
+    PcrFeed feed{clock, 0x0100};
+    feed.first();
+    for (size_t i = 0; i < 3 * StreamClock::kMaxCandidatePcrs; ++i) {
+        feed.nextMs(20, 4000);
+        ASSERT_LE(clock.keptPcrCount(), StreamClock::kMaxCandidatePcrs);
+    }
+    EXPECT_EQ(clock.settledPosition(), std::nullopt);
+    EXPECT_EQ(clock.ticksAt(feed.position), std::optional<int64_t>(int64_t(3 * StreamClock::kMaxCandidatePcrs) * 20 * int64_t(kTicksPerMs)));
 }
 
 // PCR PIDs timed the same whether or not the capture starts with stray PCR packets of another PID
