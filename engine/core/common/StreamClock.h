@@ -38,7 +38,8 @@
 // at most twice as long as its bytes at that rate). Before the first PCR a position is timed at
 // the rate of the first step, after the last one at the rate of the last sound step. Times are
 // bounded by kTickLimit (far beyond any real capture): a position the clock would time past it
-// has no time, so an input the clock cannot time gives unknown figures, never absurd ones.
+// has no time, so an input the clock cannot time gives unknown figures, never ones that wrapped
+// around or a rate of 0.
 //
 // Threads: the demux read thread moves the position and feeds the PCRs (under the packet router's
 // lock); position() may be read from any thread, the times from any thread too (they take the
