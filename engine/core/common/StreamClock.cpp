@@ -15,6 +15,7 @@ constexpr uint64_t kLongestSpacingTicks = StreamClock::kTicksPerSecond;
 // A second of sound steps gives the rate a longer step is held against.
 constexpr uint64_t kRateSpanTicks = StreamClock::kTicksPerSecond;
 constexpr size_t kPidCount = 8192;
+constexpr uint16_t kNullPid = 0x1FFF;
 
 // a x b / c without overflow (c not 0), saturated to 64 bits.
 uint64_t scale(uint64_t a, uint64_t b, uint64_t c)
@@ -279,7 +280,8 @@ void StreamClock::onPcr(uint64_t position, uint16_t pid, uint64_t pcr, bool disc
         return;
     timeline->onPcr(position, pcr, discontinuityIndicator);
     fallbackKnown_ = false;
-    if (timeline->soundSteps() >= 2 && named_ && named_(pid) && !outvoted(*timeline)) {
+    // A PCR_PID of 0x1FFF says the program has no PCR: it names no PID.
+    if (timeline->soundSteps() >= 2 && pid != kNullPid && named_ && named_(pid) && !outvoted(*timeline)) {
         choose(*timeline);
         return;
     }

@@ -13,11 +13,11 @@
 // candidate, each with its own time line from its first sound step (forward, without
 // discontinuity_indicator, at most a second apart) and its PCRs kept (at most kMaxCandidatePcrs),
 // and chooses:
-// - a candidate a PMT has named its PCR_PID, at one of its PCRs once it has more than one sound
-//   step, unless it is outvoted: two or more other candidates disagree by far with its rate (bytes
-//   over time, by a factor of two or more), and the stream their sound steps cover is more than
-//   that of its own and of the candidates that agree with it (so stray packets, which cover
-//   next to nothing, never outvote the stream's own PCR PIDs);
+// - a candidate a PMT has named its PCR_PID (0x1FFF, no PCR, names none), at one of its PCRs once
+//   it has more than one sound step, unless it is outvoted: two or more other candidates disagree
+//   by far with its rate (bytes over time, by a factor of two or more), and the stream their sound
+//   steps cover is more than that of its own and of the candidates that agree with it (so stray
+//   packets, which cover next to nothing, never outvote the stream's own PCR PIDs);
 // - else, once a candidate's PCRs cover kChoiceWaitBytes of stream, the candidate the fallback
 //   ranks first (below), when it has more than one sound step.
 // A stray PID that carries a PCR or two before the stream's own PCR PIDs therefore never chooses

@@ -174,6 +174,17 @@ TEST(StreamClock, TheReferenceIsThePcrPidAPmtNames)
     EXPECT_EQ(ms(clock.ticksAt(41000)), std::optional<int64_t>(40));
     EXPECT_EQ(ms(clock.ticksAt(121000)), std::optional<int64_t>(120)) << "at the reference's rate, not 0x0030's";
 
+    // A PCR_PID of 0x1FFF names no PID (the program has no PCR): PCRs in null packets are never
+    // chosen for it.
+    StreamClock nulls;
+    nulls.setPcrPidNamed(namedPids({0x1FFF}));
+    PcrFeed null{nulls, 0x1FFF};
+    null.first();
+    null.nextMs(40, 40000);
+    null.nextMs(40, 40000);
+    EXPECT_EQ(nulls.settledPosition(), std::nullopt);
+    EXPECT_EQ(nulls.referencePid(), std::optional<uint16_t>(0x1FFF)) << "the fallback all the same";
+
     // A new scan starts without one; the PIDs named stay named.
     clock.reset();
     EXPECT_EQ(clock.referencePid(), std::nullopt);
