@@ -123,6 +123,12 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
         streamClock_ = &demux->router().clock();
     if (repetitionMonitor_)
         repetitionMonitor_->setStreamClock(streamClock_);
+    // The clock takes the PCR PID a PMT names as its reference: the monitor sees every PMT section
+    // on the demux read thread, where the clock asks.
+    if (streamClock_ != nullptr && repetitionMonitor_)
+        streamClock_->setPcrPidNamed([monitor = repetitionMonitor_.get()](uint16_t pid) {
+            return monitor->getPcrPidNamedAt(pid).has_value();
+        });
     // 16. Stream-handler factory (tsInputChain, platform, sectionRecordList, outputFolders,
     //     violationSink), with the PID filter manager, filter facility, receiver profile,
     //     SI database and SI cache. Its SI side is built here; the factory joins the handler

@@ -972,9 +972,9 @@ TEST(TimingLists, OneClockTimesEveryFigureOfAVariableRateStream)
         const Strings health = scan.lines("STREAMSTATS");
         EXPECT_TRUE(contains(health, "SDT_actual_error: 0"));
         EXPECT_TRUE(contains(health, "Duration: 10 seconds\n"));
-        // 235,000 bytes a second for 1 s, then 470,000 for 9 s: 4,465,000 bytes in 10.0004 s (from the
-        // first packet's first byte to the last packet's last).
-        EXPECT_TRUE(contains(health, "Bit Rate: 3571856 bps\n")) << ::testing::PrintToString(health);
+        // 235,000 bytes a second for 1 s, then 470,000 for 8.96 s: 4,446,200 bytes from the first PCR
+        // of 0x0100 to its last, 9.96 s apart.
+        EXPECT_TRUE(contains(health, "Bit Rate: 3571240 bps\n")) << ::testing::PrintToString(health);
         for (const std::string& v : scan.violations())
             EXPECT_EQ(v.rfind("SDT.Error", 0), std::string::npos) << v;
         const std::vector<RecordedRow>& pids = scan.rows("PIDLIST");
@@ -1083,7 +1083,7 @@ TEST(TimingLists, ShortCapturesClaimNoAbsence)
           "STREAMSTATS: PAT_error: no PAT sections found on expected pid for the 0.07 s of the capture",
           "STREAMSTATS: NIT_actual_error: no NIT sections found on expected pid for the 0.07 s of the capture",
           "VIOLATIONS: TDT.ShortCapture|no TDT sections on expected pid for the 0.07 s of the capture",
-          "PCR: PID 0x51 | 0x0051 | 3 | 33-35ms |  | 3 PCRs sent in the 0.07 s of the capture, no Program "
+          "PCR: PID 0x31 | 0x0031 | 3 | 34-35ms |  | 3 PCRs sent in the 0.07 s of the capture, no Program "
           "Association, timing source of the capture"}},
         {"test-091.ts",
          {"STREAMSTATS: Bit Rate: - bps\n", "STREAMSTATS: PAT_error: PAT sections not seen in the capture (length unknown)",
@@ -1137,10 +1137,10 @@ TEST(TimingLists, TimeFiguresOfRealCaptures)
         {"test-206.1.ts",
          {"TDT (0x70) | 0x0014 | 5 | 0 | 1.00s | 1.00s | ", "TOT (0x73) | 0x0014 | 5 | 0 | 1.00s | 1.00s | ",
           "PAT (0x00) | 0x0000 | 50 | 0 | 100ms | 102ms | "},
-         "Bit Rate: 3243816 bps\n"},
+         "Bit Rate: 3245368 bps\n"},
         {"ref-test-202.ts",
          {"AIT (0x74) | 0x157C | 3 | 0 | 398ms | 399ms | ", "PAT (0x00) | 0x0000 | 13 | 0 | 100ms | 100ms | "},
-         "Bit Rate: 5471856 bps\n"},
+         "Bit Rate: 5463264 bps\n"},
         {"test-184.ts", {}, "Bit Rate: - bps\n"},
     };
     for (const Case& c : cases) {

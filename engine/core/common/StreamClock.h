@@ -8,15 +8,38 @@
 // whatever the stride, so bytes outside packets (junk, lost sync) never lengthen the capture. The
 // n-th packet routed is at n x 188.
 //
-// Time is that of one reference PCR PID, as a demultiplexer keeps it: the first PID whose two
-// consecutive PCRs are a sound step (forward, without discontinuity_indicator, at most a second
-// apart) becomes the reference for the rest of the scan. Between two of its PCRs a position's time
-// is interpolated from the bytes; a step of the reference that is no spacing of the clock (a
-// signalled discontinuity, the clock going back or jumping far off the bytes) is bridged at the
-// rate of its last sound step, so the stream's time runs on without a gap. Before the reference's
-// first PCR a position is timed at the rate of its first step, after its last one at the rate of
-// its last sound step. Without a reference (no PID with two PCRs in a sound step) no position has
-// a time: every figure that needs one is unknown, never 0.
+// Time is that of one reference PCR PID, as a receiver keeps it: the PCR PID a PMT names. Until
+// the clock chooses, it follows every PID that carries PCRs (at most kMaxCandidates of them) as a
+// candidate, each with its own time line from its first sound step (forward, without
+// discontinuity_indicator, at most a second apart) and its PCRs kept (at most kMaxCandidatePcrs),
+// and chooses:
+// - a candidate a PMT has named its PCR_PID (0x1FFF, no PCR, names none), at one of its PCRs once
+//   it has more than one sound step, unless it is outvoted: two or more other candidates disagree
+//   by far with its rate (bytes over time, by a factor of two or more), and the stream their sound
+//   steps cover is more than that of its own and of the candidates that agree with it (so stray
+//   packets, which cover next to nothing, never outvote the stream's own PCR PIDs);
+// - else, once a candidate's PCRs cover kChoiceWaitBytes of stream, the candidate the fallback
+//   ranks first (below), when it has more than one sound step.
+// A stray PID that carries a PCR or two before the stream's own PCR PIDs therefore never chooses
+// the clock, and the time lines of the candidates do not depend on one another: a capture that
+// starts with anything has the same time as without it. Until the clock has chosen (and at the end
+// of an input too short for it to choose), a time is that of the fallback: the candidate with the
+// most sound steps (then the most bytes covered by them, then the lowest PID) among those not
+// outvoted (or among all, when every one is); a time given before the choice may then change,
+// and nothing is settled. Without a candidate with a sound step no position has a time: every
+// figure that needs one is unknown, never 0.
+//
+// On its time line, between two PCRs of the PID a position's time is interpolated from the bytes;
+// a step that is no spacing of the clock (a signalled discontinuity, the clock going back or
+// jumping far off the bytes) is bridged at the rate of its last sound step, so the stream's time
+// runs on without a gap. A step over 100 ms is held against the rate the PID measured: over its
+// sound steps until they cover a second, from then on over its steps of at most 100 ms only, so
+// that steps each longer than the last cannot raise the rate they are held against (a step stays
+// at most twice as long as its bytes at that rate). Before the first PCR a position is timed at
+// the rate of the first step, after the last one at the rate of the last sound step. Times are
+// bounded by kTickLimit (far beyond any real capture): a position the clock would time past it
+// has no time, so an input the clock cannot time gives unknown figures, never ones that wrapped
+// around or a rate of 0.
 //
 // Threads: the demux read thread moves the position and feeds the PCRs (under the packet router's
 // lock); position() may be read from any thread, the times from any thread too (they take the
@@ -25,6 +48,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -32,7 +57,7 @@
 namespace orv {
 
 // How one PCR of a PID follows the one before it (27 MHz ticks forward, modulo the PCR's wrap; the
-// bytes of stream between the two packets; the PID's rate so far from its sound steps).
+// bytes of stream between the two packets; the rate the PID's steps are held against).
 enum class PcrStepKind {
     Interval,  // at most 100 ms: a regular PCR interval
     Spacing,   // longer, but the clock's own spacing: it matches the bytes between the two PCRs
@@ -40,7 +65,7 @@ enum class PcrStepKind {
 };
 
 // A step of the clock over 100 ms is the PID's spacing when it matches the bytes between the two
-// PCRs at the rate the PID measured (within a factor of two), once its sound steps cover a second;
+// PCRs at the rate the PID measured (within a factor of two), once that rate covers a second;
 // before that, a forward step of up to a second is taken as spacing.
 PcrStepKind classifyPcrStep(uint64_t ticks, uint64_t bytes, bool discontinuityIndicator, uint64_t measuredTicks,
                         uint64_t measuredBytes);
@@ -61,6 +86,29 @@ public:
     // bounded however long the input; its times are interpolated over longer stretches instead
     // (and a time already given may then be given a little otherwise).
     static constexpr size_t kMaxKeptPcrs = size_t(1) << 14;
+    // Before the choice: the PIDs followed (a PID beyond them takes the place of one with fewer
+    // than two sound steps, the one whose last PCR came longest ago, or is not followed), and the
+    // PCRs kept of each (thinned as the reference's are): 8 KiB a candidate.
+    static constexpr size_t kMaxCandidates = 64;
+    static constexpr size_t kMaxCandidatePcrs = 512;
+    // How much stream a candidate's PCRs cover before the clock chooses without a PMT's word: as
+    // many packets as a receiver watches for a PAT (12 MB; 2.5 s of a 40 Mbit/s multiplex).
+    static constexpr uint64_t kChoiceWaitBytes = (uint64_t(1) << 16) * kPacketBytes;
+    // The furthest time from the reference's first PCR the clock gives (over 5000 years): any
+    // difference of two times fits in 64 bits.
+    static constexpr int64_t kTickLimit = int64_t(1) << 62;
+
+    // Whether a PMT has named the PID its PCR_PID so far in the stream: asked on the demux read
+    // thread at the PCRs of a candidate, so the choice depends on the bytes alone.
+    using PcrPidNamed = std::function<bool(uint16_t pid)>;
+
+    StreamClock();
+    ~StreamClock();
+    StreamClock(const StreamClock&) = delete;
+    StreamClock& operator=(const StreamClock&) = delete;
+
+    // Set before the scans (empty: no PID is named, the clock always falls back).
+    void setPcrPidNamed(PcrPidNamed named);
 
     // Where the input is (demux read thread): one more packet routed, its position returned.
     uint64_t countPacket();
@@ -77,13 +125,13 @@ public:
     // Forgets every PCR, for a new scan; the position stays (setPosition sets it).
     void reset();
 
-    // The PID whose PCRs give the time; none while no PID does.
+    // The PID whose PCRs give the time (chosen, or until then the fallback); none while no PID does.
     std::optional<uint16_t> referencePid() const;
     // The stream time of a position in 27 MHz ticks (the reference's first PCR is 0; a position
-    // before it is negative); none without a reference.
+    // before it is negative); none without a reference, or past kTickLimit.
     std::optional<int64_t> ticksAt(uint64_t position) const;
     // The stream time from one position to a later one (0 when `to` is not later), in ticks and
-    // in whole milliseconds; none without a reference.
+    // in whole milliseconds; none when either has no time.
     std::optional<uint64_t> ticksBetween(uint64_t from, uint64_t to) const;
     std::optional<uint64_t> msBetween(uint64_t from, uint64_t to) const;
     // From a position to the current one.
@@ -91,51 +139,41 @@ public:
     // The whole capture so far: from its start to the current position.
     std::optional<uint64_t> captureTicks() const { return ticksBetween(0, position()); }
     std::optional<uint64_t> captureMs() const { return msBetween(0, position()); }
-    // Bytes per second of the capture (its bytes over its time); none without a time, or when no
-    // time passed.
+    // Bytes per second of the stream the reference's PCRs time (from its first PCR to its last,
+    // so bytes before and after them, timed at the rate of one step, change nothing); none without
+    // a reference, or when that rate is below a byte a second.
     std::optional<uint64_t> byteRate() const;
     // The positions up to this one have the time they keep (the last PCR of the reference kept);
-    // a later position's time is extrapolated and may still change. None without a reference.
+    // a later position's time is extrapolated and may still change. None until the clock has
+    // chosen its reference.
     std::optional<uint64_t> settledPosition() const;
     // The reference's PCRs the clock keeps to time positions by (at most kMaxKeptPcrs).
     size_t keptPcrCount() const;
 
 private:
-    struct Anchor {
-        uint64_t position;
-        int64_t ticks;
-    };
-    struct LastPcr {
-        uint64_t position = 0;
-        uint64_t pcr = 0;
-        bool seen = false;
-    };
+    class Timeline;
 
     // Under mutex_.
-    void choose(uint16_t pid, const LastPcr& previous, uint64_t position, uint64_t pcr, uint64_t ticks);
-    void follow(uint64_t position, uint64_t pcr, bool discontinuityIndicator);
-    // Keeps the PCR the reference just gave when it is far enough from the last kept one.
-    void keep(uint64_t position, int64_t ticks);
-    std::optional<int64_t> ticksAtLocked(uint64_t position) const;
-    static int64_t between(const Anchor& from, const Anchor& to, uint64_t position);
+    // The candidate of the PID, made (or put in the place of another) on its first PCR; null when
+    // there is no room.
+    Timeline* candidate(uint16_t pid);
+    // Two or more candidates disagree by far with its rate and outweigh it and those that agree.
+    bool outvoted(const Timeline& timeline) const;
+    // The candidate the fallback ranks first; null without one with a sound step.
+    Timeline* fallback() const;
+    void choose(Timeline& timeline);
+    // The time line that times the positions: the reference, or the fallback until it is chosen.
+    const Timeline* timing() const;
 
     std::atomic<uint64_t> position_{0};
     mutable std::mutex mutex_;
-    // Until a reference is chosen: the last PCR of every PID (made on the first PCR of a scan).
-    std::vector<LastPcr> candidates_;
-    bool hasReference_ = false;
-    uint16_t referencePid_ = 0;
-    LastPcr last_;          // the reference's last PCR
-    int64_t lastTicks_ = 0;  // its time
-    // The reference's sound steps (intervals and spacing): their bytes and time, the rate a longer
-    // step is held against; and the last of them, whose rate bridges a jump and times the stream
-    // past the last PCR.
-    uint64_t measuredBytes_ = 0;
-    uint64_t measuredTicks_ = 0;
-    uint64_t lastStepBytes_ = 0;
-    uint64_t lastStepTicks_ = 0;
-    std::vector<Anchor> anchors_;  // ascending positions, non-decreasing times; 2 or more once chosen
-    uint64_t anchorSpacing_ = kAnchorSpacingTicks;  // doubles each time the kept PCRs are thinned
+    PcrPidNamed named_;
+    std::unique_ptr<Timeline> reference_;  // once chosen
+    std::vector<std::unique_ptr<Timeline>> candidates_;  // until then
+    std::vector<int16_t> slots_;  // PID -> index in candidates_, -1 for none (8192 once needed)
+    // The fallback among the candidates as they stand; recomputed after a PCR changed one.
+    mutable Timeline* fallback_ = nullptr;
+    mutable bool fallbackKnown_ = false;
 };
 
 }  // namespace orv

@@ -47,11 +47,12 @@ uint32_t PcrTracker::getAverageBytes() const
 
 PcrTracker::Step PcrTracker::classify(uint64_t ticks, uint64_t bytes, bool discontinuityIndicator) const
 {
-    if (ticks <= kMaxIntervalTicks)
-        return Step::Measured;
-    // A signalled discontinuity says nothing of the spacing.
+    // A signalled discontinuity starts a new time base, however soon it comes: the step to it says
+    // nothing of the spacing, nor of the rate.
     if (discontinuityIndicator)
         return Step::Signalled;
+    if (ticks <= kMaxIntervalTicks)
+        return Step::Measured;
     return classifyPcrStep(ticks, bytes, false, spanTicks_, spanBytes_) == PcrStepKind::Spacing ? Step::Late
                                                                                                 : Step::Jump;
 }

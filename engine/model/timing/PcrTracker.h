@@ -67,10 +67,10 @@ public:
 private:
     // What one step from the last PCR to the next is.
     enum class Step {
-        Measured,   // at most 100 ms: an interval of the spacing and a rate sample
+        Measured,   // at most 100 ms without indicator: an interval of the spacing and a rate sample
         Late,       // over 100 ms without indicator, in keeping with the bytes: spacing and an error
         Jump,       // over 100 ms without indicator, backwards or far off the bytes: an error only
-        Signalled,  // over 100 ms with discontinuity_indicator: nothing
+        Signalled,  // to a PCR with discontinuity_indicator, however long: nothing
     };
     Step classify(uint64_t ticks, uint64_t bytes, bool discontinuityIndicator) const;
     void addRateSample(uint64_t ticks, uint64_t bytes);

@@ -6,8 +6,9 @@
 // position of the packet that completed it and whether its CRC checked.
 //
 // Intervals are stream time: the stream clock times each section's position between the PCRs
-// around it, so a section waits until the clock has the PCR after it (at most a few hundredths of a
-// second of stream); the snapshot and the queries time what still waits, at the end of the input.
+// around it, so a section waits until the clock has chosen its reference PID and has its PCR after
+// the section (from then on a few hundredths of a second of stream); the snapshot and the queries
+// time what still waits, at the end of the input.
 // Without a clock, or a stream that never gives one its time, sections are counted but not timed.
 //
 // Positions are 64-bit byte offsets (188 bytes per packet routed): a table absent for more than

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,10 +45,11 @@ std::optional<int64_t> ms(std::optional<int64_t> ticks)
     return ticks ? std::optional<int64_t>(*ticks / int64_t(kTicksPerMs)) : std::nullopt;
 }
 
-// The rate of a capture is its bytes over its time, from its first byte to the last routed: steps
-// the reference does not time by its PCRs (a signalled discontinuity, a jump far off the bytes,
-// the clock going back) are bridged at the rate of its last sound step, so a stream whose rate
-// varies has the rate of the whole, not of its last few intervals.
+// The rate of a capture is the bytes over the time of the stream its reference's PCRs time, from
+// the first to the last: steps the reference does not time by its PCRs (a signalled
+// discontinuity, a jump far off the bytes, the clock going back) are bridged at the rate of its
+// last sound step, so a stream whose rate varies has the rate of the whole, not of its last few
+// intervals.
 TEST(StreamClock, TheRateOfTheWholeCapture)
 {
     struct Step {
@@ -122,34 +126,342 @@ TEST(StreamClock, APositionIsTimedBetweenThePcrsAroundIt)
     clock.setPosition(650000);
     EXPECT_EQ(clock.captureMs(), std::optional<uint64_t>(350));
     EXPECT_EQ(clock.msSince(200000), std::optional<uint64_t>(150));
+    // The rate is that of the 550000 bytes in the 250 ms the PCRs time: the bytes before the
+    // first, timed at the rate of one step, play no part.
+    EXPECT_EQ(clock.byteRate(), std::optional<uint64_t>(2200000));
 }
 
-// The reference is the first PID whose two consecutive PCRs are a sound step; a first step that
-// jumps, or that signals a discontinuity, chooses nothing. The other PIDs' PCRs then play no part.
-TEST(StreamClock, TheReferenceIsTheFirstPidWithASoundStep)
+// The PIDs a PMT named as PCR PID, as the clock asks for them.
+StreamClock::PcrPidNamed namedPids(std::set<uint16_t> pids)
+{
+    return [pids = std::move(pids)](uint16_t pid) { return pids.count(pid) != 0; };
+}
+
+// The reference is the PCR PID a PMT names, chosen at one of its PCRs once it has more than one
+// sound step: not a PID whose PCRs came first, nor one with more of them. A first step that jumps,
+// or that signals a discontinuity, starts no time of a PID. Once chosen, the other PIDs' PCRs play
+// no part.
+TEST(StreamClock, TheReferenceIsThePcrPidAPmtNames)
 {
     StreamClock clock;
-    PcrFeed jumping{clock, 0x0030};
+    clock.setPcrPidNamed(namedPids({0x0200}));
+    PcrFeed stray{clock, 0x0030};
     PcrFeed signalled{clock, 0x0031, 500};
-    PcrFeed sound{clock, 0x0200, 1000, 27000000};
-    jumping.first();
+    PcrFeed other{clock, 0x0100, 600};
+    PcrFeed named{clock, 0x0200, 1000, 27000000};
+    stray.first();
     signalled.first();
-    sound.first();
-    jumping.nextMs(5000, 1000);              // 5 s over a few packets: a jump
-    signalled.nextMs(40, 1000, true);        // a new time base
+    other.first();
+    named.first();
+    stray.nextMs(5000, 1000);          // 5 s over a few packets: a jump
+    signalled.nextMs(40, 1000, true);  // a new time base
     EXPECT_EQ(clock.referencePid(), std::nullopt);
     EXPECT_EQ(clock.ticksAt(1000), std::nullopt);
-    sound.nextMs(40, 40000);
+    for (int i = 0; i < 3; ++i)
+        other.nextMs(40, 40000);
+    named.nextMs(40, 40000);
+    // One step of the named PID: not yet chosen; until then the PID with the most sound steps
+    // times the stream, and nothing is settled.
+    EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(0x0100));
+    EXPECT_EQ(clock.settledPosition(), std::nullopt);
+    named.nextMs(40, 40000);
     EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(0x0200));
-    jumping.nextMs(40, 100000);  // a sound step now, but too late to be the reference
-    jumping.nextMs(40, 100000);
+    EXPECT_EQ(clock.settledPosition(), std::optional<uint64_t>(81000));
+    stray.nextMs(40, 100000);  // sound steps now, of a PID that plays no part
+    stray.nextMs(40, 100000);
+    other.nextMs(40, 200000);
     EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(0x0200));
     EXPECT_EQ(ms(clock.ticksAt(41000)), std::optional<int64_t>(40));
-    EXPECT_EQ(ms(clock.ticksAt(81000)), std::optional<int64_t>(80)) << "at the reference's rate, not 0x0030's";
+    EXPECT_EQ(ms(clock.ticksAt(121000)), std::optional<int64_t>(120)) << "at the reference's rate, not 0x0030's";
 
-    // A new scan starts without one.
+    // A PCR_PID of 0x1FFF names no PID (the program has no PCR): PCRs in null packets are never
+    // chosen for it.
+    StreamClock nulls;
+    nulls.setPcrPidNamed(namedPids({0x1FFF}));
+    PcrFeed null{nulls, 0x1FFF};
+    null.first();
+    null.nextMs(40, 40000);
+    null.nextMs(40, 40000);
+    EXPECT_EQ(nulls.settledPosition(), std::nullopt);
+    EXPECT_EQ(nulls.referencePid(), std::optional<uint16_t>(0x1FFF)) << "the fallback all the same";
+
+    // A new scan starts without one; the PIDs named stay named.
     clock.reset();
     EXPECT_EQ(clock.referencePid(), std::nullopt);
+    PcrFeed again{clock, 0x0200};
+    again.first();
+    again.nextMs(40, 40000);
+    again.nextMs(40, 40000);
+    EXPECT_EQ(clock.settledPosition(), std::optional<uint64_t>(80000));
+}
+
+// A named PID is not chosen when two or more other PCR PIDs disagree with its rate by a factor of
+// two or more and the stream their sound steps cover outweighs that of the named PID and of those
+// that agree with it: the clock falls back to a PID the others agree with. A single PID cannot
+// keep a named one out, nor can a crowd of stray PIDs whose PCRs came in adjacent packets.
+TEST(StreamClock, ANamedPidTheOtherPcrPidsOutvoteIsNotChosen)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint64_t> otherBytesPer40ms;  // one unnamed PCR PID each, four steps
+        uint64_t namedBytesPer40ms;
+        bool chosen;         // at the named PID's second step
+        uint16_t reference;  // the PID that times the stream then
+        size_t strays = 0;   // PIDs with three PCRs a tick apart in adjacent packets, in front
+    };
+    const Case cases[] = {
+        {"agreeing", {40000, 40000, 40000}, 41000, true, 0x0200},
+        {"within a factor of two", {40000, 40000, 40000}, 79000, true, 0x0200},
+        {"three times the bytes", {40000, 40000, 40000}, 120000, false, 0x0100},
+        {"a third of the bytes", {40000, 40000}, 13000, false, 0x0100},
+        {"one disagreeing PID", {120000}, 40000, true, 0x0200},
+        {"agreeing with the PIDs that cover more", {40000, 40000, 120000, 120000, 120000}, 120000, true, 0x0200},
+        {"outweighed", {40000, 40000, 40000, 40000, 40000, 120000}, 120000, false, 0x0100},
+        {"a crowd of stray PIDs", {}, 40000, true, 0x0200, 60},
+        {"a crowd of stray PIDs and one agreeing", {40000}, 40000, true, 0x0200, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamClock clock;
+        clock.setPcrPidNamed(namedPids({0x0200}));
+        for (size_t i = 0; i < c.strays; ++i)
+            for (uint64_t pcr = 0; pcr < 3; ++pcr)
+                clock.onPcr((3 * i + pcr + 1) * kPacket, uint16_t(0x1000 + i), pcr, false);
+        std::vector<PcrFeed> others;
+        for (size_t i = 0; i < c.otherBytesPer40ms.size(); ++i)
+            others.push_back(PcrFeed{clock, uint16_t(0x0100 + i), 100 + i});
+        for (PcrFeed& other : others)
+            other.first();
+        for (int step = 0; step < 4; ++step)
+            for (size_t i = 0; i < others.size(); ++i)
+                others[i].nextMs(40, c.otherBytesPer40ms[i]);
+        PcrFeed named{clock, 0x0200, 1000};
+        named.first();
+        named.nextMs(40, c.namedBytesPer40ms);
+        named.nextMs(40, c.namedBytesPer40ms);
+        EXPECT_EQ(clock.settledPosition().has_value(), c.chosen);
+        EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(c.reference));
+    }
+}
+
+// Without a PCR PID a PMT named, the PID with the most sound steps (among those the others do not
+// outvote) times the stream, nothing settled, until a PID's PCRs cover kChoiceWaitBytes: then the
+// clock chooses it.
+TEST(StreamClock, WithoutANamedPidTheClockFallsBackAndChoosesOnceItHasWaitedLongEnough)
+{
+    StreamClock clock;
+    PcrFeed few{clock, 0x0100};
+    PcrFeed many{clock, 0x0200, 94};
+    PcrFeed fast{clock, 0x0300, 188};  // more steps than any, but four times the rate of the others
+    PcrFeed steady{clock, 0x0400, 282};
+    for (PcrFeed* feed : {&few, &many, &fast, &steady})
+        feed->first();
+    few.nextMs(40, 40000);
+    EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(0x0100));
+    for (int i = 0; i < 3; ++i) {
+        many.nextMs(40, 40000);
+        steady.nextMs(40, 40000);
+    }
+    many.nextMs(40, 40000);
+    for (int i = 0; i < 6; ++i)
+        fast.nextMs(10, 40000);
+    EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(0x0200)) << "0x0300 is outvoted";
+    EXPECT_EQ(clock.settledPosition(), std::nullopt);
+    EXPECT_EQ(ms(clock.ticksAt(94 + 80000)), std::optional<int64_t>(80));
+    while (many.position - 94 < StreamClock::kChoiceWaitBytes - 40000)
+        many.nextMs(40, 40000);
+    EXPECT_EQ(clock.settledPosition(), std::nullopt);
+    many.nextMs(40, 40000);
+    EXPECT_EQ(clock.settledPosition(), std::optional<uint64_t>(many.position));
+    steady.nextMs(4000, 40000);
+    EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(0x0200));
+}
+
+// Before the choice the clock follows at most kMaxCandidates PIDs, each with at most
+// kMaxCandidatePcrs PCRs kept: a PID beyond them takes the place of one with fewer than two sound
+// steps (so a crowd of stray PIDs in front cannot keep the stream's own PCR PID out), and is not
+// followed when every place holds a PID with more.
+TEST(StreamClock, ThePidsFollowedBeforeTheChoiceAreBounded)
+{
+    for (const uint32_t strayPcrs : {1u, 2u, 3u}) {
+        SCOPED_TRACE(strayPcrs);
+        StreamClock clock;
+        clock.setPcrPidNamed(namedPids({0x1000}));
+        uint64_t position = 0;
+        // 100 stray PIDs, each with strayPcrs PCRs a tick apart in adjacent packets.
+        for (uint16_t pid = 0x0100; pid < 0x0164; ++pid)
+            for (uint32_t i = 0; i < strayPcrs; ++i)
+                clock.onPcr(position += kPacket, pid, i, false);
+        PcrFeed named{clock, 0x1000, position + kPacket};
+        named.first();
+        for (int i = 0; i < 1000; ++i)
+            named.nextMs(20, 20000);
+        const bool followed = strayPcrs < 3;  // the places of PIDs with one sound step are taken
+        EXPECT_EQ(clock.referencePid() == std::optional<uint16_t>(0x1000), followed);
+        EXPECT_EQ(clock.settledPosition().has_value(), followed);
+        if (!followed) {
+            // One of the strays times the stream until the end of the input.
+            EXPECT_LE(clock.keptPcrCount(), StreamClock::kMaxCandidatePcrs);
+        }
+    }
+    // The PCRs kept of a PID that is not chosen yet: thinned, as the reference's are.
+    StreamClock clock;
+    PcrFeed feed{clock, 0x0100};
+    feed.first();
+    for (size_t i = 0; i < 3 * StreamClock::kMaxCandidatePcrs; ++i) {
+        feed.nextMs(20, 4000);
+        ASSERT_LE(clock.keptPcrCount(), StreamClock::kMaxCandidatePcrs);
+    }
+    EXPECT_EQ(clock.settledPosition(), std::nullopt);
+    EXPECT_EQ(clock.ticksAt(feed.position), std::optional<int64_t>(int64_t(3 * StreamClock::kMaxCandidatePcrs) * 20 * int64_t(kTicksPerMs)));
+}
+
+// PCR PIDs timed the same whether or not the capture starts with stray PCR packets of another PID
+// (two packets 1 tick or 1 s apart, a run of them, or a PID whose first step is a jump): the same
+// reference, times, rate and settled position, as the bytes after the prefix hold them.
+TEST(StreamClock, ACaptureThatStartsWithAnythingHasTheSameTime)
+{
+    struct Stray {
+        uint64_t ticks;
+        uint64_t packets;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Stray> prefix;  // steps of PID 0x0777 after its first PCR
+        bool named;                 // a PMT names 0x0100
+    };
+    const Case cases[] = {
+        {"two packets a tick apart", {{1, 1}}, true},
+        {"two packets a second apart", {{27000000, 1}}, true},
+        {"ten packets a tick apart", std::vector<Stray>(9, {1, 1}), true},
+        {"a jump of a day", {{27000000ull * 86400, 1}}, true},
+        {"two packets a tick apart, no PMT", {{1, 1}}, false},
+        {"two packets a second apart, no PMT", {{27000000, 1}}, false},
+    };
+    // Two PCR PIDs of one multiplex at 40 ms and 30 ms, with the prefix's bytes in front.
+    const auto feed = [](StreamClock& clock, uint64_t offset) {
+        PcrFeed first{clock, 0x0100, offset + 188 * 5, 5000};
+        PcrFeed second{clock, 0x0101, offset + 188 * 9, 900000};
+        first.first();
+        second.first();
+        for (int i = 0; i < 300; ++i) {
+            first.nextMs(40, 40000 + uint64_t(i % 7) * 188);
+            if (i % 4 != 3)
+                second.nextMs(30, 30000 + uint64_t(i % 5) * 188);
+        }
+        clock.setPosition(first.position + 188 * 20);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamClock plain;
+        StreamClock prefixed;
+        for (StreamClock* clock : {&plain, &prefixed})
+            clock->setPcrPidNamed(namedPids(c.named ? std::set<uint16_t>{0x0100} : std::set<uint16_t>{}));
+        PcrFeed stray{prefixed, 0x0777, 188, 12345};
+        stray.first();
+        for (const Stray& step : c.prefix)
+            stray.next(step.ticks, step.packets * kPacket);
+        const uint64_t offset = stray.position;
+        feed(plain, 0);
+        feed(prefixed, offset);
+        EXPECT_EQ(prefixed.referencePid(), plain.referencePid());
+        EXPECT_EQ(prefixed.byteRate(), plain.byteRate());
+        ASSERT_TRUE(plain.byteRate());
+        ASSERT_EQ(prefixed.settledPosition().has_value(), plain.settledPosition().has_value());
+        if (plain.settledPosition()) {
+            EXPECT_EQ(*prefixed.settledPosition(), *plain.settledPosition() + offset);
+        }
+        for (uint64_t from = 0; from < plain.position(); from += 1234567)
+            for (uint64_t to : {from + 188, from + 5000000, plain.position()})
+                EXPECT_EQ(prefixed.ticksBetween(from + offset, to + offset), plain.ticksBetween(from, to)) << from;
+    }
+}
+
+// Steps each longer than their bytes at the rate all the steps before them measured (as a stream
+// built to drive the clock would send them) cannot raise the rate a step over 100 ms is held
+// against: that is the rate of the first second, raised from then on only by steps of at most
+// 100 ms. The clock runs at most twice as fast as that rate, however many such steps come.
+TEST(StreamClock, StepsThatOutgrowTheirRateCannotDriveTheClockPastItsRange)
+{
+    struct Case {
+        const char* name;
+        uint64_t firstSecondPackets;  // the packets of a first step of a second
+        double factor;                // each later step: this times the bytes at the rate of all before
+        uint64_t stepPackets;
+        int steps;
+        uint64_t maxTicksPerByte;  // twice the fastest rate the PID's own measure may reach
+    };
+    const Case cases[] = {
+        // A second over one packet, then a PCR in every packet: 143,617 ticks a byte at first.
+        {"1.9 times, a PCR in every packet", 1, 1.9, 1, 20000, 2 * 27000000 / 188 + 1},
+        // A sound first second (1000 bytes a ms); steps of up to 100 ms over 40000 bytes then
+        // measure up to 67.5 ticks a byte.
+        {"just under twice, 40000 bytes a step", 0, 1.99, 40000 / 188, 3000, 2 * 2700000 / (40000 / 188 * 188) + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamClock clock;
+        clock.setPcrPidNamed(namedPids({0x0100}));
+        PcrFeed feed{clock, 0x0100, 188};
+        feed.first();
+        uint64_t allTicks = 0;
+        uint64_t allBytes = 0;
+        const auto step = [&](uint64_t ticks, uint64_t bytes) {
+            feed.next(ticks, bytes);
+            allTicks += ticks;
+            allBytes += bytes;
+        };
+        if (c.firstSecondPackets != 0) {
+            step(StreamClock::kTicksPerSecond, c.firstSecondPackets * kPacket);
+        } else {
+            for (int i = 0; i < 25; ++i)
+                step(40 * kTicksPerMs, 40000);
+        }
+        for (int i = 0; i < c.steps; ++i) {
+            const uint64_t bytes = c.stepPackets * kPacket;
+            const double ticks = c.factor * double(bytes) * double(allTicks) / double(allBytes);
+            step(std::min<uint64_t>(uint64_t(ticks), StreamClock::kPcrModulo / 2 - 1), bytes);
+        }
+        clock.setPosition(feed.position);
+        const std::optional<uint64_t> ticks = clock.captureTicks();
+        EXPECT_GT(ticks.value_or(0), 0u);
+        EXPECT_LE(ticks.value_or(0), c.maxTicksPerByte * feed.position);
+        EXPECT_GE(clock.byteRate().value_or(0), StreamClock::kTicksPerSecond / c.maxTicksPerByte);
+    }
+}
+
+// Times are held within kTickLimit and every sum and difference of them is checked: a position the
+// clock would time past the limit (a jump over an exabyte of positions, a first PCR that far into
+// the input) has no time, and neither have the figures that need it; the times short of it stay.
+TEST(StreamClock, APositionPastTheClocksRangeHasNoTime)
+{
+    constexpr uint64_t kFar = uint64_t(1) << 62;
+    StreamClock clock;
+    PcrFeed feed{clock, 0x0100, 188};
+    feed.first();
+    feed.next(StreamClock::kTicksPerSecond, kPacket);  // a second a packet
+    feed.next(StreamClock::kTicksPerSecond, kPacket);
+    feed.next(40 * kTicksPerMs, kFar, true);  // a signalled discontinuity, bridged at that rate
+    EXPECT_EQ(clock.ticksAt(376), std::optional<int64_t>(StreamClock::kTicksPerSecond));
+    EXPECT_EQ(clock.ticksAt(feed.position), std::nullopt);
+    EXPECT_EQ(clock.ticksAt(std::numeric_limits<uint64_t>::max()), std::nullopt);
+    EXPECT_EQ(clock.ticksBetween(188, feed.position), std::nullopt);
+    EXPECT_EQ(clock.ticksBetween(188, 564), std::optional<uint64_t>(2 * StreamClock::kTicksPerSecond));
+    clock.setPosition(feed.position + kPacket);
+    EXPECT_EQ(clock.captureTicks(), std::nullopt);
+    EXPECT_EQ(clock.captureMs(), std::nullopt);
+    EXPECT_EQ(clock.byteRate(), std::nullopt);
+
+    // The reference's first PCR far into the input: the start of the input is too long before it.
+    StreamClock late;
+    PcrFeed far{late, 0x0100, kFar};
+    far.first();
+    far.next(StreamClock::kTicksPerSecond, kPacket);
+    EXPECT_EQ(late.ticksAt(0), std::nullopt);
+    EXPECT_EQ(late.ticksAt(kFar - 10 * kPacket), std::optional<int64_t>(-10 * int64_t(StreamClock::kTicksPerSecond)));
+    late.setPosition(kFar + kPacket);
+    EXPECT_EQ(late.captureMs(), std::nullopt);
+    EXPECT_EQ(late.byteRate(), std::optional<uint64_t>(kPacket));
 }
 
 // Without a PID that gave two PCRs in a sound step no position has a time: every figure is
@@ -192,6 +504,7 @@ TEST(StreamClock, ThePositionCountsRoutedPackets)
 TEST(StreamClock, SettledTimesStayAndAPcrInEveryPacketKeepsTheTimeExact)
 {
     StreamClock clock;
+    clock.setPcrPidNamed(namedPids({0x0100}));
     PcrFeed feed{clock, 0x0100, 188, 0};
     feed.first();
     for (int i = 0; i < 25000; ++i)  // 10 s, 0.4 ms a packet

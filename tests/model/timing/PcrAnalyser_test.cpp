@@ -268,6 +268,40 @@ TEST(PcrAnalyserTest, TheFiguresOfAPidDescribeItsSpacing)
     EXPECT_EQ(back->summarize(0x55)->intervalErrors, 1u);
 }
 
+// A PCR with discontinuity_indicator starts a new time base however soon it comes: the step to it
+// is no interval (neither in the figures nor in the rate), whether the new base lies 30 ms, 2 ms
+// or nothing after the PCR before it, or its packet came at any distance.
+TEST(PcrAnalyserTest, APcrWithTheDiscontinuityIndicatorIsNoIntervalHoweverSoonItComes)
+{
+    struct Case {
+        const char* name;
+        PcrStep signalled;
+    };
+    const Case cases[] = {
+        {"30 ms after, over the bytes of 40 ms", {30, 100, true}},
+        {"30 ms after, over its own bytes", {30, 75, true}},
+        {"2 ms after", {2, 100, true}},
+        {"the same PCR", {0, 100, true}},
+        {"in the next packet", {30, 1, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Every step 40 ms over 100 packets but the signalled one, two after it: the rate's window
+        // of five samples holds the time of the signalled one, if it took one.
+        const std::unique_ptr<PcrAnalyser> analyser =
+            fedWith(steps(5, {40, 100}, steps(1, c.signalled, steps(2, {40, 100}))));
+        const std::optional<PcrSummary> summary = analyser->summarize(0x100);
+        ASSERT_TRUE(summary.has_value());
+        EXPECT_EQ(summary->pcrCount, 9u);
+        EXPECT_EQ(summary->minIntervalMs, 40u);
+        EXPECT_EQ(summary->maxIntervalMs, 40u);
+        EXPECT_EQ(summary->intervalErrors, 0u);
+        EXPECT_EQ(summary->repetitionErrors, 0u);
+        EXPECT_EQ(analyser->getByteRate(0x100), 100u * 188 * 25);
+        EXPECT_EQ(summary->averageBytes, 100u * 188);
+    }
+}
+
 // The limits hold to the tick of the 27 MHz clock: "more than 40 ms" and "more than 100 ms", the
 // extension included, across the wrap of the clock. The milliseconds shown are whole ones.
 TEST(PcrAnalyserTest, TheLimitsAreComparedInClockTicks)

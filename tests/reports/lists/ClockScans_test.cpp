@@ -1,0 +1,323 @@
+// The stream clock as a user sees it, in the rows of whole scans: generated streams (and the Rai
+// multiplex of the developers' captures) with stray PCR packets in front time the same as without
+// them, a stream whose PCR steps each outgrow the rate before them gets figures, not an overflow,
+// and a PCR with discontinuity_indicator soon after the one before is no interval in the PCR list.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/CaptureNames.h"
+#include "support/ScanFolder.h"
+#include "support/TsBuilder.h"
+
+namespace orv::test {
+namespace clockscans {
+
+using Rows = std::vector<std::string>;
+using Lists = std::map<std::string, Rows>;
+
+// The lists the clock's figures reach.
+const char* const kTimedLists[] = {"STREAMSTATS", "PCR", "REPETITION", "VIOLATIONS"};
+
+constexpr uint64_t kTicksPerMs = 27000;
+
+// The rows of the timed lists after a scan of the bytes, written as `name` (the health list's
+// line naming the stream left out, the one row that names the file).
+Lists scanRows(const std::string& name, const Bytes& stream)
+{
+    ScanFolder folder;
+    const std::string path = folder.input(name);
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(stream.data()), std::streamsize(stream.size()));
+    }
+    EXPECT_EQ(folder.scan(path), 1);
+    Lists lists;
+    for (const char* list : kTimedLists) {
+        for (const std::string& row : folder.views().rowTexts(list))
+            if (row.rfind("Stream: ", 0) != 0)
+                lists[list].push_back(row);
+    }
+    return lists;
+}
+
+std::string rowOf(const Lists& lists, const std::string& list, const std::string& start)
+{
+    const auto found = lists.find(list);
+    if (found == lists.end())
+        return "no list " + list;
+    for (const std::string& row : found->second)
+        if (row.rfind(start, 0) == 0)
+            return row;
+    return "no row " + start;
+}
+
+// Two stray packets of the null PID, each carrying a PCR, `ticks` apart: PCRs of a PID no PMT
+// names, and the null PID is no unreferenced PID.
+Bytes strayPcrs(uint64_t ticks)
+{
+    TsBuilder stray;
+    stray.pcrPacket(0x1FFF, 1000000).pcrPacket(0x1FFF, 1000000 + ticks);
+    return stray.bytes();
+}
+
+Bytes operator+(Bytes head, const Bytes& tail)
+{
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+
+// A multiplex of 1250 packets a second (0.8 ms a packet) for 3 s: a PAT every 100 ms for two
+// programs, their PMTs every 100 ms, an SDT every 500 ms, PCRs on 0x0101 every 40 ms and on 0x0201
+// every 30 ms, each as the packet's place in the stream says, null packets between. Program 1's
+// PMT names pcrPid its PCR PID, program 2's 0x0201; with pcrPid 0x1FFF both name 0x1FFF, so that no
+// PMT names a PID that carries PCRs.
+Bytes multiplex(uint16_t pcrPid)
+{
+    TsBuilder ts;
+    struct Due {
+        uint64_t everyMs;
+        uint64_t nextMs;
+        std::function<void(uint64_t clock)> send;
+    };
+    const Bytes pat = test::pat(1, {{1, 0x0100}, {2, 0x0200}});
+    const Bytes pmt1 = test::pmt(1, pcrPid, {}, {{0x02, 0x0101}});
+    const Bytes pmt2 = test::pmt(2, pcrPid == 0x1FFF ? pcrPid : 0x0201, {}, {{0x03, 0x0201}});
+    const Bytes sdt = test::sdt(true, 1, 1, {{1}, {2}});
+    std::vector<Due> due = {
+        {40, 0, [&](uint64_t clock) { ts.pcrPacket(0x0101, clock); }},
+        {30, 5, [&](uint64_t clock) { ts.pcrPacket(0x0201, clock); }},
+        {100, 2, [&](uint64_t) { ts.section(0x0000, pat); }},
+        {100, 3, [&](uint64_t) { ts.section(0x0100, pmt1); }},
+        {100, 4, [&](uint64_t) { ts.section(0x0200, pmt2); }},
+        {500, 6, [&](uint64_t) { ts.section(0x0011, sdt); }},
+    };
+    while (ts.packetCount() < 3750) {
+        // The packet about to be sent, its time in 27 MHz ticks (0.8 ms = 21600 ticks a packet).
+        const uint64_t clock = ts.packetCount() * 21600 + 5000000;
+        const uint64_t ms = ts.packetCount() * 4 / 5;
+        auto first = std::find_if(due.begin(), due.end(), [ms](const Due& d) { return d.nextMs <= ms; });
+        if (first == due.end()) {
+            ts.nullPackets(1);
+            continue;
+        }
+        first->send(clock);
+        first->nextMs += first->everyMs;
+    }
+    return ts.bytes();
+}
+
+// The rows one list shows that the other does not (a row counted as often as it comes), in order.
+struct Changes {
+    Rows removed;
+    Rows added;
+    bool operator==(const Changes&) const = default;
+};
+
+Rows without(const Rows& rows, Rows taken)
+{
+    Rows left;
+    for (const std::string& row : rows) {
+        const auto at = std::find(taken.begin(), taken.end(), row);
+        if (at != taken.end())
+            taken.erase(at);
+        else
+            left.push_back(row);
+    }
+    return left;
+}
+
+Changes changes(const Rows& before, const Rows& after)
+{
+    return {without(before, after), without(after, before)};
+}
+
+std::ostream& operator<<(std::ostream& out, const Changes& c)
+{
+    for (const std::string& row : c.removed)
+        out << "\n  - " << row;
+    for (const std::string& row : c.added)
+        out << "\n  + " << row;
+    return out;
+}
+
+// The rows of a scan with stray packets in front against those without: the same PCR and
+// REPETITION rows, and the health lines and findings changed only as given.
+void expectTheSameTimes(const Lists& plain, const Lists& prefixed, const Changes& health, const Changes& findings)
+{
+    EXPECT_EQ(changes(plain.at("PCR"), prefixed.at("PCR")), Changes{});
+    EXPECT_EQ(changes(plain.at("REPETITION"), prefixed.at("REPETITION")), Changes{});
+    EXPECT_EQ(changes(plain.at("STREAMSTATS"), prefixed.at("STREAMSTATS")), health);
+    EXPECT_EQ(changes(plain.at("VIOLATIONS"), prefixed.at("VIOLATIONS")), findings);
+}
+
+// Two stray PCR packets in front of a generated multiplex, a tick or a second apart, change none of
+// the time figures: the Bit Rate, the Duration, the REPETITION and PCR rows and the findings are
+// those of the multiplex alone, whether its PMTs name a PCR PID of its own or only one without
+// PCRs (then the clock falls back to one of its PCR PIDs). What the stray packets add is their own:
+// a step of a second is a PCR error of their PID.
+TEST(ClockScans, StrayPcrPacketsInFrontOfAMultiplexChangeNoTimeFigure)
+{
+    const Changes noChange;
+    const Changes strayPcrErrorLines = {
+        {"PCR_repetition_error: 0| p0", "PCR_discontinuity_indicator_error: 0| p0"},
+        {"PCR_repetition_error: 1 times PCR interval more than 40 ms without discontinuity indicator| p1",
+         "PCR_discontinuity_indicator_error: 1 times difference between consecutive PCRs exceed 100ms without "
+         "indicator| p1"}};
+    const Changes strayPcrFindings = {
+        {},
+        {"PCR.RepetitionError|1 times PCR interval more than 40 ms without discontinuity indicator| p1",
+         "PCR.RepetitionError|PCR PID (0x1FFF) has PCR repetition error (>40ms) 1 times| p1",
+         "PCR.DiscontinuityError|1 times difference between consecutive PCRs exceed 100ms without indicator| p1",
+         "PCR.DiscontinuityError|PCR PID (0x1FFF) has PCR Discontinuity error (>100ms) 1 times| p1"}};
+    struct Case {
+        const char* name;
+        uint16_t pcrPid;  // the PMTs name it
+        uint64_t strayTicks;
+        Changes health;
+        Changes findings;
+    };
+    const Case cases[] = {
+        {"a tick apart", 0x0101, 1, noChange, noChange},
+        {"a second apart", 0x0101, 27000000, strayPcrErrorLines, strayPcrFindings},
+        {"a tick apart, no PCR PID named with PCRs", 0x1FFF, 1, noChange, noChange},
+        {"a second apart, no PCR PID named with PCRs", 0x1FFF, 27000000, strayPcrErrorLines, strayPcrFindings},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes stream = multiplex(c.pcrPid);
+        const Lists plain = scanRows("plain.ts", stream);
+        const Lists prefixed = scanRows("prefixed.ts", strayPcrs(c.strayTicks) + stream);
+        EXPECT_EQ(rowOf(plain, "STREAMSTATS", "Bit Rate: "), "Bit Rate: 1880000 bps\n| p0");
+        EXPECT_EQ(rowOf(plain, "STREAMSTATS", "Duration: "), "Duration: 3 seconds\n| p0");
+        expectTheSameTimes(plain, prefixed, c.health, c.findings);
+    }
+}
+
+// The Rai multiplex of the developers' captures (nine PCR PIDs, 31 to 58 PCRs each) with the same
+// two stray packets in front: the same rows, but for the stray PID's own PCR error.
+TEST(ClockScans, StrayPcrPacketsInFrontOfTheRaiMultiplexChangeNoTimeFigure)
+{
+    const std::string capture = capturePath("test-108.ts");
+    if (!std::filesystem::exists(capture))
+        GTEST_SKIP() << "capture missing: " << capture;
+    std::ifstream in(capture, std::ios::binary);
+    const Bytes stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const Lists plain = scanRows("test-108.ts", stream);
+    EXPECT_EQ(rowOf(plain, "STREAMSTATS", "Bit Rate: "), "Bit Rate: 22394112 bps\n| p0");
+    EXPECT_EQ(rowOf(plain, "STREAMSTATS", "Duration: "), "Duration: 1 seconds\n| p0");
+    const Changes noChange;
+    struct Case {
+        const char* name;
+        uint64_t strayTicks;
+        Changes health;
+        Changes findings;
+    };
+    const Case cases[] = {
+        {"a tick apart", 1, noChange, noChange},
+        {"a second apart", 27000000,
+         {{"PCR_repetition_error: 23 times PCR interval more than 40 ms without discontinuity indicator| p1",
+           "PCR_discontinuity_indicator_error: 0| p0"},
+          {"PCR_repetition_error: 24 times PCR interval more than 40 ms without discontinuity indicator| p1",
+           "PCR_discontinuity_indicator_error: 1 times difference between consecutive PCRs exceed 100ms without "
+           "indicator| p1"}},
+         {{"PCR.RepetitionError|23 times PCR interval more than 40 ms without discontinuity indicator| p1"},
+          {"PCR.RepetitionError|24 times PCR interval more than 40 ms without discontinuity indicator| p1",
+           "PCR.RepetitionError|PCR PID (0x1FFF) has PCR repetition error (>40ms) 1 times| p1",
+           "PCR.DiscontinuityError|1 times difference between consecutive PCRs exceed 100ms without indicator| p1",
+           "PCR.DiscontinuityError|PCR PID (0x1FFF) has PCR Discontinuity error (>100ms) 1 times| p1"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Lists prefixed = scanRows("prefixed-test-108.ts", strayPcrs(c.strayTicks) + stream);
+        expectTheSameTimes(plain, prefixed, c.health, c.findings);
+    }
+}
+
+// Program 1 (PMT on 0x0100) with its PCRs on 0x0101, a PCR every `packets` packets at the times
+// given (27 MHz), its PAT and PMT after every third PCR, null packets between.
+Bytes pcrStream(const std::vector<uint64_t>& pcrs, size_t packets, size_t discontinuityAt = SIZE_MAX)
+{
+    const Bytes pat = test::pat(1, {{1, 0x0100}});
+    const Bytes pmt = test::pmt(1, 0x0101, {}, {{0x02, 0x0101}});
+    TsBuilder ts;
+    for (size_t i = 0; i < pcrs.size(); ++i) {
+        PacketFields pcr;
+        pcr.pid = 0x0101;
+        pcr.hasPayload = false;
+        pcr.pcr = pcrs[i] % ((uint64_t(1) << 33) * 300);
+        pcr.discontinuity = i == discontinuityAt;
+        pcr.continuityCounter = 0;
+        ts.packet(pcr);
+        size_t fill = packets - 1;
+        if (i % 3 == 0) {
+            ts.section(0x0000, pat).section(0x0100, pmt);
+            fill -= 2;
+        }
+        ts.nullPackets(fill);
+    }
+    return ts.bytes();
+}
+
+// A PCR PID whose every step after its first second is just under twice the bytes at the rate all
+// its steps before measured (as a stream built to drive the clock sends them) raises no rate its
+// steps are held against: 3000 such steps of 10 packets, whose 40 ms at the first second's rate
+// they would stretch to hours, take at most twice the 100 ms a step of the PID's measure may
+// reach. The health check gives figures, never 0 and nothing past the clock's range.
+TEST(ClockScans, PcrStepsThatEachOutgrowTheRateBeforeThemGiveFiguresNotAnOverflow)
+{
+    std::vector<uint64_t> pcrs = {0};
+    uint64_t bytes = 0;
+    for (int i = 0; i < 25; ++i) {
+        pcrs.push_back(pcrs.back() + 40 * kTicksPerMs);
+        bytes += 10 * 188;
+    }
+    for (int i = 0; i < 3000; ++i) {
+        const double ticks = 1.99 * 10 * 188 * double(pcrs.back()) / double(bytes);
+        pcrs.push_back(pcrs.back() + uint64_t(ticks));
+        bytes += 10 * 188;
+    }
+    const Lists lists = scanRows("outgrowing.ts", pcrStream(pcrs, 10));
+    const std::string duration = rowOf(lists, "STREAMSTATS", "Duration: ");
+    const std::string bitRate = rowOf(lists, "STREAMSTATS", "Bit Rate: ");
+    uint64_t seconds = 0;
+    uint64_t bps = 0;
+    ASSERT_EQ(std::sscanf(duration.c_str(), "Duration: %llu seconds", reinterpret_cast<unsigned long long*>(&seconds)), 1)
+        << duration;
+    ASSERT_EQ(std::sscanf(bitRate.c_str(), "Bit Rate: %llu bps", reinterpret_cast<unsigned long long*>(&bps)), 1)
+        << bitRate;
+    // 30260 packets: 121 s at the first second's 47,000 bytes a second; at most 2 x 100 ms a step.
+    EXPECT_GE(seconds, 121u);
+    EXPECT_LE(seconds, 601u);
+    EXPECT_GE(bps, 30260u * 188 * 8 / 601);
+    EXPECT_LE(bps, 47000u * 8);
+}
+
+// A PCR with discontinuity_indicator 30 ms (of its own time) after the one before, its packet where
+// the 40 ms spacing puts it, is no interval: the PCR list shows the spacing of 40 ms, as regular as
+// a test stream's, and no error.
+TEST(ClockScans, APcrWithTheDiscontinuityIndicatorSoonAfterTheOneBeforeIsNoInterval)
+{
+    std::vector<uint64_t> pcrs = {900000};
+    for (int i = 0; i < 50; ++i)
+        pcrs.push_back(pcrs.back() + (i == 20 ? 30 : 40) * kTicksPerMs);
+    const Lists lists = scanRows("signalled.ts", pcrStream(pcrs, 50, 21));
+    EXPECT_EQ(lists.at("PCR"), Rows{"Program 1 MPEG-2 Video Stream|0x0101|51|40ms||Test Stream Accurate| p0"});
+    EXPECT_EQ(rowOf(lists, "STREAMSTATS", "PCR_discontinuity_indicator_error: "),
+              "PCR_discontinuity_indicator_error: 0| p0");
+    EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Duration: "), "Duration: 2 seconds\n| p0");
+}
+
+}  // namespace clockscans
+}  // namespace orv::test
