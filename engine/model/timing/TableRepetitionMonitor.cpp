@@ -123,8 +123,8 @@ struct Item {
     uint32_t sections = 0;
     uint32_t crcErrors = 0;
     Due due = Due::Listed;
-    // The program came back into the PAT: its next section restarts the intervals, and the
-    // stretch it was due runs from there (dueSince).
+    // The program left the PAT: the next section of the reference, once the program is back,
+    // restarts the intervals. dueSince: where it came back, the start of the stretch it is due.
     bool restart = false;
     std::optional<uint64_t> dueSince;
     // Filled as the clock times the item's sections, in the order they came.

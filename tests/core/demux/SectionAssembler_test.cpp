@@ -221,7 +221,7 @@ TEST(SectionAssembler, MonitorSeesPositionAndPacketCountOfTheCompletingPacket)
 // The sections of a PID are timed unless every filter on it is an untimed one (the filters of an
 // analysis the settings switch): the repetition list is then the same whichever analyses read it.
 // Their sections are delivered all the same.
-TEST(SectionAssembler, OnlyAPidReadByUntimedFiltersAloneIsNotTimed)
+TEST(SectionAssembler, APidReadOnlyByUntimedFiltersIsNotTimed)
 {
     struct Case {
         const char* name;
