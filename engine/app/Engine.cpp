@@ -162,6 +162,9 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     // 22. Component registry (streamHandlerFactory, outputFolders, settings).
     componentRegistry_ = makeComponent<ComponentRegistry>(streamHandlerFactory_.get(), outputFolders_.get(),
                                                           settings_.get());
+    // An EMM or ECM PID is read from where its CAT or PMT led to it: what came before is not known.
+    if (componentRegistry_)
+        componentRegistry_->setStreamClock(streamClock_);
     // 23. Program extractor (streamHandlerFactory, outputFolders, settings).
     programExtractor_ = makeComponent<ProgramExtractor>(streamHandlerFactory_.get(), outputFolders_.get(),
                                                         settings_.get(), options.extractSinks);

@@ -49,9 +49,11 @@ TEST(HiddenPids, AnUnannouncedPesPidIsListedAsPesNotReadAsSections)
     EXPECT_TRUE(rowsWith(lists["SECTIONLIST"], "|0x01A4|").empty());
     const std::string hidden = road.demuxFolder() + "/hidden.ts/HIDDEN";
     EXPECT_FALSE(std::filesystem::exists(hidden + "/pid0x1a4"));
-    // The section PID is dumped and timed from the packet after the one that showed its kind.
+    // The section PID is dumped from the packet after the one that showed its kind. Its tables are
+    // no table the stream signals: they are not timed, so the repetition list is the one a scan
+    // without hidden PIDs gives.
     EXPECT_TRUE(std::filesystem::exists(hidden + "/pid0x200/Table0x90.txt"));
-    EXPECT_EQ(rowsWith(lists["REPETITION"], "|0x0200|").size(), 1u);
+    EXPECT_TRUE(rowsWith(lists["REPETITION"], "|0x0200|").empty());
     EXPECT_EQ(rowsWith(lists["PIDLIST"], "0x0200|Hidden Sections Table 0x90 (0x07)|").size(), 1u);
 
     HiddenPidTracker& tracker = *road.engine().hiddenPidTracker();

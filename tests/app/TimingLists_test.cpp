@@ -35,6 +35,7 @@
 #include "engine/model/timing/PcrAnalyser.h"
 #include "model/RecordingViews.h"
 #include "support/CaptureNames.h"
+#include "support/EverySwitch.h"
 #include "support/SectionBuilder.h"
 #include "support/TsBuilder.h"
 
@@ -114,6 +115,13 @@ bool contains(const Strings& lines, const std::string& line)
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+// Expects each of wanted among the lines, in any order.
+void expectAmong(const Strings& lines, const Strings& wanted)
+{
+    for (const std::string& line : wanted)
+        EXPECT_TRUE(contains(lines, line)) << line << "\n" << ::testing::PrintToString(lines);
+}
+
 // A stream of `packets` x 0.4 ms at 470,000 bytes per second: a PCR every 40 ms on PID 0x0100 (every
 // 100th packet), the sections given one after the other every `every` packets (from the second
 // packet on), null packets between; written as `name` into the folder.
@@ -157,13 +165,15 @@ TEST(TimingLists, APatEvery600msIsARepetitionErrorAndAPatError)
                                       [](const RecordedRow& r) { return r.cells.at(0) == "PAT (0x00)"; });
         ASSERT_NE(pat, repetition.end());
         EXPECT_EQ(pat->cells.at(5), late ? "600ms" : "500ms");
-        EXPECT_EQ(pat->cells.at(6), late ? "4 times > 500ms" : "");
+        // The capture ends 599.6 ms after the last PAT (499.6 ms at 500 ms): a fifth stretch over
+        // the limit.
+        EXPECT_EQ(pat->cells.at(6), late ? "5 times > 500ms,last sent 0.59 s before the end of the capture" : "");
         EXPECT_EQ(pat->priority, late ? 1 : 0);
         const Strings health = scan.lines("STREAMSTATS");
-        EXPECT_EQ(contains(health, "PAT_error_2: 4 times PAT sections did not occur within 0.5s  [red]"), late);
+        EXPECT_EQ(contains(health, "PAT_error_2: 5 times PAT sections did not occur within 0.5s  [red]"), late);
         EXPECT_EQ(contains(health, "PAT_error: 0"), !late);
         EXPECT_EQ(contains(health, "Bit Rate: 3760000 bps\n"), true);
-        EXPECT_EQ(contains(scan.violations(), "PAT.Error|4 times PAT sections did not occur within 0.5s"), late);
+        EXPECT_EQ(contains(scan.violations(), "PAT.Error|5 times PAT sections did not occur within 0.5s"), late);
         const std::vector<RecordedRow>& pcr = scan.rows("PCR");
         ASSERT_EQ(pcr.size(), 1u);
         EXPECT_EQ(pcr[0].cells.at(1), "0x0100");
@@ -310,8 +320,9 @@ TEST(TimingLists, PcrPidsWithFewPcrsInRealCaptures)
          {"Program 1 PCR PID | 0x1001 | 2 | 86ms | 1 | 2 PCRs sent in the 0.12 s of the capture  [red]"}},
         {"test-171.11.ts", nullptr,
          {"Program 23584 PCR PID | 0x0100 | 1 | - |  | 1 PCR sent in the capture",
-          // Its PMT came before the first PAT; the capture is too short to measure its length by.
-          "Program 23608 PCR PID | 0x0200 | - | - | - | No PCR sent in the capture"}},
+          // Its PMT came before the first PAT (and is timed where it came); the capture is too
+          // short to measure its length by.
+          "Program 23608 PCR PID | 0x0200 | - | - | - | No PCR sent in the capture after its PMT"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -444,9 +455,7 @@ TEST(TimingLists, PcrLimitsHoldToTheTickInAScan)
         for (const std::string& cell : c.row)
             row += (row.empty() ? "" : " | ") + cell;
         EXPECT_EQ(pcr, (Strings{row}));
-        const Strings health = scan.lines("STREAMSTATS");
-        for (const std::string& line : c.health)
-            EXPECT_TRUE(contains(health, line)) << line;
+        expectAmong(scan.lines("STREAMSTATS"), c.health);
         EXPECT_EQ(violationsOf(scan, "PCR."), c.findings);
     }
 }
@@ -620,18 +629,25 @@ TEST(TimingLists, HealthCheckOfRealCaptures)
         {"test-143.ts", nullptr,
          {"Adaptation_field_length_error: 4 times adaptation field longer than the TS packet (not read)  [red]"},
          {"Transport.AdaptationFieldError|4 times adaptation field longer than the TS packet (not read)"}},
+        // Its PAT and its PMT come once, at its start, 12 s before its end.
+        {"test-072.ts", nullptr,
+         {"PAT_error_2: 1 times PAT sections did not occur within 0.5s  [red]",
+          "PMT_error: 1 times PMT sections did not occur within 0.5s  [red]"},
+         {"PAT.Error|1 times PAT sections did not occur within 0.5s",
+          "PMT.Error|1 times PMT sections did not occur within 0.5s"}},
+        // 40 PIDs its PMTs name carry no packet in 0.12 s, far less than the 10 s that would show
+        // them missing.
+        {"test-011.ts", nullptr,
+         {"PAT_error: 0", "PMT_error: 0", "PID_error: 40 PIDs occur without a data stream in the 0.12 s of the capture"},
+         {"PID.ShortCapture|40 PIDs occur without a data stream in the 0.12 s of the capture"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         ListScan scan;
         if (!scan.run(capture(c.file), c.scanAs))
             continue;
-        const Strings lines = scan.lines("STREAMSTATS");
-        for (const std::string& line : c.lines)
-            EXPECT_TRUE(contains(lines, line)) << line;
-        const Strings violations = scan.violations();
-        for (const std::string& v : c.violations)
-            EXPECT_TRUE(contains(violations, v)) << v;
+        expectAmong(scan.lines("STREAMSTATS"), c.lines);
+        expectAmong(scan.violations(), c.violations);
     }
 }
 
@@ -993,36 +1009,73 @@ TEST(TimingLists, OneClockTimesEveryFigureOfAVariableRateStream)
     }
 }
 
-// A CA PID without sections is an absence (red "No Sections Found") only in a capture that ran a CA
-// system's cycle (10 s); in a shorter one its row says what the capture held.
+// A CA PID without sections is an absence (red "No Sections Found") only once it was read for a CA
+// system's cycle (10 s); it is read from where the PMT (ECM) or the CAT (EMM) that names it was
+// handled, so a capture that names it late, or a PID whose sections all came before that, says how
+// long the PID was read, never that the capture held none.
 TEST(TimingLists, CaPidsWithoutSectionsInShortAndLongCaptures)
 {
     const Bytes pat = test::pat(1, {{1, 0x1000}});
     const Bytes pmt = test::pmt(1, 0x0100, test::caDescriptor(0x0100, 0x0500), {{0x02, 0x0101}});
     const Bytes cat = test::cat(test::caDescriptor(0x0100, 0x0600));
+    SectionHeader ecmHeader;
+    ecmHeader.tableId = 0x80;
+    SectionHeader emmHeader;
+    emmHeader.tableId = 0x82;
     struct Case {
-        int packets;  // of 0.4 ms
-        const char* comment;
+        int packets;      // of 0.4 ms
+        int psiFrom;      // the packet of the first PAT, PMT and CAT (repeated every 100 ms)
+        bool sectionsBefore;  // an ECM and an EMM section at packet 10
+        const char* ecm;  // the comments of the two rows
+        const char* emm;
         bool red;
     };
     const Case cases[] = {
-        {2500, "No Sections in the 1 s of the capture", false},
-        {30000, "No Sections Found", true},
+        {2500, 1, false, "No Sections in the 0.99 s read after its PMT", "No Sections in the 0.99 s read after the CAT",
+         false},
+        {30000, 1, false, "No Sections Found", "No Sections Found", true},
+        // Named 9 s into a capture of 12 s: read for 3 s.
+        {30000, 22501, false, "No Sections in the 2.9 s read after its PMT", "No Sections in the 2.9 s read after the CAT",
+         false},
+        // Both PIDs carried a section before they were named.
+        {2500, 1001, true, "No Sections in the 0.59 s read after its PMT", "No Sections in the 0.59 s read after the CAT",
+         false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.packets);
+        SCOPED_TRACE(std::to_string(c.packets) + " " + std::to_string(c.psiFrom));
+        TsBuilder ts;
+        for (int i = 0; i < c.packets; ++i) {
+            const int slot = (i - c.psiFrom) % 250;
+            if (i % 100 == 0)
+                ts.pcrPacket(0x0100, uint64_t(i) * 10800);
+            else if (c.sectionsBefore && i == 10)
+                ts.section(0x0500, longSection(ecmHeader, Bytes(8, 0x11)));
+            else if (c.sectionsBefore && i == 11)
+                ts.section(0x0600, longSection(emmHeader, Bytes(8, 0x22)));
+            else if (i >= c.psiFrom && slot < 3)
+                ts.section(slot == 0 ? 0x0000 : slot == 1 ? 0x1000 : 0x0001, slot == 0 ? pat : slot == 1 ? pmt : cat);
+            else
+                ts.nullPackets(1);
+        }
         TempFolder streams;
         ListScan scan;
-        ASSERT_TRUE(
-            scan.run(steadyStream(streams, "ca.ts", c.packets, 250, {{0x0000, pat}, {0x1000, pmt}, {0x0001, cat}})));
+        ASSERT_TRUE(scan.run(ts.writeFile(streams.path() + "/ca.ts")));
         const std::vector<RecordedRow>& rows = scan.rows("EMMECM");
         ASSERT_EQ(rows.size(), 2u) << ::testing::PrintToString(scan.lines("EMMECM"));
         for (const RecordedRow& row : rows) {
             SCOPED_TRACE(row.cells.at(1));
             EXPECT_EQ(row.cells.at(2), "0");
-            EXPECT_EQ(row.cells.back(), c.comment);
+            EXPECT_EQ(row.cells.back(), row.cells.at(1) == "0x0500" ? c.ecm : c.emm);
             EXPECT_EQ(row.priority, c.red ? 1 : 0);
         }
+        // The PID list shows what the PIDs carried all the same.
+        const Strings pids = scan.lines("PIDLIST");
+        EXPECT_EQ(std::count_if(pids.begin(), pids.end(),
+                                [](const std::string& line) {
+                                    return (line.rfind("0x0500 | ", 0) == 0 || line.rfind("0x0600 | ", 0) == 0) &&
+                                           line.find("PID not transmitted") == std::string::npos;
+                                }),
+                  c.sectionsBefore ? 2 : 0);
     }
 }
 
@@ -1094,7 +1147,7 @@ TEST(TimingLists, ShortCapturesClaimNoAbsence)
          {"STREAMSTATS: EIT_actual_error: EITpf sections not seen in the capture (length unknown)",
           "PIDLIST: 0x07D1 | Hidden unknown type | - |  | Not Referenced in SI  [red]"}},
         {"test-011.ts",
-         {"EMMECM: Program 8801 ECM Nagravision (0x1883) | 0x00B1 | 0 | - | No Sections in the 0.12 s of the capture",
+         {"EMMECM: Program 8801 ECM Nagravision (0x1883) | 0x00B1 | 0 | - | No Sections in the 0.04 s read after its PMT",
           "STREAMSTATS: TDT_error: no TDT sections on expected pid for the 0.12 s of the capture"}},
     };
     for (const Case& c : cases) {
@@ -1108,8 +1161,7 @@ TEST(TimingLists, ShortCapturesClaimNoAbsence)
                 all.push_back(std::string(list) + ": " + line);
         for (const std::string& v : scan.violations())
             all.push_back("VIOLATIONS: " + v);
-        for (const std::string& line : c.lines)
-            EXPECT_TRUE(contains(all, line)) << line;
+        expectAmong(all, c.lines);
         // No line says in red that a table was not found, nor an ECM or EMM PID that it had no section.
         for (const std::string& line : all) {
             const bool red = line.find("  [red]") != std::string::npos;
@@ -1123,9 +1175,167 @@ TEST(TimingLists, ShortCapturesClaimNoAbsence)
     }
 }
 
+// What a generated stream of 0.4 ms packets (a PCR every 40 ms on PID 0x0100) carries every
+// 100 ms: the PAT until patUntil, without program 1 from out.first to out.second (then again with
+// it, a version on each change), and the PMT of program 1 (PID 0x1000) until pmtUntil. In packets.
+struct PsiPlan {
+    int packets;
+    int patUntil;
+    int pmtUntil;
+    std::pair<int, int> out = {1 << 30, 1 << 30};
+};
+
+std::string psiStream(const TempFolder& folder, const std::string& name, const PsiPlan& plan)
+{
+    const Bytes pmt = test::pmt(1, 0x0100, {}, {{0x02, 0x0101}});
+    SectionHeader left;
+    left.version = 1;
+    SectionHeader back;
+    back.version = 2;
+    const Bytes pats[] = {test::pat(1, {{1, 0x1000}}), test::pat(1, {}, left), test::pat(1, {{1, 0x1000}}, back)};
+    TsBuilder ts;
+    for (int i = 0; i < plan.packets; ++i) {
+        if (i % 100 == 0)
+            ts.pcrPacket(0x0100, uint64_t(i) * 10800);
+        else if (i % 250 == 1 && i < plan.patUntil)
+            ts.section(0x0000, pats[i < plan.out.first ? 0 : i < plan.out.second ? 1 : 2]);
+        else if (i % 250 == 3 && i < plan.pmtUntil)
+            ts.section(0x1000, pmt);
+        else
+            ts.nullPackets(1);
+    }
+    return ts.writeFile(folder.path() + "/" + name);
+}
+
+// A table that stops is an error like one that comes late: at the end of the input the stretch from
+// a table's last section, when it is still due and longer than its limit, is one more violation, in
+// the health check, the findings and its flagged REPETITION row. A PMT whose program left the PAT
+// is not due.
+TEST(TimingLists, ATableThatStopsBeforeTheEndIsOneMoreViolation)
+{
+    struct Case {
+        const char* name;
+        PsiPlan plan;
+        const char* pat;  // its REPETITION row
+        const char* pmt;
+        Strings health;
+        Strings findings;
+    };
+    const Case cases[] = {
+        {"PAT and PMT every 100 ms for 5 s, then 10 s of PCRs",
+         {37500, 12500, 12500},
+         "PAT (0x00) | 0x0000 | 50 | 0 | 100ms | 100ms | 1 times > 500ms,last sent 10 s before the end of the capture"
+         "  [red]",
+         "PMT (0x02) Program 1 | 0x1000 | 50 | 0 | 100ms | 100ms | 1 times > 500ms,last sent 10 s before the end of "
+         "the capture  [red]",
+         {"PAT_error_2: 1 times PAT sections did not occur within 0.5s  [red]",
+          "PMT_error: 1 times PMT sections did not occur within 0.5s  [red]",
+          "SI_repetition_error: 2 times Repetition rate of SI tables outside of DVB specified limits  [red]"},
+         {"PAT.Error|1 times PAT sections did not occur within 0.5s",
+          "PMT.Error|1 times PMT sections did not occur within 0.5s"}},
+        {"the same cut 0.3 s after the last PAT",
+         {13001, 12500, 12500},
+         "PAT (0x00) | 0x0000 | 50 | 0 | 100ms | 100ms | ",
+         "PMT (0x02) Program 1 | 0x1000 | 50 | 0 | 100ms | 100ms | ",
+         {"PAT_error: 0", "PMT_error: 0", "SI_repetition_error: 0"},
+         {}},
+        {"the PMT stops as its program leaves the PAT",
+         {37500, 37500, 12500, {12500, 37500}},
+         "PAT (0x00) | 0x0000 | 150 | 0 | 100ms | 100ms | ",
+         "PMT (0x02) Program 1 | 0x1000 | 50 | 0 | 100ms | 100ms | ",
+         {"PAT_error: 0", "PMT_error: 0", "SI_repetition_error: 0"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder streams;
+        ListScan scan;
+        ASSERT_TRUE(scan.run(psiStream(streams, "stops.ts", c.plan)));
+        expectAmong(scan.lines("REPETITION"), {c.pat, c.pmt});
+        expectAmong(scan.lines("STREAMSTATS"), c.health);
+        const Strings violations = scan.violations();
+        expectAmong(violations, c.findings);
+        if (c.findings.empty())
+            for (const std::string& v : violations)
+                for (const char* rule : {"PAT.Error|", "PMT.Error|", "SI.RepetitionError|"})
+                    EXPECT_NE(v.rfind(rule, 0), 0u) << v;
+    }
+}
+
+// A program out of the PAT for 0.6 s while its PMT goes on every 100 ms: its PMT is timed again
+// from its return, never across the time it was out, and the sections sent meanwhile count nowhere;
+// so no PMT violation, and the same rows whichever analyses are switched on (hidden PIDs among them).
+TEST(TimingLists, AProgramThatLeavesThePatAndComesBackIsNoPmtError)
+{
+    TempFolder streams;
+    const std::string path = psiStream(streams, "leaves.ts", {7500, 7500, 7500, {2500, 4000}});
+    std::map<std::string, Strings> repetitionBySwitches;
+    for (const bool everything : {false, true}) {
+        SCOPED_TRACE(everything ? "every analysis on" : "as the engine starts");
+        ListScan scan;
+        ScanEventListener events;
+        ASSERT_TRUE(scan.run(path, nullptr, events, [everything](Engine& engine) {
+            if (everything)
+                switchEverythingOn(engine);
+        }));
+        if (everything)
+            scan.engine->disableTable("EITSCH");  // the receiver profile is the process's
+        const Strings repetition = scan.lines("REPETITION");
+        EXPECT_TRUE(contains(repetition, "PMT (0x02) Program 1 | 0x1000 | 24 | 0 | 100ms | 100ms | "))
+            << ::testing::PrintToString(repetition);
+        EXPECT_TRUE(contains(scan.lines("STREAMSTATS"), "PMT_error: 0"));
+        EXPECT_TRUE(contains(scan.lines("STREAMSTATS"), "SI_repetition_error: 0"));
+        for (const std::string& v : scan.violations()) {
+            EXPECT_NE(v.rfind("PMT.Error|", 0), 0u) << v;
+            EXPECT_NE(v.rfind("SI.RepetitionError|", 0), 0u) << v;
+        }
+        repetitionBySwitches[everything ? "on" : "off"] = repetition;
+    }
+    EXPECT_EQ(repetitionBySwitches["on"], repetitionBySwitches["off"]);
+}
+
+// Every shared capture gives the same repetition rows, and the same repetition lines in the health
+// check, with every analysis switched on as with none: what is timed does not depend on which
+// filters the analyses open (carousels, hidden PIDs).
+TEST(TimingLists, EveryCaptureGivesTheSameRepetitionRowsWhateverIsSwitchedOn)
+{
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(streamsDir(), error))
+        if (entry.path().extension() == ".ts")
+            files.push_back(entry.path());
+    if (files.empty())
+        GTEST_SKIP() << "no captures in " << streamsDir();
+    std::sort(files.begin(), files.end());
+    const char* measures[] = {"PAT_error", "PMT_error", "NIT_actual_error", "NIT_other_error", "SI_repetition_error",
+                              "SDT_actual_error", "SDT_other_error", "EIT_actual_error", "EIT_other_error", "TDT_error"};
+    for (const std::filesystem::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        Strings rows[2];
+        for (const bool everything : {false, true}) {
+            ListScan scan;
+            ScanEventListener events;
+            ASSERT_TRUE(scan.run(file.string(), nullptr, events, [everything](Engine& engine) {
+                if (everything)
+                    switchEverythingOn(engine);
+            }));
+            if (everything)
+                scan.engine->disableTable("EITSCH");  // the receiver profile is the process's
+            rows[everything] = scan.lines("REPETITION");
+            for (const std::string& line : scan.lines("STREAMSTATS"))
+                for (const char* measure : measures)
+                    if (line.rfind(measure, 0) == 0)
+                        rows[everything].push_back(line);
+        }
+        EXPECT_EQ(rows[1], rows[0]);
+    }
+}
+
 // Time figures of real captures by their own PCRs: a TDT and a TOT sent every second repeat every
 // 1.00 s; the AIT of an MPE-borne stream whose rate varies from one PCR to the next repeats after
-// 397.7 and 399.4 ms; a capture without a PCR shows no rate at all, never 0.
+// 397.7 and 399.4 ms; a table that stops says how long before the end it was last sent; a PMT sent
+// before the first PAT and again after it is a repetition; a capture without a PCR shows no rate at
+// all, never 0.
 TEST(TimingLists, TimeFiguresOfRealCaptures)
 {
     struct Case {
@@ -1142,15 +1352,25 @@ TEST(TimingLists, TimeFiguresOfRealCaptures)
          {"AIT (0x74) | 0x157C | 3 | 0 | 398ms | 399ms | ", "PAT (0x00) | 0x0000 | 13 | 0 | 100ms | 100ms | "},
          "Bit Rate: 5463264 bps\n"},
         {"test-184.ts", {}, "Bit Rate: - bps\n"},
+        // Its PAT and PMT come once, at its start: both stopped 12 s before its end.
+        {"test-072.ts",
+         {"PAT (0x00) | 0x0000 | 1 | 0 | - | - | 1 times > 500ms,last sent 12 s before the end of the capture  [red]",
+          "PMT (0x02) Program 1 | 0x0063 | 1 | 0 | - | - | 1 times > 500ms,last sent 12 s before the end of the "
+          "capture  [red]"},
+         "Bit Rate: 1214144 bps\n"},
+        // The PMTs of 8801, 8802 and 8804 come 100 ms apart, the first before its only PAT.
+        {"test-011.ts",
+         {"PMT (0x02) Program 8801 | 0x0064 | 2 | 0 | 100ms | 100ms | ",
+          "PMT (0x02) Program 8802 | 0x00C8 | 2 | 0 | 99ms | 99ms | ",
+          "PMT (0x02) Program 8804 | 0x0190 | 2 | 0 | 99ms | 99ms | "},
+         "Bit Rate: 47951176 bps\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         ListScan scan;
         if (!scan.run(capture(c.file)))
             continue;
-        const Strings repetition = scan.lines("REPETITION");
-        for (const std::string& row : c.repetition)
-            EXPECT_TRUE(contains(repetition, row)) << row << "\n" << ::testing::PrintToString(repetition);
+        expectAmong(scan.lines("REPETITION"), c.repetition);
         EXPECT_TRUE(contains(scan.lines("STREAMSTATS"), c.bitRate)) << c.bitRate;
         for (const RecordedRow& row : scan.rows("PIDLIST")) {
             if (row.cells.back() != "PID not transmitted") {

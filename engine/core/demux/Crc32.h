@@ -16,4 +16,12 @@ inline uint32_t crc32Mpeg2(std::span<const uint8_t> data, uint32_t crc = 0xFFFFF
     return crc32Mpeg2(data.data(), data.size(), crc);
 }
 
+// 1 when a whole section (at least 2 bytes) has no CRC_32 (section_syntax_indicator 0) or its
+// CRC_32 checks, else 0.
+inline uint8_t sectionCrcOk(const uint8_t* section, size_t length)
+{
+    const bool hasCrc = (section[1] & 0x80) != 0;
+    return (!hasCrc || crc32Mpeg2(section, length) == 0) ? 1 : 0;
+}
+
 } // namespace orv

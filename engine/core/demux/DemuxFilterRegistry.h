@@ -49,6 +49,8 @@ public:
     void setTapSink(PcrTapSink* sink) { tapSink_.store(sink, std::memory_order_release); }
     void clearTapSink() { tapSink_.store(nullptr, std::memory_order_release); }
     PcrTapSink* tapSink() const { return tapSink_.load(std::memory_order_acquire); }
+    // Where the assemblers' sections are timed (null: nowhere).
+    TableRepetitionMonitorPort* monitor() const { return monitor_; }
 
 private:
     TableRepetitionMonitorPort* monitor_;

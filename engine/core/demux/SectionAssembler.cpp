@@ -167,15 +167,22 @@ void SectionAssembler::complete()
     ++sectionsCompleted_;
     const uint8_t* section = buffer_;
     const size_t length = expected_;
-    const bool hasCrc = (section[1] & 0x80) != 0;
-    const uint8_t crcOk = (!hasCrc || crc32Mpeg2(section, length) == 0) ? 1 : 0;
-    if (monitor_)
+    const uint8_t crcOk = sectionCrcOk(section, length);
+    RecordHeader header;
+    // Every section of the PID is timed, unless the only filters on it are untimed ones.
+    bool filtered = false;
+    bool timed = false;
+    for (SectionSpec* spec : specs_) {
+        if (spec == nullptr)
+            continue;
+        filtered = true;
+        timed = timed || spec->timed();
+        if (spec->matches(section, length))
+            header.ids[header.idCount++] = spec->getId();
+    }
+    if (monitor_ && (timed || !filtered))
         monitor_->onSection(pid_, bytePosition_, packets_, section, uint32_t(length), crcOk);
 
-    RecordHeader header;
-    for (SectionSpec* spec : specs_)
-        if (spec != nullptr && spec->matches(section, length))
-            header.ids[header.idCount++] = spec->getId();
     if (header.idCount > 0 && ring_) {
         header.length = uint32_t(length);
         header.crcOk = crcOk;

@@ -32,12 +32,16 @@ public:
     uint8_t getId() const { return id_; }
     FilterHandle* getOwner() const { return owner_; }
     size_t matchLength() const { return matchLength_; }
+    // Whether the sections of its PID are timed for the repetition list (see SectionAssembler).
+    void setTimed(bool timed) { timed_ = timed; }
+    bool timed() const { return timed_; }
 
 private:
     DemuxFilterRegistry* registry_;
     uint8_t id_;
     FilterHandle* owner_;
     size_t matchLength_ = 0;
+    bool timed_ = true;
     uint8_t match_[kMatchBytes] = {};
     uint8_t mask_[kMatchBytes] = {};
 };

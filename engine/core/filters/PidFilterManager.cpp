@@ -288,6 +288,7 @@ int PidFilterManager::startSection(PfmSectionFilter& filter)
     // A spec compares at most 8 bytes: a longer filter would silently match nothing.
     if (handle->setMatch(filter.filterLength_, filter.match_, filter.mask_) != 0)
         return refuse(FilterRefusal::Refused);
+    handle->spec()->setTimed(filter.timed_);
     const uint16_t pid = filter.pid_;
     const bool fresh = !slots_[pid].channel;
     PidChannel* channel = getOrCreateChannelLocked(kSectionChannel, pid);

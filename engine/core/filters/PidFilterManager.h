@@ -87,6 +87,9 @@ public:
     int setFilter(size_t length, const uint8_t* match, const uint8_t* mask);
     // 0, or -1 when pid >= 0x1FFF.
     int setPid(uint32_t pid);
+    // Whether the sections it reads are timed for the repetition list (yes unless said; set before
+    // start): a PID only filters of a switchable analysis read is no table the list shows.
+    void setTimed(bool timed) { timed_ = timed; }
     // 0, or -1 when already started, without a PID, without a free filter id, when the PID
     // carries PES packets or a PCR tap, or when 16 section filters already share the PID.
     int start();
@@ -105,6 +108,7 @@ private:
     FilterRefusal startError_ = FilterRefusal::None;
     SectionReceiver* receiver_ = nullptr;
     uint16_t pid_ = 0x1FFF;
+    bool timed_ = true;
     uint8_t filterLength_ = 0;
     uint8_t match_[16] = {};
     uint8_t mask_[16] = {};

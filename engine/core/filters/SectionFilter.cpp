@@ -24,6 +24,7 @@ int SectionFilter::start(uint16_t pid)
     static constexpr uint8_t kMatch[8] = {};
     static constexpr uint8_t kMask[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     low->setCallback(this);
+    low->setTimed(timed_);
     if (low->setPid(pid) != 0 || low->setFilter(8, kMatch, kMask) != 0)
         return -1;
     const int result = startLow(low, pid);

@@ -44,6 +44,14 @@ public:
     // Starts taking every section of the PID: 0, or -1 when already started, for a PID of 0x1FFF
     // or more, or when the PID cannot carry a section filter now (startError says why).
     int start(uint16_t pid);
+    // Whether the sections of the PID are timed for the repetition list while this filter alone
+    // reads them (yes unless said; set before start). The filters of an analysis the settings
+    // switch (carousels, hidden PIDs) say no, so the list shows the same whatever is switched on.
+    void setTimed(bool timed)
+    {
+        std::lock_guard lock(control_);
+        timed_ = timed;
+    }
     // Why the last start failed (None after one that succeeded); read on the starting thread.
     FilterRefusal startError() const { return startError_; }
     // The next section, or null when none is pending.
@@ -60,6 +68,7 @@ public:
 private:
     SectionAccessor accessor_;
     FilterRefusal startError_ = FilterRefusal::None;  // under control_
+    bool timed_ = true;                               // under control_
 };
 
 // Releases the filter (to the deferred-free list) instead of deleting it.

@@ -26,7 +26,7 @@ CachedSIDatabase::CachedSIDatabase(ReceiverProfile& profile, FilterFacility* fac
     opener_ = std::make_unique<SiFilterOpener>(facility);
     cache_ = std::make_unique<SICache>(profile, platform, pool, *opener_, records);
     if (TsDemux* demux = inputChain_ != nullptr ? inputChain_->getDemux(0) : nullptr) {
-        earlyPmts_ = std::make_unique<EarlyPmtSections>(&demux->router());
+        earlyPmts_ = std::make_unique<EarlyPmtSections>(&demux->router(), demux->registry().monitor());
         cache_->setEarlyPmts(earlyPmts_.get());
     }
     if (inputChain_ != nullptr && inputChain_->frontend() != nullptr)

@@ -21,16 +21,19 @@ uint16_t pmtSectionLength(const uint8_t* header)
 }
 
 // A PMT section a receiver would take: the current version of a one-section table whose CRC_32
-// checks.
-bool isWholePmt(const std::vector<uint8_t>& s)
+// checks (crcOk).
+bool isWholePmt(const std::vector<uint8_t>& s, uint8_t crcOk)
 {
     return s.size() >= kShortestPmt && s[0] == kEarlyPmtTableId && (s[1] & 0x80) != 0 && (s[5] & 0x01) != 0 &&
-           s[6] == 0 && s[7] == 0 && crc32Mpeg2(s.data(), s.size()) == 0;
+           s[6] == 0 && s[7] == 0 && crcOk != 0;
 }
 
 }  // namespace
 
-EarlyPmtSections::EarlyPmtSections(PacketRouter* router) : router_(router) {}
+EarlyPmtSections::EarlyPmtSections(PacketRouter* router, TableRepetitionMonitorPort* monitor)
+    : router_(router), monitor_(monitor)
+{
+}
 
 EarlyPmtSections::~EarlyPmtSections()
 {
@@ -87,8 +90,9 @@ void EarlyPmtSections::drop(uint16_t pid)
     std::erase_if(assembling_, [pid](const Assembly& assembly) { return assembly.pid == pid; });
 }
 
-int EarlyPmtSections::onPacket(uint64_t, uint16_t pid, const uint8_t* packet, uint32_t length)
+int EarlyPmtSections::onPacket(uint64_t bytePosition, uint16_t pid, const uint8_t* packet, uint32_t length)
 {
+    position_ = bytePosition;
     if (++packets_ > kWatchedPackets) {
         assembling_.clear();
         return 1;
@@ -183,12 +187,15 @@ void EarlyPmtSections::append(Assembly& assembly, const uint8_t* data, size_t n)
     const uint16_t pid = assembly.pid;
     std::vector<uint8_t> section = std::move(assembly.bytes);
     drop(pid);
-    keep(pid, std::move(section));
+    const uint8_t crcOk = sectionCrcOk(section.data(), section.size());
+    if (monitor_ != nullptr)
+        monitor_->onSection(pid, position_, 0, section.data(), uint32_t(section.size()), crcOk);
+    keep(pid, std::move(section), crcOk);
 }
 
-void EarlyPmtSections::keep(uint16_t pid, std::vector<uint8_t> section)
+void EarlyPmtSections::keep(uint16_t pid, std::vector<uint8_t> section, uint8_t crcOk)
 {
-    if (!isWholePmt(section))
+    if (!isWholePmt(section, crcOk))
         return;
     std::lock_guard lock(mutex_);
     if (kept_.count(pid) != 0 || kept_.size() < kMaxPids)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/demux/ContinuityChecker.h"
+#include "engine/core/demux/DemuxPorts.h"
 #include "engine/core/demux/PidHandler.h"
 
 namespace orv {
@@ -19,7 +20,9 @@ class PacketRouter;
 // While armed, this handler is the packet router's fallback (it sees the packets of the PIDs that
 // have no handler of their own): it rebuilds the sections that begin as a PMT and keeps, per PID,
 // the last complete one whose CRC checks. The SI cache takes them when the first PAT comes, and
-// disarms it.
+// disarms it. Every PMT section it completes is timed like the sections of a filtered PID (the
+// repetition monitor, which holds them until a PAT says whether they are due): a PMT sent before
+// the first PAT and again after it is a repetition like any other.
 //
 // Bounded: at most kMaxPids PIDs kept and kMaxAssembling sections rebuilt at a time, each of at
 // most kMaxSectionLength bytes; after kWatchedPackets packets without a PAT it stops watching
@@ -36,8 +39,8 @@ public:
     static constexpr size_t kMaxSectionLength = 1024;
     static constexpr uint32_t kWatchedPackets = 1u << 16;
 
-    // router may be null: nothing is ever watched.
-    explicit EarlyPmtSections(PacketRouter* router);
+    // router may be null: nothing is ever watched. monitor (may be null) times the sections.
+    explicit EarlyPmtSections(PacketRouter* router, TableRepetitionMonitorPort* monitor = nullptr);
     ~EarlyPmtSections() override;
     EarlyPmtSections(const EarlyPmtSections&) = delete;
     EarlyPmtSections& operator=(const EarlyPmtSections&) = delete;
@@ -72,10 +75,13 @@ private:
     // Adds bytes to the section being rebuilt; it is kept and ended when complete, dropped when
     // its length is impossible.
     void append(Assembly& assembly, const uint8_t* data, size_t n);
-    void keep(uint16_t pid, std::vector<uint8_t> section);
+    // Keeps a whole current PMT section whose CRC checked (crcOk).
+    void keep(uint16_t pid, std::vector<uint8_t> section, uint8_t crcOk);
 
     PacketRouter* router_;
+    TableRepetitionMonitorPort* monitor_;
     uint32_t packets_ = 0;
+    uint64_t position_ = 0;  // of the packet being read
     std::vector<Assembly> assembling_;
     mutable std::mutex mutex_;
     std::map<uint16_t, std::vector<uint8_t>> kept_;

@@ -132,6 +132,9 @@ FilterRefusal CarouselDispatch::join(CarouselSectionWorker* worker, FilterFacili
         SectionFilterPtr filter = group.newSectionFilter(CarouselSectionWorker::kFilterBufferBytes);
         if (!filter)
             return FilterRefusal::Refused;
+        // Carousels are read only while their analysis is switched on: their sections are not
+        // timed, so the repetition list is the same either way.
+        filter->setTimed(false);
         auto entry = std::make_unique<PidFilter>();
         entry->facility = facility;
         entry->pid = pid;
@@ -188,6 +191,7 @@ FilterRefusal CarouselDispatch::judgeLocked(const FilterFacility* facility, Sect
     SectionFilterPtr probe = group.newSectionFilter(SectionFilter::kMinimumSize);
     if (!probe)
         return FilterRefusal::Refused;
+    probe->setTimed(false);
     if (probe->start(pid) != 0)
         return probe->startError();
     probe->stop();

@@ -29,7 +29,12 @@ public:
 
     void setPid(uint16_t pid) { pid_ = pid; }
     uint16_t pid() const { return pid_; }
-    int start() { return worker_.start(pid_); }
+    // Whether the PID's sections are timed for the repetition list (see SectionFilter::setTimed).
+    void setTimed(bool timed) { timed_ = timed; }
+    int start()
+    {
+        return worker_.start(pid_, [this](SectionFilter& filter) { filter.setTimed(timed_); });
+    }
     // Why the last start found no filter on the PID, naming the limit that refused it; "" when it
     // had one, or none for a reason of its own (no PID).
     std::string startRefusal() const;
@@ -39,6 +44,7 @@ public:
 
 private:
     uint16_t pid_ = 0x1FFF;
+    bool timed_ = true;
     SectionDumpTables tables_;
     SectionWorker worker_;
 };
@@ -73,9 +79,12 @@ private:
 
 class PrivateSectionDumper final : public SectionDumperPort {
 public:
+    // The sections of a hidden PID are no table the stream signals: they are not timed, so the
+    // repetition list is the same with hidden PIDs dumped or not.
     PrivateSectionDumper(const std::string& folder, FilterFacility* facility, OpenFileBudget* budget = nullptr)
         : dump_(folder, facility, budget)
     {
+        dump_.setTimed(false);
     }
 
     int setPid(uint16_t pid) override

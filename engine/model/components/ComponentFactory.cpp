@@ -108,7 +108,7 @@ std::unique_ptr<ProgramComponent> ComponentFactory::createEmmComponent(std::stri
 {
     if (handlers_ == nullptr || folders_ == nullptr)
         return nullptr;
-    return newEmmComponent({*handlers_, *folders_, claims_, streamName}, caPid, caSystemId);
+    return newEmmComponent({*handlers_, *folders_, claims_, streamName, clock_}, caPid, caSystemId);
 }
 
 std::unique_ptr<ProgramComponent> ComponentFactory::createEcmComponent(std::string_view streamName, uint16_t caPid,
@@ -116,7 +116,7 @@ std::unique_ptr<ProgramComponent> ComponentFactory::createEcmComponent(std::stri
 {
     if (handlers_ == nullptr || folders_ == nullptr)
         return nullptr;
-    return newEcmComponent({*handlers_, *folders_, claims_, streamName}, caPid, programNumber, caSystemId);
+    return newEcmComponent({*handlers_, *folders_, claims_, streamName, clock_}, caPid, programNumber, caSystemId);
 }
 
 }  // namespace orv

@@ -21,12 +21,16 @@ namespace orv {
 class EngineSettings;
 class OutputFolders;
 class PmtTable;
+class StreamClock;
 class StreamHandlerFactory;
 
 class ComponentFactory {
 public:
     ComponentFactory(StreamHandlerFactory* handlers, OutputFolders* folders, const EngineSettings* settings);
 
+    // The clock by which the EMM and ECM components note where they began to read their PID
+    // (borrowed; null: not noted).
+    void setStreamClock(const StreamClock* clock) { clock_ = clock; }
     // An input starts: no folder is claimed, and the handlers are told.
     void newInput();
     // The input has ended; the handlers are told before any of them stops.
@@ -46,6 +50,7 @@ private:
     const EngineSettings* settings_;
     ComponentClassifier classifier_;
     FolderClaims claims_;
+    const StreamClock* clock_ = nullptr;
 };
 
 }  // namespace orv

@@ -1,10 +1,12 @@
 #include "engine/model/components/ComponentKinds.h"
 
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "engine/core/common/BoundedText.h"
+#include "engine/core/common/StreamClock.h"
 #include "engine/core/common/OutputFolders.h"
 #include "engine/core/streams/StreamHandlerFactory.h"
 #include "engine/model/classify/AudioDescriptionProbe.h"
@@ -341,8 +343,13 @@ private:
 class CaComponent final : public ProgramComponent {
 public:
     CaComponent(bool ecm, uint16_t caPid, uint16_t programNumber, uint16_t caSystemId,
-                std::unique_ptr<TableDumperPort> dumper)
-        : ecm_(ecm), caPid_(caPid), programNumber_(programNumber), caSystemId_(caSystemId), dumper_(std::move(dumper))
+                std::unique_ptr<TableDumperPort> dumper, const StreamClock* clock)
+        : ecm_(ecm),
+          caPid_(caPid),
+          programNumber_(programNumber),
+          caSystemId_(caSystemId),
+          dumper_(std::move(dumper)),
+          clock_(clock)
     {
     }
     ~CaComponent() override
@@ -356,6 +363,9 @@ public:
         if (started_)
             return;
         started_ = true;
+        // The table that named the PID is being handled: the dumper reads from the next packet.
+        if (clock_ != nullptr)
+            readFrom_ = clock_->position();
         if (dumper_)
             dumper_->start();
     }
@@ -380,9 +390,9 @@ public:
     {
         auto list = std::make_unique<ComponentList>();
         if (ecm_)
-            list->push_back(CaRecord::newEcmRecord(caPid_, programNumber_, caSystemId_, dumper_.get()));
+            list->push_back(CaRecord::newEcmRecord(caPid_, programNumber_, caSystemId_, dumper_.get(), readFrom_));
         else
-            list->push_back(CaRecord::newEmmRecord(caPid_, caSystemId_, dumper_.get()));
+            list->push_back(CaRecord::newEmmRecord(caPid_, caSystemId_, dumper_.get(), readFrom_));
         return list;
     }
 
@@ -392,6 +402,8 @@ private:
     uint16_t programNumber_;
     uint16_t caSystemId_;
     std::unique_ptr<TableDumperPort> dumper_;
+    const StreamClock* clock_;
+    std::optional<uint64_t> readFrom_;
     bool started_ = false;
     bool stopped_ = false;
 };
@@ -410,7 +422,7 @@ std::unique_ptr<ProgramComponent> newCaComponent(const ComponentContext& context
             dumper->setAuxiliaryValue(caSystemId);
         }
     }
-    return std::make_unique<CaComponent>(ecm, caPid, programNumber, caSystemId, std::move(dumper));
+    return std::make_unique<CaComponent>(ecm, caPid, programNumber, caSystemId, std::move(dumper), context.clock);
 }
 
 // The carousel handler is lent a copy of the PMT to map its component_tags: walking the table the

@@ -17,6 +17,7 @@ class EngineSettings;
 class FolderClaims;
 class OutputFolders;
 class PmtTable;
+class StreamClock;
 class StreamHandlerFactory;
 
 // What a kind is built with.
@@ -26,6 +27,8 @@ struct ComponentContext {
     FolderClaims& claims;
     // The stream name the folder builders take (what follows its '/').
     std::string_view streamName;
+    // Where the stream is when a component starts (null: not known).
+    const StreamClock* clock = nullptr;
 };
 
 // Entries at most, per kind.

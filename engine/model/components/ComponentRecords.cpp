@@ -82,25 +82,28 @@ std::string MetadataRecord::getName() const
     return programText("Program %d Metadata Service", programNumber_);
 }
 
-CaRecord::CaRecord(bool ecm, uint16_t caPid, uint16_t programNumber, uint16_t caSystemId, TableDumperPort* dumper)
+CaRecord::CaRecord(bool ecm, uint16_t caPid, uint16_t programNumber, uint16_t caSystemId, TableDumperPort* dumper,
+                   std::optional<uint64_t> readFrom)
     : ecm_(ecm),
       caPid_(caPid),
       programNumber_(programNumber),
       caSystemId_(caSystemId),
       dumper_(dumper),
+      readFrom_(readFrom),
       describer_(std::make_unique<PidDescriber>())
 {
 }
 
 std::unique_ptr<CaRecord> CaRecord::newEcmRecord(uint16_t caPid, uint16_t programNumber, uint16_t caSystemId,
-                                                 TableDumperPort* dumper)
+                                                 TableDumperPort* dumper, std::optional<uint64_t> readFrom)
 {
-    return std::unique_ptr<CaRecord>(new CaRecord(true, caPid, programNumber, caSystemId, dumper));
+    return std::unique_ptr<CaRecord>(new CaRecord(true, caPid, programNumber, caSystemId, dumper, readFrom));
 }
 
-std::unique_ptr<CaRecord> CaRecord::newEmmRecord(uint16_t caPid, uint16_t caSystemId, TableDumperPort* dumper)
+std::unique_ptr<CaRecord> CaRecord::newEmmRecord(uint16_t caPid, uint16_t caSystemId, TableDumperPort* dumper,
+                                                 std::optional<uint64_t> readFrom)
 {
-    return std::unique_ptr<CaRecord>(new CaRecord(false, caPid, 0, caSystemId, dumper));
+    return std::unique_ptr<CaRecord>(new CaRecord(false, caPid, 0, caSystemId, dumper, readFrom));
 }
 
 std::string CaRecord::getName() const

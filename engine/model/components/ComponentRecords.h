@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/streams/CarouselLosses.h"
@@ -108,9 +109,12 @@ private:
 // An EMM or ECM PID.
 class CaRecord final : public ComponentRecord {
 public:
+    // readFrom: the position in the stream from which the PID was read (where the table that named
+    // it was handled); none when not known.
     static std::unique_ptr<CaRecord> newEcmRecord(uint16_t caPid, uint16_t programNumber, uint16_t caSystemId,
-                                                  TableDumperPort* dumper);
-    static std::unique_ptr<CaRecord> newEmmRecord(uint16_t caPid, uint16_t caSystemId, TableDumperPort* dumper);
+                                                  TableDumperPort* dumper, std::optional<uint64_t> readFrom = {});
+    static std::unique_ptr<CaRecord> newEmmRecord(uint16_t caPid, uint16_t caSystemId, TableDumperPort* dumper,
+                                                  std::optional<uint64_t> readFrom = {});
 
     ComponentRecordKind kind() const override { return ComponentRecordKind::Ca; }
     uint16_t getPid() const override { return caPid_; }
@@ -125,15 +129,19 @@ public:
     int listTableIds(uint8_t* out, int max) const;
     // Why no section filter was had on the PID; "" when one was.
     std::string getFilterRefusal() const;
+    // Where the PID was read from: sections it carried before are not counted.
+    std::optional<uint64_t> getReadFrom() const { return readFrom_; }
 
 private:
-    CaRecord(bool ecm, uint16_t caPid, uint16_t programNumber, uint16_t caSystemId, TableDumperPort* dumper);
+    CaRecord(bool ecm, uint16_t caPid, uint16_t programNumber, uint16_t caSystemId, TableDumperPort* dumper,
+             std::optional<uint64_t> readFrom);
 
     bool ecm_;
     uint16_t caPid_;
     uint16_t programNumber_;
     uint16_t caSystemId_;
     TableDumperPort* dumper_;
+    std::optional<uint64_t> readFrom_;
     std::unique_ptr<PidDescriber> describer_;
 };
 

@@ -39,6 +39,9 @@ public:
     ComponentRegistry(const ComponentRegistry&) = delete;
     ComponentRegistry& operator=(const ComponentRegistry&) = delete;
 
+    // See ComponentFactory::setStreamClock.
+    void setStreamClock(const StreamClock* clock) { factory_.setStreamClock(clock); }
+
     int32_t onInput(const char* name) override;
     int32_t onEnd() override;
     int32_t onPAT(PatTable*) override { return 0; }

@@ -28,6 +28,11 @@ inline constexpr uint64_t kPcrPeriodMs = 100;
 // continuously. A capture shorter than one such period may hold no section of a CA PID the stream
 // keeps supplied.
 inline constexpr uint64_t kCaCyclePeriodMs = 10000;
+// A PID the PSI references that carried no packet (the health check's PID_error), from the start of
+// the capture. The referenced PIDs include the CA PIDs above, the sparsest streams a multiplex keeps
+// supplied without a break, so a capture shorter than their cycle cannot show that any referenced
+// PID is missing.
+inline constexpr uint64_t kPidPeriodMs = kCaCyclePeriodMs;
 // EIT present/following of the actual and of other transport streams, after its first section.
 inline constexpr uint64_t kEitPfActualPeriodMs = 2000;
 inline constexpr uint64_t kEitPfOtherPeriodMs = 10000;

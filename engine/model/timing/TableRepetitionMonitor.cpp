@@ -1,11 +1,14 @@
 #include "engine/model/timing/TableRepetitionMonitor.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <deque>
 #include <limits>
+#include <map>
 #include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/core/common/StreamClock.h"
@@ -73,7 +76,41 @@ void checkRepetition(RepetitionCounters& counters, uint8_t tableId, uint64_t int
 enum class SectionRole : uint8_t {
     Reference,  // the first of the item: intervals start from it
     Repeat,     // a repeat of the reference section: an interval
+    Restart,    // the reference section again after a stretch in which its table was not due: the
+                // intervals start afresh from it
     Other,      // another section of the item: only its gap to the one before counts
+};
+
+// What the timing reads of a section: the key of a long-form section (table_id_extension and
+// section_number); a long-form section too short to hold it has none.
+struct SectionKey {
+    bool longForm = false;
+    bool keyed = true;
+    uint16_t extension = 0;
+    uint8_t sectionNumber = 0;
+};
+
+SectionKey keyOf(const uint8_t* section, uint32_t length)
+{
+    SectionKey key;
+    key.longForm = length >= 2 && (section[1] & 0x80) != 0;
+    if (!key.longForm)
+        return key;
+    if (length < 8) {
+        key.keyed = false;
+        return key;
+    }
+    key.extension = uint16_t((section[3] << 8) | section[4]);
+    key.sectionNumber = section[6];
+    return key;
+}
+
+// Whether a table must be on air. Every table but the PMT is due from its first section to the end
+// of the input; a PMT is due while the PAT lists its program on its PID.
+enum class Due : uint8_t {
+    Never,   // a PMT no PAT has listed yet
+    Listed,  // due
+    Left,    // a PMT whose program the PAT listed and then left out
 };
 
 // The statistics of one (PID, table_id) pair. Times in 27 MHz ticks of the stream clock.
@@ -85,6 +122,11 @@ struct Item {
     uint8_t referenceSectionNumber = 0;
     uint32_t sections = 0;
     uint32_t crcErrors = 0;
+    Due due = Due::Listed;
+    // The program left the PAT: the next section of the reference, once the program is back,
+    // restarts the intervals. dueSince: where it came back, the start of the stretch it is due.
+    bool restart = false;
+    std::optional<uint64_t> dueSince;
     // Filled as the clock times the item's sections, in the order they came.
     bool timed = false;
     bool referenceTimed = false;
@@ -95,10 +137,14 @@ struct Item {
     uint32_t intervalCount = 0;
     uint64_t minGap = std::numeric_limits<uint64_t>::max();
     RepetitionCounters counters;
+    // From the reference section's last time to the end of the input, while the table is due; over
+    // the limit it is one more repetition over it (see closeInput).
+    uint64_t tailTicks = 0;
+    bool tailOver = false;
 
-    // Counts the section and says what it is to the timing (a long-form section too short to hold
-    // its key is no reference nor a repeat).
-    SectionRole onSection(const uint8_t* section, uint32_t length, uint8_t crcOk)
+    // Counts the section and says what it is to the timing. A section that may not time the
+    // reference (a PMT of a program the PAT does not list on the PID) is only counted.
+    SectionRole onSection(const SectionKey& key, uint8_t crcOk, bool timesReference)
     {
         if (crcOk == 0)
             ++crcErrors;
@@ -106,23 +152,21 @@ struct Item {
             ++sections;
         // Long form: the reference is the first (table_id_extension, section_number) seen. Short
         // form (TDT, TOT): every section after the first is a repeat.
-        const bool longForm = length >= 2 && (section[1] & 0x80) != 0;
-        uint16_t extension = 0;
-        uint8_t sectionNumber = 0;
-        if (longForm) {
-            if (length < 8)
-                return SectionRole::Other;
-            extension = uint16_t((section[3] << 8) | section[4]);
-            sectionNumber = section[6];
-        }
+        if (!key.keyed || !timesReference)
+            return SectionRole::Other;
         if (!referenceSet) {
             referenceSet = true;
-            referenceExtension = extension;
-            referenceSectionNumber = sectionNumber;
+            referenceExtension = key.extension;
+            referenceSectionNumber = key.sectionNumber;
+            restart = false;
             return SectionRole::Reference;
         }
-        if (longForm && (extension != referenceExtension || sectionNumber != referenceSectionNumber))
+        if (key.longForm && (key.extension != referenceExtension || key.sectionNumber != referenceSectionNumber))
             return SectionRole::Other;
+        if (restart) {
+            restart = false;
+            return SectionRole::Restart;
+        }
         return SectionRole::Repeat;
     }
 
@@ -151,6 +195,15 @@ struct Item {
         referenceTicks = ticks;
         referenceTimed = true;
     }
+
+    // The counters with the stretch to the end of the input.
+    RepetitionCounters endCounters() const
+    {
+        RepetitionCounters all = counters;
+        if (tailOver)
+            checkRepetition(all, tableId, tailTicks);
+        return all;
+    }
 };
 
 // A counted section waiting for the clock to time it.
@@ -158,6 +211,16 @@ struct WaitingSection {
     uint64_t position;
     uint32_t item;
     SectionRole role;
+};
+
+// A PMT section that came before the first PAT, held until a PAT says whether its program is due
+// (or, when none comes, until the end of the input).
+struct HeldPmt {
+    uint64_t position;
+    uint16_t pid;
+    SectionKey key;
+    uint8_t crcOk;
+    int32_t pcrPid;  // the PCR_PID a sound section names; -1: none
 };
 
 class TableRepetitionMonitorImpl final : public TableRepetitionMonitor {
@@ -190,6 +253,11 @@ public:
         tableIndex_.clear();
         waiting_.clear();
         records_.clear();
+        held_.clear();
+        patRead_ = false;
+        patSections_.clear();
+        listed_.clear();
+        pmtPidPrograms_.fill(0);
     }
 
     void setStreamClock(const StreamClock* clock) override { clock_ = clock; }
@@ -199,19 +267,24 @@ public:
     {
         if (section == nullptr || length == 0 || pid >= 8192)
             return -1;
-        Item* item = findOrMake(pid, section[0]);
-        if (item == nullptr)
-            return -1;
+        // The items keep the order the sections came in, whether or not a PMT section counts.
+        const int32_t index = findOrMake(pid, section[0]);
+        const SectionKey key = keyOf(section, length);
+        if (section[0] == kPmtTableId) {
+            takePmt({position, pid, key, crcOk, namedPcrPid(section, length, crcOk)});
+            return 0;
+        }
         if (crcOk == 0)
             ++crcErrors_;
-        wait(position, item->onSection(section, length, crcOk), item);
-        if (section[0] == kPmtTableId && crcOk != 0)
-            notePcrPid(position, section, length);
+        wait(position, items_[size_t(index)].onSection(key, crcOk, true), index);
+        if (pid == kPatPid && section[0] == kPatTableId && crcOk != 0)
+            readPat(position, section, length);
         return 0;
     }
 
     std::optional<uint64_t> getPcrPidNamedAt(uint16_t pid) override
     {
+        timeAll();
         if (pid >= 8192 || pcrPidNamedAt_[pid] == kNever)
             return std::nullopt;
         return pcrPidNamedAt_[pid];
@@ -238,7 +311,9 @@ public:
             // Fewer than two sections timed: no gap, shown as the largest 32-bit value.
             record.minMs = item.minGap == std::numeric_limits<uint64_t>::max() ? std::numeric_limits<uint32_t>::max()
                                                                                 : ticksToMs(item.minGap);
-            record.counters = item.counters;
+            record.counters = item.endCounters();
+            record.stoppedBeforeEnd = item.tailOver;
+            record.sinceLastMs = item.tailOver ? ticksToMs(item.tailTicks) : 0;
             records_.push_back(record);
         }
         return visited;
@@ -297,12 +372,16 @@ public:
     uint32_t patViolations() override
     {
         timeAll();
-        const Item* pat = find(0x0000, 0x00);
-        return pat != nullptr ? pat->counters.over500ms : 1;
+        const Item* pat = find(kPatPid, kPatTableId);
+        return pat != nullptr ? pat->endCounters().over500ms : 1;
     }
     uint32_t pmtViolations() override { return sum(0x02, &RepetitionCounters::over500ms); }
     uint32_t nitActualViolations() override { return sum(0x40, &RepetitionCounters::over10s); }
-    bool isPatMissing() override { return find(0x0000, 0x00) == nullptr; }
+    bool isPatMissing() override
+    {
+        const Item* pat = find(kPatPid, kPatTableId);
+        return pat == nullptr || pat->sections == 0;
+    }
     bool isNitMissing() override { return !hasTable(0x40) && !hasTable(0x41); }
     uint32_t nitOtherViolations() override { return sum(0x41, &RepetitionCounters::over10s); }
     uint32_t sdtActualViolations() override { return sum(0x42, &RepetitionCounters::over2s); }
@@ -316,7 +395,7 @@ public:
         timeAll();
         uint32_t total = 0;
         for (const Item& item : items_)
-            total += item.counters.total;
+            total += item.endCounters().total;
         return total;
     }
 
@@ -341,8 +420,9 @@ private:
         return index < 0 ? nullptr : &items_[size_t(index)];
     }
 
-    // One lookup in two fixed tables per section; memory only for a new PID or a new item.
-    Item* findOrMake(uint16_t pid, uint8_t tableId)
+    // One lookup in two fixed tables per section; memory only for a new PID or a new item. Its
+    // index in items_.
+    int32_t findOrMake(uint16_t pid, uint8_t tableId)
     {
         int32_t slot = pidSlot_[pid];
         if (slot < 0) {
@@ -357,16 +437,17 @@ private:
             Item item;
             item.pid = pid;
             item.tableId = tableId;
+            item.due = tableId == kPmtTableId ? Due::Never : Due::Listed;
             items_.push_back(item);
             index = static_cast<int32_t>(items_.size() - 1);
         }
-        return &items_[size_t(index)];
+        return index;
     }
 
     bool hasTable(uint8_t tableId) const
     {
         for (const Item& item : items_)
-            if (item.tableId == tableId)
+            if (item.tableId == tableId && item.sections != 0)
                 return true;
         return false;
     }
@@ -377,29 +458,160 @@ private:
         uint32_t total = 0;
         for (const Item& item : items_)
             if (item.tableId == tableId)
-                total += item.counters.*counter;
+                total += item.endCounters().*counter;
         return total;
     }
 
     static constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
+    static constexpr uint16_t kPatPid = 0x0000;
+    static constexpr uint8_t kPatTableId = 0x00;
     static constexpr uint8_t kPmtTableId = 0x02;
+    // PMT sections held before the first PAT, at most (the oldest go first).
+    static constexpr size_t kMaxHeldPmts = kMaxWaitingSections;
 
     // A section the clock cannot time yet waits (in the order the sections came) for the PCR
     // after it; those it can time now are timed.
-    void wait(uint64_t position, SectionRole role, const Item* item)
+    void wait(uint64_t position, SectionRole role, int32_t item)
     {
-        waiting_.push_back({position, uint32_t(item - items_.data()), role});
+        waiting_.push_back({position, uint32_t(item), role});
         const std::optional<uint64_t> settled = clock_ != nullptr ? clock_->settledPosition() : std::nullopt;
         while (!waiting_.empty() &&
                ((settled && waiting_.front().position <= *settled) || waiting_.size() > kMaxWaitingSections))
             timeFirstWaiting();
     }
 
-    // Times every section still waiting, as the clock stands (the end of the input).
+    // Times every section still waiting, as the clock stands (the end of the input), and what each
+    // table still due shows from its last section to the end. PMT sections still held (the input
+    // had no PAT) are counted as they came: no PAT says which are due, and none is due at the end.
     void timeAll()
     {
+        for (const HeldPmt& section : held_)
+            countPmt(section);
+        held_.clear();
         while (!waiting_.empty())
             timeFirstWaiting();
+        closeInput();
+    }
+
+    // A table due at the end of the input whose reference section last came further than its limit
+    // before the end counts one more repetition over the limit: a table that stops is an error like
+    // one that comes late. From where its program came back into the PAT when that is later.
+    // Without a time for the end, nothing is claimed.
+    void closeInput()
+    {
+        for (Item& item : items_) {
+            item.tailTicks = 0;
+            item.tailOver = false;
+        }
+        const std::optional<int64_t> endTicks = clock_ != nullptr ? clock_->ticksAt(clock_->position()) : std::nullopt;
+        if (!endTicks)
+            return;
+        const int64_t end = endTicks.value();
+        for (Item& item : items_) {
+            const uint32_t limitMs = repetitionLimitMs(item.tableId);
+            if (limitMs == 0 || item.due != Due::Listed || !item.referenceTimed)
+                continue;
+            int64_t from = item.referenceTicks;
+            if (item.dueSince)
+                from = std::max(from, clock_->ticksAt(*item.dueSince).value_or(from));
+            if (end <= from)
+                continue;
+            item.tailTicks = uint64_t(end - from);
+            item.tailOver = item.tailTicks > uint64_t(limitMs) * StreamClock::kTicksPerMs;
+        }
+    }
+
+    // A PMT section: held before the first PAT, else counted when the PAT has a program on its PID.
+    void takePmt(const HeldPmt& section)
+    {
+        if (patRead_) {
+            countPmt(section);
+            return;
+        }
+        held_.push_back(section);
+        if (held_.size() > kMaxHeldPmts)
+            held_.pop_front();
+    }
+
+    // A PMT section is counted on a PID the PAT names a PMT PID; it times its item's reference only
+    // when the PAT lists its program there. So the sections a PID carries for a program outside the
+    // PAT count nowhere, whichever filters read the PID meanwhile, and an interval never spans a
+    // stretch in which the program was out. Without any PAT every section counts.
+    void countPmt(const HeldPmt& section)
+    {
+        if (patRead_ && pmtPidPrograms_[section.pid] == 0)
+            return;
+        const bool listed = !patRead_ || (section.key.longForm && isListed(section.pid, section.key.extension));
+        const int32_t index = findOrMake(section.pid, kPmtTableId);
+        Item& item = items_[size_t(index)];
+        if (section.crcOk == 0)
+            ++crcErrors_;
+        const SectionRole role = item.onSection(section.key, section.crcOk, listed);
+        if (role == SectionRole::Reference && patRead_)
+            item.due = Due::Listed;
+        wait(section.position, role, index);
+        if (section.pcrPid >= 0 && pcrPidNamedAt_[size_t(section.pcrPid)] == kNever)
+            pcrPidNamedAt_[size_t(section.pcrPid)] = section.position;
+    }
+
+    bool isListed(uint16_t pid, uint16_t program) const
+    {
+        return std::binary_search(listed_.begin(), listed_.end(), (uint32_t(pid) << 16) | program);
+    }
+
+    // A sound PAT section of the current version: the programs it lists replace those of its
+    // section_number (a new version drops the sections of the one before, and those past its
+    // last_section_number). The first PAT counts the PMT sections held before it.
+    void readPat(uint64_t position, const uint8_t* section, uint32_t length)
+    {
+        // Header (8 bytes), CRC_32 (4); current_next_indicator set.
+        if ((section[1] & 0x80) == 0 || length < 12 || (section[5] & 0x01) == 0)
+            return;
+        const uint8_t version = uint8_t((section[5] >> 1) & 0x1F);
+        const uint8_t number = section[6];
+        const uint8_t last = section[7];
+        std::vector<std::pair<uint16_t, uint16_t>> programs;
+        for (uint32_t at = 8; at + 4 <= length - 4; at += 4) {
+            const uint16_t program = uint16_t((section[at] << 8) | section[at + 1]);
+            if (program != 0)
+                programs.emplace_back(program, uint16_t(((section[at + 2] & 0x1F) << 8) | section[at + 3]));
+        }
+        const size_t before = patSections_.size();
+        std::erase_if(patSections_, [&](const auto& entry) {
+            return entry.second.version != version || entry.first > last;
+        });
+        const auto known = patSections_.find(number);
+        if (patRead_ && patSections_.size() == before && known != patSections_.end() &&
+            known->second.programs == programs)
+            return;  // the PAT repeated
+        patSections_[number] = {version, std::move(programs)};
+        listed_.clear();
+        pmtPidPrograms_.fill(0);
+        for (const auto& [n, part] : patSections_)
+            for (const auto& [program, pid] : part.programs) {
+                listed_.push_back((uint32_t(pid) << 16) | program);
+                ++pmtPidPrograms_[pid];
+            }
+        std::sort(listed_.begin(), listed_.end());
+        if (!patRead_) {
+            patRead_ = true;
+            for (const HeldPmt& held : held_)
+                countPmt(held);
+            held_.clear();
+        }
+        for (Item& item : items_) {
+            if (item.tableId != kPmtTableId || !item.referenceSet)
+                continue;
+            const bool now = isListed(item.pid, item.referenceExtension);
+            if (now && item.due != Due::Listed) {
+                if (item.due == Due::Left)
+                    item.dueSince = position;
+                item.due = Due::Listed;
+            } else if (!now && item.due == Due::Listed) {
+                item.due = Due::Left;
+                item.restart = true;
+            }
+        }
     }
 
     // Without a time for its position the section stays untimed.
@@ -411,15 +623,13 @@ private:
             items_[section.item].onTime(section.role, *ticks);
     }
 
-    // The first position at which a sound PMT section named each PID its PCR_PID.
-    void notePcrPid(uint64_t position, const uint8_t* section, uint32_t length)
+    // The PCR_PID a sound PMT section names; -1 for none.
+    static int32_t namedPcrPid(const uint8_t* section, uint32_t length, uint8_t crcOk)
     {
         // Header (8 bytes), PCR_PID and program_info_length (4), CRC_32 (4).
-        if (length < 16 || (section[1] & 0x80) == 0)
-            return;
-        const uint16_t pcrPid = uint16_t(((section[8] & 0x1F) << 8) | section[9]);
-        if (pcrPidNamedAt_[pcrPid] == kNever)
-            pcrPidNamedAt_[pcrPid] = position;
+        if (crcOk == 0 || length < 16 || (section[1] & 0x80) == 0)
+            return -1;
+        return int32_t(((section[8] & 0x1F) << 8) | section[9]);
     }
 
     PidStatistics* pidStatistics_;
@@ -443,6 +653,18 @@ private:
     std::vector<std::array<int32_t, 256>> tableIndex_;
     std::deque<WaitingSection> waiting_;
     std::vector<RepetitionSnapshotRecord> records_;
+    // The PAT as the sections came: its sections by section_number, whether one was read, the
+    // (PMT PID, program_number) pairs it lists, sorted, and how many programs have their PMT on
+    // each PID.
+    struct PatSection {
+        uint8_t version = 0;
+        std::vector<std::pair<uint16_t, uint16_t>> programs;  // (program_number, PMT PID)
+    };
+    std::map<uint8_t, PatSection> patSections_;
+    bool patRead_ = false;
+    std::vector<uint32_t> listed_;
+    std::array<uint16_t, 8192> pmtPidPrograms_{};
+    std::deque<HeldPmt> held_;
 };
 
 } // namespace

@@ -11,6 +11,14 @@
 // time what still waits, at the end of the input.
 // Without a clock, or a stream that never gives one its time, sections are counted but not timed.
 //
+// A table due at the end of the input (the PAT; the PMT of a program the last PAT lists; any other
+// table with a limit once it came) whose reference section last came further than its limit
+// before the end counts that stretch as one more repetition over the limit. A PMT is timed only
+// while the PAT lists its program on its PID: its sections for a program outside the PAT count
+// nowhere, and when the program comes back its intervals start afresh. PMT sections that came
+// before the first PAT wait for it (they are handed over by whoever saw them before the PID was
+// filtered); without any PAT they are counted at the end, none of them due.
+//
 // Positions are 64-bit byte offsets (188 bytes per packet routed): a table absent for more than
 // 4 GiB of stream still gets its whole interval.
 //
@@ -60,7 +68,12 @@ struct RepetitionSnapshotRecord {
     uint32_t averageMs = 0;
     uint32_t maxMs = 0;
     uint32_t minMs = 0;               // smallest gap between two sections (largest value with fewer than two)
+    // The repetitions over the limit, the stretch from the last section to the end of the input
+    // included when the table stopped (stoppedBeforeEnd: still due, and its reference section last
+    // came sinceLastMs before the end, more than its limit).
     RepetitionCounters counters;
+    bool stoppedBeforeEnd = false;
+    uint32_t sinceLastMs = 0;
 };
 
 // The monitor's operations, in the order its callers know them.

@@ -82,26 +82,40 @@ void commentLosses(ListRow& row, const CarouselCountsRecord& record)
         row.markError();
 }
 
-// The row of a CA PID; captureMs is the length of the capture (none: unknown), covered whether it
-// ran a CA system's cycle.
-void emmEcmRow(SIListView* view, const CaRecord& record, std::optional<uint64_t> captureMs, bool covered)
+// The row of a CA PID; clock gives how long the PID was read (null: a capture taken as long enough).
+void emmEcmRow(SIListView* view, const CaRecord& record, const StreamClock* clock)
 {
     ListRow row(view);
     const uint32_t sections = record.getSectionCount();
     row.cell(record.getName()).cell(pidText(record.getPid())).cell(countText(sections));
     if (sections == 0) {
-        // A PID refused a filter says which limit refused it; one a capture too short (or of an
-        // unknown length) showed no section of says what the capture held.
+        // A PID refused a filter says which limit refused it. A PID is read from where the table
+        // that named it was handled (the sections it carried before are not known): it is missing
+        // its sections only when it was read for a CA system's cycle; else its row says how long it
+        // was read, or that the length is unknown.
         const std::string refused = record.getFilterRefusal();
+        const std::optional<uint64_t> from = record.getReadFrom();
+        const std::optional<uint64_t> readMs =
+            clock != nullptr ? clock->msBetween(from.value_or(0), clock->position()) : std::nullopt;
         row.cell("-");
-        if (!refused.empty())
+        if (!refused.empty()) {
             row.cell(cutText(refused, kMaxCellBytes)).markError();
-        else if (covered)
+            return;
+        }
+        switch (clock == nullptr ? PeriodCoverage::Covered : periodCoverage(readMs, kCaCyclePeriodMs)) {
+        case PeriodCoverage::Covered:
             row.cell("No Sections Found").markError();
-        else if (captureMs)
-            row.cell("No Sections in the " + captureSecondsText(*captureMs) + " s of the capture");
-        else
+            break;
+        case PeriodCoverage::Short:
+            row.cell("No Sections in the " + captureSecondsText(*readMs) +
+                     (!from                ? " s of the capture"
+                      : record.isEcm()     ? " s read after its PMT"
+                                           : " s read after the CAT"));
+            break;
+        case PeriodCoverage::Unknown:
             row.cell("No Sections in the capture (length unknown)");
+            break;
+        }
         return;
     }
     uint8_t tableIds[kShownTableIds] = {};
@@ -167,10 +181,8 @@ EmmEcmListReport::EmmEcmListReport(SIListView* view, const StreamClock* clock)
 
 int32_t EmmEcmListReport::update(const ListReportInput& input)
 {
-    const std::optional<uint64_t> captureMs = clock_ != nullptr ? clock_->captureMs() : std::nullopt;
-    const bool covered = clock_ == nullptr || periodCoverage(captureMs, kCaCyclePeriodMs) == PeriodCoverage::Covered;
     writeRows<CaRecord>(*this, input.components, ComponentRecordKind::Ca, "No EMM/ECM found", 4,
-                        [&](SIListView* view, const CaRecord& record) { emmEcmRow(view, record, captureMs, covered); });
+                        [this](SIListView* view, const CaRecord& record) { emmEcmRow(view, record, clock_); });
     return -1;
 }
 

@@ -2,9 +2,9 @@
 
 // The lists of what the section-based stream handlers collected, one row per component record of
 // the component registry (read after the handlers have stopped):
-// - EMMECM: every EMM and ECM PID with its section count and up to three of its table_ids; a PID
-//   without sections is an error row once the capture ran a CA system's cycle, else its row says
-//   how long the capture was;
+// - EMMECM: every EMM and ECM PID with its section count and up to three of its table_ids, counted
+//   from where the CAT or PMT that named the PID was handled; a PID without sections is an error
+//   row once it was read for a CA system's cycle, else its row says how long it was read;
 // - SOFTWAREUPDATE: system software update and over-air download carousels;
 // - METADATA: TV-Anytime metadata carousels;
 // - MHEG5, GUIDEPLUSLIST and HBBTVLIST: object carousels of interactive applications, one

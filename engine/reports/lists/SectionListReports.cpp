@@ -187,15 +187,18 @@ std::string repetitionComment(const RepetitionSnapshotRecord& record, bool& erro
             {c.over10s, "%d times > 10sec"},   {c.over20s, "%d times > 20sec"},   {c.over30s, "%d times > 30sec"},
             {c.over300s, "%d times > 300sec"},
         };
+        std::string text = format("%d Repetition Errors", int(c.total));
         for (const Class& k : classes) {
             if (k.count == 0)
                 continue;
             const std::string counter = format(k.text, int(k.count));
-            if (k.count == c.total)
-                return counter;
-            return format("%d errors, incl. %s", int(c.total), counter.c_str());
+            text = k.count == c.total ? counter : format("%d errors, incl. %s", int(c.total), counter.c_str());
+            break;
         }
-        return format("%d Repetition Errors", int(c.total));
+        // One of them is the stretch from the last section to the end: how long it ran.
+        if (record.stoppedBeforeEnd)
+            text += ",last sent " + captureSecondsText(record.sinceLastMs) + " s before the end of the capture";
+        return text;
     }
     if (record.crcErrors != 0) {
         error = true;

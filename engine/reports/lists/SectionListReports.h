@@ -34,7 +34,7 @@ std::string tableCellText(const TableNamer* namer, uint8_t tableId, uint16_t tab
 // An interval cell: "999ms" below a second, "2.50s" from a second on.
 std::string intervalText(uint32_t ms);
 // The comment of a timed repetition record ("" when nothing is wrong); sets error when the row is
-// an error row.
+// an error row. A table that stopped says how long before the end of the capture it was last sent.
 std::string repetitionComment(const RepetitionSnapshotRecord& record, bool& error);
 
 } // namespace orv

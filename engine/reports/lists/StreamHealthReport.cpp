@@ -125,9 +125,7 @@ public:
         measure({"PMT_error: %d", "PMT_error: %d times PMT sections did not occur within 0.5s", "PMT.Error",
                  "%d times PMT sections did not occur within 0.5s"},
                 m.pmtViolations());
-        measure({"PID_error: %d", "PID_error: %d PIDs occur without a data stream (e.g. multiplexing error)",
-                 "PID.Error", "%d PIDs occur without a data stream (e.g. multiplexing error)"},
-                uint32_t(countPidsWithoutData(input.pidUsage, statistics_)));
+        pidsWithoutData(uint32_t(countPidsWithoutData(input.pidUsage, statistics_)));
 
         block("2nd Priority:", "============");
         const uint32_t transportErrors = m.getTransportErrorCount();
@@ -306,6 +304,29 @@ private:
         }
         line(what.name + text);
         return true;
+    }
+
+    // Referenced PIDs without a packet are an error ("PID.Error") once the capture ran the period
+    // that shows it; a shorter capture, or one of unknown length, says what it held, as
+    // information ("PID.ShortCapture", "PID.NotSeen").
+    void pidsWithoutData(uint32_t count)
+    {
+        const Measurement error = {"PID_error: %d",
+                                   "PID_error: %d PIDs occur without a data stream (e.g. multiplexing error)",
+                                   "PID.Error", "%d PIDs occur without a data stream (e.g. multiplexing error)"};
+        const PeriodCoverage coverage = periodCoverage(captureMs_, kPidPeriodMs);
+        if (count == 0 || coverage == PeriodCoverage::Covered) {
+            measure(error, count);
+            return;
+        }
+        const bool shortCapture = coverage == PeriodCoverage::Short;
+        const std::string text =
+            format(kLineChars, "%d PIDs occur without a data stream in the %s", int(count),
+                   shortCapture ? (captureSecondsText(*captureMs_) + " s of the capture").c_str()
+                                : "capture (length unknown)");
+        finding(shortCapture ? "PID.ShortCapture" : "PID.NotSeen", format(kFindingChars, "%s", text.c_str()),
+                kInformation);
+        line("PID_error: " + text);
     }
 
     // One finding per PID, ascending, whose count is above 0.

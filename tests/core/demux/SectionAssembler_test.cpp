@@ -218,6 +218,44 @@ TEST(SectionAssembler, MonitorSeesPositionAndPacketCountOfTheCompletingPacket)
     EXPECT_EQ(h.monitor.sections[0].packetCount, 3u);
 }
 
+// The sections of a PID are timed unless every filter on it is an untimed one (the filters of an
+// analysis the settings switch): the repetition list is then the same whichever analyses read it.
+// Their sections are delivered all the same.
+TEST(SectionAssembler, APidReadOnlyByUntimedFiltersIsNotTimed)
+{
+    struct Case {
+        const char* name;
+        std::vector<bool> filters;  // timed, per filter on the PID
+        size_t timedSections;
+    };
+    const Case cases[] = {
+        {"one timed filter", {true}, 1},
+        {"one untimed filter", {false}, 0},
+        {"an untimed and a timed filter", {false, true}, 1},
+        {"two untimed filters", {false, false}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DemuxHarness h;
+        FilterHandle* first = h.openSections(kPid);
+        first->spec()->setTimed(c.filters.front());
+        std::vector<std::unique_ptr<FilterHandle>> more;
+        for (size_t i = 1; i < c.filters.size(); ++i) {
+            more.push_back(h.demux.newFilterHandle(0));
+            const uint8_t m[8] = {};
+            const uint8_t k[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+            more.back()->setMatch(8, m, k);
+            more.back()->spec()->setTimed(c.filters[i]);
+            ASSERT_EQ(h.channel->addFilter(more.back().get()), 0);
+        }
+        TsBuilder ts;
+        ts.section(kPid, longOf(64));
+        h.route(ts);
+        EXPECT_EQ(h.monitor.sections.size(), c.timedSections);
+        EXPECT_EQ(h.readSections().size(), 1u);
+    }
+}
+
 struct MatchCase {
     const char* name;
     std::vector<uint8_t> match, mask;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/demux/DemuxTestKit.h"
 #include "engine/core/demux/PacketRouter.h"
 #include "engine/core/demux/PidHandler.h"
 #include "engine/core/sicache/EarlyPmtSections.h"
@@ -145,6 +146,39 @@ TEST(EarlyPmtSections, WatchesOnlyWhatNoOneElseTakesWhileArmed)
         router.route(nulls.packets()[0].data(), 188);
     send(kWatchedPid, section);
     EXPECT_EQ(early.keptCount(), 0u) << "watched for its bound only";
+}
+
+// Every PMT section it completes is timed where its last packet lies, sound or not, whichever
+// program it is of (the repetition monitor decides what is due); nothing of a PID with a handler.
+TEST(EarlyPmtSections, TimesEveryPmtSectionItCompletes)
+{
+    const Bytes small = programMap(1);
+    const Bytes large = programMap(2, 1, 60);
+    Bytes broken = programMap(1, 2);
+    test::corruptCrc(broken);
+    PacketRouter router(nullptr, nullptr, nullptr);
+    test::FakeMonitor monitor;
+    EarlyPmtSections early(&router, &monitor);
+    early.arm();
+    PidOwner owner;
+    router.setHandler(0x300, &owner);
+    TsBuilder ts;
+    ts.nullPackets(1).section(kWatchedPid, small).section(0x300, small).section(0x101, large).section(kWatchedPid,
+                                                                                                      broken);
+    for (const test::Packet& packet : ts.packets())
+        router.route(packet.data(), 188);
+    ASSERT_EQ(monitor.sections.size(), 3u);
+    const std::vector<std::pair<uint16_t, uint64_t>> expected = {{kWatchedPid, 2 * 188}, {0x101, 5 * 188},
+                                                                 {kWatchedPid, 6 * 188}};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(monitor.sections[i].pid, expected[i].first);
+        EXPECT_EQ(monitor.sections[i].position, expected[i].second);
+        EXPECT_EQ(monitor.sections[i].crcOk, i == 2 ? 0 : 1);
+    }
+    EXPECT_EQ(monitor.sections[0].section, small);
+    EXPECT_EQ(monitor.sections[1].section, large);
+    EXPECT_EQ(early.take(kWatchedPid, 1), small) << "the bad one is not kept";
 }
 
 }  // namespace

@@ -327,6 +327,166 @@ TEST(TableRepetitionMonitorTest, WhereAPmtFirstNamedEachPcrPid)
     EXPECT_EQ(m.monitor->getPcrPidNamedAt(0x0100), std::nullopt);
 }
 
+// A table due at the end of the input whose reference section last came further than its limit
+// before the end counts that stretch as one more repetition over its limit, in its class, its
+// record and every query; within its limit (to the millisecond) nothing. A table without a limit,
+// or an input without a time for its end, claims nothing.
+TEST(TableRepetitionMonitorTest, ATableThatStopsCountsTheStretchToTheEndOfTheInput)
+{
+    struct Case {
+        const char* name;
+        uint8_t tableId;
+        uint16_t pid;
+        uint64_t endMs;  // the last section at 1000 ms, after one at 900 ms
+        bool timedEnd;  // false: no PCR, nothing timed
+        bool stopped;
+        uint32_t RepetitionCounters::*counter;
+        uint32_t (TableRepetitionMonitor::*query)();
+    };
+    const Case cases[] = {
+        {"PAT within its limit", 0x00, 0x0000, 1500, true, false, &RepetitionCounters::over500ms,
+         &TableRepetitionMonitor::patViolations},
+        {"PAT 1 ms more", 0x00, 0x0000, 1501, true, true, &RepetitionCounters::over500ms,
+         &TableRepetitionMonitor::patViolations},
+        {"SDT actual", 0x42, 0x0011, 3001, true, true, &RepetitionCounters::over2s,
+         &TableRepetitionMonitor::sdtActualViolations},
+        {"NIT actual within its limit", 0x40, 0x0010, 11000, true, false, &RepetitionCounters::over10s,
+         &TableRepetitionMonitor::nitActualViolations},
+        {"EIT present/following actual", 0x4E, 0x0012, 30000, true, true, &RepetitionCounters::over2s,
+         &TableRepetitionMonitor::eitPfActualViolations},
+        {"TDT", 0x70, 0x0014, 31001, true, true, &RepetitionCounters::over30s, &TableRepetitionMonitor::tdtViolations},
+        {"no limit", 0x80, 0x0100, 900000, true, false, &RepetitionCounters::over300s,
+         &TableRepetitionMonitor::totalViolations},
+        {"PAT without a clock", 0x00, 0x0000, 20000, false, false, &RepetitionCounters::over500ms,
+         &TableRepetitionMonitor::patViolations},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Monitor m;
+        const std::vector<uint8_t> bytes = c.tableId == 0x70 ? shortSection(c.tableId) : longSection(c.tableId);
+        if (c.timedEnd)
+            m.steady();
+        m.section(c.pid, bytes, 900 * kMs);
+        m.section(c.pid, bytes, 1000 * kMs);
+        m.clock.setPosition(c.endMs * kMs);
+        const RepetitionSnapshotRecord& record = m.snapshot();
+        EXPECT_EQ(record.stoppedBeforeEnd, c.stopped);
+        EXPECT_EQ(record.sinceLastMs, c.stopped ? uint32_t(c.endMs - 1000) : 0u);
+        EXPECT_EQ(record.counters.total, c.stopped ? 1u : 0u);
+        EXPECT_EQ(record.counters.*(c.counter), c.stopped ? 1u : 0u);
+        EXPECT_EQ(record.maxMs, c.timedEnd ? 100u : 0u);  // the stretch is no interval
+        EXPECT_EQ((m.monitor.get()->*(c.query))(), c.stopped ? 1u : 0u);
+        EXPECT_EQ(m.monitor->totalViolations(), c.stopped ? 1u : 0u);
+    }
+}
+
+// A PMT is due while the PAT lists its program on its PID. A program that leaves the PAT and comes
+// back restarts its timing: no interval spans the stretch it was out, and the sections its PID
+// carried meanwhile count nowhere (whether anything read them or not). A PMT whose program is out
+// at the end is not due; one whose program came back and was not sent again is due from its
+// return.
+TEST(TableRepetitionMonitorTest, APmtIsDueWhileThePatListsItsProgram)
+{
+    const auto pat = [](uint8_t version, const std::vector<test::PatEntry>& programs) {
+        test::SectionHeader header;
+        header.version = version;
+        return test::pat(1, programs, header);
+    };
+    const std::vector<uint8_t> pmt1 = test::pmt(1, 0x0100, {}, {{0x02, 0x0101}});
+    const std::vector<uint8_t> pmt3 = test::pmt(3, 0x0100, {}, {{0x02, 0x0103}});
+    struct Case {
+        const char* name;
+        bool shared;        // program 3 has its PMT on the PID of program 1 and stays
+        uint64_t returnMs;  // program 1 back in the PAT (0: never)
+        uint64_t pmtUntilMs;
+        uint64_t endMs;
+        uint32_t sections;  // of program 1's item
+        uint32_t maxMs;
+        uint32_t violations;
+        uint32_t sinceLastMs;
+    };
+    const Case cases[] = {
+        // Out from 1000 to 1600 ms while its PMT goes on every 100 ms.
+        {"out for 0.6 s", false, 1600, 3000, 3000, 24, 100, 0, 0},
+        // Its sections while out still count on the PID, but time nothing.
+        {"out for 0.6 s on a shared PID", true, 1600, 3000, 3000, 30, 100, 0, 0},
+        // Out from 1000 ms to the end, its PMT stopped at 1000 ms: not due.
+        {"out to the end", false, 0, 950, 3000, 10, 100, 0, 0},
+        // Back at 1600 ms, its PMT stopped at 950 ms: due from 1600 ms, 700 ms before the end.
+        {"back but not sent", false, 1600, 950, 2300, 10, 100, 1, 700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Monitor m;
+        m.steady();
+        std::vector<test::PatEntry> programs = {{1, 0x0100}};
+        std::vector<test::PatEntry> without = {};
+        if (c.shared) {
+            programs.push_back({3, 0x0100});
+            without.push_back({3, 0x0100});
+        }
+        for (uint64_t ms = 0; ms < c.endMs; ms += 100) {
+            const bool out = ms >= 1000 && (c.returnMs == 0 || ms < c.returnMs);
+            const uint8_t version = ms < 1000 ? 0 : out ? 1 : 2;
+            m.section(0x0000, pat(version, out ? without : programs), 188 + ms * kMs);
+            if (ms < c.pmtUntilMs)
+                m.section(0x0100, pmt1, 188 + (ms + 50) * kMs);
+            if (c.shared)
+                m.section(0x0100, pmt3, 188 + (ms + 60) * kMs);
+        }
+        m.clock.setPosition(188 + c.endMs * kMs);
+        const RepetitionSnapshotRecord& record = m.snapshot(1);
+        EXPECT_EQ(record.tableId, 0x02);
+        EXPECT_EQ(record.referenceExtension, 1);
+        EXPECT_EQ(record.sections, c.sections + (c.shared ? c.endMs / 100 : 0));
+        EXPECT_EQ(record.maxMs, c.maxMs);
+        EXPECT_EQ(record.counters.total, c.violations);
+        EXPECT_EQ(record.sinceLastMs, c.sinceLastMs);
+        EXPECT_EQ(m.monitor->pmtViolations(), c.violations);
+    }
+}
+
+// PMT sections that came before the first PAT (handed over by whatever saw them before their PID
+// was filtered) wait for it: those of a program it lists on their PID are repetitions like any
+// other, the others count nowhere. Without any PAT they are counted at the end, none of them due.
+TEST(TableRepetitionMonitorTest, PmtSectionsBeforeTheFirstPatWaitForIt)
+{
+    const std::vector<uint8_t> pmt1 = test::pmt(1, 0x0150, {}, {{0x02, 0x0101}});
+    const std::vector<uint8_t> pmt5 = test::pmt(5, 0x0250, {}, {{0x02, 0x0201}});
+    const std::vector<uint8_t> pat = test::pat(1, {{1, 0x0100}, {5, 0x0100}});
+
+    Monitor m;
+    m.steady();
+    m.section(0x0100, pmt1, 188);
+    m.section(0x0200, pmt5, 188 + 10 * kMs);  // program 5 is not on 0x0200
+    m.section(0x0000, pat, 188 + 60 * kMs);
+    m.section(0x0100, pmt1, 188 + 100 * kMs);
+    m.clock.setPosition(300 * kMs);
+    m.monitor->takeSnapshot();
+    const RepetitionSnapshotRecord* pmt = m.monitor->getSnapshotRecord(0);
+    ASSERT_NE(pmt, nullptr);
+    EXPECT_EQ(pmt->pid, 0x0100);
+    EXPECT_EQ(pmt->sections, 2u);
+    EXPECT_EQ(pmt->intervals, 1u);
+    EXPECT_EQ(pmt->maxMs, 100u);
+    EXPECT_EQ(m.monitor->getSnapshotRecord(1)->tableId, 0x00);
+    EXPECT_EQ(m.monitor->getSnapshotRecord(2), nullptr);  // nothing of 0x0200
+    EXPECT_EQ(m.monitor->getPcrPidNamedAt(0x0150), std::optional<uint64_t>(188));
+    EXPECT_EQ(m.monitor->getPcrPidNamedAt(0x0250), std::nullopt);
+
+    // No PAT: both counted, neither due at an end far past its limit.
+    Monitor none;
+    none.steady();
+    none.section(0x0100, pmt1, 188);
+    none.section(0x0100, pmt1, 188 + 100 * kMs);
+    none.clock.setPosition(5000 * kMs);
+    const RepetitionSnapshotRecord& counted = none.snapshot();
+    EXPECT_EQ(counted.sections, 2u);
+    EXPECT_EQ(counted.maxMs, 100u);
+    EXPECT_FALSE(counted.stoppedBeforeEnd);
+    EXPECT_EQ(none.monitor->pmtViolations(), 0u);
+}
+
 TEST(TableRepetitionMonitorTest, ResetClearsEveryCountRecordAndWaitingSection)
 {
     Monitor m;

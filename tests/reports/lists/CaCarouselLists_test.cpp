@@ -124,8 +124,9 @@ TEST(EmmEcmList, SectionsAndUpToThreeTableIdsOrAnErrorWithoutSections)
     }
 }
 
-// A CA PID without sections is an absence only in a capture that ran a CA system's cycle (10 s):
-// a shorter one, or one whose length the stream does not give, says what it held.
+// A CA PID without sections is an absence only once it was read for a CA system's cycle (10 s):
+// from where the table that named it was handled, when the record knows it, else from the start of
+// the capture. A shorter stretch, or one whose length the stream does not give, says what was read.
 TEST(EmmEcmList, APidWithoutSectionsIsAnErrorOnlyInACaptureOfACaCycle)
 {
     struct Case {
@@ -133,12 +134,18 @@ TEST(EmmEcmList, APidWithoutSectionsIsAnErrorOnlyInACaptureOfACaCycle)
         std::optional<uint64_t> bytes;  // routed at 1,000,000 bytes a second; none: not timed
         const char* comment;
         int priority;
+        std::optional<uint64_t> readFrom = {};  // the byte the PID was read from
+        bool emm = false;
     };
     const Case cases[] = {
         {"a capture of 0.13 s", 130000, "No Sections in the 0.13 s of the capture", 0},
         {"a capture of 9.9 s", 9900000, "No Sections in the 9.9 s of the capture", 0},
         {"a capture of 10 s", 10000000, "No Sections Found", 1},
         {"a capture of unknown length", std::nullopt, "No Sections in the capture (length unknown)", 0},
+        {"read for 9.5 s of 12 s", 12000000, "No Sections in the 9.5 s read after its PMT", 0, 2500000},
+        {"read for 10 s of 12 s", 12000000, "No Sections Found", 1, 2000000},
+        {"an EMM read for 0.04 s", 120000, "No Sections in the 0.04 s read after the CAT", 0, 80000, true},
+        {"read for an unknown length", std::nullopt, "No Sections in the capture (length unknown)", 0, 80000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,8 +155,11 @@ TEST(EmmEcmList, APidWithoutSectionsIsAnErrorOnlyInACaptureOfACaCycle)
         CountsDumper none(0, {});
         CountsDumper some(5, {0x80});
         ComponentList list;
-        list.push_back(CaRecord::newEcmRecord(0x0015, 3401, 0x0B00, &none));
-        list.push_back(CaRecord::newEcmRecord(0x0016, 3401, 0x0B00, &some));
+        if (c.emm)
+            list.push_back(CaRecord::newEmmRecord(0x0015, 0x0B00, &none, c.readFrom));
+        else
+            list.push_back(CaRecord::newEcmRecord(0x0015, 3401, 0x0B00, &none, c.readFrom));
+        list.push_back(CaRecord::newEcmRecord(0x0016, 3401, 0x0B00, &some, c.readFrom));
         test::RecordingListView view;
         EmmEcmListReport report(&view, &clock);
         const Written written = update(report, view, &list);

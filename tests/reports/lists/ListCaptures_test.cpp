@@ -565,8 +565,9 @@ TEST(CarouselListCaptures, RaiCarouselsAreListedOncePerProgramThatCarriesThem)
 
 // The Canal+ multiplex: the 14 EMM PIDs of its CAT and the ECM PIDs of the scrambled programs whose
 // PMT follows its single PAT. An ECM PID carries at most one section in the whole capture, so one
-// whose section came before its component started reads "-"; in a capture of 0.12 s, far shorter
-// than a CA system's cycle, that is what the capture held, not an absence.
+// whose section came before its component started reads "-"; its PID is read for the 0.04 s from
+// its PMT (or the CAT) to the end, far shorter than a CA system's cycle: that is what was read,
+// not an absence of sections in the capture.
 TEST(CarouselListCaptures, CanalPlusConditionalAccessPidsWithTheirTables)
 {
     if (!hasCaptures("test-011.ts"))
@@ -592,7 +593,8 @@ TEST(CarouselListCaptures, CanalPlusConditionalAccessPidsWithTheirTables)
         }
         if (sections == 0) {
             EXPECT_EQ(cells[3] + "|" + cells[4] + row.substr(row.rfind('|')),
-                      "-|No Sections in the 0.12 s of the capture| p0");
+                      ecm ? "-|No Sections in the 0.04 s read after its PMT| p0"
+                          : "-|No Sections in the 0.04 s read after the CAT| p0");
             continue;
         }
         EXPECT_EQ(row.substr(row.rfind('|')), "| p0");
@@ -609,8 +611,13 @@ TEST(CarouselListCaptures, CanalPlusConditionalAccessPidsWithTheirTables)
                                                "Program 8806", "Program 8808", "Program 8809", "Program 8810"}));
     EXPECT_EQ(rows.size(), 14u + 7u * 7u + 2u);
     EXPECT_TRUE(hasRow(rows, "Program 8801 ECM Nagravision (0x1811)|0x00A6|1|0x81|| p0"));
-    EXPECT_TRUE(hasRow(rows, "Program 8801 ECM Nagravision (0x1883)|0x00B1|0|-|No Sections in the 0.12 s of the capture| p0"));
+    EXPECT_TRUE(hasRow(rows, "Program 8801 ECM Nagravision (0x1883)|0x00B1|0|-|No Sections in the 0.04 s read after its PMT| p0"));
     EXPECT_TRUE(hasRow(rows, "EMM Nagravision (0x1811)|0x1449|19|0x82|| p0"));
+    // Sections that came before the PID was read are not claimed absent: the ECM of 0x00B4 (packet
+    // 578) came before the first PAT (2466) led to its PMT, the three EMMs of 0x168C (2297) before
+    // the CAT (2651).
+    EXPECT_TRUE(hasRow(rows, "Program 8801 ECM France Telecom (0x0500)|0x00B4|0|-|No Sections in the 0.04 s read after its PMT| p0"));
+    EXPECT_TRUE(hasRow(rows, "EMM France Telecom (0x0500)|0x168C|0|-|No Sections in the 0.04 s read after the CAT| p0"));
 }
 
 }  // namespace

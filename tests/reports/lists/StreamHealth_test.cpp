@@ -446,5 +446,46 @@ TEST(StreamHealthTest, PidsOfTheUsageMapWithoutPacketsAndPidsNoTableAnnounces)
     EXPECT_EQ(fx.sink.findings, (Strings{"PID.Error|0|2 PIDs occur without a data stream (e.g. multiplexing error)"}));
 }
 
+// Referenced PIDs that carried no packet are an error only once the capture ran 10 s (the CA PIDs'
+// cycle, the sparsest streams a multiplex keeps supplied); a shorter capture, or one of unknown
+// length, says what it held, as information.
+TEST(StreamHealthTest, PidsWithoutPacketsAreAnErrorOnlyOnceTheCaptureRanTheirPeriod)
+{
+    struct Case {
+        std::optional<uint64_t> bytes;  // of a capture at 1,000,000 bytes a second; none: not timed
+        const char* line;
+        bool red;
+        const char* finding;
+    };
+    const Case cases[] = {
+        {120000, "PID_error: 2 PIDs occur without a data stream in the 0.12 s of the capture", false,
+         "PID.ShortCapture|1|2 PIDs occur without a data stream in the 0.12 s of the capture"},
+        {9990000, "PID_error: 2 PIDs occur without a data stream in the 9.9 s of the capture", false,
+         "PID.ShortCapture|1|2 PIDs occur without a data stream in the 9.9 s of the capture"},
+        {10000000, "PID_error: 2 PIDs occur without a data stream (e.g. multiplexing error)", true,
+         "PID.Error|0|2 PIDs occur without a data stream (e.g. multiplexing error)"},
+        {std::nullopt, "PID_error: 2 PIDs occur without a data stream in the capture (length unknown)", false,
+         "PID.NotSeen|1|2 PIDs occur without a data stream in the capture (length unknown)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        HealthFixture fx;
+        if (c.bytes)
+            test::runClock(fx.clock, 1000000, *c.bytes);
+        else
+            fx.clock.reset();
+        auto usage = test::makeUsage({{0x0100, "Program 1 PMT"}, {0x0101, "Video"}});
+        fx.lines(usage.get());
+        EXPECT_EQ(fx.flagged(c.line), c.red);
+        EXPECT_NE(std::find(fx.sink.findings.begin(), fx.sink.findings.end(), c.finding), fx.sink.findings.end())
+            << ::testing::PrintToString(fx.sink.findings);
+    }
+    // None without a packet: the short line, whatever the length.
+    HealthFixture none;
+    test::runClock(none.clock, 1000000, 120000);
+    none.lines();
+    EXPECT_FALSE(none.flagged("PID_error: 0"));
+}
+
 } // namespace
 } // namespace orv

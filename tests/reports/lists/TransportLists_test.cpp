@@ -341,6 +341,7 @@ TEST(RepetitionListTest, IntervalTextsAndTheCommentLadder)
         uint32_t crcErrors;
         const char* comment;
         bool red;
+        uint32_t stoppedMs = 0;  // the table stopped this long before the end (0: it did not)
     };
     auto counters = [](uint32_t total, uint32_t over500ms, uint32_t over2s = 0) {
         RepetitionCounters c;
@@ -356,12 +357,20 @@ TEST(RepetitionListTest, IntervalTextsAndTheCommentLadder)
         {"first class from the shortest", counters(3, 0, 3), 0, "3 times > 2sec", true},
         {"CRC errors", counters(0, 0), 5, "5 CRC errors", true},
         {"sound", counters(0, 0), 0, "", false},
+        // One of the counts is the stretch from the last section to the end of the capture.
+        {"stopped", counters(1, 1), 0, "1 times > 500ms,last sent 12 s before the end of the capture", true, 12040},
+        {"late and stopped", counters(4, 3, 1), 0,
+         "4 errors, incl. 3 times > 500ms,last sent 0.59 s before the end of the capture", true, 599},
+        {"stopped, no class", counters(2, 0), 0, "2 Repetition Errors,last sent 2.5 s before the end of the capture",
+         true, 2500},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RepetitionSnapshotRecord r = repetition(0, 0, true);
         r.counters = c.counters;
         r.crcErrors = c.crcErrors;
+        r.stoppedBeforeEnd = c.stoppedMs != 0;
+        r.sinceLastMs = c.stoppedMs;
         bool red = false;
         EXPECT_EQ(repetitionComment(r, red), c.comment);
         EXPECT_EQ(red, c.red);
