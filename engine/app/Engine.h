@@ -14,6 +14,7 @@
 #include "engine/core/common/OutputFolders.h"
 #include "engine/core/engine/ScanInputs.h"
 #include "engine/core/engine/ScanProgress.h"
+#include "engine/core/sicache/EitLeftOut.h"
 #include "engine/handlers/subtitles/SubtitleBudget.h"
 #include "orvane/Orvane.h"
 
@@ -98,6 +99,9 @@ struct EngineOptions {
     // What the carousel handlers of a scan share (smaller budgets, or ones whose use a test reads
     // afterwards); the engine's own when null. Its output budget starts afresh with each scan.
     std::shared_ptr<CarouselScanShare> carousels;
+    // The bounds of the EIT stores of an input (a test reaches smaller ones sooner); the engine's
+    // own when none.
+    std::optional<EitStoreLimits> eitLimits;
 };
 
 // The engine object behind newOrvane. Its constructor builds every component, in

@@ -11,6 +11,7 @@
 #include "engine/core/runtime/Platform.h"
 #include "engine/core/runtime/Thread.h"
 #include "engine/core/sicache/EarlyPmtSections.h"
+#include "engine/core/sicache/EitCollector.h"
 #include "engine/core/sicache/TableCollectors.h"
 #include "engine/core/runtime/Timing.h"
 #include "engine/core/sicache/PendingTableListener.h"
@@ -809,6 +810,32 @@ int SICache::offerHeldTables()
     }
     flushDeliveries();
     return offered;
+}
+
+EitCollector* SICache::eitCollector() const
+{
+    return dynamic_cast<EitCollector*>(router_.collectorFor(kEitPresentFollowing));
+}
+
+void SICache::setEitLimits(const EitStoreLimits& limits)
+{
+    std::lock_guard lock(lock_);
+    if (EitCollector* collector = eitCollector())
+        collector->setLimits(limits);
+}
+
+EitLeftOut SICache::eitLeftOut()
+{
+    std::lock_guard lock(lock_);
+    const EitCollector* collector = eitCollector();
+    return collector != nullptr ? collector->leftOut() : EitLeftOut{};
+}
+
+bool SICache::eitMayBeMissing(uint16_t transportStreamId, uint16_t serviceId)
+{
+    std::lock_guard lock(lock_);
+    const EitCollector* collector = eitCollector();
+    return collector != nullptr && collector->mayBeMissing(transportStreamId, serviceId);
 }
 
 EitTableWalk* SICache::eitTables()
