@@ -439,13 +439,22 @@ EitLeftOut EitCollector::leftOut() const
     out.services = turnedAway_.count() + storesCut_;
     out.uncounted = turnedAway_.isFull();
     out.sections = sectionsLeftOut_;
+    out.unasked = unasked_.count();
+    out.unaskedUncounted = unasked_.isFull();
     out.limits = limits_;
     return out;
+}
+
+void EitCollector::noteUnasked(uint16_t transportStreamId, uint16_t serviceId)
+{
+    unasked_.add(keyOf(transportStreamId, serviceId));
 }
 
 bool EitCollector::mayBeMissing(uint16_t transportStreamId, uint16_t serviceId) const
 {
     const uint32_t key = keyOf(transportStreamId, serviceId);
+    if (unasked_.contains(key) || unasked_.isFull())
+        return true;
     if (const EitServiceStore* store = findStore(key))
         return store->isCut() || store->isUndelivered();
     return turnedAway_.contains(key) || turnedAway_.isFull();
@@ -456,6 +465,7 @@ int EitCollector::reset()
     stores_.clear();
     heldBytes_ = 0;
     turnedAway_.clear();
+    unasked_.clear();
     storesCut_ = 0;
     sectionsLeftOut_ = 0;
     return 0;

@@ -179,9 +179,13 @@ public:
     const EitStoreLimits& limits() const { return limits_; }
     // What the stores of this input turned away.
     EitLeftOut leftOut() const;
+    // The present/following of the service was not asked for: the bound of services was
+    // reached by the requests made before.
+    void noteUnasked(uint16_t transportStreamId, uint16_t serviceId);
     // EIT of the service may have come and not be in the tables: a section of it was turned away,
-    // a store would have been needed for it when turned-away services were too many to tell
-    // apart, or the walk over the schedules was stopped before its store.
+    // its present/following was not asked for, a store would have been needed for it when
+    // turned-away services were too many to tell apart, or the walk over the schedules was
+    // stopped before its store.
     bool mayBeMissing(uint16_t transportStreamId, uint16_t serviceId) const;
     // What the byte budget counts for every store (EitServiceStore::heldBytes).
     uint64_t heldBytes() const { return heldBytes_; }
@@ -260,6 +264,7 @@ private:
     std::map<uint32_t, std::unique_ptr<EitServiceStore>> stores_;
     uint64_t heldBytes_ = 0;
     TurnedAway turnedAway_;
+    TurnedAway unasked_;
     uint64_t storesCut_ = 0;
     uint64_t sectionsLeftOut_ = 0;
 };

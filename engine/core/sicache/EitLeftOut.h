@@ -11,14 +11,15 @@
 
 namespace orv {
 
-// The bounds of the EIT stores of one input. A real multiplex's EIT names a few hundred services
+// The bounds of the EIT stores of one input (and of the present/following requests, one per service,
+// that the SDTs of an input make). A real multiplex's EIT names a few hundred services
 // (the largest shared capture 170) and its eight-day schedules take a few MiB; a stream that
 // makes up services or days reaches the bounds instead of the end of memory.
 struct EitStoreLimits {
     static constexpr size_t kServices = 8192;
     static constexpr uint64_t kBytes = uint64_t{64} << 20;
 
-    // Services (stores) kept.
+    // Services (stores) kept, and services whose present/following is asked for.
     size_t services = kServices;
     // Bytes of everything kept: event loops, and a fixed share per service and per stored section.
     uint64_t bytes = kBytes;
@@ -32,9 +33,13 @@ struct EitLeftOut {
     bool uncounted = false;
     // Sections not kept.
     uint64_t sections = 0;
+    // Distinct services whose present/following was not asked for (an SDT named them once as
+    // many present/following requests as the bound of services were made), counted as above.
+    uint64_t unasked = 0;
+    bool unaskedUncounted = false;
     EitStoreLimits limits;
 
-    bool any() const { return sections != 0; }
+    bool any() const { return sections != 0 || unasked != 0; }
 };
 
 // Where the end-of-input checks learn what the EIT stores left out, and of which services EIT

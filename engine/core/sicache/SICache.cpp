@@ -257,7 +257,9 @@ public:
         : cache_(cache), kind_(kind), originalNetworkId_(originalNetworkId), transportStreamId_(transportStreamId),
           serviceId_(serviceId), sink_(sink), sinkArg_(sinkArg), once_(once)
     {
+        ++cache_.eitListeners_;
     }
+    ~TableReadyListener() override { --cache_.eitListeners_; }
 
     int onComplete(uint16_t, uint8_t, int32_t extension, uint8_t) override
     {
@@ -672,7 +674,13 @@ TableRequest* SICache::requestEit(uint8_t kind, uint16_t originalNetworkId, uint
                 request = new Request(*this, nullptr, kEitPresentFollowing, serviceId);
             }
         }
-        if (request == nullptr && mode != 0 && sink != nullptr) {
+        EitCollector* collector = eitCollector();
+        if (request == nullptr && mode != 0 && sink != nullptr && collector != nullptr &&
+            eitListeners_ >= collector->limits().services) {
+            // As many services' present/following are asked for as the stores keep services: every
+            // request more would cost each EIT section and each cancel a look at all of them.
+            collector->noteUnasked(transportStreamId, serviceId);
+        } else if (request == nullptr && mode != 0 && sink != nullptr) {
             auto* listener = new TableReadyListener(*this, kind, originalNetworkId, transportStreamId, serviceId,
                                                     sink, sinkArg, false);
             router_.addListener(kEitPresentFollowing, 0xFFFF, listener);

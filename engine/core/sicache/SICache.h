@@ -68,6 +68,9 @@ public:
     const RingEntry* getTable(uint8_t tableId, int32_t extension, int32_t pid, uint16_t mode) override;
     TableRequest* requestTable(uint8_t tableId, int32_t extension, int32_t pid, uint16_t mode, TableSink* sink,
                                void* sinkArg) override;
+    // An EIT request registers only while fewer EIT listeners are alive than the EIT stores keep
+    // services; past that it gives no handle, and the service is noted as not asked for (its EIT
+    // is then never called absent).
     TableRequest* requestEit(uint8_t kind, uint16_t originalNetworkId, uint16_t transportStreamId,
                              uint16_t serviceId, uint16_t mode, TableSink* sink, void* sinkArg) override;
 
@@ -225,6 +228,8 @@ private:
     std::map<uint16_t, EarlyPmt> earlyPmts_;  // by program_number
     std::atomic<bool> earlyPmtsWaiting_{false};  // earlyPmts_ is not empty
     std::vector<PendingTableListener*> pending_;
+    // The EIT present/following listeners alive (requests and fetches).
+    size_t eitListeners_ = 0;
     std::unique_ptr<PatListener> patListener_;
     std::unique_ptr<PmtListener> pmtListener_;
     std::vector<Delivery> outbox_;

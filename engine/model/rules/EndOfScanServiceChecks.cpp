@@ -75,14 +75,19 @@ void EndOfScanServiceChecks::reportEitLeftOut()
     if (eitLeftOut_ == nullptr)
         return;
     const EitLeftOut out = eitLeftOut_->eitLeftOut();
-    if (!out.any())
-        return;
-    sink_->report("EIT.StoreLimit", 1,
-                  "EIT sections of %s%llu services not kept (%llu sections): the EIT stores of an input hold at "
-                  "most %zu services and %llu KiB",
-                  out.uncounted ? "more than " : "", static_cast<unsigned long long>(out.services),
-                  static_cast<unsigned long long>(out.sections), out.limits.services,
-                  static_cast<unsigned long long>(out.limits.bytes >> 10));
+    if (out.sections != 0)
+        sink_->report("EIT.StoreLimit", 1,
+                      "EIT sections of %s%llu services not kept (%llu sections): the EIT stores of an input hold "
+                      "at most %zu services and %llu KiB",
+                      out.uncounted ? "more than " : "", static_cast<unsigned long long>(out.services),
+                      static_cast<unsigned long long>(out.sections), out.limits.services,
+                      static_cast<unsigned long long>(out.limits.bytes >> 10));
+    if (out.unasked != 0)
+        sink_->report("EIT.StoreLimit", 1,
+                      "EIT present/following of %s%llu services not asked for: an input asks for the EIT of at "
+                      "most %zu services",
+                      out.unaskedUncounted ? "more than " : "", static_cast<unsigned long long>(out.unasked),
+                      out.limits.services);
 }
 
 bool EndOfScanServiceChecks::eitMayBeMissing(const ServiceRecord& service) const

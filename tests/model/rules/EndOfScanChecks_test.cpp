@@ -201,9 +201,9 @@ public:
     }
 };
 
-// The EIT stores turned sections away at their bounds: one row says how much (information), and
-// no EIT that may have come without reaching the tables is called absent; what did come is still
-// held against the SDT's flags.
+// The EIT stores turned sections away at their bounds, or services' present/following was not asked
+// for: a row says how much of each (information), and no EIT that may have come without reaching
+// the tables is called absent; what did come is still held against the SDT's flags.
 TEST_F(ServiceChecks, EitLeftOutByTheStoresIsCountedAndNeverCalledAbsent)
 {
     settings.setScanEITSchedule(1);
@@ -226,12 +226,28 @@ TEST_F(ServiceChecks, EitLeftOutByTheStoresIsCountedAndNeverCalledAbsent)
         EitLeftOut out;
         std::vector<std::string> rows;
     };
+    const std::string asked = ": an input asks for the EIT of at most 8192 services";
+    const auto leftOut = [](uint64_t services, bool uncounted, uint64_t sections, uint64_t unasked,
+                            bool unaskedUncounted) {
+        EitLeftOut out;
+        out.services = services;
+        out.uncounted = uncounted;
+        out.sections = sections;
+        out.unasked = unasked;
+        out.unaskedUncounted = unaskedUncounted;
+        return out;
+    };
     const Case cases[] = {
         {"nothing turned away (a stopped walk)", EitLeftOut{}, {}},
-        {"services counted", EitLeftOut{3, false, 7, {}},
+        {"services counted", leftOut(3, false, 7, 0, false),
          {"EIT.StoreLimit|EIT sections of 3 services not kept (7 sections)" + limits}},
-        {"more services than the count tells apart", EitLeftOut{196608, true, 900000, {}},
+        {"more services than the count tells apart", leftOut(196608, true, 900000, 0, false),
          {"EIT.StoreLimit|EIT sections of more than 196608 services not kept (900000 sections)" + limits}},
+        {"present/following not asked for", leftOut(0, false, 0, 12, false),
+         {"EIT.StoreLimit|EIT present/following of 12 services not asked for" + asked}},
+        {"both, past the count", leftOut(2, false, 5, 196608, true),
+         {"EIT.StoreLimit|EIT sections of 2 services not kept (5 sections)" + limits,
+          "EIT.StoreLimit|EIT present/following of more than 196608 services not asked for" + asked}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
