@@ -34,6 +34,7 @@
 #include "engine/model/SIReportCoordinator.h"
 #include "engine/model/store/SITableStore.h"
 #include "engine/model/components/ComponentRegistry.h"
+#include "engine/model/rules/EndOfScanServiceChecks.h"
 #include "engine/model/rules/SIRuleFactory.h"
 #include "engine/model/timing/PcrAnalyser.h"
 #include "engine/model/timing/TableRepetitionMonitor.h"
@@ -139,8 +140,11 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     carouselShare_ = options.carousels ? options.carousels : std::make_shared<CarouselScanShare>();
     if (options.siDatabase == nullptr)
         siSide_ = makeComponent<SiSide>(tsInputChain_.get(), platform_.get(), sectionRecordList_.get());
-    if (siSide_ && siSide_->cache() != nullptr)
+    if (siSide_ && siSide_->cache() != nullptr) {
         siSide_->cache()->setStreamClock(streamClock_);
+        if (options.eitLimits)
+            siSide_->cache()->setEitLimits(*options.eitLimits);
+    }
     streamHandlerFactory_ = makeComponent<StreamHandlerFactory>(
         siSide_ ? siSide_->facility() : nullptr,
         options.siDatabase != nullptr ? options.siDatabase : (siSide_ ? siSide_->database() : nullptr),
@@ -207,6 +211,10 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
             rules->setPidNotWatched([opener](uint16_t pid) { return opener->waitedForFilter(pid); });
         if (SICache* cache = siSide_->cache(); cache != nullptr && rules != nullptr)
             rules->setProgramDueSince([cache](uint16_t program) { return cache->msSinceProgramNamed(program); });
+        // The service checks say what the EIT stores turned away, and claim no EIT absent that
+        // may have come and not reached the tables.
+        if (EndOfScanServiceChecks* checks = coordinator_->serviceChecks())
+            checks->setEitLeftOut(siSide_->cache());
     }
     // 27. The scan's table listeners: the coordinator first, the SI tree report second (or the
     //     listeners a test puts in their place).

@@ -14,6 +14,7 @@
 #include "engine/core/common/OutputFolders.h"
 #include "engine/core/engine/ScanInputs.h"
 #include "engine/core/engine/ScanProgress.h"
+#include "engine/core/sicache/EitLeftOut.h"
 #include "engine/handlers/subtitles/SubtitleBudget.h"
 #include "orvane/Orvane.h"
 
@@ -108,6 +109,9 @@ struct EngineOptions {
     // The rows of one rule that "VIOLATIONS" and "DYNAMICCHANGES" list in a scan; the violation
     // log's own bound when none.
     std::optional<size_t> rowsPerRule;
+    // The bounds of the EIT stores of an input (a test reaches smaller ones sooner); the engine's
+    // own when none.
+    std::optional<EitStoreLimits> eitLimits;
 };
 
 // The engine object behind newOrvane. Its constructor builds every component, in

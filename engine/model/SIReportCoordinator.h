@@ -67,6 +67,8 @@ public:
 
     SITableStore* store() const { return store_.get(); }
     SIRuleFactory* ruleFactory() const { return ruleFactory_.get(); }
+    // The end-of-input service checks (null once released).
+    EndOfScanServiceChecks* serviceChecks() const { return checks_.get(); }
 
 private:
     void count();

@@ -1,7 +1,7 @@
 // PIDs that no table announces, with every analysis on: the hidden-PID tracker tells a PID of PES
 // packets from a PID of sections by the bytes of its first unit start, so a video PID is never
 // read as sections (its PES headers, 00 00 01 E0, would make up PAT sections), and a PID of
-// sections keeps its dump.
+// sections keeps its dump. The PES PID is told as such also in an input whose PSI never completes.
 
 #include <gtest/gtest.h>
 
@@ -18,14 +18,14 @@
 namespace orv::test {
 namespace {
 
-// A first PAT without programs (so every other PID is unexpected at once), then an H.264 video PID
-// 0x01A4 that nothing announces, joined in the middle of a PES packet, whose PES packets span five
-// transport packets each, and a private section PID 0x0200 that nothing announces either.
-TEST(HiddenPids, AnUnannouncedPesPidIsListedAsPesNotReadAsSections)
+// The PSI given (none: an empty one), then an H.264 video PID 0x01A4 that nothing announces,
+// joined in the middle of a PES packet, whose PES packets span five transport packets each, and a
+// private section PID 0x0200 that nothing announces either; written at path.
+std::string unannouncedPids(const std::string& path, const Bytes& psi)
 {
-    TempFolder folder;
     TsBuilder ts;
-    ts.section(0x0000, pat(0x0001, {}));
+    if (!psi.empty())
+        ts.section(0x0000, psi);
     PacketFields tail;
     tail.pid = 0x01A4;
     tail.payload.assign(184, 0x00);
@@ -37,14 +37,27 @@ TEST(HiddenPids, AnUnannouncedPesPidIsListedAsPesNotReadAsSections)
         header.tableIdExtension = round;
         ts.section(0x0200, longSection(header, Bytes(20, round)));
     }
-    const std::string path = ts.writeFile(folder.path() + "/hidden.ts");
+    return ts.writeFile(path);
+}
+
+// The one PIDLIST row of the video PID says it carries PES packets of stream_id 0xE0.
+void expectVideoListedAsPes(ListLines& lists)
+{
+    const std::vector<std::string> videoRows = rowsWith(lists["PIDLIST"], "0x01A4|");
+    ASSERT_EQ(videoRows.size(), 1u);
+    EXPECT_EQ(videoRows[0].rfind("0x01A4|Hidden PES Stream (stream_id 0xE0)|", 0), 0u) << videoRows[0];
+}
+
+// A first PAT without programs, so every other PID is unexpected at once.
+TEST(HiddenPids, AnUnannouncedPesPidIsListedAsPesNotReadAsSections)
+{
+    TempFolder folder;
+    const std::string path = unannouncedPids(folder.path() + "/hidden.ts", pat(0x0001, {}));
 
     WholeRoad road;
     ASSERT_EQ(road.scan(path), 1);
     ListLines lists = road.lists();
-    const std::vector<std::string> videoRows = rowsWith(lists["PIDLIST"], "0x01A4|");
-    ASSERT_EQ(videoRows.size(), 1u);
-    EXPECT_EQ(videoRows[0].rfind("0x01A4|Hidden PES Stream (stream_id 0xE0)|", 0), 0u) << videoRows[0];
+    expectVideoListedAsPes(lists);
     EXPECT_TRUE(rowsWith(lists["REPETITION"], "|0x01A4|").empty());
     EXPECT_TRUE(rowsWith(lists["SECTIONLIST"], "|0x01A4|").empty());
     const std::string hidden = road.demuxFolder() + "/hidden.ts/HIDDEN";
@@ -61,6 +74,37 @@ TEST(HiddenPids, AnUnannouncedPesPidIsListedAsPesNotReadAsSections)
     const HiddenPidRecord* video = tracker.findRecord(0x01A4);
     ASSERT_NE(video, nullptr);
     EXPECT_EQ(video->pesStreamId, 0xE0);
+}
+
+// The same PIDs in inputs whose PSI never completes: none at all, or a PAT whose program never
+// sends its PMT. The expected PIDs are never registered, so nothing is dumped; the PES PID is still
+// told by its bytes, as in an input whose PSI completes, and listed as PES.
+TEST(HiddenPids, APesPidIsListedAsPesAlsoWhenThePsiNeverCompletes)
+{
+    struct Case {
+        const char* name;
+        Bytes psi;
+    };
+    const Case cases[] = {
+        {"no PAT", {}},
+        {"a PAT whose program sends no PMT", pat(0x0001, {{1, 0x0100}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string path = unannouncedPids(folder.path() + "/nopsi.ts", c.psi);
+
+        WholeRoad road;
+        ASSERT_EQ(road.scan(path), 1);
+        ListLines lists = road.lists();
+        expectVideoListedAsPes(lists);
+        // Sections are dumped only once the PSI is complete.
+        EXPECT_EQ(rowsWith(lists["PIDLIST"], "0x0200|Hidden unknown type|").size(), 1u);
+        EXPECT_FALSE(std::filesystem::exists(road.demuxFolder() + "/nopsi.ts/HIDDEN"));
+        HiddenPidTracker& tracker = *road.engine().hiddenPidTracker();
+        EXPECT_FALSE(tracker.isRegistered());
+        EXPECT_EQ(tracker.dumperCount(), 0u);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/sicache/EitLeftOut.h"
 #include "support/SectionBuilder.h"
 #include "support/SubtitleSegmentBuilders.h"
 #include "support/TsBuilder.h"
@@ -155,6 +156,33 @@ NamedStream eightPids()
 std::vector<NamedStream> hostileSubtitleStreams()
 {
     return {twoHundredFiftySixRegions(), twoHundredObjects(), eightPids()};
+}
+
+std::vector<uint8_t> eitServiceFlood(size_t services)
+{
+    constexpr uint16_t kPcrPid = 0x0100;
+    constexpr uint16_t kEitPid = 0x0012;
+    constexpr size_t kTablesEvery = 2000;
+    // 27 MHz ticks of the 2,000 sections and the three packets before them at 10 Mbit/s.
+    constexpr uint64_t kPcrStep = (kTablesEvery + 3) * 188 * 8 * 27 / 10;
+    TsBuilder ts;
+    uint64_t pcr = 0;
+    for (size_t i = 0; i < services; ++i) {
+        if (i % kTablesEvery == 0) {
+            ts.section(0x0000, pat(1, {{kProgram, kPmtPid}}));
+            ts.section(kPmtPid, pmt(kProgram, kPcrPid, {}, {}));
+            ts.pcrPacket(kPcrPid, pcr);
+            pcr += kPcrStep;
+        }
+        ts.section(kEitPid, eit(0x4F, uint16_t(i), uint16_t(0x1000 + (i >> 16)), 0x0001, {}));
+    }
+    return ts.bytes();
+}
+
+std::vector<NamedStream> hostileEitStreams()
+{
+    const size_t services = EitStoreLimits::kServices * 10;
+    return {{"eit-" + std::to_string(services) + "-services.ts", eitServiceFlood(services)}};
 }
 
 }  // namespace orv::test

@@ -31,4 +31,16 @@ using HostileStreamSet = std::vector<NamedStream> (*)();
 //   object in each of three display sets (covering the regions in the first).
 std::vector<NamedStream> hostileSubtitleStreams();
 
+// EIT present/following sections of other transport streams (table_id 0x4F) without events, each
+// of a service no section named before (service_id counting up, transport_stream_id 0x1000 and
+// up), one packet each, with the PAT, the PMT of program 1 and a PCR (at 10 Mbit/s) before every
+// 2,000 of them: without a bound the EIT stores would keep one store per service.
+std::vector<uint8_t> eitServiceFlood(size_t services);
+
+// The EIT set, made when it is scanned rather than kept (reaching the bound takes one packet per
+// service):
+// - "eit-<n>-services.ts": eitServiceFlood of ten times the EIT stores' bound of services
+//   (81,920 services, 15 MB).
+std::vector<NamedStream> hostileEitStreams();
+
 }  // namespace orv::test

@@ -127,6 +127,12 @@ void ScanProgress::setAborted()
     s_.aborted = 1;
 }
 
+bool ScanProgress::isAborted()
+{
+    std::lock_guard lock(mutex_);
+    return s_.aborted != 0;
+}
+
 void ScanProgress::setDiskFull()
 {
     std::lock_guard lock(mutex_);

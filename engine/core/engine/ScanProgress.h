@@ -52,6 +52,9 @@ public:
     // The scan is over: its final event, at 100 percent, or at the percent reached when aborted.
     void complete();
     void setAborted();
+    // The scan was aborted (from the abort to the next scan's reset): work at the end of an
+    // input that grows with it stops.
+    bool isAborted();
     void setDiskFull();
     void setViolationsTo1000();
 

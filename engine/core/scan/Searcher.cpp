@@ -239,6 +239,11 @@ void Searcher::dispatch(const TableQueue::Item& item)
     table->release();
 }
 
+bool Searcher::aborted() const
+{
+    return progress_ != nullptr && progress_->isAborted();
+}
+
 void Searcher::deliverEitSchedules()
 {
     if (settings_ != nullptr && settings_->getScanEITSchedule() == 0 &&
@@ -247,7 +252,12 @@ void Searcher::deliverEitSchedules()
     EitTableWalk* walk = database_->eitTables();
     if (walk == nullptr)
         return;
-    while (EitTable* eit = walk->next()) {
+    // One table for every service the input kept: Stop is heard between two of them (the walk
+    // marks the services it did not come to).
+    while (!aborted()) {
+        EitTable* eit = walk->next();
+        if (eit == nullptr)
+            break;
         uint16_t serviceId = 0;
         if (eitServiceId(eit, serviceId) && (serviceFilter_ == nullptr || serviceFilter_->accepts(serviceId)))
             toListeners([&](SITableListener* l) { l->onEIT(eit); });

@@ -78,7 +78,9 @@ private:
     void cancelFixedRequests();
     void cancelDependentRequests();
     void stopThread();
+    // Hands every EIT schedule table of the input to the listeners, until the scan is aborted.
     void deliverEitSchedules();
+    bool aborted() const;
 
     template <class Call>
     void toListeners(Call call)

@@ -116,15 +116,17 @@ int EitRequester::onServices(uint16_t transportStreamId, const std::vector<SdtSe
 {
     if (!enabled_)
         return 0;
-    // Services of this transport stream that left the SDT.
-    requests_.dropIf([&](uint32_t key) {
-        if ((key >> 16) != transportStreamId)
-            return false;
-        for (const SdtServiceEntry& service : services)
-            if (service.serviceId == (key & 0xFFFF))
-                return false;
-        return true;
-    });
+    // Services of this transport stream that left the SDT (its keys are the ones of its
+    // transport_stream_id, whatever number of other streams' services were asked for).
+    const uint32_t first = static_cast<uint32_t>(transportStreamId) << 16;
+    requests_.dropIf(
+        [&](uint32_t key) {
+            for (const SdtServiceEntry& service : services)
+                if (service.serviceId == (key & 0xFFFF))
+                    return false;
+            return true;
+        },
+        first, first | 0xFFFF);
     for (const SdtServiceEntry& service : services) {
         const uint32_t key = (static_cast<uint32_t>(service.transportStreamId) << 16) | service.serviceId;
         if (requests_.contains(key) || !service.requestEit)

@@ -44,11 +44,13 @@ public:
 
     bool contains(uint32_t key) const { return requests_.count(key) != 0; }
     void remember(uint32_t key, TableRequest* request);
-    // Cancels, releases and forgets the request of every key for which drop is true.
+    // Cancels, releases and forgets the request of every key from first to last for which drop
+    // is true.
     template <class Predicate>
-    void dropIf(Predicate drop)
+    void dropIf(Predicate drop, uint32_t first = 0, uint32_t last = UINT32_MAX)
     {
-        for (auto it = requests_.begin(); it != requests_.end();) {
+        const auto end = requests_.upper_bound(last);
+        for (auto it = requests_.lower_bound(first); it != end;) {
             if (drop(it->first)) {
                 finish(it->second);
                 it = requests_.erase(it);

@@ -69,15 +69,62 @@ void EitServiceStore::moveBaseDay(uint32_t base)
     baseDay_ = base;
 }
 
+std::span<const uint8_t> EitServiceStore::ownBytes(const RoutedSection& section)
+{
+    std::span<const uint8_t> bytes = section.bytes;
+    if (size_t{section.sectionLength} + 3 < bytes.size())
+        bytes = bytes.first(size_t{section.sectionLength} + 3);
+    return bytes;
+}
+
+size_t EitServiceStore::eventLoopBytes(std::span<const uint8_t> bytes)
+{
+    return bytes.size() >= kFirstEventSectionLength ? bytes.size() - kEventLoopOffset - kCrcSize : 0;
+}
+
+std::optional<uint32_t> EitServiceStore::nodeKeyOf(const RoutedSection& section, std::span<const uint8_t> bytes)
+{
+    if (isPresentFollowing(section.tableId))
+        return nodeKey(0, section.sectionNumber);
+    // The first event's start day, widened: days after 2038-04-22 (field 0 again) sort after the
+    // days before.
+    const uint32_t day = bytes.size() >= kFirstEventSectionLength ? DateTime::widenMjd(read16(bytes, 16)) : 0;
+    if (day == 0)
+        return std::nullopt;
+    return nodeKey(day, static_cast<uint8_t>(section.sectionNumber & 0x3F));
+}
+
+uint64_t EitServiceStore::bytesOfNewStore(const RoutedSection& section)
+{
+    const std::span<const uint8_t> bytes = ownBytes(section);
+    if (!nodeKeyOf(section, bytes))
+        return kStoreBytes;
+    return kStoreBytes + kNodeBytes + eventLoopBytes(bytes);
+}
+
+uint64_t EitServiceStore::mostBytesAdded(const RoutedSection& section) const
+{
+    // Nodes the section frees (an earlier day, the sections of an earlier table) are not
+    // counted: this is the most it can add.
+    const std::span<const uint8_t> bytes = ownBytes(section);
+    const std::optional<uint32_t> key = nodeKeyOf(section, bytes);
+    if (!key)
+        return 0;
+    const NodeList& list = isPresentFollowing(section.tableId) ? presentFollowing_ : schedule_;
+    const size_t loop = eventLoopBytes(bytes);
+    const auto found = list.find(*key);
+    if (found == list.end())
+        return kNodeBytes + loop;
+    const size_t held = found->second.eventLoop.size();
+    return loop > held ? loop - held : 0;
+}
+
 void EitServiceStore::addSection(const RoutedSection& section)
 {
     updated_ = false;
     lastTableId_ = section.tableId;
     pid_ = section.pid;
-    std::span<const uint8_t> bytes = section.bytes;
-    // Whatever follows the section's own length is not part of it.
-    if (size_t{section.sectionLength} + 3 < bytes.size())
-        bytes = bytes.first(size_t{section.sectionLength} + 3);
+    const std::span<const uint8_t> bytes = ownBytes(section);
     const bool hasEvents = bytes.size() >= kFirstEventSectionLength;
 
     Node* node = nullptr;
@@ -100,18 +147,17 @@ void EitServiceStore::addSection(const RoutedSection& section)
         wasComplete = isComplete(0);
         node = &presentFollowing_[nodeKey(0, section.sectionNumber)];
     } else {
-        // The first event's start day, widened: days after 2038-04-22 (field 0 again) sort after
-        // the days before.
-        const uint32_t day = hasEvents ? DateTime::widenMjd(read16(bytes, 16)) : 0;
-        if (day == 0)
+        const std::optional<uint32_t> key = nodeKeyOf(section, bytes);
+        if (!key)
             return;
-        node = &schedule_[nodeKey(day, static_cast<uint8_t>(section.sectionNumber & 0x3F))];
+        node = &schedule_[*key];
+        const uint32_t day = *key >> 8;
         const int index = section.tableId >= kFirstSchedule && section.tableId <= kLastSchedule
                               ? (section.tableId & 0x0F) * 4 + (section.sectionNumber >> 6)
                               : 0;
         moveBaseDay(day - static_cast<uint32_t>(index));
         // The node itself may have been before the new first day.
-        auto found = schedule_.find(nodeKey(day, static_cast<uint8_t>(section.sectionNumber & 0x3F)));
+        auto found = schedule_.find(*key);
         if (found == schedule_.end())
             return;
         node = &found->second;
@@ -222,10 +268,12 @@ std::span<const uint8_t> EitServiceStore::findEvent(uint16_t eventId) const
 }
 
 // The schedule tables of the stores present when the walk began, in key order; a store dropped
-// since is passed over.
+// since is passed over. Released before its end (the scan was stopped), it marks the stores it did
+// not come to.
 class EitCollector::Walk final : public EitTableWalk {
 public:
     Walk(EitCollector& collector, std::vector<uint32_t> keys) : collector_(collector), keys_(std::move(keys)) {}
+    ~Walk() override { collector_.markUndelivered(std::span<const uint32_t>(keys_).subspan(index_)); }
 
     EitTable* next() override
     {
@@ -248,7 +296,54 @@ private:
     size_t index_ = 0;
 };
 
-EitCollector::EitCollector(const ReceiverProfile* profile) : profile_(profile) {}
+void EitCollector::TurnedAway::add(uint32_t key)
+{
+    if (contains(key))
+        return;
+    if (count_ >= kCountedServices) {
+        full_ = true;
+        return;
+    }
+    if (keys_.empty()) {
+        keys_.assign(kSlots, 0);
+        used_.assign(kSlots, false);
+    }
+    const size_t slot = slotOf(key);
+    keys_[slot] = key;
+    used_[slot] = true;
+    ++count_;
+}
+
+bool EitCollector::TurnedAway::contains(uint32_t key) const
+{
+    if (keys_.empty())
+        return false;
+    const size_t slot = slotOf(key);
+    return used_[slot] && keys_[slot] == key;
+}
+
+size_t EitCollector::TurnedAway::slotOf(uint32_t key) const
+{
+    // Open addressing, never more than three quarters full: the key's slot, or the first free one
+    // after its hash.
+    size_t slot = static_cast<size_t>((key * 0x9E3779B1u) >> 14) & (kSlots - 1);
+    while (used_[slot] && keys_[slot] != key)
+        slot = (slot + 1) & (kSlots - 1);
+    return slot;
+}
+
+void EitCollector::TurnedAway::clear()
+{
+    // The table goes with the input that needed it.
+    keys_ = {};
+    used_ = {};
+    count_ = 0;
+    full_ = false;
+}
+
+EitCollector::EitCollector(const ReceiverProfile* profile, EitStoreLimits limits) : profile_(profile), limits_(limits)
+{
+}
 
 EitCollector::~EitCollector() = default;
 
@@ -269,11 +364,27 @@ int EitCollector::addSection(const RoutedSection& section)
     const uint16_t transportStreamId = read16(section.bytes, 8);
     const uint16_t originalNetworkId = read16(section.bytes, 10);
     const uint32_t key = keyOf(transportStreamId, section.tableIdExtension);
-    std::unique_ptr<EitServiceStore>& store = stores_[key];
-    if (!store)
-        store = std::make_unique<EitServiceStore>(originalNetworkId, transportStreamId, section.tableIdExtension);
+    auto found = stores_.find(key);
+    if (found == stores_.end()) {
+        // The first services are kept: a service that comes once the stores are full is not.
+        if (stores_.size() >= limits_.services ||
+            heldBytes_ + EitServiceStore::bytesOfNewStore(section) > limits_.bytes) {
+            turnAway(key, nullptr);
+            return -1;
+        }
+        found = stores_
+                    .emplace(key, std::make_unique<EitServiceStore>(originalNetworkId, transportStreamId,
+                                                                    section.tableIdExtension))
+                    .first;
+        heldBytes_ += found->second->heldBytes();
+    }
+    const std::unique_ptr<EitServiceStore>& store = found->second;
     if (isPresentFollowing(section.tableId) && store->isSuperseded(section.tableId, section.versionNumber))
         return 0;
+    if (heldBytes_ + store->mostBytesAdded(section) > limits_.bytes) {
+        turnAway(key, store.get());
+        return -1;
+    }
     // A new version begins while a section of the last one still waits for its partner: that one
     // will not come, and the section that did goes as it was held (it is dropped from the store
     // next), with how long its version ran: its partner is missing only when that was long
@@ -284,7 +395,7 @@ int EitCollector::addSection(const RoutedSection& section)
                                               : std::nullopt);
         offerHeld(*store);
     }
-    store->addSection(section);
+    this->store(*store, section);
 
     if (isPresentFollowing(section.tableId)) {
         // A listener moved over by this completion has just had the table: it is not told again.
@@ -297,15 +408,77 @@ int EitCollector::addSection(const RoutedSection& section)
     return 0;
 }
 
+void EitCollector::store(EitServiceStore& store, const RoutedSection& section)
+{
+    heldBytes_ -= store.heldBytes();
+    store.addSection(section);
+    heldBytes_ += store.heldBytes();
+}
+
+void EitCollector::turnAway(uint32_t key, EitServiceStore* store)
+{
+    ++sectionsLeftOut_;
+    if (store == nullptr) {
+        turnedAway_.add(key);
+    } else if (!store->isCut()) {
+        store->markCut();
+        ++storesCut_;
+    }
+}
+
+void EitCollector::markUndelivered(std::span<const uint32_t> keys)
+{
+    for (uint32_t key : keys)
+        if (auto found = stores_.find(key); found != stores_.end())
+            found->second->markUndelivered();
+}
+
+EitLeftOut EitCollector::leftOut() const
+{
+    EitLeftOut out;
+    out.services = turnedAway_.count() + storesCut_;
+    out.uncounted = turnedAway_.isFull();
+    out.sections = sectionsLeftOut_;
+    out.unasked = unasked_.count();
+    out.unaskedUncounted = unasked_.isFull();
+    out.limits = limits_;
+    return out;
+}
+
+void EitCollector::noteUnasked(uint16_t transportStreamId, uint16_t serviceId)
+{
+    unasked_.add(keyOf(transportStreamId, serviceId));
+}
+
+bool EitCollector::mayBeMissing(uint16_t transportStreamId, uint16_t serviceId) const
+{
+    const uint32_t key = keyOf(transportStreamId, serviceId);
+    if (unasked_.contains(key) || unasked_.isFull())
+        return true;
+    if (const EitServiceStore* store = findStore(key))
+        return store->isCut() || store->isUndelivered();
+    return turnedAway_.contains(key) || turnedAway_.isFull();
+}
+
 int EitCollector::reset()
 {
     stores_.clear();
+    heldBytes_ = 0;
+    turnedAway_.clear();
+    unasked_.clear();
+    storesCut_ = 0;
+    sectionsLeftOut_ = 0;
     return 0;
 }
 
 int EitCollector::dropSubTable(uint32_t key)
 {
-    return stores_.erase(key) != 0 ? 0 : -1;
+    const auto found = stores_.find(key);
+    if (found == stores_.end())
+        return -1;
+    heldBytes_ -= found->second->heldBytes();
+    stores_.erase(found);
+    return 0;
 }
 
 const EitServiceStore* EitCollector::findStore(uint32_t key) const

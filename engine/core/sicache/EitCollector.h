@@ -4,8 +4,10 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
+#include "engine/core/sicache/EitLeftOut.h"
 #include "engine/core/sicache/ListenerLists.h"
 #include "engine/core/sicache/SectionCollector.h"
 #include "engine/si/tables/EitTable.h"
@@ -20,7 +22,18 @@ class ReceiverProfile;
 // is seen, so the store holds at most one full schedule however long the stream runs.
 class EitServiceStore final : public EitSectionSource {
 public:
+    // What the stores' byte budget counts for a store and for each stored section besides its
+    // event loop (the store's own record, a node of a list and its place in the map).
+    static constexpr uint64_t kStoreBytes = 320;
+    static constexpr uint64_t kNodeBytes = 96;
+
     EitServiceStore(uint16_t originalNetworkId, uint16_t transportStreamId, uint16_t serviceId);
+
+    // The most bytes the section would add to a new store (kStoreBytes with it), and to this one:
+    // its node when the store has none for it, and its event loop where it is longer than the one
+    // the node holds. A section that would not be stored adds nothing.
+    static uint64_t bytesOfNewStore(const RoutedSection& section);
+    uint64_t mostBytesAdded(const RoutedSection& section) const;
 
     // Stores the section's event loop (see the class comment); a repeat of the stored version of a
     // node changes nothing.
@@ -68,6 +81,18 @@ public:
     size_t getScheduleNodeCount() const { return schedule_.size(); }
     // Bytes of every stored event loop.
     uint32_t getTotalBytes() const { return totalBytes_; }
+    // What the byte budget counts for the store: kStoreBytes, kNodeBytes per stored section and
+    // the event loops.
+    uint64_t heldBytes() const
+    {
+        return kStoreBytes + (presentFollowing_.size() + schedule_.size()) * kNodeBytes + totalBytes_;
+    }
+    // Sections of the service were turned away by the byte budget.
+    bool isCut() const { return cut_; }
+    void markCut() { cut_ = true; }
+    // The walk over the schedules ended before it came to this store (the scan was stopped).
+    bool isUndelivered() const { return undelivered_; }
+    void markUndelivered() { undelivered_ = true; }
 
 private:
     struct Node {
@@ -86,6 +111,13 @@ private:
     {
         return static_cast<uint16_t>(tableId << 8 | versionNumber);
     }
+    // The section's own bytes (what follows its section_length is not part of it).
+    static std::span<const uint8_t> ownBytes(const RoutedSection& section);
+    // The key of the node that holds the section; none when it is not stored (a schedule section
+    // without an event).
+    static std::optional<uint32_t> nodeKeyOf(const RoutedSection& section, std::span<const uint8_t> bytes);
+    // Bytes of the event loop stored for the section (none without an event).
+    static size_t eventLoopBytes(std::span<const uint8_t> bytes);
     // Drops the stored present/following sections: they belong to the table before.
     void dropPresentFollowing();
     void moveBaseDay(uint32_t base);
@@ -103,6 +135,8 @@ private:
     uint16_t presentFollowingCount_ = 0;
     uint32_t totalBytes_ = 0;
     bool updated_ = false;
+    bool cut_ = false;
+    bool undelivered_ = false;
     // The present/following table last handed on as held.
     uint16_t heldOffered_ = kNoTable;
     // The table whose sections are stored in presentFollowing_ (every one of them is of it), where
@@ -126,12 +160,35 @@ private:
 // Sections of the replaced table that still come while the new one waits for its partner section
 // are passed over: they were handed on with their own table.
 // Schedule sections are kept only while the receiver profile's EIT-schedule flag is set.
+//
+// The stores of an input are bounded (EitStoreLimits): a service first seen when the bound of
+// services is reached, or when its section would pass the byte budget, gets no store, and a
+// section that would take a kept store past the budget is not kept; both are counted (leftOut),
+// so that a stream naming services without end holds the same memory past the bound.
 class EitCollector final : public SectionCollector {
 public:
     static constexpr uint8_t kNotifiedTableId = 0xFF;
+    // Distinct services turned away that the count tells apart.
+    static constexpr size_t kCountedServices = (size_t{1} << 18) / 4 * 3;
 
-    explicit EitCollector(const ReceiverProfile* profile);
+    explicit EitCollector(const ReceiverProfile* profile, EitStoreLimits limits = {});
     ~EitCollector() override;
+
+    // From the next section on (the stores already kept stay).
+    void setLimits(const EitStoreLimits& limits) { limits_ = limits; }
+    const EitStoreLimits& limits() const { return limits_; }
+    // What the stores of this input turned away.
+    EitLeftOut leftOut() const;
+    // The present/following of the service was not asked for: the bound of services was
+    // reached by the requests made before.
+    void noteUnasked(uint16_t transportStreamId, uint16_t serviceId);
+    // EIT of the service may have come and not be in the tables: a section of it was turned away,
+    // its present/following was not asked for, a store would have been needed for it when
+    // turned-away services were too many to tell apart, or the walk over the schedules was
+    // stopped before its store.
+    bool mayBeMissing(uint16_t transportStreamId, uint16_t serviceId) const;
+    // What the byte budget counts for every store (EitServiceStore::heldBytes).
+    uint64_t heldBytes() const { return heldBytes_; }
 
     int addListener(PendingTableListener* listener) override { return lists_.add(listener); }
     // Times how long the version of a table offered as held ran before the next one began.
@@ -168,14 +225,48 @@ public:
 private:
     class Walk;
 
+    // The distinct keys of the services turned away, told apart up to kCountedServices in a
+    // table of fixed size taken at the first one, so that counting them holds the same memory
+    // whatever number a stream sends.
+    class TurnedAway {
+    public:
+        void add(uint32_t key);
+        bool contains(uint32_t key) const;
+        uint64_t count() const { return count_; }
+        // More keys came than the table tells apart.
+        bool isFull() const { return full_; }
+        void clear();
+
+    private:
+        static constexpr size_t kSlots = size_t{1} << 18;
+        size_t slotOf(uint32_t key) const;
+
+        std::vector<uint32_t> keys_;
+        std::vector<bool> used_;
+        uint64_t count_ = 0;
+        bool full_ = false;
+    };
+
     // Tells every listener that the store's present/following is held with one of its two
     // sections, and remembers it for that version.
     void offerHeld(EitServiceStore& store);
+    // Gives the section to the store, the held bytes following what it then holds.
+    void store(EitServiceStore& store, const RoutedSection& section);
+    // Counts a section turned away: of a service without a store, or of a kept one.
+    void turnAway(uint32_t key, EitServiceStore* store);
+    // The walk was stopped before these stores: their schedules did not reach the tables.
+    void markUndelivered(std::span<const uint32_t> keys);
 
     const ReceiverProfile* profile_;
     const StreamClock* clock_ = nullptr;
+    EitStoreLimits limits_;
     ListenerLists lists_;
     std::map<uint32_t, std::unique_ptr<EitServiceStore>> stores_;
+    uint64_t heldBytes_ = 0;
+    TurnedAway turnedAway_;
+    TurnedAway unasked_;
+    uint64_t storesCut_ = 0;
+    uint64_t sectionsLeftOut_ = 0;
 };
 
 }  // namespace orv

@@ -11,6 +11,7 @@
 #include "engine/core/runtime/Platform.h"
 #include "engine/core/runtime/Thread.h"
 #include "engine/core/sicache/EarlyPmtSections.h"
+#include "engine/core/sicache/EitCollector.h"
 #include "engine/core/sicache/TableCollectors.h"
 #include "engine/core/runtime/Timing.h"
 #include "engine/core/sicache/PendingTableListener.h"
@@ -256,7 +257,9 @@ public:
         : cache_(cache), kind_(kind), originalNetworkId_(originalNetworkId), transportStreamId_(transportStreamId),
           serviceId_(serviceId), sink_(sink), sinkArg_(sinkArg), once_(once)
     {
+        ++cache_.eitListeners_;
     }
+    ~TableReadyListener() override { --cache_.eitListeners_; }
 
     int onComplete(uint16_t, uint8_t, int32_t extension, uint8_t) override
     {
@@ -671,7 +674,13 @@ TableRequest* SICache::requestEit(uint8_t kind, uint16_t originalNetworkId, uint
                 request = new Request(*this, nullptr, kEitPresentFollowing, serviceId);
             }
         }
-        if (request == nullptr && mode != 0 && sink != nullptr) {
+        EitCollector* collector = eitCollector();
+        if (request == nullptr && mode != 0 && sink != nullptr && collector != nullptr &&
+            eitListeners_ >= collector->limits().services) {
+            // As many services' present/following are asked for as the stores keep services: every
+            // request more would cost each EIT section and each cancel a look at all of them.
+            collector->noteUnasked(transportStreamId, serviceId);
+        } else if (request == nullptr && mode != 0 && sink != nullptr) {
             auto* listener = new TableReadyListener(*this, kind, originalNetworkId, transportStreamId, serviceId,
                                                     sink, sinkArg, false);
             router_.addListener(kEitPresentFollowing, 0xFFFF, listener);
@@ -809,6 +818,32 @@ int SICache::offerHeldTables()
     }
     flushDeliveries();
     return offered;
+}
+
+EitCollector* SICache::eitCollector() const
+{
+    return dynamic_cast<EitCollector*>(router_.collectorFor(kEitPresentFollowing));
+}
+
+void SICache::setEitLimits(const EitStoreLimits& limits)
+{
+    std::lock_guard lock(lock_);
+    if (EitCollector* collector = eitCollector())
+        collector->setLimits(limits);
+}
+
+EitLeftOut SICache::eitLeftOut()
+{
+    std::lock_guard lock(lock_);
+    const EitCollector* collector = eitCollector();
+    return collector != nullptr ? collector->leftOut() : EitLeftOut{};
+}
+
+bool SICache::eitMayBeMissing(uint16_t transportStreamId, uint16_t serviceId)
+{
+    std::lock_guard lock(lock_);
+    const EitCollector* collector = eitCollector();
+    return collector != nullptr && collector->mayBeMissing(transportStreamId, serviceId);
 }
 
 EitTableWalk* SICache::eitTables()

@@ -15,6 +15,7 @@
 #include "engine/core/runtime/Mutex.h"
 #include "engine/core/runtime/RingQueue.h"
 #include "engine/core/scan/VirtualFrontend.h"
+#include "engine/core/sicache/EitLeftOut.h"
 #include "engine/core/sicache/SectionRouter.h"
 #include "engine/core/sicache/SiStartPolicy.h"
 #include "engine/core/common/TableRequest.h"
@@ -23,6 +24,7 @@
 namespace orv {
 
 class EarlyPmtSections;
+class EitCollector;
 class MemoryPool;
 class PatTable;
 class PendingTableListener;
@@ -49,7 +51,7 @@ class Thread;
 // under the lock and handed to their sinks after it is released, in the order they were made, by
 // the thread that made them; so a sink is never called with the cache lock held, and a cancelled
 // request receives nothing after cancel() returns (what was queued for it is released).
-class SICache final : public TableCache, public FrontendListener {
+class SICache final : public TableCache, public FrontendListener, public EitLeftOutSource {
 public:
     // Message type by which drain() asks the thread to sweep every filter (payload: none).
     static constexpr uint32_t kDrainMessage = 0x44;
@@ -66,6 +68,9 @@ public:
     const RingEntry* getTable(uint8_t tableId, int32_t extension, int32_t pid, uint16_t mode) override;
     TableRequest* requestTable(uint8_t tableId, int32_t extension, int32_t pid, uint16_t mode, TableSink* sink,
                                void* sinkArg) override;
+    // An EIT request registers only while fewer EIT listeners are alive than the EIT stores keep
+    // services; past that it gives no handle, and the service is noted as not asked for (its EIT
+    // is then never called absent).
     TableRequest* requestEit(uint8_t kind, uint16_t originalNetworkId, uint16_t transportStreamId,
                              uint16_t serviceId, uint16_t mode, TableSink* sink, void* sinkArg) override;
 
@@ -103,6 +108,12 @@ public:
     // each of its programs found on the PID it names (see handOnEarlyPmts). Set before the first
     // input; it must outlive the cache.
     void setEarlyPmts(EarlyPmtSections* early);
+    // The bounds of the EIT stores (from the next section on).
+    void setEitLimits(const EitStoreLimits& limits);
+    // EitLeftOutSource: what the EIT stores of the input turned away, and whether EIT of a
+    // service may have come and not reached the tables. Asked once the input has ended.
+    EitLeftOut eitLeftOut() override;
+    bool eitMayBeMissing(uint16_t transportStreamId, uint16_t serviceId) override;
     // The milliseconds of stream since a PAT of the input named the program's present PMT PID,
     // from which on its PMT is due; none when no PAT of the input names the program, or the
     // stream gives no rate.
@@ -175,6 +186,8 @@ private:
                                        void* sinkArg, bool once);
     void registerListener(uint8_t tableId, int32_t extension, PendingTableListener* listener);
     void takePat();
+    // The collector of the EIT table_ids (null when none is installed).
+    EitCollector* eitCollector() const;
     // Where the stream is now (0 without a clock).
     uint64_t streamPosition() const;
     // The programs of a new PAT, each waited for since the PAT that first named its PID.
@@ -215,6 +228,8 @@ private:
     std::map<uint16_t, EarlyPmt> earlyPmts_;  // by program_number
     std::atomic<bool> earlyPmtsWaiting_{false};  // earlyPmts_ is not empty
     std::vector<PendingTableListener*> pending_;
+    // The EIT present/following listeners alive (requests and fetches).
+    size_t eitListeners_ = 0;
     std::unique_ptr<PatListener> patListener_;
     std::unique_ptr<PmtListener> pmtListener_;
     std::vector<Delivery> outbox_;

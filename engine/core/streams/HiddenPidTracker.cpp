@@ -152,6 +152,9 @@ int32_t HiddenPidTracker::onInput(const char* name)
     queue_.clear();
     queue_.reopen();
     worker_ = std::thread([this] { run(); });
+    // Until the PSI is complete, every PID but the fixed ones is watched for its kind alone.
+    if (pidStatistics_ != nullptr)
+        pidStatistics_->setExpectedPids(kFixedPids, PidReferenceMap::kFixedPidCount, &kindWatch_);
     return 0;
 }
 
@@ -215,16 +218,28 @@ void HiddenPidTracker::tryRegister()
     registered_ = true;
 }
 
+PayloadStart::Kind HiddenPidTracker::notePayloadStart(uint16_t pid, const uint8_t* packet, uint32_t length)
+{
+    const PayloadStart start = readPayloadStart(packet, length);
+    if (start.kind == PayloadStart::Kind::Pes && pid < pesStreamIds_->size())
+        (*pesStreamIds_)[pid].store(start.streamId, std::memory_order_relaxed);
+    return start.kind;
+}
+
+bool HiddenPidTracker::KindWatch::onUnexpectedPid(uint16_t pid, const uint8_t* packet, uint32_t length)
+{
+    // Demultiplexer thread, under the router lock. A PID of sections is told again once the
+    // expected PIDs are registered, and gets its dumper then.
+    return tracker_.notePayloadStart(pid, packet, length) != PayloadStart::Kind::Unknown;
+}
+
 bool HiddenPidTracker::onUnexpectedPid(uint16_t pid, const uint8_t* packet, uint32_t length)
 {
     // Demultiplexer thread, under the router lock: nothing here may wait.
-    const PayloadStart start = readPayloadStart(packet, length);
-    switch (start.kind) {
+    switch (notePayloadStart(pid, packet, length)) {
     case PayloadStart::Kind::Unknown:
         return false;
     case PayloadStart::Kind::Pes:
-        if (pid < pesStreamIds_->size())
-            (*pesStreamIds_)[pid].store(start.streamId, std::memory_order_relaxed);
         return true;
     case PayloadStart::Kind::Sections:
         break;
@@ -270,7 +285,8 @@ const HiddenPidRecord* HiddenPidTracker::findRecord(uint16_t pid)
 {
     if (!enabled())
         return nullptr;
-    if (pid < pesStreamIds_->size()) {
+    // A PID the PSI names is not hidden, whatever was learnt of it before the PSI named it.
+    if (pid < pesStreamIds_->size() && references_.count(pid) == 0) {
         if (const uint8_t streamId = (*pesStreamIds_)[pid].load(std::memory_order_relaxed); streamId != 0) {
             record_ = HiddenPidRecord{};
             record_.pesStreamId = streamId;

@@ -13,7 +13,9 @@
 // the one that showed its kind on every run. A PID whose packets never start a unit that tells
 // (scrambled, or bytes of neither kind) gets nothing. The expected PIDs are registered once per
 // input and not updated; a program of the PAT whose PMT never comes keeps them unregistered, so
-// nothing is dumped then.
+// nothing is dumped then. Until they are registered every PID is watched for its kind alone, so
+// that a PID of PES packets is known as such also in an input whose PSI never completes (or that
+// has none); a PID that the PSI names is never a hidden one.
 
 #include <array>
 #include <atomic>
@@ -27,6 +29,7 @@
 #include "engine/core/runtime/BlockingQueue.h"
 #include "engine/core/runtime/WorkGate.h"
 #include "engine/core/streams/HiddenPidRecords.h"
+#include "engine/core/streams/PayloadStart.h"
 #include "engine/core/streams/PsiTableConsumer.h"
 #include "engine/core/streams/StreamHandlers.h"
 
@@ -103,7 +106,20 @@ public:
     bool onUnexpectedPid(uint16_t pid, const uint8_t* packet, uint32_t length) override;
 
 private:
+    // Told of the packets of every PID until the expected PIDs are registered: records the
+    // stream_id of each PID whose first unit start is a PES packet, and makes no dumper.
+    class KindWatch final : public UnexpectedPidListener {
+    public:
+        explicit KindWatch(HiddenPidTracker& tracker) : tracker_(tracker) {}
+        bool onUnexpectedPid(uint16_t pid, const uint8_t* packet, uint32_t length) override;
+
+    private:
+        HiddenPidTracker& tracker_;
+    };
+
     bool enabled() const;
+    // The PID's first unit start: a PES PID is recorded; Unknown while nothing tells.
+    PayloadStart::Kind notePayloadStart(uint16_t pid, const uint8_t* packet, uint32_t length);
     void tryRegister();
     void run();
     // Worker: makes and starts the dumper of a PID that has none.
@@ -121,6 +137,7 @@ private:
     // The stream_id of each PID found to carry PES packets (0: not one): written on the
     // demultiplexer's thread, read once the input has ended.
     std::unique_ptr<std::array<std::atomic<uint8_t>, 8192>> pesStreamIds_;
+    KindWatch kindWatch_{*this};
     std::thread worker_;
     bool registered_ = false;
     std::vector<uint16_t> expected_;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/common/EngineSettings.h"
+#include "engine/core/sicache/EitLeftOut.h"
 #include "engine/model/rules/CaptureSpan.h"
 #include "engine/model/violations/ViolationSink.h"
 
@@ -14,6 +15,7 @@ void EndOfScanServiceChecks::checkServicesAtScanEnd(const NetworkList* networks,
 {
     if (sink_ == nullptr)
         return;
+    reportEitLeftOut();
     if (networks != nullptr)
         checkEitSignalling(*networks);
     if (programs != nullptr)
@@ -45,7 +47,8 @@ void EndOfScanServiceChecks::checkEitSignalling(ModelIterator<TransportStreamRec
             const bool came = service->getPresentFollowingSections().came();
             const bool present = service->countPresentFollowingEvents() > 0;
             const bool flag = service->getEitPresentFollowingFlag() != 0;
-            if (flag && !came)
+            const bool mayBeMissing = eitMayBeMissing(*service);
+            if (flag && !came && !mayBeMissing)
                 reportEitNotSeen(*service, false);
             else if (!flag && present)
                 sink_->report("EITpf.Error", 0,
@@ -56,7 +59,7 @@ void EndOfScanServiceChecks::checkEitSignalling(ModelIterator<TransportStreamRec
                 continue;
             const bool schedule = service->getScheduleEventCount() > 0;
             const bool scheduleFlag = service->getEitScheduleFlag() != 0;
-            if (scheduleFlag && !schedule)
+            if (scheduleFlag && !schedule && !mayBeMissing)
                 reportEitNotSeen(*service, true);
             else if (!scheduleFlag && schedule)
                 sink_->report("EITsch.Error", 0,
@@ -65,6 +68,32 @@ void EndOfScanServiceChecks::checkEitSignalling(ModelIterator<TransportStreamRec
                               serviceId);
         }
     }
+}
+
+void EndOfScanServiceChecks::reportEitLeftOut()
+{
+    if (eitLeftOut_ == nullptr)
+        return;
+    const EitLeftOut out = eitLeftOut_->eitLeftOut();
+    if (out.sections != 0)
+        sink_->report("EIT.StoreLimit", 1,
+                      "EIT sections of %s%llu services not kept (%llu sections): the EIT stores of an input hold "
+                      "at most %zu services and %llu KiB",
+                      out.uncounted ? "more than " : "", static_cast<unsigned long long>(out.services),
+                      static_cast<unsigned long long>(out.sections), out.limits.services,
+                      static_cast<unsigned long long>(out.limits.bytes >> 10));
+    if (out.unasked != 0)
+        sink_->report("EIT.StoreLimit", 1,
+                      "EIT present/following of %s%llu services not asked for: an input asks for the EIT of at "
+                      "most %zu services",
+                      out.unaskedUncounted ? "more than " : "", static_cast<unsigned long long>(out.unasked),
+                      out.limits.services);
+}
+
+bool EndOfScanServiceChecks::eitMayBeMissing(const ServiceRecord& service) const
+{
+    return eitLeftOut_ != nullptr &&
+           eitLeftOut_->eitMayBeMissing(service.getTransportStreamId(), service.getServiceId());
 }
 
 void EndOfScanServiceChecks::reportEitNotSeen(const ServiceRecord& service, bool schedule)

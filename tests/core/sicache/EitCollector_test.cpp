@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,8 @@
 #include "engine/core/sicache/SIDatabase.h"
 #include "engine/si/tables/EitTable.h"
 #include "engine/si/text/DvbTextDecoder.h"
+#include "support/PeakRss.h"
+#include "support/Sanitizers.h"
 #include "tests/support/SectionBuilder.h"
 
 namespace orv {
@@ -535,6 +540,185 @@ TEST_F(EitFixture, ManyServicesAllReachTheirListeners)
         add(collector, pf(1, 1, {event(2, 4, 12)}, s));
     }
     EXPECT_EQ(log.size(), 200u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The bounds of the stores
+
+// A present/following section of another transport stream, without events, for the n-th service
+// of a stream that names a new one in every section.
+Bytes newServiceSection(size_t n)
+{
+    return test::eit(0x4F, uint16_t(n), uint16_t(0x1000 + (n >> 16)), kOnid, {});
+}
+
+// Sections of one service of about 3 KiB each (15 events with a 200-character text).
+std::vector<test::EitEvent> fullEvents(int day)
+{
+    const std::string text(200, 'x');
+    std::vector<test::EitEvent> events;
+    for (uint16_t k = 0; k < 15; ++k)
+        events.push_back(event(k, day, k % 24, test::shortEventDescriptor("eng", "Film", text)));
+    return events;
+}
+
+// Ten and a hundred times the bound of services, each named once: the first services are kept,
+// every other is counted (distinct services as far as the count's fixed table tells them apart),
+// and the memory held past the bound is the same.
+TEST(EitStoreBounds, ServicesPastTheBoundAreCountedAndTheMemoryStaysFlat)
+{
+    constexpr size_t kBound = EitStoreLimits::kServices;
+    struct Case {
+        size_t times;
+        uint64_t services;  // in the count
+        bool uncounted;
+    };
+    const Case cases[] = {
+        {10, 9 * kBound, false},
+        {100, EitCollector::kCountedServices, true},
+    };
+    ReceiverProfile profile;
+    std::vector<uint64_t> grown;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.times);
+        const size_t sent = c.times * kBound;
+        const bool measured = test::resetPeakRss();
+        const uint64_t before = test::peakRssBytes();
+        {
+            EitCollector collector(&profile);
+            for (size_t n = 0; n < sent; ++n)
+                add(collector, newServiceSection(n));
+            EXPECT_EQ(collector.storeCount(), kBound);
+            EXPECT_EQ(collector.heldBytes(), kBound * (EitServiceStore::kStoreBytes + EitServiceStore::kNodeBytes));
+            const EitLeftOut out = collector.leftOut();
+            EXPECT_EQ(out.sections, sent - kBound);
+            EXPECT_EQ(out.services, c.services);
+            EXPECT_EQ(out.uncounted, c.uncounted);
+            // A kept service has all it was sent; one turned away may have had EIT.
+            EXPECT_FALSE(collector.mayBeMissing(0x1000, 0));
+            EXPECT_FALSE(collector.mayBeMissing(0x1000, uint16_t(kBound - 1)));
+            EXPECT_TRUE(collector.mayBeMissing(0x1000, uint16_t(kBound)));
+            EXPECT_EQ(collector.mayBeMissing(0x7777, 1), c.uncounted);
+            // Each input starts with nothing turned away.
+            collector.reset();
+            EXPECT_FALSE(collector.leftOut().any());
+            EXPECT_EQ(collector.heldBytes(), 0u);
+        }
+        if (measured && before > 0)
+            grown.push_back(test::peakRssBytes() - std::min(before, test::peakRssBytes()));
+    }
+    if (grown.size() == 2)
+        std::printf("peak grew by %llu KiB at 10x the bound, %llu KiB at 100x\n",
+                    static_cast<unsigned long long>(grown[0] >> 10), static_cast<unsigned long long>(grown[1] >> 10));
+    if (grown.size() == 2 && !test::kSanitized) {
+        // Unbounded, the stores of the 737,280 further services would take some 230 MiB more.
+        EXPECT_LT(grown[1], grown[0] + (uint64_t{4} << 20))
+            << "peak grew by " << (grown[0] >> 10) << " KiB at 10x, " << (grown[1] >> 10) << " KiB at 100x";
+    }
+}
+
+// Whatever one service sends (every present/following section_number, or schedule days that go
+// back one by one, so that no day is ever over), the stores hold no more than their byte budget;
+// what did not fit is counted, the service once; a new version of a kept section that is no
+// longer still comes in, and so does a repetition.
+TEST(EitStoreBounds, TheByteBudgetHoldsWhateverOneServiceSends)
+{
+    constexpr uint64_t kBudget = 256 << 10;
+    constexpr int kSent = 200;
+    struct Case {
+        const char* name;
+        uint8_t kind;  // of the store's sections
+        std::function<Bytes(int, uint8_t)> section;  // the i-th section in a version
+    };
+    const Case cases[] = {
+        {"present/following sections of every section_number", 0,
+         [](int i, uint8_t version) {
+             test::SectionHeader header;
+             header.version = version;
+             header.sectionNumber = uint8_t(i);
+             header.lastSectionNumber = 0xFF;
+             return test::eit(0x4E, kService, kTs, kOnid, fullEvents(4), header);
+         }},
+        {"schedule days that go back", 2,
+         [](int i, uint8_t version) {
+             test::SectionHeader header;
+             header.version = version;
+             header.sectionNumber = uint8_t(i % 8 * 8);
+             header.lastSectionNumber = 0xFF;
+             return test::eit(0x50, kService, kTs, kOnid, fullEvents(28 - i / 8), header);
+         }},
+    };
+    ReceiverProfile profile;
+    profile.setEitSchedule(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EitCollector collector(&profile, EitStoreLimits{16, kBudget});
+        const size_t sectionBytes = c.section(0, 0).size();
+        for (int i = 0; i < kSent; ++i)
+            add(collector, c.section(i, 0));
+        EXPECT_LE(collector.heldBytes(), kBudget);
+        EXPECT_GT(collector.heldBytes() + sectionBytes + EitServiceStore::kNodeBytes, kBudget);
+        const EitServiceStore* store = collector.findStore(EitCollector::keyOf(kTs, kService));
+        ASSERT_NE(store, nullptr);
+        const uint64_t kept = store->getNodeCount();
+        EXPECT_GT(kept, 50u);
+        EXPECT_LT(kept, uint64_t(kSent));
+        EitLeftOut out = collector.leftOut();
+        EXPECT_EQ(out.sections, kSent - kept);
+        EXPECT_EQ(out.services, 1u);
+        EXPECT_TRUE(collector.mayBeMissing(kTs, kService));
+
+        // The first section again, and in its next version: nothing more is left out.
+        add(collector, c.section(0, 0));
+        add(collector, c.section(0, 1));
+        bool newVersionKept = false;
+        store->forEachSection(c.kind, [&](const StoredEitSection& stored) {
+            newVersionKept = newVersionKept || (stored.sectionNumber == 0 && stored.versionNumber == 1);
+        });
+        EXPECT_TRUE(newVersionKept);
+        EXPECT_EQ(collector.leftOut().sections, kSent - kept);
+        EXPECT_LE(collector.heldBytes(), kBudget);
+
+        // Another service once the budget is spent: turned away, and counted too.
+        for (int i = 0; i < kSent; ++i)
+            add(collector, c.section(i, 1));
+        add(collector, pf(0, 1, {event(1, 4, 10)}, 0x2002));
+        EXPECT_EQ(collector.findStore(EitCollector::keyOf(kTs, 0x2002)), nullptr);
+        out = collector.leftOut();
+        EXPECT_EQ(out.services, 2u);
+        EXPECT_TRUE(collector.mayBeMissing(kTs, 0x2002));
+        EXPECT_LE(collector.heldBytes(), kBudget);
+    }
+}
+
+// Stopped after two of five schedules, the walk marks the three it did not hand on: their EIT
+// may have come without reaching the tables. Nothing was left out under the bounds.
+TEST_F(EitFixture, AWalkStoppedBeforeItsEndMarksTheServicesItDidNotComeTo)
+{
+    profile.setEitSchedule(1);
+    for (uint16_t s = 1; s <= 5; ++s)
+        add(collector, test::eit(0x50, s, kTs, kOnid, {event(1, 4, 10)}, {}));
+    EitTableWalk* walk = collector.eitTables();
+    for (int i = 0; i < 2; ++i) {
+        EitTable* eit = walk->next();
+        ASSERT_NE(eit, nullptr);
+        eit->release();
+    }
+    walk->release();
+    for (uint16_t s = 1; s <= 5; ++s)
+        EXPECT_EQ(collector.mayBeMissing(kTs, s), s > 2) << s;
+    EXPECT_FALSE(collector.leftOut().any());
+
+    // A walk to its end marks none.
+    collector.reset();
+    for (uint16_t s = 1; s <= 5; ++s)
+        add(collector, test::eit(0x50, s, kTs, kOnid, {event(1, 4, 10)}, {}));
+    walk = collector.eitTables();
+    while (EitTable* eit = walk->next())
+        eit->release();
+    walk->release();
+    for (uint16_t s = 1; s <= 5; ++s)
+        EXPECT_FALSE(collector.mayBeMissing(kTs, s)) << s;
 }
 
 // ---------------------------------------------------------------------------------------------

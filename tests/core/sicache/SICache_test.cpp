@@ -379,6 +379,51 @@ TEST(SICache, APresentFollowingRequestIsHandedWhatWasHeldAtTheEnd)
     }
 }
 
+// Present/following requests past the EIT stores' bound of services give no handle: the service
+// is counted as not asked for (its EIT is never called absent), and a service asked for again once
+// a request was cancelled registers again. Those asked for are served as before.
+TEST(SICache, PresentFollowingRequestsPastTheBoundOfServicesAreCountedNotMade)
+{
+    Fixture f;
+    f.cache.setEitLimits(EitStoreLimits{4, EitStoreLimits::kBytes});
+    char label[] = "eit";
+    std::vector<TableRequest*> made;
+    for (uint16_t service = 1; service <= 10; ++service)
+        if (TableRequest* request = f.cache.requestEit(0, 1, 0x0401, service, 3, &f.sink, label))
+            made.push_back(request);
+    ASSERT_EQ(made.size(), 4u);
+    EitLeftOut out = f.cache.eitLeftOut();
+    EXPECT_EQ(out.unasked, 6u);
+    EXPECT_EQ(out.sections, 0u);
+    // The same service refused twice is one service.
+    EXPECT_EQ(f.cache.requestEit(0, 1, 0x0401, 5, 3, &f.sink, label), nullptr);
+    EXPECT_EQ(f.cache.eitLeftOut().unasked, 6u);
+    for (uint16_t service = 1; service <= 10; ++service)
+        EXPECT_EQ(f.cache.eitMayBeMissing(0x0401, service), service > 4) << service;
+
+    // The first four are served.
+    test::SectionHeader header;
+    header.lastSectionNumber = 1;
+    const test::EitEvent now{1, test::utcTime(2024, 3, 1, 12, 0, 0), test::bcdDuration(1, 0, 0)};
+    for (uint8_t section = 0; section < 2; ++section) {
+        header.sectionNumber = section;
+        f.cache.routeSection(test::eit(0x4E, 2, 0x0401, 1, {now}, header), 0x12);
+    }
+    EXPECT_EQ(f.sink.log, (std::vector<std::string>{"eit:EIT 1025/2 events 2"}));
+
+    made.front()->cancel();
+    made.front()->release();
+    made.erase(made.begin());
+    TableRequest* again = f.cache.requestEit(0, 1, 0x0401, 5, 3, &f.sink, label);
+    ASSERT_NE(again, nullptr);
+    made.push_back(again);
+    for (TableRequest* request : made) {
+        request->cancel();
+        request->release();
+    }
+    EXPECT_EQ(f.cache.pendingCount(), 0u);
+}
+
 TEST(SiFilterOpener, BufferSizes)
 {
     EXPECT_EQ(SiFilterOpener::bufferSizeFor(0x00), 65536u);

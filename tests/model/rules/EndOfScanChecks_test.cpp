@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/core/common/EngineSettings.h"
 #include "engine/core/engine/ScanProgress.h"
+#include "engine/core/sicache/EitLeftOut.h"
 #include "engine/model/violations/ViolationSink.h"
 #include "engine/si/tables/PatTable.h"
 #include "engine/model/networks/NetworkListBuilder.h"
@@ -183,6 +185,83 @@ TEST_F(ServiceChecks, EitIsAbsentOnlyOnceItWasDue)
         EXPECT_EQ(takeRows(),
                   (std::vector<std::string>{row(c.pfSeconds, "EITpf", "EITpf"), row(c.schSeconds, "EITsch", "EIT schedule")}));
         EXPECT_EQ(progress.state().violations - before, (c.pfSeconds == nullptr) + (c.schSeconds == nullptr));
+    }
+}
+
+// What the EIT stores of the input left out, as a fixed answer.
+class FixedEitLeftOut final : public EitLeftOutSource {
+public:
+    EitLeftOut out;
+    std::set<uint32_t> missing;  // (transport_stream_id << 16) | service_id
+
+    EitLeftOut eitLeftOut() override { return out; }
+    bool eitMayBeMissing(uint16_t transportStreamId, uint16_t serviceId) override
+    {
+        return missing.count(uint32_t(transportStreamId) << 16 | serviceId) != 0;
+    }
+};
+
+// The EIT stores turned sections away at their bounds, or services' present/following was not asked
+// for: a row says how much of each (information), and no EIT that may have come without reaching
+// the tables is called absent; what did come is still held against the SDT's flags.
+TEST_F(ServiceChecks, EitLeftOutByTheStoresIsCountedAndNeverCalledAbsent)
+{
+    settings.setScanEITSchedule(1);
+    EventTableStore events;
+    // Services 1 and 3 promise both EITs and get neither; service 2 denies EITpf and has it.
+    auto sdt = sdtWithEvents(true, 1,
+                             {{1, true, false, true, false}, {2, false, true, false, false}, {3, true, false, true, false}},
+                             events);
+    NetworkListBuilder builder(&events);
+    builder.addSdt(sdt.get());
+    std::unique_ptr<NetworkList> networks = builder.takeList();
+    const std::string limits = ": the EIT stores of an input hold at most 8192 services and 65536 KiB";
+    const std::vector<std::string> claims = {
+        "EITpf.Error|Service 2 EITpf information incorrectly present when signalled as absent (EITpf=0)",
+        "EITpf.Error|Service 3 EITpf information is absent when signalled as present (EITpf=1)",
+        "EITsch.Error|Service 3 EIT schedule information is absent when signalled as present (EITsch=1)",
+    };
+    struct Case {
+        const char* name;
+        EitLeftOut out;
+        std::vector<std::string> rows;
+    };
+    const std::string asked = ": an input asks for the EIT of at most 8192 services";
+    const auto leftOut = [](uint64_t services, bool uncounted, uint64_t sections, uint64_t unasked,
+                            bool unaskedUncounted) {
+        EitLeftOut out;
+        out.services = services;
+        out.uncounted = uncounted;
+        out.sections = sections;
+        out.unasked = unasked;
+        out.unaskedUncounted = unaskedUncounted;
+        return out;
+    };
+    const Case cases[] = {
+        {"nothing turned away (a stopped walk)", EitLeftOut{}, {}},
+        {"services counted", leftOut(3, false, 7, 0, false),
+         {"EIT.StoreLimit|EIT sections of 3 services not kept (7 sections)" + limits}},
+        {"more services than the count tells apart", leftOut(196608, true, 900000, 0, false),
+         {"EIT.StoreLimit|EIT sections of more than 196608 services not kept (900000 sections)" + limits}},
+        {"present/following not asked for", leftOut(0, false, 0, 12, false),
+         {"EIT.StoreLimit|EIT present/following of 12 services not asked for" + asked}},
+        {"both, past the count", leftOut(2, false, 5, 196608, true),
+         {"EIT.StoreLimit|EIT sections of 2 services not kept (5 sections)" + limits,
+          "EIT.StoreLimit|EIT present/following of more than 196608 services not asked for" + asked}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FixedEitLeftOut source;
+        source.out = c.out;
+        source.missing = {1u << 16 | 1, 1u << 16 | 2};
+        EndOfScanServiceChecks checks(&settings, sink.get());
+        checks.setEitLeftOut(&source);
+        const int before = progress.state().violations;
+        checks.checkServicesAtScanEnd(networks.get(), nullptr, nullptr);
+        std::vector<std::string> rows = c.rows;
+        rows.insert(rows.end(), claims.begin(), claims.end());
+        EXPECT_EQ(takeRows(), rows);
+        EXPECT_EQ(progress.state().violations - before, 3);
     }
 }
 
