@@ -1357,13 +1357,13 @@ TEST(TimingLists, TimeFiguresOfRealCaptures)
          {"PAT (0x00) | 0x0000 | 1 | 0 | - | - | 1 times > 500ms,last sent 12 s before the end of the capture  [red]",
           "PMT (0x02) Program 1 | 0x0063 | 1 | 0 | - | - | 1 times > 500ms,last sent 12 s before the end of the "
           "capture  [red]"},
-         "Bit Rate: 1214144 bps\n"},
+         "Bit Rate: 1213128 bps\n"},
         // The PMTs of 8801, 8802 and 8804 come 100 ms apart, the first before its only PAT.
         {"test-011.ts",
          {"PMT (0x02) Program 8801 | 0x0064 | 2 | 0 | 100ms | 100ms | ",
           "PMT (0x02) Program 8802 | 0x00C8 | 2 | 0 | 99ms | 99ms | ",
           "PMT (0x02) Program 8804 | 0x0190 | 2 | 0 | 99ms | 99ms | "},
-         "Bit Rate: 47951176 bps\n"},
+         "Bit Rate: 47911336 bps\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -245,6 +245,7 @@ public:
         eitPfErrors_.store(0, std::memory_order_relaxed);
         inputSize_.store(0, std::memory_order_relaxed);
         pcrPidNamedAt_.fill(kNever);
+        pcrPidNamed_.fill(false);
         partial_.fill(0);
         partialTotal_ = 0;
         maxSections_.fill(0);
@@ -271,7 +272,10 @@ public:
         const int32_t index = findOrMake(pid, section[0]);
         const SectionKey key = keyOf(section, length);
         if (section[0] == kPmtTableId) {
-            takePmt({position, pid, key, crcOk, namedPcrPid(section, length, crcOk)});
+            const int32_t pcrPid = namedPcrPid(section, length, crcOk);
+            if (pcrPid >= 0)
+                pcrPidNamed_[size_t(pcrPid)] = true;
+            takePmt({position, pid, key, crcOk, pcrPid});
             return 0;
         }
         if (crcOk == 0)
@@ -289,6 +293,8 @@ public:
             return std::nullopt;
         return pcrPidNamedAt_[pid];
     }
+
+    bool isPcrPidNamed(uint16_t pid) const override { return pid < 8192 && pcrPidNamed_[pid]; }
 
     int takeSnapshot() override
     {
@@ -644,6 +650,7 @@ private:
     std::atomic<uint64_t> inputSize_{0};
     const StreamClock* clock_;
     std::array<uint64_t, 8192> pcrPidNamedAt_{};
+    std::array<bool, 8192> pcrPidNamed_{};
     std::array<uint32_t, 8192> partial_{};
     uint32_t partialTotal_ = 0;
     std::array<uint16_t, 8192> maxSections_{};

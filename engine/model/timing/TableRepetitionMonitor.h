@@ -100,6 +100,10 @@ public:
     // Where (byte position, as the sections are timed) a PMT section with a sound CRC first named
     // the PID its PCR_PID; none when no PMT did.
     virtual std::optional<uint64_t> getPcrPidNamedAt(uint16_t pid) = 0;
+    // Whether a PMT section with a sound CRC has named the PID its PCR_PID so far, held sections
+    // before the first PAT included. Demux read thread, during the scan: it times nothing and asks
+    // nothing of the clock, so the stream clock may ask while it holds its own lock.
+    virtual bool isPcrPidNamed(uint16_t pid) const = 0;
     void setPacketSize(uint8_t stride) override = 0;
     void countSyncLoss() override = 0;
     void countBytesWithoutSync(uint64_t bytes) override = 0;

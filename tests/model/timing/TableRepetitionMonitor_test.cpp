@@ -323,8 +323,11 @@ TEST(TableRepetitionMonitorTest, WhereAPmtFirstNamedEachPcrPid)
     EXPECT_EQ(m.monitor->getPcrPidNamedAt(0x0200), std::optional<uint64_t>(188 * 40));
     EXPECT_EQ(m.monitor->getPcrPidNamedAt(0x0300), std::nullopt);
     EXPECT_EQ(m.monitor->getPcrPidNamedAt(0x2000), std::nullopt);
+    for (const auto& [pid, named] : {std::pair{0x0100, true}, {0x0200, true}, {0x0300, false}, {0x2000, false}})
+        EXPECT_EQ(m.monitor->isPcrPidNamed(uint16_t(pid)), named) << pid;
     m.monitor->reset();
     EXPECT_EQ(m.monitor->getPcrPidNamedAt(0x0100), std::nullopt);
+    EXPECT_FALSE(m.monitor->isPcrPidNamed(0x0100));
 }
 
 // A table due at the end of the input whose reference section last came further than its limit
@@ -459,6 +462,9 @@ TEST(TableRepetitionMonitorTest, PmtSectionsBeforeTheFirstPatWaitForIt)
     m.steady();
     m.section(0x0100, pmt1, 188);
     m.section(0x0200, pmt5, 188 + 10 * kMs);  // program 5 is not on 0x0200
+    // The clock asks during the scan, while the sections are held: both PCR PIDs are named at once.
+    EXPECT_TRUE(m.monitor->isPcrPidNamed(0x0150));
+    EXPECT_TRUE(m.monitor->isPcrPidNamed(0x0250));
     m.section(0x0000, pat, 188 + 60 * kMs);
     m.section(0x0100, pmt1, 188 + 100 * kMs);
     m.clock.setPosition(300 * kMs);

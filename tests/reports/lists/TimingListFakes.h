@@ -145,6 +145,7 @@ public:
         const auto found = pcrPidNamedAt.find(pid);
         return found != pcrPidNamedAt.end() ? std::optional<uint64_t>(found->second) : std::nullopt;
     }
+    bool isPcrPidNamed(uint16_t pid) const override { return pcrPidNamedAt.count(pid) != 0; }
     uint32_t getSyncLossCount() override { return syncLoss; }
     uint64_t getBytesWithoutSync() override { return bytesWithoutSync; }
     bool isTransportStreamFound() override { return streamFound; }
