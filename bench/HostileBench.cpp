@@ -3,18 +3,19 @@
 // past the bound of services, some megabytes), scanned by the whole engine with every
 // analysis switched on (tests/support/EverySwitch.h), writing its real files into a folder under
 // --dir. For each stream it prints the bytes and files written (and of them the subtitle region
-// bitmaps, the subtitle segment dumps, the carousels' files, the audio logs and tracks and the SI
-// tree documents), the peak RSS of the scan, the
+// bitmaps, the subtitle segment dumps, the carousels' files, the audio logs and tracks, the SI
+// tree documents and the EIT schedule documents), the peak RSS of the scan, the
 // scan's time, and, in a second scan aborted --abort-after seconds in, the time from abort() to
 // the return of doScan; then the rows that say what was refused. It exits 1 when a figure passes
 // its bound (bench/README.md):
 //   peak RSS 256 MiB; abort to return 1 s; subtitle bitmaps 512 MiB and 50,000 files; subtitle
 //   segment dumps 512 MiB; carousel files 1 GiB and 100,000 files; carousel documents 512 MiB;
 //   audio logs and tracks 1 GiB; SI tree documents 64 MiB and 16 MiB for the table that reaches it;
-//   everything written 3728 MiB (those and 64 MiB of every other output).
+//   EIT schedule documents 512 MiB; everything written 4240 MiB (those and 64 MiB of every other
+//   output).
 // --budget-mib N gives the scans output budgets of N MiB (subtitle bitmaps, subtitle segment
-// dumps, carousel files, carousel documents, audio outputs, SI tree documents) in place of the
-// engine's own, and bounds what is
+// dumps, carousel files, carousel documents, audio outputs, SI tree documents, EIT schedule
+// documents) in place of the engine's own, and bounds what is
 // written by them; --time-bound no leaves the time from an abort to the return unjudged (printed
 // all the same). The tests' one run uses both: what it judges are bytes, files, memory and that
 // every scan ends. --input scans that file in place of the sets (a hostile stream made larger by
@@ -36,6 +37,7 @@
 #include "support/PeakRss.h"
 #include "support/ScanFolder.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -72,6 +74,7 @@ const StreamSet kSets[] = {
     {"subtitles", test::hostileSubtitleStreams},
     {"carousels", test::hostileCarouselStreams},
     {"eit", test::hostileEitStreams},
+    {"endofscan", test::hostileEndOfScanStreams},
 };
 
 struct Written {
@@ -85,7 +88,18 @@ struct Written {
     uint64_t documentBytes = 0;  // the carousels' XML documents
     uint64_t audioBytes = 0;     // the audio handlers' logs and track files
     uint64_t siTreeBytes = 0;    // the SI tree documents
+    uint64_t scheduleBytes = 0;  // the EIT schedule documents, one per service
+    uint64_t scheduleFiles = 0;
 };
+
+// An EIT schedule document: "<input>/EIT/0x<onid>/0x<tsid>/Service<n>.xml" below the demultiplexed
+// folder.
+bool isScheduleDocument(const fs::path& path)
+{
+    const fs::path& parent = path.parent_path();
+    return path.extension() == ".xml" && path.filename().string().rfind("Service", 0) == 0 &&
+           parent.parent_path().parent_path().filename() == "EIT";
+}
 
 // A file the carousels' output budget counts: a module file, an object carousel file, or a decoded
 // form of one, each in its tree below a carousel folder.
@@ -119,6 +133,9 @@ Written writtenBelow(const fs::path& folder)
             w.audioBytes += size;
         } else if (*fs::relative(it->path(), folder).begin() == "si") {
             w.siTreeBytes += size;
+        } else if (isScheduleDocument(it->path())) {
+            w.scheduleBytes += size;
+            ++w.scheduleFiles;
         } else if (isCarouselFile(fs::relative(it->path(), folder))) {
             w.carouselBytes += size;
             ++w.carouselFiles;
@@ -143,6 +160,7 @@ struct Budgets {
     uint64_t carouselDocuments = CarouselScanShare::kDocumentBytes;
     uint64_t audio = AudioTrackHandler::kOutputBytes;
     uint64_t siTree = SITreeReport::kDocumentBytes;
+    uint64_t schedules = SITreeReport::kScheduleBytes;
 };
 
 Budgets budgetsOf(const Options& options)
@@ -156,6 +174,7 @@ Budgets budgetsOf(const Options& options)
         budgets.carouselDocuments = bytes;
         budgets.audio = bytes;
         budgets.siTree = bytes;
+        budgets.schedules = bytes;
     }
     return budgets;
 }
@@ -172,6 +191,7 @@ public:
                                                                 budgets.carouselDocuments);
         options.audioOutputBytes = budgets.audio;
         options.siTreeBytes = budgets.siTree;
+        options.scheduleBytes = budgets.schedules;
         engine_.emplace(&views_, options);
     }
     ~HostileScan() { engine_->disableTable("EITSCH"); }
@@ -294,6 +314,9 @@ int main(int argc, char** argv)
         HostileScan scanner(folder, budgets);
         double seconds = 0;
         double abortMs = -1;
+        // What the scans before freed goes back to the system first (their threads' heaps stay
+        // otherwise), so that the peak is this scan's.
+        ::malloc_trim(0);
         test::resetPeakRss();
         const int result = scanner.scan(input, 0, seconds, abortMs);
         const double rss = double(test::peakRssBytes()) / (1 << 20);
@@ -308,7 +331,7 @@ int main(int argc, char** argv)
                 comments.push_back("SUBTITLES " + row[0] + " " + row[1] + ": " + row.back());
         for (const auto& row : scanner.views().rows("VIOLATIONS"))
             if (!row.empty() && (row[0] == "Carousel.NotExported" || row[0] == "Audio.OutputLimit" ||
-                                 row[0] == "SITree.OutputLimit"))
+                                 row[0] == "SITree.OutputLimit" || row[0] == "SITree.ScheduleLimit"))
                 comments.push_back("VIOLATIONS " + row[0] + ": " + (row.size() > 1 ? row[1] : ""));
         double abortSeconds = 0;
         double abortAt = options.abortAfter;
@@ -339,8 +362,10 @@ int main(int argc, char** argv)
             over.push_back("audio outputs");
         if (w.siTreeBytes > budgets.siTree + kLastTableBytes)
             over.push_back("SI tree documents");
+        if (w.scheduleBytes > budgets.schedules)
+            over.push_back("EIT schedule documents");
         if (w.bytes > limits.bitmapBytes + limits.segmentDumpBytes + carouselLimits.bytes + budgets.carouselDocuments +
-                          budgets.audio + budgets.siTree + kLastTableBytes + kOtherOutputBytes)
+                          budgets.audio + budgets.siTree + kLastTableBytes + budgets.schedules + kOtherOutputBytes)
             over.push_back("bytes written");
         worstRss = std::max(worstRss, rss);
         worstAbort = std::max(worstAbort, abortMs);
@@ -351,12 +376,13 @@ int main(int argc, char** argv)
                     static_cast<unsigned long long>(fs::file_size(input)));
         std::printf("  written: %.1f MiB in %llu files (subtitle bitmaps %.1f MiB in %llu files, segment dumps "
                     "%.1f MiB; carousel files %.1f MiB in %llu files, carousel documents %.1f MiB; audio %.1f MiB; "
-                    "SI tree %.1f MiB)\n",
+                    "SI tree %.1f MiB; EIT schedules %.1f MiB in %llu files)\n",
                     double(w.bytes) / (1 << 20), static_cast<unsigned long long>(w.files),
                     double(w.bitmapBytes) / (1 << 20), static_cast<unsigned long long>(w.bitmapFiles),
                     double(w.dumpBytes) / (1 << 20), double(w.carouselBytes) / (1 << 20),
                     static_cast<unsigned long long>(w.carouselFiles), double(w.documentBytes) / (1 << 20),
-                    double(w.audioBytes) / (1 << 20), double(w.siTreeBytes) / (1 << 20));
+                    double(w.audioBytes) / (1 << 20), double(w.siTreeBytes) / (1 << 20),
+                    double(w.scheduleBytes) / (1 << 20), static_cast<unsigned long long>(w.scheduleFiles));
         std::printf("  peak RSS %.1f MiB, scan %.2f s\n", rss, seconds);
         if (abortMs < 0)
             std::printf("  aborted %.2f s in: the scan had ended (%.2f s)\n", abortAt, abortSeconds);
