@@ -1,6 +1,7 @@
 // What a hostile stream can cost: each stream of the hostile sets (tests/support/HostileStreams.h),
 // a few kilobytes made to reach the engine's bounds (the EIT set's stream, one packet per service
-// past the bound of services, some megabytes), scanned by the whole engine with every
+// past the bound of services, and the end-of-scan set's, whose end of input is long work, some
+// megabytes), scanned by the whole engine with every
 // analysis switched on (tests/support/EverySwitch.h), writing its real files into a folder under
 // --dir. For each stream it prints the bytes and files written (and of them the subtitle region
 // bitmaps, the subtitle segment dumps, the carousels' files, the audio logs and tracks, the SI

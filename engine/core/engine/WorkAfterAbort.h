@@ -5,7 +5,8 @@
 // and checked, list rows, elements of the exports), so each of its loops asks before every item
 // whether to go on: until the scan is aborted, always; after it, while the items done since the
 // abort stay within the allowance. Stop then returns promptly whatever the input, while the end of
-// a broadcast's input (some thousands of items) is still done whole after an abort during the read.
+// a broadcast's input (the developers' captures need at most about a thousand items) is still done
+// whole after an abort during the read.
 //
 // The first item refused stops its loop, and every later step of the end of the input is left out:
 // a list not filled writes no row (none that says it found nothing), a document cut short is not
@@ -22,7 +23,8 @@ namespace orv {
 class WorkAfterAbort {
 public:
     // Items the end of an input still does after an abort: far more than a broadcast's end of input
-    // takes in all, and a few tens of milliseconds of work.
+    // takes in all, and at most some hundreds of milliseconds of work (a service of the model with
+    // its events weighs some tens of microseconds).
     static constexpr uint64_t kItems = 10000;
 
     // Never stops.
