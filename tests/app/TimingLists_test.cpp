@@ -167,7 +167,7 @@ TEST(TimingLists, APatEvery600msIsARepetitionErrorAndAPatError)
         EXPECT_EQ(pat->cells.at(5), late ? "600ms" : "500ms");
         // The capture ends 599.6 ms after the last PAT (499.6 ms at 500 ms): a fifth stretch over
         // the limit.
-        EXPECT_EQ(pat->cells.at(6), late ? "5 times > 500ms,last sent 0.59 s before the end of the capture" : "");
+        EXPECT_EQ(pat->cells.at(6), late ? "5 times > 500ms, last sent 0.59 s before the end of the capture" : "");
         EXPECT_EQ(pat->priority, late ? 1 : 0);
         const Strings health = scan.lines("STREAMSTATS");
         EXPECT_EQ(contains(health, "PAT_error_2: 5 times PAT sections did not occur within 0.5s  [red]"), late);
@@ -1224,9 +1224,9 @@ TEST(TimingLists, ATableThatStopsBeforeTheEndIsOneMoreViolation)
     const Case cases[] = {
         {"PAT and PMT every 100 ms for 5 s, then 10 s of PCRs",
          {37500, 12500, 12500},
-         "PAT (0x00) | 0x0000 | 50 | 0 | 100ms | 100ms | 1 times > 500ms,last sent 10 s before the end of the capture"
+         "PAT (0x00) | 0x0000 | 50 | 0 | 100ms | 100ms | 1 times > 500ms, last sent 10 s before the end of the capture"
          "  [red]",
-         "PMT (0x02) Program 1 | 0x1000 | 50 | 0 | 100ms | 100ms | 1 times > 500ms,last sent 10 s before the end of "
+         "PMT (0x02) Program 1 | 0x1000 | 50 | 0 | 100ms | 100ms | 1 times > 500ms, last sent 10 s before the end of "
          "the capture  [red]",
          {"PAT_error_2: 1 times PAT sections did not occur within 0.5s  [red]",
           "PMT_error: 1 times PMT sections did not occur within 0.5s  [red]",
@@ -1354,8 +1354,8 @@ TEST(TimingLists, TimeFiguresOfRealCaptures)
         {"test-184.ts", {}, "Bit Rate: - bps\n"},
         // Its PAT and PMT come once, at its start: both stopped 12 s before its end.
         {"test-072.ts",
-         {"PAT (0x00) | 0x0000 | 1 | 0 | - | - | 1 times > 500ms,last sent 12 s before the end of the capture  [red]",
-          "PMT (0x02) Program 1 | 0x0063 | 1 | 0 | - | - | 1 times > 500ms,last sent 12 s before the end of the "
+         {"PAT (0x00) | 0x0000 | 1 | 0 | - | - | 1 times > 500ms, last sent 12 s before the end of the capture  [red]",
+          "PMT (0x02) Program 1 | 0x0063 | 1 | 0 | - | - | 1 times > 500ms, last sent 12 s before the end of the "
           "capture  [red]"},
          "Bit Rate: 1213128 bps\n"},
         // The PMTs of 8801, 8802 and 8804 come 100 ms apart, the first before its only PAT.

@@ -197,7 +197,7 @@ std::string repetitionComment(const RepetitionSnapshotRecord& record, bool& erro
         }
         // One of them is the stretch from the last section to the end: how long it ran.
         if (record.stoppedBeforeEnd)
-            text += ",last sent " + captureSecondsText(record.sinceLastMs) + " s before the end of the capture";
+            text += ", last sent " + captureSecondsText(record.sinceLastMs) + " s before the end of the capture";
         return text;
     }
     if (record.crcErrors != 0) {

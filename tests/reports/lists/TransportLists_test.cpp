@@ -358,10 +358,10 @@ TEST(RepetitionListTest, IntervalTextsAndTheCommentLadder)
         {"CRC errors", counters(0, 0), 5, "5 CRC errors", true},
         {"sound", counters(0, 0), 0, "", false},
         // One of the counts is the stretch from the last section to the end of the capture.
-        {"stopped", counters(1, 1), 0, "1 times > 500ms,last sent 12 s before the end of the capture", true, 12040},
+        {"stopped", counters(1, 1), 0, "1 times > 500ms, last sent 12 s before the end of the capture", true, 12040},
         {"late and stopped", counters(4, 3, 1), 0,
-         "4 errors, incl. 3 times > 500ms,last sent 0.59 s before the end of the capture", true, 599},
-        {"stopped, no class", counters(2, 0), 0, "2 Repetition Errors,last sent 2.5 s before the end of the capture",
+         "4 errors, incl. 3 times > 500ms, last sent 0.59 s before the end of the capture", true, 599},
+        {"stopped, no class", counters(2, 0), 0, "2 Repetition Errors, last sent 2.5 s before the end of the capture",
          true, 2500},
     };
     for (const Case& c : cases) {
