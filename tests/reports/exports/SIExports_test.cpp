@@ -243,8 +243,9 @@ TEST(SIExportDocuments, ADocumentTheWorkAfterAnAbortStopsIsNotLeft)
             EXPECT_EQ(exportWith(run, c.itemsAfterAbort).stopped(), !c.written);
             const std::string path = run.folder("SI/") + d.file;
             ASSERT_EQ(std::filesystem::exists(path), c.written);
-            if (c.written)
+            if (c.written) {
                 EXPECT_EQ(bodyOutline(path, run.folder("SI/")), wholeDocument);
+            }
             EXPECT_EQ(filesOf(run), c.written ? std::vector<std::string>{std::string("SI/") + d.file}
                                               : std::vector<std::string>{});
         }
