@@ -1,20 +1,23 @@
 // What a hostile stream can cost: each stream of the hostile sets (tests/support/HostileStreams.h),
 // a few kilobytes made to reach the engine's bounds (the EIT set's stream, one packet per service
-// past the bound of services, some megabytes), scanned by the whole engine with every
+// past the bound of services, and the end-of-scan set's, whose end of input is long work, some
+// megabytes), scanned by the whole engine with every
 // analysis switched on (tests/support/EverySwitch.h), writing its real files into a folder under
 // --dir. For each stream it prints the bytes and files written (and of them the subtitle region
-// bitmaps, the subtitle segment dumps, the carousels' files, the audio logs and tracks and the SI
-// tree documents), the peak RSS of the scan, the
+// bitmaps, the subtitle segment dumps, the carousels' files, the audio logs and tracks, the SI
+// tree documents and the EIT schedule documents), the peak RSS of the scan (each stream's scans
+// run in a process of their own), the
 // scan's time, and, in a second scan aborted --abort-after seconds in, the time from abort() to
 // the return of doScan; then the rows that say what was refused. It exits 1 when a figure passes
 // its bound (bench/README.md):
 //   peak RSS 256 MiB; abort to return 1 s; subtitle bitmaps 512 MiB and 50,000 files; subtitle
 //   segment dumps 512 MiB; carousel files 1 GiB and 100,000 files; carousel documents 512 MiB;
 //   audio logs and tracks 1 GiB; SI tree documents 64 MiB and 16 MiB for the table that reaches it;
-//   everything written 3728 MiB (those and 64 MiB of every other output).
+//   EIT schedule documents 512 MiB; everything written 4240 MiB (those and 64 MiB of every other
+//   output).
 // --budget-mib N gives the scans output budgets of N MiB (subtitle bitmaps, subtitle segment
-// dumps, carousel files, carousel documents, audio outputs, SI tree documents) in place of the
-// engine's own, and bounds what is
+// dumps, carousel files, carousel documents, audio outputs, SI tree documents, EIT schedule
+// documents) in place of the engine's own, and bounds what is
 // written by them; --time-bound no leaves the time from an abort to the return unjudged (printed
 // all the same). The tests' one run uses both: what it judges are bytes, files, memory and that
 // every scan ends. --input scans that file in place of the sets (a hostile stream made larger by
@@ -36,6 +39,7 @@
 #include "support/PeakRss.h"
 #include "support/ScanFolder.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -72,6 +76,7 @@ const StreamSet kSets[] = {
     {"subtitles", test::hostileSubtitleStreams},
     {"carousels", test::hostileCarouselStreams},
     {"eit", test::hostileEitStreams},
+    {"endofscan", test::hostileEndOfScanStreams},
 };
 
 struct Written {
@@ -85,7 +90,18 @@ struct Written {
     uint64_t documentBytes = 0;  // the carousels' XML documents
     uint64_t audioBytes = 0;     // the audio handlers' logs and track files
     uint64_t siTreeBytes = 0;    // the SI tree documents
+    uint64_t scheduleBytes = 0;  // the EIT schedule documents, one per service
+    uint64_t scheduleFiles = 0;
 };
+
+// An EIT schedule document: "<input>/EIT/0x<onid>/0x<tsid>/Service<n>.xml" below the demultiplexed
+// folder.
+bool isScheduleDocument(const fs::path& path)
+{
+    const fs::path& parent = path.parent_path();
+    return path.extension() == ".xml" && path.filename().string().rfind("Service", 0) == 0 &&
+           parent.parent_path().parent_path().filename() == "EIT";
+}
 
 // A file the carousels' output budget counts: a module file, an object carousel file, or a decoded
 // form of one, each in its tree below a carousel folder.
@@ -119,6 +135,9 @@ Written writtenBelow(const fs::path& folder)
             w.audioBytes += size;
         } else if (*fs::relative(it->path(), folder).begin() == "si") {
             w.siTreeBytes += size;
+        } else if (isScheduleDocument(it->path())) {
+            w.scheduleBytes += size;
+            ++w.scheduleFiles;
         } else if (isCarouselFile(fs::relative(it->path(), folder))) {
             w.carouselBytes += size;
             ++w.carouselFiles;
@@ -143,6 +162,7 @@ struct Budgets {
     uint64_t carouselDocuments = CarouselScanShare::kDocumentBytes;
     uint64_t audio = AudioTrackHandler::kOutputBytes;
     uint64_t siTree = SITreeReport::kDocumentBytes;
+    uint64_t schedules = SITreeReport::kScheduleBytes;
 };
 
 Budgets budgetsOf(const Options& options)
@@ -156,6 +176,7 @@ Budgets budgetsOf(const Options& options)
         budgets.carouselDocuments = bytes;
         budgets.audio = bytes;
         budgets.siTree = bytes;
+        budgets.schedules = bytes;
     }
     return budgets;
 }
@@ -172,6 +193,7 @@ public:
                                                                 budgets.carouselDocuments);
         options.audioOutputBytes = budgets.audio;
         options.siTreeBytes = budgets.siTree;
+        options.scheduleBytes = budgets.schedules;
         engine_.emplace(&views_, options);
     }
     ~HostileScan() { engine_->disableTable("EITSCH"); }
@@ -224,6 +246,146 @@ private:
     std::optional<Engine> engine_;
 };
 
+// A stream of the sets written into the folder, or the one input given.
+struct Job {
+    std::string set;
+    std::string name;
+    fs::path input;
+};
+
+// What one stream's scans gave, handed from the process that made them to the bench.
+struct Figures {
+    double peakRssMib = 0;
+    double abortMs = -1;
+    double writtenMib = 0;
+    bool over = false;
+};
+
+// The stream's scans, what they wrote and what they held, printed and judged against the bounds.
+Figures measure(const Job& job, const fs::path& folder, const Budgets& budgets, const Options& options)
+{
+    const SubtitleLimits& limits = budgets.subtitles;
+    const OutputLimits& carouselLimits = budgets.carousels;
+    Figures figures;
+    const fs::path& input = job.input;
+    HostileScan scanner(folder, budgets);
+    double seconds = 0;
+    double abortMs = -1;
+    test::resetPeakRss();
+    const int result = scanner.scan(input, 0, seconds, abortMs);
+    const double rss = double(test::peakRssBytes()) / (1 << 20);
+    const Written w = writtenBelow(scanner.out());
+    std::vector<std::string> refusals;
+    for (const auto& row : scanner.views().rows("VIOLATIONS"))
+        if (!row.empty() && row[0].find("Limit") != std::string::npos)
+            refusals.push_back(row[0] + ": " + (row.size() > 1 ? row[1] : ""));
+    std::vector<std::string> comments;
+    for (const auto& row : scanner.views().rows("SUBTITLES"))
+        if (!row.empty() && !row.back().empty())
+            comments.push_back("SUBTITLES " + row[0] + " " + row[1] + ": " + row.back());
+    for (const auto& row : scanner.views().rows("VIOLATIONS"))
+        if (!row.empty() && (row[0] == "Carousel.NotExported" || row[0] == "Audio.OutputLimit" ||
+                             row[0] == "SITree.OutputLimit" || row[0] == "SITree.ScheduleLimit"))
+            comments.push_back("VIOLATIONS " + row[0] + ": " + (row.size() > 1 ? row[1] : ""));
+    double abortSeconds = 0;
+    double abortAt = options.abortAfter;
+    int abortResult = scanner.scan(input, abortAt, abortSeconds, abortMs);
+    // Over before the abort: abort half way through the scan just made instead, so that
+    // there is a figure.
+    for (int tries = 0; abortMs < 0 && abortResult == 1 && tries < 4; ++tries) {
+        abortAt = abortSeconds / 2;
+        abortResult = scanner.scan(input, abortAt, abortSeconds, abortMs);
+    }
+
+    std::vector<std::string> over;
+    if (result != 1 || abortResult != 1)
+        over.push_back("a scan did not end normally");
+    if (rss > kMaxPeakRssMib)
+        over.push_back("peak RSS");
+    if (options.timeBound && abortMs > kMaxAbortMs)
+        over.push_back("abort");
+    if (w.bitmapBytes > limits.bitmapBytes || w.bitmapFiles > limits.bitmapFiles)
+        over.push_back("subtitle bitmaps");
+    if (w.dumpBytes > limits.segmentDumpBytes)
+        over.push_back("subtitle segment dumps");
+    if (w.carouselBytes > carouselLimits.bytes || w.carouselFiles > carouselLimits.files)
+        over.push_back("carousel files");
+    if (w.documentBytes > budgets.carouselDocuments)
+        over.push_back("carousel documents");
+    if (w.audioBytes > budgets.audio)
+        over.push_back("audio outputs");
+    if (w.siTreeBytes > budgets.siTree + kLastTableBytes)
+        over.push_back("SI tree documents");
+    if (w.scheduleBytes > budgets.schedules)
+        over.push_back("EIT schedule documents");
+    if (w.bytes > limits.bitmapBytes + limits.segmentDumpBytes + carouselLimits.bytes + budgets.carouselDocuments +
+                      budgets.audio + budgets.siTree + kLastTableBytes + budgets.schedules + kOtherOutputBytes)
+        over.push_back("bytes written");
+    figures.peakRssMib = rss;
+    figures.abortMs = abortMs;
+    figures.writtenMib = double(w.bytes) / (1 << 20);
+    figures.over = !over.empty();
+
+    std::printf("== %s/%s (%llu bytes)\n", job.set.c_str(), job.name.c_str(),
+                static_cast<unsigned long long>(fs::file_size(input)));
+    std::printf("  written: %.1f MiB in %llu files (subtitle bitmaps %.1f MiB in %llu files, segment dumps "
+                "%.1f MiB; carousel files %.1f MiB in %llu files, carousel documents %.1f MiB; audio %.1f MiB; "
+                "SI tree %.1f MiB; EIT schedules %.1f MiB in %llu files)\n",
+                double(w.bytes) / (1 << 20), static_cast<unsigned long long>(w.files),
+                double(w.bitmapBytes) / (1 << 20), static_cast<unsigned long long>(w.bitmapFiles),
+                double(w.dumpBytes) / (1 << 20), double(w.carouselBytes) / (1 << 20),
+                static_cast<unsigned long long>(w.carouselFiles), double(w.documentBytes) / (1 << 20),
+                double(w.audioBytes) / (1 << 20), double(w.siTreeBytes) / (1 << 20),
+                double(w.scheduleBytes) / (1 << 20), static_cast<unsigned long long>(w.scheduleFiles));
+    std::printf("  peak RSS %.1f MiB, scan %.2f s\n", rss, seconds);
+    if (abortMs < 0)
+        std::printf("  aborted %.2f s in: the scan had ended (%.2f s)\n", abortAt, abortSeconds);
+    else
+        std::printf("  aborted %.2f s in: doScan returned %.0f ms after abort()\n", abortAt, abortMs);
+    for (const std::string& row : refusals)
+        std::printf("  VIOLATIONS %s\n", row.c_str());
+    for (const std::string& comment : comments)
+        std::printf("  %s\n", comment.c_str());
+    for (const std::string& what : over)
+        std::printf("  OVER THE BOUND: %s\n", what.c_str());
+    std::fflush(stdout);
+    return figures;
+}
+
+// measure() in a process of its own: the peak RSS is then that stream's scans' alone, whatever the
+// scans before left in the heap (freed, but kept in the pieces of their threads' heaps). Nothing
+// else runs when it forks: every scan runs in a child.
+std::optional<Figures> measureApart(const Job& job, const fs::path& folder, const Budgets& budgets,
+                                    const Options& options)
+{
+    std::fflush(stdout);
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return std::nullopt;
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        return std::nullopt;
+    }
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        const Figures figures = measure(job, folder, budgets, options);
+        const bool sent = ::write(pipeEnds[1], &figures, sizeof figures) == ssize_t(sizeof figures);
+        std::fflush(stdout);
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(pipeEnds[1]);
+    Figures figures;
+    const bool received = ::read(pipeEnds[0], &figures, sizeof figures) == ssize_t(sizeof figures);
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!received || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return figures;
+}
+
 bool parse(int argc, char** argv, Options& options)
 {
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -258,8 +420,6 @@ int main(int argc, char** argv)
         return 2;
     }
     const Budgets budgets = budgetsOf(options);
-    const SubtitleLimits& limits = budgets.subtitles;
-    const OutputLimits& carouselLimits = budgets.carousels;
     const fs::path folder = options.dir / ("orv-hostile-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     int streams = 0;
@@ -267,12 +427,6 @@ int main(int argc, char** argv)
     double worstRss = 0;
     double worstAbort = 0;
     double worstWritten = 0;
-    // Each stream of the sets written into the folder, or the one input given.
-    struct Job {
-        std::string set;
-        std::string name;
-        fs::path input;
-    };
     std::vector<Job> jobs;
     if (!options.input.empty()) {
         jobs.push_back({"input", options.input.filename().string(), options.input});
@@ -290,85 +444,17 @@ int main(int argc, char** argv)
     }
     for (const Job& job : jobs) {
         ++streams;
-        const fs::path& input = job.input;
-        HostileScan scanner(folder, budgets);
-        double seconds = 0;
-        double abortMs = -1;
-        test::resetPeakRss();
-        const int result = scanner.scan(input, 0, seconds, abortMs);
-        const double rss = double(test::peakRssBytes()) / (1 << 20);
-        const Written w = writtenBelow(scanner.out());
-        std::vector<std::string> refusals;
-        for (const auto& row : scanner.views().rows("VIOLATIONS"))
-            if (!row.empty() && row[0].find("Limit") != std::string::npos)
-                refusals.push_back(row[0] + ": " + (row.size() > 1 ? row[1] : ""));
-        std::vector<std::string> comments;
-        for (const auto& row : scanner.views().rows("SUBTITLES"))
-            if (!row.empty() && !row.back().empty())
-                comments.push_back("SUBTITLES " + row[0] + " " + row[1] + ": " + row.back());
-        for (const auto& row : scanner.views().rows("VIOLATIONS"))
-            if (!row.empty() && (row[0] == "Carousel.NotExported" || row[0] == "Audio.OutputLimit" ||
-                                 row[0] == "SITree.OutputLimit"))
-                comments.push_back("VIOLATIONS " + row[0] + ": " + (row.size() > 1 ? row[1] : ""));
-        double abortSeconds = 0;
-        double abortAt = options.abortAfter;
-        int abortResult = scanner.scan(input, abortAt, abortSeconds, abortMs);
-        // Over before the abort: abort half way through the scan just made instead, so that
-        // there is a figure.
-        for (int tries = 0; abortMs < 0 && abortResult == 1 && tries < 4; ++tries) {
-            abortAt = abortSeconds / 2;
-            abortResult = scanner.scan(input, abortAt, abortSeconds, abortMs);
+        const std::optional<Figures> figures = measureApart(job, folder, budgets, options);
+        if (!figures) {
+            std::printf("== %s/%s\n  OVER THE BOUND: its scans did not end normally\n", job.set.c_str(),
+                        job.name.c_str());
+            ++failed;
+            continue;
         }
-
-        std::vector<std::string> over;
-        if (result != 1 || abortResult != 1)
-            over.push_back("a scan did not end normally");
-        if (rss > kMaxPeakRssMib)
-            over.push_back("peak RSS");
-        if (options.timeBound && abortMs > kMaxAbortMs)
-            over.push_back("abort");
-        if (w.bitmapBytes > limits.bitmapBytes || w.bitmapFiles > limits.bitmapFiles)
-            over.push_back("subtitle bitmaps");
-        if (w.dumpBytes > limits.segmentDumpBytes)
-            over.push_back("subtitle segment dumps");
-        if (w.carouselBytes > carouselLimits.bytes || w.carouselFiles > carouselLimits.files)
-            over.push_back("carousel files");
-        if (w.documentBytes > budgets.carouselDocuments)
-            over.push_back("carousel documents");
-        if (w.audioBytes > budgets.audio)
-            over.push_back("audio outputs");
-        if (w.siTreeBytes > budgets.siTree + kLastTableBytes)
-            over.push_back("SI tree documents");
-        if (w.bytes > limits.bitmapBytes + limits.segmentDumpBytes + carouselLimits.bytes + budgets.carouselDocuments +
-                          budgets.audio + budgets.siTree + kLastTableBytes + kOtherOutputBytes)
-            over.push_back("bytes written");
-        worstRss = std::max(worstRss, rss);
-        worstAbort = std::max(worstAbort, abortMs);
-        worstWritten = std::max(worstWritten, double(w.bytes) / (1 << 20));
-        failed += over.empty() ? 0 : 1;
-
-        std::printf("== %s/%s (%llu bytes)\n", job.set.c_str(), job.name.c_str(),
-                    static_cast<unsigned long long>(fs::file_size(input)));
-        std::printf("  written: %.1f MiB in %llu files (subtitle bitmaps %.1f MiB in %llu files, segment dumps "
-                    "%.1f MiB; carousel files %.1f MiB in %llu files, carousel documents %.1f MiB; audio %.1f MiB; "
-                    "SI tree %.1f MiB)\n",
-                    double(w.bytes) / (1 << 20), static_cast<unsigned long long>(w.files),
-                    double(w.bitmapBytes) / (1 << 20), static_cast<unsigned long long>(w.bitmapFiles),
-                    double(w.dumpBytes) / (1 << 20), double(w.carouselBytes) / (1 << 20),
-                    static_cast<unsigned long long>(w.carouselFiles), double(w.documentBytes) / (1 << 20),
-                    double(w.audioBytes) / (1 << 20), double(w.siTreeBytes) / (1 << 20));
-        std::printf("  peak RSS %.1f MiB, scan %.2f s\n", rss, seconds);
-        if (abortMs < 0)
-            std::printf("  aborted %.2f s in: the scan had ended (%.2f s)\n", abortAt, abortSeconds);
-        else
-            std::printf("  aborted %.2f s in: doScan returned %.0f ms after abort()\n", abortAt, abortMs);
-        for (const std::string& row : refusals)
-            std::printf("  VIOLATIONS %s\n", row.c_str());
-        for (const std::string& comment : comments)
-            std::printf("  %s\n", comment.c_str());
-        for (const std::string& what : over)
-            std::printf("  OVER THE BOUND: %s\n", what.c_str());
-        std::fflush(stdout);
+        worstRss = std::max(worstRss, figures->peakRssMib);
+        worstAbort = std::max(worstAbort, figures->abortMs);
+        worstWritten = std::max(worstWritten, figures->writtenMib);
+        failed += figures->over ? 1 : 0;
     }
     fs::remove_all(folder);
     std::printf("hostile_streams=%d worst_peak_rss_mib=%.1f worst_abort_ms=%.0f worst_written_mib=%.1f failed=%d\n",

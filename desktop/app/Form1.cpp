@@ -915,11 +915,13 @@ void Form1::SwitchScanDone()
         labelScanFilename_->setText(QString::fromLatin1(kClickDone));
         break;
     case SCAN_ABORTED_WHILE_SAVING:
-        // The whole file was read, so it counts as scanned; the abort stopped only the decoding
-        // still under way, whose results may lack what was left to do.
+        // The whole file was read, so it counts as scanned; the abort stopped the decoding still
+        // under way, and the saving of a file with far more SI than a broadcast carries, whose
+        // results may lack what was left to do.
         showReason(labelScannerText_,
                    QStringLiteral("The file was read to its end; the scan was aborted by user while its results were "
-                                  "saved. The SI tables and lists\ncover the whole file, but decoded components "
+                                  "saved. The SI tables and lists\ncover the whole file (those of a file with far more "
+                                  "SI than a broadcast carries only as far as they were saved),\nbut decoded components "
                                   "(subtitles, teletext, audio, carousels) may lack what was still being decoded."));
         labelCurrentlyScanning_->setText(QStringLiteral("Read to the end; aborted while saving."));
         labelScanFilename_->setText(QString::fromLatin1(kClickDone));

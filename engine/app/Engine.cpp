@@ -162,7 +162,8 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     SITreeView* const treeViews[] = {namedXmlDocFactory_.get(), siTreeView_};
     siTreeReport_ = adoptComponent(newSITreeReport(settings_.get(), treeViews, serviceXmlDocFactory_.get(),
                                                    violationSink_.get(),
-                                                   options.siTreeBytes.value_or(SITreeReport::kDocumentBytes)));
+                                                   options.siTreeBytes.value_or(SITreeReport::kDocumentBytes),
+                                                   options.scheduleBytes.value_or(SITreeReport::kScheduleBytes)));
     // 22. Component registry (streamHandlerFactory, outputFolders, settings).
     componentRegistry_ = makeComponent<ComponentRegistry>(streamHandlerFactory_.get(), outputFolders_.get(),
                                                           settings_.get());
@@ -203,6 +204,8 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     // only once the capture ran long enough after it.
     if (coordinator_ && coordinator_->store() != nullptr)
         coordinator_->store()->setStreamClock(streamClock_);
+    if (coordinator_)
+        coordinator_->setItemsAfterAbort(options.itemsAfterAbort.value_or(WorkAfterAbort::kItems));
     // The end-of-input rule tells a PMT the engine could not look for, or one not due yet when the
     // capture ended, from one the stream did not send.
     if (coordinator_ && siSide_) {

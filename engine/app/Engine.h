@@ -106,12 +106,18 @@ struct EngineOptions {
     // What the tables written into the SI tree documents of a scan weigh at most, in bytes; the
     // SI tree report's own limit when none.
     std::optional<uint64_t> siTreeBytes;
+    // What the EIT schedule documents of a scan take at most, in bytes; the SI tree report's own
+    // limit when none.
+    std::optional<uint64_t> scheduleBytes;
     // The rows of one rule that "VIOLATIONS" and "DYNAMICCHANGES" list in a scan; the violation
     // log's own bound when none.
     std::optional<size_t> rowsPerRule;
     // The bounds of the EIT stores of an input (a test reaches smaller ones sooner); the engine's
     // own when none.
     std::optional<EitStoreLimits> eitLimits;
+    // The items of the work at the end of an input still done once the scan is aborted
+    // (WorkAfterAbort); the engine's own allowance when none.
+    std::optional<uint64_t> itemsAfterAbort;
 };
 
 // The engine object behind newOrvane. Its constructor builds every component, in

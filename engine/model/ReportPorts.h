@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/core/engine/WorkAfterAbort.h"
 #include "engine/model/ComponentLists.h"
 #include "engine/model/store/SIModel.h"
 
@@ -22,6 +23,9 @@ struct ListReportInput {
     const CridGroupList* crids = nullptr;
     const ComponentList* components = nullptr;
     const ComponentList* secondComponents = nullptr;
+    // Asked between two rows where a list grows with the input (null: the list is written whole).
+    // A list it stops writes no row that sums it up or says it found nothing.
+    WorkAfterAbort* work = nullptr;
 };
 
 // The builder of one result list. Reports are made once, when the engine is made, and live as
@@ -60,11 +64,13 @@ public:
     virtual std::unique_ptr<ListReport> newListReport(ListReportSlot slot) = 0;
 };
 
-// The writer of one SI export file, made per input; release is its destruction.
+// The writer of one SI export file, made per input; release is its destruction. work is asked
+// between two elements that grow with the input (null: the file is written whole); a file it
+// stops is not put in place.
 class SIExportWriter {
 public:
     virtual ~SIExportWriter() = default;
-    virtual int32_t write() = 0;
+    virtual int32_t write(WorkAfterAbort* work) = 0;
 };
 
 // Makes the SI export writers of one input; each gives null when its file cannot be opened.

@@ -1,5 +1,7 @@
 #include "engine/model/SIReportCoordinator.h"
 
+#include <functional>
+
 #include "engine/core/engine/ScanProgress.h"
 #include "engine/core/streams/PsiTableConsumer.h"
 #include "engine/model/ComponentLists.h"
@@ -34,10 +36,10 @@ constexpr Slot kNetworkReportsSecond[] = {Slot::Multiplexes,      Slot::Bouquets
                                           Slot::NetworkChanges,   Slot::ServicesActualTs, Slot::ServicesOtherTs,
                                           Slot::ServicesLinkage,  Slot::ServicesSimulcast};
 
-void write(std::unique_ptr<SIExportWriter> writer)
+void write(std::unique_ptr<SIExportWriter> writer, WorkAfterAbort& work)
 {
     if (writer)
-        writer->write();
+        writer->write(&work);
 }
 
 }  // namespace
@@ -85,6 +87,7 @@ void SIReportCoordinator::toConsumers(Consumer&& call, bool withExtractor)
 
 int SIReportCoordinator::reset()
 {
+    endCutShort_ = false;
     // Without the log or the PID list nothing of the last scan is cleared.
     if (violationLog_ == nullptr || report(Slot::PidList) == nullptr)
         return -1;
@@ -204,6 +207,9 @@ int SIReportCoordinator::onAIT(AitTable* ait)
 
 void SIReportCoordinator::update(Slot slot, const ListReportInput& input)
 {
+    // A list the work after an abort does not reach is left as it is: no row says it found nothing.
+    if (workStopped(input.work))
+        return;
     if (ListReport* r = report(slot))
         r->update(input);
 }
@@ -211,7 +217,7 @@ void SIReportCoordinator::update(Slot slot, const ListReportInput& input)
 void SIReportCoordinator::updateComponents(Slot slot, const ListReportInput& base,
                                            std::unique_ptr<ComponentList> (ComponentLists::*list)())
 {
-    if (componentLists_ == nullptr || report(slot) == nullptr)
+    if (componentLists_ == nullptr || report(slot) == nullptr || workStopped(base.work))
         return;
     std::unique_ptr<ComponentList> components = (componentLists_->*list)();
     if (!components)
@@ -223,25 +229,29 @@ void SIReportCoordinator::updateComponents(Slot slot, const ListReportInput& bas
 
 int SIReportCoordinator::onEnd()
 {
+    // What grows with the input below hears an abort between two items.
+    WorkAfterAbort work([progress = scanProgress_] { return progress != nullptr && progress->isAborted(); },
+                        itemsAfterAbort_);
     // The end-of-input rule, while the store still holds the input's tables.
     runRule(ruleFactory_->newEndOfScanRule(), violationLog_);
     // The consumers end: stream handlers join their workers and close their files.
     toConsumers([](PsiTableConsumer& c) { c.onEnd(); });
 
     // The model of the input.
-    std::unique_ptr<PidUsageMap> pidUsage = store_->buildPidUsage();
-    std::unique_ptr<ProgramList> programs = store_->buildProgramList();
-    std::unique_ptr<NetworkList> networks = store_->buildNetworkList();
+    std::unique_ptr<PidUsageMap> pidUsage = store_->buildPidUsage(&work);
+    std::unique_ptr<ProgramList> programs = store_->buildProgramList(&work);
+    std::unique_ptr<NetworkList> networks = store_->buildNetworkList(&work);
     std::unique_ptr<ImageIconList> imageIcons = store_->takeImageIcons();
     std::unique_ptr<CridGroupList> programmeCrids = store_->getProgrammeCrids();
     std::unique_ptr<CridGroupList> seriesCrids = store_->getSeriesCrids();
     std::unique_ptr<CridGroupList> recommendationCrids = store_->getRecommendationCrids();
 
-    if (checks_)
-        checks_->checkServicesAtScanEnd(networks.get(), programs.get(), imageIcons.get());
+    if (checks_ && !work.stopped())
+        checks_->checkServicesAtScanEnd(networks.get(), programs.get(), imageIcons.get(), &work);
 
     // The list reports, in their update order.
     ListReportInput usage;
+    usage.work = &work;
     usage.pidUsage = pidUsage.get();
     ListReportInput withStatistics = usage;
     withStatistics.pidStatistics = pidStatistics_;
@@ -251,13 +261,15 @@ int SIReportCoordinator::onEnd()
     withNetworks.networks = networks.get();
 
     update(Slot::PidList, withStatistics);
-    update(Slot::SectionList, {});
-    update(Slot::Repetition, {});
+    ListReportInput none;
+    none.work = &work;
+    update(Slot::SectionList, none);
+    update(Slot::Repetition, none);
     update(Slot::Pcr, usage);
     update(Slot::ProgList, withPrograms);
     updateComponents(Slot::Subtitles, usage, &ComponentLists::listSubtitles);
     updateComponents(Slot::Teletext, usage, &ComponentLists::listTeletext);
-    if (componentLists_ != nullptr && report(Slot::Vbi) != nullptr) {
+    if (componentLists_ != nullptr && report(Slot::Vbi) != nullptr && !work.stopped()) {
         std::unique_ptr<ComponentList> teletext = componentLists_->listTeletext();
         std::unique_ptr<ComponentList> vbi = componentLists_->listVbi();
         if (teletext && vbi) {
@@ -279,7 +291,7 @@ int SIReportCoordinator::onEnd()
     update(Slot::StreamStats, usage);
     for (Slot slot : kNetworkReportsSecond)
         update(slot, withNetworks);
-    ListReportInput crids;
+    ListReportInput crids = none;
     crids.crids = programmeCrids.get();
     update(Slot::Crids, crids);
     crids.crids = seriesCrids.get();
@@ -288,19 +300,23 @@ int SIReportCoordinator::onEnd()
     update(Slot::RecommendCrid, crids);
     update(Slot::EventLinkage, withNetworks);
 
-    // The SI exports.
-    if (siExport_ != nullptr) {
-        write(siExport_->exportPids(pidUsage.get(), pidStatistics_));
-        write(siExport_->exportNetworks(networks.get(), programs.get()));
-        write(siExport_->exportPrograms(programs.get()));
-        write(siExport_->exportServices(networks.get(), programs.get()));
-        write(siExport_->exportBouquets(networks.get()));
-        write(siExport_->exportProgramCrids(programmeCrids.get()));
-        write(siExport_->exportSeriesCrids(seriesCrids.get()));
-        write(siExport_->exportRecommendationCrids(recommendationCrids.get()));
-        if (imageIcons)
-            write(siExport_->exportPromotionalLinks(imageIcons.get()));
-    }
+    // The SI exports, each while the work goes on (a file the work does not reach is not opened).
+    using Export = std::function<std::unique_ptr<SIExportWriter>()>;
+    const Export exports[] = {
+        [&] { return siExport_->exportPids(pidUsage.get(), pidStatistics_); },
+        [&] { return siExport_->exportNetworks(networks.get(), programs.get()); },
+        [&] { return siExport_->exportPrograms(programs.get()); },
+        [&] { return siExport_->exportServices(networks.get(), programs.get()); },
+        [&] { return siExport_->exportBouquets(networks.get()); },
+        [&] { return siExport_->exportProgramCrids(programmeCrids.get()); },
+        [&] { return siExport_->exportSeriesCrids(seriesCrids.get()); },
+        [&] { return siExport_->exportRecommendationCrids(recommendationCrids.get()); },
+        [&] { return imageIcons ? siExport_->exportPromotionalLinks(imageIcons.get()) : nullptr; },
+    };
+    for (const Export& make : exports)
+        if (siExport_ != nullptr && !work.stopped())
+            write(make(), work);
+    endCutShort_ = endCutShort_ || work.stopped();
 
     // The model is released here (every entry with its list), then the store is emptied so the
     // next input starts without a table of this one.
@@ -317,8 +333,9 @@ int SIReportCoordinator::onEnd()
 
 int SIReportCoordinator::finish()
 {
+    // An end of input cut short by an abort may have left findings unmade: none is claimed absent.
     if (violationLog_ != nullptr)
-        violationLog_->finish();
+        violationLog_->finish(!endCutShort_);
     for (Slot slot : kReportOrder)
         if (ListReport* r = report(slot))
             r->save();

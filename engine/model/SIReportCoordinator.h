@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 
+#include "engine/core/engine/WorkAfterAbort.h"
 #include "engine/core/scan/SITableListener.h"
 #include "engine/model/ReportPorts.h"
 
@@ -30,6 +31,10 @@ class ViolationSink;
 // model from its store, runs the end-of-input checks, fills the 30 list reports and writes the SI
 // exports, then empties the store. At scan start it clears the log and the reports; at scan end
 // it finishes the log and saves the reports.
+//
+// Once the scan is aborted, the end of an input does at most a bounded number of items more of
+// that work (WorkAfterAbort): what the allowance does not reach is left out, and the log then
+// claims no absence of violations.
 //
 // No lock: table events run on "Searcher", onInput and onEnd on "ScanRunner", reset and finish on
 // the caller's scan thread, and these never overlap.
@@ -65,6 +70,9 @@ public:
     // Frees the end-of-input checks only; the coordinator lives as long as the engine.
     int release() override;
 
+    // Items of the work at the end of an input still done once the scan is aborted.
+    void setItemsAfterAbort(uint64_t items) { itemsAfterAbort_ = items; }
+
     SITableStore* store() const { return store_.get(); }
     SIRuleFactory* ruleFactory() const { return ruleFactory_.get(); }
     // The end-of-input service checks (null once released).
@@ -97,6 +105,9 @@ private:
     std::array<std::unique_ptr<ListReport>, kListReportSlotCount> reports_{};
     std::unique_ptr<SITableStore> store_;
     std::unique_ptr<SIRuleFactory> ruleFactory_;
+    uint64_t itemsAfterAbort_ = WorkAfterAbort::kItems;
+    // The end of an input of this scan was cut short by an abort.
+    bool endCutShort_ = false;
 };
 
 }  // namespace orv

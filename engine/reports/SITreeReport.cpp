@@ -25,13 +25,15 @@ constexpr uint8_t kEitScheduleTableId = 0x50;
 }  // namespace
 
 SITreeReport::SITreeReport(const EngineSettings* settings, std::span<SITreeView* const> views,
-                           const ServiceXmlDocFactory* serviceDocs, ViolationSink* sink, uint64_t documentBytes)
+                           const ServiceXmlDocFactory* serviceDocs, ViolationSink* sink, uint64_t documentBytes,
+                           uint64_t scheduleBytes)
     : settings_(settings),
       factory_(settings),
       buildNumber_(settings != nullptr ? settings->getBuildNumber() : 0),
       serviceDocs_(serviceDocs),
       sink_(sink),
-      documentBytes_(documentBytes) {
+      documentBytes_(documentBytes),
+      scheduleLimit_(scheduleBytes) {
     viewCount_ = std::min(views.size(), kMaxViews);
     std::copy_n(views.begin(), viewCount_, views_.begin());
 }
@@ -42,6 +44,10 @@ int SITreeReport::reset() {
     writtenBytes_ = 0;
     tablesNotWritten_ = 0;
     notWrittenOfInput_ = 0;
+    scheduleBytes_ = 0;
+    scheduleLimitReached_ = false;
+    schedulesNotWritten_ = 0;
+    schedulesNotWrittenOfInput_ = 0;
     return 0;
 }
 
@@ -55,6 +61,7 @@ void SITreeReport::writeHeader(TreeDoc& doc) const {
 int SITreeReport::onInput(const char* name) {
     closeDocuments();
     notWrittenOfInput_ = 0;
+    schedulesNotWrittenOfInput_ = 0;
     if (name != nullptr) inputName_ = boundedString(name, kMaxInputNameChars);
     for (std::size_t i = 0; i < viewCount_; ++i) {
         docs_[i] = views_[i] != nullptr ? views_[i]->createDocument(inputName_.c_str()) : nullptr;
@@ -81,7 +88,14 @@ int SITreeReport::onEnd() {
                       "SI tree of %s: %u tables not written, the scan's SI tree document limit (%llu KiB) was reached",
                       inputName_.c_str(), unsigned(notWrittenOfInput_),
                       static_cast<unsigned long long>(documentBytes_ >> 10));
+    if (schedulesNotWrittenOfInput_ > 0 && sink_ != nullptr)
+        sink_->report(kScheduleLimitRuleId, 1,
+                      "EIT schedules of %s: %u schedules not written, the scan's EIT schedule document limit "
+                      "(%llu KiB) was reached",
+                      inputName_.c_str(), unsigned(schedulesNotWrittenOfInput_),
+                      static_cast<unsigned long long>(scheduleLimit_ >> 10));
     notWrittenOfInput_ = 0;
+    schedulesNotWrittenOfInput_ = 0;
     return 0;
 }
 
@@ -148,15 +162,35 @@ int SITreeReport::onEIT(EitTable* table) {
     TreeWriterPtr writer = factory_.newEitWriter(table);
     if (!table->isSchedule()) return writeToDocuments(std::move(writer));
     if (!writer || table->getEventCount() == 0 || serviceDocs_ == nullptr) return -1;
+    return writeSchedule(*table, *writer);
+}
+
+int SITreeReport::writeSchedule(EitTable& table, TreeWriter& writer) {
+    if (scheduleLimitReached_) {
+        ++schedulesNotWritten_;
+        ++schedulesNotWrittenOfInput_;
+        return -1;
+    }
     // A schedule goes into a document of its service's own, which the last schedule delivered
     // for that service rewrites.
-    TreeDoc* doc = serviceDocs_->newDoc(inputName_.c_str(), table->getOriginalNetworkId(),
-                                        table->getTransportStreamId(), table->getServiceId());
+    XmlTreeDoc* doc = serviceDocs_->newDoc(inputName_.c_str(), table.getOriginalNetworkId(),
+                                           table.getTransportStreamId(), table.getServiceId());
     if (doc == nullptr) return -1;
     writeHeader(*doc);
     doc->startElement(0, 0, "SI");
-    const int result = writer->write(doc);
+    const int result = writer.write(doc);
     doc->endElement();
+    // Whole or not at all: a document past what is left of the budget is removed unseen, and the
+    // budget is reached.
+    const uint64_t bytes = doc->end();
+    if (bytes > scheduleLimit_ - scheduleBytes_) {
+        doc->drop();
+        scheduleLimitReached_ = true;
+        ++schedulesNotWritten_;
+        ++schedulesNotWrittenOfInput_;
+        return -1;
+    }
+    scheduleBytes_ += bytes;
     doc->release();
     return result;
 }
@@ -170,8 +204,8 @@ int SITreeReport::onAIT(AitTable* table) {
 
 std::unique_ptr<SITreeReport> newSITreeReport(const EngineSettings* settings, std::span<SITreeView* const> views,
                                               const ServiceXmlDocFactory* serviceDocs, ViolationSink* sink,
-                                              uint64_t documentBytes) {
-    return std::make_unique<SITreeReport>(settings, views, serviceDocs, sink, documentBytes);
+                                              uint64_t documentBytes, uint64_t scheduleBytes) {
+    return std::make_unique<SITreeReport>(settings, views, serviceDocs, sink, documentBytes, scheduleBytes);
 }
 
 }  // namespace orv

@@ -11,6 +11,12 @@
 // file nor hands the desktop program's tree a node per element of every version. The table that
 // reaches the limit is the last written; the documents end as usual, well-formed, and at the end of
 // the input one "VIOLATIONS" row counts the tables not written ("SITree.OutputLimit").
+//
+// The EIT schedule documents of a scan (one per service) have a budget of their own: a document
+// is written whole or not at all, and once one would pass the budget it and every later schedule
+// of the scan are left out (a stream whose EIT stores fill up with events of a few bytes each would
+// otherwise write a gigabyte of XML); one "VIOLATIONS" row per input counts them
+// ("SITree.ScheduleLimit").
 
 #include <array>
 #include <cstdint>
@@ -39,12 +45,18 @@ public:
     // its EIT, writes 355 KB), and some two million nodes in the desktop program's tree.
     static constexpr uint64_t kDocumentBytes = uint64_t(64) << 20;
     static constexpr const char* kLimitRuleId = "SITree.OutputLimit";
+    // What the EIT schedule documents of a scan take at most: what the EIT stores' 64 MiB of event
+    // loops make as XML with the names and texts of a broadcast's guide (the developers' capture
+    // with a schedule writes 1.5 MB for five services).
+    static constexpr uint64_t kScheduleBytes = uint64_t(512) << 20;
+    static constexpr const char* kScheduleLimitRuleId = "SITree.ScheduleLimit";
 
-    // Up to three views, written in the order given; null views are skipped. sink: where the row of
-    // the tables not written goes (borrowed; none: no row). documentBytes: the limit of a scan.
+    // Up to three views, written in the order given; null views are skipped. sink: where the rows of
+    // the tables not written go (borrowed; none: no row). documentBytes, scheduleBytes: the limits
+    // of a scan.
     SITreeReport(const EngineSettings* settings, std::span<SITreeView* const> views,
                  const ServiceXmlDocFactory* serviceDocs, ViolationSink* sink = nullptr,
-                 uint64_t documentBytes = kDocumentBytes);
+                 uint64_t documentBytes = kDocumentBytes, uint64_t scheduleBytes = kScheduleBytes);
     ~SITreeReport() override;
     SITreeReport(const SITreeReport&) = delete;
     SITreeReport& operator=(const SITreeReport&) = delete;
@@ -54,8 +66,8 @@ public:
     // Keeps the name and opens one document per view (documents still open from an input that
     // never ended are closed first, so their files are complete).
     int onInput(const char* name) override;
-    // Closes the root element of each document and releases it; the row of the tables of the input
-    // that the limit kept out, when there were any.
+    // Closes the root element of each document and releases it; the rows of the tables of the input
+    // that the limits kept out, when there were any.
     int onEnd() override;
     // Each table event writes the table into the documents (unless its table_id is excluded in
     // the settings): the writer's result, or -1 when nothing was written.
@@ -77,6 +89,9 @@ public:
     // What the tables written in this scan weigh, and the tables the limit kept out of it.
     uint64_t writtenBytes() const { return writtenBytes_; }
     uint32_t tablesNotWritten() const { return tablesNotWritten_; }
+    // What the EIT schedule documents written in this scan weigh, and the schedules left out.
+    uint64_t scheduleBytesWritten() const { return scheduleBytes_; }
+    uint32_t schedulesNotWritten() const { return schedulesNotWritten_; }
 
 private:
     // Writes into every open document and releases the writer; -1 without a writer, or when the
@@ -87,6 +102,8 @@ private:
     void closeDocuments();
     // Tables of that table_id are excluded by the settings.
     bool isExcluded(uint8_t tableId) const;
+    // Writes a schedule into the document of its service, within the scan's budget.
+    int writeSchedule(EitTable& table, TreeWriter& writer);
 
     const EngineSettings* settings_;
     SITreeWriterFactory factory_;
@@ -101,10 +118,16 @@ private:
     uint64_t writtenBytes_ = 0;        // in this scan
     uint32_t tablesNotWritten_ = 0;    // in this scan
     uint32_t notWrittenOfInput_ = 0;   // of the input now open
+    uint64_t scheduleLimit_;
+    uint64_t scheduleBytes_ = 0;             // in this scan
+    bool scheduleLimitReached_ = false;      // in this scan
+    uint32_t schedulesNotWritten_ = 0;       // in this scan
+    uint32_t schedulesNotWrittenOfInput_ = 0;
 };
 
 std::unique_ptr<SITreeReport> newSITreeReport(const EngineSettings* settings, std::span<SITreeView* const> views,
                                               const ServiceXmlDocFactory* serviceDocs, ViolationSink* sink = nullptr,
-                                              uint64_t documentBytes = SITreeReport::kDocumentBytes);
+                                              uint64_t documentBytes = SITreeReport::kDocumentBytes,
+                                              uint64_t scheduleBytes = SITreeReport::kScheduleBytes);
 
 }  // namespace orv

@@ -1255,10 +1255,11 @@ TEST(TimingLists, ATableThatStopsBeforeTheEndIsOneMoreViolation)
         expectAmong(scan.lines("STREAMSTATS"), c.health);
         const Strings violations = scan.violations();
         expectAmong(violations, c.findings);
-        if (c.findings.empty())
+        if (c.findings.empty()) {
             for (const std::string& v : violations)
                 for (const char* rule : {"PAT.Error|", "PMT.Error|", "SI.RepetitionError|"})
                     EXPECT_NE(v.rfind(rule, 0), 0u) << v;
+        }
     }
 }
 

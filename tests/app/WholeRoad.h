@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -141,6 +142,7 @@ public:
     {
         std::lock_guard lock(mutex_);
         documents_.emplace_back(name != nullptr ? name : "", std::make_unique<testing::OutlineTreeDoc>());
+        documents_.back().second->onStart = onStart;
         return documents_.back().second.get();
     }
     int32_t release() override { return 0; }
@@ -159,6 +161,8 @@ public:
         std::lock_guard lock(mutex_);
         documents_.clear();
     }
+    // Given to every document made from now on (see OutlineTreeDoc::onStart).
+    std::function<void(const std::string&)> onStart;
 
 private:
     std::mutex mutex_;
@@ -213,12 +217,17 @@ public:
         clearOutputs();
         FastScanTiming fast;
         switchEverythingOn(*engine_, program_);
+        if (afterSwitches)
+            afterSwitches(*engine_);
         engine_->resetSearch();
         if (engine_->addInputFile(path.c_str()) != 0)
             return -1;
         ScanEventListener events;
         return engine_->doScan(&events);
     }
+
+    // Called before each scan once every switch is on (a test switches one off again).
+    std::function<void(Engine&)> afterSwitches;
 
     // Every file the last scan wrote, by its path below the output folder.
     FolderBytes outputs() const { return readFolder(folder_.path()); }
@@ -249,6 +258,10 @@ public:
             calls.insert(calls.end(), chart->calls.begin(), chart->calls.end());
         return calls;
     }
+    // The desktop program's tree, as the engine writes it.
+    OutlineTreeView& treeView() { return views_.tree; }
+    // The recording view of a list (null for a name the engine does not know).
+    RecordingListView* listView(const std::string& name) { return views_.recorded.list(name); }
     // Every call the SI tree's documents received in the last scan, one outline per document.
     std::vector<std::string> treeCalls() { return views_.tree.calls(); }
     // Where the engine reads its input from.

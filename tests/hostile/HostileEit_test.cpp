@@ -2,13 +2,16 @@
 // by an engine whose EIT stores keep 512 services, at ten and at a hundred times that: the scan
 // ends sound, one row counts the services whose EIT was not kept, and the scan holds the same
 // memory at both sizes. SDTs naming more services than that: the present/following of the
-// services past the bound is not asked for, and said so once. bench_hostile scans the same kind of stream against the engine's own
-// bound (support/HostileStreams.h: too large to keep in tests/data/hostile).
+// services past the bound is not asked for, and said so once. EIT schedules whose documents pass
+// their budget: the documents within it are written at any length, the rest counted in one row.
+// bench_hostile scans the same kinds of stream against the engine's own bounds
+// (support/HostileStreams.h: too large to keep in tests/data/hostile).
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -110,6 +113,57 @@ TEST(HostileEitStreams, PresentFollowingPastTheBoundOfServicesIsNotAskedForNorCa
     for (const std::string& row : lists["VIOLATIONS"])
         notSeen += row.rfind("EITpf.", 0) == 0 && row.find("(EITpf=1)") != std::string::npos;
     EXPECT_EQ(notSeen, 64u);
+}
+
+// EIT schedules of 64 and of 128 services, each handed on at the end of the input into a document
+// of its service, with a budget of 192 KiB for those documents: the same documents are written at
+// both sizes, each whole and well-formed, within the budget; the schedules past it leave no file
+// (nor a temporary), and one row counts them.
+TEST(HostileEitStreams, ScheduleDocumentsPastTheirBudgetAreNotWrittenAndCountedInOneRow)
+{
+    constexpr uint64_t kBudget = 192 << 10;
+    EngineOptions options;
+    options.scheduleBytes = kBudget;
+    WholeRoad road({}, options);
+    const std::string input = road.folder() + "/eit-schedules.ts";
+    FolderBytes firstDocuments;
+    for (size_t services : {64, 128}) {
+        SCOPED_TRACE(services);
+        {
+            const std::vector<uint8_t> stream = eitScheduleFlood(services, 2);
+            std::FILE* out = std::fopen(input.c_str(), "wb");
+            ASSERT_NE(out, nullptr);
+            std::fwrite(stream.data(), 1, stream.size(), out);
+            std::fclose(out);
+        }
+        const int result = road.scan(input);
+        EXPECT_TRUE(faultsOfScan(road, result).empty()) << ::testing::PrintToString(faultsOfScan(road, result));
+        FolderBytes documents;
+        uint64_t bytes = 0;
+        uint64_t largest = 0;
+        for (const auto& [path, content] : road.outputs()) {
+            if (path.find("/EIT/") == std::string::npos)
+                continue;
+            EXPECT_EQ(std::filesystem::path(path).extension(), ".xml") << path;
+            documents[path] = content;
+            bytes += content.size();
+            largest = std::max<uint64_t>(largest, content.size());
+        }
+        ASSERT_GT(documents.size(), 1u);
+        ASSERT_LT(documents.size(), 64u);
+        EXPECT_LE(bytes, kBudget);
+        EXPECT_GT(bytes + largest, kBudget) << "the next document would have fitted";
+        ListLines lists = road.lists();
+        EXPECT_EQ(rowsWith(lists["VIOLATIONS"], "SITree.ScheduleLimit|"),
+                  std::vector<std::string>{"SITree.ScheduleLimit|EIT schedules of " + input + ": " +
+                                           std::to_string(services - documents.size()) +
+                                           " schedules not written, the scan's EIT schedule document limit (192 "
+                                           "KiB) was reached| p0 i0 k0"});
+        if (firstDocuments.empty())
+            firstDocuments = documents;
+        else
+            EXPECT_TRUE(documents == firstDocuments) << "the documents written differ between the sizes";
+    }
 }
 
 }  // namespace

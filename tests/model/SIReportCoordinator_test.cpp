@@ -149,7 +149,7 @@ private:
 class RecordingWriter : public SIExportWriter {
 public:
     RecordingWriter(std::string name, Events& events) : name_(std::move(name)), events_(events) {}
-    int32_t write() override
+    int32_t write(WorkAfterAbort*) override
     {
         events_.push_back("write " + name_);
         return 0;

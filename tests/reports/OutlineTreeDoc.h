@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ public:
         line(tagName);
         opened.push_back({tagName, iconId});
         ++depth_;
+        if (onStart) onStart(tagName);
         return true;
     }
     bool writeComment(const char* comment) override { line(std::string("#comment: ") + comment); return true; }
@@ -66,6 +68,8 @@ public:
 
     std::string outline;
     std::vector<Opened> opened;
+    // Called with the name of each element as it is opened (tests act at a given element).
+    std::function<void(const std::string&)> onStart;
     int ended = 0;
     bool released = false;
     int depth() const { return depth_; }

@@ -158,25 +158,96 @@ std::vector<NamedStream> hostileSubtitleStreams()
     return {twoHundredFiftySixRegions(), twoHundredObjects(), eightPids()};
 }
 
-std::vector<uint8_t> eitServiceFlood(size_t services)
+namespace {
+
+// Sections on one PID made by section(i) for i from 0 to count - 1, with the PAT, the PMT of
+// program 1 and a PCR (at 10 Mbit/s of such sections) before every 2,000 of them, so that the
+// stream has a clock and a program; packed: the sections follow each other without gap.
+template <class MakeSection>
+std::vector<uint8_t> sectionFlood(uint16_t pid, size_t count, MakeSection section, bool packed = false)
 {
     constexpr uint16_t kPcrPid = 0x0100;
-    constexpr uint16_t kEitPid = 0x0012;
     constexpr size_t kTablesEvery = 2000;
-    // 27 MHz ticks of the 2,000 sections and the three packets before them at 10 Mbit/s.
-    constexpr uint64_t kPcrStep = (kTablesEvery + 3) * 188 * 8 * 27 / 10;
     TsBuilder ts;
     uint64_t pcr = 0;
-    for (size_t i = 0; i < services; ++i) {
+    size_t packetsBefore = 0;
+    for (size_t i = 0; i < count; ++i) {
         if (i % kTablesEvery == 0) {
+            // 27 MHz ticks of the packets since the last PCR at 10 Mbit/s.
+            pcr += uint64_t(ts.packetCount() - packetsBefore) * 188 * 8 * 27 / 10;
+            packetsBefore = ts.packetCount();
             ts.section(0x0000, pat(1, {{kProgram, kPmtPid}}));
             ts.section(kPmtPid, pmt(kProgram, kPcrPid, {}, {}));
             ts.pcrPacket(kPcrPid, pcr);
-            pcr += kPcrStep;
         }
-        ts.section(kEitPid, eit(0x4F, uint16_t(i), uint16_t(0x1000 + (i >> 16)), 0x0001, {}));
+        ts.sections(pid, {section(i)}, packed);
     }
     return ts.bytes();
+}
+
+}  // namespace
+
+std::vector<uint8_t> eitServiceFlood(size_t services)
+{
+    return sectionFlood(0x0012, services, [](size_t i) {
+        return eit(0x4F, uint16_t(i), uint16_t(0x1000 + (i >> 16)), 0x0001, {});
+    });
+}
+
+std::vector<uint8_t> sdtOtherFlood(size_t transportStreams, size_t servicesEach)
+{
+    return sectionFlood(0x0011, transportStreams, [servicesEach](size_t i) {
+        std::vector<SdtService> services;
+        for (size_t s = 0; s < servicesEach; ++s) {
+            const std::string name = "Service " + std::to_string(i) + "." + std::to_string(s);
+            services.push_back({uint16_t(s + 1), true, true, 4, false, serviceDescriptor(0x01, "Provider", name)});
+        }
+        return sdt(false, uint16_t(i + 2), 0x0001, services);
+    });
+}
+
+std::vector<uint8_t> bouquetVersionChurn(size_t sections, size_t bouquets)
+{
+    bouquets = std::clamp<size_t>(bouquets, 1, 65536);
+    return sectionFlood(0x0011, sections, [bouquets](size_t i) {
+        SectionHeader header;
+        header.version = uint8_t((i / bouquets) % 32);
+        return bat(uint16_t(i % bouquets), networkNameDescriptor("Bouquet"), {{uint16_t(i % 4096), 0x0001}}, header);
+    });
+}
+
+std::vector<uint8_t> eitScheduleFlood(size_t services, size_t segmentsEach)
+{
+    constexpr size_t kEventsEach = 4;
+    const size_t lastSection = (segmentsEach - 1) * 8;
+    return sectionFlood(0x0012, services * segmentsEach, [=](size_t i) {
+        const size_t service = i / segmentsEach;
+        const size_t segment = i % segmentsEach;
+        std::vector<EitEvent> events;
+        for (size_t e = 0; e < kEventsEach; ++e) {
+            const int minutes = int((segment * kEventsEach + e) * 45);
+            const std::string name = "Programme " + std::to_string(service) + "/" + std::to_string(e);
+            events.push_back({uint16_t(segment * kEventsEach + e + 1),
+                              utcTime(2024, 3, 4 + minutes / 1440, minutes / 60 % 24, minutes % 60, 0),
+                              bcdDuration(0, 45, 0), 4, false,
+                              shortEventDescriptor("eng", name,
+                                                   "An event of a generated schedule, long enough to weigh what a "
+                                                   "broadcaster's synopsis of a programme weighs in its schedule.")});
+        }
+        SectionHeader header;
+        header.sectionNumber = uint8_t(segment * 8);
+        header.lastSectionNumber = uint8_t(lastSection);
+        return eit(0x50, uint16_t(service + 1), 0x0001, 0x0001, events, header, uint8_t(segment * 8));
+    });
+}
+
+std::vector<NamedStream> hostileEndOfScanStreams()
+{
+    return {
+        {"sdt-other-8192x20.ts", sdtOtherFlood(8192, 20)},
+        {"bat-churn-16384x8.ts", bouquetVersionChurn(16384 * 8, 16384)},
+        {"eit-schedules-8192x2.ts", eitScheduleFlood(EitStoreLimits::kServices, 2)},
+    };
 }
 
 std::vector<NamedStream> hostileEitStreams()

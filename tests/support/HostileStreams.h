@@ -37,6 +37,34 @@ std::vector<NamedStream> hostileSubtitleStreams();
 // 2,000 of them: without a bound the EIT stores would keep one store per service.
 std::vector<uint8_t> eitServiceFlood(size_t services);
 
+// SDT sections of other transport streams (table_id 0x46), one for each of transportStreams
+// transport streams (transport_stream_id 2 and up, original_network_id 1), each listing
+// servicesEach services (service_id 1 and up) with a service_descriptor and both EIT flags set,
+// with the PAT, PMT and PCR of eitServiceFlood before every 2,000 of them: the model, the lists and
+// the exports at the end of the input have a service for each.
+std::vector<uint8_t> sdtOtherFlood(size_t transportStreams, size_t servicesEach);
+
+// BAT sections, one packet each, whose bouquet_id runs through `bouquets` values (at most all
+// 65,536) again and again, each bouquet's version one more at every pass: each section is a new
+// table, a change and a subtree of the SI tree documents. The PAT, PMT and PCR as in
+// eitServiceFlood.
+std::vector<uint8_t> bouquetVersionChurn(size_t sections, size_t bouquets = 65536);
+
+// EIT schedule sections (table_id 0x50, transport_stream_id 1) of services services (service_id 1
+// and up), segmentsEach segments of one section each per service, each section of four events of
+// three quarters of an hour with a short_event_descriptor: a schedule of every service handed on
+// at the end of the input, and a document of each written. The PAT, PMT and PCR as in
+// eitServiceFlood.
+std::vector<uint8_t> eitScheduleFlood(size_t services, size_t segmentsEach);
+
+// The end-of-scan set, made when it is scanned (some megabytes each): streams whose end of input
+// (model, lists, exports, EIT schedules handed on) is long work, so that Stop is heard there too.
+// - "sdt-other-8192x20.ts": sdtOtherFlood(8192, 20);
+// - "bat-churn-16384x8.ts": bouquetVersionChurn of 16,384 bouquets in 8 versions each;
+// - "eit-schedules-8192x2.ts": eitScheduleFlood(8192, 2), the EIT stores' bound of services, whose
+//   schedule documents reach their budget.
+std::vector<NamedStream> hostileEndOfScanStreams();
+
 // The EIT set, made when it is scanned rather than kept (reaching the bound takes one packet per
 // service):
 // - "eit-<n>-services.ts": eitServiceFlood of ten times the EIT stores' bound of services

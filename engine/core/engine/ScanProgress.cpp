@@ -30,6 +30,7 @@ void ScanProgress::reset(int32_t total)
     s_.saving = 0;
     s_.finished = 0;
     s_.aborted = 0;
+    aborted_.store(false, std::memory_order_release);
     s_.diskFull = 0;
     s_.itemsScanned = 0;
     s_.violations = 0;
@@ -125,12 +126,7 @@ void ScanProgress::setAborted()
 {
     std::lock_guard lock(mutex_);
     s_.aborted = 1;
-}
-
-bool ScanProgress::isAborted()
-{
-    std::lock_guard lock(mutex_);
-    return s_.aborted != 0;
+    aborted_.store(true, std::memory_order_release);
 }
 
 void ScanProgress::setDiskFull()

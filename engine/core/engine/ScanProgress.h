@@ -53,8 +53,8 @@ public:
     void complete();
     void setAborted();
     // The scan was aborted (from the abort to the next scan's reset): work at the end of an
-    // input that grows with it stops.
-    bool isAborted();
+    // input that grows with it stops. Without a lock: asked between two items of that work.
+    bool isAborted() const { return aborted_.load(std::memory_order_acquire); }
     void setDiskFull();
     void setViolationsTo1000();
 
@@ -66,6 +66,8 @@ private:
     std::mutex mutex_;
     std::atomic<OrvaneScanEventListener*> listener_{nullptr};
     State s_;
+    // s_.aborted, for the readers that ask between two items of work.
+    std::atomic<bool> aborted_{false};
 };
 
 } // namespace orv

@@ -11,6 +11,7 @@
 #include "engine/core/scan/SITableListener.h"
 #include "engine/core/sicache/SIDatabase.h"
 #include "engine/core/common/TableRequest.h"
+#include "engine/si/tables/EitTable.h"
 #include "engine/si/tables/TableObject.h"
 
 namespace orv {
@@ -229,9 +230,15 @@ void Searcher::dispatch(const TableQueue::Item& item)
     } else if (kind == kEit) {
         EitTable* eit = asEit(table);
         uint16_t serviceId = 0;
-        if (eit != nullptr && eitServiceId(eit, serviceId) &&
-            (serviceFilter_ == nullptr || serviceFilter_->accepts(serviceId)))
+        if (eit == nullptr || !eitServiceId(eit, serviceId)) {
+            // nothing to hand on
+        } else if (aborted()) {
+            // Once the scan is stopped the EIT still coming (at the end of the input, the tables
+            // held for every service at once) reaches no listener; nor is it called absent.
+            database_->eitNotHandedOn(eit->getTransportStreamId(), serviceId);
+        } else if (serviceFilter_ == nullptr || serviceFilter_->accepts(serviceId)) {
             toListeners([&](SITableListener* l) { l->onEIT(eit); });
+        }
     } else if (kind == kAit) {
         if (AitTable* ait = asAit(table))
             toListeners([&](SITableListener* l) { l->onAIT(ait); });
@@ -322,8 +329,8 @@ int Searcher::run(uint16_t id, VirtualFrontend* frontend, uint8_t plp)
     waitForEndOfInput();
     settleTables();
     // What the input left incomplete for good is handed on as held, and dispatched like every
-    // other table before the requests end.
-    if (database_->offerHeldTables() > 0)
+    // other table before the requests end; a scan stopped meanwhile hands on no more of it.
+    if (database_->offerHeldTables([this] { return aborted(); }) > 0)
         settleTables();
     debugPrint("orvane: Saving Reports...\n");
     if (frontend != nullptr)

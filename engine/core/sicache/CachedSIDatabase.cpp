@@ -142,7 +142,16 @@ EitTable* CachedSIDatabase::findEitKind1(uint16_t mode, uint16_t originalNetwork
 
 EitTableWalk* CachedSIDatabase::eitTables() { return cache_ ? cache_->eitTables() : nullptr; }
 
-int CachedSIDatabase::offerHeldTables() { return cache_ ? cache_->offerHeldTables() : 0; }
+int CachedSIDatabase::offerHeldTables(const std::function<bool()>& stopped)
+{
+    return cache_ ? cache_->offerHeldTables(stopped) : 0;
+}
+
+void CachedSIDatabase::eitNotHandedOn(uint16_t transportStreamId, uint16_t serviceId)
+{
+    if (cache_)
+        cache_->eitNotHandedOn(transportStreamId, serviceId);
+}
 
 int CachedSIDatabase::listBouquetIds(uint16_t* out, int max, int* count)
 {

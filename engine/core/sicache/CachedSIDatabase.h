@@ -58,7 +58,8 @@ public:
     EitTable* findEitKind1(uint16_t mode, uint16_t originalNetworkId, uint16_t transportStreamId,
                            uint16_t serviceId) override;
     EitTableWalk* eitTables() override;
-    int offerHeldTables() override;
+    int offerHeldTables(const std::function<bool()>& stopped) override;
+    void eitNotHandedOn(uint16_t transportStreamId, uint16_t serviceId) override;
     int listBouquetIds(uint16_t* out, int max, int* count) override;
 
     int setProfile(uint32_t value) override;

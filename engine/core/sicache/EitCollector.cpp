@@ -433,6 +433,12 @@ void EitCollector::markUndelivered(std::span<const uint32_t> keys)
             found->second->markUndelivered();
 }
 
+void EitCollector::markUndelivered(uint16_t transportStreamId, uint16_t serviceId)
+{
+    const uint32_t key = keyOf(transportStreamId, serviceId);
+    markUndelivered(std::span<const uint32_t>(&key, 1));
+}
+
 EitLeftOut EitCollector::leftOut() const
 {
     EitLeftOut out;
@@ -513,12 +519,14 @@ void EitCollector::offerHeld(EitServiceStore& store)
     lists_.notifyHeld(store.getTransportStreamId(), store.getServiceId());
 }
 
-int EitCollector::offerHeld(const StreamClock* clock)
+int EitCollector::offerHeld(const StreamClock* clock, const std::function<bool()>& stopped)
 {
     int offered = 0;
     for (auto& [key, store] : stores_) {
         (void)key;
-        if (store->isHeldIncomplete()) {
+        if (store->isHeldIncomplete() && stopped && stopped()) {
+            store->markUndelivered();
+        } else if (store->isHeldIncomplete()) {
             // Its missing section is evidence only when the stream ran long enough for it to
             // come: the rule is told how long that was.
             store->setHeldAtEnd(clock != nullptr ? clock->msSince(store->getPresentFollowingSince()) : std::nullopt);

@@ -182,6 +182,9 @@ public:
     // The present/following of the service was not asked for: the bound of services was
     // reached by the requests made before.
     void noteUnasked(uint16_t transportStreamId, uint16_t serviceId);
+    // A table of the service was not handed on to the listeners (the scan was stopped): its EIT
+    // may be missing from the tables (mayBeMissing).
+    void markUndelivered(uint16_t transportStreamId, uint16_t serviceId);
     // EIT of the service may have come and not be in the tables: a section of it was turned away,
     // its present/following was not asked for, a store would have been needed for it when
     // turned-away services were too many to tell apart, or the walk over the schedules was
@@ -210,7 +213,8 @@ public:
     // Offers every store whose present/following still lacks one of its two sections to the
     // listeners as held, in key order, each version once, each marked with the stream the clock
     // says ran since its version began; the number of stores offered.
-    int offerHeld(const StreamClock* clock) override;
+    // Those not offered once stopped are marked undelivered (mayBeMissing).
+    int offerHeld(const StreamClock* clock, const std::function<bool()>& stopped = {}) override;
 
     static uint32_t keyOf(uint16_t transportStreamId, uint16_t serviceId)
     {

@@ -809,15 +809,22 @@ int SICache::listExtensions(uint8_t tableId, uint16_t* out, int max, int* count)
     return router_.listExtensions(tableId, out, max, count);
 }
 
-int SICache::offerHeldTables()
+int SICache::offerHeldTables(const std::function<bool()>& stopped)
 {
     int offered = 0;
     {
         std::lock_guard lock(lock_);
-        offered = router_.offerHeld(clock_) + routeEarlyPmts();
+        offered = router_.offerHeld(clock_, stopped) + routeEarlyPmts();
     }
     flushDeliveries();
     return offered;
+}
+
+void SICache::eitNotHandedOn(uint16_t transportStreamId, uint16_t serviceId)
+{
+    std::lock_guard lock(lock_);
+    if (EitCollector* collector = eitCollector())
+        collector->markUndelivered(transportStreamId, serviceId);
 }
 
 EitCollector* SICache::eitCollector() const

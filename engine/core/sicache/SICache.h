@@ -90,7 +90,9 @@ public:
     // stream ran since its version began; then routes the early PMT sections not handed on yet
     // (a cache whose sections are not paced with the packets: see handOnEarlyPmts). The number of
     // tables offered and sections routed.
-    int offerHeldTables();
+    int offerHeldTables(const std::function<bool()>& stopped = {});
+    // An EIT table of the service reached no listener: see SIDatabase::eitNotHandedOn.
+    void eitNotHandedOn(uint16_t transportStreamId, uint16_t serviceId);
     // Routes the PMT section kept from before the input's first PAT of every program that the
     // latest PAT maps to the PID it came on and whose PMT is not complete yet, in program order,
     // as a receiver tuned a moment earlier would have held it when the PAT came; then hands the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "engine/core/runtime/RingQueue.h"
 
@@ -77,8 +78,12 @@ public:
     // held (EIT collector kind 1), once per version, in the order of the services; and every PMT
     // that came before the input's first PAT and was not handed on at that PAT (the sections
     // were not paced with the packets) is delivered to the request of its program; the
-    // number of tables offered (0 when there is none).
-    virtual int offerHeldTables() { return 0; }
+    // number of tables offered (0 when there is none). Once stopped() says the scan was stopped,
+    // the EIT tables not offered yet are not offered (nor called absent).
+    virtual int offerHeldTables(const std::function<bool()>& stopped) { (void)stopped; return 0; }
+    // An EIT table of the service reached no listener (the scan was stopped before the searcher
+    // handed it on): its EIT may have come, and is never called absent.
+    virtual void eitNotHandedOn(uint16_t /*transportStreamId*/, uint16_t /*serviceId*/) {}
     // Writes up to max bouquet_ids of the complete BATs into out; -1 without a cache.
     virtual int listBouquetIds(uint16_t* out, int max, int* count) = 0;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "engine/core/sicache/RoutedSection.h"
@@ -76,11 +77,12 @@ public:
     virtual EitTableWalk* eitTables() { return nullptr; }
     // End of input: every sub-table still waiting for a section it will not get now is offered
     // to the listeners as held (EIT present/following with one of its two sections), with how
-    // long the stream (by the clock, which may be null) ran after it began; the number of
-    // sub-tables offered.
-    virtual int offerHeld(const StreamClock* clock)
+    // long the stream (by the clock, which may be null) ran after it began, until stopped() says
+    // the scan was stopped (none: every one); the number of sub-tables offered.
+    virtual int offerHeld(const StreamClock* clock, const std::function<bool()>& stopped = {})
     {
         (void)clock;
+        (void)stopped;
         return 0;
     }
 };

@@ -123,10 +123,10 @@ EitTableWalk* SectionRouter::eitTables()
     return collector != nullptr ? collector->eitTables() : nullptr;
 }
 
-int SectionRouter::offerHeld(const StreamClock* clock)
+int SectionRouter::offerHeld(const StreamClock* clock, const std::function<bool()>& stopped)
 {
     SectionCollector* collector = collectorFor(0x4E);
-    return collector != nullptr ? collector->offerHeld(clock) : 0;
+    return collector != nullptr ? collector->offerHeld(clock, stopped) : 0;
 }
 
 void SectionRouter::setStreamClock(const StreamClock* clock)

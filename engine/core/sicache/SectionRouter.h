@@ -61,7 +61,7 @@ public:
     // End of input: the EIT present/following tables that still lack one of their two sections
     // are offered to their listeners as held (clock: see SectionCollector::offerHeld); the number
     // offered.
-    int offerHeld(const StreamClock* clock);
+    int offerHeld(const StreamClock* clock, const std::function<bool()>& stopped = {});
     // The clock that places the sections in the stream, for the EIT collector (null: none).
     void setStreamClock(const StreamClock* clock);
     // Every collector of an input forgets its sub-tables (the PAT, CAT, PMT, NIT, SDT, BAT, TDT,

@@ -16,6 +16,31 @@ std::unique_ptr<DvbString> copyOf(const DvbString* text)
     return text != nullptr ? text->clone() : nullptr;
 }
 
+// Adds the record of a transport stream while the work goes on: false once it stops. A record
+// weighs its services.
+bool addTransportStream(TransportStreamList& streams, const TransportStreamSources& sources, WorkAfterAbort* work)
+{
+    if (!nextItem(work))
+        return false;
+    streams.push_back(std::make_unique<TransportStreamRecord>(sources));
+    countItems(work, streams.back()->countServices());
+    return true;
+}
+
+// The target region database of the NIT (none: the undefined network) and the SDTs, while the
+// work goes on (it weighs the SDTs it reads); null once it stops.
+std::unique_ptr<TargetRegionDatabase> targetRegionsOf(NitTable* nit, const std::vector<SdtTable*>& sdts,
+                                                      WorkAfterAbort* work)
+{
+    if (!nextItem(work, 1 + sdts.size()))
+        return nullptr;
+    TargetRegionCollector regions;
+    if (nit != nullptr)
+        regions.addNit(nit);
+    regions.addSdts(sdts);
+    return regions.buildTargetRegions();
+}
+
 }  // namespace
 
 SdtLookup indexSdts(const std::vector<SdtTable*>& sdts)
@@ -53,7 +78,7 @@ TransportStreamEntry* NetworkTables::findBatEntry(uint16_t originalNetworkId, ui
 
 BouquetRecord::BouquetRecord(BatTable& bat, uint16_t actualTransportStreamId, const SdtLookup& sdts,
                              const TargetRegionDatabase* targetRegions, const EventTableStore* events,
-                             ServiceCollector* collector)
+                             ServiceCollector* collector, WorkAfterAbort* work)
     : name_(copyOf(bat.getBouquetName())), bouquetId_(bat.getBouquetId()), version_(bat.getVersionNumber())
 {
     EntryIterator<TransportStreamEntry>* streams = bat.getTransportStreamLoop();
@@ -68,7 +93,8 @@ BouquetRecord::BouquetRecord(BatTable& bat, uint16_t actualTransportStreamId, co
         sources.targetRegions = targetRegions;
         sources.events = events;
         sources.collector = collector;
-        transportStreams_.push_back(std::make_unique<TransportStreamRecord>(sources));
+        if (!addTransportStream(transportStreams_, sources, work))
+            break;
     }
     collectLinkages(bat.getBouquetDescriptorsByTag(kTagLinkage, -1), linkages_, kMaxLinkages, false);
 }
@@ -81,10 +107,7 @@ NetworkEntry::NetworkEntry(NitTable& nit, const NetworkTables& tables, const Eve
                            ServiceCollector* collector, bool withBouquets)
     : networkId_(nit.getNetworkId()), version_(nit.getVersionNumber()), name_(copyOf(nit.getNetworkName()))
 {
-    TargetRegionCollector regions;
-    regions.addNit(&nit);
-    regions.addSdts(tables.sdts);
-    targetRegions_ = regions.buildTargetRegions();
+    targetRegions_ = targetRegionsOf(&nit, tables.sdts, tables.work);
 
     contentManagementState_ =
         ContentManagementEvaluator().evaluate(nit.getNetworkDescriptorsByTag(kTagFtaContentManagement, -1));
@@ -104,7 +127,8 @@ NetworkEntry::NetworkEntry(NitTable& nit, const NetworkTables& tables, const Eve
         sources.targetRegions = targetRegions_.get();
         sources.events = events;
         sources.collector = collector;
-        transportStreams_.push_back(std::make_unique<TransportStreamRecord>(sources));
+        if (!addTransportStream(transportStreams_, sources, tables.work))
+            break;
     }
 
     collectLinkages(nit.getNetworkDescriptorsByTag(kTagLinkage, -1), linkages_, kMaxLinkages, false);
@@ -114,8 +138,10 @@ NetworkEntry::NetworkEntry(NitTable& nit, const NetworkTables& tables, const Eve
     // bouquets, and would otherwise count as duplicates of the network's own.
     if (withBouquets)
         for (BatTable* bat : tables.bats)
-            bouquets_.push_back(std::make_unique<BouquetRecord>(*bat, tables.actualTransportStreamId, tables.sdtByStream,
-                                                                targetRegions_.get(), events, nullptr));
+            if (nextItem(tables.work))
+                bouquets_.push_back(std::make_unique<BouquetRecord>(*bat, tables.actualTransportStreamId,
+                                                                    tables.sdtByStream, targetRegions_.get(), events,
+                                                                    nullptr, tables.work));
 }
 
 NetworkEntry::~NetworkEntry() = default;
@@ -124,9 +150,7 @@ UndefinedNetworkEntry::UndefinedNetworkEntry(const std::vector<SdtTable*>& sdts,
                                              const EventTableStore* events, ServiceCollector* collector,
                                              bool withBouquets)
 {
-    TargetRegionCollector regions;
-    regions.addSdts(sdts);
-    targetRegions_ = regions.buildTargetRegions();
+    targetRegions_ = targetRegionsOf(nullptr, sdts, tables.work);
     for (SdtTable* sdt : sdts) {
         TransportStreamSources sources;
         sources.actualTransportStreamId = tables.actualTransportStreamId;
@@ -135,14 +159,17 @@ UndefinedNetworkEntry::UndefinedNetworkEntry(const std::vector<SdtTable*>& sdts,
         sources.targetRegions = targetRegions_.get();
         sources.events = events;
         sources.collector = collector;
-        transportStreams_.push_back(std::make_unique<TransportStreamRecord>(sources));
+        if (!addTransportStream(transportStreams_, sources, tables.work))
+            break;
     }
     // Unlike those under a network entry, these bouquets' services share the list's collector.
     const SdtLookup own = indexSdts(sdts);
     if (withBouquets)
         for (BatTable* bat : tables.bats)
-            bouquets_.push_back(std::make_unique<BouquetRecord>(*bat, tables.actualTransportStreamId, own,
-                                                                targetRegions_.get(), events, collector));
+            if (nextItem(tables.work))
+                bouquets_.push_back(std::make_unique<BouquetRecord>(*bat, tables.actualTransportStreamId, own,
+                                                                    targetRegions_.get(), events, collector,
+                                                                    tables.work));
 }
 
 }  // namespace orv

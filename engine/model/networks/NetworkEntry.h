@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/engine/WorkAfterAbort.h"
 #include "engine/model/ModelIterator.h"
 #include "engine/model/events/LinkageInfo.h"
 #include "engine/model/networks/NetworkChanges.h"
@@ -37,6 +38,9 @@ SdtTable* findSdt(const SdtLookup& sdts, uint16_t originalNetworkId, uint16_t tr
 // tables are read while the list is built (their iterators move); no record keeps one.
 struct NetworkTables {
     uint16_t actualTransportStreamId = 0;  // the latest PAT's; 0 without one
+    // Asked before each transport stream built (which weighs its services) and each target region
+    // database (which weighs the SDTs it reads); null: the list is built whole.
+    WorkAfterAbort* work = nullptr;
     std::vector<NitTable*> nits;
     std::vector<SdtTable*> sdts;
     std::vector<BatTable*> bats;
@@ -58,7 +62,7 @@ public:
     // Each transport stream of the BAT's loop takes the SDT of `sdts` with its identifiers.
     BouquetRecord(BatTable& bat, uint16_t actualTransportStreamId, const SdtLookup& sdts,
                   const TargetRegionDatabase* targetRegions, const EventTableStore* events,
-                  ServiceCollector* collector);
+                  ServiceCollector* collector, WorkAfterAbort* work = nullptr);
     ~BouquetRecord();
     BouquetRecord(const BouquetRecord&) = delete;
     BouquetRecord& operator=(const BouquetRecord&) = delete;

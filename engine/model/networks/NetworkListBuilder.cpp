@@ -53,13 +53,16 @@ void NetworkListBuilder::addBat(const BatTable* bat)
     keep(tables_.bats, bat, kMaxBats);
 }
 
-std::unique_ptr<NetworkList> NetworkListBuilder::takeList()
+std::unique_ptr<NetworkList> NetworkListBuilder::takeList(WorkAfterAbort* work)
 {
     auto list = std::make_unique<NetworkList>();
+    tables_.work = work;
     tables_.index();
     collector_.begin();
     bool withBouquets = true;
     for (NitTable* nit : tables_.nits) {
+        if (!nextItem(work))
+            break;
         auto entry = std::make_unique<NetworkEntry>(*nit, tables_, events_, &collector_, withBouquets);
         if (withBouquets && entry->bouquets().hasNext())
             withBouquets = false;

@@ -36,8 +36,9 @@ public:
     void addNit(const NitTable* nit) override;
     void addBat(const BatTable* bat) override;
     void addTimeTable(const TdtTotTable*) override {}
-    // The list of the tables added, which belongs to the caller.
-    std::unique_ptr<NetworkList> takeList();
+    // The list of the tables added, which belongs to the caller; built while work goes on (null:
+    // whole), only part of the input's once it stops.
+    std::unique_ptr<NetworkList> takeList(WorkAfterAbort* work = nullptr);
 
 private:
     NetworkTables tables_;

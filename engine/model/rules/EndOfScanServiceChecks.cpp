@@ -11,10 +11,11 @@
 namespace orv {
 
 void EndOfScanServiceChecks::checkServicesAtScanEnd(const NetworkList* networks, const ProgramList* programs,
-                                                    const ImageIconList* imageIcons)
+                                                    const ImageIconList* imageIcons, WorkAfterAbort* work)
 {
     if (sink_ == nullptr)
         return;
+    work_ = work;
     reportEitLeftOut();
     if (networks != nullptr)
         checkEitSignalling(*networks);
@@ -22,6 +23,7 @@ void EndOfScanServiceChecks::checkServicesAtScanEnd(const NetworkList* networks,
         checkScrambling(*programs);
     if (imageIcons != nullptr)
         checkImageIcons(*imageIcons);
+    work_ = nullptr;
 }
 
 void EndOfScanServiceChecks::checkEitSignalling(const NetworkList& networks)
@@ -42,6 +44,8 @@ void EndOfScanServiceChecks::checkEitSignalling(ModelIterator<TransportStreamRec
     while (streams.hasNext()) {
         for (ModelIterator<ServiceRecord> services = streams.next()->services(); services.hasNext();) {
             const ServiceRecord* service = services.next();
+            if (!nextItem(work_))
+                return;
             const int serviceId = service->getServiceId();
             // Sections that came without events are not absent: they say no event is announced.
             const bool came = service->getPresentFollowingSections().came();
@@ -117,7 +121,7 @@ void EndOfScanServiceChecks::reportEitNotSeen(const ServiceRecord& service, bool
 void EndOfScanServiceChecks::checkScrambling(const ProgramList& programs)
 {
     for (const auto& program : programs) {
-        if (!program)
+        if (!program || !nextItem(work_))
             continue;
         // Packets seen scrambled, but no CA descriptor (and so no ECM) covers the component.
         ComponentIterator components = program->components();
@@ -134,7 +138,7 @@ void EndOfScanServiceChecks::checkScrambling(const ProgramList& programs)
 void EndOfScanServiceChecks::checkImageIcons(const ImageIconList& imageIcons)
 {
     for (const auto& record : imageIcons) {
-        if (!record)
+        if (!record || !nextItem(work_))
             continue;
         for (ModelIterator<ImageIcon> icons = record->icons(); icons.hasNext();) {
             const ImageIcon* icon = icons.next();

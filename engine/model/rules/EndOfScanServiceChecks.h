@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/engine/WorkAfterAbort.h"
 #include "engine/model/store/SIModel.h"
 
 namespace orv {
@@ -25,9 +26,10 @@ public:
     // Where the checks learn what the EIT stores left out (borrowed; null: nothing was).
     void setEitLeftOut(EitLeftOutSource* source) { eitLeftOut_ = source; }
 
-    // Each part is skipped when its list is null.
+    // Each part is skipped when its list is null. work is asked before each service, program and
+    // RCT record (null: all are checked).
     void checkServicesAtScanEnd(const NetworkList* networks, const ProgramList* programs,
-                                const ImageIconList* imageIcons);
+                                const ImageIconList* imageIcons, WorkAfterAbort* work = nullptr);
 
 private:
     void checkEitSignalling(const NetworkList& networks);
@@ -44,6 +46,7 @@ private:
     const EngineSettings* settings_;
     ViolationSink* sink_;
     EitLeftOutSource* eitLeftOut_ = nullptr;
+    WorkAfterAbort* work_ = nullptr;  // during checkServicesAtScanEnd
 };
 
 }  // namespace orv

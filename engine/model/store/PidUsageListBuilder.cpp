@@ -44,12 +44,14 @@ PidUsageListBuilder::~PidUsageListBuilder() = default;
 void PidUsageListBuilder::reset()
 {
     map_->clear();
+    siTableRecords_.clear();
 }
 
 std::unique_ptr<PidUsageMap> PidUsageListBuilder::takeMap()
 {
     std::unique_ptr<PidUsageMap> built = std::move(map_);
     map_ = std::make_unique<PidUsageMap>();
+    siTableRecords_.clear();
     return built;
 }
 
@@ -164,28 +166,36 @@ void PidUsageListBuilder::addPmt(uint16_t /*transportStreamId*/, const PmtTable*
     addProgramRecord(pcrPid, programNumber, version, true, label);
 }
 
+void PidUsageListBuilder::addSiTableRecord(uint16_t pid, uint8_t tableId, const char* label)
+{
+    // The map's look-up finds a PID's first record, and a table's PID carried its packets, so a
+    // second record of the same PID and table_id changes nothing a list shows.
+    if (siTableRecords_.emplace(pid, tableId).second)
+        addTableRecord(pid, TableKind::Table, label);
+}
+
 void PidUsageListBuilder::addSdt(const SdtTable* sdt)
 {
     if (sdt != nullptr)
-        addTableRecord(sdt->getPid(), TableKind::Table, "SDT");
+        addSiTableRecord(sdt->getPid(), sdt->getTableId(), "SDT");
 }
 
 void PidUsageListBuilder::addNit(const NitTable* nit)
 {
     if (nit != nullptr)
-        addTableRecord(nit->getPid(), TableKind::Table, "NIT");
+        addSiTableRecord(nit->getPid(), nit->getTableId(), "NIT");
 }
 
 void PidUsageListBuilder::addBat(const BatTable* bat)
 {
     if (bat != nullptr)
-        addTableRecord(bat->getPid(), TableKind::Table, "BAT");
+        addSiTableRecord(bat->getPid(), bat->getTableId(), "BAT");
 }
 
 void PidUsageListBuilder::addTimeTable(const TdtTotTable* table)
 {
     if (table != nullptr)
-        addTableRecord(table->getPid(), TableKind::Table, "TDT/TOT");
+        addSiTableRecord(table->getPid(), table->getTableId(), "TDT/TOT");
 }
 
 std::unique_ptr<PidUsageListBuilder> newPidUsageListBuilder()

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
+#include <utility>
 
 #include "engine/model/classify/PidDescriber.h"
 #include "engine/model/store/ModelBuilder.h"
@@ -36,6 +38,10 @@ public:
 private:
     enum class TableKind { Pmt, Table, Emm };
     void addTableRecord(uint16_t pid, TableKind kind, const char* label);
+    // The record of an SI table's own PID, once per PID and table_id: a stream may carry thousands
+    // of tables of one table_id on one PID (a bouquet_id running through its values), and their
+    // records would all say the same.
+    void addSiTableRecord(uint16_t pid, uint8_t tableId, const char* label);
     void addProgramRecord(uint16_t pid, uint16_t programNumber, uint8_t version, bool isPcr, const char* label);
     // referenceCount of the record held for the PID; 0 when there is none.
     uint32_t referenceCountOf(uint16_t pid) const;
@@ -43,6 +49,8 @@ private:
     void addEcms(DescriptorIterator* caDescriptors, uint16_t programNumber, uint8_t version);
 
     std::unique_ptr<PidUsageMap> map_;
+    // The (PID, table_id) of the SI tables' records in the map.
+    std::set<std::pair<uint16_t, uint8_t>> siTableRecords_;
     PidDescriber describer_;
 };
 

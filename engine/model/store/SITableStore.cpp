@@ -261,10 +261,11 @@ void SITableStore::storeTimeTable(const TdtTotTable* table)
         tot_ = cloneOf(*table);
 }
 
-void SITableStore::feedPmts(ModelBuilder& builder, uint16_t transportStreamId) const
+void SITableStore::feedPmts(ModelBuilder& builder, uint16_t transportStreamId, WorkAfterAbort* work) const
 {
     for (const auto& [programNumber, pmt] : pmts_)
-        builder.addPmt(transportStreamId, pmt.get());
+        if (nextItem(work))
+            builder.addPmt(transportStreamId, pmt.get());
 }
 
 void SITableStore::storeEit(const EitTable* eit)
@@ -283,15 +284,22 @@ void SITableStore::storeRct(const RctTable* rct)
         collectors_.imageIcons->addRct(rct);
 }
 
-void SITableStore::feedServiceInformation(ModelBuilder& builder) const
+void SITableStore::feedServiceInformation(ModelBuilder& builder, WorkAfterAbort* work) const
 {
-    feedByKey(sdts_, otherSdts_, [&](SdtTable* sdt) { builder.addSdt(sdt); });
-    feedByKey(nits_, otherNits_, [&](NitTable* nit) { builder.addNit(nit); });
+    feedByKey(sdts_, otherSdts_, [&](SdtTable* sdt) {
+        if (nextItem(work))
+            builder.addSdt(sdt);
+    });
+    feedByKey(nits_, otherNits_, [&](NitTable* nit) {
+        if (nextItem(work))
+            builder.addNit(nit);
+    });
     for (const auto& [key, bat] : bats_)
-        builder.addBat(bat.get());
+        if (nextItem(work))
+            builder.addBat(bat.get());
 }
 
-std::unique_ptr<PidUsageMap> SITableStore::buildPidUsage()
+std::unique_ptr<PidUsageMap> SITableStore::buildPidUsage(WorkAfterAbort* work)
 {
     std::unique_ptr<PidUsageListBuilder> builder = builders_.pidUsage ? builders_.pidUsage() : nullptr;
     if (!builder)
@@ -301,12 +309,12 @@ std::unique_ptr<PidUsageMap> SITableStore::buildPidUsage()
     builder->addCat(cat_.get());
     builder->addTimeTable(tdt_.get());
     builder->addTimeTable(tot_.get());
-    feedPmts(*builder, 0);
-    feedServiceInformation(*builder);
+    feedPmts(*builder, 0, work);
+    feedServiceInformation(*builder, work);
     return builder->takeMap();
 }
 
-std::unique_ptr<ProgramList> SITableStore::buildProgramList()
+std::unique_ptr<ProgramList> SITableStore::buildProgramList(WorkAfterAbort* work)
 {
     std::unique_ptr<ProgramListBuilder> builder =
         builders_.programList ? builders_.programList(pidStatistics_) : nullptr;
@@ -317,11 +325,11 @@ std::unique_ptr<ProgramList> SITableStore::buildProgramList()
         builder->addSdt(sdt);
     if (NitTable* nit = getActualNit())
         builder->addNit(nit);
-    feedPmts(*builder, patTransportStreamId_);
+    feedPmts(*builder, patTransportStreamId_, work);
     return builder->takeList();
 }
 
-std::unique_ptr<NetworkList> SITableStore::buildNetworkList()
+std::unique_ptr<NetworkList> SITableStore::buildNetworkList(WorkAfterAbort* work)
 {
     std::unique_ptr<NetworkListBuilder> builder =
         builders_.networkList ? builders_.networkList(collectors_.events.get()) : nullptr;
@@ -329,27 +337,27 @@ std::unique_ptr<NetworkList> SITableStore::buildNetworkList()
         return nullptr;
     builder->reset();
     builder->addPat(pat_.get());
-    feedServiceInformation(*builder);
-    feedPmts(*builder, patTransportStreamId_);
-    std::unique_ptr<NetworkList> networks = builder->takeList();
+    feedServiceInformation(*builder, work);
+    feedPmts(*builder, patTransportStreamId_, work);
+    std::unique_ptr<NetworkList> networks = builder->takeList(work);
     if (networks) {
         for (const auto& entry : *networks) {
             if (!entry)
                 continue;
-            stampSdtSignalling(entry->transportStreams());
+            stampSdtSignalling(entry->transportStreams(), work);
             for (ModelIterator<BouquetRecord> bouquets = entry->bouquets(); bouquets.hasNext();)
                 if (const BouquetRecord* bouquet = bouquets.next())
-                    stampSdtSignalling(bouquet->transportStreams());
+                    stampSdtSignalling(bouquet->transportStreams(), work);
         }
     }
     return networks;
 }
 
-void SITableStore::stampSdtSignalling(ModelIterator<TransportStreamRecord> streams) const
+void SITableStore::stampSdtSignalling(ModelIterator<TransportStreamRecord> streams, WorkAfterAbort* work) const
 {
     while (streams.hasNext()) {
         const TransportStreamRecord* stream = streams.next();
-        if (stream == nullptr)
+        if (stream == nullptr || !nextItem(work, 1 + stream->countServices()))
             continue;
         for (ModelIterator<ServiceRecord> services = stream->services(); services.hasNext();) {
             ServiceRecord* service = services.next();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 
+#include "engine/core/engine/WorkAfterAbort.h"
 #include "engine/model/store/ModelBuilder.h"
 #include "engine/model/store/SIModel.h"
 #include "engine/model/store/StoreCollectors.h"
@@ -94,13 +95,14 @@ public:
     void storeRct(const RctTable* rct);
 
     // The model of the input; each result belongs to the caller, null when its builder cannot be
-    // made. Every kept table is fed, in key order.
-    std::unique_ptr<PidUsageMap> buildPidUsage();
-    std::unique_ptr<ProgramList> buildProgramList();
+    // made. Every kept table is fed, in key order, while work goes on (null: always); a model it
+    // stops is only part of the input's and is to be left unreported.
+    std::unique_ptr<PidUsageMap> buildPidUsage(WorkAfterAbort* work = nullptr);
+    std::unique_ptr<ProgramList> buildProgramList(WorkAfterAbort* work = nullptr);
     // Each service of the network list also learns how much of the stream ran after an SDT of its
     // side (the one the model took) first described it, from the start of the input when that is
     // not known; none without a stream rate.
-    std::unique_ptr<NetworkList> buildNetworkList();
+    std::unique_ptr<NetworkList> buildNetworkList(WorkAfterAbort* work = nullptr);
     // The CRID groups of crid_type 1, 2 and 3; null without a CRID collector.
     std::unique_ptr<CridGroupList> getProgrammeCrids();
     std::unique_ptr<CridGroupList> getSeriesCrids();
@@ -112,16 +114,16 @@ public:
 
 private:
     // Feeds the kept PMTs to a builder.
-    void feedPmts(ModelBuilder& builder, uint16_t transportStreamId) const;
+    void feedPmts(ModelBuilder& builder, uint16_t transportStreamId, WorkAfterAbort* work) const;
     // Feeds every kept SDT, NIT and BAT (each in key order) to a builder; where an actual and an
     // other table share a key, the actual one.
-    void feedServiceInformation(ModelBuilder& builder) const;
+    void feedServiceInformation(ModelBuilder& builder, WorkAfterAbort* work) const;
     // The services of a newly kept SDT, each described since the SDT of its side and transport
     // stream that first listed it without a break, or from now on; the services it no longer
     // lists are forgotten.
     void noteDescribedServices(SdtTable& sdt, bool actual);
     // Tells every service of the transport streams how long the stream ran after it was described.
-    void stampSdtSignalling(ModelIterator<TransportStreamRecord> streams) const;
+    void stampSdtSignalling(ModelIterator<TransportStreamRecord> streams, WorkAfterAbort* work) const;
 
     PidStatistics* pidStatistics_;
     ModelBuilderMakers builders_;

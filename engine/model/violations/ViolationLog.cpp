@@ -190,12 +190,12 @@ void ViolationLog::listMore(SIListView* view, const RuleRowBound& bound)
     });
 }
 
-int ViolationLog::finish()
+int ViolationLog::finish(bool claimNone)
 {
     std::lock_guard<std::mutex> guard(lock_);
     listMore(violationsView_, violationRows_);
     listMore(dynamicChangesView_, dynamicChangeRows_);
-    if (violationCount_ == 0)
+    if (violationCount_ == 0 && claimNone)
         addPlaceholder(violationsView_, "No SI Violations detected");
     if (dynamicChangeCount_ == 0)
         addPlaceholder(dynamicChangesView_, "No SI Dynamic updates detected");

@@ -23,7 +23,7 @@ private:
             if (!entry)
                 continue;
             for (ModelIterator<BouquetRecord> it = entry->bouquets(); it.hasNext();)
-                if (const BouquetRecord* bouquet = it.next())
+                if (const BouquetRecord* bouquet = it.next(); bouquet != nullptr && nextElement())
                     writeBouquet(doc, *bouquet);
         }
     }
@@ -43,13 +43,13 @@ private:
         options.contentManagementState = false;
         for (ModelIterator<TransportStreamRecord> streams = bouquet.transportStreams(); streams.hasNext();) {
             const TransportStreamRecord* stream = streams.next();
-            if (stream == nullptr)
+            if (stream == nullptr || !nextElement())
                 continue;
             ExportElement multiplex(doc, "Multiplex");
             doc.writeFormattedElement("TotalServices", "%d", static_cast<int>(stream->countServices()));
             ExportElement services(doc, "Services");
             for (ModelIterator<ServiceRecord> it = stream->services(); it.hasNext();)
-                if (const ServiceRecord* service = it.next())
+                if (const ServiceRecord* service = it.next(); service != nullptr && nextElement())
                     writeServiceElement(doc, *service, names_, options, findTarget);
         }
     }

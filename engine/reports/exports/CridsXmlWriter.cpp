@@ -23,18 +23,18 @@ private:
         if (groups_ == nullptr)
             return;
         for (const auto& group : *groups_)
-            if (group)
+            if (group && nextElement())
                 writeCrid(doc, *group);
     }
 
-    static void writeCrid(TreeDoc& doc, const CridGroup& group)
+    void writeCrid(TreeDoc& doc, const CridGroup& group)
     {
         ExportElement crid(doc, "Crid");
         doc.writeFormattedElement("CridBytes", "%s", printableAscii(group.getCridBytes()).c_str());
         ExportElement locators(doc, "Locators");
         for (CridOccurrenceIterator it = group.occurrences(); it.hasNext();) {
             CridOccurrence* occurrence = it.next();
-            if (occurrence == nullptr)
+            if (occurrence == nullptr || !nextElement())
                 continue;
             ExportElement locator(doc, "Locator");
             const std::string_view authority = occurrence->getAuthority();

@@ -23,22 +23,32 @@ class ServiceRecord;
 // An element with children, closed when the scope ends.
 using ExportElement = TreeElement;
 
-// The writer of one export document: owns the document and writes its body once.
+// The writer of one export document: owns the document and writes its body once. A body that the
+// work after an abort stops is a document cut short: it is dropped, never put in place.
 class DocumentExportWriter : public SIExportWriter {
 public:
     explicit DocumentExportWriter(TreeDocPtr doc) : doc_(std::move(doc)) {}
-    int32_t write() final
+    int32_t write(WorkAfterAbort* work) final
     {
-        if (doc_)
-            writeBody(*doc_);
+        if (!doc_)
+            return 0;
+        work_ = work;
+        writeBody(*doc_);
+        if (workStopped(work_))
+            dropDocument(std::move(doc_));
+        work_ = nullptr;
         return 0;
     }
 
 protected:
     virtual void writeBody(TreeDoc& doc) = 0;
+    // Whether the body goes on with its next element, which weighs `items` (asked between two
+    // elements whose number grows with the input).
+    bool nextElement(uint64_t items = 1) { return nextItem(work_, items); }
 
 private:
     TreeDocPtr doc_;
+    WorkAfterAbort* work_ = nullptr;
 };
 
 // A writer of type Writer made with args and the document (its last argument); null without a

@@ -21,7 +21,7 @@ private:
         if (networks_ == nullptr)
             return;
         for (const auto& entry : *networks_)
-            if (entry)
+            if (entry && nextElement())
                 writeNetwork(doc, *entry);
     }
 
@@ -43,7 +43,7 @@ private:
             return entry.findInTransportStreams(onid, tsid, sid);
         };
         for (ModelIterator<TransportStreamRecord> it = entry.transportStreams(); it.hasNext();)
-            if (const TransportStreamRecord* stream = it.next())
+            if (const TransportStreamRecord* stream = it.next(); stream != nullptr && nextElement())
                 writeMultiplex(doc, *stream, findTarget);
     }
 
@@ -65,7 +65,7 @@ private:
         options.components = stream.isActual();
         options.programs = programs_;
         for (ModelIterator<ServiceRecord> it = stream.services(); it.hasNext();)
-            if (const ServiceRecord* service = it.next())
+            if (const ServiceRecord* service = it.next(); service != nullptr && nextElement())
                 writeServiceElement(doc, *service, names_, options, findTarget);
     }
 

@@ -26,7 +26,8 @@ public:
     // Closing the file puts it in place.
     ~PidsTextWriter() override { file_->commit(); }
 
-    int32_t write() override
+    // The lines of at most 8,192 PIDs: written whole.
+    int32_t write(WorkAfterAbort*) override
     {
         if (statistics_ == nullptr)
             return 0;

@@ -19,7 +19,7 @@ private:
         if (programs_ == nullptr)
             return;
         for (const auto& program : *programs_) {
-            if (!program)
+            if (!program || !nextElement())
                 continue;
             ExportElement element(doc, "Program");
             doc.writeFormattedElement("ProgramNumber", "%d", program->getProgramNumber());

@@ -60,7 +60,7 @@ private:
         if (records_ == nullptr)
             return;
         for (const auto& record : *records_)
-            if (record)
+            if (record && nextElement())
                 writeRct(doc, *record);
     }
 
@@ -76,12 +76,12 @@ private:
         {
             ExportElement links(doc, "Links");
             for (ModelIterator<RctLinkRecord> it = record.links(); it.hasNext();)
-                if (const RctLinkRecord* link = it.next())
+                if (const RctLinkRecord* link = it.next(); link != nullptr && nextElement())
                     writeLink(doc, record, *link);
         }
         ExportElement images(doc, "Images");
         for (ModelIterator<ImageIcon> it = record.icons(); it.hasNext();)
-            if (const ImageIcon* icon = it.next())
+            if (const ImageIcon* icon = it.next(); icon != nullptr && nextElement())
                 writeImageIcon(doc, record, 0, *icon);
     }
 

@@ -47,7 +47,7 @@ int32_t CridListReport::update(const ListReportInput& input)
             std::string crid = cridText(*group);
             for (CridOccurrenceIterator occurrences = group->occurrences(); occurrences.hasNext();) {
                 CridOccurrence* occurrence = occurrences.next();
-                if (occurrence == nullptr)
+                if (occurrence == nullptr || !nextItem(input.work))
                     continue;
                 ++rows;
                 // The CRID heads its group's first row only.
@@ -73,6 +73,9 @@ int32_t CridListReport::update(const ListReportInput& input)
             }
         }
     }
+    // A list cut short by the work after an abort says neither that it found none nor how many.
+    if (workStopped(input.work))
+        return 0;
     if (rows == 0)
         writeEmptyListRow("No CRIDs found", 4, "-");
     if (missingAuthority > 0 && violationSink_ != nullptr) {

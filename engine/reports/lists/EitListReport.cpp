@@ -182,10 +182,12 @@ int32_t EitListReport::update(const ListReportInput& input)
         // Violations list behind it. (A caller may still have collected them through the table
         // switch: then they are shown.)
         uint64_t collected = 0;
-        forEachService(*input.networks, [&](const NetworkEntry&, const TransportStreamRecord&,
-                                            const ServiceRecord& service, bool) {
+        forEachService(*input.networks, input.work, [&](const NetworkEntry&, const TransportStreamRecord&,
+                                                        const ServiceRecord& service, bool) {
             collected += service.getScheduleEventCount();
         });
+        if (workStopped(input.work))
+            return -1;
         if (collected == 0) {
             writeNotScannedRow(4);
             return -1;
@@ -193,8 +195,8 @@ int32_t EitListReport::update(const ListReportInput& input)
     }
     std::size_t services = 0;
     uint64_t scheduleEvents = 0;
-    forEachService(*input.networks, [&](const NetworkEntry&, const TransportStreamRecord&,
-                                        const ServiceRecord& service, bool) {
+    forEachService(*input.networks, input.work, [&](const NetworkEntry&, const TransportStreamRecord&,
+                                                    const ServiceRecord& service, bool) {
         ++services;
         const ServiceHead head = headOf(service);
         if (presentFollowing_) {
@@ -208,7 +210,9 @@ int32_t EitListReport::update(const ListReportInput& input)
         scheduleEvents += events;
         writeServiceRow(service, head, events);
     });
-    if (services == 0) {
+    if (workStopped(input.work)) {
+        // Cut short: neither "nothing found" nor a total of the services not come to.
+    } else if (services == 0) {
         // Four cells: the list has no comment to give.
         writeMessageRow(view(), "No Services Found", "-", 3);
     } else if (!presentFollowing_) {

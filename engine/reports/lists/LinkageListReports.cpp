@@ -63,7 +63,7 @@ int32_t ServiceLinkageListReport::update(const ListReportInput& input)
         ++rows;
     };
     for (const auto& entry : *input.networks) {
-        if (!entry)
+        if (!entry || !nextItem(input.work))
             continue;
         const std::string nit = "NIT";
         for (ModelIterator<const LinkageRecord> linkages = entry->linkages(); linkages.hasNext();) {
@@ -71,7 +71,8 @@ int32_t ServiceLinkageListReport::update(const ListReportInput& input)
                 write("NIT.Linkage", linkageSentence(nit, *linkage, targetIn(*entry, *linkage)), true);
         }
         // Services of the actual transport stream only: its SDT is the one a receiver reads.
-        forEachServiceOf(*entry, [&](const TransportStreamRecord& stream, const ServiceRecord& service, bool) {
+        forEachServiceOf(*entry, input.work, [&](const TransportStreamRecord& stream, const ServiceRecord& service,
+                                                 bool) {
             if (!stream.isActual())
                 return;
             ModelIterator<const LinkageRecord> linkages = service.linkages();
@@ -88,7 +89,7 @@ int32_t ServiceLinkageListReport::update(const ListReportInput& input)
         // A bouquet's linkages lead into its own transport streams only.
         for (ModelIterator<BouquetRecord> bouquets = entry->bouquets(); bouquets.hasNext();) {
             const BouquetRecord* bouquet = bouquets.next();
-            if (bouquet == nullptr)
+            if (bouquet == nullptr || !nextItem(input.work))
                 continue;
             const std::string subject = formatText(kMaxNameBytes, "BAT (0x%X)", bouquet->getBouquetId());
             for (ModelIterator<const LinkageRecord> linkages = bouquet->linkages(); linkages.hasNext();) {
@@ -97,7 +98,7 @@ int32_t ServiceLinkageListReport::update(const ListReportInput& input)
             }
         }
     }
-    if (rows == 0)
+    if (rows == 0 && !workStopped(input.work))
         writeMessageRow(view(), "No Linkages found", "-", 2);
     return -1;
 }
@@ -109,8 +110,8 @@ int32_t EventLinkageListReport::update(const ListReportInput& input)
     if (view() == nullptr || input.pidUsage == nullptr || input.networks == nullptr)
         return -1;
     std::size_t rows = 0;
-    forEachService(*input.networks, [&](const NetworkEntry&, const TransportStreamRecord&,
-                                        const ServiceRecord& service, bool) {
+    forEachService(*input.networks, input.work, [&](const NetworkEntry&, const TransportStreamRecord&,
+                                                    const ServiceRecord& service, bool) {
         std::string name;  // made when the service has a linked event
         // The service's one event iterator: present/following first, then the schedule.
         auto writeEvents = [&](ModelIterator<const EventRecord>& events) {
@@ -137,7 +138,7 @@ int32_t EventLinkageListReport::update(const ListReportInput& input)
         writeEvents(service.presentFollowingEvents());
         writeEvents(service.scheduleEvents());
     });
-    if (rows == 0)
+    if (rows == 0 && !workStopped(input.work))
         writeMessageRow(view(), "No Linkages Found", "-", 2);
     return -1;
 }

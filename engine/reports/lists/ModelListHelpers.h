@@ -7,16 +7,19 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/engine/WorkAfterAbort.h"
 #include "engine/model/store/SIModel.h"
 
 namespace orv {
 
 // Calls visit(stream, service, firstOfStream) for every service of every transport stream of the
-// entry, in model order; null streams and services are skipped, and firstOfStream is true for the
-// first service taken of its stream. Each walk is an iterator of its own, so visit may look
-// services up in the same entry without moving the walk.
+// entry, in model order, while work goes on (asked before each service; null: every one); null
+// streams and services are skipped, and firstOfStream is true for the first service taken of its
+// stream. Each walk is an iterator of its own, so visit may look services up in the same entry
+// without moving the walk. A list whose walk the work stopped claims nothing of the services it
+// did not come to (no "nothing found" row, no total).
 template <class Visit>
-void forEachServiceOf(const NetworkEntry& entry, Visit&& visit)
+void forEachServiceOf(const NetworkEntry& entry, WorkAfterAbort* work, Visit&& visit)
 {
     for (ModelIterator<TransportStreamRecord> streams = entry.transportStreams(); streams.hasNext();) {
         const TransportStreamRecord* stream = streams.next();
@@ -27,6 +30,8 @@ void forEachServiceOf(const NetworkEntry& entry, Visit&& visit)
             const ServiceRecord* service = services.next();
             if (service == nullptr)
                 continue;
+            if (!nextItem(work))
+                return;
             visit(*stream, *service, first);
             first = false;
         }
@@ -36,14 +41,15 @@ void forEachServiceOf(const NetworkEntry& entry, Visit&& visit)
 // The same over every entry of the network list (null entries skipped): visit(entry, stream,
 // service, firstOfStream).
 template <class Visit>
-void forEachService(const NetworkList& networks, Visit&& visit)
+void forEachService(const NetworkList& networks, WorkAfterAbort* work, Visit&& visit)
 {
     for (const auto& entry : networks) {
         if (!entry)
             continue;
-        forEachServiceOf(*entry, [&](const TransportStreamRecord& stream, const ServiceRecord& service, bool first) {
-            visit(*entry, stream, service, first);
-        });
+        forEachServiceOf(*entry, work,
+                         [&](const TransportStreamRecord& stream, const ServiceRecord& service, bool first) {
+                             visit(*entry, stream, service, first);
+                         });
     }
 }
 

@@ -77,7 +77,8 @@ int32_t MultiplexListReport::update(const ListReportInput& input)
         return -1;
     std::size_t entries = 0;
     for (const auto& entry : *input.networks) {
-        if (!entry)
+        // A row per transport stream.
+        if (!entry || !nextItem(input.work, 1 + entry->countTransportStreams()))
             continue;
         ++entries;
         const std::string label = networkDisplayName(entry.get());
@@ -89,7 +90,7 @@ int32_t MultiplexListReport::update(const ListReportInput& input)
         }
         writeTransportStreams(view(), label, streams, true, entry->countServices());
     }
-    if (entries == 0)
+    if (entries == 0 && !workStopped(input.work))
         writeMessageRow(view(), "No DVB networks found", "-", 5);
     return -1;
 }
@@ -106,7 +107,7 @@ int32_t BouquetListReport::update(const ListReportInput& input)
             continue;
         for (ModelIterator<BouquetRecord> bouquets = entry->bouquets(); bouquets.hasNext();) {
             const BouquetRecord* bouquet = bouquets.next();
-            if (bouquet == nullptr)
+            if (bouquet == nullptr || !nextItem(input.work, 1 + bouquet->countServices()))
                 continue;
             // A bouquet is labelled as a network is: name, bouquet_id and version.
             const std::string label =
@@ -121,7 +122,7 @@ int32_t BouquetListReport::update(const ListReportInput& input)
             rows += writeTransportStreams(view(), label, streams, false, bouquet->countServices());
         }
     }
-    if (rows == 0)
+    if (rows == 0 && !workStopped(input.work))
         writeMessageRow(view(), "No DVB bouquets found", "-", 3);
     return -1;
 }
@@ -164,7 +165,7 @@ int32_t NetworkChangeListReport::update(const ListReportInput& input)
         return -1;
     std::size_t entries = 0;
     for (const auto& entry : *input.networks) {
-        if (!entry)
+        if (!entry || !nextItem(input.work))
             continue;
         ++entries;
         const std::string label = networkDisplayName(entry.get());
@@ -183,7 +184,7 @@ int32_t NetworkChangeListReport::update(const ListReportInput& input)
             first = false;
         }
     }
-    if (entries == 0)
+    if (entries == 0 && !workStopped(input.work))
         writeMessageRow(view(), "No Scheduled Network changes Found", "-", 3);
     return -1;
 }

@@ -104,14 +104,14 @@ int32_t ServiceListReport::update(const ListReportInput& input)
     if (view() == nullptr || input.pidUsage == nullptr || input.networks == nullptr)
         return -1;
     std::size_t rows = 0;
-    forEachService(*input.networks, [&](const NetworkEntry& entry, const TransportStreamRecord& stream,
+    forEachService(*input.networks, input.work, [&](const NetworkEntry& entry, const TransportStreamRecord& stream,
                                         const ServiceRecord& service, bool firstOfStream) {
         if (stream.isActual() != actual_)
             return;
         writeRow(entry, stream, service, firstOfStream ? multiplexText(stream) : std::string());
         ++rows;
     });
-    if (rows == 0)
+    if (rows == 0 && !workStopped(input.work))
         writeMessageRow(view(), "No Services found", "-", 8);
     return -1;
 }
@@ -123,7 +123,7 @@ int32_t SimulcastListReport::update(const ListReportInput& input)
     if (view() == nullptr || input.pidUsage == nullptr || input.networks == nullptr)
         return -1;
     std::size_t rows = 0;
-    forEachService(*input.networks,
+    forEachService(*input.networks, input.work,
                    [&](const NetworkEntry&, const TransportStreamRecord&, const ServiceRecord& service, bool) {
                        if (!service.hasHdLogicalChannel())
                            return;
@@ -137,7 +137,7 @@ int32_t SimulcastListReport::update(const ListReportInput& input)
                            .cellUtf8(formatText(kMaxSimulcastCellBytes, "HD simulcast available %s\n", label.c_str()))
                            .cell("");
                    });
-    if (rows == 0)
+    if (rows == 0 && !workStopped(input.work))
         writeMessageRow(view(), "No Simulcasted Services Found", "-", 2);
     return -1;
 }

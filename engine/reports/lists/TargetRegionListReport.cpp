@@ -24,7 +24,7 @@ int32_t TargetRegionListReport::update(const ListReportInput& input)
     if (view() == nullptr || input.pidUsage == nullptr || input.networks == nullptr)
         return -1;
     std::size_t services = 0;
-    forEachService(*input.networks, [&](const NetworkEntry&, const TransportStreamRecord& stream,
+    forEachService(*input.networks, input.work, [&](const NetworkEntry&, const TransportStreamRecord& stream,
                                         const ServiceRecord& service, bool firstOfStream) {
         ++services;
         const std::string name = nameText(service.getServiceName(), kMaxNameBytes);
@@ -51,7 +51,7 @@ int32_t TargetRegionListReport::update(const ListReportInput& input)
             row.cell(region != nullptr ? cutText(region->getPath(), kMaxRegionBytes) : std::string("-")).cell("");
         }
     });
-    if (services == 0)
+    if (services == 0 && !workStopped(input.work))
         writeMessageRow(view(), "No Services Found", "-", 5);
     return -1;
 }

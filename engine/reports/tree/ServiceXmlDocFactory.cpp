@@ -5,12 +5,11 @@
 #include "engine/core/common/BoundedText.h"
 #include "engine/core/common/OutputFolders.h"
 #include "engine/core/common/PathHelpers.h"
-#include "engine/reports/tree/XmlTreeDoc.h"
 
 namespace orv {
 
-TreeDoc* ServiceXmlDocFactory::newDoc(const char* streamName, uint16_t originalNetworkId,
-                                      uint16_t transportStreamId, uint16_t serviceId) const {
+XmlTreeDoc* ServiceXmlDocFactory::newDoc(const char* streamName, uint16_t originalNetworkId,
+                                         uint16_t transportStreamId, uint16_t serviceId) const {
     if (streamName == nullptr || *streamName == '\0') return nullptr;
     const std::string file = "Service" + std::to_string(serviceId) + ".xml";
     const std::string folder = folders_.eitPath(streamName, originalNetworkId, transportStreamId);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "orvane/TreeDoc.h"
+#include "engine/reports/tree/XmlTreeDoc.h"
 
 namespace orv {
 
@@ -18,8 +18,8 @@ public:
     // The document, or null: no stream name, a path too long for the engine's 511-character
     // paths (said on the console), or a file that cannot be created. The folders of the path
     // are created first.
-    TreeDoc* newDoc(const char* streamName, uint16_t originalNetworkId, uint16_t transportStreamId,
-                    uint16_t serviceId) const;
+    XmlTreeDoc* newDoc(const char* streamName, uint16_t originalNetworkId, uint16_t transportStreamId,
+                       uint16_t serviceId) const;
 
 private:
     const OutputFolders& folders_;

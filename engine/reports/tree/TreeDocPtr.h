@@ -19,6 +19,22 @@ struct TreeDocRelease {
 };
 using TreeDocPtr = std::unique_ptr<TreeDoc, TreeDocRelease>;
 
+// A document that can be given up before it is complete: nothing of it is put in place.
+class DroppableTreeDoc : public TreeDoc {
+public:
+    // Frees the document without finishing it; the pointer is invalid afterwards.
+    virtual void drop() = 0;
+};
+
+// Gives a document up: dropped when it can be, else (a view's tree) finished as it stands.
+inline void dropDocument(TreeDocPtr doc)
+{
+    if (auto* droppable = dynamic_cast<DroppableTreeDoc*>(doc.get())) {
+        doc.release();
+        droppable->drop();
+    }
+}
+
 // An element with children, closed when the scope ends.
 class TreeElement {
 public:

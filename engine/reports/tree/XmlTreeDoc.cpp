@@ -129,14 +129,31 @@ std::uint64_t XmlTreeDoc::size() {
     return file_->size();
 }
 
+std::uint64_t XmlTreeDoc::end() {
+    if (!ended_) {
+        std::lock_guard<std::mutex> guard(treeDocumentLock());
+        xmlTextWriterEndDocument(writer_);
+        ended_ = true;
+    }
+    return size();
+}
+
 void XmlTreeDoc::release() {
     {
         std::lock_guard<std::mutex> guard(treeDocumentLock());
-        xmlTextWriterEndDocument(writer_);
+        if (!ended_) xmlTextWriterEndDocument(writer_);
         xmlFreeTextWriter(writer_);  // hands the last bytes to the file
     }
     file_->commit();
     delete this;
+}
+
+void XmlTreeDoc::drop() {
+    {
+        std::lock_guard<std::mutex> guard(treeDocumentLock());
+        xmlFreeTextWriter(writer_);
+    }
+    delete this;  // the file, never committed, removes its temporary
 }
 
 }  // namespace orv

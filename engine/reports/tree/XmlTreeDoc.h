@@ -13,14 +13,14 @@
 #include <string>
 
 #include "engine/core/common/OutputFile.h"
+#include "engine/reports/tree/TreeDocPtr.h"
 #include "engine/reports/tree/TreeTextFormat.h"
-#include "orvane/TreeDoc.h"
 
 typedef struct _xmlTextWriter* xmlTextWriterPtr;
 
 namespace orv {
 
-class XmlTreeDoc final : public TreeDoc {
+class XmlTreeDoc final : public DroppableTreeDoc {
 public:
     static constexpr std::size_t kMaxPathLength = 1023;
 
@@ -38,6 +38,8 @@ public:
     bool writeHexDump(const char* tagName, const uint8_t* data, int32_t start, int32_t end) override;
     bool endElement() override;
     void release() override;
+    // Frees the document without putting its file in place (its temporary is removed).
+    void drop() override;
 
     // writeFormattedElement with its values as a va_list.
     bool vwriteFormattedElement(const char* tagName, const char* format, std::va_list args);
@@ -48,6 +50,9 @@ public:
     OutputFile& file() { return *file_; }
     // The document's bytes so far (what the XML writer still holds goes to the file first).
     std::uint64_t size();
+    // Ends the document (closing what is still open) without putting it in place: its size as the
+    // file will have it. Nothing is written after; release() or drop() follows.
+    std::uint64_t end();
 
 private:
     friend XmlTreeDoc* newXmlTreeDoc(const char* path);
@@ -59,6 +64,7 @@ private:
     std::string path_;
     std::unique_ptr<OutputFile> file_;
     xmlTextWriterPtr writer_ = nullptr;
+    bool ended_ = false;
     TreeTextBuffer text_{};
     std::string name_;   // sanitised element or attribute name
     std::string clean_;  // sanitised text
@@ -67,7 +73,8 @@ private:
 // Starts the document of path (encoding "UTF-8"), under the process-wide document lock. Null
 // when the path is null, longer than 1023 characters (reported: a cut path would name another
 // file) or the file cannot be created (reported). The document frees itself in release(), which
-// puts the complete file in place or, when a write failed, removes it.
+// puts the complete file in place or, when a write failed, removes it, or in drop(), which removes
+// it.
 XmlTreeDoc* newXmlTreeDoc(const char* path);
 
 // Reports a document not written because its path does not fit its limit.

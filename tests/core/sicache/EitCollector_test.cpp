@@ -249,6 +249,22 @@ TEST_F(EitFixture, OneSectionWithoutTheOtherIsOfferedAsHeldOncePerVersion)
         EXPECT_EQ(collector.offerHeld(nullptr), 0) << "each version once";
         EXPECT_TRUE(log.empty());
     }
+    // Stopped after the first of three held tables: the other two are not offered, and their
+    // services' EIT may be missing; the one offered is not.
+    collector.reset();
+    for (uint16_t service : {0x1001, 0x1002, 0x1003})
+        add(collector, pf(0, 1, {event(1, 4, 10)}, service));
+    log.clear();
+    int asked = 0;
+    EXPECT_EQ(collector.offerHeld(nullptr, [&asked] { return ++asked > 1; }), 1);
+    EXPECT_EQ(log, std::vector<std::string>{"H:4097"});
+    EXPECT_FALSE(collector.mayBeMissing(kTs, 0x1001));
+    EXPECT_TRUE(collector.mayBeMissing(kTs, 0x1002));
+    EXPECT_TRUE(collector.mayBeMissing(kTs, 0x1003));
+    // A table the searcher did not hand on: its service's EIT may be missing too.
+    collector.markUndelivered(kTs, 0x1001);
+    EXPECT_TRUE(collector.mayBeMissing(kTs, 0x1001));
+
     // Being offered a held table leaves a listener waiting for the whole one.
     collector.reset();
     add(collector, pf(0, 1, {event(1, 4, 10)}));

@@ -65,7 +65,7 @@ inline bool writeExport(std::unique_ptr<SIExportWriter> writer)
 {
     if (!writer)
         return false;
-    writer->write();
+    writer->write(nullptr);
     return true;
 }
 

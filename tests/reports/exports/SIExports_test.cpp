@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,65 @@ TEST(SIExportDocuments, EmptyModel)
     EXPECT_EQ(bodyOutline(si + "Bouquets.xml", si), "Bouquets\n");
     EXPECT_EQ(bodyOutline(si + "ProgramCrids.xml", si), "Crids\n");
     EXPECT_EQ(bodyOutline(si + "SeriesCrids.xml", si), "Crids\n");
+}
+
+// An export that the work after an abort stops before its last element is a document cut short:
+// nothing of it is left under its name (nor its temporary beside it), while one the work lets
+// finish is the document an unstopped export writes.
+TEST(SIExportDocuments, ADocumentTheWorkAfterAnAbortStopsIsNotLeft)
+{
+    StreamModel model;
+    using Make = std::function<std::unique_ptr<SIExportWriter>(SIExport&)>;
+    struct Document {
+        const char* file;
+        Make make;
+    };
+    const Document documents[] = {
+        {"Networks.xml", [&](SIExport& e) { return e.exportNetworks(model.networks.get(), model.programs.get()); }},
+        {"Services.xml", [&](SIExport& e) { return e.exportServices(model.networks.get(), model.programs.get()); }},
+        {"Bouquets.xml", [&](SIExport& e) { return e.exportBouquets(model.networks.get()); }},
+        {"Programs.xml", [&](SIExport& e) { return e.exportPrograms(model.programs.get()); }},
+        {"ProgramCrids.xml", [&](SIExport& e) { return e.exportProgramCrids(model.crids.get()); }},
+    };
+    for (const Document& d : documents) {
+        SCOPED_TRACE(d.file);
+        auto exportWith = [&](ExportRun& run, uint64_t itemsAfterAbort) {
+            std::unique_ptr<SIExportWriter> writer = d.make(*run.exporter);
+            WorkAfterAbort work([] { return true; }, itemsAfterAbort);
+            if (writer)
+                writer->write(&work);
+            return work;
+        };
+        ExportRun whole;
+        ASSERT_TRUE(writeExport(d.make(*whole.exporter)));
+        const std::string wholeDocument = bodyOutline(whole.folder("SI/") + d.file, whole.folder("SI/"));
+        // What the whole document weighs: written after an abort with room to spare.
+        ExportRun counted;
+        const uint64_t elements = exportWith(counted, 100000).itemsAfterAbort();
+        ASSERT_GT(elements, 0u);
+        struct Case {
+            const char* name;
+            uint64_t itemsAfterAbort;
+            bool written;
+        };
+        const Case cases[] = {
+            {"no element after the abort", 0, false},
+            {"all but the last element", elements - 1, false},
+            {"every element", elements, true},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            ExportRun run;
+            EXPECT_EQ(exportWith(run, c.itemsAfterAbort).stopped(), !c.written);
+            const std::string path = run.folder("SI/") + d.file;
+            ASSERT_EQ(std::filesystem::exists(path), c.written);
+            if (c.written) {
+                EXPECT_EQ(bodyOutline(path, run.folder("SI/")), wholeDocument);
+            }
+            EXPECT_EQ(filesOf(run), c.written ? std::vector<std::string>{std::string("SI/") + d.file}
+                                              : std::vector<std::string>{});
+        }
+    }
 }
 
 TEST(SIExportTexts, LinkageTypesAndContentManagementStates)

@@ -1,0 +1,95 @@
+#pragma once
+
+// How much of the work at the end of an input is still done once the scan is aborted. That work
+// grows with what the input carried (tables fed to the model, transport streams and services built
+// and checked, list rows, elements of the exports), so each of its loops asks before every item
+// whether to go on: until the scan is aborted, always; after it, while the items done since the
+// abort stay within the allowance. Stop then returns promptly whatever the input, while the end of
+// a broadcast's input (the developers' captures need at most about a thousand items) is still done
+// whole after an abort during the read.
+//
+// The first item refused stops its loop, and every later step of the end of the input is left out:
+// a list not filled writes no row (none that says it found nothing), a document cut short is not
+// put in place, and no sum or absence is claimed from work that was not done.
+//
+// Used by the one thread that ends the input ("ScanRunner"); the abort may come from any thread.
+
+#include <cstdint>
+#include <functional>
+#include <utility>
+
+namespace orv {
+
+class WorkAfterAbort {
+public:
+    // Items the end of an input still does after an abort: far more than a broadcast's end of input
+    // takes in all, and at most some hundreds of milliseconds of work (a service of the model with
+    // its events weighs some tens of microseconds).
+    static constexpr uint64_t kItems = 10000;
+
+    // Never stops.
+    WorkAfterAbort() = default;
+    // aborted: whether the scan is aborted (asked before each item while it is not).
+    WorkAfterAbort(std::function<bool()> aborted, uint64_t items)
+        : aborted_(std::move(aborted)), allowance_(items), left_(items)
+    {
+    }
+
+    // Whether the next item, which weighs `items`, is done; after the abort it counts against the
+    // allowance. Once false, false for good.
+    bool next(uint64_t items = 1)
+    {
+        if (stopped_ || !isCounting())
+            return !stopped_;
+        if (items > left_) {
+            stopped_ = true;
+            return false;
+        }
+        left_ -= items;
+        return true;
+    }
+    // Counts what an item done weighed beyond what next() was told, where that is known only once
+    // it is done (a transport stream, by the services it turned out to have).
+    void count(uint64_t items)
+    {
+        if (!stopped_ && isCounting())
+            left_ -= items < left_ ? items : left_;
+    }
+    // An item was refused: the rest of the end of the input is left out.
+    bool stopped() const { return stopped_; }
+    // What the items done since the abort weighed.
+    uint64_t itemsAfterAbort() const { return allowance_ - left_; }
+
+private:
+    bool isCounting()
+    {
+        if (!counting_ && aborted_ && aborted_())
+            counting_ = true;
+        return counting_;
+    }
+
+    std::function<bool()> aborted_;
+    uint64_t allowance_ = 0;
+    uint64_t left_ = 0;
+    bool counting_ = false;
+    bool stopped_ = false;
+};
+
+// A loop's question when it may be given no allowance (null: never stops).
+inline bool nextItem(WorkAfterAbort* work, uint64_t items = 1)
+{
+    return work == nullptr || work->next(items);
+}
+
+inline void countItems(WorkAfterAbort* work, uint64_t items)
+{
+    if (work != nullptr)
+        work->count(items);
+}
+
+inline bool workStopped(const WorkAfterAbort* work)
+{
+    return work != nullptr && work->stopped();
+}
+
+}  // namespace orv
