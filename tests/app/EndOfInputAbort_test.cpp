@@ -3,8 +3,9 @@
 // aborts the scan as it is handed its 100th row of the services of other transport streams. Past
 // the abort the end of the input does at most the engine's allowance of items more: with none,
 // not one row more; with ten, ten rows; the lists it does not come to show nothing (none says it
-// found nothing), and no SI export is left cut short. With the engine's own allowance the end of such an input is done whole, as after an
-// abort during the read of a broadcast: every list and file as in the scan that was not aborted.
+// found nothing), and no SI export is left cut short. With the engine's own allowance the end of
+// such an input is done whole, as after an abort during the read of a broadcast: every list and
+// file as in the scan that was not aborted.
 // Judged by the rows and files the scan left, never by a time. The EIT tables held to the end of
 // an input stop at an abort too.
 
