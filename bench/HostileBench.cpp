@@ -284,8 +284,8 @@ Figures measure(const Job& job, const fs::path& folder, const Budgets& budgets, 
         if (!row.empty() && !row.back().empty())
             comments.push_back("SUBTITLES " + row[0] + " " + row[1] + ": " + row.back());
     for (const auto& row : scanner.views().rows("VIOLATIONS"))
-        if (!row.empty() && (row[0] == "Carousel.NotExported" || row[0] == "Audio.OutputLimit" ||
-                             row[0] == "SITree.OutputLimit" || row[0] == "SITree.ScheduleLimit"))
+        // The rows of a limit reached are among the refusals already.
+        if (!row.empty() && row[0] == "Carousel.NotExported")
             comments.push_back("VIOLATIONS " + row[0] + ": " + (row.size() > 1 ? row[1] : ""));
     double abortSeconds = 0;
     double abortAt = options.abortAfter;

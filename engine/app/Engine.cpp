@@ -216,8 +216,7 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
             rules->setProgramDueSince([cache](uint16_t program) { return cache->msSinceProgramNamed(program); });
         // The service checks say what the EIT stores turned away, and claim no EIT absent that
         // may have come and not reached the tables.
-        if (EndOfScanServiceChecks* checks = coordinator_->serviceChecks())
-            checks->setEitLeftOut(siSide_->cache());
+        coordinator_->setEitLeftOut(siSide_->cache());
     }
     // 27. The scan's table listeners: the coordinator first, the SI tree report second (or the
     //     listeners a test puts in their place).

@@ -12,6 +12,7 @@
 
 namespace orv {
 
+class EitLeftOutSource;
 class PidStatistics;
 
 // What one list report is given to fill its list from; what is null is listed as nothing.
@@ -26,6 +27,8 @@ struct ListReportInput {
     // Asked between two rows where a list grows with the input (null: the list is written whole).
     // A list it stops writes no row that sums it up or says it found nothing.
     WorkAfterAbort* work = nullptr;
+    // Of which services EIT may have come that did not reach the tables (null: of none).
+    EitLeftOutSource* eitLeftOut = nullptr;
 };
 
 // The builder of one result list. Reports are made once, when the engine is made, and live as

@@ -246,13 +246,14 @@ int SIReportCoordinator::onEnd()
     std::unique_ptr<CridGroupList> seriesCrids = store_->getSeriesCrids();
     std::unique_ptr<CridGroupList> recommendationCrids = store_->getRecommendationCrids();
 
-    if (checks_ && !work.stopped())
+    if (checks_)
         checks_->checkServicesAtScanEnd(networks.get(), programs.get(), imageIcons.get(), &work);
 
     // The list reports, in their update order.
     ListReportInput usage;
     usage.work = &work;
     usage.pidUsage = pidUsage.get();
+    usage.eitLeftOut = eitLeftOut_;
     ListReportInput withStatistics = usage;
     withStatistics.pidStatistics = pidStatistics_;
     ListReportInput withPrograms = usage;
@@ -340,6 +341,13 @@ int SIReportCoordinator::finish()
         if (ListReport* r = report(slot))
             r->save();
     return -1;
+}
+
+void SIReportCoordinator::setEitLeftOut(EitLeftOutSource* source)
+{
+    eitLeftOut_ = source;
+    if (checks_)
+        checks_->setEitLeftOut(source);
 }
 
 int SIReportCoordinator::release()

@@ -77,6 +77,9 @@ public:
     SIRuleFactory* ruleFactory() const { return ruleFactory_.get(); }
     // The end-of-input service checks (null once released).
     EndOfScanServiceChecks* serviceChecks() const { return checks_.get(); }
+    // Where the service checks and the lists learn what the EIT stores left out (borrowed; null:
+    // nothing was), so that none of them calls that EIT absent.
+    void setEitLeftOut(EitLeftOutSource* source);
 
 private:
     void count();
@@ -106,6 +109,7 @@ private:
     std::unique_ptr<SITableStore> store_;
     std::unique_ptr<SIRuleFactory> ruleFactory_;
     uint64_t itemsAfterAbort_ = WorkAfterAbort::kItems;
+    EitLeftOutSource* eitLeftOut_ = nullptr;
     // The end of an input of this scan was cut short by an abort.
     bool endCutShort_ = false;
 };

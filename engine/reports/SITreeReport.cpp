@@ -33,7 +33,7 @@ SITreeReport::SITreeReport(const EngineSettings* settings, std::span<SITreeView*
       serviceDocs_(serviceDocs),
       sink_(sink),
       documentBytes_(documentBytes),
-      scheduleLimit_(scheduleBytes) {
+      schedules_(OutputLimits{scheduleBytes, 0}) {
     viewCount_ = std::min(views.size(), kMaxViews);
     std::copy_n(views.begin(), viewCount_, views_.begin());
 }
@@ -44,7 +44,7 @@ int SITreeReport::reset() {
     writtenBytes_ = 0;
     tablesNotWritten_ = 0;
     notWrittenOfInput_ = 0;
-    scheduleBytes_ = 0;
+    schedules_.reset();
     scheduleLimitReached_ = false;
     schedulesNotWritten_ = 0;
     schedulesNotWrittenOfInput_ = 0;
@@ -93,7 +93,7 @@ int SITreeReport::onEnd() {
                       "EIT schedules of %s: %u schedules not written, the scan's EIT schedule document limit "
                       "(%llu KiB) was reached",
                       inputName_.c_str(), unsigned(schedulesNotWrittenOfInput_),
-                      static_cast<unsigned long long>(scheduleLimit_ >> 10));
+                      static_cast<unsigned long long>(schedules_.limits().bytes >> 10));
     notWrittenOfInput_ = 0;
     schedulesNotWrittenOfInput_ = 0;
     return 0;
@@ -110,19 +110,20 @@ int32_t SITreeReport::writeToDocuments(TreeWriterPtr writer) {
         ++notWrittenOfInput_;
         return -1;
     }
-    // Every document is handed the same calls: the table weighs what one of them was handed.
+    // Every document is handed the same calls: the table weighs what the first of them was handed,
+    // and only that one is metered.
     int32_t result = 0;
-    uint64_t bytes = 0;
+    bool metered = false;
     for (std::size_t i = 0; i < viewCount_; ++i) {
-        if (docs_[i] == nullptr) {
-            result = writer->write(nullptr);
+        if (docs_[i] == nullptr || metered) {
+            result = writer->write(docs_[i]);
             continue;
         }
-        MeteredTreeDoc metered(*docs_[i]);
-        result = writer->write(&metered);
-        bytes = std::max(bytes, metered.bytes());
+        MeteredTreeDoc meter(*docs_[i]);
+        result = writer->write(&meter);
+        writtenBytes_ += meter.bytes();
+        metered = true;
     }
-    writtenBytes_ += bytes;
     return result;
 }
 
@@ -183,14 +184,13 @@ int SITreeReport::writeSchedule(EitTable& table, TreeWriter& writer) {
     // Whole or not at all: a document past what is left of the budget is removed unseen, and the
     // budget is reached.
     const uint64_t bytes = doc->end();
-    if (bytes > scheduleLimit_ - scheduleBytes_) {
+    if (!schedules_.take(bytes, 0)) {
         doc->drop();
         scheduleLimitReached_ = true;
         ++schedulesNotWritten_;
         ++schedulesNotWrittenOfInput_;
         return -1;
     }
-    scheduleBytes_ += bytes;
     doc->release();
     return result;
 }

@@ -24,6 +24,7 @@
 #include <span>
 #include <string>
 
+#include "engine/core/common/OutputBudget.h"
 #include "engine/core/scan/SITableListener.h"
 #include "engine/reports/writers/SITreeWriterFactory.h"
 #include "orvane/TreeDoc.h"
@@ -90,7 +91,7 @@ public:
     uint64_t writtenBytes() const { return writtenBytes_; }
     uint32_t tablesNotWritten() const { return tablesNotWritten_; }
     // What the EIT schedule documents written in this scan weigh, and the schedules left out.
-    uint64_t scheduleBytesWritten() const { return scheduleBytes_; }
+    uint64_t scheduleBytesWritten() const { return schedules_.bytes(); }
     uint32_t schedulesNotWritten() const { return schedulesNotWritten_; }
 
 private:
@@ -118,8 +119,7 @@ private:
     uint64_t writtenBytes_ = 0;        // in this scan
     uint32_t tablesNotWritten_ = 0;    // in this scan
     uint32_t notWrittenOfInput_ = 0;   // of the input now open
-    uint64_t scheduleLimit_;
-    uint64_t scheduleBytes_ = 0;             // in this scan
+    OutputBudget schedules_;                 // bytes of the EIT schedule documents, in this scan
     bool scheduleLimitReached_ = false;      // in this scan
     uint32_t schedulesNotWritten_ = 0;       // in this scan
     uint32_t schedulesNotWrittenOfInput_ = 0;

@@ -202,6 +202,10 @@ TEST(EndOfInputAbort, HeldEitTablesStopAtTheAbortAndAreNotCalledAbsent)
         ListLines lists = road.lists();
         EXPECT_EQ(rowsWith(lists["VIOLATIONS"], "EITpf information").size(), 0u)
             << ::testing::PrintToString(rowsWith(lists["VIOLATIONS"], "EITpf information"));
+        // Nor does the EIT list mark their rows as lacking it.
+        EXPECT_EQ(lists["EITPFLIST"].size(), size_t(kServices));
+        for (const std::string& row : lists["EITPFLIST"])
+            EXPECT_EQ(row.find("| p1 "), std::string::npos) << row;
     }
 }
 

@@ -113,6 +113,11 @@ TEST(HostileEitStreams, PresentFollowingPastTheBoundOfServicesIsNotAskedForNorCa
     for (const std::string& row : lists["VIOLATIONS"])
         notSeen += row.rfind("EITpf.", 0) == 0 && row.find("(EITpf=1)") != std::string::npos;
     EXPECT_EQ(notSeen, 64u);
+    // The EIT list marks the same 64 rows, and none of the services not asked for.
+    size_t marked = 0;
+    for (const std::string& row : lists["EITPFLIST"])
+        marked += row.find("| p1 ") != std::string::npos;
+    EXPECT_EQ(marked, 64u);
 }
 
 // EIT schedules of 64 and of 128 services, each handed on at the end of the input into a document

@@ -67,8 +67,9 @@ public:
     Timeline(uint16_t pid, size_t maxKept) : pid_(pid), maxKept_(maxKept) {}
 
     uint16_t pid() const { return pid_; }
-    // One more PCR of the PID; a position not after the last one is none.
-    void onPcr(uint64_t position, uint64_t pcr, bool discontinuityIndicator);
+    // One more PCR of the PID; a position not after the last one is none. True when it was a sound
+    // step (the first, or one more), which is what moves the PID among the candidates.
+    bool onPcr(uint64_t position, uint64_t pcr, bool discontinuityIndicator);
     void setMaxKept(size_t maxKept) { maxKept_ = maxKept; }
 
     // Has a sound step, and with it a time.
@@ -99,7 +100,8 @@ private:
     };
 
     void start(uint64_t position, uint64_t ticks);
-    void follow(uint64_t position, uint64_t ticks, bool discontinuityIndicator);
+    // True when the step was a sound one: no jump, and the clock moved on.
+    bool follow(uint64_t position, uint64_t ticks, bool discontinuityIndicator);
     // Keeps the PCR just followed when it is far enough from the last kept one.
     void keep(uint64_t position, int64_t ticks);
     static int64_t between(const Anchor& from, const Anchor& to, uint64_t position);
@@ -123,22 +125,26 @@ private:
     uint64_t anchorSpacing_ = kAnchorSpacingTicks;  // doubles each time the kept PCRs are thinned
 };
 
-void StreamClock::Timeline::onPcr(uint64_t position, uint64_t pcr, bool discontinuityIndicator)
+bool StreamClock::Timeline::onPcr(uint64_t position, uint64_t pcr, bool discontinuityIndicator)
 {
     if (!last_.seen) {
         firstPosition_ = position;
         last_ = {position, pcr, true};
-        return;
+        return false;
     }
     if (position <= last_.position)
-        return;
+        return false;
     const uint64_t ticks = forward(pcr, last_.pcr);
-    if (started())
-        follow(position, ticks, discontinuityIndicator);
-    else if (!discontinuityIndicator && ticks > 0 &&
-             classifyPcrStep(ticks, position - last_.position, false, 0, 0) != PcrStepKind::Jump)
+    bool measured = false;
+    if (started()) {
+        measured = follow(position, ticks, discontinuityIndicator);
+    } else if (!discontinuityIndicator && ticks > 0 &&
+               classifyPcrStep(ticks, position - last_.position, false, 0, 0) != PcrStepKind::Jump) {
         start(position, ticks);
+        measured = true;
+    }
     last_ = {position, pcr, true};
+    return measured;
 }
 
 void StreamClock::Timeline::start(uint64_t position, uint64_t ticks)
@@ -152,11 +158,13 @@ void StreamClock::Timeline::start(uint64_t position, uint64_t ticks)
     soundSteps_ = 1;
 }
 
-void StreamClock::Timeline::follow(uint64_t position, uint64_t ticks, bool discontinuityIndicator)
+bool StreamClock::Timeline::follow(uint64_t position, uint64_t ticks, bool discontinuityIndicator)
 {
     const uint64_t bytes = position - last_.position;
     uint64_t advance = 0;
-    if (classifyPcrStep(ticks, bytes, discontinuityIndicator, measuredTicks_, measuredBytes_) == PcrStepKind::Jump) {
+    const bool jump =
+        classifyPcrStep(ticks, bytes, discontinuityIndicator, measuredTicks_, measuredBytes_) == PcrStepKind::Jump;
+    if (jump) {
         // The stream's time runs on at the rate of the last sound step.
         advance = scale(bytes, lastStepTicks_, lastStepBytes_);
     } else {
@@ -174,6 +182,7 @@ void StreamClock::Timeline::follow(uint64_t position, uint64_t ticks, bool disco
     }
     lastTicks_ = later(lastTicks_, advance);
     keep(position, lastTicks_);
+    return !jump && ticks > 0;
 }
 
 void StreamClock::Timeline::keep(uint64_t position, int64_t ticks)
@@ -278,8 +287,12 @@ void StreamClock::onPcr(uint64_t position, uint16_t pid, uint64_t pcr, bool disc
     Timeline* timeline = candidate(pid);
     if (timeline == nullptr)
         return;
-    timeline->onPcr(position, pcr, discontinuityIndicator);
-    fallbackKnown_ = false;
+    // The candidates are ranked again after a sound step only: a stream of PCRs that are no sound
+    // step (jumps, repeats, a clock that does not move) then costs no ranking per PCR. (A step of
+    // no time still weighs in the rate a PID is held against; it counts in the ranking from the
+    // next sound step on.)
+    if (timeline->onPcr(position, pcr, discontinuityIndicator))
+        fallbackKnown_ = false;
     // A PCR_PID of 0x1FFF says the program has no PCR: it names no PID.
     if (timeline->soundSteps() >= 2 && pid != kNullPid && named_ && named_(pid) && !outvoted(*timeline)) {
         choose(*timeline);
@@ -311,6 +324,7 @@ StreamClock::Timeline* StreamClock::candidate(uint16_t pid)
             return nullptr;
         slots_[candidates_[slot]->pid()] = -1;
         candidates_[slot] = std::make_unique<Timeline>(pid, kMaxCandidatePcrs);
+        fallbackKnown_ = false;
     } else {
         candidates_.push_back(std::make_unique<Timeline>(pid, kMaxCandidatePcrs));
     }
@@ -346,9 +360,16 @@ StreamClock::Timeline* StreamClock::fallback() const
         return std::make_tuple(!outvoted(t), t.soundSteps(), t.soundBytes(), -int(t.pid()));
     };
     Timeline* best = nullptr;
-    for (const auto& candidate : candidates_)
-        if (candidate->started() && (best == nullptr || rank(*candidate) > rank(*best)))
+    decltype(rank(*candidates_.front())) bestRank{};
+    for (const auto& candidate : candidates_) {
+        if (!candidate->started())
+            continue;
+        const auto candidateRank = rank(*candidate);
+        if (best == nullptr || candidateRank > bestRank) {
             best = candidate.get();
+            bestRank = candidateRank;
+        }
+    }
     fallback_ = best;
     fallbackKnown_ = true;
     return best;

@@ -68,6 +68,11 @@ std::unique_ptr<NetworkList> NetworkListBuilder::takeList(WorkAfterAbort* work)
             withBouquets = false;
         list->push_back(std::move(entry));
     }
+    // Stopped after an abort: the rest of the end of the input is left out.
+    if (workStopped(work)) {
+        collector_.finish();
+        return list;
+    }
 
     // The transport streams that only an SDT describes: no NIT lists them (under the SDT's
     // original_network_id, or under any when it is 0).

@@ -15,8 +15,12 @@ void EndOfScanServiceChecks::checkServicesAtScanEnd(const NetworkList* networks,
 {
     if (sink_ == nullptr)
         return;
-    work_ = work;
+    // What the EIT stores left out is said even when the work after an abort has already stopped:
+    // a bound that was reached is never left unsaid.
     reportEitLeftOut();
+    if (workStopped(work))
+        return;
+    work_ = work;
     if (networks != nullptr)
         checkEitSignalling(*networks);
     if (programs != nullptr)

@@ -27,7 +27,8 @@ public:
     void setEitLeftOut(EitLeftOutSource* source) { eitLeftOut_ = source; }
 
     // Each part is skipped when its list is null. work is asked before each service, program and
-    // RCT record (null: all are checked).
+    // RCT record (null: all are checked); once it has stopped, only the row of what the EIT stores
+    // left out is written.
     void checkServicesAtScanEnd(const NetworkList* networks, const ProgramList* programs,
                                 const ImageIconList* imageIcons, WorkAfterAbort* work = nullptr);
 

@@ -259,13 +259,19 @@ public:
         patSections_.clear();
         listed_.clear();
         pmtPidPrograms_.fill(0);
+        closed_ = false;
     }
 
-    void setStreamClock(const StreamClock* clock) override { clock_ = clock; }
+    void setStreamClock(const StreamClock* clock) override
+    {
+        clock_ = clock;
+        closed_ = false;
+    }
 
     int onSection(uint16_t pid, uint64_t position, uint32_t /*packetCount*/, const uint8_t* section,
                   uint32_t length, uint8_t crcOk) override
     {
+        closed_ = false;
         if (section == nullptr || length == 0 || pid >= 8192)
             return -1;
         // The items keep the order the sections came in, whether or not a PMT section counts.
@@ -491,12 +497,21 @@ private:
     // had no PAT) are counted as they came: no PAT says which are due, and none is due at the end.
     void timeAll()
     {
+        if (!held_.empty() || !waiting_.empty())
+            closed_ = false;
         for (const HeldPmt& section : held_)
             countPmt(section);
         held_.clear();
         while (!waiting_.empty())
             timeFirstWaiting();
+        // Every query of the end of the input asks (the PCR list once per PID): the stretches to
+        // the end are measured again only when a section or a packet came since.
+        const uint64_t at = clock_ != nullptr ? clock_->position() : 0;
+        if (closed_ && closedAt_ == at)
+            return;
         closeInput();
+        closed_ = true;
+        closedAt_ = at;
     }
 
     // A table due at the end of the input whose reference section last came further than its limit
@@ -659,6 +674,9 @@ private:
     std::array<int32_t, 8192> pidSlot_{};
     std::vector<std::array<int32_t, 256>> tableIndex_;
     std::deque<WaitingSection> waiting_;
+    // closeInput's figures stand for the sections so far and the clock at closedAt_.
+    bool closed_ = false;
+    uint64_t closedAt_ = 0;
     std::vector<RepetitionSnapshotRecord> records_;
     // The PAT as the sections came: its sections by section_number, whether one was read, the
     // (PMT PID, program_number) pairs it lists, sorted, and how many programs have their PMT on

@@ -42,13 +42,17 @@ int32_t CridListReport::update(const ListReportInput& input)
     int missingAuthority = 0;
     if (input.crids != nullptr) {
         for (const auto& group : *input.crids) {
+            if (workStopped(input.work))
+                break;
             if (!group)
                 continue;
             std::string crid = cridText(*group);
             for (CridOccurrenceIterator occurrences = group->occurrences(); occurrences.hasNext();) {
                 CridOccurrence* occurrence = occurrences.next();
-                if (occurrence == nullptr || !nextItem(input.work))
+                if (occurrence == nullptr)
                     continue;
+                if (!nextItem(input.work))
+                    break;
                 ++rows;
                 // The CRID heads its group's first row only.
                 const std::string shown = std::exchange(crid, std::string());

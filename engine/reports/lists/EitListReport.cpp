@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "engine/core/sicache/EitLeftOut.h"
 #include "engine/model/rules/CaptureSpan.h"
 #include "engine/model/violations/ViolationSink.h"
 #include "engine/reports/lists/ListReportHelpers.h"
@@ -136,7 +137,7 @@ void EitListReport::writeServiceRow(const ServiceRecord& service, const ServiceH
     if (presentFollowing_ && service.getPresentFollowingSections().came()) {
         // Sections without events came: nothing is absent but what the findings name.
         addSectionFindings(service.getPresentFollowingSections(), false, comment);
-    } else if (events == 0 && flagOf(service) != 0) {
+    } else if (events == 0 && flagOf(service) != 0 && !eitMayBeMissing(service)) {
         if (const std::optional<uint64_t> ranMs = eitNotYetDueMs(service, !presentFollowing_))
             comment.add(formatText(kMaxFindingBytes, "not seen for the %s s of the capture after the SDT",
                                    captureSecondsText(*ranMs).c_str()));
@@ -173,10 +174,17 @@ void EitListReport::writeServiceRow(const ServiceRecord& service, const ServiceH
         row.markError();
 }
 
+bool EitListReport::eitMayBeMissing(const ServiceRecord& service) const
+{
+    return eitLeftOut_ != nullptr &&
+           eitLeftOut_->eitMayBeMissing(service.getTransportStreamId(), service.getServiceId());
+}
+
 int32_t EitListReport::update(const ListReportInput& input)
 {
     if (view() == nullptr || input.pidUsage == nullptr || input.networks == nullptr)
         return -1;
+    eitLeftOut_ = input.eitLeftOut;
     if (!presentFollowing_ && !isScanned()) {
         // Schedules not decoded: every service would read "0 events", in red, with nothing in the
         // Violations list behind it. (A caller may still have collected them through the table

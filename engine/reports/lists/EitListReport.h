@@ -14,6 +14,7 @@
 
 namespace orv {
 
+class EitLeftOutSource;
 class EventRecord;
 class ServiceRecord;
 class ViolationSink;
@@ -46,8 +47,11 @@ private:
     void writeEventRows(const ServiceRecord& service, const ServiceHead& head);
     // The one row of a service without present/following events, or of the schedule list.
     void writeServiceRow(const ServiceRecord& service, const ServiceHead& head, uint32_t events);
+    // EIT of the service may have come and not reached the tables: none is called absent.
+    bool eitMayBeMissing(const ServiceRecord& service) const;
 
     bool presentFollowing_;
+    EitLeftOutSource* eitLeftOut_ = nullptr;  // of the last update
     ViolationSink* violationSink_;
 };
 

@@ -123,6 +123,9 @@ int32_t EventLinkageListReport::update(const ListReportInput& input)
                 const LinkageRecord* linkage = linkages.next();  // the first only
                 if (linkage == nullptr)
                     continue;
+                // A row is an item of the work after an abort, however many events one service has.
+                if (!nextItem(input.work))
+                    return;
                 if (name.empty())
                     name = nameText(service.getServiceName(), kMaxNameBytes);
                 ListRow row(view());

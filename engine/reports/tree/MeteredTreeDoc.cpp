@@ -14,7 +14,6 @@ constexpr uint64_t kCommentBytes = 7;
 constexpr uint64_t kAttributeBytes = 4;
 // What a hex list shows of one byte ("0xAB,"), and of how many bytes at most.
 constexpr uint64_t kHexItemBytes = 5;
-constexpr uint64_t kHexItemsShown = 204;
 // A signed 32-bit value in decimal at most.
 constexpr uint64_t kNumberBytes = 11;
 
@@ -71,7 +70,7 @@ bool MeteredTreeDoc::writeStringUtf8Element(const char* tagName, const char* dat
 
 bool MeteredTreeDoc::writeHex(const char* tagName, const uint8_t* data, int32_t start, int32_t end)
 {
-    countElement(tagName, data != nullptr ? std::min(rangeBytes(start, end), kHexItemsShown) * kHexItemBytes : 0);
+    countElement(tagName, data != nullptr ? std::min<uint64_t>(rangeBytes(start, end), kTreeHexItemsListed) * kHexItemBytes : 0);
     return target_.writeHex(tagName, data, start, end);
 }
 

@@ -11,6 +11,8 @@ namespace orv {
 namespace {
 
 constexpr std::size_t kHexStopAt = 1017;   // no new item once the text is this long
+// Items of five characters ("0xAB,") while fewer than kHexStopAt are written.
+static_assert((kHexStopAt + 4) / 5 == kTreeHexItemsListed);
 constexpr std::size_t kValueLimit = 1020;  // characters of a formatted value
 
 bool isEmptyRange(const std::uint8_t* data, int start, int end) {

@@ -20,6 +20,7 @@ std::string_view formatTreeValue(TreeTextBuffer& out, const char* format, std::v
 
 // "0x47,0x0A,...": items are appended while the text holds fewer than 1017 characters, so at
 // most 204 bytes are listed; a range longer than that ends with the comma after the 204th item.
+inline constexpr std::size_t kTreeHexItemsListed = 204;
 // Empty for no data, a negative start or start >= end.
 std::string_view formatHexArray(TreeTextBuffer& out, const std::uint8_t* data, int start, int end);
 
