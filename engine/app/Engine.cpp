@@ -142,6 +142,8 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
         siSide_ = makeComponent<SiSide>(tsInputChain_.get(), platform_.get(), sectionRecordList_.get());
     if (siSide_ && siSide_->cache() != nullptr) {
         siSide_->cache()->setStreamClock(streamClock_);
+        // The monitor times a PMT while the PAT lists its program: the cache's PAT says which.
+        siSide_->cache()->setProgramListingListener(repetitionMonitor_.get());
         if (options.eitLimits)
             siSide_->cache()->setEitLimits(*options.eitLimits);
     }

@@ -8,6 +8,7 @@
 #include "engine/model/rules/EndOfScanServiceChecks.h"
 #include "engine/model/rules/SIRuleFactory.h"
 #include "engine/model/store/SITableStore.h"
+#include "engine/model/timing/TableRepetitionMonitor.h"
 #include "engine/model/violations/ViolationLog.h"
 
 namespace orv {
@@ -58,6 +59,7 @@ SIReportCoordinator::SIReportCoordinator(ViolationLog* violationLog, PidStatisti
       hiddenPidTracker_(hiddenPidTracker),
       componentLists_(dynamic_cast<ComponentLists*>(componentRegistry)),
       scanProgress_(scanProgress),
+      repetitionMonitor_(repetitionMonitor),
       siExport_(siExport)
 {
     if (listReportManager != nullptr)
@@ -232,6 +234,9 @@ int SIReportCoordinator::onEnd()
     // What grows with the input below hears an abort between two items.
     WorkAfterAbort work([progress = scanProgress_] { return progress != nullptr && progress->isAborted(); },
                         itemsAfterAbort_);
+    // The repetition figures of the input, with the stretch each table was not sent before its end.
+    if (repetitionMonitor_ != nullptr)
+        repetitionMonitor_->endInput();
     // The end-of-input rule, while the store still holds the input's tables.
     runRule(ruleFactory_->newEndOfScanRule(), violationLog_);
     // The consumers end: stream handlers join their workers and close their files.

@@ -103,6 +103,7 @@ private:
     PsiTableConsumer* hiddenPidTracker_;
     ComponentLists* componentLists_;
     ScanProgress* scanProgress_;
+    TableRepetitionMonitor* repetitionMonitor_;
     SIExport* siExport_;
     std::unique_ptr<EndOfScanServiceChecks> checks_;
     std::array<std::unique_ptr<ListReport>, kListReportSlotCount> reports_{};

@@ -586,7 +586,7 @@ TEST(TimingLists, RepetitionRowsWithoutATimingSource)
         if (i > 0) {
             EXPECT_EQ(rows[i].cells.size(), 6u);
         }
-        const bool eitOn12 = rows[i].cells[0] == "EITpf (0x4E)" && rows[i].cells[1] == "0x0012";
+        const bool eitOn12 = rows[i].cells[0] == "EITpf (0x4E) Service 1045" && rows[i].cells[1] == "0x0012";
         EXPECT_EQ(rows[i].cells.at(3), eitOn12 ? "1" : "0") << rows[i].cells[0];
     }
     const Strings violations = scan.violations();
@@ -1293,6 +1293,216 @@ TEST(TimingLists, AProgramThatLeavesThePatAndComesBackIsNoPmtError)
         repetitionBySwitches[everything ? "on" : "off"] = repetition;
     }
     EXPECT_EQ(repetitionBySwitches["on"], repetitionBySwitches["off"]);
+}
+
+// A section of a generated stream and the time it is due at.
+struct TimedSection {
+    uint64_t ms;
+    uint16_t pid;
+    Bytes bytes;
+};
+
+// A stream of lengthMs with a packet every packetUs microseconds (a divisor of 40 ms): a PCR every
+// 40 ms on PID 0x0100 (the second packet of each 40 ms, so that no section due at a multiple of
+// 10 ms waits for it), each section of the plan in the first free packet from its time on, in the
+// order of their times, and null packets elsewhere.
+std::string timedStream(const TempFolder& folder, const std::string& name, uint64_t lengthMs, uint64_t packetUs,
+                        std::vector<TimedSection> plan)
+{
+    std::stable_sort(plan.begin(), plan.end(), [](const TimedSection& a, const TimedSection& b) { return a.ms < b.ms; });
+    const uint64_t packetsPerPcr = 40000 / packetUs;
+    TsBuilder ts;
+    size_t next = 0;
+    while (ts.packetCount() * packetUs < lengthMs * 1000) {
+        const uint64_t packet = ts.packetCount();
+        if (packet % packetsPerPcr == 1)
+            ts.pcrPacket(0x0100, packet * packetUs * 27);
+        else if (next < plan.size() && plan[next].ms * 1000 <= packet * packetUs) {
+            ts.section(plan[next].pid, plan[next].bytes);
+            ++next;
+        }
+        else
+            ts.nullPackets(1);
+    }
+    return ts.writeFile(folder.path() + "/" + name);
+}
+
+// Sections every `everyMs` from fromMs to untilMs (not included).
+void every(std::vector<TimedSection>& plan, uint16_t pid, const Bytes& bytes, uint64_t everyMs, uint64_t fromMs,
+           uint64_t untilMs)
+{
+    for (uint64_t ms = fromMs; ms < untilMs; ms += everyMs)
+        plan.push_back({ms, pid, bytes});
+}
+
+// A PAT that changes its transport_stream_id (a re-multiplex: 0, version 1, in its first three
+// sends, then 4, version 2) is the one PAT going on: no PAT error, and no stop at the end because
+// its first sub-table ended. A 2 s pause of the new one is one error, measured whole.
+TEST(TimingLists, APatThatChangesItsTransportStreamIdIsTimedAcrossTheChange)
+{
+    SectionHeader first;
+    first.version = 1;
+    SectionHeader second;
+    second.version = 2;
+    const Bytes before = test::pat(0, {{1, 0x1000}}, first);
+    const Bytes after = test::pat(4, {{1, 0x1000}}, second);
+    struct Case {
+        const char* name;
+        uint64_t pauseFromMs, pauseUntilMs;
+        const char* row;
+        Strings health;
+    };
+    const Case cases[] = {
+        {"every 100 ms", 0, 0, "PAT (0x00) | 0x0000 | 50 | 0 | 100ms | 100ms | ", {"PAT_error: 0"}},
+        {"paused from 2 s to 4 s", 2100, 4000, "PAT (0x00) | 0x0000 | 31 | 0 | 163ms | 2.00s | 1 times > 500ms  [red]",
+         {"PAT_error_2: 1 times PAT sections did not occur within 0.5s  [red]"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TimedSection> plan;
+        every(plan, 0x0000, before, 100, 0, 300);
+        for (uint64_t ms = 300; ms < 5000; ms += 100)
+            if (ms < c.pauseFromMs || ms >= c.pauseUntilMs)
+                plan.push_back({ms, 0x0000, after});
+        TempFolder streams;
+        ListScan scan;
+        ASSERT_TRUE(scan.run(timedStream(streams, "remux.ts", 5000, 4000, plan)));
+        expectAmong(scan.lines("REPETITION"), {c.row});
+        expectAmong(scan.lines("STREAMSTATS"), c.health);
+    }
+}
+
+// An EIT present/following actual of two services on PID 0x0012, both every 500 ms: service 1's
+// stops at 5 s while service 2's goes on to the end of 30 s. The table did not stop, so no EIT
+// error; its figures are those of service 1's sub-table, which the row names. When both stop, the
+// table stopped.
+TEST(TimingLists, ATableStopsOnlyWhenNoneOfItsSubTablesCome)
+{
+    const auto eitPf = [](uint16_t service, uint8_t sectionNumber) {
+        SectionHeader header;
+        header.sectionNumber = sectionNumber;
+        header.lastSectionNumber = 1;
+        return test::eit(0x4E, service, 1, 1, {}, header, 1);
+    };
+    struct Case {
+        const char* name;
+        uint64_t service2UntilMs;
+        const char* row;
+        const char* health;
+    };
+    const Case cases[] = {
+        {"service 2 goes on", 30000, "EITpf (0x4E) Service 1 | 0x0012 | 140 | 0 | 500ms | 500ms | ",
+         "EIT_actual_error: 0"},
+        {"both stop at 5 s", 5000,
+         "EITpf (0x4E) Service 1 | 0x0012 | 40 | 0 | 500ms | 500ms | 1 times > 2sec, last sent 25.4 s before the end "
+         "of the capture  [red]",
+         "EIT_actual_error: 1 times EITpf actual sections did not occur within 2s  [red]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TimedSection> plan;
+        for (uint8_t section : {0, 1}) {
+            every(plan, 0x0012, eitPf(1, section), 500, 0, 5000);
+            every(plan, 0x0012, eitPf(2, section), 500, 0, c.service2UntilMs);
+        }
+        TempFolder streams;
+        ListScan scan;
+        ASSERT_TRUE(scan.run(timedStream(streams, "eit.ts", 30000, 4000, plan)));
+        expectAmong(scan.lines("REPETITION"), {c.row});
+        expectAmong(scan.lines("STREAMSTATS"), {c.health});
+    }
+}
+
+// A PAT of two sections (program 1 in section 0, program 2 in section 1), both every 100 ms, for
+// 20 s; program 2's PMT has one gap of 700 ms (9.8 s to 10.5 s; 696 ms as the PCR packets place the
+// sections). A new version of the PAT at 10.0 s that lists the same programs changes nothing for
+// them: the gap is one PMT error either way, as a receiver takes a version once all its sections
+// are in.
+TEST(TimingLists, APmtGapIsFoundAcrossAVersionChangeOfAPatOfTwoSections)
+{
+    const auto patSection = [](uint8_t version, uint8_t number, const test::PatEntry& program) {
+        SectionHeader header;
+        header.version = version;
+        header.sectionNumber = number;
+        header.lastSectionNumber = 1;
+        return test::pat(1, {program}, header);
+    };
+    const Bytes pmt1 = test::pmt(1, 0x0100, {}, {{0x02, 0x0101}});
+    const Bytes pmt2 = test::pmt(2, 0x0100, {}, {{0x02, 0x0102}});
+    for (const bool newVersion : {false, true}) {
+        SCOPED_TRACE(newVersion ? "new PAT version at 10 s" : "one PAT version");
+        std::vector<TimedSection> plan;
+        for (uint64_t ms = 0; ms < 20000; ms += 100) {
+            const uint8_t version = newVersion && ms >= 10000 ? 1 : 0;
+            plan.push_back({ms, 0x0000, patSection(version, 0, {1, 0x1000})});
+            plan.push_back({ms, 0x0000, patSection(version, 1, {2, 0x1100})});
+            plan.push_back({ms, 0x1000, pmt1});
+            if (ms <= 9800 || ms >= 10500)
+                plan.push_back({ms, 0x1100, pmt2});
+        }
+        TempFolder streams;
+        ListScan scan;
+        ASSERT_TRUE(scan.run(timedStream(streams, "pat2.ts", 20000, 4000, plan)));
+        expectAmong(scan.lines("REPETITION"),
+                    {"PMT (0x02) Program 1 | 0x1000 | 200 | 0 | 99ms | 104ms | ",
+                     "PMT (0x02) Program 2 | 0x1100 | 194 | 0 | 103ms | 696ms | 1 times > 500ms  [red]"});
+        expectAmong(scan.lines("STREAMSTATS"), {"PMT_error: 1 times PMT sections did not occur within 0.5s  [red]"});
+    }
+}
+
+// 8,000 programs, their PMTs on 100 PIDs of 80 programs each, each PMT sent once: the list holds its
+// 1,024 rows (the PAT and 1,023 PMTs) and one row that counts the rest; the health check counts
+// them all.
+TEST(TimingLists, TheRepetitionRowsTheListHasNoRoomForAreCounted)
+{
+    std::vector<test::PatEntry> programs;
+    for (uint16_t program = 1; program <= 8000; ++program)
+        programs.push_back({program, uint16_t(0x1000 + (program - 1) / 80)});
+    std::vector<TimedSection> plan;
+    for (const Bytes& section : test::patSections(1, programs))
+        every(plan, 0x0000, section, 100, 0, 4000);
+    for (const test::PatEntry& program : programs)
+        plan.push_back({10, program.pid, test::pmt(program.programNumber, 0x0100, {}, {{0x02, 0x0101}})});
+    TempFolder streams;
+    ListScan scan;
+    ASSERT_TRUE(scan.run(timedStream(streams, "pmts.ts", 4000, 400, plan)));
+    const Strings rows = scan.lines("REPETITION");
+    ASSERT_EQ(rows.size(), 1025u);
+    EXPECT_EQ(rows.front().rfind("PAT (0x00) | 0x0000 | ", 0), 0u) << rows.front();
+    EXPECT_EQ(rows.back(), "and 6977 more tables, not listed | - | - | - | - | - | 6977 of them with repetition "
+                           "errors  [red]");
+    EXPECT_TRUE(contains(scan.lines("STREAMSTATS"), "PMT_error: 8000 times PMT sections did not occur within 0.5s  [red]"));
+}
+
+// A scan aborted at about an eighth of a capture of 128 s whose PAT stops after 5 s: the stretch
+// from its last PAT is measured to where the scan stopped, and the row says so (the capture went
+// on; the scan did not read it).
+TEST(TimingLists, AStoppedScanSaysATableStoppedBeforeTheScanWasStoppedNotTheEndOfTheCapture)
+{
+    constexpr int kPackets = 32000;
+    std::vector<TimedSection> plan;
+    every(plan, 0x0000, test::pat(1, {{1, 0x1000}}), 100, 0, 5000);
+    TempFolder streams;
+    const std::string path = timedStream(streams, "long.ts", kPackets * 4, 4000, plan);
+
+    AbortingTap tap;
+    tap.after = kPackets / 10 / 8;  // PCR packets: an eighth of the file
+    std::future<int> aborted = tap.result.get_future();
+    ListScan scan;
+    ScanEventListener events;
+    ASSERT_TRUE(scan.run(path, nullptr, events, [&tap](Engine& engine) {
+        engine.inputFileList()->fileSource()->setReadPlan({1880});
+        tap.engine = &engine;
+        ASSERT_EQ(engine.tsInputChain()->getDemux(0)->router().addPacketTap(0x0100, &tap), 0);
+        timing::readerStopLimit.set(std::chrono::milliseconds(20));
+    }));
+    ASSERT_EQ(aborted.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "no abort";
+    ASSERT_EQ(aborted.get(), 0) << "the scan was running";
+    const Strings rows = scan.lines("REPETITION");
+    ASSERT_FALSE(rows.empty());
+    const std::string& pat = rows.front();
+    EXPECT_EQ(pat.rfind("PAT (0x00) | 0x0000 | 50 | 0 | 100ms | 100ms | 1 times > 500ms, last sent ", 0), 0u) << pat;
+    EXPECT_NE(pat.find(" s before the scan was stopped  [red]"), std::string::npos) << pat;
 }
 
 // Every shared capture gives the same repetition rows, and the same repetition lines in the health

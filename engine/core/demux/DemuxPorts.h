@@ -43,6 +43,9 @@ public:
     // The input holds a transport stream: three packets in a row came out of it (or every byte of
     // an input shorter than that came out in packets). Told once per input.
     virtual void markTransportStreamFound() = 0;
+    // The input was stopped before its end (the scan was aborted while it was read): where the
+    // input ends is where the scan stopped, not the end of the capture.
+    virtual void markInputStopped() = 0;
 };
 
 // Receives the PCRs of a PCR tap channel.

@@ -126,7 +126,10 @@ int InputFileList::setProgressCallback(ProgressCallback callback)
 void InputFileList::relay(int32_t code, int32_t value)
 {
     // The tuner hears only of progress and the end (what a stopped input covered is the packets it
-    // routed, which the stream clock counts).
+    // routed, which the stream clock counts). The monitor says where a table was last sent before
+    // the end it was told.
+    if (code == FileSource::kInputStopped && monitor_ != nullptr)
+        monitor_->markInputStopped();
     if ((code == FileSource::kInputEnded || code == FileSource::kProgress) && callback_)
         callback_(code, value);
 }

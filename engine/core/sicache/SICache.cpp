@@ -15,6 +15,7 @@
 #include "engine/core/sicache/TableCollectors.h"
 #include "engine/core/runtime/Timing.h"
 #include "engine/core/sicache/PendingTableListener.h"
+#include "engine/core/sicache/ProgramListing.h"
 #include "engine/core/common/ReceiverProfile.h"
 #include "engine/core/sicache/SiFilterOpener.h"
 #include "engine/si/tables/PatTable.h"
@@ -560,6 +561,13 @@ void SICache::notePrograms(PatTable& pat)
                                                   : NamedProgram{program->getPid(), streamPosition()};
     }
     named_.swap(named);
+    if (listing_ != nullptr) {
+        std::vector<ListedProgram> listed;
+        listed.reserve(named_.size());
+        for (const auto& [number, program] : named_)
+            listed.push_back({number, program.pid, program.since});
+        listing_->onProgramsListed(listed);
+    }
 }
 
 void SICache::takeEarlyPmts(PatTable& pat)
@@ -616,6 +624,12 @@ void SICache::setStreamClock(const StreamClock* clock)
     std::lock_guard lock(lock_);
     clock_ = clock;
     router_.setStreamClock(clock);
+}
+
+void SICache::setProgramListingListener(ProgramListingListener* listener)
+{
+    std::lock_guard lock(lock_);
+    listing_ = listener;
 }
 
 void SICache::setEarlyPmts(EarlyPmtSections* early)

@@ -25,6 +25,7 @@ namespace orv {
 
 class EarlyPmtSections;
 class EitCollector;
+class ProgramListingListener;
 class MemoryPool;
 class PatTable;
 class PendingTableListener;
@@ -110,6 +111,8 @@ public:
     // each of its programs found on the PID it names (see handOnEarlyPmts). Set before the first
     // input; it must outlive the cache.
     void setEarlyPmts(EarlyPmtSections* early);
+    // Hears every PAT version the cache takes (null: nobody). Set before the first input.
+    void setProgramListingListener(ProgramListingListener* listener);
     // The bounds of the EIT stores (from the next section on).
     void setEitLimits(const EitStoreLimits& limits);
     // EitLeftOutSource: what the EIT stores of the input turned away, and whether EIT of a
@@ -225,6 +228,7 @@ private:
     std::unique_ptr<PatTable> patCopy_;
     const StreamClock* clock_ = nullptr;
     EarlyPmtSections* early_ = nullptr;
+    ProgramListingListener* listing_ = nullptr;
     bool firstPatTaken_ = false;
     std::map<uint16_t, NamedProgram> named_;
     std::map<uint16_t, EarlyPmt> earlyPmts_;  // by program_number

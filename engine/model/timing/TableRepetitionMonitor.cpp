@@ -72,10 +72,35 @@ void checkRepetition(RepetitionCounters& counters, uint8_t tableId, uint64_t int
     ++(counters.*(row->counter));
 }
 
+// What the timing of an item follows, by its table (see the header).
+enum class TableShape : uint8_t {
+    OneSubTable,    // one sub-table per PID at a time: a new table_id_extension takes over
+    PerProgram,     // a PMT: one item per (PID, program)
+    ManySubTables,  // intervals of the reference sub-table
+};
+
+TableShape shapeOf(uint8_t tableId)
+{
+    switch (tableId) {
+    case 0x00:  // PAT
+    case 0x01:  // CAT
+    case 0x03:  // transport stream description
+    case 0x40:  // NIT actual
+    case 0x42:  // SDT actual
+        return TableShape::OneSubTable;
+    case 0x02:
+        return TableShape::PerProgram;
+    default:
+        return TableShape::ManySubTables;
+    }
+}
+
 // What a section is to its item's timing, decided when it arrives.
 enum class SectionRole : uint8_t {
     Reference,  // the first of the item: intervals start from it
     Repeat,     // a repeat of the reference section: an interval
+    TakeOver,   // the first section of a sub-table that replaces the reference's: an interval from
+                // the item's last section, and the new reference
     Restart,    // the reference section again after a stretch in which its table was not due: the
                 // intervals start afresh from it
     Other,      // another section of the item: only its gap to the one before counts
@@ -108,18 +133,22 @@ SectionKey keyOf(const uint8_t* section, uint32_t length)
 // Whether a table must be on air. Every table but the PMT is due from its first section to the end
 // of the input; a PMT is due while the PAT lists its program on its PID.
 enum class Due : uint8_t {
-    Never,   // a PMT no PAT has listed yet
+    Never,   // a PMT without any PAT
     Listed,  // due
     Left,    // a PMT whose program the PAT listed and then left out
 };
 
-// The statistics of one (PID, table_id) pair. Times in 27 MHz ticks of the stream clock.
+// The statistics of one (PID, table_id) pair, or of one (PID, program) for a PMT. Times in 27 MHz
+// ticks of the stream clock.
 struct Item {
     uint16_t pid = 0;
     uint8_t tableId = 0;
+    TableShape shape = TableShape::ManySubTables;
+    uint64_t firstPosition = 0;  // of its first section counted
     bool referenceSet = false;
     uint16_t referenceExtension = 0;
     uint8_t referenceSectionNumber = 0;
+    bool manySubTables = false;  // a section of another sub-table than the reference's came
     uint32_t sections = 0;
     uint32_t crcErrors = 0;
     Due due = Due::Listed;
@@ -137,22 +166,20 @@ struct Item {
     uint32_t intervalCount = 0;
     uint64_t minGap = std::numeric_limits<uint64_t>::max();
     RepetitionCounters counters;
-    // From the reference section's last time to the end of the input, while the table is due; over
-    // the limit it is one more repetition over it (see closeInput).
+    // From the item's last section to the end of the input, while the table is due; over the limit
+    // it is one more repetition over it (see endInput).
     uint64_t tailTicks = 0;
     bool tailOver = false;
 
-    // Counts the section and says what it is to the timing. A section that may not time the
-    // reference (a PMT of a program the PAT does not list on the PID) is only counted.
-    SectionRole onSection(const SectionKey& key, uint8_t crcOk, bool timesReference)
+    // Counts the section and says what it is to the timing.
+    SectionRole onSection(const SectionKey& key, uint8_t crcOk)
     {
         if (crcOk == 0)
             ++crcErrors;
         if (sections < std::numeric_limits<uint32_t>::max())
             ++sections;
-        // Long form: the reference is the first (table_id_extension, section_number) seen. Short
-        // form (TDT, TOT): every section after the first is a repeat.
-        if (!key.keyed || !timesReference)
+        // Short form (TDT, TOT): every section after the first is a repeat.
+        if (!key.keyed)
             return SectionRole::Other;
         if (!referenceSet) {
             referenceSet = true;
@@ -161,7 +188,17 @@ struct Item {
             restart = false;
             return SectionRole::Reference;
         }
-        if (key.longForm && (key.extension != referenceExtension || key.sectionNumber != referenceSectionNumber))
+        if (key.longForm && key.extension != referenceExtension) {
+            if (shape != TableShape::OneSubTable) {
+                manySubTables = true;
+                return SectionRole::Other;
+            }
+            // The table's one sub-table is now another: its first section is the reference.
+            referenceExtension = key.extension;
+            referenceSectionNumber = key.sectionNumber;
+            return SectionRole::TakeOver;
+        }
+        if (key.longForm && key.sectionNumber != referenceSectionNumber)
             return SectionRole::Other;
         if (restart) {
             restart = false;
@@ -173,8 +210,10 @@ struct Item {
     // The stream time of a section the item counted, in the order the sections came.
     void onTime(SectionRole role, int64_t ticks)
     {
-        if (timed) {
-            const uint64_t gap = ticks > lastTicks ? uint64_t(ticks - lastTicks) : 0;
+        const bool hadTime = timed;
+        const int64_t before = lastTicks;
+        if (hadTime) {
+            const uint64_t gap = ticks > before ? uint64_t(ticks - before) : 0;
             if (gap < minGap)
                 minGap = gap;
         }
@@ -182,18 +221,23 @@ struct Item {
         lastTicks = ticks;
         if (role == SectionRole::Other)
             return;
-        if (role == SectionRole::Repeat && referenceTimed) {
-            const uint64_t interval = ticks > referenceTicks ? uint64_t(ticks - referenceTicks) : 0;
-            intervalTotal += interval;
-            if (intervalCount < std::numeric_limits<uint32_t>::max())
-                ++intervalCount;
-            if (interval > maxInterval)
-                maxInterval = interval;
-            checkRepetition(counters, tableId, interval);
-        }
+        if (role == SectionRole::Repeat && referenceTimed)
+            addInterval(ticks > referenceTicks ? uint64_t(ticks - referenceTicks) : 0);
+        else if (role == SectionRole::TakeOver && hadTime)
+            addInterval(ticks > before ? uint64_t(ticks - before) : 0);
         // A repeat whose reference went untimed starts the intervals afresh.
         referenceTicks = ticks;
         referenceTimed = true;
+    }
+
+    void addInterval(uint64_t interval)
+    {
+        intervalTotal += interval;
+        if (intervalCount < std::numeric_limits<uint32_t>::max())
+            ++intervalCount;
+        if (interval > maxInterval)
+            maxInterval = interval;
+        checkRepetition(counters, tableId, interval);
     }
 
     // The counters with the stretch to the end of the input.
@@ -213,8 +257,8 @@ struct WaitingSection {
     SectionRole role;
 };
 
-// A PMT section that came before the first PAT, held until a PAT says whether its program is due
-// (or, when none comes, until the end of the input).
+// A PMT section that came before the first PAT, held until the SI cache's first PAT says whether
+// its program is due (or, when none comes, until the end of the input).
 struct HeldPmt {
     uint64_t position;
     uint16_t pid;
@@ -244,6 +288,7 @@ public:
         pointerFieldErrors_ = 0;
         eitPfErrors_.store(0, std::memory_order_relaxed);
         inputSize_.store(0, std::memory_order_relaxed);
+        inputStopped_.store(false, std::memory_order_relaxed);
         pcrPidNamedAt_.fill(kNever);
         pcrPidNamed_.fill(false);
         partial_.fill(0);
@@ -252,30 +297,23 @@ public:
         items_.clear();
         pidSlot_.fill(-1);
         tableIndex_.clear();
+        programIndex_.clear();
         waiting_.clear();
         records_.clear();
+        leftOut_ = {};
         held_.clear();
-        patRead_ = false;
-        patSections_.clear();
+        listingKnown_ = false;
         listed_.clear();
-        pmtPidPrograms_.fill(0);
-        closed_ = false;
+        endIsStop_ = false;
     }
 
-    void setStreamClock(const StreamClock* clock) override
-    {
-        clock_ = clock;
-        closed_ = false;
-    }
+    void setStreamClock(const StreamClock* clock) override { clock_ = clock; }
 
     int onSection(uint16_t pid, uint64_t position, uint32_t /*packetCount*/, const uint8_t* section,
                   uint32_t length, uint8_t crcOk) override
     {
-        closed_ = false;
         if (section == nullptr || length == 0 || pid >= 8192)
             return -1;
-        // The items keep the order the sections came in, whether or not a PMT section counts.
-        const int32_t index = findOrMake(pid, section[0]);
         const SectionKey key = keyOf(section, length);
         if (section[0] == kPmtTableId) {
             const int32_t pcrPid = namedPcrPid(section, length, crcOk);
@@ -286,15 +324,53 @@ public:
         }
         if (crcOk == 0)
             ++crcErrors_;
-        wait(position, items_[size_t(index)].onSection(key, crcOk, true), index);
-        if (pid == kPatPid && section[0] == kPatTableId && crcOk != 0)
-            readPat(position, section, length);
+        const int32_t index = findOrMake(pid, section[0], position);
+        wait(position, items_[size_t(index)].onSection(key, crcOk), index);
         return 0;
+    }
+
+    // The PAT as the SI cache took it: which PMTs are due from now on. The first one counts the PMT
+    // sections held before it.
+    void onProgramsListed(std::span<const ListedProgram> programs) override
+    {
+        listed_.clear();
+        for (const ListedProgram& program : programs)
+            listed_.push_back({programKey(program.pmtPid, program.programNumber), program.since});
+        std::sort(listed_.begin(), listed_.end());
+        if (!listingKnown_) {
+            listingKnown_ = true;
+            for (const HeldPmt& held : held_)
+                countPmt(held);
+            held_.clear();
+        }
+        for (const auto& [key, index] : programIndex_) {
+            Item& item = items_[size_t(index)];
+            const std::optional<uint64_t> since = listedSince(key);
+            if (since && item.due != Due::Listed) {
+                if (item.due == Due::Left)
+                    item.dueSince = *since;
+                item.due = Due::Listed;
+            } else if (!since && item.due == Due::Listed) {
+                item.due = Due::Left;
+                item.restart = true;
+            }
+        }
+    }
+
+    void endInput() override
+    {
+        // Without any PAT the PMT sections held are counted as they came: no PAT says which are
+        // due, and none is due at the end.
+        for (const HeldPmt& section : held_)
+            countPmt(section);
+        held_.clear();
+        while (!waiting_.empty())
+            timeFirstWaiting();
+        measureStretchesToEnd();
     }
 
     std::optional<uint64_t> getPcrPidNamedAt(uint16_t pid) override
     {
-        timeAll();
         if (pid >= 8192 || pcrPidNamedAt_[pid] == kNever)
             return std::nullopt;
         return pcrPidNamedAt_[pid];
@@ -304,16 +380,24 @@ public:
 
     int takeSnapshot() override
     {
-        timeAll();
         int visited = 0;
-        for (const Item& item : items_) {
+        leftOut_ = {};
+        for (const uint32_t index : inFirstSeenOrder()) {
+            const Item& item = items_[index];
             ++visited;
-            if (item.sections == 0 || records_.size() >= size_t(kMaxSnapshotRecords))
+            if (item.sections == 0)
                 continue;
+            if (records_.size() >= size_t(kMaxSnapshotRecords)) {
+                ++leftOut_.items;
+                if (item.endCounters().total != 0)
+                    ++leftOut_.withErrors;
+                continue;
+            }
             RepetitionSnapshotRecord record;
             record.pid = item.pid;
             record.tableId = item.tableId;
             record.referenceExtension = item.referenceExtension;
+            record.oneSubTableOfMany = item.manySubTables;
             record.sections = item.sections;
             record.crcErrors = item.crcErrors;
             record.timed = item.timed;
@@ -326,6 +410,7 @@ public:
             record.counters = item.endCounters();
             record.stoppedBeforeEnd = item.tailOver;
             record.sinceLastMs = item.tailOver ? ticksToMs(item.tailTicks) : 0;
+            record.endIsStop = item.tailOver && endIsStop_;
             records_.push_back(record);
         }
         return visited;
@@ -336,11 +421,14 @@ public:
         return index >= 0 && size_t(index) < records_.size() ? &records_[size_t(index)] : nullptr;
     }
 
+    RepetitionLeftOut getSnapshotLeftOut() override { return leftOut_; }
+
     void setInputFileSize(uint64_t bytes) override { inputSize_.store(bytes, std::memory_order_relaxed); }
     void setPacketSize(uint8_t stride) override { packetSize_ = stride; }
     void countSyncLoss() override { ++syncLoss_; }
     void countBytesWithoutSync(uint64_t bytes) override { bytesWithoutSync_ += bytes; }
     void markTransportStreamFound() override { streamFound_ = true; }
+    void markInputStopped() override { inputStopped_.store(true, std::memory_order_relaxed); }
 
     void countPidSection(uint16_t pid) override
     {
@@ -383,7 +471,6 @@ public:
 
     uint32_t patViolations() override
     {
-        timeAll();
         const Item* pat = find(kPatPid, kPatTableId);
         return pat != nullptr ? pat->endCounters().over500ms : 1;
     }
@@ -404,7 +491,6 @@ public:
 
     uint32_t totalViolations() override
     {
-        timeAll();
         uint32_t total = 0;
         for (const Item& item : items_)
             total += item.endCounters().total;
@@ -432,9 +518,34 @@ private:
         return index < 0 ? nullptr : &items_[size_t(index)];
     }
 
+    // The items by the position of their first section: a PMT held before the first PAT is made
+    // only when the PAT comes, and takes its place by the position it came at.
+    std::vector<uint32_t> inFirstSeenOrder() const
+    {
+        std::vector<uint32_t> order(items_.size());
+        for (uint32_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) {
+            return items_[a].firstPosition < items_[b].firstPosition;
+        });
+        return order;
+    }
+
+    int32_t makeItem(uint16_t pid, uint8_t tableId, uint64_t position, Due due)
+    {
+        Item item;
+        item.pid = pid;
+        item.tableId = tableId;
+        item.firstPosition = position;
+        item.shape = shapeOf(tableId);
+        item.due = due;
+        items_.push_back(item);
+        return static_cast<int32_t>(items_.size() - 1);
+    }
+
     // One lookup in two fixed tables per section; memory only for a new PID or a new item. Its
     // index in items_.
-    int32_t findOrMake(uint16_t pid, uint8_t tableId)
+    int32_t findOrMake(uint16_t pid, uint8_t tableId, uint64_t position)
     {
         int32_t slot = pidSlot_[pid];
         if (slot < 0) {
@@ -445,14 +556,8 @@ private:
             pidSlot_[pid] = slot;
         }
         int32_t& index = tableIndex_[size_t(slot)][tableId];
-        if (index < 0) {
-            Item item;
-            item.pid = pid;
-            item.tableId = tableId;
-            item.due = tableId == kPmtTableId ? Due::Never : Due::Listed;
-            items_.push_back(item);
-            index = static_cast<int32_t>(items_.size() - 1);
-        }
+        if (index < 0)
+            index = makeItem(pid, tableId, position, Due::Listed);
         return index;
     }
 
@@ -464,9 +569,8 @@ private:
         return false;
     }
 
-    uint32_t sum(uint8_t tableId, Counter counter)
+    uint32_t sum(uint8_t tableId, Counter counter) const
     {
-        timeAll();
         uint32_t total = 0;
         for (const Item& item : items_)
             if (item.tableId == tableId)
@@ -481,6 +585,8 @@ private:
     // PMT sections held before the first PAT, at most (the oldest go first).
     static constexpr size_t kMaxHeldPmts = kMaxWaitingSections;
 
+    static uint32_t programKey(uint16_t pid, uint16_t program) { return (uint32_t(pid) << 16) | program; }
+
     // A section the clock cannot time yet waits (in the order the sections came) for the PCR
     // after it; those it can time now are timed.
     void wait(uint64_t position, SectionRole role, int32_t item)
@@ -492,34 +598,14 @@ private:
             timeFirstWaiting();
     }
 
-    // Times every section still waiting, as the clock stands (the end of the input), and what each
-    // table still due shows from its last section to the end. PMT sections still held (the input
-    // had no PAT) are counted as they came: no PAT says which are due, and none is due at the end.
-    void timeAll()
+    // A table due at the end of the input that sent no section for longer than its limit before the
+    // end counts one more repetition over the limit: a table that stops is an error like one that
+    // comes late. Its last section is any of the item's, so a sub-table that stopped while its
+    // table went on is not the table stopping; a PMT counts from where its program came back into
+    // the PAT when that is later. Without a time for the end, nothing is claimed.
+    void measureStretchesToEnd()
     {
-        if (!held_.empty() || !waiting_.empty())
-            closed_ = false;
-        for (const HeldPmt& section : held_)
-            countPmt(section);
-        held_.clear();
-        while (!waiting_.empty())
-            timeFirstWaiting();
-        // Every query of the end of the input asks (the PCR list once per PID): the stretches to
-        // the end are measured again only when a section or a packet came since.
-        const uint64_t at = clock_ != nullptr ? clock_->position() : 0;
-        if (closed_ && closedAt_ == at)
-            return;
-        closeInput();
-        closed_ = true;
-        closedAt_ = at;
-    }
-
-    // A table due at the end of the input whose reference section last came further than its limit
-    // before the end counts one more repetition over the limit: a table that stops is an error like
-    // one that comes late. From where its program came back into the PAT when that is later.
-    // Without a time for the end, nothing is claimed.
-    void closeInput()
-    {
+        endIsStop_ = inputStopped_.load(std::memory_order_relaxed);
         for (Item& item : items_) {
             item.tailTicks = 0;
             item.tailOver = false;
@@ -530,9 +616,9 @@ private:
         const int64_t end = endTicks.value();
         for (Item& item : items_) {
             const uint32_t limitMs = repetitionLimitMs(item.tableId);
-            if (limitMs == 0 || item.due != Due::Listed || !item.referenceTimed)
+            if (limitMs == 0 || item.due != Due::Listed || !item.timed)
                 continue;
-            int64_t from = item.referenceTicks;
+            int64_t from = item.lastTicks;
             if (item.dueSince)
                 from = std::max(from, clock_->ticksAt(*item.dueSince).value_or(from));
             if (end <= from)
@@ -542,10 +628,11 @@ private:
         }
     }
 
-    // A PMT section: held before the first PAT, else counted when the PAT has a program on its PID.
+    // A PMT section: held before the SI cache's first PAT, else counted when the PAT lists its
+    // program on its PID.
     void takePmt(const HeldPmt& section)
     {
-        if (patRead_) {
+        if (listingKnown_) {
             countPmt(section);
             return;
         }
@@ -554,85 +641,36 @@ private:
             held_.pop_front();
     }
 
-    // A PMT section is counted on a PID the PAT names a PMT PID; it times its item's reference only
-    // when the PAT lists its program there. So the sections a PID carries for a program outside the
-    // PAT count nowhere, whichever filters read the PID meanwhile, and an interval never spans a
-    // stretch in which the program was out. Without any PAT every section counts.
+    std::optional<uint64_t> listedSince(uint32_t key) const
+    {
+        const auto at = std::lower_bound(listed_.begin(), listed_.end(), std::pair<uint32_t, uint64_t>{key, 0});
+        return at != listed_.end() && at->first == key ? std::optional<uint64_t>(at->second) : std::nullopt;
+    }
+
+    // A PMT section of a program the PAT lists on its PID counts in that program's item; one of a
+    // program outside the PAT counts nowhere, whichever filters read the PID meanwhile, so an
+    // interval never spans a stretch in which the program was out. Without any PAT (the end of an
+    // input that had none) every section counts, none due. A section too short for its
+    // program_number is no PMT of any program.
     void countPmt(const HeldPmt& section)
     {
-        if (patRead_ && pmtPidPrograms_[section.pid] == 0)
+        if (!section.key.longForm || !section.key.keyed)
             return;
-        const bool listed = !patRead_ || (section.key.longForm && isListed(section.pid, section.key.extension));
-        const int32_t index = findOrMake(section.pid, kPmtTableId);
-        Item& item = items_[size_t(index)];
+        const uint32_t key = programKey(section.pid, section.key.extension);
+        if (listingKnown_ && !listedSince(key))
+            return;
+        auto found = programIndex_.find(key);
+        if (found == programIndex_.end())
+            found = programIndex_
+                        .emplace(key, makeItem(section.pid, kPmtTableId, section.position,
+                                               listingKnown_ ? Due::Listed : Due::Never))
+                        .first;
+        const int32_t index = found->second;
         if (section.crcOk == 0)
             ++crcErrors_;
-        const SectionRole role = item.onSection(section.key, section.crcOk, listed);
-        if (role == SectionRole::Reference && patRead_)
-            item.due = Due::Listed;
-        wait(section.position, role, index);
+        wait(section.position, items_[size_t(index)].onSection(section.key, section.crcOk), index);
         if (section.pcrPid >= 0 && pcrPidNamedAt_[size_t(section.pcrPid)] == kNever)
             pcrPidNamedAt_[size_t(section.pcrPid)] = section.position;
-    }
-
-    bool isListed(uint16_t pid, uint16_t program) const
-    {
-        return std::binary_search(listed_.begin(), listed_.end(), (uint32_t(pid) << 16) | program);
-    }
-
-    // A sound PAT section of the current version: the programs it lists replace those of its
-    // section_number (a new version drops the sections of the one before, and those past its
-    // last_section_number). The first PAT counts the PMT sections held before it.
-    void readPat(uint64_t position, const uint8_t* section, uint32_t length)
-    {
-        // Header (8 bytes), CRC_32 (4); current_next_indicator set.
-        if ((section[1] & 0x80) == 0 || length < 12 || (section[5] & 0x01) == 0)
-            return;
-        const uint8_t version = uint8_t((section[5] >> 1) & 0x1F);
-        const uint8_t number = section[6];
-        const uint8_t last = section[7];
-        std::vector<std::pair<uint16_t, uint16_t>> programs;
-        for (uint32_t at = 8; at + 4 <= length - 4; at += 4) {
-            const uint16_t program = uint16_t((section[at] << 8) | section[at + 1]);
-            if (program != 0)
-                programs.emplace_back(program, uint16_t(((section[at + 2] & 0x1F) << 8) | section[at + 3]));
-        }
-        const size_t before = patSections_.size();
-        std::erase_if(patSections_, [&](const auto& entry) {
-            return entry.second.version != version || entry.first > last;
-        });
-        const auto known = patSections_.find(number);
-        if (patRead_ && patSections_.size() == before && known != patSections_.end() &&
-            known->second.programs == programs)
-            return;  // the PAT repeated
-        patSections_[number] = {version, std::move(programs)};
-        listed_.clear();
-        pmtPidPrograms_.fill(0);
-        for (const auto& [n, part] : patSections_)
-            for (const auto& [program, pid] : part.programs) {
-                listed_.push_back((uint32_t(pid) << 16) | program);
-                ++pmtPidPrograms_[pid];
-            }
-        std::sort(listed_.begin(), listed_.end());
-        if (!patRead_) {
-            patRead_ = true;
-            for (const HeldPmt& held : held_)
-                countPmt(held);
-            held_.clear();
-        }
-        for (Item& item : items_) {
-            if (item.tableId != kPmtTableId || !item.referenceSet)
-                continue;
-            const bool now = isListed(item.pid, item.referenceExtension);
-            if (now && item.due != Due::Listed) {
-                if (item.due == Due::Left)
-                    item.dueSince = position;
-                item.due = Due::Listed;
-            } else if (!now && item.due == Due::Listed) {
-                item.due = Due::Left;
-                item.restart = true;
-            }
-        }
     }
 
     // Without a time for its position the section stays untimed.
@@ -663,32 +701,28 @@ private:
     uint32_t pointerFieldErrors_ = 0;
     std::atomic<uint32_t> eitPfErrors_{0};
     std::atomic<uint64_t> inputSize_{0};
+    std::atomic<bool> inputStopped_{false};
     const StreamClock* clock_;
     std::array<uint64_t, 8192> pcrPidNamedAt_{};
     std::array<bool, 8192> pcrPidNamed_{};
     std::array<uint32_t, 8192> partial_{};
     uint32_t partialTotal_ = 0;
     std::array<uint16_t, 8192> maxSections_{};
-    // Items in the order first seen, found through the PID's slot and then the table_id.
+    // Items in the order made, found through the PID's slot and then the table_id; a PMT's through
+    // its (PID, program).
     std::vector<Item> items_;
     std::array<int32_t, 8192> pidSlot_{};
     std::vector<std::array<int32_t, 256>> tableIndex_;
+    std::map<uint32_t, int32_t> programIndex_;
     std::deque<WaitingSection> waiting_;
-    // closeInput's figures stand for the sections so far and the clock at closedAt_.
-    bool closed_ = false;
-    uint64_t closedAt_ = 0;
     std::vector<RepetitionSnapshotRecord> records_;
-    // The PAT as the sections came: its sections by section_number, whether one was read, the
-    // (PMT PID, program_number) pairs it lists, sorted, and how many programs have their PMT on
-    // each PID.
-    struct PatSection {
-        uint8_t version = 0;
-        std::vector<std::pair<uint16_t, uint16_t>> programs;  // (program_number, PMT PID)
-    };
-    std::map<uint8_t, PatSection> patSections_;
-    bool patRead_ = false;
-    std::vector<uint32_t> listed_;
-    std::array<uint16_t, 8192> pmtPidPrograms_{};
+    RepetitionLeftOut leftOut_;
+    // The end of the input endInput measured is where the scan was stopped.
+    bool endIsStop_ = false;
+    // The SI cache's PAT: whether it took one yet, and the (PMT PID, program) pairs it lists,
+    // sorted, each with where it was first listed there.
+    bool listingKnown_ = false;
+    std::vector<std::pair<uint32_t, uint64_t>> listed_;
     std::deque<HeldPmt> held_;
 };
 

@@ -5,27 +5,42 @@
 // health report. Fed on the demux read thread: every section an assembler completes, with the
 // position of the packet that completed it and whether its CRC checked.
 //
+// What an item times, by the shape of its table:
+// - a table of one sub-table per PID at a time (PAT, CAT, TSDT, NIT actual, SDT actual): the
+//   repeats of its reference section (the first (table_id_extension, section_number) seen); a
+//   section of another table_id_extension (a re-multiplex, a new transport_stream_id) takes over as
+//   the reference, and the stretch from the old sub-table's last section to it is an interval;
+// - a PMT: one item per (PID, program), timed only while the PAT lists the program on that PID;
+// - a table of many sub-tables (NIT, SDT and EIT of other transport streams, BAT, EIT, AIT, private
+//   tables): the repeats of its reference section, in the sub-table the record names when the item
+//   carried more than one;
+// - a short-form table (TDT, TOT): every section after the first.
+//
+// Which programs the PAT lists comes from the SI cache, the one reading of the PAT (whole versions,
+// as a receiver takes them): the monitor reads no PAT. A PMT section that comes before the first
+// PAT the cache takes waits for it (the early-PMT store hands such sections over); without any PAT
+// it is counted at the end of the input, never due.
+//
 // Intervals are stream time: the stream clock times each section's position between the PCRs
 // around it, so a section waits until the clock has chosen its reference PID and has its PCR after
-// the section (from then on a few hundredths of a second of stream); the snapshot and the queries
-// time what still waits, at the end of the input.
-// Without a clock, or a stream that never gives one its time, sections are counted but not timed.
+// the section. Without a clock, or a stream that never gives one its time, sections are counted
+// but not timed.
 //
-// A table due at the end of the input (the PAT; the PMT of a program the last PAT lists; any other
-// table with a limit once it came) whose reference section last came further than its limit
-// before the end counts that stretch as one more repetition over the limit. A PMT is timed only
-// while the PAT lists its program on its PID: its sections for a program outside the PAT count
-// nowhere, and when the program comes back its intervals start afresh. PMT sections that came
-// before the first PAT wait for it (they are handed over by whoever saw them before the PID was
-// filtered); without any PAT they are counted at the end, none of them due.
+// endInput() ends the input, once: the sections still waiting are timed as the clock stands, and a
+// table still due (the PAT; the PMT of a program the last PAT lists; any other table with a limit
+// once it came) that sent no section for longer than its limit before the end counts that stretch
+// as one more repetition over the limit (a PMT from its return into the PAT, when later). The
+// queries read what it left and change nothing; before it they read the input so far, without the
+// stretches to the end.
 //
 // Positions are 64-bit byte offsets (188 bytes per packet routed): a table absent for more than
 // 4 GiB of stream still gets its whole interval.
 //
-// No lock: section intake and the packet reader's calls arrive on the demux read thread (reset
-// runs under the router lock); the counters other threads bump (PTS errors from the audio
-// handlers, EIT present/following errors from "Searcher", the file size from the input's thread)
-// are atomic; the snapshot and the queries run on "ScanRunner" once the input has drained.
+// No lock: section intake, the listings of the SI cache (paced with the packets) and the packet
+// reader's calls arrive on the demux read thread (reset runs under the router lock); the counters
+// other threads bump (PTS errors from the audio handlers, EIT present/following errors from
+// "Searcher", the file size and the stop from the input's thread) are atomic; endInput, the
+// snapshot and the queries run on "ScanRunner" once the input has drained.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +48,7 @@
 #include <optional>
 
 #include "engine/core/demux/DemuxPorts.h"
+#include "engine/core/sicache/ProgramListing.h"
 
 namespace orv {
 
@@ -61,6 +77,9 @@ struct RepetitionSnapshotRecord {
     uint16_t pid = 0;
     uint8_t tableId = 0;
     uint16_t referenceExtension = 0;  // table_id_extension of the reference section (a PMT's program)
+    // The item carried several sub-tables and its intervals are those of the reference's
+    // (referenceExtension): a figure about one sub-table, whose row says which.
+    bool oneSubTableOfMany = false;
     uint32_t sections = 0;
     uint32_t crcErrors = 0;
     bool timed = false;               // the stream clock timed the item's sections
@@ -69,15 +88,23 @@ struct RepetitionSnapshotRecord {
     uint32_t maxMs = 0;
     uint32_t minMs = 0;               // smallest gap between two sections (largest value with fewer than two)
     // The repetitions over the limit, the stretch from the last section to the end of the input
-    // included when the table stopped (stoppedBeforeEnd: still due, and its reference section last
-    // came sinceLastMs before the end, more than its limit).
+    // included when the table stopped (stoppedBeforeEnd: still due, and it last sent a section
+    // sinceLastMs before the end, more than its limit). endIsStop: that end is where the scan was
+    // stopped, not the end of the capture.
     RepetitionCounters counters;
     bool stoppedBeforeEnd = false;
     uint32_t sinceLastMs = 0;
+    bool endIsStop = false;
+};
+
+// The items with sections that the snapshot had no room for (kMaxSnapshotRecords).
+struct RepetitionLeftOut {
+    uint32_t items = 0;
+    uint32_t withErrors = 0;  // of them, those with repetitions over their limit
 };
 
 // The monitor's operations, in the order its callers know them.
-class TableRepetitionMonitor : public TableRepetitionMonitorPort {
+class TableRepetitionMonitor : public TableRepetitionMonitorPort, public ProgramListingListener {
 public:
     static constexpr int kMaxSnapshotRecords = 1024;
     // Sections waiting for the clock's next PCR, at most: past that (a clock that lost its PCRs,
@@ -91,14 +118,22 @@ public:
     // -1 for a null section or a length of 0; else 0.
     int onSection(uint16_t pid, uint64_t position, uint32_t packetCount, const uint8_t* section, uint32_t length,
                   uint8_t crcOk) override = 0;
+    // The programs the PAT lists from now on (ProgramListingListener).
+    void onProgramsListed(std::span<const ListedProgram> programs) override = 0;
+    // The input has ended (read to its end, or stopped: see markInputStopped): times what waits and
+    // measures the stretches to the end. Once per input, before the snapshot and the queries.
+    virtual void endInput() = 0;
     // Appends one record per item with sections (in the order the items were first seen) while
     // fewer than 1024 are held; the number of items visited.
     virtual int takeSnapshot() = 0;
     // Null at or past the number held.
     virtual const RepetitionSnapshotRecord* getSnapshotRecord(int index) = 0;
+    // What the snapshots had no room for.
+    virtual RepetitionLeftOut getSnapshotLeftOut() = 0;
     void setInputFileSize(uint64_t bytes) override = 0;
-    // Where (byte position, as the sections are timed) a PMT section with a sound CRC first named
-    // the PID its PCR_PID; none when no PMT did.
+    // Where (byte position) a PMT section with a sound CRC of a listed program first named the PID
+    // its PCR_PID (sections before the first PAT count at it, or at the end without one); none when
+    // no PMT did.
     virtual std::optional<uint64_t> getPcrPidNamedAt(uint16_t pid) = 0;
     // Whether a PMT section with a sound CRC has named the PID its PCR_PID so far, held sections
     // before the first PAT included. Demux read thread, during the scan: it times nothing and asks
@@ -108,6 +143,7 @@ public:
     void countSyncLoss() override = 0;
     void countBytesWithoutSync(uint64_t bytes) override = 0;
     void markTransportStreamFound() override = 0;
+    void markInputStopped() override = 0;
     // A PES packet of the PID cut short by the next one.
     void countPidSection(uint16_t pid) override = 0;
     void updatePidMax(uint16_t pid, uint16_t sections) override = 0;

@@ -102,6 +102,7 @@ public:
             writeRow(*record, first);
             first = false;
         }
+        writeLeftOutRow(monitor_->getSnapshotLeftOut());
         return 0;
     }
 
@@ -109,7 +110,11 @@ private:
     void writeRow(const RepetitionSnapshotRecord& record, bool firstRow)
     {
         ListRow row(view());
-        row.cell(tableCellText(namer_.get(), record.tableId, record.referenceExtension, "???"));
+        std::string table = tableCellText(namer_.get(), record.tableId, record.referenceExtension, "???");
+        // The intervals are those of one of the sub-tables the PID carried: which one.
+        if (record.oneSubTableOfMany && record.tableId != kPmt)
+            table += " " + subTableText(record.tableId, record.referenceExtension);
+        row.cell(table);
         row.cell(format("0x%04X", record.pid));
         row.cell(format("%d", int(record.sections)));
         row.cell(format("%d", int(record.crcErrors)));
@@ -139,6 +144,24 @@ private:
         row.add();
     }
 
+    // The tables the list had no room for, in one counted row.
+    void writeLeftOutRow(const RepetitionLeftOut& leftOut)
+    {
+        if (leftOut.items == 0)
+            return;
+        ListRow row(view());
+        row.cell(format("and %u more tables, not listed", unsigned(leftOut.items)));
+        for (int i = 0; i < 5; ++i)
+            row.cell("-");
+        if (leftOut.withErrors != 0) {
+            row.cell(format("%u of them with repetition errors", unsigned(leftOut.withErrors)));
+            row.markError();
+        } else {
+            row.cell("");
+        }
+        row.add();
+    }
+
     // "Not repeated in the 1.3 s of the capture".
     std::string notRepeatedText() const
     {
@@ -162,6 +185,18 @@ std::string tableCellText(const TableNamer* namer, uint8_t tableId, uint16_t tab
     if (tableId == kPmt)
         return format("%s (0x%02X) Program %d", name, kPmt, tableIdExtension);
     return format("%s (0x%02X)", name, tableId);
+}
+
+std::string subTableText(uint8_t tableId, uint16_t tableIdExtension)
+{
+    const char* what = tableId == 0x40 || tableId == 0x41                    ? "Network"
+                       : tableId == 0x42 || tableId == 0x46                  ? "TS"
+                       : tableId == 0x4A                                     ? "Bouquet"
+                       : tableId >= 0x4E && tableId <= 0x6F                  ? "Service"
+                       : tableId == 0x74                                     ? "Application type"
+                                                                             : nullptr;
+    return what != nullptr ? format("%s %d", what, int(tableIdExtension))
+                           : format("Extension 0x%04X", unsigned(tableIdExtension));
 }
 
 std::string intervalText(uint32_t ms)
@@ -197,7 +232,8 @@ std::string repetitionComment(const RepetitionSnapshotRecord& record, bool& erro
         }
         // One of them is the stretch from the last section to the end: how long it ran.
         if (record.stoppedBeforeEnd)
-            text += ", last sent " + captureSecondsText(record.sinceLastMs) + " s before the end of the capture";
+            text += ", last sent " + captureSecondsText(record.sinceLastMs) +
+                    (record.endIsStop ? " s before the scan was stopped" : " s before the end of the capture");
         return text;
     }
     if (record.crcErrors != 0) {

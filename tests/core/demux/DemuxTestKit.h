@@ -43,6 +43,7 @@ public:
     void countSyncLoss() override {}
     void countBytesWithoutSync(uint64_t) override {}
     void markTransportStreamFound() override {}
+    void markInputStopped() override {}
 
     std::vector<MonitorSection> sections;
     std::vector<uint16_t> partialPes;

@@ -30,6 +30,7 @@ public:
     void countSyncLoss() override { ++syncRegained; }
     void countBytesWithoutSync(uint64_t bytes) override { bytesWithoutSync += bytes; }
     void markTransportStreamFound() override { ++streamsFound; }
+    void markInputStopped() override {}
 
     std::vector<int> packetSizes;
     int syncRegained = 0;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,8 +40,12 @@ struct Monitor {
     {
         ASSERT_EQ(monitor->onSection(pid, position, 0, bytes.data(), uint32_t(bytes.size()), crcOk), 0);
     }
+    // The PAT as the SI cache hands it over: each program's PMT PID and where it was first listed.
+    void listed(const std::vector<ListedProgram>& programs) { monitor->onProgramsListed(programs); }
+    // Ends the input, then the record of the index.
     const RepetitionSnapshotRecord& snapshot(int index = 0)
     {
+        monitor->endInput();
         monitor->takeSnapshot();
         static const RepetitionSnapshotRecord none;
         const RepetitionSnapshotRecord* record = monitor->getSnapshotRecord(index);
@@ -133,15 +138,16 @@ TEST(TableRepetitionMonitorTest, EveryTimeTableAfterTheFirstIsARepeatAndBadCrcsS
     Monitor m;
     m.steady();
     m.section(0x14, shortSection(0x70), 188);
+    m.section(0x11, longSection(0x42), 188 + 500 * kMs, 0);
     m.section(0x14, shortSection(0x70), 188 + 1000 * kMs);
     m.section(0x14, longSection(0x42), 188 + 1000 * kMs);
-    m.section(0x11, longSection(0x42), 188 + 500 * kMs, 0);
     m.section(0x11, longSection(0x42), 188 + 3500 * kMs, 0);
     EXPECT_EQ(m.monitor->getCrcErrorCount(), 2u);
+    m.monitor->endInput();
     m.monitor->takeSnapshot();
     const RepetitionSnapshotRecord* tdt = m.monitor->getSnapshotRecord(0);
-    const RepetitionSnapshotRecord* sdtOn14 = m.monitor->getSnapshotRecord(1);
-    const RepetitionSnapshotRecord* sdt = m.monitor->getSnapshotRecord(2);
+    const RepetitionSnapshotRecord* sdt = m.monitor->getSnapshotRecord(1);
+    const RepetitionSnapshotRecord* sdtOn14 = m.monitor->getSnapshotRecord(2);
     ASSERT_TRUE(tdt && sdtOn14 && sdt);
     EXPECT_EQ(tdt->tableId, 0x70);
     EXPECT_EQ(tdt->maxMs, 1000u);
@@ -244,6 +250,7 @@ TEST(TableRepetitionMonitorTest, EveryItemIsTimedAndTheSnapshotHoldsThemAll)
     m.steady();
     for (uint16_t i = 0; i < 600; ++i)
         m.section(uint16_t(0x100 + i / 2), longSection(uint8_t(0x02 + (i % 2) * 0x80)), 188 + 600 * kMs + i);
+    m.monitor->endInput();  // no PAT: the PMT sections are counted at the end, in their places
     EXPECT_EQ(m.monitor->takeSnapshot(), 600);
     for (int i = 0; i < 600; ++i) {
         const RepetitionSnapshotRecord* record = m.monitor->getSnapshotRecord(i);
@@ -256,6 +263,9 @@ TEST(TableRepetitionMonitorTest, EveryItemIsTimedAndTheSnapshotHoldsThemAll)
     m.monitor->takeSnapshot();
     EXPECT_NE(m.monitor->getSnapshotRecord(1023), nullptr);
     EXPECT_EQ(m.monitor->getSnapshotRecord(1024), nullptr);
+    // What had no room is counted: 176 items, the 88 PMTs among them over their limit.
+    EXPECT_EQ(m.monitor->getSnapshotLeftOut().items, 176u);
+    EXPECT_EQ(m.monitor->getSnapshotLeftOut().withErrors, 88u);
 }
 
 TEST(TableRepetitionMonitorTest, ATableAbsentFor5GiBGetsItsWholeInterval)
@@ -319,6 +329,7 @@ TEST(TableRepetitionMonitorTest, WhereAPmtFirstNamedEachPcrPid)
     m.section(0x0031, pmt(2, 0x0200), 188 * 40);
     m.section(0x0032, longSection(0x02), 188 * 50);   // a header only
     m.section(0x0033, longSection(0x42, 0x0300), 188 * 60);
+    m.monitor->endInput();  // without a PAT, the PMT sections count at the end
     EXPECT_EQ(m.monitor->getPcrPidNamedAt(0x0100), std::optional<uint64_t>(188 * 20));
     EXPECT_EQ(m.monitor->getPcrPidNamedAt(0x0200), std::optional<uint64_t>(188 * 40));
     EXPECT_EQ(m.monitor->getPcrPidNamedAt(0x0300), std::nullopt);
@@ -383,18 +394,13 @@ TEST(TableRepetitionMonitorTest, ATableThatStopsCountsTheStretchToTheEndOfTheInp
     }
 }
 
-// A PMT is due while the PAT lists its program on its PID. A program that leaves the PAT and comes
-// back restarts its timing: no interval spans the stretch it was out, and the sections its PID
-// carried meanwhile count nowhere (whether anything read them or not). A PMT whose program is out
-// at the end is not due; one whose program came back and was not sent again is due from its
-// return.
+// A PMT is due while the PAT lists its program on its PID, one item per program. A program that
+// leaves the PAT and comes back restarts its timing: no interval spans the stretch it was out, and
+// the sections its PID carried meanwhile count nowhere (whether anything read them or not, and
+// whether another program shares the PID or not). A PMT whose program is out at the end is not
+// due; one whose program came back and was not sent again is due from its return.
 TEST(TableRepetitionMonitorTest, APmtIsDueWhileThePatListsItsProgram)
 {
-    const auto pat = [](uint8_t version, const std::vector<test::PatEntry>& programs) {
-        test::SectionHeader header;
-        header.version = version;
-        return test::pat(1, programs, header);
-    };
     const std::vector<uint8_t> pmt1 = test::pmt(1, 0x0100, {}, {{0x02, 0x0101}});
     const std::vector<uint8_t> pmt3 = test::pmt(3, 0x0100, {}, {{0x02, 0x0103}});
     struct Case {
@@ -411,8 +417,7 @@ TEST(TableRepetitionMonitorTest, APmtIsDueWhileThePatListsItsProgram)
     const Case cases[] = {
         // Out from 1000 to 1600 ms while its PMT goes on every 100 ms.
         {"out for 0.6 s", false, 1600, 3000, 3000, 24, 100, 0, 0},
-        // Its sections while out still count on the PID, but time nothing.
-        {"out for 0.6 s on a shared PID", true, 1600, 3000, 3000, 30, 100, 0, 0},
+        {"out for 0.6 s on a shared PID", true, 1600, 3000, 3000, 24, 100, 0, 0},
         // Out from 1000 ms to the end, its PMT stopped at 1000 ms: not due.
         {"out to the end", false, 0, 950, 3000, 10, 100, 0, 0},
         // Back at 1600 ms, its PMT stopped at 950 ms: due from 1600 ms, 700 ms before the end.
@@ -422,16 +427,23 @@ TEST(TableRepetitionMonitorTest, APmtIsDueWhileThePatListsItsProgram)
         SCOPED_TRACE(c.name);
         Monitor m;
         m.steady();
-        std::vector<test::PatEntry> programs = {{1, 0x0100}};
-        std::vector<test::PatEntry> without = {};
-        if (c.shared) {
-            programs.push_back({3, 0x0100});
-            without.push_back({3, 0x0100});
-        }
+        bool wasOut = false;
+        uint64_t since = 0;
         for (uint64_t ms = 0; ms < c.endMs; ms += 100) {
             const bool out = ms >= 1000 && (c.returnMs == 0 || ms < c.returnMs);
-            const uint8_t version = ms < 1000 ? 0 : out ? 1 : 2;
-            m.section(0x0000, pat(version, out ? without : programs), 188 + ms * kMs);
+            if (ms == 0 || out != wasOut) {
+                const uint64_t at = 188 + ms * kMs;
+                if (!out && wasOut)
+                    since = at;
+                std::vector<ListedProgram> programs;
+                if (!out)
+                    programs.push_back({1, 0x0100, since});
+                if (c.shared)
+                    programs.push_back({3, 0x0100, 188});
+                m.section(0x0000, longSection(0x00), at);
+                m.listed(programs);
+                wasOut = out;
+            }
             if (ms < c.pmtUntilMs)
                 m.section(0x0100, pmt1, 188 + (ms + 50) * kMs);
             if (c.shared)
@@ -441,11 +453,17 @@ TEST(TableRepetitionMonitorTest, APmtIsDueWhileThePatListsItsProgram)
         const RepetitionSnapshotRecord& record = m.snapshot(1);
         EXPECT_EQ(record.tableId, 0x02);
         EXPECT_EQ(record.referenceExtension, 1);
-        EXPECT_EQ(record.sections, c.sections + (c.shared ? c.endMs / 100 : 0));
+        EXPECT_EQ(record.sections, c.sections);
         EXPECT_EQ(record.maxMs, c.maxMs);
         EXPECT_EQ(record.counters.total, c.violations);
         EXPECT_EQ(record.sinceLastMs, c.sinceLastMs);
         EXPECT_EQ(m.monitor->pmtViolations(), c.violations);
+        if (c.shared) {
+            const RepetitionSnapshotRecord* three = m.monitor->getSnapshotRecord(2);
+            ASSERT_NE(three, nullptr);
+            EXPECT_EQ(three->referenceExtension, 3);
+            EXPECT_EQ(three->sections, uint32_t(c.endMs / 100));
+        }
     }
 }
 
@@ -456,7 +474,6 @@ TEST(TableRepetitionMonitorTest, PmtSectionsBeforeTheFirstPatWaitForIt)
 {
     const std::vector<uint8_t> pmt1 = test::pmt(1, 0x0150, {}, {{0x02, 0x0101}});
     const std::vector<uint8_t> pmt5 = test::pmt(5, 0x0250, {}, {{0x02, 0x0201}});
-    const std::vector<uint8_t> pat = test::pat(1, {{1, 0x0100}, {5, 0x0100}});
 
     Monitor m;
     m.steady();
@@ -465,9 +482,11 @@ TEST(TableRepetitionMonitorTest, PmtSectionsBeforeTheFirstPatWaitForIt)
     // The clock asks during the scan, while the sections are held: both PCR PIDs are named at once.
     EXPECT_TRUE(m.monitor->isPcrPidNamed(0x0150));
     EXPECT_TRUE(m.monitor->isPcrPidNamed(0x0250));
-    m.section(0x0000, pat, 188 + 60 * kMs);
+    m.section(0x0000, longSection(0x00), 188 + 60 * kMs);
+    m.listed({{1, 0x0100, 188 + 60 * kMs}, {5, 0x0100, 188 + 60 * kMs}});
     m.section(0x0100, pmt1, 188 + 100 * kMs);
     m.clock.setPosition(300 * kMs);
+    m.monitor->endInput();
     m.monitor->takeSnapshot();
     const RepetitionSnapshotRecord* pmt = m.monitor->getSnapshotRecord(0);
     ASSERT_NE(pmt, nullptr);
@@ -493,6 +512,81 @@ TEST(TableRepetitionMonitorTest, PmtSectionsBeforeTheFirstPatWaitForIt)
     EXPECT_EQ(none.monitor->pmtViolations(), 0u);
 }
 
+// A table of one sub-table per PID goes on with whichever sub-table is current: a PAT whose
+// transport_stream_id changes (a re-multiplex) is timed across the change, the stretch from the
+// old one's last section to the new one's first an interval, so a real pause of the new one is
+// found and the old one's end is no stop. A table of many sub-tables (an EIT present/following of
+// two services) stops only when none of its sub-tables comes: its figures are those of its first
+// sub-table, which the record names.
+TEST(TableRepetitionMonitorTest, TheCurrentSubTableIsTimedAndATableStopsOnlyWhenNoneOfItsSubTablesCome)
+{
+    struct Send {
+        uint16_t extension;
+        uint64_t fromMs, untilMs, everyMs;
+    };
+    struct Case {
+        const char* name;
+        uint8_t tableId;
+        std::vector<Send> sends;
+        uint64_t endMs;
+        uint32_t maxMs;
+        uint32_t violations;
+        bool stopped;
+        bool oneOfMany;
+    };
+    const Case cases[] = {
+        {"PAT of transport_stream_id 0, then 4", 0x00, {{0, 0, 300, 100}, {4, 300, 5000, 100}}, 5000, 100, 0, false,
+         false},
+        {"the same, the new one pausing 2 s", 0x00, {{0, 0, 300, 100}, {4, 300, 2100, 100}, {4, 4000, 5000, 100}},
+         5000, 2000, 1, false, false},
+        {"SDT actual of a new transport_stream_id", 0x42, {{1, 0, 4000, 1000}, {2, 4500, 20000, 1000}}, 20000, 1500,
+         0, false, false},
+        {"EIT p/f of service 1 stops while service 2 goes on", 0x4E,
+         {{1, 0, 5000, 500}, {2, 250, 30000, 500}}, 30000, 500, 0, false, true},
+        {"both services stop", 0x4E, {{1, 0, 5000, 500}, {2, 250, 5000, 500}}, 30000, 500, 1, true, true},
+        {"BAT of two bouquets, the first stops", 0x4A, {{7, 0, 20000, 5000}, {8, 0, 60000, 5000}}, 60000, 5000, 0,
+         false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Monitor m;
+        m.steady();
+        std::vector<std::pair<uint64_t, uint16_t>> sections;
+        for (const Send& send : c.sends)
+            for (uint64_t ms = send.fromMs; ms < send.untilMs; ms += send.everyMs)
+                sections.push_back({ms, send.extension});
+        std::sort(sections.begin(), sections.end());
+        for (const auto& [ms, extension] : sections)
+            m.section(0x0100, longSection(c.tableId, extension), 188 + ms * kMs);
+        m.clock.setPosition(188 + c.endMs * kMs);
+        const RepetitionSnapshotRecord& record = m.snapshot();
+        EXPECT_EQ(record.maxMs, c.maxMs);
+        EXPECT_EQ(record.counters.total, c.violations);
+        EXPECT_EQ(record.stoppedBeforeEnd, c.stopped);
+        EXPECT_EQ(record.oneSubTableOfMany, c.oneOfMany);
+        EXPECT_EQ(m.monitor->totalViolations(), c.violations);
+    }
+}
+
+// An input stopped before its end measures the stretches to where it stopped, and says so.
+TEST(TableRepetitionMonitorTest, AStoppedInputSaysTheStretchEndsWhereTheScanStopped)
+{
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped);
+        Monitor m;
+        m.steady();
+        m.section(0, longSection(0x00), 188);
+        m.section(0, longSection(0x00), 188 + 100 * kMs);
+        if (stopped)
+            m.monitor->markInputStopped();
+        m.clock.setPosition(188 + 2000 * kMs);
+        const RepetitionSnapshotRecord& record = m.snapshot();
+        EXPECT_TRUE(record.stoppedBeforeEnd);
+        EXPECT_EQ(record.sinceLastMs, 1900u);
+        EXPECT_EQ(record.endIsStop, stopped);
+    }
+}
+
 TEST(TableRepetitionMonitorTest, ResetClearsEveryCountRecordAndWaitingSection)
 {
     Monitor m;
@@ -513,8 +607,10 @@ TEST(TableRepetitionMonitorTest, ResetClearsEveryCountRecordAndWaitingSection)
     EXPECT_EQ(t.getPidSectionCount(0x44), 1u);
     EXPECT_EQ(t.getPidSectionTotal(), 1u);
     EXPECT_EQ(t.getPidSectionMax(0x2000), 0u);
+    t.endInput();
     t.takeSnapshot();
     EXPECT_EQ(t.totalViolations(), 1u);
+    t.markInputStopped();
 
     t.reset();
     EXPECT_EQ(t.getInputFileSize(), 0u);

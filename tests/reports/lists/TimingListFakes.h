@@ -119,6 +119,10 @@ public:
     void setStreamClock(const StreamClock*) override {}
     void reset() override {}
     int onSection(uint16_t, uint64_t, uint32_t, const uint8_t*, uint32_t, uint8_t) override { return 0; }
+    void onProgramsListed(std::span<const ListedProgram>) override {}
+    void endInput() override {}
+    RepetitionLeftOut leftOut;
+    RepetitionLeftOut getSnapshotLeftOut() override { return leftOut; }
     int takeSnapshot() override
     {
         ++snapshots;
@@ -133,6 +137,7 @@ public:
     void countSyncLoss() override {}
     void countBytesWithoutSync(uint64_t) override {}
     void markTransportStreamFound() override {}
+    void markInputStopped() override {}
     void countPidSection(uint16_t) override {}
     void updatePidMax(uint16_t, uint16_t) override {}
     void countPointerFieldError() override {}
