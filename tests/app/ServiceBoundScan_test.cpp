@@ -46,7 +46,8 @@ TEST(ServiceBoundScan, AnSdtPastTheBoundIsCountedWholeAndItsListsSayWhatTheyLeft
         const char* counted;  // the last row's cells past the bound, null within it
     };
     const Case cases[] = {
-        {9000, "9000", "and 7977 more services of multiplex 0x0001, not kept"},
+        // Twice the bound, over twelve sections.
+        {2000, "2000", "and 977 more services of multiplex 0x0001, not kept"},
         {1023, "1023", nullptr},
     };
     WholeRoad road;
