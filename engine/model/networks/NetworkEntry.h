@@ -72,6 +72,7 @@ public:
     // The bouquet_name_descriptor's text, or null.
     DvbString* getName() const { return name_.get(); }
     size_t countServices() const { return countServicesOf(transportStreams_); }
+    size_t countSignalledServices() const { return countSignalledServicesOf(transportStreams_); }
     ModelIterator<TransportStreamRecord> transportStreams() const
     {
         return ModelIterator<TransportStreamRecord>(transportStreams_);
@@ -120,6 +121,7 @@ public:
     // The network_name_descriptor's text, or null.
     DvbString* getName() const { return name_.get(); }
     size_t countServices() const { return countServicesOf(transportStreams_); }
+    size_t countSignalledServices() const { return countSignalledServicesOf(transportStreams_); }
     size_t countTransportStreams() const { return transportStreams_.size(); }
     ModelIterator<TransportStreamRecord> transportStreams() const
     {

@@ -10,6 +10,14 @@ namespace {
 constexpr int kTagFtaContentManagement = 0x7E;
 constexpr uint8_t kTableIdSdtActual = 0x42;
 
+size_t sumOver(const TransportStreamList& transportStreams, size_t (TransportStreamRecord::*count)() const)
+{
+    size_t sum = 0;
+    for (const auto& stream : transportStreams)
+        sum += (*stream.*count)();
+    return sum;
+}
+
 }  // namespace
 
 TransportStreamRecord::TransportStreamRecord(const TransportStreamSources& sources)
@@ -33,6 +41,7 @@ TransportStreamRecord::TransportStreamRecord(const TransportStreamSources& sourc
     TransportStreamServiceBuilder builder(sources.targetRegions, sources.events, sources.collector);
     services_ = builder.build(sources.nit, sources.loopEntry, sources.batEntry, sources.sdt,
                               actual_ ? sources.pmts : nullptr);
+    servicesLeftOut_ = builder.countLeftOut();
 }
 
 TransportStreamRecord::~TransportStreamRecord() = default;
@@ -50,10 +59,12 @@ ServiceRecord* TransportStreamRecord::findService(uint16_t originalNetworkId, ui
 
 size_t countServicesOf(const TransportStreamList& transportStreams)
 {
-    size_t count = 0;
-    for (const auto& stream : transportStreams)
-        count += stream->countServices();
-    return count;
+    return sumOver(transportStreams, &TransportStreamRecord::countServices);
+}
+
+size_t countSignalledServicesOf(const TransportStreamList& transportStreams)
+{
+    return sumOver(transportStreams, &TransportStreamRecord::countSignalledServices);
 }
 
 ServiceRecord* findServiceIn(const TransportStreamList& transportStreams, uint16_t originalNetworkId,

@@ -51,7 +51,12 @@ public:
     // The delivery system name and the frequency text; "" without a delivery descriptor.
     const char* deliveryText1() const { return delivery_.getSystemName(); }
     const char* deliveryText2() const { return delivery_.getFrequencyText(); }
+    // The services kept, those services() walks.
     size_t countServices() const { return services_.size(); }
+    // The services the tables named that were not kept: past ServiceListBuilder::kMaxServices.
+    size_t countServicesLeftOut() const { return servicesLeftOut_; }
+    // Every service the tables named for the transport stream, kept or not.
+    size_t countSignalledServices() const { return services_.size() + servicesLeftOut_; }
     ModelIterator<ServiceRecord> services() const { return ModelIterator<ServiceRecord>(services_); }
     // The first service with that service_id when both identifiers are this transport stream's;
     // else null. Walks the services itself: a walk of services() is not disturbed.
@@ -68,12 +73,15 @@ private:
     bool actual_ = false;
     uint32_t contentManagementState_ = 0;
     ServiceRecordList services_;
+    size_t servicesLeftOut_ = 0;
 };
 
 using TransportStreamList = std::vector<std::unique_ptr<TransportStreamRecord>>;
 
-// The services of every transport stream of a list.
+// The services kept of every transport stream of a list.
 size_t countServicesOf(const TransportStreamList& transportStreams);
+// Every service the tables named for the transport streams of a list, kept or not.
+size_t countSignalledServicesOf(const TransportStreamList& transportStreams);
 // The first service that TransportStreamRecord::findService finds in the list, or null.
 ServiceRecord* findServiceIn(const TransportStreamList& transportStreams, uint16_t originalNetworkId,
                              uint16_t transportStreamId, uint16_t serviceId);

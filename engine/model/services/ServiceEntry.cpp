@@ -52,8 +52,10 @@ ServiceEntry* ServiceListBuilder::takeOrCreate(ServiceEntryList& list, uint32_t 
     auto found = services_.find(key);
     if (found != services_.end())
         return found->second;
-    if (list.size() >= kMaxServices)
+    if (list.size() >= kMaxServices) {
+        leftOut_.insert(key);
         return nullptr;
+    }
     list.push_back(std::make_unique<ServiceEntry>());
     ServiceEntry* entry = list.back().get();
     services_.emplace(key, entry);
@@ -76,7 +78,7 @@ void ServiceListBuilder::addServiceLists(ServiceEntryList& list, TransportStream
                 const uint16_t serviceId = services.getServiceId();
                 ServiceEntry* service = takeOrCreate(list, serviceKey(transportStreamId, serviceId));
                 if (service == nullptr)
-                    return false;
+                    continue;  // counted: the rest are read to be counted too
                 service->setServiceId(serviceId);
                 service->setServiceListType(services.getServiceType());
                 if (networkKind_ != 0)
@@ -96,7 +98,7 @@ void ServiceListBuilder::addSdtServices(ServiceEntryList& list, SdtTable& sdt)
         ServiceEntry* service =
             takeOrCreate(list, serviceKey(sdtService->getTransportStreamId(), sdtService->getServiceId()));
         if (service == nullptr)
-            return;
+            continue;
         service->setOriginalNetworkId(sdtService->getOriginalNetworkId());
         service->setTransportStreamId(sdtService->getTransportStreamId());
         service->setServiceId(sdtService->getServiceId());
@@ -179,6 +181,7 @@ ServiceEntryList ServiceListBuilder::build(NitTable* nit, TransportStreamEntry* 
 {
     ServiceEntryList list;
     services_.clear();
+    leftOut_.clear();
     networkKind_ = networkKinds_.resolve(nit, sdt);
 
     if (nitEntry != nullptr)

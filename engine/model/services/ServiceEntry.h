@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/model/events/LinkageInfo.h"
@@ -127,7 +128,7 @@ using ServiceEntryList = std::vector<std::unique_ptr<ServiceEntry>>;
 // builder serves one transport stream record; its map holds the entries of the current build only.
 class ServiceListBuilder {
 public:
-    // Most services of one transport stream.
+    // Most services of one transport stream: those the tables name past it are counted, not kept.
     static constexpr size_t kMaxServices = 1023;
 
     ServiceListBuilder() = default;
@@ -138,10 +139,13 @@ public:
     // moves their entry and descriptor iterators; none is kept. The entries belong to the caller.
     ServiceEntryList build(NitTable* nit, TransportStreamEntry* nitEntry, TransportStreamEntry* batEntry,
                            SdtTable* sdt, const std::vector<PmtTable*>* pmts);
+    // The services the last build's tables named that the list had no room for, each counted once
+    // however many times the tables name it.
+    size_t countLeftOut() const { return leftOut_.size(); }
 
 private:
     // The entry under the key, or a new one added to the list and the map; null when the list is
-    // full.
+    // full (the key is then counted as left out).
     ServiceEntry* takeOrCreate(ServiceEntryList& list, uint32_t key);
     void addServiceLists(ServiceEntryList& list, TransportStreamEntry& entry);
     void addSdtServices(ServiceEntryList& list, SdtTable& sdt);
@@ -155,6 +159,8 @@ private:
     ServiceContentManagementResolver contentManagement_;
     uint32_t networkKind_ = 0;
     ServiceEntryMap services_;
+    // The keys of the services left out by the current build; no more than the tables name.
+    std::unordered_set<uint32_t> leftOut_;
 };
 
 }  // namespace orv

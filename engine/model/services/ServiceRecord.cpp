@@ -144,6 +144,7 @@ ServiceRecordList TransportStreamServiceBuilder::build(NitTable* nit, TransportS
 {
     ServiceListBuilder services;
     ServiceEntryList entries = services.build(nit, nitEntry, batEntry, sdt, pmts);
+    leftOut_ = services.countLeftOut();
     if (collector_ != nullptr)
         collector_->addServices(entries);
     ServiceRecordList records;

@@ -168,6 +168,8 @@ public:
     // are read (their iterators move) and not kept.
     ServiceRecordList build(NitTable* nit, TransportStreamEntry* nitEntry, TransportStreamEntry* batEntry,
                             SdtTable* sdt, const std::vector<PmtTable*>* pmts);
+    // The services the last build's tables named past ServiceListBuilder::kMaxServices: no record.
+    size_t countLeftOut() const { return leftOut_; }
 
 private:
     std::vector<ServiceTargetRegion> targetRegionsOf(NitTable* nit, TransportStreamEntry* nitEntry, SdtTable* sdt,
@@ -177,6 +179,7 @@ private:
     const TargetRegionDatabase* database_;
     const EventTableStore* events_;
     ServiceCollector* collector_;
+    size_t leftOut_ = 0;
 };
 
 }  // namespace orv

@@ -223,12 +223,16 @@ int32_t EitListReport::update(const ListReportInput& input)
     } else if (services == 0) {
         // Four cells: the list has no comment to give.
         writeMessageRow(view(), "No Services Found", "-", 3);
-    } else if (!presentFollowing_) {
-        ListRow rule(view());
-        rule.cell("").cell("").cell("").cell("=====").add();
-        ListRow total(view());
-        total.cell("").cell("").cell("").cell(formatText(kMaxNumberBytes, "%llu events",
-                                                         static_cast<unsigned long long>(scheduleEvents)));
+    } else {
+        // The services not kept, before the schedule's total of the events of those listed.
+        writeServicesLeftOut(view(), *input.networks, input.work, everyStream, noCells, 3);
+        if (!presentFollowing_ && !workStopped(input.work)) {
+            ListRow rule(view());
+            rule.cell("").cell("").cell("").cell("=====").add();
+            ListRow total(view());
+            total.cell("").cell("").cell("").cell(formatText(kMaxNumberBytes, "%llu events",
+                                                             static_cast<unsigned long long>(scheduleEvents)));
+        }
     }
     return -1;
 }

@@ -100,6 +100,10 @@ int32_t ServiceLinkageListReport::update(const ListReportInput& input)
     }
     if (rows == 0 && !workStopped(input.work))
         writeMessageRow(view(), "No Linkages found", "-", 2);
+    // The linkages of the services not kept were not read; a linkage to one of them is unresolved.
+    writeServicesLeftOut(
+        view(), *input.networks, input.work, [](const TransportStreamRecord& stream) { return stream.isActual(); },
+        [](const TransportStreamRecord&, ListRow& row) { row.cell("Service.Linkage"); }, 0);
     return -1;
 }
 
@@ -143,6 +147,9 @@ int32_t EventLinkageListReport::update(const ListReportInput& input)
     });
     if (rows == 0 && !workStopped(input.work))
         writeMessageRow(view(), "No Linkages Found", "-", 2);
+    writeServicesLeftOut(
+        view(), *input.networks, input.work, everyStream,
+        [](const TransportStreamRecord&, ListRow& row) { row.cell("Event"); }, 0);
     return -1;
 }
 

@@ -9,6 +9,17 @@ std::string multiplexText(const TransportStreamRecord& stream)
     return formatText(63, "0x%04X", stream.getTransportStreamId());
 }
 
+std::string servicesLeftOutText(const TransportStreamRecord& stream)
+{
+    return formatText(127, "and %zu more services of multiplex 0x%04X, not kept", stream.countServicesLeftOut(),
+                      stream.getTransportStreamId());
+}
+
+std::string servicesBoundText()
+{
+    return formatText(127, "at most %zu services of a transport stream are kept", ServiceListBuilder::kMaxServices);
+}
+
 void RowFindings::add(std::string_view finding, bool error)
 {
     error_ = error_ || error;

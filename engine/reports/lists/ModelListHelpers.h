@@ -9,6 +9,7 @@
 
 #include "engine/core/engine/WorkAfterAbort.h"
 #include "engine/model/store/SIModel.h"
+#include "engine/reports/lists/ListRow.h"
 
 namespace orv {
 
@@ -55,6 +56,44 @@ void forEachService(const NetworkList& networks, WorkAfterAbort* work, Visit&& v
 
 // The transport_stream_id of a stream as the Multiplex cells show it: "0x%04X".
 std::string multiplexText(const TransportStreamRecord& stream);
+
+// The texts of the counted row of a transport stream whose tables named more services than the
+// model keeps of one stream: "and 7977 more services of multiplex 0x0001, not kept", and the bound.
+std::string servicesLeftOutText(const TransportStreamRecord& stream);
+std::string servicesBoundText();
+
+// `take` and `before` of writeServicesLeftOut for the lists that show every transport stream and
+// no cell left of the service column.
+inline bool everyStream(const TransportStreamRecord&) { return true; }
+inline void noCells(const TransportStreamRecord&, ListRow&) {}
+
+// Ends a list of the services of transport streams with one counted row per stream that `take`
+// accepts and whose services the model did not all keep, in model order: `before` writes the
+// cells left of the list's service column, the count stands in that column, "-" in the `dashes`
+// columns after it, and the bound in the comment; not an error row (the bound is the analysis's,
+// not the stream's fault). A list whose walk the work stopped claims nothing more, so it gets none.
+template <class Take, class Before>
+void writeServicesLeftOut(SIListView* view, const NetworkList& networks, WorkAfterAbort* work, Take&& take,
+                          Before&& before, std::size_t dashes)
+{
+    for (const auto& entry : networks) {
+        if (!entry)
+            continue;
+        for (ModelIterator<TransportStreamRecord> streams = entry->transportStreams(); streams.hasNext();) {
+            const TransportStreamRecord* stream = streams.next();
+            if (stream == nullptr || stream->countServicesLeftOut() == 0 || !take(*stream))
+                continue;
+            if (!nextItem(work))
+                return;
+            ListRow row(view);
+            before(*stream, row);
+            row.cell(servicesLeftOutText(*stream));
+            for (std::size_t i = 0; i < dashes; ++i)
+                row.cell("-");
+            row.cell(servicesBoundText());
+        }
+    }
+}
 
 // The comment of one row: findings joined by "," (no blank), at most maxBytes. A finding that does
 // not fit whole is left out, so no finding is ever shown cut; whether it makes the row an error

@@ -43,7 +43,8 @@ std::size_t writeTransportStreams(SIListView* view, const std::string& label,
         row.cell(multiplexText(*stream));
         if (withDelivery)
             row.cell(orDash(stream->deliveryText1())).cell(orDash(stream->deliveryText2()));
-        row.cell(formatText(kMaxNumberBytes, "%d", static_cast<int>(stream->countServices()))).cell("");
+        // Every service the stream's tables named, also those the model did not keep.
+        row.cell(formatText(kMaxNumberBytes, "%d", static_cast<int>(stream->countSignalledServices()))).cell("");
     }
     if (rows > 1) {
         const std::size_t emptyCells = withDelivery ? 4 : 2;
@@ -88,7 +89,7 @@ int32_t MultiplexListReport::update(const ListReportInput& input)
             row.cell(label).cell("-").cell("No Multiplexes found").cell("-").cell("-").cell("-");
             continue;
         }
-        writeTransportStreams(view(), label, streams, true, entry->countServices());
+        writeTransportStreams(view(), label, streams, true, entry->countSignalledServices());
     }
     if (entries == 0 && !workStopped(input.work))
         writeMessageRow(view(), "No DVB networks found", "-", 5);
@@ -119,7 +120,7 @@ int32_t BouquetListReport::update(const ListReportInput& input)
                 ++rows;
                 continue;
             }
-            rows += writeTransportStreams(view(), label, streams, false, bouquet->countServices());
+            rows += writeTransportStreams(view(), label, streams, false, bouquet->countSignalledServices());
         }
     }
     if (rows == 0 && !workStopped(input.work))

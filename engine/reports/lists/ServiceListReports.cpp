@@ -113,6 +113,10 @@ int32_t ServiceListReport::update(const ListReportInput& input)
     });
     if (rows == 0 && !workStopped(input.work))
         writeMessageRow(view(), "No Services found", "-", 8);
+    writeServicesLeftOut(
+        view(), *input.networks, input.work,
+        [this](const TransportStreamRecord& stream) { return stream.isActual() == actual_; },
+        [](const TransportStreamRecord& stream, ListRow& row) { row.cell(multiplexText(stream)); }, 6);
     return -1;
 }
 
@@ -139,6 +143,10 @@ int32_t SimulcastListReport::update(const ListReportInput& input)
                    });
     if (rows == 0 && !workStopped(input.work))
         writeMessageRow(view(), "No Simulcasted Services Found", "-", 2);
+    // The services not kept were not looked at for a simulcast either.
+    writeServicesLeftOut(
+        view(), *input.networks, input.work, everyStream,
+        [](const TransportStreamRecord&, ListRow& row) { row.cell("-"); }, 0);
     return -1;
 }
 
