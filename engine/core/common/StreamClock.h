@@ -10,26 +10,28 @@
 //
 // Time is that of one reference PCR PID, as a receiver keeps it: the PCR PID a PMT names. Until
 // the clock chooses, it follows the PIDs that carry PCRs as candidates (ClockCandidates, which
-// says how its places are given: at most kMaxCandidates, a PID a PMT names finds one, a PID that
-// stopped sending PCRs holds none against one that sends, and however many PIDs send in turn the
-// candidates with the strongest claim keep theirs), each with its own time line (PcrTimeline)
-// from its first sound step (forward, without discontinuity_indicator, at most a second apart),
-// and chooses:
+// says how its places are given: at most kMaxCandidates of them, a PID a PMT names finds one, a
+// PID that stopped sending PCRs holds none against one that sends, and however many PIDs send in
+// turn the candidates with the strongest claim keep theirs), each with its own time line
+// (PcrTimeline) from its first sound step (forward, without discontinuity_indicator, at most a
+// second apart), and chooses:
 // - a candidate a PMT has named its PCR_PID (0x1FFF, no PCR, names none), at one of its PCRs once
 //   it has more than one sound step, unless it is outvoted: two or more other candidates disagree
 //   by far with its rate (bytes over time, by a factor of two or more), and the stream their sound
 //   steps cover is more than that of its own and of the candidates that agree with it (so stray
 //   packets, which cover next to nothing, never outvote the stream's own PCR PIDs);
-// - else, once a candidate's PCRs cover kChoiceWaitBytes of stream, the candidate ranked first
-//   (below), when it has more than one sound step.
+// - else, once a candidate's PCRs cover ClockCandidates::kChoiceWaitBytes of stream, the candidate
+//   ranked first (below), when it has more than one sound step.
 // A stray PID that carries a PCR or two before the stream's own PCR PIDs therefore never chooses
-// the clock, and the time lines of the candidates do not depend on one another: a capture that
-// starts with anything has the same time as without it. Until the clock has chosen (and at the end
-// of an input too short for it to choose), a time is that of the candidate ranked first: the one
-// with the most sound steps (then the most bytes covered by them, then the lowest PID) among those
-// not outvoted (or among all, when every one is); a time given before the choice may then change,
-// and nothing is settled. Without a candidate with a sound step no position has a time: every
-// figure that needs one is unknown, never 0.
+// the clock, and the time lines of the candidates do not depend on one another (but for where one
+// starts: at its PID's first PCR, or, when others held every place then, at the PCR before the
+// one that won it a place): a capture that starts with anything has the same time as without it.
+// Until the clock has chosen (and at the end of an input too short for it to choose), a time is
+// that of the candidate ranked first: the one with the most sound steps (then the most bytes
+// covered by them, then the lowest PID) among those not outvoted (or among all, when every one
+// is); a time given before the choice may then change, and nothing is settled. Without a
+// candidate with a sound step no position has a time: every figure that needs one is unknown,
+// never 0.
 //
 // On its time line, between two PCRs of the PID a position's time is interpolated from the bytes;
 // a step that is no spacing of the clock (a signalled discontinuity, the clock going back or

@@ -313,7 +313,8 @@ TEST(StreamClock, ThePidsFollowedBeforeTheChoiceAreBounded)
         ASSERT_LE(clock.keptPcrCount(), ClockCandidates::kMaxCandidatePcrs);
     }
     EXPECT_EQ(clock.settledPosition(), std::nullopt);
-    EXPECT_EQ(clock.ticksAt(feed.position), std::optional<int64_t>(int64_t(3 * ClockCandidates::kMaxCandidatePcrs) * 20 * int64_t(kTicksPerMs)));
+    EXPECT_EQ(clock.ticksAt(feed.position),
+              std::optional<int64_t>(int64_t(3 * ClockCandidates::kMaxCandidatePcrs) * 20 * int64_t(kTicksPerMs)));
 }
 
 // PCR PIDs timed the same whether or not the capture starts with stray PCR packets of another PID
