@@ -9,25 +9,29 @@
 // n-th packet routed is at n x 188.
 //
 // Time is that of one reference PCR PID, as a receiver keeps it: the PCR PID a PMT names. Until
-// the clock chooses, it follows every PID that carries PCRs (at most kMaxCandidates of them) as a
-// candidate, each with its own time line from its first sound step (forward, without
-// discontinuity_indicator, at most a second apart) and its PCRs kept (at most kMaxCandidatePcrs),
-// and chooses:
+// the clock chooses, it follows the PIDs that carry PCRs as candidates (ClockCandidates, which
+// says how its places are given: at most kMaxCandidates of them, a PID a PMT names finds one, a
+// PID that stopped sending PCRs holds none against one that sends, and however many PIDs send in
+// turn the candidates with the strongest claim keep theirs), each with its own time line
+// (PcrTimeline) from its first sound step (forward, without discontinuity_indicator, at most a
+// second apart), and chooses:
 // - a candidate a PMT has named its PCR_PID (0x1FFF, no PCR, names none), at one of its PCRs once
 //   it has more than one sound step, unless it is outvoted: two or more other candidates disagree
 //   by far with its rate (bytes over time, by a factor of two or more), and the stream their sound
 //   steps cover is more than that of its own and of the candidates that agree with it (so stray
 //   packets, which cover next to nothing, never outvote the stream's own PCR PIDs);
-// - else, once a candidate's PCRs cover kChoiceWaitBytes of stream, the candidate the fallback
-//   ranks first (below), when it has more than one sound step.
+// - else, once a candidate's PCRs cover ClockCandidates::kChoiceWaitBytes of stream, the candidate
+//   ranked first (below), when it has more than one sound step.
 // A stray PID that carries a PCR or two before the stream's own PCR PIDs therefore never chooses
-// the clock, and the time lines of the candidates do not depend on one another: a capture that
-// starts with anything has the same time as without it. Until the clock has chosen (and at the end
-// of an input too short for it to choose), a time is that of the fallback: the candidate with the
-// most sound steps (then the most bytes covered by them, then the lowest PID) among those not
-// outvoted (or among all, when every one is); a time given before the choice may then change,
-// and nothing is settled. Without a candidate with a sound step no position has a time: every
-// figure that needs one is unknown, never 0.
+// the clock, and the time lines of the candidates do not depend on one another (but for where one
+// starts: at its PID's first PCR, or, when others held every place then, at the PCR before the
+// one that won it a place): a capture that starts with anything has the same time as without it.
+// Until the clock has chosen (and at the end of an input too short for it to choose), a time is
+// that of the candidate ranked first: the one with the most sound steps (then the most bytes
+// covered by them, then the lowest PID) among those not outvoted (or among all, when every one
+// is); a time given before the choice may then change, and nothing is settled. Without a
+// candidate with a sound step no position has a time: every figure that needs one is unknown,
+// never 0.
 //
 // On its time line, between two PCRs of the PID a position's time is interpolated from the bytes;
 // a step that is no spacing of the clock (a signalled discontinuity, the clock going back or
@@ -56,6 +60,9 @@
 
 namespace orv {
 
+class ClockCandidates;
+class PcrTimeline;
+
 // How one PCR of a PID follows the one before it (27 MHz ticks forward, modulo the PCR's wrap; the
 // bytes of stream between the two packets; the rate the PID's steps are held against).
 enum class PcrStepKind {
@@ -75,6 +82,10 @@ public:
     static constexpr uint64_t kTicksPerSecond = 27000000;  // the PCR's 27 MHz
     static constexpr uint64_t kTicksPerMs = kTicksPerSecond / 1000;
     static constexpr uint64_t kPacketBytes = 188;
+    // A PCR step of at most 100 ms is a regular interval; a second of sound steps gives the rate a
+    // longer one is held against.
+    static constexpr uint64_t kIntervalTicks = 100 * kTicksPerMs;
+    static constexpr uint64_t kRateSpanTicks = kTicksPerSecond;
     // The PCR runs modulo 2^33 x 300 ticks (a 33-bit base at 90 kHz and a 300-step extension).
     static constexpr uint64_t kPcrModulo = (uint64_t(1) << 33) * 300;
     // The reference's PCRs are kept at least this far apart (20 ms): a PID that carries a PCR in
@@ -86,14 +97,6 @@ public:
     // bounded however long the input; its times are interpolated over longer stretches instead
     // (and a time already given may then be given a little otherwise).
     static constexpr size_t kMaxKeptPcrs = size_t(1) << 14;
-    // Before the choice: the PIDs followed (a PID beyond them takes the place of one with fewer
-    // than two sound steps, the one whose last PCR came longest ago, or is not followed), and the
-    // PCRs kept of each (thinned as the reference's are): 8 KiB a candidate.
-    static constexpr size_t kMaxCandidates = 64;
-    static constexpr size_t kMaxCandidatePcrs = 512;
-    // How much stream a candidate's PCRs cover before the clock chooses without a PMT's word: as
-    // many packets as a receiver watches for a PAT (12 MB; 2.5 s of a 40 Mbit/s multiplex).
-    static constexpr uint64_t kChoiceWaitBytes = (uint64_t(1) << 16) * kPacketBytes;
     // The furthest time from the reference's first PCR the clock gives (over 5000 years): any
     // difference of two times fits in 64 bits.
     static constexpr int64_t kTickLimit = int64_t(1) << 62;
@@ -151,29 +154,15 @@ public:
     size_t keptPcrCount() const;
 
 private:
-    class Timeline;
-
-    // Under mutex_.
-    // The candidate of the PID, made (or put in the place of another) on its first PCR; null when
-    // there is no room.
-    Timeline* candidate(uint16_t pid);
-    // Two or more candidates disagree by far with its rate and outweigh it and those that agree.
-    bool outvoted(const Timeline& timeline) const;
-    // The candidate the fallback ranks first; null without one with a sound step.
-    Timeline* fallback() const;
-    void choose(Timeline& timeline);
-    // The time line that times the positions: the reference, or the fallback until it is chosen.
-    const Timeline* timing() const;
+    // The time line that times the positions: the reference, or until it is chosen the candidate
+    // ranked first (under mutex_).
+    const PcrTimeline* timing() const;
 
     std::atomic<uint64_t> position_{0};
     mutable std::mutex mutex_;
     PcrPidNamed named_;
-    std::unique_ptr<Timeline> reference_;  // once chosen
-    std::vector<std::unique_ptr<Timeline>> candidates_;  // until then
-    std::vector<int16_t> slots_;  // PID -> index in candidates_, -1 for none (8192 once needed)
-    // The fallback among the candidates as they stand; recomputed after a PCR changed one.
-    mutable Timeline* fallback_ = nullptr;
-    mutable bool fallbackKnown_ = false;
+    std::unique_ptr<PcrTimeline> reference_;         // once chosen
+    std::unique_ptr<ClockCandidates> candidates_;    // from the first PCR until then
 };
 
 }  // namespace orv

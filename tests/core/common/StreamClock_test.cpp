@@ -4,6 +4,8 @@
 
 #include "engine/core/common/StreamClock.h"
 
+#include "engine/core/common/ClockCandidates.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -268,7 +270,7 @@ TEST(StreamClock, WithoutANamedPidTheClockFallsBackAndChoosesOnceItHasWaitedLong
     EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(0x0200)) << "0x0300 is outvoted";
     EXPECT_EQ(clock.settledPosition(), std::nullopt);
     EXPECT_EQ(ms(clock.ticksAt(94 + 80000)), std::optional<int64_t>(80));
-    while (many.position - 94 < StreamClock::kChoiceWaitBytes - 40000)
+    while (many.position - 94 < ClockCandidates::kChoiceWaitBytes - 40000)
         many.nextMs(40, 40000);
     EXPECT_EQ(clock.settledPosition(), std::nullopt);
     many.nextMs(40, 40000);
@@ -277,10 +279,10 @@ TEST(StreamClock, WithoutANamedPidTheClockFallsBackAndChoosesOnceItHasWaitedLong
     EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(0x0200));
 }
 
-// Before the choice the clock follows at most kMaxCandidates PIDs, each with at most
-// kMaxCandidatePcrs PCRs kept: a PID beyond them takes the place of one with fewer than two sound
-// steps (so a crowd of stray PIDs in front cannot keep the stream's own PCR PID out), and is not
-// followed when every place holds a PID with more.
+// Before the choice the clock follows at most kMaxCandidates PIDs (ClockCandidates holds them to
+// it), each with at most kMaxCandidatePcrs PCRs kept, and a crowd of 100 stray PIDs in front, with
+// one, two or three PCRs each, keeps no PCR PID a PMT names out: it finds a place, and is chosen at
+// its third PCR.
 TEST(StreamClock, ThePidsFollowedBeforeTheChoiceAreBounded)
 {
     for (const uint32_t strayPcrs : {1u, 2u, 3u}) {
@@ -294,26 +296,25 @@ TEST(StreamClock, ThePidsFollowedBeforeTheChoiceAreBounded)
                 clock.onPcr(position += kPacket, pid, i, false);
         PcrFeed named{clock, 0x1000, position + kPacket};
         named.first();
-        for (int i = 0; i < 1000; ++i)
-            named.nextMs(20, 20000);
-        const bool followed = strayPcrs < 3;  // the places of PIDs with one sound step are taken
-        EXPECT_EQ(clock.referencePid() == std::optional<uint16_t>(0x1000), followed);
-        EXPECT_EQ(clock.settledPosition().has_value(), followed);
-        if (!followed) {
-            // One of the strays times the stream until the end of the input.
-            EXPECT_LE(clock.keptPcrCount(), StreamClock::kMaxCandidatePcrs);
-        }
+        named.nextMs(20, 20000);
+        EXPECT_EQ(clock.settledPosition(), std::nullopt);
+        named.nextMs(20, 20000);
+        EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(0x1000));
+        EXPECT_EQ(clock.settledPosition(), std::optional<uint64_t>(named.position));
+        // 1000 bytes a millisecond from the start, as without the strays.
+        EXPECT_EQ(clock.msBetween(0, named.position), std::optional<uint64_t>(40 + (position + kPacket) / 1000));
     }
     // The PCRs kept of a PID that is not chosen yet: thinned, as the reference's are.
     StreamClock clock;
     PcrFeed feed{clock, 0x0100};
     feed.first();
-    for (size_t i = 0; i < 3 * StreamClock::kMaxCandidatePcrs; ++i) {
+    for (size_t i = 0; i < 3 * ClockCandidates::kMaxCandidatePcrs; ++i) {
         feed.nextMs(20, 4000);
-        ASSERT_LE(clock.keptPcrCount(), StreamClock::kMaxCandidatePcrs);
+        ASSERT_LE(clock.keptPcrCount(), ClockCandidates::kMaxCandidatePcrs);
     }
     EXPECT_EQ(clock.settledPosition(), std::nullopt);
-    EXPECT_EQ(clock.ticksAt(feed.position), std::optional<int64_t>(int64_t(3 * StreamClock::kMaxCandidatePcrs) * 20 * int64_t(kTicksPerMs)));
+    EXPECT_EQ(clock.ticksAt(feed.position),
+              std::optional<int64_t>(int64_t(3 * ClockCandidates::kMaxCandidatePcrs) * 20 * int64_t(kTicksPerMs)));
 }
 
 // PCR PIDs timed the same whether or not the capture starts with stray PCR packets of another PID

@@ -1,7 +1,9 @@
 // The stream clock as a user sees it, in the rows of whole scans: generated streams (and the Rai
 // multiplex of the developers' captures) with stray PCR packets in front time the same as without
-// them, a stream whose PCR steps each outgrow the rate before them gets figures, not an overflow,
-// and a PCR with discontinuity_indicator soon after the one before is no interval in the PCR list.
+// them, a crowd of stray PCR PIDs in front or more PCR PIDs sending in turn than the clock follows
+// keeps it from no PCR PID a PMT names, a stream whose PCR steps each outgrow the rate before them
+// gets figures, not an overflow, and a PCR with discontinuity_indicator soon after the one before
+// is no interval in the PCR list.
 
 #include <gtest/gtest.h>
 
@@ -242,6 +244,118 @@ TEST(ClockScans, StrayPcrPacketsInFrontOfTheRaiMultiplexChangeNoTimeFigure)
         SCOPED_TRACE(c.name);
         const Lists prefixed = scanRows("prefixed-test-108.ts", strayPcrs(c.strayTicks) + stream);
         expectTheSameTimes(plain, prefixed, c.health, c.findings);
+    }
+}
+
+// `count` stray PIDs (0x1000 on), each with three PCRs a tick apart in adjacent packets: two sound
+// steps over two packets each, then nothing.
+Bytes strayCrowd(size_t count)
+{
+    TsBuilder strays;
+    for (size_t i = 0; i < count; ++i)
+        for (uint64_t pcr = 0; pcr < 3; ++pcr)
+            strays.pcrPacket(uint16_t(0x1000 + i), 1000000 + pcr);
+    return strays.bytes();
+}
+
+// The health line of the PIDs no PMT or CAT references.
+std::string unreferencedPids(size_t count)
+{
+    return count == 0 ? "Unreferenced_PID: 0| p0"
+                      : "Unreferenced_PID: " + std::to_string(count) + " PIDs not referenced by PMT or CAT| p1";
+}
+
+// The lines of a scan of the multiplex that change with the stray PIDs in front: those of the
+// tables it never sends, which say how long the capture ran, and (health lines only) the PIDs no
+// PMT references.
+Rows crowdLines(const std::string& seconds, size_t unreferenced, bool findings)
+{
+    const std::string nit = "no NIT sections found on expected pid for the " + seconds + " s of the capture| p0";
+    const std::string tdt = "no TDT sections on expected pid for the " + seconds + " s of the capture| p0";
+    return findings ? Rows{"NIT.ShortCapture|" + nit, "TDT.ShortCapture|" + tdt}
+                    : Rows{"NIT_actual_error: " + nit, unreferencedPids(unreferenced), "TDT_error: " + tdt};
+}
+
+// A crowd of stray PCR PIDs in front of the multiplex, each PID stopped after three PCRs, holds no
+// place the multiplex's own PCR PIDs need: the clock times the capture on the PID its PMT names, and
+// the Bit Rate, the Duration and the REPETITION rows are those of the multiplex alone. What the
+// strays add is their own: their PIDs, which no PMT references, and their packets (192 or 300, at
+// 0.8 ms a packet), by which the capture runs longer than the multiplex's 3 s.
+TEST(ClockScans, ACrowdOfStrayPcrPidsInFrontLocksNoNamedPcrPidOut)
+{
+    const Bytes stream = multiplex(0x0101);
+    const Lists plain = scanRows("plain.ts", stream);
+    ASSERT_EQ(rowOf(plain, "STREAMSTATS", "Bit Rate: "), "Bit Rate: 1880000 bps\n| p0");
+    ASSERT_EQ(rowOf(plain, "STREAMSTATS", "Duration: "), "Duration: 3 seconds\n| p0");
+    struct Case {
+        size_t strays;
+        const char* seconds;  // the capture's length, as the lines of tables never sent say it
+    };
+    for (const Case& c : {Case{64, "3.1"}, Case{100, "3.2"}}) {
+        SCOPED_TRACE(c.strays);
+        const Lists crowded = scanRows("crowded.ts", strayCrowd(c.strays) + stream);
+        EXPECT_EQ(changes(plain.at("REPETITION"), crowded.at("REPETITION")), Changes{});
+        EXPECT_EQ(changes(plain.at("STREAMSTATS"), crowded.at("STREAMSTATS")),
+                  (Changes{crowdLines("3", 0, false), crowdLines(c.seconds, c.strays, false)}));
+        EXPECT_EQ(changes(plain.at("VIOLATIONS"), crowded.at("VIOLATIONS")),
+                  (Changes{crowdLines("3", 0, true), crowdLines(c.seconds, c.strays, true)}));
+    }
+}
+
+// A stream of `pids` PCR PIDs (0x0100 on) that send in turn, each a PCR every 40 ms, in cycles of
+// 40 ms of `packetsPerCycle` packets: the PCRs first, then a PAT and program 1's PMT (naming
+// 0x0100, so that its first PCR comes before the PMT), an SDT every 12th cycle, null packets to
+// the end of the cycle. With `crowd` false the other PIDs' packets are null packets: the same
+// stream without the crowd.
+Bytes pcrPidsInTurn(size_t pids, size_t packetsPerCycle, size_t cycles, bool crowd = true)
+{
+    const Bytes pat = test::pat(1, {{1, 0x0020}});
+    const Bytes pmt = test::pmt(1, 0x0100, {}, {{0x02, 0x0100}});
+    const Bytes sdt = test::sdt(true, 1, 1, {{1}});
+    const uint64_t ticksPerPacket = 40 * kTicksPerMs / packetsPerCycle;
+    TsBuilder ts;
+    for (size_t cycle = 0; cycle < cycles; ++cycle) {
+        const size_t first = ts.packetCount();
+        for (size_t i = 0; i < pids; ++i) {
+            if (i == 0 || crowd)
+                ts.pcrPacket(uint16_t(0x0100 + i), 3000000 + ts.packetCount() * ticksPerPacket);
+            else
+                ts.nullPackets(1);
+        }
+        ts.section(0x0000, pat).section(0x0020, pmt);
+        if (cycle % 12 == 0)
+            ts.section(0x0011, sdt);
+        ts.nullPackets(first + packetsPerCycle - ts.packetCount());
+    }
+    return ts.bytes();
+}
+
+// More PCR PIDs than the clock follows before it chooses, each sending a sound PCR every 40 ms in
+// turn: the way places are given leaves the PIDs that hold one their next PCRs, and the clock times
+// the stream on the PID the PMT names, as without the crowd.
+TEST(ClockScans, MorePcrPidsInTurnThanTheClockFollowsStarveNoneOfTheirNextPcr)
+{
+    struct Case {
+        size_t pids;
+        size_t packetsPerCycle;
+        size_t cycles;
+        const char* bitRate;
+        const char* duration;
+    };
+    const Case cases[] = {
+        {65, 100, 75, "Bit Rate: 3760000 bps\n| p0", "Duration: 3 seconds\n| p0"},
+        {1000, 1080, 25, "Bit Rate: 40608000 bps\n| p0", "Duration: 1 seconds\n| p0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pids);
+        const Lists plain = scanRows("alone.ts", pcrPidsInTurn(c.pids, c.packetsPerCycle, c.cycles, false));
+        const Lists crowded = scanRows("inturn.ts", pcrPidsInTurn(c.pids, c.packetsPerCycle, c.cycles));
+        ASSERT_EQ(rowOf(plain, "STREAMSTATS", "Bit Rate: "), c.bitRate);
+        ASSERT_EQ(rowOf(plain, "STREAMSTATS", "Duration: "), c.duration);
+        EXPECT_EQ(changes(plain.at("REPETITION"), crowded.at("REPETITION")), Changes{});
+        EXPECT_EQ(changes(plain.at("STREAMSTATS"), crowded.at("STREAMSTATS")),
+                  (Changes{{unreferencedPids(0)}, {unreferencedPids(c.pids - 1)}}));
+        EXPECT_EQ(rowOf(crowded, "PCR", "Program 1"), rowOf(plain, "PCR", "Program 1"));
     }
 }
 

@@ -1,0 +1,161 @@
+#include "engine/core/common/ClockCandidates.h"
+
+#include <tuple>
+#include <utility>
+
+namespace orv {
+
+ClockCandidates::ClockCandidates() : places_(kPids, -1), sightings_(kPids)
+{
+    candidates_.reserve(kMaxCandidates);
+}
+
+ClockCandidates::~ClockCandidates() = default;
+
+const PcrTimeline* ClockCandidates::onPcr(uint64_t position, uint16_t pid, uint64_t pcr, bool discontinuityIndicator,
+                                          bool named)
+{
+    const Sighting before = sightings_[pid];
+    sightings_[pid] = {position, pcr};
+    Candidate* candidate = nullptr;
+    // The ranking changes with a sound step or a place given only: a stream of PCRs that are no
+    // sound step (jumps, repeats, a clock that does not move) costs no ranking per PCR. (A step of
+    // no time still weighs in the rate a PID is held against; it counts in the ranking from the
+    // next sound step on.)
+    bool rankingChanged = true;
+    if (const int16_t index = places_[pid]; index >= 0) {
+        candidate = &candidates_[size_t(index)];
+        rankingChanged = candidate->timeline->onPcr(position, pcr, discontinuityIndicator);
+    } else {
+        candidate = place(pid, before, position, pcr, discontinuityIndicator, named);
+        if (candidate == nullptr)
+            return nullptr;
+    }
+    if (rankingChanged)
+        bestKnown_ = false;
+    candidate->named = named;
+    return choice(*candidate);
+}
+
+ClockCandidates::Candidate* ClockCandidates::place(uint16_t pid, const Sighting& before, uint64_t position,
+                                                   uint64_t pcr, bool discontinuityIndicator, bool named)
+{
+    size_t index = candidates_.size();
+    if (index >= kMaxCandidates) {
+        const uint64_t stepBytes =
+            before.pcr == kNone
+                ? 0
+                : PcrTimeline::firstStepBytes(before.position, before.pcr, position, pcr, discontinuityIndicator);
+        // The weakest claim; of equal ones, that of the candidate whose last PCR came longest ago.
+        const auto weakness = [position, this](const Candidate& c) {
+            return std::make_pair(claim(c, position), c.timeline->lastPosition());
+        };
+        index = 0;
+        auto weakest = weakness(candidates_[0]);
+        for (size_t i = 1; i < candidates_.size(); ++i) {
+            if (const auto other = weakness(candidates_[i]); other < weakest) {
+                weakest = other;
+                index = i;
+            }
+        }
+        if (!(Claim{true, named, stepBytes} > weakest.first))
+            return nullptr;
+        places_[candidates_[index].timeline->pid()] = -1;
+    } else {
+        candidates_.emplace_back();
+    }
+    Candidate& candidate = candidates_[index];
+    candidate.timeline = std::make_unique<PcrTimeline>(pid, kMaxCandidatePcrs);
+    if (before.pcr != kNone)
+        candidate.timeline->onPcr(before.position, before.pcr, false);
+    candidate.timeline->onPcr(position, pcr, discontinuityIndicator);
+    places_[pid] = int16_t(index);
+    return &candidate;
+}
+
+ClockCandidates::Claim ClockCandidates::claim(const Candidate& candidate, uint64_t position) const
+{
+    const PcrTimeline& timeline = *candidate.timeline;
+    const uint64_t silent = position > timeline.lastPosition() ? position - timeline.lastPosition() : 0;
+    const bool stopped = timeline.longestGap() != 0 && silent / 2 > timeline.longestGap();
+    return {!stopped, candidate.named, timeline.soundBytes()};
+}
+
+bool ClockCandidates::outvoted(const PcrTimeline& timeline) const
+{
+    // Each PID weighs as much of the stream as its sound steps timed: a few stray packets weigh
+    // next to nothing.
+    unsigned __int128 agree = timeline.soundBytes();
+    unsigned __int128 disagree = 0;
+    size_t disagreeing = 0;
+    for (const Candidate& other : candidates_) {
+        if (other.timeline.get() == &timeline || !other.timeline->started())
+            continue;
+        if (timeline.agreesWith(*other.timeline)) {
+            agree += other.timeline->soundBytes();
+        } else {
+            disagree += other.timeline->soundBytes();
+            ++disagreeing;
+        }
+    }
+    return disagreeing >= 2 && disagree > agree;
+}
+
+const PcrTimeline* ClockCandidates::best() const
+{
+    if (bestKnown_)
+        return best_;
+    const auto rank = [this](const PcrTimeline& t) {
+        return std::make_tuple(!outvoted(t), t.soundSteps(), t.soundBytes(), -int(t.pid()));
+    };
+    const PcrTimeline* best = nullptr;
+    decltype(rank(*best)) bestRank{};
+    for (const Candidate& candidate : candidates_) {
+        const PcrTimeline& timeline = *candidate.timeline;
+        if (!timeline.started())
+            continue;
+        const auto candidateRank = rank(timeline);
+        if (best == nullptr || candidateRank > bestRank) {
+            best = &timeline;
+            bestRank = candidateRank;
+        }
+    }
+    best_ = best;
+    bestKnown_ = true;
+    return best;
+}
+
+const PcrTimeline* ClockCandidates::choice(const Candidate& candidate) const
+{
+    const PcrTimeline& timeline = *candidate.timeline;
+    if (candidate.named && timeline.soundSteps() >= 2 && !outvoted(timeline))
+        return &timeline;
+    if (timeline.span() >= kChoiceWaitBytes) {
+        const PcrTimeline* first = best();
+        if (first != nullptr && first->soundSteps() >= 2)
+            return first;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<PcrTimeline> ClockCandidates::take(const PcrTimeline& chosen)
+{
+    const int16_t index = places_[chosen.pid()];
+    if (index < 0 || candidates_[size_t(index)].timeline.get() != &chosen)
+        return nullptr;
+    std::unique_ptr<PcrTimeline> taken = std::move(candidates_[size_t(index)].timeline);
+    candidates_.erase(candidates_.begin() + index);
+    places_[chosen.pid()] = -1;
+    for (size_t i = size_t(index); i < candidates_.size(); ++i)
+        places_[candidates_[i].timeline->pid()] = int16_t(i);
+    bestKnown_ = false;
+    return taken;
+}
+
+const PcrTimeline* ClockCandidates::find(uint16_t pid) const
+{
+    const int16_t index = pid < kPids ? places_[pid] : -1;
+    return index >= 0 ? candidates_[size_t(index)].timeline.get() : nullptr;
+}
+
+}  // namespace orv

@@ -1,0 +1,181 @@
+#include "engine/core/common/PcrTimeline.h"
+
+#include "engine/core/common/StreamClock.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace orv {
+
+namespace {
+
+constexpr int64_t kTickLimit = StreamClock::kTickLimit;
+
+// a x b / c without overflow (c not 0), saturated to 64 bits.
+uint64_t scale(uint64_t a, uint64_t b, uint64_t c)
+{
+    const unsigned __int128 value = (unsigned __int128)a * b / c;
+    return value > std::numeric_limits<uint64_t>::max() ? std::numeric_limits<uint64_t>::max()
+                                                         : static_cast<uint64_t>(value);
+}
+
+// A time `ticks` after `from` (both within the limit), held at the limit.
+int64_t later(int64_t from, uint64_t ticks)
+{
+    return ticks >= uint64_t(kTickLimit - from) ? kTickLimit : from + int64_t(ticks);
+}
+
+// A time the clock gives: none at the limit or beyond.
+std::optional<int64_t> timed(int64_t ticks)
+{
+    return ticks < kTickLimit && ticks > -kTickLimit ? std::optional<int64_t>(ticks) : std::nullopt;
+}
+
+uint64_t forward(uint64_t pcr, uint64_t from)
+{
+    return (pcr + StreamClock::kPcrModulo - from) % StreamClock::kPcrModulo;
+}
+
+}  // namespace
+
+PcrTimeline::PcrTimeline(uint16_t pid, size_t maxKept)
+    : pid_(pid), maxKept_(maxKept), anchorSpacing_(StreamClock::kAnchorSpacingTicks)
+{
+}
+
+uint64_t PcrTimeline::firstStepBytes(uint64_t fromPosition, uint64_t fromPcr, uint64_t position, uint64_t pcr,
+                                     bool discontinuityIndicator)
+{
+    if (position <= fromPosition || discontinuityIndicator)
+        return 0;
+    const uint64_t ticks = forward(pcr, fromPcr);
+    const uint64_t bytes = position - fromPosition;
+    return ticks > 0 && classifyPcrStep(ticks, bytes, false, 0, 0) != PcrStepKind::Jump ? bytes : 0;
+}
+
+bool PcrTimeline::onPcr(uint64_t position, uint64_t pcr, bool discontinuityIndicator)
+{
+    if (!last_.seen) {
+        firstPosition_ = position;
+        last_ = {position, pcr, true};
+        return false;
+    }
+    if (position <= last_.position)
+        return false;
+    longestGap_ = std::max(longestGap_, position - last_.position);
+    bool measured = false;
+    if (started()) {
+        measured = follow(position, forward(pcr, last_.pcr), discontinuityIndicator);
+    } else if (firstStepBytes(last_.position, last_.pcr, position, pcr, discontinuityIndicator) != 0) {
+        start(position, forward(pcr, last_.pcr));
+        measured = true;
+    }
+    last_ = {position, pcr, true};
+    return measured;
+}
+
+void PcrTimeline::start(uint64_t position, uint64_t ticks)
+{
+    const uint64_t bytes = position - last_.position;
+    lastTicks_ = later(0, ticks);
+    anchors_.push_back({last_.position, 0});
+    anchors_.push_back({position, lastTicks_});
+    measuredBytes_ = lastStepBytes_ = soundBytes_ = bytes;
+    measuredTicks_ = lastStepTicks_ = ticks;
+    soundSteps_ = 1;
+}
+
+bool PcrTimeline::follow(uint64_t position, uint64_t ticks, bool discontinuityIndicator)
+{
+    const uint64_t bytes = position - last_.position;
+    uint64_t advance = 0;
+    const bool jump =
+        classifyPcrStep(ticks, bytes, discontinuityIndicator, measuredTicks_, measuredBytes_) == PcrStepKind::Jump;
+    if (jump) {
+        // The stream's time runs on at the rate of the last sound step.
+        advance = scale(bytes, lastStepTicks_, lastStepBytes_);
+    } else {
+        advance = ticks;
+        if (measuredTicks_ < StreamClock::kRateSpanTicks || ticks <= StreamClock::kIntervalTicks) {
+            measuredBytes_ += bytes;
+            measuredTicks_ += ticks;
+        }
+        if (ticks > 0) {
+            lastStepBytes_ = bytes;
+            lastStepTicks_ = ticks;
+            ++soundSteps_;
+            soundBytes_ += bytes;
+        }
+    }
+    lastTicks_ = later(lastTicks_, advance);
+    keep(position, lastTicks_);
+    return !jump && ticks > 0;
+}
+
+void PcrTimeline::keep(uint64_t position, int64_t ticks)
+{
+    if (uint64_t(ticks - anchors_.back().ticks) < anchorSpacing_)
+        return;
+    if (anchors_.size() >= maxKept_) {
+        // Every other one, the first and the last kept.
+        size_t kept = 1;
+        for (size_t i = 2; i < anchors_.size(); i += 2)
+            anchors_[kept++] = anchors_[i];
+        if (anchors_[kept - 1].position != anchors_.back().position)
+            anchors_[kept++] = anchors_.back();
+        anchors_.resize(kept);
+        anchorSpacing_ *= 2;
+    }
+    anchors_.push_back({position, ticks});
+}
+
+bool PcrTimeline::agreesWith(const PcrTimeline& other) const
+{
+    // Ticks per byte of the two, cross-multiplied.
+    const unsigned __int128 mine = (unsigned __int128)measuredTicks_ * other.measuredBytes_;
+    const unsigned __int128 theirs = (unsigned __int128)other.measuredTicks_ * measuredBytes_;
+    return mine < 2 * theirs && theirs < 2 * mine;
+}
+
+// The time of a position between two kept PCRs, from the bytes.
+int64_t PcrTimeline::between(const Anchor& from, const Anchor& to, uint64_t position)
+{
+    if (to.position <= from.position)
+        return from.ticks;
+    // At most the time of `to`.
+    return from.ticks +
+           int64_t(scale(position - from.position, uint64_t(to.ticks - from.ticks), to.position - from.position));
+}
+
+std::optional<int64_t> PcrTimeline::ticksAt(uint64_t position) const
+{
+    const Anchor& first = anchors_.front();
+    if (position <= first.position) {
+        // At the rate of the first step.
+        const Anchor& second = anchors_[1];
+        const uint64_t before =
+            scale(first.position - position, uint64_t(second.ticks - first.ticks), second.position - first.position);
+        return before < uint64_t(kTickLimit) ? timed(first.ticks - int64_t(before)) : std::nullopt;
+    }
+    // Past the last PCR, at the rate of the last sound step.
+    if (position >= last_.position)
+        return timed(later(lastTicks_, scale(position - last_.position, lastStepTicks_, lastStepBytes_)));
+    // Between the PCRs around the position: the kept ones, and the last one (kept or not).
+    const Anchor& lastKept = anchors_.back();
+    if (position >= lastKept.position)
+        return timed(between(lastKept, {last_.position, lastTicks_}, position));
+    const auto after = std::upper_bound(anchors_.begin(), anchors_.end(), position,
+                                        [](uint64_t p, const Anchor& a) { return p < a.position; });
+    return timed(between(*(after - 1), *after, position));
+}
+
+std::optional<uint64_t> PcrTimeline::byteRate() const
+{
+    if (lastTicks_ <= 0 || lastTicks_ >= kTickLimit)
+        return std::nullopt;
+    const uint64_t rate =
+        scale(last_.position - anchors_.front().position, StreamClock::kTicksPerSecond, uint64_t(lastTicks_));
+    return rate != 0 ? std::optional<uint64_t>(rate) : std::nullopt;
+}
+
+}  // namespace orv

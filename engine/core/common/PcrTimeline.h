@@ -1,0 +1,93 @@
+#pragma once
+
+// The time of one PID's PCRs, as the stream clock keeps it: from the PID's first sound step
+// (forward, without discontinuity_indicator, at most a second apart), the PCRs kept to time
+// positions by (thinned to every other one when there are too many), and what its steps measured.
+//
+// Between two PCRs a position's time is interpolated from the bytes; a step that is no spacing of
+// the clock (a signalled discontinuity, the clock going back or jumping far off the bytes) is
+// bridged at the rate of the last sound step. Before the first PCR a position is timed at the rate
+// of the first step, after the last one at the rate of the last sound step. Positions are bytes of
+// the stream as routed, times 27 MHz ticks from the first PCR kept (see StreamClock).
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace orv {
+
+class PcrTimeline {
+public:
+    // Keeps at most maxKept PCRs.
+    PcrTimeline(uint16_t pid, size_t maxKept);
+
+    // The bytes of the step from one PCR of a PID to the next when it is sound enough to start a
+    // time line (forward, without discontinuity_indicator, at most a second apart, the position
+    // after); 0 when it starts none.
+    static uint64_t firstStepBytes(uint64_t fromPosition, uint64_t fromPcr, uint64_t position, uint64_t pcr,
+                                   bool discontinuityIndicator);
+
+    uint16_t pid() const { return pid_; }
+    // One more PCR of the PID (27 MHz, below the PCR's modulo); a position not after the last one
+    // is none. True when it was a sound step (the first, or one more).
+    bool onPcr(uint64_t position, uint64_t pcr, bool discontinuityIndicator);
+    void setMaxKept(size_t maxKept) { maxKept_ = maxKept; }
+
+    // Has a sound step, and with it a time.
+    bool started() const { return anchors_.size() >= 2; }
+    // Forward sound steps, and the bytes of stream they cover.
+    uint32_t soundSteps() const { return soundSteps_; }
+    uint64_t soundBytes() const { return soundBytes_; }
+    // The stream from the PID's first PCR to its last.
+    uint64_t span() const { return last_.position - firstPosition_; }
+    uint64_t lastPosition() const { return last_.position; }
+    // The most bytes between two of its PCRs in a row (0 before the second).
+    uint64_t longestGap() const { return longestGap_; }
+    // Its rate is within a factor of two of the other's (both started).
+    bool agreesWith(const PcrTimeline& other) const;
+
+    // Started only.
+    std::optional<int64_t> ticksAt(uint64_t position) const;
+    std::optional<uint64_t> byteRate() const;
+    uint64_t settledPosition() const { return anchors_.back().position; }
+    size_t keptCount() const { return anchors_.size(); }
+
+private:
+    struct Anchor {
+        uint64_t position;
+        int64_t ticks;
+    };
+    struct LastPcr {
+        uint64_t position = 0;
+        uint64_t pcr = 0;
+        bool seen = false;
+    };
+
+    void start(uint64_t position, uint64_t ticks);
+    // True when the step was a sound one: no jump, and the clock moved on.
+    bool follow(uint64_t position, uint64_t ticks, bool discontinuityIndicator);
+    // Keeps the PCR just followed when it is far enough from the last kept one.
+    void keep(uint64_t position, int64_t ticks);
+    static int64_t between(const Anchor& from, const Anchor& to, uint64_t position);
+
+    uint16_t pid_;
+    size_t maxKept_;
+    uint64_t firstPosition_ = 0;
+    LastPcr last_;
+    uint64_t longestGap_ = 0;
+    int64_t lastTicks_ = 0;  // the time of the last PCR
+    // The rate a step over 100 ms is held against: the sound steps until they cover a second, the
+    // steps of at most 100 ms from then on. The last sound step, whose rate bridges a jump and
+    // times the stream past the last PCR.
+    uint64_t measuredBytes_ = 0;
+    uint64_t measuredTicks_ = 0;
+    uint64_t lastStepBytes_ = 0;
+    uint64_t lastStepTicks_ = 0;
+    uint32_t soundSteps_ = 0;
+    uint64_t soundBytes_ = 0;
+    std::vector<Anchor> anchors_;  // ascending positions, non-decreasing times; 2 or more once started
+    uint64_t anchorSpacing_;  // doubles each time the kept PCRs are thinned
+};
+
+}  // namespace orv

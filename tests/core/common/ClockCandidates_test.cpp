@@ -1,0 +1,235 @@
+// The stream clock's candidates fed PCRs directly: which PIDs hold a place, which candidate is
+// chosen and which times the stream until then, with crowds of PIDs in front of or among the
+// stream's own PCR PIDs.
+
+#include "engine/core/common/ClockCandidates.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace orv {
+namespace clockcandidates {
+
+constexpr uint64_t kTicksPerMs = StreamClock::kTicksPerMs;
+constexpr uint64_t kPacket = StreamClock::kPacketBytes;
+
+// A stream fed to a candidate set a packet at a time: each PCR at the next packet's position.
+struct Feed {
+    ClockCandidates candidates;
+    std::set<uint16_t> named;  // the PIDs a PMT names
+    uint64_t position = 0;
+    std::optional<uint16_t> chosen;
+
+    void skip(uint64_t packets) { position += packets * kPacket; }
+    // A PCR of the PID in the next packet; true when it chose the reference.
+    bool pcr(uint16_t pid, uint64_t pcr)
+    {
+        position += kPacket;
+        const PcrTimeline* choice = candidates.onPcr(position, pid, pcr, false, named.count(pid) != 0);
+        if (choice != nullptr && !chosen)
+            chosen = choice->pid();
+        return choice != nullptr;
+    }
+    // `count` PIDs from `first` with three PCRs each a tick apart in adjacent packets, then none.
+    void strays(uint16_t first, size_t count, uint64_t pcrs = 3)
+    {
+        for (size_t i = 0; i < count; ++i)
+            for (uint64_t k = 0; k < pcrs; ++k)
+                pcr(uint16_t(first + i), 1000 + k);
+    }
+    // `rounds` rounds of a PCR of each PID in turn (0x0100 on), every 40 ms on a clock of
+    // `packetsPer40ms` packets: the PIDs of a multiplex that send in turn.
+    void inTurn(size_t pids, size_t rounds, uint64_t packetsPer40ms)
+    {
+        const uint64_t ticksPerPacket = 40 * kTicksPerMs / packetsPer40ms;
+        for (size_t round = 0; round < rounds; ++round) {
+            const uint64_t start = position;
+            for (size_t i = 0; i < pids && !chosen; ++i)
+                pcr(uint16_t(0x0100 + i), position / kPacket * ticksPerPacket);
+            position = start + packetsPer40ms * kPacket;
+        }
+    }
+    // The candidates with more than one sound step.
+    size_t timed(size_t pids) const
+    {
+        size_t count = 0;
+        for (size_t i = 0; i < pids; ++i) {
+            const PcrTimeline* timeline = candidates.find(uint16_t(0x0100 + i));
+            count += timeline != nullptr && timeline->soundSteps() >= 2 ? 1 : 0;
+        }
+        return count;
+    }
+};
+
+// A PID a PMT names finds a place at its first PCR however many PIDs hold one: it takes that of
+// the candidate with the least sound stream among those no PMT named, the stray PIDs in front of a
+// capture (one, two or three PCRs each, stopped or not, 64 or 100 of them) or PCR PIDs of the
+// stream still sending. It is chosen at its third PCR.
+TEST(ClockCandidates, APidAPmtNamesFindsAPlace)
+{
+    struct Case {
+        const char* name;
+        size_t strays;
+        uint64_t strayPcrs;
+        size_t sending;  // unnamed PCR PIDs of the stream that keep sending (0x0800 on)
+        uint64_t packetsPer40ms;
+    };
+    const Case cases[] = {
+        {"64 strays of one PCR", 64, 1, 0, 200},    {"64 strays of two PCRs", 64, 2, 0, 200},
+        {"64 strays of three PCRs", 64, 3, 0, 200}, {"100 strays of three PCRs", 100, 3, 0, 200},
+        {"64 PCR PIDs still sending", 0, 0, 64, 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Feed feed;
+        feed.named = {0x0100};
+        feed.strays(0x1000, c.strays, c.strayPcrs);
+        for (uint64_t step = 0; step < 3 && c.sending != 0; ++step)
+            for (size_t i = 0; i < c.sending; ++i)
+                feed.pcr(uint16_t(0x0800 + i), step * 40 * kTicksPerMs);
+        ASSERT_EQ(feed.candidates.size(), ClockCandidates::kMaxCandidates);
+        const uint64_t start = feed.position;
+        for (uint64_t step = 0; step < 3; ++step) {
+            feed.position = start + step * c.packetsPer40ms * kPacket;
+            if (c.sending != 0)
+                feed.pcr(0x0800, (3 + step) * 40 * kTicksPerMs);  // one of them keeps sending in between
+            feed.pcr(0x0100, step * 40 * kTicksPerMs);
+            EXPECT_NE(feed.candidates.find(0x0100), nullptr) << step;
+        }
+        EXPECT_EQ(feed.chosen, std::optional<uint16_t>(0x0100));
+        EXPECT_LE(feed.candidates.size(), ClockCandidates::kMaxCandidates);
+    }
+}
+
+// A PID that stopped sending PCRs (its last one more than twice its longest gap ago) holds its
+// place against any PID that sends; one that still sends, with more sound stream than the PID
+// without a place, keeps it. A PID's claim counts the step from its PCR before, remembered while
+// it had no place, and its time line starts there: it takes the place of a PID that sent a single
+// PCR (no gap, no sound stream) at its second PCR.
+TEST(ClockCandidates, APidThatStoppedSendingHoldsNoPlace)
+{
+    struct Case {
+        const char* name;
+        uint64_t crowdPcrs;           // each of 64 PIDs in turn, 40 ms apart, a packet apart
+        uint64_t crowdSilentPackets;  // after the crowd's last PCRs
+        bool followedAtFirst;         // 0x0900, no PMT naming it, at its first PCR
+        bool followedAtSecond;        // and at its second, 30 packets later
+    };
+    const Case cases[] = {
+        // The crowd's gaps are 64 packets: silent for more than 128 packets it has stopped.
+        {"a crowd that stopped", 3, 200, true, true},
+        // Two sound steps of 64 packets each, more than the 31 of 0x0900's step.
+        {"a crowd still sending", 3, 0, false, false},
+        {"a crowd of single PCRs", 1, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Feed feed;
+        for (uint64_t step = 0; step < c.crowdPcrs; ++step)
+            for (uint16_t i = 0; i < 64; ++i)
+                feed.pcr(uint16_t(0x0100 + i), step * 40 * kTicksPerMs);
+        feed.skip(c.crowdSilentPackets);
+        feed.pcr(0x0900, 0);
+        EXPECT_EQ(feed.candidates.find(0x0900) != nullptr, c.followedAtFirst);
+        feed.skip(30);
+        feed.pcr(0x0900, 40 * kTicksPerMs);
+        const PcrTimeline* followed = feed.candidates.find(0x0900);
+        ASSERT_EQ(followed != nullptr, c.followedAtSecond);
+        if (followed != nullptr) {
+            EXPECT_EQ(followed->soundSteps(), 1u);
+            EXPECT_EQ(followed->soundBytes(), 31 * kPacket);
+        }
+        EXPECT_EQ(feed.candidates.size(), ClockCandidates::kMaxCandidates);
+    }
+}
+
+// More PCR PIDs than places, each sending a sound PCR every 40 ms in turn: a place never changes
+// hands between equal claims, so the PIDs that hold one get their next PCRs. The PID a PMT names is
+// chosen at its third PCR (when it holds a place from its first, or when named later, once it
+// has), and without one the candidates still get their sound steps; the places and the PCRs kept
+// stay bounded.
+TEST(ClockCandidates, PidsSendingInTurnStarveNoneOfTheirNextPcr)
+{
+    struct Case {
+        size_t pids;
+        uint64_t packetsPer40ms;
+        std::optional<uint16_t> named;
+        size_t rounds;  // until the named PID is chosen, or fed without one
+    };
+    const Case cases[] = {
+        {65, 100, 0x0100, 3},          {100, 120, 0x0100, 3}, {1000, 1040, 0x0100, 3},
+        {1000, 1040, 0x0100 + 500, 4},  // without a place until named: its next PCR wins one
+        {65, 100, std::nullopt, 10},   {1000, 1040, std::nullopt, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pids);
+        SCOPED_TRACE(c.named.value_or(0));
+        Feed feed;
+        // The last case of a named PID: the PMT comes after its first round.
+        if (c.named && *c.named == 0x0100)
+            feed.named = {*c.named};
+        for (size_t round = 0; round < c.rounds && !feed.chosen; ++round) {
+            if (round == 1 && c.named)
+                feed.named = {*c.named};
+            feed.inTurn(c.pids, 1, c.packetsPer40ms);
+            ASSERT_LE(feed.candidates.size(), ClockCandidates::kMaxCandidates);
+        }
+        if (c.named) {
+            EXPECT_EQ(feed.chosen, c.named);
+            continue;
+        }
+        EXPECT_EQ(feed.chosen, std::nullopt);
+        EXPECT_EQ(feed.timed(c.pids), ClockCandidates::kMaxCandidates);
+        ASSERT_NE(feed.candidates.best(), nullptr);
+        EXPECT_EQ(feed.candidates.best()->pid(), 0x0100);
+        for (size_t i = 0; i < c.pids; ++i) {
+            if (const PcrTimeline* timeline = feed.candidates.find(uint16_t(0x0100 + i))) {
+                EXPECT_LE(timeline->keptCount(), ClockCandidates::kMaxCandidatePcrs);
+            }
+        }
+    }
+}
+
+// The candidates that time the stream until the choice, ranked: those not outvoted first, then the
+// most sound steps, the most bytes they cover, the lowest PID; a candidate without a sound step is
+// not ranked.
+TEST(ClockCandidates, TheRankingOfTheCandidatesThatTimeTheStream)
+{
+    struct Pid {
+        uint16_t pid;
+        int steps;
+        uint64_t packetsPer40ms;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Pid> pids;
+        std::optional<uint16_t> first;
+    };
+    const Case cases[] = {
+        {"none with a sound step", {{0x0100, 0, 100}}, std::nullopt},
+        {"the most sound steps", {{0x0100, 2, 100}, {0x0200, 3, 100}}, 0x0200},
+        {"then the most bytes", {{0x0100, 2, 100}, {0x0200, 2, 150}}, 0x0200},
+        {"then the lowest PID", {{0x0300, 2, 100}, {0x0200, 2, 100}}, 0x0200},
+        // A third of the bytes of the two others for the same time, and less stream than theirs:
+        // outvoted, whatever its steps.
+        {"not outvoted", {{0x0100, 4, 100}, {0x0200, 4, 100}, {0x0300, 5, 30}}, 0x0100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClockCandidates candidates;
+        uint64_t position = 0;
+        for (const Pid& p : c.pids)
+            for (int k = 0; k <= p.steps; ++k)
+                candidates.onPcr(position += p.packetsPer40ms * kPacket, p.pid, uint64_t(k) * 40 * kTicksPerMs, false,
+                                 false);
+        const PcrTimeline* first = candidates.best();
+        EXPECT_EQ(first != nullptr ? std::optional<uint16_t>(first->pid()) : std::nullopt, c.first);
+    }
+}
+
+}  // namespace clockcandidates
+}  // namespace orv
