@@ -6,7 +6,6 @@
 #include "engine/core/common/BoundedText.h"
 #include "engine/core/common/EngineSettings.h"
 #include "engine/model/violations/ViolationSink.h"
-#include "engine/reports/tree/MeteredTreeDoc.h"
 #include "engine/reports/tree/ServiceXmlDocFactory.h"
 #include "engine/si/tables/EitTable.h"
 #include "engine/si/tables/NitTable.h"
@@ -22,6 +21,10 @@ constexpr uint8_t kRctTableId = 0x76;
 constexpr uint8_t kEitPresentFollowingTableId = 0x4E;
 constexpr uint8_t kEitScheduleTableId = 0x50;
 
+constexpr DocumentBudget::Row kTreeRow{SITreeReport::kLimitRuleId, "SI tree", "tables", "SI tree document"};
+constexpr DocumentBudget::Row kScheduleRow{SITreeReport::kScheduleLimitRuleId, "EIT schedules", "schedules",
+                                           "EIT schedule document"};
+
 }  // namespace
 
 SITreeReport::SITreeReport(const EngineSettings* settings, std::span<SITreeView* const> views,
@@ -32,8 +35,8 @@ SITreeReport::SITreeReport(const EngineSettings* settings, std::span<SITreeView*
       buildNumber_(settings != nullptr ? settings->getBuildNumber() : 0),
       serviceDocs_(serviceDocs),
       sink_(sink),
-      documentBytes_(documentBytes),
-      schedules_(OutputLimits{scheduleBytes, 0}) {
+      tree_(documentBytes, kTreeRow),
+      schedules_(scheduleBytes, kScheduleRow) {
     viewCount_ = std::min(views.size(), kMaxViews);
     std::copy_n(views.begin(), viewCount_, views_.begin());
 }
@@ -41,13 +44,8 @@ SITreeReport::SITreeReport(const EngineSettings* settings, std::span<SITreeView*
 SITreeReport::~SITreeReport() { closeDocuments(); }
 
 int SITreeReport::reset() {
-    writtenBytes_ = 0;
-    tablesNotWritten_ = 0;
-    notWrittenOfInput_ = 0;
+    tree_.reset();
     schedules_.reset();
-    scheduleLimitReached_ = false;
-    schedulesNotWritten_ = 0;
-    schedulesNotWrittenOfInput_ = 0;
     return 0;
 }
 
@@ -58,17 +56,26 @@ void SITreeReport::writeHeader(TreeDoc& doc) const {
     doc.writeComment(boundedString(inputName_.c_str(), kMaxCommentChars).c_str());
 }
 
+void SITreeReport::openRoot(TreeDoc& doc) const {
+    writeHeader(doc);
+    doc.startElement(0, 0, "SI");
+}
+
 int SITreeReport::onInput(const char* name) {
     closeDocuments();
-    notWrittenOfInput_ = 0;
-    schedulesNotWrittenOfInput_ = 0;
+    tree_.startInput();
+    schedules_.startInput();
     if (name != nullptr) inputName_ = boundedString(name, kMaxInputNameChars);
     for (std::size_t i = 0; i < viewCount_; ++i) {
         docs_[i] = views_[i] != nullptr ? views_[i]->createDocument(inputName_.c_str()) : nullptr;
-        if (docs_[i] == nullptr) continue;
-        writeHeader(*docs_[i]);
-        docs_[i]->startElement(0, 0, "SI");
+        if (docs_[i] != nullptr) openRoot(*docs_[i]);
     }
+    // The documents' frame, whatever they get: taken from the limit first (a limit too small for
+    // it leaves the documents empty), each table then weighed from where the documents stand.
+    MeteredTreeDoc frame;
+    openRoot(frame);
+    documents_ = frame.state();
+    if (hasDocument()) tree_.reserve(frame.documentBytes());
     return 0;
 }
 
@@ -83,19 +90,8 @@ void SITreeReport::closeDocuments() {
 
 int SITreeReport::onEnd() {
     closeDocuments();
-    if (notWrittenOfInput_ > 0 && sink_ != nullptr)
-        sink_->report(kLimitRuleId, 1,
-                      "SI tree of %s: %u tables not written, the scan's SI tree document limit (%llu KiB) was reached",
-                      inputName_.c_str(), unsigned(notWrittenOfInput_),
-                      static_cast<unsigned long long>(documentBytes_ >> 10));
-    if (schedulesNotWrittenOfInput_ > 0 && sink_ != nullptr)
-        sink_->report(kScheduleLimitRuleId, 1,
-                      "EIT schedules of %s: %u schedules not written, the scan's EIT schedule document limit "
-                      "(%llu KiB) was reached",
-                      inputName_.c_str(), unsigned(schedulesNotWrittenOfInput_),
-                      static_cast<unsigned long long>(schedules_.limits().bytes >> 10));
-    notWrittenOfInput_ = 0;
-    schedulesNotWrittenOfInput_ = 0;
+    tree_.endInput(sink_, inputName_);
+    schedules_.endInput(sink_, inputName_);
     return 0;
 }
 
@@ -105,25 +101,17 @@ bool SITreeReport::hasDocument() const {
 
 int32_t SITreeReport::writeToDocuments(TreeWriterPtr writer) {
     if (!writer) return -1;
-    if (hasDocument() && writtenBytes_ >= documentBytes_) {
-        ++tablesNotWritten_;
-        ++notWrittenOfInput_;
-        return -1;
+    if (hasDocument()) {
+        // Every document is handed the same calls: the table is weighed once, before any of them
+        // gets it, by what it adds to the XML file (its end tags and the root's included).
+        if (!tree_.admits()) return -1;
+        MeteredTreeDoc meter(documents_);
+        writer->write(&meter);
+        if (!tree_.take(meter.documentBytes() - MeteredTreeDoc::documentBytes(documents_))) return -1;
+        documents_ = meter.state();
     }
-    // Every document is handed the same calls: the table weighs what the first of them was handed,
-    // and only that one is metered.
     int32_t result = 0;
-    bool metered = false;
-    for (std::size_t i = 0; i < viewCount_; ++i) {
-        if (docs_[i] == nullptr || metered) {
-            result = writer->write(docs_[i]);
-            continue;
-        }
-        MeteredTreeDoc meter(*docs_[i]);
-        result = writer->write(&meter);
-        writtenBytes_ += meter.bytes();
-        metered = true;
-    }
+    for (std::size_t i = 0; i < viewCount_; ++i) result = writer->write(docs_[i]);
     return result;
 }
 
@@ -166,31 +154,29 @@ int SITreeReport::onEIT(EitTable* table) {
     return writeSchedule(*table, *writer);
 }
 
+int SITreeReport::writeScheduleDocument(TreeDoc& doc, TreeWriter& writer) const {
+    openRoot(doc);
+    const int result = writer.write(&doc);
+    doc.endElement();
+    return result;
+}
+
 int SITreeReport::writeSchedule(EitTable& table, TreeWriter& writer) {
-    if (scheduleLimitReached_) {
-        ++schedulesNotWritten_;
-        ++schedulesNotWrittenOfInput_;
-        return -1;
-    }
+    // Whole or not at all: the document is weighed before it is made.
+    if (!schedules_.admits()) return -1;
+    MeteredTreeDoc meter;
+    writeScheduleDocument(meter, writer);
+    const uint64_t bytes = meter.documentBytes();
+    if (!schedules_.take(bytes)) return -1;
     // A schedule goes into a document of its service's own, which the last schedule delivered
     // for that service rewrites.
     XmlTreeDoc* doc = serviceDocs_->newDoc(inputName_.c_str(), table.getOriginalNetworkId(),
                                            table.getTransportStreamId(), table.getServiceId());
-    if (doc == nullptr) return -1;
-    writeHeader(*doc);
-    doc->startElement(0, 0, "SI");
-    const int result = writer.write(doc);
-    doc->endElement();
-    // Whole or not at all: a document past what is left of the budget is removed unseen, and the
-    // budget is reached.
-    const uint64_t bytes = doc->end();
-    if (!schedules_.take(bytes, 0)) {
-        doc->drop();
-        scheduleLimitReached_ = true;
-        ++schedulesNotWritten_;
-        ++schedulesNotWrittenOfInput_;
+    if (doc == nullptr) {
+        schedules_.give(bytes);
         return -1;
     }
+    const int result = writeScheduleDocument(*doc, writer);
     doc->release();
     return result;
 }

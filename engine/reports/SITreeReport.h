@@ -4,19 +4,21 @@
 // opened with two header comments and the root "SI" when the input starts and closed when it
 // ends. EIT schedule sub-tables go instead into one XML document per service.
 //
-// What the SI tree documents take in a scan is bounded: a table is written while the tables
-// written before it in the scan weigh less than the limit (weighed as their XML form,
-// MeteredTreeDoc), so a stream whose tables change without end (a bouquet_id running through its
-// 65,536 values while each bouquet's version keeps changing) neither fills the drive with the XML
-// file nor hands the desktop program's tree a node per element of every version. The table that
-// reaches the limit is the last written; the documents end as usual, well-formed, and at the end of
-// the input one "VIOLATIONS" row counts the tables not written ("SITree.OutputLimit").
+// What the SI tree documents take in a scan is bounded (DocumentBudget): each document's frame
+// (the declaration, the header comments and the root) is taken when the input starts, and a table
+// is weighed as the bytes its XML form takes in the file (MeteredTreeDoc, escapes included) and
+// written while it fits what is left. So a stream whose tables change without end (a bouquet_id
+// running through its 65,536 values while each bouquet's version keeps changing) neither fills the
+// drive with the XML file nor hands the desktop program's tree a node per element of every
+// version. The first table that does not fit and every later one are left out; the documents end
+// as usual, well-formed, and at the end of the input one "VIOLATIONS" row counts the tables not
+// written ("SITree.OutputLimit").
 //
-// The EIT schedule documents of a scan (one per service) have a budget of their own: a document
-// is written whole or not at all, and once one would pass the budget it and every later schedule
-// of the scan are left out (a stream whose EIT stores fill up with events of a few bytes each would
-// otherwise write a gigabyte of XML); one "VIOLATIONS" row per input counts them
-// ("SITree.ScheduleLimit").
+// The EIT schedule documents of a scan (one per service) have a budget of their own, kept the
+// same way: a document is weighed whole and written only when it fits, and once one does not, it
+// and every later schedule of the scan are left out (a stream whose EIT stores fill up with events
+// of a few bytes each would otherwise write a gigabyte of XML); one "VIOLATIONS" row per input
+// counts them ("SITree.ScheduleLimit").
 
 #include <array>
 #include <cstdint>
@@ -24,8 +26,9 @@
 #include <span>
 #include <string>
 
-#include "engine/core/common/OutputBudget.h"
 #include "engine/core/scan/SITableListener.h"
+#include "engine/reports/DocumentBudget.h"
+#include "engine/reports/tree/MeteredTreeDoc.h"
 #include "engine/reports/writers/SITreeWriterFactory.h"
 #include "orvane/TreeDoc.h"
 #include "orvane/Views.h"
@@ -41,7 +44,7 @@ public:
     static constexpr std::size_t kMaxViews = 3;
     static constexpr std::size_t kMaxInputNameChars = 511;
     static constexpr std::size_t kMaxCommentChars = 255;
-    // What the tables written into the SI tree documents of a scan weigh at most: far above the
+    // What the SI tree documents of a scan take at most (their frames and tables): far above the
     // tree of a real capture (the developers' largest, a minute of a national multiplex's SI with
     // its EIT, writes 355 KB), and some two million nodes in the desktop program's tree.
     static constexpr uint64_t kDocumentBytes = uint64_t(64) << 20;
@@ -87,19 +90,24 @@ public:
     int release() override { return 0; }
 
     const std::string& inputName() const { return inputName_; }
-    // What the tables written in this scan weigh, and the tables the limit kept out of it.
-    uint64_t writtenBytes() const { return writtenBytes_; }
-    uint32_t tablesNotWritten() const { return tablesNotWritten_; }
-    // What the EIT schedule documents written in this scan weigh, and the schedules left out.
+    // What the SI tree documents written in this scan take (as the XML file holds them, frames
+    // included), and the tables the limit kept out of them.
+    uint64_t writtenBytes() const { return tree_.bytes(); }
+    uint32_t tablesNotWritten() const { return tree_.notWritten(); }
+    // What the EIT schedule documents written in this scan take, and the schedules left out.
     uint64_t scheduleBytesWritten() const { return schedules_.bytes(); }
-    uint32_t schedulesNotWritten() const { return schedulesNotWritten_; }
+    uint32_t schedulesNotWritten() const { return schedules_.notWritten(); }
 
 private:
     // Writes into every open document and releases the writer; -1 without a writer, or when the
-    // limit was reached (the table counted as not written).
+    // table does not fit the limit (counted as not written).
     int32_t writeToDocuments(TreeWriterPtr writer);
     bool hasDocument() const;
     void writeHeader(TreeDoc& doc) const;
+    // The header comments and the root "SI", left open.
+    void openRoot(TreeDoc& doc) const;
+    // A schedule's document: the header, the root and the schedule, ended.
+    int writeScheduleDocument(TreeDoc& doc, TreeWriter& writer) const;
     void closeDocuments();
     // Tables of that table_id are excluded by the settings.
     bool isExcluded(uint8_t tableId) const;
@@ -115,14 +123,10 @@ private:
     std::size_t viewCount_ = 0;
     std::string inputName_;
     ViolationSink* sink_;
-    uint64_t documentBytes_;
-    uint64_t writtenBytes_ = 0;        // in this scan
-    uint32_t tablesNotWritten_ = 0;    // in this scan
-    uint32_t notWrittenOfInput_ = 0;   // of the input now open
-    OutputBudget schedules_;                 // bytes of the EIT schedule documents, in this scan
-    bool scheduleLimitReached_ = false;      // in this scan
-    uint32_t schedulesNotWritten_ = 0;       // in this scan
-    uint32_t schedulesNotWrittenOfInput_ = 0;
+    DocumentBudget tree_;       // the SI tree documents
+    DocumentBudget schedules_;  // the EIT schedule documents
+    // Where the SI tree documents of the input stand, weighed as the XML file holds them.
+    MeteredTreeDoc::State documents_;
 };
 
 std::unique_ptr<SITreeReport> newSITreeReport(const EngineSettings* settings, std::span<SITreeView* const> views,

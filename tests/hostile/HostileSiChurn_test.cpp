@@ -114,12 +114,12 @@ TEST(HostileSiChurn, BouquetVersionChurnWritesTheSameTreeAndRowsAtTwoLengths)
         EXPECT_TRUE(s.faults.empty()) << ::testing::PrintToString(s.faults);
 
         // The document ends at its limit, well-formed (a fault otherwise), the last table whole: the
-        // tables are weighed as their XML form, within a table of the bytes the file takes.
+        // tables are weighed as the file holds them and written while they fit.
         const size_t written = occurrences(s.tree, "<BAT>");
         EXPECT_GT(written, 10u);
         EXPECT_LT(written, size_t(sections) / 4);
         const size_t table = s.tree.size() / written;
-        EXPECT_LE(s.tree.size(), kTreeBytes + table);
+        EXPECT_LE(s.tree.size(), kTreeBytes);
         EXPECT_GE(s.tree.size(), kTreeBytes - table);
         const std::vector<std::string> limitRows = rowsOf(s.lists.at("VIOLATIONS"), "SITree.OutputLimit");
         ASSERT_EQ(limitRows.size(), 1u);
@@ -142,6 +142,61 @@ TEST(HostileSiChurn, BouquetVersionChurnWritesTheSameTreeAndRowsAtTwoLengths)
         const std::vector<std::string> firstChanges = rowsOf(first.lists.at("DYNAMICCHANGES"), "BAT.VersionChange");
         EXPECT_EQ(std::vector<std::string>(changes.begin(), changes.end() - 1),
                   std::vector<std::string>(firstChanges.begin(), firstChanges.end() - 1));
+    }
+}
+
+// Bouquets named with characters the file holds escaped, several bytes each ('&' as "&amp;", '<'
+// as "&lt;", a quote as "&quot;"), or with DVB control codes: the limit weighs what the file
+// holds, so the document stays within it, holds only whole BAT tables, ends well-formed and one
+// row counts the tables left out.
+TEST(HostileSiChurn, BouquetNamesThatTheFileEscapesStayWithinTheLimit)
+{
+    struct Case {
+        const char* name;
+        Bytes bouquetName;  // the bytes of the bouquet_name_descriptor
+        size_t fileBytesPerNameByte;
+    };
+    const Case cases[] = {
+        {"Ampersands", Bytes(200, '&'), 5},
+        {"LessThans", Bytes(200, '<'), 4},
+        {"Quotes", Bytes(200, '"'), 6},
+        // Line feeds (0x8A) between emphasis codes and C0 bytes, which the text decoding drops.
+        {"ControlCodes", [] {
+             Bytes name;
+             for (int i = 0; i < 50; ++i)
+                 name.insert(name.end(), {0x86, 0x8A, 0x01, 0x87});
+             return name;
+         }(), 0},
+    };
+    constexpr int kSections = 400;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TsBuilder ts;
+        for (int i = 0; i < kSections; ++i) {
+            SectionHeader header;
+            header.version = uint8_t((i / kBouquets) % 32);
+            ts.section(0x0011, bat(uint16_t(0x1000 + i % kBouquets), descriptor(0x47, c.bouquetName),
+                                   {{uint16_t(i % kBouquets), 0x0001}}, header));
+        }
+        const Scanned s = scan(ts.bytes(), smallBounds());
+        EXPECT_TRUE(s.faults.empty()) << ::testing::PrintToString(s.faults);
+
+        const size_t written = occurrences(s.tree, "<BAT>");
+        ASSERT_GT(written, 0u);
+        EXPECT_EQ(occurrences(s.tree, "</BAT>"), written);
+        EXPECT_LT(written, size_t(kSections));
+        EXPECT_LE(s.tree.size(), kTreeBytes);
+        // Filled but for less than a table.
+        EXPECT_GT(s.tree.size() + s.tree.size() / written, kTreeBytes);
+        // The names are there, escaped.
+        if (c.fileBytesPerNameByte > 0) {
+            EXPECT_GE(s.tree.size(), written * c.bouquetName.size() * c.fileBytesPerNameByte);
+        }
+        const std::vector<std::string> limitRows = rowsOf(s.lists.at("VIOLATIONS"), "SITree.OutputLimit");
+        ASSERT_EQ(limitRows.size(), 1u);
+        EXPECT_EQ(limitRows[0], "SITree.OutputLimit|SI tree of " + s.input + ": " +
+                                    std::to_string(kSections - written) +
+                                    " tables not written, the scan's SI tree document limit (64 KiB) was reached");
     }
 }
 

@@ -194,6 +194,8 @@ TEST_F(SITreeReportTest, EitScheduleGoesToItsServiceDocument) {
     const std::string siFile = testing::xmlOutline(dir.file("si/mux.ts.xml"));
     EXPECT_EQ(siFile.find("EIT"), std::string::npos) << siFile;
     EXPECT_FALSE(std::filesystem::exists(eitFolder + "/Service514.xml"));
+    // The schedule budget took what the file holds.
+    EXPECT_EQ(report->scheduleBytesWritten(), std::filesystem::file_size(eitFolder + "/Service257.xml"));
     const std::string serviceFile = testing::xmlOutline(eitFolder + "/Service257.xml");
     EXPECT_EQ(serviceFile.rfind("#comment: Report generated Orvane build 4\n#comment: /captures/mux.ts\nSI\n  EITsch\n", 0), 0u)
         << serviceFile;
@@ -208,10 +210,12 @@ std::vector<std::string> tablesOf(const std::string& outline) {
     return tables;
 }
 
-// The tables of a scan are written while those written before them weigh less than the limit: the
-// table that reaches it is the last one, in the file and in the desktop program's tree alike; both
-// end well-formed, and the end of each input counts in one row the tables it kept out. The limit
-// holds for the whole scan (a second input gets no table) and starts afresh with the next scan.
+// The SI tree documents of a scan take what the XML file holds: each input's frame (declaration,
+// header comments, root) and every table, weighed before it is written. A table is written when
+// it fits what is left, in the file and in the desktop program's tree alike; the first that does
+// not, and every later one, are left out, both documents end well-formed, and the end of each
+// input counts in one row the tables it kept out. The limit holds for the whole scan (a second
+// input has no room even for its frame and gets no table) and starts afresh with the next scan.
 TEST_F(SITreeReportTest, TablesPastTheLimitOfTheScanReachNeitherDocumentAndOneRowCountsThem) {
     auto patTable = newPatTable(patSections);
     auto pmtTable = newPmtTable(pmtSections, nullptr);
@@ -225,42 +229,37 @@ TEST_F(SITreeReportTest, TablesPastTheLimitOfTheScanReachNeitherDocumentAndOneRo
         report.onEnd();
     };
 
-    // What one PAT and one PMT weigh: about the bytes they take in the file (the file of the two
-    // tables against one without them, whose input name is as long).
-    uint64_t patBytes = 0;
-    uint64_t pmtBytes = 0;
+    // What the documents weigh after their frame and after each table (an input name as long as
+    // the scans' below): the bytes the file holds at each point.
+    std::vector<uint64_t> weights;
     {
         auto report = makeReport();
         report->reset();
-        report->onInput("/captures/weigh.ts");
-        report->onPAT(patTable.get());
-        patBytes = report->writtenBytes();
-        report->onPMT(pmtTable.get());
-        pmtBytes = report->writtenBytes() - patBytes;
+        report->onInput("/captures/wgt.ts");
+        weights.push_back(report->writtenBytes());
+        for (int i = 0; i < kPairs; ++i) {
+            report->onPAT(patTable.get());
+            weights.push_back(report->writtenBytes());
+            report->onPMT(pmtTable.get());
+            weights.push_back(report->writtenBytes());
+        }
         report->onEnd();
-        report->onInput("/captures/frame.ts");
-        report->onEnd();
-        const uintmax_t tableBytes = std::filesystem::file_size(dir.file("si/weigh.ts.xml")) -
-                                     std::filesystem::file_size(dir.file("si/frame.ts.xml"));
-        ASSERT_GT(patBytes, 50u);
-        ASSERT_GT(pmtBytes, 50u);
-        EXPECT_GE(patBytes + pmtBytes, tableBytes * 9 / 10);
-        EXPECT_LE(patBytes + pmtBytes, tableBytes * 11 / 10);
+        EXPECT_EQ(weights.back(), std::filesystem::file_size(dir.file("si/wgt.ts.xml")));
         EXPECT_TRUE(sink.rows().empty());
     }
+    ASSERT_EQ(weights.size(), size_t(2 * kPairs + 1));
 
-    const uint64_t pair = patBytes + pmtBytes;
     struct Case {
         const char* name;
         uint64_t limit;
         size_t written;  // of the 10 tables, alternately PAT and PMT
     };
     const Case cases[] = {
-        {"OneByte", 1, 1},
-        {"TheFirstTableReachesIt", patBytes, 1},
-        {"OneByteMore", patBytes + 1, 2},
-        {"ReachedByTheLast", kPairs * pair, 2 * kPairs},
-        {"ReachedByTheOneButLast", (kPairs - 1) * pair + 1, 2 * kPairs - 1},
+        {"TheFrameOnly", weights[0], 0},
+        {"TheFirstTableFitsExactly", weights[1], 1},
+        {"OneByteShortOfTheSecond", weights[2] - 1, 1},
+        {"AllFitExactly", weights[2 * kPairs], 2 * kPairs},
+        {"TheLastDoesNotFit", weights[2 * kPairs] - 1, 2 * kPairs - 1},
         {"Unlimited", SITreeReport::kDocumentBytes, 2 * kPairs},
     };
     for (const Case& c : cases) {
@@ -276,6 +275,8 @@ TEST_F(SITreeReportTest, TablesPastTheLimitOfTheScanReachNeitherDocumentAndOneRo
 
         const std::string path = dir.file("si/mux.ts.xml");
         EXPECT_TRUE(testing::isWellFormedXml(path));
+        EXPECT_EQ(std::filesystem::file_size(path), weights[c.written]);
+        EXPECT_LE(std::filesystem::file_size(path), c.limit);
         const std::string outline = testing::xmlOutline(path);
         std::vector<std::string> expected;
         for (size_t i = 0; i < c.written; ++i) expected.push_back(i % 2 == 0 ? "PAT" : "PMT");

@@ -22,8 +22,20 @@ AudioStreamInfo::AudioStreamInfo(const std::string& outputFolder, ViolationSink*
         return;
     }
     log_ = newTextTreeDoc(path.c_str());
-    if (log_ != nullptr)
-        log_->startElement(0, 0, "AudioStream");
+    if (log_ == nullptr)
+        return;
+    log_->startElement(0, 0, "AudioStream");
+    // The log's frame (its root's two lines) first: without room for it the log is not kept.
+    logBytesTaken_ = logClaim();
+    if (budget_ != nullptr && !budget_->take(logBytesTaken_, 0)) {
+        logEnded_ = true;
+        logDropped_ = true;
+    }
+}
+
+uint64_t AudioStreamInfo::logClaim() const
+{
+    return log_->size() + log_->closingBytes();
 }
 
 AudioStreamInfo::~AudioStreamInfo()
@@ -35,8 +47,12 @@ void AudioStreamInfo::closeLog()
 {
     if (log_ == nullptr)
         return;
-    log_->endElement();
-    log_->release();
+    if (logDropped_) {
+        log_->discard();
+    } else {
+        log_->endElement();
+        log_->release();
+    }
     log_ = nullptr;
 }
 
@@ -64,11 +80,11 @@ void AudioStreamInfo::endLogEntry()
     inEntry_ = false;
     if (budget_ == nullptr)
         return;
-    // What the log wrote since the last entry was settled: this entry, and the end tag of the PES
-    // packet before it.
-    const uint64_t size = log_->size();
-    const uint64_t written = size - logBytesTaken_;
-    logBytesTaken_ = size;
+    // What the log claims since the last entry was settled: this entry, with the closing lines of
+    // the elements it left open (the end tags written since were claimed before).
+    const uint64_t claim = logClaim();
+    const uint64_t written = claim - logBytesTaken_;
+    logBytesTaken_ = claim;
     if (!budget_->settle(kLogEntryBytes, written))
         logEnded_ = true;
 }

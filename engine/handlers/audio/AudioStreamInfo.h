@@ -6,11 +6,14 @@
 // getters are read after the worker has been joined.
 //
 // The log takes its bytes from the audio output budget of the scan (shared by the log and the
-// track file of every audio handler), one entry at a time: the elements of a PES packet's header,
-// of one frame, of one sync error. An entry is begun only while the budget has room for the most
-// one entry writes (kLogEntryBytes), and takes what it really wrote when it ends. Once the budget
-// refuses an entry the log takes none any more: the PES packet being logged is closed, and the log
-// ends, complete and well-formed, with the packets before.
+// track file of every audio handler): its frame (the root's opening and closing lines) when it is
+// made, then one entry at a time: the elements of a PES packet's header, of one frame, of one sync
+// error. An entry is begun only while the budget has room for the most one entry writes
+// (kLogEntryBytes), and takes what it really wrote when it ends, with the closing lines of what it
+// left open (a PES packet's element), so that the lines that close the log are always taken
+// before they are written. Once the budget refuses an entry the log takes none any more: the PES
+// packet being logged is closed, and the log ends, complete and well-formed, with the packets
+// before. A log whose frame the budget refuses is not kept.
 
 #include <cstdint>
 #include <functional>
@@ -47,7 +50,8 @@ public:
     using PtsErrorCounter = std::function<void()>;
 
     // Opens "<outputFolder>/AudioStream.log" and its root element "AudioStream"; without it (the
-    // file cannot be made, the path is too long) the handler works without a log. language holds
+    // file cannot be made, the path is too long) the handler works without a log. When the budget
+    // has no room for the log's frame, the log takes no entry and leaves no file. language holds
     // three bytes (null: none); a zero byte shows as a space. budget: the audio output budget of
     // the scan (borrowed; none: no limit).
     AudioStreamInfo(const std::string& outputFolder, ViolationSink* sink, uint16_t programNumber,
@@ -90,7 +94,7 @@ public:
     uint8_t getLatePercent() const { return 0; }
     AudioFormat getFormat() const { return format_; }
 
-    // The log was made (its file may have stopped taking entries since).
+    // The log was made (it may take no entry: the budget refused its frame or, since, an entry).
     bool hasLog() const { return log_ != nullptr; }
     // Null when there is no log, or once the budget has refused it an entry.
     TreeDoc* getLogDoc() const;
@@ -102,7 +106,8 @@ public:
     // One PES packet whose header the log did not take.
     void notePesNotLogged() { ++pesNotLogged_; }
     uint32_t getPesNotLoggedCount() const { return pesNotLogged_; }
-    // Ends the root element and puts the log file in place; later calls do nothing.
+    // Ends the root element and puts the log file in place (a log whose frame the budget refused
+    // leaves none); later calls do nothing.
     void closeLog();
 
     uint16_t programNumber() const { return programNumber_; }
@@ -110,12 +115,16 @@ public:
     const char* language() const { return language_; }
 
 private:
+    // What the log holds once it is closed now: its bytes and the closing lines still to come.
+    uint64_t logClaim() const;
+
     ViolationSink* sink_;
     TextTreeDoc* log_ = nullptr;
     OutputBudget* budget_;
     bool logEnded_ = false;      // the budget refused an entry
+    bool logDropped_ = false;    // the budget refused the log's frame: no file
     bool inEntry_ = false;
-    uint64_t logBytesTaken_ = 0;  // of the log's bytes, those the budget has settled
+    uint64_t logBytesTaken_ = 0;  // of the log's claim, what the budget has settled
     uint16_t programNumber_;
     char language_[4] = {' ', ' ', ' ', '\0'};
     uint16_t pid_ = 0;

@@ -7,6 +7,7 @@
 #include "engine/handlers/teletext/TeletextCharacterTables.h"
 #include "engine/reports/tree/BufferedXmlWriter.h"
 #include "engine/reports/tree/ShortText.h"
+#include "engine/reports/tree/XmlText.h"
 
 namespace orv {
 
@@ -83,10 +84,10 @@ constexpr size_t longestPiece()
 
 }  // namespace
 
-// The same pieces escaped for the dump's text (BufferedXmlWriter::escapedAscii per character),
-// each with the number of characters it shows; and, for a page header, every byte's character
-// escaped. One entry per byte, read with one load: where its piece starts in chars, its escaped
-// length and the characters it shows. Pieces are copied in blocks of 8 bytes, so chars keeps 8
+// The same pieces escaped for the dump's text (xmlContentByte per character), each with the
+// number of characters it shows; and, for a page header, every byte's character escaped. One
+// entry per byte, read with one load: where its piece starts in chars, its escaped length and the
+// characters it shows. Pieces are copied in blocks of 8 bytes, so chars keeps 8
 // bytes spare at its end.
 struct TeletextEscapedPieces {
     std::array<char, 2048> chars{};
@@ -117,7 +118,7 @@ constexpr TeletextEscapedPieces makeEscapedPieces(bool row)
                                        : byte < 0x80 ? kRowPieces.of(uint8_t(byte))
                                                      : std::string_view();  // a row leaves these out
         for (char c : shown) {
-            for (char e : BufferedXmlWriter::escapedAscii(c))
+            for (char e : xmlContentByte(c).text)
                 pieces.chars[n++] = e;
         }
         if (n - start > 0xFF || shown.size() > 0xFF)

@@ -1,65 +1,14 @@
 #include "engine/reports/tree/BufferedXmlWriter.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <cstdint>
 
 #include "engine/reports/tree/TextSanitiser.h"
+#include "engine/reports/tree/XmlText.h"
 #include "engine/reports/tree/XmlTreeDoc.h"
 
 namespace orv {
-
-namespace {
-
-constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-
-// How a byte of a text is written: as it is, by an entity, or only after the sanitiser has made
-// the text valid (control characters XML does not allow, and the bytes of UTF-8 sequences, which
-// the sanitiser checks as a whole).
-enum class ByteKind : std::uint8_t { Plain, Entity, Unchecked };
-
-constexpr std::array<ByteKind, 256> kByteKinds = [] {
-    std::array<ByteKind, 256> kinds{};
-    for (std::size_t b = 0; b < kinds.size(); ++b) {
-        if (b == '\t' || b == '\n' || (b >= 0x20 && b < 0x80))
-            kinds[b] = ByteKind::Plain;
-        else
-            kinds[b] = ByteKind::Unchecked;
-    }
-    for (const char c : {'&', '<', '>', '"', '\r'})
-        kinds[static_cast<unsigned char>(c)] = ByteKind::Entity;
-    return kinds;
-}();
-
-std::string_view entityOf(char c) {
-    // A carriage return, which a parser would otherwise turn into a line feed.
-    return c == '\r' ? "&#13;" : BufferedXmlWriter::escapedAscii(c);
-}
-
-// Writes text escaped at out, which has room for six bytes per byte of text; with checked false
-// it stops, returning null, at the first byte the sanitiser must see. A checked text holds only
-// bytes the sanitiser let through, so its bytes from 0x80 up are whole UTF-8 characters. Returns
-// the end of what it wrote.
-char* writeEscapedText(char* out, std::string_view text, bool checked) {
-    for (const char c : text) {
-        const ByteKind kind = kByteKinds[static_cast<unsigned char>(c)];
-        if (kind == ByteKind::Plain || (checked && kind == ByteKind::Unchecked)) {
-            *out++ = c;
-            continue;
-        }
-        if (kind == ByteKind::Unchecked)
-            return nullptr;
-        const std::string_view entity = entityOf(c);
-        std::memcpy(out, entity.data(), entity.size());
-        out += entity.size();
-    }
-    return out;
-}
-
-constexpr std::size_t kLongestEntity = 6;  // "&quot;"
-
-}  // namespace
 
 std::unique_ptr<BufferedXmlWriter> BufferedXmlWriter::create(std::string_view path) {
     // The same limit as every XML document of the engine: a cut path would name another file.
@@ -74,7 +23,7 @@ std::unique_ptr<BufferedXmlWriter> BufferedXmlWriter::create(std::string_view pa
 
 BufferedXmlWriter::BufferedXmlWriter(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {
     grow(kFlushAt + 4096);
-    put(kDeclaration);
+    put(kXmlDeclaration);
 }
 
 void BufferedXmlWriter::grow(std::size_t n) {
@@ -144,10 +93,10 @@ void BufferedXmlWriter::writeMarkupElement(std::string_view name, std::string_vi
 }
 
 void BufferedXmlWriter::appendEscaped(std::string_view text) {
-    char* end = writeEscapedText(room(text.size() * kLongestEntity), text, false);
+    char* end = writeXmlContent(room(text.size() * kXmlLongestContentByte), text, false);
     if (end == nullptr) {
         assignXmlText(clean_, text);
-        end = writeEscapedText(room(clean_.size() * kLongestEntity), clean_, true);
+        end = writeXmlContent(room(clean_.size() * kXmlLongestContentByte), clean_, true);
     }
     used_ = static_cast<std::size_t>(end - buffer_.get());
 }
@@ -175,7 +124,7 @@ void BufferedXmlWriter::endElement() {
 bool BufferedXmlWriter::finish() {
     marked_ = false;
     while (!nameStarts_.empty()) endElement();
-    put('\n');
+    put(kXmlDocumentEnd);
     file_->write(buffer_.get(), used_);
     flushed_ += used_;
     used_ = 0;

@@ -8,10 +8,9 @@
 // line of its own, the elements without line breaks or indentation, an element without content
 // closed as "<name/>", a text element always as "<name>text</name>", the document ended by a line
 // break. Names and texts pass through the sanitiser first (see TextSanitiser.h), then a text is
-// escaped as libxml2 escapes element content: '&', '<', '>' and '"' by their entities, a carriage
-// return as "&#13;", everything else as it is. So the file is well-formed whatever it is given.
+// escaped as element content, through the one table of XmlText.h. So the file is well-formed
+// whatever it is given.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -43,19 +42,9 @@ public:
     void startElement(std::string_view name);
     // "<name>text</name>", even for an empty text.
     void writeTextElement(std::string_view name, std::string_view text);
-    // How a text element shows a printable ASCII character (0x20 to 0x7E): '&', '<', '>' and '"'
-    // by their entities, every other as it is.
-    static constexpr std::string_view escapedAscii(char c) {
-        switch (c) {
-            case '&': return "&amp;";
-            case '<': return "&lt;";
-            case '>': return "&gt;";
-            case '"': return "&quot;";
-            default: return std::string_view(kAscii.data() + static_cast<unsigned char>(c), 1);
-        }
-    }
     // "<name>markup</name>" for a text that the caller has escaped already, a character at a
-    // time through escapedAscii: the bytes writeTextElement writes for that printable text.
+    // time through xmlContentByte (XmlText.h): the bytes writeTextElement writes for that
+    // printable text.
     void writeMarkupElement(std::string_view name, std::string_view markup);
     // Closes the innermost open element ("/>" when nothing was written into it); nothing when
     // none is open.
@@ -77,12 +66,6 @@ public:
     void dropToMark();
 
 private:
-    static constexpr std::array<char, 256> kAscii = [] {
-        std::array<char, 256> bytes{};
-        for (std::size_t b = 0; b < bytes.size(); ++b) bytes[b] = static_cast<char>(b);
-        return bytes;
-    }();
-
     explicit BufferedXmlWriter(std::unique_ptr<OutputFile> file);
 
     // Where a text element's name stands in the buffer, for its closing tag.

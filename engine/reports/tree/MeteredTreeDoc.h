@@ -1,12 +1,17 @@
 #pragma once
-// A tree document that hands every call on to another and counts what the calls carry, as the
-// bytes of their XML form: an element's start and end tags, a leaf's text as the documents cut
-// it, comments and attributes (texts that need escaping count as they stand). What one writer
-// hands a document is the same whichever document it is (the engine's XML file, the desktop
-// program's tree), so the count weighs a table once for all of them, and also where no file is
-// written. The meter is the writer's for the length of one write: release() is not handed on.
+// A tree document that writes nothing and weighs its calls: the bytes an XmlTreeDoc's file takes
+// for them, escapes and all (one table, XmlText.h, escapes for both), so that a writer can be
+// weighed before it writes and be written only when it fits a budget. What one writer hands a
+// document is the same whichever document it is (the engine's XML file, the desktop program's
+// tree), so the weight holds for all of them, also where no file is written.
+//
+// A meter can start from where another stopped (its State): a document's meter weighs each
+// table from where the document stands, as an empty element "<SI/>" that gets a first child
+// grows to "<SI>...</SI>".
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/reports/tree/TreeTextFormat.h"
 #include "orvane/TreeDoc.h"
@@ -15,8 +20,15 @@ namespace orv {
 
 class MeteredTreeDoc final : public TreeDoc {
 public:
-    // target: borrowed, not null.
-    explicit MeteredTreeDoc(TreeDoc& target) : target_(target) {}
+    // Where a document stands: what its calls weigh and the elements still open.
+    struct State {
+        uint64_t bytes = 0;                 // the calls so far
+        std::vector<uint32_t> openNames;    // the open elements' name lengths, outermost first
+        bool startTagOpen = false;          // the innermost one's start tag is not closed yet
+    };
+
+    MeteredTreeDoc() = default;
+    explicit MeteredTreeDoc(State state) : state_(std::move(state)) {}
     ~MeteredTreeDoc() override = default;
     MeteredTreeDoc(const MeteredTreeDoc&) = delete;
     MeteredTreeDoc& operator=(const MeteredTreeDoc&) = delete;
@@ -25,7 +37,6 @@ public:
     bool writeComment(const char* comment) override;
     bool writeAttribute(const char* name, const char* value) override;
     bool writeNumericAttribute(const char* name, int32_t value) override;
-    // Formats the values once (cut as every document cuts them) and hands on the text.
     bool writeFormattedElement(const char* tagName, const char* format, ...) override
 #if defined(__GNUC__) || defined(__clang__)
         __attribute__((format(printf, 3, 4)))
@@ -35,19 +46,26 @@ public:
     bool writeHex(const char* tagName, const uint8_t* data, int32_t start, int32_t end) override;
     bool writeHexDump(const char* tagName, const uint8_t* data, int32_t start, int32_t end) override;
     bool endElement() override;
-    // Not handed on: the target stays open.
+    // Nothing to free: the meter is its owner's.
     void release() override {}
 
-    // The bytes counted so far.
-    uint64_t bytes() const { return bytes_; }
+    const State& state() const { return state_; }
+    // What the calls so far weigh.
+    uint64_t bytes() const { return state_.bytes; }
+    // The file of a document of these calls, ended now: its declaration, the calls, the end tags
+    // of the elements still open and the line break that ends it.
+    uint64_t documentBytes() const { return documentBytes(state_); }
+    static uint64_t documentBytes(const State& state);
 
 private:
-    // An element's two tags around a text of textBytes.
-    void countElement(const char* tagName, uint64_t textBytes);
+    // A child of the innermost open element begins: its start tag closes.
+    void enterContent();
+    // "<name>text</name>" of a text of textBytes as the file holds it.
+    void countTextElement(const char* tagName, uint64_t textBytes);
 
-    TreeDoc& target_;
-    uint64_t bytes_ = 0;
+    State state_;
     TreeTextBuffer text_{};
+    std::string clean_;
 };
 
 }  // namespace orv

@@ -38,9 +38,9 @@ void TextMarkupWriter::beginLine() {
 }
 
 void TextMarkupWriter::addIndentation(int depth) {
-    if (depth < 1 || depth > kMaxIndent) return;
+    if (indentation(depth) == 0) return;
     std::memcpy(out_.get() + used_, kTabs.data(), kTabs.size());
-    used_ += static_cast<std::size_t>(depth);
+    used_ += indentation(depth);
 }
 
 void TextMarkupWriter::add(std::string_view text) {
@@ -82,7 +82,7 @@ bool TextMarkupWriter::writeElement(const char* name, const char* value) {
 bool TextMarkupWriter::writeElement(const char* name, std::string_view value) {
     const std::string_view n = nameOf(name);
     const std::string_view open = depth_ == 0 ? ">:" : ">";
-    const std::size_t indent = depth_ >= 1 && depth_ <= kMaxIndent ? static_cast<std::size_t>(depth_) : 0;
+    const std::size_t indent = indentation(depth_);
     // The line, with its newline, stays below the line buffer: the value loses its end.
     const std::size_t fixed = indent + 1 + n.size() + open.size() + 2 + n.size() + 2;
     const std::size_t roomForValue = kLineBufferSize - 1 - fixed;  // fixed stays far below the buffer
@@ -99,6 +99,16 @@ bool TextMarkupWriter::writeElement(const char* name, std::string_view value) {
     out_[used_++] = '>';
     out_[used_++] = '\n';
     return endLine();
+}
+
+std::uint64_t TextMarkupWriter::closingBytes() const {
+    // A closing line per open element: its indentation, "</", the stored name, ">" and the newline.
+    std::uint64_t bytes = 0;
+    for (int depth = depth_ - 1; depth >= 0; --depth) {
+        const std::size_t name = depth < kMaxStoredDepth ? nameLengths_[static_cast<std::size_t>(depth)] : 0;
+        bytes += indentation(depth) + 4 + name;
+    }
+    return bytes;
 }
 
 bool TextMarkupWriter::closeElement() {

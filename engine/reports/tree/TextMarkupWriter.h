@@ -35,8 +35,9 @@ public:
     // false (nothing left behind, nothing reported) when the file passed its byte limit.
     bool finish();
 
-    // The file's bytes so far.
+    // The file's bytes so far, and what closing every element still open would add to them.
     std::uint64_t size() const { return flushed_ + used_; }
+    std::uint64_t closingBytes() const;
     // For a writer that may keep the file only within a number of bytes: past it nothing more
     // goes to the file, and finish() drops it.
     void setByteLimit(std::uint64_t limit) { limit_ = limit; }
@@ -61,6 +62,10 @@ private:
     static constexpr std::size_t kSpare = kSlot;
     static constexpr std::size_t kCapacity = kFlushAt + kLineBufferSize + kSpare;
 
+    // The indentation of a line at depth.
+    static std::size_t indentation(int depth) {
+        return depth >= 1 && depth <= kMaxIndent ? static_cast<std::size_t>(depth) : 0;
+    }
     // Makes room for a line of at most kLineBufferSize - 1 bytes.
     void beginLine();
     void addIndentation(int depth);

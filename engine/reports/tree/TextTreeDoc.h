@@ -35,6 +35,8 @@ public:
     // the limit release() drops the file.
     void setByteLimit(std::uint64_t limit) { writer_->setByteLimit(limit); }
     std::uint64_t size() const { return writer_->size(); }
+    // What closing every element still open would add to the file.
+    std::uint64_t closingBytes() const { return writer_->closingBytes(); }
     bool withinLimit() const { return writer_->withinLimit(); }
     // Frees the document without putting its file in place (nothing is left behind).
     void discard();

@@ -10,6 +10,7 @@
 
 #include "engine/reports/tree/DocumentLock.h"
 #include "engine/reports/tree/TextSanitiser.h"
+#include "engine/reports/tree/XmlText.h"
 
 namespace orv {
 
@@ -76,8 +77,11 @@ bool XmlTreeDoc::writeComment(const char* comment) {
 bool XmlTreeDoc::writeAttribute(const char* name, const char* value) {
     if (name == nullptr) return false;
     assignXmlName(name_, name);
-    assignXmlText(clean_, value != nullptr ? value : "");
-    return xmlTextWriterWriteAttribute(writer_, xml(name_), xml(clean_)) >= 0;
+    escaped_.clear();
+    appendXmlAttributeValue(escaped_, value != nullptr ? value : "", clean_);
+    if (xmlTextWriterStartAttribute(writer_, xml(name_)) < 0) return false;
+    const bool wrote = xmlTextWriterWriteRaw(writer_, xml(escaped_)) >= 0;
+    return xmlTextWriterEndAttribute(writer_) >= 0 && wrote;
 }
 
 bool XmlTreeDoc::writeNumericAttribute(const char* name, int32_t value) {
@@ -116,9 +120,10 @@ bool XmlTreeDoc::writeHexDump(const char* tagName, const uint8_t* data, int32_t 
 bool XmlTreeDoc::writeTextElement(const char* tagName, std::string_view text) {
     if (tagName == nullptr) return false;
     assignXmlName(name_, tagName);
-    assignXmlText(clean_, text);
+    escaped_.clear();
+    appendXmlContent(escaped_, text, clean_);
     if (xmlTextWriterStartElement(writer_, xml(name_)) < 0) return false;
-    const bool wrote = xmlTextWriterWriteString(writer_, xml(clean_)) >= 0;
+    const bool wrote = xmlTextWriterWriteRaw(writer_, xml(escaped_)) >= 0;
     return xmlTextWriterFullEndElement(writer_) >= 0 && wrote;
 }
 
@@ -129,19 +134,10 @@ std::uint64_t XmlTreeDoc::size() {
     return file_->size();
 }
 
-std::uint64_t XmlTreeDoc::end() {
-    if (!ended_) {
-        std::lock_guard<std::mutex> guard(treeDocumentLock());
-        xmlTextWriterEndDocument(writer_);
-        ended_ = true;
-    }
-    return size();
-}
-
 void XmlTreeDoc::release() {
     {
         std::lock_guard<std::mutex> guard(treeDocumentLock());
-        if (!ended_) xmlTextWriterEndDocument(writer_);
+        xmlTextWriterEndDocument(writer_);
         xmlFreeTextWriter(writer_);  // hands the last bytes to the file
     }
     file_->commit();

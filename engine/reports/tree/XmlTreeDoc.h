@@ -2,7 +2,9 @@
 // A tree document written as a UTF-8 XML file through libxml2's text writer: the XML
 // declaration followed by all elements, without line breaks or indentation between them.
 // Every text, comment and name passes through the sanitiser first, so the file is well-formed
-// XML whatever the stream or the input name holds. The bytes go through an OutputFile: the
+// XML whatever the stream or the input name holds; texts and attribute values are then escaped
+// through the table of XmlText.h (the forms libxml2 gives them), which also weighs documents
+// before they are written (MeteredTreeDoc). The bytes go through an OutputFile: the
 // document appears under its name only once release() has written all of it, and a document
 // that cannot be written is reported by its path and the system's reason (libxml2 never sees
 // the failure, so none of its own error text reaches the console).
@@ -50,9 +52,6 @@ public:
     OutputFile& file() { return *file_; }
     // The document's bytes so far (what the XML writer still holds goes to the file first).
     std::uint64_t size();
-    // Ends the document (closing what is still open) without putting it in place: its size as the
-    // file will have it. Nothing is written after; release() or drop() follows.
-    std::uint64_t end();
 
 private:
     friend XmlTreeDoc* newXmlTreeDoc(const char* path);
@@ -64,10 +63,10 @@ private:
     std::string path_;
     std::unique_ptr<OutputFile> file_;
     xmlTextWriterPtr writer_ = nullptr;
-    bool ended_ = false;
     TreeTextBuffer text_{};
     std::string name_;   // sanitised element or attribute name
-    std::string clean_;  // sanitised text
+    std::string clean_;    // sanitised text
+    std::string escaped_;  // a text as the file holds it
 };
 
 // Starts the document of path (encoding "UTF-8"), under the process-wide document lock. Null

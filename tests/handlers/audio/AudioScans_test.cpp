@@ -242,6 +242,26 @@ TEST(AudioScans, APtsStepOfExactly700MsIsNoErrorAndOneTickMoreIsOne)
 
 // ---- The audio output limit of a scan ----
 
+// Program 1 with audio PIDs 0x101 on (each with a language, "eng"), each carrying pesCount layer II
+// PES packets whose PTS jump a second at every packet (each is logged with its error).
+Bytes jumpingAudio(int pesCount, int pids)
+{
+    const Bytes frame = layer2Frame();
+    const Bytes language = descriptor(0x0A, Bytes{'e', 'n', 'g', 0});
+    std::vector<PmtStream> streams;
+    for (int k = 0; k < pids; ++k)
+        streams.push_back({0x03, uint16_t(kScannedPid + k), language});
+    TsBuilder ts;
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        ts.section(0x0000, pat(1, {{1, 0x0100}}));
+        ts.section(0x0100, pmt(1, kScannedPid, {}, streams));
+    }
+    for (int i = 0; i < pesCount; ++i)
+        for (int k = 0; k < pids; ++k)
+            ts.pes(uint16_t(kScannedPid + k), audioPes(frame, 900000 + uint64_t(i) * 90000, 0xC0));
+    return ts.bytes();
+}
+
 // Layer II PES packets whose PTS jump a second at every packet (each is logged with its error),
 // on one audio PID or on two, scanned with an audio output limit of 64 KiB: at either length of
 // the stream the logs and track files together stay within it and hold the same bytes, the log
@@ -250,23 +270,7 @@ TEST(AudioScans, APtsStepOfExactly700MsIsNoErrorAndOneTickMoreIsOne)
 TEST(AudioScans, LogsAndTrackFilesStopAtTheScansAudioOutputLimitWithOneRowEach)
 {
     constexpr uint64_t kLimit = 64 << 10;
-    constexpr uint16_t kSecondPid = 0x0102;
     const Bytes frame = layer2Frame();
-    const auto stream = [&](int pesCount, int pids) {
-        const Bytes language = descriptor(0x0A, Bytes{'e', 'n', 'g', 0});
-        std::vector<PmtStream> streams = {{0x03, kScannedPid, language}};
-        if (pids == 2)
-            streams.push_back({0x03, kSecondPid, language});
-        TsBuilder ts;
-        for (int repeat = 0; repeat < 3; ++repeat) {
-            ts.section(0x0000, pat(1, {{1, 0x0100}}));
-            ts.section(0x0100, pmt(1, kScannedPid, {}, streams));
-        }
-        for (int i = 0; i < pesCount; ++i)
-            for (int pid = 0; pid < pids; ++pid)
-                ts.pes(pid == 0 ? kScannedPid : kSecondPid, audioPes(frame, 900000 + uint64_t(i) * 90000, 0xC0));
-        return ts.bytes();
-    };
     struct Output {
         std::string log;
         std::string track;
@@ -282,7 +286,7 @@ TEST(AudioScans, LogsAndTrackFilesStopAtTheScansAudioOutputLimitWithOneRowEach)
         options.audioOutputBytes = kLimit;
         ScanFolder out(audioOn, options);
         const std::string path = out.input("audio.ts");
-        const Bytes bytes = stream(pesCount, pids);
+        const Bytes bytes = jumpingAudio(pesCount, pids);
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         EXPECT_EQ(out.scan(path), 1);
@@ -347,6 +351,45 @@ TEST(AudioScans, LogsAndTrackFilesStopAtTheScansAudioOutputLimitWithOneRowEach)
             }
         }
     }
+}
+
+// Many audio PIDs whose PES packets all jump a second share one small audio output limit: the
+// logs are closed after the limit refused them their last entry, each with the closing lines of
+// its open PES packet and of its root. Those lines are taken with the entry that left them open,
+// so the logs and track files of every PID together stay within the limit, every log complete.
+TEST(AudioScans, ManyPidsEndTheirLogsWithinTheScansAudioOutputLimit)
+{
+    constexpr uint64_t kLimit = 96 << 10;
+    constexpr int kPids = 24;
+    constexpr int kPesPerPid = 24;
+    EngineOptions options;
+    options.audioOutputBytes = kLimit;
+    ScanFolder out(audioOn, options);
+    const std::string path = out.input("audio.ts");
+    const Bytes bytes = jumpingAudio(kPesPerPid, kPids);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    ASSERT_EQ(out.scan(path), 1);
+
+    uint64_t written = 0;
+    size_t logs = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(out.streamFolder("audio.ts") + "/AUDIO")) {
+        if (!entry.is_regular_file())
+            continue;
+        written += entry.file_size();
+        if (entry.path().filename() == "AudioStream.log") {
+            ++logs;
+            EXPECT_TRUE(isBalancedTree(readLog(entry.path().string()))) << entry.path();
+        }
+    }
+    EXPECT_GT(logs, 0u);
+    EXPECT_LE(written, kLimit);
+    EXPECT_GT(written, kLimit - kPids * AudioStreamInfo::kLogEntryBytes);
+    // One row for each PID whose log or track file was refused something (which PIDs, the
+    // handlers' threads decide).
+    const size_t rows = rowsOfRule(out.views().rowTexts("VIOLATIONS"), "Audio.OutputLimit");
+    EXPECT_GT(rows, 0u);
+    EXPECT_LE(rows, size_t(kPids));
 }
 
 }  // namespace
