@@ -101,6 +101,7 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     scanProgress_ = std::make_unique<ScanProgress>();                              // 4
     scanInputs_ = std::make_unique<ScanInputs>();                                  // 5
     outputFolders_ = std::make_unique<OutputFolders>(std::move(options.freeSpaceQuery));  // 6
+    folderClaimHooks_ = std::move(options.folderClaim);
     pidStatistics_ = makeComponent<PidStatistics>();                               // 7
     pcrAnalyser_ = adoptComponent(newPcrAnalyser(outputFolders_.get()));          // 8
     // 9. The monitor times sections by the stream clock, which the input chain brings (below).
@@ -405,6 +406,14 @@ int32_t Engine::setDemultiplexedFolder(const char* path)
     return setFolder(&OutputFolders::setDemultiplexedFolder, path);
 }
 
+std::vector<std::string> Engine::inputNames() const
+{
+    std::vector<std::string> names;
+    for (int32_t i = 0; scanInputs_ && i < scanInputs_->count(); ++i)
+        names.emplace_back(scanInputs_->get(i));
+    return names;
+}
+
 bool Engine::registerInputs()
 {
     if (!scanInputs_ || !inputFileList_)
@@ -427,14 +436,15 @@ int32_t Engine::runScan()
         if (scanItems_[i] != nullptr)
             scanItems_[i]->reset();
 
+    // The folders this scan writes are held from before its first file until its lists are saved.
+    std::optional<ScanFolderClaim> folders;
     if (outputFolders_ && outputFolders_->isDiskSpaceLow()) {
         if (scanProgress_)
             scanProgress_->setDiskFull();
         lowDiskSpace_.store(true);
     } else if (scanner_) {
-        // The folders are this scan's until it ends (its save included).
-        const ScanFolderClaim folders({outputFolders_ ? outputFolders_->getSIFolder() : std::string(),
-                                       outputFolders_ ? outputFolders_->getDemultiplexedFolder() : std::string()});
+        if (outputFolders_)
+            folders.emplace(*outputFolders_, inputNames(), folderClaimHooks_);
         auto queue = makeComponent<ScanEventQueue>();
         if (scanner_->startScan(queue.get(), scanProgress_.get()) == 0) {
             for (;;) {

@@ -6,12 +6,15 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/core/common/DiskSpaceMonitor.h"
 #include "engine/core/common/EngineSettings.h"
 #include "engine/core/engine/ListViewSet.h"
 #include "engine/core/common/OutputFolders.h"
+#include "engine/core/common/ScanFolderClaim.h"
 #include "engine/core/engine/ScanInputs.h"
 #include "engine/core/engine/ScanProgress.h"
 #include "engine/core/sicache/EitLeftOut.h"
@@ -118,6 +121,9 @@ struct EngineOptions {
     // The items of the work at the end of an input still done once the scan is aborted
     // (WorkAfterAbort); the engine's own allowance when none.
     std::optional<uint64_t> itemsAfterAbort;
+    // The moments of each scan's claim of its folders that a test acts at (another program's scan
+    // let in while this one sweeps, a folder swapped for a link before a removal); none when empty.
+    ScanFolderClaimHooks folderClaim;
 };
 
 // The engine object behind newOrvane. Its constructor builds every component, in
@@ -223,6 +229,8 @@ private:
     int32_t toSettings(int32_t (EngineSettings::*setter)(uint8_t), uint8_t value);
     // Registers the scan inputs with the input file list; false when that fails.
     bool registerInputs();
+    // The paths of the scan inputs.
+    std::vector<std::string> inputNames() const;
     // Runs work between two packets of the demultiplexer, which may still route the tail of an
     // aborted scan (under its router's lock).
     void betweenTwoPackets(const std::function<void()>& work);
@@ -242,6 +250,7 @@ private:
     std::unique_ptr<ScanProgress> scanProgress_;
     std::unique_ptr<ScanInputs> scanInputs_;
     std::unique_ptr<OutputFolders> outputFolders_;
+    ScanFolderClaimHooks folderClaimHooks_;
     Component<PidStatistics> pidStatistics_ = noComponent<PidStatistics>();
     Component<PcrAnalyser> pcrAnalyser_ = noComponent<PcrAnalyser>();
     Component<TableRepetitionMonitor> repetitionMonitor_ = noComponent<TableRepetitionMonitor>();

@@ -188,10 +188,12 @@ class WholeRoad {
 public:
     // options: an engine built for tests (its free space is always plenty). carousels: what the
     // scan's carousels share (smaller budgets, or ones whose use a test reads afterwards); the
-    // engine's own when null.
+    // engine's own when null. saveFolder: a folder of the test's to write into in place of a
+    // temporary folder of its own; the scans then empty nothing there (other scans may be writing
+    // in it).
     explicit WholeRoad(std::optional<uint16_t> program = {}, EngineOptions options = {},
-                       std::shared_ptr<CarouselScanShare> carousels = nullptr)
-        : program_(program)
+                       std::shared_ptr<CarouselScanShare> carousels = nullptr, std::string saveFolder = {})
+        : saveFolder_(saveFolder.empty() ? folder_.path() : std::move(saveFolder)), program_(program)
     {
         std::filesystem::create_directories(siFolder());
         std::filesystem::create_directories(demuxFolder());
@@ -200,7 +202,7 @@ public:
             options.carousels = std::move(carousels);
         engine_.emplace(&views_, options);
         engine_->setSIFolder(siFolder().c_str());
-        engine_->setReportFolder(folder_.path().c_str());
+        engine_->setReportFolder(saveFolder_.c_str());
         engine_->setDemultiplexedFolder(demuxFolder().c_str());
     }
     ~WholeRoad()
@@ -230,7 +232,7 @@ public:
     std::function<void(Engine&)> afterSwitches;
 
     // Every file the last scan wrote, by its path below the output folder.
-    FolderBytes outputs() const { return readFolder(folder_.path()); }
+    FolderBytes outputs() const { return readFolder(saveFolder_); }
     // Every list's rows after the last scan, as lines.
     ListLines lists()
     {
@@ -268,18 +270,20 @@ public:
     FileSource* fileSource() { return engine_->inputFileList()->fileSource(); }
 
     Engine& engine() { return *engine_; }
-    const std::string& folder() const { return folder_.path(); }
-    std::string siFolder() const { return folder_.path() + "/si"; }
-    std::string demuxFolder() const { return folder_.path() + "/demultiplexed"; }
+    const std::string& folder() const { return saveFolder_; }
+    std::string siFolder() const { return saveFolder_ + "/si"; }
+    std::string demuxFolder() const { return saveFolder_ + "/demultiplexed"; }
 
 private:
     void clearOutputs()
     {
         std::error_code ignored;
-        for (const auto& entry : std::filesystem::directory_iterator(siFolder(), ignored))
-            std::filesystem::remove_all(entry.path(), ignored);
-        for (const auto& entry : std::filesystem::directory_iterator(demuxFolder(), ignored))
-            std::filesystem::remove_all(entry.path(), ignored);
+        if (saveFolder_ == folder_.path()) {
+            for (const auto& entry : std::filesystem::directory_iterator(siFolder(), ignored))
+                std::filesystem::remove_all(entry.path(), ignored);
+            for (const auto& entry : std::filesystem::directory_iterator(demuxFolder(), ignored))
+                std::filesystem::remove_all(entry.path(), ignored);
+        }
         for (auto& [name, view] : views_.recorded.lists)
             view->rows.clear();
         views_.recorded.histogram.calls.clear();
@@ -288,6 +292,7 @@ private:
     }
 
     TempFolder folder_;
+    std::string saveFolder_;
     RoadViews views_{everyListName()};
     std::optional<uint16_t> program_;
     std::optional<Engine> engine_;

@@ -1,7 +1,6 @@
 #include "engine/core/common/OutputFile.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 #include <random>
 #include <shared_mutex>
@@ -64,6 +62,13 @@ std::size_t utf8Prefix(std::string_view text, std::size_t n)
     return n;
 }
 
+// How much of a file's name starts the name of its temporary: as much as keeps that name, with
+// its tilde, its varying part of uniqueChars characters and ".part", within a file name's limit.
+std::size_t keptNameStart(std::string_view name, std::size_t uniqueChars)
+{
+    return utf8Prefix(name, kMaxFileNameBytes - 1 - uniqueChars - kTemporarySuffix.size());
+}
+
 std::string shownPath(std::string_view path)
 {
     if (path.size() <= kShownPathChars)
@@ -92,7 +97,9 @@ bool isUniqueChar(char c)
 
 // The temporaries of this process that are neither named nor removed yet: what the process removes
 // when it ends (a program closed while its scan still saves ends without waiting for the save). Made
-// once and never destroyed: engine threads may still be writing while the process exits.
+// once and never destroyed: engine threads may still be writing while the process exits. Only the
+// end of the process reads it: what a scan's sweep leaves alone is decided by the folders scans
+// hold (ScanFolderClaim), for the scans of this process as for those of any other.
 struct LiveTemporaries {
     // Held shared while a temporary is created and registered, exclusively once the process ends,
     // so that none is created after the last removal.
@@ -139,19 +146,6 @@ void forgetTemporary(const std::string& path)
     live.paths.erase(path);
 }
 
-// Whether a file of this process is writing the temporary of that name (its varying part makes
-// the name alone tell, however the folder's path is spelt).
-bool isLiveTemporary(std::string_view name)
-{
-    LiveTemporaries& live = liveTemporaries();
-    const pid_t self = ::getpid();
-    std::lock_guard guard(live.lock);
-    return std::any_of(live.paths.begin(), live.paths.end(), [&](const auto& entry) {
-        return entry.second == self && std::string_view(entry.first).ends_with(name) &&
-               (entry.first.size() == name.size() || entry.first[entry.first.size() - name.size() - 1] == '/');
-    });
-}
-
 // The varying part of a temporary's name: letters and digits from a generator of each thread,
 // seeded once from the system's entropy (names only; no output depends on them).
 std::string uniqueChars()
@@ -196,8 +190,7 @@ std::string outputTemporaryPath(std::string_view path, std::string_view unique)
     const std::size_t slash = path.rfind('/');
     const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
     const std::string_view name = path.substr(nameStart);
-    const std::size_t keep = utf8Prefix(name, kMaxFileNameBytes - 1 - unique.size() - kTemporarySuffix.size());
-    std::string temporary(path.substr(0, nameStart + keep));
+    std::string temporary(path.substr(0, nameStart + keptNameStart(name, unique.size())));
     temporary += kTemporaryMark;
     temporary += unique;
     temporary += kTemporarySuffix;
@@ -211,6 +204,13 @@ bool isTemporaryFileName(std::string_view name)
         return false;
     const std::string_view varying = name.substr(name.size() - tail, 1 + kUniqueChars);
     return varying[0] == kTemporaryMark && std::all_of(varying.begin() + 1, varying.end(), isUniqueChar);
+}
+
+bool isTemporaryFileNameOf(std::string_view name, std::string_view finalName)
+{
+    return isTemporaryFileName(name) &&
+           name.substr(0, name.size() - (1 + kUniqueChars + kTemporarySuffix.size())) ==
+               finalName.substr(0, keptNameStart(finalName, kUniqueChars));
 }
 
 void removeLiveTemporaries()
@@ -227,30 +227,6 @@ void removeLiveTemporaries()
         if (owner == self)
             ::unlink(path.c_str());
     live.paths.clear();
-}
-
-std::size_t removeLeftTemporaries(const std::string& folder)
-{
-    namespace fs = std::filesystem;
-    std::size_t removed = 0;
-    std::error_code error;
-    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
-    const uid_t user = ::geteuid();
-    for (const fs::recursive_directory_iterator end; !error && it != end; it.increment(error)) {
-        // Only a regular file of this user with a temporary's name, never a link or a folder, and
-        // none that a file of this process is still writing.
-        const fs::path& path = it->path();
-        const std::string name = path.filename().string();
-        if (!isTemporaryFileName(name))
-            continue;
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != user ||
-            isLiveTemporary(name))
-            continue;
-        if (::unlink(path.c_str()) == 0)
-            ++removed;
-    }
-    return removed;
 }
 
 std::unique_ptr<OutputFile> OutputFile::create(std::string_view path)

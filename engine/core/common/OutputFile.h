@@ -21,7 +21,8 @@
 // - No temporary outlives the process: when it exits (exit() or quick_exit()), the temporaries of
 //   files still being written are removed, and no new one is made after that (create() then gives
 //   null, reported). One left by a process that could not (killed) is removed by the next scan
-//   into that folder (removeLeftTemporaries).
+//   that writes that file's folder (ScanFolderClaim, which also keeps a scan's sweep away from
+//   the files of every other scan).
 //
 // One OutputFile is used by one thread at a time; reports may come from any thread.
 
@@ -156,14 +157,12 @@ std::string outputTemporaryPath(std::string_view path, std::string_view unique);
 // Whether a file name (one path component) has the form of a temporary's name: a tilde, six ASCII
 // letters or digits and ".part" at its end.
 bool isTemporaryFileName(std::string_view name);
+// Whether a file name is one that a temporary of the file finalName (one path component) takes:
+// the form above, after the start of finalName that outputTemporaryPath keeps.
+bool isTemporaryFileNameOf(std::string_view name, std::string_view finalName);
 
 // Removes the temporary of every file of this process still being written, and makes create()
 // refuse from then on: the process is ending. Runs by itself at exit() and quick_exit().
 void removeLiveTemporaries();
-
-// Removes, in folder and every folder below it, the regular files of this user whose names have
-// the temporaries' form and that no file of this process is writing: what a process that ended
-// while saving left there. Links and folders are never followed or removed. The count removed.
-std::size_t removeLeftTemporaries(const std::string& folder);
 
 }  // namespace orv

@@ -1,25 +1,85 @@
 #pragma once
+// The folders one scan writes, held while it may write in them, and first cleared of the
+// temporaries (OutputFile's "*~XXXXXX.part") that a scan of the same folders left when its
+// program was killed while it saved (a program that ends removes its own).
+//
+// What keeps every scan's files safe, whichever programs run the scans:
+// - A scan holds a lock (flock) on each folder it writes from before its first file there until
+//   its last is in place, its lists' save included. It makes the folders it writes before it
+//   claims them: a folder made later would be written without a lock.
+// - It sweeps a folder only while it holds it alone, and holds it shared from then on. A folder
+//   another scan holds is not swept: the claim waits for its share (for as long as another scan's
+//   sweep takes, which never waits itself) and never goes on without one. A folder whose lock the
+//   file system refuses is neither swept nor held.
+// - It sweeps only what it could itself have left: in the SI folder the temporaries of its own SI
+//   tree documents, below the demultiplexed folder the whole tree of its own input's folder;
+//   never the whole tree of a folder a user chose. The report folder, where the caller saves the
+//   lists, is held but not swept (the engine writes nothing there).
+// - Walking a tree it takes each folder below alone while it is in it: a folder another scan
+//   holds, at any depth, is passed over with everything below it, and no scan claims a folder
+//   while it is being swept.
+// - It walks by directory descriptor: each folder is opened below its parent without following a
+//   link and every name is checked and removed in that same folder, so that what is checked is
+//   what is removed and a folder swapped for a link on the way leads nowhere. It does not cross
+//   into another file system.
+// - It removes only a regular file of this user, with the name of a temporary and no other name
+//   (a hard link is a second name of a file elsewhere, never a temporary). Links and folders are
+//   never removed.
 
+#include <sys/types.h>
+
+#include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace orv {
 
-// Holds the output folders of one scan while it runs, for the scans of other processes to see
-// (a shared advisory lock on each folder). When it is made, each folder that no other process's
-// scan holds is first cleared of the temporaries a scan before left there: those of a program
-// that was killed while it saved (one that exits removes its own). A folder another scan holds
-// keeps them, as they may be that scan's files in the making. Folders that do not exist (or "")
-// are passed over.
+class OutputFolders;
+
+// The moments of a claim that a test acts at; none by default.
+struct ScanFolderClaimHooks {
+    // The claim holds the folder alone and is about to sweep it.
+    std::function<void(const std::string& folder)> sweeping;
+    // Another scan holds the folder: the claim is about to wait for its share.
+    std::function<void(const std::string& folder)> waiting;
+    // A temporary has been checked and is about to be removed: its folder's descriptor and name.
+    std::function<void(int folderFd, const std::string& name)> removing;
+    // Whose files a sweep may remove; the process's effective user when none.
+    std::optional<uid_t> user;
+};
+
 class ScanFolderClaim {
 public:
-    explicit ScanFolderClaim(const std::vector<std::string>& folders);
+    // Claims the folders a scan of the inputs (their paths, or names) writes: the SI folder, the
+    // folder of each input below the demultiplexed folder (made here) and the report folder. A
+    // folder that is not there (or "") is passed over.
+    ScanFolderClaim(const OutputFolders& folders, const std::vector<std::string>& inputNames,
+                    ScanFolderClaimHooks hooks = {});
     ~ScanFolderClaim();
     ScanFolderClaim(const ScanFolderClaim&) = delete;
     ScanFolderClaim& operator=(const ScanFolderClaim&) = delete;
 
+    // The temporaries the claim removed.
+    std::size_t removed() const { return removed_; }
+    // The folders the claim holds, in the order it claimed them.
+    const std::vector<std::string>& held() const { return heldPaths_; }
+
 private:
+    // What the claim sweeps in a folder it holds alone.
+    enum class Reach {
+        None,   // nothing: the folder is only held
+        Names,  // the temporaries of the given final names, among the files straight in it
+        Tree,   // every temporary in it and at any depth below it
+    };
+    // folderFd: the folder opened for reading (-1 when it could not be: passed over).
+    void claim(const std::string& path, int folderFd, Reach reach, const std::vector<std::string>& finalNames);
+
+    ScanFolderClaimHooks hooks_;
     std::vector<int> held_;
+    std::vector<std::string> heldPaths_;
+    std::size_t removed_ = 0;
 };
 
-} // namespace orv
+}  // namespace orv

@@ -1,11 +1,14 @@
 #pragma once
-// Helpers for tests of files the engine cannot write: a reporter that records what it is told,
-// and a file size limit that makes every write past it fail as on a full disk.
+// Helpers for tests of files the engine writes: a reporter that records what it is told of files
+// it cannot write, a file size limit that makes every write past it fail as on a full disk, and
+// the listing of what a folder holds.
 
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <filesystem>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,5 +59,15 @@ private:
     rlimit saved_{};
     sighandler_t previousHandler_;
 };
+
+// Every entry below a folder but its folders, by its path relative to it (a link as a link).
+inline std::set<std::string> entriesIn(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (!entry.is_directory() || entry.is_symlink())
+            names.insert(std::filesystem::relative(entry.path(), folder).string());
+    return names;
+}
 
 } // namespace orv::test

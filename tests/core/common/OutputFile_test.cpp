@@ -361,15 +361,6 @@ std::set<std::string> temporariesIn(const std::string& folder)
 }
 
 // Every regular file and link below a folder, relative to it.
-std::set<std::string> entriesIn(const std::string& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (!entry.is_directory() || entry.is_symlink())
-            names.insert(fs::relative(entry.path(), folder).string());
-    return names;
-}
-
 // The child of a test of a program ending in the middle of a save: a file named, one being written,
 // one put aside between writes, and one another thread has written whole and is about to name (held
 // there for good, as by a slow drive); then the program ends, with 7 when the three temporaries were
@@ -415,7 +406,7 @@ TEST(OutputFile, AProgramEndingInTheMiddleOfASaveLeavesNoTemporary)
         test::TempFolder folder;
         const std::string base = folder.path();
         EXPECT_EXIT(endInTheMiddleOfASave(base, c.end), ::testing::ExitedWithCode(7), "");
-        EXPECT_EQ(entriesIn(base), std::set<std::string>{"Pids.txt"});
+        EXPECT_EQ(test::entriesIn(base), std::set<std::string>{"Pids.txt"});
         EXPECT_EQ(readFile(base + "/Pids.txt"), "whole");
     }
 }
@@ -436,62 +427,47 @@ TEST(OutputFile, NoFileIsBegunOnceTheProgramEnds)
 {
     test::TempFolder folder;
     EXPECT_EXIT(beginAFileAfterTheEnd(folder.path()), ::testing::ExitedWithCode(7), "");
-    EXPECT_TRUE(entriesIn(folder.path()).empty());
+    EXPECT_TRUE(test::entriesIn(folder.path()).empty());
 }
 
-// What a program killed in the middle of a save left goes by its name alone: only a regular file
-// whose name ends in a tilde, six ASCII letters or digits and ".part", at any depth; never a name
-// near that form, a link or a folder of that form, nor the temporary of a file this process is
-// still writing.
-TEST(OutputFile, LeftTemporariesAreKnownByTheirExactName)
+// A temporary is known by its name's form alone, and as one of a given file by the start of that
+// file's name that it keeps (all of a name short enough, a cut start of a long one).
+TEST(OutputFile, ATemporaryIsKnownByItsNameAndTheNameItStandsFor)
 {
-    test::TempFolder folder;
-    const std::string base = folder.path();
-    const std::set<std::string> left = {
-        "test.ts.xml~Mgemkg.part",
-        "demultiplexed/test.ts/AUDIO/pid0x2b9/audiotrack.mpa~MhT0rv.part",
-        "demultiplexed/test.ts/SI/Services.xml~000000.part",
-        "demultiplexed/test.ts/x~zZ9aA0.part",
+    const std::string longName = std::string(250, 'n') + ".ts.xml";
+    const std::string longTemporary = fs::path(outputTemporaryPath("/si/" + longName, "AbC123")).filename();
+    struct Case {
+        std::string name;
+        std::string finalName;
+        bool temporary;  // of any file
+        bool ofFinal;    // of finalName
     };
-    const std::set<std::string> kept = {
-        "notes~AbC12.part",      // five characters
-        "notes~AbC1234.part",    // seven
-        "notes~AbC-23.part",     // not a letter or digit
-        "notes~AbC1\xC3\xA9.part",  // a letter outside ASCII, in UTF-8
-        "notes~AbC12\xE9.part",     // and in Latin-1
-        "notesAbC123.part",      // no tilde
-        "notes~AbC123.prt",
-        "notes~AbC123.part.bak",
-        "notes~AbC123.PART",
-        "demultiplexed/test.ts/video.part",
-        "demultiplexed/test.ts/AUDIO/audiotrack.mpa",
+    const Case cases[] = {
+        {"test.ts.xml~Mgemkg.part", "test.ts.xml", true, true},
+        {"test.ts.xml~000000.part", "test.ts.xml", true, true},
+        {"other.ts.xml~Mgemkg.part", "test.ts.xml", true, false},
+        {"test.ts~Mgemkg.part", "test.ts.xml", true, false},
+        {"test.ts.xml.bak~Mgemkg.part", "test.ts.xml", true, false},
+        {"~hardln.part", "test.ts.xml", true, false},
+        {longTemporary, longName, true, true},
+        {longTemporary, longName + "x", true, true},  // the same start kept
+        {longTemporary, "m" + longName, true, false},
+        {"notes~AbC12.part", "notes", false, false},     // five characters
+        {"notes~AbC1234.part", "notes", false, false},   // seven
+        {"notes~AbC-23.part", "notes", false, false},    // not a letter or digit
+        {"notes~AbC1\xC3\xA9.part", "notes", false, false},  // a letter outside ASCII, in UTF-8
+        {"notes~AbC12\xE9.part", "notes", false, false},      // and in Latin-1
+        {"notesAbC123.part", "notes", false, false},     // no tilde
+        {"notes~AbC123.prt", "notes", false, false},
+        {"notes~AbC123.part.bak", "notes", false, false},
+        {"notes~AbC123.PART", "notes", false, false},
     };
-    for (const std::string& name : left)
-        folder.file(name, 1);
-    for (const std::string& name : kept)
-        folder.file(name, 1);
-    // A folder and a link of the temporaries' form, the link to a file of the user's.
-    fs::create_directories(base + "/demultiplexed/carousel~AbC123.part/inside");
-    folder.file("demultiplexed/carousel~AbC123.part/inside/file.txt", 1);
-    folder.file("mine.txt", 1);
-    fs::create_symlink(base + "/mine.txt", base + "/demultiplexed/link~AbC123.part");
-    // A file of this process still being written.
-    auto writing = OutputFile::create(base + "/demultiplexed/test.ts/Pids.txt");
-    ASSERT_NE(writing, nullptr);
-    ASSERT_TRUE(writing->write("PID"));
-
-    const std::set<std::string> before = entriesIn(base);
-    EXPECT_EQ(removeLeftTemporaries(base), left.size());
-    std::set<std::string> expected;
-    for (const std::string& entry : before)
-        if (left.count(entry) == 0)
-            expected.insert(entry);
-    EXPECT_EQ(entriesIn(base), expected);
-    EXPECT_TRUE(fs::exists(writing->temporaryPath()));
-    ASSERT_TRUE(writing->commit());
-    EXPECT_EQ(readFile(base + "/demultiplexed/test.ts/Pids.txt"), "PID");
-    // A folder that is not there removes nothing.
-    EXPECT_EQ(removeLeftTemporaries(base + "/gone"), 0u);
+    ASSERT_LT(longTemporary.size(), longName.size() + 12);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + " of " + c.finalName);
+        EXPECT_EQ(isTemporaryFileName(c.name), c.temporary);
+        EXPECT_EQ(isTemporaryFileNameOf(c.name, c.finalName), c.ofFinal);
+    }
 }
 
 } // namespace

@@ -459,9 +459,10 @@ TEST(EngineScan, PmtsBeyondTheFilterIdsAreCollectedAndNeverBlamedOnTheStream)
 }
 
 // A program killed while it saved left temporaries in the save folder (the SI tree document, an
-// audio track being written). The next scan into that folder removes them, and nothing else: a
-// user's file of a name near their form stays. While another process's scan holds the folder
-// (its files in the making may be among them), they stay too.
+// audio track being written). The next scan of that input into the folder removes them, and
+// nothing else: not those another input's scan left, nor a user's file of a name near their form.
+// While another process's scan holds the input's folder (its files in the making may be among
+// them), they stay too.
 TEST(EngineScan, TheNextScanIntoTheFolderRemovesTheTemporariesAKilledProgramLeft)
 {
     test::TsBuilder ts;
@@ -469,19 +470,22 @@ TEST(EngineScan, TheNextScanIntoTheFolderRemovesTheTemporariesAKilledProgramLeft
         ts.section(0x0000, test::pat(1, {{1, 0x0100}}));
         ts.section(0x0100, test::pmt(1, 0x0101, {}, {{0x02, 0x0101}}));
     }
-    const std::vector<std::string> left = {"si/old.ts.xml~Mgemkg.part",
+    const std::vector<std::string> left = {"si/small.ts.xml~Mgemkg.part",
+                                           "demultiplexed/small.ts/AUDIO/pid0x2b9/audiotrack.mpa~MhT0rv.part"};
+    const std::vector<std::string> kept = {"si/notes~Mgemk.part", "demultiplexed/small.ts/video.part",
+                                           "si/old.ts.xml~Mgemkg.part",
                                            "demultiplexed/old.ts/AUDIO/pid0x2b9/audiotrack.mpa~MhT0rv.part"};
-    const std::vector<std::string> users = {"si/notes~Mgemk.part", "demultiplexed/old.ts/video.part"};
     for (const bool heldByAnotherScan : {false, true}) {
         SCOPED_TRACE(heldByAnotherScan ? "held by another scan" : "no other scan");
         test::TempFolder folder;
         const std::string input = ts.writeFile(folder.path() + "/small.ts");
         for (const std::string& name : left)
             folder.file(name, 100);
-        for (const std::string& name : users)
+        for (const std::string& name : kept)
             folder.file(name, 100);
-        // Another process's scan, as the engine holds a folder it scans into.
-        const int other = ::open((folder.path() + "/demultiplexed").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        // Another process's scan of the same input, as the engine holds the input's folder.
+        const int other =
+            ::open((folder.path() + "/demultiplexed/small.ts").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ASSERT_GE(other, 0);
         if (heldByAnotherScan) {
             ASSERT_EQ(::flock(other, LOCK_SH), 0);
@@ -500,7 +504,7 @@ TEST(EngineScan, TheNextScanIntoTheFolderRemovesTheTemporariesAKilledProgramLeft
 
         EXPECT_FALSE(std::filesystem::exists(folder.path() + "/" + left[0]));  // the SI folder is no one else's
         EXPECT_EQ(std::filesystem::exists(folder.path() + "/" + left[1]), heldByAnotherScan);
-        for (const std::string& name : users)
+        for (const std::string& name : kept)
             EXPECT_TRUE(std::filesystem::exists(folder.path() + "/" + name)) << name;
         EXPECT_TRUE(std::filesystem::exists(folder.path() + "/si/small.ts.xml"));
         EXPECT_TRUE(std::filesystem::exists(folder.path() + "/demultiplexed/small.ts/Pids.txt"));

@@ -1,0 +1,297 @@
+// Scans of two programs at once. A scan clears the temporaries that a killed program left in the
+// folders it writes; another program's scan may be saving in folders near them: in one inside the
+// first scan's output, in the same save folder (also before the scan has made its demultiplexed
+// folder), or starting at the same moment into the same folders. Whatever the folders, the saving
+// scan loses no temporary, every one of its files is in place at its end, and the other program's
+// scan too writes every file.
+//
+// The other program is orv_other_program_scan, started by the test while its own scan is at the
+// moment the case needs (the engine's hooks hold it there), so that the folders decide, not timing.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "WholeRoad.h"
+#include "engine/core/common/OutputFile.h"
+#include "handlers/audio/AudioTestKit.h"
+#include "support/SectionBuilder.h"
+#include "support/Signal.h"
+#include "support/SubtitleSegmentBuilders.h"
+#include "support/TsBuilder.h"
+
+extern char** environ;
+
+namespace orv::test {
+namespace {
+namespace scansatonce {
+
+namespace fs = std::filesystem;
+
+constexpr uint16_t kPmtPid = 0x0100;
+constexpr uint16_t kPcrPid = 0x0101;
+constexpr uint16_t kAudioPid = 0x0102;
+constexpr uint16_t kSubtitlePid = 0x0103;
+
+// Program 1 with its PCR, an MPEG audio track and DVB subtitles (English, page 1), each written to
+// files of its own while the scan runs, and the stream's time (a TDT) as its last table: a scan
+// that stops at that table has every one of those files begun and none finished.
+std::string writeStream(const std::string& path)
+{
+    TsBuilder ts;
+    Bytes subtitling = {'e', 'n', 'g', 0x10};
+    appendU16(subtitling, 1);
+    appendU16(subtitling, 2);
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        ts.section(0x0000, pat(1, {{1, kPmtPid}}));
+        ts.section(kPmtPid, pmt(1, kPcrPid, {},
+                                {{0x03, kAudioPid, descriptor(0x0A, Bytes{'e', 'n', 'g', 0})},
+                                 {0x06, kSubtitlePid, descriptor(0x59, subtitling)}}));
+    }
+    const uint64_t start = 900000;  // 90 kHz
+    for (int frame = 0; frame < 40; ++frame) {
+        const uint64_t pts = start + uint64_t(frame) * 2160;
+        ts.pcrPacket(kPcrPid, (pts - 9000) * 300);
+        ts.pes(kAudioPid, audioPes(layer2Frame(), pts));
+        if (frame % 10 == 0)
+            ts.pes(kSubtitlePid,
+                   pesBytes(0xBD, pts + 45000,
+                            subtitlePayload({segmentBytes(0x14, 1, ddsBody(0, true, 719, 575)),
+                                             segmentBytes(0x10, 1, pcsBody(uint8_t(frame / 10), 1, {{0, 10, 20}})),
+                                             segmentBytes(0x11, 1, rcsBody(0, 0, 16, 4, 1, 0, {{1, 0, 0}})),
+                                             segmentBytes(0x13, 1, odsBody(1, 0, twoBitPixels({1, 2, 3, 1}), {})),
+                                             segmentBytes(0x80, 1, {})})));
+    }
+    ts.section(0x0014, tdt(0xE4E9123456ull));
+    return ts.writeFile(path);
+}
+
+// The temporaries below a folder, by their paths relative to it.
+std::set<std::string> temporariesBelow(const std::string& folder)
+{
+    std::set<std::string> found;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error))
+        if (isTemporaryFileName(it->path().filename().string()))
+            found.insert(fs::relative(it->path(), folder).string());
+    return found;
+}
+
+// Whether one of the paths starts with the text.
+bool anyStartsWith(const std::set<std::string>& paths, const std::string& start)
+{
+    for (const std::string& path : paths)
+        if (path.rfind(start, 0) == 0)
+            return true;
+    return false;
+}
+
+// The other program's scan of input into saveFolder, started; it tells signalFd (-1: nothing) when
+// its claim waits and when its tree begins. Its process id, or -1.
+pid_t startOtherProgram(const std::string& input, const std::string& saveFolder, int signalFd)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // Its progress lines are not the test's; its lost files are said on stderr.
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> args = {ORV_OTHER_PROGRAM_SCAN, input, saveFolder};
+    if (signalFd >= 0)
+        args.push_back(std::to_string(signalFd));
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        child = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return child;
+}
+
+// The other program's exit status once it has ended; -1 when it did not end by itself.
+int endOf(pid_t child)
+{
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// Whether the process is seen waiting for a folder's lock (the system lists it in /proc/locks)
+// before it tells fd anything more (it would tell 't' when it went on with its scan instead). A
+// system that lists no locks cannot show it: the process's own word that it waits is taken.
+bool seenWaitingForALock(pid_t process, int fd)
+{
+    if (!std::ifstream("/proc/locks"))
+        return true;
+    bool wentOn = false;
+    const std::string waiter = " " + std::to_string(process) + " ";
+    const bool seen = eventually([&] {
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, 0) == 1) {
+            char more = 0;
+            wentOn = ::read(fd, &more, 1) == 1 && more == 't';
+            if (wentOn)
+                return true;
+        }
+        std::ifstream locks("/proc/locks");
+        for (std::string line; std::getline(locks, line);)
+            if (line.find("-> FLOCK") != std::string::npos && line.find(waiter) != std::string::npos)
+                return true;
+        return false;
+    });
+    return seen && !wentOn;
+}
+
+// Every file a scan of the stream writes when it runs alone, by its path below the save folder.
+std::set<std::string> filesOfAScanAlone(const std::string& input)
+{
+    WholeRoad road;
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(road.scan(input), 1);
+    ::testing::internal::GetCapturedStdout();
+    std::set<std::string> files;
+    for (const auto& [path, bytes] : road.outputs())
+        files.insert(path);
+    return files;
+}
+
+std::vector<std::string> lostFiles(WholeRoad& road)
+{
+    return rowsWith(road.lists()["VIOLATIONS"], "Output.FileNotWritten|");
+}
+
+// What the saving scan writes while the other program's scan runs whole: the temporaries of its SI
+// tree document, its PCR dump, its audio track and its subtitle dumps.
+const char* const kBegunFiles[] = {"si/saving.ts.xml~", "demultiplexed/saving.ts/PCR/",
+                                   "demultiplexed/saving.ts/AUDIO/", "demultiplexed/saving.ts/SUBS/"};
+
+// The saving scan stops at its last table, with every file begun; the other program's scan runs
+// whole from then on and ends; then the saving scan goes on and saves.
+TEST(ScansAtOnce, AScanInFoldersNearAnotherSavingOneRemovesNoneOfItsFiles)
+{
+    struct Case {
+        const char* name;
+        const char* saving;  // the saving scan's save folder, below the other's
+        bool sameInput;      // the other program scans an input of the same name
+        bool demultiplexedLate;  // the saving scan makes its demultiplexed folder at its first file
+    };
+    const Case cases[] = {
+        {"in the other's demultiplexed folder", "demultiplexed/jobA", false, false},
+        {"in the other's own input folder", "demultiplexed/other.ts/jobA", false, false},
+        {"one save folder, demultiplexed made at the first file", "", false, true},
+        {"one save folder, one input, demultiplexed made at the first file", "", true, true},
+    };
+    TempFolder inputs;
+    const std::string input = writeStream(inputs.path() + "/saving.ts");
+    fs::copy_file(input, inputs.path() + "/other.ts");
+    const std::set<std::string> alone = filesOfAScanAlone(input);
+    for (const char* begun : kBegunFiles)
+        ASSERT_TRUE(anyStartsWith(alone, std::string(begun).substr(0, std::string(begun).find('~')))) << begun;
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder outer;
+        const std::string saving = c.saving[0] != '\0' ? outer.path() + "/" + c.saving : outer.path();
+        fs::create_directories(saving);
+        WholeRoad road({}, {}, nullptr, saving);
+        if (c.demultiplexedLate)
+            road.afterSwitches = [&](Engine&) { fs::remove_all(road.demuxFolder()); };
+
+        // Set on the scan's searcher thread, read once the scan has returned (the console is
+        // captured meanwhile, and with it what a failed expectation would say).
+        bool everyFileBegun = false;
+        int otherStatus = -2;
+        road.treeView().onStart = [&](const std::string& element) {
+            if (element != "TDT")
+                return;
+            // Every file of the scan begun, none finished: the other program now.
+            everyFileBegun = eventually([&] {
+                const std::set<std::string> begun = temporariesBelow(saving);
+                return std::all_of(std::begin(kBegunFiles), std::end(kBegunFiles),
+                                   [&](const char* file) { return anyStartsWith(begun, file); });
+            });
+            otherStatus = endOf(startOtherProgram(inputs.path() + (c.sameInput ? "/saving.ts" : "/other.ts"),
+                                                  outer.path(), -1));
+        };
+        ::testing::internal::CaptureStdout();
+        const int result = road.scan(input);
+        const std::string console = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(result, 1);
+        EXPECT_TRUE(everyFileBegun);
+        EXPECT_EQ(otherStatus, 0);
+        EXPECT_EQ(lostFiles(road), std::vector<std::string>{}) << console;
+        EXPECT_EQ(console.find("File not written"), std::string::npos) << console;
+        std::set<std::string> written;
+        for (const auto& [path, bytes] : road.outputs())
+            written.insert(path);
+        for (const std::string& path : alone)
+            EXPECT_EQ(written.count(path), 1u) << path;
+        EXPECT_EQ(temporariesBelow(outer.path()), std::set<std::string>{});
+    }
+}
+
+// Two programs start a scan of one input into one save folder at the same moment: the other
+// program's claim comes while this scan holds the SI folder alone to sweep it. It waits for its
+// share, seen waiting for the lock before this scan sweeps (had it gone on without the folder, its
+// tree would begin and this sweep would then take its SI tree document's temporary), and both
+// scans write every file.
+TEST(ScansAtOnce, TwoScansStartingAtOnceIntoOneFolderBothWriteEveryFile)
+{
+    TempFolder inputs;
+    const std::string input = writeStream(inputs.path() + "/saving.ts");
+    const std::set<std::string> alone = filesOfAScanAlone(input);
+
+    TempFolder saves;
+    EngineOptions options;
+    // Set in the claim, read once the scan has returned.
+    std::string firstSwept;
+    pid_t other = -1;
+    char told = 0;
+    bool otherSeenWaiting = false;
+    options.folderClaim.sweeping = [&](const std::string& folder) {
+        if (!firstSwept.empty())
+            return;
+        firstSwept = folder;
+        int ends[2];
+        if (::pipe(ends) != 0)
+            return;
+        other = startOtherProgram(input, saves.path(), ends[1]);
+        ::close(ends[1]);
+        if (::read(ends[0], &told, 1) == 1 && told == 'w')
+            otherSeenWaiting = seenWaitingForALock(other, ends[0]);
+        ::close(ends[0]);
+    };
+    WholeRoad road({}, options, nullptr, saves.path());
+    ::testing::internal::CaptureStdout();
+    const int result = road.scan(input);
+    const std::string console = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(endOf(other), 0);
+    EXPECT_EQ(firstSwept, saves.path() + "/si");
+    EXPECT_EQ(told, 'w');
+    EXPECT_TRUE(otherSeenWaiting);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(lostFiles(road), std::vector<std::string>{}) << console;
+    std::set<std::string> written;
+    for (const auto& [path, bytes] : road.outputs())
+        written.insert(path);
+    EXPECT_EQ(written, alone);
+    EXPECT_EQ(temporariesBelow(saves.path()), std::set<std::string>{});
+}
+
+}  // namespace scansatonce
+}  // namespace
+}  // namespace orv::test
