@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "WholeRoad.h"
 #include "core/engine/TempFolder.h"
 #include "handlers/audio/AudioTestKit.h"
+#include "support/HostileCarouselStreams.h"
 #include "support/TsBuilder.h"
 
 namespace orv::test {
@@ -80,6 +82,67 @@ TEST(HandlerRowOrder, AudioRowsComeInTheOrderOfTheComponentsOnEveryScan)
         const long red = std::count_if(violations.begin(), violations.end(),
                                        [](const std::string& row) { return row.find("| p1 ") != std::string::npos; });
         EXPECT_EQ(road.engine().scanProgress()->state().violations, red);
+    }
+}
+
+// Rows of one rule from many handlers meet in the violation list under one bound: program 1
+// lists four carousels whose every DII names 510 taps that lead nowhere, and each carousel's
+// handler reports "Carousel.TapError" for every one of them. The list shows the first rows of the
+// rule up to the bound, and then one row whose count is every finding past them, whether each
+// handler found more than the bound or only all of them together; the same rows on every scan,
+// and every finding counted in the scan.
+TEST(HandlerRowOrder, RowsOfOneRuleFromManyHandlersPassOneBound)
+{
+    constexpr size_t kCarousels = 4;
+    constexpr uint32_t kDiis = 2;
+    constexpr size_t kTapsPerDii = 510;
+    constexpr size_t kFindings = kCarousels * kDiis * kTapsPerDii;
+    TempFolder inputs;
+    const std::string input = inputs.path() + "/four-carousels.ts";
+    const std::vector<uint8_t> bytes = carouselMessageFlood(kDiis, false, kCarousels);
+    std::ofstream(input, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+    struct Case {
+        const char* name;
+        size_t rowsPerRule;
+    };
+    const Case cases[] = {
+        {"each handler past the bound", 100},
+        {"only all handlers together past it", 1500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineOptions options;
+        options.rowsPerRule = c.rowsPerRule;
+        WholeRoad road({}, options);
+        std::vector<std::string> first;
+        for (int scan = 1; scan <= 2; ++scan) {
+            SCOPED_TRACE(::testing::Message() << "scan " << scan);
+            ASSERT_EQ(road.scan(input), 1);
+            const std::vector<std::string> violations = road.lists()["VIOLATIONS"];
+            const std::vector<std::string> taps = rowsOf(violations, "Carousel.TapError");
+            ASSERT_EQ(taps.size(), c.rowsPerRule + 1);
+            // The rows in the order the handlers found them: the first tap of the first DII first.
+            EXPECT_EQ(taps.front(), "Carousel.TapError|Program 1 carousel unresolved Tap ID(0), use=0x17, "
+                                    "tag(2560)| p1 i0 k0");
+            EXPECT_EQ(taps.back(), "Carousel.TapError|and " + std::to_string(kFindings - c.rowsPerRule) +
+                                       " more of this rule, not listed| p1 i0 k0");
+            if (scan == 1)
+                first = violations;
+            else
+                EXPECT_EQ(violations, first);
+            // Every finding was counted in the scan progress: a red row is one, or as many as it
+            // says it stands for.
+            int64_t red = 0;
+            for (const std::string& row : violations) {
+                if (row.find("| p1 ") == std::string::npos)
+                    continue;
+                const size_t more = row.find("|and ");
+                red += more == std::string::npos ? 1 : std::stoll(row.substr(more + 5));
+            }
+            EXPECT_EQ(road.engine().scanProgress()->state().violations, red);
+            EXPECT_GE(red, int64_t(kFindings));
+        }
     }
 }
 

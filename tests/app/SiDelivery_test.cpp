@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "WholeRoad.h"
+#include "engine/si/tables/SdtTable.h"
 #include "core/engine/TempFolder.h"
 #include "handlers/audio/AudioTestKit.h"
 #include "support/SectionBuilder.h"
@@ -653,6 +654,64 @@ TEST(SiDelivery, EitTheSdtPromisesIsAbsentOnlyOnceItWasDue)
         EXPECT_EQ(rowsWith(scanned.lists.at("EITPFLIST"), "Promised"), (std::vector<std::string>{listRow(c.pfSeconds)}));
         EXPECT_EQ(rowsWith(scanned.lists.at("EITSCHLIST"), "Promised"), (std::vector<std::string>{listRow(c.schSeconds)}));
     }
+}
+
+// An SDT of thousands of services, in two versions, with a PMT for some of its services and EIT
+// present/following for more: everything that reads the SDT on the whole road (the requests of
+// each service's EIT, the rules of the SDT, of each PMT and of each EIT table, the tree, the store
+// and the model with its service list and programs) reads each entry a few times, not once per
+// other service. Judged by the count of entries read, never by a time.
+TEST(SiDelivery, AnSdtOfThousandsOfServicesIsReadAFewTimesPerService)
+{
+    constexpr uint16_t kSections = 8;
+    constexpr uint16_t kServicesEach = 128;
+    constexpr uint16_t kServices = kSections * kServicesEach;
+    constexpr uint16_t kPrograms = 32;
+    constexpr uint16_t kEits = 256;
+    // Each walk of the SDT reads every entry once; a few dozen walks over both versions and
+    // their clones, and one read per look-up of a service.
+    constexpr uint64_t kReadsPerService = 32;
+
+    TsBuilder ts;
+    std::vector<PatEntry> programs = {{0, 0x0010}};
+    for (uint16_t p = 1; p <= kPrograms; ++p)
+        programs.push_back({uint16_t(kServices / 2 + p), uint16_t(0x0100 + p)});
+    ts.section(0x0000, pat(0x0001, programs));
+    for (uint16_t p = 1; p <= kPrograms; ++p)
+        ts.section(uint16_t(0x0100 + p), pmt(uint16_t(kServices / 2 + p), 0x1FFF, {}, {{0x02, uint16_t(0x0200 + p)}}));
+    for (uint8_t v = 0; v < 2; ++v)
+        for (uint16_t section = 0; section < kSections; ++section) {
+            std::vector<SdtService> services;
+            for (uint16_t i = 0; i < kServicesEach; ++i) {
+                const uint16_t id = uint16_t(section * kServicesEach + i);
+                services.push_back(named(id, ("Service " + std::to_string(id)).c_str()));
+            }
+            SectionHeader header = version(v);
+            header.sectionNumber = uint8_t(section);
+            header.lastSectionNumber = uint8_t(kSections - 1);
+            ts.section(0x0011, sdt(true, 0x0001, 0x0001, services, header));
+        }
+    for (uint16_t e = 0; e < kEits; ++e)
+        for (uint8_t section = 0; section < 2; ++section) {
+            SectionHeader header;
+            header.sectionNumber = section;
+            header.lastSectionNumber = 1;
+            const uint16_t service = uint16_t(kServices / 2 + e);
+            ts.section(0x0012, eit(0x4E, service, 0x0001, 0x0001,
+                                   {{uint16_t(section + 1), utcTime(2024, 3, 4, 10 + section, 0, 0), bcdDuration(1, 0, 0)}},
+                                   header));
+        }
+    TempFolder folder;
+    const std::string path = ts.writeFile(folder.path() + "/many-services.ts");
+    WholeRoad road;
+    const uint64_t before = SdtTable::servicesRead();
+    const Scanned scanned = scan(road, path);
+    const uint64_t reads = SdtTable::servicesRead() - before;
+    EXPECT_LE(reads, kReadsPerService * kServices) << reads << " entries read";
+    // The road was taken: every service of both versions is in the tree, and so is each EIT
+    // table, whose events reached the list.
+    EXPECT_EQ(elements(scanned.tree, "ServiceId").size(), size_t(2 * kServices + kEits));
+    EXPECT_EQ(rowsWith(scanned.lists.at("EITPFLIST"), "|Event 1 v0 (running)|").size(), size_t(kEits));
 }
 
 // A PMT the PAT names is missing only once the capture ran half a second after that PAT; a

@@ -22,7 +22,7 @@
 #include "engine/core/common/OutputFile.h"
 #include "KeptHostileStreams.h"
 #include "engine/handlers/carousel/CarouselDocument.h"
-#include "engine/model/violations/HeldViolationSink.h"
+#include "engine/model/violations/ViolationLog.h"
 #include "support/HostileCarouselStreams.h"
 #include "support/HostileStreams.h"
 #include "support/OpenDescriptors.h"
@@ -431,11 +431,11 @@ TEST(HostileCarousels, ACarouselFloodingTapsAndMessagesHoldsTheSameRowsAndDocume
         EXPECT_TRUE(flood.faults.empty()) << ::testing::PrintToString(flood.faults);
         const int64_t diis = floods.size() == 1 ? kTapFloodDiis : 10 * kTapFloodDiis;
         // The first rows of the rule, then one that counts the rest.
-        ASSERT_EQ(flood.tapRows.size(), HeldViolationSink::kRowsPerRule + 1);
+        ASSERT_EQ(flood.tapRows.size(), ViolationLog::kRowsPerRule + 1);
         EXPECT_EQ(flood.tapRows.front(), "Carousel.TapError|Program 1 carousel unresolved Tap ID(0), use=0x17, "
                                          "tag(2560)| p1 i0 k0");
         EXPECT_EQ(flood.tapRows.back(), "Carousel.TapError|and " +
-                                            std::to_string(diis * kTapsPerDii - int64_t(HeldViolationSink::kRowsPerRule)) +
+                                            std::to_string(diis * kTapsPerDii - int64_t(ViolationLog::kRowsPerRule)) +
                                             " more of this rule, not listed| p1 i0 k0");
         // Every finding counts in the scan, and the rows account for each of them.
         EXPECT_EQ(flood.violations, flood.findingsListed);

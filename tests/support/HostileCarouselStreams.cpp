@@ -381,7 +381,7 @@ Bytes carouselsOnTheirOwnPids(uint16_t programs)
 
 }  // namespace
 
-Bytes carouselMessageFlood(uint32_t diis, bool tagsResolve)
+Bytes carouselMessageFlood(uint32_t diis, bool tagsResolve, size_t carousels)
 {
     // Each DII names 15 modules of one byte, each module's BIOP ModuleInfo 34 taps of
     // BIOP_OBJECT_USE: a section of 3,954 bytes that fills 22 packets. Their association tag is the
@@ -400,9 +400,10 @@ Bytes carouselMessageFlood(uint32_t diis, bool tagsResolve)
                 taps.push_back(tap(t, 0x17, tagsResolve ? ownTag : uint16_t(0x0A00 + t)));
             modules.push_back({uint16_t(m + 1), 1, version, biopModuleInfo(taps)});
         }
-        cycles.push_back({{dsmccSection(dii(transactionId(n & 0x3FFF, 1), kDownloadId, kBlockSize, modules))}});
+        const Bytes section = dsmccSection(dii(transactionId(n & 0x3FFF, 1), kDownloadId, kBlockSize, modules));
+        cycles.push_back(std::vector<std::vector<Bytes>>(carousels, {section}));
     }
-    return transportStream(1, cycles);
+    return transportStream(carousels, cycles);
 }
 
 std::vector<NamedStream> hostileCarouselStreams()

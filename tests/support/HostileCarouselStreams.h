@@ -55,7 +55,9 @@ inline constexpr uint32_t kTapFloodDiis = 40;
 // each names 15 modules whose ModuleInfos hold 34 taps each, 510 taps per DII. tagsResolve: the
 // taps name the carousel's own component tag; otherwise tags that no PMT lists, so that each DII
 // makes 510 unresolved taps. About 4,136 bytes of stream per DII, for streams of any size.
-std::vector<uint8_t> carouselMessageFlood(uint32_t diis, bool tagsResolve);
+// carousels: program 1 lists that many such carousels, each on a PID of its own, each sending
+// every DII.
+std::vector<uint8_t> carouselMessageFlood(uint32_t diis, bool tagsResolve, size_t carousels = 1);
 
 // The two streams that fill the carousels' output budget, at any size: the kept ones are
 // sixteenProgramsTwoModules(64 MiB) and moduleGrowingPerVersion(16 MiB). The tests scan them at

@@ -206,6 +206,22 @@ std::vector<uint8_t> sdtOtherFlood(size_t transportStreams, size_t servicesEach)
     });
 }
 
+std::vector<uint8_t> sdtOfManyServices(size_t sections, size_t servicesEach, size_t versions)
+{
+    sections = std::clamp<size_t>(sections, 1, 256);
+    return sectionFlood(0x0011, sections * versions, [=](size_t i) {
+        const size_t section = i % sections;
+        std::vector<SdtService> services;
+        for (size_t s = 0; s < servicesEach; ++s)
+            services.push_back({uint16_t(section * servicesEach + s), true, true});
+        SectionHeader header;
+        header.version = uint8_t((i / sections) % 32);
+        header.sectionNumber = uint8_t(section);
+        header.lastSectionNumber = uint8_t(sections - 1);
+        return sdt(true, 0x0001, 0x0001, services, header);
+    });
+}
+
 std::vector<uint8_t> bouquetVersionChurn(size_t sections, size_t bouquets)
 {
     bouquets = std::clamp<size_t>(bouquets, 1, 65536);
@@ -248,6 +264,11 @@ std::vector<NamedStream> hostileEndOfScanStreams()
         {"bat-churn-16384x8.ts", bouquetVersionChurn(16384 * 8, 16384)},
         {"eit-schedules-8192x2.ts", eitScheduleFlood(EitStoreLimits::kServices, 2)},
     };
+}
+
+std::vector<NamedStream> hostileSearcherStreams()
+{
+    return {{"sdt-65536-services.ts", sdtOfManyServices(256, 256)}};
 }
 
 std::vector<NamedStream> hostileEitStreams()

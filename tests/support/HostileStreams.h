@@ -44,6 +44,13 @@ std::vector<uint8_t> eitServiceFlood(size_t services);
 // the exports at the end of the input have a service for each.
 std::vector<uint8_t> sdtOtherFlood(size_t transportStreams, size_t servicesEach);
 
+// One SDT actual (transport_stream_id 1, original_network_id 1) of `sections` sections (at most
+// 256) of servicesEach services each, service_id 0 and up, without descriptors, in `versions`
+// versions one after another (each section one packet per 184 bytes), with the PAT, PMT and PCR
+// of eitServiceFlood before every 2,000 sections: a receiver asks for the EIT present/following of
+// every service of it, and at each new version looks again which services left it.
+std::vector<uint8_t> sdtOfManyServices(size_t sections, size_t servicesEach, size_t versions = 1);
+
 // BAT sections, one packet each, whose bouquet_id runs through `bouquets` values (at most all
 // 65,536) again and again, each bouquet's version one more at every pass: each section is a new
 // table, a change and a subtree of the SI tree documents. The PAT, PMT and PCR as in
@@ -64,6 +71,11 @@ std::vector<uint8_t> eitScheduleFlood(size_t services, size_t segmentsEach);
 // - "eit-schedules-8192x2.ts": eitScheduleFlood(8192, 2), the EIT stores' bound of services, whose
 //   schedule documents reach their budget.
 std::vector<NamedStream> hostileEndOfScanStreams();
+
+// The searcher set, made when it is scanned:
+// - "sdt-65536-services.ts": sdtOfManyServices(256, 256), an SDT actual of 65,536 services
+//   (385,588 bytes), whose every service the searcher asks the EIT present/following of.
+std::vector<NamedStream> hostileSearcherStreams();
 
 // The EIT set, made when it is scanned rather than kept (reaching the bound takes one packet per
 // service):

@@ -48,15 +48,10 @@ bool readSdtServices(SdtTable* sdt, uint16_t& transportStreamId, std::vector<Sdt
         entry.transportStreamId = service->getTransportStreamId();
         entry.serviceId = service->getServiceId();
         const uint16_t serviceId = entry.serviceId;
+        // The table's service accessor is shared by all its walks, so the request goes through
+        // the table by service_id: no entry is read again for it.
         entry.requestEit = [sdt, serviceId](uint16_t mode, TableSink* sink, void* sinkArg) -> TableRequest* {
-            // The table's service accessor is shared by all its walks: find the service again.
-            EntryIterator<SdtService>* walk = sdt->getServiceLoop();
-            while (walk != nullptr && walk->hasNext()) {
-                SdtService* s = walk->next();
-                if (s != nullptr && s->getServiceId() == serviceId)
-                    return s->requestEitPresentFollowing(mode, sink, sinkArg);
-            }
-            return nullptr;
+            return sdt->requestEitPresentFollowing(serviceId, mode, sink, sinkArg);
         };
         services.push_back(std::move(entry));
     }

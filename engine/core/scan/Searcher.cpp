@@ -308,7 +308,7 @@ int Searcher::run(uint16_t id, VirtualFrontend* frontend, uint8_t plp)
     rctRequester_ = std::make_unique<PmtLinkRequester>(PmtLinkRequester::Kind::Rct);
     aitRequester_ = std::make_unique<PmtLinkRequester>(PmtLinkRequester::Kind::Ait);
     pmtRequester_ = std::make_unique<PmtRequester>(database_);
-    eitRequester_ = std::make_unique<EitRequester>(settings_);
+    eitRequester_ = std::make_unique<EitRequester>(settings_, database_, [this] { return aborted(); });
 
     TableSink* sink = &queue_;
     requests_[kReqPat] = database_->requestPat(kFollowMode, sink, label(kPat));

@@ -94,7 +94,8 @@ int PmtLinkRequester::cancelAll()
     return 0;
 }
 
-EitRequester::EitRequester(const EngineSettings* settings)
+EitRequester::EitRequester(const EngineSettings* settings, SIDatabase* database, std::function<bool()> stopped)
+    : database_(database), stopped_(std::move(stopped))
 {
     enabled_ = settings != nullptr &&
                (settings->getScanEITSchedule() != 0 || !settings->isTableDisabled(kEitPresentFollowingActual));
@@ -117,23 +118,49 @@ int EitRequester::onServices(uint16_t transportStreamId, const std::vector<SdtSe
     if (!enabled_)
         return 0;
     // Services of this transport stream that left the SDT (its keys are the ones of its
-    // transport_stream_id, whatever number of other streams' services were asked for).
+    // transport_stream_id, whatever number of other streams' services were asked for), each
+    // looked up among the SDT's service_ids.
+    std::vector<uint16_t> listed;
+    listed.reserve(services.size());
+    for (const SdtServiceEntry& service : services)
+        listed.push_back(service.serviceId);
+    std::sort(listed.begin(), listed.end());
     const uint32_t first = static_cast<uint32_t>(transportStreamId) << 16;
     requests_.dropIf(
-        [&](uint32_t key) {
-            for (const SdtServiceEntry& service : services)
-                if (service.serviceId == (key & 0xFFFF))
-                    return false;
-            return true;
+        [&listed](uint32_t key) {
+            return !std::binary_search(listed.begin(), listed.end(), static_cast<uint16_t>(key & 0xFFFF));
         },
         first, first | 0xFFFF);
-    for (const SdtServiceEntry& service : services) {
-        const uint32_t key = (static_cast<uint32_t>(service.transportStreamId) << 16) | service.serviceId;
+    for (size_t i = 0; i < services.size(); ++i) {
+        // An SDT of tens of thousands of services asks for as many tables: Stop is heard between
+        // two of them.
+        if (stopped_ && stopped_()) {
+            notAsked(std::span<const SdtServiceEntry>(services).subspan(i));
+            return 0;
+        }
+        const SdtServiceEntry& service = services[i];
+        const uint32_t key = keyOf(service);
         if (requests_.contains(key) || !service.requestEit)
             continue;
         requests_.remember(key, service.requestEit(kFollowMode, queue, label));
     }
     return 0;
+}
+
+uint32_t EitRequester::keyOf(const SdtServiceEntry& service)
+{
+    return (static_cast<uint32_t>(service.transportStreamId) << 16) | service.serviceId;
+}
+
+void EitRequester::notAsked(std::span<const SdtServiceEntry> services)
+{
+    // Their EIT would reach no listener once the scan is stopped; the database learns it as of
+    // a table not handed on, so that none of them is called absent.
+    if (database_ == nullptr)
+        return;
+    for (const SdtServiceEntry& service : services)
+        if (!requests_.contains(keyOf(service)))
+            database_->eitNotHandedOn(service.transportStreamId, service.serviceId);
 }
 
 int EitRequester::cancelAll()

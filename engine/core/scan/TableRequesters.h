@@ -3,7 +3,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <span>
 #include <vector>
 
 #include "engine/core/scan/FollowUpTables.h"
@@ -103,10 +105,15 @@ private:
 
 // The EIT present/following of every service of every SDT, actual and other
 // (key transport_stream_id << 16 | service_id). Enabled when the settings scan EIT schedules or do
-// not exclude table_id 0x4E; the settings are read once, when the requester is made.
+// not exclude table_id 0x4E; the settings are read once, when the requester is made. Each SDT's
+// service loop is read once, whatever number of services it has.
 class EitRequester {
 public:
-    explicit EitRequester(const EngineSettings* settings);
+    // database: told of the services left unasked when the scan is stopped (may be null).
+    // stopped: whether the scan is stopped, asked before each service's request; once it is,
+    // the SDT's services left are not asked for.
+    explicit EitRequester(const EngineSettings* settings, SIDatabase* database = nullptr,
+                          std::function<bool()> stopped = {});
     bool enabled() const { return enabled_; }
     int onSdt(SdtTable* sdt, TableSink* queue, void* label);
     // The same on an SDT already read: its transport_stream_id and its services.
@@ -116,7 +123,13 @@ public:
     const RequestMap& requests() const { return requests_; }
 
 private:
+    static uint32_t keyOf(const SdtServiceEntry& service);
+    // The services a stopped scan did not come to.
+    void notAsked(std::span<const SdtServiceEntry> services);
+
     bool enabled_ = false;
+    SIDatabase* database_;
+    std::function<bool()> stopped_;
     RequestMap requests_;
 };
 

@@ -436,6 +436,8 @@ void EitCollector::markUndelivered(std::span<const uint32_t> keys)
 void EitCollector::markUndelivered(uint16_t transportStreamId, uint16_t serviceId)
 {
     const uint32_t key = keyOf(transportStreamId, serviceId);
+    if (stores_.count(key) == 0)
+        undelivered_.add(key);
     markUndelivered(std::span<const uint32_t>(&key, 1));
 }
 
@@ -459,7 +461,7 @@ void EitCollector::noteUnasked(uint16_t transportStreamId, uint16_t serviceId)
 bool EitCollector::mayBeMissing(uint16_t transportStreamId, uint16_t serviceId) const
 {
     const uint32_t key = keyOf(transportStreamId, serviceId);
-    if (unasked_.contains(key) || unasked_.isFull())
+    if (unasked_.contains(key) || unasked_.isFull() || undelivered_.contains(key) || undelivered_.isFull())
         return true;
     if (const EitServiceStore* store = findStore(key))
         return store->isCut() || store->isUndelivered();
@@ -472,6 +474,7 @@ int EitCollector::reset()
     heldBytes_ = 0;
     turnedAway_.clear();
     unasked_.clear();
+    undelivered_.clear();
     storesCut_ = 0;
     sectionsLeftOut_ = 0;
     return 0;

@@ -182,8 +182,9 @@ public:
     // The present/following of the service was not asked for: the bound of services was
     // reached by the requests made before.
     void noteUnasked(uint16_t transportStreamId, uint16_t serviceId);
-    // A table of the service was not handed on to the listeners (the scan was stopped): its EIT
-    // may be missing from the tables (mayBeMissing).
+    // A table of the service was not handed on to the listeners, or its present/following was
+    // not asked for (the scan was stopped): its EIT may be missing from the tables
+    // (mayBeMissing), also when its store is made only by sections that come later.
     void markUndelivered(uint16_t transportStreamId, uint16_t serviceId);
     // EIT of the service may have come and not be in the tables: a section of it was turned away,
     // its present/following was not asked for, a store would have been needed for it when
@@ -269,6 +270,7 @@ private:
     uint64_t heldBytes_ = 0;
     TurnedAway turnedAway_;
     TurnedAway unasked_;
+    TurnedAway undelivered_;  // services marked undelivered that had no store then
     uint64_t storesCut_ = 0;
     uint64_t sectionsLeftOut_ = 0;
 };

@@ -7,8 +7,19 @@
 
 namespace orv {
 
-HeldViolationSink::HeldViolationSink(ViolationSink* target, size_t rowsPerRule)
-    : ViolationSink(nullptr, nullptr), target_(target), held_{{}, RuleRowBound(rowsPerRule)}
+namespace {
+
+size_t rowsToHold(const ViolationSink* target, HeldViolationSink::Hold hold)
+{
+    if (hold == HeldViolationSink::Hold::Every)
+        return RuleRowBound::kEveryRow;
+    return target != nullptr ? target->rowsPerRule() : 0;
+}
+
+}  // namespace
+
+HeldViolationSink::HeldViolationSink(ViolationSink* target, Hold hold)
+    : ViolationSink(nullptr, nullptr), target_(target), held_{{}, RuleRowBound(rowsToHold(target, hold))}
 {
 }
 
@@ -39,19 +50,17 @@ HeldViolationSink::Held HeldViolationSink::take()
     return held;
 }
 
-void HeldViolationSink::listMore(const std::vector<RuleRowBound::Rule>& rules)
+void HeldViolationSink::list(const Held& held)
 {
-    RuleRowBound::listMore(rules, [this](const char* ruleId, int32_t severity, const char* text) {
-        target_->listHeld(ruleId, severity, text);
-    });
+    for (const Row& row : held.rows)
+        target_->listHeld(row.ruleId.c_str(), row.severity, row.text.c_str());
+    for (const RuleRowBound::Rule& rule : held.rules.rules())
+        target_->countNotListed(rule.ruleId.c_str(), rule.severity, rule.more);
 }
 
 void HeldViolationSink::handOver()
 {
-    const Held held = take();
-    for (const Row& row : held.rows)
-        target_->listHeld(row.ruleId.c_str(), row.severity, row.text.c_str());
-    listMore(held.rules.rules());
+    list(take());
 }
 
 void HeldViolationSink::handOverSorted()
@@ -60,12 +69,7 @@ void HeldViolationSink::handOverSorted()
     std::sort(held.rows.begin(), held.rows.end(), [](const Row& a, const Row& b) {
         return std::tie(a.ruleId, a.text, a.severity) < std::tie(b.ruleId, b.text, b.severity);
     });
-    for (const Row& row : held.rows)
-        target_->listHeld(row.ruleId.c_str(), row.severity, row.text.c_str());
-    std::vector<RuleRowBound::Rule> rules = held.rules.rules();
-    std::sort(rules.begin(), rules.end(),
-              [](const RuleRowBound::Rule& a, const RuleRowBound::Rule& b) { return a.ruleId < b.ruleId; });
-    listMore(rules);
+    list(held);
 }
 
 size_t HeldViolationSink::heldRows() const

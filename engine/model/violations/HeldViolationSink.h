@@ -22,30 +22,33 @@ namespace orv {
 // - handOverSorted: ordered by rule id and text (rows that come from any thread).
 // Any thread may report; handing over while reports still come keeps the later ones for the next.
 //
-// What it holds is bounded (RuleRowBound): of one rule it keeps the first rowsPerRule rows, so that
-// a stream that repeats a finding without end (a carousel whose every new DII names taps that lead
-// nowhere) takes neither memory nor listing time in proportion to its length. A finding past them
-// is still counted at once, as every other, and the rows handed over end with one row per such
-// rule that says how many more there were ("and 12345 more of this rule, not listed").
+// What it holds is bounded (RuleRowBound) by the one bound of the rows of a rule, the log's: of
+// one rule it keeps as many rows as the log lists of one rule (more could never be listed), so
+// that a stream that repeats a finding without end (a carousel whose every new DII names taps that
+// lead nowhere) takes neither memory nor listing time in proportion to its length. A finding past
+// them is still counted at once, as every other. The rows handed over pass the log's bound of
+// their rule, which all sinks and the rules share, and the findings not kept are added to the
+// count of the one row at the end of the scan that says how many more there were ("and 12345 more
+// of this rule, not listed").
 class HeldViolationSink final : public ViolationSink {
 public:
-    // Rows of one rule a stream handler's sink keeps: far more than a real stream gives of one rule.
-    static constexpr size_t kRowsPerRule = 100;
-    // Keeps every row.
-    static constexpr size_t kEveryRow = RuleRowBound::kEveryRow;
+    // What a sink keeps of one rule until the next hand-over.
+    enum class Hold {
+        AsListed,  // as many rows as the target lists of one rule (its rowsPerRule)
+        Every,     // every row: a sink whose rows the hand-over sorts (which rows a bound kept
+                   // would follow the timing of the threads)
+    };
 
-    // target: where the rows go (borrowed; null drops them). rowsPerRule: rows of one rule kept
-    // until the next hand-over; kEveryRow for a sink whose rows the hand-over sorts (which rows a
-    // bound keeps would follow the timing of the threads).
-    explicit HeldViolationSink(ViolationSink* target, size_t rowsPerRule = kRowsPerRule);
+    // target: where the rows go (borrowed; null drops them).
+    explicit HeldViolationSink(ViolationSink* target, Hold hold = Hold::AsListed);
 
     // One more scanned item, at once.
     void countItem() override;
-    // Counted at once; the row is kept while its rule has fewer than rowsPerRule rows held.
+    // Counted at once; the row is kept while its rule has fewer rows held than the sink holds.
     void vreport(const char* ruleId, int32_t severity, const char* format, va_list args) override;
 
     // Lists every row held, and forgets it: in the order reported, or ordered by rule id and text;
-    // then the count of each rule's findings not kept.
+    // then adds each rule's findings not kept to its count of findings not listed.
     void handOver();
     void handOverSorted();
 
@@ -63,8 +66,8 @@ private:
         RuleRowBound rules;  // the findings of each rule since the last hand-over
     };
     Held take();
-    // Lists the "and N more" rows of the rules that had findings past their rows.
-    void listMore(const std::vector<RuleRowBound::Rule>& rules);
+    // Hands the rows on in their order, then the findings past them.
+    void list(const Held& held);
 
     ViolationSink* target_;
     mutable std::mutex mutex_;

@@ -4,21 +4,38 @@
 
 namespace orv {
 
-bool RuleRowBound::admit(std::string_view ruleId, int32_t severity)
+RuleRowBound::Rule& RuleRowBound::ruleOf(std::string_view ruleId)
 {
     auto found = index_.find(ruleId);
     if (found == index_.end()) {
         found = index_.emplace(std::string(ruleId), rules_.size()).first;
         rules_.push_back({std::string(ruleId)});
     }
-    Rule& rule = rules_[found->second];
+    return rules_[found->second];
+}
+
+bool RuleRowBound::admit(std::string_view ruleId, int32_t severity)
+{
+    Rule& rule = ruleOf(ruleId);
     if (rule.rows < rowsPerRule_) {
         ++rule.rows;
         return true;
     }
-    if (rule.more++ == 0)
-        rule.severity = severity;
+    countMore(rule, severity, 1);
     return false;
+}
+
+void RuleRowBound::addMore(std::string_view ruleId, int32_t severity, uint64_t findings)
+{
+    if (findings != 0)
+        countMore(ruleOf(ruleId), severity, findings);
+}
+
+void RuleRowBound::countMore(Rule& rule, int32_t severity, uint64_t findings)
+{
+    if (rule.more == 0)
+        rule.severity = severity;
+    rule.more += findings;
 }
 
 void RuleRowBound::listMore(const std::vector<Rule>& rules,

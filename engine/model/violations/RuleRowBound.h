@@ -38,6 +38,8 @@ public:
     // A finding of the rule: true when it gets its row (its rule has fewer than rowsPerRule rows),
     // else false, and counted as one more.
     bool admit(std::string_view ruleId, int32_t severity);
+    // Findings of the rule that get no row, counted as `findings` more.
+    void addMore(std::string_view ruleId, int32_t severity, uint64_t findings);
 
     // Every rule with findings so far, in the order of its first finding.
     const std::vector<Rule>& rules() const { return rules_; }
@@ -51,6 +53,10 @@ public:
     size_t rowsPerRule() const { return rowsPerRule_; }
 
 private:
+    Rule& ruleOf(std::string_view ruleId);
+    // The severity of a rule's "more" row is that of its first finding past its rows.
+    static void countMore(Rule& rule, int32_t severity, uint64_t findings);
+
     struct Hash {
         using is_transparent = void;
         size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }

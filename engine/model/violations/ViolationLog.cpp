@@ -144,8 +144,19 @@ int ViolationLog::listHeld(const char* ruleId, int32_t severity, const char* tex
     std::lock_guard<std::mutex> guard(lock_);
     if (violationsView_ == nullptr)
         return -1;
+    if (!violationRows_.admit(ruleId, severity))
+        return 0;
     formatInto(text_, sizeof text_, "%s", text);
     return appendRow(violationsView_, ruleId, severity);
+}
+
+void ViolationLog::countNotListed(const char* ruleId, int32_t severity, uint64_t findings)
+{
+    if (ruleId == nullptr)
+        return;
+    std::lock_guard<std::mutex> guard(lock_);
+    if (violationsView_ != nullptr)
+        violationRows_.addMore(ruleId, severity, findings);
 }
 
 int ViolationLog::vreportViolation(const RuleLocation*, const char* ruleId, int32_t severity, const char* format,

@@ -33,6 +33,17 @@ void ViolationSink::listHeld(const char* ruleId, int32_t severity, const char* t
         log_->listHeld(ruleId, severity, text);
 }
 
+void ViolationSink::countNotListed(const char* ruleId, int32_t severity, uint64_t findings)
+{
+    if (log_ != nullptr)
+        log_->countNotListed(ruleId, severity, findings);
+}
+
+size_t ViolationSink::rowsPerRule() const
+{
+    return log_ != nullptr ? log_->rowsPerRule() : 0;
+}
+
 void ViolationSink::report(const char* ruleId, int32_t severity, const char* format, ...)
 {
     va_list args;

@@ -1,5 +1,7 @@
 #include "engine/si/tables/PatTable.h"
 
+#include <algorithm>
+
 #include "engine/core/runtime/BitReader.h"
 
 namespace orv {
@@ -18,16 +20,20 @@ PatTable::PatTable(const SectionSet& sections) : SectionTable(sections.getPid())
     BitReader reader(loop_);
     while (reader.bytesLeft() >= kEntrySize) {
         uint16_t programNumber = reader.readU16();
-        reader.readU16();
+        const auto pid = static_cast<uint16_t>(reader.readU16() & 0x1FFF);
+        pmtPids_.push_back({programNumber, pid});
         ++entryCount_;
         if (programNumber != 0)
             ++programCount_;
     }
+    std::stable_sort(pmtPids_.begin(), pmtPids_.end(),
+                     [](const ProgramPid& a, const ProgramPid& b) { return a.programNumber < b.programNumber; });
 }
 
 PatTable::PatTable(const PatTable& other)
     : SectionTable(other), EntryReader<PatProgram>(), transportStreamId_(other.transportStreamId_),
-      entryCount_(other.entryCount_), programCount_(other.programCount_), loop_(other.loop_)
+      entryCount_(other.entryCount_), programCount_(other.programCount_), loop_(other.loop_),
+      pmtPids_(other.pmtPids_)
 {
 }
 
@@ -89,17 +95,15 @@ PatProgram* PatTable::readEntryAt(uint32_t& position)
 
 int PatTable::findPmtPid(uint16_t programNumber, uint16_t& pid) const
 {
-    pid = 0;
-    BitReader reader(loop_);
-    while (reader.bytesLeft() >= kEntrySize) {
-        uint16_t number = reader.readU16();
-        uint16_t entryPid = static_cast<uint16_t>(reader.readU16() & 0x1FFF);
-        if (number == programNumber) {
-            pid = entryPid;
-            return 0;
-        }
+    const auto found = std::lower_bound(
+        pmtPids_.begin(), pmtPids_.end(), programNumber,
+        [](const ProgramPid& entry, uint16_t number) { return entry.programNumber < number; });
+    if (found == pmtPids_.end() || found->programNumber != programNumber) {
+        pid = 0;
+        return -1;
     }
-    return -1;
+    pid = found->pid;
+    return 0;
 }
 
 }  // namespace orv

@@ -45,7 +45,8 @@ public:
     // Iterator over every entry (program_number 0 included), from the first.
     EntryIterator<PatProgram>* getProgramLoop();
     // 0 and the 13-bit PID of the first entry with that program_number; -1 when none has it (pid
-    // is 0 then).
+    // is 0 then). Looked up in an index of the entries made with the table, so that each of
+    // thousands of programs (a request each) may be looked up at every PAT.
     int findPmtPid(uint16_t programNumber, uint16_t& pid) const;
 
 private:
@@ -56,6 +57,11 @@ private:
     uint32_t entryCount_ = 0;
     uint16_t programCount_ = 0;
     std::vector<uint8_t> loop_;
+    struct ProgramPid {
+        uint16_t programNumber;
+        uint16_t pid;
+    };
+    std::vector<ProgramPid> pmtPids_;  // of every entry, by program_number (the first entry first)
     EntryIterator<PatProgram> programs_;
     PatProgram program_;
 };

@@ -1,5 +1,7 @@
 #include "engine/si/tables/SdtTable.h"
 
+#include <algorithm>
+#include <atomic>
 #include <limits>
 
 #include "engine/core/runtime/BitReader.h"
@@ -16,6 +18,8 @@ constexpr size_t kHeaderAndCrcSize = 15;  // section_length counts 12 of these b
 constexpr size_t kEntryHeaderSize = 5;
 constexpr int kTagService = 0x48;
 constexpr uint8_t kEitPresentFollowing = 0;
+
+std::atomic<uint64_t> servicesReadTotal{0};
 
 // The fixed part of one service entry.
 struct EntryHeader {
@@ -100,10 +104,7 @@ std::unique_ptr<TableObject> SdtService::findEitStore()
 
 TableRequest* SdtService::requestEitPresentFollowing(uint16_t mode, TableSink* sink, void* sinkArg)
 {
-    if (cache_ == nullptr)
-        return nullptr;
-    return cache_->requestEit(kEitPresentFollowing, originalNetworkId_, transportStreamId_, serviceId_, mode, sink,
-                              sinkArg);
+    return table_ != nullptr ? table_->requestEitPresentFollowing(serviceId_, mode, sink, sinkArg) : nullptr;
 }
 
 SdtTable::SdtTable(const SectionSet& sections, TableCache* cache)
@@ -174,6 +175,7 @@ SdtService* SdtTable::readEntryAt(uint32_t& position)
     EntryHeader entry = readEntryHeader(serviceLoop_, position);
     if (!entry.fits)
         return nullptr;
+    servicesReadTotal.fetch_add(1, std::memory_order_relaxed);
     SdtService& service = service_;
     service.table_ = this;
     service.cache_ = cache_;
@@ -194,20 +196,53 @@ SdtService* SdtTable::readEntryAt(uint32_t& position)
     return &service;
 }
 
+const std::vector<SdtTable::EntryPosition>& SdtTable::entryPositions()
+{
+    if (!entryPositions_) {
+        std::vector<EntryPosition> positions;
+        positions.reserve(serviceCount_);
+        uint32_t position = 0;
+        for (uint16_t i = 0; i < serviceCount_; ++i) {
+            const EntryHeader entry = readEntryHeader(serviceLoop_, position);
+            if (!entry.fits)
+                break;
+            positions.push_back({entry.serviceId, position});
+            position += static_cast<uint32_t>(kEntryHeaderSize + entry.descriptorsLoopLength);
+        }
+        std::stable_sort(positions.begin(), positions.end(),
+                         [](const EntryPosition& a, const EntryPosition& b) { return a.serviceId < b.serviceId; });
+        entryPositions_ = std::move(positions);
+    }
+    return *entryPositions_;
+}
+
 SdtService* SdtTable::findService(int, uint16_t serviceId)
 {
-    EntryIterator<SdtService>* walk = getServiceLoop();
-    while (walk->hasNext()) {
-        SdtService* service = walk->next();
-        if (service != nullptr && service->getServiceId() == serviceId)
-            return service;
-    }
-    return nullptr;
+    const std::vector<EntryPosition>& positions = entryPositions();
+    const auto found = std::lower_bound(positions.begin(), positions.end(), serviceId,
+                                        [](const EntryPosition& entry, uint16_t id) { return entry.serviceId < id; });
+    if (found == positions.end() || found->serviceId != serviceId)
+        return nullptr;
+    uint32_t position = found->position;
+    return readEntryAt(position);
 }
 
 EntryIterator<SdtService>* SdtTable::getServiceLoop()
 {
     return services_.start(this, serviceCount_);
+}
+
+TableRequest* SdtTable::requestEitPresentFollowing(uint16_t serviceId, uint16_t mode, TableSink* sink, void* sinkArg)
+{
+    if (cache_ == nullptr)
+        return nullptr;
+    return cache_->requestEit(kEitPresentFollowing, originalNetworkId_, transportStreamId_, serviceId, mode, sink,
+                              sinkArg);
+}
+
+uint64_t SdtTable::servicesRead()
+{
+    return servicesReadTotal.load(std::memory_order_relaxed);
 }
 
 }  // namespace orv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -96,10 +97,19 @@ public:
     uint16_t getOriginalNetworkId() const { return originalNetworkId_; }
     uint16_t getServiceCount() const { return serviceCount_; }
     bool reserved14() const { return false; }
-    // The first service with that service_id, or null; restarts and moves the service loop. The
-    // first argument is not used.
+    // The first service with that service_id, or null; the first argument is not used. It reads
+    // that one entry (an index of the entries' positions, made at the first call, finds it), so
+    // that a caller may look up each of thousands of services; the service loop is not moved.
     SdtService* findService(int ignored, uint16_t serviceId);
     EntryIterator<SdtService>* getServiceLoop();
+    // The EIT present/following of one of its services (SdtService::requestEitPresentFollowing)
+    // by its service_id, without reading the entry.
+    TableRequest* requestEitPresentFollowing(uint16_t serviceId, uint16_t mode, TableSink* sink, void* sinkArg);
+
+    // The service entries that the SDTs of the process have read so far: the walks' and look-ups'
+    // work as a count, which the tests hold against the services given (an atomic add beside the
+    // reading of an entry and its service_descriptor).
+    static uint64_t servicesRead();
 
 private:
     friend class SdtService;
@@ -109,6 +119,13 @@ private:
     std::span<const uint8_t> fieldAt(uint32_t position) const;
     // The first service_descriptor of the loop at `position` (its length field first), or null.
     DescriptorAccessor* serviceDescriptorAt(uint32_t position);
+    // The position of each entry in the loop, ordered by service_id (the first entry first among
+    // those of one service_id); made at the first findService.
+    struct EntryPosition {
+        uint16_t serviceId;
+        uint32_t position;
+    };
+    const std::vector<EntryPosition>& entryPositions();
 
     TableCache* cache_;
     std::unique_ptr<DescriptorLoop> loop_;
@@ -119,6 +136,7 @@ private:
     uint16_t transportStreamId_ = 0;
     uint16_t serviceCount_ = 0;
     std::vector<uint8_t> serviceLoop_;  // the service loops of all sections one after another
+    std::optional<std::vector<EntryPosition>> entryPositions_;
 };
 
 std::unique_ptr<SdtTable> newSdtTable(const SectionSet& sections, TableCache* cache);

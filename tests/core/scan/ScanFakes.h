@@ -24,6 +24,7 @@
 #include "engine/si/tables/CatTable.h"
 #include "engine/si/tables/PatTable.h"
 #include "engine/si/tables/PmtTable.h"
+#include "engine/si/tables/SdtTable.h"
 #include "engine/si/tables/TableCache.h"
 #include "orvane/ScanEvents.h"
 
@@ -94,7 +95,7 @@ private:
     bool cancelled_ = false;
 };
 
-// Records the RCT and AIT requests that PMTs make through it.
+// Records the RCT and AIT requests that PMTs make through it, and the EIT requests that SDTs make.
 class RecordingTableCache final : public TableCache {
 public:
     explicit RecordingTableCache(RequestLedger* ledger) : ledger_(ledger) {}
@@ -110,14 +111,24 @@ public:
     TableRequest* requestEit(uint8_t kind, uint16_t originalNetworkId, uint16_t transportStreamId, uint16_t serviceId,
                              uint16_t mode, TableSink*, void* sinkArg) override
     {
-        std::lock_guard lock(mutex);
-        calls.push_back("EIT" + std::to_string(kind) + "/" + std::to_string(originalNetworkId) + "/" +
-                        std::to_string(transportStreamId) + "/" + std::to_string(serviceId) + "/" +
-                        std::to_string(mode) + "/" + static_cast<const char*>(sinkArg));
-        return new FakeRequest(ledger_, calls.back());
+        TableRequest* request = nullptr;
+        {
+            std::lock_guard lock(mutex);
+            calls.push_back("EIT" + std::to_string(kind) + "/" + std::to_string(originalNetworkId) + "/" +
+                            std::to_string(transportStreamId) + "/" + std::to_string(serviceId) + "/" +
+                            std::to_string(mode) + "/" + static_cast<const char*>(sinkArg));
+            request = new FakeRequest(ledger_, calls.back());
+        }
+        if (onEitRequest)
+            onEitRequest(++eitRequests);
+        return request;
     }
     std::mutex mutex;
     std::vector<std::string> calls;
+    // EIT requests so far; onEitRequest, when set, hears each with that count, inside the work of
+    // the requester that made it.
+    std::atomic<size_t> eitRequests{0};
+    std::function<void(size_t)> onEitRequest;
 
 private:
     RequestLedger* ledger_;
@@ -133,6 +144,7 @@ public:
     Bytes patSection;                    // empty: no PAT is delivered
     Bytes catSection;                    // empty: no CAT
     std::map<uint16_t, Bytes> pmtSections;  // by program_number
+    std::vector<Bytes> sdtSections;         // of the SDT actual; empty: none is delivered
     // Called on the thread that drains (the scan runner) before drain answers.
     std::function<void()> onDrain;
     int drainResult = 0;
@@ -142,6 +154,7 @@ public:
     std::mutex mutex;
     std::vector<std::string> calls;
     std::atomic<int> drains{0};
+    std::atomic<int> eitNotHandedOnCount{0};
 
     std::vector<std::string> callList()
     {
@@ -180,7 +193,13 @@ public:
     }
     TableRequest* requestTdt(uint16_t, TableSink*, void* a) override { return record("TDT", a); }
     TableRequest* requestTot(uint16_t, TableSink*, void* a) override { return record("TOT", a); }
-    TableRequest* requestSdtActual(uint16_t, TableSink*, void* a) override { return record("SDT", a); }
+    TableRequest* requestSdtActual(uint16_t, TableSink* sink, void* sinkArg) override
+    {
+        TableRequest* request = record("SDT", sinkArg);
+        if (!sdtSections.empty())
+            sink->deliverTable(sinkArg, this, new SdtTable(Sections(0x11, sdtSections), &cache));
+        return request;
+    }
     TableRequest* requestSdtOther(int32_t id, uint16_t, TableSink*, void* a) override
     {
         return record("SDTOther" + std::to_string(id), a);
@@ -227,6 +246,7 @@ public:
     int setPrivateSi(uint32_t) override { return 0; }
     int clearPrivateSi() override { return 0; }
     int setEitSchedule(uint8_t) override { return 0; }
+    void eitNotHandedOn(uint16_t, uint16_t) override { ++eitNotHandedOnCount; }
     int drain() override
     {
         ++drains;

@@ -505,6 +505,60 @@ TEST(Scan, StoppingTheSearcherWhileItDispatchesNeverHangs)
     }
 }
 
+// An SDT actual of 256 sections of 256 services each (65,536 services, of which the table keeps
+// the 65,280 that its 16-bit service count holds). The searcher asks for the EIT present/following
+// of every service reading each entry once; a Stop while it asks is heard before the next request:
+// the scan returns with no request made after the one that stopped it, and the database learns
+// of every service left unasked, so that none of their EIT is called absent. Judged by the entries
+// read and the requests made, never by a time.
+TEST(Scan, AnSdtOfManyServicesIsReadOnceAndItsRequestsHearStop)
+{
+    test::FastTimings fast;
+    test::TempFile file("scan-many-services.ts");
+    const std::string path = writeStream(file);
+    std::vector<test::Bytes> sections;
+    for (int section = 0; section < 256; ++section) {
+        std::vector<test::SdtService> services;
+        for (int i = 0; i < 256; ++i)
+            services.push_back({uint16_t(section * 256 + i)});
+        test::SectionHeader header;
+        header.sectionNumber = uint8_t(section);
+        header.lastSectionNumber = 255;
+        sections.push_back(test::sdt(true, 0x0001, 0x0001, services, header));
+    }
+    constexpr size_t kServices = 65280;
+    ASSERT_EQ(SdtTable(test::Sections(0x11, sections), nullptr).getServiceCount(), kServices);
+
+    struct Case {
+        const char* name;
+        size_t abortAt;  // the request during which the scan is stopped; 0: never
+    };
+    const Case cases[] = {{"not stopped", 0}, {"stopped at the 1000th request", 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScanRig rig;
+        rig.database.sdtSections = sections;
+        rig.database.cache.onEitRequest = [&rig, &c](size_t request) {
+            if (request == c.abortAt) {
+                EXPECT_EQ(rig.engine->abort(), 0);
+            }
+        };
+        ASSERT_EQ(rig.engine->addInputFile(path.c_str()), 0);
+        RecordingScanEvents events;
+        const uint64_t readBefore = SdtTable::servicesRead();
+        EXPECT_EQ(rig.engine->doScan(&events), 1);
+        // One walk of the loop; the requests read no entry again.
+        EXPECT_EQ(SdtTable::servicesRead() - readBefore, kServices);
+        const size_t asked = c.abortAt != 0 ? c.abortAt : kServices;
+        EXPECT_EQ(rig.database.cache.eitRequests.load(), asked);
+        EXPECT_EQ(size_t(rig.database.eitNotHandedOnCount.load()), kServices - asked);
+        ASSERT_FALSE(events.events().empty());
+        EXPECT_EQ(events.events().back().aborted, c.abortAt != 0 ? 1 : 0);
+        EXPECT_EQ(rig.coordinator.names().back(), "finish");
+        EXPECT_EQ(rig.database.ledger.alive.load(), 0) << "every request cancelled and released";
+    }
+}
+
 TEST(Scan, ARealCaptureIsReadToTheEnd)
 {
     const std::string path = test::capturePath("test-011.ts");

@@ -264,6 +264,16 @@ TEST_F(EitFixture, OneSectionWithoutTheOtherIsOfferedAsHeldOncePerVersion)
     // A table the searcher did not hand on: its service's EIT may be missing too.
     collector.markUndelivered(kTs, 0x1001);
     EXPECT_TRUE(collector.mayBeMissing(kTs, 0x1001));
+    // So may that of a service marked before it has a store (a stopped scan did not ask for it),
+    // also once its sections come; the next input starts afresh.
+    collector.markUndelivered(kTs, 0x1004);
+    EXPECT_TRUE(collector.mayBeMissing(kTs, 0x1004));
+    add(collector, pf(0, 1, {event(1, 4, 10)}, 0x1004));
+    add(collector, pf(1, 1, {event(2, 4, 12)}, 0x1004));
+    EXPECT_TRUE(collector.mayBeMissing(kTs, 0x1004));
+    EXPECT_FALSE(collector.mayBeMissing(kTs, 0x1005));
+    collector.reset();
+    EXPECT_FALSE(collector.mayBeMissing(kTs, 0x1004));
 
     // Being offered a held table leaves a listener waiting for the whole one.
     collector.reset();

@@ -203,6 +203,23 @@ std::vector<std::string> descriptions(const RecordingListView* view)
     return out;
 }
 
+// A log whose rows of one rule stop at rowsPerRule, with its views, its scan progress and a sink.
+struct BoundedLog {
+    explicit BoundedLog(size_t rowsPerRule)
+        : views({"VIOLATIONS", "DYNAMICCHANGES"}),
+          set(&views),
+          log(newViolationLog(&progress, &set, rowsPerRule)),
+          sink(newViolationSink(log.get(), &progress))
+    {
+        progress.reset(1);
+    }
+    RecordingViewManager views;
+    ListViewSet set;
+    ScanProgress progress;
+    std::unique_ptr<ViolationLog> log;
+    std::unique_ptr<ViolationSink> sink;
+};
+
 // A held sink counts each report at once, as the log does, and lists its rows only when they are
 // handed over: in the order reported, or ordered by rule id and text.
 TEST_F(LogFixture, HeldRowsCountAtOnceAndAreListedWhenHandedOver)
@@ -245,12 +262,12 @@ TEST_F(LogFixture, HeldRowsCountAtOnceAndAreListedWhenHandedOver)
 }
 
 // A handler that repeats one finding without end holds the same rows whether it repeats it ten
-// times more or not: the first rows of each rule, then one row that says how many more there
-// were. Every finding still counts in the scan, and a rule below the bound loses nothing.
-TEST_F(LogFixture, HeldRowsOfOneRuleStopAtTheirBoundAndOneRowCountsTheRest)
+// times more or not: of each rule as many rows as the log lists of one rule, then, at the end of
+// the scan, one row that says how many more there were. Every finding still counts in the scan,
+// and a rule below the bound loses nothing.
+TEST(HeldViolationSinkBound, HeldRowsOfOneRuleStopAtTheLogsBoundAndOneRowCountsTheRest)
 {
-    constexpr size_t kBound = HeldViolationSink::kRowsPerRule;
-    auto sink = newViolationSink(log.get(), &progress);
+    constexpr size_t kBound = 20;
     struct Case {
         const char* name;
         size_t taps;  // reports of "Carousel.TapError"
@@ -260,20 +277,20 @@ TEST_F(LogFixture, HeldRowsOfOneRuleStopAtTheirBoundAndOneRowCountsTheRest)
         {"PastIt", 2 * kBound + 3},
         {"TenTimesAsMany", 20 * kBound + 30},
     };
-    int32_t countedBefore = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        violations()->rows.clear();
-        HeldViolationSink handler(sink.get());
+        BoundedLog bounded(kBound);
+        HeldViolationSink handler(bounded.sink.get());
         handler.report("Carousel.FilterRefused", 1, "refused");
         for (size_t i = 0; i < c.taps; ++i)
             handler.report("Carousel.TapError", 0, "tap %zu", i);
         handler.report("Carousel.NotExported", 0, "lost");
         EXPECT_EQ(handler.heldRows(), kBound + 2);
-        EXPECT_EQ(counted() - countedBefore, int32_t(c.taps) + 1);
-        countedBefore = counted();
+        EXPECT_EQ(bounded.progress.state().violations, int32_t(c.taps) + 1);
 
         handler.handOver();
+        EXPECT_EQ(handler.heldRows(), 0u);
+        bounded.log->finish();
         std::vector<std::string> expected = {"Carousel.FilterRefused|refused|p0"};
         for (size_t i = 0; i < kBound; ++i)
             expected.push_back("Carousel.TapError|tap " + std::to_string(i) + "|p1");
@@ -281,27 +298,82 @@ TEST_F(LogFixture, HeldRowsOfOneRuleStopAtTheirBoundAndOneRowCountsTheRest)
         if (c.taps > kBound)
             expected.push_back("Carousel.TapError|and " + std::to_string(c.taps - kBound) +
                                " more of this rule, not listed|p1");
-        EXPECT_EQ(descriptions(violations()), expected);
-        EXPECT_EQ(counted(), countedBefore);  // the rows handed over count nothing again
-        EXPECT_EQ(handler.heldRows(), 0u);
+        EXPECT_EQ(descriptions(bounded.views.list("VIOLATIONS")), expected);
+        EXPECT_EQ(bounded.progress.state().violations, int32_t(c.taps) + 1);  // the rows handed over count nothing again
     }
 
-    // A sink whose rows are sorted keeps every row: which rows a bound kept would follow the order
-    // in which the threads reported.
-    violations()->rows.clear();
-    HeldViolationSink anyThread(sink.get(), HeldViolationSink::kEveryRow);
+    // A sink whose rows are sorted keeps every row (which rows a bound kept would follow the order
+    // in which the threads reported); the log lists the first of them in their sorted order.
+    BoundedLog bounded(kBound);
+    HeldViolationSink anyThread(bounded.sink.get(), HeldViolationSink::Hold::Every);
     for (size_t i = 0; i < 3 * kBound; ++i)
         anyThread.report("Output.FileNotWritten", 1, "file %04zu", 3 * kBound - 1 - i);
+    EXPECT_EQ(anyThread.heldRows(), 3 * kBound);
     anyThread.handOverSorted();
-    ASSERT_EQ(violations()->rows.size(), 3 * kBound);
-    EXPECT_EQ(violations()->rows.front().cells[1], "file 0000");
+    bounded.log->finish();
+    const auto& rows = bounded.views.list("VIOLATIONS")->rows;
+    ASSERT_EQ(rows.size(), kBound + 1);
+    EXPECT_EQ(rows.front().cells[1], "file 0000");
+    EXPECT_EQ(rows[kBound - 1].cells[1], "file 0019");
+    EXPECT_EQ(rows.back().cells[1], "and 40 more of this rule, not listed");
+}
+
+// Rows of one rule from many handlers and from the rules meet in the log under one bound: the
+// first rows in the order they are listed (the rules' as they come, each handler's when it is
+// handed over), then one row whose count is the sum of every finding past them, whatever number
+// of handlers reported the rule and however many each kept.
+TEST(HeldViolationSinkBound, OneRuleOfManyHandlersListsOneBoundAndOneRowWithTheSum)
+{
+    constexpr size_t kBound = 20;
+    struct Case {
+        const char* name;
+        size_t handlers;
+        size_t findingsEach;  // of "Audio.PTS_Error" by each handler
+        size_t direct;        // of the same rule straight to the log, before the hand-overs
+    };
+    const Case cases[] = {
+        {"ManyHandlersBelowTheBoundEach", 8, 5, 0},
+        {"ManyHandlersPastTheBoundEach", 8, kBound + 3, 0},
+        {"AndTheRulesToo", 3, 2 * kBound, kBound / 2},
+        {"OneHandlerAtTheBound", 1, kBound, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoundedLog bounded(kBound);
+        std::vector<std::unique_ptr<HeldViolationSink>> handlers;
+        for (size_t h = 0; h < c.handlers; ++h)
+            handlers.push_back(std::make_unique<HeldViolationSink>(bounded.sink.get()));
+        for (size_t i = 0; i < c.findingsEach; ++i)
+            for (size_t h = 0; h < c.handlers; ++h)
+                handlers[h]->report("Audio.PTS_Error", 0, "handler %zu finding %zu", h, i);
+        for (size_t i = 0; i < c.direct; ++i)
+            bounded.log->reportViolation(nullptr, "Audio.PTS_Error", 0, "rule finding %zu", i);
+        for (auto& handler : handlers)
+            handler->handOver();
+        bounded.log->finish();
+
+        const size_t findings = c.handlers * c.findingsEach + c.direct;
+        std::vector<std::string> expected;
+        for (size_t i = 0; i < c.direct; ++i)
+            expected.push_back("Audio.PTS_Error|rule finding " + std::to_string(i) + "|p1");
+        for (size_t h = 0; h < c.handlers && expected.size() < kBound; ++h)
+            for (size_t i = 0; i < c.findingsEach && expected.size() < kBound; ++i)
+                expected.push_back("Audio.PTS_Error|handler " + std::to_string(h) + " finding " + std::to_string(i) +
+                                   "|p1");
+        if (findings > kBound)
+            expected.push_back("Audio.PTS_Error|and " + std::to_string(findings - kBound) +
+                               " more of this rule, not listed|p1");
+        EXPECT_EQ(descriptions(bounded.views.list("VIOLATIONS")), expected);
+        EXPECT_EQ(bounded.progress.state().violations, int32_t(findings));
+    }
 }
 
 // A rule that reports without end (every new version of a table repeats the same finding) lists
 // the same rows in a scan whether it reports ten times more or not: the first rows of the rule in
 // each list, then, at the end of the scan, one row that says how many more there were. Every
-// finding still counts, in the log and in the scan's violations; a rule below the bound, and the
-// rows a held sink hands over, lose nothing; the next scan starts its rows afresh.
+// finding still counts, in the log and in the scan's violations; a rule below the bound loses
+// nothing, and the rows a held sink hands over pass the same bound; the next scan starts its rows
+// afresh.
 TEST(ViolationLogBound, RowsOfOneRuleStopAtTheBoundOfTheScanAndOneRowCountsTheRest)
 {
     constexpr size_t kBound = 20;
@@ -317,20 +389,19 @@ TEST(ViolationLogBound, RowsOfOneRuleStopAtTheBoundOfTheScanAndOneRowCountsTheRe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RecordingViewManager views({"VIOLATIONS", "DYNAMICCHANGES"});
-        ListViewSet set(&views);
-        ScanProgress progress;
-        progress.reset(1);
-        auto log = newViolationLog(&progress, &set, kBound);
-        auto sink = newViolationSink(log.get(), &progress);
+        BoundedLog bounded(kBound);
+        RecordingViewManager& views = bounded.views;
+        ScanProgress& progress = bounded.progress;
+        ViolationLog* log = bounded.log.get();
+        ViolationSink* sink = bounded.sink.get();
         log->reportViolation(nullptr, "PAT.ProgramMissing", 0, "missing");
         for (size_t i = 0; i < c.findings; ++i) {
             log->reportViolation(nullptr, "PMT.DescriptorOmitted", 0, "PMT program %zu omits", i);
             log->reportDynamicChange(nullptr, "BAT.VersionChange", 3, "bouquet %zu", i);
         }
-        // Through the sink as well, and held rows past the log's bound (their own sink bounds them).
+        // Through the sink as well, and held rows past the log's bound (the same bound holds them).
         sink->report("PMT.DescriptorOmitted", 0, "through the sink");
-        HeldViolationSink handler(sink.get());
+        HeldViolationSink handler(sink);
         for (size_t i = 0; i < kBound + 5; ++i)
             handler.report("Audio.PTS_Error", 0, "held %zu", i);
         handler.handOver();
@@ -344,13 +415,14 @@ TEST(ViolationLogBound, RowsOfOneRuleStopAtTheBoundOfTheScanAndOneRowCountsTheRe
             expected.push_back("PMT.DescriptorOmitted|PMT program " + std::to_string(i) + " omits|p1");
         if (c.findings < kBound)
             expected.push_back("PMT.DescriptorOmitted|through the sink|p1");
-        for (size_t i = 0; i < kBound + 5; ++i)
+        for (size_t i = 0; i < kBound; ++i)
             expected.push_back("Audio.PTS_Error|held " + std::to_string(i) + "|p1");
         expected.push_back("PAT.Error|after|p0");
         if (more > 0)
             expected.push_back("PMT.DescriptorOmitted|and " + std::to_string(more) + " more of this rule, not listed|p1");
+        expected.push_back("Audio.PTS_Error|and 5 more of this rule, not listed|p1");
         EXPECT_EQ(descriptions(views.list("VIOLATIONS")), expected);
-        EXPECT_EQ(omittedRows + (more > 0 ? 1 : 0) + kBound + 7, views.list("VIOLATIONS")->rows.size());
+        EXPECT_EQ(omittedRows + (more > 0 ? 1 : 0) + kBound + 3, views.list("VIOLATIONS")->rows.size());
 
         std::vector<std::string> changes;
         for (size_t i = 0; i < std::min(c.findings, kBound); ++i)

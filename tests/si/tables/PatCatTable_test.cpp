@@ -70,6 +70,26 @@ TEST(PatTable, TwoSectionsAccumulateTheirPrograms)
     EXPECT_EQ(pat->findPmtPid(3, pid), -1);
 }
 
+// A program listed twice (in two sections) is found at its first entry, in the table and in its
+// clone; entries out of program order are found all the same.
+TEST(PatTable, FindPmtPidGivesTheFirstEntryOfAProgram)
+{
+    auto sections = patSections(1, {entries({{9, 0x0900}, {4, 0x0400}, {0, 0x0010}}), entries({{4, 0x0444}, {1, 0x0100}})});
+    TestSectionSet set(0x0000, sections);
+    auto pat = newPatTable(set);
+    std::unique_ptr<TableObject> copy = pat->clone();
+    const auto* clone = dynamic_cast<const PatTable*>(copy.get());
+    ASSERT_NE(clone, nullptr);
+    const std::pair<uint16_t, int> cases[] = {{9, 0x0900}, {4, 0x0400}, {0, 0x0010}, {1, 0x0100}, {2, -1}, {0xFFFF, -1}};
+    for (const PatTable* table : {static_cast<const PatTable*>(pat.get()), clone})
+        for (const auto& [programNumber, expected] : cases) {
+            SCOPED_TRACE(programNumber);
+            uint16_t pid = 7;
+            EXPECT_EQ(table->findPmtPid(programNumber, pid), expected < 0 ? -1 : 0);
+            EXPECT_EQ(pid, expected < 0 ? 0 : expected);
+        }
+}
+
 TEST(PatTable, SectionShorterThanItsLengthIsRefused)
 {
     auto sections = patSections(1, {entries({{1, 0x0100}}), entries({{2, 0x0200}, {3, 0x0300}})});

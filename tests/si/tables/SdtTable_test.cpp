@@ -125,6 +125,55 @@ TEST(SdtTable, LastServiceWithEmptyDescriptorLoopIsKept)
     EXPECT_FALSE(all->hasNext());
 }
 
+// A look-up reads the one entry it finds, however far into the loop (of any section) it lies:
+// a caller may look up each of thousands of services. The first entry of a service_id that the
+// SDT lists twice is the one found, in the table and in its clone, and a walk under way is not
+// moved by it.
+TEST(SdtTable, FindServiceReadsOnlyTheEntryItFinds)
+{
+    test::SectionHeader first;
+    first.lastSectionNumber = 1;
+    test::SectionHeader second = first;
+    second.sectionNumber = 1;
+    test::SdtService notRunning{0x0007};
+    notRunning.runningStatus = 1;
+    auto sdt = build({test::sdt(true, kTsId, kOnId, {service(0x0030, 1, "Thirty"), service(0x0007, 1, "Seven")}, first),
+                      test::sdt(true, kTsId, kOnId, {notRunning, service(0x0001, 2, "One")}, second)});
+    ASSERT_EQ(sdt->getServiceCount(), 4);
+    std::unique_ptr<TableObject> copy = sdt->clone();
+    auto* clone = dynamic_cast<SdtTable*>(copy.get());
+    ASSERT_NE(clone, nullptr);
+
+    struct Case {
+        uint16_t serviceId;
+        const char* name;  // "" when none has it
+        uint8_t runningStatus;
+    };
+    const Case cases[] = {
+        {0x0001, "One", 4}, {0x0007, "Seven", 4}, {0x0030, "Thirty", 4}, {0x0002, "", 0}, {0xFFFF, "", 0},
+    };
+    for (SdtTable* table : {sdt.get(), clone}) {
+        EntryIterator<SdtService>* walk = table->getServiceLoop();
+        ASSERT_EQ(walk->next()->getServiceId(), 0x0030);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.serviceId);
+            const uint64_t before = SdtTable::servicesRead();
+            SdtService* found = table->findService(0, c.serviceId);
+            EXPECT_EQ(SdtTable::servicesRead() - before, *c.name != '\0' ? 1u : 0u);
+            if (*c.name == '\0') {
+                EXPECT_EQ(found, nullptr);
+                continue;
+            }
+            ASSERT_NE(found, nullptr);
+            EXPECT_EQ(found->getServiceId(), c.serviceId);
+            EXPECT_EQ(text(found->getServiceName()), c.name);
+            EXPECT_EQ(found->getRunningStatus(), c.runningStatus);
+        }
+        EXPECT_EQ(walk->remaining(), 3);
+        EXPECT_EQ(walk->next()->getServiceId(), 0x0007);
+    }
+}
+
 TEST(SdtTable, SectionWhoseLoopDoesNotAddUpContributesNothing)
 {
     test::SectionHeader first;
@@ -307,10 +356,12 @@ TEST(SdtTable, ServiceAsksTheCacheForItsPresentFollowingEit)
     EXPECT_EQ(s->getEitPresentFollowing(0), nullptr);
     EXPECT_EQ(s->findEitStore(), nullptr);
 
-    // What the searcher reads of an SDT to ask for every service's EIT present/following.
+    // What the searcher reads of an SDT to ask for every service's EIT present/following: each
+    // entry once, in one walk; the requests read none again.
     auto more = build({test::sdt(true, kTsId, kOnId, {service(0x0101, 1, "One"), service(0x0102, 1, "Two")})}, &cache);
     uint16_t tsId = 0;
     std::vector<SdtServiceEntry> entries;
+    const uint64_t readBefore = SdtTable::servicesRead();
     ASSERT_TRUE(readSdtServices(more.get(), tsId, entries));
     EXPECT_EQ(tsId, kTsId);
     ASSERT_EQ(entries.size(), 2u);
@@ -322,6 +373,8 @@ TEST(SdtTable, ServiceAsksTheCacheForItsPresentFollowingEit)
     EXPECT_EQ(cache.calls[0].serviceId, 0x0102);
     EXPECT_EQ(cache.calls[1].serviceId, 0x0101);
     EXPECT_EQ(cache.calls[1].tsId, kTsId);
+    EXPECT_EQ(cache.calls[1].onId, kOnId);
+    EXPECT_EQ(SdtTable::servicesRead() - readBefore, 2u);
 
     auto without = build({test::sdt(true, kTsId, kOnId, {service(0x0101, 1, "One")})});
     EXPECT_EQ(without->findService(0, 0x0101)->requestEitPresentFollowing(3, nullptr, nullptr), nullptr);
