@@ -89,6 +89,7 @@ void SIReportCoordinator::toConsumers(Consumer&& call, bool withExtractor)
 
 int SIReportCoordinator::reset()
 {
+    inputEnded_ = false;
     endCutShort_ = false;
     // Without the log or the PID list nothing of the last scan is cleared.
     if (violationLog_ == nullptr || report(Slot::PidList) == nullptr)
@@ -323,6 +324,7 @@ int SIReportCoordinator::onEnd()
         if (siExport_ != nullptr && !work.stopped())
             write(make(), work);
     endCutShort_ = endCutShort_ || work.stopped();
+    inputEnded_ = true;
 
     // The model is released here (every entry with its list), then the store is emptied so the
     // next input starts without a table of this one.
@@ -339,9 +341,11 @@ int SIReportCoordinator::onEnd()
 
 int SIReportCoordinator::finish()
 {
-    // An end of input cut short by an abort may have left findings unmade: none is claimed absent.
+    // A scan that read no input (refused for want of space on the output drive) made no finding,
+    // and an end of input cut short by an abort may have left findings unmade: in neither are
+    // violations or dynamic changes claimed absent.
     if (violationLog_ != nullptr)
-        violationLog_->finish(!endCutShort_);
+        violationLog_->finish(inputEnded_ && !endCutShort_);
     for (Slot slot : kReportOrder)
         if (ListReport* r = report(slot))
             r->save();

@@ -34,7 +34,7 @@ class ViolationSink;
 //
 // Once the scan is aborted, the end of an input does at most a bounded number of items more of
 // that work (WorkAfterAbort): what the allowance does not reach is left out, and the log then
-// claims no absence of violations.
+// claims no absence of violations or dynamic changes; nor does it for a scan that ended no input.
 //
 // No lock: table events run on "Searcher", onInput and onEnd on "ScanRunner", reset and finish on
 // the caller's scan thread, and these never overlap.
@@ -111,6 +111,8 @@ private:
     std::unique_ptr<SIRuleFactory> ruleFactory_;
     uint64_t itemsAfterAbort_ = WorkAfterAbort::kItems;
     EitLeftOutSource* eitLeftOut_ = nullptr;
+    // An input of this scan ended (a scan refused before it read anything has none).
+    bool inputEnded_ = false;
     // The end of an input of this scan was cut short by an abort.
     bool endCutShort_ = false;
 };

@@ -3,7 +3,8 @@
 // aborts the scan as it is handed its 100th row of the services of other transport streams. Past
 // the abort the end of the input does at most the engine's allowance of items more: with none,
 // not one row more; with ten, ten rows; the lists it does not come to show nothing (none says it
-// found nothing), and no SI export is left cut short. With the engine's own allowance the end of
+// found nothing, nor do the violations and dynamic changes lists), and no SI export is left cut
+// short. With the engine's own allowance the end of
 // such an input is done whole, as after an abort during the read of a broadcast: every list and
 // file as in the scan that was not aborted.
 // Judged by the rows and files the scan left, never by a time. The EIT tables held to the end of
@@ -118,13 +119,17 @@ TEST(EndOfInputAbort, PastTheAbortTheEndOfTheInputDoesOnlyItsAllowance)
         const Scanned s = scan(input, kAbortAtRow, c.itemsAfterAbort);
         EXPECT_EQ(s.result, 1);
         ASSERT_TRUE(s.aborted);
-        // One row for each service the allowance let the walk come to, in the list it aborted; and
-        // the changes list's row that says there were none, made at the end of the scan from what
-        // the tables showed as they came (no change is found at the end of an input).
-        std::map<std::string, size_t> after = {{"DYNAMICCHANGES", 1}};
+        // One row for each service the allowance let the walk come to, in the list it aborted, and
+        // no other: neither the violations list nor the changes list says there were none, since
+        // the end of the input that was cut short may have had some to find.
+        std::map<std::string, size_t> after;
         if (c.rowsAfterAbort != 0)
             after[kAbortingList] = c.rowsAfterAbort;
         EXPECT_EQ(s.rowsAfterAbort, after);
+        EXPECT_EQ(s.lists.count("DYNAMICCHANGES") ? s.lists.at("DYNAMICCHANGES").size() : 0u, 0u);
+        EXPECT_TRUE(rowsWith(s.lists.count("VIOLATIONS") ? s.lists.at("VIOLATIONS") : std::vector<std::string>{},
+                             "No SI Violations detected")
+                        .empty());
         EXPECT_EQ(s.lists.at(kAbortingList).size(), kAbortAtRow + c.rowsAfterAbort);
         EXPECT_EQ(std::vector<std::string>(s.lists.at(kAbortingList).begin(), s.lists.at(kAbortingList).end()),
                   std::vector<std::string>(whole.lists.at(kAbortingList).begin(),

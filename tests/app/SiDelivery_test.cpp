@@ -961,14 +961,14 @@ TEST(SiDelivery, TheEndOfTheSharedCaptures)
          10},
         {"test-011.ts", "EMMECM", "Program 8808 ",
          // Its PMT came before the PAT: its ECM PIDs are read from the PAT on, 0.04 s, far less than
-         // a CA system's cycle: what was read, no absence.
-         {"Program 8808 ECM Nagravision (0x1811)|0x0361|0|-|No Sections in the 0.04 s read after its PMT| p0 i0 k0",
+         // a CA system's cycle: what was read after the first PAT, no absence.
+         {"Program 8808 ECM Nagravision (0x1811)|0x0361|0|-|No Sections in the 0.04 s read after the first PAT| p0 i0 k0",
           "Program 8808 ECM Nagravision (0x1863)|0x036C|1|0x81|| p0 i0 k0",
-          "Program 8808 ECM Nagravision (0x1883)|0x036D|0|-|No Sections in the 0.04 s read after its PMT| p0 i0 k0",
-          "Program 8808 ECM Nagravision (0x1863)|0x0367|0|-|No Sections in the 0.04 s read after its PMT| p0 i0 k0",
-          "Program 8808 ECM France Telecom (0x0500)|0x0370|0|-|No Sections in the 0.04 s read after its PMT| p0 i0 k0",
+          "Program 8808 ECM Nagravision (0x1883)|0x036D|0|-|No Sections in the 0.04 s read after the first PAT| p0 i0 k0",
+          "Program 8808 ECM Nagravision (0x1863)|0x0367|0|-|No Sections in the 0.04 s read after the first PAT| p0 i0 k0",
+          "Program 8808 ECM France Telecom (0x0500)|0x0370|0|-|No Sections in the 0.04 s read after the first PAT| p0 i0 k0",
           "Program 8808 ECM France Telecom (0x0500)|0x0371|1|0x80|| p0 i0 k0",
-          "Program 8808 ECM France Telecom (0x0500)|0x0372|0|-|No Sections in the 0.04 s read after its PMT| p0 i0 k0"},
+          "Program 8808 ECM France Telecom (0x0500)|0x0372|0|-|No Sections in the 0.04 s read after the first PAT| p0 i0 k0"},
          10},
         {"test-171.11.ts", "VIOLATIONS", "PMT was not sent", {}, 2},
         {"test-103.ts", "DYNAMICCHANGES", "PMT.", {}, 3},

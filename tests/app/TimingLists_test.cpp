@@ -1012,7 +1012,9 @@ TEST(TimingLists, OneClockTimesEveryFigureOfAVariableRateStream)
 // A CA PID without sections is an absence (red "No Sections Found") only once it was read for a CA
 // system's cycle (10 s); it is read from where the PMT (ECM) or the CAT (EMM) that names it was
 // handled, so a capture that names it late, or a PID whose sections all came before that, says how
-// long the PID was read, never that the capture held none.
+// long the PID was read, never that the capture held none. A PMT that comes before the first PAT
+// is handled at that PAT: an ECM section between the two was carried after the PMT named its PID,
+// and the row says the PID was read after the first PAT.
 TEST(TimingLists, CaPidsWithoutSectionsInShortAndLongCaptures)
 {
     const Bytes pat = test::pat(1, {{1, 0x1000}});
@@ -1029,6 +1031,7 @@ TEST(TimingLists, CaPidsWithoutSectionsInShortAndLongCaptures)
         const char* ecm;  // the comments of the two rows
         const char* emm;
         bool red;
+        int earlyPmt = 0;  // the packet of a PMT before the first PAT (0: none)
     };
     const Case cases[] = {
         {2500, 1, false, "No Sections in the 0.99 s read after its PMT", "No Sections in the 0.99 s read after the CAT",
@@ -1040,6 +1043,9 @@ TEST(TimingLists, CaPidsWithoutSectionsInShortAndLongCaptures)
         // Both PIDs carried a section before they were named.
         {2500, 1001, true, "No Sections in the 0.59 s read after its PMT", "No Sections in the 0.59 s read after the CAT",
          false},
+        // The PMT came at packet 5 too, before the ECM section and the first PAT.
+        {2500, 1001, true, "No Sections in the 0.59 s read after the first PAT",
+         "No Sections in the 0.59 s read after the CAT", false, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.packets) + " " + std::to_string(c.psiFrom));
@@ -1048,6 +1054,8 @@ TEST(TimingLists, CaPidsWithoutSectionsInShortAndLongCaptures)
             const int slot = (i - c.psiFrom) % 250;
             if (i % 100 == 0)
                 ts.pcrPacket(0x0100, uint64_t(i) * 10800);
+            else if (c.earlyPmt != 0 && i == c.earlyPmt)
+                ts.section(0x1000, pmt);
             else if (c.sectionsBefore && i == 10)
                 ts.section(0x0500, longSection(ecmHeader, Bytes(8, 0x11)));
             else if (c.sectionsBefore && i == 11)
@@ -1147,7 +1155,8 @@ TEST(TimingLists, ShortCapturesClaimNoAbsence)
          {"STREAMSTATS: EIT_actual_error: EITpf sections not seen in the capture (length unknown)",
           "PIDLIST: 0x07D1 | Hidden unknown type | - |  | Not Referenced in SI  [red]"}},
         {"test-011.ts",
-         {"EMMECM: Program 8801 ECM Nagravision (0x1883) | 0x00B1 | 0 | - | No Sections in the 0.04 s read after its PMT",
+         {"EMMECM: Program 8801 ECM Nagravision (0x1883) | 0x00B1 | 0 | - | No Sections in the 0.04 s read after the first "
+          "PAT",
           "STREAMSTATS: TDT_error: no TDT sections on expected pid for the 0.12 s of the capture"}},
     };
     for (const Case& c : cases) {

@@ -338,6 +338,8 @@ TEST_F(CoordinatorFixture, ScanStartInputAndScanEndReachEveryPart)
                               "export name /captures/mux.ts", "registry:onInput /captures/mux.ts",
                               "extractor:onInput /captures/mux.ts", "tracker:onInput /captures/mux.ts"}));
 
+    // The input ends (a scan that ended none claims no absence of findings).
+    coordinator.onEnd();
     events.clear();
     coordinator.finish();
     ASSERT_EQ(events.size(), 31u);  // the placeholder row, then the 30 saves

@@ -9,7 +9,10 @@
 //
 // A scan being aborted (FilterFacility::aborting) is the one exception: from then on the worker
 // drops every record unread by the callback, so that the filters empty at once and stop() returns
-// promptly; a callback in long work asks aborting() and cuts it short.
+// promptly; a callback in long work asks aborting() and cuts it short. What the filter held then
+// was still carried by the part of the input that was read (a quiet PID's records wait in its
+// filter until the worker's batched wake-up): a handler whose rows count records is handed each
+// dropped record too (setDroppedCallback), to count it and nothing more.
 //
 // Kind is SectionFilterKind or PesFilterKind (below): how the filter group and the filter are made
 // and what a record is.
@@ -49,6 +52,9 @@ public:
     // Called on the worker thread for every record of the PID; set before start. The record stays
     // valid until the callback returns.
     void setCallback(Callback callback) { callback_ = std::move(callback); }
+    // Called on the worker thread, in place of the callback, for every record the abort drops; it
+    // must only count (it runs while Stop waits). Set before start.
+    void setDroppedCallback(Callback callback) { dropped_ = std::move(callback); }
     // Opens a filter on the PID (prepare sees it first) and starts the worker: 0, or -1 when
     // already started, without a facility, or when the filter cannot be made or started (nothing
     // runs then).
@@ -127,8 +133,9 @@ private:
     void drain()
     {
         while (Record* record = filter_->read()) {
-            if (callback_ && !aborting())
-                callback_(*record);
+            const Callback& handOn = aborting() ? dropped_ : callback_;
+            if (handOn)
+                handOn(*record);
             Kind::done(*record);
         }
     }
@@ -144,6 +151,7 @@ private:
     uint16_t pid_ = 0x1FFF;
     FilterRefusal startError_ = FilterRefusal::None;
     Callback callback_;
+    Callback dropped_;
 };
 
 // Section filters with a buffer of 0x20000 bytes; each section is dropped once handed on.

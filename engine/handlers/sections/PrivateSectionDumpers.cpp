@@ -9,6 +9,8 @@ SectionDump::SectionDump(const std::string& folder, FilterFacility* facility, Op
     : tables_(folder, budget != nullptr ? *budget : OpenFileBudget::dumpFiles()), worker_(facility)
 {
     worker_.setCallback([this](const SectionAccessor& section) { tables_.onSection(section); });
+    // A section the abort keeps from its file was still carried by the part read: it is counted.
+    worker_.setDroppedCallback([this](const SectionAccessor& section) { tables_.countSection(section); });
 }
 
 SectionDump::~SectionDump()

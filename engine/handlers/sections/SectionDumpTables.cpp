@@ -42,6 +42,11 @@ void SectionTextWriter::write(const std::string& text, uint16_t tableIdExtension
             budget_.touch(*this);
         }
     }
+    count(tableIdExtension);
+}
+
+void SectionTextWriter::count(uint16_t tableIdExtension)
+{
     sections_.fetch_add(1, std::memory_order_relaxed);
     lastExtension_.store(tableIdExtension, std::memory_order_relaxed);
 }
@@ -69,21 +74,32 @@ SectionDumpTables::~SectionDumpTables()
     closeAll();
 }
 
-void SectionDumpTables::onSection(const SectionAccessor& section)
+SectionTextWriter& SectionDumpTables::writerFor(uint8_t tableId)
 {
-    const uint8_t tableId = section.getTableId();
     SectionTextWriter* writer = writers_[tableId].load(std::memory_order_relaxed);
     if (writer == nullptr) {
         owned_.push_back(std::make_unique<SectionTextWriter>(tableId, folder_, budget_));
         writer = owned_.back().get();
         writers_[tableId].store(writer, std::memory_order_release);
     }
+    return *writer;
+}
+
+void SectionDumpTables::onSection(const SectionAccessor& section)
+{
+    const uint8_t tableId = section.getTableId();
+    SectionTextWriter& writer = writerFor(tableId);
     text_.clear();
     if (!folder_.empty())
         appendSectionText(text_, section);
-    writer->write(text_, section.getTableIdExtension());
+    writer.write(text_, section.getTableIdExtension());
     if (observer_)
         observer_(tableId);
+}
+
+void SectionDumpTables::countSection(const SectionAccessor& section)
+{
+    writerFor(section.getTableId()).count(section.getTableIdExtension());
 }
 
 void SectionDumpTables::closeAll()

@@ -35,6 +35,8 @@ public:
 
     // text is the section's dump text, formatted by the caller.
     void write(const std::string& text, uint16_t tableIdExtension);
+    // Counts a section that is not written.
+    void count(uint16_t tableIdExtension);
     // Completes the file (it gets its real name); a later section starts it again.
     void close();
 
@@ -68,6 +70,8 @@ public:
 
     // The dumper's section routine (worker thread).
     void onSection(const SectionAccessor& section);
+    // Counts a section, as onSection does, without writing it (worker thread).
+    void countSection(const SectionAccessor& section);
     // Completes every file.
     void closeAll();
 
@@ -80,6 +84,8 @@ public:
 
 private:
     const SectionTextWriter* writer(int tableId) const { return writers_[tableId].load(std::memory_order_acquire); }
+    // The writer of the table_id, made at its first section (worker thread).
+    SectionTextWriter& writerFor(uint8_t tableId);
     // For each table_id with a section, ascending, while fewer than max: out[n++] = value(writer).
     template <class T, class Value>
     int listWritten(T* out, int max, Value value) const;

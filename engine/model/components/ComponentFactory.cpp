@@ -1,6 +1,7 @@
 #include "engine/model/components/ComponentFactory.h"
 
 #include "engine/core/common/EngineSettings.h"
+#include "engine/core/common/StreamClock.h"
 #include "engine/core/streams/StreamHandlerFactory.h"
 #include "engine/model/components/ComponentKinds.h"
 #include "engine/si/tables/PmtTable.h"
@@ -46,8 +47,15 @@ ComponentFactory::ComponentFactory(StreamHandlerFactory* handlers, OutputFolders
 void ComponentFactory::newInput()
 {
     claims_.clear();
+    firstPatAt_.reset();
     if (handlers_ != nullptr)
         handlers_->inputBegins();
+}
+
+void ComponentFactory::notePat()
+{
+    if (!firstPatAt_ && clock_ != nullptr)
+        firstPatAt_ = clock_->position();
 }
 
 void ComponentFactory::endInput()
@@ -108,7 +116,7 @@ std::unique_ptr<ProgramComponent> ComponentFactory::createEmmComponent(std::stri
 {
     if (handlers_ == nullptr || folders_ == nullptr)
         return nullptr;
-    return newEmmComponent({*handlers_, *folders_, claims_, streamName, clock_}, caPid, caSystemId);
+    return newEmmComponent({*handlers_, *folders_, claims_, streamName, clock_, firstPatAt_}, caPid, caSystemId);
 }
 
 std::unique_ptr<ProgramComponent> ComponentFactory::createEcmComponent(std::string_view streamName, uint16_t caPid,
@@ -116,7 +124,8 @@ std::unique_ptr<ProgramComponent> ComponentFactory::createEcmComponent(std::stri
 {
     if (handlers_ == nullptr || folders_ == nullptr)
         return nullptr;
-    return newEcmComponent({*handlers_, *folders_, claims_, streamName, clock_}, caPid, programNumber, caSystemId);
+    return newEcmComponent({*handlers_, *folders_, claims_, streamName, clock_, firstPatAt_}, caPid, programNumber,
+                           caSystemId);
 }
 
 }  // namespace orv

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "engine/model/classify/ComponentClassifier.h"
@@ -33,6 +34,9 @@ public:
     void setStreamClock(const StreamClock* clock) { clock_ = clock; }
     // An input starts: no folder is claimed, and the handlers are told.
     void newInput();
+    // A PAT is being handled; the input's first marks where the PMTs that came before it are
+    // handled, and with them the EMM and ECM components they name.
+    void notePat();
     // The input has ended; the handlers are told before any of them stops.
     void endInput();
 
@@ -51,6 +55,7 @@ private:
     ComponentClassifier classifier_;
     FolderClaims claims_;
     const StreamClock* clock_ = nullptr;
+    std::optional<uint64_t> firstPatAt_;  // of the input
 };
 
 }  // namespace orv

@@ -343,13 +343,14 @@ private:
 class CaComponent final : public ProgramComponent {
 public:
     CaComponent(bool ecm, uint16_t caPid, uint16_t programNumber, uint16_t caSystemId,
-                std::unique_ptr<TableDumperPort> dumper, const StreamClock* clock)
+                std::unique_ptr<TableDumperPort> dumper, const StreamClock* clock, std::optional<uint64_t> firstPatAt)
         : ecm_(ecm),
           caPid_(caPid),
           programNumber_(programNumber),
           caSystemId_(caSystemId),
           dumper_(std::move(dumper)),
-          clock_(clock)
+          clock_(clock),
+          firstPatAt_(firstPatAt)
     {
     }
     ~CaComponent() override
@@ -363,9 +364,14 @@ public:
         if (started_)
             return;
         started_ = true;
-        // The table that named the PID is being handled: the dumper reads from the next packet.
-        if (clock_ != nullptr)
+        // The table that named the PID is being handled: the dumper reads from the next packet. A
+        // PMT that came before the input's first PAT is handled at that PAT (no packet is routed
+        // between the two), after whatever the PID carried meanwhile: the stretch read is then the
+        // one after the first PAT.
+        if (clock_ != nullptr) {
             readFrom_ = clock_->position();
+            fromFirstPat_ = firstPatAt_.has_value() && *firstPatAt_ == *readFrom_;
+        }
         if (dumper_)
             dumper_->start();
     }
@@ -390,9 +396,10 @@ public:
     {
         auto list = std::make_unique<ComponentList>();
         if (ecm_)
-            list->push_back(CaRecord::newEcmRecord(caPid_, programNumber_, caSystemId_, dumper_.get(), readFrom_));
+            list->push_back(
+                CaRecord::newEcmRecord(caPid_, programNumber_, caSystemId_, dumper_.get(), readFrom_, fromFirstPat_));
         else
-            list->push_back(CaRecord::newEmmRecord(caPid_, caSystemId_, dumper_.get(), readFrom_));
+            list->push_back(CaRecord::newEmmRecord(caPid_, caSystemId_, dumper_.get(), readFrom_, fromFirstPat_));
         return list;
     }
 
@@ -403,7 +410,9 @@ private:
     uint16_t caSystemId_;
     std::unique_ptr<TableDumperPort> dumper_;
     const StreamClock* clock_;
+    std::optional<uint64_t> firstPatAt_;
     std::optional<uint64_t> readFrom_;
+    bool fromFirstPat_ = false;
     bool started_ = false;
     bool stopped_ = false;
 };
@@ -422,7 +431,8 @@ std::unique_ptr<ProgramComponent> newCaComponent(const ComponentContext& context
             dumper->setAuxiliaryValue(caSystemId);
         }
     }
-    return std::make_unique<CaComponent>(ecm, caPid, programNumber, caSystemId, std::move(dumper), context.clock);
+    return std::make_unique<CaComponent>(ecm, caPid, programNumber, caSystemId, std::move(dumper), context.clock,
+                                         context.firstPatAt);
 }
 
 // The carousel handler is lent a copy of the PMT to map its component_tags: walking the table the

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "engine/model/components/ProgramComponent.h"
@@ -29,6 +30,8 @@ struct ComponentContext {
     std::string_view streamName;
     // Where the stream is when a component starts (null: not known).
     const StreamClock* clock = nullptr;
+    // Where the input's first PAT was handled (none: not yet, or not known).
+    std::optional<uint64_t> firstPatAt = {};
 };
 
 // Entries at most, per kind.

@@ -83,27 +83,30 @@ std::string MetadataRecord::getName() const
 }
 
 CaRecord::CaRecord(bool ecm, uint16_t caPid, uint16_t programNumber, uint16_t caSystemId, TableDumperPort* dumper,
-                   std::optional<uint64_t> readFrom)
+                   std::optional<uint64_t> readFrom, bool fromFirstPat)
     : ecm_(ecm),
       caPid_(caPid),
       programNumber_(programNumber),
       caSystemId_(caSystemId),
       dumper_(dumper),
       readFrom_(readFrom),
+      fromFirstPat_(fromFirstPat),
       describer_(std::make_unique<PidDescriber>())
 {
 }
 
 std::unique_ptr<CaRecord> CaRecord::newEcmRecord(uint16_t caPid, uint16_t programNumber, uint16_t caSystemId,
-                                                 TableDumperPort* dumper, std::optional<uint64_t> readFrom)
+                                                 TableDumperPort* dumper, std::optional<uint64_t> readFrom,
+                                                 bool fromFirstPat)
 {
-    return std::unique_ptr<CaRecord>(new CaRecord(true, caPid, programNumber, caSystemId, dumper, readFrom));
+    return std::unique_ptr<CaRecord>(
+        new CaRecord(true, caPid, programNumber, caSystemId, dumper, readFrom, fromFirstPat));
 }
 
 std::unique_ptr<CaRecord> CaRecord::newEmmRecord(uint16_t caPid, uint16_t caSystemId, TableDumperPort* dumper,
-                                                 std::optional<uint64_t> readFrom)
+                                                 std::optional<uint64_t> readFrom, bool fromFirstPat)
 {
-    return std::unique_ptr<CaRecord>(new CaRecord(false, caPid, 0, caSystemId, dumper, readFrom));
+    return std::unique_ptr<CaRecord>(new CaRecord(false, caPid, 0, caSystemId, dumper, readFrom, fromFirstPat));
 }
 
 std::string CaRecord::getName() const

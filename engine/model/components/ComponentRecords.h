@@ -110,11 +110,14 @@ private:
 class CaRecord final : public ComponentRecord {
 public:
     // readFrom: the position in the stream from which the PID was read (where the table that named
-    // it was handled); none when not known.
+    // it was handled); none when not known. fromFirstPat: that was where the input's first PAT was
+    // handled (a PMT that came before the first PAT is handled there, after the sections its PIDs
+    // carried meanwhile).
     static std::unique_ptr<CaRecord> newEcmRecord(uint16_t caPid, uint16_t programNumber, uint16_t caSystemId,
-                                                  TableDumperPort* dumper, std::optional<uint64_t> readFrom = {});
+                                                  TableDumperPort* dumper, std::optional<uint64_t> readFrom = {},
+                                                  bool fromFirstPat = false);
     static std::unique_ptr<CaRecord> newEmmRecord(uint16_t caPid, uint16_t caSystemId, TableDumperPort* dumper,
-                                                  std::optional<uint64_t> readFrom = {});
+                                                  std::optional<uint64_t> readFrom = {}, bool fromFirstPat = false);
 
     ComponentRecordKind kind() const override { return ComponentRecordKind::Ca; }
     uint16_t getPid() const override { return caPid_; }
@@ -131,10 +134,12 @@ public:
     std::string getFilterRefusal() const;
     // Where the PID was read from: sections it carried before are not counted.
     std::optional<uint64_t> getReadFrom() const { return readFrom_; }
+    // Whether the PID was read from where the input's first PAT was handled.
+    bool isReadFromFirstPat() const { return fromFirstPat_; }
 
 private:
     CaRecord(bool ecm, uint16_t caPid, uint16_t programNumber, uint16_t caSystemId, TableDumperPort* dumper,
-             std::optional<uint64_t> readFrom);
+             std::optional<uint64_t> readFrom, bool fromFirstPat);
 
     bool ecm_;
     uint16_t caPid_;
@@ -142,6 +147,7 @@ private:
     uint16_t caSystemId_;
     TableDumperPort* dumper_;
     std::optional<uint64_t> readFrom_;
+    bool fromFirstPat_;
     std::unique_ptr<PidDescriber> describer_;
 };
 

@@ -97,6 +97,13 @@ bool ComponentRegistry::hasComponentFor(uint16_t pid, uint16_t programNumber) co
     return false;
 }
 
+int32_t ComponentRegistry::onPAT(PatTable* pat)
+{
+    if (pat != nullptr)
+        factory_.notePat();
+    return 0;
+}
+
 int32_t ComponentRegistry::onCAT(CatTable* cat)
 {
     if (cat == nullptr)

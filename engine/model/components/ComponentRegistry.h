@@ -44,7 +44,7 @@ public:
 
     int32_t onInput(const char* name) override;
     int32_t onEnd() override;
-    int32_t onPAT(PatTable*) override { return 0; }
+    int32_t onPAT(PatTable* pat) override;
     int32_t onCAT(CatTable* cat) override;
     int32_t onPMT(PmtTable* pmt) override;
 

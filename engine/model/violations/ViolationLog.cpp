@@ -208,7 +208,7 @@ int ViolationLog::finish(bool claimNone)
     listMore(dynamicChangesView_, dynamicChangeRows_);
     if (violationCount_ == 0 && claimNone)
         addPlaceholder(violationsView_, "No SI Violations detected");
-    if (dynamicChangeCount_ == 0)
+    if (dynamicChangeCount_ == 0 && claimNone)
         addPlaceholder(dynamicChangesView_, "No SI Dynamic updates detected");
     if (violationsView_ != nullptr)
         violationsView_->save();

@@ -73,8 +73,9 @@ public:
     // Rows of one rule each list shows in a scan.
     size_t rowsPerRule() const { return violationRows_.rowsPerRule(); }
     // The rows that count the findings of each rule past its rows, placeholder rows for lists that
-    // stayed empty, then save both (scan end). claimNone false: the violations of the scan may not
-    // all have been found (an abort cut the end of an input short), so no row says there were none.
+    // stayed empty, then save both (scan end). claimNone false: the findings of the scan may not
+    // all have been made (no input was read, or an abort cut the end of an input short), so no row
+    // says there were none.
     int finish(bool claimNone = true);
 
     int32_t getViolationCount();

@@ -90,9 +90,10 @@ void emmEcmRow(SIListView* view, const CaRecord& record, const StreamClock* cloc
     row.cell(record.getName()).cell(pidText(record.getPid())).cell(countText(sections));
     if (sections == 0) {
         // A PID refused a filter says which limit refused it. A PID is read from where the table
-        // that named it was handled (the sections it carried before are not known): it is missing
-        // its sections only when it was read for a CA system's cycle; else its row says how long it
-        // was read, or that the length is unknown.
+        // that named it was handled (the sections it carried before are not known; a PMT sent
+        // before the first PAT is handled at that PAT): it is missing its sections only when it
+        // was read for a CA system's cycle; else its row says how long it was read, and from
+        // where, or that the length is unknown.
         const std::string refused = record.getFilterRefusal();
         const std::optional<uint64_t> from = record.getReadFrom();
         const std::optional<uint64_t> readMs =
@@ -108,9 +109,10 @@ void emmEcmRow(SIListView* view, const CaRecord& record, const StreamClock* cloc
             break;
         case PeriodCoverage::Short:
             row.cell("No Sections in the " + captureSecondsText(*readMs) +
-                     (!from                ? " s of the capture"
-                      : record.isEcm()     ? " s read after its PMT"
-                                           : " s read after the CAT"));
+                     (!from                          ? " s of the capture"
+                      : record.isReadFromFirstPat()  ? " s read after the first PAT"
+                      : record.isEcm()               ? " s read after its PMT"
+                                                     : " s read after the CAT"));
             break;
         case PeriodCoverage::Unknown:
             row.cell("No Sections in the capture (length unknown)");

@@ -563,11 +563,13 @@ TEST(CarouselListCaptures, RaiCarouselsAreListedOncePerProgramThatCarriesThem)
     EXPECT_EQ(listRows("test-108.ts", "GUIDEPLUSLIST"), (std::vector<std::string>{"No Carousels Found||| p0"}));
 }
 
-// The Canal+ multiplex: the 14 EMM PIDs of its CAT and the ECM PIDs of the scrambled programs whose
-// PMT follows its single PAT. An ECM PID carries at most one section in the whole capture, so one
-// whose section came before its component started reads "-"; its PID is read for the 0.04 s from
-// its PMT (or the CAT) to the end, far shorter than a CA system's cycle: that is what was read,
-// not an absence of sections in the capture.
+// The Canal+ multiplex: the 14 EMM PIDs of its CAT and the ECM PIDs of its scrambled programs. An
+// ECM PID carries at most one section in the whole capture, so one whose section came before its
+// component started reads "-"; its PID is read for the 0.04 s from its PMT (or the CAT) to the end,
+// far shorter than a CA system's cycle: that is what was read, not an absence of sections in the
+// capture. The PMTs of programs 8805 and 8806 come after the single PAT (packet 2466); those of the
+// others before it (program 8801's at packet 257, with an ECM section on 0x00B4 at 578): they are
+// handled at the PAT, and their ECM PIDs were read after the first PAT, not after their PMT.
 TEST(CarouselListCaptures, CanalPlusConditionalAccessPidsWithTheirTables)
 {
     if (!hasCaptures("test-011.ts"))
@@ -592,9 +594,12 @@ TEST(CarouselListCaptures, CanalPlusConditionalAccessPidsWithTheirTables)
             EXPECT_LE(sections, 1u);
         }
         if (sections == 0) {
+            const bool pmtAfterPat =
+                cells[0].rfind("Program 8805 ", 0) == 0 || cells[0].rfind("Program 8806 ", 0) == 0;
             EXPECT_EQ(cells[3] + "|" + cells[4] + row.substr(row.rfind('|')),
-                      ecm ? "-|No Sections in the 0.04 s read after its PMT| p0"
-                          : "-|No Sections in the 0.04 s read after the CAT| p0");
+                      !ecm          ? "-|No Sections in the 0.04 s read after the CAT| p0"
+                      : pmtAfterPat ? "-|No Sections in the 0.04 s read after its PMT| p0"
+                                    : "-|No Sections in the 0.04 s read after the first PAT| p0");
             continue;
         }
         EXPECT_EQ(row.substr(row.rfind('|')), "| p0");
@@ -611,12 +616,14 @@ TEST(CarouselListCaptures, CanalPlusConditionalAccessPidsWithTheirTables)
                                                "Program 8806", "Program 8808", "Program 8809", "Program 8810"}));
     EXPECT_EQ(rows.size(), 14u + 7u * 7u + 2u);
     EXPECT_TRUE(hasRow(rows, "Program 8801 ECM Nagravision (0x1811)|0x00A6|1|0x81|| p0"));
-    EXPECT_TRUE(hasRow(rows, "Program 8801 ECM Nagravision (0x1883)|0x00B1|0|-|No Sections in the 0.04 s read after its PMT| p0"));
+    EXPECT_TRUE(hasRow(rows, "Program 8801 ECM Nagravision (0x1883)|0x00B1|0|-|No Sections in the 0.04 s read after the "
+                             "first PAT| p0"));
     EXPECT_TRUE(hasRow(rows, "EMM Nagravision (0x1811)|0x1449|19|0x82|| p0"));
     // Sections that came before the PID was read are not claimed absent: the ECM of 0x00B4 (packet
-    // 578) came before the first PAT (2466) led to its PMT, the three EMMs of 0x168C (2297) before
-    // the CAT (2651).
-    EXPECT_TRUE(hasRow(rows, "Program 8801 ECM France Telecom (0x0500)|0x00B4|0|-|No Sections in the 0.04 s read after its PMT| p0"));
+    // 578) came after its PMT (257) but before the first PAT (2466) led to that PMT, and the row
+    // names the stretch read; the three EMMs of 0x168C (2297) came before the CAT (2651).
+    EXPECT_TRUE(hasRow(rows, "Program 8801 ECM France Telecom (0x0500)|0x00B4|0|-|No Sections in the 0.04 s read after "
+                             "the first PAT| p0"));
     EXPECT_TRUE(hasRow(rows, "EMM France Telecom (0x0500)|0x168C|0|-|No Sections in the 0.04 s read after the CAT| p0"));
 }
 
