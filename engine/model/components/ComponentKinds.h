@@ -15,6 +15,7 @@ namespace orv {
 
 class EngineSettings;
 class FolderClaims;
+class HeldRowStore;
 class OutputFolders;
 class PmtTable;
 class StreamClock;
@@ -29,6 +30,8 @@ struct ComponentContext {
     std::string_view streamName;
     // Where the stream is when a component starts (null: not known).
     const StreamClock* clock = nullptr;
+    // Where the rows of the handlers wait until they stop (null: the handlers get no sink).
+    HeldRowStore* heldRows = nullptr;
 };
 
 // Entries at most, per kind.
