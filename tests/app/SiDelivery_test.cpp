@@ -13,13 +13,18 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "WholeRoad.h"
+#include "engine/core/runtime/IntMap.h"
+#include "engine/core/sicache/ListenerOrder.h"
+#include "engine/model/store/PidUsageMap.h"
 #include "engine/si/tables/SdtTable.h"
 #include "core/engine/TempFolder.h"
 #include "handlers/audio/AudioTestKit.h"
+#include "support/HostileStreams.h"
 #include "support/SectionBuilder.h"
 #include "support/TsBuilder.h"
 
@@ -712,6 +717,60 @@ TEST(SiDelivery, AnSdtOfThousandsOfServicesIsReadAFewTimesPerService)
     // table, whose events reached the list.
     EXPECT_EQ(elements(scanned.tree, "ServiceId").size(), size_t(2 * kServices + kEits));
     EXPECT_EQ(rowsWith(scanned.lists.at("EITPFLIST"), "|Event 1 v0 (running)|").size(), size_t(kEits));
+}
+
+// A PAT of 20,000 programs in three versions, each dropping a quarter of the programs and bringing
+// as many new ones (patOfManyPrograms), the programs sharing 200 PMT PIDs in turn, then the PMT of
+// one program on each PID, sent again and again. Everything that meets the PAT on the whole road
+// (the PMT requests and their cancellations, the SI cache's pending list and its collectors'
+// listener lists, each PMT section checked against the waiting requests, the PID usage of the
+// model and the lists) takes a few steps per program, version and section, not one per other
+// program. Judged by the count of listeners looked at and of PID usage tree nodes passed, never by
+// a time.
+TEST(SiDelivery, APatOfTensOfThousandsOfProgramsTakesAFewStepsPerProgram)
+{
+    constexpr size_t kSections = 80;
+    constexpr size_t kProgramsEach = 250;
+    constexpr size_t kPrograms = kSections * kProgramsEach;
+    constexpr size_t kVersions = 3;
+    constexpr uint16_t kPmtPids = 200;
+    // Program n is on PID 0x0020 + n mod kPmtPids; these are in every version.
+    constexpr size_t kLastFirst = 2 * kPrograms / 4;
+    constexpr int kPmtRepeats = 5;
+    // Each version's PAT walks the pending requests once and asks for the new programs; each PMT
+    // section concerns the request of its program and the SI cache's own listener.
+    constexpr uint64_t kListenersPerProgramAndVersion = 2;
+    constexpr uint64_t kListenersPerPmtSection = 4;
+
+    std::vector<uint8_t> bytes = patOfManyPrograms(kSections, kProgramsEach, kVersions, kPmtPids);
+    TsBuilder pmts;
+    for (int repeat = 0; repeat < kPmtRepeats; ++repeat)
+        for (uint16_t k = 0; k < kPmtPids; ++k) {
+            const size_t n = kLastFirst + k;
+            pmts.section(uint16_t(0x0020 + n % kPmtPids), pmt(uint16_t(1 + n), 0x1FFF, {}, {{0x02, uint16_t(0x1000 + k)}}));
+        }
+    bytes.insert(bytes.end(), pmts.bytes().begin(), pmts.bytes().end());
+    TempFolder folder;
+    const std::string path = folder.path() + "/many-programs.ts";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    WholeRoad road;
+    const uint64_t listenersBefore = ListenerOrder::listenersVisited();
+    const uint64_t nodesBefore = IntMap<PidUsageRecord*>::nodesVisited();
+    const Scanned scanned = scan(road, path);
+    const uint64_t listeners = ListenerOrder::listenersVisited() - listenersBefore;
+    const uint64_t nodes = IntMap<PidUsageRecord*>::nodesVisited() - nodesBefore;
+    EXPECT_LE(listeners, kListenersPerProgramAndVersion * kPrograms * kVersions +
+                             kListenersPerPmtSection * kPmtPids * kPmtRepeats)
+        << listeners << " listeners looked at";
+    // One node for each record put (the PMT PID of each program, the PMTs' streams), none for the
+    // look-ups of a PID.
+    EXPECT_LE(nodes, kPrograms + 2 * kPmtPids) << nodes << " nodes passed";
+    // The road was taken: every version in the tree, and each PMT once.
+    EXPECT_EQ(elements(scanned.tree, "PAT").size(), kVersions);
+    EXPECT_EQ(elements(scanned.tree, "PMT").size(), size_t(kPmtPids));
 }
 
 // A PMT the PAT names is missing only once the capture ran half a second after that PAT; a
