@@ -825,6 +825,60 @@ TEST(SiDelivery, APmtIsMissingOnlyOnceItWasDue)
     EXPECT_TRUE(rowsWith(scanned.lists.at("VIOLATIONS"), "has PMT map").empty());
 }
 
+// A PAT of programs 1 to 100 at 0 ms, the PMTs of programs 51 to 60 at 10 ms, and a new version of
+// the PAT at 100 ms with programs 51 to 150, in a 1 s stream. Scanned whole, every program of the
+// last PAT but 51 to 60 has a row that its PMT did not come. Stopped as the tree is handed the
+// second PAT (the model has kept it; its new programs' PMTs are not asked for yet), only the
+// programs whose PMTs were asked for have one: none of 101 to 150, which the Stop kept from being
+// asked for.
+TEST(SiDelivery, APmtAStoppedScanDidNotAskForIsNotClaimedMissing)
+{
+    auto programs = [](uint16_t first, uint16_t last) {
+        std::vector<PatEntry> entries{{0, 0x0010}};
+        for (uint16_t program = first; program <= last; ++program)
+            entries.push_back({program, uint16_t(0x0100 + program)});
+        return entries;
+    };
+    std::vector<TimedSection> sections{{0, 0x0000, pat(0x0001, programs(1, 100))}};
+    for (uint16_t program = 51; program <= 60; ++program)
+        sections.push_back({10, uint16_t(0x0100 + program), pmt(program, 0x1FFF, {}, {{0x02, uint16_t(0x1000 + program)}})});
+    sections.push_back({100, 0x0000, pat(0x0001, programs(51, 150), version(1))});
+    TempFolder folder;
+    const std::string path = timedStream(folder, "stopped-requests.ts", 1000, sections);
+
+    struct Case {
+        const char* name;
+        bool stop;
+        uint16_t lastClaimed;  // programs 61 to this have a row
+    };
+    const Case cases[] = {{"scanned whole", false, 150}, {"stopped at the second PAT", true, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WholeRoad road;
+        bool pmtWritten = false;
+        bool stopped = false;
+        road.treeView().onStart = [&](const std::string& element) {
+            if (element == "PMT")
+                pmtWritten = true;
+            else if (c.stop && element == "PAT" && pmtWritten && !stopped)
+                stopped = road.engine().abort() == 0;
+        };
+        EXPECT_EQ(road.scan(path), 1);
+        EXPECT_EQ(stopped, c.stop);
+        std::vector<uint16_t> claimed;
+        for (const std::string& row : rowsWith(road.lists()["VIOLATIONS"], "has PMT map")) {
+            const size_t at = row.find("for program ");
+            ASSERT_NE(at, std::string::npos) << row;
+            claimed.push_back(uint16_t(std::stoi(row.substr(at + 12))));
+        }
+        std::sort(claimed.begin(), claimed.end());
+        std::vector<uint16_t> expected;
+        for (uint16_t program = 61; program <= c.lastClaimed; ++program)
+            expected.push_back(program);
+        EXPECT_EQ(claimed, expected);
+    }
+}
+
 // Program 1 of a 1 s stream (1000 packets a second, a PCR every 40 ms on 0x01FF): a layer II
 // track on 0x0102 with a 24 ms frame in each PES packet from 0 ms on, and an ECM PID 0x0104 with
 // one section every 200 ms from 100 ms on. The PAT comes at 200 ms.
