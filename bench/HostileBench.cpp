@@ -1,7 +1,8 @@
 // What a hostile stream can cost: each stream of the hostile sets (tests/support/HostileStreams.h),
 // a few kilobytes made to reach the engine's bounds (the EIT set's stream, one packet per service
 // past the bound of services, and the end-of-scan set's, whose end of input is long work, some
-// megabytes, and the searcher set's SDT of 65,536 services), scanned by the whole engine with every
+// megabytes, and the searcher set's SDT of 65,536 services and PAT of 64,768 programs in four
+// versions), scanned by the whole engine with every
 // analysis switched on (tests/support/EverySwitch.h), writing its real files into a folder under
 // --dir. For each stream it prints the bytes and files written (and of them the subtitle region
 // bitmaps, the subtitle segment dumps, the carousels' files, the audio logs and tracks, the SI

@@ -210,13 +210,16 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     if (coordinator_)
         coordinator_->setItemsAfterAbort(options.itemsAfterAbort.value_or(WorkAfterAbort::kItems));
     // The end-of-input rule tells a PMT the engine could not look for, or one not due yet when the
-    // capture ended, from one the stream did not send.
+    // capture ended, from one the stream did not send, and claims none that a stopped scan did not
+    // ask for.
     if (coordinator_ && siSide_) {
         SIRuleFactory* rules = coordinator_->ruleFactory();
         if (SiFilterOpener* opener = siSide_->filterOpener(); opener != nullptr && rules != nullptr)
             rules->setPidNotWatched([opener](uint16_t pid) { return opener->waitedForFilter(pid); });
-        if (SICache* cache = siSide_->cache(); cache != nullptr && rules != nullptr)
+        if (SICache* cache = siSide_->cache(); cache != nullptr && rules != nullptr) {
             rules->setProgramDueSince([cache](uint16_t program) { return cache->msSinceProgramNamed(program); });
+            rules->setProgramNotAsked([cache](uint16_t program) { return cache->wasPmtNotAsked(program); });
+        }
         // The service checks say what the EIT stores turned away, and claim no EIT absent that
         // may have come and not reached the tables.
         coordinator_->setEitLeftOut(siSide_->cache());

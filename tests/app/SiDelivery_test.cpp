@@ -13,13 +13,18 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "WholeRoad.h"
+#include "engine/core/runtime/IntMap.h"
+#include "engine/core/sicache/ListenerOrder.h"
+#include "engine/model/store/PidUsageMap.h"
 #include "engine/si/tables/SdtTable.h"
 #include "core/engine/TempFolder.h"
 #include "handlers/audio/AudioTestKit.h"
+#include "support/HostileStreams.h"
 #include "support/SectionBuilder.h"
 #include "support/TsBuilder.h"
 
@@ -714,6 +719,60 @@ TEST(SiDelivery, AnSdtOfThousandsOfServicesIsReadAFewTimesPerService)
     EXPECT_EQ(rowsWith(scanned.lists.at("EITPFLIST"), "|Event 1 v0 (running)|").size(), size_t(kEits));
 }
 
+// A PAT of 20,000 programs in three versions, each dropping a quarter of the programs and bringing
+// as many new ones (patOfManyPrograms), the programs sharing 200 PMT PIDs in turn, then the PMT of
+// one program on each PID, sent again and again. Everything that meets the PAT on the whole road
+// (the PMT requests and their cancellations, the SI cache's pending list and its collectors'
+// listener lists, each PMT section checked against the waiting requests, the PID usage of the
+// model and the lists) takes a few steps per program, version and section, not one per other
+// program. Judged by the count of listeners looked at and of PID usage tree nodes passed, never by
+// a time.
+TEST(SiDelivery, APatOfTensOfThousandsOfProgramsTakesAFewStepsPerProgram)
+{
+    constexpr size_t kSections = 80;
+    constexpr size_t kProgramsEach = 250;
+    constexpr size_t kPrograms = kSections * kProgramsEach;
+    constexpr size_t kVersions = 3;
+    constexpr uint16_t kPmtPids = 200;
+    // Program n is on PID 0x0020 + n mod kPmtPids; these are in every version.
+    constexpr size_t kLastFirst = 2 * kPrograms / 4;
+    constexpr int kPmtRepeats = 5;
+    // Each version's PAT walks the pending requests once and asks for the new programs; each PMT
+    // section concerns the request of its program and the SI cache's own listener.
+    constexpr uint64_t kListenersPerProgramAndVersion = 2;
+    constexpr uint64_t kListenersPerPmtSection = 4;
+
+    std::vector<uint8_t> bytes = patOfManyPrograms(kSections, kProgramsEach, kVersions, kPmtPids);
+    TsBuilder pmts;
+    for (int repeat = 0; repeat < kPmtRepeats; ++repeat)
+        for (uint16_t k = 0; k < kPmtPids; ++k) {
+            const size_t n = kLastFirst + k;
+            pmts.section(uint16_t(0x0020 + n % kPmtPids), pmt(uint16_t(1 + n), 0x1FFF, {}, {{0x02, uint16_t(0x1000 + k)}}));
+        }
+    bytes.insert(bytes.end(), pmts.bytes().begin(), pmts.bytes().end());
+    TempFolder folder;
+    const std::string path = folder.path() + "/many-programs.ts";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    WholeRoad road;
+    const uint64_t listenersBefore = ListenerOrder::listenersVisited();
+    const uint64_t nodesBefore = IntMap<PidUsageRecord*>::nodesVisited();
+    const Scanned scanned = scan(road, path);
+    const uint64_t listeners = ListenerOrder::listenersVisited() - listenersBefore;
+    const uint64_t nodes = IntMap<PidUsageRecord*>::nodesVisited() - nodesBefore;
+    EXPECT_LE(listeners, kListenersPerProgramAndVersion * kPrograms * kVersions +
+                             kListenersPerPmtSection * kPmtPids * kPmtRepeats)
+        << listeners << " listeners looked at";
+    // One node for each record put (the PMT PID of each program, the PMTs' streams), none for the
+    // look-ups of a PID.
+    EXPECT_LE(nodes, kPrograms + 2 * kPmtPids) << nodes << " nodes passed";
+    // The road was taken: every version in the tree, and each PMT once.
+    EXPECT_EQ(elements(scanned.tree, "PAT").size(), kVersions);
+    EXPECT_EQ(elements(scanned.tree, "PMT").size(), size_t(kPmtPids));
+}
+
 // A PMT the PAT names is missing only once the capture ran half a second after that PAT; a
 // capture that ended sooner says how long it ran, as information. A PMT sent only before the
 // first PAT is what a receiver tuned a moment earlier would hold: it reaches the rules, the tree
@@ -764,6 +823,60 @@ TEST(SiDelivery, APmtIsMissingOnlyOnceItWasDue)
     EXPECT_EQ(rowsWith(scanned.lists.at("DYNAMICCHANGES"), "PMT."),
               (std::vector<std::string>{"PMT.VersionChange|PMT program 1 update to version 4 (contents unchanged)| p0 i0 k0"}));
     EXPECT_TRUE(rowsWith(scanned.lists.at("VIOLATIONS"), "has PMT map").empty());
+}
+
+// A PAT of programs 1 to 100 at 0 ms, the PMTs of programs 51 to 60 at 10 ms, and a new version of
+// the PAT at 100 ms with programs 51 to 150, in a 1 s stream. Scanned whole, every program of the
+// last PAT but 51 to 60 has a row that its PMT did not come. Stopped as the tree is handed the
+// second PAT (the model has kept it; its new programs' PMTs are not asked for yet), only the
+// programs whose PMTs were asked for have one: none of 101 to 150, which the Stop kept from being
+// asked for.
+TEST(SiDelivery, APmtAStoppedScanDidNotAskForIsNotClaimedMissing)
+{
+    auto programs = [](uint16_t first, uint16_t last) {
+        std::vector<PatEntry> entries{{0, 0x0010}};
+        for (uint16_t program = first; program <= last; ++program)
+            entries.push_back({program, uint16_t(0x0100 + program)});
+        return entries;
+    };
+    std::vector<TimedSection> sections{{0, 0x0000, pat(0x0001, programs(1, 100))}};
+    for (uint16_t program = 51; program <= 60; ++program)
+        sections.push_back({10, uint16_t(0x0100 + program), pmt(program, 0x1FFF, {}, {{0x02, uint16_t(0x1000 + program)}})});
+    sections.push_back({100, 0x0000, pat(0x0001, programs(51, 150), version(1))});
+    TempFolder folder;
+    const std::string path = timedStream(folder, "stopped-requests.ts", 1000, sections);
+
+    struct Case {
+        const char* name;
+        bool stop;
+        uint16_t lastClaimed;  // programs 61 to this have a row
+    };
+    const Case cases[] = {{"scanned whole", false, 150}, {"stopped at the second PAT", true, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WholeRoad road;
+        bool pmtWritten = false;
+        bool stopped = false;
+        road.treeView().onStart = [&](const std::string& element) {
+            if (element == "PMT")
+                pmtWritten = true;
+            else if (c.stop && element == "PAT" && pmtWritten && !stopped)
+                stopped = road.engine().abort() == 0;
+        };
+        EXPECT_EQ(road.scan(path), 1);
+        EXPECT_EQ(stopped, c.stop);
+        std::vector<uint16_t> claimed;
+        for (const std::string& row : rowsWith(road.lists()["VIOLATIONS"], "has PMT map")) {
+            const size_t at = row.find("for program ");
+            ASSERT_NE(at, std::string::npos) << row;
+            claimed.push_back(uint16_t(std::stoi(row.substr(at + 12))));
+        }
+        std::sort(claimed.begin(), claimed.end());
+        std::vector<uint16_t> expected;
+        for (uint16_t program = 61; program <= c.lastClaimed; ++program)
+            expected.push_back(program);
+        EXPECT_EQ(claimed, expected);
+    }
 }
 
 // Program 1 of a 1 s stream (1000 packets a second, a PCR every 40 ms on 0x01FF): a layer II

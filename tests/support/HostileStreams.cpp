@@ -222,6 +222,41 @@ std::vector<uint8_t> sdtOfManyServices(size_t sections, size_t servicesEach, siz
     });
 }
 
+std::vector<uint8_t> patOfManyPrograms(size_t sections, size_t programsEach, size_t versions, size_t pmtPids)
+{
+    constexpr uint16_t kPcrPid = 0x1FF0;
+    constexpr size_t kPcrEvery = 2000;
+    pmtPids = std::clamp<size_t>(pmtPids, 1, kManyPmtPids);
+    sections = std::clamp<size_t>(sections, 1, 256);
+    programsEach = std::clamp<size_t>(programsEach, 1, 253);
+    const size_t programs = sections * programsEach;
+    TsBuilder ts;
+    uint64_t pcr = 0;
+    size_t packetsBefore = 0;
+    for (size_t i = 0; i < sections * versions; ++i) {
+        if (i % kPcrEvery == 0) {
+            // 27 MHz ticks of the packets since the last PCR at 10 Mbit/s.
+            pcr += uint64_t(ts.packetCount() - packetsBefore) * 188 * 8 * 27 / 10;
+            packetsBefore = ts.packetCount();
+            ts.pcrPacket(kPcrPid, pcr);
+        }
+        const size_t version = i / sections;
+        const size_t section = i % sections;
+        std::vector<PatEntry> entries;
+        for (size_t e = 0; e < programsEach; ++e) {
+            // Program n keeps its PID in every version; each version lists the next `programs` of them.
+            const size_t n = version * (programs / 4) + section * programsEach + e;
+            entries.push_back({uint16_t(1 + n % 0xFFFF), uint16_t(0x0020 + n % pmtPids)});
+        }
+        SectionHeader header;
+        header.version = uint8_t(version % 32);
+        header.sectionNumber = uint8_t(section);
+        header.lastSectionNumber = uint8_t(sections - 1);
+        ts.section(0x0000, pat(0x0001, entries, header));
+    }
+    return ts.bytes();
+}
+
 std::vector<uint8_t> bouquetVersionChurn(size_t sections, size_t bouquets)
 {
     bouquets = std::clamp<size_t>(bouquets, 1, 65536);
@@ -268,7 +303,8 @@ std::vector<NamedStream> hostileEndOfScanStreams()
 
 std::vector<NamedStream> hostileSearcherStreams()
 {
-    return {{"sdt-65536-services.ts", sdtOfManyServices(256, 256)}};
+    return {{"sdt-65536-services.ts", sdtOfManyServices(256, 256)},
+            {"pat-64768-programs-x4.ts", patOfManyPrograms(256, 253, 4)}};
 }
 
 std::vector<NamedStream> hostileEitStreams()

@@ -51,6 +51,18 @@ std::vector<uint8_t> sdtOtherFlood(size_t transportStreams, size_t servicesEach)
 // every service of it, and at each new version looks again which services left it.
 std::vector<uint8_t> sdtOfManyServices(size_t sections, size_t servicesEach, size_t versions = 1);
 
+// A PAT (transport_stream_id 1) of `sections` sections (at most 256) of programsEach programs each
+// (at most 253, a full section), in `versions` versions one after another, each section in its
+// own packets, with a PCR (at 10 Mbit/s of such sections, PID 0x1FF0) before every 2,000 sections.
+// Program n (0 and up) is program_number 1 + n mod 65,535 on PMT PID 0x0020 + n mod pmtPids (at
+// most kManyPmtPids: the programs share the PIDs in turn, in ascending order); each version lists
+// `sections * programsEach` programs from n = version * a quarter of them on, so that every new
+// version drops a quarter of the programs and brings as many new ones. No PMT is sent: a receiver
+// asks for every program's PMT, and at each version looks again which programs left.
+constexpr size_t kManyPmtPids = 0x1F00;
+std::vector<uint8_t> patOfManyPrograms(size_t sections, size_t programsEach, size_t versions = 1,
+                                       size_t pmtPids = kManyPmtPids);
+
 // BAT sections, one packet each, whose bouquet_id runs through `bouquets` values (at most all
 // 65,536) again and again, each bouquet's version one more at every pass: each section is a new
 // table, a change and a subtree of the SI tree documents. The PAT, PMT and PCR as in
@@ -74,7 +86,9 @@ std::vector<NamedStream> hostileEndOfScanStreams();
 
 // The searcher set, made when it is scanned:
 // - "sdt-65536-services.ts": sdtOfManyServices(256, 256), an SDT actual of 65,536 services
-//   (385,588 bytes), whose every service the searcher asks the EIT present/following of.
+//   (385,588 bytes), whose every service the searcher asks the EIT present/following of;
+// - "pat-64768-programs-x4.ts": patOfManyPrograms(256, 253, 4), a PAT of 64,768 programs in four
+//   versions, whose every program the searcher asks the PMT of.
 std::vector<NamedStream> hostileSearcherStreams();
 
 // The EIT set, made when it is scanned rather than kept (reaching the bound takes one packet per

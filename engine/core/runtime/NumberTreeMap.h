@@ -1,7 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace orv {
@@ -16,9 +20,19 @@ namespace orv {
 // - values and keys come out in pre-order (node, left subtree, right subtree).
 // Every walk is iterative, so a degenerate tree (keys put in ascending order) cannot overflow the
 // stack. Nodes live in one array and are linked by index. The map never owns its values.
+//
+// A put does not walk down the tree: the node's place among the others in key order (an index of
+// them, beside the tree) names its parent, the one the walk down would end at. So a degenerate tree
+// of tens of thousands of keys (the PMT PID of every program of a PAT, in ascending order) costs
+// each put a look-up, not a walk past every node put before.
 template <class Key, class V>
 class NumberTreeMap {
 public:
+    // The nodes every map of the process has stepped through on the way down (get, containsKey,
+    // remove) and to a new node's parent (put): the work as a count, which the tests hold against
+    // the entries put.
+    static uint64_t nodesVisited() { return nodesVisited_.load(std::memory_order_relaxed); }
+
     explicit NumberTreeMap(int sizeHint = 0)
     {
         if (sizeHint > 0)
@@ -28,20 +42,27 @@ public:
     // Adds the entry. Returns 0.
     int put(Key key, V value)
     {
-        int32_t node = allocate(key, value);
+        // Among equal keys the later put goes left of the earlier ones: before them in key order.
+        const uint64_t order = UINT64_MAX - puts_++;
+        const int32_t node = allocate(key, value, order);
+        const auto placed = inKeyOrder_.emplace(std::make_pair(key, order), node).first;
         if (root_ < 0) {
             root_ = node;
         } else {
-            int32_t at = root_;
-            for (;;) {
-                Node& n = nodes_[static_cast<size_t>(at)];
-                int32_t& next = key <= n.key ? n.left : n.right;
-                if (next < 0) {
-                    next = node;
-                    break;
-                }
-                at = next;
+            // The walk down would go right at every node of a smaller key and left at every other,
+            // and end beside the node's neighbours in key order: as the right child of the one
+            // before it when that has none, else as the left child of the one after it (which then
+            // has none).
+            int32_t* link = nullptr;
+            if (placed != inKeyOrder_.begin()) {
+                Node& before = nodes_[static_cast<size_t>(std::prev(placed)->second)];
+                if (before.right < 0)
+                    link = &before.right;
             }
+            if (link == nullptr)
+                link = &nodes_[static_cast<size_t>(std::next(placed)->second)].left;
+            *link = node;
+            nodesVisited_.fetch_add(1, std::memory_order_relaxed);
         }
         ++count_;
         return 0;
@@ -60,16 +81,21 @@ public:
         if (at < 0)
             return 0;
         Node& n = nodes_[static_cast<size_t>(at)];
+        inKeyOrder_.erase(std::make_pair(n.key, n.order));
         if (n.left >= 0 && n.right >= 0) {
             // Take over the in-order successor's entry and unlink that successor (it has no left
-            // child).
+            // child); the entry keeps its place in key order, now in this node.
             int32_t* succLink = &n.right;
-            while (nodes_[static_cast<size_t>(*succLink)].left >= 0)
+            while (nodes_[static_cast<size_t>(*succLink)].left >= 0) {
                 succLink = &nodes_[static_cast<size_t>(*succLink)].left;
+                nodesVisited_.fetch_add(1, std::memory_order_relaxed);
+            }
             int32_t succ = *succLink;
             Node& s = nodes_[static_cast<size_t>(succ)];
             n.key = s.key;
             n.value = s.value;
+            n.order = s.order;
+            inKeyOrder_[std::make_pair(n.key, n.order)] = at;
             *succLink = s.right;
             release(succ);
         } else {
@@ -84,6 +110,7 @@ public:
     {
         nodes_.clear();
         free_.clear();
+        inKeyOrder_.clear();
         root_ = -1;
         count_ = 0;
     }
@@ -123,6 +150,7 @@ private:
         V value;
         int32_t left;
         int32_t right;
+        uint64_t order;  // among equal keys: smaller goes first in key order
     };
 
     // Index of the first node with key on the way down (-1 when none); *link, when asked for, is
@@ -131,6 +159,7 @@ private:
     {
         const int32_t* from = &root_;
         while (*from >= 0) {
+            nodesVisited_.fetch_add(1, std::memory_order_relaxed);
             const Node& n = nodes_[static_cast<size_t>(*from)];
             if (key < n.key)
                 from = &n.left;
@@ -165,25 +194,30 @@ private:
         }
     }
 
-    int32_t allocate(Key key, V value)
+    int32_t allocate(Key key, V value, uint64_t order)
     {
         if (!free_.empty()) {
             int32_t i = free_.back();
             free_.pop_back();
-            nodes_[static_cast<size_t>(i)] = Node{key, value, -1, -1};
+            nodes_[static_cast<size_t>(i)] = Node{key, value, -1, -1, order};
             return i;
         }
-        nodes_.push_back(Node{key, value, -1, -1});
+        nodes_.push_back(Node{key, value, -1, -1, order});
         return static_cast<int32_t>(nodes_.size() - 1);
     }
     void release(int32_t i)
     {
-        nodes_[static_cast<size_t>(i)] = Node{Key{}, V{}, -1, -1};
+        nodes_[static_cast<size_t>(i)] = Node{Key{}, V{}, -1, -1, 0};
         free_.push_back(i);
     }
 
+    static inline std::atomic<uint64_t> nodesVisited_{0};
+
     std::vector<Node> nodes_;
     std::vector<int32_t> free_;
+    // Every node by (key, order): the tree's in-order sequence.
+    std::map<std::pair<Key, uint64_t>, int32_t> inKeyOrder_;
+    uint64_t puts_ = 0;
     int32_t root_ = -1;
     size_t count_ = 0;
 };

@@ -307,7 +307,7 @@ int Searcher::run(uint16_t id, VirtualFrontend* frontend, uint8_t plp)
 
     rctRequester_ = std::make_unique<PmtLinkRequester>(PmtLinkRequester::Kind::Rct);
     aitRequester_ = std::make_unique<PmtLinkRequester>(PmtLinkRequester::Kind::Ait);
-    pmtRequester_ = std::make_unique<PmtRequester>(database_);
+    pmtRequester_ = std::make_unique<PmtRequester>(database_, [this] { return aborted(); });
     eitRequester_ = std::make_unique<EitRequester>(settings_, database_, [this] { return aborted(); });
 
     TableSink* sink = &queue_;

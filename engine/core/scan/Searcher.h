@@ -28,10 +28,10 @@ class Thread;
 // the end of the input hands on the EIT present/following tables still held without their
 // following section (and the PMTs that came before the first PAT, when the SI cache did not hand
 // them on at that PAT), delivers the EIT schedules and tells the listeners the input ended. Once the
-// scan is aborted no more EIT reaches the listeners, nor is any more asked for (the held tables,
-// the schedules and the requests of thousands of services would hold Stop back); the SI database
-// learns which services' EIT was not handed on or not asked for, so that none of it is called
-// absent.
+// scan is aborted no more EIT reaches the listeners, nor is any more EIT or PMT asked for (the held
+// tables, the schedules and the requests of thousands of services or programs would hold Stop
+// back); the SI database learns which services' EIT was not handed on or not asked for, and which
+// programs' PMT was not asked for, so that none of it is called absent.
 //
 // run() works on the "ScanRunner" thread; the tables are dispatched on the searcher's own thread,
 // "Searcher", which starts after the listeners heard onInput and is joined before the EIT

@@ -51,12 +51,21 @@ int PmtRequester::onPat(PatTable* pat, TableSink* queue, void* label)
     });
     if (database_ == nullptr)
         return 0;
+    // A PAT of tens of thousands of programs asks for as many tables: Stop is heard between two of
+    // them, and the programs the requests did not come to are told to the database, so that none
+    // of their PMTs is called missing.
+    bool stopped = false;
     EntryIterator<PatProgram>* loop = pat->getProgramLoop();
     while (loop != nullptr && loop->hasNext()) {
         const PatProgram* program = loop->next();
         if (program == nullptr || program->getProgramNumber() == 0 ||
             requests_.contains(program->getProgramNumber()))
             continue;
+        stopped = stopped || (stopped_ && stopped_());
+        if (stopped) {
+            database_->pmtNotAsked(program->getProgramNumber());
+            continue;
+        }
         requests_.remember(program->getProgramNumber(),
                            database_->requestPmt(program->getProgramNumber(), kFollowMode, queue, label));
     }

@@ -70,10 +70,16 @@ private:
     std::map<uint32_t, TableRequest*> requests_;
 };
 
-// The PMT of every program of the PAT (key program_number).
+// The PMT of every program of the PAT (key program_number). Each PAT's program loop is read once
+// and each program's request costs a look-up, whatever number of programs it has.
 class PmtRequester {
 public:
-    explicit PmtRequester(SIDatabase* database) : database_(database) {}
+    // stopped: whether the scan is stopped, asked before each program's request; once it is, the
+    // PAT's programs left are not asked for, and the database is told of each of them.
+    explicit PmtRequester(SIDatabase* database, std::function<bool()> stopped = {})
+        : database_(database), stopped_(std::move(stopped))
+    {
+    }
     // Cancels the programs that left the PAT, then requests the PMT of each new program.
     int onPat(PatTable* pat, TableSink* queue, void* label);
     int cancelAll();
@@ -81,6 +87,7 @@ public:
 
 private:
     SIDatabase* database_;
+    std::function<bool()> stopped_;
     RequestMap requests_;
 };
 

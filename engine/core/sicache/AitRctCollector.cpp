@@ -49,7 +49,7 @@ int AitRctCollector::addSection(const RoutedSection& section)
 
     if (set.isComplete()) {
         // A listener that takes the new version as a waiting one is not offered it again.
-        const size_t alreadyDelivered = lists_.deliveredCount();
+        const ListenerLists::Mark alreadyDelivered = lists_.deliveredEnd();
         lists_.notifyWaiting(section.pid, section.tableId, section.tableIdExtension, section.privateIndicator);
         if (set.previousWasComplete())
             lists_.notifyDelivered(section.pid, section.tableId, section.tableIdExtension, section.privateIndicator,

@@ -153,6 +153,12 @@ void CachedSIDatabase::eitNotHandedOn(uint16_t transportStreamId, uint16_t servi
         cache_->eitNotHandedOn(transportStreamId, serviceId);
 }
 
+void CachedSIDatabase::pmtNotAsked(uint16_t programNumber)
+{
+    if (cache_)
+        cache_->pmtNotAsked(programNumber);
+}
+
 int CachedSIDatabase::listBouquetIds(uint16_t* out, int max, int* count)
 {
     return cache_ ? cache_->listExtensions(0x4A, out, max, count) : -1;

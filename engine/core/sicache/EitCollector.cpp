@@ -399,7 +399,7 @@ int EitCollector::addSection(const RoutedSection& section)
 
     if (isPresentFollowing(section.tableId)) {
         // A listener moved over by this completion has just had the table: it is not told again.
-        const size_t delivered = lists_.deliveredCount();
+        const ListenerLists::Mark delivered = lists_.deliveredEnd();
         if (store->isComplete(0))
             lists_.notifyWaiting(0, kNotifiedTableId, section.tableIdExtension, 0);
         if (store->isUpdated())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace orv {
 
@@ -30,6 +31,10 @@ public:
         (void)transportStreamId, (void)serviceId;
         return 1;
     }
+    // The one extension whose onComplete and onNewVersion the listener can take as its own: the
+    // collectors then do not ask it about sub-tables of any other (it would answer 1 to those, and
+    // do nothing). None (the default): it looks at every notification.
+    virtual std::optional<int32_t> ownExtension() const { return std::nullopt; }
     // The SI cache took a new PAT (the cache's own copy, valid during the call).
     virtual int onPat(const PatTable& pat) = 0;
     // Closes what the listener opened and frees it.

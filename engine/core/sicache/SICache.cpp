@@ -93,6 +93,15 @@ public:
         return 0;
     }
 
+    // A request of one sub-table other than an RCT or AIT (whose PID decides as well) takes only
+    // its extension's notifications.
+    std::optional<int32_t> ownExtension() const override
+    {
+        if (extension_ == -1 || tableId_ == kRct || tableId_ == kAit)
+            return std::nullopt;
+        return extension_;
+    }
+
     // A PMT request follows its program in each PAT the cache takes.
     int onPat(const PatTable& pat) override
     {
@@ -454,7 +463,7 @@ SICache::~SICache()
     opener_.clearDestination();
     inlineQueue_.close();
     std::lock_guard lock(lock_);
-    for (PendingTableListener* listener : pending_)
+    for (PendingTableListener* listener : pending_.inOrder())
         listener->release();
     pending_.clear();
     for (Delivery& delivery : outbox_) {
@@ -516,8 +525,9 @@ PendingTableListener* SICache::makeListener(uint8_t tableId, int32_t extension, 
 
 void SICache::registerListener(uint8_t tableId, int32_t extension, PendingTableListener* listener)
 {
-    if (router_.addListener(tableId, extension, listener) == 0)
-        pending_.push_back(listener);
+    // One that no collector takes is never notified, but its request stands all the same.
+    router_.addListener(tableId, extension, listener);
+    pending_.append(listener);
 }
 
 void SICache::takePat()
@@ -536,8 +546,8 @@ void SICache::takePat()
     if (starter_ != nullptr)
         starter_->onPat(*patCopy_);
     // A listener may re-register with its collector here, never with this list.
-    for (size_t i = 0; i < pending_.size(); ++i)
-        pending_[i]->onPat(*patCopy_);
+    for (PendingTableListener* listener : pending_.inOrder())
+        listener->onPat(*patCopy_);
 }
 
 uint64_t SICache::streamPosition() const
@@ -664,10 +674,6 @@ TableRequest* SICache::requestTable(uint8_t tableId, int32_t extension, int32_t 
         if (request == nullptr && mode != 0) {
             PendingTableListener* listener = makeListener(tableId, extension, pid, sink, sinkArg, false);
             registerListener(tableId, extension, listener);
-            if (std::find(pending_.begin(), pending_.end(), listener) == pending_.end()) {
-                // No collector takes it: it is never notified, but the request stands.
-                pending_.push_back(listener);
-            }
             request = new Request(*this, listener, tableId, extension);
         }
     }
@@ -697,8 +703,7 @@ TableRequest* SICache::requestEit(uint8_t kind, uint16_t originalNetworkId, uint
         } else if (request == nullptr && mode != 0 && sink != nullptr) {
             auto* listener = new TableReadyListener(*this, kind, originalNetworkId, transportStreamId, serviceId,
                                                     sink, sinkArg, false);
-            router_.addListener(kEitPresentFollowing, 0xFFFF, listener);
-            pending_.push_back(listener);
+            registerListener(kEitPresentFollowing, 0xFFFF, listener);
             request = new Request(*this, listener, kEitPresentFollowing, 0xFFFF);
         }
     }
@@ -713,8 +718,6 @@ TableRequest* SICache::subscribe(uint8_t tableId, int32_t extension, int32_t pid
     std::lock_guard lock(lock_);
     PendingTableListener* listener = makeListener(tableId, extension, pid, sink, sinkArg, false);
     registerListener(tableId, extension, listener);
-    if (std::find(pending_.begin(), pending_.end(), listener) == pending_.end())
-        pending_.push_back(listener);
     return new Request(*this, listener, tableId, extension);
 }
 
@@ -724,7 +727,7 @@ void SICache::cancel(PendingTableListener* listener, uint8_t tableId, int32_t ex
     {
         std::lock_guard lock(lock_);
         router_.removeListener(tableId, extension, listener);
-        std::erase(pending_, listener);
+        pending_.erase(listener);
         std::erase_if(outbox_, [&](const Delivery& delivery) {
             if (delivery.source != listener)
                 return false;
@@ -773,8 +776,6 @@ const RingEntry* SICache::getTable(uint8_t tableId, int32_t extension, int32_t p
         fetchRing_.clear();
         listener = makeListener(tableId, extension, pid, fetchSink_.get(), nullptr, true);
         registerListener(tableId, extension, listener);
-        if (std::find(pending_.begin(), pending_.end(), listener) == pending_.end())
-            pending_.push_back(listener);
     }
     return waitForDelivery(listener, tableId, extension, fetchLimit(tableId));
 }
@@ -798,8 +799,7 @@ const RingEntry* SICache::getEit(uint8_t kind, uint16_t originalNetworkId, uint1
         fetchRing_.clear();
         listener = new TableReadyListener(*this, kind, originalNetworkId, transportStreamId, serviceId,
                                           fetchSink_.get(), nullptr, true);
-        router_.addListener(kEitPresentFollowing, 0xFFFF, listener);
-        pending_.push_back(listener);
+        registerListener(kEitPresentFollowing, 0xFFFF, listener);
     }
     return waitForDelivery(listener, kEitPresentFollowing, 0xFFFF, fetchLimit(kEitPresentFollowing));
 }
@@ -839,6 +839,18 @@ void SICache::eitNotHandedOn(uint16_t transportStreamId, uint16_t serviceId)
     std::lock_guard lock(lock_);
     if (EitCollector* collector = eitCollector())
         collector->markUndelivered(transportStreamId, serviceId);
+}
+
+void SICache::pmtNotAsked(uint16_t programNumber)
+{
+    std::lock_guard lock(lock_);
+    pmtsNotAsked_.set(programNumber);
+}
+
+bool SICache::wasPmtNotAsked(uint16_t programNumber)
+{
+    std::lock_guard lock(lock_);
+    return pmtsNotAsked_.test(programNumber);
 }
 
 EitCollector* SICache::eitCollector() const
@@ -903,6 +915,7 @@ int SICache::onTuneDone()
     // The new input's first PAT is taken again; PMT requests never look at the old one.
     patCopy_.reset();
     named_.clear();
+    pmtsNotAsked_.reset();
     earlyPmts_.clear();
     earlyPmtsWaiting_.store(false, std::memory_order_release);
     firstPatTaken_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <bitset>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -16,6 +17,7 @@
 #include "engine/core/runtime/RingQueue.h"
 #include "engine/core/scan/VirtualFrontend.h"
 #include "engine/core/sicache/EitLeftOut.h"
+#include "engine/core/sicache/ListenerOrder.h"
 #include "engine/core/sicache/SectionRouter.h"
 #include "engine/core/sicache/SiStartPolicy.h"
 #include "engine/core/common/TableRequest.h"
@@ -94,6 +96,10 @@ public:
     int offerHeldTables(const std::function<bool()>& stopped = {});
     // An EIT table of the service reached no listener: see SIDatabase::eitNotHandedOn.
     void eitNotHandedOn(uint16_t transportStreamId, uint16_t serviceId);
+    // The PMT of the program was not asked for during this input (see SIDatabase::pmtNotAsked),
+    // and whether that was told of it; the next input starts afresh.
+    void pmtNotAsked(uint16_t programNumber);
+    bool wasPmtNotAsked(uint16_t programNumber);
     // Routes the PMT section kept from before the input's first PAT of every program that the
     // latest PAT maps to the PID it came on and whose PMT is not complete yet, in program order,
     // as a receiver tuned a moment earlier would have held it when the PAT came; then hands the
@@ -189,6 +195,7 @@ private:
     void deliverStatus(TableSink* sink, void* sinkArg, PendingTableListener* source, int32_t status);
     PendingTableListener* makeListener(uint8_t tableId, int32_t extension, int32_t pid, TableSink* sink,
                                        void* sinkArg, bool once);
+    // With the collector of the table_id (when one takes it) and on the pending list.
     void registerListener(uint8_t tableId, int32_t extension, PendingTableListener* listener);
     void takePat();
     // The collector of the EIT table_ids (null when none is installed).
@@ -232,8 +239,10 @@ private:
     bool firstPatTaken_ = false;
     std::map<uint16_t, NamedProgram> named_;
     std::map<uint16_t, EarlyPmt> earlyPmts_;  // by program_number
+    std::bitset<0x10000> pmtsNotAsked_;        // by program_number
     std::atomic<bool> earlyPmtsWaiting_{false};  // earlyPmts_ is not empty
-    std::vector<PendingTableListener*> pending_;
+    // The listeners registered by requests and fetches, in the order they were made.
+    ListenerOrder pending_;
     // The EIT present/following listeners alive (requests and fetches).
     size_t eitListeners_ = 0;
     std::unique_ptr<PatListener> patListener_;

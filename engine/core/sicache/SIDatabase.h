@@ -84,6 +84,9 @@ public:
     // An EIT table of the service reached no listener (the scan was stopped before the searcher
     // handed it on): its EIT may have come, and is never called absent.
     virtual void eitNotHandedOn(uint16_t /*transportStreamId*/, uint16_t /*serviceId*/) {}
+    // The PMT of the program was not asked for (the scan was stopped before the searcher came to
+    // it): it may have come unseen, and is never called missing (pmtNotAsked of the SI cache).
+    virtual void pmtNotAsked(uint16_t /*programNumber*/) {}
     // Writes up to max bouquet_ids of the complete BATs into out; -1 without a cache.
     virtual int listBouquetIds(uint16_t* out, int max, int* count) = 0;
 

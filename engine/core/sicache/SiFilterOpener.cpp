@@ -30,6 +30,7 @@ int SiFilterOpener::closeAll()
     users_.fill(0);
     collected_.fill(0);
     waiting_.clear();
+    waitingEntries_.fill(0);
     collectedOrder_.clear();
     return 0;
 }
@@ -42,7 +43,9 @@ size_t SiFilterOpener::bufferSizeFor(uint8_t tableId)
 
 int SiFilterOpener::startFilterLocked(uint16_t pid, uint8_t tableId)
 {
-    if (!group_)
+    // Without a free filter id the filter would not start: its buffer is not even made (each of
+    // thousands of PIDs that wait would make and drop one).
+    if (!group_ || group_->freeFilterIds() == 0)
         return -1;
     auto filter = group_->newSectionFilter(bufferSizeFor(tableId));
     if (!filter)
@@ -80,10 +83,24 @@ bool SiFilterOpener::fullyCollectedLocked(uint16_t pid) const
 
 bool SiFilterOpener::isWaitingLocked(uint16_t pid) const
 {
-    for (const Waiting& w : waiting_)
-        if (w.pid == pid)
-            return true;
-    return false;
+    return waitingEntries_[pid] != 0;
+}
+
+void SiFilterOpener::pushWaitingLocked(const Waiting& waiting, bool first)
+{
+    if (first)
+        waiting_.push_front(waiting);
+    else
+        waiting_.push_back(waiting);
+    ++waitingEntries_[waiting.pid];
+}
+
+SiFilterOpener::Waiting SiFilterOpener::popWaitingLocked()
+{
+    const Waiting first = waiting_.front();
+    waiting_.pop_front();
+    --waitingEntries_[first.pid];
+    return first;
 }
 
 bool SiFilterOpener::yieldCollectedLocked()
@@ -103,8 +120,7 @@ void SiFilterOpener::serveWaitingLocked(bool idFreed)
 {
     bool served = false;
     for (size_t attempts = waiting_.size(); attempts > 0 && !waiting_.empty(); --attempts) {
-        const Waiting next = waiting_.front();
-        waiting_.pop_front();
+        const Waiting next = popWaitingLocked();
         if (users_[next.pid] == 0 || filters_.count(next.pid) != 0)
             continue;
         if (startOrTakeLocked(next.pid, next.tableId) == 0) {
@@ -113,12 +129,12 @@ void SiFilterOpener::serveWaitingLocked(bool idFreed)
         }
         if (served || !idFreed) {
             // The filters ran out: it stays first in line.
-            waiting_.push_front(next);
+            pushWaitingLocked(next, true);
             return;
         }
         // A filter was free and this PID could still not have one (it carries PES packets, say):
         // it goes to the back, so that it does not hold up the PIDs behind it.
-        waiting_.push_back(next);
+        pushWaitingLocked(next, false);
     }
 }
 
@@ -145,7 +161,7 @@ int SiFilterOpener::open(uint16_t pid, uint8_t tableId)
         ++users_[pid];
         // A PID whose filter went to another while its users all had theirs: this user has not.
         if (filters_.count(pid) == 0 && !isWaitingLocked(pid)) {
-            waiting_.push_back({pid, tableId});
+            pushWaitingLocked({pid, tableId}, false);
             serveWaitingLocked(false);
         }
         return -1;
@@ -155,7 +171,7 @@ int SiFilterOpener::open(uint16_t pid, uint8_t tableId)
     ++users_[pid];
     if (startOrTakeLocked(pid, tableId) == 0)
         return 0;
-    waiting_.push_back({pid, tableId});
+    pushWaitingLocked({pid, tableId}, false);
     refused_.insert(pid);
     return -1;
 }
@@ -176,9 +192,10 @@ int SiFilterOpener::close(uint16_t pid, uint8_t)
     }
     users_[pid] = 0;
     collected_[pid] = 0;
-    for (auto it = waiting_.begin(); it != waiting_.end(); ++it) {
+    for (auto it = waiting_.begin(); isWaitingLocked(pid) && it != waiting_.end(); ++it) {
         if (it->pid == pid) {
             waiting_.erase(it);
+            --waitingEntries_[pid];
             break;
         }
     }

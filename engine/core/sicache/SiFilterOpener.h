@@ -105,6 +105,9 @@ private:
     bool yieldCollectedLocked();
     bool fullyCollectedLocked(uint16_t pid) const;
     bool isWaitingLocked(uint16_t pid) const;
+    // Into the line of waiting PIDs (first: at its head) and out of its head, counted by PID.
+    void pushWaitingLocked(const Waiting& waiting, bool first);
+    Waiting popWaitingLocked();
     // Opens the PIDs that wait, in order, while filters can be had; idFreed: a filter was just
     // closed, so the first PID failing to open fails for a reason of its own.
     void serveWaitingLocked(bool idFreed);
@@ -119,6 +122,8 @@ private:
     std::unordered_map<const void*, SectionFilter*> byAddress_;
     // PIDs with users but no filter yet, in the order they asked.
     std::deque<Waiting> waiting_;
+    // Entries of each PID in waiting_, so that whether a PID waits is a look-up.
+    std::array<uint32_t, 0x2000> waitingEntries_{};
     // Users per PID that have what they wanted.
     std::array<uint32_t, 0x2000> collected_{};
     // PIDs in the order their users all came to have theirs (entries may be stale).

@@ -35,7 +35,7 @@ bool SubTableCollector::keyFor(uint8_t tableId, int32_t extension, uint32_t& key
     return true;
 }
 
-void SubTableCollector::notify(bool waiting, size_t deliveredLimit)
+void SubTableCollector::notify(bool waiting, ListenerLists::Mark deliveredBefore)
 {
     // The key 0xFFFD (-1) names the one sub-table of the single-sub-table kinds only; any other
     // kind's sub-table of table_id_extension 0xFFFD (the program 0xFFFD's PMT, say) is notified
@@ -45,7 +45,7 @@ void SubTableCollector::notify(bool waiting, size_t deliveredLimit)
     if (waiting)
         lists_.notifyWaiting(lastPid_, lastTableId_, extension, lastPrivateIndicator_);
     else
-        lists_.notifyDelivered(lastPid_, lastTableId_, extension, lastPrivateIndicator_, deliveredLimit);
+        lists_.notifyDelivered(lastPid_, lastTableId_, extension, lastPrivateIndicator_, deliveredBefore);
 }
 
 int SubTableCollector::addSection(const RoutedSection& section)
@@ -77,7 +77,7 @@ int SubTableCollector::addSection(const RoutedSection& section)
     if (set.isComplete()) {
         // Listeners that take the new version as waiting ones are not offered it again as
         // delivered ones.
-        const size_t alreadyDelivered = lists_.deliveredCount();
+        const ListenerLists::Mark alreadyDelivered = lists_.deliveredEnd();
         notify(true);
         if (set.previousWasComplete() || set.wasOfferedIncomplete())
             notify(false, alreadyDelivered);

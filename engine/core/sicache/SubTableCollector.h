@@ -51,7 +51,7 @@ private:
     // The key a caller's extension names: -1 is the one sub-table of the single-sub-table kinds
     // (else none, returned as false).
     bool keyFor(uint8_t tableId, int32_t extension, uint32_t& key) const;
-    void notify(bool waiting, size_t deliveredLimit = SIZE_MAX);
+    void notify(bool waiting, ListenerLists::Mark deliveredBefore = ListenerOrder::kEnd);
 
     MemoryPool* pool_;
     const SectionRecordHook* recordHook_;

@@ -25,6 +25,8 @@ int32_t EndOfScanRule::check(ViolationLog* log)
             continue;
         if (store_.findPmt(program->getProgramNumber()) != nullptr)
             continue;
+        if (notAsked_ && notAsked_(program->getProgramNumber()))
+            continue;
         if (notWatched_ && notWatched_(program->getPid())) {
             log->reportViolation(location.get(), "PAT.ProgramNotWatched", 1,
                                  "%s has PMT map (0x%04X) for program %d: its PMT was not looked for all through "

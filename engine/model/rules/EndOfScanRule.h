@@ -17,20 +17,24 @@ using PidNotWatched = std::function<bool(uint16_t pid)>;
 // The milliseconds of stream since a PAT named the program's PMT PID; none when that is not known
 // (no PAT named it, or the stream gives no rate).
 using ProgramDueSince = std::function<std::optional<uint64_t>(uint16_t programNumber)>;
+// Whether the engine did not ask for the program's PMT (the scan was stopped before it came to it).
+using ProgramNotAsked = std::function<bool(uint16_t programNumber)>;
 
 // The end-of-input rule: every program the latest PAT maps whose PMT never came is reported as
 // "PAT.ProgramMissing". When the engine could not watch the program's PMT PID all the time, the row
 // says so instead, as information ("PAT.ProgramNotWatched"): the stream is not at fault. So does
 // a capture that ended less than a PMT repetition period after the PAT named the program
-// ("PAT.ProgramShortCapture"): the PMT was not due yet. Runs before the coordinator's consumers
-// end, while the store still holds the input's tables.
+// ("PAT.ProgramShortCapture"): the PMT was not due yet. A program whose PMT a stopped scan did not
+// come to ask for has no row: nothing was looked for. Runs before the coordinator's consumers end,
+// while the store still holds the input's tables.
 class EndOfScanRule : public SIRule {
 public:
-    // Both borrowed from the rule factory; notWatched and dueSince may be empty (every PID was
-    // watched, the capture's length is not known).
+    // Both borrowed from the rule factory; notWatched, dueSince and notAsked may be empty (every
+    // PID was watched, the capture's length is not known, every program's PMT was asked for).
     EndOfScanRule(RuleLocationFactory& locations, SITableStore& store, PidNotWatched notWatched = {},
-                  ProgramDueSince dueSince = {})
-        : locations_(locations), store_(store), notWatched_(std::move(notWatched)), dueSince_(std::move(dueSince))
+                  ProgramDueSince dueSince = {}, ProgramNotAsked notAsked = {})
+        : locations_(locations), store_(store), notWatched_(std::move(notWatched)), dueSince_(std::move(dueSince)),
+          notAsked_(std::move(notAsked))
     {
     }
 
@@ -41,6 +45,7 @@ private:
     SITableStore& store_;
     PidNotWatched notWatched_;
     ProgramDueSince dueSince_;
+    ProgramNotAsked notAsked_;
 };
 
 }  // namespace orv

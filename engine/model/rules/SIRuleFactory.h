@@ -65,6 +65,8 @@ public:
     void setPidNotWatched(PidNotWatched notWatched) { notWatched_ = std::move(notWatched); }
     // Tells the end-of-input rule how long the stream ran after a PAT named each program.
     void setProgramDueSince(ProgramDueSince dueSince) { dueSince_ = std::move(dueSince); }
+    // Tells the end-of-input rule which programs' PMT a stopped scan did not ask for.
+    void setProgramNotAsked(ProgramNotAsked notAsked) { notAsked_ = std::move(notAsked); }
 
     RuleLocationFactory* locationFactory() const { return locationFactory_.get(); }
     const DvbRegistry* registry() const { return registry_.get(); }
@@ -78,6 +80,7 @@ private:
     TableRepetitionMonitor* repetitionMonitor_;
     PidNotWatched notWatched_;
     ProgramDueSince dueSince_;
+    ProgramNotAsked notAsked_;
 };
 
 std::unique_ptr<SIRuleFactory> newSIRuleFactory(SITableStore* store, TableRepetitionMonitor* repetitionMonitor);

@@ -1,5 +1,7 @@
 #include "engine/model/store/PidUsageMap.h"
 
+#include <utility>
+
 #include "engine/model/violations/ViolationText.h"
 
 namespace orv {
@@ -25,7 +27,19 @@ PidUsageRecord* PidUsageMap::add(std::unique_ptr<PidUsageRecord> record)
     PidUsageRecord* kept = record.get();
     records_.push_back(std::move(record));
     map_.put(kept->pid, kept);
+    first_.emplace(kept->pid, kept);
     return kept;
+}
+
+const PidUsageRecord* PidUsageMap::get(uint16_t pid) const
+{
+    const auto found = first_.find(pid);
+    return found != first_.end() ? found->second : nullptr;
+}
+
+PidUsageRecord* PidUsageMap::get(uint16_t pid)
+{
+    return const_cast<PidUsageRecord*>(std::as_const(*this).get(pid));
 }
 
 std::vector<const PidUsageRecord*> PidUsageMap::values() const
@@ -49,6 +63,7 @@ void PidUsageMap::clear()
 {
     map_.clear();
     records_.clear();
+    first_.clear();
 }
 
 }  // namespace orv

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/runtime/IntMap.h"
@@ -61,10 +62,11 @@ public:
 
     // Adds the record beside any held for its PID; the stored record.
     PidUsageRecord* add(std::unique_ptr<PidUsageRecord> record);
-    // The record added first for the PID, or null.
-    const PidUsageRecord* get(uint16_t pid) const { return map_.get(pid); }
-    PidUsageRecord* get(uint16_t pid) { return map_.get(pid); }
-    bool containsKey(uint16_t pid) const { return map_.containsKey(pid); }
+    // The record added first for the PID, or null (the map's look-up finds it too, walking down a
+    // tree that the PIDs of a PAT's programs in ascending order make as deep as they are many).
+    const PidUsageRecord* get(uint16_t pid) const;
+    PidUsageRecord* get(uint16_t pid);
+    bool containsKey(uint16_t pid) const { return first_.count(pid) != 0; }
     // Every record, in the map's order.
     std::vector<const PidUsageRecord*> values() const;
     // At most `max` records into out, in the map's order; how many.
@@ -77,6 +79,8 @@ public:
 private:
     IntMap<PidUsageRecord*> map_;
     std::vector<std::unique_ptr<PidUsageRecord>> records_;
+    // The record added first for each PID.
+    std::unordered_map<uint16_t, PidUsageRecord*> first_;
 };
 
 }  // namespace orv

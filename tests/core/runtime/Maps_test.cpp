@@ -91,6 +91,127 @@ TYPED_TEST(NumberMap, TenThousandAscendingKeysInsertWalkAndRelease)
     }  // and released with its nodes
 }
 
+// The tree as it is meant to be: each put walks down from the root (a key smaller than or equal
+// to a node's goes left), each removal as the map's. The map finds a put's place without that walk;
+// the tree it builds, and so every look-up and the order of the values, must be the same.
+class WalkingTree {
+public:
+    void put(uint32_t key, uint32_t value)
+    {
+        nodes_.push_back({key, value, -1, -1});
+        const int32_t node = int32_t(nodes_.size() - 1);
+        int32_t* link = &root_;
+        while (*link >= 0)
+            link = key <= nodes_[size_t(*link)].key ? &nodes_[size_t(*link)].left : &nodes_[size_t(*link)].right;
+        *link = node;
+    }
+    // The value of the first node of the key on the way down, or 0.
+    uint32_t get(uint32_t key) { return *find(key) >= 0 ? nodes_[size_t(*find(key))].value : 0; }
+    void remove(uint32_t key)
+    {
+        int32_t* link = find(key);
+        if (*link < 0)
+            return;
+        Node& n = nodes_[size_t(*link)];
+        if (n.left >= 0 && n.right >= 0) {
+            int32_t* successor = &n.right;
+            while (nodes_[size_t(*successor)].left >= 0)
+                successor = &nodes_[size_t(*successor)].left;
+            n.key = nodes_[size_t(*successor)].key;
+            n.value = nodes_[size_t(*successor)].value;
+            *successor = nodes_[size_t(*successor)].right;
+        } else {
+            *link = n.left >= 0 ? n.left : n.right;
+        }
+    }
+    // The values in pre-order.
+    std::vector<uint32_t> values() const
+    {
+        std::vector<uint32_t> out;
+        std::vector<int32_t> stack;
+        if (root_ >= 0)
+            stack.push_back(root_);
+        while (!stack.empty()) {
+            const Node& n = nodes_[size_t(stack.back())];
+            stack.pop_back();
+            out.push_back(n.value);
+            if (n.right >= 0)
+                stack.push_back(n.right);
+            if (n.left >= 0)
+                stack.push_back(n.left);
+        }
+        return out;
+    }
+
+private:
+    int32_t* find(uint32_t key)
+    {
+        int32_t* link = &root_;
+        while (*link >= 0 && nodes_[size_t(*link)].key != key)
+            link = key < nodes_[size_t(*link)].key ? &nodes_[size_t(*link)].left : &nodes_[size_t(*link)].right;
+        return link;
+    }
+
+    struct Node {
+        uint32_t key;
+        uint32_t value;
+        int32_t left;
+        int32_t right;
+    };
+    std::vector<Node> nodes_;
+    int32_t root_ = -1;
+};
+
+// Runs of ascending keys with repeats (the PMT PIDs of a PAT's programs), random keys, and removals
+// between the puts: the same tree as the walking one, each put passing one node.
+TYPED_TEST(NumberMap, APutFindsTheNodeTheWalkDownWouldEndAt)
+{
+    struct Case {
+        const char* name;
+        uint32_t puts;
+        uint32_t keys;        // keys run through 0 .. keys - 1
+        bool random;          // else ascending, again and again
+        uint32_t removeEvery; // 0: no removal
+    };
+    const Case cases[] = {
+        {"ascending, repeated", 3000, 700, false, 0},
+        {"random", 3000, 500, true, 0},
+        {"random with removals", 3000, 300, true, 3},
+        {"ascending with removals", 3000, 400, false, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TypeParam map;
+        WalkingTree tree;
+        uint32_t state = 12345;
+        auto nextKey = [&](uint32_t i) {
+            if (!c.random)
+                return i % c.keys;
+            state = state * 1103515245u + 12345u;
+            return (state >> 8) % c.keys;
+        };
+        const uint64_t before = TypeParam::nodesVisited();
+        for (uint32_t i = 0; i < c.puts; ++i) {
+            const uint32_t key = nextKey(i) + 1;
+            map.put(key, i + 1);
+            tree.put(key, i + 1);
+            if (c.removeEvery != 0 && i % c.removeEvery == 0) {
+                const uint32_t gone = nextKey(i + 7) + 1;
+                map.remove(gone);
+                tree.remove(gone);
+            }
+        }
+        if (c.removeEvery == 0) {
+            EXPECT_EQ(TypeParam::nodesVisited() - before, uint64_t(c.puts - 1));
+        }
+        ASSERT_EQ(map.values(), tree.values());
+        for (uint32_t key = 0; key <= c.keys + 1; ++key) {
+            ASSERT_EQ(map.get(key), tree.get(key)) << key;
+        }
+        EXPECT_EQ(map.size(), tree.values().size());
+    }
+}
+
 TEST(IntMap, ContainsKeyZeroAndListsKeysInValueOrder)
 {
     IntMap<uint32_t> map;

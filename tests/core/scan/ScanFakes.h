@@ -141,7 +141,8 @@ class FakeSIDatabase : public SIDatabase {
 public:
     FakeSIDatabase() : cache(&ledger) {}
 
-    Bytes patSection;                    // empty: no PAT is delivered
+    Bytes patSection;                    // empty: patSections, when there are some, else no PAT
+    std::vector<Bytes> patSections;      // of a PAT of several sections
     Bytes catSection;                    // empty: no CAT
     std::map<uint16_t, Bytes> pmtSections;  // by program_number
     std::vector<Bytes> sdtSections;         // of the SDT actual; empty: none is delivered
@@ -155,6 +156,11 @@ public:
     std::vector<std::string> calls;
     std::atomic<int> drains{0};
     std::atomic<int> eitNotHandedOnCount{0};
+    std::atomic<int> pmtNotAskedCount{0};
+    // PMT requests so far; onPmtRequest, when set, hears each with that count, inside the work of
+    // the requester that made it.
+    std::atomic<size_t> pmtRequests{0};
+    std::function<void(size_t)> onPmtRequest;
 
     std::vector<std::string> callList()
     {
@@ -174,6 +180,8 @@ public:
         TableRequest* request = record("PAT", sinkArg);
         if (!patSection.empty())
             sink->deliverTable(sinkArg, this, new PatTable(Sections(0, {patSection})));
+        else if (!patSections.empty())
+            sink->deliverTable(sinkArg, this, new PatTable(Sections(0, patSections)));
         return request;
     }
     TableRequest* requestPmt(uint16_t programNumber, uint16_t, TableSink* sink, void* sinkArg) override
@@ -182,6 +190,8 @@ public:
         auto it = pmtSections.find(programNumber);
         if (it != pmtSections.end())
             sink->deliverTable(sinkArg, this, new PmtTable(Sections(0x100, {it->second}), &cache));
+        if (onPmtRequest)
+            onPmtRequest(++pmtRequests);
         return request;
     }
     TableRequest* requestCat(uint16_t, TableSink* sink, void* sinkArg) override
@@ -247,6 +257,7 @@ public:
     int clearPrivateSi() override { return 0; }
     int setEitSchedule(uint8_t) override { return 0; }
     void eitNotHandedOn(uint16_t, uint16_t) override { ++eitNotHandedOnCount; }
+    void pmtNotAsked(uint16_t) override { ++pmtNotAskedCount; }
     int drain() override
     {
         ++drains;

@@ -559,6 +559,52 @@ TEST(Scan, AnSdtOfManyServicesIsReadOnceAndItsRequestsHearStop)
     }
 }
 
+// A PAT of 256 sections of 250 programs each (64,000 programs, program_number 1 and up, on PMT
+// PIDs shared in turn). The searcher asks for the PMT of every program once; a Stop while it asks
+// is heard before the next request: the scan returns with no request made after the one that
+// stopped it, and the database learns of every program left unasked, so that none of their PMTs
+// is called missing. Judged by the requests made, never by a time.
+TEST(Scan, APatOfManyProgramsAsksForEachPmtOnceAndItsRequestsHearStop)
+{
+    test::FastTimings fast;
+    test::TempFile file("scan-many-programs.ts");
+    const std::string path = writeStream(file);
+    constexpr size_t kPrograms = 64000;
+    std::vector<test::PatEntry> entries;
+    for (size_t n = 0; n < kPrograms; ++n)
+        entries.push_back({uint16_t(n + 1), uint16_t(0x0020 + n % 0x1F00)});
+    const std::vector<test::Bytes> sections = test::patSections(0x0001, entries);
+    ASSERT_EQ(sections.size(), 256u);
+    ASSERT_EQ(PatTable(test::Sections(0, sections)).getProgramCount(), kPrograms);
+
+    struct Case {
+        const char* name;
+        size_t abortAt;  // the request during which the scan is stopped; 0: never
+    };
+    const Case cases[] = {{"not stopped", 0}, {"stopped at the 1000th request", 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScanRig rig;
+        rig.database.patSection.clear();
+        rig.database.patSections = sections;
+        rig.database.onPmtRequest = [&rig, &c](size_t request) {
+            if (request == c.abortAt) {
+                EXPECT_EQ(rig.engine->abort(), 0);
+            }
+        };
+        ASSERT_EQ(rig.engine->addInputFile(path.c_str()), 0);
+        RecordingScanEvents events;
+        EXPECT_EQ(rig.engine->doScan(&events), 1);
+        const size_t asked = c.abortAt != 0 ? c.abortAt : kPrograms;
+        EXPECT_EQ(rig.database.pmtRequests.load(), asked);
+        EXPECT_EQ(size_t(rig.database.pmtNotAskedCount.load()), kPrograms - asked);
+        ASSERT_FALSE(events.events().empty());
+        EXPECT_EQ(events.events().back().aborted, c.abortAt != 0 ? 1 : 0);
+        EXPECT_EQ(rig.coordinator.names().back(), "finish");
+        EXPECT_EQ(rig.database.ledger.alive.load(), 0) << "every request cancelled and released";
+    }
+}
+
 TEST(Scan, ARealCaptureIsReadToTheEnd)
 {
     const std::string path = test::capturePath("test-011.ts");

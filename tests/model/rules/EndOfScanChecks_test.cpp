@@ -307,6 +307,11 @@ TEST_F(EndOfScanRuleTest, ProgramsWhosePmtNeverCame)
     runRule(factory->newEndOfScanRule(), log.get());
     EXPECT_EQ(takeRows(), (std::vector<std::string>{"PAT.ProgramMissing|PAT 0x0001 (ver0) has PMT map (0x0200) for "
                                                     "program 2 but PMT was not sent"}));
+
+    // A stopped scan that did not come to ask for a program's PMT claims nothing of it.
+    factory->setProgramNotAsked([](uint16_t program) { return program == 2; });
+    runRule(factory->newEndOfScanRule(), log.get());
+    EXPECT_TRUE(takeRows().empty());
 }
 
 // A PMT is missing only once the stream ran a PMT repetition period (0.5 s) after the PAT named its
