@@ -31,7 +31,7 @@ class Thread;
 // scan is aborted no more EIT reaches the listeners, nor is any more asked for (the held tables,
 // the schedules and the requests of thousands of services would hold Stop back); the SI database
 // learns which services' EIT was not handed on or not asked for, so that none of it is called
-// absent.
+// absent, nor are violations or dynamic changes said to be none, since their rules did not run.
 //
 // run() works on the "ScanRunner" thread; the tables are dispatched on the searcher's own thread,
 // "Searcher", which starts after the listeners heard onInput and is joined before the EIT
