@@ -17,7 +17,7 @@ class ViolationSink;
 class OutputFailureRows final : public OutputFailureReporter {
 public:
     // Borrowed; null reports nothing.
-    explicit OutputFailureRows(ViolationSink* sink) : rows_(sink, HeldViolationSink::Hold::Every) {}
+    explicit OutputFailureRows(ViolationSink* sink) : rows_(sink) {}
 
     // Rule "Output.FileNotWritten", description "File not written: <path> (<reason>)".
     void fileNotWritten(std::string_view path, std::string_view reason) override;

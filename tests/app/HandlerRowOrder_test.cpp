@@ -12,6 +12,7 @@
 
 #include "WholeRoad.h"
 #include "core/engine/TempFolder.h"
+#include "engine/model/components/ComponentRegistry.h"
 #include "handlers/audio/AudioTestKit.h"
 #include "support/HostileCarouselStreams.h"
 #include "support/TsBuilder.h"
@@ -87,31 +88,37 @@ TEST(HandlerRowOrder, AudioRowsComeInTheOrderOfTheComponentsOnEveryScan)
 
 // Rows of one rule from many handlers meet in the violation list under one bound: program 1
 // lists four carousels whose every DII names 510 taps that lead nowhere, and each carousel's
-// handler reports "Carousel.TapError" for every one of them. The list shows the first rows of the
-// rule up to the bound, and then one row whose count is every finding past them, whether each
-// handler found more than the bound or only all of them together; the same rows on every scan,
-// and every finding counted in the scan.
+// handler reports "Carousel.TapError" for every one of them; in the last case eight programs list
+// the same four (32 handlers, each reading the sections of its carousel's PID). The list shows the
+// first rows of the rule up to the bound, in the order the components were made, and then one row
+// whose count is every finding past them, whether each handler found more than the bound or only
+// all of them together; the same rows on every scan, and every finding counted in the scan. The
+// rows that wait for the handlers to stop never pass the bound, whatever number of handlers
+// report the rule (where each handler's sink once held a bound of its own).
 TEST(HandlerRowOrder, RowsOfOneRuleFromManyHandlersPassOneBound)
 {
     constexpr size_t kCarousels = 4;
     constexpr uint32_t kDiis = 2;
-    constexpr size_t kTapsPerDii = 510;
-    constexpr size_t kFindings = kCarousels * kDiis * kTapsPerDii;
-    TempFolder inputs;
-    const std::string input = inputs.path() + "/four-carousels.ts";
-    const std::vector<uint8_t> bytes = carouselMessageFlood(kDiis, false, kCarousels);
-    std::ofstream(input, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-
+    constexpr size_t kTapsPerModule = 34;
+    constexpr size_t kTapsPerDii = 15 * kTapsPerModule;
     struct Case {
         const char* name;
+        uint16_t programs;
         size_t rowsPerRule;
     };
     const Case cases[] = {
-        {"each handler past the bound", 100},
-        {"only all handlers together past it", 1500},
+        {"each handler past the bound", 1, 100},
+        {"only all handlers together past it", 1, 1500},
+        {"eight programs listing the four carousels", 8, 100},
     };
+    TempFolder inputs;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const size_t findings = c.programs * kCarousels * kDiis * kTapsPerDii;
+        const std::string input = inputs.path() + "/" + std::to_string(c.programs) + "-programs-four-carousels.ts";
+        const std::vector<uint8_t> bytes = carouselMessageFlood(kDiis, false, kCarousels, c.programs);
+        std::ofstream(input, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         EngineOptions options;
         options.rowsPerRule = c.rowsPerRule;
         WholeRoad road({}, options);
@@ -122,10 +129,13 @@ TEST(HandlerRowOrder, RowsOfOneRuleFromManyHandlersPassOneBound)
             const std::vector<std::string> violations = road.lists()["VIOLATIONS"];
             const std::vector<std::string> taps = rowsOf(violations, "Carousel.TapError");
             ASSERT_EQ(taps.size(), c.rowsPerRule + 1);
-            // The rows in the order the handlers found them: the first tap of the first DII first.
-            EXPECT_EQ(taps.front(), "Carousel.TapError|Program 1 carousel unresolved Tap ID(0), use=0x17, "
-                                    "tag(2560)| p1 i0 k0");
-            EXPECT_EQ(taps.back(), "Carousel.TapError|and " + std::to_string(kFindings - c.rowsPerRule) +
+            // Program 1's carousels were made first: their rows, in the order they found them (each
+            // module's taps 0 to 33 in turn).
+            for (size_t i = 0; i < c.rowsPerRule; ++i)
+                EXPECT_EQ(taps[i], "Carousel.TapError|Program 1 carousel unresolved Tap ID(" +
+                                       std::to_string(i % kTapsPerModule) + "), use=0x17, tag(" +
+                                       std::to_string(0x0A00 + i % kTapsPerModule) + ")| p1 i0 k0");
+            EXPECT_EQ(taps.back(), "Carousel.TapError|and " + std::to_string(findings - c.rowsPerRule) +
                                        " more of this rule, not listed| p1 i0 k0");
             if (scan == 1)
                 first = violations;
@@ -141,7 +151,12 @@ TEST(HandlerRowOrder, RowsOfOneRuleFromManyHandlersPassOneBound)
                 red += more == std::string::npos ? 1 : std::stoll(row.substr(more + 5));
             }
             EXPECT_EQ(road.engine().scanProgress()->state().violations, red);
-            EXPECT_GE(red, int64_t(kFindings));
+            EXPECT_GE(red, int64_t(findings));
+            // The handlers report the flooded rule only; no more of its rows waited at any time
+            // than the bound.
+            const HeldRowStore& held = road.engine().componentRegistry()->heldRows();
+            EXPECT_LE(held.peakHeldRows(), c.rowsPerRule);
+            EXPECT_EQ(held.heldRows(), 0u);
         }
     }
 }

@@ -381,7 +381,7 @@ Bytes carouselsOnTheirOwnPids(uint16_t programs)
 
 }  // namespace
 
-Bytes carouselMessageFlood(uint32_t diis, bool tagsResolve, size_t carousels)
+Bytes carouselMessageFlood(uint32_t diis, bool tagsResolve, size_t carousels, uint16_t programs)
 {
     // Each DII names 15 modules of one byte, each module's BIOP ModuleInfo 34 taps of
     // BIOP_OBJECT_USE: a section of 3,954 bytes that fills 22 packets. Their association tag is the
@@ -403,7 +403,7 @@ Bytes carouselMessageFlood(uint32_t diis, bool tagsResolve, size_t carousels)
         const Bytes section = dsmccSection(dii(transactionId(n & 0x3FFF, 1), kDownloadId, kBlockSize, modules));
         cycles.push_back(std::vector<std::vector<Bytes>>(carousels, {section}));
     }
-    return transportStream(carousels, cycles);
+    return transportStream(carousels, cycles, programs);
 }
 
 std::vector<NamedStream> hostileCarouselStreams()

@@ -56,8 +56,10 @@ inline constexpr uint32_t kTapFloodDiis = 40;
 // taps name the carousel's own component tag; otherwise tags that no PMT lists, so that each DII
 // makes 510 unresolved taps. About 4,136 bytes of stream per DII, for streams of any size.
 // carousels: program 1 lists that many such carousels, each on a PID of its own, each sending
-// every DII.
-std::vector<uint8_t> carouselMessageFlood(uint32_t diis, bool tagsResolve, size_t carousels = 1);
+// every DII; programs: programs 1 to that number each list all of them (a handler per program and
+// carousel, all reading the same sections).
+std::vector<uint8_t> carouselMessageFlood(uint32_t diis, bool tagsResolve, size_t carousels = 1,
+                                          uint16_t programs = 1);
 
 // The two streams that fill the carousels' output budget, at any size: the kept ones are
 // sixteenProgramsTwoModules(64 MiB) and moduleGrowingPerVersion(16 MiB). The tests scan them at

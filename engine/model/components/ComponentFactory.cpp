@@ -40,7 +40,10 @@ constexpr KindRow kKinds[] = {
 
 ComponentFactory::ComponentFactory(StreamHandlerFactory* handlers, OutputFolders* folders,
                                    const EngineSettings* settings)
-    : handlers_(handlers), folders_(folders), settings_(settings)
+    : handlers_(handlers),
+      folders_(folders),
+      settings_(settings),
+      heldRows_(handlers != nullptr ? handlers->violationSink() : nullptr)
 {
 }
 
@@ -84,7 +87,7 @@ std::unique_ptr<ProgramComponent> ComponentFactory::createComponent(std::string_
     if (!selected)
         return nullptr;
 
-    const ComponentContext context{*handlers_, *folders_, claims_, streamName};
+    const ComponentContext context{*handlers_, *folders_, claims_, streamName, nullptr, {}, &heldRows_};
     switch (kind) {
     case Kind::Subtitle:
         return newSubtitleComponent(context, *pmt, *entry);

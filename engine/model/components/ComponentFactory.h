@@ -6,7 +6,9 @@
 // with a subtitling and a teletext descriptor gives subtitles or nothing). No row builds video.
 //
 // The factory keeps the folders its components claimed in the current input (newInput forgets
-// them), so that no two handlers of an input share a folder.
+// them), so that no two handlers of an input share a folder, and the store where the rows of all
+// its components' handlers wait until each handler has stopped (HeldRowStore): each handler's
+// sink is ranked in the order the factory makes it.
 
 #include <cstdint>
 #include <memory>
@@ -16,6 +18,7 @@
 #include "engine/model/classify/ComponentClassifier.h"
 #include "engine/model/components/FolderClaims.h"
 #include "engine/model/components/ProgramComponent.h"
+#include "engine/model/violations/HeldRowStore.h"
 
 namespace orv {
 
@@ -48,12 +51,16 @@ public:
     std::unique_ptr<ProgramComponent> createEcmComponent(std::string_view streamName, uint16_t caPid,
                                                          uint16_t programNumber, uint16_t caSystemId);
 
+    // Where the rows of the handlers wait.
+    const HeldRowStore& heldRows() const { return heldRows_; }
+
 private:
     StreamHandlerFactory* handlers_;
     OutputFolders* folders_;
     const EngineSettings* settings_;
     ComponentClassifier classifier_;
     FolderClaims claims_;
+    HeldRowStore heldRows_;
     const StreamClock* clock_ = nullptr;
     std::optional<uint64_t> firstPatAt_;  // of the input
 };

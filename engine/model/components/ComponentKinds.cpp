@@ -15,7 +15,7 @@
 #include "engine/model/classify/PidDescriber.h"
 #include "engine/model/components/ComponentRecords.h"
 #include "engine/model/components/FolderClaims.h"
-#include "engine/model/violations/HeldViolationSink.h"
+#include "engine/model/violations/HeldRowStore.h"
 #include "engine/model/violations/ViolationText.h"
 #include "engine/si/descriptors/dvb/DataBroadcastIdDescriptor.h"
 #include "engine/si/descriptors/dvb/SubtitlingDescriptor.h"
@@ -37,18 +37,17 @@ constexpr uint8_t kMheg5ServiceBootInfo = 2;
 template <class Port, class Values>
 struct Entry {
     Values values;
-    std::unique_ptr<HeldViolationSink> rows;
+    std::unique_ptr<HeldRowStore::Sink> rows;
     std::unique_ptr<Port> handler;
 };
 
 // The sink a handler of a component reports to: its findings count at once, its rows wait until
 // the component has stopped it (none when the factory has no sink). Handlers report from threads
-// of their own; held per handler, the rows of a scan come in one order on every run: each
-// handler's together and in stream order, the handlers in the order of their components.
-std::unique_ptr<HeldViolationSink> heldRows(const ComponentContext& context)
+// of their own; held in rank order, the rows of a scan come in one order on every run: each
+// handler's together and in stream order, the handlers in the order their entries were made.
+std::unique_ptr<HeldRowStore::Sink> heldRows(const ComponentContext& context)
 {
-    ViolationSink* sink = context.handlers.violationSink();
-    return sink != nullptr ? std::make_unique<HeldViolationSink>(sink) : nullptr;
+    return context.heldRows != nullptr ? context.heldRows->newSink() : nullptr;
 }
 
 // The frame every kind shares: PID, program, a classifier of its own for accepts, the entries and
@@ -81,7 +80,8 @@ public:
         for (auto& entry : entries_) {
             if (entry.handler)
                 entry.handler->stop();
-            // The handler reports nothing more: its rows follow those of the entries before it.
+            // The handler reports nothing more: its rows follow those of the entries made before
+            // it (waiting for any of them that still runs).
             if (entry.rows)
                 entry.rows->handOver();
         }
@@ -112,7 +112,7 @@ public:
         return same;
     }
 
-    void add(Values values, std::unique_ptr<Port> handler, std::unique_ptr<HeldViolationSink> rows)
+    void add(Values values, std::unique_ptr<Port> handler, std::unique_ptr<HeldRowStore::Sink> rows)
     {
         entries_.push_back({std::move(values), std::move(rows), std::move(handler)});
     }
@@ -477,7 +477,7 @@ std::unique_ptr<ProgramComponent> newSubtitleComponent(const ComponentContext& c
         const std::string folder = claimed(context, context.folders.subtitlesPath(context.streamName, pid, program,
                                                                                   v.language, v.subtitlingType,
                                                                                   v.compositionPageId));
-        std::unique_ptr<HeldViolationSink> rows = heldRows(context);
+        std::unique_ptr<HeldRowStore::Sink> rows = heldRows(context);
         std::unique_ptr<SubtitleHandlerPort> handler =
             context.handlers.newSubtitleHandler(folder, program, languageOf(v.language), rows.get());
         if (handler) {
@@ -516,7 +516,7 @@ std::unique_ptr<ProgramComponent> newTeletextComponent(const ComponentContext& c
         const std::string folder =
             claimed(context, context.folders.teletextPath(context.streamName, pid, program, v.language));
         const uint32_t kind = v.teletextType == 2 || v.teletextType == 5 ? 1 : 0;
-        std::unique_ptr<HeldViolationSink> rows = heldRows(context);
+        std::unique_ptr<HeldRowStore::Sink> rows = heldRows(context);
         std::unique_ptr<TeletextHandlerPort> handler = context.handlers.newTeletextHandler(kind, folder, rows.get());
         if (handler) {
             handler->setPid(pid);
@@ -538,7 +538,7 @@ std::unique_ptr<ProgramComponent> newVbiComponent(const ComponentContext& contex
         return component;
     // Only the first VBI data descriptor counts.
     const std::string folder = claimed(context, context.folders.vbiPath(context.streamName, pid, program));
-    std::unique_ptr<HeldViolationSink> rows = heldRows(context);
+    std::unique_ptr<HeldRowStore::Sink> rows = heldRows(context);
     std::unique_ptr<TeletextHandlerPort> handler = context.handlers.newTeletextHandler(3, folder, rows.get());
     if (handler)
         handler->setPid(pid);
@@ -587,7 +587,7 @@ std::unique_ptr<ProgramComponent> newSoftwareUpdateComponent(const ComponentCont
         const std::string folder =
             claimed(context, v.oad ? context.folders.oadPath(context.streamName, pid, program)
                                    : context.folders.ssuPath(context.streamName, pid, program, v.oui));
-        std::unique_ptr<HeldViolationSink> rows = heldRows(context);
+        std::unique_ptr<HeldRowStore::Sink> rows = heldRows(context);
         std::unique_ptr<CarouselHandlerPort> handler =
             context.handlers.newCarouselHandler(v.oad ? 1 : 0, folder, program, rows.get());
         if (handler) {
@@ -614,7 +614,7 @@ std::unique_ptr<ProgramComponent> newMetadataComponent(const ComponentContext& c
     auto component = std::make_unique<MetadataComponent>(pid, program);
     for (size_t i = 0; i < carousels; ++i) {
         const std::string folder = claimed(context, context.folders.brlPath(context.streamName, pid, program));
-        std::unique_ptr<HeldViolationSink> rows = heldRows(context);
+        std::unique_ptr<HeldRowStore::Sink> rows = heldRows(context);
         std::unique_ptr<CarouselHandlerPort> handler = context.handlers.newCarouselHandler(3, folder, program, rows.get());
         if (handler) {
             handler->setDecodeFiles(decodeFiles ? 1 : 0);
@@ -670,7 +670,7 @@ std::unique_ptr<ProgramComponent> newObjectCarouselComponent(const ComponentCont
         }
     }
 
-    std::unique_ptr<HeldViolationSink> rows = heldRows(context);
+    std::unique_ptr<HeldRowStore::Sink> rows = heldRows(context);
     std::unique_ptr<CarouselHandlerPort> handler =
         context.handlers.newCarouselHandler(mheg5 ? 4 : 2, claimed(context, path), program, rows.get());
     if (handler) {
@@ -711,7 +711,7 @@ std::unique_ptr<ProgramComponent> newAudioComponent(const ComponentContext& cont
     classifier.setEntry(nullptr);
 
     const std::string folder = claimed(context, context.folders.audioPath(context.streamName, pid));
-    std::unique_ptr<HeldViolationSink> rows = heldRows(context);
+    std::unique_ptr<HeldRowStore::Sink> rows = heldRows(context);
     std::unique_ptr<AudioHandlerPort> handler =
         context.handlers.newAudioHandler(kind, folder, program, languageOf(v.language), rows.get());
     if (handler) {

@@ -16,6 +16,7 @@ namespace orv {
 
 class EngineSettings;
 class FolderClaims;
+class HeldRowStore;
 class OutputFolders;
 class PmtTable;
 class StreamClock;
@@ -32,6 +33,8 @@ struct ComponentContext {
     const StreamClock* clock = nullptr;
     // Where the input's first PAT was handled (none: not yet, or not known).
     std::optional<uint64_t> firstPatAt = {};
+    // Where the rows of the handlers wait until they stop (null: the handlers get no sink).
+    HeldRowStore* heldRows = nullptr;
 };
 
 // Entries at most, per kind.

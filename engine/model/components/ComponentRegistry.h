@@ -11,6 +11,9 @@
 // the end of the input the handlers that lag behind the input (the carousels) catch up first, then
 // every component stops, so every handler ends its worker and closes its files; the coordinator
 // then asks for the records of each list; the components are released when the next input starts.
+// The components are kept in the order they were made, which is the order their handlers' rows
+// are listed in (HeldRowStore): at the end of the input they stop in that order; one stopped
+// before (its PID taken by another kind) lists its rows once every one made before it has stopped.
 //
 // At most 511 components: the capacity is tested before a component is made, so none is ever made
 // (and started) that could not be kept. A record list holds at most 255 records; a component whose
@@ -68,6 +71,8 @@ public:
     }
     // The stream name handed to the factory: the kept input name from its last '/' on.
     const std::string& factoryStreamName() const { return factoryName_; }
+    // Where the rows of the components' handlers wait until each handler has stopped.
+    const HeldRowStore& heldRows() const { return factory_.heldRows(); }
 
 private:
     void ecmStep(DescriptorIterator* caDescriptors, uint16_t programNumber);

@@ -7,21 +7,7 @@
 
 namespace orv {
 
-namespace {
-
-size_t rowsToHold(const ViolationSink* target, HeldViolationSink::Hold hold)
-{
-    if (hold == HeldViolationSink::Hold::Every)
-        return RuleRowBound::kEveryRow;
-    return target != nullptr ? target->rowsPerRule() : 0;
-}
-
-}  // namespace
-
-HeldViolationSink::HeldViolationSink(ViolationSink* target, Hold hold)
-    : ViolationSink(nullptr, nullptr), target_(target), held_{{}, RuleRowBound(rowsToHold(target, hold))}
-{
-}
+HeldViolationSink::HeldViolationSink(ViolationSink* target) : ViolationSink(nullptr, nullptr), target_(target) {}
 
 void HeldViolationSink::countItem()
 {
@@ -34,48 +20,30 @@ void HeldViolationSink::vreport(const char* ruleId, int32_t severity, const char
     if (target_ == nullptr || ruleId == nullptr || format == nullptr)
         return;
     target_->countHeld(severity);
-    std::lock_guard lock(mutex_);
-    if (!held_.rules.admit(ruleId, severity))
-        return;
     char text[kViolationTextMax + 1];
     formatViolationText(text, sizeof text, format, args);
-    held_.rows.push_back({ruleId, severity, text});
-}
-
-HeldViolationSink::Held HeldViolationSink::take()
-{
     std::lock_guard lock(mutex_);
-    Held held{{}, RuleRowBound(held_.rules.rowsPerRule())};
-    std::swap(held, held_);
-    return held;
-}
-
-void HeldViolationSink::list(const Held& held)
-{
-    for (const Row& row : held.rows)
-        target_->listHeld(row.ruleId.c_str(), row.severity, row.text.c_str());
-    for (const RuleRowBound::Rule& rule : held.rules.rules())
-        target_->countNotListed(rule.ruleId.c_str(), rule.severity, rule.more);
-}
-
-void HeldViolationSink::handOver()
-{
-    list(take());
+    rows_.push_back({ruleId, severity, text});
 }
 
 void HeldViolationSink::handOverSorted()
 {
-    Held held = take();
-    std::sort(held.rows.begin(), held.rows.end(), [](const Row& a, const Row& b) {
+    std::vector<Row> rows;
+    {
+        std::lock_guard lock(mutex_);
+        std::swap(rows, rows_);
+    }
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
         return std::tie(a.ruleId, a.text, a.severity) < std::tie(b.ruleId, b.text, b.severity);
     });
-    list(held);
+    for (const Row& row : rows)
+        target_->listHeld(row.ruleId.c_str(), row.severity, row.text.c_str());
 }
 
 size_t HeldViolationSink::heldRows() const
 {
     std::lock_guard lock(mutex_);
-    return held_.rows.size();
+    return rows_.size();
 }
 
 }  // namespace orv

@@ -31,6 +31,13 @@ void RuleRowBound::addMore(std::string_view ruleId, int32_t severity, uint64_t f
         countMore(ruleOf(ruleId), severity, findings);
 }
 
+size_t RuleRowBound::room(std::string_view ruleId) const
+{
+    const auto found = index_.find(ruleId);
+    const size_t rows = found != index_.end() ? rules_[found->second].rows : 0;
+    return rows < rowsPerRule_ ? rowsPerRule_ - rows : 0;
+}
+
 void RuleRowBound::countMore(Rule& rule, int32_t severity, uint64_t findings)
 {
     if (rule.more == 0)

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -22,9 +21,6 @@ namespace orv {
 // Not thread-safe: its owner keeps it under the lock of its rows.
 class RuleRowBound {
 public:
-    // Keeps every row.
-    static constexpr size_t kEveryRow = std::numeric_limits<size_t>::max();
-
     // The findings of one rule since the last clear.
     struct Rule {
         std::string ruleId;
@@ -40,6 +36,8 @@ public:
     bool admit(std::string_view ruleId, int32_t severity);
     // Findings of the rule that get no row, counted as `findings` more.
     void addMore(std::string_view ruleId, int32_t severity, uint64_t findings);
+    // The findings of the rule that would still get their row.
+    size_t room(std::string_view ruleId) const;
 
     // Every rule with findings so far, in the order of its first finding.
     const std::vector<Rule>& rules() const { return rules_; }

@@ -159,6 +159,14 @@ void ViolationLog::countNotListed(const char* ruleId, int32_t severity, uint64_t
         violationRows_.addMore(ruleId, severity, findings);
 }
 
+size_t ViolationLog::roomFor(const char* ruleId)
+{
+    if (ruleId == nullptr)
+        return 0;
+    std::lock_guard<std::mutex> guard(lock_);
+    return violationsView_ != nullptr ? violationRows_.room(ruleId) : 0;
+}
+
 int ViolationLog::vreportViolation(const RuleLocation*, const char* ruleId, int32_t severity, const char* format,
                                    va_list args)
 {

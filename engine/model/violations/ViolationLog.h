@@ -23,10 +23,10 @@ class RuleLocation;
 // The rows of one rule are bounded per scan, in each list (RuleRowBound): the first rowsPerRule
 // findings of a rule get their rows, every later one is still counted (the violation count of the
 // scan and of the log hold every finding), and at the end of the scan one row per such rule says
-// how many were not listed. This is the one bound of a rule's rows: the rows that stream handlers'
-// HeldViolationSinks hand over pass it as they are listed, and the findings such a sink did not
-// keep are added to its rule's count, so that one rule lists at most rowsPerRule rows whatever
-// number of handlers report it, and one row counts all the rest.
+// how many were not listed. This is the one bound of a rule's rows: the rows that wait for the
+// stream handlers to stop (HeldRowStore) pass it as they are listed, no more of them wait than it
+// has room for, and the findings not kept are added to their rule's count, so that one rule lists
+// at most rowsPerRule rows whatever number of handlers report it, and one row counts all the rest.
 //
 // Reports come from several threads (rules on "Searcher", end-of-input checks and list reports on
 // "ScanRunner", stream handler workers through the ViolationSink): one lock covers counting,
@@ -62,14 +62,16 @@ public:
     int vreportDynamicChange(const RuleLocation* location, const char* ruleId, int32_t severity,
                              const char* format, va_list args);
     // A "VIOLATIONS" report in two halves, for rows that wait before they are listed
-    // (HeldViolationSink): countHeld counts it when it is made, as reportViolation would (the scan
-    // progress shows it at once); listHeld appends its row later, text formatted already, without
-    // counting it again, while its rule has fewer rows than the bound (-1 as for reportViolation).
-    // countNotListed adds held findings that never became rows to their rule's count (counted
-    // already as well).
+    // (HeldRowStore, HeldViolationSink): countHeld counts it when it is made, as reportViolation
+    // would (the scan progress shows it at once); listHeld appends its row later, text formatted
+    // already, without counting it again, while its rule has fewer rows than the bound (-1 as for
+    // reportViolation). countNotListed adds held findings that never became rows to their rule's
+    // count (counted already as well). roomFor: the rows of the rule "VIOLATIONS" can still list in
+    // this scan (0 without the view), so that no more of them wait.
     void countHeld(int32_t severity);
     int listHeld(const char* ruleId, int32_t severity, const char* text);
     void countNotListed(const char* ruleId, int32_t severity, uint64_t findings);
+    size_t roomFor(const char* ruleId);
     // Rows of one rule each list shows in a scan.
     size_t rowsPerRule() const { return violationRows_.rowsPerRule(); }
     // The rows that count the findings of each rule past its rows, placeholder rows for lists that

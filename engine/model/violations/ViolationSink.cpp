@@ -39,9 +39,9 @@ void ViolationSink::countNotListed(const char* ruleId, int32_t severity, uint64_
         log_->countNotListed(ruleId, severity, findings);
 }
 
-size_t ViolationSink::rowsPerRule() const
+size_t ViolationSink::roomFor(const char* ruleId) const
 {
-    return log_ != nullptr ? log_->rowsPerRule() : 0;
+    return log_ != nullptr ? log_->roomFor(ruleId) : 0;
 }
 
 void ViolationSink::report(const char* ruleId, int32_t severity, const char* format, ...)

@@ -27,14 +27,14 @@ public:
     virtual void report(const char* ruleId, int32_t severity, const char* format, ...)
         __attribute__((format(printf, 4, 5)));
     virtual void vreport(const char* ruleId, int32_t severity, const char* format, va_list args);
-    // A report in two halves, for rows that wait before they are listed (HeldViolationSink):
-    // counted when it is made, listed (text formatted already) without being counted again, or,
-    // when it was not kept, added to its rule's findings not listed. rowsPerRule: the rows of one
-    // rule the log lists (0 without a log), all that a held sink needs to keep of a rule.
+    // A report in two halves, for rows that wait before they are listed (HeldRowStore,
+    // HeldViolationSink): counted when it is made, listed (text formatted already) without being
+    // counted again, or, when it was not kept, added to its rule's findings not listed. roomFor:
+    // the rows of the rule the log can still list (0 without a log), all that needs to wait of it.
     virtual void countHeld(int32_t severity);
     virtual void listHeld(const char* ruleId, int32_t severity, const char* text);
     virtual void countNotListed(const char* ruleId, int32_t severity, uint64_t findings);
-    virtual size_t rowsPerRule() const;
+    virtual size_t roomFor(const char* ruleId) const;
 
 private:
     ViolationLog* log_;

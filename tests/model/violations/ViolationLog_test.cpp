@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/core/engine/ListViewSet.h"
 #include "engine/core/engine/ScanProgress.h"
+#include "engine/model/violations/HeldRowStore.h"
 #include "engine/model/violations/HeldViolationSink.h"
 #include "engine/model/violations/ViolationSink.h"
 #include "model/RecordingViews.h"
@@ -221,28 +223,29 @@ struct BoundedLog {
 };
 
 // A held sink counts each report at once, as the log does, and lists its rows only when they are
-// handed over: in the order reported, or ordered by rule id and text.
+// handed over: a handler's in the order reported, or ordered by rule id and text.
 TEST_F(LogFixture, HeldRowsCountAtOnceAndAreListedWhenHandedOver)
 {
     auto sink = newViolationSink(log.get(), &progress);
-    HeldViolationSink handler(sink.get());
-    handler.report("Audio.PTS_Error", 0, "pid 0x%x late", 0x102);
-    handler.report("Subtitle.OutputLimit", 3, "limit %d", 2);
-    handler.report("Audio.PTS_Error", 0, "%s", std::string(600, 'x').c_str());
-    handler.countItem();
+    HeldRowStore store(sink.get());
+    std::unique_ptr<HeldRowStore::Sink> handler = store.newSink();
+    handler->report("Audio.PTS_Error", 0, "pid 0x%x late", 0x102);
+    handler->report("Subtitle.OutputLimit", 3, "limit %d", 2);
+    handler->report("Audio.PTS_Error", 0, "%s", std::string(600, 'x').c_str());
+    handler->countItem();
     EXPECT_EQ(counted(), 2);
     EXPECT_EQ(progress.state().itemsScanned, 1);
     EXPECT_TRUE(violations()->rows.empty());
     log->reportViolation(nullptr, "PMT.DescriptorError", 0, "from a rule");
     EXPECT_EQ(violations()->rows.size(), 1u);
 
-    handler.handOver();
+    handler->handOver();
     EXPECT_EQ(descriptions(violations()),
               (std::vector<std::string>{"PMT.DescriptorError|from a rule|p1", "Audio.PTS_Error|pid 0x102 late|p1",
                                         "Subtitle.OutputLimit|limit 2|p0",
                                         "Audio.PTS_Error|" + std::string(509, 'x') + "|p1"}));
     EXPECT_EQ(counted(), 3);  // nothing counted twice
-    handler.handOver();
+    handler->handOver();
     EXPECT_EQ(violations()->rows.size(), 4u);
 
     HeldViolationSink anyThread(sink.get());
@@ -280,16 +283,17 @@ TEST(HeldViolationSinkBound, HeldRowsOfOneRuleStopAtTheLogsBoundAndOneRowCountsT
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BoundedLog bounded(kBound);
-        HeldViolationSink handler(bounded.sink.get());
-        handler.report("Carousel.FilterRefused", 1, "refused");
+        HeldRowStore store(bounded.sink.get());
+        std::unique_ptr<HeldRowStore::Sink> handler = store.newSink();
+        handler->report("Carousel.FilterRefused", 1, "refused");
         for (size_t i = 0; i < c.taps; ++i)
-            handler.report("Carousel.TapError", 0, "tap %zu", i);
-        handler.report("Carousel.NotExported", 0, "lost");
-        EXPECT_EQ(handler.heldRows(), kBound + 2);
+            handler->report("Carousel.TapError", 0, "tap %zu", i);
+        handler->report("Carousel.NotExported", 0, "lost");
+        EXPECT_EQ(store.heldRows(), kBound + 2);
         EXPECT_EQ(bounded.progress.state().violations, int32_t(c.taps) + 1);
 
-        handler.handOver();
-        EXPECT_EQ(handler.heldRows(), 0u);
+        handler->handOver();
+        EXPECT_EQ(store.heldRows(), 0u);
         bounded.log->finish();
         std::vector<std::string> expected = {"Carousel.FilterRefused|refused|p0"};
         for (size_t i = 0; i < kBound; ++i)
@@ -305,7 +309,7 @@ TEST(HeldViolationSinkBound, HeldRowsOfOneRuleStopAtTheLogsBoundAndOneRowCountsT
     // A sink whose rows are sorted keeps every row (which rows a bound kept would follow the order
     // in which the threads reported); the log lists the first of them in their sorted order.
     BoundedLog bounded(kBound);
-    HeldViolationSink anyThread(bounded.sink.get(), HeldViolationSink::Hold::Every);
+    HeldViolationSink anyThread(bounded.sink.get());
     for (size_t i = 0; i < 3 * kBound; ++i)
         anyThread.report("Output.FileNotWritten", 1, "file %04zu", 3 * kBound - 1 - i);
     EXPECT_EQ(anyThread.heldRows(), 3 * kBound);
@@ -340,9 +344,10 @@ TEST(HeldViolationSinkBound, OneRuleOfManyHandlersListsOneBoundAndOneRowWithTheS
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BoundedLog bounded(kBound);
-        std::vector<std::unique_ptr<HeldViolationSink>> handlers;
+        HeldRowStore store(bounded.sink.get());
+        std::vector<std::unique_ptr<HeldRowStore::Sink>> handlers;
         for (size_t h = 0; h < c.handlers; ++h)
-            handlers.push_back(std::make_unique<HeldViolationSink>(bounded.sink.get()));
+            handlers.push_back(store.newSink());
         for (size_t i = 0; i < c.findingsEach; ++i)
             for (size_t h = 0; h < c.handlers; ++h)
                 handlers[h]->report("Audio.PTS_Error", 0, "handler %zu finding %zu", h, i);
@@ -365,6 +370,129 @@ TEST(HeldViolationSinkBound, OneRuleOfManyHandlersListsOneBoundAndOneRowWithTheS
                                " more of this rule, not listed|p1");
         EXPECT_EQ(descriptions(bounded.views.list("VIOLATIONS")), expected);
         EXPECT_EQ(bounded.progress.state().violations, int32_t(findings));
+    }
+}
+
+// The rows of many handlers wait in one store, whatever the threads do: however the handlers'
+// reports interleave and in whatever order the handlers stop, the store holds no more rows of a
+// rule than the log can still list, and the log lists the same rows in the same order: each
+// handler's rows together and as it reported them, the handlers in the order their sinks were
+// made, up to the bound, then one row that counts every finding past it (its colour that of the
+// first finding not listed). A handler that stops before one made earlier waits for it.
+TEST(HeldRowStoreBound, RowsOfManyHandlersWaitWithinTheRoomAndComeInOneOrderWhateverTheThreads)
+{
+    constexpr size_t kBound = 30;
+    constexpr size_t kDirect = 5;     // rows of "Carousel.TapError" the rules listed first
+    constexpr size_t kHandlers = 6;
+    constexpr size_t kFindings = 12;  // of "Carousel.TapError" by each handler
+    enum class Reports { InTheOrderMade, LastMadeFirst, InTurn, OnThreadsOfTheirOwn };
+    enum class Stops { InTheOrderMade, LastMadeFirst, Released };
+    struct Case {
+        const char* name;
+        Reports reports;
+        Stops stops;
+    };
+    const Case cases[] = {
+        {"one handler after another", Reports::InTheOrderMade, Stops::InTheOrderMade},
+        {"the last made first, stopping first", Reports::LastMadeFirst, Stops::LastMadeFirst},
+        {"in turn, released", Reports::InTurn, Stops::Released},
+        {"threads of their own, the last stopping first", Reports::OnThreadsOfTheirOwn, Stops::LastMadeFirst},
+        {"threads of their own", Reports::OnThreadsOfTheirOwn, Stops::InTheOrderMade},
+    };
+    // Every third tap is information, so that the count row shows whose finding came first.
+    const auto severityOf = [](size_t tap) { return tap % 3 == 1 ? 3 : 0; };
+
+    // The rules' rows, then handlers 0 and 1 whole, then handler 2 up to the bound, then the "refused"
+    // rows of the others (a rule of its own, far from its bound); the count row at the end.
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < kDirect; ++i)
+        expected.push_back("Carousel.TapError|rule finding " + std::to_string(i) + "|p1");
+    size_t taps = kDirect;
+    for (size_t h = 0; h < kHandlers; ++h)
+        for (size_t i = 0; i < kFindings; ++i) {
+            if (taps < kBound) {
+                expected.push_back("Carousel.TapError|handler " + std::to_string(h) + " tap " + std::to_string(i) +
+                                   (severityOf(i) == 0 ? "|p1" : "|p0"));
+                ++taps;
+            }
+            if (i == 0)
+                expected.push_back("Carousel.FilterRefused|handler " + std::to_string(h) + " refused|p0");
+        }
+    // Handler 2's tap 1, the first not listed, is information.
+    expected.push_back("Carousel.TapError|and " + std::to_string(kDirect + kHandlers * kFindings - kBound) +
+                       " more of this rule, not listed|p0");
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoundedLog bounded(kBound);
+        for (size_t i = 0; i < kDirect; ++i)
+            bounded.log->reportViolation(nullptr, "Carousel.TapError", 0, "rule finding %zu", i);
+        HeldRowStore store(bounded.sink.get());
+        std::vector<std::unique_ptr<HeldRowStore::Sink>> handlers;
+        for (size_t h = 0; h < kHandlers; ++h)
+            handlers.push_back(store.newSink());
+        const auto report = [&](size_t h, size_t i) {
+            handlers[h]->report("Carousel.TapError", severityOf(i), "handler %zu tap %zu", h, i);
+            if (i == 0)
+                handlers[h]->report("Carousel.FilterRefused", 1, "handler %zu refused", h);
+        };
+        const auto reportAll = [&](size_t h) {
+            for (size_t i = 0; i < kFindings; ++i)
+                report(h, i);
+        };
+        switch (c.reports) {
+        case Reports::InTheOrderMade:
+            for (size_t h = 0; h < kHandlers; ++h)
+                reportAll(h);
+            break;
+        case Reports::LastMadeFirst:
+            for (size_t h = kHandlers; h-- > 0;)
+                reportAll(h);
+            break;
+        case Reports::InTurn:
+            for (size_t i = 0; i < kFindings; ++i)
+                for (size_t h = 0; h < kHandlers; ++h)
+                    report(h, i);
+            break;
+        case Reports::OnThreadsOfTheirOwn: {
+            std::atomic<bool> go{false};
+            std::vector<std::thread> threads;
+            for (size_t h = 0; h < kHandlers; ++h)
+                threads.emplace_back([&, h] {
+                    while (!go.load())
+                        std::this_thread::yield();
+                    reportAll(h);
+                });
+            go.store(true);
+            for (std::thread& thread : threads)
+                thread.join();
+            break;
+        }
+        }
+        // Never more rows of the flooded rule than the log can still list, and every "refused" row.
+        EXPECT_LE(store.peakHeldRows(), kBound - kDirect + kHandlers);
+        EXPECT_EQ(bounded.progress.state().violations, int32_t(kDirect + kHandlers * kFindings * 2 / 3));
+
+        switch (c.stops) {
+        case Stops::InTheOrderMade:
+            for (auto& handler : handlers)
+                handler->handOver();
+            break;
+        case Stops::LastMadeFirst:
+            // Nothing is listed while the first handler still runs.
+            for (size_t h = kHandlers; h-- > 1;)
+                handlers[h]->handOver();
+            EXPECT_EQ(bounded.views.list("VIOLATIONS")->rows.size(), kDirect);
+            handlers[0]->handOver();
+            break;
+        case Stops::Released:
+            while (!handlers.empty())
+                handlers.pop_back();
+            break;
+        }
+        EXPECT_EQ(store.heldRows(), 0u);
+        bounded.log->finish();
+        EXPECT_EQ(descriptions(bounded.views.list("VIOLATIONS")), expected);
     }
 }
 
@@ -401,10 +529,11 @@ TEST(ViolationLogBound, RowsOfOneRuleStopAtTheBoundOfTheScanAndOneRowCountsTheRe
         }
         // Through the sink as well, and held rows past the log's bound (the same bound holds them).
         sink->report("PMT.DescriptorOmitted", 0, "through the sink");
-        HeldViolationSink handler(sink);
+        HeldRowStore store(sink);
+        std::unique_ptr<HeldRowStore::Sink> handler = store.newSink();
         for (size_t i = 0; i < kBound + 5; ++i)
-            handler.report("Audio.PTS_Error", 0, "held %zu", i);
-        handler.handOver();
+            handler->report("Audio.PTS_Error", 0, "held %zu", i);
+        handler->handOver();
         log->reportViolation(nullptr, "PAT.Error", 1, "after");
         log->finish();
 
