@@ -31,6 +31,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HeldHandlers.h"
@@ -363,12 +364,13 @@ private:
     HeldHandlers held_;
 };
 
-// Program 1 with a subtitle, a teletext and an audio stream and two carousels (an SSU and an
-// MHEG-5 object carousel), each carrying a one-packet PES packet or section every 400 packets in a
+// Program 1 with a subtitle, a teletext and an audio stream and five carousels (an SSU, a
+// TV-Anytime metadata carousel and MHEG-5, HbbTV and Guide Plus object carousels), each carrying a one-packet PES packet or section every 400 packets in a
 // stream of 8,000 timed by PCRs at 0.1 ms a packet, the PAT and PMT first and every 1,000 packets.
 // None carries what its list looks for (subtitle segments of another page, teletext data units of
 // VPS only, audio PES packets of zeros a second apart, carousel sections of no DSM-CC message): a
-// scan read to its end says so, with the count of what it read where its row gives one. A scan
+// scan read to its end says so, with the count of what it read where its row gives one (the
+// metadata row gives no comment, and says nothing absent either way). A scan
 // stopped at a count of the subtitle PES packets claims none of that absent of the records the
 // Stop kept from the decoding (each handler is held at the first record it decodes, so that what
 // came after it waits for the Stop): each row counts every record the part read carried and says
@@ -380,17 +382,28 @@ TEST(StoppedScanClaims, ComponentAndCarouselRowsOfAStoppedScanClaimNothingAbsent
     constexpr uint16_t kAudioPid = 0x0220;
     constexpr uint16_t kSsuPid = 0x0300;
     constexpr uint16_t kMhegPid = 0x0310;
+    constexpr uint16_t kHbbtvPid = 0x0320;
+    constexpr uint16_t kGuidePlusPid = 0x0330;
+    constexpr uint16_t kMetadataPid = 0x0340;
     const Bytes subtitling = descriptor(0x59, Bytes{'e', 'n', 'g', 0x10, 0x00, 0x01, 0x00, 0x01});
     const Bytes teletext = descriptor(0x56, Bytes{'e', 'n', 'g', 0x09, 0x00});
     const Bytes mheg = concat({descriptor(0x66, Bytes{0x01, 0x06}), descriptor(0x13, Bytes{0, 0, 0, 1, 0}),
                                descriptor(0x52, Bytes{0x10})});
+    const auto objectCarousel = [](uint8_t dataBroadcastId) {
+        return concat({descriptor(0x66, Bytes{0x01, dataBroadcastId}), descriptor(0x13, Bytes{0, 0, 0, 1, 0})});
+    };
+    // A metadata descriptor of a carousel (DSM-CC flag set, no service identification).
+    const Bytes metadata = descriptor(0x26, Bytes{0x00, 0x10, 0x12, 0x00, 0x1F, 0x00});
     const Bytes pat = test::pat(1, {{1, 0x1000}});
     const Bytes pmt = test::pmt(1, 0x0100, {},
                                 {{0x06, kSubtitlePid, subtitling},
                                  {0x06, kTeletextPid, teletext},
                                  {0x03, kAudioPid, descriptor(0x0A, Bytes{'e', 'n', 'g', 0})},
                                  {0x0B, kSsuPid, descriptor(0x66, Bytes{0x00, 0x0A})},
-                                 {0x0B, kMhegPid, mheg}});
+                                 {0x0B, kMhegPid, mheg},
+                                 {0x0B, kHbbtvPid, objectCarousel(0x23)},
+                                 {0x0B, kGuidePlusPid, objectCarousel(0x0C)},
+                                 {0x0B, kMetadataPid, metadata}});
     // An end of display set of page 2 (the descriptor names page 1); one VPS unit on line 16; no
     // audio sync word.
     const Bytes subtitleData{0x20, 0x00, 0x0F, 0x80, 0x00, 0x02, 0x00, 0x00, 0xFF};
@@ -408,6 +421,12 @@ TEST(StoppedScanClaims, ComponentAndCarouselRowsOfAStoppedScanClaimNothingAbsent
             ts.section(0x0000, pat);
         else if (slot == 2)
             ts.section(0x1000, pmt);
+        else if (i % 400 == 4)
+            ts.section(kHbbtvPid, carouselSection);
+        else if (i % 400 == 6)
+            ts.section(kGuidePlusPid, carouselSection);
+        else if (i % 400 == 8)
+            ts.section(kMetadataPid, carouselSection);
         else if (i % 400 == 10)
             ts.section(kSsuPid, carouselSection);
         else if (i % 400 == 13)
@@ -423,7 +442,8 @@ TEST(StoppedScanClaims, ComponentAndCarouselRowsOfAStoppedScanClaimNothingAbsent
     }
     TempFolder streams;
     const std::string input = ts.writeFile(streams.path() + "/components.ts");
-    const std::vector<uint16_t> tapped = {kSubtitlePid, kTeletextPid, kAudioPid, kSsuPid, kMhegPid};
+    const std::vector<uint16_t> tapped = {kSubtitlePid, kTeletextPid, kAudioPid, kSsuPid,
+                                          kMhegPid, kHbbtvPid, kGuidePlusPid, kMetadataPid};
 
     for (int stopAt : {0, 1, 4, 12}) {
         SCOPED_TRACE(stopAt == 0 ? std::string("not stopped") : "stopped at subtitle PES packet " + std::to_string(stopAt));
@@ -466,9 +486,17 @@ TEST(StoppedScanClaims, ComponentAndCarouselRowsOfAStoppedScanClaimNothingAbsent
                                dropped(kSsuPid));
         // One layer is claimed only of a carousel whose every section was decoded.
         EXPECT_EQ(ssu.cells.at(3), ssu.priority == 1 ? "1-Layer" : "-");
-        const int mhegSections = scan.started.at(kMhegPid);
-        expectNoAbsenceClaimed(only("MHEG5", kMhegPid), 4, std::to_string(mhegSections) + " sections, no DIIs",
-                               mhegSections, "sections", dropped(kMhegPid));
+        for (const auto& [list, pid] : {std::pair{"MHEG5", kMhegPid}, std::pair{"HBBTVLIST", kHbbtvPid},
+                                        std::pair{"GUIDEPLUSLIST", kGuidePlusPid}}) {
+            SCOPED_TRACE(list);
+            const int sections = scan.started.at(pid);
+            expectNoAbsenceClaimed(only(list, pid), 4, std::to_string(sections) + " sections, no DIIs", sections,
+                                   "sections", dropped(pid));
+        }
+        const RecordedRow& metadataRow = only("METADATA", kMetadataPid);
+        EXPECT_EQ(std::vector<std::string>(metadataRow.cells.begin() + 1, metadataRow.cells.end()),
+                  (std::vector<std::string>{"0x0340", "0", "0", ""}));
+        EXPECT_EQ(metadataRow.priority, 0);
 
         // The VPS units that were decoded, every one of them when the scan was not stopped; when
         // none was, not that the PID carried no VBI service but how much of it was not decoded.
