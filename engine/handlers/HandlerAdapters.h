@@ -35,6 +35,7 @@ public:
     uint32_t getUndrawnRegionCount() override { return h_->getUndrawnRegionCount(); }
     uint32_t getUndumpedSegmentCount() override { return h_->getUndumpedSegmentCount(); }
     uint32_t getPaddingPesCount() override { return h_->getPaddingPesCount(); }
+    uint32_t getNotDecodedCount() override { return h_->getNotDecodedCount(); }
 
 private:
     std::unique_ptr<Handler> h_;
@@ -60,6 +61,7 @@ public:
     int listVpsLines(uint16_t* out, int max) override { return h_->listVpsLines(out, max); }
     int listWssLines(uint16_t* out, int max) override { return h_->listWssLines(out, max); }
     uint8_t hasParallelMode() override { return h_->hasParallelMode(); }
+    uint32_t getNotDecodedCount() override { return h_->getNotDecodedCount(); }
 
 private:
     std::unique_ptr<Handler> h_;
@@ -88,6 +90,7 @@ public:
     uint32_t getBlockCount() override { return h_->getBlockCount(); }
     CarouselLosses getLosses() override { return h_->getLosses(); }
     std::string getFilterRefusal() override { return h_->getFilterRefusal(); }
+    uint32_t getNotDecodedCount() override { return h_->getNotDecodedCount(); }
 
 private:
     std::unique_ptr<Handler> h_;
@@ -113,6 +116,7 @@ public:
     uint32_t getChannels() override { return h_->getChannels(); }
     uint32_t getPtsErrorCount() override { return h_->getPtsErrorCount(); }
     uint8_t getLatePercent() override { return h_->getLatePercent(); }
+    uint32_t getNotDecodedCount() override { return h_->getNotDecodedCount(); }
 
 private:
     std::unique_ptr<Handler> h_;

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/core/engine/ScanProgress.h"
+#include "engine/core/sicache/EitLeftOut.h"
 #include "engine/core/streams/PsiTableConsumer.h"
 #include "engine/model/ComponentLists.h"
 #include "engine/model/rules/EndOfScanServiceChecks.h"
@@ -90,7 +91,7 @@ void SIReportCoordinator::toConsumers(Consumer&& call, bool withExtractor)
 int SIReportCoordinator::reset()
 {
     inputEnded_ = false;
-    endCutShort_ = false;
+    findingsCutShort_ = false;
     // Without the log or the PID list nothing of the last scan is cleared.
     if (violationLog_ == nullptr || report(Slot::PidList) == nullptr)
         return -1;
@@ -323,7 +324,9 @@ int SIReportCoordinator::onEnd()
     for (const Export& make : exports)
         if (siExport_ != nullptr && !work.stopped())
             write(make(), work);
-    endCutShort_ = endCutShort_ || work.stopped();
+    // A Stop that kept EIT tables from the searcher's listeners kept their rules from running.
+    const bool eitKept = eitLeftOut_ != nullptr && eitLeftOut_->eitLeftOut().notHandedOn;
+    findingsCutShort_ = findingsCutShort_ || work.stopped() || eitKept;
     inputEnded_ = true;
 
     // The model is released here (every entry with its list), then the store is emptied so the
@@ -342,10 +345,10 @@ int SIReportCoordinator::onEnd()
 int SIReportCoordinator::finish()
 {
     // A scan that read no input (refused for want of space on the output drive) made no finding,
-    // and an end of input cut short by an abort may have left findings unmade: in neither are
-    // violations or dynamic changes claimed absent.
+    // and an end of input cut short by an abort, or tables an abort kept from their rules, may
+    // have left findings unmade: in neither are violations or dynamic changes claimed absent.
     if (violationLog_ != nullptr)
-        violationLog_->finish(inputEnded_ && !endCutShort_);
+        violationLog_->finish(inputEnded_ && !findingsCutShort_);
     for (Slot slot : kReportOrder)
         if (ListReport* r = report(slot))
             r->save();

@@ -34,7 +34,9 @@ class ViolationSink;
 //
 // Once the scan is aborted, the end of an input does at most a bounded number of items more of
 // that work (WorkAfterAbort): what the allowance does not reach is left out, and the log then
-// claims no absence of violations or dynamic changes; nor does it for a scan that ended no input.
+// claims no absence of violations or dynamic changes; nor does it for a scan that ended no input,
+// nor when the Stop kept EIT tables of an input (held ones, schedules) from the listeners, whose
+// rules therefore never ran (the EIT left out says so).
 //
 // No lock: table events run on "Searcher", onInput and onEnd on "ScanRunner", reset and finish on
 // the caller's scan thread, and these never overlap.
@@ -113,8 +115,8 @@ private:
     EitLeftOutSource* eitLeftOut_ = nullptr;
     // An input of this scan ended (a scan refused before it read anything has none).
     bool inputEnded_ = false;
-    // The end of an input of this scan was cut short by an abort.
-    bool endCutShort_ = false;
+    // An abort cut the end of an input of this scan short, or kept tables of it from their rules.
+    bool findingsCutShort_ = false;
 };
 
 }  // namespace orv

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "HeldHandlers.h"
 #include "WholeRoad.h"
 #include "core/engine/TempFolder.h"
 #include "engine/handlers/HandlerAdapters.h"
@@ -68,31 +69,18 @@ class CarouselsHeldToTheEnd {
 public:
     CarouselsHeldToTheEnd()
     {
-        makers_ = engineStreamHandlerMakers(nullptr, nullptr, share_);
-        makers_.carousel = [this](ViolationSink* sink, uint32_t mode, FilterFacility* facility,
-                                  const std::string& folder, uint16_t programNumber) {
-            auto handler =
-                std::make_unique<ReleasingCarousel>(release_, sink, mode, facility, folder, programNumber, share_);
-            handler->sectionWorker().addSectionListener(
-                [this](const DsmccSectionView&) { EXPECT_TRUE(release_.waitFor(std::chrono::seconds(60))); });
+        held_.makers().carousel = [this](ViolationSink* sink, uint32_t mode, FilterFacility* facility,
+                                         const std::string& folder, uint16_t programNumber) {
+            auto handler = std::make_unique<ReleasingCarousel>(held_.release(), sink, mode, facility, folder,
+                                                               programNumber, held_.share());
+            handler->sectionWorker().addSectionListener([this](const DsmccSectionView&) { held_.hold(); });
             return std::unique_ptr<CarouselHandlerPort>(adaptHandler<CarouselHandlerAdapter>(std::move(handler)));
         };
-        makers_.inputEnded = [this, catchUp = makers_.inputEnded] {
-            release_.raise();
-            catchUp();
-        };
     }
-    EngineOptions options() const
-    {
-        EngineOptions options;
-        options.handlerMakers = &makers_;
-        return options;
-    }
+    EngineOptions options() const { return held_.options(); }
 
 private:
-    std::shared_ptr<CarouselScanShare> share_ = std::make_shared<CarouselScanShare>();
-    StreamHandlerMakers makers_;
-    Signal release_;
+    HeldHandlers held_;
 };
 
 TEST(FilterLimits, ProgramsBeyondSixteenOnOneEcmPidSayWhyTheyHaveNoSections)

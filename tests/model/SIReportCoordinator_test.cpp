@@ -10,6 +10,7 @@
 #include "engine/core/engine/ListViewSet.h"
 #include "engine/core/demux/PidStatistics.h"
 #include "engine/core/engine/ScanProgress.h"
+#include "engine/core/sicache/EitLeftOut.h"
 #include "engine/core/streams/PsiTableConsumer.h"
 #include "engine/model/store/SITableStore.h"
 #include "engine/model/violations/ViolationLog.h"
@@ -386,6 +387,59 @@ TEST_F(CoordinatorFixture, EndOfInputRunsItsStepsInOrder)
     // The next input starts with an empty store.
     EXPECT_EQ(coordinator.store()->getPat(), nullptr);
     EXPECT_EQ(coordinator.store()->findPmt(1), nullptr);
+}
+
+// "No SI Violations detected" and "No SI Dynamic updates detected" say that the rules of a scan
+// found nothing: a scan says so only once an input ended and every table it read reached its
+// rules. A Stop that kept EIT tables of any input of the scan from the listeners (EitLeftOut's
+// notHandedOn) kept their rules from running, and a scan that ended no input ran none.
+TEST_F(CoordinatorFixture, NoFindingIsClaimedAbsentWhenAStopKeptTablesFromTheirRules)
+{
+    class KeptEit final : public EitLeftOutSource {
+    public:
+        EitLeftOut eitLeftOut() override
+        {
+            EitLeftOut out;
+            out.notHandedOn = kept;
+            return out;
+        }
+        bool eitMayBeMissing(uint16_t, uint16_t) override { return kept; }
+        bool kept = false;
+    };
+    struct Case {
+        const char* name;
+        std::vector<bool> inputsKeepingEit;  // one per input: whether its EIT was kept from the rules
+        bool claimed;
+    };
+    const Case cases[] = {
+        {"one input, every table handed on", {false}, true},
+        {"two inputs, every table handed on", {false, false}, true},
+        {"EIT kept from the rules", {true}, false},
+        {"EIT kept in the first of two inputs", {true, false}, false},
+        {"EIT kept in the second of two inputs", {false, true}, false},
+        {"no input ended", {}, false},
+    };
+    KeptEit eit;
+    coordinator.setEitLeftOut(&eit);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        coordinator.reset();
+        for (bool kept : c.inputsKeepingEit) {
+            eit.kept = kept;
+            coordinator.onInput("/captures/mux.ts");
+            coordinator.onEnd();
+        }
+        coordinator.finish();
+        const auto placeholders = [this](const char* list, const char* text) {
+            const std::vector<test::RecordedRow>& rows = views.list(list)->rows;
+            return std::count_if(rows.begin(), rows.end(), [text](const test::RecordedRow& row) {
+                return !row.cells.empty() && row.cells[0] == text;
+            });
+        };
+        EXPECT_EQ(placeholders("DYNAMICCHANGES", "No SI Dynamic updates detected"), c.claimed ? 1 : 0);
+        EXPECT_EQ(placeholders("VIOLATIONS", "No SI Violations detected"), c.claimed ? 1 : 0);
+    }
+    coordinator.setEitLeftOut(nullptr);
 }
 
 // The network list of the input, with the EIT events collected while it ran, reaches the network

@@ -31,7 +31,8 @@ class Thread;
 // scan is aborted no more EIT reaches the listeners, nor is any more EIT or PMT asked for (the held
 // tables, the schedules and the requests of thousands of services or programs would hold Stop
 // back); the SI database learns which services' EIT was not handed on or not asked for, and which
-// programs' PMT was not asked for, so that none of it is called absent.
+// programs' PMT was not asked for, so that none of it is called absent, nor are violations or
+// dynamic changes said to be none, since their rules did not run.
 //
 // run() works on the "ScanRunner" thread; the tables are dispatched on the searcher's own thread,
 // "Searcher", which starts after the listeners heard onInput and is joined before the EIT

@@ -428,9 +428,12 @@ void EitCollector::turnAway(uint32_t key, EitServiceStore* store)
 
 void EitCollector::markUndelivered(std::span<const uint32_t> keys)
 {
-    for (uint32_t key : keys)
-        if (auto found = stores_.find(key); found != stores_.end())
+    for (uint32_t key : keys) {
+        if (auto found = stores_.find(key); found != stores_.end()) {
             found->second->markUndelivered();
+            storeUndelivered_ = true;
+        }
+    }
 }
 
 void EitCollector::markUndelivered(uint16_t transportStreamId, uint16_t serviceId)
@@ -449,6 +452,7 @@ EitLeftOut EitCollector::leftOut() const
     out.sections = sectionsLeftOut_;
     out.unasked = unasked_.count();
     out.unaskedUncounted = unasked_.isFull();
+    out.notHandedOn = storeUndelivered_ || undelivered_.count() != 0 || undelivered_.isFull();
     out.limits = limits_;
     return out;
 }
@@ -475,6 +479,7 @@ int EitCollector::reset()
     turnedAway_.clear();
     unasked_.clear();
     undelivered_.clear();
+    storeUndelivered_ = false;
     storesCut_ = 0;
     sectionsLeftOut_ = 0;
     return 0;
@@ -529,6 +534,7 @@ int EitCollector::offerHeld(const StreamClock* clock, const std::function<bool()
         (void)key;
         if (store->isHeldIncomplete() && stopped && stopped()) {
             store->markUndelivered();
+            storeUndelivered_ = true;
         } else if (store->isHeldIncomplete()) {
             // Its missing section is evidence only when the stream ran long enough for it to
             // come: the rule is told how long that was.

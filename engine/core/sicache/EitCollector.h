@@ -177,7 +177,7 @@ public:
     // From the next section on (the stores already kept stay).
     void setLimits(const EitStoreLimits& limits) { limits_ = limits; }
     const EitStoreLimits& limits() const { return limits_; }
-    // What the stores of this input turned away.
+    // What the stores of this input turned away, and whether a Stop kept EIT from the listeners.
     EitLeftOut leftOut() const;
     // The present/following of the service was not asked for: the bound of services was
     // reached by the requests made before.
@@ -271,6 +271,7 @@ private:
     TurnedAway turnedAway_;
     TurnedAway unasked_;
     TurnedAway undelivered_;  // services marked undelivered that had no store then
+    bool storeUndelivered_ = false;  // a store was marked undelivered
     uint64_t storesCut_ = 0;
     uint64_t sectionsLeftOut_ = 0;
 };

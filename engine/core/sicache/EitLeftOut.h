@@ -37,6 +37,9 @@ struct EitLeftOut {
     // many present/following requests as the bound of services were made), counted as above.
     uint64_t unasked = 0;
     bool unaskedUncounted = false;
+    // EIT of a service was kept from the listeners because the scan was stopped (a table not
+    // handed on, or a present/following not asked for): the rules of those tables did not run.
+    bool notHandedOn = false;
     EitStoreLimits limits;
 
     bool any() const { return sections != 0 || unasked != 0; }

@@ -51,6 +51,8 @@ public:
     virtual uint32_t getUndumpedSegmentCount() { return 0; }
     // Padding PES packets (stream_id 0xBE) on the PID, which carry no subtitles.
     virtual uint32_t getPaddingPesCount() { return 0; }
+    // Of the PES packets counted, those a Stop kept from decoding (counted, never decoded).
+    virtual uint32_t getNotDecodedCount() { return 0; }
 };
 
 // A teletext or VBI handler for one PID (kind 0 teletext, 1 teletext subtitles, 3 VBI).
@@ -81,6 +83,8 @@ public:
     virtual int listVpsLines(uint16_t* out, int max) = 0;
     virtual int listWssLines(uint16_t* out, int max) = 0;
     virtual uint8_t hasParallelMode() = 0;
+    // Of the PES packets counted, those a Stop kept from decoding (counted, never decoded).
+    virtual uint32_t getNotDecodedCount() { return 0; }
 };
 
 // A DSM-CC carousel handler for one program (mode 0 SSU, 1 OAD, 2 object carousel, 3 metadata,
@@ -115,6 +119,8 @@ public:
     virtual CarouselLosses getLosses() { return {}; }
     // Why the carousel was first refused a PID's sections, naming the limit; "" when it never was.
     virtual std::string getFilterRefusal() { return {}; }
+    // Of the sections counted, those a Stop kept from decoding or whose decoding it cut short.
+    virtual uint32_t getNotDecodedCount() { return 0; }
 };
 
 // An audio elementary-stream handler for one PID (kind 1 MPEG audio, 3 AAC in LATM, 4 AAC in
@@ -140,6 +146,8 @@ public:
     virtual uint32_t getChannels() = 0;
     virtual uint32_t getPtsErrorCount() = 0;
     virtual uint8_t getLatePercent() = 0;
+    // Of the PES packets counted, those a Stop kept from decoding (counted, never decoded).
+    virtual uint32_t getNotDecodedCount() { return 0; }
 };
 
 // A video elementary-stream handler: none is ever made.

@@ -25,6 +25,11 @@ int AudioPesAnalyser::start(uint16_t pid, uint16_t pcrPid)
         onPesPacket(packet);
         info_.addPesPacket(1);
     });
+    // A packet an aborted scan drops is counted, not analysed: Stop stays prompt.
+    worker_.setDroppedCallback([this](const PesHeader&) {
+        info_.addPesPacket(1);
+        info_.countNotDecoded();
+    });
     return worker_.start(pid, pcrPid);
 }
 

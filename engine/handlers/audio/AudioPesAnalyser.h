@@ -37,8 +37,8 @@ public:
     AudioPesAnalyser& operator=(const AudioPesAnalyser&) = delete;
 
     // Opens the PES filter on pid, each packet stamped with the PCR last seen on pcrPid, and
-    // starts the worker, which analyses and counts every packet: 0, or -1 when it cannot start or
-    // runs already.
+    // starts the worker, which analyses and counts every packet (one that an aborted scan drops
+    // it counts, also as not decoded): 0, or -1 when it cannot start or runs already.
     int start(uint16_t pid, uint16_t pcrPid);
     // Ends the worker once every packet the filter holds is analysed: 0, also when nothing runs.
     int stop();

@@ -65,6 +65,8 @@ public:
 
     // One more PES packet; the running total grows by amount.
     void addPesPacket(uint32_t amount);
+    // Of the PES packets, one an aborted scan dropped unread.
+    void countNotDecoded() { ++notDecoded_; }
 
     // Each counts one frame and keeps the values its coding carries; the others keep theirs.
     void reportMpegAudioFrame(uint16_t version, uint16_t layer, uint32_t sampleRate, uint32_t bitRate,
@@ -80,6 +82,7 @@ public:
 
     uint32_t getPesPacketCount() const { return pesPackets_; }
     uint32_t getPesPacketTotal() const { return pesTotal_; }
+    uint32_t getNotDecodedCount() const { return notDecoded_; }
     uint32_t getHeaderCount() const { return headers_; }
     bool isMpegAudio() const { return format_ == AudioFormat::MpegAudio; }
     uint16_t getProfile() const { return profile_; }
@@ -133,6 +136,7 @@ private:
     AudioFormat format_ = AudioFormat::MpegAudio;
     uint32_t pesPackets_ = 0;
     uint32_t pesTotal_ = 0;
+    uint32_t notDecoded_ = 0;
     uint32_t headers_ = 0;
     uint16_t profile_ = 0;
     uint16_t layer_ = 0;

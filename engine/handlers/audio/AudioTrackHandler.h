@@ -68,6 +68,8 @@ public:
     // Read after stop; they keep the values of the whole scan.
     uint32_t getPesPacketCount() const { return info_->getPesPacketCount(); }
     uint32_t getPesPacketTotal() const { return info_->getPesPacketTotal(); }
+    // Of the PES packets, those an aborted scan dropped unread.
+    uint32_t getNotDecodedCount() const { return info_->getNotDecodedCount(); }
     // Audio frames found.
     uint32_t getHeaderCount() const { return info_->getHeaderCount(); }
     bool isMpegAudio() const { return info_->isMpegAudio(); }

@@ -344,14 +344,16 @@ bool CarouselDispatch::handOnNext(const PidFilter& entry, const std::vector<Caro
         return false;
     // An aborted scan's carousels drop what their filters still hold, so that nothing they were
     // given (modules to inflate, trees to build) holds the end of the scan back; also the section
-    // in hand, which the carousels of a PID after the one that takes it now are not handed.
+    // in hand, which the carousels of a PID after the one that takes it now are not handed. Each
+    // still counts what it drops: the part of the input that was read carried it.
     const auto aborting = [&entry] { return entry.facility != nullptr && entry.facility->aborting(); };
     DsmccSectionView view;
     view.set(section);
     for (CarouselSectionWorker* worker : workers) {
         if (aborting())
-            break;
-        worker->handOn(view);
+            worker->drop(view);
+        else
+            worker->handOn(view);
     }
     section->invalidate();
     return true;

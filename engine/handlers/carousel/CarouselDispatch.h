@@ -28,6 +28,10 @@
 // sections of an input is refused, and why, never depends on how far the thread had got when the
 // input ended.
 //
+// Once the scan is being aborted the sections still delivered are dropped, not handed on, so that
+// Stop is not held back by what they would set off; each carousel of the PID still counts them
+// (CarouselSectionWorker::drop): the part of the input that was read carried them.
+//
 // The thread starts with the first worker and ends when the dispatch goes, after every worker.
 
 #include <atomic>

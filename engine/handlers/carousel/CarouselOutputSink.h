@@ -54,8 +54,11 @@ public:
     CarouselOutputSink& operator=(const CarouselOutputSink&) = delete;
 
     // --- Download messages (worker thread) ---
-    // A section handed to the download side (parsed or not).
+    // A section handed to the download side (parsed or not), or dropped by an aborted scan.
     void countSection() { sections_.fetch_add(1, std::memory_order_relaxed); }
+    // A section whose decoding the scan's abort kept from it or cut short (a section dropped
+    // unread, the inflation of the module it completed): what it carried is not known.
+    void countNotDecoded() { notDecoded_.fetch_add(1, std::memory_order_relaxed); }
     void onDsi(const DsmccMessageHeader& header, dsmcc::ByteSpan privateData);
     void onServiceGatewayInfo(const ServiceGatewayInfo& info, bool isOad);
     void onGroupInfoIndication(const GroupInfoIndication& groupInfo);
@@ -107,6 +110,7 @@ public:
     void countNotExported(uint32_t n = 1) { notExported_.fetch_add(n, std::memory_order_relaxed); }
 
     uint32_t getSectionCount() const { return sections_.load(std::memory_order_relaxed); }
+    uint32_t getNotDecodedCount() const { return notDecoded_.load(std::memory_order_relaxed); }
     uint32_t getDsiCount() const { return dsis_.load(std::memory_order_relaxed); }
     // DIIs and GroupInfoIndications.
     uint32_t getDiiCount() const { return diis_.load(std::memory_order_relaxed); }
@@ -153,6 +157,7 @@ private:
     bool serviceGatewayWritten_ = false;
 
     std::atomic<uint32_t> sections_{0};
+    std::atomic<uint32_t> notDecoded_{0};
     std::atomic<uint32_t> dsis_{0};
     std::atomic<uint32_t> diis_{0};
     std::atomic<uint32_t> blocks_{0};

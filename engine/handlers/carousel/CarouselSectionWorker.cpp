@@ -93,6 +93,12 @@ void CarouselSectionWorker::handOn(const DsmccSectionView& section)
         listener(section);
 }
 
+void CarouselSectionWorker::drop(const DsmccSectionView& section)
+{
+    if (dropped_)
+        dropped_(section);
+}
+
 bool CarouselSectionWorker::isOpen(uint16_t pid) const
 {
     std::lock_guard lock(mutex_);

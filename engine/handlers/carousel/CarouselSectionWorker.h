@@ -46,6 +46,9 @@ public:
     // 0; -1 for an empty listener or when three are registered. Listeners are registered while the
     // handler is built, before any PID is opened.
     int addSectionListener(Listener listener);
+    // Called on the dispatch thread, in place of the listeners, for each section an aborted scan
+    // drops (see CarouselDispatch): it must only count. Set while the handler is built.
+    void setDroppedListener(Listener listener) { dropped_ = std::move(listener); }
     // Takes the PID's sections from the next one on: 0, or -1 when its filter cannot be made or
     // started, when the PID is taken by as many carousels as it can be, when the carousel holds its
     // limit of PIDs, or without a facility (why, when given, says which). Once stop() or suspend()
@@ -69,6 +72,8 @@ public:
     // --- The dispatch thread's side ---
     // Hands one section to the listeners.
     void handOn(const DsmccSectionView& section);
+    // A section the scan's abort keeps from the listeners: the dropped listener counts it.
+    void drop(const DsmccSectionView& section);
 
 private:
     // Open: takes its PIDs' sections and opens more. Suspended: has left every PID, may open them
@@ -83,6 +88,7 @@ private:
     std::shared_ptr<CarouselDispatch> dispatch_;
     std::unique_ptr<SectionFilterGroup> group_;
     std::vector<Listener> listeners_;
+    Listener dropped_;
 
     mutable std::mutex mutex_;
     std::set<uint16_t> pids_;

@@ -35,6 +35,8 @@ CarouselStreamHandler::CarouselStreamHandler(ViolationSink* violationSink, uint3
     // Every section goes to the stream descriptor monitor, then to the download side.
     worker_.addSectionListener([this](const DsmccSectionView& section) { monitor_.onSection(section); });
     worker_.addSectionListener([this](const DsmccSectionView& section) { processor_.onSection(section); });
+    // A section an aborted scan drops is counted, not decoded: Stop stays prompt.
+    worker_.setDroppedListener([this](const DsmccSectionView& section) { processor_.countDropped(section); });
 }
 
 CarouselStreamHandler::~CarouselStreamHandler()

@@ -82,8 +82,10 @@ public:
     // stop, or a stop without start, does nothing. 0.
     int stop();
 
-    // Sections handed to the download side.
+    // Sections handed to the download side, and those a Stop dropped.
     uint32_t getSectionCount() const { return sink_.getSectionCount(); }
+    // Of those, the sections a Stop kept from decoding or whose decoding it cut short.
+    uint32_t getNotDecodedCount() const { return sink_.getNotDecodedCount(); }
     uint32_t getModuleFileCount() const { return sink_.getModuleFileCount(); }
     // Folders, files and stream objects written by the export.
     uint32_t getObjectCount() const { return sink_.getObjectCount(); }

@@ -33,14 +33,18 @@ DownloadProcessor::DownloadProcessor(TapRequester* requester, CarouselOutputSink
 {
 }
 
-void DownloadProcessor::onSection(const DsmccSectionView& section)
+void DownloadProcessor::take(const DsmccSectionView& section, bool decode)
 {
     if (section.getTableId() == kStreamDescriptorTableId)
         return;
     // A section whose CRC_32 failed carries damaged bytes: a receiver drops it, and so does the
     // carousel, rather than build a module from them.
-    if (section.crcChecked())
-        processPayload(section.getPayload());
+    if (section.crcChecked()) {
+        if (decode)
+            processPayload(section.getPayload());
+        else if (sink_ != nullptr)
+            sink_->countNotDecoded();
+    }
     if (sink_ != nullptr)
         sink_->countSection();
 }

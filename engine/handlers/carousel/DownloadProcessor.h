@@ -70,7 +70,10 @@ public:
 
     // One section of a carousel PID: every table but 0x3D is counted at the sink, and handed to the
     // message handlers when its CRC_32 checked and it holds a download message.
-    void onSection(const DsmccSectionView& section);
+    void onSection(const DsmccSectionView& section) { take(section, true); }
+    // A section the scan's abort dropped: counted as onSection counts it, and, where onSection
+    // would have handed it on, counted as not decoded.
+    void countDropped(const DsmccSectionView& section) { take(section, false); }
     // One section payload (after the 8-byte header, without the CRC_32).
     void processPayload(dsmcc::ByteSpan payload);
 
@@ -83,6 +86,7 @@ public:
     uint64_t heldBlockBytes() const { return heldBytes_; }
 
 private:
+    void take(const DsmccSectionView& section, bool decode);
     void processDsi(const DsmccMessageHeader& header, dsmcc::ByteSpan payload);
     void processDii(const DsmccMessageHeader& header, dsmcc::ByteSpan payload);
     void processDdb(const DsmccMessageHeader& header, dsmcc::ByteSpan payload);

@@ -153,8 +153,11 @@ void ModuleAssembler::finish()
         });
         module.release();
         if (result == InflateResult::Aborted) {
-            // Cut short by the user: nothing of the module is lost to the stream.
+            // Cut short by the user: nothing of the module is lost to the stream, but what it
+            // holds is not known either; the carousel's row calls none of it absent.
             state_ = State::Abandoned;
+            if (context_.sink != nullptr)
+                context_.sink->countNotDecoded();
             return;
         }
         if (result != InflateResult::Inflated) {

@@ -59,6 +59,8 @@ public:
     uint32_t getPesPacketCount() const { return report_->counts().pesPackets; }
     // Padding PES packets (stream_id 0xBE): a PID that has no subtitle to show may carry only these.
     uint32_t getPaddingPesCount() const { return report_->counts().paddingPackets; }
+    // Of the PES packets with stream_id 0xBD, those an aborted scan dropped unread.
+    uint32_t getNotDecodedCount() const { return report_->counts().notDecoded; }
     uint32_t getPesPacketTotal() const { return report_->counts().pesRunningSum; }
     // Segments with a valid sync byte, of any page and type.
     uint32_t getSegmentCount() const { return report_->counts().segments; }

@@ -19,6 +19,7 @@ SubtitlePesWorker::SubtitlePesWorker(FilterFacility* facility, SubtitleReport& r
     : report_(report), page_(page), worker_(facility)
 {
     worker_.setCallback([this](const PesHeader& packet) { processPacket(packet); });
+    worker_.setDroppedCallback([this](const PesHeader& packet) { countDropped(packet); });
     // An aborted scan writes no more bitmaps.
     page_.setCancelled([this] { return worker_.aborting(); });
 }
@@ -40,13 +41,26 @@ int SubtitlePesWorker::stop()
     return worker_.stop();
 }
 
-void SubtitlePesWorker::processPacket(const PesHeader& packet)
+bool SubtitlePesWorker::countPacket(const PesHeader& packet)
 {
     if (packet.getStreamId() == kPaddingStream)
         report_.countPaddingPacket();
     if (packet.getStreamId() != kPrivateStream1)
-        return;
+        return false;
     report_.addPesPacket(1);
+    return true;
+}
+
+void SubtitlePesWorker::countDropped(const PesHeader& packet)
+{
+    if (countPacket(packet))
+        report_.countNotDecoded();
+}
+
+void SubtitlePesWorker::processPacket(const PesHeader& packet)
+{
+    if (!countPacket(packet))
+        return;
     const uint64_t pts = packet.getPts();
     const bool late = packet.getPcrBase() >= pts;
     uint32_t length = 0;

@@ -31,12 +31,17 @@ public:
 
     // One PES packet, as the worker thread handles it.
     void processPacket(const PesHeader& packet);
+    // One PES packet an aborted scan drops: counted as processPacket counts it, and as not decoded.
+    void countDropped(const PesHeader& packet);
     // Called after each segment with a valid sync byte (on the worker thread; tests slow the worker
     // with it). Set before start.
     void setSegmentObserver(std::function<void()> observer) { observer_ = std::move(observer); }
     void setPages(uint16_t compositionPageId, uint16_t ancillaryPageId);
 
 private:
+    // Counts the packet as received; whether it carries subtitle data (private_stream_1).
+    bool countPacket(const PesHeader& packet);
+
     SubtitleReport& report_;
     SubtitlePage& page_;
     PesWorker worker_;

@@ -23,6 +23,7 @@ class BufferedXmlWriter;
 
 struct SubtitleCounts {
     uint32_t pesPackets = 0;      // stream_id 0xBD
+    uint32_t notDecoded = 0;      // of those, dropped unread by an aborted scan
     uint32_t paddingPackets = 0;  // stream_id 0xBE
     uint32_t pesRunningSum = 0;
     uint32_t pageCompositions = 0;  // applied to the page
@@ -65,6 +66,7 @@ public:
         counts_.pesRunningSum += n;
     }
     void countPaddingPacket() { ++counts_.paddingPackets; }
+    void countNotDecoded() { ++counts_.notDecoded; }
     void countSegment() { ++counts_.segments; }
     void countDisplayDefinition() { ++counts_.displayDefinitions; }
 

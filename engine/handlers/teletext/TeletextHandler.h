@@ -65,6 +65,8 @@ public:
     int listWssLines(uint16_t* out, int max) const { return report_->listWssLines(out, max); }
     // 1 once a page header in parallel transmission (magazine_serial 0) was decoded.
     uint8_t hasParallelMode() const { return report_->hasParallelMode() ? 1 : 0; }
+    // Of the PES packets, those of EBU or VBI data an aborted scan dropped unread.
+    uint32_t getNotDecodedCount() const { return report_->getNotDecodedCount(); }
 
     uint32_t getKind() const { return kind_; }
     uint8_t getMagazineNumber() const { return magazine_; }

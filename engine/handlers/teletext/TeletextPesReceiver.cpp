@@ -34,6 +34,7 @@ TeletextPesReceiver::TeletextPesReceiver(FilterFacility* facility, TeletextRepor
     : report_(report), worker_(facility)
 {
     worker_.setCallback([this](const PesHeader& packet) { processPacket(packet); });
+    worker_.setDroppedCallback([this](const PesHeader& packet) { countDropped(packet); });
 }
 
 int TeletextPesReceiver::start(uint16_t pid)
@@ -46,17 +47,30 @@ int TeletextPesReceiver::stop()
     return worker_.stop();
 }
 
-void TeletextPesReceiver::processPacket(const PesHeader& packet)
+std::span<const uint8_t> TeletextPesReceiver::countPacket(const PesHeader& packet)
 {
     report_.addPesPacket(1);
     if (packet.getStreamId() != kPrivateStream1)
-        return;
-    const uint64_t pts = packet.getPts();
+        return {};
     uint32_t length = 0;
     const uint8_t* bytes = packet.getPayload(length);
     if (bytes == nullptr || length < 1 || !carriesVbiData(bytes[0]))
+        return {};
+    return std::span<const uint8_t>(bytes, length);
+}
+
+void TeletextPesReceiver::countDropped(const PesHeader& packet)
+{
+    if (!countPacket(packet).empty())
+        report_.countNotDecoded();
+}
+
+void TeletextPesReceiver::processPacket(const PesHeader& packet)
+{
+    const std::span<const uint8_t> payload = countPacket(packet);
+    if (payload.empty())
         return;
-    const std::span<const uint8_t> payload(bytes, length);
+    const uint64_t pts = packet.getPts();
     size_t offset = 1;
     while (offset + 2 < payload.size()) {
         const uint8_t id = payload[offset];

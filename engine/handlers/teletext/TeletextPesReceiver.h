@@ -52,8 +52,14 @@ public:
 
     // One PES packet, as the worker thread handles it.
     void processPacket(const PesHeader& packet);
+    // One PES packet an aborted scan drops: counted as processPacket counts it, and as not decoded
+    // when processPacket would have walked its data units.
+    void countDropped(const PesHeader& packet);
 
 private:
+    // Counts the packet as received; its payload when it carries EBU or VBI data units (from its
+    // data_identifier on), else an empty span.
+    std::span<const uint8_t> countPacket(const PesHeader& packet);
     void handleUnit(uint8_t dataUnitId, std::span<const uint8_t> field, uint64_t pts);
 
     TeletextReport& report_;

@@ -48,6 +48,8 @@ public:
     void countVpsUnit(uint16_t lineOffset) { vps_.count(lineOffset); }
     void countWssUnit(uint16_t lineOffset) { wss_.count(lineOffset); }
     void setParallelMode() { parallelMode_ = true; }
+    // A PES packet of EBU or VBI data an aborted scan dropped unread (counted as received too).
+    void countNotDecoded() { ++notDecoded_; }
 
     uint32_t getPesPacketCount() const { return pesPackets_; }
     uint32_t getPesPacketTotal() const { return pesRunningSum_; }
@@ -62,6 +64,7 @@ public:
     uint32_t getVpsCount() const { return vps_.total; }
     uint32_t getWssCount() const { return wss_.total; }
     bool hasParallelMode() const { return parallelMode_; }
+    uint32_t getNotDecodedCount() const { return notDecoded_; }
     int listTeletextLines(uint16_t* out, int max) const { return teletext_.list(out, max); }
     int listVpsLines(uint16_t* out, int max) const { return vps_.list(out, max); }
     int listWssLines(uint16_t* out, int max) const { return wss_.list(out, max); }
@@ -78,6 +81,7 @@ private:
     std::unique_ptr<TeletextPacketXmlWriter> writer_;
     uint32_t pesPackets_ = 0;
     uint32_t pesRunningSum_ = 0;
+    uint32_t notDecoded_ = 0;
     bool parallelMode_ = false;
     VbiLineCounts teletext_;
     VbiLineCounts vps_;

@@ -50,6 +50,7 @@ uint32_t CarouselCountsRecord::getDiiCount() const { return forward(handler_, &C
 uint32_t CarouselCountsRecord::getBlockCount() const { return forward(handler_, &CarouselHandlerPort::getBlockCount); }
 CarouselLosses CarouselCountsRecord::getLosses() const { return forward(handler_, &CarouselHandlerPort::getLosses); }
 std::string CarouselCountsRecord::getFilterRefusal() const { return forward(handler_, &CarouselHandlerPort::getFilterRefusal); }
+uint32_t CarouselCountsRecord::getNotDecodedCount() const { return forward(handler_, &CarouselHandlerPort::getNotDecodedCount); }
 
 CarouselRecord::CarouselRecord(uint16_t pid, std::string_view name, CarouselHandlerPort* handler)
     : CarouselCountsRecord(pid, handler), name_(cutUtf8(name, kMaxRecordNameBytes))
@@ -147,6 +148,7 @@ uint8_t AudioRecord::hasMpegAudioFrame() const { return forward(handler_, &Audio
 uint32_t AudioRecord::getChannels() const { return forward(handler_, &AudioHandlerPort::getChannels); }
 uint32_t AudioRecord::getPtsErrorCount() const { return forward(handler_, &AudioHandlerPort::getPtsErrorCount); }
 uint8_t AudioRecord::getLatePercent() const { return forward(handler_, &AudioHandlerPort::getLatePercent); }
+uint32_t AudioRecord::getNotDecodedCount() const { return forward(handler_, &AudioHandlerPort::getNotDecodedCount); }
 
 SubtitleRecord::SubtitleRecord(uint16_t pid, uint16_t programNumber, uint16_t compositionPageId,
                                uint16_t ancillaryPageId, SubtitleHandlerPort* handler, const char language[3])
@@ -178,6 +180,7 @@ uint32_t SubtitleRecord::getRefusedBitmapCount() const { return forward(handler_
 uint32_t SubtitleRecord::getUndrawnRegionCount() const { return forward(handler_, &SubtitleHandlerPort::getUndrawnRegionCount); }
 uint32_t SubtitleRecord::getUndumpedSegmentCount() const { return forward(handler_, &SubtitleHandlerPort::getUndumpedSegmentCount); }
 uint32_t SubtitleRecord::getPaddingPesCount() const { return forward(handler_, &SubtitleHandlerPort::getPaddingPesCount); }
+uint32_t SubtitleRecord::getNotDecodedCount() const { return forward(handler_, &SubtitleHandlerPort::getNotDecodedCount); }
 
 TeletextRecord::TeletextRecord(uint16_t pid, uint16_t programNumber, uint8_t teletextType, uint8_t magazine,
                                uint8_t page, TeletextHandlerPort* handler, const char* language)
@@ -216,6 +219,7 @@ uint32_t TeletextRecord::getEbuUnitCount(uint8_t dataUnitId) const
 }
 uint32_t TeletextRecord::getWssCount() const { return forward(handler_, &TeletextHandlerPort::getWssCount); }
 uint8_t TeletextRecord::hasParallelMode() const { return forward(handler_, &TeletextHandlerPort::hasParallelMode); }
+uint32_t TeletextRecord::getNotDecodedCount() const { return forward(handler_, &TeletextHandlerPort::getNotDecodedCount); }
 
 int TeletextRecord::listTeletextLines(uint16_t* out, int max) const
 {

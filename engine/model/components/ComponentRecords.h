@@ -52,6 +52,8 @@ public:
     CarouselLosses getLosses() const;
     // Why the carousel was first refused a PID's sections; "" when it never was.
     std::string getFilterRefusal() const;
+    // Of the sections counted, those a Stop kept from decoding or whose decoding it cut short.
+    uint32_t getNotDecodedCount() const;
 
 protected:
     CarouselCountsRecord(uint16_t pid, CarouselHandlerPort* handler) : pid_(pid), handler_(handler) {}
@@ -173,6 +175,8 @@ public:
     uint32_t getChannels() const;
     uint32_t getPtsErrorCount() const;
     uint8_t getLatePercent() const;
+    // Of the PES packets counted, those a Stop kept from decoding.
+    uint32_t getNotDecodedCount() const;
     bool isCodingNamed() const { return codingNamed_; }
 
 private:
@@ -207,6 +211,8 @@ public:
     uint32_t getUndrawnRegionCount() const;
     uint32_t getUndumpedSegmentCount() const;
     uint32_t getPaddingPesCount() const;
+    // Of the PES packets counted, those a Stop kept from decoding.
+    uint32_t getNotDecodedCount() const;
 
 private:
     uint16_t pid_;
@@ -245,6 +251,8 @@ public:
     int listVpsLines(uint16_t* out, int max) const;
     int listWssLines(uint16_t* out, int max) const;
     uint8_t hasParallelMode() const;
+    // Of the PES packets counted, those a Stop kept from decoding.
+    uint32_t getNotDecodedCount() const;
 
 private:
     uint16_t pid_;

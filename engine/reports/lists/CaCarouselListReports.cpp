@@ -56,20 +56,33 @@ std::string lossComment(const CarouselCountsRecord& record)
     return cutText(text + lost, kMaxCellBytes);
 }
 
-// Why a download carousel without a complete module has none: what it could not keep when it lost
-// something (a carousel refused its PID finds no section); else the first of no section, no DII,
-// no DDB (noBlocks) and blocks that never made a module.
-std::string downloadComment(const CarouselCountsRecord& record, const char* noBlocks)
+// The comment of a carousel whose sections a Stop kept, in part, from the decoding: what they
+// carried (DIIs, blocks, modules, objects) is not known, and none of it is called absent.
+std::string notDecodedComment(const CarouselCountsRecord& record)
 {
-    if (std::string lost = lossComment(record); !lost.empty())
-        return lost;
-    if (record.getSectionCount() == 0)
-        return "No Sections found";
-    if (record.getDiiCount() == 0)
-        return formatText(kMaxCellBytes, "%u sections, no DIIs", unsigned(record.getSectionCount()));
-    if (record.getBlockCount() == 0)
-        return noBlocks;
-    return formatText(kMaxCellBytes, "%u data blocks, no complete modules", unsigned(record.getBlockCount()));
+    return notDecodedText(record.getSectionCount(), record.getNotDecodedCount(), "sections");
+}
+
+// Why a download carousel without a complete module has none, on the row (an error row unless a
+// Stop kept sections from the decoding): what it could not keep when it lost something (a carousel
+// refused its PID finds no section); else the first of no section, sections not decoded, no DII,
+// no DDB (noBlocks) and blocks that never made a module.
+void commentNoModule(ListRow& row, const CarouselCountsRecord& record, const char* noBlocks)
+{
+    if (std::string lost = lossComment(record); !lost.empty()) {
+        row.cell(lost).markError();
+    } else if (record.getSectionCount() == 0) {
+        row.cell("No Sections found").markError();
+    } else if (record.getNotDecodedCount() > 0) {
+        row.cell(notDecodedComment(record));
+    } else if (record.getDiiCount() == 0) {
+        row.cell(formatText(kMaxCellBytes, "%u sections, no DIIs", unsigned(record.getSectionCount()))).markError();
+    } else if (record.getBlockCount() == 0) {
+        row.cell(noBlocks).markError();
+    } else {
+        row.cell(formatText(kMaxCellBytes, "%u data blocks, no complete modules", unsigned(record.getBlockCount())))
+            .markError();
+    }
 }
 
 // The comment of a carousel row whose carousel gave something: what it could not keep, an error
@@ -135,13 +148,18 @@ void softwareUpdateRow(SIListView* view, const SoftwareUpdateRecord& record)
     row.cell(record.getName()).cell(pidText(record.getPid()));
     row.cell(record.isCarousel() && noSection ? std::string("-")
                                               : formatText(kMaxCellBytes, "0x%04X", unsigned(record.getOuiOrLastEventCount())));
-    row.cell(noSection ? "-" : record.isCarousel() ? "Object" : record.getDsiCount() > 0 ? "2-Layer" : "1-Layer");
+    // A DSI may be in the sections a Stop kept from the decoding: one layer is not claimed then.
+    row.cell(noSection                          ? "-"
+             : record.isCarousel()              ? "Object"
+             : record.getDsiCount() > 0         ? "2-Layer"
+             : record.getNotDecodedCount() > 0 ? "-"
+                                                : "1-Layer");
     row.cell(countText(record.getStreamEventCount())).cell(countText(record.getModuleFileCount()));
     if (record.getModuleFileCount() > 0) {
         commentLosses(row, record);
         return;
     }
-    row.cell(downloadComment(record, "No Modules")).markError();
+    commentNoModule(row, record, "No Modules");
 }
 
 void metadataRow(SIListView* view, const MetadataRecord& record)
@@ -166,12 +184,14 @@ void carouselRow(SIListView* view, const CarouselRecord& record)
         return;
     }
     if (record.getModuleFileCount() == 0) {
-        row.cell(downloadComment(record, "No Modules Found")).markError();
+        commentNoModule(row, record, "No Modules Found");
         return;
     }
     const std::string lost = lossComment(record);
-    row.cell(lost.empty() ? std::string("No Objects Found") : formatText(kMaxCellBytes, "No Objects Found,%s", lost.c_str()))
-        .markError();
+    const std::string first = record.getNotDecodedCount() > 0 ? notDecodedComment(record) : "No Objects Found";
+    row.cell(lost.empty() ? first : formatText(kMaxCellBytes, "%s,%s", first.c_str(), lost.c_str()));
+    if (record.getNotDecodedCount() == 0 || !lost.empty())
+        row.markError();
 }
 
 }  // namespace

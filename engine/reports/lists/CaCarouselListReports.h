@@ -9,7 +9,12 @@
 // - METADATA: TV-Anytime metadata carousels;
 // - MHEG5, GUIDEPLUSLIST and HBBTVLIST: object carousels of interactive applications, one
 //   CarouselListReport on each view.
-// A row whose carousel gave nothing usable says why in its comment and is an error row. A carousel
+// A row whose carousel gave nothing usable says why in its comment and is an error row, unless a
+// Stop kept sections of the carousel from the decoding: its count of sections then holds the
+// dropped ones, and where the comment would call absent what they may carry (no DII, no block, no
+// complete module, no object, one layer only), the row says how many of them were not decoded
+// (notDecodedText), not as an error. The metadata row's counts are of what was decoded, only
+// smaller after a Stop: it calls nothing absent. A carousel
 // row whose carousel could not keep everything (objects not exported, modules refused by a limit
 // or the memory budget, modules that did not inflate, output paths refused) says so in its comment
 // ("12 objects not exported,1 modules refused") and is an error row, whatever else it gave. An

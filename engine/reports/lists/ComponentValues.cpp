@@ -37,6 +37,7 @@ std::vector<AudioComponentValues> audioComponentValues(const ComponentList& reco
         v.name = r.getName();
         v.pid = r.getPid();
         v.pesPackets = r.getPesPacketCount();
+        v.notDecoded = r.getNotDecodedCount();
         v.frames = r.getHeaderCount();
         v.codec = r.getCodecName();
         v.sampleRate = r.getSampleRate();
@@ -57,6 +58,7 @@ std::vector<SubtitleComponentValues> subtitleComponentValues(const ComponentList
             v.pid = r.getPid();
             v.compositionPageId = r.getCompositionPageId();
             v.pesPackets = r.getPesPacketCount();
+            v.notDecoded = r.getNotDecodedCount();
             v.paddingPes = r.getPaddingPesCount();
             v.pageCompositions = r.getPageCompositionCount();
             v.segments = r.getSegmentCount();
@@ -82,6 +84,8 @@ std::vector<TeletextComponentValues> teletextComponentValues(const ComponentList
             v.magazine = r.getMagazine();
             v.page = r.getPage();
             v.subtitlePage = r.getTeletextType() == 2 || r.getTeletextType() == 5;
+            v.pesPackets = r.getPesPacketCount();
+            v.notDecoded = r.getNotDecodedCount();
             v.teletextUnits = r.getTeletextUnitCount();
             v.unitsOf02 = r.getEbuUnitCount(0x02);
             v.unitsOf03 = r.getEbuUnitCount(0x03);

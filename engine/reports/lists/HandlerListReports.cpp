@@ -4,6 +4,7 @@
 
 #include "engine/core/demux/PidStatistics.h"
 #include "engine/reports/lists/ComponentValues.h"
+#include "engine/reports/lists/ListReportHelpers.h"
 #include "engine/reports/lists/ListRow.h"
 
 namespace orv {
@@ -30,10 +31,19 @@ std::string countText(uint32_t value)
     return formatted("%u", value);
 }
 
+// The comment of a row whose PES packets a Stop kept, in part, from the decoding.
+std::string notDecodedPesText(uint32_t pesPackets, uint32_t notDecoded)
+{
+    return notDecodedText(pesPackets, notDecoded, "PES packets");
+}
+
 // The comment of a TELETEXT row, marking the row when it is an error.
 std::string teletextComment(const TeletextComponentValues& c, ListRow& row)
 {
     if (c.teletextUnits == 0) {
+        // The pages may be in the packets the Stop kept from the decoding.
+        if (c.notDecoded > 0)
+            return notDecodedPesText(c.pesPackets, c.notDecoded);
         if (c.subtitlePage && c.ebuUnitsOnPid > 0)
             return "Page not sent";
         row.markError();
@@ -106,6 +116,10 @@ void AudioListReport::writeRows(const std::vector<AudioComponentValues>& compone
             row.markScrambled();
         } else if (c.pesPackets == 0) {
             comment = noPesComment(pidStatistics_, c.pid);
+        } else if (c.frames == 0 && c.notDecoded > 0) {
+            // The frames, or the coding, may be in the packets the Stop kept from the analysis.
+            comment = notDecodedPesText(c.pesPackets, c.notDecoded);
+            error = false;
         } else if (c.frames == 0 && !c.codingNamed) {
             comment = "coding not recognised";
             error = false;
@@ -157,23 +171,33 @@ void SubtitleListReport::writeRows(const std::vector<SubtitleComponentValues>& c
             .cell(clut ? formatted("%u-bit", c.clutDepth) : std::string("-"))
             .cell(countText(c.displayDefinitions));
         std::string comment;
+        bool error = false;
+        const auto finding = [&](std::string text) {
+            comment = std::move(text);
+            error = true;
+        };
         // Padding alone is what a PID with nothing to show carries: no finding.
         const bool paddingOnly = c.pesPackets == 0 && c.paddingPes > 0;
+        const bool noPages = c.segments == 0 || c.pageCompositions == 0 || c.pageStarts == 0;
         if (paddingOnly)
             comment = formatted("%u padding PES packets only", c.paddingPes);
         else if (c.pesPackets == 0)
-            comment = noPesComment(pidStatistics_, c.pid);
+            finding(noPesComment(pidStatistics_, c.pid));
+        else if (noPages && c.notDecoded > 0)
+            // The pages and display sets may be in the packets the Stop kept from the decoding.
+            comment = notDecodedPesText(c.pesPackets, c.notDecoded);
         else if (c.segments == 0 || c.pageCompositions == 0)
-            comment = formatted("%u PES packets but no subtitle pages", c.pesPackets);
+            finding(formatted("%u PES packets but no subtitle pages", c.pesPackets));
         else if (c.pageStarts == 0)
-            comment = formatted("%u pages but no display sets", c.pageCompositions);
+            finding(formatted("%u pages but no display sets", c.pageCompositions));
         else if (c.latePercent > 0)
-            comment = formatted("Late Arrival subtitles(%u%%)", c.latePercent);
+            finding(formatted("Late Arrival subtitles(%u%%)", c.latePercent));
         else if (c.syncErrors > 0)
-            comment = formatted("%u Segment Sync Errors", c.syncErrors);
+            finding(formatted("%u Segment Sync Errors", c.syncErrors));
         // What the scan's subtitle limits refused comes besides any finding of the stream.
-        const auto add = [&comment](const std::string& finding) {
-            comment += (comment.empty() ? "" : ",") + finding;
+        const auto add = [&](const std::string& limit) {
+            comment += (comment.empty() ? "" : ",") + limit;
+            error = error || !paddingOnly;
         };
         if (c.refusedBitmaps > 0)
             add(formatted("%u region bitmaps not written (output limit)", c.refusedBitmaps));
@@ -181,7 +205,7 @@ void SubtitleListReport::writeRows(const std::vector<SubtitleComponentValues>& c
             add(formatted("%u regions not drawn (memory limit)", c.undrawnRegions));
         if (c.undumpedSegments > 0)
             add(formatted("%u segments not dumped (output limit)", c.undumpedSegments));
-        if (!paddingOnly && !comment.empty())
+        if (error)
             row.markError();
         row.cell(comment);
     }
@@ -264,6 +288,23 @@ void VbiListReport::writeRows(const std::vector<TeletextComponentValues>& telete
                 writeServiceRow(c, "WSS", c.wssUnits, c.wssLines);
                 written = true;
             }
+        }
+    }
+    if (written)
+        return;
+    // Whether the packets a Stop kept from the decoding carried a service is not known: the PIDs
+    // of such packets say so in place of the row that would say no service was found.
+    for (const std::vector<TeletextComponentValues>* list : {&teletext, &vbi}) {
+        for (const TeletextComponentValues& c : *list) {
+            if (c.notDecoded == 0)
+                continue;
+            ListRow row(view());
+            row.cell(c.name.substr(0, kMaxVbiServiceChars))
+                .cell(pidText(c.pid))
+                .cell("-")
+                .cell("-")
+                .cell(notDecodedPesText(c.pesPackets, c.notDecoded));
+            written = true;
         }
     }
     if (!written)

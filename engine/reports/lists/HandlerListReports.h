@@ -5,6 +5,12 @@
 // lists the component registry hands over at the end of the input, after every handler has
 // stopped. Each report reads a component's values (its record's name and PID and its handler's
 // counts) and writes them; a list with no component gets its one message row.
+//
+// A stopped scan's handlers count the PES packets the Stop dropped unread, but never decode them:
+// a row whose comment would call absent what such packets may carry (frames, subtitle pages or
+// display sets, teletext pages, a VBI service) says instead how many the part read carried and
+// how many of them were not decoded (notDecodedText), not as an error. Its counts of what was
+// decoded (frames, pages, units) are only smaller.
 
 #include <cstdint>
 #include <string>
@@ -21,6 +27,7 @@ struct AudioComponentValues {
     std::string name;
     uint16_t pid = 0;
     uint32_t pesPackets = 0;
+    uint32_t notDecoded = 0;  // of the PES packets, those a Stop kept from decoding
     uint32_t frames = 0;
     std::string codec;        // "layer II", "AC-3", ...
     uint32_t sampleRate = 0;  // Hz
@@ -37,6 +44,7 @@ struct SubtitleComponentValues {
     uint16_t pid = 0;
     uint16_t compositionPageId = 0;
     uint32_t pesPackets = 0;
+    uint32_t notDecoded = 0;        // of the PES packets, those a Stop kept from decoding
     uint32_t paddingPes = 0;        // padding PES packets (stream_id 0xBE), not counted in pesPackets
     uint32_t pageCompositions = 0;  // applied
     uint32_t segments = 0;          // with a valid sync byte
@@ -58,6 +66,8 @@ struct TeletextComponentValues {
     uint8_t magazine = 0;  // as the descriptor codes it: 0 is magazine 8
     uint8_t page = 0;
     bool subtitlePage = false;  // teletext_type 2 or 5
+    uint32_t pesPackets = 0;
+    uint32_t notDecoded = 0;  // of the PES packets, those of EBU or VBI data a Stop kept from decoding
     uint32_t teletextUnits = 0;
     // Of the teletext units, those of data_unit_id 0x02 and 0x03.
     uint32_t unitsOf02 = 0;
@@ -132,7 +142,8 @@ public:
     void writeRows(const std::vector<TeletextComponentValues>& components);
 };
 
-// VBI: "VBI Service", "PID", "Line", "Packets" (and "Comments", never filled).
+// VBI: "VBI Service", "PID", "Line", "Packets" (and "Comments", filled only in the rows of a
+// stopped scan's PIDs whose packets were not all decoded, which stand for the empty-list row).
 class VbiListReport final : public ListReportBase {
 public:
     explicit VbiListReport(SIListView* view, AnalysisGate analysis = {});

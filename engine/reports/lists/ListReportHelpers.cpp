@@ -33,6 +33,11 @@ std::string cutText(std::string_view text, std::size_t maxBytes)
     return std::string(cutUtf8(text, maxBytes));
 }
 
+std::string notDecodedText(uint32_t records, uint32_t notDecoded, const char* what)
+{
+    return formatText(127, "%u %s, %u not decoded (scan stopped)", unsigned(records), what, unsigned(notDecoded));
+}
+
 std::string networkLabel(bool isNetwork, std::string_view name, uint16_t networkId, uint8_t version)
 {
     if (!isNetwork)

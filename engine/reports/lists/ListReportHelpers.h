@@ -35,6 +35,13 @@ std::string_view decodedText(Text* text)
 // The first maxBytes of text at most, cut back to a UTF-8 character boundary.
 std::string cutText(std::string_view text, std::size_t maxBytes);
 
+// The comment of a stream handler's row when a Stop kept records of its PIDs from the decoding:
+// how many the part read carried and how many of them were not decoded ("12 PES packets, 3 not
+// decoded (scan stopped)", what: "PES packets" or "sections"). It stands where a comment would
+// call absent what the records not decoded may carry (no pages, no frames, no DII), and is no
+// finding of the stream.
+std::string notDecodedText(uint32_t records, uint32_t notDecoded, const char* what);
+
 // A copy of the decoded name, or "(empty name)" when there is none or it has no characters; cut to
 // at most maxBytes on a UTF-8 character boundary.
 template <class Text>

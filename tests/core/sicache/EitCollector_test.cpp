@@ -255,9 +255,12 @@ TEST_F(EitFixture, OneSectionWithoutTheOtherIsOfferedAsHeldOncePerVersion)
     for (uint16_t service : {0x1001, 0x1002, 0x1003})
         add(collector, pf(0, 1, {event(1, 4, 10)}, service));
     log.clear();
+    EXPECT_FALSE(collector.leftOut().notHandedOn);
     int asked = 0;
     EXPECT_EQ(collector.offerHeld(nullptr, [&asked] { return ++asked > 1; }), 1);
     EXPECT_EQ(log, std::vector<std::string>{"H:4097"});
+    // What was kept from the listeners kept the rules of those tables from running.
+    EXPECT_TRUE(collector.leftOut().notHandedOn);
     EXPECT_FALSE(collector.mayBeMissing(kTs, 0x1001));
     EXPECT_TRUE(collector.mayBeMissing(kTs, 0x1002));
     EXPECT_TRUE(collector.mayBeMissing(kTs, 0x1003));
@@ -266,7 +269,10 @@ TEST_F(EitFixture, OneSectionWithoutTheOtherIsOfferedAsHeldOncePerVersion)
     EXPECT_TRUE(collector.mayBeMissing(kTs, 0x1001));
     // So may that of a service marked before it has a store (a stopped scan did not ask for it),
     // also once its sections come; the next input starts afresh.
+    collector.reset();
+    EXPECT_FALSE(collector.leftOut().notHandedOn);
     collector.markUndelivered(kTs, 0x1004);
+    EXPECT_TRUE(collector.leftOut().notHandedOn);
     EXPECT_TRUE(collector.mayBeMissing(kTs, 0x1004));
     add(collector, pf(0, 1, {event(1, 4, 10)}, 0x1004));
     add(collector, pf(1, 1, {event(2, 4, 12)}, 0x1004));
@@ -274,6 +280,7 @@ TEST_F(EitFixture, OneSectionWithoutTheOtherIsOfferedAsHeldOncePerVersion)
     EXPECT_FALSE(collector.mayBeMissing(kTs, 0x1005));
     collector.reset();
     EXPECT_FALSE(collector.mayBeMissing(kTs, 0x1004));
+    EXPECT_FALSE(collector.leftOut().notHandedOn);
 
     // Being offered a held table leaves a listener waiting for the whole one.
     collector.reset();
@@ -734,6 +741,7 @@ TEST_F(EitFixture, AWalkStoppedBeforeItsEndMarksTheServicesItDidNotComeTo)
     for (uint16_t s = 1; s <= 5; ++s)
         EXPECT_EQ(collector.mayBeMissing(kTs, s), s > 2) << s;
     EXPECT_FALSE(collector.leftOut().any());
+    EXPECT_TRUE(collector.leftOut().notHandedOn);
 
     // A walk to its end marks none.
     collector.reset();
@@ -745,6 +753,7 @@ TEST_F(EitFixture, AWalkStoppedBeforeItsEndMarksTheServicesItDidNotComeTo)
     walk->release();
     for (uint16_t s = 1; s <= 5; ++s)
         EXPECT_FALSE(collector.mayBeMissing(kTs, s)) << s;
+    EXPECT_FALSE(collector.leftOut().notHandedOn);
 }
 
 // ---------------------------------------------------------------------------------------------

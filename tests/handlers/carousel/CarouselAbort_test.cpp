@@ -1,7 +1,8 @@
 // An aborted scan's carousels are handed nothing more, not even the rest of the section in hand:
 // a section that completes a module for every carousel of its PID (16 programs listing one
 // carousel) would otherwise hold the end of the scan back by one inflation for each carousel after
-// the one at work when the abort came. And a carousel's file of up to 64 MiB is written a chunk at
+// the one at work when the abort came. Each carousel still counts every section it is not handed:
+// the part of the input that was read carried it. And a carousel's file of up to 64 MiB is written a chunk at
 // a time, the abort looked at between two: a file cut short by it is never left under its name.
 
 #include <gtest/gtest.h>
@@ -33,8 +34,10 @@ TEST(CarouselAbort, TheCarouselsAfterTheOneAtWorkWhenTheScanIsAbortedAreNotHande
     auto dispatch = std::make_shared<CarouselDispatch>();
     std::vector<std::unique_ptr<CarouselSectionWorker>> carousels;
     std::atomic<int> handed{0};
+    std::atomic<int> dropped{0};
     for (int i = 0; i < 4; ++i) {
         carousels.push_back(std::make_unique<CarouselSectionWorker>(feed.facility(), dispatch));
+        carousels.back()->setDroppedListener([&](const DsmccSectionView&) { ++dropped; });
         // The first carousel handed a section sees the scan aborted while it works on it.
         ASSERT_EQ(carousels.back()->addSectionListener([&](const DsmccSectionView&) {
             if (++handed == 1)
@@ -53,6 +56,8 @@ TEST(CarouselAbort, TheCarouselsAfterTheOneAtWorkWhenTheScanIsAbortedAreNotHande
     for (auto& carousel : carousels)
         carousel->stop();
     EXPECT_EQ(handed.load(), 1);
+    // The first section by the three carousels after the one at work, the two others by all four.
+    EXPECT_EQ(dropped.load(), 3 + 2 * 4);
     feed.facility()->setAborting(false);
 }
 

@@ -143,7 +143,8 @@ TEST(ModuleInflation, ACompressedModuleIsDeliveredOnlyWhenItInflatesToExactlyOri
 }
 
 // A scan aborted while a module inflates stops its inflation between two steps: nothing of the
-// module is delivered or written, and nothing is counted as lost to the stream.
+// module is delivered or written, and nothing is counted as lost to the stream; the section that
+// completed it counts as not decoded, so that the carousel's row calls no module absent.
 TEST(ModuleInflation, AnAbortStopsInflationBetweenTwoStepsAndCountsNothing)
 {
     const Bytes plain(8 * kInflateStepBytes + 10, 0x00);
@@ -175,6 +176,7 @@ TEST(ModuleInflation, AnAbortStopsInflationBetweenTwoStepsAndCountsNothing)
         EXPECT_EQ(std::filesystem::exists(rig.moduleFile(1, 4, 1)), c.delivered);
         EXPECT_EQ(rig.sink.getInflateFailureCount(), 0u);
         EXPECT_EQ(rig.sink.getRefusedModuleCount(), 0u);
+        EXPECT_EQ(rig.sink.getNotDecodedCount(), c.delivered ? 0u : 1u);
     }
 }
 

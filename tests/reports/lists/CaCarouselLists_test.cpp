@@ -21,6 +21,7 @@ using Cells = std::vector<std::string>;
 // A stopped carousel handler: the counts a component record forwards.
 struct CarouselCounts {
     uint32_t sections = 0, dsis = 0, diis = 0, blocks = 0, modules = 0, objects = 0, groups = 0, lastEvents = 0;
+    uint32_t notDecoded = 0;  // of the sections, those a Stop kept from the decoding
     bool objectCarousel = false;
     CarouselLosses losses{};
 };
@@ -45,6 +46,7 @@ public:
     uint32_t getDiiCount() override { return c_.diis; }
     uint32_t getBlockCount() override { return c_.blocks; }
     CarouselLosses getLosses() override { return c_.losses; }
+    uint32_t getNotDecodedCount() override { return c_.notDecoded; }
 
 private:
     CarouselCounts c_;
@@ -219,6 +221,13 @@ TEST(SoftwareUpdateList, TypeOuiAndTheCommentLadder)
     refused.losses.modulesRefused = 1;
     CarouselCounts completeButLost = complete;
     completeButLost.losses.modulesNotInflated = 2;
+    CarouselCounts blocksAfterDsi = blocks;
+    blocksAfterDsi.dsis = 1;
+    // A stopped scan: sections the Stop kept from the decoding may hold a DSI, DIIs and blocks.
+    const auto stopped = [](CarouselCounts c) {
+        c.notDecoded = 5;
+        return c;
+    };
     const Case cases[] = {
         {"SsuWithoutSections", false, none, {"0x015A", "-", "0", "0", "No Sections found"}, 1},
         {"OneLayerWithoutDii", false, sectionsOnly, {"0x015A", "1-Layer", "0", "0", "12 sections, no DIIs"}, 1},
@@ -231,6 +240,12 @@ TEST(SoftwareUpdateList, TypeOuiAndTheCommentLadder)
         {"BlocksOfARefusedModule", false, refused, {"0x015A", "1-Layer", "0", "0", "1 modules refused"}, 1},
         {"CompleteModulesAndTwoThatDidNotInflate", false, completeButLost,
          {"0x015A", "2-Layer", "1", "4", "2 modules not inflated"}, 1},
+        {"StoppedWithoutDii", false, stopped(sectionsOnly),
+         {"0x015A", "-", "0", "0", "12 sections, 5 not decoded (scan stopped)"}, 0},
+        {"StoppedAfterADsiAndBlocks", false, stopped(blocksAfterDsi),
+         {"0x015A", "2-Layer", "0", "0", "12 sections, 5 not decoded (scan stopped)"}, 0},
+        {"StoppedAfterCompleteModules", false, stopped(complete), {"0x015A", "2-Layer", "1", "4", ""}, 0},
+        {"StoppedAfterARefusal", false, stopped(refused), {"0x015A", "-", "0", "0", "1 modules refused"}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -285,8 +300,9 @@ TEST(CarouselList, ModulesObjectsAndTheCommentLadder)
         int priority;
     };
     auto counts = [](uint32_t sections, uint32_t diis, uint32_t blocks, uint32_t modules, uint32_t objects,
-                     CarouselLosses losses = {}) {
+                     CarouselLosses losses = {}, uint32_t notDecoded = 0) {
         CarouselCounts c;
+        c.notDecoded = notDecoded;
         c.objectCarousel = true;
         c.sections = sections;
         c.diis = diis;
@@ -312,6 +328,13 @@ TEST(CarouselList, ModulesObjectsAndTheCommentLadder)
          {"3", "0", "No Objects Found,1 modules refused"}, 1},
         {"BlocksOfARefusedModule", counts(7, 1, 6, 0, 0, refusedModule), {"0", "0", "1 modules refused"}, 1},
         {"BlocksOfAModuleThatDidNotInflate", counts(7, 1, 6, 0, 0, notInflated), {"0", "0", "30 modules not inflated"}, 1},
+        // A stopped scan: what the sections the Stop kept from the decoding hold is not known.
+        {"StoppedWithoutDii", counts(7, 0, 0, 0, 0, {}, 7), {"0", "0", "7 sections, 7 not decoded (scan stopped)"}, 0},
+        {"StoppedAfterBlocks", counts(7, 1, 6, 0, 0, {}, 1), {"0", "0", "7 sections, 1 not decoded (scan stopped)"}, 0},
+        {"StoppedAfterModules", counts(500, 2, 400, 3, 0, {}, 2), {"3", "0", "500 sections, 2 not decoded (scan stopped)"}, 0},
+        {"StoppedAfterModulesAndARefusal", counts(500, 2, 400, 3, 0, refusedModule, 2),
+         {"3", "0", "500 sections, 2 not decoded (scan stopped),1 modules refused"}, 1},
+        {"StoppedAfterObjects", counts(500, 2, 400, 49, 455, {}, 2), {"49", "455", ""}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -119,6 +119,17 @@ INSTANTIATE_TEST_SUITE_P(
         AudioCase{"CodingFoundFromItsFrames",
                   with(stereoLayer2(), [](auto& v) { v.codingNamed = false, v.codec = "DTS", v.bitRate = 0; }),
                   true, {"Program 3401 (ita)", "0x028A", "500", "DTS", "48.0KHz", "-", ""}, 0},
+        // A stopped scan: frames, or the coding, may be in the packets the Stop kept from the
+        // analysis; the frames found are only fewer.
+        AudioCase{"NoFramesNotAllDecoded", with(stereoLayer2(0), [](auto& v) { v.notDecoded = 30; }), true,
+                  {"Program 3401 (ita)", "0x028A", "0", "-", "-", "-", "120 PES packets, 30 not decoded (scan stopped)"},
+                  0},
+        AudioCase{"CodingNotNamedNotAllDecoded",
+                  with(stereoLayer2(0), [](auto& v) { v.codingNamed = false, v.notDecoded = 120; }), true,
+                  {"Program 3401 (ita)", "0x028A", "0", "-", "-", "-", "120 PES packets, 120 not decoded (scan stopped)"},
+                  0},
+        AudioCase{"FramesNotAllDecoded", with(stereoLayer2(), [](auto& v) { v.notDecoded = 30; }), true,
+                  {"Program 3401 (ita)", "0x028A", "500", "layer II", "48.0KHz", "192", ""}, 0},
         AudioCase{"CodingNotNamedNoPes",
                   with(stereoLayer2(0), [](auto& v) { v.codingNamed = false, v.pesPackets = 0; }), true,
                   {"Program 3401 (ita)", "0x028A", "0", "-", "-", "-", "No PES packets found"}, 1}),
@@ -242,7 +253,18 @@ INSTANTIATE_TEST_SUITE_P(
                      changed(goodSubtitles(), [](auto& v) { v.syncErrors = 2, v.refusedBitmaps = 1, v.undrawnRegions = 120; }),
                      true, "4-bit",
                      "2 Segment Sync Errors,1 region bitmaps not written (output limit),120 regions not drawn (memory "
-                     "limit)"}),
+                     "limit)"},
+        // A stopped scan: pages and display sets may be in the packets the Stop kept from the
+        // decoding; what the decoded ones showed, and the scan's limits, are still findings.
+        SubtitleCase{"NoPagesNotAllDecoded", changed(goodSubtitles(), [](auto& v) { v.pageCompositions = 0, v.notDecoded = 6; }),
+                     true, "4-bit", "40 PES packets, 6 not decoded (scan stopped)", false},
+        SubtitleCase{"NoDisplaySetsNotAllDecoded", changed(goodSubtitles(), [](auto& v) { v.pageStarts = 0, v.notDecoded = 6; }),
+                     true, "4-bit", "40 PES packets, 6 not decoded (scan stopped)", false},
+        SubtitleCase{"NotAllDecodedAndABitmapNotWritten",
+                     changed(goodSubtitles(), [](auto& v) { v.segments = 0, v.notDecoded = 6, v.refusedBitmaps = 1; }),
+                     true, "4-bit", "40 PES packets, 6 not decoded (scan stopped),1 region bitmaps not written (output limit)"},
+        SubtitleCase{"SyncErrorsNotAllDecoded", changed(goodSubtitles(), [](auto& v) { v.syncErrors = 2, v.notDecoded = 6; }),
+                     true, "4-bit", "2 Segment Sync Errors"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SubtitleList, EmptyList)
@@ -333,7 +355,17 @@ INSTANTIATE_TEST_SUITE_P(
         TeletextCase{"SubtitlePageNotSent", subtitlePage(0, 0, 804),
                      {"Program 3401 Subtitles (ita)", "0x0240", "777", "-", "-", "0", "Page not sent"}, 0},
         TeletextCase{"SubtitlePageWithoutTeletext", subtitlePage(0, 0, 0),
-                     {"Program 3401 Subtitles (ita)", "0x0240", "777", "-", "-", "0", "No Teletext Pages"}, 1}),
+                     {"Program 3401 Subtitles (ita)", "0x0240", "777", "-", "-", "0", "No Teletext Pages"}, 1},
+        // A stopped scan: the page may be in the packets the Stop kept from the decoding.
+        TeletextCase{"NoUnitsNotAllDecoded",
+                     with(teletextEntry(7, 0x77, 0, {}), [](auto& v) { v.pesPackets = 30, v.notDecoded = 4; }),
+                     {"Program 3401 (ita)", "0x0240", "777", "-", "-", "0", "30 PES packets, 4 not decoded (scan stopped)"},
+                     0},
+        TeletextCase{"SubtitlePageNotAllDecoded",
+                     with(subtitlePage(0, 0, 804), [](auto& v) { v.pesPackets = 30, v.notDecoded = 4; }),
+                     {"Program 3401 Subtitles (ita)", "0x0240", "777", "-", "-", "0",
+                      "30 PES packets, 4 not decoded (scan stopped)"},
+                     0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TeletextList, EmptyList)
@@ -383,6 +415,33 @@ TEST(VbiList, NoServiceGivesTheMessageRow)
     ASSERT_EQ(view.rows.size(), 1u);
     EXPECT_EQ(view.rows[0].cells, (Cells{"No VBI Data Service Found", "", "", "", ""}));
     EXPECT_EQ(view.rows[0].priority, 0);
+}
+
+// A stopped scan: a service may be in the packets the Stop kept from the decoding. Without a
+// service row, each PID whose packets were not all decoded says so in place of the message row;
+// with one, the list shows what was found.
+TEST(VbiList, PidsNotAllDecodedStandForTheMessageRow)
+{
+    const auto notAllDecoded = [](TeletextComponentValues v, uint32_t pes, uint32_t notDecoded) {
+        v.pesPackets = pes;
+        v.notDecoded = notDecoded;
+        return v;
+    };
+    test::RecordingListView view;
+    VbiListReport report(&view);
+    report.writeRows({notAllDecoded(vbiEntry("Program 1 (ita)", 0x240, 0, 0), 30, 4), vbiEntry("Program 2 (ita)", 0x241, 0, 0)},
+                     {notAllDecoded(vbiEntry("Program 1", 0x243, 0, 0), 8, 8)});
+    EXPECT_EQ(view.rows.size(), 2u);
+    for (const test::RecordedRow& row : view.rows)
+        EXPECT_EQ(row.priority, 0);
+    EXPECT_EQ(view.rows.at(0).cells, (Cells{"Program 1 (ita)", "0x0240", "-", "-", "30 PES packets, 4 not decoded (scan stopped)"}));
+    EXPECT_EQ(view.rows.at(1).cells, (Cells{"Program 1", "0x0243", "-", "-", "8 PES packets, 8 not decoded (scan stopped)"}));
+
+    test::RecordingListView found;
+    VbiListReport foundReport(&found);
+    foundReport.writeRows({notAllDecoded(vbiEntry("Program 1 (ita)", 0x240, 25, 0), 30, 4)}, {});
+    ASSERT_EQ(found.rows.size(), 1u);
+    EXPECT_EQ(found.rows[0].cells, (Cells{"Program 1 (ita) - VPS", "0x0240", "16", "25"}));
 }
 
 TEST(VbiList, LongNamesAreCutBeforeTheService)
