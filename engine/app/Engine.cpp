@@ -223,6 +223,8 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
         // The service checks say what the EIT stores turned away, and claim no EIT absent that
         // may have come and not reached the tables.
         coordinator_->setEitLeftOut(siSide_->cache());
+        if (SICache* cache = siSide_->cache(); cache != nullptr)
+            coordinator_->setPmtsNotAsked([cache] { return cache->anyPmtNotAsked(); });
     }
     // 27. The scan's table listeners: the coordinator first, the SI tree report second (or the
     //     listeners a test puts in their place).

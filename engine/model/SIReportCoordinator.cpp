@@ -324,9 +324,11 @@ int SIReportCoordinator::onEnd()
     for (const Export& make : exports)
         if (siExport_ != nullptr && !work.stopped())
             write(make(), work);
-    // A Stop that kept EIT tables from the searcher's listeners kept their rules from running.
+    // A Stop that kept EIT tables from the searcher's listeners, or PMTs from being asked for, kept
+    // their rules from running.
     const bool eitKept = eitLeftOut_ != nullptr && eitLeftOut_->eitLeftOut().notHandedOn;
-    findingsCutShort_ = findingsCutShort_ || work.stopped() || eitKept;
+    const bool pmtKept = pmtsNotAsked_ && pmtsNotAsked_();
+    findingsCutShort_ = findingsCutShort_ || work.stopped() || eitKept || pmtKept;
     inputEnded_ = true;
 
     // The model is released here (every entry with its list), then the store is emptied so the

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "engine/core/engine/WorkAfterAbort.h"
 #include "engine/core/scan/SITableListener.h"
@@ -82,6 +84,9 @@ public:
     // Where the service checks and the lists learn what the EIT stores left out (borrowed; null:
     // nothing was), so that none of them calls that EIT absent.
     void setEitLeftOut(EitLeftOutSource* source);
+    // Whether a Stop kept the PMT of a program of the input from being asked for (its rules did
+    // not run); asked once the input has ended. Empty: no PMT is ever left unasked.
+    void setPmtsNotAsked(std::function<bool()> notAsked) { pmtsNotAsked_ = std::move(notAsked); }
 
 private:
     void count();
@@ -113,6 +118,7 @@ private:
     std::unique_ptr<SIRuleFactory> ruleFactory_;
     uint64_t itemsAfterAbort_ = WorkAfterAbort::kItems;
     EitLeftOutSource* eitLeftOut_ = nullptr;
+    std::function<bool()> pmtsNotAsked_;
     // An input of this scan ended (a scan refused before it read anything has none).
     bool inputEnded_ = false;
     // An abort cut the end of an input of this scan short, or kept tables of it from their rules.

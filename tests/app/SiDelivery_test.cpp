@@ -879,6 +879,43 @@ TEST(SiDelivery, APmtAStoppedScanDidNotAskForIsNotClaimedMissing)
     }
 }
 
+// A PAT of programs 1 to 3 and their PMTs, each every 100 ms of a 1 s stream, with nothing else
+// that changes. Scanned whole, DYNAMICCHANGES says there was no update. Stopped as the tree is
+// handed the first PAT, before its PMTs are asked for: the PMT rules never ran, so neither
+// findings list says there was nothing, and no PMT is called missing.
+TEST(SiDelivery, AScanStoppedBeforeItsPmtsWereAskedForSaysNoFindingsListIsEmpty)
+{
+    std::vector<TimedSection> sections;
+    for (uint32_t at = 0; at < 1000; at += 100) {
+        sections.push_back({at, 0x0000, pat(0x0001, {{0, 0x0010}, {1, 0x0101}, {2, 0x0102}, {3, 0x0103}})});
+        for (uint16_t program = 1; program <= 3; ++program)
+            sections.push_back({at + 10, uint16_t(0x0100 + program), pmt(program, 0x1FFF, {}, {{0x02, uint16_t(0x1000 + program)}})});
+    }
+    TempFolder folder;
+    const std::string path = timedStream(folder, "stopped-before-pmts.ts", 1000, sections);
+
+    struct Case {
+        const char* name;
+        bool stop;
+        size_t placeholders;  // "No SI Dynamic updates detected" rows
+    };
+    const Case cases[] = {{"scanned whole", false, 1}, {"stopped at the first PAT", true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WholeRoad road;
+        bool stopped = false;
+        road.treeView().onStart = [&](const std::string& element) {
+            if (c.stop && element == "PAT" && !stopped)
+                stopped = road.engine().abort() == 0;
+        };
+        EXPECT_EQ(road.scan(path), 1);
+        EXPECT_EQ(stopped, c.stop);
+        EXPECT_EQ(rowsWith(road.lists()["DYNAMICCHANGES"], "No SI Dynamic updates detected").size(), c.placeholders);
+        EXPECT_TRUE(rowsWith(road.lists()["VIOLATIONS"], "No SI Violations detected").empty() || !c.stop);
+        EXPECT_TRUE(rowsWith(road.lists()["VIOLATIONS"], "has PMT map").empty());
+    }
+}
+
 // Program 1 of a 1 s stream (1000 packets a second, a PCR every 40 ms on 0x01FF): a layer II
 // track on 0x0102 with a 24 ms frame in each PES packet from 0 ms on, and an ECM PID 0x0104 with
 // one section every 200 ms from 100 ms on. The PAT comes at 200 ms.

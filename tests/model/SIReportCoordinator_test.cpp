@@ -392,7 +392,8 @@ TEST_F(CoordinatorFixture, EndOfInputRunsItsStepsInOrder)
 // "No SI Violations detected" and "No SI Dynamic updates detected" say that the rules of a scan
 // found nothing: a scan says so only once an input ended and every table it read reached its
 // rules. A Stop that kept EIT tables of any input of the scan from the listeners (EitLeftOut's
-// notHandedOn) kept their rules from running, and a scan that ended no input ran none.
+// notHandedOn), or the PMT of a program from being asked for, kept their rules from running, and a
+// scan that ended no input ran none.
 TEST_F(CoordinatorFixture, NoFindingIsClaimedAbsentWhenAStopKeptTablesFromTheirRules)
 {
     class KeptEit final : public EitLeftOutSource {
@@ -406,26 +407,32 @@ TEST_F(CoordinatorFixture, NoFindingIsClaimedAbsentWhenAStopKeptTablesFromTheirR
         bool eitMayBeMissing(uint16_t, uint16_t) override { return kept; }
         bool kept = false;
     };
+    enum Kept { kNothing, kEit, kPmt };
     struct Case {
         const char* name;
-        std::vector<bool> inputsKeepingEit;  // one per input: whether its EIT was kept from the rules
+        std::vector<Kept> inputs;  // one per input: what a Stop kept from the rules
         bool claimed;
     };
     const Case cases[] = {
-        {"one input, every table handed on", {false}, true},
-        {"two inputs, every table handed on", {false, false}, true},
-        {"EIT kept from the rules", {true}, false},
-        {"EIT kept in the first of two inputs", {true, false}, false},
-        {"EIT kept in the second of two inputs", {false, true}, false},
+        {"one input, every table handed on", {kNothing}, true},
+        {"two inputs, every table handed on", {kNothing, kNothing}, true},
+        {"EIT kept from the rules", {kEit}, false},
+        {"EIT kept in the first of two inputs", {kEit, kNothing}, false},
+        {"EIT kept in the second of two inputs", {kNothing, kEit}, false},
+        {"a PMT not asked for", {kPmt}, false},
+        {"a PMT not asked for in the first of two inputs", {kPmt, kNothing}, false},
         {"no input ended", {}, false},
     };
     KeptEit eit;
+    bool pmtKept = false;
     coordinator.setEitLeftOut(&eit);
+    coordinator.setPmtsNotAsked([&pmtKept] { return pmtKept; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         coordinator.reset();
-        for (bool kept : c.inputsKeepingEit) {
-            eit.kept = kept;
+        for (Kept kept : c.inputs) {
+            eit.kept = kept == kEit;
+            pmtKept = kept == kPmt;
             coordinator.onInput("/captures/mux.ts");
             coordinator.onEnd();
         }
@@ -440,6 +447,7 @@ TEST_F(CoordinatorFixture, NoFindingIsClaimedAbsentWhenAStopKeptTablesFromTheirR
         EXPECT_EQ(placeholders("VIOLATIONS", "No SI Violations detected"), c.claimed ? 1 : 0);
     }
     coordinator.setEitLeftOut(nullptr);
+    coordinator.setPmtsNotAsked({});
 }
 
 // The network list of the input, with the EIT events collected while it ran, reaches the network

@@ -853,6 +853,12 @@ bool SICache::wasPmtNotAsked(uint16_t programNumber)
     return pmtsNotAsked_.test(programNumber);
 }
 
+bool SICache::anyPmtNotAsked()
+{
+    std::lock_guard lock(lock_);
+    return pmtsNotAsked_.any();
+}
+
 EitCollector* SICache::eitCollector() const
 {
     return dynamic_cast<EitCollector*>(router_.collectorFor(kEitPresentFollowing));

@@ -100,6 +100,7 @@ public:
     // and whether that was told of it; the next input starts afresh.
     void pmtNotAsked(uint16_t programNumber);
     bool wasPmtNotAsked(uint16_t programNumber);
+    bool anyPmtNotAsked();
     // Routes the PMT section kept from before the input's first PAT of every program that the
     // latest PAT maps to the PID it came on and whose PMT is not complete yet, in program order,
     // as a receiver tuned a moment earlier would have held it when the PAT came; then hands the
