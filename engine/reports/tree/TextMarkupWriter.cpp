@@ -37,13 +37,13 @@ void TextMarkupWriter::beginLine() {
     used_ = 0;
 }
 
-void TextMarkupWriter::addIndentation(int depth) {
+inline void TextMarkupWriter::addIndentation(int depth) {
     if (indentation(depth) == 0) return;
     std::memcpy(out_.get() + used_, kTabs.data(), kTabs.size());
     used_ += indentation(depth);
 }
 
-void TextMarkupWriter::add(std::string_view text) {
+inline void TextMarkupWriter::add(std::string_view text) {
     copyShort(out_.get() + used_, text.data(), text.size());
     used_ += text.size();
 }
