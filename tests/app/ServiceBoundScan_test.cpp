@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "WholeRoad.h"
@@ -66,6 +67,18 @@ TEST(ServiceBoundScan, AnSdtPastTheBoundIsCountedWholeAndItsListsSayWhatTheyLeft
         const std::string bound = "at most 1023 services of a transport stream are kept|";
         const std::vector<std::string>& services = lists["SERVICESACTUALTS"];
         const std::vector<std::string>& events = lists["EITPFLIST"];
+        // No service has a simulcast or a linkage: within the bound the lists say so; past it the
+        // services not kept were not looked at, and only the counted row stands.
+        const std::pair<const char*, const char*> placeholders[] = {
+            {"SERVICESSIMULCAST", "No Simulcasted Services Found|"},
+            {"SERVICESLINKAGE", "No Linkages found|"},
+            {"EVENTLINKAGE", "No Linkages Found|"},
+        };
+        for (const auto& [list, placeholder] : placeholders) {
+            SCOPED_TRACE(list);
+            EXPECT_EQ(rowsWith(lists[list], placeholder).size(), c.counted == nullptr ? 1u : 0u);
+            EXPECT_EQ(rowsWith(lists[list], "not kept").size(), c.counted == nullptr ? 0u : 1u);
+        }
         if (c.counted == nullptr) {
             EXPECT_EQ(services.size(), 1023u);
             EXPECT_TRUE(rowsWith(services, "not kept").empty());

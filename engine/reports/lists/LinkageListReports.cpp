@@ -98,11 +98,12 @@ int32_t ServiceLinkageListReport::update(const ListReportInput& input)
             }
         }
     }
-    if (rows == 0 && !workStopped(input.work))
-        writeMessageRow(view(), "No Linkages found", "-", 2);
     // The linkages of the services not kept were not read; a linkage to one of them is unresolved.
+    const auto actual = [](const TransportStreamRecord& stream) { return stream.isActual(); };
+    if (rows == 0 && !workStopped(input.work) && !anyServicesLeftOut(*input.networks, actual))
+        writeMessageRow(view(), "No Linkages found", "-", 2);
     writeServicesLeftOut(
-        view(), *input.networks, input.work, [](const TransportStreamRecord& stream) { return stream.isActual(); },
+        view(), *input.networks, input.work, actual,
         [](const TransportStreamRecord&, ListRow& row) { row.cell("Service.Linkage"); }, 0);
     return -1;
 }
@@ -145,7 +146,7 @@ int32_t EventLinkageListReport::update(const ListReportInput& input)
         writeEvents(service.presentFollowingEvents());
         writeEvents(service.scheduleEvents());
     });
-    if (rows == 0 && !workStopped(input.work))
+    if (rows == 0 && !workStopped(input.work) && !anyServicesLeftOut(*input.networks, everyStream))
         writeMessageRow(view(), "No Linkages Found", "-", 2);
     writeServicesLeftOut(
         view(), *input.networks, input.work, everyStream,

@@ -67,6 +67,23 @@ std::string servicesBoundText();
 inline bool everyStream(const TransportStreamRecord&) { return true; }
 inline void noCells(const TransportStreamRecord&, ListRow&) {}
 
+// Whether any stream `take` accepts has services the model did not keep. A list of what services
+// carry (a simulcast, a linkage) then cannot say that none carries it: those were not looked at.
+template <class Take>
+bool anyServicesLeftOut(const NetworkList& networks, Take&& take)
+{
+    for (const auto& entry : networks) {
+        if (!entry)
+            continue;
+        for (ModelIterator<TransportStreamRecord> streams = entry->transportStreams(); streams.hasNext();) {
+            const TransportStreamRecord* stream = streams.next();
+            if (stream != nullptr && stream->countServicesLeftOut() != 0 && take(*stream))
+                return true;
+        }
+    }
+    return false;
+}
+
 // Ends a list of the services of transport streams with one counted row per stream that `take`
 // accepts and whose services the model did not all keep, in model order: `before` writes the
 // cells left of the list's service column, the count stands in that column, "-" in the `dashes`

@@ -141,9 +141,9 @@ int32_t SimulcastListReport::update(const ListReportInput& input)
                            .cellUtf8(formatText(kMaxSimulcastCellBytes, "HD simulcast available %s\n", label.c_str()))
                            .cell("");
                    });
-    if (rows == 0 && !workStopped(input.work))
-        writeMessageRow(view(), "No Simulcasted Services Found", "-", 2);
     // The services not kept were not looked at for a simulcast either.
+    if (rows == 0 && !workStopped(input.work) && !anyServicesLeftOut(*input.networks, everyStream))
+        writeMessageRow(view(), "No Simulcasted Services Found", "-", 2);
     writeServicesLeftOut(
         view(), *input.networks, input.work, everyStream,
         [](const TransportStreamRecord&, ListRow& row) { row.cell("-"); }, 0);
