@@ -63,10 +63,11 @@ void CarouselExporter::exportObject(CarouselObject& object, const std::string& p
         std::string path;
         path.reserve(parentPath.size() + 1 + name.size());
         path.append(parentPath).append("/").append(name);
-        // A folder whose path is refused holds nothing: what is below it is not walked.
+        // A folder whose path is refused holds nothing: what is below it is not walked. A Stop
+        // ends the walk too, but that is the user's, not a loss of the carousel's.
         if (sink_->makeDirectory(path))
             exportChildren(object, path);
-        else
+        else if (!sink_->aborting())
             sink_->countNotExported();
     }
 }

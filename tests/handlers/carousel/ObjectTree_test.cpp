@@ -28,6 +28,25 @@ TEST(ObjectTreeRoot, AKnownGatewayIsTheRootOnlyOnceItsModuleCompleted)
     EXPECT_EQ(readText(rig.carouselPath("ObjectCarousel/SRG//root.txt")), "root");
 }
 
+// The tree is exported when the handler stops; once the scan is being aborted nothing is written,
+// and nothing is counted as not exported either: a Stop is not a loss of the carousel's.
+TEST(ObjectTreeRoot, ATreeAStopKeepsFromItsFolderIsNoLoss)
+{
+    for (const bool aborting : {false, true}) {
+        SCOPED_TRACE(aborting ? "aborting" : "not aborting");
+        ObjectRig rig;
+        rig.gateway(1, 5, key32(1));
+        rig.module(5, concatAll({gatewayMessage({binding(nameId("root.txt"), kindBytes("fil"), fileIor(2, 5))}),
+                                 fileMessage(2, "root")}));
+        rig.download.sink.setAborting([aborting] { return aborting; });
+        const std::vector<std::string> entries = objectEntries(rig.exportTree());
+        const std::vector<std::string> expected =
+            aborting ? std::vector<std::string>() : std::vector<std::string>({"SRG/", "SRG/root.txt"});
+        EXPECT_EQ(entries, expected);
+        EXPECT_EQ(rig.sink().getNotExportedCount(), 0u);
+    }
+}
+
 TEST(ObjectTreeRoot, WithoutAnyDsiTheLastServiceGatewayObjectIsTheRoot)
 {
     ObjectRig rig;
