@@ -86,7 +86,7 @@ std::set<std::string> temporariesBelow(const std::string& folder)
     for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
          it.increment(error))
         if (isTemporaryFileName(it->path().filename().string()))
-            found.insert(fs::relative(it->path(), folder).string());
+            found.insert(it->path().lexically_relative(folder).string());  // no look-up: a temporary may be renamed meanwhile
     return found;
 }
 
