@@ -1723,5 +1723,66 @@ TEST(TimingLists, TwoScansGiveTheSameRows)
         EXPECT_EQ(first.lines(list), second.lines(list)) << list;
 }
 
+// A PAT whose capture starts in the middle of its cycle (section 1 of 2 first), then a new version
+// of one section at 3 s, then a 2 s pause from 10 s to 12 s: the pause is a PAT error whichever
+// section the capture met first.
+TEST(TimingLists, APatPauseAfterTheSectionFirstSeenWentAwayIsAnError)
+{
+    const auto patSection = [](uint8_t version, uint8_t number, uint8_t last, std::vector<test::PatEntry> programs) {
+        SectionHeader header;
+        header.version = version;
+        header.sectionNumber = number;
+        header.lastSectionNumber = last;
+        return test::pat(1, programs, header);
+    };
+    const Bytes v1s0 = patSection(1, 0, 1, {{1, 0x1000}});
+    const Bytes v1s1 = patSection(1, 1, 1, {{2, 0x1100}});
+    const Bytes v2 = patSection(2, 0, 0, {{1, 0x1000}, {2, 0x1100}});
+    for (const bool sectionOneFirst : {false, true}) {
+        SCOPED_TRACE(sectionOneFirst ? "section 1 first" : "section 0 first");
+        std::vector<TimedSection> plan;
+        for (uint64_t ms = 0; ms < 3000; ms += 100) {
+            plan.push_back({ms, 0x0000, sectionOneFirst ? v1s1 : v1s0});
+            plan.push_back({ms, 0x0000, sectionOneFirst ? v1s0 : v1s1});
+        }
+        for (uint64_t ms = 3000; ms < 20000; ms += 100)
+            if (ms < 10000 || ms >= 12000)
+                plan.push_back({ms, 0x0000, v2});
+        TempFolder streams;
+        ListScan scan;
+        ASSERT_TRUE(scan.run(timedStream(streams, "patshrink.ts", 20000, 4000, plan)));
+        expectAmong(scan.lines("STREAMSTATS"), {"PAT_error_2: 1 times PAT sections did not occur within 0.5s  [red]"});
+    }
+}
+
+// An EIT present/following actual of services 1 and 2 on PID 0x0012, every 500 ms; service 1's
+// stops at 5 s (the service went); then no EIT present/following actual at all from 10 s to 15 s.
+// Five seconds without any section of the table is an EIT error, as it is when the capture ends.
+TEST(TimingLists, ATableGapAfterItsFirstSubTableStoppedIsAnError)
+{
+    const auto eitPf = [](uint16_t service, uint8_t sectionNumber) {
+        SectionHeader header;
+        header.sectionNumber = sectionNumber;
+        header.lastSectionNumber = 1;
+        return test::eit(0x4E, service, 1, 1, {}, header, 1);
+    };
+    for (const uint64_t service1Until : {uint64_t(30000), uint64_t(5000)}) {
+        SCOPED_TRACE("service 1 until " + std::to_string(service1Until));
+        std::vector<TimedSection> plan;
+        for (uint8_t section : {0, 1}) {
+            every(plan, 0x0012, eitPf(1, section), 500, 0, std::min<uint64_t>(service1Until, 10000));
+            every(plan, 0x0012, eitPf(2, section), 500, 0, 10000);
+            if (service1Until > 15000)
+                every(plan, 0x0012, eitPf(1, section), 500, 15000, service1Until);
+            every(plan, 0x0012, eitPf(2, section), 500, 15000, 30000);
+        }
+        TempFolder streams;
+        ListScan scan;
+        ASSERT_TRUE(scan.run(timedStream(streams, "eitgap.ts", 30000, 4000, plan)));
+        expectAmong(scan.lines("STREAMSTATS"),
+                    {"EIT_actual_error: 1 times EITpf actual sections did not occur within 2s  [red]"});
+    }
+}
+
 } // namespace
 } // namespace orv::test

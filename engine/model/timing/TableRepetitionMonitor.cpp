@@ -103,7 +103,9 @@ enum class SectionRole : uint8_t {
                 // the item's last section, and the new reference
     Restart,    // the reference section again after a stretch in which its table was not due: the
                 // intervals start afresh from it
-    Other,      // another section of the item: only its gap to the one before counts
+    Other,      // another section of the item: only its gap to the one before counts, and a gap
+                // past the table's limit is one of the table's intervals
+    Unkeyed,    // a section too short for its key: counted, never timed against the limit
 };
 
 // What the timing reads of a section: the key of a long-form section (table_id_extension and
@@ -180,7 +182,7 @@ struct Item {
             ++sections;
         // Short form (TDT, TOT): every section after the first is a repeat.
         if (!key.keyed)
-            return SectionRole::Other;
+            return SectionRole::Unkeyed;
         if (!referenceSet) {
             referenceSet = true;
             referenceExtension = key.extension;
@@ -212,15 +214,25 @@ struct Item {
     {
         const bool hadTime = timed;
         const int64_t before = lastTicks;
-        if (hadTime) {
-            const uint64_t gap = ticks > before ? uint64_t(ticks - before) : 0;
-            if (gap < minGap)
-                minGap = gap;
-        }
+        const uint64_t gap = hadTime && ticks > before ? uint64_t(ticks - before) : 0;
+        if (hadTime && gap < minGap)
+            minGap = gap;
         timed = true;
         lastTicks = ticks;
-        if (role == SectionRole::Other)
+        if (role == SectionRole::Unkeyed)
             return;
+        if (role == SectionRole::Other) {
+            // No section of the table came for longer than its limit, whatever became of the
+            // reference meanwhile (a sub-table that stopped while others went on, a section a new
+            // version no longer has): the stretch is an interval of the table. The reference's
+            // return then starts afresh, so that the same stretch is not counted twice.
+            const LimitRow* limit = limitOf(tableId);
+            if (hadTime && limit != nullptr && gap > uint64_t(limit->limitMs) * StreamClock::kTicksPerMs) {
+                addInterval(gap);
+                referenceTimed = false;
+            }
+            return;
+        }
         if (role == SectionRole::Repeat && referenceTimed)
             addInterval(ticks > referenceTicks ? uint64_t(ticks - referenceTicks) : 0);
         else if (role == SectionRole::TakeOver && hadTime)
