@@ -1381,18 +1381,22 @@ TEST(TimingLists, APatThatChangesItsTransportStreamIdIsTimedAcrossTheChange)
     }
 }
 
+// Section sectionNumber of 2 of the EIT present/following actual of a service of transport
+// stream 1, network 1.
+Bytes eitPf(uint16_t service, uint8_t sectionNumber)
+{
+    SectionHeader header;
+    header.sectionNumber = sectionNumber;
+    header.lastSectionNumber = 1;
+    return test::eit(0x4E, service, 1, 1, {}, header, 1);
+}
+
 // An EIT present/following actual of two services on PID 0x0012, both every 500 ms: service 1's
 // stops at 5 s while service 2's goes on to the end of 30 s. The table did not stop, so no EIT
 // error; its figures are those of service 1's sub-table, which the row names. When both stop, the
 // table stopped.
 TEST(TimingLists, ATableStopsOnlyWhenNoneOfItsSubTablesCome)
 {
-    const auto eitPf = [](uint16_t service, uint8_t sectionNumber) {
-        SectionHeader header;
-        header.sectionNumber = sectionNumber;
-        header.lastSectionNumber = 1;
-        return test::eit(0x4E, service, 1, 1, {}, header, 1);
-    };
     struct Case {
         const char* name;
         uint64_t service2UntilMs;
@@ -1760,12 +1764,6 @@ TEST(TimingLists, APatPauseAfterTheSectionFirstSeenWentAwayIsAnError)
 // Five seconds without any section of the table is an EIT error, as it is when the capture ends.
 TEST(TimingLists, ATableGapAfterItsFirstSubTableStoppedIsAnError)
 {
-    const auto eitPf = [](uint16_t service, uint8_t sectionNumber) {
-        SectionHeader header;
-        header.sectionNumber = sectionNumber;
-        header.lastSectionNumber = 1;
-        return test::eit(0x4E, service, 1, 1, {}, header, 1);
-    };
     for (const uint64_t service1Until : {uint64_t(30000), uint64_t(5000)}) {
         SCOPED_TRACE("service 1 until " + std::to_string(service1Until));
         std::vector<TimedSection> plan;
