@@ -449,7 +449,8 @@ int32_t Engine::runScan()
         lowDiskSpace_.store(true);
     } else if (scanner_) {
         if (outputFolders_)
-            folders.emplace(*outputFolders_, inputNames(), folderClaimHooks_);
+            folders.emplace(*outputFolders_, inputNames(), folderClaimHooks_,
+                            [this] { return scanProgress_ && scanProgress_->isAborted(); });
         auto queue = makeComponent<ScanEventQueue>();
         if (scanner_->startScan(queue.get(), scanProgress_.get()) == 0) {
             for (;;) {

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "WholeRoad.h"
@@ -290,6 +292,39 @@ TEST(ScansAtOnce, TwoScansStartingAtOnceIntoOneFolderBothWriteEveryFile)
         written.insert(path);
     EXPECT_EQ(written, alone);
     EXPECT_EQ(temporariesBelow(saves.path()), std::set<std::string>{});
+}
+
+// A folder another program holds alone (a scan sweeping it, or any program's lock on it)
+// keeps this scan's claim waiting; a Stop meanwhile ends the scan without waiting for that folder.
+TEST(ScansAtOnce, AStopWhileTheClaimWaitsForAFolderEndsTheScan)
+{
+    TempFolder inputs;
+    const std::string input = writeStream(inputs.path() + "/saving.ts");
+    TempFolder saves;
+    Signal waits;
+    EngineOptions options;
+    options.folderClaim.waiting = [&](const std::string&) { waits.raise(); };
+    WholeRoad road({}, options, nullptr, saves.path());
+    const int held = ::open(road.siFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    Signal returned;
+    int result = -2;
+    std::thread scan([&] {
+        result = road.scan(input);
+        returned.raise();
+    });
+    const bool waited = waits.waitFor(std::chrono::seconds(20));
+    const bool stopped = road.engine().abort() == 0;
+    // The scan ends on the Stop (the safety limit only keeps a faulty engine from hanging the test).
+    const bool heard = returned.waitFor(std::chrono::seconds(20));
+    ::flock(held, LOCK_UN);
+    ::close(held);
+    scan.join();
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(heard);
+    EXPECT_EQ(result, 1);
 }
 
 }  // namespace scansatonce

@@ -8,7 +8,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "engine/core/common/OutputFile.h"
 #include "engine/core/common/OutputFolders.h"
@@ -157,8 +163,8 @@ private:
 }  // namespace
 
 ScanFolderClaim::ScanFolderClaim(const OutputFolders& folders, const std::vector<std::string>& inputNames,
-                                 ScanFolderClaimHooks hooks)
-    : hooks_(std::move(hooks))
+                                 ScanFolderClaimHooks hooks, std::function<bool()> stopped)
+    : hooks_(std::move(hooks)), stopped_(std::move(stopped))
 {
     // The SI tree documents go straight into the SI folder, beside those of other inputs.
     std::vector<std::string> documents;
@@ -191,6 +197,10 @@ void ScanFolderClaim::claim(const std::string& path, int folderFd, Reach reach,
 {
     if (folderFd < 0)
         return;
+    if (stopped_ && stopped_()) {
+        ::close(folderFd);
+        return;
+    }
     struct stat info {};
     int error = ::fstat(folderFd, &info) == 0 ? lockFolder(folderFd, LOCK_EX | LOCK_NB) : errno;
     if (error == 0) {
@@ -210,7 +220,7 @@ void ScanFolderClaim::claim(const std::string& path, int folderFd, Reach reach,
     } else if (error == EWOULDBLOCK) {
         if (hooks_.waiting)
             hooks_.waiting(path);
-        error = lockFolder(folderFd, LOCK_SH);
+        error = waitForShare(folderFd);
     }
     if (error != 0) {
         ::close(folderFd);
@@ -218,6 +228,58 @@ void ScanFolderClaim::claim(const std::string& path, int folderFd, Reach reach,
     }
     held_.push_back(folderFd);
     heldPaths_.push_back(path);
+}
+
+int ScanFolderClaim::waitForShare(int& folderFd) const
+{
+    if (!stopped_)
+        return lockFolder(folderFd, LOCK_SH);
+    // flock cannot wait for a lock and for a Stop at once: a thread of its own waits for the share
+    // on a second opening of the folder (which holds a lock of its own) while the claim looks at
+    // the Stop. A claim that stops leaves the thread to let the share go once it has it.
+    struct Waiter {
+        std::mutex mutex;
+        std::condition_variable finished;
+        bool done = false;
+        bool abandoned = false;
+        int error = 0;
+        int fd = -1;
+    };
+    auto waiter = std::make_shared<Waiter>();
+    waiter->fd = ::openat(folderFd, ".", kFolderFlags);
+    if (waiter->fd < 0)
+        return errno;
+    try {
+        std::thread([waiter] {
+            const int error = lockFolder(waiter->fd, LOCK_SH);
+            std::lock_guard lock(waiter->mutex);
+            waiter->error = error;
+            waiter->done = true;
+            if (waiter->abandoned)
+                ::close(waiter->fd);
+            waiter->finished.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        ::close(waiter->fd);
+        return EAGAIN;
+    }
+    constexpr auto kLookAgain = std::chrono::milliseconds(10);
+    std::unique_lock lock(waiter->mutex);
+    while (!waiter->done) {
+        if (stopped_()) {
+            waiter->abandoned = true;
+            return ECANCELED;
+        }
+        waiter->finished.wait_for(lock, kLookAgain);
+    }
+    if (waiter->error != 0) {
+        ::close(waiter->fd);
+        return waiter->error;
+    }
+    // The share is held by the second opening: it is the descriptor kept.
+    ::close(folderFd);
+    folderFd = waiter->fd;
+    return 0;
 }
 
 }  // namespace orv

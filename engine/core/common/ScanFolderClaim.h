@@ -10,7 +10,9 @@
 // - It sweeps a folder only while it holds it alone, and holds it shared from then on. A folder
 //   another scan holds is not swept: the claim waits for its share (for as long as another scan's
 //   sweep takes, which never waits itself) and never goes on without one. A folder whose lock the
-//   file system refuses is neither swept nor held.
+//   file system refuses is neither swept nor held. A Stop ends the wait (another program may hold
+//   a folder for as long as it likes): that folder is then neither swept nor held, nor is any
+//   folder after it claimed, and the scan, stopped, goes straight to its end.
 // - It sweeps only what it could itself have left: in the SI folder the temporaries of its own SI
 //   tree documents, below the demultiplexed folder the whole tree of its own input's folder;
 //   never the whole tree of a folder a user chose. The report folder, where the caller saves the
@@ -55,8 +57,9 @@ public:
     // Claims the folders a scan of the inputs (their paths, or names) writes: the SI folder, the
     // folder of each input below the demultiplexed folder (made here) and the report folder. A
     // folder that is not there (or "") is passed over.
+    // stopped: whether the scan was stopped (none: it never is).
     ScanFolderClaim(const OutputFolders& folders, const std::vector<std::string>& inputNames,
-                    ScanFolderClaimHooks hooks = {});
+                    ScanFolderClaimHooks hooks = {}, std::function<bool()> stopped = {});
     ~ScanFolderClaim();
     ScanFolderClaim(const ScanFolderClaim&) = delete;
     ScanFolderClaim& operator=(const ScanFolderClaim&) = delete;
@@ -75,8 +78,13 @@ private:
     };
     // folderFd: the folder opened for reading (-1 when it could not be: passed over).
     void claim(const std::string& path, int folderFd, Reach reach, const std::vector<std::string>& finalNames);
+    // Waits for a shared lock on a folder another scan holds alone, as long as the scan is not
+    // stopped: 0 (folderFd is then the descriptor that holds it), ECANCELED once the scan is
+    // stopped, or the system's error.
+    int waitForShare(int& folderFd) const;
 
     ScanFolderClaimHooks hooks_;
+    std::function<bool()> stopped_;
     std::vector<int> held_;
     std::vector<std::string> heldPaths_;
     std::size_t removed_ = 0;
