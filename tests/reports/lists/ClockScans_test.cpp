@@ -359,6 +359,58 @@ TEST(ClockScans, MorePcrPidsInTurnThanTheClockFollowsStarveNoneOfTheirNextPcr)
     }
 }
 
+// 20 s at 1,000 packets a second (a packet a millisecond: 1,504,000 bps). In its first 0.5 s,
+// `strays` PIDs (0x1000 on) with 5 PCRs each, 100 ms apart, their clock running at `speed` times the
+// stream's: one PCR of each in every round of 100 packets (null packets after them). From packet 501
+// a PAT, and program 1's PMT (on 0x0100, naming 0x01F0 its PCR PID) a packet later, every 100 ms;
+// from packet 600 a PCR on 0x01F0 every 20 ms to the end; null packets between. With `strays` 0
+// the same stream without the crowd.
+Bytes crowdOverOneStretch(size_t strays, double speed)
+{
+    const Bytes pat = test::pat(1, {{1, 0x0100}});
+    const Bytes pmt = test::pmt(1, 0x01F0, {}, {{0x02, 0x01F0}});
+    constexpr uint64_t kStart = 5000000;  // the clock at the first packet
+    TsBuilder ts;
+    for (uint64_t n = 0; n < 20000; ++n) {
+        if (n < 500 && n % 100 < strays)
+            ts.pcrPacket(uint16_t(0x1000 + n % 100), kStart + uint64_t(speed * double(n * kTicksPerMs)));
+        else if (n >= 500 && n % 100 == 1)
+            ts.section(0x0000, pat);
+        else if (n >= 500 && n % 100 == 2)
+            ts.section(0x0100, pmt);
+        else if (n >= 600 && n % 20 == 0)
+            ts.pcrPacket(0x01F0, kStart + n * kTicksPerMs);
+        else
+            ts.nullPackets(1);
+    }
+    return ts.bytes();
+}
+
+// A crowd of stray PCR PIDs over the first 0.5 s, their clocks at another speed than the stream's,
+// outvotes no PCR PID a PMT names that covers more of the stream: the stream they cover counts
+// once, however many PIDs cover it. The clock times the capture on 0x01F0: the Bit Rate, the
+// Duration, the REPETITION rows and the PCR list are those of the stream without the crowd.
+TEST(ClockScans, ACrowdOfStrayPcrPidsOverOneStretchOutvotesNoNamedPcrPidThatCoversMore)
+{
+    const Lists plain = scanRows("plain.ts", crowdOverOneStretch(0, 1.0));
+    ASSERT_EQ(rowOf(plain, "STREAMSTATS", "Bit Rate: "), "Bit Rate: 1504000 bps\n| p0");
+    ASSERT_EQ(rowOf(plain, "STREAMSTATS", "Duration: "), "Duration: 20 seconds\n| p0");
+    ASSERT_EQ(rowOf(plain, "REPETITION", "PAT (0x00)"), "PAT (0x00)|0x0000|195|0|100ms|100ms|| p0");
+    ASSERT_EQ(rowOf(plain, "PCR", "Program 1"), "Program 1 MPEG-2 Video Stream|0x01F0|970|20ms||Test Stream Accurate| p0");
+    struct Case {
+        size_t strays;
+        double speed;
+    };
+    for (const Case& c : {Case{100, 0.5}, Case{64, 0.5}, Case{64, 0.45}, Case{64, 2.0}}) {
+        SCOPED_TRACE(std::to_string(c.strays) + " strays at " + std::to_string(c.speed));
+        const Lists crowded = scanRows("crowded.ts", crowdOverOneStretch(c.strays, c.speed));
+        EXPECT_EQ(rowOf(crowded, "STREAMSTATS", "Bit Rate: "), "Bit Rate: 1504000 bps\n| p0");
+        EXPECT_EQ(rowOf(crowded, "STREAMSTATS", "Duration: "), "Duration: 20 seconds\n| p0");
+        EXPECT_EQ(changes(plain.at("REPETITION"), crowded.at("REPETITION")), Changes{});
+        EXPECT_EQ(changes(plain.at("PCR"), crowded.at("PCR")), Changes{});
+    }
+}
+
 // Program 1 (PMT on 0x0100) with its PCRs on 0x0101, a PCR every `packets` packets at the times
 // given (27 MHz), its PAT and PMT after every third PCR, null packets between.
 Bytes pcrStream(const std::vector<uint64_t>& pcrs, size_t packets, size_t discontinuityAt = SIZE_MAX)
