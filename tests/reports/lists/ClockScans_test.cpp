@@ -1,9 +1,10 @@
 // The stream clock as a user sees it, in the rows of whole scans: generated streams (and the Rai
 // multiplex of the developers' captures) with stray PCR packets in front time the same as without
 // them, a crowd of stray PCR PIDs in front or more PCR PIDs sending in turn than the clock follows
-// keeps it from no PCR PID a PMT names, a stream whose PCR steps each outgrow the rate before them
-// gets figures, not an overflow, and a PCR with discontinuity_indicator soon after the one before
-// is no interval in the PCR list.
+// keeps it from no PCR PID a PMT names, nor does a crowd over one stretch outvote it, a stream whose PCR steps each outgrow the rate before them
+// gets figures, not an overflow, a PCR with discontinuity_indicator soon after the one before is no
+// interval in the PCR list, and a PCR PID shared by more programs than the list shows each is
+// counted.
 
 #include <gtest/gtest.h>
 
@@ -408,6 +409,56 @@ TEST(ClockScans, ACrowdOfStrayPcrPidsOverOneStretchOutvotesNoNamedPcrPidThatCove
         EXPECT_EQ(rowOf(crowded, "STREAMSTATS", "Duration: "), "Duration: 20 seconds\n| p0");
         EXPECT_EQ(changes(plain.at("REPETITION"), crowded.at("REPETITION")), Changes{});
         EXPECT_EQ(changes(plain.at("PCR"), crowded.at("PCR")), Changes{});
+    }
+}
+
+// A PAT of `programs` programs (PMT PIDs 0x1001 on), every PMT naming 0x0100 its PCR PID, for 1 s
+// at 5,000 packets a second: in each cycle of 100 ms the PAT, then the PMTs every other packet; a
+// PCR on 0x0100 every 40 ms; null packets between.
+Bytes programsSharingOnePcrPid(size_t programs)
+{
+    std::vector<PatEntry> entries;
+    for (size_t i = 0; i < programs; ++i)
+        entries.push_back({uint16_t(i + 1), uint16_t(0x1001 + i)});
+    const Bytes pat = test::pat(1, entries);
+    constexpr uint64_t kTicksPerPacket = 5400;  // 0.2 ms
+    TsBuilder ts;
+    while (ts.packetCount() < 5000) {
+        const size_t n = ts.packetCount();
+        const size_t slot = n % 500;
+        if (n % 200 == 199)
+            ts.pcrPacket(0x0100, 5000000 + n * kTicksPerPacket);
+        else if (slot == 0)
+            ts.section(0x0000, pat);
+        else if (slot >= 10 && slot % 2 == 0 && (slot - 10) / 2 < programs)
+            ts.section(uint16_t(0x1001 + (slot - 10) / 2), test::pmt(uint16_t((slot - 10) / 2 + 1), 0x0100, {}, {}));
+        else
+            ts.nullPackets(1);
+    }
+    return ts.bytes();
+}
+
+// A PCR PID that more programs share than the PCR list shows each: a row for each of the first 64,
+// then one row that counts the others, as the other lists count what they leave out.
+TEST(ClockScans, ProgramsSharingAPcrPidPastThoseThePcrListShowsAreCounted)
+{
+    struct Case {
+        size_t programs;
+        Rows last;  // the rows after the 64th program's
+    };
+    const Case cases[] = {
+        {64, {}},
+        {65, {"and 1 more programs sharing this PCR PID, not listed|0x0100|-|-|-|| p0"}},
+        {100, {"and 36 more programs sharing this PCR PID, not listed|0x0100|-|-|-|| p0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.programs);
+        const Lists lists = scanRows("shared.ts", programsSharingOnePcrPid(c.programs));
+        const Rows& rows = lists.at("PCR");
+        ASSERT_EQ(rows.size(), 64 + c.last.size());
+        for (size_t i = 0; i < 64; ++i)
+            EXPECT_EQ(rows[i], "Program " + std::to_string(i + 1) + " shared PCR PID|0x0100|25|40ms||Test Stream Accurate| p0");
+        EXPECT_EQ(Rows(rows.begin() + 64, rows.end()), c.last);
     }
 }
 
