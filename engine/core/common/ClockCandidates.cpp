@@ -1,5 +1,6 @@
 #include "engine/core/common/ClockCandidates.h"
 
+#include <algorithm>
 #include <tuple>
 #include <utility>
 
@@ -83,22 +84,45 @@ ClockCandidates::Claim ClockCandidates::claim(const Candidate& candidate, uint64
 
 bool ClockCandidates::outvoted(const PcrTimeline& timeline) const
 {
-    // Each PID weighs as much of the stream as its sound steps timed: a few stray packets weigh
-    // next to nothing.
-    unsigned __int128 agree = timeline.soundBytes();
-    unsigned __int128 disagree = 0;
+    // Each side weighs the stream its PIDs' sound steps cover, counted once however many of them
+    // cover it: a crowd of PIDs over one stretch weighs that stretch, a few stray packets next to
+    // nothing.
+    agreeing_.assign(timeline.stretches().begin(), timeline.stretches().end());
+    const uint64_t own = timeline.coveredBytes();
+    disagreeing_.clear();
+    uint64_t disagreeingBytes = 0;  // the sum: at least what they cover together
     size_t disagreeing = 0;
     for (const Candidate& other : candidates_) {
-        if (other.timeline.get() == &timeline || !other.timeline->started())
+        const PcrTimeline& t = *other.timeline;
+        if (&t == &timeline || !t.started())
             continue;
-        if (timeline.agreesWith(*other.timeline)) {
-            agree += other.timeline->soundBytes();
+        if (timeline.agreesWith(t)) {
+            agreeing_.insert(agreeing_.end(), t.stretches().begin(), t.stretches().end());
         } else {
-            disagree += other.timeline->soundBytes();
+            disagreeing_.insert(disagreeing_.end(), t.stretches().begin(), t.stretches().end());
+            disagreeingBytes += t.coveredBytes();
             ++disagreeing;
         }
     }
-    return disagreeing >= 2 && disagree > agree;
+    // What it covers alone already outweighs them: no need to count the overlaps.
+    if (disagreeing < 2 || disagreeingBytes <= own)
+        return false;
+    return coveredOnce(disagreeing_) > coveredOnce(agreeing_);
+}
+
+uint64_t ClockCandidates::coveredOnce(std::vector<PcrTimeline::Stretch>& stretches)
+{
+    std::sort(stretches.begin(), stretches.end(),
+              [](const PcrTimeline::Stretch& a, const PcrTimeline::Stretch& b) { return a.from < b.from; });
+    uint64_t covered = 0;
+    uint64_t reached = 0;  // the end of the stream counted so far
+    for (const PcrTimeline::Stretch& s : stretches) {
+        const uint64_t from = std::max(s.from, reached);
+        if (s.to > from)
+            covered += s.to - from;
+        reached = std::max(reached, s.to);
+    }
+    return covered;
 }
 
 const PcrTimeline* ClockCandidates::best() const

@@ -23,18 +23,24 @@
 // Choice, at a PCR of a candidate:
 // - a named candidate with more than one sound step is chosen unless outvoted: two or more other
 //   candidates disagree by far with its rate (by a factor of two or more), and the stream their
-//   sound steps cover is more than that of its own and of the candidates that agree with it (so
-//   stray packets, which cover next to nothing, never outvote the stream's own PCR PIDs);
+//   sound steps cover is more than that its own and those of the candidates that agree with it
+//   cover. A stretch of stream counts once on a side however many of its PIDs cover it, so a
+//   crowd of PIDs over one stretch weighs that stretch: it never outvotes a named PID that covers
+//   more of the stream, and stray packets, which cover next to nothing, never outvote the stream's
+//   own PCR PIDs;
 // - else, once the candidate's PCRs cover kChoiceWaitBytes of stream, the candidate ranked first
 //   is chosen when it has more than one sound step.
 // The ranking, which also picks the candidate that times the stream until the choice: among the
 // candidates with a sound step, those not outvoted before those that are, then the most sound
 // steps, the most bytes they cover, the lowest PID.
 //
-// Memory: the last PCR of each of the 8192 PIDs and its place (144 KiB), and the candidates'
-// PCRs (at most kMaxCandidatePcrs each): bounded, and given back once the clock has chosen.
-// The cost of a PCR: that of its PID's time line, and, for a PID without a place while every
-// place is held, a look over the candidates.
+// Memory: the last PCR of each of the 8192 PIDs and its place (144 KiB), the candidates' PCRs (at
+// most kMaxCandidatePcrs each) and stretches (at most PcrTimeline::kMaxStretches each), and the
+// stretches of the two sides of a vote (16 KiB): bounded, and given back once the clock has chosen.
+// The cost of a PCR: that of its PID's time line, for a PID without a place while every place is
+// held a look over the candidates, and for a named candidate a vote (a look over the candidates,
+// and the overlaps of their stretches counted only when the sum of those that disagree outweighs
+// its own).
 
 #include <compare>
 #include <cstddef>
@@ -102,6 +108,8 @@ private:
     Claim claim(const Candidate& candidate, uint64_t position) const;
     // Two or more candidates disagree by far with its rate and outweigh it and those that agree.
     bool outvoted(const PcrTimeline& timeline) const;
+    // The stream the stretches cover, each byte once (they are put in stream order).
+    static uint64_t coveredOnce(std::vector<PcrTimeline::Stretch>& stretches);
     const PcrTimeline* choice(const Candidate& candidate) const;
 
     std::vector<Candidate> candidates_;
@@ -111,6 +119,10 @@ private:
     // the ranking (a sound step, or a place given).
     mutable const PcrTimeline* best_ = nullptr;
     mutable bool bestKnown_ = true;
+    // The stretches of the two sides of a vote, kept for the next (at most kMaxCandidates x
+    // PcrTimeline::kMaxStretches between them).
+    mutable std::vector<PcrTimeline::Stretch> agreeing_;
+    mutable std::vector<PcrTimeline::Stretch> disagreeing_;
 };
 
 }  // namespace orv

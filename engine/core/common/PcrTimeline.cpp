@@ -83,6 +83,7 @@ void PcrTimeline::start(uint64_t position, uint64_t ticks)
     measuredBytes_ = lastStepBytes_ = soundBytes_ = bytes;
     measuredTicks_ = lastStepTicks_ = ticks;
     soundSteps_ = 1;
+    cover(position);
 }
 
 bool PcrTimeline::follow(uint64_t position, uint64_t ticks, bool discontinuityIndicator)
@@ -105,11 +106,38 @@ bool PcrTimeline::follow(uint64_t position, uint64_t ticks, bool discontinuityIn
             lastStepTicks_ = ticks;
             ++soundSteps_;
             soundBytes_ += bytes;
+            cover(position);
         }
     }
     lastTicks_ = later(lastTicks_, advance);
     keep(position, lastTicks_);
     return !jump && ticks > 0;
+}
+
+void PcrTimeline::cover(uint64_t position)
+{
+    if (!stretches_.empty() && stretches_.back().to == last_.position) {
+        stretches_.back().to = position;
+        return;
+    }
+    stretches_.push_back({last_.position, position});
+    if (stretches_.size() <= kMaxStretches)
+        return;
+    size_t closest = 0;
+    for (size_t i = 1; i + 1 < stretches_.size(); ++i) {
+        if (stretches_[i + 1].from - stretches_[i].to < stretches_[closest + 1].from - stretches_[closest].to)
+            closest = i;
+    }
+    stretches_[closest].to = stretches_[closest + 1].to;
+    stretches_.erase(stretches_.begin() + std::ptrdiff_t(closest) + 1);
+}
+
+uint64_t PcrTimeline::coveredBytes() const
+{
+    uint64_t covered = 0;
+    for (const Stretch& s : stretches_)
+        covered += s.to - s.from;
+    return covered;
 }
 
 void PcrTimeline::keep(uint64_t position, int64_t ticks)

@@ -9,6 +9,9 @@
 // bridged at the rate of the last sound step. Before the first PCR a position is timed at the rate
 // of the first step, after the last one at the rate of the last sound step. Positions are bytes of
 // the stream as routed, times 27 MHz ticks from the first PCR kept (see StreamClock).
+//
+// The stream its sound steps cover is kept as stretches (a run of sound steps without a break), so
+// that what several PIDs cover can be counted once where they overlap.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +22,16 @@ namespace orv {
 
 class PcrTimeline {
 public:
+    // Stream positions from one PCR to a later one, covered by the sound steps between them.
+    struct Stretch {
+        uint64_t from;
+        uint64_t to;
+    };
+    // The stretches kept: past them the two with the least stream between them are joined (that
+    // stream then counts as covered), so that a PID whose sound steps alternate with jumps keeps a
+    // few, not one per step.
+    static constexpr size_t kMaxStretches = 8;
+
     // Keeps at most maxKept PCRs.
     PcrTimeline(uint16_t pid, size_t maxKept);
 
@@ -44,6 +57,10 @@ public:
     uint64_t lastPosition() const { return last_.position; }
     // The most bytes between two of its PCRs in a row (0 before the second).
     uint64_t longestGap() const { return longestGap_; }
+    // The stream its sound steps cover, in stream order (its soundBytes, and the stream between
+    // stretches joined).
+    const std::vector<Stretch>& stretches() const { return stretches_; }
+    uint64_t coveredBytes() const;
     // Its rate is within a factor of two of the other's (both started).
     bool agreesWith(const PcrTimeline& other) const;
 
@@ -67,6 +84,8 @@ private:
     void start(uint64_t position, uint64_t ticks);
     // True when the step was a sound one: no jump, and the clock moved on.
     bool follow(uint64_t position, uint64_t ticks, bool discontinuityIndicator);
+    // A sound step from the last PCR to the position.
+    void cover(uint64_t position);
     // Keeps the PCR just followed when it is far enough from the last kept one.
     void keep(uint64_t position, int64_t ticks);
     static int64_t between(const Anchor& from, const Anchor& to, uint64_t position);
@@ -87,6 +106,7 @@ private:
     uint32_t soundSteps_ = 0;
     uint64_t soundBytes_ = 0;
     std::vector<Anchor> anchors_;  // ascending positions, non-decreasing times; 2 or more once started
+    std::vector<Stretch> stretches_;  // ascending, apart, at most kMaxStretches
     uint64_t anchorSpacing_;  // doubles each time the kept PCRs are thinned
 };
 

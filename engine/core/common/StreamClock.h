@@ -18,8 +18,10 @@
 // - a candidate a PMT has named its PCR_PID (0x1FFF, no PCR, names none), at one of its PCRs once
 //   it has more than one sound step, unless it is outvoted: two or more other candidates disagree
 //   by far with its rate (bytes over time, by a factor of two or more), and the stream their sound
-//   steps cover is more than that of its own and of the candidates that agree with it (so stray
-//   packets, which cover next to nothing, never outvote the stream's own PCR PIDs);
+//   steps cover, each stretch once however many of them cover it, is more than that its own and
+//   those of the candidates that agree with it cover (so no crowd of PIDs over one stretch
+//   outvotes a named PID that covers more of the stream, and stray packets, which cover next to
+//   nothing, never outvote the stream's own PCR PIDs);
 // - else, once a candidate's PCRs cover ClockCandidates::kChoiceWaitBytes of stream, the candidate
 //   ranked first (below), when it has more than one sound step.
 // A stray PID that carries a PCR or two before the stream's own PCR PIDs therefore never chooses

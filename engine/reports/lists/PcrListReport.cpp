@@ -1,5 +1,6 @@
 #include "engine/reports/lists/PcrListReport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -162,12 +163,14 @@ private:
             pcrAnalyser_ != nullptr ? pcrAnalyser_->getIntervalHistogram(summary.pid) : nullptr;
         if (record != nullptr && record->referenceCount > 1) {
             // Shared by several programs: one row and one chart per program, from the same
-            // measurements.
-            for (std::size_t i = 0; i < programs.size() && i < kMaxSharingPrograms; ++i) {
+            // measurements; past those listed, a row that counts the others.
+            const std::size_t listed = std::min(programs.size(), kMaxSharingPrograms);
+            for (std::size_t i = 0; i < listed; ++i) {
                 const uint32_t key = pcrRowKey(programs[i], summary.pid);
                 writeRow(summary, format("Program %d shared PCR PID", programs[i]), key);
                 draw(histogram.get(), programs[i], key);
             }
+            writeSharingLeftOutRow(summary.pid, record->referenceCount - listed);
             return;
         }
         if (!histogram)
@@ -176,6 +179,18 @@ private:
         const uint32_t key = pcrRowKey(program, summary.pid);
         writeRow(summary, record != nullptr ? record->label : format("PID 0x%x", summary.pid), key);
         draw(histogram.get(), program, key);
+    }
+
+    // The programs sharing a PCR PID that have no row of their own, in one counted row (their
+    // figures are those of the rows above).
+    void writeSharingLeftOutRow(uint16_t pid, std::size_t programs) const
+    {
+        if (programs == 0)
+            return;
+        ListRow row(view());
+        row.cell(format("and %zu more programs sharing this PCR PID, not listed", programs));
+        row.cell(format("0x%04X", pid)).cell("-").cell("-").cell("-").cell("");
+        row.add();
     }
 
     void draw(const PcrHistogram* histogram, uint16_t program, uint32_t key) const

@@ -1,8 +1,9 @@
 #pragma once
 
 // The PCR list ("PCR"): one row per PID that carried more than 5 PCRs (one per program when
-// programs share the PID), with its interval range, its discontinuities and a comment on its
-// timing, and for each row a PCR interval histogram drawn into "PCRHIST" under the row's key
+// programs share the PID, for the first 64 of them, and a row that counts the others), with its
+// interval range, its discontinuities and a comment on its timing, and for each row of a program
+// a PCR interval histogram drawn into "PCRHIST" under the row's key
 // (program_number x 65536 + PID), so that the caller can open the histogram of a row. Declared PCR
 // PIDs that carried fewer PCRs follow: with 1 to 5 PCRs a row that says how many the capture held
 // (a timing source all the same); with none, a red "PCRs not sent" row once the capture went on

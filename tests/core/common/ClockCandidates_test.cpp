@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace orv {
@@ -191,6 +193,79 @@ TEST(ClockCandidates, PidsSendingInTurnStarveNoneOfTheirNextPcr)
                 EXPECT_LE(timeline->keptCount(), ClockCandidates::kMaxCandidatePcrs);
             }
         }
+    }
+}
+
+// A crowd of stray PIDs over the stream's first 0.46 s (5 PCRs each, a round of them every 100
+// packets, their clocks at another speed than the stream's) against the PID a PMT names, a PCR
+// every 20 packets from packet 600 on: the stream the crowd covers counts once, so the named PID
+// is chosen at its first PCR that covers more of the stream than the 63 strays holding places
+// cover together (packets 1 to 463: 462 packets), however many there are and whatever their speed.
+TEST(ClockCandidates, ACrowdOverOneStretchWeighsThatStretchOnce)
+{
+    constexpr uint64_t kTicksPerPacket = kTicksPerMs;  // 1,000 packets a second
+    struct Case {
+        size_t strays;
+        double speed;
+    };
+    for (const Case& c : {Case{100, 0.5}, Case{64, 0.5}, Case{64, 0.45}, Case{64, 2.0}, Case{1000, 0.5}}) {
+        SCOPED_TRACE(std::to_string(c.strays) + " strays at " + std::to_string(c.speed));
+        Feed feed;
+        feed.named = {0x01F0};
+        // A PCR of the PID in packet n.
+        const auto at = [&feed](uint64_t n, uint16_t pid, uint64_t pcr) {
+            feed.position = (n - 1) * kPacket;
+            return feed.pcr(pid, pcr);
+        };
+        const size_t perRound = std::min<size_t>(c.strays, 100);
+        for (uint64_t round = 0; round < 5; ++round)
+            for (size_t i = 0; i < perRound; ++i) {
+                const uint64_t n = round * 100 + i + 1;
+                at(n, uint16_t(0x1000 + i), uint64_t(c.speed * double(n * kTicksPerPacket)));
+            }
+        uint64_t chosenAt = 0;
+        for (uint64_t n = 600; n <= 2000 && chosenAt == 0; n += 20)
+            chosenAt = at(n, 0x01F0, n * kTicksPerPacket) ? n : 0;
+        EXPECT_EQ(feed.chosen, std::optional<uint16_t>(0x01F0));
+        EXPECT_EQ(chosenAt, 600u + 24 * 20) << "the first PCR of 0x01F0 past 462 packets covered";
+    }
+}
+
+// A PID's sound steps cover the stream in stretches, broken by steps that are no sound step (a
+// jump, a signalled discontinuity): at most PcrTimeline::kMaxStretches are kept, the two with the
+// least stream between them joined, so that what it covers is never less than its sound steps
+// cover nor more than the stream from its first PCR to its last.
+TEST(ClockCandidates, TheStreamAPidCoversIsKeptInBoundedStretches)
+{
+    struct Case {
+        const char* name;
+        size_t breaks;     // sound steps of 10 packets, then a signalled discontinuity, this often
+        size_t stretches;  // kept
+        uint64_t covered;  // packets
+    };
+    const Case cases[] = {
+        {"no break", 0, 1, 30},
+        {"one break", 1, 2, 60},
+        {"as many as are kept", PcrTimeline::kMaxStretches - 1, PcrTimeline::kMaxStretches, 240},
+        // The last two joined with the break between them: 10 packets more than the steps.
+        {"one more", PcrTimeline::kMaxStretches, PcrTimeline::kMaxStretches, 280},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PcrTimeline timeline(0x0100, ClockCandidates::kMaxCandidatePcrs);
+        uint64_t position = 0;
+        uint64_t pcr = 0;
+        timeline.onPcr(position, pcr, false);
+        for (size_t run = 0; run <= c.breaks; ++run) {
+            if (run != 0)
+                timeline.onPcr(position += 10 * kPacket, pcr += 10 * kTicksPerMs, true);
+            for (int step = 0; step < 3; ++step)
+                timeline.onPcr(position += 10 * kPacket, pcr += 10 * kTicksPerMs, false);
+        }
+        EXPECT_EQ(timeline.stretches().size(), c.stretches);
+        EXPECT_EQ(timeline.coveredBytes(), c.covered * kPacket);
+        EXPECT_GE(timeline.coveredBytes(), timeline.soundBytes());
+        EXPECT_LE(timeline.coveredBytes(), timeline.span());
     }
 }
 

@@ -198,29 +198,49 @@ TEST(StreamClock, TheReferenceIsThePcrPidAPmtNames)
 }
 
 // A named PID is not chosen when two or more other PCR PIDs disagree with its rate by a factor of
-// two or more and the stream their sound steps cover outweighs that of the named PID and of those
-// that agree with it: the clock falls back to a PID the others agree with. A single PID cannot
-// keep a named one out, nor can a crowd of stray PIDs whose PCRs came in adjacent packets.
+// two or more and the stream their sound steps cover outweighs what the named PID and those that
+// agree with it cover: the clock falls back to a PID the others agree with. Stream covered by
+// several PIDs of a side counts once: a crowd of PIDs over one stretch never outvotes a named PID
+// that covers more of the stream. A single PID cannot keep a named one out, nor can a crowd of
+// stray PIDs whose PCRs came in adjacent packets.
 TEST(StreamClock, ANamedPidTheOtherPcrPidsOutvoteIsNotChosen)
 {
+    // An unnamed PCR PID, its steps side by side with those of the others (from about the same
+    // position).
+    struct Other {
+        uint64_t bytesPer40ms;
+        int steps = 4;
+    };
     struct Case {
         const char* name;
-        std::vector<uint64_t> otherBytesPer40ms;  // one unnamed PCR PID each, four steps
-        uint64_t namedBytesPer40ms;
-        bool chosen;         // at the named PID's second step
-        uint16_t reference;  // the PID that times the stream then
-        size_t strays = 0;   // PIDs with three PCRs a tick apart in adjacent packets, in front
+        std::vector<Other> others;
+        uint64_t namedBytesPer40ms;  // two steps, from about where the others start
+        bool chosen;                 // at the named PID's second step
+        uint16_t reference;          // the PID that times the stream then
+        size_t strays = 0;           // PIDs with three PCRs a tick apart in adjacent packets, in front
     };
+    const std::vector<Other> crowd(10, Other{40000});
     const Case cases[] = {
-        {"agreeing", {40000, 40000, 40000}, 41000, true, 0x0200},
-        {"within a factor of two", {40000, 40000, 40000}, 79000, true, 0x0200},
-        {"three times the bytes", {40000, 40000, 40000}, 120000, false, 0x0100},
-        {"a third of the bytes", {40000, 40000}, 13000, false, 0x0100},
-        {"one disagreeing PID", {120000}, 40000, true, 0x0200},
-        {"agreeing with the PIDs that cover more", {40000, 40000, 120000, 120000, 120000}, 120000, true, 0x0200},
-        {"outweighed", {40000, 40000, 40000, 40000, 40000, 120000}, 120000, false, 0x0100},
+        {"agreeing", {{40000}, {40000}, {40000}}, 41000, true, 0x0200},
+        {"within a factor of two", {{40000}, {40000}, {40000}}, 79000, true, 0x0200},
+        {"three times the bytes", {{40000, 8}, {40000, 8}, {40000, 8}}, 120000, false, 0x0100},
+        // 160,000 bytes covered by all three against the named PID's 240,000.
+        {"three times the bytes, over less of the stream", {{40000}, {40000}, {40000}}, 120000, true, 0x0200},
+        {"a crowd over less of the stream", crowd, 120000, true, 0x0200},
+        {"a third of the bytes", {{40000}, {40000}}, 13000, false, 0x0100},
+        {"one disagreeing PID", {{120000}}, 40000, true, 0x0200},
+        {"agreeing with the PIDs that cover more",
+         {{40000}, {40000}, {120000}, {120000}, {120000}},
+         120000,
+         true,
+         0x0200},
+        {"outweighed",
+         {{40000, 16}, {40000, 16}, {40000, 16}, {40000, 16}, {40000, 16}, {120000}},
+         120000,
+         false,
+         0x0100},
         {"a crowd of stray PIDs", {}, 40000, true, 0x0200, 60},
-        {"a crowd of stray PIDs and one agreeing", {40000}, 40000, true, 0x0200, 60},
+        {"a crowd of stray PIDs and one agreeing", {{40000}}, 40000, true, 0x0200, 60},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,13 +250,14 @@ TEST(StreamClock, ANamedPidTheOtherPcrPidsOutvoteIsNotChosen)
             for (uint64_t pcr = 0; pcr < 3; ++pcr)
                 clock.onPcr((3 * i + pcr + 1) * kPacket, uint16_t(0x1000 + i), pcr, false);
         std::vector<PcrFeed> others;
-        for (size_t i = 0; i < c.otherBytesPer40ms.size(); ++i)
+        for (size_t i = 0; i < c.others.size(); ++i)
             others.push_back(PcrFeed{clock, uint16_t(0x0100 + i), 100 + i});
         for (PcrFeed& other : others)
             other.first();
-        for (int step = 0; step < 4; ++step)
+        for (int step = 0; step < 16; ++step)
             for (size_t i = 0; i < others.size(); ++i)
-                others[i].nextMs(40, c.otherBytesPer40ms[i]);
+                if (step < c.others[i].steps)
+                    others[i].nextMs(40, c.others[i].bytesPer40ms);
         PcrFeed named{clock, 0x0200, 1000};
         named.first();
         named.nextMs(40, c.namedBytesPer40ms);
@@ -254,7 +275,9 @@ TEST(StreamClock, WithoutANamedPidTheClockFallsBackAndChoosesOnceItHasWaitedLong
     StreamClock clock;
     PcrFeed few{clock, 0x0100};
     PcrFeed many{clock, 0x0200, 94};
-    PcrFeed fast{clock, 0x0300, 188};  // more steps than any, but four times the rate of the others
+    // More steps than any, but four times the rate of the others, over less of the stream than
+    // they cover together.
+    PcrFeed fast{clock, 0x0300, 188};
     PcrFeed steady{clock, 0x0400, 282};
     for (PcrFeed* feed : {&few, &many, &fast, &steady})
         feed->first();
@@ -266,7 +289,7 @@ TEST(StreamClock, WithoutANamedPidTheClockFallsBackAndChoosesOnceItHasWaitedLong
     }
     many.nextMs(40, 40000);
     for (int i = 0; i < 6; ++i)
-        fast.nextMs(10, 40000);
+        fast.nextMs(5, 20000);
     EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(0x0200)) << "0x0300 is outvoted";
     EXPECT_EQ(clock.settledPosition(), std::nullopt);
     EXPECT_EQ(ms(clock.ticksAt(94 + 80000)), std::optional<int64_t>(80));

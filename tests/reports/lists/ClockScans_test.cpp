@@ -1,9 +1,10 @@
 // The stream clock as a user sees it, in the rows of whole scans: generated streams (and the Rai
 // multiplex of the developers' captures) with stray PCR packets in front time the same as without
 // them, a crowd of stray PCR PIDs in front or more PCR PIDs sending in turn than the clock follows
-// keeps it from no PCR PID a PMT names, a stream whose PCR steps each outgrow the rate before them
-// gets figures, not an overflow, and a PCR with discontinuity_indicator soon after the one before
-// is no interval in the PCR list.
+// keeps it from no PCR PID a PMT names, nor does a crowd over one stretch outvote it, a stream whose PCR steps each outgrow the rate before them
+// gets figures, not an overflow, a PCR with discontinuity_indicator soon after the one before is no
+// interval in the PCR list, and a PCR PID shared by more programs than the list shows each is
+// counted.
 
 #include <gtest/gtest.h>
 
@@ -356,6 +357,108 @@ TEST(ClockScans, MorePcrPidsInTurnThanTheClockFollowsStarveNoneOfTheirNextPcr)
         EXPECT_EQ(changes(plain.at("STREAMSTATS"), crowded.at("STREAMSTATS")),
                   (Changes{{unreferencedPids(0)}, {unreferencedPids(c.pids - 1)}}));
         EXPECT_EQ(rowOf(crowded, "PCR", "Program 1"), rowOf(plain, "PCR", "Program 1"));
+    }
+}
+
+// 20 s at 1,000 packets a second (a packet a millisecond: 1,504,000 bps). In its first 0.5 s,
+// `strays` PIDs (0x1000 on) with 5 PCRs each, 100 ms apart, their clock running at `speed` times the
+// stream's: one PCR of each in every round of 100 packets (null packets after them). From packet 501
+// a PAT, and program 1's PMT (on 0x0100, naming 0x01F0 its PCR PID) a packet later, every 100 ms;
+// from packet 600 a PCR on 0x01F0 every 20 ms to the end; null packets between. With `strays` 0
+// the same stream without the crowd.
+Bytes crowdOverOneStretch(size_t strays, double speed)
+{
+    const Bytes pat = test::pat(1, {{1, 0x0100}});
+    const Bytes pmt = test::pmt(1, 0x01F0, {}, {{0x02, 0x01F0}});
+    constexpr uint64_t kStart = 5000000;  // the clock at the first packet
+    TsBuilder ts;
+    for (uint64_t n = 0; n < 20000; ++n) {
+        if (n < 500 && n % 100 < strays)
+            ts.pcrPacket(uint16_t(0x1000 + n % 100), kStart + uint64_t(speed * double(n * kTicksPerMs)));
+        else if (n >= 500 && n % 100 == 1)
+            ts.section(0x0000, pat);
+        else if (n >= 500 && n % 100 == 2)
+            ts.section(0x0100, pmt);
+        else if (n >= 600 && n % 20 == 0)
+            ts.pcrPacket(0x01F0, kStart + n * kTicksPerMs);
+        else
+            ts.nullPackets(1);
+    }
+    return ts.bytes();
+}
+
+// A crowd of stray PCR PIDs over the first 0.5 s, their clocks at another speed than the stream's,
+// outvotes no PCR PID a PMT names that covers more of the stream: the stream they cover counts
+// once, however many PIDs cover it. The clock times the capture on 0x01F0: the Bit Rate, the
+// Duration, the REPETITION rows and the PCR list are those of the stream without the crowd.
+TEST(ClockScans, ACrowdOfStrayPcrPidsOverOneStretchOutvotesNoNamedPcrPidThatCoversMore)
+{
+    const Lists plain = scanRows("plain.ts", crowdOverOneStretch(0, 1.0));
+    ASSERT_EQ(rowOf(plain, "STREAMSTATS", "Bit Rate: "), "Bit Rate: 1504000 bps\n| p0");
+    ASSERT_EQ(rowOf(plain, "STREAMSTATS", "Duration: "), "Duration: 20 seconds\n| p0");
+    ASSERT_EQ(rowOf(plain, "REPETITION", "PAT (0x00)"), "PAT (0x00)|0x0000|195|0|100ms|100ms|| p0");
+    ASSERT_EQ(rowOf(plain, "PCR", "Program 1"), "Program 1 MPEG-2 Video Stream|0x01F0|970|20ms||Test Stream Accurate| p0");
+    struct Case {
+        size_t strays;
+        double speed;
+    };
+    for (const Case& c : {Case{100, 0.5}, Case{64, 0.5}, Case{64, 0.45}, Case{64, 2.0}}) {
+        SCOPED_TRACE(std::to_string(c.strays) + " strays at " + std::to_string(c.speed));
+        const Lists crowded = scanRows("crowded.ts", crowdOverOneStretch(c.strays, c.speed));
+        EXPECT_EQ(rowOf(crowded, "STREAMSTATS", "Bit Rate: "), "Bit Rate: 1504000 bps\n| p0");
+        EXPECT_EQ(rowOf(crowded, "STREAMSTATS", "Duration: "), "Duration: 20 seconds\n| p0");
+        EXPECT_EQ(changes(plain.at("REPETITION"), crowded.at("REPETITION")), Changes{});
+        EXPECT_EQ(changes(plain.at("PCR"), crowded.at("PCR")), Changes{});
+    }
+}
+
+// A PAT of `programs` programs (PMT PIDs 0x1001 on), every PMT naming 0x0100 its PCR PID, for 1 s
+// at 5,000 packets a second: in each cycle of 100 ms the PAT, then the PMTs every other packet; a
+// PCR on 0x0100 every 40 ms; null packets between.
+Bytes programsSharingOnePcrPid(size_t programs)
+{
+    std::vector<PatEntry> entries;
+    for (size_t i = 0; i < programs; ++i)
+        entries.push_back({uint16_t(i + 1), uint16_t(0x1001 + i)});
+    const Bytes pat = test::pat(1, entries);
+    constexpr uint64_t kTicksPerPacket = 5400;  // 0.2 ms
+    TsBuilder ts;
+    while (ts.packetCount() < 5000) {
+        const size_t n = ts.packetCount();
+        const size_t slot = n % 500;
+        if (n % 200 == 199)
+            ts.pcrPacket(0x0100, 5000000 + n * kTicksPerPacket);
+        else if (slot == 0)
+            ts.section(0x0000, pat);
+        else if (slot >= 10 && slot % 2 == 0 && (slot - 10) / 2 < programs)
+            ts.section(uint16_t(0x1001 + (slot - 10) / 2), test::pmt(uint16_t((slot - 10) / 2 + 1), 0x0100, {}, {}));
+        else
+            ts.nullPackets(1);
+    }
+    return ts.bytes();
+}
+
+// A PCR PID that more programs share than the PCR list shows each: a row for each of the first 64,
+// then one row that counts the others, as the other lists count what they leave out.
+TEST(ClockScans, ProgramsSharingAPcrPidPastThoseThePcrListShowsAreCounted)
+{
+    struct Case {
+        size_t programs;
+        Rows last;  // the rows after the 64th program's
+    };
+    const Case cases[] = {
+        {64, {}},
+        {65, {"and 1 more programs sharing this PCR PID, not listed|0x0100|-|-|-|| p0"}},
+        {100, {"and 36 more programs sharing this PCR PID, not listed|0x0100|-|-|-|| p0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.programs);
+        const Lists lists = scanRows("shared.ts", programsSharingOnePcrPid(c.programs));
+        const Rows& rows = lists.at("PCR");
+        ASSERT_EQ(rows.size(), 64 + c.last.size());
+        for (size_t i = 0; i < 64; ++i)
+            EXPECT_EQ(rows[i], "Program " + std::to_string(i + 1) + " shared PCR PID|0x0100|25|40ms||Test Stream Accurate| p0");
+        EXPECT_EQ(Rows(rows.begin() + 64, rows.end()), c.last);
     }
 }
 

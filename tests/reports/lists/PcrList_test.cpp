@@ -101,6 +101,40 @@ TEST(PcrListTest, ASharedPcrPidGivesARowAndAChartPerProgramFromOneHistogram)
     EXPECT_EQ(fx.analyser.histogramsMade, 1);
 }
 
+// A PCR PID shared by more programs than the list shows each: a row and a chart for each of the
+// first 64, then one row that counts the others.
+TEST(PcrListTest, ProgramsSharingAPcrPidPastThoseListedAreCounted)
+{
+    struct Case {
+        size_t programs;
+        size_t rows;
+        std::optional<Strings> last;
+    };
+    const Case cases[] = {
+        {64, 64, std::nullopt},
+        {65, 65, Strings{"and 1 more programs sharing this PCR PID, not listed", "0x0100", "-", "-", "-", ""}},
+        {100, 65, Strings{"and 36 more programs sharing this PCR PID, not listed", "0x0100", "-", "-", "-", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.programs);
+        PcrListFixture fx;
+        fx.pcrPid(0x0100, 40, 40);
+        std::vector<uint16_t> programs(c.programs);
+        for (size_t i = 0; i < c.programs; ++i)
+            programs[i] = uint16_t(i + 1);
+        auto usage = test::makeUsage({{0x0100, "Shared PCR PID", false, false, true, programs}});
+        fx.update(usage.get());
+        ASSERT_EQ(fx.view.rows.size(), c.rows);
+        EXPECT_EQ(fx.view.rows[63].cells[0], "Program 64 shared PCR PID");
+        EXPECT_EQ(fx.histograms.calls.size(), 64u);
+        if (c.last) {
+            EXPECT_EQ(fx.view.rows.back().cells, *c.last);
+            EXPECT_EQ(fx.view.rows.back().priority, 0);
+            EXPECT_EQ(fx.view.rows.back().key, 0u);
+        }
+    }
+}
+
 TEST(PcrListTest, TheCommentLadder)
 {
     struct Case {
