@@ -23,9 +23,14 @@
 // all the same). The tests' one run uses both: what it judges are bytes, files, memory and that
 // every scan ends. --input scans that file in place of the sets (a hostile stream made larger by
 // hand, say), against the same bounds.
+// After the streams, the sweep: a small stream's folder below the demultiplexed folder holding
+// --sweep-files files (1,000,000 by default; every 1000th a temporary a killed scan left), which
+// the next scan of that stream sweeps before it begins; it is scanned aborted as its sweep of that
+// folder begins, then whole, and the time from abort() to the return is bounded as for the
+// streams. The folder is made in the benchmark's folder and removed.
 //
 // usage: bench_hostile [--dir DIR] [--only NAME] [--abort-after SECONDS] [--budget-mib N]
-//                      [--time-bound yes|no] [--input FILE]
+//                      [--time-bound yes|no] [--input FILE] [--sweep-files N]
 // The last line is machine-readable:
 //   hostile_streams=<n> worst_peak_rss_mib=<n> worst_abort_ms=<n> worst_written_mib=<n> failed=<n>
 
@@ -40,6 +45,8 @@
 #include "support/PeakRss.h"
 #include "support/ScanFolder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,6 +57,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -155,6 +163,7 @@ struct Options {
     uint64_t budgetMib = 0;  // the engine's own budgets when 0
     bool timeBound = true;
     fs::path input;  // scanned in place of the sets
+    uint64_t sweepFiles = 1000000;  // the files of the sweep's folder; no sweep when 0
 };
 
 // The output budgets of the scans: the engine's own, or N MiB for each.
@@ -186,9 +195,11 @@ Budgets budgetsOf(const Options& options)
 // One engine over a folder of its own; every switch on before each scan.
 class HostileScan {
 public:
-    HostileScan(const fs::path& folder, const Budgets& budgets) : folder_(folder)
+    // hooks: the moments of each scan's claim of its folders the bench acts at.
+    HostileScan(const fs::path& folder, const Budgets& budgets, ScanFolderClaimHooks hooks = {}) : folder_(folder)
     {
         EngineOptions options;
+        options.folderClaim = std::move(hooks);
         options.freeSpaceQuery = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
         options.subtitleLimits = budgets.subtitles;
         options.carousels = std::make_shared<CarouselScanShare>(CarouselMemoryBudget::kScanBytes, budgets.carousels,
@@ -200,11 +211,18 @@ public:
     }
     ~HostileScan() { engine_->disableTable("EITSCH"); }
 
-    // doScan's result; abortAfter > 0 aborts that many seconds in and measures the time to the
-    // return (negative when the scan had ended before).
-    int scan(const fs::path& input, double abortAfter, double& scanSeconds, double& abortMs)
+    // doScan's result; abortAfter > 0 aborts that many seconds in, and so does abortNow() when
+    // called during the scan; the time from the abort to the return is measured (negative when
+    // the scan had ended before). The scan starts from an empty output folder, or from what
+    // prepare leaves there (given the output folder as the last scan left it).
+    int scan(const fs::path& input, double abortAfter, double& scanSeconds, double& abortMs,
+             const std::function<void(const fs::path& out)>& prepare = {})
     {
-        fs::remove_all(folder_ / "out");
+        if (prepare) {
+            prepare(out());
+        } else {
+            fs::remove_all(out());
+        }
         fs::create_directories(folder_ / "out" / "si");
         fs::create_directories(folder_ / "out" / "demultiplexed");
         engine_->setSIFolder((folder_ / "out" / "si").c_str());
@@ -216,27 +234,34 @@ public:
             return -1;
         ScanEventListener events;
         std::atomic<bool> done{false};
-        std::atomic<int64_t> abortedAtUs{-1};
-        const auto start = Clock::now();
+        abortedAtUs_ = -1;
+        start_ = Clock::now();
         std::thread aborter;
         if (abortAfter > 0)
             aborter = std::thread([&] {
-                const auto at = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(abortAfter));
+                const auto at = start_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(abortAfter));
                 while (!done.load() && Clock::now() < at)
                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                if (!done.load() && engine_->abort() == 0)
-                    abortedAtUs = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+                if (!done.load())
+                    abortNow();
             });
         const int result = engine_->doScan(&events);
         const auto end = Clock::now();
         done = true;
         if (aborter.joinable())
             aborter.join();
-        scanSeconds = std::chrono::duration<double>(end - start).count();
-        const int64_t at = abortedAtUs.load();
+        scanSeconds = std::chrono::duration<double>(end - start_).count();
+        const int64_t at = abortedAtUs_.load();
         abortMs = at < 0 ? -1
-                         : (std::chrono::duration_cast<std::chrono::microseconds>(end - start).count() - at) / 1000.0;
+                         : (std::chrono::duration_cast<std::chrono::microseconds>(end - start_).count() - at) / 1000.0;
         return result;
+    }
+
+    // Aborts the scan under way, from any thread (the engine's hooks among them).
+    void abortNow()
+    {
+        if (engine_->abort() == 0)
+            abortedAtUs_ = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start_).count();
     }
 
     fs::path out() const { return folder_ / "out"; }
@@ -246,6 +271,8 @@ private:
     fs::path folder_;
     test::RowKeepingViews views_;
     std::optional<Engine> engine_;
+    Clock::time_point start_;
+    std::atomic<int64_t> abortedAtUs_{-1};
 };
 
 // A stream of the sets written into the folder, or the one input given.
@@ -354,11 +381,100 @@ Figures measure(const Job& job, const fs::path& folder, const Budgets& budgets, 
     return figures;
 }
 
-// measure() in a process of its own: the peak RSS is then that stream's scans' alone, whatever the
+// The sweep's folder: files named as a scan's outputs, every kSweepTemporaryEvery-th a temporary
+// that a killed scan left. The name of the first of the files that could not be made; empty when
+// all were.
+constexpr uint64_t kSweepTemporaryEvery = 1000;
+
+std::string fillSweepFolder(const fs::path& folder, uint64_t files)
+{
+    fs::create_directories(folder);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return folder.string();
+    char name[64];
+    for (uint64_t i = 0; i < files; ++i) {
+        const auto n = static_cast<unsigned long long>(i);
+        if (i % kSweepTemporaryEvery == 0)
+            std::snprintf(name, sizeof name, "file%07llu.bin~%06llu.part", n, n / kSweepTemporaryEvery % 1000000);
+        else
+            std::snprintf(name, sizeof name, "file%07llu.bin", n);
+        if (::mknodat(fd, name, S_IFREG | 0600, 0) != 0) {
+            ::close(fd);
+            return name;
+        }
+    }
+    ::close(fd);
+    return {};
+}
+
+// The start-of-scan sweep of an input's folder of options.sweepFiles files: a scan aborted as its
+// sweep of that folder begins (the claim's own moment), then the whole scan.
+Figures measureSweep(const Job& job, const fs::path& folder, const Budgets& budgets, const Options& options)
+{
+    const uint64_t temporaries = (options.sweepFiles + kSweepTemporaryEvery - 1) / kSweepTemporaryEvery;
+    const std::string inputFolder = "/" + job.input.filename().string();
+    HostileScan* scanner = nullptr;
+    std::atomic<bool> abortInTheSweep{true};
+    std::atomic<uint64_t> removed{0};
+    ScanFolderClaimHooks hooks;
+    hooks.sweeping = [&](const std::string& path) {
+        if (path.ends_with(inputFolder) && abortInTheSweep.load())
+            scanner->abortNow();
+    };
+    hooks.removing = [&](int, const std::string&) { ++removed; };
+    HostileScan scan(folder, budgets, hooks);
+    scanner = &scan;
+    std::string unmade;
+    const auto fill = [&](const fs::path& out) {
+        fs::remove_all(out);
+        unmade = fillSweepFolder(out / "demultiplexed" / job.input.filename(), options.sweepFiles);
+    };
+    Figures figures;
+    double abortSeconds = 0;
+    double abortMs = -1;
+    test::resetPeakRss();
+    const int abortResult = scan.scan(job.input, 0, abortSeconds, abortMs, fill);
+    const uint64_t removedBeforeTheReturn = removed.load();
+    abortInTheSweep = false;
+    // The whole scan sweeps the folder the aborted one left.
+    double seconds = 0;
+    double unused = -1;
+    const int result = unmade.empty() ? scan.scan(job.input, 0, seconds, unused, [](const fs::path&) {}) : -1;
+    const double rss = double(test::peakRssBytes()) / (1 << 20);
+    fs::remove_all(scan.out());
+
+    std::vector<std::string> over;
+    if (!unmade.empty())
+        over.push_back("the folder could not be made (" + unmade + ")");
+    if (result != 1 || abortResult != 1)
+        over.push_back("a scan did not end normally");
+    if (abortMs < 0)
+        over.push_back("the abort did not come in the sweep");
+    if (rss > kMaxPeakRssMib)
+        over.push_back("peak RSS");
+    if (options.timeBound && abortMs > kMaxAbortMs)
+        over.push_back("abort");
+    figures.peakRssMib = rss;
+    figures.abortMs = abortMs;
+    figures.over = !over.empty();
+    std::printf("== %s/%s (%llu files in the input's folder, %llu of them temporaries of a killed scan)\n",
+                job.set.c_str(), job.name.c_str(), static_cast<unsigned long long>(options.sweepFiles),
+                static_cast<unsigned long long>(temporaries));
+    std::printf("  peak RSS %.1f MiB, scan %.2f s (its sweep of the folder included)\n", rss, seconds);
+    std::printf("  aborted as its sweep of the folder began: doScan returned %.0f ms after abort() (%llu temporaries "
+                "removed by then)\n",
+                abortMs, static_cast<unsigned long long>(removedBeforeTheReturn));
+    for (const std::string& what : over)
+        std::printf("  OVER THE BOUND: %s\n", what.c_str());
+    std::fflush(stdout);
+    return figures;
+}
+
+// A measure in a process of its own: the peak RSS is then that stream's scans' alone, whatever the
 // scans before left in the heap (freed, but kept in the pieces of their threads' heaps). Nothing
 // else runs when it forks: every scan runs in a child.
-std::optional<Figures> measureApart(const Job& job, const fs::path& folder, const Budgets& budgets,
-                                    const Options& options)
+std::optional<Figures> measureApart(const std::function<Figures()>& measureIt)
 {
     std::fflush(stdout);
     int pipeEnds[2];
@@ -372,7 +488,7 @@ std::optional<Figures> measureApart(const Job& job, const fs::path& folder, cons
     }
     if (child == 0) {
         ::close(pipeEnds[0]);
-        const Figures figures = measure(job, folder, budgets, options);
+        const Figures figures = measureIt();
         const bool sent = ::write(pipeEnds[1], &figures, sizeof figures) == ssize_t(sizeof figures);
         std::fflush(stdout);
         ::_exit(sent ? 0 : 1);
@@ -405,6 +521,8 @@ bool parse(int argc, char** argv, Options& options)
             options.timeBound = value == "yes";
         else if (name == "--input")
             options.input = value;
+        else if (name == "--sweep-files")
+            options.sweepFiles = std::strtoull(value.c_str(), nullptr, 10);
         else
             return false;
     }
@@ -418,7 +536,7 @@ int main(int argc, char** argv)
     Options options;
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr, "usage: bench_hostile [--dir DIR] [--only NAME] [--abort-after SECONDS] [--budget-mib N] "
-                             "[--time-bound yes|no] [--input FILE]\n");
+                             "[--time-bound yes|no] [--input FILE] [--sweep-files N]\n");
         return 2;
     }
     const Budgets budgets = budgetsOf(options);
@@ -444,9 +562,24 @@ int main(int argc, char** argv)
             }
         }
     }
+    // The sweep: a small stream whose folder below the demultiplexed folder holds the files.
+    const std::string sweepName = "sweep-" + std::to_string(options.sweepFiles) + "-files.ts";
+    const bool sweep = options.input.empty() && options.sweepFiles > 0 &&
+                       (options.only.empty() || options.only == sweepName);
+    if (sweep) {
+        const fs::path input = folder / sweepName;
+        std::string packets;
+        for (int i = 0; i < 100; ++i)
+            packets += std::string("\x47\x1F\xFF\x10", 4) + std::string(184, '\xFF');
+        std::ofstream(input, std::ios::binary) << packets;
+        jobs.push_back({"sweep", sweepName, input});
+    }
     for (const Job& job : jobs) {
         ++streams;
-        const std::optional<Figures> figures = measureApart(job, folder, budgets, options);
+        const std::optional<Figures> figures = measureApart([&] {
+            return job.set == "sweep" ? measureSweep(job, folder, budgets, options)
+                                      : measure(job, folder, budgets, options);
+        });
         if (!figures) {
             std::printf("== %s/%s\n  OVER THE BOUND: its scans did not end normally\n", job.set.c_str(),
                         job.name.c_str());

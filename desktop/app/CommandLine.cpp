@@ -1,5 +1,8 @@
 #include "desktop/app/CommandLine.h"
 
+#include <cstdio>
+#include <memory>
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -24,8 +27,9 @@ struct Options {
     QCommandLineOption screenshot{
         QStringLiteral("screenshot"),
         QStringLiteral("With --scan: after the scan, press Done, save the window as this PNG picture and quit "
-                       "(exit 1, with the scanner panel saying why, when the scan was refused or aborted). Without "
-                       "a display the window is drawn off screen."),
+                       "(exit 1, with the scanner panel saying why, when the scan was refused or aborted; exit 1 "
+                       "also when the window was closed before the picture was taken; each with a line on stderr). "
+                       "Without a display the window is drawn off screen."),
         QStringLiteral("png")};
 
     void addTo(QCommandLineParser& parser) const
@@ -64,12 +68,45 @@ QString absolute(const QString& path)
     return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
 }
 
-// Saves the window as the picture and ends the event loop with the outcome.
+// A line on the console that says why the headless route fails.
+void sayWhy(const QString& why)
+{
+    std::fprintf(stderr, "OrvaneDesk: %s\n", qPrintable(why));
+    std::fflush(stderr);
+}
+
+// Saves the window as the picture and ends the event loop with the outcome: 0 only when the scan
+// read its file to the end and the picture was saved, and a line that says why otherwise.
 void saveAndQuit(Form1& window, const QString& picture, bool scanned)
 {
     const bool saved = window.grab().save(picture, "PNG");
+    if (!saved) {
+        sayWhy(QStringLiteral("picture not saved: %1 could not be written.").arg(picture));
+    } else if (!scanned) {
+        sayWhy(QStringLiteral("the file was not scanned to its end (%1); the picture %2 shows why.")
+                   .arg(window.scanTitle(), picture));
+    }
+    const int status = saved && scanned ? 0 : 1;
+    window.setExitStatus(status);
     window.close();
-    QCoreApplication::exit(saved && scanned ? 0 : 1);
+    QCoreApplication::exit(status);
+}
+
+// Why the window closed before its picture was taken: the scan it aborted, or the picture alone.
+QString whyClosedEarly(Form1& window)
+{
+    if (window.closedDuringScan()) {
+        switch (window.wrapper().getLastScanType()) {
+        case SCAN_ABORTED_BY_USER:
+            return QStringLiteral("scan aborted: the window was closed during the scan; no picture was saved.");
+        case SCAN_ABORTED_WHILE_SAVING:
+            return QStringLiteral("scan aborted while its results were saved: the window was closed; no picture "
+                                  "was saved.");
+        default:
+            return QStringLiteral("picture not saved: the window was closed during the scan.");
+        }
+    }
+    return QStringLiteral("picture not saved: the window was closed before it was taken.");
 }
 
 } // namespace
@@ -130,8 +167,16 @@ void applyDeskOptions(Form1& window, const DeskOptions& options)
     Form1* const w = &window;
     const QString file = options.scanFile;
     const QString picture = options.screenshot;
+    // Set once the route has ended, with its picture or without it: the program ends only once.
+    auto ended = std::make_shared<bool>(false);
+    const auto saveOnce = [w, picture, ended](bool scanned) {
+        if (!*ended) {
+            *ended = true;
+            saveAndQuit(*w, picture, scanned);
+        }
+    };
     if (!picture.isEmpty()) {
-        QObject::connect(w, &Form1::scanEnded, w, [w, picture] {
+        QObject::connect(w, &Form1::scanEnded, w, [w, saveOnce] {
             // A scan that read its input to the end shows its results; any other end (aborted,
             // refused for the save folder or low space, not started) keeps the scanner panel,
             // which says why, and fails.
@@ -139,15 +184,24 @@ void applyDeskOptions(Form1& window, const DeskOptions& options)
             if (completed) {
                 w->done();
             }
-            QTimer::singleShot(kSettleMs, w, [w, picture, completed] { saveAndQuit(*w, picture, completed); });
+            QTimer::singleShot(kSettleMs, w, [saveOnce, completed] { saveOnce(completed); });
+        });
+        // The window closed before the picture was taken (during the scan, which the close
+        // aborted, or while the window settled): the program fails, however soon the scan ended.
+        QObject::connect(w, &Form1::closing, w, [w, ended] {
+            if (!*ended) {
+                *ended = true;
+                sayWhy(whyClosedEarly(*w));
+                w->setExitStatus(1);
+            }
         });
     }
-    QTimer::singleShot(0, w, [w, file, picture] {
+    QTimer::singleShot(0, w, [w, file, picture, saveOnce] {
         w->pathBox()->setText(file);
         w->startScan();
         if (!w->scanRunning() && !picture.isEmpty()) {
             // Refused: no scan will end, so the picture shows why at once.
-            QTimer::singleShot(kSettleMs, w, [w, picture] { saveAndQuit(*w, picture, false); });
+            QTimer::singleShot(kSettleMs, w, [saveOnce] { saveOnce(false); });
         }
     });
 }

@@ -34,7 +34,8 @@ bool asksForScreenshot(const QStringList& arguments);
 // with a screenshot, saves the window and ends the event loop: 0 when the scan read the file to the
 // end (Done pressed: the picture shows the results) and the picture was saved; 1 when the picture
 // was not saved, or the file was refused, the scan refused or aborted (the picture then shows the
-// scanner panel saying why).
+// scanner panel saying why), or the window was closed before the picture was taken (during the
+// scan, which the close aborts, or after it). Each 1 comes with a line on stderr that says which.
 void applyDeskOptions(Form1& window, const DeskOptions& options);
 
 } // namespace orv

@@ -957,6 +957,11 @@ void Form1::SwitchScanDone()
     state_ = PanelState::Ended;
 }
 
+QString Form1::scanTitle() const
+{
+    return labelCurrentlyScanning_->text();
+}
+
 void Form1::abortScan()
 {
     requestAbort();
@@ -1161,10 +1166,13 @@ void Form1::closeEvent(QCloseEvent* event)
         }
         return;
     }
+    if (!exited_) {
+        emit closing();
+    }
     exitSequence();
     event->accept();
     if (environment_.quitOnClose) {
-        QCoreApplication::quit();
+        QCoreApplication::exit(exitStatus_);
     }
 }
 

@@ -72,6 +72,13 @@ public:
     // refusal or a scan that did not start; true after an abort while its results were saved.
     bool lastScanCompleted() const { return lastScanCompleted_; }
     bool scanRunning() const { return scanThread_.joinable(); }
+    // Whether the window was closed while a scan ran (the close aborted it).
+    bool closedDuringScan() const { return closing_; }
+    // The title of the scanner panel, which says how the last scan ended ("Completed.", "Aborted at
+    // 20 %", ...).
+    QString scanTitle() const;
+    // The status the program ends with when the window closes it; 0 unless set.
+    void setExitStatus(int status) { exitStatus_ = status; }
     const QString& saveFolderPath() const { return saveFolderPath_; }
     const OrvaneSettings& settings() const { return settings_; }
     OrvLibInterface& wrapper() { return *wrapper_; }
@@ -86,6 +93,9 @@ public:
 signals:
     // The scanner panel reached its end state.
     void scanEnded();
+    // The window closes for good (the program ends with it), after any scan has returned: emitted
+    // once, before the engine is let go.
+    void closing();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -143,6 +153,7 @@ private:
     bool lastScanCompleted_ = false;
     bool closing_ = false;
     bool exited_ = false;
+    int exitStatus_ = 0;
     // Set while the check boxes follow the loaded settings at start.
     bool settingsApplied_ = false;
 

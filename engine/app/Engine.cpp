@@ -451,21 +451,13 @@ int32_t Engine::runScan()
         if (outputFolders_)
             folders.emplace(*outputFolders_, inputNames(), folderClaimHooks_,
                             [this] { return scanProgress_ && scanProgress_->isAborted(); });
-        auto queue = makeComponent<ScanEventQueue>();
-        if (scanner_->startScan(queue.get(), scanProgress_.get()) == 0) {
-            for (;;) {
-                const ScanEventQueue::Event* event = queue->waitNext(-1);
-                if (event != nullptr && event->getType() == ScanEventQueue::kEnded)
-                    break;
-            }
-            // No thread of the scan outlives it (the engine lives until the process ends), and
-            // the demux read thread is done with its packets: an aborted input may have left it
-            // routing or handing on the last of them after the input was reported ended.
-            scanner_->endScan();
-            if (TsDemux* demux = tsInputChain_ ? tsInputChain_->getDemux(0) : nullptr)
-                demux->waitBetweenPasses();
-        }
-        eventQueue_ = std::move(queue);
+        // A Stop that ended the claim ended the scan before it began: it reads nothing, writes
+        // nothing and says nothing of its input, as a scan refused for want of space; its one row
+        // says why.
+        if (folders && !folders->holdsItsFolders())
+            reportStoppedBeforeItBegan(folders->stoppedWaitingFor());
+        else
+            runScanner();
     }
 
     scanning_.store(false);
@@ -481,6 +473,40 @@ int32_t Engine::runScan()
     if (outputFailureRows_)
         outputFailureRows_->handOver();
     return lowDiskSpace_.load() ? 4 : 1;
+}
+
+void Engine::runScanner()
+{
+    auto queue = makeComponent<ScanEventQueue>();
+    if (scanner_->startScan(queue.get(), scanProgress_.get()) == 0) {
+        for (;;) {
+            const ScanEventQueue::Event* event = queue->waitNext(-1);
+            if (event != nullptr && event->getType() == ScanEventQueue::kEnded)
+                break;
+        }
+        // No thread of the scan outlives it (the engine lives until the process ends), and the
+        // demux read thread is done with its packets: an aborted input may have left it routing or
+        // handing on the last of them after the input was reported ended.
+        scanner_->endScan();
+        if (TsDemux* demux = tsInputChain_ ? tsInputChain_->getDemux(0) : nullptr)
+            demux->waitBetweenPasses();
+    }
+    eventQueue_ = std::move(queue);
+}
+
+void Engine::reportStoppedBeforeItBegan(const std::string& heldFolder)
+{
+    // Information: the stream is not at fault, so the row counts as no violation.
+    if (!violationSink_)
+        return;
+    if (heldFolder.empty())
+        violationSink_->report("Scan.StoppedBeforeStart", 1,
+                               "Scan stopped before it began: nothing was read and nothing written");
+    else
+        violationSink_->report("Scan.StoppedBeforeStart", 1,
+                               "Scan stopped before it began, while another program held its output folder %s: "
+                               "nothing was read and nothing written",
+                               heldFolder.c_str());
 }
 
 void Engine::betweenTwoPackets(const std::function<void()>& work)

@@ -238,6 +238,11 @@ private:
     void resetFilters();
     // Runs a registered scan to its end; 1, or 4 when the output drive is low on space.
     int32_t runScan();
+    // Starts the scanner and waits for the end of its scan.
+    void runScanner();
+    // The row of a scan that a Stop ended before it held its folders; heldFolder: the folder
+    // another program held while the claim waited for it, or empty.
+    void reportStoppedBeforeItBegan(const std::string& heldFolder);
     // abort() with abortMutex_ held.
     int32_t abortLocked();
     // Normalised folder path to one of the folder setters.

@@ -4,8 +4,9 @@
 //
 // usage: orv_other_program_scan INPUT SAVE_FOLDER [SIGNAL_FD]
 // With SIGNAL_FD (a pipe's end it inherits), it writes 'w' there when its claim of a folder finds
-// another scan holding it (and waits for its share), and 't' when its first table reaches its SI
-// tree (its SI tree document is begun by then).
+// another scan holding it (and waits for its share), 'a' when its claim, waiting, first finds that
+// folder still held, and 't' when its first table reaches its SI tree (its SI tree document is
+// begun by then).
 // Exit status: 0 when the scan ended and every file was written (no "Output.FileNotWritten" row),
 // 1 when not (the rows on stderr), 2 for a wrong call.
 
@@ -30,6 +31,11 @@ int main(int argc, char** argv)
     };
     EngineOptions options;
     options.folderClaim.waiting = [&tell](const std::string&) { tell('w'); };
+    std::atomic<bool> heldAgain{false};
+    options.folderClaim.stillHeld = [&](const std::string&) {
+        if (!heldAgain.exchange(true))
+            tell('a');
+    };
     test::WholeRoad road({}, options, nullptr, argv[2]);
     std::atomic<bool> begun{false};
     road.treeView().onStart = [&](const std::string&) {

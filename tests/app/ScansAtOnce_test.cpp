@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -20,7 +19,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -29,6 +27,7 @@
 #include "WholeRoad.h"
 #include "engine/core/common/OutputFile.h"
 #include "handlers/audio/AudioTestKit.h"
+#include "support/OpenDescriptors.h"
 #include "support/SectionBuilder.h"
 #include "support/Signal.h"
 #include "support/SubtitleSegmentBuilders.h"
@@ -132,30 +131,13 @@ int endOf(pid_t child)
     return WEXITSTATUS(status);
 }
 
-// Whether the process is seen waiting for a folder's lock (the system lists it in /proc/locks)
-// before it tells fd anything more (it would tell 't' when it went on with its scan instead). A
-// system that lists no locks cannot show it: the process's own word that it waits is taken.
-bool seenWaitingForALock(pid_t process, int fd)
+// Whether the other program, which said its claim waits for a folder, is then seen waiting still:
+// its claim finds the folder held again ('a') before it tells fd anything else (it would tell 't'
+// when it went on with its scan instead).
+bool seenWaitingStill(int fd)
 {
-    if (!std::ifstream("/proc/locks"))
-        return true;
-    bool wentOn = false;
-    const std::string waiter = " " + std::to_string(process) + " ";
-    const bool seen = eventually([&] {
-        pollfd ready{fd, POLLIN, 0};
-        if (::poll(&ready, 1, 0) == 1) {
-            char more = 0;
-            wentOn = ::read(fd, &more, 1) == 1 && more == 't';
-            if (wentOn)
-                return true;
-        }
-        std::ifstream locks("/proc/locks");
-        for (std::string line; std::getline(locks, line);)
-            if (line.find("-> FLOCK") != std::string::npos && line.find(waiter) != std::string::npos)
-                return true;
-        return false;
-    });
-    return seen && !wentOn;
+    char next = 0;
+    return ::read(fd, &next, 1) == 1 && next == 'a';
 }
 
 // Every file a scan of the stream writes when it runs alone, by its path below the save folder.
@@ -174,6 +156,18 @@ std::set<std::string> filesOfAScanAlone(const std::string& input)
 std::vector<std::string> lostFiles(WholeRoad& road)
 {
     return rowsWith(road.lists()["VIOLATIONS"], "Output.FileNotWritten|");
+}
+
+// The scan just made lost no file, wrote every file a scan of its input writes alone (alone) and
+// left no temporary in its save folder.
+void expectEveryFileWritten(WholeRoad& road, const std::set<std::string>& alone, const std::string& console)
+{
+    EXPECT_EQ(lostFiles(road), std::vector<std::string>{}) << console;
+    std::set<std::string> written;
+    for (const auto& [path, bytes] : road.outputs())
+        written.insert(path);
+    EXPECT_EQ(written, alone);
+    EXPECT_EQ(temporariesBelow(road.folder()), std::set<std::string>{});
 }
 
 // What the saving scan writes while the other program's scan runs whole: the temporaries of its SI
@@ -248,9 +242,9 @@ TEST(ScansAtOnce, AScanInFoldersNearAnotherSavingOneRemovesNoneOfItsFiles)
 
 // Two programs start a scan of one input into one save folder at the same moment: the other
 // program's claim comes while this scan holds the SI folder alone to sweep it. It waits for its
-// share, seen waiting for the lock before this scan sweeps (had it gone on without the folder, its
-// tree would begin and this sweep would then take its SI tree document's temporary), and both
-// scans write every file.
+// share, seen waiting still (its claim finds the folder held again) before this scan sweeps (had it
+// gone on without the folder, its tree would begin and this sweep would then take its SI tree
+// document's temporary), and both scans write every file.
 TEST(ScansAtOnce, TwoScansStartingAtOnceIntoOneFolderBothWriteEveryFile)
 {
     TempFolder inputs;
@@ -274,7 +268,7 @@ TEST(ScansAtOnce, TwoScansStartingAtOnceIntoOneFolderBothWriteEveryFile)
         other = startOtherProgram(input, saves.path(), ends[1]);
         ::close(ends[1]);
         if (::read(ends[0], &told, 1) == 1 && told == 'w')
-            otherSeenWaiting = seenWaitingForALock(other, ends[0]);
+            otherSeenWaiting = seenWaitingStill(ends[0]);
         ::close(ends[0]);
     };
     WholeRoad road({}, options, nullptr, saves.path());
@@ -286,45 +280,141 @@ TEST(ScansAtOnce, TwoScansStartingAtOnceIntoOneFolderBothWriteEveryFile)
     EXPECT_EQ(told, 'w');
     EXPECT_TRUE(otherSeenWaiting);
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(lostFiles(road), std::vector<std::string>{}) << console;
-    std::set<std::string> written;
-    for (const auto& [path, bytes] : road.outputs())
-        written.insert(path);
-    EXPECT_EQ(written, alone);
-    EXPECT_EQ(temporariesBelow(saves.path()), std::set<std::string>{});
+    expectEveryFileWritten(road, alone, console);
 }
 
-// A folder another program holds alone (a scan sweeping it, or any program's lock on it)
-// keeps this scan's claim waiting; a Stop meanwhile ends the scan without waiting for that folder.
-TEST(ScansAtOnce, AStopWhileTheClaimWaitsForAFolderEndsTheScan)
+// Holds a folder alone until let go: in a process of its own (what a program that takes the
+// folder with `flock -x` does), or through a descriptor of this process.
+class ExclusiveHold {
+public:
+    ExclusiveHold(const std::string& folder, bool otherProcess)
+    {
+        if (!otherProcess) {
+            fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX) == 0;
+            return;
+        }
+        int told[2];
+        int go[2];
+        if (::pipe(told) != 0)
+            return;
+        if (::pipe(go) != 0) {
+            ::close(told[0]);
+            ::close(told[1]);
+            return;
+        }
+        child_ = ::fork();
+        if (child_ == 0) {
+            // Only calls that are safe in the child of a process with threads.
+            ::close(told[0]);
+            ::close(go[1]);
+            const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+            const char held = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'h' : 'x';
+            if (::write(told[1], &held, 1) != 1)
+                ::_exit(1);
+            char any = 0;
+            const ssize_t ignored = ::read(go[0], &any, 1);  // until let go
+            (void)ignored;
+            ::_exit(0);
+        }
+        ::close(told[1]);
+        ::close(go[0]);
+        fd_ = go[1];  // closed: the process lets go
+        char held = 0;
+        held_ = child_ > 0 && ::read(told[0], &held, 1) == 1 && held == 'h';
+        ::close(told[0]);
+    }
+    ~ExclusiveHold() { letGo(); }
+    ExclusiveHold(const ExclusiveHold&) = delete;
+    ExclusiveHold& operator=(const ExclusiveHold&) = delete;
+
+    bool held() const { return held_; }
+    void letGo()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+        if (child_ > 0)
+            ::waitpid(child_, nullptr, 0);
+        child_ = -1;
+    }
+
+private:
+    pid_t child_ = -1;
+    int fd_ = -1;  // the lock's, or the pipe's that tells the process to let go
+    bool held_ = false;
+};
+
+// Another program holds one of the scan's folders alone (a scan sweeping it, or any program's lock
+// on it), and the scan is stopped while its claim waits for that folder. The scan ends as one that
+// never began: no file of it anywhere below the save folder, no row that says anything of its
+// input (only the one row that says it was stopped before it began), and nothing of its claim
+// left once it has returned (no thread, no descriptor). A second scan of the same input once the
+// folder is free finds nothing of the first and writes every file.
+TEST(ScansAtOnce, AScanStoppedWhileItsClaimWaitsWritesNothingAndClaimsNothing)
 {
+    struct Case {
+        const char* name;
+        const char* held;  // below the save folder
+        bool otherProcess;  // held by another process; else by a descriptor of this one
+    };
+    const Case cases[] = {
+        {"the SI folder, held by another process", "si", true},
+        {"the input's folder, held by another process", "demultiplexed/saving.ts", true},
+        {"the SI folder, held by a descriptor", "si", false},
+    };
     TempFolder inputs;
     const std::string input = writeStream(inputs.path() + "/saving.ts");
-    TempFolder saves;
-    Signal waits;
-    EngineOptions options;
-    options.folderClaim.waiting = [&](const std::string&) { waits.raise(); };
-    WholeRoad road({}, options, nullptr, saves.path());
-    const int held = ::open(road.siFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    Signal returned;
-    int result = -2;
-    std::thread scan([&] {
-        result = road.scan(input);
-        returned.raise();
-    });
-    const bool waited = waits.waitFor(std::chrono::seconds(20));
-    const bool stopped = road.engine().abort() == 0;
-    // The scan ends on the Stop (the safety limit only keeps a faulty engine from hanging the test).
-    const bool heard = returned.waitFor(std::chrono::seconds(20));
-    ::flock(held, LOCK_UN);
-    ::close(held);
-    scan.join();
-    EXPECT_TRUE(waited);
-    EXPECT_TRUE(stopped);
-    EXPECT_TRUE(heard);
-    EXPECT_EQ(result, 1);
+    const std::set<std::string> alone = filesOfAScanAlone(input);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder saves;
+        Signal waits;
+        EngineOptions options;
+        options.folderClaim.waiting = [&](const std::string&) { waits.raise(); };
+        WholeRoad road({}, options, nullptr, saves.path());
+        const std::string held = saves.path() + "/" + c.held;
+        fs::create_directories(held);
+        ExclusiveHold hold(held, c.otherProcess);
+        ASSERT_TRUE(hold.held());
+        const size_t threads = runningThreads();
+        const size_t descriptors = openDescriptors();
+        Signal returned;
+        int result = -2;
+        std::thread scan([&] {
+            result = road.scan(input);
+            returned.raise();
+        });
+        const bool waited = waits.waitFor(std::chrono::seconds(20));
+        const bool stopped = road.engine().abort() == 0;
+        // The scan ends on the Stop (the safety limit only keeps a faulty engine from hanging the test).
+        const bool heard = returned.waitFor(std::chrono::seconds(20));
+        if (!heard)
+            hold.letGo();
+        scan.join();
+        ASSERT_TRUE(waited);
+        EXPECT_TRUE(stopped);
+        EXPECT_TRUE(heard);
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(runningThreads(), threads);
+        EXPECT_EQ(openDescriptors(), descriptors);
+        EXPECT_EQ(road.outputs(), FolderBytes{});
+        const ListLines stoppedRows = {
+            {"VIOLATIONS",
+             {"Scan.StoppedBeforeStart|Scan stopped before it began, while another program held its output folder " +
+              held + ": nothing was read and nothing written| p0 i0 k0"}}};
+        ListLines rows;
+        for (const auto& [name, lines] : road.lists())
+            if (!lines.empty())
+                rows[name] = lines;
+        EXPECT_EQ(rows, stoppedRows);
+        EXPECT_EQ(road.treeCalls(), std::vector<std::string>{});
+
+        hold.letGo();
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(road.scan(input), 1);
+        expectEveryFileWritten(road, alone, ::testing::internal::GetCapturedStdout());
+    }
 }
 
 }  // namespace scansatonce

@@ -1,10 +1,16 @@
 // The program's command line: the options --help lists, a file named alone opened but not
 // scanned, and the headless route run as a user runs it on a machine without a display (a scan
 // of BBC News saved as a picture kept in the build tree, with nothing on the console but the
-// engine's own lines).
+// engine's own lines), and failing, with a line that says why, when its window is closed before
+// the picture is taken.
 
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +29,8 @@
 using namespace orv;
 using orv::test::FakeEngine;
 using orv::test::RecordingDialogs;
+
+int headlessChild(int argc, char** argv);
 
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
@@ -46,13 +54,15 @@ struct Run {
     QByteArray err;
 };
 
-// The program runs in its home folder, where the engine's debug trace lands.
-Run runProgram(const QStringList& arguments, const QProcessEnvironment& env)
+// Runs a program to its end, in the folder given; a program that does not end is killed (exit
+// code -1).
+Run runToItsEnd(const QString& path, const QStringList& arguments, const QProcessEnvironment& env,
+                const QString& folder = {})
 {
     QProcess program;
     program.setProcessEnvironment(env);
-    program.setWorkingDirectory(env.value(QStringLiteral("HOME")));
-    program.start(QStringLiteral(ORV_DESKTOP_PROGRAM), arguments);
+    program.setWorkingDirectory(folder);
+    program.start(path, arguments);
     Run run;
     if (!program.waitForFinished(120000)) {
         program.kill();
@@ -63,6 +73,36 @@ Run runProgram(const QStringList& arguments, const QProcessEnvironment& env)
     run.out = program.readAllStandardOutput();
     run.err = program.readAllStandardError();
     return run;
+}
+
+// The program runs in its home folder, where the engine's debug trace lands.
+Run runProgram(const QStringList& arguments, const QProcessEnvironment& env)
+{
+    return runToItsEnd(QStringLiteral(ORV_DESKTOP_PROGRAM), arguments, env, env.value(QStringLiteral("HOME")));
+}
+
+// This program again as the child of a closing test: the headless route over a window whose
+// close the mode names (headlessChild), with its documents folder and picture.
+Run runHeadlessChild(const QString& mode, const QString& documents, const QString& picture)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORV_HEADLESS_CHILD"), mode);
+    env.insert(QStringLiteral("ORV_CHILD_DOCUMENTS"), documents);
+    env.insert(QStringLiteral("ORV_CHILD_PICTURE"), picture);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return runToItsEnd(QCoreApplication::applicationFilePath(), {}, env, documents);
+}
+
+// The lines of the program itself on stderr (Qt's own warnings aside).
+QByteArrayList programLines(const QByteArray& err)
+{
+    QByteArrayList lines;
+    for (const QByteArray& line : err.split('\n')) {
+        if (line.startsWith("OrvaneDesk: ")) {
+            lines << line;
+        }
+    }
+    return lines;
 }
 
 // A small stream the engine takes: 100 null packets.
@@ -352,7 +392,155 @@ private slots:
         QVERIFY2(!QImage(picture).isNull(), qPrintable(picture));
         QVERIFY(!QFile::exists(docs.filePath(QStringLiteral("OrvaneDesk/si/small.ts.xml"))));
     }
+
+    // The headless route whose window is closed before its picture is taken: during the scan
+    // (which the close aborts, however soon the aborted scan ends: also a real scan the close stops
+    // while its claim waits for a folder another program holds), during the save of its results,
+    // after the scan, or while the window settles; or whose picture cannot be written. The program
+    // fails with one line on stderr that says which; closed at no time, it succeeds and says nothing.
+    void aHeadlessRunWithoutItsPictureFailsSayingWhy_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("line");  // the program's one line on stderr; empty: none
+        QTest::newRow("closed while the file is read")
+            << "reading" << 1
+            << QByteArray("OrvaneDesk: scan aborted: the window was closed during the scan; no picture was saved.");
+        QTest::newRow("closed while the engine's claim waits for a folder")
+            << "claim" << 1
+            << QByteArray("OrvaneDesk: scan aborted: the window was closed during the scan; no picture was saved.");
+        QTest::newRow("closed while the results are saved")
+            << "saving" << 1
+            << QByteArray("OrvaneDesk: scan aborted while its results were saved: the window was closed; no picture "
+                          "was saved.");
+        QTest::newRow("closed once the results were saved")
+            << "saved" << 1 << QByteArray("OrvaneDesk: picture not saved: the window was closed during the scan.");
+        QTest::newRow("closed while the window settles")
+            << "settling" << 1
+            << QByteArray("OrvaneDesk: picture not saved: the window was closed before it was taken.");
+        QTest::newRow("a picture that cannot be written")
+            << "unwritable" << 1 << QByteArray("OrvaneDesk: picture not saved: %1 could not be written.");
+        QTest::newRow("not closed") << "whole" << 0 << QByteArray();
+    }
+
+    void aHeadlessRunWithoutItsPictureFailsSayingWhy()
+    {
+        QFETCH(QString, mode);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, line);
+        QTemporaryDir docs;
+        const QString picture = mode == "unwritable" ? docs.filePath(QStringLiteral("no-such-folder/w.png"))
+                                                     : docs.filePath(QStringLiteral("w.png"));
+        const Run run = runHeadlessChild(mode, docs.path(), picture);
+        QCOMPARE(run.exitCode, exitCode);
+        line.replace("%1", picture.toUtf8());
+        QCOMPARE(programLines(run.err), line.isEmpty() ? QByteArrayList{} : QByteArrayList{line});
+        QCOMPARE(QFile::exists(picture), exitCode == 0);
+        if (mode == "claim") {
+            // The engine's scan, stopped before it began, wrote nothing.
+            QCOMPARE(QDir(docs.filePath(QStringLiteral("OrvaneDesk/si"))).entryList(QDir::Files), QStringList{});
+            QVERIFY(!QFile::exists(docs.filePath(QStringLiteral("OrvaneDesk/demultiplexed/small.ts"))));
+        }
+    }
 };
 
-QTEST_MAIN(CommandLineTest)
+namespace {
+
+// An engine's scan as the FakeEngine scripts it: the reading (60 %), then, from the stage on, the
+// save (once the input ended by itself) and the input counted as done once it is saved; the window
+// is closed at the stage; the close aborts the scan, which then ends at once.
+FakeEngine::Script closingScript(int stage, Form1** window)
+{
+    return [stage, window](FakeEngine& e, OrvaneScanEventListener& l) {
+        const auto post = [&l](bool saving, bool finished, bool aborted, int done, int percent) {
+            l.postEvent(saving, finished, aborted, false, done, 1, "a.ts", percent, 4, 0);
+        };
+        post(false, false, false, 0, 60);
+        if (stage >= 1) {
+            post(false, false, false, 0, 100);
+            post(true, false, false, 0, 100);
+        }
+        if (stage >= 2) {
+            post(true, false, false, 1, 100);
+        }
+        if (stage >= 3) {
+            // Not closed: the scan completes.
+            post(false, true, false, 1, 100);
+            return 1;
+        }
+        QMetaObject::invokeMethod(*window, [w = *window] { w->close(); }, Qt::QueuedConnection);
+        e.waitForAbort();
+        if (stage == 1) {
+            post(true, false, true, 1, 100);
+        }
+        post(false, true, true, 1, stage == 0 ? 60 : 100);
+        return 1;
+    };
+}
+
+} // namespace
+
+// The child of the closing tests: the program's headless route as main() runs it (the window,
+// the options, the event loop's status), over a scripted engine or the real one, its window closed
+// at the moment the mode names.
+int headlessChild(int argc, char** argv)
+{
+    const QByteArray mode = qgetenv("ORV_HEADLESS_CHILD");
+    const QString docs = qEnvironmentVariable("ORV_CHILD_DOCUMENTS");
+    QApplication app(argc, argv);
+    static RecordingDialogs dialogs;
+    static Form1* window = nullptr;
+    DesktopEnvironment env;
+    env.documentsFolder = docs;
+    env.dialogs = &dialogs;
+    QString stream = QStringLiteral("/streams/a.ts");
+    if (mode == "claim") {
+        // The real engine; another program holds the SI folder alone, and the window is closed
+        // while the scan's claim waits for it.
+        env.engineFactory = [](SIViewManager* views) -> Orvane* {
+            EngineOptions options;
+            options.freeSpaceQuery = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
+            options.folderClaim.waiting = [](const std::string&) {
+                QMetaObject::invokeMethod(window, [] { window->close(); }, Qt::QueuedConnection);
+            };
+            return new Engine(views, options);  // engines are never freed
+        };
+        stream = writeSmallStream(docs + QStringLiteral("/small.ts"));
+    } else {
+        auto* engine = new FakeEngine;  // engines are never freed
+        const int stage = mode == "reading" ? 0 : mode == "saving" ? 1 : mode == "saved" ? 2 : 3;
+        engine->script = closingScript(stage, &window);
+        env.engineFactory = [engine](SIViewManager*) -> Orvane* { return engine; };
+    }
+    window = new Form1(env);
+    window->show();
+    int held = -1;
+    if (mode == "claim") {
+        const QString folder = window->saveFolderPath() + QStringLiteral("/si");
+        QDir().mkpath(folder);
+        const QByteArray si = QFile::encodeName(folder);
+        held = ::open(si.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (held < 0 || ::flock(held, LOCK_EX) != 0) {
+            return 3;
+        }
+    }
+    applyDeskOptions(*window, parseDeskOptions({"OrvaneDesk", "--scan", stream, "--screenshot",
+                                                qEnvironmentVariable("ORV_CHILD_PICTURE")}));
+    if (mode == "settling") {
+        // Closed as soon as the scan has ended, before the window has settled for its picture.
+        QObject::connect(window, &Form1::scanEnded, window, [] { window->close(); }, Qt::QueuedConnection);
+    }
+    return app.exec();
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsSet("ORV_HEADLESS_CHILD")) {
+        return headlessChild(argc, argv);
+    }
+    QApplication app(argc, argv);
+    CommandLineTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "CommandLine_test.moc"

@@ -9,11 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
 #include <string_view>
-#include <system_error>
 #include <thread>
 
 #include "engine/core/common/OutputFile.h"
@@ -62,101 +58,128 @@ int openMadeFolder(const std::string& path)
     return fd;
 }
 
-struct Entry {
-    std::string name;
-    unsigned char type;  // DT_*, DT_UNKNOWN when the file system does not say
-};
+// How long the wait for a folder another holds pauses between two tries of its lock: short at
+// first (another scan's sweep is over soon), then longer, never so long that a Stop goes unheard.
+constexpr auto kFirstPause = std::chrono::milliseconds(1);
+constexpr auto kLongestPause = std::chrono::milliseconds(20);
 
-// The entries of a folder but "." and "..", listed through a descriptor of their own.
-std::vector<Entry> entriesOf(int folderFd)
+// Calls visit (name, DT_* type, DT_UNKNOWN when the file system does not say) for each entry of a
+// folder but "." and "..", listed through a descriptor of their own, as long as visit answers
+// true; false when it answered false.
+template <class Visit>
+bool forEachEntry(int folderFd, Visit&& visit)
 {
-    std::vector<Entry> entries;
     const int listing = ::openat(folderFd, ".", kFolderFlags);
     DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
     if (dir == nullptr) {
         if (listing >= 0)
             ::close(listing);
-        return entries;
+        return true;
     }
+    bool whole = true;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
-        if (name != "." && name != "..")
-            entries.push_back({std::string(name), entry->d_type});
+        if (name != "." && name != ".." && !visit(entry->d_name, entry->d_type)) {
+            whole = false;
+            break;
+        }
     }
     ::closedir(dir);
-    return entries;
+    return whole;
 }
 
-// One sweep of the folders of a claim, all on the file system of the folder it starts from.
+// One sweep of the folders of a claim, all on the file system of the folder it starts from. It
+// looks at the Stop before each entry and ends there once the scan is stopped.
 class Sweep {
 public:
-    Sweep(const ScanFolderClaimHooks& hooks, dev_t device)
-        : hooks_(hooks), user_(hooks.user.value_or(::geteuid())), device_(device)
+    Sweep(const ScanFolderClaimHooks& hooks, dev_t device, const std::function<bool()>& stopped)
+        : hooks_(hooks), user_(hooks.user.value_or(::geteuid())), device_(device), stopped_(stopped)
     {
     }
 
-    // The temporaries of the final names among the files straight in the folder.
-    void names(int folderFd, const std::vector<std::string>& finalNames)
+    // The temporaries of the final names among the files straight in the folder. False when the
+    // Stop ended it.
+    bool names(int folderFd, const std::vector<std::string>& finalNames)
     {
-        for (const Entry& entry : entriesOf(folderFd))
+        return forEachEntry(folderFd, [&](const char* name, unsigned char) {
+            if (stopped_())
+                return false;
             if (std::any_of(finalNames.begin(), finalNames.end(),
-                            [&](const std::string& final) { return isTemporaryFileNameOf(entry.name, final); }))
-                removeIfLeft(folderFd, entry.name);
+                            [&](const std::string& final) { return isTemporaryFileNameOf(name, final); }))
+                removeIfLeft(folderFd, name);
+            return true;
+        });
     }
 
-    // Every temporary in the folder and in the folders below it that no other scan holds.
-    void tree(int folderFd, int depth)
+    // Every temporary in the folder and in the folders below it that no other scan holds. False
+    // when the Stop ended it.
+    bool tree(int folderFd, int depth)
     {
-        for (const Entry& entry : entriesOf(folderFd)) {
-            unsigned char type = entry.type;
+        // A temporary is removed as it is listed (the listing goes on over the names removed); the
+        // folders below are walked once the listing is closed, so that a walk holds one
+        // descriptor per depth.
+        std::vector<std::string> folders;
+        const bool listed = forEachEntry(folderFd, [&](const char* name, unsigned char type) {
+            if (stopped_())
+                return false;
             if (type == DT_UNKNOWN) {
                 struct stat info {};
-                if (::fstatat(folderFd, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-                    continue;
+                if (::fstatat(folderFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+                    return true;
                 type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
             }
             if (type == DT_DIR)
-                below(folderFd, entry.name, depth);
-            else if (type == DT_REG && isTemporaryFileName(entry.name))
-                removeIfLeft(folderFd, entry.name);
-        }
+                folders.emplace_back(name);
+            else if (type == DT_REG && isTemporaryFileName(name))
+                removeIfLeft(folderFd, name);
+            return true;
+        });
+        if (!listed)
+            return false;
+        for (const std::string& name : folders)
+            if (stopped_() || !below(folderFd, name, depth))
+                return false;
+        return true;
     }
 
     std::size_t removed() const { return removed_; }
 
 private:
-    void below(int parentFd, const std::string& name, int depth)
+    bool below(int parentFd, const std::string& name, int depth)
     {
         if (depth >= kMaxDepth)
-            return;
+            return true;
         // Opened where it was listed: a link that took its place fails here.
         const int fd = ::openat(parentFd, name.c_str(), kFolderFlags | O_NOFOLLOW);
         if (fd < 0)
-            return;
+            return true;
         struct stat info {};
+        bool whole = true;
         // Alone in it while it is walked: a folder that another scan holds stays as it is, with
         // everything below it, and none claims it meanwhile.
         if (::fstat(fd, &info) == 0 && info.st_dev == device_ && lockFolder(fd, LOCK_EX | LOCK_NB) == 0)
-            tree(fd, depth + 1);
+            whole = tree(fd, depth + 1);
         ::close(fd);
+        return whole;
     }
 
-    void removeIfLeft(int folderFd, const std::string& name)
+    void removeIfLeft(int folderFd, const char* name)
     {
         struct stat info {};
-        if (::fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
+        if (::fstatat(folderFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
             info.st_uid != user_ || info.st_nlink != 1)
             return;
         if (hooks_.removing)
             hooks_.removing(folderFd, name);
         // The name checked, in the folder it was checked in (never a path walked again).
-        if (::unlinkat(folderFd, name.c_str(), 0) == 0)
+        if (::unlinkat(folderFd, name, 0) == 0)
             ++removed_;
     }
 
     const ScanFolderClaimHooks& hooks_;
     const uid_t user_;
     const dev_t device_;
+    const std::function<bool()>& stopped_;
     std::size_t removed_ = 0;
 };
 
@@ -175,8 +198,10 @@ ScanFolderClaim::ScanFolderClaim(const OutputFolders& folders, const std::vector
     }
     claim(folders.getSIFolder(), openChosenFolder(folders.getSIFolder()), Reach::Names, documents);
     // Everything else of an input goes into its own folder below the demultiplexed folder, made
-    // here so that it is held before its first file.
+    // here so that it is held before its first file (and not made once the scan is stopped).
     for (const std::string& input : inputNames) {
+        if (stopHeard())
+            break;
         std::string path = folders.getDemultiplexedFolder().empty() ? std::string() : folders.streamPath(input);
         while (path.size() > 1 && path.back() == '/')
             path.pop_back();
@@ -184,12 +209,29 @@ ScanFolderClaim::ScanFolderClaim(const OutputFolders& folders, const std::vector
             claim(path, openMadeFolder(path), Reach::Tree, {});
     }
     claim(folders.getReportFolder(), openChosenFolder(folders.getReportFolder()), Reach::None, {});
+    // A Stop up to the end of the claim is a Stop before the scan began.
+    if (stopHeard())
+        letGo();
 }
 
 ScanFolderClaim::~ScanFolderClaim()
 {
+    letGo();
+}
+
+bool ScanFolderClaim::stopHeard()
+{
+    if (!stopHeard_ && stopped_ && stopped_())
+        stopHeard_ = true;
+    return stopHeard_;
+}
+
+void ScanFolderClaim::letGo()
+{
     for (const int fd : held_)
         ::close(fd);
+    held_.clear();
+    heldPaths_.clear();
 }
 
 void ScanFolderClaim::claim(const std::string& path, int folderFd, Reach reach,
@@ -197,30 +239,31 @@ void ScanFolderClaim::claim(const std::string& path, int folderFd, Reach reach,
 {
     if (folderFd < 0)
         return;
-    if (stopped_ && stopped_()) {
+    if (stopHeard()) {
         ::close(folderFd);
         return;
     }
     struct stat info {};
     int error = ::fstat(folderFd, &info) == 0 ? lockFolder(folderFd, LOCK_EX | LOCK_NB) : errno;
     if (error == 0) {
+        bool whole = true;
         if (reach != Reach::None) {
             if (hooks_.sweeping)
                 hooks_.sweeping(path);
-            Sweep sweep(hooks_, info.st_dev);
-            if (reach == Reach::Names)
-                sweep.names(folderFd, finalNames);
-            else
-                sweep.tree(folderFd, 0);
+            const std::function<bool()> stopped = [this] { return stopHeard(); };
+            Sweep sweep(hooks_, info.st_dev, stopped);
+            whole = reach == Reach::Names ? sweep.names(folderFd, finalNames) : sweep.tree(folderFd, 0);
             removed_ += sweep.removed();
         }
         // Shared from now on. The exclusive lock is let go before the shared one is taken: a scan
         // that sweeps in between finds nothing of this one's, which has written nothing yet.
-        error = lockFolder(folderFd, LOCK_SH);
+        error = whole ? waitForShare(folderFd, path) : ECANCELED;
     } else if (error == EWOULDBLOCK) {
         if (hooks_.waiting)
             hooks_.waiting(path);
-        error = waitForShare(folderFd);
+        error = waitForShare(folderFd, path);
+        if (error == ECANCELED)
+            stoppedWaitingFor_ = path;
     }
     if (error != 0) {
         ::close(folderFd);
@@ -230,56 +273,24 @@ void ScanFolderClaim::claim(const std::string& path, int folderFd, Reach reach,
     heldPaths_.push_back(path);
 }
 
-int ScanFolderClaim::waitForShare(int& folderFd) const
+int ScanFolderClaim::waitForShare(int folderFd, const std::string& path)
 {
     if (!stopped_)
         return lockFolder(folderFd, LOCK_SH);
-    // flock cannot wait for a lock and for a Stop at once: a thread of its own waits for the share
-    // on a second opening of the folder (which holds a lock of its own) while the claim looks at
-    // the Stop. A claim that stops leaves the thread to let the share go once it has it.
-    struct Waiter {
-        std::mutex mutex;
-        std::condition_variable finished;
-        bool done = false;
-        bool abandoned = false;
-        int error = 0;
-        int fd = -1;
-    };
-    auto waiter = std::make_shared<Waiter>();
-    waiter->fd = ::openat(folderFd, ".", kFolderFlags);
-    if (waiter->fd < 0)
-        return errno;
-    try {
-        std::thread([waiter] {
-            const int error = lockFolder(waiter->fd, LOCK_SH);
-            std::lock_guard lock(waiter->mutex);
-            waiter->error = error;
-            waiter->done = true;
-            if (waiter->abandoned)
-                ::close(waiter->fd);
-            waiter->finished.notify_all();
-        }).detach();
-    } catch (const std::system_error&) {
-        ::close(waiter->fd);
-        return EAGAIN;
-    }
-    constexpr auto kLookAgain = std::chrono::milliseconds(10);
-    std::unique_lock lock(waiter->mutex);
-    while (!waiter->done) {
-        if (stopped_()) {
-            waiter->abandoned = true;
+    // flock cannot wait for a lock and for a Stop at once: the lock is tried without waiting, and
+    // the Stop looked at between two tries.
+    auto pause = kFirstPause;
+    for (;;) {
+        const int error = lockFolder(folderFd, LOCK_SH | LOCK_NB);
+        if (error != EWOULDBLOCK)
+            return error;
+        if (stopHeard())
             return ECANCELED;
-        }
-        waiter->finished.wait_for(lock, kLookAgain);
+        if (hooks_.stillHeld)
+            hooks_.stillHeld(path);
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, kLongestPause);
     }
-    if (waiter->error != 0) {
-        ::close(waiter->fd);
-        return waiter->error;
-    }
-    // The share is held by the second opening: it is the descriptor kept.
-    ::close(folderFd);
-    folderFd = waiter->fd;
-    return 0;
 }
 
 }  // namespace orv

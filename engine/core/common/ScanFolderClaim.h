@@ -10,9 +10,13 @@
 // - It sweeps a folder only while it holds it alone, and holds it shared from then on. A folder
 //   another scan holds is not swept: the claim waits for its share (for as long as another scan's
 //   sweep takes, which never waits itself) and never goes on without one. A folder whose lock the
-//   file system refuses is neither swept nor held. A Stop ends the wait (another program may hold
-//   a folder for as long as it likes): that folder is then neither swept nor held, nor is any
-//   folder after it claimed, and the scan, stopped, goes straight to its end.
+//   file system refuses is neither swept nor held.
+// - A Stop ends the claim wherever it is: before a folder, while it waits for one (another program
+//   may hold a folder for as long as it likes) or in a sweep (a folder may hold a million files).
+//   The claim then lets go of every folder it held and says so (holdsItsFolders): the scan has not
+//   begun, and writes nothing into any folder. The wait tries the lock without blocking, looking at
+//   the Stop between tries, so that nothing of a stopped claim (no thread, descriptor or lock)
+//   is left behind.
 // - It sweeps only what it could itself have left: in the SI folder the temporaries of its own SI
 //   tree documents, below the demultiplexed folder the whole tree of its own input's folder;
 //   never the whole tree of a folder a user chose. The report folder, where the caller saves the
@@ -46,6 +50,8 @@ struct ScanFolderClaimHooks {
     std::function<void(const std::string& folder)> sweeping;
     // Another scan holds the folder: the claim is about to wait for its share.
     std::function<void(const std::string& folder)> waiting;
+    // The claim waits for the folder and has found it held again (before each pause of the wait).
+    std::function<void(const std::string& folder)> stillHeld;
     // A temporary has been checked and is about to be removed: its folder's descriptor and name.
     std::function<void(int folderFd, const std::string& name)> removing;
     // Whose files a sweep may remove; the process's effective user when none.
@@ -64,6 +70,13 @@ public:
     ScanFolderClaim(const ScanFolderClaim&) = delete;
     ScanFolderClaim& operator=(const ScanFolderClaim&) = delete;
 
+    // Whether the claim holds every folder it claims (those that are there and whose lock the file
+    // system takes): false when a Stop ended it, and it then holds none. A scan whose claim does
+    // not hold its folders has not begun: it reads nothing and writes nothing.
+    bool holdsItsFolders() const { return !stopHeard_; }
+    // The folder another program held when a Stop ended the wait for it; empty when the Stop came
+    // elsewhere (or never).
+    const std::string& stoppedWaitingFor() const { return stoppedWaitingFor_; }
     // The temporaries the claim removed.
     std::size_t removed() const { return removed_; }
     // The folders the claim holds, in the order it claimed them.
@@ -78,13 +91,18 @@ private:
     };
     // folderFd: the folder opened for reading (-1 when it could not be: passed over).
     void claim(const std::string& path, int folderFd, Reach reach, const std::vector<std::string>& finalNames);
-    // Waits for a shared lock on a folder another scan holds alone, as long as the scan is not
-    // stopped: 0 (folderFd is then the descriptor that holds it), ECANCELED once the scan is
-    // stopped, or the system's error.
-    int waitForShare(int& folderFd) const;
+    // Takes a shared lock on the folder, waiting while another holds it alone, as long as the scan
+    // is not stopped: 0, ECANCELED once it is, or the system's error.
+    int waitForShare(int folderFd, const std::string& path);
+    // Whether the scan is stopped; once it is, for good.
+    bool stopHeard();
+    // Lets go of every folder held.
+    void letGo();
 
     ScanFolderClaimHooks hooks_;
     std::function<bool()> stopped_;
+    bool stopHeard_ = false;
+    std::string stoppedWaitingFor_;
     std::vector<int> held_;
     std::vector<std::string> heldPaths_;
     std::size_t removed_ = 0;

@@ -6,7 +6,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -18,6 +20,7 @@
 #include "core/engine/TempFolder.h"
 #include "engine/core/common/OutputFile.h"
 #include "engine/core/common/OutputFolders.h"
+#include "support/OpenDescriptors.h"
 #include "support/Signal.h"
 
 namespace orv {
@@ -266,6 +269,120 @@ TEST(ScanFolderClaim, TwoClaimsAtOnceBothHoldEveryFolder)
         EXPECT_TRUE(heldByAScan(path)) << path;
     second.reset();
     EXPECT_FALSE(heldByAScan(input));
+}
+
+// Another program holds one of the folders alone and the scan is stopped while the claim waits
+// for it, or the scan was stopped before its claim: the claim says it holds no folder, lets go of
+// those it held before, makes no folder it had not come to, and leaves nothing behind: no thread,
+// no descriptor, no lock.
+TEST(ScanFolderClaim, AStopEndsTheClaimHoldingNothingAndLeavingNothing)
+{
+    struct Case {
+        const char* name;
+        const char* heldElsewhere;  // below the save folder; "" for none
+        bool stoppedBefore;         // the Stop came before the claim
+    };
+    const Case cases[] = {
+        {"waiting for the SI folder", "si", false},
+        {"waiting for the input's folder, the SI folder held", "demultiplexed/test.ts", false},
+        {"stopped before the claim", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder folder;
+        const std::string base = folder.path();
+        makeCallersFolders(base);
+        const std::string heldElsewhere = *c.heldElsewhere != '\0' ? base + "/" + c.heldElsewhere : "";
+        int other = -1;
+        if (!heldElsewhere.empty()) {
+            fs::create_directories(heldElsewhere);
+            other = ::open(heldElsewhere.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_GE(other, 0);
+            ASSERT_EQ(::flock(other, LOCK_EX), 0);
+        }
+        const bool inputFolderThere = fs::exists(base + "/demultiplexed/test.ts");
+        std::atomic<bool> stop{c.stoppedBefore};
+        std::string waited;
+        ScanFolderClaimHooks hooks;
+        hooks.waiting = [&](const std::string& path) {
+            waited = path;
+            stop = true;  // the Stop comes while the claim waits
+        };
+        const size_t threads = test::runningThreads();
+        const size_t descriptors = test::openDescriptors();
+        {
+            const ScanFolderClaim claim(saveFolder(base), kInput, hooks, [&] { return stop.load(); });
+            EXPECT_FALSE(claim.holdsItsFolders());
+            EXPECT_EQ(claim.held(), std::vector<std::string>{});
+            EXPECT_EQ(claim.stoppedWaitingFor(), heldElsewhere);
+            EXPECT_EQ(waited, heldElsewhere);
+            EXPECT_EQ(test::runningThreads(), threads);
+            EXPECT_EQ(test::openDescriptors(), descriptors);
+            for (const char* path : {"si", "report", "demultiplexed/test.ts"}) {
+                if (base + "/" + path != heldElsewhere && fs::exists(base + "/" + path)) {
+                    EXPECT_FALSE(heldByAScan(base + "/" + path)) << path;
+                }
+            }
+        }
+        EXPECT_EQ(fs::exists(base + "/demultiplexed/test.ts"), inputFolderThere);
+        if (other >= 0)
+            ::close(other);
+    }
+}
+
+// A Stop in a sweep of a folder of many temporaries ends the sweep at the next entry, wherever they
+// lie: in the SI folder, in the input's folder or spread over folders below it. Nothing after the
+// Stop is removed, and the claim lets go of its folders.
+TEST(ScanFolderClaim, AStopInASweepEndsItAtTheNextEntry)
+{
+    struct Case {
+        const char* name;
+        const char* folder;  // below the save folder
+        const char* final;   // the temporaries' final name
+        int below;           // folders below it they are spread over; 0: straight in it
+    };
+    const Case cases[] = {
+        {"in the SI folder", "si", "test.ts.xml", 0},
+        {"in the input's folder", "demultiplexed/test.ts", "x", 0},
+        {"in 20 folders below the input's folder", "demultiplexed/test.ts", "x", 20},
+    };
+    constexpr int kTemporaries = 2000;
+    constexpr size_t kStopAt = 50;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder folder;
+        const std::string base = folder.path();
+        makeCallersFolders(base);
+        for (int i = 0; i < kTemporaries; ++i) {
+            char name[64];
+            std::snprintf(name, sizeof name, "%s~T%05d.part", c.final, i);
+            const std::string below = c.below > 0 ? "/d" + std::to_string(i % c.below) : "";
+            folder.file(std::string(c.folder) + below + "/" + name, 1);
+        }
+        const auto left = [&] {
+            size_t n = 0;
+            for (const auto& entry : fs::recursive_directory_iterator(base + "/" + c.folder))
+                n += entry.is_regular_file() && isTemporaryFileName(entry.path().filename().string()) ? 1 : 0;
+            return n;
+        };
+        ASSERT_EQ(left(), size_t(kTemporaries));
+        std::atomic<bool> stop{false};
+        size_t removing = 0;
+        ScanFolderClaimHooks hooks;
+        hooks.removing = [&](int, const std::string&) {
+            if (++removing == kStopAt)
+                stop = true;
+        };
+        const ScanFolderClaim claim(saveFolder(base), kInput, hooks, [&] { return stop.load(); });
+        EXPECT_FALSE(claim.holdsItsFolders());
+        EXPECT_EQ(claim.held(), std::vector<std::string>{});
+        EXPECT_EQ(claim.stoppedWaitingFor(), "");
+        // The temporary checked as the Stop came goes; none after it is looked at.
+        EXPECT_EQ(removing, kStopAt);
+        EXPECT_EQ(claim.removed(), kStopAt);
+        EXPECT_EQ(left(), kTemporaries - kStopAt);
+        EXPECT_FALSE(heldByAScan(base + "/" + c.folder));
+    }
 }
 
 }  // namespace claimtest
