@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/WholeRoad.h"
+#include "engine/core/sicache/SiFilterOpener.h"
 #include "support/SectionBuilder.h"
 #include "support/TsBuilder.h"
 
@@ -188,8 +189,11 @@ TEST(ListedPmtTiming, EveryListedPmtIsTimedWhateverTheNumberOfPrograms)
             EXPECT_TRUE(notWatched.empty()) << notWatched.front();
             continue;
         }
+        // The last programs served keep the filter ids the SI side may hold (255, less the six
+        // fixed SI PIDs' and those left to the stream handlers); every other program is said.
+        EXPECT_EQ(notWatched.size(), size_t(c.programs) - (255 - 6 - SiFilterOpener::kIdsLeftForHandlers));
         ASSERT_FALSE(notWatched.empty());
-        EXPECT_NE(notWatched.front().find("that PID was not looked at for new versions"), std::string::npos)
+        EXPECT_NE(notWatched.front().find("but that PID was not watched for new versions"), std::string::npos)
             << notWatched.front();
         EXPECT_EQ(notWatched.front().find("| p1 "), std::string::npos) << notWatched.front();
     }

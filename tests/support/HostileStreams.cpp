@@ -313,7 +313,9 @@ uint16_t pmtPidChurnPid(size_t version, uint16_t program)
 {
     constexpr size_t kPrograms = 1000;
     constexpr size_t kPids = 8 * kPrograms;
-    return uint16_t(0x0020 + (version * kPrograms + program - 1) % kPids);
+    // Each version's PIDs start 1,001 PIDs after the last version's: a PID comes back for
+    // another program each time.
+    return uint16_t(0x0020 + (version * (kPrograms + 1) + program - 1) % kPids);
 }
 
 void pmtPidChurn(size_t versions, const std::function<void(const std::vector<uint8_t>&)>& version)

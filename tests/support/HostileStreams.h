@@ -93,7 +93,8 @@ std::vector<NamedStream> hostileEndOfScanStreams();
 std::vector<NamedStream> hostileSearcherStreams();
 
 // PAT versions of four sections each listing programs 1 to 1,000, every program on a new PMT PID
-// in each version (PIDs 0x0020 on, taken in turn, so that a PID comes back every eighth version),
+// in each version (8,000 PIDs from 0x0020 on, each version's 1,000 starting 1,001 after the last
+// version's, so that a PID comes back for another program each time),
 // each version followed by the 1,000 PMTs once (program p's names PCR PID 0x1FF0 and one video
 // component); 10,000 packets a second with a PCR on 0x1FF0 every 40 ms. About 194 KB a version,
 // written to path as it is made (10,000 versions are nearly 2 GB). What the SI side and the

@@ -26,8 +26,8 @@ int32_t EndOfScanRule::check(ViolationLog* log)
         if (store_.findPmt(program->getProgramNumber()) != nullptr) {
             if (versionsNotWatched_ && versionsNotWatched_(program->getPid()))
                 log->reportViolation(location.get(), "PAT.PmtVersionsNotWatched", 1,
-                                     "%s has PMT map (0x%04X) for program %d: once its PMT came, that PID was not "
-                                     "looked at for new versions all through the input, the engine had no section "
+                                     "%s has PMT map (0x%04X) for program %d: its PMT came, but that PID was not "
+                                     "watched for new versions to the end of the input, the engine had no section "
                                      "filter free for it",
                                      location->getText(), program->getPid(), program->getProgramNumber());
             continue;

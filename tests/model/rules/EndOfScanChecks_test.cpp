@@ -318,9 +318,9 @@ TEST_F(EndOfScanRuleTest, ProgramsWhosePmtNeverCame)
     factory->setPidVersionsNotWatched([](uint16_t pid) { return pid == 0x300 || pid == 0x200; });
     runRule(factory->newEndOfScanRule(), log.get());
     EXPECT_EQ(takeRows(), (std::vector<std::string>{"PAT.PmtVersionsNotWatched|PAT 0x0001 (ver0) has PMT map (0x0300) "
-                                                    "for program 3: once its PMT came, that PID was not looked at for "
-                                                    "new versions all through the input, the engine had no section "
-                                                    "filter free for it"}));
+                                                    "for program 3: its PMT came, but that PID was not watched for new "
+                                                    "versions to the end of the input, the engine had no section filter "
+                                                    "free for it"}));
 }
 
 // A PMT is missing only once the stream ran a PMT repetition period (0.5 s) after the PAT named its
