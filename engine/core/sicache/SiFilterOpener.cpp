@@ -149,6 +149,13 @@ void SiFilterOpener::serveWaitingLocked(bool idFreed)
     }
 }
 
+void SiFilterOpener::keepIdsForHandlers()
+{
+    std::lock_guard lock(mutex_);
+    if (!collectedOrder_.empty())
+        trimCollectedLocked();
+}
+
 void SiFilterOpener::trimCollectedLocked()
 {
     while (group_ && group_->freeFilterIds() < kIdsLeftForHandlers && yieldCollectedLocked()) {

@@ -32,7 +32,8 @@ struct SectionFilterRelease;
 // however many there are, so that every collected PMT's new versions are still seen; they are
 // given back only while fewer than kIdsLeftForHandlers ids are free for the stream handlers (a
 // carousel of each program, say, which needs its PID for the whole scan, while a collected PMT's
-// filter only looks for a new version). A PID that had to wait is remembered until the next
+// filter only looks for a new version): when one is collected, and after each SI section, so
+// that ids the handlers took are soon to spare again. A PID that had to wait is remembered until the next
 // tuning (waitedForFilter): for a while its table was not looked for, and a table missing there is
 // not the stream's fault alone; a PID whose filter was given back while its users still followed
 // it, or that waits when the input ends, is not followed (notFollowed): new versions of its table
@@ -62,6 +63,10 @@ public:
     // has (false, before it closes the PID). A PID whose users all have theirs may give its filter
     // to a PID that waits.
     virtual void setCollected(uint16_t pid, bool collected);
+    // Gives back the filters of fully collected PIDs, oldest first, while fewer than
+    // kIdsLeftForHandlers filter ids are free (the stream handlers took them); cheap when none
+    // is collected.
+    virtual void keepIdsForHandlers();
     // Whether the PID had to wait for a filter since the last forgetRefused.
     bool waitedForFilter(uint16_t pid) const;
     // Whether the PID is not followed to the end (since the last forgetRefused): its filter went to

@@ -195,8 +195,16 @@ TEST(SiPipeline, FiltersOfCollectedPmtsGiveWayWhenFewFilterIdsAreLeftForTheStrea
         handlers.push_back(group->newSectionFilter(1024));
         ASSERT_EQ(handlers.back()->start(static_cast<uint16_t>(0x1000 + handlers.size())), 0);
     }
-    // The next PMT that comes gives back the filters of the PMTs that came first, until the
-    // handlers have their ids again.
+    // The next SI section that comes (a NIT, say) gives back the filters of the PMTs that came
+    // first, until the handlers have their ids again.
+    test::TsBuilder nit;
+    nit.section(0x0010, test::nit(true, 1, {}, {}));
+    pipeline.route(nit);
+    EXPECT_EQ(pipeline.database.drain(), 0);
+    EXPECT_EQ(pipeline.manager->freeSectionFilterIds(), SiFilterOpener::kIdsLeftForHandlers);
+    for (int p = 1; p <= 50; ++p)
+        EXPECT_EQ(pipeline.manager->sectionFilterCount(static_cast<uint16_t>(0x100 + p)), p <= 12 ? 0 : 1) << p;
+    // So does the next PMT, which is kept while the ids are to spare.
     routeUpTo(patPackets + 50, patPackets + 51);
     EXPECT_EQ(pipeline.manager->freeSectionFilterIds(), SiFilterOpener::kIdsLeftForHandlers);
     for (int p = 1; p <= 51; ++p)
