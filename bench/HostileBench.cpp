@@ -16,6 +16,10 @@
 //   audio logs and tracks 1 GiB; SI tree documents 64 MiB and 16 MiB for the table that reaches it;
 //   EIT schedule documents 512 MiB; everything written 4240 MiB (those and 64 MiB of every other
 //   output).
+// --set pmtchurn scans, in place of the sets, the streams too large to make at every run: PAT
+// versions that move 1,000 programs to new PMT PIDs each time (tests/support/HostileStreams.h,
+// writePmtPidChurn), at 100, 1,000 and 10,000 versions (19 MB, 194 MB, 1.9 GB), written to --dir
+// as they are made; their peak RSS shows whether what is kept per listed program stays bounded.
 // --budget-mib N gives the scans output budgets of N MiB (subtitle bitmaps, subtitle segment
 // dumps, carousel files, carousel documents, audio outputs, SI tree documents, EIT schedule
 // documents) in place of the engine's own, and bounds what is
@@ -30,7 +34,7 @@
 // streams. The folder is made in the benchmark's folder and removed.
 //
 // usage: bench_hostile [--dir DIR] [--only NAME] [--abort-after SECONDS] [--budget-mib N]
-//                      [--time-bound yes|no] [--input FILE] [--sweep-files N]
+//                      [--time-bound yes|no] [--input FILE] [--sweep-files N] [--set pmtchurn]
 // The last line is machine-readable:
 //   hostile_streams=<n> worst_peak_rss_mib=<n> worst_abort_ms=<n> worst_written_mib=<n> failed=<n>
 
@@ -87,6 +91,17 @@ const StreamSet kSets[] = {
     {"eit", test::hostileEitStreams},
     {"endofscan", test::hostileEndOfScanStreams},
     {"searcher", test::hostileSearcherStreams},
+};
+
+// The streams of the set chosen by --set: each written to its file as it is made.
+struct FileStream {
+    const char* name;
+    size_t versions;
+};
+constexpr FileStream kPmtChurnSet[] = {
+    {"pmt-pid-churn-100.ts", 100},
+    {"pmt-pid-churn-1000.ts", 1000},
+    {"pmt-pid-churn-10000.ts", 10000},
 };
 
 struct Written {
@@ -164,6 +179,7 @@ struct Options {
     bool timeBound = true;
     fs::path input;  // scanned in place of the sets
     uint64_t sweepFiles = 1000000;  // the files of the sweep's folder; no sweep when 0
+    std::string set;  // "pmtchurn": that set in place of the others
 };
 
 // The output budgets of the scans: the engine's own, or N MiB for each.
@@ -280,6 +296,7 @@ struct Job {
     std::string set;
     std::string name;
     fs::path input;
+    size_t churnVersions = 0;  // a stream of writePmtPidChurn, written just before its scans
 };
 
 // What one stream's scans gave, handed from the process that made them to the bench.
@@ -523,6 +540,8 @@ bool parse(int argc, char** argv, Options& options)
             options.input = value;
         else if (name == "--sweep-files")
             options.sweepFiles = std::strtoull(value.c_str(), nullptr, 10);
+        else if (name == "--set" && value == "pmtchurn")
+            options.set = value;
         else
             return false;
     }
@@ -536,7 +555,7 @@ int main(int argc, char** argv)
     Options options;
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr, "usage: bench_hostile [--dir DIR] [--only NAME] [--abort-after SECONDS] [--budget-mib N] "
-                             "[--time-bound yes|no] [--input FILE] [--sweep-files N]\n");
+                             "[--time-bound yes|no] [--input FILE] [--sweep-files N] [--set pmtchurn]\n");
         return 2;
     }
     const Budgets budgets = budgetsOf(options);
@@ -550,6 +569,12 @@ int main(int argc, char** argv)
     std::vector<Job> jobs;
     if (!options.input.empty()) {
         jobs.push_back({"input", options.input.filename().string(), options.input});
+    } else if (options.set == "pmtchurn") {
+        for (const FileStream& stream : kPmtChurnSet) {
+            if (!options.only.empty() && stream.name != options.only)
+                continue;
+            jobs.push_back({options.set, stream.name, folder / stream.name, stream.versions});
+        }
     } else {
         for (const StreamSet& set : kSets) {
             for (const test::NamedStream& stream : set.make()) {
@@ -564,7 +589,7 @@ int main(int argc, char** argv)
     }
     // The sweep: a small stream whose folder below the demultiplexed folder holds the files.
     const std::string sweepName = "sweep-" + std::to_string(options.sweepFiles) + "-files.ts";
-    const bool sweep = options.input.empty() && options.sweepFiles > 0 &&
+    const bool sweep = options.input.empty() && options.set.empty() && options.sweepFiles > 0 &&
                        (options.only.empty() || options.only == sweepName);
     if (sweep) {
         const fs::path input = folder / sweepName;
@@ -576,10 +601,14 @@ int main(int argc, char** argv)
     }
     for (const Job& job : jobs) {
         ++streams;
+        if (job.churnVersions != 0)
+            test::writePmtPidChurn(job.input.string(), job.churnVersions);
         const std::optional<Figures> figures = measureApart([&] {
             return job.set == "sweep" ? measureSweep(job, folder, budgets, options)
                                       : measure(job, folder, budgets, options);
         });
+        if (job.churnVersions != 0)
+            fs::remove(job.input);
         if (!figures) {
             std::printf("== %s/%s\n  OVER THE BOUND: its scans did not end normally\n", job.set.c_str(),
                         job.name.c_str());

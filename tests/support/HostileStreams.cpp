@@ -1,6 +1,8 @@
 #include "support/HostileStreams.h"
 
 #include <algorithm>
+#include <array>
+#include <fstream>
 
 #include "engine/core/sicache/EitLeftOut.h"
 #include "support/SectionBuilder.h"
@@ -305,6 +307,65 @@ std::vector<NamedStream> hostileSearcherStreams()
 {
     return {{"sdt-65536-services.ts", sdtOfManyServices(256, 256)},
             {"pat-64768-programs-x4.ts", patOfManyPrograms(256, 253, 4)}};
+}
+
+uint16_t pmtPidChurnPid(size_t version, uint16_t program)
+{
+    constexpr size_t kPrograms = 1000;
+    constexpr size_t kPids = 8 * kPrograms;
+    // Each version's PIDs start 1,001 PIDs after the last version's: a PID comes back for
+    // another program each time.
+    return uint16_t(0x0020 + (version * (kPrograms + 1) + program - 1) % kPids);
+}
+
+void pmtPidChurn(size_t versions, const std::function<void(const std::vector<uint8_t>&)>& version)
+{
+    constexpr uint16_t kPrograms = 1000;
+    constexpr uint16_t kPcrPid = 0x1FF0;
+    constexpr uint64_t kPacketTicks = 2700;  // 100 us of 27 MHz
+    constexpr size_t kPcrEvery = 400;        // 40 ms
+    std::array<uint8_t, 8192> counters{};
+    uint64_t packets = 0;
+    uint64_t nextPcr = 0;
+    for (size_t v = 0; v < versions; ++v) {
+        // One version at a time, each PID's continuity going on from the last.
+        TsBuilder ts;
+        for (uint16_t pid = 0; pid < 8192; ++pid)
+            if (counters[pid] != 0)
+                ts.skipContinuity(pid, counters[pid]);
+        const auto sendPcrWhenDue = [&] {
+            if (packets + ts.packetCount() < nextPcr)
+                return;
+            ts.pcrPacket(kPcrPid, (packets + ts.packetCount()) * kPacketTicks);
+            nextPcr += kPcrEvery;
+        };
+        std::vector<PatEntry> entries;
+        for (uint16_t program = 1; program <= kPrograms; ++program)
+            entries.push_back({program, pmtPidChurnPid(v, program)});
+        SectionHeader header;
+        header.version = uint8_t(v % 32);
+        for (const Bytes& section : patSections(0x0001, entries, header)) {
+            sendPcrWhenDue();
+            ts.section(0x0000, section);
+        }
+        for (uint16_t program = 1; program <= kPrograms; ++program) {
+            sendPcrWhenDue();
+            ts.section(pmtPidChurnPid(v, program),
+                       pmt(program, kPcrPid, {}, {{0x02, uint16_t(0x1F00 + program % 64)}}));
+        }
+        for (uint16_t pid = 0; pid < 8192; ++pid)
+            counters[pid] = ts.nextCounter(pid);
+        packets += ts.packetCount();
+        version(ts.bytes());
+    }
+}
+
+void writePmtPidChurn(const std::string& path, size_t versions)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    pmtPidChurn(versions, [&out](const std::vector<uint8_t>& bytes) {
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    });
 }
 
 std::vector<NamedStream> hostileEitStreams()

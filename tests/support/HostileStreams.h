@@ -7,6 +7,7 @@
 // Plain bytes, no test framework: the benchmark builds them too.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,20 @@ std::vector<NamedStream> hostileEndOfScanStreams();
 // - "pat-64768-programs-x4.ts": patOfManyPrograms(256, 253, 4), a PAT of 64,768 programs in four
 //   versions, whose every program the searcher asks the PMT of.
 std::vector<NamedStream> hostileSearcherStreams();
+
+// PAT versions of four sections each listing programs 1 to 1,000, every program on a new PMT PID
+// in each version (8,000 PIDs from 0x0020 on, each version's 1,000 starting 1,001 after the last
+// version's, so that a PID comes back for another program each time),
+// each version followed by the 1,000 PMTs once (program p's names PCR PID 0x1FF0 and one video
+// component); 10,000 packets a second with a PCR on 0x1FF0 every 40 ms. About 194 KB a version,
+// written to path as it is made (10,000 versions are nearly 2 GB). What the SI side and the
+// repetition monitor keep per listed program is held to the scan's bounds however many versions
+// come.
+void writePmtPidChurn(const std::string& path, size_t versions);
+// The same stream handed on one version at a time (its bytes valid during the call).
+void pmtPidChurn(size_t versions, const std::function<void(const std::vector<uint8_t>&)>& version);
+// The PMT PID of a program in a version of writePmtPidChurn.
+uint16_t pmtPidChurnPid(size_t version, uint16_t program);
 
 // The EIT set, made when it is scanned rather than kept (reaching the bound takes one packet per
 // service):

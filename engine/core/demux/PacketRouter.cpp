@@ -4,6 +4,7 @@
 #include "engine/core/demux/PacketTap.h"
 #include "engine/core/demux/PidHandler.h"
 #include "engine/core/demux/PidStatistics.h"
+#include "engine/core/demux/SectionAssembler.h"
 #include "engine/core/demux/TsPacketView.h"
 
 #include <algorithm>
@@ -14,6 +15,8 @@ PacketRouter::PacketRouter(PidStatistics* pidStatistics, PcrAnalyserPort* pcrAna
     : pidStatistics_(pidStatistics), pcrAnalyser_(pcrAnalyser), lastPcr_(lastPcr)
 {
 }
+
+PacketRouter::~PacketRouter() = default;
 
 int PacketRouter::route(const uint8_t* packet, uint32_t length)
 {
@@ -35,10 +38,13 @@ int PacketRouter::routeLocked(const uint8_t* packet, uint32_t length)
     if (packet == nullptr || length < 188)
         return -1;
     const uint16_t pid = packetPid(packet);
-    if (PidHandler* handler = handlers_[pid])
-        handler->onPacket(position, pid, packet, length);
+    const Route& route = routes_[pid];
+    if (route.handler != nullptr)
+        route.handler->onPacket(position, pid, packet, length);
     else if (fallback_ != nullptr && fallback_->onPacket(position, pid, packet, length) == 1)
         fallback_ = nullptr;
+    if (route.timing != nullptr)
+        route.timing->onPacket(position, pid, packet, length);
     if (packetTapCount_[pid] != 0) {
         for (const auto& [tapPid, tap] : packetTaps_) {
             if (tapPid != pid)
@@ -82,7 +88,10 @@ int PacketRouter::setHandler(uint16_t pid, PidHandler* handler)
     if (pid >= 8192)
         return -1;
     std::lock_guard lock(mutex_);
-    handlers_[pid] = handler;
+    if (routes_[pid].handler != nullptr && routes_[pid].handler != handler)
+        routes_[pid].handler->setTimedElsewhere(false);
+    routes_[pid].handler = handler;
+    rejoinLocked(pid);
     return 0;
 }
 
@@ -100,8 +109,11 @@ int PacketRouter::removeHandler(uint16_t pid, PidHandler* handler)
     if (pid >= 8192 || handler == nullptr)
         return 0;
     std::lock_guard lock(mutex_);
-    if (handlers_[pid] == handler)
-        handlers_[pid] = nullptr;
+    if (routes_[pid].handler == handler) {
+        handler->setTimedElsewhere(false);
+        routes_[pid].handler = nullptr;
+        rejoinLocked(pid);
+    }
     return 0;
 }
 
@@ -119,7 +131,52 @@ PidHandler* PacketRouter::handlerOf(uint16_t pid)
     if (pid >= 8192)
         return nullptr;
     std::lock_guard lock(mutex_);
-    return handlers_[pid];
+    return routes_[pid].handler;
+}
+
+void PacketRouter::rejoinLocked(uint16_t pid)
+{
+    Route& route = routes_[pid];
+    PidHandler* const timing = timed_[pid].get();
+    // A PID whose packets a PES assembler takes carries no sections to time.
+    const bool timed = timing != nullptr && (route.handler == nullptr || route.handler->assemblesSections());
+    route.timing = timed ? timing : nullptr;
+    if (route.handler != nullptr)
+        route.handler->setTimedElsewhere(timed);
+}
+
+void PacketRouter::setMonitor(TableRepetitionMonitorPort* monitor)
+{
+    std::lock_guard lock(mutex_);
+    monitor_ = monitor;
+}
+
+void PacketRouter::timeSectionsOf(std::span<const uint16_t> pids)
+{
+    std::array<bool, 8192> wanted{};
+    for (const uint16_t pid : pids)
+        if (pid < 0x1FFF)
+            wanted[pid] = true;
+    std::lock_guard lock(mutex_);
+    for (uint16_t pid = 0; pid < 0x1FFF; ++pid) {
+        const bool want = wanted[pid] && monitor_ != nullptr;
+        if (want == (timed_[pid] != nullptr))
+            continue;
+        if (want) {
+            timed_[pid] = std::make_unique<SectionAssembler>(monitor_, nullptr, true);
+            ++timedCount_;
+        } else {
+            timed_[pid].reset();
+            --timedCount_;
+        }
+        rejoinLocked(pid);
+    }
+}
+
+size_t PacketRouter::timedPidCount() const
+{
+    std::lock_guard lock(mutex_);
+    return timedCount_;
 }
 
 void PacketRouter::setFallback(PidHandler* handler)

@@ -9,6 +9,11 @@
 // Byte positions are the clock's: 188 bytes per routed packet (whatever the stride of the input),
 // 64-bit; the n-th packet routed (counting from 1) is at n x 188.
 //
+// The sections of the PIDs given to timeSectionsOf are timed whatever filters are on them: each such
+// PID has a section assembler of the router's own that hands every section to the repetition
+// monitor (and nothing else), beside the PID's handler, whose section assembler then leaves the
+// monitor to it. Other PIDs pay nothing for it: the assembler is looked up beside the handler.
+//
 // Packet taps take the whole packets of a PID besides its handler: a tap added under the lock
 // receives every packet routed after the one in whose hold it was added. What a tap copied under
 // the lock is written out by flushTaps, which the routing thread calls after every hold.
@@ -20,7 +25,9 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -34,6 +41,7 @@ class PidStatistics;
 class PacketRouter {
 public:
     PacketRouter(PidStatistics* pidStatistics, PcrAnalyserPort* pcrAnalyser, LastPcrStore* lastPcr);
+    ~PacketRouter();
 
     // Takes the mutex, routes, lets it go, then writes any pending record. 0, or -1 for a packet
     // shorter than 188 bytes (counted, but reaching nothing).
@@ -61,6 +69,14 @@ public:
     int removeHandler(uint16_t pid, PidHandler* handler);
     int clearTap(uint16_t pid);
     PidHandler* handlerOf(uint16_t pid);
+    // Where the sections of the timed PIDs are timed (null: nowhere, and nothing is timed).
+    void setMonitor(TableRepetitionMonitorPort* monitor);
+    // From the next packet on, the sections of exactly these PIDs (below 0x1FFF; others are
+    // skipped) are timed whatever filters are on them; a PID that stays keeps its assembler and
+    // what it holds of a section. Not on the routing thread while it holds the mutex.
+    void timeSectionsOf(std::span<const uint16_t> pids);
+    // PIDs timed so far (tests).
+    size_t timedPidCount() const;
     // The handler of the packets of every PID that has none of its own (null: none). A fallback
     // whose onPacket returns 1 is done with them and is taken off.
     void setFallback(PidHandler* handler);
@@ -97,12 +113,27 @@ public:
     StreamClock& clock() { return clock_; }
 
 private:
+    // The handler of a PID and, when its sections are timed, the router's own assembler that times
+    // them: both in one place, so that routing a packet reads one.
+    struct Route {
+        PidHandler* handler = nullptr;
+        // Set only while the PID's handler (if any) assembles sections: a PES PID is not one.
+        PidHandler* timing = nullptr;
+    };
+    // Under mutex_: whether the route times the PID's sections, and whether its handler leaves
+    // the monitor to the route.
+    void rejoinLocked(uint16_t pid);
+
     PidStatistics* pidStatistics_;
     PcrAnalyserPort* pcrAnalyser_;
     LastPcrStore* lastPcr_;
+    TableRepetitionMonitorPort* monitor_ = nullptr;
     mutable std::mutex mutex_;
     StreamClock clock_;
-    std::array<PidHandler*, 8192> handlers_{};
+    std::array<Route, 8192> routes_{};
+    // The assemblers of the timed PIDs, by PID (under mutex_).
+    std::array<std::unique_ptr<PidHandler>, 8192> timed_;
+    size_t timedCount_ = 0;
     std::array<PidHandler*, 8192> taps_{};  // kept for PCR tap channels; route does not feed them
     PidHandler* fallback_ = nullptr;
     PendingRecords pending_;

@@ -23,6 +23,10 @@ public:
     virtual int addSpec(SectionSpec* spec) { (void)spec; return 0; }
     virtual int removeSpec(SectionSpec* spec) { (void)spec; return 0; }
     virtual uint32_t getPacketCount() const { return 0; }
+    // Section handlers: whether the PID's sections are timed by another assembler (the router's
+    // own, for a PID timed whatever its filters), so that this one tells the monitor nothing.
+    virtual bool assemblesSections() const { return false; }
+    virtual void setTimedElsewhere(bool elsewhere) { (void)elsewhere; }
     // PES handlers.
     virtual void setPcrPid(uint16_t pid) { (void)pid; }
     virtual void setRawSink(PesRawSink* sink) { (void)sink; }

@@ -9,8 +9,8 @@
 
 namespace orv {
 
-SectionAssembler::SectionAssembler(TableRepetitionMonitorPort* monitor, PendingRecords* pending)
-    : monitor_(monitor), pending_(pending)
+SectionAssembler::SectionAssembler(TableRepetitionMonitorPort* monitor, PendingRecords* pending, bool compact)
+    : monitor_(monitor), pending_(pending), compact_(compact)
 {
 }
 
@@ -83,8 +83,8 @@ int SectionAssembler::onPacket(uint64_t bytePosition, uint16_t pid, const uint8_
     if (start > end) {
         // pointer_field beyond the packet: the bytes still continue the partial section, but no
         // section start can be taken from this packet.
-        if (monitor_)
-            monitor_->countPointerFieldError();
+        if (TableRepetitionMonitorPort* timing = monitor())
+            timing->countPointerFieldError();
         continueSection(packet + cur, end - cur);
         return 0;
     }
@@ -101,9 +101,16 @@ int SectionAssembler::onPacket(uint64_t bytePosition, uint16_t pid, const uint8_
             break;  // an impossible section_length: nothing further in this packet can be found
         cur += used;
     }
-    if (sectionsInPacket_ > 1 && monitor_)
-        monitor_->updatePidMax(pid_, sectionsInPacket_);
+    if (sectionsInPacket_ > 1 && monitor())
+        monitor()->updatePidMax(pid_, sectionsInPacket_);
     return 0;
+}
+
+uint8_t* SectionAssembler::room(size_t bytes)
+{
+    if (buffer_.size() < bytes)
+        buffer_.resize(bytes);
+    return buffer_.data();
 }
 
 bool SectionAssembler::readHeader()
@@ -125,16 +132,16 @@ size_t SectionAssembler::startSection(const uint8_t* data, size_t n)
     expected_ = 0;
     haveHeader_ = false;
     if (n < 3) {
-        std::memcpy(buffer_, data, n);
+        std::memcpy(room(3), data, n);
         collected_ = n;
         return n;
     }
-    std::memcpy(buffer_, data, 3);
+    std::memcpy(room(3), data, 3);
     collected_ = 3;
     if (!readHeader())
         return 0;
     const size_t take = std::min(n, expected_);
-    std::memcpy(buffer_ + 3, data + 3, take - 3);
+    std::memcpy(room(expected_) + 3, data + 3, take - 3);
     collected_ = take;
     if (collected_ == expected_)
         complete();
@@ -147,7 +154,7 @@ void SectionAssembler::continueSection(const uint8_t* data, size_t n)
         return;
     if (!haveHeader_) {
         const size_t headerPart = std::min(n, 3 - collected_);
-        std::memcpy(buffer_ + collected_, data, headerPart);
+        std::memcpy(room(3) + collected_, data, headerPart);
         collected_ += headerPart;
         data += headerPart;
         n -= headerPart;
@@ -155,7 +162,7 @@ void SectionAssembler::continueSection(const uint8_t* data, size_t n)
             return;
     }
     const size_t take = std::min(n, expected_ - collected_);
-    std::memcpy(buffer_ + collected_, data, take);
+    std::memcpy(room(expected_) + collected_, data, take);
     collected_ += take;
     if (collected_ == expected_)
         complete();
@@ -165,7 +172,7 @@ void SectionAssembler::complete()
 {
     ++sectionsInPacket_;
     ++sectionsCompleted_;
-    const uint8_t* section = buffer_;
+    const uint8_t* section = buffer_.data();
     const size_t length = expected_;
     const uint8_t crcOk = sectionCrcOk(section, length);
     RecordHeader header;
@@ -180,8 +187,8 @@ void SectionAssembler::complete()
         if (spec->matches(section, length))
             header.ids[header.idCount++] = spec->getId();
     }
-    if (monitor_ && (timed || !filtered))
-        monitor_->onSection(pid_, bytePosition_, packets_, section, uint32_t(length), crcOk);
+    if (monitor() && (timed || !filtered))
+        monitor()->onSection(pid_, bytePosition_, packets_, section, uint32_t(length), crcOk);
 
     if (header.idCount > 0 && ring_) {
         header.length = uint32_t(length);
@@ -192,6 +199,8 @@ void SectionAssembler::complete()
     collected_ = 0;
     expected_ = 0;
     haveHeader_ = false;
+    if (compact_ && buffer_.capacity() > kCompactBytes)
+        std::vector<uint8_t>().swap(buffer_);
 }
 
 } // namespace orv

@@ -6,6 +6,9 @@
 // ring. Runs on the demux read thread under the router lock. Every pointer_field and
 // section_length is checked against the bytes really in the packet.
 //
+// A PID whose sections the router times with an assembler of its own (see PacketRouter) has its
+// filters' assembler leave the monitor to that one, so that each section is timed once.
+//
 // A packet whose transport_scrambling_control is not 0 carries cipher text: nothing of it is
 // assembled, and a section in progress on the PID is dropped there.
 
@@ -17,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace orv {
 
@@ -29,7 +33,12 @@ public:
     static constexpr size_t kMaxSpecs = 16;
     static constexpr size_t kMaxSectionLength = 4096;
 
-    SectionAssembler(TableRepetitionMonitorPort* monitor, PendingRecords* pending);
+    // What a section is assembled in grows to the longest section of the PID; a compact assembler
+    // (the router's own, one for each of up to thousands of timed PIDs) gives back more than
+    // kCompactBytes once the section is done.
+    static constexpr size_t kCompactBytes = 1024;
+
+    SectionAssembler(TableRepetitionMonitorPort* monitor, PendingRecords* pending, bool compact = false);
     ~SectionAssembler() override;
 
     int onPacket(uint64_t bytePosition, uint16_t pid, const uint8_t* packet, uint32_t length) override;
@@ -38,6 +47,8 @@ public:
     int addSpec(SectionSpec* spec) override;
     int removeSpec(SectionSpec* spec) override;
     uint32_t getPacketCount() const override { return packets_; }
+    bool assemblesSections() const override { return true; }
+    void setTimedElsewhere(bool elsewhere) override { timedElsewhere_ = elsewhere; }
 
     // Counters for tests and reports.
     uint64_t sectionsCompleted() const { return sectionsCompleted_; }
@@ -51,6 +62,10 @@ private:
     void continueSection(const uint8_t* data, size_t n);
     bool readHeader();
     void complete();
+    // The assembly buffer, at least bytes long.
+    uint8_t* room(size_t bytes);
+    // The monitor, unless the PID's sections are timed by another assembler.
+    TableRepetitionMonitorPort* monitor() const { return timedElsewhere_ ? nullptr : monitor_; }
 
     TableRepetitionMonitorPort* monitor_;
     PendingRecords* pending_;
@@ -68,7 +83,9 @@ private:
     uint64_t sectionsCompleted_ = 0;
     uint64_t sectionsDiscarded_ = 0;
     uint32_t scrambledPackets_ = 0;
-    uint8_t buffer_[kMaxSectionLength + 188] = {};
+    bool compact_;
+    bool timedElsewhere_ = false;
+    std::vector<uint8_t> buffer_;
 };
 
 } // namespace orv

@@ -26,6 +26,8 @@ TsDemux::TsDemux(PacketSource* source, PidStatistics* pidStatistics, PcrAnalyser
       router_(std::make_unique<PacketRouter>(pidStatistics, pcrAnalyser, lastPcr_.get())),
       registry_(std::make_unique<DemuxFilterRegistry>(monitor, lastPcr_.get(), &router_->clock(), router_->pending()))
 {
+    // The PIDs timed whatever their filters are timed there as well.
+    router_->setMonitor(monitor);
 }
 
 TsDemux::~TsDemux()

@@ -973,6 +973,9 @@ void SICache::routeAnnounced(const void* filter, bool lastAnnouncement)
         while (const SectionAccessor* section = opener_.readFrom(filter))
             routeLocked(*section);
     }
+    // The stream handlers may have taken the filter ids kept for them since: collected PMTs give
+    // theirs back.
+    opener_.keepIdsForHandlers();
 }
 
 void SICache::setSectionsInline(bool on)

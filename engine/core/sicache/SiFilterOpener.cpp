@@ -32,6 +32,7 @@ int SiFilterOpener::closeAll()
     waiting_.clear();
     waitingEntries_.fill(0);
     collectedOrder_.clear();
+    inCollectedOrder_.reset();
     return 0;
 }
 
@@ -103,13 +104,23 @@ SiFilterOpener::Waiting SiFilterOpener::popWaitingLocked()
     return first;
 }
 
+void SiFilterOpener::pushCollectedLocked(uint16_t pid)
+{
+    if (inCollectedOrder_.test(pid))
+        return;
+    inCollectedOrder_.set(pid);
+    collectedOrder_.push_back(pid);
+}
+
 bool SiFilterOpener::yieldCollectedLocked()
 {
     while (!collectedOrder_.empty()) {
         const uint16_t pid = collectedOrder_.front();
         collectedOrder_.pop_front();
+        inCollectedOrder_.reset(pid);
         if (fullyCollectedLocked(pid) && filters_.count(pid) != 0) {
             closeFilterLocked(pid);  // its users stay counted: they have what they wanted
+            unfollowed_.set(pid);
             return true;
         }
     }
@@ -138,16 +149,15 @@ void SiFilterOpener::serveWaitingLocked(bool idFreed)
     }
 }
 
+void SiFilterOpener::keepIdsForHandlers()
+{
+    std::lock_guard lock(mutex_);
+    if (!collectedOrder_.empty())
+        trimCollectedLocked();
+}
+
 void SiFilterOpener::trimCollectedLocked()
 {
-    // Stale entries go; the oldest fully collected filters beyond the limit are given back.
-    std::deque<uint16_t> current;
-    for (const uint16_t pid : collectedOrder_)
-        if (fullyCollectedLocked(pid) && filters_.count(pid) != 0)
-            current.push_back(pid);
-    collectedOrder_.swap(current);
-    while (collectedOrder_.size() > kMaxCollectedKept)
-        yieldCollectedLocked();
     while (group_ && group_->freeFilterIds() < kIdsLeftForHandlers && yieldCollectedLocked()) {
     }
 }
@@ -172,7 +182,7 @@ int SiFilterOpener::open(uint16_t pid, uint8_t tableId)
     if (startOrTakeLocked(pid, tableId) == 0)
         return 0;
     pushWaitingLocked({pid, tableId}, false);
-    refused_.insert(pid);
+    refused_.set(pid);
     return -1;
 }
 
@@ -187,11 +197,14 @@ int SiFilterOpener::close(uint16_t pid, uint8_t)
         --users_[pid];
         collected_[pid] = std::min(collected_[pid], users_[pid]);
         if (fullyCollectedLocked(pid) && filters_.count(pid) != 0)
-            collectedOrder_.push_back(pid);
+            pushCollectedLocked(pid);
         return -1;
     }
     users_[pid] = 0;
     collected_[pid] = 0;
+    // Its last user leaves it without a filter: it was not followed to the end.
+    if (filters_.count(pid) == 0)
+        unfollowed_.set(pid);
     for (auto it = waiting_.begin(); isWaitingLocked(pid) && it != waiting_.end(); ++it) {
         if (it->pid == pid) {
             waiting_.erase(it);
@@ -223,7 +236,7 @@ void SiFilterOpener::setCollected(uint16_t pid, bool collected)
         ++collected_[pid];
     if (!fullyCollectedLocked(pid) || filters_.count(pid) == 0)
         return;
-    collectedOrder_.push_back(pid);
+    pushCollectedLocked(pid);
     if (waiting_.empty()) {
         trimCollectedLocked();
         return;
@@ -235,13 +248,22 @@ void SiFilterOpener::setCollected(uint16_t pid, bool collected)
 bool SiFilterOpener::waitedForFilter(uint16_t pid) const
 {
     std::lock_guard lock(mutex_);
-    return refused_.count(pid) != 0;
+    return pid < refused_.size() && refused_.test(pid);
+}
+
+bool SiFilterOpener::notFollowed(uint16_t pid) const
+{
+    std::lock_guard lock(mutex_);
+    if (pid >= unfollowed_.size())
+        return false;
+    return unfollowed_.test(pid) || (users_[pid] != 0 && filters_.count(pid) == 0);
 }
 
 void SiFilterOpener::forgetRefused()
 {
     std::lock_guard lock(mutex_);
-    refused_.clear();
+    refused_.reset();
+    unfollowed_.reset();
 }
 
 int SiFilterOpener::setDestination(MessageQueue* queue)
@@ -284,6 +306,12 @@ std::vector<const void*> SiFilterOpener::openFilters() const
     for (const auto& [pid, filter] : filters_)
         open.push_back(filter.get());
     return open;
+}
+
+size_t SiFilterOpener::queuedCount() const
+{
+    std::lock_guard lock(mutex_);
+    return waiting_.size() + collectedOrder_.size();
 }
 
 uint32_t SiFilterOpener::userCount(uint16_t pid) const

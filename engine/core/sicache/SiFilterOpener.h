@@ -1,11 +1,11 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
-#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -28,13 +28,16 @@ struct SectionFilterRelease;
 // The demultiplexer has few filter ids (255 for every section filter of the engine), so a PID
 // whose filter cannot be had waits, in the order asked, and is opened as soon as one can be: when
 // another SI filter closes, or by taking the filter of a PID whose users all have what they wanted
-// (a PMT already collected; see setCollected). Such filters stay open while ids are to spare, so a
-// collected PMT's new versions are still seen, but at most kMaxCollectedKept of them, and only
-// while kIdsLeftForHandlers ids stay free for the stream handlers (a carousel of each program,
-// say, which needs its PID for the whole scan, while a collected PMT's filter only looks for a
-// new version). A PID that
-// had to wait is remembered until the next tuning (waitedForFilter): for a while its table was not
-// looked for, and a table missing there is not the stream's fault alone.
+// (a PMT already collected; see setCollected). Such filters stay open while ids are to spare,
+// however many there are, so that every collected PMT's new versions are still seen; they are
+// given back only while fewer than kIdsLeftForHandlers ids are free for the stream handlers (a
+// carousel of each program, say, which needs its PID for the whole scan, while a collected PMT's
+// filter only looks for a new version): when one is collected, and after each SI section, so
+// that ids the handlers took are soon to spare again. A PID that had to wait is remembered until the next
+// tuning (waitedForFilter): for a while its table was not looked for, and a table missing there is
+// not the stream's fault alone; a PID whose filter was given back while its users still followed
+// it, or that waits when the input ends, is not followed (notFollowed): new versions of its table
+// were not looked for.
 //
 // The SI cache calls every operation with its own lock held (and never the reverse), and reads the
 // filters' sections under that lock, so a filter is never read while it is being closed.
@@ -42,9 +45,6 @@ class SiFilterOpener {
 public:
     static constexpr size_t kSmallBuffer = 1024 * 64;
     static constexpr size_t kLargeBuffer = 4096 * 172;
-    // Filters of fully collected PIDs kept open while nothing waits (the rest of the filter ids stay
-    // free for the stream handlers).
-    static constexpr size_t kMaxCollectedKept = 64;
     // Filter ids the filters of fully collected PIDs are given back for when fewer are free.
     static constexpr size_t kIdsLeftForHandlers = 16;
 
@@ -63,9 +63,17 @@ public:
     // has (false, before it closes the PID). A PID whose users all have theirs may give its filter
     // to a PID that waits.
     virtual void setCollected(uint16_t pid, bool collected);
+    // Gives back the filters of fully collected PIDs, oldest first, while fewer than
+    // kIdsLeftForHandlers filter ids are free (the stream handlers took them); cheap when none
+    // is collected.
+    virtual void keepIdsForHandlers();
     // Whether the PID had to wait for a filter since the last forgetRefused.
     bool waitedForFilter(uint16_t pid) const;
-    // Forgets the PIDs that never got a filter (a new input is tuned).
+    // Whether the PID is not followed to the end (since the last forgetRefused): its filter went to
+    // another PID, or to the stream handlers, while its users still followed it, or its users
+    // waited for one when they left it, or wait now.
+    bool notFollowed(uint16_t pid) const;
+    // Forgets the PIDs that never got a filter or gave theirs back (a new input is tuned).
     void forgetRefused();
     // The queue told of the sections of every filter opened afterwards.
     virtual int setDestination(MessageQueue* queue);
@@ -81,6 +89,8 @@ public:
     // The open filters, by PID, as message payloads (for a sweep at the end of the input).
     virtual std::vector<const void*> openFilters() const;
 
+    // Entries in the lines of PIDs waiting for a filter and of PIDs fully collected (tests).
+    size_t queuedCount() const;
     // Users counted on a PID (0 when closed).
     uint32_t userCount(uint16_t pid) const;
     // Buffer size a filter opened for this table_id gets.
@@ -111,8 +121,10 @@ private:
     // Opens the PIDs that wait, in order, while filters can be had; idFreed: a filter was just
     // closed, so the first PID failing to open fails for a reason of its own.
     void serveWaitingLocked(bool idFreed);
-    // Gives back the filters of fully collected PIDs beyond kMaxCollectedKept, and more while fewer
-    // than kIdsLeftForHandlers filter ids are free.
+    // Into the line of fully collected PIDs (once each).
+    void pushCollectedLocked(uint16_t pid);
+    // Gives back the filters of fully collected PIDs while fewer than kIdsLeftForHandlers filter
+    // ids are free.
     void trimCollectedLocked();
 
     std::unique_ptr<SectionFilterGroup> group_;
@@ -126,9 +138,14 @@ private:
     std::array<uint32_t, 0x2000> waitingEntries_{};
     // Users per PID that have what they wanted.
     std::array<uint32_t, 0x2000> collected_{};
-    // PIDs in the order their users all came to have theirs (entries may be stale).
+    // PIDs in the order their users all came to have theirs, each at most once (an entry may be
+    // stale: a PID no longer fully collected, or closed, is passed over when its turn comes).
     std::deque<uint16_t> collectedOrder_;
-    std::set<uint16_t> refused_;
+    std::bitset<0x2000> inCollectedOrder_;
+    std::bitset<0x2000> refused_;
+    // PIDs whose filter was given back while they had users, or whose last user left them
+    // waiting.
+    std::bitset<0x2000> unfollowed_;
 };
 
 }  // namespace orv

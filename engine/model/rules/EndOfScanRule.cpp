@@ -23,8 +23,15 @@ int32_t EndOfScanRule::check(ViolationLog* log)
         const PatProgram* program = programs->next();
         if (program == nullptr || program->getProgramNumber() == 0)
             continue;
-        if (store_.findPmt(program->getProgramNumber()) != nullptr)
+        if (store_.findPmt(program->getProgramNumber()) != nullptr) {
+            if (versionsNotWatched_ && versionsNotWatched_(program->getPid()))
+                log->reportViolation(location.get(), "PAT.PmtVersionsNotWatched", 1,
+                                     "%s has PMT map (0x%04X) for program %d: its PMT came, but that PID was not "
+                                     "watched for new versions to the end of the input, the engine had no section "
+                                     "filter free for it",
+                                     location->getText(), program->getPid(), program->getProgramNumber());
             continue;
+        }
         if (notAsked_ && notAsked_(program->getProgramNumber()))
             continue;
         if (notWatched_ && notWatched_(program->getPid())) {

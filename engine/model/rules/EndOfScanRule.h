@@ -24,17 +24,21 @@ using ProgramNotAsked = std::function<bool(uint16_t programNumber)>;
 // "PAT.ProgramMissing". When the engine could not watch the program's PMT PID all the time, the row
 // says so instead, as information ("PAT.ProgramNotWatched"): the stream is not at fault. So does
 // a capture that ended less than a PMT repetition period after the PAT named the program
-// ("PAT.ProgramShortCapture"): the PMT was not due yet. A program whose PMT a stopped scan did not
+// ("PAT.ProgramShortCapture"): the PMT was not due yet. A program whose PMT came but whose PID the
+// engine could not go on watching (its filter went to another PID) is said, as information
+// ("PAT.PmtVersionsNotWatched"): a new version of its PMT may have gone unseen. A program whose PMT a stopped scan did not
 // come to ask for has no row: nothing was looked for. Runs before the coordinator's consumers end,
 // while the store still holds the input's tables.
 class EndOfScanRule : public SIRule {
 public:
     // Both borrowed from the rule factory; notWatched, dueSince and notAsked may be empty (every
     // PID was watched, the capture's length is not known, every program's PMT was asked for).
+    // versionsNotWatched: whether the engine stopped watching a PID after its table came.
     EndOfScanRule(RuleLocationFactory& locations, SITableStore& store, PidNotWatched notWatched = {},
-                  ProgramDueSince dueSince = {}, ProgramNotAsked notAsked = {})
+                  ProgramDueSince dueSince = {}, ProgramNotAsked notAsked = {},
+                  PidNotWatched versionsNotWatched = {})
         : locations_(locations), store_(store), notWatched_(std::move(notWatched)), dueSince_(std::move(dueSince)),
-          notAsked_(std::move(notAsked))
+          notAsked_(std::move(notAsked)), versionsNotWatched_(std::move(versionsNotWatched))
     {
     }
 
@@ -46,6 +50,7 @@ private:
     PidNotWatched notWatched_;
     ProgramDueSince dueSince_;
     ProgramNotAsked notAsked_;
+    PidNotWatched versionsNotWatched_;
 };
 
 }  // namespace orv

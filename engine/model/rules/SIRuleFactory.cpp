@@ -151,7 +151,8 @@ SIRulePtr SIRuleFactory::newEndOfScanRule()
 {
     if (store_ == nullptr || !locationFactory_)
         return nullptr;
-    return std::make_unique<EndOfScanRule>(*locationFactory_, *store_, notWatched_, dueSince_, notAsked_);
+    return std::make_unique<EndOfScanRule>(*locationFactory_, *store_, notWatched_, dueSince_, notAsked_,
+                                           versionsNotWatched_);
 }
 
 std::unique_ptr<SIRuleFactory> newSIRuleFactory(SITableStore* store, TableRepetitionMonitor* repetitionMonitor)

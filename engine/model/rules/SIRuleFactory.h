@@ -63,6 +63,8 @@ public:
     SIRulePtr newEndOfScanRule();
     // Tells the end-of-input rule which PIDs the engine could not watch.
     void setPidNotWatched(PidNotWatched notWatched) { notWatched_ = std::move(notWatched); }
+    // Whether the engine stopped watching a PID after its table came (see EndOfScanRule).
+    void setPidVersionsNotWatched(PidNotWatched notWatched) { versionsNotWatched_ = std::move(notWatched); }
     // Tells the end-of-input rule how long the stream ran after a PAT named each program.
     void setProgramDueSince(ProgramDueSince dueSince) { dueSince_ = std::move(dueSince); }
     // Tells the end-of-input rule which programs' PMT a stopped scan did not ask for.
@@ -79,6 +81,7 @@ private:
     SITableStore* store_;
     TableRepetitionMonitor* repetitionMonitor_;
     PidNotWatched notWatched_;
+    PidNotWatched versionsNotWatched_;
     ProgramDueSince dueSince_;
     ProgramNotAsked notAsked_;
 };

@@ -1,4 +1,5 @@
 #include "DemuxTestKit.h"
+#include "engine/core/demux/SectionSpec.h"
 #include "support/MemoryPacketSource.h"
 
 #include <gtest/gtest.h>
@@ -198,6 +199,63 @@ TEST_P(DemuxThreadStrides, ReadThreadRoutesEveryPacketAt188BytesEach)
 }
 
 INSTANTIATE_TEST_SUITE_P(Strides, DemuxThreadStrides, ::testing::Values(188u, 192u, 204u));
+
+// The router times the sections of the PIDs it is given whatever is on them: each section of such
+// a PID reaches the monitor once, whether no filter, a timed one or only an untimed one listens
+// there, and whenever a filter comes or goes; a PID whose packets a PES assembler takes carries no
+// sections to time. A PID it is not given is timed as its filters say.
+TEST(PacketRouter, ATimedPidHasEachOfItsSectionsTimedOnceWhateverListensThere)
+{
+    constexpr uint16_t kTimedPid = 0x1001;
+    enum class On { Nothing, Filter, UntimedFilter, Pes, FilterFromTheSecondPacket };
+    struct Case {
+        const char* name;
+        On on;
+        bool timed;
+        size_t sectionsTimed;
+        bool untimedAfterTheFirstSection = false;
+    };
+    const Case cases[] = {
+        {"nothing, not timed", On::Nothing, false, 0},
+        {"nothing, timed", On::Nothing, true, 3},
+        {"a filter, not timed", On::Filter, false, 3},
+        {"a filter, timed", On::Filter, true, 3},
+        {"an untimed filter, not timed", On::UntimedFilter, false, 0},
+        {"an untimed filter, timed", On::UntimedFilter, true, 3},
+        {"a PES assembler, timed", On::Pes, true, 0},
+        {"a filter from the second packet on, not timed", On::FilterFromTheSecondPacket, false, 2},
+        {"a filter from the second packet on, timed", On::FilterFromTheSecondPacket, true, 3},
+        {"nothing, timed until the first section is done", On::Nothing, true, 1, true},
+    };
+    // Three sections of two packets each.
+    TsBuilder ts;
+    for (uint16_t n = 0; n < 3; ++n)
+        ts.section(kTimedPid, privateLongSection({.tableId = 0x02, .tableIdExtension = n}, 300));
+    ASSERT_EQ(ts.packets().size(), 6u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DemuxHarness h;
+        if (c.timed) {
+            const uint16_t pids[] = {0x0100, kTimedPid};
+            h.demux.router().timeSectionsOf(pids);
+            EXPECT_EQ(h.demux.router().timedPidCount(), 2u);
+        }
+        if (c.on == On::Filter || c.on == On::UntimedFilter)
+            h.openSections(kTimedPid)->spec()->setTimed(c.on == On::Filter);
+        if (c.on == On::Pes)
+            h.openPes(kTimedPid);
+        for (size_t i = 0; i < ts.packets().size(); ++i) {
+            if (i == 1 && c.on == On::FilterFromTheSecondPacket)
+                h.openSections(kTimedPid);
+            if (i == 2 && c.untimedAfterTheFirstSection)
+                h.demux.router().timeSectionsOf({});
+            h.demux.router().route(ts.packets()[i].data(), 188);
+        }
+        EXPECT_EQ(h.monitor.sections.size(), c.sectionsTimed);
+        for (const MonitorSection& section : h.monitor.sections)
+            EXPECT_EQ(section.pid, kTimedPid);
+    }
+}
 
 TEST(TsDemux, FactoriesAndStop)
 {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/demux/DemuxTestKit.h"
 #include "engine/core/demux/TsDemux.h"
 #include "engine/core/filters/FilterFacility.h"
 #include "engine/core/filters/PidFilterManager.h"
@@ -13,9 +14,11 @@
 #include "engine/core/sicache/CachedSIDatabase.h"
 #include "engine/core/common/ReceiverProfile.h"
 #include "engine/core/sicache/SICache.h"
+#include "engine/core/sicache/ListedPmtPids.h"
 #include "engine/core/sicache/SiFilterOpener.h"
 #include "engine/si/tables/PatTable.h"
 #include "engine/si/tables/PmtTable.h"
+#include "tests/support/HostileStreams.h"
 #include "tests/support/SectionBuilder.h"
 #include "tests/support/TsBuilder.h"
 
@@ -76,6 +79,16 @@ struct Pipeline {
         const std::atomic<bool> stop{false};
         for (size_t i = first; i < ts.packets().size() && i < last; ++i) {
             demux.router().route(ts.packets()[i].data(), 188);
+            if (pacer.sectionsWaiting())
+                pacer.pumpSections(stop);
+        }
+    }
+    // Routes whole packets given as bytes.
+    void routeBytes(const std::vector<uint8_t>& bytes)
+    {
+        const std::atomic<bool> stop{false};
+        for (size_t at = 0; at + 188 <= bytes.size(); at += 188) {
+            demux.router().route(bytes.data() + at, 188);
             if (pacer.sectionsWaiting())
                 pacer.pumpSections(stop);
         }
@@ -182,13 +195,68 @@ TEST(SiPipeline, FiltersOfCollectedPmtsGiveWayWhenFewFilterIdsAreLeftForTheStrea
         handlers.push_back(group->newSectionFilter(1024));
         ASSERT_EQ(handlers.back()->start(static_cast<uint16_t>(0x1000 + handlers.size())), 0);
     }
-    // The next PMT that comes gives back the filters of the PMTs that came first, until the
-    // handlers have their ids again.
+    // The next SI section that comes (a NIT, say) gives back the filters of the PMTs that came
+    // first, until the handlers have their ids again.
+    test::TsBuilder nit;
+    nit.section(0x0010, test::nit(true, 1, {}, {}));
+    pipeline.route(nit);
+    EXPECT_EQ(pipeline.database.drain(), 0);
+    EXPECT_EQ(pipeline.manager->freeSectionFilterIds(), SiFilterOpener::kIdsLeftForHandlers);
+    for (int p = 1; p <= 50; ++p)
+        EXPECT_EQ(pipeline.manager->sectionFilterCount(static_cast<uint16_t>(0x100 + p)), p <= 12 ? 0 : 1) << p;
+    // So does the next PMT, which is kept while the ids are to spare.
     routeUpTo(patPackets + 50, patPackets + 51);
     EXPECT_EQ(pipeline.manager->freeSectionFilterIds(), SiFilterOpener::kIdsLeftForHandlers);
     for (int p = 1; p <= 51; ++p)
         EXPECT_EQ(pipeline.manager->sectionFilterCount(static_cast<uint16_t>(0x100 + p)), p <= 12 ? 0 : 1) << p;
     EXPECT_EQ(searcher.sink.log().size(), 52u);  // the PAT and 51 PMTs
+}
+
+// PAT versions that move each of 1,000 programs to a new PMT PID every time, each followed by the
+// 1,000 PMTs: what the SI side keeps for the listed programs is that of the last version, however
+// many came (the requests, their filters and the users counted on them, the PIDs in line for a
+// filter, the PMT PIDs the router times), and no filter is left on a PID the PAT no longer names.
+TEST(SiPipeline, WhatIsKeptPerListedProgramIsThatOfTheLastPatVersion)
+{
+    constexpr int kPrograms = 1000;
+    constexpr size_t kVersions = 17;  // each of the 8,000 PMT PIDs named twice at least
+    constexpr uint32_t kFixedPids = 6;
+    Pipeline pipeline;
+    ListedPmtPids listed(pipeline.demux.router());
+    test::FakeMonitor timing;
+    pipeline.demux.router().setMonitor(&timing);
+    SICache& cache = *pipeline.database.cache();
+    cache.setProgramListingListener(&listed);
+    SearcherRequests searcher(pipeline, kPrograms);
+    SiFilterOpener& opener = *pipeline.database.opener();
+    size_t version = 0;
+    test::pmtPidChurn(kVersions, [&](const std::vector<uint8_t>& bytes) {
+        pipeline.routeBytes(bytes);
+        EXPECT_EQ(pipeline.database.drain(), 0);
+        SCOPED_TRACE(version);
+        std::vector<bool> named(0x2000);
+        for (uint16_t program = 1; program <= kPrograms; ++program)
+            named[test::pmtPidChurnPid(version, program)] = true;
+        uint32_t users = 0;
+        for (uint16_t pid = 0x20; pid < 0x2000; ++pid) {
+            users += opener.userCount(pid);
+            if (pid != 0x1FF0 && !named[pid]) {
+                EXPECT_EQ(opener.userCount(pid), 0u) << pid;
+                EXPECT_EQ(pipeline.manager->sectionFilterCount(pid), 0) << pid;
+            } else if (named[pid]) {
+                EXPECT_EQ(opener.userCount(pid), 1u) << pid;
+            }
+        }
+        users += opener.userCount(0x00) + opener.userCount(0x01) + opener.userCount(0x10) + opener.userCount(0x11) +
+                 opener.userCount(0x12) + opener.userCount(0x14);
+        EXPECT_EQ(users, kPrograms + kFixedPids);
+        EXPECT_EQ(cache.pendingCount(), size_t(kPrograms + 1));
+        EXPECT_EQ(pipeline.demux.router().timedPidCount(), size_t(kPrograms));
+        // At most one place in line per PID a request follows, and one per filter.
+        EXPECT_LE(opener.queuedCount(), size_t(kPrograms + kFixedPids + 255));
+        ++version;
+    });
+    EXPECT_EQ(version, kVersions);
 }
 
 TEST(SiPipeline, OpenerCountsUsersOfOnePid)

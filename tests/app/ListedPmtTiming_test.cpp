@@ -1,0 +1,245 @@
+// The PMT of every program the PAT lists, timed and followed through a whole scan whatever the
+// number of programs: the repetition monitor times each listed PMT PID from its sections, not from
+// the filters the SI side happens to keep open, and each program's new PMT versions are seen while
+// the demultiplexer has filter ids to spare.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/WholeRoad.h"
+#include "engine/core/sicache/SiFilterOpener.h"
+#include "support/SectionBuilder.h"
+#include "support/TsBuilder.h"
+
+namespace orv::test::listed_pmts {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+constexpr uint16_t kPcrPid = 0x0100;
+constexpr uint16_t kFirstPmtPid = 0x1001;
+constexpr uint64_t kPmtEveryMs = 100;
+
+uint16_t pmtPidOf(int program) { return uint16_t(kFirstPmtPid + program - 1); }
+
+// A multiplex of `programs` programs (PMT PIDs 0x1001 on, each PMT naming PCR PID 0x0100 and one
+// video component), lengthMs long with a packet every packetUs microseconds (a divisor of 40 ms):
+// a PCR on 0x0100 every 40 ms (or as soon after as a section leaves room); every 100 ms the PAT, then each program's PMT in program order, in
+// the first free packets; null packets elsewhere.
+struct ListedPmtStream {
+    int programs = 0;
+    uint64_t lengthMs = 3000;
+    uint64_t packetUs = 500;
+    // A program whose PMT is not sent after fromMs until (not including) untilMs.
+    std::optional<int> pausedProgram;
+    uint64_t pauseFromMs = 0;
+    uint64_t pauseUntilMs = 0;
+    // Programs whose PMT becomes version 1 at 2 s, adding an audio component.
+    std::vector<int> audioAdded;
+
+    std::string write(const std::string& path) const
+    {
+        std::vector<PatEntry> entries;
+        for (int program = 1; program <= programs; ++program)
+            entries.push_back({uint16_t(program), pmtPidOf(program)});
+        const std::vector<Bytes> pat = patSections(1, entries);
+        const uint64_t packetsPerPcr = 40000 / packetUs;
+        TsBuilder ts;
+        std::deque<std::pair<uint16_t, Bytes>> due;
+        uint64_t nextRoundMs = 0;
+        uint64_t nextPcr = 0;
+        while (ts.packetCount() * packetUs < lengthMs * 1000) {
+            const uint64_t packet = ts.packetCount();
+            const uint64_t nowUs = packet * packetUs;
+            if (nextRoundMs * 1000 <= nowUs) {
+                for (const Bytes& section : pat)
+                    due.emplace_back(0x0000, section);
+                for (int program = 1; program <= programs; ++program)
+                    if (sent(program, nextRoundMs))
+                        due.emplace_back(pmtPidOf(program), pmtOf(program, nextRoundMs));
+                nextRoundMs += kPmtEveryMs;
+            }
+            if (packet >= nextPcr) {
+                ts.pcrPacket(kPcrPid, nowUs * 27);
+                nextPcr += packetsPerPcr;
+            } else if (!due.empty()) {
+                ts.section(due.front().first, due.front().second);
+                due.pop_front();
+            } else {
+                ts.nullPackets(1);
+            }
+        }
+        return ts.writeFile(path);
+    }
+
+private:
+    bool sent(int program, uint64_t ms) const
+    {
+        return !(pausedProgram == program && ms > pauseFromMs && ms < pauseUntilMs);
+    }
+    Bytes pmtOf(int program, uint64_t ms) const
+    {
+        std::vector<PmtStream> components = {{0x02, uint16_t(0x0200 + program)}};
+        SectionHeader header;
+        if (ms >= 2000 && std::find(audioAdded.begin(), audioAdded.end(), program) != audioAdded.end()) {
+            header.version = 1;
+            components.push_back({0x04, uint16_t(0x0A00 + program)});
+        }
+        return pmt(uint16_t(program), kPcrPid, {}, components, header);
+    }
+};
+
+struct ScannedLists {
+    ListLines lists;
+    const Strings& operator[](const std::string& list) const
+    {
+        static const Strings none;
+        const auto found = lists.find(list);
+        return found != lists.end() ? found->second : none;
+    }
+};
+
+ScannedLists scan(const ListedPmtStream& stream)
+{
+    WholeRoad road;
+    const std::string path = stream.write(road.folder() + "/programs.ts");
+    EXPECT_EQ(road.scan(path), 1);
+    return {road.lists()};
+}
+
+bool contains(const Strings& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+Strings startingWith(const Strings& lines, const std::string& prefix)
+{
+    Strings found;
+    for (const std::string& line : lines)
+        if (line.rfind(prefix, 0) == 0)
+            found.push_back(line);
+    return found;
+}
+
+// The cells of a row line ("a|b|c| p0 i0 k0").
+Strings cellsOf(const std::string& line)
+{
+    Strings cells;
+    size_t from = 0;
+    for (size_t bar = line.find('|'); bar != std::string::npos; bar = line.find('|', from)) {
+        cells.push_back(line.substr(from, bar - from));
+        from = bar + 1;
+    }
+    return cells;
+}
+
+// 3 s of a multiplex of P programs, every PMT every 100 ms: every listed PMT is timed from its
+// sections (30, 100 ms apart), whatever the number of programs and whatever filters the SI side
+// keeps; the PID list shows each PMT PID at its rate (30 packets of 188 bytes in 3 s: 15.0 kbit/s).
+// Where there are more PMT PIDs than filter ids, the programs whose PMT the engine could not go on
+// watching are said, as information.
+TEST(ListedPmtTiming, EveryListedPmtIsTimedWhateverTheNumberOfPrograms)
+{
+    struct Case {
+        int programs;
+        uint64_t packetUs;  // room for the PAT and every PMT in 100 ms
+        bool filtersRunOut;
+    };
+    for (const Case& c : {Case{64, 500, false}, Case{65, 500, false}, Case{100, 500, false}, Case{1100, 50, true}}) {
+        SCOPED_TRACE(c.programs);
+        ListedPmtStream stream;
+        stream.programs = c.programs;
+        stream.packetUs = c.packetUs;
+        const ScannedLists lists = scan(stream);
+        EXPECT_TRUE(contains(lists["STREAMSTATS"], "PMT_error: 0| p0 i0 k0"));
+        const Strings pmtRows = startingWith(lists["REPETITION"], "PMT (0x02) Program ");
+        // The list's room: the PAT and 1,023 PMTs; the rest counted in one row.
+        ASSERT_EQ(pmtRows.size(), size_t(std::min(c.programs, 1023)));
+        // Each PMT 30 times, without a CRC error, none more than a packet off its 100 ms, no
+        // comment, not red.
+        for (const std::string& row : pmtRows) {
+            const Strings cells = cellsOf(row);
+            ASSERT_EQ(cells.size(), 7u) << row;
+            EXPECT_EQ(cells[2] + "|" + cells[3] + "|" + cells[6], "30|0|") << row;
+            for (const std::string& interval : {cells[4], cells[5]}) {
+                EXPECT_TRUE(interval == "99ms" || interval == "100ms" || interval == "101ms") << row;
+            }
+            EXPECT_EQ(row.substr(row.size() - 9), " p0 i0 k0") << row;
+        }
+        if (c.programs > 1023) {
+            EXPECT_TRUE(contains(lists["REPETITION"], "and " + std::to_string(c.programs - 1023) +
+                                                          " more tables, not listed|-|-|-|-|-|| p0 i0 k0"));
+        }
+        for (int program = 1; program <= c.programs; ++program) {
+            char pid[8];
+            std::snprintf(pid, sizeof pid, "0x%04X", pmtPidOf(program));
+            EXPECT_EQ(startingWith(lists["PIDLIST"], std::string(pid) + "|Program " + std::to_string(program) +
+                                                         " PMT|15.0|"),
+                      Strings{std::string(pid) + "|Program " + std::to_string(program) + " PMT|15.0||| p0 i0 k0"});
+        }
+        const Strings notWatched = startingWith(lists["VIOLATIONS"], "PAT.PmtVersionsNotWatched|");
+        if (!c.filtersRunOut) {
+            EXPECT_TRUE(notWatched.empty()) << notWatched.front();
+            continue;
+        }
+        // The last programs served keep the filter ids the SI side may hold (255, less the six
+        // fixed SI PIDs' and those left to the stream handlers); every other program is said.
+        EXPECT_EQ(notWatched.size(), size_t(c.programs) - (255 - 6 - SiFilterOpener::kIdsLeftForHandlers));
+        ASSERT_FALSE(notWatched.empty());
+        EXPECT_NE(notWatched.front().find("but that PID was not watched for new versions"), std::string::npos)
+            << notWatched.front();
+        EXPECT_EQ(notWatched.front().find("| p1 "), std::string::npos) << notWatched.front();
+    }
+}
+
+// The 100-program multiplex in which the PMT of the 100th program pauses for 800 ms (sent at 1.0 s,
+// then at 1.8 s): that gap is found, one PMT error, and nothing else.
+TEST(ListedPmtTiming, AGapOfTheLastProgramsPmtIsFoundAndNothingElse)
+{
+    ListedPmtStream stream;
+    stream.programs = 100;
+    stream.pausedProgram = 100;
+    stream.pauseFromMs = 1000;
+    stream.pauseUntilMs = 1800;
+    const ScannedLists lists = scan(stream);
+    EXPECT_TRUE(contains(lists["STREAMSTATS"], "PMT_error: 1 times PMT sections did not occur within 0.5s| p1 i0 k0"));
+    for (const std::string& row : lists["REPETITION"]) {
+        if (row.rfind("PMT (0x02) Program 100|", 0) == 0) {
+            EXPECT_EQ(row, "PMT (0x02) Program 100|0x1064|23|0|131ms|800ms|1 times > 500ms| p1 i0 k0");
+        } else {
+            EXPECT_NE(row.find("|| p0 i0 k0"), std::string::npos) << row;
+        }
+    }
+}
+
+// The 100-program multiplex whose programs 10 and 100 add an audio component to their PMT (version
+// 1) at 2 s: both changes are found, the new sections listed, and both components in the program
+// list.
+TEST(ListedPmtTiming, ANewPmtVersionOfAnyProgramIsFound)
+{
+    ListedPmtStream stream;
+    stream.programs = 100;
+    stream.audioAdded = {10, 100};
+    const ScannedLists lists = scan(stream);
+    EXPECT_EQ(lists["DYNAMICCHANGES"],
+              (Strings{"PMT.VersionChange|PMT program 10 update to version 1| p0 i0 k0",
+                       "PMT.ComponentsAddition|PMT program 10 (ver1) 2nd Loop adds 1 components| p0 i0 k0",
+                       "PMT.AudioComponents|PMT program 10 (ver1) 2nd Loop adds 1 audio components| p0 i0 k0",
+                       "PMT.VersionChange|PMT program 100 update to version 1| p0 i0 k0",
+                       "PMT.ComponentsAddition|PMT program 100 (ver1) 2nd Loop adds 1 components| p0 i0 k0",
+                       "PMT.AudioComponents|PMT program 100 (ver1) 2nd Loop adds 1 audio components| p0 i0 k0"}));
+    EXPECT_TRUE(contains(lists["SECTIONLIST"], "PMT (0x02) Program 10|0x100A|0x000A/0 of 0|1|Version Change| p0 i0 k0"));
+    EXPECT_TRUE(contains(lists["SECTIONLIST"], "PMT (0x02) Program 100|0x1064|0x0064/0 of 0|1|Version Change| p0 i0 k0"));
+    EXPECT_TRUE(contains(lists["PROGLIST"], "|0x0A0A|Program 10 MPEG-2 Audio Stream|-|PID not transmitted| p1 i0 k0"));
+    EXPECT_TRUE(contains(lists["PROGLIST"], "|0x0A64|Program 100 MPEG-2 Audio Stream|-|PID not transmitted| p1 i0 k0"));
+}
+
+}  // namespace
+}  // namespace orv::test::listed_pmts
