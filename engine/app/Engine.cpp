@@ -129,7 +129,7 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     // on the demux read thread, where the clock asks.
     if (streamClock_ != nullptr && repetitionMonitor_)
         streamClock_->setPcrPidNamed([monitor = repetitionMonitor_.get()](uint16_t pid) {
-            return monitor->isPcrPidNamed(pid);
+            return monitor->getPcrPidNamedAt(pid);
         });
     // 16. Stream-handler factory (tsInputChain, platform, sectionRecordList, outputFolders,
     //     violationSink), with the PID filter manager, filter facility, receiver profile,

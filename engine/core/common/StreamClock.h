@@ -101,9 +101,12 @@ public:
     // difference of two times fits in 64 bits.
     static constexpr int64_t kTickLimit = int64_t(1) << 62;
 
-    // Whether a PMT has named the PID its PCR_PID so far in the stream: asked on the demux read
-    // thread at the PCRs of a candidate, so the choice depends on the bytes alone.
-    using PcrPidNamed = std::function<bool(uint16_t pid)>;
+    // Where a PMT named the PID its PCR_PID, so far in the stream (none: no PMT has): asked on the
+    // demux read thread at the PCRs of a candidate, so the choice depends on the bytes alone. A
+    // name can come after its place (a PMT that came before the first PAT names its PID once that
+    // PAT lists its program): of the named candidates the clock chooses the one the names would
+    // have chosen first, had each been known where its PMT came.
+    using PcrPidNamed = std::function<std::optional<uint64_t>(uint16_t pid)>;
 
     StreamClock();
     ~StreamClock();

@@ -136,7 +136,9 @@ TEST(StreamClock, APositionIsTimedBetweenThePcrsAroundIt)
 // The PIDs a PMT named as PCR PID, as the clock asks for them.
 StreamClock::PcrPidNamed namedPids(std::set<uint16_t> pids)
 {
-    return [pids = std::move(pids)](uint16_t pid) { return pids.count(pid) != 0; };
+    return [pids = std::move(pids)](uint16_t pid) {
+        return pids.count(pid) != 0 ? std::optional<uint64_t>(0) : std::nullopt;
+    };
 }
 
 // The reference is the PCR PID a PMT names, chosen at one of its PCRs once it has more than one
