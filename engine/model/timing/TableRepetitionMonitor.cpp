@@ -616,11 +616,12 @@ private:
         return order;
     }
 
-    // The index of a new item; -1 when the items of PIDs from 0x0020 on are kMaxItems already (the
-    // tables of the PIDs below, the PAT and the DVB SI among them, are at most 32 x 256).
+    // The index of a new item; -1 when the bounded items are kMaxItems already: every PMT (one per
+    // program) and every table of the PIDs from 0x0020 on. The other tables of the PIDs below, the
+    // PAT and the DVB SI among them, are at most 32 x 256.
     int32_t makeItem(uint16_t pid, uint8_t tableId, uint64_t position, Due due)
     {
-        if (pid >= kFirstBoundedPid) {
+        if (pid >= kFirstBoundedPid || tableId == kPmtTableId) {
             if (boundedItems_ >= kMaxItems)
                 return -1;
             ++boundedItems_;
@@ -873,8 +874,8 @@ private:
     std::array<int32_t, 8192> pidSlot_{};
     std::vector<std::array<int32_t, 256>> tableIndex_;
     std::map<uint32_t, int32_t> programIndex_;
-    // The items of PIDs from kFirstBoundedPid on; the tables that found no room among them, and
-    // their table_ids (they came: none of them is missing).
+    // The bounded items (makeItem); the tables that found no room among them, and their table_ids
+    // (they came: none of them is missing).
     size_t boundedItems_ = 0;
     uint32_t untimedTables_ = 0;
     std::bitset<256> untimedTableIds_;

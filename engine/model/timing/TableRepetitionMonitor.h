@@ -30,9 +30,9 @@
 // counts in no average). Only the PMT of a listed program names the PCR PID the stream clock
 // takes.
 //
-// Items of the PIDs from 0x0020 on are at most kMaxItems per scan (the tables of the PIDs below, at
-// most 32 x 256, always have theirs): the tables past it are counted, once each (a PMT once while
-// its program stays listed on its PID), as not timed.
+// The PMTs and the tables of the PIDs from 0x0020 on have at most kMaxItems items per scan (the
+// other tables of the PIDs below, at most 32 x 256, always have theirs): the tables past it are
+// counted, once each (a PMT once while its program stays listed on its PID), as not timed.
 //
 // Intervals are stream time: the stream clock times each section's position between the PCRs
 // around it, so a section waits until the clock has chosen its reference PID and has its PCR after
@@ -125,7 +125,7 @@ public:
     // Sections waiting for the clock's next PCR, at most: past that (a clock that lost its PCRs,
     // or none yet), the oldest is timed as the clock stands, or, without any time, left untimed.
     static constexpr size_t kMaxWaitingSections = size_t(1) << 16;
-    // Items of the PIDs from 0x0020 on, at most, in a scan.
+    // Items of the PMTs and of the tables of the PIDs from 0x0020 on, at most, in a scan.
     static constexpr size_t kMaxItems = size_t(1) << 14;
 
     // The clock that times the sections (borrowed; null: nothing is timed). Set before a scan.

@@ -705,7 +705,8 @@ TEST(TableRepetitionMonitorTest, TheItemsAreBoundedAndWhatWasNotTimedIsCounted)
     EXPECT_FALSE(m.monitor->isPatMissing());
     EXPECT_EQ(m.monitor->sdtActualViolations(), 0u);
 
-    // A program whose PMT found no room, listed, left out and listed again, is counted twice.
+    // A program whose PMT found no room, listed, left out and listed again, is counted twice; a PMT
+    // on a PID below 0x0020 is bounded as every PMT is.
     Monitor again;
     std::vector<ListedProgram> many;
     for (uint16_t i = 0; i < kMax; ++i)
@@ -713,17 +714,18 @@ TEST(TableRepetitionMonitorTest, TheItemsAreBoundedAndWhatWasNotTimedIsCounted)
     again.listed(many);
     for (const ListedProgram& program : many)
         again.section(program.pmtPid, test::pmt(program.programNumber, 0x0100, {}, {}), 188 * 2);
-    const std::vector<uint8_t> late = test::pmt(40000, 0x0100, {}, {});
-    many.push_back({40000, 0x1000, 188 * 3});
+    const std::vector<ListedProgram> late = {{40000, 0x1000, 188 * 3}, {40001, 0x001E, 188 * 3}};
+    many.insert(many.end(), late.begin(), late.end());
     for (int round = 0; round < 2; ++round) {
         again.listed(many);
-        again.section(0x1000, late, 188 * 4);
-        again.section(0x1000, late, 188 * 5);
-        again.listed(std::vector<ListedProgram>(many.begin(), many.end() - 1));
+        for (const ListedProgram& program : late)
+            for (uint64_t repeat = 0; repeat < 2; ++repeat)
+                again.section(program.pmtPid, test::pmt(program.programNumber, 0x0100, {}, {}), 188 * (4 + repeat));
+        again.listed(std::vector<ListedProgram>(many.begin(), many.end() - 2));
     }
     again.monitor->endInput();
-    again.monitor->takeSnapshot();
-    EXPECT_EQ(again.monitor->getSnapshotLeftOut().untimed, 2u);
+    EXPECT_EQ(again.monitor->takeSnapshot(), int(kMax));
+    EXPECT_EQ(again.monitor->getSnapshotLeftOut().untimed, 4u);
 }
 
 // An input stopped before its end measures the stretches to where it stopped, and says so.
