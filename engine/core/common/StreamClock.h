@@ -16,7 +16,8 @@
 // (PcrTimeline) from its first sound step (forward, without discontinuity_indicator, at most a
 // second apart), and chooses:
 // - a candidate a PMT has named its PCR_PID (0x1FFF, no PCR, names none), at one of its PCRs once
-//   it has more than one sound step, unless it is outvoted: two or more other candidates disagree
+//   it has more than one sound step (of the named ones, the one the names would have chosen
+//   first: see PcrPidNamed), unless it is outvoted: two or more other candidates disagree
 //   by far with its rate (bytes over time, by a factor of two or more), and the stream their sound
 //   steps cover is more than that of its own and of the candidates that agree with it (so stray
 //   packets, which cover next to nothing, never outvote the stream's own PCR PIDs);
