@@ -126,11 +126,11 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
         streamClock_ = &demux->router().clock();
     if (repetitionMonitor_)
         repetitionMonitor_->setStreamClock(streamClock_);
-    // The clock takes the PCR PID a PMT names as its reference: the monitor sees every PMT section
-    // on the demux read thread, where the clock asks.
+    // The clock takes the PCR PID a PMT names as its reference: the monitor says where the PMT of a
+    // program a whole PAT version lists named it, on the demux read thread, where the clock asks.
     if (streamClock_ != nullptr && repetitionMonitor_)
         streamClock_->setPcrPidNamed([monitor = repetitionMonitor_.get()](uint16_t pid) {
-            return monitor->isPcrPidNamed(pid);
+            return monitor->getPcrPidNamedAt(pid);
         });
     // 16. Stream-handler factory (tsInputChain, platform, sectionRecordList, outputFolders,
     //     violationSink), with the PID filter manager, filter facility, receiver profile,

@@ -589,6 +589,13 @@ TEST(TimingLists, RepetitionRowsWithoutATimingSource)
         const bool eitOn12 = rows[i].cells[0] == "EITpf (0x4E) Service 1045" && rows[i].cells[1] == "0x0012";
         EXPECT_EQ(rows[i].cells.at(3), eitOn12 ? "1" : "0") << rows[i].cells[0];
     }
+    // A row that names one sub-table counts that sub-table's sections: service 1045 has 118 of the
+    // 598 EIT present/following sections on 0x0012.
+    expectAmong(scan.lines("REPETITION"), {"EITpf (0x4E) Service 1045 | 0x0012 | 118 | 1 | - | -"});
+    ListScan other;
+    ASSERT_TRUE(other.run(capture("test-030.ts")));
+    expectAmong(other.lines("REPETITION"),
+                {"EITpf (0x4F) Service 6912 | 0x0012 | 2 | 0 | - | - | No Timing Source Detected in Stream"});
     const Strings violations = scan.violations();
     EXPECT_EQ(std::count_if(violations.begin(), violations.end(),
                             [](const std::string& v) { return v.rfind("Section.CRCFail|", 0) == 0; }),
@@ -1393,8 +1400,8 @@ Bytes eitPf(uint16_t service, uint8_t sectionNumber)
 
 // An EIT present/following actual of two services on PID 0x0012, both every 500 ms: service 1's
 // stops at 5 s while service 2's goes on to the end of 30 s. The table did not stop, so no EIT
-// error; its figures are those of service 1's sub-table, which the row names. When both stop, the
-// table stopped.
+// error; the row names service 1's sub-table and gives its own figures (its 20 sections, of 140 on
+// the PID). When both stop, the table stopped.
 TEST(TimingLists, ATableStopsOnlyWhenNoneOfItsSubTablesCome)
 {
     struct Case {
@@ -1404,10 +1411,10 @@ TEST(TimingLists, ATableStopsOnlyWhenNoneOfItsSubTablesCome)
         const char* health;
     };
     const Case cases[] = {
-        {"service 2 goes on", 30000, "EITpf (0x4E) Service 1 | 0x0012 | 140 | 0 | 500ms | 500ms | ",
+        {"service 2 goes on", 30000, "EITpf (0x4E) Service 1 | 0x0012 | 20 | 0 | 500ms | 500ms | ",
          "EIT_actual_error: 0"},
         {"both stop at 5 s", 5000,
-         "EITpf (0x4E) Service 1 | 0x0012 | 40 | 0 | 500ms | 500ms | 1 times > 2sec, last sent 25.4 s before the end "
+         "EITpf (0x4E) Service 1 | 0x0012 | 20 | 0 | 500ms | 500ms | 1 times > 2sec, last sent 25.4 s before the end "
          "of the capture  [red]",
          "EIT_actual_error: 1 times EITpf actual sections did not occur within 2s  [red]"},
     };
@@ -1429,8 +1436,10 @@ TEST(TimingLists, ATableStopsOnlyWhenNoneOfItsSubTablesCome)
 // A PAT of two sections (program 1 in section 0, program 2 in section 1), both every 100 ms, for
 // 20 s; program 2's PMT has one gap of 700 ms (9.8 s to 10.5 s; 696 ms as the PCR packets place the
 // sections). A new version of the PAT at 10.0 s that lists the same programs changes nothing for
-// them: the gap is one PMT error either way, as a receiver takes a version once all its sections
-// are in.
+// them, however its sections come: back to back; its section 1 one cycle or 1.2 s after its
+// section 0 (the old section 1 going on meanwhile); or a version whose section 1 never comes,
+// replaced 0.3 s later by a whole one. A receiver takes a version once all its sections are in: the
+// listing stands until then, the gap is one PMT error, and program 1's PMT counts every section.
 TEST(TimingLists, APmtGapIsFoundAcrossAVersionChangeOfAPatOfTwoSections)
 {
     const auto patSection = [](uint8_t version, uint8_t number, const test::PatEntry& program) {
@@ -1442,13 +1451,39 @@ TEST(TimingLists, APmtGapIsFoundAcrossAVersionChangeOfAPatOfTwoSections)
     };
     const Bytes pmt1 = test::pmt(1, 0x0100, {}, {{0x02, 0x0101}});
     const Bytes pmt2 = test::pmt(2, 0x0100, {}, {{0x02, 0x0102}});
-    for (const bool newVersion : {false, true}) {
-        SCOPED_TRACE(newVersion ? "new PAT version at 10 s" : "one PAT version");
+    struct Case {
+        const char* name;
+        bool newVersion;
+        uint64_t section1LateMs;  // the new version's section 1 after its section 0
+        bool neverWhole;          // the first new version lacks section 1; a whole one follows at 10.3 s
+        bool program2Row;         // program 2's row is asserted (see below)
+    };
+    // With section 1 1.2 s late the scan delivers the searcher each half-version, which asks for the
+    // PMTs of its programs only: program 2's PID goes unread for a while, and its row shows what
+    // was read (the gap is found all the same).
+    const Case cases[] = {
+        {"one PAT version", false, 0, false, true},
+        {"new PAT version at 10 s", true, 0, false, true},
+        {"section 1 one cycle late", true, 100, false, true},
+        {"section 1 1.2 s late", true, 1200, false, false},
+        {"a version that never completes", true, 0, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         std::vector<TimedSection> plan;
         for (uint64_t ms = 0; ms < 20000; ms += 100) {
-            const uint8_t version = newVersion && ms >= 10000 ? 1 : 0;
-            plan.push_back({ms, 0x0000, patSection(version, 0, {1, 0x1000})});
-            plan.push_back({ms, 0x0000, patSection(version, 1, {2, 0x1100})});
+            if (!c.newVersion || ms < 10000) {
+                plan.push_back({ms, 0x0000, patSection(0, 0, {1, 0x1000})});
+                plan.push_back({ms, 0x0000, patSection(0, 1, {2, 0x1100})});
+            } else if (c.neverWhole) {
+                const uint8_t version = ms < 10300 ? 1 : 2;
+                plan.push_back({ms, 0x0000, patSection(version, 0, {1, 0x1000})});
+                if (ms >= 10300)
+                    plan.push_back({ms, 0x0000, patSection(version, 1, {2, 0x1100})});
+            } else {
+                plan.push_back({ms, 0x0000, patSection(1, 0, {1, 0x1000})});
+                plan.push_back({ms, 0x0000, patSection(ms < 10000 + c.section1LateMs ? 0 : 1, 1, {2, 0x1100})});
+            }
             plan.push_back({ms, 0x1000, pmt1});
             if (ms <= 9800 || ms >= 10500)
                 plan.push_back({ms, 0x1100, pmt2});
@@ -1456,9 +1491,10 @@ TEST(TimingLists, APmtGapIsFoundAcrossAVersionChangeOfAPatOfTwoSections)
         TempFolder streams;
         ListScan scan;
         ASSERT_TRUE(scan.run(timedStream(streams, "pat2.ts", 20000, 4000, plan)));
-        expectAmong(scan.lines("REPETITION"),
-                    {"PMT (0x02) Program 1 | 0x1000 | 200 | 0 | 99ms | 104ms | ",
-                     "PMT (0x02) Program 2 | 0x1100 | 194 | 0 | 103ms | 696ms | 1 times > 500ms  [red]"});
+        const Strings rows = scan.lines("REPETITION");
+        expectAmong(rows, {"PMT (0x02) Program 1 | 0x1000 | 200 | 0 | 99ms | 104ms | "});
+        if (c.program2Row)
+            expectAmong(rows, {"PMT (0x02) Program 2 | 0x1100 | 194 | 0 | 103ms | 696ms | 1 times > 500ms  [red]"});
         expectAmong(scan.lines("STREAMSTATS"), {"PMT_error: 1 times PMT sections did not occur within 0.5s  [red]"});
     }
 }
@@ -1484,7 +1520,10 @@ TEST(TimingLists, TheRepetitionRowsTheListHasNoRoomForAreCounted)
     EXPECT_EQ(rows.front().rfind("PAT (0x00) | 0x0000 | ", 0), 0u) << rows.front();
     EXPECT_EQ(rows.back(), "and 6977 more tables, not listed | - | - | - | - | - | 6977 of them with repetition "
                            "errors  [red]");
-    EXPECT_TRUE(contains(scan.lines("STREAMSTATS"), "PMT_error: 8000 times PMT sections did not occur within 0.5s  [red]"));
+    // Every PMT stopped (8,000), and the 6,763 that came more than 0.5 s after the PAT that listed
+    // them came late too (the 8,000 sections take 3.2 s of the stream).
+    EXPECT_TRUE(contains(scan.lines("STREAMSTATS"), "PMT_error: 14763 times PMT sections did not occur within 0.5s  [red]"))
+        << ::testing::PrintToString(scan.lines("STREAMSTATS"));
 }
 
 // A scan aborted at about an eighth of a capture of 128 s whose PAT stops after 5 s: the stretch
@@ -1780,6 +1819,160 @@ TEST(TimingLists, ATableGapAfterItsFirstSubTableStoppedIsAnError)
         expectAmong(scan.lines("STREAMSTATS"),
                     {"EIT_actual_error: 1 times EITpf actual sections did not occur within 2s  [red]"});
     }
+}
+
+
+// Tables of many sub-tables that pause one sub-table while the table goes on: no error of the
+// table, whichever sub-table comes first; the row names the sub-table it measures and gives that
+// sub-table's own figures. A stretch without any section of the table is the table's error.
+TEST(TimingLists, ASubTableThatPausesWhileItsTableGoesOnIsNoErrorOfTheTable)
+{
+    const auto sdtOther = [](uint16_t ts) { return test::sdt(false, ts, 1, {{uint16_t(ts * 10)}}); };
+    const auto patSection = [](uint8_t number, const test::PatEntry& program) {
+        SectionHeader header;
+        header.sectionNumber = number;
+        header.lastSectionNumber = 1;
+        return test::pat(1, {program}, header);
+    };
+    struct Send {
+        uint16_t pid;
+        Bytes bytes;
+        uint64_t everyMs;
+        std::pair<uint64_t, uint64_t> pause;  // not sent from first to second (ms)
+        uint64_t offsetMs = 0;
+    };
+    struct Case {
+        const char* name;
+        uint64_t lengthMs;
+        std::vector<Send> sends;  // in the order of each slot
+        const char* row;          // the table's REPETITION row
+        const char* health;
+    };
+    const std::pair<uint64_t, uint64_t> none{0, 0};
+    const Case cases[] = {
+        {"EIT p/f of services 1 and 2, service 1 pausing 10-15 s", 30000,
+         {{0x0012, eitPf(1, 0), 500, {10000, 15000}}, {0x0012, eitPf(1, 1), 500, {10000, 15000}},
+          {0x0012, eitPf(2, 0), 500, none}, {0x0012, eitPf(2, 1), 500, none}},
+         "EITpf (0x4E) Service 1 | 0x0012 | 100 | 0 | 602ms | 5.50s | ", "EIT_actual_error: 0"},
+        {"the same, service 2 first in each slot", 30000,
+         {{0x0012, eitPf(2, 0), 500, none}, {0x0012, eitPf(2, 1), 500, none},
+          {0x0012, eitPf(1, 0), 500, {10000, 15000}}, {0x0012, eitPf(1, 1), 500, {10000, 15000}}},
+         "EITpf (0x4E) Service 2 | 0x0012 | 120 | 0 | 500ms | 500ms | ", "EIT_actual_error: 0"},
+        {"both pausing 10-15 s", 30000,
+         {{0x0012, eitPf(1, 0), 500, {10000, 15000}}, {0x0012, eitPf(1, 1), 500, {10000, 15000}},
+          {0x0012, eitPf(2, 0), 500, {10000, 15000}}, {0x0012, eitPf(2, 1), 500, {10000, 15000}}},
+         "EITpf (0x4E) Service 1 | 0x0012 | 100 | 0 | 602ms | 5.50s | 1 times > 2sec  [red]",
+         "EIT_actual_error: 1 times EITpf actual sections did not occur within 2s  [red]"},
+        {"PAT of two sections, section 0 pausing 10-11 s", 20000,
+         {{0x0000, patSection(0, {1, 0x1000}), 100, {10000, 11000}}, {0x0000, patSection(1, {2, 0x1100}), 100, none}},
+         "PAT (0x00) | 0x0000 | 390 | 0 | 105ms | 1.10s | ", "PAT_error: 0"},
+        {"SDT other of TS 5 and TS 6, TS 5 pausing 20-35 s", 60000,
+         {{0x0011, sdtOther(5), 2000, {20000, 35000}}, {0x0011, sdtOther(6), 2000, none}},
+         "SDT (0x46) TS 5 | 0x0011 | 22 | 0 | 2.76s | 18.00s | ", "SDT_other_error: 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TimedSection> plan;
+        for (uint64_t ms = 0; ms < c.lengthMs; ms += 100)
+            for (const Send& send : c.sends)
+                if (ms % send.everyMs == 0 && (ms < send.pause.first || ms >= send.pause.second))
+                    plan.push_back({ms, send.pid, send.bytes});
+        TempFolder streams;
+        ListScan scan;
+        ASSERT_TRUE(scan.run(timedStream(streams, "pause.ts", c.lengthMs, 4000, plan)));
+        expectAmong(scan.lines("REPETITION"), {c.row});
+        expectAmong(scan.lines("STREAMSTATS"), {c.health});
+    }
+}
+
+// EIT p/f of ten services every second, one of them every 3 s: no EIT error, whether that one's is
+// the first EIT p/f section of the stream or not.
+TEST(TimingLists, NoVerdictDependsOnWhichSubTableCameFirst)
+{
+    for (const bool slowFirst : {true, false}) {
+        SCOPED_TRACE(slowFirst ? "the slow one first" : "the slow one last");
+        std::vector<TimedSection> plan;
+        for (uint64_t ms = 0; ms < 30000; ms += 1000)
+            for (uint16_t i = 0; i < 10; ++i) {
+                const uint16_t service = slowFirst ? uint16_t(i + 1) : uint16_t(10 - i);
+                if (service == 1 && ms % 3000 != 0)
+                    continue;
+                plan.push_back({ms, 0x0012, eitPf(service, 0)});
+                plan.push_back({ms, 0x0012, eitPf(service, 1)});
+            }
+        TempFolder streams;
+        ListScan scan;
+        ASSERT_TRUE(scan.run(timedStream(streams, "eit10.ts", 30000, 4000, plan)));
+        expectAmong(scan.lines("STREAMSTATS"), {"EIT_actual_error: 0"});
+        const Strings rows = scan.lines("REPETITION");
+        // The row names the service whose section came first, with that service's figures.
+        expectAmong(rows, {slowFirst ? "EITpf (0x4E) Service 1 | 0x0012 | 20 | 0 | 3.00s | 3.00s | "
+                                     : "EITpf (0x4E) Service 10 | 0x0012 | 60 | 0 | 1.00s | 1.00s | "});
+    }
+}
+
+// The PMT of a program is due on the PID the PAT refers it to from the whole PAT version that does:
+// the stretch from there to its first PMT there is one of its gaps, and its longest interval. Program 3 moves from PID
+// 0x1003 to 0x1103 at 3 s, its first PMT there 0.85 s later; program 7 is added on 0x1007 at 5 s, its
+// first PMT 1.96 s later; program 1 is in the first PAT, its first PMT 0.7 s after it.
+TEST(TimingLists, APmtLateAfterItsListingIsTimedFromTheListing)
+{
+    SectionHeader v1;
+    v1.version = 1;
+    SectionHeader v2;
+    v2.version = 2;
+    const Bytes pats[] = {test::pat(1, {{1, 0x1001}, {3, 0x1003}}), test::pat(1, {{1, 0x1001}, {3, 0x1103}}, v1),
+                          test::pat(1, {{1, 0x1001}, {3, 0x1103}, {7, 0x1007}}, v2)};
+    const auto pmt = [](uint16_t program) { return test::pmt(program, 0x0100, {}, {{0x02, uint16_t(0x200 + program)}}); };
+    std::vector<TimedSection> plan;
+    every(plan, 0x0000, pats[0], 100, 0, 3000);
+    every(plan, 0x0000, pats[1], 100, 3000, 5000);
+    every(plan, 0x0000, pats[2], 100, 5000, 10000);
+    every(plan, 0x1001, pmt(1), 100, 700, 10000);
+    every(plan, 0x1003, pmt(3), 100, 0, 3000);
+    every(plan, 0x1103, pmt(3), 100, 3850, 10000);
+    every(plan, 0x1007, pmt(7), 100, 6960, 10000);
+    TempFolder streams;
+    ListScan scan;
+    ASSERT_TRUE(scan.run(timedStream(streams, "late.ts", 10000, 4000, plan)));
+    const Strings rows = scan.lines("REPETITION");
+    // The wait is the longest interval; the average is that of the repeats.
+    expectAmong(rows, {"PMT (0x02) Program 1 | 0x1001 | 93 | 0 | 100ms | 704ms | 1 times > 500ms  [red]",
+                       "PMT (0x02) Program 3 | 0x1003 | 30 | 0 | 100ms | 104ms | ",
+                       "PMT (0x02) Program 3 | 0x1103 | 62 | 0 | 100ms | 852ms | 1 times > 500ms  [red]",
+                       "PMT (0x02) Program 7 | 0x1007 | 31 | 0 | 100ms | 1.96s | 1 times > 500ms  [red]"});
+    expectAmong(scan.lines("STREAMSTATS"), {"PMT_error: 3 times PMT sections did not occur within 0.5s  [red]"});
+}
+
+// A stream of 15 s at 1,000 packets a second (1,504,000 bps): the PMT of program 9, which no PAT
+// lists, names PCR PID 0x0300 (PCRs at 0.8 times the speed) before the PAT; the PAT lists program
+// 1, whose PMT names 0x01F0 (a PCR every 20 ms). Only the listed program's PMT names the clock.
+TEST(TimingLists, OnlyThePmtOfAListedProgramNamesTheClock)
+{
+    const Bytes pat = test::pat(1, {{1, 0x1001}});
+    const Bytes pmt1 = test::pmt(1, 0x01F0, {}, {{0x02, 0x01F1}});
+    const Bytes pmt9 = test::pmt(9, 0x0300, {}, {{0x02, 0x0301}});
+    TsBuilder ts;
+    for (int i = 0; i < 15000; ++i) {
+        const uint64_t ticks = uint64_t(i) * 27000;  // 1 ms a packet
+        if (i % 20 == 0)
+            ts.pcrPacket(0x01F0, ticks);
+        else if (i % 20 == 10)
+            ts.pcrPacket(0x0300, ticks * 8 / 10);
+        else if (i < 500 && i % 100 == 3)
+            ts.section(0x1009, pmt9);
+        else if (i >= 500 && i % 100 == 1)
+            ts.section(0x0000, pat);
+        else if (i >= 500 && i % 100 == 2)
+            ts.section(0x1001, pmt1);
+        else
+            ts.nullPackets(1);
+    }
+    TempFolder streams;
+    ListScan scan;
+    ASSERT_TRUE(scan.run(ts.writeFile(streams.path() + "/unlisted.ts")));
+    expectAmong(scan.lines("STREAMSTATS"), {"Bit Rate: 1504000 bps\n", "Duration: 15 seconds\n", "PAT_error: 0"});
+    expectAmong(scan.lines("REPETITION"), {"PAT (0x00) | 0x0000 | 145 | 0 | 100ms | 100ms | "});
 }
 
 } // namespace

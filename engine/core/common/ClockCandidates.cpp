@@ -1,6 +1,7 @@
 #include "engine/core/common/ClockCandidates.h"
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -35,7 +36,28 @@ const PcrTimeline* ClockCandidates::onPcr(uint64_t position, uint16_t pid, uint6
     if (rankingChanged)
         bestKnown_ = false;
     candidate->named = named;
+    if (candidate->secondStepAt == kNone && candidate->timeline->soundSteps() >= 2)
+        candidate->secondStepAt = position;
     return choice(*candidate);
+}
+
+const PcrTimeline* ClockCandidates::firstNamed(const StreamClock::PcrPidNamed& namedAt) const
+{
+    const PcrTimeline* first = nullptr;
+    uint64_t firstAt = kNone;
+    for (const Candidate& candidate : candidates_) {
+        const PcrTimeline& timeline = *candidate.timeline;
+        const std::optional<uint64_t> named = namedAt(timeline.pid());
+        if (!named || candidate.secondStepAt == kNone || outvoted(timeline))
+            continue;
+        // Its first PCR past both came, or is still to come (then it is not first).
+        const uint64_t at = std::max(*named, candidate.secondStepAt);
+        if (timeline.lastPosition() >= at && at < firstAt) {
+            first = &timeline;
+            firstAt = at;
+        }
+    }
+    return first;
 }
 
 ClockCandidates::Candidate* ClockCandidates::place(uint16_t pid, const Sighting& before, uint64_t position,
@@ -67,6 +89,7 @@ ClockCandidates::Candidate* ClockCandidates::place(uint16_t pid, const Sighting&
     }
     Candidate& candidate = candidates_[index];
     candidate.timeline = std::make_unique<PcrTimeline>(pid, kMaxCandidatePcrs);
+    candidate.secondStepAt = kNone;
     if (before.pcr != kNone)
         candidate.timeline->onPcr(before.position, before.pcr, false);
     candidate.timeline->onPcr(position, pcr, discontinuityIndicator);

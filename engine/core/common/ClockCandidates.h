@@ -74,6 +74,12 @@ public:
     const PcrTimeline* onPcr(uint64_t position, uint16_t pid, uint64_t pcr, bool discontinuityIndicator, bool named);
     // The candidate ranked first; null while none has a sound step.
     const PcrTimeline* best() const;
+    // Of the named candidates (namedAt: where a PMT named the PID) with more than one sound step,
+    // not outvoted, the one its name would have chosen first had every name been known where its
+    // PMT came: at the first of its PCRs past both its name and its second sound step, when one
+    // came (a name judged late, at the first PAT, names a PID from before). Asked once a named
+    // candidate is chosen at its PCR, which is among them.
+    const PcrTimeline* firstNamed(const StreamClock::PcrPidNamed& namedAt) const;
     // Gives up the candidate (the one chosen) to the caller.
     std::unique_ptr<PcrTimeline> take(const PcrTimeline& chosen);
 
@@ -92,6 +98,7 @@ private:
     struct Candidate {
         std::unique_ptr<PcrTimeline> timeline;
         bool named = false;
+        uint64_t secondStepAt = kNone;  // the PCR that made its second sound step
     };
     // The last PCR of a PID.
     struct Sighting {

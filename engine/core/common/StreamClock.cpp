@@ -66,8 +66,12 @@ void StreamClock::onPcr(uint64_t position, uint16_t pid, uint64_t pcr, bool disc
     if (!candidates_)
         candidates_ = std::make_unique<ClockCandidates>();
     // A PCR_PID of 0x1FFF says the program has no PCR: it names no PID.
-    const bool named = pid != kNullPid && named_ && named_(pid);
+    const bool named = pid != kNullPid && named_ && named_(pid).has_value();
     if (const PcrTimeline* chosen = candidates_->onPcr(position, pid, pcr, discontinuityIndicator, named)) {
+        if (named && chosen->pid() == pid)
+            chosen = candidates_->firstNamed([this](uint16_t other) {
+                return other != kNullPid ? named_(other) : std::nullopt;
+            });
         reference_ = candidates_->take(*chosen);
         reference_->setMaxKept(kMaxKeptPcrs);
         candidates_.reset();

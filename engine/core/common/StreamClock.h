@@ -16,7 +16,8 @@
 // (PcrTimeline) from its first sound step (forward, without discontinuity_indicator, at most a
 // second apart), and chooses:
 // - a candidate a PMT has named its PCR_PID (0x1FFF, no PCR, names none), at one of its PCRs once
-//   it has more than one sound step, unless it is outvoted: two or more other candidates disagree
+//   it has more than one sound step (of the named ones, the one the names would have chosen
+//   first: see PcrPidNamed), unless it is outvoted: two or more other candidates disagree
 //   by far with its rate (bytes over time, by a factor of two or more), and the stream their sound
 //   steps cover, each stretch once however many of them cover it, is more than that its own and
 //   those of the candidates that agree with it cover (so no crowd of PIDs over one stretch
@@ -103,9 +104,12 @@ public:
     // difference of two times fits in 64 bits.
     static constexpr int64_t kTickLimit = int64_t(1) << 62;
 
-    // Whether a PMT has named the PID its PCR_PID so far in the stream: asked on the demux read
-    // thread at the PCRs of a candidate, so the choice depends on the bytes alone.
-    using PcrPidNamed = std::function<bool(uint16_t pid)>;
+    // Where a PMT named the PID its PCR_PID, so far in the stream (none: no PMT has): asked on the
+    // demux read thread at the PCRs of a candidate, so the choice depends on the bytes alone. A
+    // name can come after its place (a PMT that came before the first PAT names its PID once that
+    // PAT lists its program): of the named candidates the clock chooses the one the names would
+    // have chosen first, had each been known where its PMT came.
+    using PcrPidNamed = std::function<std::optional<uint64_t>(uint16_t pid)>;
 
     StreamClock();
     ~StreamClock();

@@ -532,13 +532,22 @@ void SICache::registerListener(uint8_t tableId, int32_t extension, PendingTableL
 
 void SICache::takePat()
 {
+    // The collector offers a version that did not come whole when the next one begins. A receiver
+    // takes a version once all its sections are in: such a one is taken only while no whole one
+    // was (the PMT requests have nothing else to aim by), and never for the listing.
+    const bool whole = router_.hasTable(kPat, -1);
+    if (!whole && wholePatTaken_)
+        return;
     std::unique_ptr<TableObject> table = router_.getTable(kPat, -1, 0);
     auto* pat = dynamic_cast<PatTable*>(table.get());
     if (pat == nullptr)
         return;
     table.release();
     patCopy_.reset(pat);
-    notePrograms(*patCopy_);
+    if (whole) {
+        wholePatTaken_ = true;
+        notePrograms(*patCopy_);
+    }
     if (!firstPatTaken_) {
         firstPatTaken_ = true;
         takeEarlyPmts(*patCopy_);
@@ -925,6 +934,7 @@ int SICache::onTuneDone()
     earlyPmts_.clear();
     earlyPmtsWaiting_.store(false, std::memory_order_release);
     firstPatTaken_ = false;
+    wholePatTaken_ = false;
     if (early_ != nullptr)
         early_->arm();
     return 0;

@@ -203,7 +203,8 @@ private:
     EitCollector* eitCollector() const;
     // Where the stream is now (0 without a clock).
     uint64_t streamPosition() const;
-    // The programs of a new PAT, each waited for since the PAT that first named its PID.
+    // The programs of a new whole PAT version, each waited for since the version that first named
+    // its PID; the listing's listener hears them.
     void notePrograms(PatTable& pat);
     // At the first PAT: the early sections of its programs, each kept on the PID it names.
     void takeEarlyPmts(PatTable& pat);
@@ -238,6 +239,7 @@ private:
     EarlyPmtSections* early_ = nullptr;
     ProgramListingListener* listing_ = nullptr;
     bool firstPatTaken_ = false;
+    bool wholePatTaken_ = false;  // a PAT version taken once all its sections were in
     std::map<uint16_t, NamedProgram> named_;
     std::map<uint16_t, EarlyPmt> earlyPmts_;  // by program_number
     std::bitset<0x10000> pmtsNotAsked_;        // by program_number

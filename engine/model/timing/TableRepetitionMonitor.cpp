@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bitset>
 #include <deque>
 #include <limits>
 #include <map>
 #include <new>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -95,21 +97,9 @@ TableShape shapeOf(uint8_t tableId)
     }
 }
 
-// What a section is to its item's timing, decided when it arrives.
-enum class SectionRole : uint8_t {
-    Reference,  // the first of the item: intervals start from it
-    Repeat,     // a repeat of the reference section: an interval
-    TakeOver,   // the first section of a sub-table that replaces the reference's: an interval from
-                // the item's last section, and the new reference
-    Restart,    // the reference section again after a stretch in which its table was not due: the
-                // intervals start afresh from it
-    Other,      // another section of the item: only its gap to the one before counts, and a gap
-                // past the table's limit is one of the table's intervals
-    Unkeyed,    // a section too short for its key: counted, never timed against the limit
-};
-
 // What the timing reads of a section: the key of a long-form section (table_id_extension and
-// section_number); a long-form section too short to hold it has none.
+// section_number); a long-form section too short to hold it has none. A short-form section (TDT,
+// TOT) has the key 0/0: every one after the first is a repeat.
 struct SectionKey {
     bool longForm = false;
     bool keyed = true;
@@ -132,128 +122,139 @@ SectionKey keyOf(const uint8_t* section, uint32_t length)
     return key;
 }
 
-// Whether a table must be on air. Every table but the PMT is due from its first section to the end
-// of the input; a PMT is due while the PAT lists its program on its PID.
-enum class Due : uint8_t {
-    Never,   // a PMT without any PAT
-    Listed,  // due
-    Left,    // a PMT whose program the PAT listed and then left out
+// The forward stretch between two times (0 when `to` is not later).
+uint64_t forward(int64_t from, int64_t to)
+{
+    return to > from ? uint64_t(to - from) : 0;
+}
+
+// What a section is to the intervals of its item's reference sub-table, decided as the sections
+// come, acted on once the clock has the section's time.
+enum class SubTableRole : uint8_t {
+    Reference,  // the item's first section: its key is the reference
+    Repeat,     // the reference section again
+    TakeOver,   // a table of one sub-table at a time whose sub-table is now another: its first
+                // section is the new reference
+    Other,      // any other section of the item
+    Unkeyed,    // a long-form section too short for its key: counted, no part of any timing
 };
 
-// The statistics of one (PID, table_id) pair, or of one (PID, program) for a PMT. Times in 27 MHz
-// ticks of the stream clock.
-struct Item {
-    uint16_t pid = 0;
-    uint8_t tableId = 0;
-    TableShape shape = TableShape::ManySubTables;
-    uint64_t firstPosition = 0;  // of its first section counted
-    bool referenceSet = false;
-    uint16_t referenceExtension = 0;
-    uint8_t referenceSectionNumber = 0;
-    bool manySubTables = false;  // a section of another sub-table than the reference's came
-    uint32_t sections = 0;
-    uint32_t crcErrors = 0;
-    Due due = Due::Listed;
-    // The program left the PAT: the next section of the reference, once the program is back,
-    // restarts the intervals. dueSince: where it came back, the start of the stretch it is due.
-    bool restart = false;
-    std::optional<uint64_t> dueSince;
-    // Filled as the clock times the item's sections, in the order they came.
-    bool timed = false;
-    bool referenceTimed = false;
-    int64_t referenceTicks = 0;
-    int64_t lastTicks = 0;
+// The sub-table an item's row follows: that of the item's first section (its reference). Counts
+// the sections of that sub-table; once another sub-table came on the item, the row names the
+// reference's and gives its own figures.
+struct ReferenceSubTable {
+    bool set = false;
+    uint16_t extension = 0;
+    uint8_t sectionNumber = 0;
+    bool others = false;   // a section of another sub-table came
+    uint32_t sections = 0; // of the reference's sub-table
+
+    SubTableRole classify(const SectionKey& key, TableShape shape)
+    {
+        if (!key.keyed)
+            return SubTableRole::Unkeyed;
+        SubTableRole role = SubTableRole::Other;
+        if (!set) {
+            set = true;
+            role = SubTableRole::Reference;
+        } else if (key.extension != extension) {
+            if (shape != TableShape::OneSubTable) {
+                others = true;
+                return SubTableRole::Other;
+            }
+            role = SubTableRole::TakeOver;
+        } else if (key.sectionNumber == sectionNumber) {
+            role = SubTableRole::Repeat;
+        }
+        if (role == SubTableRole::Reference || role == SubTableRole::TakeOver) {
+            extension = key.extension;
+            sectionNumber = key.sectionNumber;
+        }
+        if (sections < std::numeric_limits<uint32_t>::max())
+            ++sections;
+        return role;
+    }
+};
+
+// The intervals of the reference section: the figures of the item's row.
+//   role        an interval                          then
+//   Reference   none                                 the intervals start from it
+//   Repeat      from the reference's last time       they go on from it
+//   TakeOver    from the item's last section         they go on from it
+//   Other       none                                 -
+// A section that carries a due start (a PMT the PAT made due anew, whose first section since it
+// is) starts the intervals afresh, none spanning the stretch before; the wait from the due start
+// to it is its longest interval when longer than every other, but no period of the table: it
+// counts in no average.
+struct ReferenceIntervals {
+    bool started = false;
+    int64_t fromTicks = 0;
     uint64_t maxInterval = 0;
-    uint64_t intervalTotal = 0;
-    uint32_t intervalCount = 0;
-    uint64_t minGap = std::numeric_limits<uint64_t>::max();
+    uint64_t total = 0;
+    uint32_t count = 0;
+
+    void onTime(SubTableRole role, int64_t ticks, std::optional<int64_t> dueFrom, std::optional<int64_t> lastSection)
+    {
+        if (dueFrom) {
+            maxInterval = std::max(maxInterval, forward(*dueFrom, ticks));
+            started = false;
+        }
+        if (role == SubTableRole::TakeOver) {
+            if (lastSection && !dueFrom)
+                add(forward(*lastSection, ticks));
+        } else if (role == SubTableRole::Reference || role == SubTableRole::Repeat) {
+            if (started)
+                add(forward(fromTicks, ticks));
+        } else {
+            return;
+        }
+        started = true;
+        fromTicks = ticks;
+    }
+
+    void add(uint64_t interval)
+    {
+        total += interval;
+        if (count < std::numeric_limits<uint32_t>::max())
+            ++count;
+        maxInterval = std::max(maxInterval, interval);
+    }
+};
+
+// The gaps of the table: the stretches in which no section of it came on its PID. They are the
+// table's verdict (the health check, the findings, the errors of its row), whichever sub-table or
+// section came: a stretch longer than the table's limit is one repetition over it.
+//   event                                          stretch
+//   a section, the first                           begins
+//   a section after another                        ends (and the next begins)
+//   the first section since the PAT made a PMT due ends, counted from the due start
+//   the end of the input, the table still due      ends (endInput)
+struct TableGaps {
+    bool begun = false;
+    int64_t fromTicks = 0;  // where the open stretch began
+    uint64_t minGap = std::numeric_limits<uint64_t>::max();  // between two sections
     RepetitionCounters counters;
-    // From the item's last section to the end of the input, while the table is due; over the limit
-    // it is one more repetition over it (see endInput).
+    // The stretch to the end of the input (endInput): over the limit, one more repetition over it.
     uint64_t tailTicks = 0;
     bool tailOver = false;
 
-    // Counts the section and says what it is to the timing.
-    SectionRole onSection(const SectionKey& key, uint8_t crcOk)
+    void onSection(uint8_t tableId, int64_t ticks, std::optional<int64_t> dueFrom)
     {
-        if (crcOk == 0)
-            ++crcErrors;
-        if (sections < std::numeric_limits<uint32_t>::max())
-            ++sections;
-        // Short form (TDT, TOT): every section after the first is a repeat.
-        if (!key.keyed)
-            return SectionRole::Unkeyed;
-        if (!referenceSet) {
-            referenceSet = true;
-            referenceExtension = key.extension;
-            referenceSectionNumber = key.sectionNumber;
-            restart = false;
-            return SectionRole::Reference;
-        }
-        if (key.longForm && key.extension != referenceExtension) {
-            if (shape != TableShape::OneSubTable) {
-                manySubTables = true;
-                return SectionRole::Other;
-            }
-            // The table's one sub-table is now another: its first section is the reference.
-            referenceExtension = key.extension;
-            referenceSectionNumber = key.sectionNumber;
-            return SectionRole::TakeOver;
-        }
-        if (key.longForm && key.sectionNumber != referenceSectionNumber)
-            return SectionRole::Other;
-        if (restart) {
-            restart = false;
-            return SectionRole::Restart;
-        }
-        return SectionRole::Repeat;
+        if (begun)
+            minGap = std::min(minGap, forward(fromTicks, ticks));
+        if (dueFrom || begun)
+            checkRepetition(counters, tableId, forward(dueFrom.value_or(fromTicks), ticks));
+        begun = true;
+        fromTicks = ticks;
     }
 
-    // The stream time of a section the item counted, in the order the sections came.
-    void onTime(SectionRole role, int64_t ticks)
+    void measureTail(uint8_t tableId, int64_t from, int64_t end)
     {
-        const bool hadTime = timed;
-        const int64_t before = lastTicks;
-        const uint64_t gap = hadTime && ticks > before ? uint64_t(ticks - before) : 0;
-        if (hadTime && gap < minGap)
-            minGap = gap;
-        timed = true;
-        lastTicks = ticks;
-        if (role == SectionRole::Unkeyed)
-            return;
-        if (role == SectionRole::Other) {
-            // No section of the table came for longer than its limit, whatever became of the
-            // reference meanwhile (a sub-table that stopped while others went on, a section a new
-            // version no longer has): the stretch is an interval of the table. The reference's
-            // return then starts afresh, so that the same stretch is not counted twice.
-            const LimitRow* limit = limitOf(tableId);
-            if (hadTime && limit != nullptr && gap > uint64_t(limit->limitMs) * StreamClock::kTicksPerMs) {
-                addInterval(gap);
-                referenceTimed = false;
-            }
-            return;
-        }
-        if (role == SectionRole::Repeat && referenceTimed)
-            addInterval(ticks > referenceTicks ? uint64_t(ticks - referenceTicks) : 0);
-        else if (role == SectionRole::TakeOver && hadTime)
-            addInterval(ticks > before ? uint64_t(ticks - before) : 0);
-        // A repeat whose reference went untimed starts the intervals afresh.
-        referenceTicks = ticks;
-        referenceTimed = true;
+        tailTicks = forward(from, end);
+        tailOver = tailTicks > uint64_t(repetitionLimitMs(tableId)) * StreamClock::kTicksPerMs;
     }
 
-    void addInterval(uint64_t interval)
-    {
-        intervalTotal += interval;
-        if (intervalCount < std::numeric_limits<uint32_t>::max())
-            ++intervalCount;
-        if (interval > maxInterval)
-            maxInterval = interval;
-        checkRepetition(counters, tableId, interval);
-    }
-
-    // The counters with the stretch to the end of the input.
-    RepetitionCounters endCounters() const
+    RepetitionCounters withTail(uint8_t tableId) const
     {
         RepetitionCounters all = counters;
         if (tailOver)
@@ -262,21 +263,83 @@ struct Item {
     }
 };
 
-// A counted section waiting for the clock to time it.
-struct WaitingSection {
-    uint64_t position;
-    uint32_t item;
-    SectionRole role;
+// Whether a table must be on air. Every table but the PMT is due from its first section to the end
+// of the input; a PMT is due while the PAT lists its program on its PID.
+enum class Due : uint8_t {
+    Never,   // a PMT without any PAT
+    Listed,  // due
+    Left,    // a PMT whose program the PAT listed and then left out
 };
 
-// A PMT section that came before the first PAT, held until the SI cache's first PAT says whether
-// its program is due (or, when none comes, until the end of the input).
+// The statistics of one (PID, table_id) pair, or of one (PID, program) for a PMT: the table's gaps
+// and the intervals of its reference sub-table. Times in 27 MHz ticks of the stream clock.
+struct Item {
+    uint16_t pid = 0;
+    uint8_t tableId = 0;
+    TableShape shape = TableShape::ManySubTables;
+    uint64_t firstPosition = 0;  // of its first section counted
+    uint32_t sections = 0;
+    uint32_t crcErrors = 0;
+    bool timed = false;  // the clock timed one of its sections
+    ReferenceSubTable reference;
+    ReferenceIntervals intervals;
+    TableGaps gaps;
+    // A PMT: whether it is due, and since where it is due without a section since (the PAT listed
+    // its program there, anew or again).
+    Due due = Due::Listed;
+    bool dueAfresh = false;
+    uint64_t dueSince = 0;
+
+    // Counts the section and says what it is to the reference's intervals.
+    SubTableRole onSection(const SectionKey& key, uint8_t crcOk)
+    {
+        if (crcOk == 0)
+            ++crcErrors;
+        if (sections < std::numeric_limits<uint32_t>::max())
+            ++sections;
+        return reference.classify(key, shape);
+    }
+
+    // The stream time of a section the item counted, in the order the sections came; dueFrom: the
+    // due start before it.
+    void onTime(SubTableRole role, int64_t ticks, std::optional<int64_t> dueFrom)
+    {
+        timed = true;
+        if (role == SubTableRole::Unkeyed)
+            return;
+        intervals.onTime(role, ticks, dueFrom, gaps.begun ? std::optional<int64_t>(gaps.fromTicks) : std::nullopt);
+        gaps.onSection(tableId, ticks, dueFrom);
+    }
+};
+
+constexpr uint64_t kNoPosition = std::numeric_limits<uint64_t>::max();
+
+// A counted section waiting for the clock to time it, with the due start before it (kNoPosition:
+// none).
+struct WaitingSection {
+    uint64_t position;
+    uint64_t dueFrom;
+    uint32_t item;
+    SubTableRole role;
+};
+
+// A PMT section that came before the first PAT, held until the SI cache's first whole PAT says
+// whether its program is due (or, when none comes, until the end of the input).
 struct HeldPmt {
     uint64_t position;
     uint16_t pid;
     SectionKey key;
     uint8_t crcOk;
     int32_t pcrPid;  // the PCR_PID a sound section names; -1: none
+};
+
+// A (PMT PID, program) pair the PAT lists: where it was first listed there, and whether a section
+// of it went untimed for want of room (counted once while it stays listed).
+struct ListedPair {
+    uint32_t key = 0;
+    uint64_t since = 0;
+    bool untimedCounted = false;
+    bool operator<(const ListedPair& other) const { return key < other.key; }
 };
 
 class TableRepetitionMonitorImpl final : public TableRepetitionMonitor {
@@ -301,12 +364,15 @@ public:
         eitPfErrors_.store(0, std::memory_order_relaxed);
         inputSize_.store(0, std::memory_order_relaxed);
         inputStopped_.store(false, std::memory_order_relaxed);
-        pcrPidNamedAt_.fill(kNever);
-        pcrPidNamed_.fill(false);
+        pcrPidNamedAt_.fill(kNoPosition);
         partial_.fill(0);
         partialTotal_ = 0;
         maxSections_.fill(0);
         items_.clear();
+        boundedItems_ = 0;
+        untimedTables_ = 0;
+        untimedTableIds_.reset();
+        unlistedUntimed_.clear();
         pidSlot_.fill(-1);
         tableIndex_.clear();
         programIndex_.clear();
@@ -328,44 +394,48 @@ public:
             return -1;
         const SectionKey key = keyOf(section, length);
         if (section[0] == kPmtTableId) {
-            const int32_t pcrPid = namedPcrPid(section, length, crcOk);
-            if (pcrPid >= 0)
-                pcrPidNamed_[size_t(pcrPid)] = true;
-            takePmt({position, pid, key, crcOk, pcrPid});
+            takePmt({position, pid, key, crcOk, namedPcrPid(section, length, crcOk)});
             return 0;
         }
         if (crcOk == 0)
             ++crcErrors_;
         const int32_t index = findOrMake(pid, section[0], position);
-        wait(position, items_[size_t(index)].onSection(key, crcOk), index);
+        if (index >= 0)
+            wait(position, items_[size_t(index)].onSection(key, crcOk), index, kNoPosition);
         return 0;
     }
 
-    // The PAT as the SI cache took it: which PMTs are due from now on. The first one counts the PMT
-    // sections held before it.
+    // A whole PAT version as the SI cache took it: which PMTs are due from now on. The first one
+    // judges the PMT sections held before it; a pair it lists anew (added, moved, back) is due
+    // from where it was listed.
     void onProgramsListed(std::span<const ListedProgram> programs) override
     {
-        listed_.clear();
+        std::vector<ListedPair> next;
+        next.reserve(programs.size());
         for (const ListedProgram& program : programs)
-            listed_.push_back({programKey(program.pmtPid, program.programNumber), program.since});
-        std::sort(listed_.begin(), listed_.end());
+            next.push_back({programKey(program.pmtPid, program.programNumber), program.since, false});
+        std::sort(next.begin(), next.end());
+        // Both sorted: walk them side by side. A pair in both goes on (its untimed mark too); one
+        // only in the old listing left; one only in the new came.
+        auto old = listed_.begin();
+        for (ListedPair& pair : next) {
+            while (old != listed_.end() && old->key < pair.key)
+                leave((old++)->key);
+            if (old != listed_.end() && old->key == pair.key) {
+                pair.untimedCounted = old->untimedCounted;
+                ++old;
+            } else {
+                come(pair);
+            }
+        }
+        while (old != listed_.end())
+            leave((old++)->key);
+        listed_.swap(next);
         if (!listingKnown_) {
             listingKnown_ = true;
             for (const HeldPmt& held : held_)
-                countPmt(held);
+                countPmt(held, true);
             held_.clear();
-        }
-        for (const auto& [key, index] : programIndex_) {
-            Item& item = items_[size_t(index)];
-            const std::optional<uint64_t> since = listedSince(key);
-            if (since && item.due != Due::Listed) {
-                if (item.due == Due::Left)
-                    item.dueSince = *since;
-                item.due = Due::Listed;
-            } else if (!since && item.due == Due::Listed) {
-                item.due = Due::Left;
-                item.restart = true;
-            }
         }
     }
 
@@ -374,7 +444,7 @@ public:
         // Without any PAT the PMT sections held are counted as they came: no PAT says which are
         // due, and none is due at the end.
         for (const HeldPmt& section : held_)
-            countPmt(section);
+            countPmt(section, true);
         held_.clear();
         while (!waiting_.empty())
             timeFirstWaiting();
@@ -383,17 +453,18 @@ public:
 
     std::optional<uint64_t> getPcrPidNamedAt(uint16_t pid) override
     {
-        if (pid >= 8192 || pcrPidNamedAt_[pid] == kNever)
+        if (pid >= 8192 || pcrPidNamedAt_[pid] == kNoPosition)
             return std::nullopt;
         return pcrPidNamedAt_[pid];
     }
 
-    bool isPcrPidNamed(uint16_t pid) const override { return pid < 8192 && pcrPidNamed_[pid]; }
+    bool isPcrPidNamed(uint16_t pid) const override { return pid < 8192 && pcrPidNamedAt_[pid] != kNoPosition; }
 
     int takeSnapshot() override
     {
         int visited = 0;
         leftOut_ = {};
+        leftOut_.untimed = untimedTables_;
         for (const uint32_t index : inFirstSeenOrder()) {
             const Item& item = items_[index];
             ++visited;
@@ -401,28 +472,30 @@ public:
                 continue;
             if (records_.size() >= size_t(kMaxSnapshotRecords)) {
                 ++leftOut_.items;
-                if (item.endCounters().total != 0)
+                if (item.gaps.withTail(item.tableId).total != 0)
                     ++leftOut_.withErrors;
                 continue;
             }
             RepetitionSnapshotRecord record;
             record.pid = item.pid;
             record.tableId = item.tableId;
-            record.referenceExtension = item.referenceExtension;
-            record.oneSubTableOfMany = item.manySubTables;
-            record.sections = item.sections;
+            record.referenceExtension = item.reference.extension;
+            record.oneSubTableOfMany = item.reference.others;
+            record.sections = item.reference.others ? item.reference.sections : item.sections;
             record.crcErrors = item.crcErrors;
             record.timed = item.timed;
-            record.intervals = item.intervalCount;
-            record.averageMs = item.intervalCount != 0 ? ticksToMs(item.intervalTotal / item.intervalCount) : 0;
-            record.maxMs = ticksToMs(item.maxInterval);
+            const ReferenceIntervals& intervals = item.intervals;
+            record.intervals = intervals.count;
+            record.averageMs = intervals.count != 0 ? ticksToMs(intervals.total / intervals.count) : 0;
+            record.maxMs = ticksToMs(intervals.maxInterval);
             // Fewer than two sections timed: no gap, shown as the largest 32-bit value.
-            record.minMs = item.minGap == std::numeric_limits<uint64_t>::max() ? std::numeric_limits<uint32_t>::max()
-                                                                                : ticksToMs(item.minGap);
-            record.counters = item.endCounters();
-            record.stoppedBeforeEnd = item.tailOver;
-            record.sinceLastMs = item.tailOver ? ticksToMs(item.tailTicks) : 0;
-            record.endIsStop = item.tailOver && endIsStop_;
+            record.minMs = item.gaps.minGap == std::numeric_limits<uint64_t>::max()
+                               ? std::numeric_limits<uint32_t>::max()
+                               : ticksToMs(item.gaps.minGap);
+            record.counters = item.gaps.withTail(item.tableId);
+            record.stoppedBeforeEnd = item.gaps.tailOver;
+            record.sinceLastMs = item.gaps.tailOver ? ticksToMs(item.gaps.tailTicks) : 0;
+            record.endIsStop = item.gaps.tailOver && endIsStop_;
             records_.push_back(record);
         }
         return visited;
@@ -484,7 +557,7 @@ public:
     uint32_t patViolations() override
     {
         const Item* pat = find(kPatPid, kPatTableId);
-        return pat != nullptr ? pat->endCounters().over500ms : 1;
+        return pat != nullptr ? pat->gaps.withTail(kPatTableId).over500ms : 1;
     }
     uint32_t pmtViolations() override { return sum(0x02, &RepetitionCounters::over500ms); }
     uint32_t nitActualViolations() override { return sum(0x40, &RepetitionCounters::over10s); }
@@ -505,7 +578,7 @@ public:
     {
         uint32_t total = 0;
         for (const Item& item : items_)
-            total += item.endCounters().total;
+            total += item.gaps.withTail(item.tableId).total;
         return total;
     }
 
@@ -543,8 +616,16 @@ private:
         return order;
     }
 
+    // The index of a new item; -1 when the bounded items are kMaxItems already: every PMT (one per
+    // program) and every table of the PIDs from 0x0020 on. The other tables of the PIDs below, the
+    // PAT and the DVB SI among them, are at most 32 x 256.
     int32_t makeItem(uint16_t pid, uint8_t tableId, uint64_t position, Due due)
     {
+        if (pid >= kFirstBoundedPid || tableId == kPmtTableId) {
+            if (boundedItems_ >= kMaxItems)
+                return -1;
+            ++boundedItems_;
+        }
         Item item;
         item.pid = pid;
         item.tableId = tableId;
@@ -555,26 +636,40 @@ private:
         return static_cast<int32_t>(items_.size() - 1);
     }
 
+    // A table whose item could not be made, counted once.
+    void countUntimed(uint8_t tableId)
+    {
+        ++untimedTables_;
+        untimedTableIds_.set(tableId);
+    }
+
     // One lookup in two fixed tables per section; memory only for a new PID or a new item. Its
-    // index in items_.
+    // index in items_, or -1 for a table without one (counted once).
     int32_t findOrMake(uint16_t pid, uint8_t tableId, uint64_t position)
     {
         int32_t slot = pidSlot_[pid];
         if (slot < 0) {
             std::array<int32_t, 256> none;
-            none.fill(-1);
+            none.fill(kNoItem);
             tableIndex_.push_back(none);
             slot = static_cast<int32_t>(tableIndex_.size() - 1);
             pidSlot_[pid] = slot;
         }
         int32_t& index = tableIndex_[size_t(slot)][tableId];
-        if (index < 0)
+        if (index == kNoItem) {
             index = makeItem(pid, tableId, position, Due::Listed);
+            if (index < 0) {
+                index = kUntimed;
+                countUntimed(tableId);
+            }
+        }
         return index;
     }
 
     bool hasTable(uint8_t tableId) const
     {
+        if (untimedTableIds_.test(tableId))
+            return true;
         for (const Item& item : items_)
             if (item.tableId == tableId && item.sections != 0)
                 return true;
@@ -586,14 +681,16 @@ private:
         uint32_t total = 0;
         for (const Item& item : items_)
             if (item.tableId == tableId)
-                total += item.endCounters().*counter;
+                total += item.gaps.withTail(tableId).*counter;
         return total;
     }
 
-    static constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
     static constexpr uint16_t kPatPid = 0x0000;
     static constexpr uint8_t kPatTableId = 0x00;
     static constexpr uint8_t kPmtTableId = 0x02;
+    static constexpr uint16_t kFirstBoundedPid = 0x0020;
+    static constexpr int32_t kNoItem = -1;
+    static constexpr int32_t kUntimed = -2;
     // PMT sections held before the first PAT, at most (the oldest go first).
     static constexpr size_t kMaxHeldPmts = kMaxWaitingSections;
 
@@ -601,9 +698,9 @@ private:
 
     // A section the clock cannot time yet waits (in the order the sections came) for the PCR
     // after it; those it can time now are timed.
-    void wait(uint64_t position, SectionRole role, int32_t item)
+    void wait(uint64_t position, SubTableRole role, int32_t item, uint64_t dueFrom)
     {
-        waiting_.push_back({position, uint32_t(item), role});
+        waiting_.push_back({position, dueFrom, uint32_t(item), role});
         const std::optional<uint64_t> settled = clock_ != nullptr ? clock_->settledPosition() : std::nullopt;
         while (!waiting_.empty() &&
                ((settled && waiting_.front().position <= *settled) || waiting_.size() > kMaxWaitingSections))
@@ -613,39 +710,34 @@ private:
     // A table due at the end of the input that sent no section for longer than its limit before the
     // end counts one more repetition over the limit: a table that stops is an error like one that
     // comes late. Its last section is any of the item's, so a sub-table that stopped while its
-    // table went on is not the table stopping; a PMT counts from where its program came back into
-    // the PAT when that is later. Without a time for the end, nothing is claimed.
+    // table went on is not the table stopping; a PMT listed anew and not sent since counts from
+    // where it was listed. Without a time for the end, nothing is claimed.
     void measureStretchesToEnd()
     {
         endIsStop_ = inputStopped_.load(std::memory_order_relaxed);
-        for (Item& item : items_) {
-            item.tailTicks = 0;
-            item.tailOver = false;
-        }
+        for (Item& item : items_)
+            item.gaps.tailTicks = 0, item.gaps.tailOver = false;
         const std::optional<int64_t> endTicks = clock_ != nullptr ? clock_->ticksAt(clock_->position()) : std::nullopt;
         if (!endTicks)
             return;
-        const int64_t end = endTicks.value();
         for (Item& item : items_) {
-            const uint32_t limitMs = repetitionLimitMs(item.tableId);
-            if (limitMs == 0 || item.due != Due::Listed || !item.timed)
+            if (repetitionLimitMs(item.tableId) == 0 || item.due != Due::Listed)
                 continue;
-            int64_t from = item.lastTicks;
-            if (item.dueSince)
-                from = std::max(from, clock_->ticksAt(*item.dueSince).value_or(from));
-            if (end <= from)
-                continue;
-            item.tailTicks = uint64_t(end - from);
-            item.tailOver = item.tailTicks > uint64_t(limitMs) * StreamClock::kTicksPerMs;
+            std::optional<int64_t> from = item.gaps.begun ? std::optional<int64_t>(item.gaps.fromTicks) : std::nullopt;
+            if (item.dueAfresh)
+                if (const std::optional<int64_t> since = clock_->ticksAt(item.dueSince))
+                    from = std::max(from.value_or(*since), *since);
+            if (from)
+                item.gaps.measureTail(item.tableId, *from, *endTicks);
         }
     }
 
-    // A PMT section: held before the SI cache's first PAT, else counted when the PAT lists its
-    // program on its PID.
+    // A PMT section: held before the SI cache's first whole PAT, else counted when the PAT lists
+    // its program on its PID.
     void takePmt(const HeldPmt& section)
     {
         if (listingKnown_) {
-            countPmt(section);
+            countPmt(section, false);
             return;
         }
         held_.push_back(section);
@@ -653,36 +745,86 @@ private:
             held_.pop_front();
     }
 
-    std::optional<uint64_t> listedSince(uint32_t key) const
+    ListedPair* findListed(uint32_t key)
     {
-        const auto at = std::lower_bound(listed_.begin(), listed_.end(), std::pair<uint32_t, uint64_t>{key, 0});
-        return at != listed_.end() && at->first == key ? std::optional<uint64_t>(at->second) : std::nullopt;
+        const auto at = std::lower_bound(listed_.begin(), listed_.end(), ListedPair{key, 0, false});
+        return at != listed_.end() && at->key == key ? &*at : nullptr;
+    }
+
+    Item* pmtItem(uint32_t key)
+    {
+        const auto found = programIndex_.find(key);
+        return found != programIndex_.end() ? &items_[size_t(found->second)] : nullptr;
+    }
+
+    // A pair the PAT no longer lists: its PMT is no longer due.
+    void leave(uint32_t key)
+    {
+        if (Item* item = pmtItem(key); item != nullptr && item->due == Due::Listed) {
+            item->due = Due::Left;
+            item->dueAfresh = false;
+        }
+    }
+
+    // A pair the PAT lists anew: its PMT is due from where it was listed (an item that has none yet
+    // takes that from the listing when its first section comes).
+    void come(const ListedPair& pair)
+    {
+        if (Item* item = pmtItem(pair.key); item != nullptr) {
+            item->due = Due::Listed;
+            item->dueAfresh = true;
+            item->dueSince = pair.since;
+        }
     }
 
     // A PMT section of a program the PAT lists on its PID counts in that program's item; one of a
     // program outside the PAT counts nowhere, whichever filters read the PID meanwhile, so an
-    // interval never spans a stretch in which the program was out. Without any PAT (the end of an
-    // input that had none) every section counts, none due. A section too short for its
-    // program_number is no PMT of any program.
-    void countPmt(const HeldPmt& section)
+    // interval never spans a stretch in which the program was out, and only a listed program's PMT
+    // names the PCR PID of the clock. held: a section from before the first PAT (judged by it, and
+    // counted as it came: no due start). Without any PAT (the end of an input that had none) every
+    // section counts, none due. A section too short for its program_number is no PMT of any
+    // program.
+    void countPmt(const HeldPmt& section, bool held)
     {
         if (!section.key.longForm || !section.key.keyed)
             return;
         const uint32_t key = programKey(section.pid, section.key.extension);
-        if (listingKnown_ && !listedSince(key))
+        ListedPair* listed = listingKnown_ ? findListed(key) : nullptr;
+        if (listingKnown_ && listed == nullptr)
             return;
-        auto found = programIndex_.find(key);
-        if (found == programIndex_.end())
-            found = programIndex_
-                        .emplace(key, makeItem(section.pid, kPmtTableId, section.position,
-                                               listingKnown_ ? Due::Listed : Due::Never))
-                        .first;
-        const int32_t index = found->second;
         if (section.crcOk == 0)
             ++crcErrors_;
-        wait(section.position, items_[size_t(index)].onSection(section.key, section.crcOk), index);
-        if (section.pcrPid >= 0 && pcrPidNamedAt_[size_t(section.pcrPid)] == kNever)
-            pcrPidNamedAt_[size_t(section.pcrPid)] = section.position;
+        if (listed != nullptr && section.pcrPid >= 0)
+            pcrPidNamedAt_[size_t(section.pcrPid)] = std::min(pcrPidNamedAt_[size_t(section.pcrPid)], section.position);
+        uint64_t dueFrom = kNoPosition;
+        auto found = programIndex_.find(key);
+        if (found == programIndex_.end()) {
+            const int32_t index =
+                makeItem(section.pid, kPmtTableId, section.position, listed != nullptr ? Due::Listed : Due::Never);
+            if (index < 0) {
+                countUntimedPmt(key, listed);
+                return;
+            }
+            found = programIndex_.emplace(key, index).first;
+            if (listed != nullptr && !held)
+                dueFrom = listed->since;
+        }
+        Item& item = items_[size_t(found->second)];
+        if (item.dueAfresh)
+            dueFrom = item.dueSince;
+        item.dueAfresh = false;
+        wait(section.position, item.onSection(section.key, section.crcOk), found->second, dueFrom);
+    }
+
+    // A PMT without room for its item: counted once while its program stays listed on its PID
+    // (once without any PAT).
+    void countUntimedPmt(uint32_t key, ListedPair* listed)
+    {
+        if (listed != nullptr ? listed->untimedCounted : !unlistedUntimed_.insert(key).second)
+            return;
+        if (listed != nullptr)
+            listed->untimedCounted = true;
+        countUntimed(kPmtTableId);
     }
 
     // Without a time for its position the section stays untimed.
@@ -690,8 +832,14 @@ private:
     {
         const WaitingSection section = waiting_.front();
         waiting_.pop_front();
-        if (const std::optional<int64_t> ticks = clock_ != nullptr ? clock_->ticksAt(section.position) : std::nullopt)
-            items_[section.item].onTime(section.role, *ticks);
+        if (clock_ == nullptr)
+            return;
+        const std::optional<int64_t> ticks = clock_->ticksAt(section.position);
+        if (!ticks)
+            return;
+        const std::optional<int64_t> dueFrom =
+            section.dueFrom != kNoPosition ? clock_->ticksAt(section.dueFrom) : std::nullopt;
+        items_[section.item].onTime(section.role, *ticks, dueFrom);
     }
 
     // The PCR_PID a sound PMT section names; -1 for none.
@@ -715,26 +863,32 @@ private:
     std::atomic<uint64_t> inputSize_{0};
     std::atomic<bool> inputStopped_{false};
     const StreamClock* clock_;
+    // Where a PMT of a listed program first named each PID its PCR_PID (kNoPosition: none did).
     std::array<uint64_t, 8192> pcrPidNamedAt_{};
-    std::array<bool, 8192> pcrPidNamed_{};
     std::array<uint32_t, 8192> partial_{};
     uint32_t partialTotal_ = 0;
     std::array<uint16_t, 8192> maxSections_{};
-    // Items in the order made, found through the PID's slot and then the table_id; a PMT's through
-    // its (PID, program).
+    // Items in the order made, found through the PID's slot and then the table_id (kUntimed: a
+    // table without room for its item); a PMT's through its (PID, program).
     std::vector<Item> items_;
     std::array<int32_t, 8192> pidSlot_{};
     std::vector<std::array<int32_t, 256>> tableIndex_;
     std::map<uint32_t, int32_t> programIndex_;
+    // The bounded items (makeItem); the tables that found no room among them, and their table_ids
+    // (they came: none of them is missing).
+    size_t boundedItems_ = 0;
+    uint32_t untimedTables_ = 0;
+    std::bitset<256> untimedTableIds_;
+    std::set<uint32_t> unlistedUntimed_;  // PMTs without room when no PAT came (of the sections held)
     std::deque<WaitingSection> waiting_;
     std::vector<RepetitionSnapshotRecord> records_;
     RepetitionLeftOut leftOut_;
     // The end of the input endInput measured is where the scan was stopped.
     bool endIsStop_ = false;
-    // The SI cache's PAT: whether it took one yet, and the (PMT PID, program) pairs it lists,
-    // sorted, each with where it was first listed there.
+    // The SI cache's PAT: whether it took a whole version yet, and the (PMT PID, program) pairs
+    // that version lists, sorted.
     bool listingKnown_ = false;
-    std::vector<std::pair<uint32_t, uint64_t>> listed_;
+    std::vector<ListedPair> listed_;
     std::deque<HeldPmt> held_;
 };
 

@@ -5,21 +5,34 @@
 // health report. Fed on the demux read thread: every section an assembler completes, with the
 // position of the packet that completed it and whether its CRC checked.
 //
-// What an item times, by the shape of its table:
-// - a table of one sub-table per PID at a time (PAT, CAT, TSDT, NIT actual, SDT actual): the
-//   repeats of its reference section (the first (table_id_extension, section_number) seen); a
-//   section of another table_id_extension (a re-multiplex, a new transport_stream_id) takes over as
-//   the reference, and the stretch from the old sub-table's last section to it is an interval;
-// - a PMT: one item per (PID, program), timed only while the PAT lists the program on that PID;
-// - a table of many sub-tables (NIT, SDT and EIT of other transport streams, BAT, EIT, AIT, private
-//   tables): the repeats of its reference section, in the sub-table the record names when the item
-//   carried more than one;
-// - a short-form table (TDT, TOT): every section after the first.
+// An item is one (PID, table_id) pair, or one (PID, program) for a PMT, and keeps two things:
+// - the table's gaps: the stretches in which no section of the table came on its PID, whichever
+//   sub-table or section came. They are the table's verdict: a stretch longer than the table's
+//   limit is one repetition over it, in the health check, the findings and the errors of its row,
+//   in the middle of the input as at its end. A sub-table that pauses while its table goes on is
+//   no error of the table, and no verdict depends on which sub-table came first;
+// - the intervals of its reference: the repeats of the item's first section (its
+//   table_id_extension and section_number), the figures (intervals and, once the item carried
+//   another sub-table, sections) of the row, which then names the reference's sub-table. A table
+//   of one sub-table per PID at a time (PAT, CAT, TSDT, NIT actual, SDT actual) follows whichever
+//   is current: a section of another table_id_extension (a re-multiplex, a new
+//   transport_stream_id) takes over as the reference, and the stretch from the old sub-table's
+//   last section to it is an interval. A short-form table (TDT, TOT) repeats with every section.
 //
-// Which programs the PAT lists comes from the SI cache, the one reading of the PAT (whole versions,
-// as a receiver takes them): the monitor reads no PAT. A PMT section that comes before the first
-// PAT the cache takes waits for it (the early-PMT store hands such sections over); without any PAT
-// it is counted at the end of the input, never due.
+// A PMT is one item per (PID, program), due while the PAT lists the program on that PID. Which
+// programs the PAT lists comes from the SI cache, the one reading of the PAT, a version once it is
+// whole: the monitor reads no PAT. A PMT section that comes before the first PAT the cache takes
+// waits for it (the early-PMT store hands such sections over): counted as it came when the PAT
+// lists its program on its PID, dropped when not; without any PAT it is counted at the end of the
+// input, never due. The stretch from the PAT version that lists a program on a PID (anew, moved or
+// back; in the first PAT, from that PAT) to its first PMT section there is one of its gaps, and
+// its longest interval when longer than the others (a wait for the table, no period of it: it
+// counts in no average). Only the PMT of a listed program names the PCR PID the stream clock
+// takes.
+//
+// The PMTs and the tables of the PIDs from 0x0020 on have at most kMaxItems items per scan (the
+// other tables of the PIDs below, at most 32 x 256, always have theirs): the tables past it are
+// counted, once each (a PMT once while its program stays listed on its PID), as not timed.
 //
 // Intervals are stream time: the stream clock times each section's position between the PCRs
 // around it, so a section waits until the clock has chosen its reference PID and has its PCR after
@@ -29,7 +42,7 @@
 // endInput() ends the input, once: the sections still waiting are timed as the clock stands, and a
 // table still due (the PAT; the PMT of a program the last PAT lists; any other table with a limit
 // once it came) that sent no section for longer than its limit before the end counts that stretch
-// as one more repetition over the limit (a PMT from its return into the PAT, when later). The
+// as one more repetition over the limit (a PMT listed anew and not sent since, from its listing). The
 // queries read what it left and change nothing; before it they read the input so far, without the
 // stretches to the end.
 //
@@ -77,8 +90,8 @@ struct RepetitionSnapshotRecord {
     uint16_t pid = 0;
     uint8_t tableId = 0;
     uint16_t referenceExtension = 0;  // table_id_extension of the reference section (a PMT's program)
-    // The item carried several sub-tables and its intervals are those of the reference's
-    // (referenceExtension): a figure about one sub-table, whose row says which.
+    // The item carried several sub-tables: its sections and intervals are those of the
+    // reference's (referenceExtension), whose row says which.
     bool oneSubTableOfMany = false;
     uint32_t sections = 0;
     uint32_t crcErrors = 0;
@@ -87,7 +100,7 @@ struct RepetitionSnapshotRecord {
     uint32_t averageMs = 0;
     uint32_t maxMs = 0;
     uint32_t minMs = 0;               // smallest gap between two sections (largest value with fewer than two)
-    // The repetitions over the limit, the stretch from the last section to the end of the input
+    // The table's gaps over the limit, the stretch from the last section to the end of the input
     // included when the table stopped (stoppedBeforeEnd: still due, and it last sent a section
     // sinceLastMs before the end, more than its limit). endIsStop: that end is where the scan was
     // stopped, not the end of the capture.
@@ -97,10 +110,12 @@ struct RepetitionSnapshotRecord {
     bool endIsStop = false;
 };
 
-// The items with sections that the snapshot had no room for (kMaxSnapshotRecords).
+// The items with sections that the snapshot had no room for (kMaxSnapshotRecords), and the tables
+// that had no room for an item (kMaxItems).
 struct RepetitionLeftOut {
     uint32_t items = 0;
     uint32_t withErrors = 0;  // of them, those with repetitions over their limit
+    uint32_t untimed = 0;
 };
 
 // The monitor's operations, in the order its callers know them.
@@ -110,6 +125,8 @@ public:
     // Sections waiting for the clock's next PCR, at most: past that (a clock that lost its PCRs,
     // or none yet), the oldest is timed as the clock stands, or, without any time, left untimed.
     static constexpr size_t kMaxWaitingSections = size_t(1) << 16;
+    // Items of the PMTs and of the tables of the PIDs from 0x0020 on, at most, in a scan.
+    static constexpr size_t kMaxItems = size_t(1) << 14;
 
     // The clock that times the sections (borrowed; null: nothing is timed). Set before a scan.
     virtual void setStreamClock(const StreamClock* clock) = 0;
@@ -118,7 +135,7 @@ public:
     // -1 for a null section or a length of 0; else 0.
     int onSection(uint16_t pid, uint64_t position, uint32_t packetCount, const uint8_t* section, uint32_t length,
                   uint8_t crcOk) override = 0;
-    // The programs the PAT lists from now on (ProgramListingListener).
+    // The programs a whole PAT version lists from now on (ProgramListingListener).
     void onProgramsListed(std::span<const ListedProgram> programs) override = 0;
     // The input has ended (read to its end, or stopped: see markInputStopped): times what waits and
     // measures the stretches to the end. Once per input, before the snapshot and the queries.
@@ -131,13 +148,13 @@ public:
     // What the snapshots had no room for.
     virtual RepetitionLeftOut getSnapshotLeftOut() = 0;
     void setInputFileSize(uint64_t bytes) override = 0;
-    // Where (byte position) a PMT section with a sound CRC of a listed program first named the PID
-    // its PCR_PID (sections before the first PAT count at it, or at the end without one); none when
-    // no PMT did.
+    // Where (byte position) a PMT section with a sound CRC of a program a whole PAT version lists on
+    // its PID first named the PID its PCR_PID, so far; none when no such PMT did. A section held
+    // from before the first PAT names it from where it came, once that PAT lists its program. The
+    // stream clock asks during the scan, on the demux read thread: it times nothing and asks
+    // nothing of the clock, so the clock may ask while it holds its own lock.
     virtual std::optional<uint64_t> getPcrPidNamedAt(uint16_t pid) = 0;
-    // Whether a PMT section with a sound CRC has named the PID its PCR_PID so far, held sections
-    // before the first PAT included. Demux read thread, during the scan: it times nothing and asks
-    // nothing of the clock, so the stream clock may ask while it holds its own lock.
+    // Whether one has (getPcrPidNamedAt), so far.
     virtual bool isPcrPidNamed(uint16_t pid) const = 0;
     void setPacketSize(uint8_t stride) override = 0;
     void countSyncLoss() override = 0;

@@ -102,7 +102,7 @@ public:
             writeRow(*record, first);
             first = false;
         }
-        writeLeftOutRow(monitor_->getSnapshotLeftOut());
+        writeLeftOutRows(monitor_->getSnapshotLeftOut());
         return 0;
     }
 
@@ -111,7 +111,7 @@ private:
     {
         ListRow row(view());
         std::string table = tableCellText(namer_.get(), record.tableId, record.referenceExtension, "???");
-        // The intervals are those of one of the sub-tables the PID carried: which one.
+        // The sections and intervals are those of one of the sub-tables the PID carried: which one.
         if (record.oneSubTableOfMany && record.tableId != kPmt)
             table += " " + subTableText(record.tableId, record.referenceExtension);
         row.cell(table);
@@ -144,22 +144,32 @@ private:
         row.add();
     }
 
-    // The tables the list had no room for, in one counted row.
-    void writeLeftOutRow(const RepetitionLeftOut& leftOut)
+    // The tables the list had no room for, in one counted row; the tables the monitor had no room
+    // to time, in another.
+    void writeLeftOutRows(const RepetitionLeftOut& leftOut)
     {
-        if (leftOut.items == 0)
-            return;
-        ListRow row(view());
-        row.cell(format("and %u more tables, not listed", unsigned(leftOut.items)));
-        for (int i = 0; i < 5; ++i)
-            row.cell("-");
-        if (leftOut.withErrors != 0) {
-            row.cell(format("%u of them with repetition errors", unsigned(leftOut.withErrors)));
-            row.markError();
-        } else {
-            row.cell("");
+        if (leftOut.items != 0) {
+            ListRow row(view());
+            row.cell(format("and %u more tables, not listed", unsigned(leftOut.items)));
+            for (int i = 0; i < 5; ++i)
+                row.cell("-");
+            if (leftOut.withErrors != 0) {
+                row.cell(format("%u of them with repetition errors", unsigned(leftOut.withErrors)));
+                row.markError();
+            } else {
+                row.cell("");
+            }
+            row.add();
         }
-        row.add();
+        if (leftOut.untimed != 0) {
+            ListRow row(view());
+            row.cell(format("and %u more tables, not timed", unsigned(leftOut.untimed)));
+            for (int i = 0; i < 5; ++i)
+                row.cell("-");
+            row.cell(format("at most %zu PMTs and tables of the PIDs from 0x0020 are timed",
+                            TableRepetitionMonitor::kMaxItems));
+            row.add();
+        }
     }
 
     // "Not repeated in the 1.3 s of the capture".

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -136,7 +137,9 @@ TEST(StreamClock, APositionIsTimedBetweenThePcrsAroundIt)
 // The PIDs a PMT named as PCR PID, as the clock asks for them.
 StreamClock::PcrPidNamed namedPids(std::set<uint16_t> pids)
 {
-    return [pids = std::move(pids)](uint16_t pid) { return pids.count(pid) != 0; };
+    return [pids = std::move(pids)](uint16_t pid) {
+        return pids.count(pid) != 0 ? std::optional<uint64_t>(0) : std::nullopt;
+    };
 }
 
 // The reference is the PCR PID a PMT names, chosen at one of its PCRs once it has more than one
@@ -593,6 +596,44 @@ TEST(StreamClock, ThePcrOfAPacket)
     // A signalled discontinuity is bridged at the rate measured: 376 bytes a millisecond.
     clock.onPcrPacket(940, 0x0100, packet(5, true, false).data());
     EXPECT_EQ(clock.ticksBetween(564, 940), std::optional<uint64_t>(27000));
+}
+
+// A name can come after its place: a PMT that came before the first PAT names its PID (from where
+// it came) once that PAT lists its program. Of the named candidates the clock chooses the one the
+// names would have chosen first: three PIDs, 0x0100's second sound step first, named late from
+// before their steps, then a PCR of 0x0300: 0x0100 is chosen. Names that come now choose the PID at
+// hand, as ever: a PID whose first PCR past its name is still to come is not chosen before it.
+TEST(StreamClock, ANameThatComesLateChoosesAsItWouldHaveWhereItsPmtCame)
+{
+    for (const bool late : {true, false}) {
+        SCOPED_TRACE(late ? "named late" : "named now");
+        StreamClock clock;
+        std::map<uint16_t, uint64_t> names;
+        clock.setPcrPidNamed([&names](uint16_t pid) {
+            const auto found = names.find(pid);
+            return found != names.end() ? std::optional<uint64_t>(found->second) : std::nullopt;
+        });
+        PcrFeed a{clock, 0x0100, 0};
+        PcrFeed b{clock, 0x0200, 10000};
+        PcrFeed c{clock, 0x0300, 20000};
+        for (PcrFeed* feed : {&a, &b, &c})
+            feed->first();
+        for (int round = 0; round < 2; ++round)
+            for (PcrFeed* feed : {&a, &b, &c})
+                feed->nextMs(40, 40000);  // second sound steps at 80000, 90000, 100000
+        EXPECT_EQ(clock.settledPosition(), std::nullopt) << "nothing named, nothing chosen";
+        if (late) {
+            names = {{0x0100, 5000}, {0x0200, 5000}, {0x0300, 5000}};
+            c.nextMs(40, 40000);
+            EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(0x0100));
+        } else {
+            a.nextMs(40, 40000);  // 120000
+            names = {{0x0100, 125000}, {0x0200, 125000}};
+            b.nextMs(40, 40000);  // 130000
+            EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(0x0200));
+        }
+        EXPECT_NE(clock.settledPosition(), std::nullopt);
+    }
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
 #include "engine/core/runtime/MemoryPool.h"
 #include "engine/core/common/ReceiverProfile.h"
+#include "engine/core/sicache/ProgramListing.h"
 #include "engine/core/sicache/SICache.h"
 #include "engine/core/sicache/SiFilterOpener.h"
 #include "engine/si/tables/AitTable.h"
@@ -190,6 +192,66 @@ TEST(SICache, NewPatVersionReaimsPmtRequests)
     EXPECT_EQ(f.sink.log, (std::vector<std::string>{"PMT:PMT 5"}));
     request->cancel();
     request->release();
+}
+
+// Hears the listings of the PAT versions the cache takes: "1@257 2@258" per version.
+class ListingLog final : public ProgramListingListener {
+public:
+    void onProgramsListed(std::span<const ListedProgram> programs) override
+    {
+        std::string line;
+        for (const ListedProgram& program : programs)
+            line += (line.empty() ? "" : " ") + std::to_string(program.programNumber) + "@" +
+                    std::to_string(program.pmtPid);
+        log.push_back(line);
+    }
+    std::vector<std::string> log;
+};
+
+// A PAT of two sections whose new version comes whole only later (its section 0 first, the old
+// section 1 still sent meanwhile): the collector offers each half-version as the next begins, and
+// the listing stands until the new version is whole; the PMT requests stay where the listing
+// aims them. A first version that never comes whole aims the PMT requests (there is nothing else
+// to aim them by) but is no listing.
+TEST(SICache, APatVersionIsListedOnlyOnceWhole)
+{
+    const auto half = [](uint8_t v, uint8_t number, const test::PatEntry& program) {
+        test::SectionHeader h = version(v);
+        h.sectionNumber = number;
+        h.lastSectionNumber = 1;
+        return test::pat(1, {program}, h);
+    };
+    {
+        Fixture f;
+        ListingLog listing;
+        f.cache.setProgramListingListener(&listing);
+        TableRequest* two = f.cache.requestTable(0x02, 2, -1, 3, &f.sink, kPmtLabel);
+        f.cache.routeSection(half(0, 0, {1, 0x101}), 0);
+        f.cache.routeSection(half(0, 1, {2, 0x102}), 0);
+        f.cache.routeSection(half(1, 0, {1, 0x101}), 0);
+        f.cache.routeSection(half(0, 1, {2, 0x102}), 0);
+        f.cache.routeSection(half(1, 0, {1, 0x101}), 0);
+        EXPECT_EQ(listing.log, (std::vector<std::string>{"1@257 2@258"}));
+        f.cache.routeSection(half(1, 1, {2, 0x202}), 0);
+        EXPECT_EQ(listing.log, (std::vector<std::string>{"1@257 2@258", "1@257 2@514"}));
+        EXPECT_EQ(f.opener.log, (std::vector<std::string>{"open 258", "close 258", "open 514"}));
+        two->cancel();
+        two->release();
+    }
+    {
+        Fixture f;
+        ListingLog listing;
+        f.cache.setProgramListingListener(&listing);
+        TableRequest* one = f.cache.requestTable(0x02, 1, -1, 3, &f.sink, kPmtLabel);
+        f.cache.routeSection(half(0, 0, {1, 0x101}), 0);
+        f.cache.routeSection(half(1, 0, {1, 0x101}), 0);
+        EXPECT_EQ(f.opener.log, (std::vector<std::string>{"open 257"}));
+        EXPECT_TRUE(listing.log.empty());
+        f.cache.routeSection(half(1, 1, {2, 0x102}), 0);
+        EXPECT_EQ(listing.log, (std::vector<std::string>{"1@257 2@258"}));
+        one->cancel();
+        one->release();
+    }
 }
 
 TEST(SICache, ManyProgramsAllDeliverTheirPmt)

@@ -116,21 +116,29 @@ TEST(TableRepetitionMonitorTest, AnIntervalOfTheLimitPassesAndOneMillisecondMore
     }
 }
 
-TEST(TableRepetitionMonitorTest, OnlyRepeatsOfTheFirstSectionSeenAreIntervals)
+// The row's intervals are the repeats of the first section seen; the verdict is the table's gaps:
+// NIT sections 0 and 1 alternating every 6 s repeat section 0 every 12 s, and the table never went
+// 10 s without a section. Every 11 s, it did.
+TEST(TableRepetitionMonitorTest, TheRowShowsTheRepeatsOfTheFirstSectionAndTheTableIsJudgedByItsGaps)
 {
-    Monitor m;
-    m.steady();
-    // NIT sections 0 and 1 alternating every 6 s: section 0 repeats every 12 s.
-    for (int i = 0; i < 6; ++i)
-        m.section(0x10, longSection(0x40, 0x3001, uint8_t(i % 2)), 188 + uint64_t(i) * 6000 * kMs);
-    const RepetitionSnapshotRecord& record = m.snapshot();
-    EXPECT_EQ(record.sections, 6u);
-    EXPECT_EQ(record.maxMs, 12000u);
-    EXPECT_EQ(record.averageMs, 12000u);
-    EXPECT_EQ(record.minMs, 6000u);
-    EXPECT_EQ(record.counters.over10s, 2u);
-    EXPECT_EQ(record.referenceExtension, 0x3001);
-    EXPECT_EQ(m.monitor->nitActualViolations(), 2u);
+    for (const uint64_t everyMs : {uint64_t(6000), uint64_t(11000)}) {
+        SCOPED_TRACE(everyMs);
+        Monitor m;
+        m.steady();
+        for (int i = 0; i < 6; ++i)
+            m.section(0x10, longSection(0x40, 0x3001, uint8_t(i % 2)), 188 + uint64_t(i) * everyMs * kMs);
+        m.clock.setPosition(188 + 5 * everyMs * kMs);
+        const RepetitionSnapshotRecord& record = m.snapshot();
+        const uint32_t gapErrors = everyMs > 10000 ? 5 : 0;
+        EXPECT_EQ(record.sections, 6u);
+        EXPECT_EQ(record.maxMs, uint32_t(2 * everyMs));
+        EXPECT_EQ(record.averageMs, uint32_t(2 * everyMs));
+        EXPECT_EQ(record.minMs, uint32_t(everyMs));
+        EXPECT_EQ(record.counters.over10s, gapErrors);
+        EXPECT_EQ(record.counters.total, gapErrors);
+        EXPECT_EQ(record.referenceExtension, 0x3001);
+        EXPECT_EQ(m.monitor->nitActualViolations(), gapErrors);
+    }
 }
 
 TEST(TableRepetitionMonitorTest, EveryTimeTableAfterTheFirstIsARepeatAndBadCrcsStillTime)
@@ -315,30 +323,39 @@ TEST(TableRepetitionMonitorTest, MissingTablesAndScrambledPidsWithoutCat)
     EXPECT_EQ(monitor->patViolations(), 0u);
 }
 
-// Where a sound PMT section first named each PCR PID; a bad CRC, another table or a section too
-// short for its PCR_PID names none.
-TEST(TableRepetitionMonitorTest, WhereAPmtFirstNamedEachPcrPid)
+// Where a sound PMT section of a program a whole PAT version lists on its PID first named each PCR
+// PID; a bad CRC, another table, a section too short for its PCR_PID, a program the PAT does not
+// list (or lists on another PID) names none, nor does any PMT without a PAT.
+TEST(TableRepetitionMonitorTest, OnlyTheListedProgramsPmtNamesAPcrPid)
 {
-    Monitor m;
     auto pmt = [](uint16_t program, uint16_t pcrPid) {
         return test::pmt(program, pcrPid, {}, {{0x02, uint16_t(pcrPid + 1)}});
     };
-    m.section(0x0030, pmt(1, 0x0100), 188 * 10, 0);   // bad CRC
-    m.section(0x0030, pmt(1, 0x0100), 188 * 20);
-    m.section(0x0030, pmt(1, 0x0100), 188 * 30);      // a repeat
-    m.section(0x0031, pmt(2, 0x0200), 188 * 40);
-    m.section(0x0032, longSection(0x02), 188 * 50);   // a header only
-    m.section(0x0033, longSection(0x42, 0x0300), 188 * 60);
-    m.monitor->endInput();  // without a PAT, the PMT sections count at the end
-    EXPECT_EQ(m.monitor->getPcrPidNamedAt(0x0100), std::optional<uint64_t>(188 * 20));
-    EXPECT_EQ(m.monitor->getPcrPidNamedAt(0x0200), std::optional<uint64_t>(188 * 40));
-    EXPECT_EQ(m.monitor->getPcrPidNamedAt(0x0300), std::nullopt);
-    EXPECT_EQ(m.monitor->getPcrPidNamedAt(0x2000), std::nullopt);
-    for (const auto& [pid, named] : {std::pair{0x0100, true}, {0x0200, true}, {0x0300, false}, {0x2000, false}})
-        EXPECT_EQ(m.monitor->isPcrPidNamed(uint16_t(pid)), named) << pid;
-    m.monitor->reset();
-    EXPECT_EQ(m.monitor->getPcrPidNamedAt(0x0100), std::nullopt);
-    EXPECT_FALSE(m.monitor->isPcrPidNamed(0x0100));
+    for (const bool withPat : {true, false}) {
+        SCOPED_TRACE(withPat ? "listed" : "no PAT");
+        Monitor m;
+        if (withPat)
+            m.listed({{1, 0x0030, 188}, {2, 0x0031, 188}, {3, 0x0034, 188}});
+        m.section(0x0030, pmt(1, 0x0100), 188 * 10, 0);   // bad CRC
+        m.section(0x0030, pmt(1, 0x0100), 188 * 20);
+        m.section(0x0030, pmt(1, 0x0100), 188 * 30);      // a repeat
+        m.section(0x0031, pmt(2, 0x0200), 188 * 40);
+        m.section(0x0032, longSection(0x02), 188 * 50);   // a header only
+        m.section(0x0033, longSection(0x42, 0x0300), 188 * 60);
+        m.section(0x0039, pmt(9, 0x0390), 188 * 70);      // program 9 is not listed
+        m.section(0x0035, pmt(3, 0x0350), 188 * 80);      // program 3 is listed on 0x0034
+        for (const auto& [pid, named] : {std::pair{0x0100, true}, {0x0200, true}, {0x0300, false}, {0x0390, false},
+                                         {0x0350, false}, {0x2000, false}})
+            EXPECT_EQ(m.monitor->isPcrPidNamed(uint16_t(pid)), named && withPat) << pid;
+        m.monitor->endInput();
+        EXPECT_EQ(m.monitor->getPcrPidNamedAt(0x0100), withPat ? std::optional<uint64_t>(188 * 20) : std::nullopt);
+        EXPECT_EQ(m.monitor->getPcrPidNamedAt(0x0200), withPat ? std::optional<uint64_t>(188 * 40) : std::nullopt);
+        for (const uint16_t pid : {0x0300, 0x0390, 0x0350, 0x2000})
+            EXPECT_EQ(m.monitor->getPcrPidNamedAt(pid), std::nullopt) << pid;
+        m.monitor->reset();
+        EXPECT_EQ(m.monitor->getPcrPidNamedAt(0x0100), std::nullopt);
+        EXPECT_FALSE(m.monitor->isPcrPidNamed(0x0100));
+    }
 }
 
 // A table due at the end of the input whose reference section last came further than its limit
@@ -469,7 +486,8 @@ TEST(TableRepetitionMonitorTest, APmtIsDueWhileThePatListsItsProgram)
 
 // PMT sections that came before the first PAT (handed over by whatever saw them before their PID
 // was filtered) wait for it: those of a program it lists on their PID are repetitions like any
-// other, the others count nowhere. Without any PAT they are counted at the end, none of them due.
+// other (the PMT was there before the PAT: no stretch from the PAT), the others count nowhere.
+// Without any PAT they are counted at the end, none of them due.
 TEST(TableRepetitionMonitorTest, PmtSectionsBeforeTheFirstPatWaitForIt)
 {
     const std::vector<uint8_t> pmt1 = test::pmt(1, 0x0150, {}, {{0x02, 0x0101}});
@@ -479,11 +497,14 @@ TEST(TableRepetitionMonitorTest, PmtSectionsBeforeTheFirstPatWaitForIt)
     m.steady();
     m.section(0x0100, pmt1, 188);
     m.section(0x0200, pmt5, 188 + 10 * kMs);  // program 5 is not on 0x0200
-    // The clock asks during the scan, while the sections are held: both PCR PIDs are named at once.
-    EXPECT_TRUE(m.monitor->isPcrPidNamed(0x0150));
-    EXPECT_TRUE(m.monitor->isPcrPidNamed(0x0250));
+    // The clock asks during the scan: a held section names its PCR PID once the PAT lists its
+    // program on its PID, never before.
+    EXPECT_FALSE(m.monitor->isPcrPidNamed(0x0150));
+    EXPECT_FALSE(m.monitor->isPcrPidNamed(0x0250));
     m.section(0x0000, longSection(0x00), 188 + 60 * kMs);
     m.listed({{1, 0x0100, 188 + 60 * kMs}, {5, 0x0100, 188 + 60 * kMs}});
+    EXPECT_TRUE(m.monitor->isPcrPidNamed(0x0150));
+    EXPECT_FALSE(m.monitor->isPcrPidNamed(0x0250));
     m.section(0x0100, pmt1, 188 + 100 * kMs);
     m.clock.setPosition(300 * kMs);
     m.monitor->endInput();
@@ -512,60 +533,199 @@ TEST(TableRepetitionMonitorTest, PmtSectionsBeforeTheFirstPatWaitForIt)
     EXPECT_EQ(none.monitor->pmtViolations(), 0u);
 }
 
-// A table of one sub-table per PID goes on with whichever sub-table is current: a PAT whose
-// transport_stream_id changes (a re-multiplex) is timed across the change, the stretch from the
-// old one's last section to the new one's first an interval, so a real pause of the new one is
-// found and the old one's end is no stop. A table of many sub-tables (an EIT present/following of
-// two services) stops only when none of its sub-tables comes: its figures are those of its first
-// sub-table, which the record names.
-TEST(TableRepetitionMonitorTest, TheCurrentSubTableIsTimedAndATableStopsOnlyWhenNoneOfItsSubTablesCome)
+// A table is judged by its gaps, whichever of its sub-tables or sections came: it stops, or pauses
+// past its limit, only when none of them comes. The row follows its reference (the first section
+// seen): a table of many sub-tables gives its reference sub-table's own sections and intervals and
+// names it; a table of one sub-table per PID goes on with whichever sub-table is current (a PAT
+// whose transport_stream_id changes is timed across the change, the stretch from the old one's
+// last section to the new one's first an interval).
+TEST(TableRepetitionMonitorTest, ATableIsJudgedByItsGapsAndItsRowFollowsItsReference)
 {
     struct Send {
         uint16_t extension;
         uint64_t fromMs, untilMs, everyMs;
+        uint8_t sectionNumber = 0;
     };
     struct Case {
         const char* name;
         uint8_t tableId;
         std::vector<Send> sends;
         uint64_t endMs;
+        uint32_t sections;  // of the row
         uint32_t maxMs;
         uint32_t violations;
         bool stopped;
         bool oneOfMany;
     };
     const Case cases[] = {
-        {"PAT of transport_stream_id 0, then 4", 0x00, {{0, 0, 300, 100}, {4, 300, 5000, 100}}, 5000, 100, 0, false,
-         false},
+        {"PAT of transport_stream_id 0, then 4", 0x00, {{0, 0, 300, 100}, {4, 300, 5000, 100}}, 5000, 50, 100, 0,
+         false, false},
         {"the same, the new one pausing 2 s", 0x00, {{0, 0, 300, 100}, {4, 300, 2100, 100}, {4, 4000, 5000, 100}},
-         5000, 2000, 1, false, false},
-        {"SDT actual of a new transport_stream_id", 0x42, {{1, 0, 4000, 1000}, {2, 4500, 20000, 1000}}, 20000, 1500,
-         0, false, false},
+         5000, 31, 2000, 1, false, false},
+        {"SDT actual of a new transport_stream_id", 0x42, {{1, 0, 4000, 1000}, {2, 4500, 20000, 1000}}, 20000, 20,
+         1500, 0, false, false},
+        {"PAT of two sections, section 0 pausing 1 s", 0x00,
+         {{1, 0, 3000, 100, 0}, {1, 4000, 6000, 100, 0}, {1, 50, 6000, 100, 1}}, 6000, 110, 1100, 0, false, false},
         {"EIT p/f of service 1 stops while service 2 goes on", 0x4E,
-         {{1, 0, 5000, 500}, {2, 250, 30000, 500}}, 30000, 500, 0, false, true},
-        {"both services stop", 0x4E, {{1, 0, 5000, 500}, {2, 250, 5000, 500}}, 30000, 500, 1, true, true},
-        {"BAT of two bouquets, the first stops", 0x4A, {{7, 0, 20000, 5000}, {8, 0, 60000, 5000}}, 60000, 5000, 0,
+         {{1, 0, 5000, 500}, {2, 250, 30000, 500}}, 30000, 10, 500, 0, false, true},
+        {"EIT p/f of service 1 pauses 5 s while service 2 goes on", 0x4E,
+         {{1, 0, 10000, 500}, {1, 15000, 30000, 500}, {2, 250, 30000, 500}}, 30000, 50, 5500, 0, false, true},
+        {"the same, service 2 first", 0x4E,
+         {{2, 0, 30000, 500}, {1, 250, 10000, 500}, {1, 15250, 30000, 500}}, 30000, 60, 500, 0, false, true},
+        {"both services pause 5 s", 0x4E,
+         {{1, 0, 10000, 500}, {1, 15000, 30000, 500}, {2, 250, 10000, 500}, {2, 15250, 30000, 500}}, 30000, 50, 5500,
+         1, false, true},
+        {"both services stop", 0x4E, {{1, 0, 5000, 500}, {2, 250, 5000, 500}}, 30000, 10, 500, 1, true, true},
+        {"BAT of two bouquets, the first stops", 0x4A, {{7, 0, 20000, 5000}, {8, 0, 60000, 5000}}, 60000, 4, 5000, 0,
          false, true},
+        {"SDT other of TS 5 and TS 6, TS 5 pausing 15 s", 0x46,
+         {{5, 0, 20000, 2000}, {5, 36000, 60000, 2000}, {6, 1000, 60000, 2000}}, 60000, 22, 18000, 0, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Monitor m;
         m.steady();
-        std::vector<std::pair<uint64_t, uint16_t>> sections;
+        struct Timed {
+            uint64_t ms;
+            uint16_t extension;
+            uint8_t sectionNumber;
+            bool operator<(const Timed& o) const { return ms < o.ms; }
+        };
+        std::vector<Timed> sections;
         for (const Send& send : c.sends)
             for (uint64_t ms = send.fromMs; ms < send.untilMs; ms += send.everyMs)
-                sections.push_back({ms, send.extension});
-        std::sort(sections.begin(), sections.end());
-        for (const auto& [ms, extension] : sections)
-            m.section(0x0100, longSection(c.tableId, extension), 188 + ms * kMs);
+                sections.push_back({ms, send.extension, send.sectionNumber});
+        std::stable_sort(sections.begin(), sections.end());
+        for (const Timed& t : sections)
+            m.section(0x0100, longSection(c.tableId, t.extension, t.sectionNumber), 188 + t.ms * kMs);
         m.clock.setPosition(188 + c.endMs * kMs);
         const RepetitionSnapshotRecord& record = m.snapshot();
+        EXPECT_EQ(record.sections, c.sections);
         EXPECT_EQ(record.maxMs, c.maxMs);
         EXPECT_EQ(record.counters.total, c.violations);
         EXPECT_EQ(record.stoppedBeforeEnd, c.stopped);
         EXPECT_EQ(record.oneSubTableOfMany, c.oneOfMany);
         EXPECT_EQ(m.monitor->totalViolations(), c.violations);
     }
+}
+
+// A PMT is due on its PID from the whole PAT version that lists its program there: the stretch from
+// that listing to its first section there is one of its gaps (in the first PAT, from that PAT; a
+// program added, moved or back, from its version), and its longest interval when longer than the
+// others, a wait that counts in no average (the intervals start afresh after it). A PMT held from
+// before the first PAT was there before it: no stretch from the PAT.
+TEST(TableRepetitionMonitorTest, APmtIsDueFromTheListingThatReferredItToItsPid)
+{
+    const std::vector<uint8_t> pmt = test::pmt(1, 0x0150, {}, {{0x02, 0x0101}});
+    struct Case {
+        const char* name;
+        uint64_t heldMs;      // a section before the first PAT (0: none)
+        uint64_t listedMs;    // the PAT that lists program 1 on 0x0100
+        uint64_t firstMs;     // its first PMT section there, then every 100 ms
+        uint64_t outMs;       // out of the PAT from here to listedMs (0: never out)
+        uint32_t sections, intervals, maxMs, violations;  // sections from firstMs on
+    };
+    const Case cases[] = {
+        {"in the first PAT, 0.7 s before its first PMT", 0, 1000, 1700, 0, 13, 12, 700, 1},
+        {"in the first PAT, 0.3 s before its first PMT", 0, 1000, 1300, 0, 17, 16, 300, 0},
+        {"held before the first PAT", 900, 1000, 1100, 0, 19, 19, 200, 0},
+        {"moved to the PID, 0.85 s before its first PMT there", 0, 1000, 1850, 0, 12, 11, 850, 1},
+        {"back after 0.5 s out, 0.8 s before its first PMT", 0, 1000, 1800, 500, 12, 11, 800, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Monitor m;
+        m.steady();
+        const uint64_t listed = 188 + c.listedMs * kMs;
+        if (c.heldMs != 0)
+            m.section(0x0100, pmt, 188 + c.heldMs * kMs);
+        if (c.outMs != 0) {
+            // Listed from the start, its PMT sent until it left.
+            m.listed({{1, 0x0100, 188}});
+            m.section(0x0100, pmt, 188 + 100 * kMs);
+            m.listed({{2, 0x0200, 188 + c.outMs * kMs}});
+            m.listed({{1, 0x0100, listed}, {2, 0x0200, 188 + c.outMs * kMs}});
+        } else if (std::string(c.name).rfind("moved", 0) == 0) {
+            m.listed({{1, 0x0300, 188}});
+            m.listed({{1, 0x0100, listed}});
+        } else {
+            m.listed({{1, 0x0100, listed}});
+        }
+        for (uint64_t ms = c.firstMs; ms < 3000; ms += 100)
+            m.section(0x0100, pmt, 188 + ms * kMs);
+        m.clock.setPosition(188 + 3000 * kMs);
+        m.monitor->endInput();
+        m.monitor->takeSnapshot();
+        const RepetitionSnapshotRecord* record = m.monitor->getSnapshotRecord(0);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->pid, 0x0100);
+        EXPECT_EQ(record->sections, c.sections + (c.outMs != 0 ? 1 : 0) + (c.heldMs != 0 ? 1 : 0));
+        EXPECT_EQ(record->intervals, c.intervals);
+        EXPECT_EQ(record->maxMs, c.maxMs);
+        EXPECT_EQ(record->counters.total, c.violations);
+        EXPECT_EQ(m.monitor->pmtViolations(), c.violations);
+    }
+}
+
+// The items of the PIDs from 0x0020 on are bounded per scan: past kMaxItems, a table is counted
+// once as not timed (a PMT once while its program stays listed on its PID, again when it comes
+// back), and nothing more is kept for it; the tables of the PIDs below (the PAT, the DVB SI) are
+// always timed.
+TEST(TableRepetitionMonitorTest, TheItemsAreBoundedAndWhatWasNotTimedIsCounted)
+{
+    constexpr size_t kMax = TableRepetitionMonitor::kMaxItems;
+    Monitor m;
+    m.steady();
+    uint64_t position = 188;
+    // PAT versions of 1,000 programs, each on a new PID (and program number) every version, each
+    // PMT sent twice after its version: past the bound, each untimed one is counted once.
+    constexpr size_t kVersions = kMax / 1000 + 4;
+    for (size_t version = 0; version < kVersions; ++version) {
+        std::vector<ListedProgram> programs;
+        for (uint16_t i = 0; i < 1000; ++i) {
+            const uint16_t pid = uint16_t(0x0020 + (version * 1000 + i) % 8000);
+            programs.push_back({uint16_t(version * 1000 + i + 1), pid, position});
+        }
+        m.listed(programs);
+        for (int repeat = 0; repeat < 2; ++repeat)
+            for (const ListedProgram& program : programs)
+                m.section(program.pmtPid, test::pmt(program.programNumber, 0x0100, {}, {}), position += 188);
+    }
+    // A private table on a new PID, twice; then the PAT and an SDT: always timed.
+    m.section(0x1FF0, longSection(0x80), position += 188);
+    m.section(0x1FF0, longSection(0x80), position += 188);
+    m.section(0x0000, longSection(0x00), position += 188);
+    m.section(0x0011, longSection(0x42), position += 188);
+    // Program 1 back on its PID: counted again only if it had no item (it had one).
+    m.monitor->endInput();
+    EXPECT_EQ(m.monitor->takeSnapshot(), int(kMax + 2));
+    const RepetitionLeftOut leftOut = m.monitor->getSnapshotLeftOut();
+    EXPECT_EQ(leftOut.untimed, uint32_t(kVersions * 1000 - kMax + 1));
+    EXPECT_EQ(leftOut.items, uint32_t(kMax + 2 - TableRepetitionMonitor::kMaxSnapshotRecords));
+    EXPECT_FALSE(m.monitor->isPatMissing());
+    EXPECT_EQ(m.monitor->sdtActualViolations(), 0u);
+
+    // A program whose PMT found no room, listed, left out and listed again, is counted twice; a PMT
+    // on a PID below 0x0020 is bounded as every PMT is.
+    Monitor again;
+    std::vector<ListedProgram> many;
+    for (uint16_t i = 0; i < kMax; ++i)
+        many.push_back({uint16_t(i + 1), uint16_t(0x0020 + i % 8000), 188});
+    again.listed(many);
+    for (const ListedProgram& program : many)
+        again.section(program.pmtPid, test::pmt(program.programNumber, 0x0100, {}, {}), 188 * 2);
+    const std::vector<ListedProgram> late = {{40000, 0x1000, 188 * 3}, {40001, 0x001E, 188 * 3}};
+    many.insert(many.end(), late.begin(), late.end());
+    for (int round = 0; round < 2; ++round) {
+        again.listed(many);
+        for (const ListedProgram& program : late)
+            for (uint64_t repeat = 0; repeat < 2; ++repeat)
+                again.section(program.pmtPid, test::pmt(program.programNumber, 0x0100, {}, {}), 188 * (4 + repeat));
+        again.listed(std::vector<ListedProgram>(many.begin(), many.end() - 2));
+    }
+    again.monitor->endInput();
+    EXPECT_EQ(again.monitor->takeSnapshot(), int(kMax));
+    EXPECT_EQ(again.monitor->getSnapshotLeftOut().untimed, 4u);
 }
 
 // An input stopped before its end measures the stretches to where it stopped, and says so.

@@ -431,6 +431,23 @@ TEST(RepetitionListTest, RowsFromTheSnapshotWithAndWithoutTiming)
               (Strings{"PAT (0x00)", "0x0000", "12", "0", "-", "-", "No Timing Source Detected in Stream"}));
     EXPECT_EQ(untimed.rows[1].cells.size(), 6u);
 
+    // What the list had no room for, and what the monitor had no room to time, each in a counted row
+    // after the others: the first red when some of its tables had errors, the second information.
+    for (const bool withErrors : {false, true}) {
+        test::RecordingListView counted;
+        monitor.records = {once};
+        monitor.leftOut = {12, withErrors ? 3u : 0u, 40};
+        newRepetitionListReport(&counted, &monitor, &clock, nullptr)->update(ListReportInput{});
+        ASSERT_EQ(counted.rows.size(), 3u);
+        EXPECT_EQ(counted.rows[1].cells, (Strings{"and 12 more tables, not listed", "-", "-", "-", "-", "-",
+                                                  withErrors ? "3 of them with repetition errors" : ""}));
+        EXPECT_EQ(counted.rows[1].priority, withErrors ? 1 : 0);
+        EXPECT_EQ(counted.rows[2].cells, (Strings{"and 40 more tables, not timed", "-", "-", "-", "-", "-",
+                                                  "at most 16384 PMTs and tables of the PIDs from 0x0020 are timed"}));
+        EXPECT_EQ(counted.rows[2].priority, 0);
+    }
+    monitor.leftOut = {};
+
     // An empty snapshot writes no row; a missing namer shows "???".
     test::RecordingListView empty;
     monitor.records.clear();
