@@ -1456,17 +1456,16 @@ TEST(TimingLists, APmtGapIsFoundAcrossAVersionChangeOfAPatOfTwoSections)
         bool newVersion;
         uint64_t section1LateMs;  // the new version's section 1 after its section 0
         bool neverWhole;          // the first new version lacks section 1; a whole one follows at 10.3 s
-        bool program2Row;         // program 2's row is asserted (see below)
     };
-    // With section 1 1.2 s late the scan delivers the searcher each half-version, which asks for the
-    // PMTs of its programs only: program 2's PID goes unread for a while, and its row shows what
-    // was read (the gap is found all the same).
+    // With section 1 1.2 s late the searcher is handed each half-version and asks for the PMTs of
+    // its programs only, but the monitor reads every listed PMT PID whatever the SI side filters:
+    // program 2's row is the same.
     const Case cases[] = {
-        {"one PAT version", false, 0, false, true},
-        {"new PAT version at 10 s", true, 0, false, true},
-        {"section 1 one cycle late", true, 100, false, true},
-        {"section 1 1.2 s late", true, 1200, false, false},
-        {"a version that never completes", true, 0, true, true},
+        {"one PAT version", false, 0, false},
+        {"new PAT version at 10 s", true, 0, false},
+        {"section 1 one cycle late", true, 100, false},
+        {"section 1 1.2 s late", true, 1200, false},
+        {"a version that never completes", true, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1493,8 +1492,7 @@ TEST(TimingLists, APmtGapIsFoundAcrossAVersionChangeOfAPatOfTwoSections)
         ASSERT_TRUE(scan.run(timedStream(streams, "pat2.ts", 20000, 4000, plan)));
         const Strings rows = scan.lines("REPETITION");
         expectAmong(rows, {"PMT (0x02) Program 1 | 0x1000 | 200 | 0 | 99ms | 104ms | "});
-        if (c.program2Row)
-            expectAmong(rows, {"PMT (0x02) Program 2 | 0x1100 | 194 | 0 | 103ms | 696ms | 1 times > 500ms  [red]"});
+        expectAmong(rows, {"PMT (0x02) Program 2 | 0x1100 | 194 | 0 | 103ms | 696ms | 1 times > 500ms  [red]"});
         expectAmong(scan.lines("STREAMSTATS"), {"PMT_error: 1 times PMT sections did not occur within 0.5s  [red]"});
     }
 }
