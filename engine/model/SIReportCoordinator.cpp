@@ -82,6 +82,13 @@ void SIReportCoordinator::reached(const char* table)
         tableHook_(table);
 }
 
+void SIReportCoordinator::check(SIRulePtr rule)
+{
+    // Once the work after an abort has stopped, no rule is run: each walks its table.
+    if (!work_.stopped())
+        runRule(std::move(rule), violationLog_);
+}
+
 void SIReportCoordinator::count()
 {
     if (scanProgress_ != nullptr)
@@ -136,7 +143,7 @@ int SIReportCoordinator::onPAT(PatTable* pat)
         return -1;
     reached("PAT");
     count();
-    runRule(ruleFactory_->newPATRule(pat), violationLog_);
+    check(ruleFactory_->newPATRule(pat));
     store_->storePat(pat);
     toConsumers([&](PsiTableConsumer& c) { c.onPAT(pat); });
     return -1;
@@ -147,7 +154,7 @@ int SIReportCoordinator::onCAT(CatTable* cat)
     if (cat == nullptr)
         return -1;
     reached("CAT");
-    runRule(ruleFactory_->newCATRule(cat), violationLog_);
+    check(ruleFactory_->newCATRule(cat));
     count();
     store_->storeCat(cat);
     toConsumers([&](PsiTableConsumer& c) { c.onCAT(cat); }, false);
@@ -160,7 +167,7 @@ int SIReportCoordinator::onPMT(PmtTable* pmt)
         return -1;
     reached("PMT");
     toConsumers([&](PsiTableConsumer& c) { c.onPMT(pmt); });
-    runRule(ruleFactory_->newPMTRule(pmt), violationLog_);
+    check(ruleFactory_->newPMTRule(pmt));
     count();
     store_->storePmt(pmt);
     return -1;
@@ -174,7 +181,7 @@ void SIReportCoordinator::onSiTable(Table* table, SIRulePtr (SIRuleFactory::*mak
         return;
     SIRulePtr rule = (ruleFactory_.get()->*makeRule)(table);
     count();
-    runRule(std::move(rule), violationLog_);
+    check(std::move(rule));
     (store_.get()->*keep)(table);
 }
 
@@ -226,7 +233,7 @@ int SIReportCoordinator::onAIT(AitTable* ait)
     if (ait == nullptr)
         return -1;
     reached("AIT");
-    runRule(ruleFactory_->newAITRule(ait), violationLog_);
+    check(ruleFactory_->newAITRule(ait));
     count();
     return -1;
 }
@@ -272,7 +279,7 @@ int SIReportCoordinator::onEnd()
     if (repetitionMonitor_ != nullptr)
         repetitionMonitor_->endInput();
     // The end-of-input rule, while the store still holds the input's tables.
-    runRule(ruleFactory_->newEndOfScanRule(&coverage_), violationLog_);
+    check(ruleFactory_->newEndOfScanRule(&coverage_));
     // The consumers end: stream handlers join their workers and close their files.
     toConsumers([](PsiTableConsumer& c) { c.onEnd(); });
 

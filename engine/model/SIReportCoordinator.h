@@ -107,6 +107,8 @@ public:
 
 private:
     void reached(const char* table);
+    // Runs the rule into the log while the work after an abort goes on.
+    void check(std::unique_ptr<SIRule> rule);
     void count();
     ListReport* report(ListReportSlot slot) const { return reports_[static_cast<size_t>(slot)].get(); }
     // One list report update of the end of an input; a missing report is skipped.
