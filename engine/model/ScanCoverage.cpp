@@ -12,6 +12,9 @@ void ScanCoverage::inputEnded(const Read& read)
 {
     read_ = read;
     anyInputEnded_ = true;
+    // A Stop before the first packet left nothing to find anything in.
+    if (read.stopped && read.packets == 0)
+        findingsCutShort_ = true;
 }
 
 std::string ScanCoverage::stretchText(uint64_t ms, std::string_view after) const

@@ -52,7 +52,8 @@ public:
     bool stoppedBeforeAnyStream(bool transportStreamFound) const { return read_.stopped && !transportStreamFound; }
 
     // Whether the findings log may say that the scan found no violation or dynamic change: an input
-    // ended, and no Stop kept anything from the rules of any input.
+    // ended, no Stop kept anything from the rules of any input, and none came before a packet was
+    // read.
     bool findingsComplete() const { return anyInputEnded_ && !findingsCutShort_; }
 
     // What the input showed of a period that became due ranMs (none: unknown) before the end of

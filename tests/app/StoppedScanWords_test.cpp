@@ -268,7 +268,8 @@ TEST(StoppedScanWords, AStoppedScanWithoutAClockSaysWhatItDidNotSeeBeforeTheStop
 }
 
 // The scan is stopped as its input starts (the SI tree's root is written), before the reader
-// reads a byte: the file is a sound transport stream, and no row says it holds none.
+// reads a byte: the file is a sound transport stream, and no row says it holds none, nor that the
+// scan found no violation or dynamic change in it.
 TEST(StoppedScanWords, AScanStoppedBeforeItReadAPacketClaimsNoStreamAbsent)
 {
     TempFolder folder;
@@ -285,8 +286,10 @@ TEST(StoppedScanWords, AScanStoppedBeforeItReadAPacketClaimsNoStreamAbsent)
     const std::vector<std::string>& health = lists.at("STREAMSTATS");
     EXPECT_EQ(rowsWith(health, "Scan stopped before a transport stream was found").size(), 1u);
     EXPECT_TRUE(rowsWith(health, "No transport stream found").empty());
-    for (const auto& [name, rows] : lists)
+    for (const auto& [name, rows] : lists) {
         EXPECT_TRUE(rowsWith(rows, "Transport.NoStream").empty()) << name;
+        EXPECT_TRUE(rowsWith(rows, "No SI ").empty()) << name;
+    }
 }
 
 }  // namespace

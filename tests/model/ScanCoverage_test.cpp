@@ -53,8 +53,8 @@ TEST(ScanCoverage, AStretchIsOfTheCaptureOrOfThePartRead)
 }
 
 // Without a transport stream found, only a stopped scan holds back: the rest of the file was not
-// read. The findings are complete once an input ended and nothing was kept from the rules, over
-// every input of the scan.
+// read. The findings are complete once an input ended, some of it was read and nothing was kept
+// from the rules, over every input of the scan.
 TEST(ScanCoverage, WhatAStoppedScanMayNotSayOfTheFileAndOfItsFindings)
 {
     ScanCoverage stopped;
@@ -64,6 +64,9 @@ TEST(ScanCoverage, WhatAStoppedScanMayNotSayOfTheFileAndOfItsFindings)
     ScanCoverage whole;
     whole.inputEnded({false, 0, std::nullopt});
     EXPECT_FALSE(whole.stoppedBeforeAnyStream(false));
+
+    EXPECT_FALSE(stopped.findingsComplete()) << "stopped before a packet was read";
+    EXPECT_TRUE(whole.findingsComplete());
 
     ScanCoverage scan;
     EXPECT_FALSE(scan.findingsComplete());
