@@ -9,8 +9,10 @@
 // tree documents and the EIT schedule documents), the peak RSS of the scan (each stream's scans
 // run in a process of their own), the
 // scan's time, and, in a second scan aborted --abort-after seconds in, the time from abort() to
-// the return of doScan; then the rows that say what was refused. It exits 1 when a figure passes
-// its bound (bench/README.md):
+// the return of doScan (the searcher set's streams, whose long walks over services and programs
+// come at different moments on different machines, are also aborted at a tenth, a quarter, half
+// and three quarters of their whole scan, and the worst of these is their figure); then the rows
+// that say what was refused. It exits 1 when a figure passes its bound (bench/README.md):
 //   peak RSS 256 MiB; abort to return 1 s; subtitle bitmaps 512 MiB and 50,000 files; subtitle
 //   segment dumps 512 MiB; carousel files 1 GiB and 100,000 files; carousel documents 512 MiB;
 //   audio logs and tracks 1 GiB; SI tree documents 64 MiB and 16 MiB for the table that reaches it;
@@ -342,6 +344,19 @@ Figures measure(const Job& job, const fs::path& folder, const Budgets& budgets, 
         abortAt = abortSeconds / 2;
         abortResult = scanner.scan(input, abortAt, abortSeconds, abortMs);
     }
+    const double firstAbortMs = abortMs;
+    // Stops spread over the whole scan: the worst one is the figure.
+    std::vector<std::pair<double, double>> spread;  // (seconds in, ms to the return)
+    if (job.set == "searcher")
+        for (double part : {0.1, 0.25, 0.5, 0.75}) {
+            double spreadSeconds = 0;
+            double spreadMs = -1;
+            const double at = seconds * part;
+            if (scanner.scan(input, at, spreadSeconds, spreadMs) != 1)
+                abortResult = -1;
+            spread.emplace_back(at, spreadMs);
+            abortMs = std::max(abortMs, spreadMs);
+        }
 
     std::vector<std::string> over;
     if (result != 1 || abortResult != 1)
@@ -384,10 +399,14 @@ Figures measure(const Job& job, const fs::path& folder, const Budgets& budgets, 
                 double(w.audioBytes) / (1 << 20), double(w.siTreeBytes) / (1 << 20),
                 double(w.scheduleBytes) / (1 << 20), static_cast<unsigned long long>(w.scheduleFiles));
     std::printf("  peak RSS %.1f MiB, scan %.2f s\n", rss, seconds);
-    if (abortMs < 0)
+    if (firstAbortMs < 0)
         std::printf("  aborted %.2f s in: the scan had ended (%.2f s)\n", abortAt, abortSeconds);
     else
-        std::printf("  aborted %.2f s in: doScan returned %.0f ms after abort()\n", abortAt, abortMs);
+        std::printf("  aborted %.2f s in: doScan returned %.0f ms after abort()\n", abortAt, firstAbortMs);
+    for (const auto& [at, ms] : spread)
+        std::printf("  aborted %.2f s in: %s\n", at,
+                    ms < 0 ? "the scan had ended" : ("doScan returned " + std::to_string(int(ms + 0.5)) +
+                                                     " ms after abort()").c_str());
     for (const std::string& row : refusals)
         std::printf("  VIOLATIONS %s\n", row.c_str());
     for (const std::string& comment : comments)

@@ -175,6 +175,9 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
                                                    violationSink_.get(),
                                                    options.siTreeBytes.value_or(SITreeReport::kDocumentBytes),
                                                    options.scheduleBytes.value_or(SITreeReport::kScheduleBytes)));
+    // Past a Stop the tree takes no more tables.
+    if (siTreeReport_)
+        siTreeReport_->setStopped([progress = scanProgress_.get()] { return progress->isAborted(); });
     // 22. Component registry (streamHandlerFactory, outputFolders, settings).
     componentRegistry_ = makeComponent<ComponentRegistry>(streamHandlerFactory_.get(), outputFolders_.get(),
                                                           settings_.get());
@@ -212,11 +215,13 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
         programExtractor_.get(), hiddenPidTracker_.get(), outputFolders_.get(), scanProgress_.get(),
         repetitionMonitor_.get(), siExport_.get(), violationSink_.get(), listReportManager_.get(), settings_.get());
     // The store places each SDT in the stream, so that EIT its services are promised is missing
-    // only once the capture ran long enough after it.
-    if (coordinator_ && coordinator_->store() != nullptr)
-        coordinator_->store()->setStreamClock(streamClock_);
-    if (coordinator_)
+    // only once the capture ran long enough after it; the coordinator times what each input covered.
+    if (coordinator_) {
+        coordinator_->setStreamClock(streamClock_);
         coordinator_->setItemsAfterAbort(options.itemsAfterAbort.value_or(WorkAfterAbort::kItems));
+        // What a stopped scan read is the part before the Stop, not the capture.
+        coordinator_->setInputReadWhole([files = inputFileList_.get()] { return files->readWhole(); });
+    }
     // The end-of-input rule tells a PMT the engine could not look for, or one not due yet when the
     // capture ended, from one the stream did not send, and claims none that a stopped scan did not
     // ask for.

@@ -14,6 +14,7 @@ namespace orv {
 
 class EitLeftOutSource;
 class PidStatistics;
+class ScanCoverage;
 
 // What one list report is given to fill its list from; what is null is listed as nothing.
 struct ListReportInput {
@@ -29,6 +30,9 @@ struct ListReportInput {
     WorkAfterAbort* work = nullptr;
     // Of which services EIT may have come that did not reach the tables (null: of none).
     EitLeftOutSource* eitLeftOut = nullptr;
+    // What the scan covered: a stopped scan's rows speak of the part read, and call nothing
+    // missing it did not read far enough to find (null: an input read to its end).
+    const ScanCoverage* coverage = nullptr;
 };
 
 // The builder of one result list. Reports are made once, when the engine is made, and live as

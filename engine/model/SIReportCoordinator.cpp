@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "engine/core/common/StreamClock.h"
 #include "engine/core/engine/ScanProgress.h"
 #include "engine/core/sicache/EitLeftOut.h"
 #include "engine/core/streams/PsiTableConsumer.h"
@@ -69,9 +70,24 @@ SIReportCoordinator::SIReportCoordinator(ViolationLog* violationLog, PidStatisti
     checks_ = std::make_unique<EndOfScanServiceChecks>(settings, violationSink);
     store_ = newSITableStore(pidStatistics);
     ruleFactory_ = newSIRuleFactory(store_.get(), repetitionMonitor);
+    ruleFactory_->setWork(&work_);
+    store_->setWork(&work_);
 }
 
 SIReportCoordinator::~SIReportCoordinator() = default;
+
+void SIReportCoordinator::reached(const char* table)
+{
+    if (tableHook_)
+        tableHook_(table);
+}
+
+void SIReportCoordinator::check(SIRulePtr rule)
+{
+    // Once the work after an abort has stopped, no rule is run: each walks its table.
+    if (!work_.stopped())
+        runRule(std::move(rule), violationLog_);
+}
 
 void SIReportCoordinator::count()
 {
@@ -90,8 +106,7 @@ void SIReportCoordinator::toConsumers(Consumer&& call, bool withExtractor)
 
 int SIReportCoordinator::reset()
 {
-    inputEnded_ = false;
-    findingsCutShort_ = false;
+    coverage_ = ScanCoverage();
     // Without the log or the PID list nothing of the last scan is cleared.
     if (violationLog_ == nullptr || report(Slot::PidList) == nullptr)
         return -1;
@@ -115,6 +130,10 @@ int SIReportCoordinator::onInput(const char* name)
         siExport_->setStreamName(name);
     toConsumers([&](PsiTableConsumer& c) { c.onInput(name); });
     store_->onInput(name);
+    // From here on what grows with the input hears an abort between two items: the rules of the
+    // tables that still come, then the end of the input.
+    work_ = WorkAfterAbort([progress = scanProgress_] { return progress != nullptr && progress->isAborted(); },
+                           itemsAfterAbort_);
     return -1;
 }
 
@@ -122,8 +141,9 @@ int SIReportCoordinator::onPAT(PatTable* pat)
 {
     if (pat == nullptr)
         return -1;
+    reached("PAT");
     count();
-    runRule(ruleFactory_->newPATRule(pat), violationLog_);
+    check(ruleFactory_->newPATRule(pat));
     store_->storePat(pat);
     toConsumers([&](PsiTableConsumer& c) { c.onPAT(pat); });
     return -1;
@@ -133,7 +153,8 @@ int SIReportCoordinator::onCAT(CatTable* cat)
 {
     if (cat == nullptr)
         return -1;
-    runRule(ruleFactory_->newCATRule(cat), violationLog_);
+    reached("CAT");
+    check(ruleFactory_->newCATRule(cat));
     count();
     store_->storeCat(cat);
     toConsumers([&](PsiTableConsumer& c) { c.onCAT(cat); }, false);
@@ -144,8 +165,9 @@ int SIReportCoordinator::onPMT(PmtTable* pmt)
 {
     if (pmt == nullptr)
         return -1;
+    reached("PMT");
     toConsumers([&](PsiTableConsumer& c) { c.onPMT(pmt); });
-    runRule(ruleFactory_->newPMTRule(pmt), violationLog_);
+    check(ruleFactory_->newPMTRule(pmt));
     count();
     store_->storePmt(pmt);
     return -1;
@@ -159,42 +181,48 @@ void SIReportCoordinator::onSiTable(Table* table, SIRulePtr (SIRuleFactory::*mak
         return;
     SIRulePtr rule = (ruleFactory_.get()->*makeRule)(table);
     count();
-    runRule(std::move(rule), violationLog_);
+    check(std::move(rule));
     (store_.get()->*keep)(table);
 }
 
 int SIReportCoordinator::onSDT(SdtTable* sdt)
 {
+    reached("SDT");
     onSiTable(sdt, &SIRuleFactory::newSDTRule, &SITableStore::storeSdt);
     return -1;
 }
 
 int SIReportCoordinator::onNIT(NitTable* nit)
 {
+    reached("NIT");
     onSiTable(nit, &SIRuleFactory::newNITRule, &SITableStore::storeNit);
     return -1;
 }
 
 int SIReportCoordinator::onBAT(BatTable* bat)
 {
+    reached("BAT");
     onSiTable(bat, &SIRuleFactory::newBATRule, &SITableStore::storeBat);
     return -1;
 }
 
 int SIReportCoordinator::onRCT(RctTable* rct)
 {
+    reached("RCT");
     onSiTable(rct, &SIRuleFactory::newRCTRule, &SITableStore::storeRct);
     return -1;
 }
 
 int SIReportCoordinator::onEIT(EitTable* eit)
 {
+    reached("EIT");
     onSiTable(eit, &SIRuleFactory::newEITRule, &SITableStore::storeEit);
     return -1;
 }
 
 int SIReportCoordinator::onTimeTable(TdtTotTable* table)
 {
+    reached("TDT/TOT");
     onSiTable(table, &SIRuleFactory::newTimeTableRule, &SITableStore::storeTimeTable);
     return -1;
 }
@@ -204,7 +232,8 @@ int SIReportCoordinator::onAIT(AitTable* ait)
     // The AIT has no rule and is not stored.
     if (ait == nullptr)
         return -1;
-    runRule(ruleFactory_->newAITRule(ait), violationLog_);
+    reached("AIT");
+    check(ruleFactory_->newAITRule(ait));
     count();
     return -1;
 }
@@ -233,14 +262,24 @@ void SIReportCoordinator::updateComponents(Slot slot, const ListReportInput& bas
 
 int SIReportCoordinator::onEnd()
 {
-    // What grows with the input below hears an abort between two items.
-    WorkAfterAbort work([progress = scanProgress_] { return progress != nullptr && progress->isAborted(); },
-                        itemsAfterAbort_);
+    // What grows with the input below hears an abort between two items, within what the rules
+    // after it left of the allowance.
+    WorkAfterAbort& work = work_;
+    // What the input covered: the packets routed, and whether a Stop ended the read (or kept it
+    // from starting) before the end of the file.
+    ScanCoverage::Read read;
+    const bool aborted = scanProgress_ != nullptr && scanProgress_->isAborted();
+    read.stopped = aborted && !(inputReadWhole_ && inputReadWhole_());
+    if (clock_ != nullptr) {
+        read.packets = clock_->position() / StreamClock::kPacketBytes;
+        read.ms = clock_->captureMs();
+    }
+    coverage_.inputEnded(read);
     // The repetition figures of the input, with the stretch each table was not sent before its end.
     if (repetitionMonitor_ != nullptr)
         repetitionMonitor_->endInput();
     // The end-of-input rule, while the store still holds the input's tables.
-    runRule(ruleFactory_->newEndOfScanRule(), violationLog_);
+    check(ruleFactory_->newEndOfScanRule(&coverage_));
     // The consumers end: stream handlers join their workers and close their files.
     toConsumers([](PsiTableConsumer& c) { c.onEnd(); });
 
@@ -254,11 +293,12 @@ int SIReportCoordinator::onEnd()
     std::unique_ptr<CridGroupList> recommendationCrids = store_->getRecommendationCrids();
 
     if (checks_)
-        checks_->checkServicesAtScanEnd(networks.get(), programs.get(), imageIcons.get(), &work);
+        checks_->checkServicesAtScanEnd(networks.get(), programs.get(), imageIcons.get(), &work, &coverage_);
 
     // The list reports, in their update order.
     ListReportInput usage;
     usage.work = &work;
+    usage.coverage = &coverage_;
     usage.pidUsage = pidUsage.get();
     usage.eitLeftOut = eitLeftOut_;
     ListReportInput withStatistics = usage;
@@ -271,6 +311,7 @@ int SIReportCoordinator::onEnd()
     update(Slot::PidList, withStatistics);
     ListReportInput none;
     none.work = &work;
+    none.coverage = &coverage_;
     update(Slot::SectionList, none);
     update(Slot::Repetition, none);
     update(Slot::Pcr, usage);
@@ -328,8 +369,8 @@ int SIReportCoordinator::onEnd()
     // their rules from running.
     const bool eitKept = eitLeftOut_ != nullptr && eitLeftOut_->eitLeftOut().notHandedOn;
     const bool pmtKept = pmtsNotAsked_ && pmtsNotAsked_();
-    findingsCutShort_ = findingsCutShort_ || work.stopped() || eitKept || pmtKept;
-    inputEnded_ = true;
+    if (work.stopped() || eitKept || pmtKept)
+        coverage_.keptFromRules();
 
     // The model is released here (every entry with its list), then the store is emptied so the
     // next input starts without a table of this one.
@@ -350,11 +391,18 @@ int SIReportCoordinator::finish()
     // and an end of input cut short by an abort, or tables an abort kept from their rules, may
     // have left findings unmade: in neither are violations or dynamic changes claimed absent.
     if (violationLog_ != nullptr)
-        violationLog_->finish(inputEnded_ && !findingsCutShort_);
+        violationLog_->finish(coverage_);
     for (Slot slot : kReportOrder)
         if (ListReport* r = report(slot))
             r->save();
     return -1;
+}
+
+void SIReportCoordinator::setStreamClock(const StreamClock* clock)
+{
+    clock_ = clock;
+    if (store_)
+        store_->setStreamClock(clock);
 }
 
 void SIReportCoordinator::setEitLeftOut(EitLeftOutSource* source)

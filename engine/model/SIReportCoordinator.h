@@ -8,6 +8,7 @@
 #include "engine/core/engine/WorkAfterAbort.h"
 #include "engine/core/scan/SITableListener.h"
 #include "engine/model/ReportPorts.h"
+#include "engine/model/ScanCoverage.h"
 
 namespace orv {
 
@@ -22,6 +23,7 @@ class ScanProgress;
 class SIRule;
 class SIRuleFactory;
 class SITableStore;
+class StreamClock;
 class TableRepetitionMonitor;
 class ViolationLog;
 class ViolationSink;
@@ -34,11 +36,15 @@ class ViolationSink;
 // exports, then empties the store. At scan start it clears the log and the reports; at scan end
 // it finishes the log and saves the reports.
 //
-// Once the scan is aborted, the end of an input does at most a bounded number of items more of
-// that work (WorkAfterAbort): what the allowance does not reach is left out, and the log then
-// claims no absence of violations or dynamic changes; nor does it for a scan that ended no input,
-// nor when the Stop kept EIT tables of an input (held ones, schedules) from the listeners, whose
-// rules therefore never ran (the EIT left out says so).
+// Once the scan is aborted, the input does at most a bounded number of items more of that work
+// (WorkAfterAbort), the services and programs the rules of tables still coming visit included:
+// what the allowance does not reach is left out.
+//
+// What the scan covered (ScanCoverage) is settled here as each input ends and handed to the rules,
+// checks and lists of the end of the input, which speak of a stopped scan's part read and claim
+// nothing missing that it did not read far enough to find; the log claims no absence of violations
+// or dynamic changes unless it says the findings are complete (an input ended, and a Stop kept
+// nothing from the rules: no work cut short, no EIT table held back, no PMT left unasked).
 //
 // No lock: table events run on "Searcher", onInput and onEnd on "ScanRunner", reset and finish on
 // the caller's scan thread, and these never overlap.
@@ -76,6 +82,14 @@ public:
 
     // Items of the work at the end of an input still done once the scan is aborted.
     void setItemsAfterAbort(uint64_t items) { itemsAfterAbort_ = items; }
+    // The stream's clock (borrowed; null: nothing is timed): what an input covered, and where the
+    // store places each SDT.
+    void setStreamClock(const StreamClock* clock);
+    // Whether the input was read to its end (asked once it has ended; empty: an aborted scan's
+    // input counts as stopped). A scan aborted after that read the whole capture.
+    void setInputReadWhole(std::function<bool()> readWhole) { inputReadWhole_ = std::move(readWhole); }
+    // What the scan covered so far (its last input's part read).
+    const ScanCoverage& coverage() const { return coverage_; }
 
     SITableStore* store() const { return store_.get(); }
     SIRuleFactory* ruleFactory() const { return ruleFactory_.get(); }
@@ -87,8 +101,14 @@ public:
     // Whether a Stop kept the PMT of a program of the input from being asked for (its rules did
     // not run); asked once the input has ended. Empty: no PMT is ever left unasked.
     void setPmtsNotAsked(std::function<bool()> notAsked) { pmtsNotAsked_ = std::move(notAsked); }
+    // Called as each table reaches the coordinator, before its rule runs, with its kind ("PAT",
+    // "SDT", "TDT/TOT"...): where a test stops a scan. Set before the scan.
+    void setTableHook(std::function<void(const char* table)> hook) { tableHook_ = std::move(hook); }
 
 private:
+    void reached(const char* table);
+    // Runs the rule into the log while the work after an abort goes on.
+    void check(std::unique_ptr<SIRule> rule);
     void count();
     ListReport* report(ListReportSlot slot) const { return reports_[static_cast<size_t>(slot)].get(); }
     // One list report update of the end of an input; a missing report is skipped.
@@ -117,12 +137,15 @@ private:
     std::unique_ptr<SITableStore> store_;
     std::unique_ptr<SIRuleFactory> ruleFactory_;
     uint64_t itemsAfterAbort_ = WorkAfterAbort::kItems;
+    // The work after an abort of the current input (made afresh by onInput), shared by the rules
+    // and the end of the input.
+    WorkAfterAbort work_;
     EitLeftOutSource* eitLeftOut_ = nullptr;
     std::function<bool()> pmtsNotAsked_;
-    // An input of this scan ended (a scan refused before it read anything has none).
-    bool inputEnded_ = false;
-    // An abort cut the end of an input of this scan short, or kept tables of it from their rules.
-    bool findingsCutShort_ = false;
+    std::function<void(const char*)> tableHook_;
+    std::function<bool()> inputReadWhole_;
+    const StreamClock* clock_ = nullptr;
+    ScanCoverage coverage_;
 };
 
 }  // namespace orv

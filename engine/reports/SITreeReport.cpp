@@ -101,6 +101,9 @@ bool SITreeReport::hasDocument() const {
 
 int32_t SITreeReport::writeToDocuments(TreeWriterPtr writer) {
     if (!writer) return -1;
+    // Past a Stop no table is weighed or written (either would walk all of it: the services of an
+    // SDT of tens of thousands of them): the tree ends where the scan was stopped.
+    if (stopped_ && stopped_()) return -1;
     if (hasDocument()) {
         // Every document is handed the same calls: the table is weighed once, before any of them
         // gets it, by what it adds to the XML file (its end tags and the root's included).

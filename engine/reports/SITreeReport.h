@@ -19,9 +19,13 @@
 // and every later schedule of the scan are left out (a stream whose EIT stores fill up with events
 // of a few bytes each would otherwise write a gigabyte of XML); one "VIOLATIONS" row per input
 // counts them ("SITree.ScheduleLimit").
+//
+// Once the scan is stopped, the tables that still reach the report are neither weighed nor written:
+// the documents end as they stood at the Stop (a table being written then is written whole).
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -64,6 +68,9 @@ public:
     ~SITreeReport() override;
     SITreeReport(const SITreeReport&) = delete;
     SITreeReport& operator=(const SITreeReport&) = delete;
+
+    // Whether the scan is stopped, asked before each table (empty: never). Set before the scans.
+    void setStopped(std::function<bool()> stopped) { stopped_ = std::move(stopped); }
 
     // Scan start: nothing written yet.
     int reset() override;
@@ -127,6 +134,7 @@ private:
     DocumentBudget schedules_;  // the EIT schedule documents
     // Where the SI tree documents of the input stand, weighed as the XML file holds them.
     MeteredTreeDoc::State documents_;
+    std::function<bool()> stopped_;
 };
 
 std::unique_ptr<SITreeReport> newSITreeReport(const EngineSettings* settings, std::span<SITreeView* const> views,

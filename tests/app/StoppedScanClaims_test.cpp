@@ -227,12 +227,13 @@ TEST(StoppedScanClaims, CaRowsOfAStoppedScanCountEverySectionTheReadPartCarried)
             const CaRow& row = scan.rows.at(pid);
             // Every section routed on the PID, none fewer: the Stop keeps what the filter held
             // unhandled from the dump files only. A PID that carried none before the Stop says
-            // how long it was read, or that the length is unknown.
+            // how long it was read before the Stop, or that the length is unknown.
             EXPECT_EQ(row.sections, scan.started.at(pid));
             if (row.sections > 0) {
                 EXPECT_EQ(row.comment, "");
             } else {
-                EXPECT_EQ(row.comment.rfind("No Sections in the ", 0), 0u) << row.comment;
+                EXPECT_EQ(row.comment.rfind("No Sections ", 0), 0u) << row.comment;
+                EXPECT_NE(row.comment.find(" before the scan was stopped"), std::string::npos) << row.comment;
             }
             if (pid == ecmPids[0] && c.stopAt != 0) {
                 EXPECT_GE(row.sections, c.stopAt);
@@ -520,7 +521,8 @@ TEST(StoppedScanClaims, ComponentAndCarouselRowsOfAStoppedScanClaimNothingAbsent
 // following section, and the schedules. A scan stopped during the read hands on neither, so their
 // rules never run, and neither the violations list nor the dynamic changes list says there were
 // none. Read to its end, the same input has its "No SI Dynamic updates detected" (it has no dynamic
-// change), and so has a stopped scan of an input without EIT: nothing was kept from the rules.
+// change), and a stopped scan of an input without EIT says so of the part read: nothing was kept
+// from the rules.
 TEST(StoppedScanClaims, AStopThatKeptEitTablesFromTheirRulesClaimsNoFindingAbsent)
 {
     constexpr uint16_t kServices = 8;
@@ -585,7 +587,8 @@ TEST(StoppedScanClaims, AStopThatKeptEitTablesFromTheirRulesClaimsNoFindingAbsen
         const StoppedScan stopped = scanStopped(input, {0x0000}, 0x0000, kStopAtPat, setup);
         ASSERT_TRUE(stopped.stopped);
         const bool eitKept = c.held || c.schedule;
-        EXPECT_EQ(firstCells(stopped.lists.at("DYNAMICCHANGES")), eitKept ? std::vector<std::string>{} : none);
+        const std::vector<std::string> noneRead{"No SI Dynamic updates detected before the scan was stopped"};
+        EXPECT_EQ(firstCells(stopped.lists.at("DYNAMICCHANGES")), eitKept ? std::vector<std::string>{} : noneRead);
         for (const RecordedRow& row : stopped.lists.at("VIOLATIONS"))
             EXPECT_NE(row.cells.at(0), "No SI Violations detected");
     }

@@ -69,6 +69,8 @@ int InputFileList::select(int32_t id)
         return -1;
     fileSource_->close();
     selected_ = false;
+    readWhole_.store(false, std::memory_order_release);
+    stoppedRead_ = false;
     const Entry* found = nullptr;
     for (const Entry& entry : entries_)
         if (entry.used && entry.id == id) {
@@ -128,8 +130,13 @@ void InputFileList::relay(int32_t code, int32_t value)
     // The tuner hears only of progress and the end (what a stopped input covered is the packets it
     // routed, which the stream clock counts). The monitor says where a table was last sent before
     // the end it was told.
-    if (code == FileSource::kInputStopped && monitor_ != nullptr)
-        monitor_->markInputStopped();
+    if (code == FileSource::kInputStopped) {
+        stoppedRead_ = true;
+        if (monitor_ != nullptr)
+            monitor_->markInputStopped();
+    }
+    if (code == FileSource::kInputEnded)
+        readWhole_.store(!stoppedRead_, std::memory_order_release);
     if ((code == FileSource::kInputEnded || code == FileSource::kProgress) && callback_)
         callback_(code, value);
 }

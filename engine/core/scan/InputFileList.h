@@ -3,6 +3,7 @@
 #include "orvane/InputFiles.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -62,6 +63,9 @@ public:
     int setProgressCallback(ProgressCallback callback);
     // The selected entry's path, or "" when nothing is selected.
     const char* currentPath() const;
+    // The selected file was read to its end (not stopped before it, nor kept from starting): what
+    // the scan covered is the whole capture. Any thread.
+    bool readWhole() const { return readWhole_.load(std::memory_order_acquire); }
 
     FileSource* fileSource() { return fileSource_.get(); }
 
@@ -78,6 +82,8 @@ private:
     TableRepetitionMonitorPort* monitor_;
     ScanProgress* progress_;
     std::unique_ptr<FileSource> fileSource_;
+    std::atomic<bool> readWhole_{false};
+    bool stoppedRead_ = false;  // the reader's thread, between select and the end it reports
     bool selected_ = false;
     int32_t currentId_ = 0;
     ProgressCallback callback_;

@@ -25,7 +25,7 @@ RequestMap::~RequestMap()
 void RequestMap::remember(uint32_t key, TableRequest* request)
 {
     if (request != nullptr)
-        requests_[key] = request;
+        requests_[key] = {request, made_++};
 }
 
 void RequestMap::finish(TableRequest* request)
@@ -36,9 +36,14 @@ void RequestMap::finish(TableRequest* request)
 
 void RequestMap::cancelAll()
 {
-    for (auto& [key, request] : requests_)
-        finish(request);
+    std::vector<Held> latestFirst;
+    latestFirst.reserve(requests_.size());
+    for (const auto& [key, held] : requests_)
+        latestFirst.push_back(held);
+    std::sort(latestFirst.begin(), latestFirst.end(), [](const Held& a, const Held& b) { return a.made > b.made; });
     requests_.clear();
+    for (const Held& held : latestFirst)
+        finish(held.request);
 }
 
 int PmtRequester::onPat(PatTable* pat, TableSink* queue, void* label)

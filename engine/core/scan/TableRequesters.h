@@ -54,20 +54,28 @@ public:
         const auto end = requests_.upper_bound(last);
         for (auto it = requests_.lower_bound(first); it != end;) {
             if (drop(it->first)) {
-                finish(it->second);
+                finish(it->second.request);
                 it = requests_.erase(it);
             } else {
                 ++it;
             }
         }
     }
-    // Cancels, releases and forgets every request.
+    // Cancels, releases and forgets every request, the latest made first: a request still waiting
+    // for a section filter is made after those that hold one, so none of the filters given back on
+    // the way is handed to a request about to be cancelled (tens of thousands of PMT requests would
+    // otherwise start as many filters at the end of the input, after a Stop as well).
     void cancelAll();
     size_t size() const { return requests_.size(); }
 
 private:
+    struct Held {
+        TableRequest* request = nullptr;
+        uint64_t made = 0;  // the order in which the requests were made
+    };
     static void finish(TableRequest* request);
-    std::map<uint32_t, TableRequest*> requests_;
+    std::map<uint32_t, Held> requests_;
+    uint64_t made_ = 0;
 };
 
 // The PMT of every program of the PAT (key program_number). Each PAT's program loop is read once

@@ -45,12 +45,12 @@ class EventCridCollector final : public CridCollector {
 public:
     EventCridCollector() : sets_{CridSet(&authorities_), CridSet(&authorities_), CridSet(&authorities_)} {}
 
-    void collectSdtAuthorities(const SdtTable* table) override
+    void collectSdtAuthorities(const SdtTable* table, WorkAfterAbort* work = nullptr) override
     {
         if (table == nullptr)
             return;
         EntryIterator<SdtService>* services = reading(*table).getServiceLoop();
-        while (services != nullptr && services->hasNext()) {
+        while (services != nullptr && services->hasNext() && nextItem(work)) {
             SdtService* service = services->next();
             if (service == nullptr)
                 continue;

@@ -16,29 +16,34 @@ std::unique_ptr<DvbString> copyOf(const DvbString* text)
     return text != nullptr ? text->clone() : nullptr;
 }
 
-// Adds the record of a transport stream while the work goes on: false once it stops. A record
-// weighs its services.
-bool addTransportStream(TransportStreamList& streams, const TransportStreamSources& sources, WorkAfterAbort* work)
+// Adds the record of a transport stream while the work goes on: false once it stops. Building it
+// asks the work before each service its tables name, kept or only counted past the bound; a record
+// the work stopped is not added.
+bool addTransportStream(TransportStreamList& streams, TransportStreamSources sources, WorkAfterAbort* work)
 {
     if (!nextItem(work))
         return false;
-    streams.push_back(std::make_unique<TransportStreamRecord>(sources));
-    countItems(work, streams.back()->countServices());
+    sources.work = work;
+    auto record = std::make_unique<TransportStreamRecord>(sources);
+    if (workStopped(work))
+        return false;
+    streams.push_back(std::move(record));
     return true;
 }
 
 // The target region database of the NIT (none: the undefined network) and the SDTs, while the
-// work goes on (it weighs the SDTs it reads); null once it stops.
+// work goes on (it asks before each service of the SDTs); null once it stops.
 std::unique_ptr<TargetRegionDatabase> targetRegionsOf(NitTable* nit, const std::vector<SdtTable*>& sdts,
                                                       WorkAfterAbort* work)
 {
-    if (!nextItem(work, 1 + sdts.size()))
+    if (!nextItem(work))
         return nullptr;
     TargetRegionCollector regions;
     if (nit != nullptr)
         regions.addNit(nit);
     regions.addSdts(sdts);
-    return regions.buildTargetRegions();
+    std::unique_ptr<TargetRegionDatabase> database = regions.buildTargetRegions(work);
+    return workStopped(work) ? nullptr : std::move(database);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TransportStreamRecord::TransportStreamRecord(const TransportStreamSources& sourc
 
     TransportStreamServiceBuilder builder(sources.targetRegions, sources.events, sources.collector);
     services_ = builder.build(sources.nit, sources.loopEntry, sources.batEntry, sources.sdt,
-                              actual_ ? sources.pmts : nullptr);
+                              actual_ ? sources.pmts : nullptr, sources.work);
     servicesLeftOut_ = builder.countLeftOut();
 }
 

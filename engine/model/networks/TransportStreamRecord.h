@@ -30,6 +30,9 @@ struct TransportStreamSources {
     const TargetRegionDatabase* targetRegions = nullptr;
     const EventTableStore* events = nullptr;
     ServiceCollector* collector = nullptr;
+    // Asked before each service the tables name (null: all are read); a record it stopped is
+    // incomplete and not kept.
+    WorkAfterAbort* work = nullptr;
 };
 
 // One transport stream of the network list: its identifiers, delivery system texts, content

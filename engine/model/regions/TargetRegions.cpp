@@ -152,7 +152,7 @@ void TargetRegionCollector::addSdts(const std::vector<SdtTable*>& sdts)
         addSdt(sdt);
 }
 
-std::unique_ptr<TargetRegionDatabase> TargetRegionCollector::buildTargetRegions() const
+std::unique_ptr<TargetRegionDatabase> TargetRegionCollector::buildTargetRegions(WorkAfterAbort* work) const
 {
     auto database = std::make_unique<TargetRegionDatabase>();
     for (NitTable* nit : nits_) {
@@ -171,6 +171,8 @@ std::unique_ptr<TargetRegionDatabase> TargetRegionCollector::buildTargetRegions(
     for (SdtTable* sdt : sdts_) {
         EntryIterator<SdtService>* services = sdt->getServiceLoop();
         while (services != nullptr && services->hasNext()) {
+            if (!nextItem(work))
+                return database;
             SdtService* service = services->next();
             if (service == nullptr)
                 continue;

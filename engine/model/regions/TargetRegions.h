@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/engine/WorkAfterAbort.h"
+
 namespace orv {
 
 class DvbString;
@@ -90,8 +92,9 @@ public:
     void addNit(NitTable* nit);
     void addSdt(SdtTable* sdt);
     void addSdts(const std::vector<SdtTable*>& sdts);
-    // A new database that belongs to the caller.
-    std::unique_ptr<TargetRegionDatabase> buildTargetRegions() const;
+    // A new database that belongs to the caller. work is asked before each service of an SDT
+    // (null: all are read); once it stops, the database is left as far as it came.
+    std::unique_ptr<TargetRegionDatabase> buildTargetRegions(WorkAfterAbort* work = nullptr) const;
 
 private:
     std::vector<NitTable*> nits_;

@@ -4,13 +4,17 @@
 
 namespace orv {
 
+uint64_t eitPeriodMs(const ServiceRecord& service, bool schedule)
+{
+    return schedule                               ? kEitSchedulePeriodMs
+           : service.getSdtSignalling().actual ? kEitPfActualPeriodMs
+                                                  : kEitPfOtherPeriodMs;
+}
+
 std::optional<uint64_t> eitNotYetDueMs(const ServiceRecord& service, bool schedule)
 {
     const SdtSignalling& signalling = service.getSdtSignalling();
-    const uint64_t periodMs = schedule            ? kEitSchedulePeriodMs
-                              : signalling.actual ? kEitPfActualPeriodMs
-                                                  : kEitPfOtherPeriodMs;
-    if (coversPeriod(signalling.ranMs, periodMs))
+    if (coversPeriod(signalling.ranMs, eitPeriodMs(service, schedule)))
         return std::nullopt;
     return signalling.ranMs;
 }

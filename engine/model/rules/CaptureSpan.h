@@ -68,6 +68,10 @@ inline bool coversPeriod(std::optional<uint64_t> ranMs, uint64_t periodMs)
     return periodCoverage(ranMs, periodMs) != PeriodCoverage::Short;
 }
 
+// The repetition period of the EIT a service's SDT entry promises: the schedule, or
+// present/following of the actual or of another transport stream.
+uint64_t eitPeriodMs(const ServiceRecord& service, bool schedule);
+
 // The milliseconds the capture ran after an SDT first described the service, when that is less
 // than the repetition period of the EIT its SDT entry promises (the schedule, or present/following
 // of the actual or of another transport stream): that EIT was not due yet. None when the capture

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/model/ScanCoverage.h"
 #include "engine/model/rules/CaptureSpan.h"
 #include "engine/model/rules/RuleLocationFactory.h"
 #include "engine/model/store/SITableStore.h"
@@ -18,13 +19,15 @@ int32_t EndOfScanRule::check(ViolationLog* log)
     std::unique_ptr<RuleLocation> location = locations_.forPat(pat);
     if (!location)
         return 0;
+    const ScanCoverage whole;
+    const ScanCoverage& coverage = context_.coverage != nullptr ? *context_.coverage : whole;
     EntryIterator<PatProgram>* programs = pat->getProgramLoop();
-    while (programs != nullptr && programs->hasNext()) {
+    while (programs != nullptr && programs->hasNext() && nextItem(context_.work)) {
         const PatProgram* program = programs->next();
         if (program == nullptr || program->getProgramNumber() == 0)
             continue;
         if (store_.findPmt(program->getProgramNumber()) != nullptr) {
-            if (versionsNotWatched_ && versionsNotWatched_(program->getPid()))
+            if (context_.versionsNotWatched && context_.versionsNotWatched(program->getPid()))
                 log->reportViolation(location.get(), "PAT.PmtVersionsNotWatched", 1,
                                      "%s has PMT map (0x%04X) for program %d: its PMT came, but that PID was not "
                                      "watched for new versions to the end of the input, the engine had no section "
@@ -32,22 +35,30 @@ int32_t EndOfScanRule::check(ViolationLog* log)
                                      location->getText(), program->getPid(), program->getProgramNumber());
             continue;
         }
-        if (notAsked_ && notAsked_(program->getProgramNumber()))
+        if (context_.notAsked && context_.notAsked(program->getProgramNumber()))
             continue;
-        if (notWatched_ && notWatched_(program->getPid())) {
+        if (context_.notWatched && context_.notWatched(program->getPid())) {
             log->reportViolation(location.get(), "PAT.ProgramNotWatched", 1,
                                  "%s has PMT map (0x%04X) for program %d: its PMT was not looked for all through "
                                  "the input, the engine had no section filter free for that PID",
                                  location->getText(), program->getPid(), program->getProgramNumber());
             continue;
         }
-        const std::optional<uint64_t> ranMs = dueSince_ ? dueSince_(program->getProgramNumber()) : std::nullopt;
+        const std::optional<uint64_t> ranMs =
+            context_.dueSince ? context_.dueSince(program->getProgramNumber()) : std::nullopt;
         if (!coversPeriod(ranMs, kPmtPeriodMs)) {
-            const std::string seconds = captureSecondsText(*ranMs);
+            const std::string stretch = coverage.stretchText(*ranMs, "after the PAT named it");
             log->reportViolation(location.get(), "PAT.ProgramShortCapture", 1,
-                                 "%s has PMT map (0x%04X) for program %d but PMT was not sent for the %s s of the "
-                                 "capture after the PAT named it",
-                                 location->getText(), program->getPid(), program->getProgramNumber(), seconds.c_str());
+                                 "%s has PMT map (0x%04X) for program %d but PMT was not sent for the %s",
+                                 location->getText(), program->getPid(), program->getProgramNumber(), stretch.c_str());
+            continue;
+        }
+        if (!coverage.mayClaimMissing(ranMs, kPmtPeriodMs)) {
+            // A stopped scan whose length is not known: the rest of the input may hold the PMT.
+            log->reportViolation(location.get(), "PAT.ProgramNotSeen", 1,
+                                 "%s has PMT map (0x%04X) for program %d but PMT was not seen %s",
+                                 location->getText(), program->getPid(), program->getProgramNumber(),
+                                 coverage.unknownLengthText());
             continue;
         }
         log->reportViolation(location.get(), "PAT.ProgramMissing", 0,

@@ -5,13 +5,15 @@
 
 #include "engine/core/common/EngineSettings.h"
 #include "engine/core/sicache/EitLeftOut.h"
+#include "engine/model/ScanCoverage.h"
 #include "engine/model/rules/CaptureSpan.h"
 #include "engine/model/violations/ViolationSink.h"
 
 namespace orv {
 
 void EndOfScanServiceChecks::checkServicesAtScanEnd(const NetworkList* networks, const ProgramList* programs,
-                                                    const ImageIconList* imageIcons, WorkAfterAbort* work)
+                                                    const ImageIconList* imageIcons, WorkAfterAbort* work,
+                                                    const ScanCoverage* coverage)
 {
     if (sink_ == nullptr)
         return;
@@ -21,6 +23,8 @@ void EndOfScanServiceChecks::checkServicesAtScanEnd(const NetworkList* networks,
     if (workStopped(work))
         return;
     work_ = work;
+    const ScanCoverage whole;
+    coverage_ = coverage != nullptr ? coverage : &whole;
     if (networks != nullptr)
         checkEitSignalling(*networks);
     if (programs != nullptr)
@@ -28,6 +32,7 @@ void EndOfScanServiceChecks::checkServicesAtScanEnd(const NetworkList* networks,
     if (imageIcons != nullptr)
         checkImageIcons(*imageIcons);
     work_ = nullptr;
+    coverage_ = nullptr;
 }
 
 void EndOfScanServiceChecks::checkEitSignalling(const NetworkList& networks)
@@ -111,11 +116,16 @@ void EndOfScanServiceChecks::reportEitNotSeen(const ServiceRecord& service, bool
     const std::string shortCapture = std::string(flag) + ".ShortCapture";
     const std::string error = std::string(flag) + ".Error";
     if (const std::optional<uint64_t> ranMs = eitNotYetDueMs(service, schedule)) {
-        const std::string seconds = captureSecondsText(*ranMs);
-        sink_->report(shortCapture.c_str(), 1,
-                      "Service %d %s information not seen for the %s s of the capture after the SDT signalled it "
-                      "(%s=1)",
-                      service.getServiceId(), what, seconds.c_str(), flag);
+        const std::string stretch = coverage_->stretchText(*ranMs, "after the SDT signalled it");
+        sink_->report(shortCapture.c_str(), 1, "Service %d %s information not seen for the %s (%s=1)",
+                      service.getServiceId(), what, stretch.c_str(), flag);
+        return;
+    }
+    if (!coverage_->mayClaimMissing(service.getSdtSignalling().ranMs, eitPeriodMs(service, schedule))) {
+        // A stopped scan whose length is not known: the rest of the input may hold the EIT.
+        const std::string notSeen = std::string(flag) + ".NotSeen";
+        sink_->report(notSeen.c_str(), 1, "Service %d %s information not seen %s (%s=1)", service.getServiceId(),
+                      what, coverage_->unknownLengthText(), flag);
         return;
     }
     sink_->report(error.c_str(), 0, "Service %d %s information is absent when signalled as present (%s=1)",

@@ -7,6 +7,7 @@ namespace orv {
 
 class EitLeftOutSource;
 class EngineSettings;
+class ScanCoverage;
 class ViolationSink;
 
 // The checks made on the SI model when an input ends, through the violation sink: the EIT flags of
@@ -17,7 +18,8 @@ class ViolationSink;
 // service; a capture that ended sooner says how long it ran, as information. Nor is EIT absent
 // that may have come and not reached the tables, because the EIT stores of the input turned it
 // away at their bounds (one row, "EIT.StoreLimit", says how much they turned away) or the scan was
-// stopped before it was handed on.
+// stopped before it was handed on. A stopped scan speaks of its part read, and calls EIT absent only
+// where that part ran the EIT's period after the SDT (ScanCoverage).
 class EndOfScanServiceChecks {
 public:
     // Both borrowed; without settings the EIT schedule is taken as not scanned.
@@ -28,9 +30,10 @@ public:
 
     // Each part is skipped when its list is null. work is asked before each service, program and
     // RCT record (null: all are checked); once it has stopped, only the row of what the EIT stores
-    // left out is written.
+    // left out is written. coverage: what the scan covered (null: an input read to its end).
     void checkServicesAtScanEnd(const NetworkList* networks, const ProgramList* programs,
-                                const ImageIconList* imageIcons, WorkAfterAbort* work = nullptr);
+                                const ImageIconList* imageIcons, WorkAfterAbort* work = nullptr,
+                                const ScanCoverage* coverage = nullptr);
 
 private:
     void checkEitSignalling(const NetworkList& networks);
@@ -47,7 +50,8 @@ private:
     const EngineSettings* settings_;
     ViolationSink* sink_;
     EitLeftOutSource* eitLeftOut_ = nullptr;
-    WorkAfterAbort* work_ = nullptr;  // during checkServicesAtScanEnd
+    WorkAfterAbort* work_ = nullptr;             // during checkServicesAtScanEnd
+    const ScanCoverage* coverage_ = nullptr;     // during checkServicesAtScanEnd
 };
 
 }  // namespace orv

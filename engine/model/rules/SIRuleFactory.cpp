@@ -69,7 +69,7 @@ SIRulePtr SIRuleFactory::newPATRule(PatTable* pat)
     auto location = locationFactory_->forPat(pat);
     if (!location)
         return nullptr;
-    return std::make_unique<PATRule>(*pat, std::move(location), store_);
+    return std::make_unique<PATRule>(*pat, std::move(location), store_, work_);
 }
 
 SIRulePtr SIRuleFactory::newPMTRule(PmtTable* pmt)
@@ -147,12 +147,13 @@ SIRulePtr SIRuleFactory::newDescriptorRule(RuleLocation* location, uint32_t priv
     return nullptr;
 }
 
-SIRulePtr SIRuleFactory::newEndOfScanRule()
+SIRulePtr SIRuleFactory::newEndOfScanRule(const ScanCoverage* coverage)
 {
     if (store_ == nullptr || !locationFactory_)
         return nullptr;
-    return std::make_unique<EndOfScanRule>(*locationFactory_, *store_, notWatched_, dueSince_, notAsked_,
-                                           versionsNotWatched_);
+    return std::make_unique<EndOfScanRule>(
+        *locationFactory_, *store_,
+        EndOfScanRule::Context{notWatched_, dueSince_, notAsked_, coverage, work_, versionsNotWatched_});
 }
 
 std::unique_ptr<SIRuleFactory> newSIRuleFactory(SITableStore* store, TableRepetitionMonitor* repetitionMonitor)

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/core/engine/WorkAfterAbort.h"
 #include "engine/model/rules/EndOfScanRule.h"
 #include "engine/model/rules/SIRule.h"
 
@@ -23,6 +24,7 @@ class SdtTable;
 class TdtTotTable;
 class RuleLocation;
 class RuleLocationFactory;
+class ScanCoverage;
 class SITableStore;
 class TableRepetitionMonitor;
 
@@ -59,8 +61,9 @@ public:
     SIRulePtr newDescriptorLoopRule(RuleLocation* location, DescriptorIterator* iterator);
     // The rule of one descriptor (see chooseDescriptorRule); null when it has none.
     SIRulePtr newDescriptorRule(RuleLocation* location, uint32_t privateDataSpecifier, DescriptorAccessor* descriptor);
-    // The end-of-input rule; null without a store.
-    SIRulePtr newEndOfScanRule();
+    // The end-of-input rule, speaking of what the scan covered (null: an input read to its end);
+    // null without a store.
+    SIRulePtr newEndOfScanRule(const ScanCoverage* coverage = nullptr);
     // Tells the end-of-input rule which PIDs the engine could not watch.
     void setPidNotWatched(PidNotWatched notWatched) { notWatched_ = std::move(notWatched); }
     // Whether the engine stopped watching a PID after its table came (see EndOfScanRule).
@@ -69,6 +72,11 @@ public:
     void setProgramDueSince(ProgramDueSince dueSince) { dueSince_ = std::move(dueSince); }
     // Tells the end-of-input rule which programs' PMT a stopped scan did not ask for.
     void setProgramNotAsked(ProgramNotAsked notAsked) { notAsked_ = std::move(notAsked); }
+    // The work of the input after an abort (borrowed; null: never stops): the rules that walk the
+    // services or programs of a table ask it before each one, so that a table of tens of thousands
+    // of them still reaching the rules after a Stop costs at most the allowance.
+    void setWork(WorkAfterAbort* work) { work_ = work; }
+    WorkAfterAbort* work() const { return work_; }
 
     RuleLocationFactory* locationFactory() const { return locationFactory_.get(); }
     const DvbRegistry* registry() const { return registry_.get(); }
@@ -84,6 +92,7 @@ private:
     PidNotWatched versionsNotWatched_;
     ProgramDueSince dueSince_;
     ProgramNotAsked notAsked_;
+    WorkAfterAbort* work_ = nullptr;
 };
 
 std::unique_ptr<SIRuleFactory> newSIRuleFactory(SITableStore* store, TableRepetitionMonitor* repetitionMonitor);

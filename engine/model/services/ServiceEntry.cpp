@@ -68,13 +68,15 @@ ServiceEntry* ServiceListBuilder::existing(uint16_t transportStreamId, uint16_t 
     return found != services_.end() ? found->second : nullptr;
 }
 
-void ServiceListBuilder::addServiceLists(ServiceEntryList& list, TransportStreamEntry& entry)
+void ServiceListBuilder::addServiceLists(ServiceEntryList& list, TransportStreamEntry& entry, WorkAfterAbort* work)
 {
     const uint16_t transportStreamId = entry.getTransportStreamId();
     forEachDescriptor<ServiceListDescriptor>(
         entry.getDescriptorsByTag(kTagServiceList, -1), DescriptorKind::ServiceList,
         [&](ServiceListDescriptor& services) {
             for (; services.hasEntry(); services.next()) {
+                if (!nextItem(work))
+                    return false;
                 const uint16_t serviceId = services.getServiceId();
                 ServiceEntry* service = takeOrCreate(list, serviceKey(transportStreamId, serviceId));
                 if (service == nullptr)
@@ -88,10 +90,10 @@ void ServiceListBuilder::addServiceLists(ServiceEntryList& list, TransportStream
         });
 }
 
-void ServiceListBuilder::addSdtServices(ServiceEntryList& list, SdtTable& sdt)
+void ServiceListBuilder::addSdtServices(ServiceEntryList& list, SdtTable& sdt, WorkAfterAbort* work)
 {
     EntryIterator<SdtService>* loop = sdt.getServiceLoop();
-    while (loop != nullptr && loop->hasNext()) {
+    while (loop != nullptr && loop->hasNext() && nextItem(work)) {
         SdtService* sdtService = loop->next();
         if (sdtService == nullptr)
             continue;
@@ -177,7 +179,7 @@ void ServiceListBuilder::applyServiceAttributes(TransportStreamEntry& entry)
 
 ServiceEntryList ServiceListBuilder::build(NitTable* nit, TransportStreamEntry* nitEntry,
                                            TransportStreamEntry* batEntry, SdtTable* sdt,
-                                           const std::vector<PmtTable*>* pmts)
+                                           const std::vector<PmtTable*>* pmts, WorkAfterAbort* work)
 {
     ServiceEntryList list;
     services_.clear();
@@ -185,9 +187,11 @@ ServiceEntryList ServiceListBuilder::build(NitTable* nit, TransportStreamEntry* 
     networkKind_ = networkKinds_.resolve(nit, sdt);
 
     if (nitEntry != nullptr)
-        addServiceLists(list, *nitEntry);
-    if (sdt != nullptr)
-        addSdtServices(list, *sdt);
+        addServiceLists(list, *nitEntry, work);
+    if (sdt != nullptr && !workStopped(work))
+        addSdtServices(list, *sdt, work);
+    if (workStopped(work))
+        return list;
 
     // A program is the service of the same number in this transport stream. Without a loop entry
     // the SDT names the transport stream.

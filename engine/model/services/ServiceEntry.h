@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/core/engine/WorkAfterAbort.h"
 #include "engine/model/events/LinkageInfo.h"
 #include "engine/model/services/ContentManagement.h"
 
@@ -137,8 +138,10 @@ public:
 
     // Any argument may be null (the steps that need it are left out). The tables are read, which
     // moves their entry and descriptor iterators; none is kept. The entries belong to the caller.
+    // work is asked before each service the NIT entry's service lists and the SDT name, kept or
+    // only counted (null: all are read); once it stops, the list is left as far as it came.
     ServiceEntryList build(NitTable* nit, TransportStreamEntry* nitEntry, TransportStreamEntry* batEntry,
-                           SdtTable* sdt, const std::vector<PmtTable*>* pmts);
+                           SdtTable* sdt, const std::vector<PmtTable*>* pmts, WorkAfterAbort* work = nullptr);
     // The services the last build's tables named that the list had no room for, each counted once
     // however many times the tables name it.
     size_t countLeftOut() const { return leftOut_.size(); }
@@ -147,8 +150,8 @@ private:
     // The entry under the key, or a new one added to the list and the map; null when the list is
     // full (the key is then counted as left out).
     ServiceEntry* takeOrCreate(ServiceEntryList& list, uint32_t key);
-    void addServiceLists(ServiceEntryList& list, TransportStreamEntry& entry);
-    void addSdtServices(ServiceEntryList& list, SdtTable& sdt);
+    void addServiceLists(ServiceEntryList& list, TransportStreamEntry& entry, WorkAfterAbort* work);
+    void addSdtServices(ServiceEntryList& list, SdtTable& sdt, WorkAfterAbort* work);
     ServiceEntry* existing(uint16_t transportStreamId, uint16_t serviceId) const;
     void applyLogicalChannels(TransportStreamEntry& entry);
     void applyHdSimulcast(TransportStreamEntry& entry);

@@ -140,11 +140,13 @@ ServiceEvents TransportStreamServiceBuilder::eventsOf(const ServiceEntry& servic
 
 ServiceRecordList TransportStreamServiceBuilder::build(NitTable* nit, TransportStreamEntry* nitEntry,
                                                        TransportStreamEntry* batEntry, SdtTable* sdt,
-                                                       const std::vector<PmtTable*>* pmts)
+                                                       const std::vector<PmtTable*>* pmts, WorkAfterAbort* work)
 {
     ServiceListBuilder services;
-    ServiceEntryList entries = services.build(nit, nitEntry, batEntry, sdt, pmts);
+    ServiceEntryList entries = services.build(nit, nitEntry, batEntry, sdt, pmts, work);
     leftOut_ = services.countLeftOut();
+    if (workStopped(work))
+        return {};
     if (collector_ != nullptr)
         collector_->addServices(entries);
     ServiceRecordList records;

@@ -165,9 +165,10 @@ public:
     void setTargetRegionDatabase(const TargetRegionDatabase* database) { database_ = database; }
 
     // The records of the transport stream, or an empty list when no service is named. The tables
-    // are read (their iterators move) and not kept.
+    // are read (their iterators move) and not kept. work: see ServiceListBuilder::build; a list
+    // it stopped makes no record.
     ServiceRecordList build(NitTable* nit, TransportStreamEntry* nitEntry, TransportStreamEntry* batEntry,
-                            SdtTable* sdt, const std::vector<PmtTable*>* pmts);
+                            SdtTable* sdt, const std::vector<PmtTable*>* pmts, WorkAfterAbort* work = nullptr);
     // The services the last build's tables named past ServiceListBuilder::kMaxServices: no record.
     size_t countLeftOut() const { return leftOut_; }
 

@@ -101,7 +101,7 @@ void PidUsageListBuilder::addPat(const PatTable* pat)
         return;
     addTableRecord(kPidPat, TableKind::Table, "PAT");
     EntryIterator<PatProgram>* programs = readable(pat)->getProgramLoop();
-    while (programs != nullptr && programs->hasNext()) {
+    while (programs != nullptr && programs->hasNext() && nextItem(work_)) {
         const PatProgram* program = programs->next();
         if (program == nullptr)
             continue;

@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "engine/core/engine/WorkAfterAbort.h"
 #include "engine/model/classify/PidDescriber.h"
 #include "engine/model/store/ModelBuilder.h"
 #include "engine/model/store/PidUsageMap.h"
@@ -24,6 +25,8 @@ public:
 
     // Frees every record of the current map.
     void reset() override;
+    // Asked before each program of a PAT (borrowed; null: every program is added).
+    void setWork(WorkAfterAbort* work) { work_ = work; }
     void addPat(const PatTable* pat) override;
     void addCat(const CatTable* cat) override;
     // The transport_stream_id is not used.
@@ -52,6 +55,7 @@ private:
     // The (PID, table_id) of the SI tables' records in the map.
     std::set<std::pair<uint16_t, uint8_t>> siTableRecords_;
     PidDescriber describer_;
+    WorkAfterAbort* work_ = nullptr;
 };
 
 std::unique_ptr<PidUsageListBuilder> newPidUsageListBuilder();

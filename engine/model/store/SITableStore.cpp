@@ -178,7 +178,7 @@ void SITableStore::storeSdt(const SdtTable* sdt)
     if (SdtTable* kept = find(actual ? sdts_ : otherSdts_, key))
         noteDescribedServices(*kept, actual);
     if (collectors_.crids)
-        collectors_.crids->collectSdtAuthorities(sdt);
+        collectors_.crids->collectSdtAuthorities(sdt, work_);
 }
 
 void SITableStore::noteDescribedServices(SdtTable& sdt, bool actual)
@@ -190,6 +190,8 @@ void SITableStore::noteDescribedServices(SdtTable& sdt, bool actual)
     std::map<uint64_t, uint64_t> described;
     EntryIterator<SdtService>* services = sdt.getServiceLoop();
     while (services != nullptr && services->hasNext()) {
+        if (!nextItem(work_))
+            return;
         const SdtService* service = services->next();
         if (service == nullptr)
             continue;
@@ -305,6 +307,7 @@ std::unique_ptr<PidUsageMap> SITableStore::buildPidUsage(WorkAfterAbort* work)
     if (!builder)
         return nullptr;
     builder->reset();
+    builder->setWork(work);
     builder->addPat(pat_.get());
     builder->addCat(cat_.get());
     builder->addTimeTable(tdt_.get());

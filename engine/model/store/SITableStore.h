@@ -68,6 +68,10 @@ public:
     // The clock that tells where the stream is when a table is stored, and how long it ran (null:
     // none, the capture's length is then not known). Borrowed; set before the first input.
     void setStreamClock(const StreamClock* clock) { clock_ = clock; }
+    // The work after an abort (borrowed; null: never stops): storing an SDT asks it before each of
+    // its services. A walk it stopped leaves the store incomplete, which nothing reads then: the
+    // end of the input is left out once the work has stopped.
+    void setWork(WorkAfterAbort* work) { work_ = work; }
 
     // Kept under its transport_stream_id, SDTs actual and other apart: an SDT other that carries
     // the actual transport stream's id never takes the actual one's place (nor is compared with
@@ -143,6 +147,7 @@ private:
     std::unique_ptr<TdtTotTable> tdt_;
     std::unique_ptr<TdtTotTable> tot_;
     const StreamClock* clock_ = nullptr;
+    WorkAfterAbort* work_ = nullptr;
     // Where the stream was when an SDT first described a service (see describedKey in the source).
     std::map<uint64_t, uint64_t> describedSince_;
     bool hasActualSdt_ = false;

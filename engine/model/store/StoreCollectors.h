@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/core/engine/WorkAfterAbort.h"
 #include "engine/model/events/EventTableStore.h"
 #include "engine/model/store/SIModel.h"
 
@@ -20,7 +21,8 @@ class BatTable;
 class CridCollector {
 public:
     virtual ~CridCollector() = default;
-    virtual void collectSdtAuthorities(const SdtTable* sdt) = 0;
+    // work: asked before each service (null: all are read).
+    virtual void collectSdtAuthorities(const SdtTable* sdt, WorkAfterAbort* work = nullptr) = 0;
     virtual void collectNitAuthorities(const NitTable* nit) = 0;
     virtual void collectBatAuthorities(const BatTable* bat) = 0;
     virtual void collectEventCrids(const EitTable* eit) = 0;

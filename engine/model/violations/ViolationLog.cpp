@@ -5,6 +5,7 @@
 
 #include "engine/core/engine/ListViewSet.h"
 #include "engine/core/engine/ScanProgress.h"
+#include "engine/model/ScanCoverage.h"
 #include "orvane/Views.h"
 
 namespace orv {
@@ -211,13 +212,28 @@ void ViolationLog::listMore(SIListView* view, const RuleRowBound& bound)
 
 int ViolationLog::finish(bool claimNone)
 {
+    return claimNone ? finish("No SI Violations detected", "No SI Dynamic updates detected") : finish(nullptr, nullptr);
+}
+
+int ViolationLog::finish(const ScanCoverage& coverage)
+{
+    if (!coverage.findingsComplete())
+        return finish(nullptr, nullptr);
+    if (coverage.stopped())
+        return finish("No SI Violations detected before the scan was stopped",
+                      "No SI Dynamic updates detected before the scan was stopped");
+    return finish(true);
+}
+
+int ViolationLog::finish(const char* noViolations, const char* noDynamicChanges)
+{
     std::lock_guard<std::mutex> guard(lock_);
     listMore(violationsView_, violationRows_);
     listMore(dynamicChangesView_, dynamicChangeRows_);
-    if (violationCount_ == 0 && claimNone)
-        addPlaceholder(violationsView_, "No SI Violations detected");
-    if (dynamicChangeCount_ == 0 && claimNone)
-        addPlaceholder(dynamicChangesView_, "No SI Dynamic updates detected");
+    if (violationCount_ == 0 && noViolations != nullptr)
+        addPlaceholder(violationsView_, noViolations);
+    if (dynamicChangeCount_ == 0 && noDynamicChanges != nullptr)
+        addPlaceholder(dynamicChangesView_, noDynamicChanges);
     if (violationsView_ != nullptr)
         violationsView_->save();
     if (dynamicChangesView_ != nullptr)

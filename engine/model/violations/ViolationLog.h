@@ -10,6 +10,7 @@
 
 namespace orv {
 
+class ScanCoverage;
 class ScanProgress;
 class ListViewSet;
 class SIListView;
@@ -79,12 +80,18 @@ public:
     // all have been made (no input was read, or an abort cut the end of an input short), so no row
     // says there were none.
     int finish(bool claimNone = true);
+    // The same as the scan covered it: no placeholder unless its findings are complete, and a
+    // stopped scan's says it is of the part read ("No SI Violations detected before the scan was
+    // stopped").
+    int finish(const ScanCoverage& coverage);
 
     int32_t getViolationCount();
     int32_t getDynamicChangeCount();
 
 private:
     enum class List { Violations, DynamicChanges };
+    // finish with the placeholders' texts; null: none.
+    int finish(const char* noViolations, const char* noDynamicChanges);
     int report(List list, const char* ruleId, int32_t severity, const char* format, va_list args);
     // With the lock held: counts one report of the list.
     void count(List list, int32_t severity);

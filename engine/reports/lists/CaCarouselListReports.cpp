@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "engine/core/common/StreamClock.h"
+#include "engine/model/ScanCoverage.h"
 #include "engine/model/components/ComponentRecords.h"
 #include "engine/model/rules/CaptureSpan.h"
 #include "engine/reports/lists/ListReportHelpers.h"
@@ -64,15 +65,19 @@ std::string notDecodedComment(const CarouselCountsRecord& record)
 }
 
 // Why a download carousel without a complete module has none, on the row (an error row unless a
-// Stop kept sections from the decoding): what it could not keep when it lost something (a carousel
-// refused its PID finds no section); else the first of no section, sections not decoded, no DII,
-// no DDB (noBlocks) and blocks that never made a module.
-void commentNoModule(ListRow& row, const CarouselCountsRecord& record, const char* noBlocks)
+// Stop kept sections from the decoding, or from the reading): what it could not keep when it lost
+// something (a carousel refused its PID finds no section); else the first of no section, sections
+// not decoded, no DII, no DDB (noBlocks) and blocks that never made a module.
+void commentNoModule(ListRow& row, const CarouselCountsRecord& record, const char* noBlocks,
+                     const ScanCoverage* coverage)
 {
     if (std::string lost = lossComment(record); !lost.empty()) {
         row.cell(lost).markError();
     } else if (record.getSectionCount() == 0) {
-        row.cell("No Sections found").markError();
+        const AbsentComment absent = nothingReadComment(coverage, "No Sections found", "sections");
+        row.cell(absent.text);
+        if (absent.error)
+            row.markError();
     } else if (record.getNotDecodedCount() > 0) {
         row.cell(notDecodedComment(record));
     } else if (record.getDiiCount() == 0) {
@@ -96,7 +101,7 @@ void commentLosses(ListRow& row, const CarouselCountsRecord& record)
 }
 
 // The row of a CA PID; clock gives how long the PID was read (null: a capture taken as long enough).
-void emmEcmRow(SIListView* view, const CaRecord& record, const StreamClock* clock)
+void emmEcmRow(SIListView* view, const CaRecord& record, const StreamClock* clock, const ScanCoverage& coverage)
 {
     ListRow row(view);
     const uint32_t sections = record.getSectionCount();
@@ -106,7 +111,7 @@ void emmEcmRow(SIListView* view, const CaRecord& record, const StreamClock* cloc
         // that named it was handled (the sections it carried before are not known; a PMT sent
         // before the first PAT is handled at that PAT): it is missing its sections only when it
         // was read for a CA system's cycle; else its row says how long it was read, and from
-        // where, or that the length is unknown.
+        // where, or that the length is unknown; in a stopped scan, that it is of the part read.
         const std::string refused = record.getFilterRefusal();
         const std::optional<uint64_t> from = record.getReadFrom();
         const std::optional<uint64_t> readMs =
@@ -116,19 +121,20 @@ void emmEcmRow(SIListView* view, const CaRecord& record, const StreamClock* cloc
             row.cell(cutText(refused, kMaxCellBytes)).markError();
             return;
         }
-        switch (clock == nullptr ? PeriodCoverage::Covered : periodCoverage(readMs, kCaCyclePeriodMs)) {
+        switch (clock == nullptr ? PeriodCoverage::Covered : coverage.coverage(readMs, kCaCyclePeriodMs)) {
         case PeriodCoverage::Covered:
             row.cell("No Sections Found").markError();
             break;
         case PeriodCoverage::Short:
-            row.cell("No Sections in the " + captureSecondsText(*readMs) +
-                     (!from                          ? " s of the capture"
-                      : record.isReadFromFirstPat()  ? " s read after the first PAT"
-                      : record.isEcm()               ? " s read after its PMT"
-                                                     : " s read after the CAT"));
+            row.cell("No Sections in the " +
+                     (!from ? coverage.stretchText(*readMs)
+                            : coverage.readText(captureSecondsText(*readMs) +
+                                                (record.isReadFromFirstPat() ? " s read after the first PAT"
+                                                 : record.isEcm()            ? " s read after its PMT"
+                                                                             : " s read after the CAT"))));
             break;
         case PeriodCoverage::Unknown:
-            row.cell("No Sections in the capture (length unknown)");
+            row.cell(std::string("No Sections ") + coverage.unknownLengthText());
             break;
         }
         return;
@@ -141,7 +147,7 @@ void emmEcmRow(SIListView* view, const CaRecord& record, const StreamClock* cloc
     row.cell(text.empty() ? std::string("-") : text).cell("");
 }
 
-void softwareUpdateRow(SIListView* view, const SoftwareUpdateRecord& record)
+void softwareUpdateRow(SIListView* view, const SoftwareUpdateRecord& record, const ScanCoverage* coverage)
 {
     ListRow row(view);
     const bool noSection = record.getSectionCount() == 0;
@@ -159,7 +165,7 @@ void softwareUpdateRow(SIListView* view, const SoftwareUpdateRecord& record)
         commentLosses(row, record);
         return;
     }
-    commentNoModule(row, record, "No Modules");
+    commentNoModule(row, record, "No Modules", coverage);
 }
 
 void metadataRow(SIListView* view, const MetadataRecord& record)
@@ -172,7 +178,7 @@ void metadataRow(SIListView* view, const MetadataRecord& record)
     commentLosses(row, record);
 }
 
-void carouselRow(SIListView* view, const CarouselRecord& record)
+void carouselRow(SIListView* view, const CarouselRecord& record, const ScanCoverage* coverage)
 {
     ListRow row(view);
     row.cell(record.getName())
@@ -184,7 +190,7 @@ void carouselRow(SIListView* view, const CarouselRecord& record)
         return;
     }
     if (record.getModuleFileCount() == 0) {
-        commentNoModule(row, record, "No Modules Found");
+        commentNoModule(row, record, "No Modules Found", coverage);
         return;
     }
     const std::string lost = lossComment(record);
@@ -203,8 +209,10 @@ EmmEcmListReport::EmmEcmListReport(SIListView* view, const StreamClock* clock)
 
 int32_t EmmEcmListReport::update(const ListReportInput& input)
 {
+    const ScanCoverage whole;
+    const ScanCoverage& coverage = input.coverage != nullptr ? *input.coverage : whole;
     writeRows<CaRecord>(*this, input.components, ComponentRecordKind::Ca, "No EMM/ECM found", 4,
-                        [this](SIListView* view, const CaRecord& record) { emmEcmRow(view, record, clock_); });
+                        [&](SIListView* view, const CaRecord& record) { emmEcmRow(view, record, clock_, coverage); });
     return -1;
 }
 
@@ -215,8 +223,9 @@ SoftwareUpdateListReport::SoftwareUpdateListReport(SIListView* view, AnalysisGat
 
 int32_t SoftwareUpdateListReport::update(const ListReportInput& input)
 {
-    writeRows<SoftwareUpdateRecord>(*this, input.components, ComponentRecordKind::SoftwareUpdate,
-                                    "No Download Carousels", 5, softwareUpdateRow);
+    writeRows<SoftwareUpdateRecord>(
+        *this, input.components, ComponentRecordKind::SoftwareUpdate, "No Download Carousels", 5,
+        [&](SIListView* view, const SoftwareUpdateRecord& record) { softwareUpdateRow(view, record, input.coverage); });
     return -1;
 }
 
@@ -239,8 +248,9 @@ CarouselListReport::CarouselListReport(SIListView* view, AnalysisGate analysis)
 
 int32_t CarouselListReport::update(const ListReportInput& input)
 {
-    writeRows<CarouselRecord>(*this, input.components, ComponentRecordKind::Carousel, "No Carousels Found", 2,
-                              carouselRow);
+    writeRows<CarouselRecord>(
+        *this, input.components, ComponentRecordKind::Carousel, "No Carousels Found", 2,
+        [&](SIListView* view, const CarouselRecord& record) { carouselRow(view, record, input.coverage); });
     return -1;
 }
 

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "engine/core/sicache/EitLeftOut.h"
+#include "engine/model/ScanCoverage.h"
 #include "engine/model/rules/CaptureSpan.h"
 #include "engine/model/violations/ViolationSink.h"
 #include "engine/reports/lists/ListReportHelpers.h"
@@ -40,7 +41,8 @@ std::string eventText(const EventRecord& event)
 // missing, an error, once the stream ran its repetition period after the first came; before that
 // it may just not have been due, and the finding says how long the capture ran; a stream without
 // a clock cannot tell, and the finding says so.
-void addSectionFindings(const PresentFollowingSections& sections, bool withEvents, RowFindings& comment)
+void addSectionFindings(const PresentFollowingSections& sections, bool withEvents, const ScanCoverage& coverage,
+                        RowFindings& comment)
 {
     if (!sections.came())
         return;
@@ -53,20 +55,20 @@ void addSectionFindings(const PresentFollowingSections& sections, bool withEvent
         return;
     const char* missing = sections.present ? "following" : "present";
     const uint64_t periodMs = sections.actual ? kEitPfActualPeriodMs : kEitPfOtherPeriodMs;
-    switch (periodCoverage(sections.heldAtEndMs, periodMs)) {
+    switch (coverage.coverage(sections.heldAtEndMs, periodMs)) {
     case PeriodCoverage::Covered:
         comment.add(formatText(EitListReport::kMaxCommentBytes, "%s section missing", missing), true);
         return;
     case PeriodCoverage::Unknown:
-        comment.add(formatText(EitListReport::kMaxCommentBytes,
-                               "%s section not seen after the %s section (length unknown)", missing, came));
+        comment.add(formatText(EitListReport::kMaxCommentBytes, "%s section not seen after the %s section %s",
+                               missing, came, coverage.stopped() ? "before the scan was stopped" : "(length unknown)"));
         return;
     case PeriodCoverage::Short:
         break;
     }
-    comment.add(formatText(EitListReport::kMaxCommentBytes,
-                           "%s section not seen for the %s s of the capture after the %s section", missing,
-                           captureSecondsText(*sections.heldAtEndMs).c_str(), came));
+    const std::string after = std::string("after the ") + came + " section";
+    comment.add(formatText(EitListReport::kMaxCommentBytes, "%s section not seen for the %s", missing,
+                           coverage.stretchText(*sections.heldAtEndMs, after).c_str()));
 }
 
 }  // namespace
@@ -104,7 +106,7 @@ void EitListReport::writeEventRows(const ServiceRecord& service, const ServiceHe
             comment.add("EITpf=0 yet events present", true);
         // The section the service's last table lacks is the service's finding, as the flag's is.
         if (first)
-            addSectionFindings(service.getPresentFollowingSections(), true, comment);
+            addSectionFindings(service.getPresentFollowingSections(), true, *coverage_, comment);
         const uint8_t running = event->getRunningStatus();
         if (event->isFollowing() && (running == kRunningPausing || running == kRunningRunning))
             comment.add("Following event not stopped", true);
@@ -136,11 +138,14 @@ void EitListReport::writeServiceRow(const ServiceRecord& service, const ServiceH
     RowFindings comment(kMaxCommentBytes);
     if (presentFollowing_ && service.getPresentFollowingSections().came()) {
         // Sections without events came: nothing is absent but what the findings name.
-        addSectionFindings(service.getPresentFollowingSections(), false, comment);
+        addSectionFindings(service.getPresentFollowingSections(), false, *coverage_, comment);
     } else if (events == 0 && flagOf(service) != 0 && !eitMayBeMissing(service)) {
-        if (const std::optional<uint64_t> ranMs = eitNotYetDueMs(service, !presentFollowing_))
-            comment.add(formatText(kMaxFindingBytes, "not seen for the %s s of the capture after the SDT",
-                                   captureSecondsText(*ranMs).c_str()));
+        const bool schedule = !presentFollowing_;
+        if (const std::optional<uint64_t> ranMs = eitNotYetDueMs(service, schedule))
+            comment.add(formatText(kMaxCommentBytes, "not seen for the %s",
+                                   coverage_->stretchText(*ranMs, "after the SDT").c_str()));
+        else if (!coverage_->mayClaimMissing(service.getSdtSignalling().ranMs, eitPeriodMs(service, schedule)))
+            comment.add(std::string("not seen ") + coverage_->unknownLengthText());
         else
             comment.add({}, true);
     }
@@ -185,6 +190,15 @@ int32_t EitListReport::update(const ListReportInput& input)
     if (view() == nullptr || input.pidUsage == nullptr || input.networks == nullptr)
         return -1;
     eitLeftOut_ = input.eitLeftOut;
+    const ScanCoverage whole;
+    coverage_ = input.coverage != nullptr ? input.coverage : &whole;
+    const int32_t result = writeRows(input);
+    coverage_ = nullptr;
+    return result;
+}
+
+int32_t EitListReport::writeRows(const ListReportInput& input)
+{
     if (!presentFollowing_ && !isScanned()) {
         // Schedules not decoded: every service would read "0 events", in red, with nothing in the
         // Violations list behind it. (A caller may still have collected them through the table

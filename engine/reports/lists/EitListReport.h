@@ -6,7 +6,8 @@
 // events, gaps, event_ids used twice in one table, events the SDT does not announce), then the
 // total; overlaps and reused event_ids are also reported as "EITsch.overlaps" and "EIT.eventID".
 // A service without the events its SDT announces is an error row in either list, unless the
-// capture ended before they were due: its row then says how long the capture ran. EITPFLIST
+// capture ended before they were due: its row then says how long the capture ran (a stopped scan,
+// how long it read, and one that cannot tell that they were not seen before the Stop). EITPFLIST
 // tells present/following sections that came without events from sections that never came, and
 // names the section a table lacks when only one of its two came.
 
@@ -16,6 +17,7 @@ namespace orv {
 
 class EitLeftOutSource;
 class EventRecord;
+class ScanCoverage;
 class ServiceRecord;
 class ViolationSink;
 
@@ -36,6 +38,8 @@ public:
     int32_t update(const ListReportInput& input) override;
 
 private:
+    // The rows of update, with coverage_ set.
+    int32_t writeRows(const ListReportInput& input);
     // The first three cells of a service's first row: name, LCN and the list's EIT flag.
     struct ServiceHead {
         std::string name;
@@ -52,6 +56,7 @@ private:
 
     bool presentFollowing_;
     EitLeftOutSource* eitLeftOut_ = nullptr;  // of the last update
+    const ScanCoverage* coverage_ = nullptr;   // during an update
     ViolationSink* violationSink_;
 };
 

@@ -1,6 +1,8 @@
 #include "engine/reports/lists/HandlerListReports.h"
 
 #include <cstdio>
+#include <string>
+#include <utility>
 
 #include "engine/core/demux/PidStatistics.h"
 #include "engine/reports/lists/ComponentValues.h"
@@ -37,8 +39,16 @@ std::string notDecodedPesText(uint32_t pesPackets, uint32_t notDecoded)
     return notDecodedText(pesPackets, notDecoded, "PES packets");
 }
 
+// The comment of a row, marking the row when it is an error.
+std::string commentOf(AbsentComment comment, ListRow& row)
+{
+    if (comment.error)
+        row.markError();
+    return std::move(comment.text);
+}
+
 // The comment of a TELETEXT row, marking the row when it is an error.
-std::string teletextComment(const TeletextComponentValues& c, ListRow& row)
+std::string teletextComment(const TeletextComponentValues& c, const ScanCoverage* coverage, ListRow& row)
 {
     if (c.teletextUnits == 0) {
         // The pages may be in the packets the Stop kept from the decoding.
@@ -46,6 +56,9 @@ std::string teletextComment(const TeletextComponentValues& c, ListRow& row)
             return notDecodedPesText(c.pesPackets, c.notDecoded);
         if (c.subtitlePage && c.ebuUnitsOnPid > 0)
             return "Page not sent";
+        // Or in the part of the input a Stop kept from the reading.
+        if (c.pesPackets == 0)
+            return commentOf(nothingReadComment(coverage, "No Teletext Pages", "PES packets"), row);
         row.markError();
         return "No Teletext Pages";
     }
@@ -55,9 +68,11 @@ std::string teletextComment(const TeletextComponentValues& c, ListRow& row)
 }
 
 // The comment of a component whose handler received no PES packet.
-const char* noPesComment(const PidStatistics* statistics, uint16_t pid)
+AbsentComment noPesComment(const PidStatistics* statistics, uint16_t pid, const ScanCoverage* coverage)
 {
-    return statistics != nullptr && statistics->hasPackets(pid) ? "No PES packets found" : "PID not transmitted";
+    return statistics != nullptr && statistics->hasPackets(pid)
+               ? nothingReadComment(coverage, "No PES packets found", "PES packets")
+               : absentPidComment(coverage);
 }
 
 }  // namespace
@@ -89,11 +104,12 @@ AudioListReport::AudioListReport(SIListView* view, const PidStatistics* pidStati
 int32_t AudioListReport::update(const ListReportInput& input)
 {
     if (input.components != nullptr)
-        writeRows(audioComponentValues(*input.components));
+        writeRows(audioComponentValues(*input.components), input.coverage);
     return -1;
 }
 
-void AudioListReport::writeRows(const std::vector<AudioComponentValues>& components)
+void AudioListReport::writeRows(const std::vector<AudioComponentValues>& components,
+                                const ScanCoverage* coverage)
 {
     if (view() == nullptr)
         return;
@@ -115,7 +131,9 @@ void AudioListReport::writeRows(const std::vector<AudioComponentValues>& compone
             error = false;
             row.markScrambled();
         } else if (c.pesPackets == 0) {
-            comment = noPesComment(pidStatistics_, c.pid);
+            AbsentComment absent = noPesComment(pidStatistics_, c.pid, coverage);
+            comment = std::move(absent.text);
+            error = absent.error;
         } else if (c.frames == 0 && c.notDecoded > 0) {
             // The frames, or the coding, may be in the packets the Stop kept from the analysis.
             comment = notDecodedPesText(c.pesPackets, c.notDecoded);
@@ -148,11 +166,12 @@ SubtitleListReport::SubtitleListReport(SIListView* view, const PidStatistics* pi
 int32_t SubtitleListReport::update(const ListReportInput& input)
 {
     if (input.components != nullptr)
-        writeRows(subtitleComponentValues(*input.components));
+        writeRows(subtitleComponentValues(*input.components), input.coverage);
     return -1;
 }
 
-void SubtitleListReport::writeRows(const std::vector<SubtitleComponentValues>& components)
+void SubtitleListReport::writeRows(const std::vector<SubtitleComponentValues>& components,
+                                   const ScanCoverage* coverage)
 {
     if (view() == nullptr)
         return;
@@ -181,8 +200,11 @@ void SubtitleListReport::writeRows(const std::vector<SubtitleComponentValues>& c
         const bool noPages = c.segments == 0 || c.pageCompositions == 0 || c.pageStarts == 0;
         if (paddingOnly)
             comment = formatted("%u padding PES packets only", c.paddingPes);
-        else if (c.pesPackets == 0)
-            finding(noPesComment(pidStatistics_, c.pid));
+        else if (c.pesPackets == 0) {
+            AbsentComment absent = noPesComment(pidStatistics_, c.pid, coverage);
+            comment = std::move(absent.text);
+            error = absent.error;
+        }
         else if (noPages && c.notDecoded > 0)
             // The pages and display sets may be in the packets the Stop kept from the decoding.
             comment = notDecodedPesText(c.pesPackets, c.notDecoded);
@@ -221,11 +243,12 @@ TeletextListReport::TeletextListReport(SIListView* view, AnalysisGate analysis)
 int32_t TeletextListReport::update(const ListReportInput& input)
 {
     if (input.components != nullptr)
-        writeRows(teletextComponentValues(*input.components));
+        writeRows(teletextComponentValues(*input.components), input.coverage);
     return -1;
 }
 
-void TeletextListReport::writeRows(const std::vector<TeletextComponentValues>& components)
+void TeletextListReport::writeRows(const std::vector<TeletextComponentValues>& components,
+                                   const ScanCoverage* coverage)
 {
     if (view() == nullptr)
         return;
@@ -243,7 +266,7 @@ void TeletextListReport::writeRows(const std::vector<TeletextComponentValues>& c
             .cell(lineRangeText(c.teletextLines))
             .cell(!units ? "-" : c.parallelMode ? "Parallel" : "Serial")
             .cell(countText(c.teletextUnits));
-        row.cell(teletextComment(c, row));
+        row.cell(teletextComment(c, coverage, row));
     }
 }
 

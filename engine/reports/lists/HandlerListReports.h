@@ -21,6 +21,7 @@
 namespace orv {
 
 class PidStatistics;
+class ScanCoverage;
 
 // What the AUDIOLIST row of one audio component shows.
 struct AudioComponentValues {
@@ -104,7 +105,7 @@ public:
     int32_t update(const ListReportInput& input) override;
     // One row per component, or "No Audio Streams found" with six empty cells for none (the
     // not-scanned row when audio analysis was switched off).
-    void writeRows(const std::vector<AudioComponentValues>& components);
+    void writeRows(const std::vector<AudioComponentValues>& components, const ScanCoverage* coverage = nullptr);
 
 private:
     const PidStatistics* pidStatistics_;
@@ -120,7 +121,7 @@ public:
     SubtitleListReport(SIListView* view, const PidStatistics* pidStatistics, AnalysisGate analysis = {});
     int32_t update(const ListReportInput& input) override;
     // One row per entry, or "No Subtitles Found" with seven empty cells for none (or not scanned).
-    void writeRows(const std::vector<SubtitleComponentValues>& components);
+    void writeRows(const std::vector<SubtitleComponentValues>& components, const ScanCoverage* coverage = nullptr);
 
 private:
     const PidStatistics* pidStatistics_;
@@ -139,7 +140,7 @@ public:
     int32_t update(const ListReportInput& input) override;
     // One row per entry, or "No Teletext Pages Found" with four empty cells for none (or not
     // scanned).
-    void writeRows(const std::vector<TeletextComponentValues>& components);
+    void writeRows(const std::vector<TeletextComponentValues>& components, const ScanCoverage* coverage = nullptr);
 };
 
 // VBI: "VBI Service", "PID", "Line", "Packets" (and "Comments", filled only in the rows of a

@@ -5,6 +5,7 @@
 
 #include "engine/core/common/FormattedText.h"
 #include "engine/core/common/PathHelpers.h"
+#include "engine/model/ScanCoverage.h"
 #include "engine/model/violations/ViolationText.h"
 #include "engine/reports/tree/TextSanitiser.h"
 
@@ -48,6 +49,21 @@ std::string networkLabel(bool isNetwork, std::string_view name, uint16_t network
     label += tail;
     label.resize(utf8CutLength(label, kMaxNetworkLabelBytes));
     return label;
+}
+
+AbsentComment nothingReadComment(const ScanCoverage* coverage, const char* claim, const char* what)
+{
+    if (coverage == nullptr || coverage->mayClaimMissing(coverage->readMs(), kPidPeriodMs))
+        return {claim, true};
+    const std::string none = std::string("No ") + what + " ";
+    if (const std::optional<uint64_t> ms = coverage->readMs())
+        return {none + "in the " + coverage->stretchText(*ms), false};
+    return {none + coverage->unknownLengthText(), false};
+}
+
+AbsentComment absentPidComment(const ScanCoverage* coverage)
+{
+    return nothingReadComment(coverage, "PID not transmitted", "packets");
 }
 
 }  // namespace orv

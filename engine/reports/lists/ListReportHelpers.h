@@ -10,6 +10,8 @@
 
 namespace orv {
 
+class ScanCoverage;
+
 // The text just after the last '/' of path (a pointer into path), or path itself when it holds no
 // '/'; null for a null path. A stream read from C:/streams/a.ts is named a.ts.
 const char* pathBaseName(const char* path);
@@ -41,6 +43,19 @@ std::string cutText(std::string_view text, std::size_t maxBytes);
 // call absent what the records not decoded may carry (no pages, no frames, no DII), and is no
 // finding of the stream.
 std::string notDecodedText(uint32_t records, uint32_t notDecoded, const char* what);
+
+// The comment of a row whose PID carried nothing of what the row counts (no packet, no PES packet,
+// no section): `claim` ("PID not transmitted"), an error. In a stopped scan whose part read did
+// not run a PID's period (kPidPeriodMs) the rest of the input may carry it: the comment says what
+// the part read held instead ("No PES packets in the 4.8 s read before the scan was stopped", what:
+// "PES packets"), and is no error. coverage null: an input read to its end.
+struct AbsentComment {
+    std::string text;
+    bool error = true;
+};
+AbsentComment nothingReadComment(const ScanCoverage* coverage, const char* claim, const char* what);
+// The same for a PID the PSI names that carried no packet ("PID not transmitted").
+AbsentComment absentPidComment(const ScanCoverage* coverage);
 
 // A copy of the decoded name, or "(empty name)" when there is none or it has no characters; cut to
 // at most maxBytes on a UTF-8 character boundary.

@@ -10,6 +10,7 @@
 #include "engine/model/timing/TableRepetitionMonitor.h"
 #include "engine/model/violations/ViolationSink.h"
 #include "engine/reports/lists/ListReportBase.h"
+#include "engine/reports/lists/ListReportHelpers.h"
 #include "engine/reports/lists/ListRow.h"
 #include "engine/reports/lists/PidUsageLookup.h"
 #include "engine/si/names/tables/PidKindNames.h"
@@ -55,17 +56,18 @@ public:
         syncLosses_ = monitor_ != nullptr ? monitor_->getSyncLossCount() : 0;
         statistics_ = input.pidStatistics;
         captureTicks_ = clock_ != nullptr ? clock_->captureTicks() : std::nullopt;
+        // Each row is one item of the work after an abort; a list it stops says nothing of the rest.
         for (uint32_t pid = 0; pid < 8192; ++pid) {
             const PidStatsRecord stats = input.pidStatistics->getPidRecord(uint16_t(pid));
-            if (stats.isPresent())
+            if (stats.isPresent() && nextItem(input.work))
                 writePresent(stats);
         }
         for (const PidUsageRecord* record : usage::records(usage_)) {
             const PidStatsRecord stats = input.pidStatistics->getPidRecord(record->pid);
-            if (!stats.isPresent())
-                writeAbsent(*record, stats);
+            if (!stats.isPresent() && nextItem(input.work))
+                writeAbsent(*record, stats, input.coverage);
         }
-        if (rows_ == 0)
+        if (rows_ == 0 && !workStopped(input.work))
             writeMessageRow(view(), "No active PIDS transmitted", "-", 4);
         usage_ = nullptr;
         return 0;
@@ -202,19 +204,21 @@ private:
             ++rows_;
     }
 
-    void writeAbsent(const PidUsageRecord& record, const PidStatsRecord& stats)
+    void writeAbsent(const PidUsageRecord& record, const PidStatsRecord& stats, const ScanCoverage* coverage)
     {
         ListRow row(view());
         if (!row.isOpen())
             return;
+        const AbsentComment comment = absentPidComment(coverage);
         row.cell(format("0x%04X", record.pid));
         row.cell(record.label);
         row.cell(deliveryText(0, captureTicks_));
         row.cell("");
-        row.markError();
+        if (comment.error)
+            row.markError();
         if (stats.isScrambled())
             row.markScrambled();
-        row.cell("PID not transmitted");
+        row.cell(comment.text);
         if (row.add())
             ++rows_;
     }

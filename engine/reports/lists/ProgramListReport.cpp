@@ -6,6 +6,7 @@
 #include "engine/core/demux/PidStatistics.h"
 #include "engine/model/store/ProgramList.h"
 #include "engine/model/violations/ViolationSink.h"
+#include "engine/reports/lists/ListReportHelpers.h"
 #include "engine/reports/lists/ListRow.h"
 #include "engine/reports/lists/PidListReport.h"
 #include "engine/reports/tree/TextSanitiser.h"
@@ -45,7 +46,7 @@ ProgramListReport::ProgramListReport(SIListView* view, const PidStatistics* pidS
 }
 
 bool ProgramListReport::writeComponentRow(const char* programName, uint16_t nameBytesWithNul,
-                                          const ComponentEntry& component)
+                                          const ComponentEntry& component, const ScanCoverage* coverage)
 {
     const uint16_t pid = component.getPid();
     char pidText[8];
@@ -54,7 +55,7 @@ bool ProgramListReport::writeComponentRow(const char* programName, uint16_t name
     std::string name;
     assignXmlText(name, component.getName());
 
-    const char* comment = "";
+    std::string comment;
     bool error = false;
     bool scrambled = false;
     if (pidStatistics_ != nullptr) {
@@ -62,7 +63,9 @@ bool ProgramListReport::writeComponentRow(const char* programName, uint16_t name
         scrambled = record.isScrambled();
         error = true;
         if (!record.isPresent()) {
-            comment = "PID not transmitted";
+            AbsentComment absent = absentPidComment(coverage);
+            comment = std::move(absent.text);
+            error = absent.error;
         } else if (scrambled && component.isElementaryStream() && !component.isScrambled()) {
             comment = "Scrambled PID without ECMs";
         } else if (isReservedPid(pid)) {
@@ -93,6 +96,9 @@ int32_t ProgramListReport::update(const ListReportInput& input)
         return -1;
     uint32_t rows = 0;
     for (const auto& program : *input.programs) {
+        // Each program is one item of the work after an abort; a list it stops says nothing more.
+        if (!nextItem(input.work))
+            return -1;
         if (!program)
             continue;
         uint16_t nameBytes = 0;
@@ -109,7 +115,7 @@ int32_t ProgramListReport::update(const ListReportInput& input)
             const ComponentEntry* component = components.next();
             if (component == nullptr)
                 continue;
-            rows += writeComponentRow(first ? name : nullptr, nameBytes, *component) ? 1 : 0;
+            rows += writeComponentRow(first ? name : nullptr, nameBytes, *component, input.coverage) ? 1 : 0;
             first = false;
         }
     }

@@ -12,6 +12,7 @@ namespace orv {
 
 class ComponentEntry;
 class PidStatistics;
+class ScanCoverage;
 class ViolationSink;
 
 class ProgramListReport final : public ListReportBase {
@@ -26,7 +27,8 @@ public:
 
 private:
     // One component row; true when the view took it.
-    bool writeComponentRow(const char* programName, uint16_t nameBytesWithNul, const ComponentEntry& component);
+    bool writeComponentRow(const char* programName, uint16_t nameBytesWithNul, const ComponentEntry& component,
+                           const ScanCoverage* coverage);
 
     const PidStatistics* pidStatistics_;
     ViolationSink* violationSink_;

@@ -4,6 +4,7 @@
 
 #include "engine/core/common/StreamClock.h"
 #include "engine/core/filters/SectionRecordList.h"
+#include "engine/model/ScanCoverage.h"
 #include "engine/model/rules/CaptureSpan.h"
 #include "engine/model/timing/TableRepetitionMonitor.h"
 #include "engine/model/violations/ViolationSink.h"
@@ -92,10 +93,12 @@ public:
     {
     }
 
-    int32_t update(const ListReportInput&) override
+    int32_t update(const ListReportInput& input) override
     {
         if (view() == nullptr || monitor_ == nullptr)
             return -1;
+        const ScanCoverage whole;
+        coverage_ = input.coverage != nullptr ? input.coverage : &whole;
         monitor_->takeSnapshot();
         bool first = true;
         for (int i = 0; const RepetitionSnapshotRecord* record = monitor_->getSnapshotRecord(i); ++i) {
@@ -103,6 +106,7 @@ public:
             first = false;
         }
         writeLeftOutRows(monitor_->getSnapshotLeftOut());
+        coverage_ = nullptr;
         return 0;
     }
 
@@ -172,14 +176,15 @@ private:
         }
     }
 
-    // "Not repeated in the 1.3 s of the capture".
+    // "Not repeated in the 1.3 s of the capture" (of the part read, in a stopped scan).
     std::string notRepeatedText() const
     {
         const std::optional<uint64_t> captureMs = clock_ != nullptr ? clock_->captureMs() : std::nullopt;
-        return captureMs ? "Not repeated in the " + captureSecondsText(*captureMs) + " s of the capture"
-                         : std::string("Not repeated in the capture");
+        return captureMs ? "Not repeated in the " + coverage_->stretchText(*captureMs)
+                         : std::string("Not repeated ") + coverage_->wholeReadText();
     }
 
+    const ScanCoverage* coverage_ = nullptr;  // during update
     TableRepetitionMonitor* monitor_;
     const StreamClock* clock_;
     ViolationSink* sink_;

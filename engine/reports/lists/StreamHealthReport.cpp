@@ -7,6 +7,7 @@
 #include "engine/core/common/StreamClock.h"
 #include "engine/core/demux/PidStatistics.h"
 #include "engine/model/PidUsageCounts.h"
+#include "engine/model/ScanCoverage.h"
 #include "engine/model/rules/CaptureSpan.h"
 #include "engine/model/timing/PcrAnalyser.h"
 #include "engine/model/timing/TableRepetitionMonitor.h"
@@ -52,6 +53,8 @@ struct MissingTable {
 };
 
 constexpr const char* kNoStream = "No transport stream found: never three packets in a row";
+// A Stop came before three packets in a row were read: what the file holds is not known.
+constexpr const char* kStoppedBeforeStream = "Scan stopped before a transport stream was found";
 
 // The severity of a finding that is information, not a violation.
 constexpr int32_t kInformation = 1;
@@ -74,6 +77,16 @@ public:
     {
         if (view() == nullptr || monitor_ == nullptr)
             return 0;
+        const ScanCoverage whole;
+        coverage_ = input.coverage != nullptr ? input.coverage : &whole;
+        writeLines(input);
+        coverage_ = nullptr;
+        return 0;
+    }
+
+private:
+    void writeLines(const ListReportInput& input)
+    {
         TableRepetitionMonitor& m = *monitor_;
         line(format(kLineChars, "Stream: %s\n", streamName().c_str()));
         // What the scan covered (the whole file, or the part read before the input was stopped) at
@@ -82,7 +95,10 @@ public:
         const std::string bitRate = byteRate ? std::to_string(*byteRate * 8) : "-";
         line(format(kLineChars, "Bit Rate: %s bps\n", bitRate.c_str()));
         captureMs_ = clock_ != nullptr ? clock_->captureMs() : std::nullopt;
-        const std::string duration = captureMs_ ? std::to_string(*captureMs_ / 1000) + " seconds" : "-";
+        const std::string duration =
+            !captureMs_              ? "-"
+            : coverage_->stopped() ? std::to_string(*captureMs_ / 1000) + " seconds read before the scan was stopped"
+                                     : std::to_string(*captureMs_ / 1000) + " seconds";
         line(format(kLineChars, "Duration: %s\n", duration.c_str()));
         const bool found = m.isTransportStreamFound();
         if (found)
@@ -92,11 +108,16 @@ public:
         const uint64_t withoutSync = m.getBytesWithoutSync();
         line(format(kLineChars, "%llu bytes without sync\n", static_cast<unsigned long long>(withoutSync)),
              withoutSync != 0);
+        if (coverage_->stoppedBeforeAnyStream(found)) {
+            // The rest of the file was not read: it may well hold a stream.
+            line(std::string(kStoppedBeforeStream) + "\n");
+            return;
+        }
         if (!found) {
             // Nothing to measure: every line below would be about a stream the file does not hold.
             finding("Transport.NoStream", kNoStream);
             line(std::string(kNoStream) + "\n", true);
-            return 0;
+            return;
         }
         line("");
         line("DVB Measurement guidelines (TR 101 290):");
@@ -235,10 +256,8 @@ public:
                  "PSI pointer_field error: %d times PSI sections have pointer_field invalid (dropped sections)",
                  "Section.pointer_field", "%d times PSI sections have pointer_field invalid (dropped sections)"},
                 m.getPointerFieldErrorCount());
-        return 0;
     }
 
-private:
     void line(const std::string& text, bool flagged = false)
     {
         ListRow row(view());
@@ -278,14 +297,15 @@ private:
     // capture that ran the table's period shows it missing: an error ("<table>.Error"), unless the
     // table has no line of its own for that (no period: false, the caller counts it). A shorter
     // capture was watched for its own length only, and one of unknown length says it did not see
-    // the table: information ("<table>.ShortCapture", "<table>.NotSeen").
+    // the table: information ("<table>.ShortCapture", "<table>.NotSeen"); in a stopped scan both
+    // speak of the part read.
     bool missing(bool isMissing, const MissingTable& what)
     {
         if (!isMissing)
             return false;
         const std::string table = what.table;
         std::string text;
-        switch (periodCoverage(captureMs_, what.periodMs)) {
+        switch (coverage_->coverage(captureMs_, what.periodMs)) {
         case PeriodCoverage::Covered:
             if (what.period == nullptr)
                 return false;
@@ -294,11 +314,11 @@ private:
             line(what.name + text, true);
             return true;
         case PeriodCoverage::Short:
-            text = std::string(what.finding) + "the " + captureSecondsText(*captureMs_) + " s of the capture";
+            text = std::string(what.finding) + "the " + coverage_->stretchText(*captureMs_);
             finding((table + ".ShortCapture").c_str(), format(kFindingChars, "%s", text.c_str()), kInformation);
             break;
         case PeriodCoverage::Unknown:
-            text = table + " sections not seen in the capture (length unknown)";
+            text = table + " sections not seen " + coverage_->unknownLengthText();
             finding((table + ".NotSeen").c_str(), format(kFindingChars, "%s", text.c_str()), kInformation);
             break;
         }
@@ -308,22 +328,22 @@ private:
 
     // Referenced PIDs without a packet are an error ("PID.Error") once the capture ran the period
     // that shows it; a shorter capture, or one of unknown length, says what it held, as
-    // information ("PID.ShortCapture", "PID.NotSeen").
+    // information ("PID.ShortCapture", "PID.NotSeen"), of the part read in a stopped scan.
     void pidsWithoutData(uint32_t count)
     {
         const Measurement error = {"PID_error: %d",
                                    "PID_error: %d PIDs occur without a data stream (e.g. multiplexing error)",
                                    "PID.Error", "%d PIDs occur without a data stream (e.g. multiplexing error)"};
-        const PeriodCoverage coverage = periodCoverage(captureMs_, kPidPeriodMs);
+        const PeriodCoverage coverage = coverage_->coverage(captureMs_, kPidPeriodMs);
         if (count == 0 || coverage == PeriodCoverage::Covered) {
             measure(error, count);
             return;
         }
         const bool shortCapture = coverage == PeriodCoverage::Short;
+        const std::string where = shortCapture ? "in the " + coverage_->stretchText(*captureMs_)
+                                               : std::string(coverage_->unknownLengthText());
         const std::string text =
-            format(kLineChars, "%d PIDs occur without a data stream in the %s", int(count),
-                   shortCapture ? (captureSecondsText(*captureMs_) + " s of the capture").c_str()
-                                : "capture (length unknown)");
+            format(kLineChars, "%d PIDs occur without a data stream %s", int(count), where.c_str());
         finding(shortCapture ? "PID.ShortCapture" : "PID.NotSeen", format(kFindingChars, "%s", text.c_str()),
                 kInformation);
         line("PID_error: " + text);
@@ -339,8 +359,10 @@ private:
     }
 
     ViolationSink* sink_;
-    // The length of the capture in milliseconds, when the stream's rate gives it.
+    // The length of the capture (the part read, in a stopped scan) in milliseconds, when the
+    // stream's rate gives it.
     std::optional<uint64_t> captureMs_;
+    const ScanCoverage* coverage_ = nullptr;  // during update
     PcrAnalyser* pcr_;
     TableRepetitionMonitor* monitor_;
     PidStatistics* statistics_;

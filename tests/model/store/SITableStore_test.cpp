@@ -105,7 +105,7 @@ public:
     explicit Collector(int& resets) : resets_(resets) {}
     void addRct(const RctTable*) override {}
     std::unique_ptr<ImageIconList> takeIcons() override { return std::make_unique<ImageIconList>(); }
-    void collectSdtAuthorities(const SdtTable*) override {}
+    void collectSdtAuthorities(const SdtTable*, WorkAfterAbort*) override {}
     void collectNitAuthorities(const NitTable*) override {}
     void collectBatAuthorities(const BatTable*) override {}
     void collectEventCrids(const EitTable*) override {}

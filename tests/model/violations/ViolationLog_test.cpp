@@ -9,6 +9,7 @@
 
 #include "engine/core/engine/ListViewSet.h"
 #include "engine/core/engine/ScanProgress.h"
+#include "engine/model/ScanCoverage.h"
 #include "engine/model/violations/HeldRowStore.h"
 #include "engine/model/violations/HeldViolationSink.h"
 #include "engine/model/violations/ViolationSink.h"
@@ -149,6 +150,48 @@ TEST_F(LogFixture, FinishAddsPlaceholdersOnlyToEmptyListsAndSavesBoth)
     ASSERT_EQ(changes()->rows.size(), 1u);
     EXPECT_EQ(changes()->rows[0].cells[1], "change");
     EXPECT_EQ(counted(), 0);
+}
+
+// What the scan covered decides the placeholders: none unless its findings are complete, and a
+// stopped scan's speak of the part read.
+TEST_F(LogFixture, FinishAsTheScanCoveredItSaysNoneOnlyOfWhatWasRead)
+{
+    struct Case {
+        const char* name;
+        bool stopped;
+        bool keptFromRules;
+        bool inputEnded;
+        const char* violations;  // the placeholders' first cells; null: none
+        const char* changes;
+    };
+    const Case cases[] = {
+        {"read to its end", false, false, true, "No SI Violations detected", "No SI Dynamic updates detected"},
+        {"stopped", true, false, true, "No SI Violations detected before the scan was stopped",
+         "No SI Dynamic updates detected before the scan was stopped"},
+        {"stopped, tables kept from their rules", true, true, true, nullptr, nullptr},
+        {"no input ended", false, false, false, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log->clear();
+        ScanCoverage coverage;
+        if (c.inputEnded)
+            coverage.inputEnded({c.stopped, 3000, 300});
+        if (c.keptFromRules)
+            coverage.keptFromRules();
+        log->finish(coverage);
+        const auto firstCells = [](const RecordingListView* view) {
+            std::vector<std::string> cells;
+            for (const auto& row : view->rows)
+                cells.push_back(row.cells.at(0));
+            return cells;
+        };
+        const auto expected = [](const char* text) {
+            return text != nullptr ? std::vector<std::string>{text} : std::vector<std::string>{};
+        };
+        EXPECT_EQ(firstCells(violations()), expected(c.violations));
+        EXPECT_EQ(firstCells(changes()), expected(c.changes));
+    }
 }
 
 TEST_F(LogFixture, TwoHundredErrorsGiveTwoHundredRowsAndCount)

@@ -75,12 +75,13 @@ constexpr std::array<uint8_t, 17> kSecondLoopTags{0x41, 0x42, 0x43, 0x44, 0x4A, 
 class NitChecks {
 public:
     NitChecks(NitTable& nit, RuleLocation& location, ViolationLog* log, SITableStore* store,
-              const DvbRegistry* registry)
+              const DvbRegistry* registry, WorkAfterAbort* work)
         : nit_(nit),
           location_(location),
           log_(log),
           store_(store),
           registry_(registry),
+          work_(work),
           view_(readNitView(nit)),
           // The previous NIT of the same kind (actual or other) and network.
           previousTable_(store != nullptr ? store->findNit(nit.getNetworkId(), nit.getTableId() == kTableIdNitActual
@@ -96,7 +97,7 @@ public:
 
     NitServiceCheckContext services()
     {
-        return {view_, previous_ ? &*previous_ : nullptr, location_, log_, store_, networkClass_};
+        return {view_, previous_ ? &*previous_ : nullptr, location_, log_, store_, networkClass_, work_};
     }
 
     template <size_t Row, class... Args>
@@ -376,6 +377,7 @@ private:
     ViolationLog* log_;
     SITableStore* store_;
     const DvbRegistry* registry_;
+    WorkAfterAbort* work_;
     NitView view_;
     NitTable* previousTable_;
     std::optional<NitView> previous_;
@@ -387,7 +389,7 @@ private:
 
 int32_t NITRule::check(ViolationLog* log)
 {
-    NitChecks checks(table_, *location_, log, factory_.store(), factory_.registry());
+    NitChecks checks(table_, *location_, log, factory_.store(), factory_.registry(), factory_.work());
     const NitServiceCheckContext services = checks.services();
     checks.checkVersionChange();
     checkLoop(0, table_.getNetworkDescriptors(), log);

@@ -32,13 +32,14 @@ void report(const NitServiceCheckContext& context, Args... args)
     reportRow<kNitServiceFormats, Row>(context.log, &context.location, context.location.getText(), args...);
 }
 
-// The services of the SDT stored under the transport stream, in loop order; empty without one.
-std::vector<SdtServiceType> sdtServicesOf(SITableStore* store, uint16_t transportStreamId)
+// The services of the SDT stored under the transport stream, in loop order, as far as the work
+// goes; empty without one.
+std::vector<SdtServiceType> sdtServicesOf(const NitServiceCheckContext& context, uint16_t transportStreamId)
 {
     std::vector<SdtServiceType> services;
-    SdtTable* sdt = store != nullptr ? store->findSdt(transportStreamId) : nullptr;
+    SdtTable* sdt = context.store != nullptr ? context.store->findSdt(transportStreamId) : nullptr;
     EntryIterator<SdtService>* loop = sdt != nullptr ? sdt->getServiceLoop() : nullptr;
-    while (loop != nullptr && loop->hasNext()) {
+    while (loop != nullptr && loop->hasNext() && nextItem(context.work)) {
         if (SdtService* service = loop->next())
             services.push_back({service->getServiceId(), service->getServiceType()});
     }
@@ -161,7 +162,9 @@ void checkLcnsAgainstServiceLists(const NitServiceCheckContext& context)
             if (listed.count(assignment.serviceId) == 0)
                 report<NitServiceRows::LcnNotInServiceList>(context, assignment.serviceId);
         });
-        for (const SdtServiceType& service : sdtServicesOf(context.store, entry.transportStreamId)) {
+        for (const SdtServiceType& service : sdtServicesOf(context, entry.transportStreamId)) {
+            if (!nextItem(context.work))
+                return;
             checkServiceListsFor(context, entry, service);
             for (const std::vector<LcnAssignment>& descriptor : entry.lcnDescriptors) {
                 if (!listsLcnFor(descriptor, service.serviceId))
@@ -214,7 +217,9 @@ void checkStandardLcns(const NitServiceCheckContext& context)
     if (context.networkIdClass == kSatelliteClass)
         return;
     for (const NitEntryView& entry : context.nit.entries) {
-        for (const SdtServiceType& service : sdtServicesOf(context.store, entry.transportStreamId)) {
+        for (const SdtServiceType& service : sdtServicesOf(context, entry.transportStreamId)) {
+            if (!nextItem(context.work))
+                return;
             checkServiceListsFor(context, entry, service);
             const bool numbered =
                 std::any_of(entry.lcnDescriptors.begin(), entry.lcnDescriptors.end(),

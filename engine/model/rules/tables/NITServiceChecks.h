@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/core/engine/WorkAfterAbort.h"
 #include "engine/model/rules/RuleFormat.h"
 
 namespace orv {
@@ -80,6 +81,9 @@ struct NitServiceCheckContext {
     ViolationLog* log;
     SITableStore* store;
     int networkIdClass;
+    // Asked before each service of a stored SDT the checks walk (null: all are); what it stops
+    // is not judged.
+    WorkAfterAbort* work = nullptr;
 };
 
 // Transport streams of the previous NIT that the new one lacks, with their LCN entries.

@@ -26,11 +26,12 @@ struct PatEntry {
     uint16_t pid;
 };
 
-std::vector<PatEntry> entriesOf(PatTable& pat)
+// The walks below go on while the work does (see PatChecks).
+std::vector<PatEntry> entriesOf(PatTable& pat, WorkAfterAbort* work)
 {
     std::vector<PatEntry> entries;
     EntryIterator<PatProgram>* loop = pat.getProgramLoop();
-    while (loop != nullptr && loop->hasNext()) {
+    while (loop != nullptr && loop->hasNext() && nextItem(work)) {
         if (const PatProgram* program = loop->next())
             entries.push_back({program->getProgramNumber(), program->getPid()});
     }
@@ -40,46 +41,56 @@ std::vector<PatEntry> entriesOf(PatTable& pat)
 // program_number -> the PID of its first entry.
 using ProgramPids = std::unordered_map<uint16_t, uint16_t>;
 
-ProgramPids programPids(const std::vector<PatEntry>& entries)
+ProgramPids programPids(const std::vector<PatEntry>& entries, WorkAfterAbort* work)
 {
     ProgramPids pids;
-    for (const PatEntry& entry : entries)
+    for (const PatEntry& entry : entries) {
+        if (!nextItem(work))
+            break;
         pids.emplace(entry.programNumber, entry.pid);
+    }
     return pids;
 }
 
 // The service_ids of an SDT.
-std::unordered_set<uint16_t> serviceIdsOf(SdtTable& sdt)
+std::unordered_set<uint16_t> serviceIdsOf(SdtTable& sdt, WorkAfterAbort* work)
 {
     std::unordered_set<uint16_t> ids;
     EntryIterator<SdtService>* services = sdt.getServiceLoop();
-    while (services != nullptr && services->hasNext()) {
+    while (services != nullptr && services->hasNext() && nextItem(work)) {
         if (const SdtService* service = services->next())
             ids.insert(service->getServiceId());
     }
     return ids;
 }
 
+// Every walk over the programs (or the SDT's services) asks the work before each one: after an
+// abort the rule stops where the allowance ends, and what it did not come to it does not judge.
 class PatChecks {
 public:
-    PatChecks(PatTable& pat, RuleLocation& location, ViolationLog* log, SITableStore* store)
+    PatChecks(PatTable& pat, RuleLocation& location, ViolationLog* log, SITableStore* store, WorkAfterAbort* work)
         : pat_(pat),
           location_(location),
           log_(log),
           store_(store),
-          entries_(entriesOf(pat)),
-          pids_(programPids(entries_)),
+          work_(work),
+          entries_(entriesOf(pat, work)),
+          pids_(programPids(entries_, work)),
           previousTable_(store != nullptr ? store->getPat() : nullptr),
           transportStreamId_(pat.getTransportStreamId())
     {
         if (previousTable_ != nullptr) {
-            previous_ = entriesOf(*previousTable_);
-            previousPids_ = programPids(previous_);
+            previous_ = entriesOf(*previousTable_, work);
+            previousPids_ = programPids(previous_, work);
         }
         SdtTable* sdt = store != nullptr ? store->findSdt(transportStreamId_) : nullptr;
         if (sdt != nullptr)
-            services_ = serviceIdsOf(*sdt);
+            services_ = serviceIdsOf(*sdt, work);
     }
+
+    // Whether the walk goes on to the next program or service.
+    bool next() { return nextItem(work_); }
+    bool stopped() const { return workStopped(work_); }
 
     template <size_t Row, class... Args>
     void report(Args... args)
@@ -111,6 +122,8 @@ public:
     {
         std::set<uint16_t> seen;
         for (const PatEntry& entry : entries_) {
+            if (!next())
+                return;
             if (!seen.insert(valueOf(entry)).second)
                 report<Row>(location_.getText(), valueOf(entry));
         }
@@ -129,6 +142,8 @@ public:
         if (previousTable_->getTransportStreamId() != transportStreamId_)
             report<PatRows::TransportChange>(location_.getText(), transportStreamId_);
         for (const PatEntry& entry : entries_) {
+            if (!next())
+                return;
             auto before = previousPids_.find(entry.programNumber);
             if (before == previousPids_.end())
                 report<PatRows::ProgramAddition>(location_.getText(), entry.programNumber,
@@ -138,6 +153,8 @@ public:
                        activityNote(entry.programNumber));
         }
         for (const PatEntry& entry : previous_) {
+            if (!next())
+                return;
             if (pids_.count(entry.programNumber) == 0)
                 report<PatRows::ProgramRemoval>(location_.getText(), entry.programNumber,
                        activityNote(entry.programNumber));
@@ -155,6 +172,8 @@ public:
         if (!services_)
             return;
         for (const PatEntry& entry : entries_) {
+            if (!next())
+                return;
             if (entry.programNumber != kNetworkProgram && services_->count(entry.programNumber) == 0)
                 report<PatRows::SiAbsentProgram>(location_.getText(), entry.programNumber);
         }
@@ -163,6 +182,8 @@ public:
     void checkReservedPids()
     {
         for (const PatEntry& entry : entries_) {
+            if (!next())
+                return;
             const bool networkPid = entry.programNumber == kNetworkProgram && entry.pid == kNitPid;
             if ((entry.pid < kFirstUserPid || entry.pid > kLastUserPid) && !networkPid)
                 report<PatRows::ReservedPid>(transportStreamId_, pat_.getVersionNumber(), entry.programNumber,
@@ -177,7 +198,7 @@ public:
         if (previousTable_ != nullptr || sdt == nullptr)
             return;
         EntryIterator<SdtService>* services = sdt->getServiceLoop();
-        while (services != nullptr && services->hasNext()) {
+        while (services != nullptr && services->hasNext() && next()) {
             const SdtService* service = services->next();
             if (service == nullptr || pids_.count(service->getServiceId()) != 0)
                 continue;
@@ -198,6 +219,7 @@ private:
     RuleLocation& location_;
     ViolationLog* log_;
     SITableStore* store_;
+    WorkAfterAbort* work_;
     std::vector<PatEntry> entries_;
     ProgramPids pids_;
     PatTable* previousTable_;
@@ -214,7 +236,11 @@ int32_t PATRule::check(ViolationLog* log)
 {
     if (log == nullptr || !location_)
         return 0;
-    PatChecks checks(pat_, *location_, log, store_);
+    PatChecks checks(pat_, *location_, log, store_, work_);
+    // A walk the work stopped judges nothing from what it did not come to (a PAT cut short is no
+    // PAT without a network PID).
+    if (checks.stopped())
+        return 0;
     checks.checkVersion();
     checks.checkRepeats<PatRows::SharedPmt>([](const PatEntry& entry) { return entry.pid; });
     checks.checkRepeats<PatRows::ProgramNumberRepeated>([](const PatEntry& entry) { return entry.programNumber; });

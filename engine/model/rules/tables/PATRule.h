@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 
+#include "engine/core/engine/WorkAfterAbort.h"
 #include "engine/model/rules/RuleLocation.h"
 #include "engine/model/rules/SIRule.h"
 #include "engine/model/rules/RuleFormat.h"
@@ -58,9 +59,10 @@ inline constexpr std::array<RuleFormat, PatRows::Count> kPatFormats{{
 // arrived is checked at the end of the input (EndOfScanRule).
 class PATRule : public SIRule {
 public:
-    // pat and store borrowed; the location is the rule's own.
-    PATRule(PatTable& pat, std::unique_ptr<RuleLocation> location, SITableStore* store)
-        : pat_(pat), location_(std::move(location)), store_(store) {}
+    // pat, store and work borrowed (work: asked before each program the rule visits; null: never
+    // stops); the location is the rule's own.
+    PATRule(PatTable& pat, std::unique_ptr<RuleLocation> location, SITableStore* store, WorkAfterAbort* work = nullptr)
+        : pat_(pat), location_(std::move(location)), store_(store), work_(work) {}
 
     int32_t check(ViolationLog* log) override;
 
@@ -68,6 +70,7 @@ private:
     PatTable& pat_;
     std::unique_ptr<RuleLocation> location_;
     SITableStore* store_;
+    WorkAfterAbort* work_;
 };
 
 }  // namespace orv

@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/core/engine/WorkAfterAbort.h"
 #include "engine/model/rules/SIRuleFactory.h"
 #include "engine/model/rules/tables/ContentManagementSignalling.h"
 #include "engine/model/rules/tables/DescriptorPlacement.h"
@@ -64,11 +65,12 @@ std::optional<ServiceView::Name> nameOf(DvbString* text)
     return ServiceView::Name{{bytes.begin(), bytes.end()}, text->getText()};
 }
 
-std::vector<ServiceView> servicesOf(SdtTable& sdt)
+// The services of the table while the work goes on.
+std::vector<ServiceView> servicesOf(SdtTable& sdt, WorkAfterAbort* work)
 {
     std::vector<ServiceView> services;
     EntryIterator<SdtService>* loop = sdt.getServiceLoop();
-    while (loop != nullptr && loop->hasNext()) {
+    while (loop != nullptr && loop->hasNext() && nextItem(work)) {
         SdtService* service = loop->next();
         if (service == nullptr)
             continue;
@@ -90,13 +92,16 @@ std::vector<ServiceView> servicesOf(SdtTable& sdt)
     return services;
 }
 
-// The services of an SDT by service_id (the first of each).
+// The services of an SDT by service_id (the first of each), as far as the work goes.
 class ServiceIndex {
 public:
-    explicit ServiceIndex(const std::vector<ServiceView>& services)
+    ServiceIndex(const std::vector<ServiceView>& services, WorkAfterAbort* work)
     {
-        for (const ServiceView& service : services)
+        for (const ServiceView& service : services) {
+            if (!nextItem(work))
+                return;
             index_.emplace(service.serviceId, &service);
+        }
     }
     const ServiceView* find(uint16_t serviceId) const
     {
@@ -114,13 +119,16 @@ bool changed(const std::optional<ServiceView::Name>& before, const std::optional
     return before && now && before->bytes != now->bytes;
 }
 
+// Every walk over the services (or the PAT's programs) asks the work before each one: after an
+// abort the rule stops where the allowance ends, and what it did not come to it does not judge.
 class SdtChecks {
 public:
-    SdtChecks(SdtTable& sdt, RuleLocation& location, ViolationLog* log, SITableStore* store)
+    SdtChecks(SdtTable& sdt, RuleLocation& location, ViolationLog* log, SITableStore* store, WorkAfterAbort* work)
         : sdt_(sdt),
           location_(location),
           log_(log),
           store_(store),
+          work_(work),
           actual_(sdt.getTableId() == kTableIdSdtActual),
           transportStreamId_(sdt.getTransportStreamId()),
           // The previous SDT of the same kind: an SDT other that carries the actual transport
@@ -131,11 +139,15 @@ public:
           pat_(store != nullptr ? store->getPat() : nullptr)
     {
         EntryIterator<PatProgram>* programs = pat_ != nullptr ? pat_->getProgramLoop() : nullptr;
-        while (programs != nullptr && programs->hasNext()) {
+        while (programs != nullptr && programs->hasNext() && next()) {
             if (const PatProgram* program = programs->next())
                 programs_.insert(program->getProgramNumber());
         }
     }
+
+    // Whether the walk goes on to the next service or program.
+    bool next() { return nextItem(work_); }
+    bool stopped() const { return workStopped(work_); }
 
     template <size_t Row, class... Args>
     void report(Args... args)
@@ -161,7 +173,7 @@ public:
     void checkServiceLoops(SIRuleFactory& factory)
     {
         EntryIterator<SdtService>* loop = sdt_.getServiceLoop();
-        while (loop != nullptr && loop->hasNext()) {
+        while (loop != nullptr && loop->hasNext() && next()) {
             SdtService* service = loop->next();
             if (service == nullptr)
                 continue;
@@ -175,11 +187,15 @@ public:
 
     void checkAgainstTables(const std::vector<ServiceView>& services)
     {
-        const ServiceIndex index(services);
+        const ServiceIndex index(services, work_);
+        if (stopped())
+            return;
         if (services.empty())
             report<SdtRows::InactiveMultiplex>(location_.getText(), actual_ ? "actual" : "other", transportStreamId_);
         if (actual_ && pat_ != nullptr) {
             for (const ServiceView& service : services) {
+                if (!next())
+                    return;
                 if (inPat(service.serviceId))
                     continue;
                 const bool stopped = service.runningStatus == 1 || service.runningStatus == 5;
@@ -188,7 +204,7 @@ public:
                     service.advancedCodecHd ? "HD" : "SD", service.runningStatus);
             }
             EntryIterator<PatProgram>* programs = pat_->getProgramLoop();
-            while (programs != nullptr && programs->hasNext()) {
+            while (programs != nullptr && programs->hasNext() && next()) {
                 const PatProgram* program = programs->next();
                 if (program != nullptr && program->getProgramNumber() != 0 &&
                     index.find(program->getProgramNumber()) == nullptr)
@@ -197,6 +213,8 @@ public:
         }
         if (actual_ && store_ != nullptr) {
             for (const ServiceView& service : services) {
+                if (!next())
+                    return;
                 PmtTable* pmt = store_->findPmt(service.serviceId);
                 if (pmt == nullptr || (pmt->isScrambled() ? 1 : 0) == service.freeCaMode)
                     continue;
@@ -212,6 +230,8 @@ public:
                 report<SdtRows::OtherTransportId>(location_.getText(), transportStreamId_, patTransportStreamId);
         }
         for (const ServiceView& service : services) {
+            if (!next())
+                return;
             if (service.runningStatus == 6 || service.runningStatus == 7)
                 report<SdtRows::RunningStatusReserved>(serviceText(service.serviceId), service.runningStatus);
         }
@@ -223,10 +243,15 @@ public:
     {
         std::unordered_set<uint16_t> references;
         size_t kept = 0;
-        for (const ServiceView& service : services)
+        for (const ServiceView& service : services) {
+            if (!next())
+                return;
             if (service.serviceType == kServiceTypeNvodReference && kept++ < kMaxNvodReferences)
                 references.insert(service.serviceId);
+        }
         for (const ServiceView& service : services) {
+            if (!next())
+                return;
             for (uint16_t reference : service.referenceServiceIds) {
                 if (reference != 0 && references.count(reference) == 0)
                     report<SdtRows::NvodReferenceMissing>(location_.getText(), service.serviceId, reference);
@@ -247,6 +272,8 @@ public:
             return;
         }
         for (const ServiceView& service : services) {
+            if (!next())
+                return;
             if (entry->serviceLists.empty())
                 report<SdtRows::ServiceNotListed>(location_.getText(), service.serviceId, kTagServiceList);
             for (const std::vector<ListedService>& list : entry->serviceLists) {
@@ -260,6 +287,8 @@ public:
             }
         }
         for (const ServiceView& service : services) {
+            if (!next())
+                return;
             const bool numbered = std::any_of(
                 entry->lcnDescriptors.begin(), entry->lcnDescriptors.end(), [&](const std::vector<LcnAssignment>& d) {
                     return std::any_of(d.begin(), d.end(),
@@ -274,10 +303,14 @@ public:
     {
         if (previousTable_ == nullptr)
             return;
-        const std::vector<ServiceView> previous = servicesOf(*previousTable_);
-        const ServiceIndex now(services);
-        const ServiceIndex before(previous);
+        const std::vector<ServiceView> previous = servicesOf(*previousTable_, work_);
+        if (stopped())
+            return;
+        const ServiceIndex now(services, work_);
+        const ServiceIndex before(previous, work_);
         for (const ServiceView& service : services) {
+            if (!next())
+                return;
             const ServiceView* old = before.find(service.serviceId);
             if (old == nullptr)
                 continue;
@@ -287,13 +320,21 @@ public:
                 report<SdtRows::ProviderNameChange>(location_.getText(), service.serviceId,
                        service.provider->text.c_str());
         }
-        for (const ServiceView& service : services)
+        for (const ServiceView& service : services) {
+            if (!next())
+                return;
             if (before.find(service.serviceId) == nullptr)
                 report<SdtRows::ServiceStarted>(location_.getText(), service.serviceId);
-        for (const ServiceView& service : previous)
+        }
+        for (const ServiceView& service : previous) {
+            if (!next())
+                return;
             if (now.find(service.serviceId) == nullptr)
                 report<SdtRows::ServiceRemoved>(location_.getText(), service.serviceId);
+        }
         for (const ServiceView& service : services) {
+            if (!next())
+                return;
             const ServiceView* old = before.find(service.serviceId);
             if (old == nullptr)
                 continue;
@@ -318,6 +359,7 @@ private:
     RuleLocation& location_;
     ViolationLog* log_;
     SITableStore* store_;
+    WorkAfterAbort* work_;
     bool actual_;
     uint16_t transportStreamId_;
     SdtTable* previousTable_;
@@ -329,10 +371,14 @@ private:
 
 int32_t SDTRule::check(ViolationLog* log)
 {
-    SdtChecks checks(table_, *location_, log, factory_.store());
+    SdtChecks checks(table_, *location_, log, factory_.store(), factory_.work());
     checks.checkVersion();
     checks.checkServiceLoops(factory_);
-    const std::vector<ServiceView> services = servicesOf(table_);
+    const std::vector<ServiceView> services = servicesOf(table_, factory_.work());
+    // A walk the work stopped judges nothing from what it did not come to (an SDT cut short is no
+    // SDT of 0 services).
+    if (checks.stopped())
+        return 0;
     checks.checkAgainstTables(services);
     checks.checkChanges(services);
     return 0;

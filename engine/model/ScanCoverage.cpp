@@ -1,0 +1,47 @@
+#include "engine/model/ScanCoverage.h"
+
+namespace orv {
+
+namespace {
+
+constexpr std::string_view kStopped = " before the scan was stopped";
+
+}  // namespace
+
+void ScanCoverage::inputEnded(const Read& read)
+{
+    read_ = read;
+    anyInputEnded_ = true;
+    // A Stop before the first packet left nothing to find anything in.
+    if (read.stopped && read.packets == 0)
+        findingsCutShort_ = true;
+}
+
+std::string ScanCoverage::stretchText(uint64_t ms, std::string_view after) const
+{
+    std::string text = captureSecondsText(ms) + (read_.stopped ? " s read" : " s of the capture");
+    if (!after.empty())
+        text.append(" ").append(after);
+    if (read_.stopped)
+        text.append(kStopped);
+    return text;
+}
+
+std::string ScanCoverage::readText(std::string text) const
+{
+    if (read_.stopped)
+        text.append(kStopped);
+    return text;
+}
+
+const char* ScanCoverage::unknownLengthText() const
+{
+    return read_.stopped ? "before the scan was stopped (length unknown)" : "in the capture (length unknown)";
+}
+
+const char* ScanCoverage::wholeReadText() const
+{
+    return read_.stopped ? "before the scan was stopped" : "in the capture";
+}
+
+}  // namespace orv

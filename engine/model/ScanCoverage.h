@@ -1,0 +1,94 @@
+#pragma once
+
+// What a scan covered, settled once where each input ends and asked by every list, check and rule
+// that measures a stretch of the input or would call something absent, and by the findings log:
+// - the part of the input read: its packets, its length by the stream's clock, and whether a Stop
+//   ended the read before the end of the file (or kept it from starting);
+// - what a Stop kept from the rules: EIT tables not handed on, PMTs not asked for;
+// - whether the work at the end of an input was cut short after an abort.
+//
+// A stretch of an input read to its end is one of the capture ("the 4.8 s of the capture"); in a
+// stopped scan it is one of the part read ("the 4.8 s read before the scan was stopped"). Whether
+// something the part read did not carry is missing is asked of its period (CaptureSpan): an input
+// read to its end keeps each row's own rule; a stopped one calls a PID, table or section missing
+// only when the part read ran its period, since the rest of the file may carry it. A stopped scan
+// that found no transport stream (no packet read, or never three in a row) says nothing of the file.
+//
+// Kept per scan by the SI report coordinator: reset at scan start, the part read replaced as each
+// input ends, what was kept from the rules and cut short gathered over the scan's inputs. Read and
+// written on one thread at a time (see SIReportCoordinator).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/model/rules/CaptureSpan.h"
+
+namespace orv {
+
+class ScanCoverage {
+public:
+    // The part of one input read.
+    struct Read {
+        bool stopped = false;        // a Stop ended the read before the end of the input
+        uint64_t packets = 0;        // packets routed
+        std::optional<uint64_t> ms;  // the stream time they cover; none when the stream gives none
+    };
+
+    // A scan that ended no input yet.
+    ScanCoverage() = default;
+
+    // An input ended, having read `read`.
+    void inputEnded(const Read& read);
+    // What a Stop kept from the rules of the input that ends (its EIT tables not handed on, the
+    // PMT of a program not asked for), or the work at the end of the input cut short.
+    void keptFromRules() { findingsCutShort_ = true; }
+
+    bool stopped() const { return read_.stopped; }
+    uint64_t packetsRead() const { return read_.packets; }
+    std::optional<uint64_t> readMs() const { return read_.ms; }
+    // A Stop came before the scan found a transport stream: it may not say the file holds none.
+    bool stoppedBeforeAnyStream(bool transportStreamFound) const { return read_.stopped && !transportStreamFound; }
+
+    // Whether the findings log may say that the scan found no violation or dynamic change: an input
+    // ended, no Stop kept anything from the rules of any input, and none came before a packet was
+    // read.
+    bool findingsComplete() const { return anyInputEnded_ && !findingsCutShort_; }
+
+    // What the input showed of a period that became due ranMs (none: unknown) before the end of
+    // the part read: an input read to its end as CaptureSpan says; a stopped one shows something
+    // missing only when the part read ran the whole period.
+    PeriodCoverage coverage(std::optional<uint64_t> ranMs, uint64_t periodMs) const
+    {
+        return periodCoverage(ranMs, periodMs);
+    }
+    // Whether a row may call missing, in red, what the input did not carry in a period that became
+    // due ranMs before the end of the part read: always in an input read to its end (the row's own
+    // rule decides), in a stopped one only once the part read ran the period.
+    bool mayClaimMissing(std::optional<uint64_t> ranMs, uint64_t periodMs) const
+    {
+        return !read_.stopped || periodCoverage(ranMs, periodMs) == PeriodCoverage::Covered;
+    }
+
+    // A stretch of ms of the input, after `after` when given ("after the PAT named it"):
+    // "4.8 s of the capture after ..." or, stopped, "4.8 s read after ... before the scan was
+    // stopped".
+    std::string stretchText(uint64_t ms, std::string_view after = {}) const;
+    // A stretch the row names itself ("0.04 s read after the first PAT"), with " before the scan
+    // was stopped" when it was.
+    std::string readText(std::string text) const;
+    // Where a thing was not seen when the length is unknown: "in the capture (length unknown)", or
+    // "before the scan was stopped (length unknown)".
+    const char* unknownLengthText() const;
+    // The whole of what was read, when its length is unknown: "in the capture", or "before the
+    // scan was stopped".
+    const char* wholeReadText() const;
+
+private:
+    Read read_;
+    bool anyInputEnded_ = false;
+    bool findingsCutShort_ = false;
+};
+
+}  // namespace orv

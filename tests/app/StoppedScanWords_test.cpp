@@ -1,0 +1,296 @@
+// A stopped scan's rows speak of the part read, not of the capture.
+//
+// A generated program is scanned whole and stopped at a chosen packet of its video PID (a tap on
+// the routing thread gives the Stop, so where it lands is a count of packets, not a time). Every
+// row that measures a stretch says it of the part read ("... read before the scan was stopped"),
+// and no row calls missing, in red, a PID, table or section that the part read was too short to
+// find: the audio PID whose first packet comes after the Stop, the ECM PID, the PMT of the second
+// program, the EIT present/following the SDT promises, the NIT and TDT. The same stream scanned
+// whole keeps its own words ("of the capture"). Without a PCR the part read has no known length,
+// and the rows say what was not seen before the Stop. A scan stopped before it read a packet says
+// nothing of the file's transport stream.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "WholeRoad.h"
+#include "engine/core/demux/PacketRouter.h"
+#include "engine/core/demux/PacketTap.h"
+#include "engine/core/demux/TsDemux.h"
+#include "engine/core/scan/TsInputChain.h"
+#include "support/SectionBuilder.h"
+#include "support/TsBuilder.h"
+
+namespace orv::test::stoppedwords {
+namespace {
+
+constexpr uint16_t kPcrPid = 0x0100;
+constexpr uint16_t kVideoPid = 0x0101;
+constexpr uint16_t kAudioPid = 0x0102;  // its first packet is the 5000th of the stream
+constexpr uint16_t kEcmPid = 0x0500;    // named by the PMT, never sent
+constexpr int kPackets = 8000;          // 0.8 s at 0.1 ms a packet
+constexpr int kFirstAudioPacket = 5000;
+constexpr int kStopAtVideoPacket = 2700;  // about the 3000th packet: 0.3 s read
+
+PacketFields videoPacket()
+{
+    PacketFields fields;
+    fields.pid = kVideoPid;
+    fields.payload = Bytes(184, 0x00);
+    return fields;
+}
+
+// Program 1 (PMT 0x1000: video, audio, an ECM PID) and program 2 (PMT 0x1001, never sent); an SDT
+// of service 1 that promises EIT present/following, sent once; no NIT, EIT or TDT. The PAT and the
+// PMT come every 1000 packets, a PCR every 100 (when `clock`), the audio every 10th packet from
+// kFirstAudioPacket, and video in every other packet.
+std::string writeStream(const std::string& path, bool clock)
+{
+    const Bytes pat = test::pat(1, {{1, 0x1000}, {2, 0x1001}});
+    const Bytes pmt = test::pmt(1, clock ? kPcrPid : 0x1FFF, caDescriptor(0x0100, kEcmPid),
+                                {{0x02, kVideoPid}, {0x04, kAudioPid}});
+    const Bytes sdt = test::sdt(true, 1, 2, {{1, false, true, 4, false, serviceDescriptor(0x01, "P", "One")}});
+    TsBuilder ts;
+    for (int i = 0; i < kPackets; ++i) {
+        if (i % 100 == 0 && clock)
+            ts.pcrPacket(kPcrPid, uint64_t(i) * 2700);
+        else if (i % 1000 == 1)
+            ts.section(0x0000, pat);
+        else if (i % 1000 == 2)
+            ts.section(0x1000, pmt);
+        else if (i == 3)
+            ts.section(0x0011, sdt);
+        else if (i >= kFirstAudioPacket && i % 10 == 5)
+            ts.pes(kAudioPid, pesOfLength(0xC0, 150));
+        else
+            ts.packet(videoPacket());
+    }
+    return ts.writeFile(path);
+}
+
+// Stops the scan once `stopAt` packets of the video PID were routed (0: never).
+class VideoPacketTap final : public PacketTap {
+public:
+    VideoPacketTap(Engine& engine, int stopAt) : engine_(engine), stopAt_(stopAt) {}
+    void onTapPacket(const uint8_t*) override { ++packets_; }
+    void flushTap() override
+    {
+        if (stopAt_ != 0 && !stopped_ && packets_.load() >= stopAt_)
+            stopped_ = engine_.abort() == 0;
+    }
+    bool stopped() const { return stopped_.load(); }
+
+private:
+    Engine& engine_;
+    const int stopAt_;
+    std::atomic<int> packets_{0};
+    std::atomic<bool> stopped_{false};
+};
+
+struct Scanned {
+    bool stopped = false;
+    std::map<std::string, std::vector<RecordedRow>> lists;
+};
+
+Scanned scan(const std::string& input, int stopAt)
+{
+    WholeRoad road;
+    VideoPacketTap tap(road.engine(), stopAt);
+    PacketRouter& router = road.engine().tsInputChain()->getDemux(0)->router();
+    EXPECT_EQ(router.addPacketTap(kVideoPid, &tap), 0);
+    EXPECT_EQ(road.scan(input), 1);
+    router.removePacketTap(&tap);
+    Scanned s;
+    s.stopped = tap.stopped();
+    for (const std::string& name : everyListName())
+        if (const RecordingListView* view = road.listView(name))
+            s.lists[name] = view->rows;
+    return s;
+}
+
+// A row's text with every length of stream ("0.31 s") as "N s": where a Stop lands moves it by a
+// packet or two.
+std::string withoutSeconds(const std::string& text)
+{
+    static const std::regex seconds(R"(\b[0-9]+(\.[0-9]+)? s\b)");
+    return std::regex_replace(text, seconds, "N s");
+}
+
+// The first row of the list with a cell that holds `text`, as "cell|cell|... p<priority>", its
+// lengths of stream as "N s"; "" when none.
+std::string rowWith(const Scanned& s, const std::string& list, const std::string& text)
+{
+    for (const RecordedRow& row : s.lists.at(list)) {
+        std::string line;
+        bool found = false;
+        for (const std::string& cell : row.cells) {
+            found = found || cell.find(text) != std::string::npos;
+            line += cell + "|";
+        }
+        if (found)
+            return withoutSeconds(line) + " p" + std::to_string(row.priority);
+    }
+    return "";
+}
+
+// The comment (last cell) and priority of the row of a PID in a list whose first or second cell is
+// the PID; "" when there is none.
+std::string pidRow(const Scanned& s, const std::string& list, uint16_t pid)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%04X", unsigned(pid));
+    for (const RecordedRow& row : s.lists.at(list))
+        if (row.cells.size() > 2 && (row.cells[0] == text || row.cells[1] == text))
+            return withoutSeconds(row.cells.back()) + " p" + std::to_string(row.priority);
+    return "";
+}
+
+bool anyRowWith(const Scanned& s, const std::string& text)
+{
+    for (const auto& [name, rows] : s.lists)
+        for (const RecordedRow& row : rows)
+            for (const std::string& cell : row.cells)
+                if (cell.find(text) != std::string::npos)
+                    return true;
+    return false;
+}
+
+TEST(StoppedScanWords, AStoppedScanSpeaksOfThePartRead)
+{
+    TempFolder folder;
+    const std::string input = writeStream(folder.path() + "/program.ts", true);
+
+    const Scanned whole = scan(input, 0);
+    ASSERT_FALSE(whole.stopped);
+    const Scanned stopped = scan(input, kStopAtVideoPacket);
+    ASSERT_TRUE(stopped.stopped);
+
+    struct Case {
+        const char* list;
+        const char* find;  // a text of the row
+        std::string whole;
+        std::string stopped;
+    };
+    const Case cases[] = {
+        {"STREAMSTATS", "Duration: ", "Duration: 0 seconds\n| p0",
+         "Duration: 0 seconds read before the scan was stopped\n| p0"},
+        {"STREAMSTATS", "NIT_actual_error",
+         "NIT_actual_error: no NIT sections found on expected pid for the N s of the capture| p0",
+         "NIT_actual_error: no NIT sections found on expected pid for the N s read before the scan was stopped| p0"},
+        {"STREAMSTATS", "TDT_error",
+         "TDT_error: no TDT sections on expected pid for the N s of the capture| p0",
+         "TDT_error: no TDT sections on expected pid for the N s read before the scan was stopped| p0"},
+        {"STREAMSTATS", "PID_error",
+         "PID_error: 2 PIDs occur without a data stream in the N s of the capture| p0",
+         "PID_error: 3 PIDs occur without a data stream in the N s read before the scan was stopped| p0"},
+        {"REPETITION", "SDT", "SDT (0x42)|0x0011|1|0|-|-|Not repeated in the N s of the capture| p0",
+         "SDT (0x42)|0x0011|1|0|-|-|Not repeated in the N s read before the scan was stopped| p0"},
+        {"EITPFLIST", "One", "One|0|1|0 events|not seen for the N s of the capture after the SDT| p0",
+         "One|0|1|0 events|not seen for the N s read after the SDT before the scan was stopped| p0"},
+        {"VIOLATIONS", "for program 2",
+         "PAT.ProgramMissing|PAT 0x0001 (ver0) has PMT map (0x1001) for program 2 but PMT was not sent| p1",
+         "PAT.ProgramShortCapture|PAT 0x0001 (ver0) has PMT map (0x1001) for program 2 but PMT was not sent for "
+         "the N s read after the PAT named it before the scan was stopped| p0"},
+        {"VIOLATIONS", "Service 1 EITpf",
+         "EITpf.ShortCapture|Service 1 EITpf information not seen for the N s of the capture after the SDT "
+         "signalled it (EITpf=1)| p0",
+         "EITpf.ShortCapture|Service 1 EITpf information not seen for the N s read after the SDT signalled it "
+         "before the scan was stopped (EITpf=1)| p0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.list) + " " + c.find);
+        EXPECT_EQ(rowWith(whole, c.list, c.find), c.whole);
+        EXPECT_EQ(rowWith(stopped, c.list, c.find), c.stopped);
+    }
+
+    // The audio PID came after the Stop: no list calls it missing, in red or at all.
+    EXPECT_EQ(pidRow(whole, "PIDLIST", kAudioPid).find("not transmitted"), std::string::npos);
+    const std::string notYet = "No packets in the N s read before the scan was stopped p0";
+    EXPECT_EQ(pidRow(stopped, "PIDLIST", kAudioPid), notYet);
+    EXPECT_EQ(pidRow(stopped, "PROGLIST", kAudioPid), notYet);
+    EXPECT_EQ(pidRow(stopped, "AUDIOLIST", kAudioPid), notYet);
+    EXPECT_EQ(pidRow(whole, "EMMECM", kEcmPid), "No Sections in the N s read after its PMT p0");
+    EXPECT_EQ(pidRow(stopped, "EMMECM", kEcmPid),
+              "No Sections in the N s read after its PMT before the scan was stopped p0");
+    // The ECM PID, named and never sent, is called not transmitted only by a scan that read the
+    // PID period.
+    EXPECT_EQ(pidRow(whole, "PIDLIST", kEcmPid), "PID not transmitted p1");
+    EXPECT_EQ(pidRow(stopped, "PIDLIST", kEcmPid), notYet);
+    EXPECT_FALSE(anyRowWith(stopped, "of the capture"));
+    EXPECT_FALSE(anyRowWith(stopped, "not transmitted"));
+}
+
+TEST(StoppedScanWords, AStoppedScanWithoutAClockSaysWhatItDidNotSeeBeforeTheStop)
+{
+    TempFolder folder;
+    const std::string input = writeStream(folder.path() + "/no-clock.ts", false);
+    const Scanned whole = scan(input, 0);
+    const Scanned stopped = scan(input, kStopAtVideoPacket);
+    ASSERT_TRUE(stopped.stopped);
+
+    struct Case {
+        const char* list;
+        const char* find;
+        std::string whole;
+        std::string stopped;
+    };
+    const Case cases[] = {
+        {"STREAMSTATS", "TDT_error", "TDT_error: TDT sections not seen in the capture (length unknown)| p0",
+         "TDT_error: TDT sections not seen before the scan was stopped (length unknown)| p0"},
+        {"STREAMSTATS", "PID_error",
+         "PID_error: 2 PIDs occur without a data stream in the capture (length unknown)| p0",
+         "PID_error: 3 PIDs occur without a data stream before the scan was stopped (length unknown)| p0"},
+        {"EMMECM", "0x0500",
+         "Program 1 ECM Canal Plus (0x0100)|0x0500|0|-|No Sections in the capture (length unknown)| p0",
+         "Program 1 ECM Canal Plus (0x0100)|0x0500|0|-|No Sections before the scan was stopped (length unknown)| p0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.list) + " " + c.find);
+        EXPECT_EQ(rowWith(whole, c.list, c.find), c.whole);
+        EXPECT_EQ(rowWith(stopped, c.list, c.find), c.stopped);
+    }
+    // Without a known length a whole scan calls the PMT of program 2 missing; a stopped one says it
+    // was not seen before the Stop.
+    EXPECT_NE(rowWith(whole, "VIOLATIONS", "PAT.ProgramMissing"), "");
+    EXPECT_EQ(rowWith(stopped, "VIOLATIONS", "for program 2"),
+              "PAT.ProgramNotSeen|PAT 0x0001 (ver0) has PMT map (0x1001) for program 2 but PMT was not seen "
+              "before the scan was stopped (length unknown)| p0");
+    EXPECT_EQ(pidRow(stopped, "PIDLIST", kAudioPid), "No packets before the scan was stopped (length unknown) p0");
+    EXPECT_FALSE(anyRowWith(stopped, "of the capture"));
+    EXPECT_FALSE(anyRowWith(stopped, "in the capture"));
+    EXPECT_FALSE(anyRowWith(stopped, "not transmitted"));
+}
+
+// The scan is stopped as its input starts (the SI tree's root is written), before the reader
+// reads a byte: the file is a sound transport stream, and no row says it holds none, nor that the
+// scan found no violation or dynamic change in it.
+TEST(StoppedScanWords, AScanStoppedBeforeItReadAPacketClaimsNoStreamAbsent)
+{
+    TempFolder folder;
+    const std::string input = writeStream(folder.path() + "/program.ts", true);
+    WholeRoad road;
+    bool stopped = false;
+    road.treeView().onStart = [&](const std::string& tag) {
+        if (tag == "SI" && !stopped)
+            stopped = road.engine().abort() == 0;
+    };
+    ASSERT_EQ(road.scan(input), 1);
+    ASSERT_TRUE(stopped);
+    const ListLines lists = road.lists();
+    const std::vector<std::string>& health = lists.at("STREAMSTATS");
+    EXPECT_EQ(rowsWith(health, "Scan stopped before a transport stream was found").size(), 1u);
+    EXPECT_TRUE(rowsWith(health, "No transport stream found").empty());
+    for (const auto& [name, rows] : lists) {
+        EXPECT_TRUE(rowsWith(rows, "Transport.NoStream").empty()) << name;
+        EXPECT_TRUE(rowsWith(rows, "No SI ").empty()) << name;
+    }
+}
+
+}  // namespace
+}  // namespace orv::test::stoppedwords

@@ -1,0 +1,81 @@
+#include "engine/model/ScanCoverage.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace orv {
+namespace {
+
+// The one decision every list and check asks: may a row call missing what the input did not carry
+// in a period of 500 ms? An input read to its end leaves it to the row's own rule (yes); a stopped
+// one only when its part read ran the period.
+TEST(ScanCoverage, AStoppedScanClaimsMissingOnlyWhatItsPartReadRanThePeriodOf)
+{
+    struct Case {
+        const char* name;
+        bool stopped;
+        std::optional<uint64_t> ranMs;
+        bool mayClaim;
+    };
+    const Case cases[] = {
+        {"whole, period run", false, 600, true},      {"whole, shorter", false, 300, true},
+        {"whole, length unknown", false, {}, true},   {"stopped, period run", true, 500, true},
+        {"stopped, shorter", true, 499, false},       {"stopped, length unknown", true, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScanCoverage coverage;
+        coverage.inputEnded({c.stopped, 3000, c.ranMs});
+        EXPECT_EQ(coverage.mayClaimMissing(c.ranMs, 500), c.mayClaim);
+    }
+}
+
+// A stretch is of the capture, or of the part read before the Stop; so is what was not seen when
+// the length is unknown.
+TEST(ScanCoverage, AStretchIsOfTheCaptureOrOfThePartRead)
+{
+    ScanCoverage whole;
+    whole.inputEnded({false, 48000, 4800});
+    ScanCoverage stopped;
+    stopped.inputEnded({true, 3000, 300});
+    EXPECT_EQ(whole.stretchText(4800), "4.8 s of the capture");
+    EXPECT_EQ(stopped.stretchText(4800), "4.8 s read before the scan was stopped");
+    EXPECT_EQ(whole.stretchText(250, "after the SDT"), "0.25 s of the capture after the SDT");
+    EXPECT_EQ(stopped.stretchText(250, "after the SDT"), "0.25 s read after the SDT before the scan was stopped");
+    EXPECT_EQ(whole.readText("0.04 s read after the CAT"), "0.04 s read after the CAT");
+    EXPECT_EQ(stopped.readText("0.04 s read after the CAT"), "0.04 s read after the CAT before the scan was stopped");
+    EXPECT_EQ(std::string(whole.unknownLengthText()), "in the capture (length unknown)");
+    EXPECT_EQ(std::string(stopped.unknownLengthText()), "before the scan was stopped (length unknown)");
+    EXPECT_EQ(std::string(whole.wholeReadText()), "in the capture");
+    EXPECT_EQ(std::string(stopped.wholeReadText()), "before the scan was stopped");
+}
+
+// Without a transport stream found, only a stopped scan holds back: the rest of the file was not
+// read. The findings are complete once an input ended, some of it was read and nothing was kept
+// from the rules, over every input of the scan.
+TEST(ScanCoverage, WhatAStoppedScanMayNotSayOfTheFileAndOfItsFindings)
+{
+    ScanCoverage stopped;
+    stopped.inputEnded({true, 0, std::nullopt});
+    EXPECT_TRUE(stopped.stoppedBeforeAnyStream(false));
+    EXPECT_FALSE(stopped.stoppedBeforeAnyStream(true));
+    ScanCoverage whole;
+    whole.inputEnded({false, 0, std::nullopt});
+    EXPECT_FALSE(whole.stoppedBeforeAnyStream(false));
+
+    EXPECT_FALSE(stopped.findingsComplete()) << "stopped before a packet was read";
+    EXPECT_TRUE(whole.findingsComplete());
+
+    ScanCoverage scan;
+    EXPECT_FALSE(scan.findingsComplete());
+    scan.inputEnded({true, 10, 1});
+    EXPECT_TRUE(scan.findingsComplete());
+    scan.keptFromRules();
+    scan.inputEnded({false, 10, 1});
+    EXPECT_FALSE(scan.findingsComplete());
+}
+
+}  // namespace
+}  // namespace orv
