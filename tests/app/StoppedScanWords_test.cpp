@@ -49,11 +49,12 @@ PacketFields videoPacket()
 // Program 1 (PMT 0x1000: video, audio, an ECM PID) and program 2 (PMT 0x1001, never sent); an SDT
 // of service 1 that promises EIT present/following, sent once; no NIT, EIT or TDT. The PAT and the
 // PMT come every 1000 packets, a PCR every 100 (when `clock`), the audio every 10th packet from
-// kFirstAudioPacket, and video in every other packet.
-std::string writeStream(const std::string& path, bool clock)
+// kFirstAudioPacket, and video in every other packet. `silentPcrPid`: without a clock, the PMT
+// names kPcrPid its PCR PID all the same.
+std::string writeStream(const std::string& path, bool clock, bool silentPcrPid = false)
 {
     const Bytes pat = test::pat(1, {{1, 0x1000}, {2, 0x1001}});
-    const Bytes pmt = test::pmt(1, clock ? kPcrPid : 0x1FFF, caDescriptor(0x0100, kEcmPid),
+    const Bytes pmt = test::pmt(1, clock || silentPcrPid ? kPcrPid : 0x1FFF, caDescriptor(0x0100, kEcmPid),
                                 {{0x02, kVideoPid}, {0x04, kAudioPid}});
     const Bytes sdt = test::sdt(true, 1, 2, {{1, false, true, 4, false, serviceDescriptor(0x01, "P", "One")}});
     TsBuilder ts;
@@ -265,6 +266,20 @@ TEST(StoppedScanWords, AStoppedScanWithoutAClockSaysWhatItDidNotSeeBeforeTheStop
     EXPECT_FALSE(anyRowWith(stopped, "of the capture"));
     EXPECT_FALSE(anyRowWith(stopped, "in the capture"));
     EXPECT_FALSE(anyRowWith(stopped, "not transmitted"));
+}
+
+// A PCR PID the PMT names that sends no PCR: a whole capture without any PCR calls it not sent; a
+// stopped scan, which may not have read far enough for its PCRs, says none came in the part read.
+TEST(StoppedScanWords, APcrPidWithoutPcrsIsCalledNotSentOnlyByAScanThatReadThePeriod)
+{
+    TempFolder folder;
+    const std::string input = writeStream(folder.path() + "/silent-pcr.ts", false, true);
+    const Scanned whole = scan(input, 0);
+    const Scanned stopped = scan(input, kStopAtVideoPacket);
+    ASSERT_TRUE(stopped.stopped);
+    EXPECT_EQ(pidRow(whole, "PCR", kPcrPid), "PCRs not sent p1");
+    EXPECT_EQ(pidRow(stopped, "PCR", kPcrPid), "No PCR sent after its PMT before the scan was stopped p0");
+    EXPECT_FALSE(anyRowWith(stopped, "in the capture"));
 }
 
 // The scan is stopped as its input starts (the SI tree's root is written), before the reader

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "engine/core/common/StreamClock.h"
+#include "engine/model/ScanCoverage.h"
 #include "engine/model/rules/CaptureSpan.h"
 #include "engine/model/timing/PcrAnalyser.h"
 #include "engine/model/timing/TableRepetitionMonitor.h"
@@ -68,10 +70,15 @@ std::string errorText(const PcrSummary& summary)
     return pcrErrors(summary) != 0 ? format("%d", int(pcrErrors(summary))) : std::string();
 }
 
-// " in the 1.3 s of the capture", or " in the capture" when its length is unknown.
-std::string inTheCapture(std::optional<uint64_t> ms)
+// " in the 1.3 s of the capture", or " in the capture" when its length is unknown; of the part
+// read in a stopped scan (" in the 1.3 s read before the scan was stopped").
+std::string inTheCapture(const ScanCoverage& coverage, std::optional<uint64_t> ms, std::string_view after = {})
 {
-    return ms ? " in the " + captureSecondsText(*ms) + " s of the capture" : " in the capture";
+    if (ms)
+        return " in the " + coverage.stretchText(*ms, after);
+    if (!coverage.stopped())
+        return std::string(" in the capture") + (after.empty() ? "" : " ") + std::string(after);
+    return std::string(" ") + (after.empty() ? "" : std::string(after) + " ") + coverage.wholeReadText();
 }
 
 // No lock: the reports run on one engine thread at a time (see ListReport).
@@ -92,6 +99,7 @@ public:
         if (view() == nullptr)
             return -1;
         usage_ = input.pidUsage;
+        coverage_ = input.coverage != nullptr ? input.coverage : &whole_;
         handled_ = 0;
         summaries_.clear();
         if (pcrAnalyser_ != nullptr) {
@@ -213,7 +221,7 @@ private:
         // No interval when its PCRs gave none (one PCR, or a step the clock jumped in).
         row.cell(summary.maxIntervalMs > 0 ? intervalText(summary) : std::string("-")).cell(errorText(summary));
         row.cell(format("%d PCR%s sent", int(summary.pcrCount), summary.pcrCount == 1 ? "" : "s") +
-                 inTheCapture(captureMs) + note);
+                 inTheCapture(*coverage_, captureMs) + note);
         if (pcrErrors(summary) != 0)
             row.markError();
         row.add();
@@ -238,7 +246,9 @@ private:
     // A declared PCR PID that carried no PCR: not sent, once the capture went on for the PCR period
     // after a PMT named it; else what the capture held. Without a length (no two PCRs of one PID to
     // time the stream by), a capture that carried PCRs on other PIDs is shorter than the period
-    // they repeat in, so only a capture with no PCR at all still calls the PID not sent.
+    // they repeat in, so only a capture with no PCR at all still calls the PID not sent. A stopped
+    // scan calls it not sent only when the part read ran the period: the rest of the file may
+    // carry its PCRs.
     void writeNoPcrRow(const PidUsageRecord& record, bool captureHasPcrs)
     {
         const std::optional<uint64_t> namedAt = monitor_ != nullptr ? monitor_->getPcrPidNamedAt(record.pid)
@@ -246,10 +256,12 @@ private:
         const std::optional<uint64_t> watched = clock_ != nullptr ? clock_->msSince(namedAt.value_or(0)) : std::nullopt;
         ListRow row(view());
         row.cell(record.label).cell(format("0x%04X", record.pid)).cell("-").cell("-").cell("-");
-        if (watched ? *watched >= kPcrPeriodMs : !captureHasPcrs) {
+        const bool notSent = coverage_->stopped() ? coverage_->mayClaimMissing(watched, kPcrPeriodMs)
+                                                  : (watched ? *watched >= kPcrPeriodMs : !captureHasPcrs);
+        if (notSent) {
             row.cell("PCRs not sent").markError();
         } else {
-            row.cell(std::string("No PCR sent") + inTheCapture(watched) + (namedAt ? " after its PMT" : ""));
+            row.cell(std::string("No PCR sent") + inTheCapture(*coverage_, watched, namedAt ? "after its PMT" : ""));
         }
         row.add();
     }
@@ -294,6 +306,9 @@ private:
         row.add();
     }
 
+    // What the scan read: the input read to its end unless the caller says otherwise.
+    const ScanCoverage whole_;
+    const ScanCoverage* coverage_ = &whole_;
     HistogramRenderer renderer_;
     PcrAnalyser* pcrAnalyser_;
     TableRepetitionMonitor* monitor_;
