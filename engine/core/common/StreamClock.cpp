@@ -68,10 +68,15 @@ void StreamClock::onPcr(uint64_t position, uint16_t pid, uint64_t pcr, bool disc
     // A PCR_PID of 0x1FFF says the program has no PCR: it names no PID.
     const bool named = pid != kNullPid && named_ && named_(pid).has_value();
     if (const PcrTimeline* chosen = candidates_->onPcr(position, pid, pcr, discontinuityIndicator, named)) {
-        if (named && chosen->pid() == pid)
-            chosen = candidates_->firstNamed([this](uint16_t other) {
-                return other != kNullPid ? named_(other) : std::nullopt;
-            });
+        // Chosen by its name: of the named ones, the one the names would have chosen first. A named
+        // candidate the ranking chose while every candidate is outvoted was not chosen by name, and
+        // no named one is then left to choose first: it stays the choice.
+        if (named && chosen->pid() == pid) {
+            if (const PcrTimeline* first = candidates_->firstNamed([this](uint16_t other) {
+                    return other != kNullPid ? named_(other) : std::nullopt;
+                }))
+                chosen = first;
+        }
         reference_ = candidates_->take(*chosen);
         reference_->setMaxKept(kMaxKeptPcrs);
         candidates_.reset();

@@ -4,7 +4,7 @@
 // keeps it from no PCR PID a PMT names, nor does a crowd over one stretch outvote it, a stream whose PCR steps each outgrow the rate before them
 // gets figures, not an overflow, a PCR with discontinuity_indicator soon after the one before is no
 // interval in the PCR list, and a PCR PID shared by more programs than the list shows each is
-// counted.
+// counted. A named PCR PID the ranking chooses while every PCR PID is outvoted times the capture.
 
 #include <gtest/gtest.h>
 
@@ -534,6 +534,55 @@ TEST(ClockScans, APcrWithTheDiscontinuityIndicatorSoonAfterTheOneBeforeIsNoInter
     EXPECT_EQ(rowOf(lists, "STREAMSTATS", "PCR_discontinuity_indicator_error: "),
               "PCR_discontinuity_indicator_error: 0| p0");
     EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Duration: "), "Duration: 2 seconds\n| p0");
+}
+
+// 66 s at 1,000 packets a second (1,504,000 bps), three PCR PIDs whose rates disagree by a factor
+// of three or more, each outvoted by the other two: 0x0300 (three times the speed) a PCR every 300
+// packets over the first 28.8 s, 0x0301 (a third of the speed) one every 900 packets over 28.8 s
+// from 30.6 s, and 0x0400 (the stream's speed), which program 1's PMT names, in two bursts of 150
+// PCRs in adjacent packets, at packet 10 and (after a signalled discontinuity) at packet 65,540:
+// more sound steps than either, over next to no stream. Its PMT comes after the first burst, so
+// that no PCR of it is chosen by name before the others outvote it. A PAT and the PMT every second
+// from packet 200; null packets between.
+Bytes everyPidOutvoted()
+{
+    const Bytes pat = test::pat(1, {{1, 0x0100}});
+    const Bytes pmt = test::pmt(1, 0x0400, {}, {{0x02, 0x0400}});
+    constexpr uint64_t kStart = 5000000;
+    TsBuilder ts;
+    for (uint64_t n = 0; n < 66000; ++n) {
+        const bool burst = (n >= 10 && n < 160) || (n >= 65540 && n < 65690);
+        if (n <= 28800 && n % 300 == 0) {
+            ts.pcrPacket(0x0300, kStart + 3 * n * kTicksPerMs);
+        } else if (n >= 30600 && n <= 59400 && n % 900 == 0) {
+            ts.pcrPacket(0x0301, kStart + n * kTicksPerMs / 3);
+        } else if (burst) {
+            PacketFields pcr;
+            pcr.pid = 0x0400;
+            pcr.hasPayload = false;
+            pcr.pcr = kStart + n * kTicksPerMs;
+            pcr.discontinuity = n == 65540;
+            pcr.continuityCounter = 0;
+            ts.packet(pcr);
+        } else if (n >= 200 && n % 1000 == 200) {
+            ts.section(0x0000, pat);
+        } else if (n >= 200 && n % 1000 == 201) {
+            ts.section(0x0100, pmt);
+        } else {
+            ts.nullPackets(1);
+        }
+    }
+    return ts.bytes();
+}
+
+// Every PCR PID outvoted by the others, the one a PMT names first in the ranking (the most sound
+// steps): once its PCRs span the stream the clock waits for, the clock chooses it, as the ranking
+// does, and times the capture by it.
+TEST(ClockScans, ANamedPcrPidTheRankingChoosesWhileEveryPidIsOutvotedTimesTheCapture)
+{
+    const Lists lists = scanRows("outvoted.ts", everyPidOutvoted());
+    EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Bit Rate: "), "Bit Rate: 1504000 bps\n| p0");
+    EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Duration: "), "Duration: 66 seconds\n| p0");
 }
 
 }  // namespace clockscans
