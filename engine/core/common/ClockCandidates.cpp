@@ -109,28 +109,53 @@ bool ClockCandidates::outvoted(const PcrTimeline& timeline) const
 {
     // Each side weighs the stream its PIDs' sound steps cover, counted once however many of them
     // cover it: a crowd of PIDs over one stretch weighs that stretch, a few stray packets next to
-    // nothing.
-    agreeing_.assign(timeline.stretches().begin(), timeline.stretches().end());
-    const uint64_t own = timeline.coveredBytes();
+    // nothing. Past the first, each PID a PMT names on a side, the clock of another program, adds
+    // the stream it covers: the programs of a multiplex whose clocks agree outvote the one whose
+    // clock does not.
+    struct Side {
+        std::vector<PcrTimeline::Stretch>& stretches;
+        uint64_t sum = 0;   // of what each covers: at least what they cover together
+        uint64_t most = 0;  // the most one covers: at most what they cover together
+        uint64_t namedSum = 0;
+        uint64_t namedMost = 0;
+        size_t pids = 0;
+
+        void add(const Candidate& candidate)
+        {
+            const PcrTimeline& t = *candidate.timeline;
+            const uint64_t covered = t.coveredBytes();
+            stretches.insert(stretches.end(), t.stretches().begin(), t.stretches().end());
+            sum += covered;
+            most = std::max(most, covered);
+            if (candidate.named) {
+                namedSum += covered;
+                namedMost = std::max(namedMost, covered);
+            }
+            ++pids;
+        }
+        // What the named PIDs past the first add.
+        uint64_t otherPrograms() const { return namedSum - namedMost; }
+    };
+    agreeing_.clear();
     disagreeing_.clear();
-    uint64_t disagreeingBytes = 0;  // the sum: at least what they cover together
-    size_t disagreeing = 0;
+    Side agreeing{agreeing_};
+    Side disagreeing{disagreeing_};
     for (const Candidate& other : candidates_) {
         const PcrTimeline& t = *other.timeline;
-        if (&t == &timeline || !t.started())
+        if (!t.started())
             continue;
-        if (timeline.agreesWith(t)) {
-            agreeing_.insert(agreeing_.end(), t.stretches().begin(), t.stretches().end());
-        } else {
-            disagreeing_.insert(disagreeing_.end(), t.stretches().begin(), t.stretches().end());
-            disagreeingBytes += t.coveredBytes();
-            ++disagreeing;
-        }
+        if (&t == &timeline || timeline.agreesWith(t))
+            agreeing.add(other);
+        else
+            disagreeing.add(other);
     }
-    // What it covers alone already outweighs them: no need to count the overlaps.
-    if (disagreeing < 2 || disagreeingBytes <= own)
+    if (disagreeing.pids < 2)
         return false;
-    return coveredOnce(disagreeing_) > coveredOnce(agreeing_);
+    // What its side weighs at least already outweighs the most they may weigh: no need to count
+    // the overlaps.
+    if (disagreeing.sum + disagreeing.otherPrograms() <= agreeing.most + agreeing.otherPrograms())
+        return false;
+    return coveredOnce(disagreeing_) + disagreeing.otherPrograms() > coveredOnce(agreeing_) + agreeing.otherPrograms();
 }
 
 uint64_t ClockCandidates::coveredOnce(std::vector<PcrTimeline::Stretch>& stretches)

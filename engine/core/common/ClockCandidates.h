@@ -23,11 +23,13 @@
 // Choice, at a PCR of a candidate:
 // - a named candidate with more than one sound step is chosen unless outvoted: two or more other
 //   candidates disagree by far with its rate (by a factor of two or more), and the stream their
-//   sound steps cover is more than that its own and those of the candidates that agree with it
+//   sound steps cover weighs more than that its own and those of the candidates that agree with it
 //   cover. A stretch of stream counts once on a side however many of its PIDs cover it, so a
 //   crowd of PIDs over one stretch weighs that stretch: it never outvotes a named PID that covers
 //   more of the stream, and stray packets, which cover next to nothing, never outvote the stream's
-//   own PCR PIDs;
+//   own PCR PIDs. Past the first, each named candidate of a side, the clock of another program,
+//   adds the stream it covers: the programs of a multiplex whose clocks agree outvote the one whose
+//   clock does not;
 // - else, once the candidate's PCRs cover kChoiceWaitBytes of stream, the candidate ranked first
 //   is chosen when it has more than one sound step.
 // The ranking, which also picks the candidate that times the stream until the choice: among the
@@ -114,7 +116,8 @@ private:
     Candidate* place(uint16_t pid, const Sighting& before, uint64_t position, uint64_t pcr,
                      bool discontinuityIndicator, bool named);
     Claim claim(const Candidate& candidate, uint64_t position) const;
-    // Two or more candidates disagree by far with its rate and outweigh it and those that agree.
+    // Two or more candidates disagree by far with its rate and outweigh it and those that agree
+    // (the stream a side covers, and the stream each named candidate past its first covers).
     bool outvoted(const PcrTimeline& timeline) const;
     // The stream the stretches cover, each byte once (they are put in stream order).
     static uint64_t coveredOnce(std::vector<PcrTimeline::Stretch>& stretches);

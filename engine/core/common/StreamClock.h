@@ -22,7 +22,9 @@
 //   steps cover, each stretch once however many of them cover it, is more than that its own and
 //   those of the candidates that agree with it cover (so no crowd of PIDs over one stretch
 //   outvotes a named PID that covers more of the stream, and stray packets, which cover next to
-//   nothing, never outvote the stream's own PCR PIDs);
+//   nothing, never outvote the stream's own PCR PIDs); past the first, each named PID of a side,
+//   the clock of another program, adds the stream it covers (so the programs of a multiplex whose
+//   clocks agree outvote the one whose clock does not);
 // - else, once a candidate's PCRs cover ClockCandidates::kChoiceWaitBytes of stream, the candidate
 //   ranked first (below), when it has more than one sound step.
 // A stray PID that carries a PCR or two before the stream's own PCR PIDs therefore never chooses

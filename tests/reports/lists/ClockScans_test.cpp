@@ -4,7 +4,8 @@
 // keeps it from no PCR PID a PMT names, nor does a crowd over one stretch outvote it, a stream whose PCR steps each outgrow the rate before them
 // gets figures, not an overflow, a PCR with discontinuity_indicator soon after the one before is no
 // interval in the PCR list, and a PCR PID shared by more programs than the list shows each is
-// counted. A named PCR PID the ranking chooses while every PCR PID is outvoted times the capture.
+// counted. A named PCR PID the ranking chooses while every PCR PID is outvoted times the capture,
+// and the programs of a multiplex whose clocks agree outvote the one whose clock does not.
 
 #include <gtest/gtest.h>
 
@@ -583,6 +584,62 @@ TEST(ClockScans, ANamedPcrPidTheRankingChoosesWhileEveryPidIsOutvotedTimesTheCap
     const Lists lists = scanRows("outvoted.ts", everyPidOutvoted());
     EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Bit Rate: "), "Bit Rate: 1504000 bps\n| p0");
     EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Duration: "), "Duration: 66 seconds\n| p0");
+}
+
+// 20 s at 1,000 packets a second (1,504,000 bps): a multiplex of `programs` programs (PMT PIDs
+// 0x1000 on), each with a PCR PID of its own (0x0100 on), a PCR of each every 20 ms in adjacent
+// packets, program 1's clock at `speed` times the stream's (the others' at the stream's), its PCR
+// first or last in each round; the PAT and the PMTs every 100 ms, program 1's PMT first or last;
+// null packets between.
+Bytes multiplexWithOneClockOff(size_t programs, double speed, bool offFirst)
+{
+    std::vector<PatEntry> entries;
+    for (size_t i = 0; i < programs; ++i)
+        entries.push_back({uint16_t(i + 1), uint16_t(0x1000 + i)});
+    const Bytes pat = test::pat(1, entries);
+    // The programs in the order their PCRs and PMTs come.
+    std::vector<size_t> order;
+    for (size_t i = 1; i < programs; ++i)
+        order.push_back(i);
+    order.insert(offFirst ? order.begin() : order.end(), 0);
+    constexpr uint64_t kStart = 5000000;
+    TsBuilder ts;
+    while (ts.packetCount() < 20000) {
+        const uint64_t n = ts.packetCount();
+        const uint64_t slot = n % 100;
+        if (slot % 20 < programs) {
+            const size_t program = order[slot % 20];
+            const double rate = program == 0 ? speed : 1.0;
+            ts.pcrPacket(uint16_t(0x0100 + program), kStart + uint64_t(rate * double(n * kTicksPerMs)));
+        } else if (slot == 10) {
+            ts.section(0x0000, pat);
+        } else if (slot > 10 && slot <= 10 + programs) {
+            const size_t program = order[slot - 11];
+            ts.section(uint16_t(0x1000 + program), test::pmt(uint16_t(program + 1), uint16_t(0x0100 + program), {},
+                                                             {{0x02, uint16_t(0x0100 + program)}}));
+        } else {
+            ts.nullPackets(1);
+        }
+    }
+    return ts.bytes();
+}
+
+// The clocks of a multiplex's programs (PCR PIDs their PMTs name): those that agree outvote one
+// that does not, at twice or half the speed, whose PCR and PMT come first or last, and the clock
+// times the capture by theirs.
+TEST(ClockScans, TheProgramsOfAMultiplexWhoseClocksAgreeOutvoteTheOneThatDoesNot)
+{
+    struct Case {
+        double speed;
+        bool offFirst;
+    };
+    for (const Case c : {Case{2.0, true}, Case{0.5, true}, Case{2.0, false}, Case{0.5, false}}) {
+        SCOPED_TRACE(std::to_string(c.speed) + (c.offFirst ? " first" : " last"));
+        const Lists lists = scanRows("multiplex.ts", multiplexWithOneClockOff(4, c.speed, c.offFirst));
+        EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Bit Rate: "), "Bit Rate: 1504000 bps\n| p0");
+        EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Duration: "), "Duration: 20 seconds\n| p0");
+        EXPECT_EQ(rowOf(lists, "REPETITION", "PAT (0x00)"), "PAT (0x00)|0x0000|200|0|100ms|100ms|| p0");
+    }
 }
 
 }  // namespace clockscans
