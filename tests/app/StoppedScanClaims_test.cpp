@@ -30,6 +30,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -279,9 +280,12 @@ TEST(StoppedScanClaims, RepeatedCaptureStoppedAtSeveralPointsCountsEveryEcmSecti
 // decoded every one of them says (without a count when it has none), or, when the Stop kept some
 // of them from the decoding, how many the part read carried (every one routed, `started`) and how
 // many of those were not decoded, "%d <what>, %d not decoded (scan stopped)", not as an error.
+// sectionsMissing: `full` says that sections are missing (a carousel's DIIs), which the rest of a
+// stopped scan's input may carry: a stopped scan that decoded every one says it of the part read
+// (shorter than a PID's period), not as an error.
 enum class Dropped { None, Some, AtLeastOne };  // by the Stop: none (no Stop), any number, at least one
 void expectNoAbsenceClaimed(const RecordedRow& row, size_t commentCell, const std::string& full, int started,
-                            const std::string& what, Dropped dropped)
+                            const std::string& what, Dropped dropped, bool sectionsMissing = false)
 {
     ASSERT_GT(row.cells.size(), commentCell) << rowLine(row);
     const std::string& comment = row.cells[commentCell];
@@ -295,6 +299,14 @@ void expectNoAbsenceClaimed(const RecordedRow& row, size_t commentCell, const st
         EXPECT_EQ(total, started) << comment;
         EXPECT_GE(notDecoded, 1) << comment;
         EXPECT_LE(notDecoded, total) << comment;
+        EXPECT_EQ(row.priority, 0) << comment;
+    } else if (sectionsMissing && dropped != Dropped::None) {
+        EXPECT_NE(dropped, Dropped::AtLeastOne) << comment;
+        const std::regex partRead(" in the [0-9.]+ s read before the scan was stopped|"
+                                  " before the scan was stopped \\(length unknown\\)");
+        EXPECT_EQ(comment.substr(0, full.size()), full);
+        EXPECT_TRUE(comment.size() > full.size() && std::regex_match(comment.substr(full.size()), partRead))
+            << comment;
         EXPECT_EQ(row.priority, 0) << comment;
     } else {
         EXPECT_NE(dropped, Dropped::AtLeastOne) << comment;
@@ -375,7 +387,9 @@ private:
 // stopped at a count of the subtitle PES packets claims none of that absent of the records the
 // Stop kept from the decoding (each handler is held at the first record it decodes, so that what
 // came after it waits for the Stop): each row counts every record the part read carried and says
-// how many of them were not decoded, and the VBI row counts the VPS units that were decoded.
+// how many of them were not decoded, and the VBI row counts the VPS units that were decoded. A
+// carousel whose sections were all decoded lacks its DIIs only in the part read, which the row
+// says, not as an error: the rest of the input may carry them.
 TEST(StoppedScanClaims, ComponentAndCarouselRowsOfAStoppedScanClaimNothingAbsentThatWasNotDecoded)
 {
     constexpr uint16_t kSubtitlePid = 0x0200;
@@ -484,15 +498,15 @@ TEST(StoppedScanClaims, ComponentAndCarouselRowsOfAStoppedScanClaimNothingAbsent
         const int ssuSections = scan.started.at(kSsuPid);
         const RecordedRow& ssu = only("SOFTWAREUPDATE", kSsuPid);
         expectNoAbsenceClaimed(ssu, 6, std::to_string(ssuSections) + " sections, no DIIs", ssuSections, "sections",
-                               dropped(kSsuPid));
+                               dropped(kSsuPid), true);
         // One layer is claimed only of a carousel whose every section was decoded.
-        EXPECT_EQ(ssu.cells.at(3), ssu.priority == 1 ? "1-Layer" : "-");
+        EXPECT_EQ(ssu.cells.at(3), ssu.cells.at(6).find("not decoded") == std::string::npos ? "1-Layer" : "-");
         for (const auto& [list, pid] : {std::pair{"MHEG5", kMhegPid}, std::pair{"HBBTVLIST", kHbbtvPid},
                                         std::pair{"GUIDEPLUSLIST", kGuidePlusPid}}) {
             SCOPED_TRACE(list);
             const int sections = scan.started.at(pid);
             expectNoAbsenceClaimed(only(list, pid), 4, std::to_string(sections) + " sections, no DIIs", sections,
-                                   "sections", dropped(pid));
+                                   "sections", dropped(pid), true);
         }
         const RecordedRow& metadataRow = only("METADATA", kMetadataPid);
         EXPECT_EQ(std::vector<std::string>(metadataRow.cells.begin() + 1, metadataRow.cells.end()),

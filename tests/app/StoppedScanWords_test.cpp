@@ -282,6 +282,71 @@ TEST(StoppedScanWords, APcrPidWithoutPcrsIsCalledNotSentOnlyByAScanThatReadThePe
     EXPECT_FALSE(anyRowWith(stopped, "in the capture"));
 }
 
+// Program 1 (PMT 0x1000, no PCR PID, video on kVideoPid in every other packet) and program 2
+// (PMT 0x1001, no CA descriptor, first sent at packet 6000); an SDT of service 1 and of service 2,
+// the second free_CA_mode 1; a PID no PMT names with 3 PCRs 10 ms apart at the start, the clock's
+// only timing source; 0.8 s at 0.1 ms a packet, the PAT and PMT 1 every 1000 packets.
+std::string writeLatePmtStream(const std::string& path)
+{
+    constexpr uint16_t kStrayPcrPid = 0x0500;
+    const Bytes pat = test::pat(1, {{1, 0x1000}, {2, 0x1001}});
+    const Bytes pmt1 = test::pmt(1, 0x1FFF, {}, {{0x02, kVideoPid}});
+    const Bytes pmt2 = test::pmt(2, 0x1FFF, {}, {{0x02, 0x0201}});
+    const Bytes sdt = test::sdt(true, 1, 2,
+                                {{1, false, false, 4, false, serviceDescriptor(0x01, "P", "One")},
+                                 {2, false, false, 4, true, serviceDescriptor(0x01, "P", "Two")}});
+    TsBuilder ts;
+    for (int i = 0; i < kPackets; ++i) {
+        if (i == 10 || i == 110 || i == 210)
+            ts.pcrPacket(kStrayPcrPid, uint64_t(i) * 2700);
+        else if (i % 1000 == 1)
+            ts.section(0x0000, pat);
+        else if (i % 1000 == 2)
+            ts.section(0x1000, pmt1);
+        else if (i == 3)
+            ts.section(0x0011, sdt);
+        else if (i >= 6000 && i % 1000 == 4)
+            ts.section(0x1001, pmt2);
+        else
+            ts.packet(videoPacket());
+    }
+    return ts.writeFile(path);
+}
+
+// What a stopped scan did not read it says nothing of: a CA service whose PMT came after the Stop
+// is not called in the clear (a scan read to its end, which read that PMT without a CA descriptor,
+// calls it so, in red), and the PID the clock times the part read by is the timing source of the
+// part read, not of the capture.
+TEST(StoppedScanWords, AStoppedScanSaysNothingOfWhatItDidNotRead)
+{
+    TempFolder folder;
+    const std::string input = writeLatePmtStream(folder.path() + "/late-pmt.ts");
+    const Scanned whole = scan(input, 0);
+    const Scanned stopped = scan(input, kStopAtVideoPacket);
+    ASSERT_TRUE(stopped.stopped);
+    struct Case {
+        const char* list;
+        const char* find;
+        std::string whole;
+        std::string stopped;
+    };
+    const Case cases[] = {
+        {"SERVICESACTUALTS", "Two", "|Two|0|2|TV|running|1|-|CA service but not scrambled,Unlabelled LCN| p1",
+         "|Two|0|2|TV|running|1|-|Unlabelled LCN| p0"},
+        {"PCR", "0x0500",
+         "PID 0x500|0x0500|3|10ms||3 PCRs sent in the N s of the capture, no Program Association, timing source of "
+         "the capture| p0",
+         "PID 0x500|0x0500|3|10ms||3 PCRs sent in the N s read before the scan was stopped, no Program Association, "
+         "timing source of the part read| p0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.list) + " " + c.find);
+        EXPECT_EQ(rowWith(whole, c.list, c.find), c.whole);
+        EXPECT_EQ(rowWith(stopped, c.list, c.find), c.stopped);
+    }
+    EXPECT_FALSE(anyRowWith(stopped, "of the capture"));
+}
+
 // The scan is stopped as its input starts (the SI tree's root is written), before the reader
 // reads a byte: the file is a sound transport stream, and no row says it holds none, nor that the
 // scan found no violation or dynamic change in it.

@@ -198,10 +198,15 @@ ServiceEntryList ServiceListBuilder::build(NitTable* nit, TransportStreamEntry* 
     if (pmts != nullptr && (nitEntry != nullptr || sdt != nullptr)) {
         const uint16_t transportStreamId =
             nitEntry != nullptr ? nitEntry->getTransportStreamId() : sdt->getTransportStreamId();
-        for (PmtTable* pmt : *pmts)
-            if (pmt != nullptr && pmt->isScrambled())
-                if (ServiceEntry* service = existing(transportStreamId, pmt->getProgramNumber()))
+        for (PmtTable* pmt : *pmts) {
+            if (pmt == nullptr)
+                continue;
+            if (ServiceEntry* service = existing(transportStreamId, pmt->getProgramNumber())) {
+                service->setProgramSeen();
+                if (pmt->isScrambled())
                     service->setScrambled(true);
+            }
+        }
     }
 
     // Logical channels come from the NIT entry, or only when it carries none from the BAT entry.

@@ -85,6 +85,9 @@ public:
 
     void setScrambled(bool scrambled) { scrambled_ = scrambled; }
     bool isScrambled() const { return scrambled_; }
+    // Its program's PMT was read (isScrambled says what that PMT signals).
+    void setProgramSeen() { programSeen_ = true; }
+    bool isProgramSeen() const { return programSeen_; }
 
     // Null without a service_descriptor (or without the name in it).
     DvbString* getServiceName() const { return serviceName_.get(); }
@@ -113,6 +116,7 @@ private:
     uint8_t freeCaMode_ = 0;
     uint8_t runningStatus_ = 0;
     bool scrambled_ = false;
+    bool programSeen_ = false;
     std::unique_ptr<DvbString> serviceName_;
     std::unique_ptr<DvbString> providerName_;
     uint32_t contentManagementState_ = kContentManagementNotPresent;

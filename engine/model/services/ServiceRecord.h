@@ -117,6 +117,7 @@ public:
     // 1, 2 or 3, else 0.
     uint32_t getContentManagementState() const;
     bool isScrambled() const { return entry_->isScrambled(); }
+    bool isProgramSeen() const { return entry_->isProgramSeen(); }
 
     ModelIterator<const LinkageInfo> linkages() const { return ModelIterator<const LinkageInfo>(entry_->getLinkages()); }
     ModelIterator<const ServiceTargetRegion> targetRegions() const

@@ -64,29 +64,39 @@ std::string notDecodedComment(const CarouselCountsRecord& record)
     return notDecodedText(record.getSectionCount(), record.getNotDecodedCount(), "sections");
 }
 
+// A comment that calls something of the carousel absent: an error only when the scan read enough to
+// show it.
+void commentPartRead(ListRow& row, AbsentComment comment)
+{
+    row.cell(comment.text);
+    if (comment.error)
+        row.markError();
+}
+
 // Why a download carousel without a complete module has none, on the row (an error row unless a
-// Stop kept sections from the decoding, or from the reading): what it could not keep when it lost
-// something (a carousel refused its PID finds no section); else the first of no section, sections
-// not decoded, no DII, no DDB (noBlocks) and blocks that never made a module.
+// Stop kept sections from the decoding, or the rest of the input from the reading: then what is
+// missing is said of the part read): what it could not keep when it lost something (a carousel
+// refused its PID finds no section); else the first of no section, sections not decoded, no DII,
+// no DDB (noBlocks) and blocks that never made a module.
 void commentNoModule(ListRow& row, const CarouselCountsRecord& record, const char* noBlocks,
                      const ScanCoverage* coverage)
 {
     if (std::string lost = lossComment(record); !lost.empty()) {
         row.cell(lost).markError();
     } else if (record.getSectionCount() == 0) {
-        const AbsentComment absent = nothingReadComment(coverage, "No Sections found", "sections");
-        row.cell(absent.text);
-        if (absent.error)
-            row.markError();
+        commentPartRead(row, nothingReadComment(coverage, "No Sections found", "sections"));
     } else if (record.getNotDecodedCount() > 0) {
         row.cell(notDecodedComment(record));
     } else if (record.getDiiCount() == 0) {
-        row.cell(formatText(kMaxCellBytes, "%u sections, no DIIs", unsigned(record.getSectionCount()))).markError();
+        const std::string sections =
+            formatText(kMaxCellBytes, "%u sections, no DIIs", unsigned(record.getSectionCount()));
+        commentPartRead(row, partReadComment(coverage, sections));
     } else if (record.getBlockCount() == 0) {
-        row.cell(noBlocks).markError();
+        commentPartRead(row, partReadComment(coverage, noBlocks));
     } else {
-        row.cell(formatText(kMaxCellBytes, "%u data blocks, no complete modules", unsigned(record.getBlockCount())))
-            .markError();
+        const std::string blocks =
+            formatText(kMaxCellBytes, "%u data blocks, no complete modules", unsigned(record.getBlockCount()));
+        commentPartRead(row, partReadComment(coverage, blocks));
     }
 }
 
@@ -194,10 +204,15 @@ void carouselRow(SIListView* view, const CarouselRecord& record, const ScanCover
         return;
     }
     const std::string lost = lossComment(record);
-    const std::string first = record.getNotDecodedCount() > 0 ? notDecodedComment(record) : "No Objects Found";
-    row.cell(lost.empty() ? first : formatText(kMaxCellBytes, "%s,%s", first.c_str(), lost.c_str()));
-    if (record.getNotDecodedCount() == 0 || !lost.empty())
-        row.markError();
+    if (!lost.empty() || record.getNotDecodedCount() > 0) {
+        const std::string first = record.getNotDecodedCount() > 0 ? notDecodedComment(record) : "No Objects Found";
+        row.cell(lost.empty() ? first : formatText(kMaxCellBytes, "%s,%s", first.c_str(), lost.c_str()));
+        if (!lost.empty())
+            row.markError();
+        return;
+    }
+    // The objects may be in modules the rest of a stopped scan's input carries.
+    commentPartRead(row, partReadComment(coverage, "No Objects Found"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/core/demux/PidStatistics.h"
+#include "engine/model/ScanCoverage.h"
 #include "engine/reports/lists/ComponentValues.h"
 #include "engine/reports/lists/ListReportHelpers.h"
 #include "engine/reports/lists/ListRow.h"
@@ -54,8 +55,9 @@ std::string teletextComment(const TeletextComponentValues& c, const ScanCoverage
         // The pages may be in the packets the Stop kept from the decoding.
         if (c.notDecoded > 0)
             return notDecodedPesText(c.pesPackets, c.notDecoded);
+        // Of the part read, in a stopped scan: the rest of the input may carry the page.
         if (c.subtitlePage && c.ebuUnitsOnPid > 0)
-            return "Page not sent";
+            return coverage != nullptr ? coverage->readText("Page not sent") : std::string("Page not sent");
         // Or in the part of the input a Stop kept from the reading.
         if (c.pesPackets == 0)
             return commentOf(nothingReadComment(coverage, "No Teletext Pages", "PES packets"), row);

@@ -51,14 +51,29 @@ std::string networkLabel(bool isNetwork, std::string_view name, uint16_t network
     return label;
 }
 
-AbsentComment nothingReadComment(const ScanCoverage* coverage, const char* claim, const char* what)
+namespace {
+
+// `claim`, an error, unless a stopped scan's part read did not run a PID's period: then `read` of
+// the part read, no error.
+AbsentComment claimOrPartRead(const ScanCoverage* coverage, const std::string& claim, const std::string& read)
 {
     if (coverage == nullptr || coverage->mayClaimMissing(coverage->readMs(), kPidPeriodMs))
         return {claim, true};
-    const std::string none = std::string("No ") + what + " ";
     if (const std::optional<uint64_t> ms = coverage->readMs())
-        return {none + "in the " + coverage->stretchText(*ms), false};
-    return {none + coverage->unknownLengthText(), false};
+        return {read + " in the " + coverage->stretchText(*ms), false};
+    return {read + " " + coverage->unknownLengthText(), false};
+}
+
+}  // namespace
+
+AbsentComment nothingReadComment(const ScanCoverage* coverage, const char* claim, const char* what)
+{
+    return claimOrPartRead(coverage, claim, std::string("No ") + what);
+}
+
+AbsentComment partReadComment(const ScanCoverage* coverage, const std::string& claim)
+{
+    return claimOrPartRead(coverage, claim, claim);
 }
 
 AbsentComment absentPidComment(const ScanCoverage* coverage)

@@ -54,6 +54,11 @@ struct AbsentComment {
     bool error = true;
 };
 AbsentComment nothingReadComment(const ScanCoverage* coverage, const char* claim, const char* what);
+// The same for a row whose PID carried part of what the row looks for, but not all of it (a
+// carousel's sections without a DII, blocks without a complete module): `claim` ("12 sections, no
+// DIIs"), an error; in a stopped scan whose part read did not run a PID's period, the claim of the
+// part read ("12 sections, no DIIs in the 0.4 s read before the scan was stopped"), no error.
+AbsentComment partReadComment(const ScanCoverage* coverage, const std::string& claim);
 // The same for a PID the PSI names that carried no packet ("PID not transmitted").
 AbsentComment absentPidComment(const ScanCoverage* coverage);
 

@@ -240,7 +240,8 @@ private:
             return;
         if (const std::optional<PcrSummary> few = pcrAnalyser_->summarize(*pid))
             writeFewPcrsRow(record != nullptr ? record->label : format("PID 0x%x", *pid), *few,
-                            ", no Program Association, timing source of the capture");
+                            coverage_->stopped() ? ", no Program Association, timing source of the part read"
+                                                 : ", no Program Association, timing source of the capture");
     }
 
     // A declared PCR PID that carried no PCR: not sent, once the capture went on for the PCR period

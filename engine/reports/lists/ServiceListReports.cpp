@@ -1,5 +1,6 @@
 #include "engine/reports/lists/ServiceListReports.h"
 
+#include "engine/model/ScanCoverage.h"
 #include "engine/reports/lists/ListReportHelpers.h"
 #include "engine/reports/lists/ListRow.h"
 #include "engine/reports/lists/ListTexts.h"
@@ -49,7 +50,8 @@ ServiceListReport::ServiceListReport(SIListView* view, bool actualTransportStrea
 }
 
 void ServiceListReport::writeRow(const NetworkEntry& entry, const TransportStreamRecord& stream,
-                                 const ServiceRecord& service, const std::string& multiplex)
+                                 const ServiceRecord& service, const std::string& multiplex,
+                                 const ScanCoverage* coverage)
 {
     // The findings, in the order a broadcast engineer reads them.
     RowFindings comment(kMaxCommentBytes);
@@ -68,8 +70,10 @@ void ServiceListReport::writeRow(const NetworkEntry& entry, const TransportStrea
     if (const LinkageRecord* first = linkages.next())
         comment.add(linkageFinding(entry, *first), hasReservedLinkage(service));
     // The scrambled flag comes from the service's PMT: a free_CA_mode 1 service whose components
-    // come in the clear is worth a look. Only the actual transport stream's PMTs are seen.
-    if (stream.isActual() && service.getFreeCaMode() == 1 && !service.isScrambled())
+    // come in the clear is worth a look. Only the actual transport stream's PMTs are seen; a
+    // stopped scan that did not read the service's PMT does not know what it signals.
+    const bool programKnown = service.isProgramSeen() || coverage == nullptr || !coverage->stopped();
+    if (stream.isActual() && service.getFreeCaMode() == 1 && !service.isScrambled() && programKnown)
         comment.add("CA service but not scrambled", true);
     if (service.getLogicalChannel() == 0) {
         if (service.hasLogicalChannel())
@@ -108,7 +112,7 @@ int32_t ServiceListReport::update(const ListReportInput& input)
                                         const ServiceRecord& service, bool firstOfStream) {
         if (stream.isActual() != actual_)
             return;
-        writeRow(entry, stream, service, firstOfStream ? multiplexText(stream) : std::string());
+        writeRow(entry, stream, service, firstOfStream ? multiplexText(stream) : std::string(), input.coverage);
         ++rows;
     });
     if (rows == 0 && !workStopped(input.work))

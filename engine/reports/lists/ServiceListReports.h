@@ -11,6 +11,7 @@
 namespace orv {
 
 class NetworkEntry;
+class ScanCoverage;
 class ServiceRecord;
 class TransportStreamRecord;
 
@@ -27,8 +28,9 @@ public:
     int32_t update(const ListReportInput& input) override;
 
 private:
+    // coverage: what the scan read (null: the input read to its end).
     void writeRow(const NetworkEntry& entry, const TransportStreamRecord& stream, const ServiceRecord& service,
-                  const std::string& multiplex);
+                  const std::string& multiplex, const ScanCoverage* coverage);
 
     bool actual_;
 };
