@@ -82,6 +82,9 @@ void saveAndQuit(Form1& window, const QString& picture, bool scanned)
     const bool saved = window.grab().save(picture, "PNG");
     if (!saved) {
         sayWhy(QStringLiteral("picture not saved: %1 could not be written.").arg(picture));
+    } else if (!scanned && !window.inputRefusedBecause().isEmpty()) {
+        // Refused before any scan began: the scanner panel was never shown, and its title says nothing.
+        sayWhy(QStringLiteral("file refused: %1 The picture %2 shows why.").arg(window.inputRefusedBecause(), picture));
     } else if (!scanned) {
         sayWhy(QStringLiteral("the file was not scanned to its end (%1); the picture %2 shows why.")
                    .arg(window.scanTitle(), picture));

@@ -775,6 +775,7 @@ void Form1::startScan()
     if (path.isEmpty() || scanThread_.joinable() || closing_) {
         return;
     }
+    inputRefusedBecause_.clear();
     setDrawingSuspended(true);
     for (OrvaneListView* list : lists_) {
         list->setAllColumnWidths(OrvaneListView::kColumnWidth);
@@ -783,10 +784,11 @@ void Form1::startScan()
     if (wrapper_->addInputFile(path) != 0) {
         // Not scanned: the panel stays ready for another file and says why, in words.
         setDrawingSuspended(false);
-        showReason(labelScannerText_,
-                   wrapper_->hasEngine()
-                       ? whyInputRefused(path)
-                       : QStringLiteral("The file was not scanned: the analysis engine could not be started."));
+        inputRefusedBecause_ = QStringLiteral("The file was not scanned: the analysis engine could not be started.");
+        if (wrapper_->hasEngine()) {
+            inputRefusedBecause_ = whyInputRefused(path);
+        }
+        showReason(labelScannerText_, inputRefusedBecause_);
         setLabelColour(labelScannerText_, Qt::red);
         return;
     }

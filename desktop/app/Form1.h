@@ -77,6 +77,9 @@ public:
     // The title of the scanner panel, which says how the last scan ended ("Completed.", "Aborted at
     // 20 %", ...).
     QString scanTitle() const;
+    // Why the file named at the last Scan was refused before any scan began (the words the window
+    // shows); empty when the file was taken.
+    const QString& inputRefusedBecause() const { return inputRefusedBecause_; }
     // The status the program ends with when the window closes it; 0 unless set.
     void setExitStatus(int status) { exitStatus_ = status; }
     const QString& saveFolderPath() const { return saveFolderPath_; }
@@ -152,6 +155,7 @@ private:
     PanelState state_ = PanelState::AtRest;
     bool lastScanCompleted_ = false;
     bool closing_ = false;
+    QString inputRefusedBecause_;
     bool exited_ = false;
     int exitStatus_ = 0;
     // Set while the check boxes follow the loaded settings at start.

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -356,6 +357,58 @@ private slots:
         QVERIFY(unreadable.isEmpty());
         QCOMPARE(read.outputPath, reportIn == "default" ? folder : exitCode == 1 ? QStringLiteral("relout") : save);
         QVERIFY(!read.scanTeletext);
+        verifyOnlyEngineLines(run.out);
+    }
+
+    // The headless route given a file it refuses at Scan, before any scan begins (missing, empty,
+    // not named as a transport stream): the program fails with one line on stderr that says why the
+    // file was refused, in the words its picture shows, and writes nothing into the save folder.
+    void aHeadlessRunOfARefusedFileSaysWhy_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("bytes");  // the file's size; -1: there is none
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << "missing.ts" << -1 << "The file was not scanned: missing.ts does not exist.";
+        QTest::newRow("empty") << "empty.ts" << 0 << "The file was not scanned: empty.ts is empty.";
+        QTest::newRow("a folder") << "folder.ts" << -2 << "The file was not scanned: folder.ts is not a file.";
+    }
+
+    void aHeadlessRunOfARefusedFileSaysWhy()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, bytes);
+        QFETCH(QString, reason);
+        QTemporaryDir home;
+        QTemporaryDir drive;
+        const QString save = drive.filePath(QStringLiteral("save"));
+        QDir().mkpath(save);
+        writeSettings(home, save);
+        const QString input = drive.filePath(name);
+        if (bytes == -2) {
+            QDir().mkpath(input);
+        } else if (bytes >= 0) {
+            QFile file(input);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(bytes, '\x47'));
+        }
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
+        const QString picture = artefact(QStringLiteral("refused-%1.png").arg(tag));
+        const Run run = runProgram({"--scan", input, "--screenshot", picture}, headless(home.path()));
+        QCOMPARE(run.exitCode, 1);
+        const QByteArray line = QStringLiteral("OrvaneDesk: file refused: %1 The picture %2 shows why.")
+                                    .arg(reason, picture)
+                                    .toUtf8();
+        QCOMPARE(programLines(run.err), QByteArrayList{line});
+        QVERIFY2(!QImage(picture).isNull(), qPrintable(picture));
+        // The window makes the save folder's folders when it opens; the refused file adds nothing.
+        QDirIterator written(save, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                             QDirIterator::Subdirectories);
+        QStringList entries;
+        while (written.hasNext()) {
+            entries << QDir(save).relativeFilePath(written.next());
+        }
+        entries.sort();
+        QCOMPARE(entries, (QStringList{"demultiplexed", "report", "si"}));
         verifyOnlyEngineLines(run.out);
     }
 
