@@ -78,7 +78,8 @@ public:
     // not outvoted, the one its name would have chosen first had every name been known where its
     // PMT came: at the first of its PCRs past both its name and its second sound step, when one
     // came (a name judged late, at the first PAT, names a PID from before). Asked once a named
-    // candidate is chosen at its PCR, which is among them.
+    // candidate is chosen at its PCR, which is among them when its name chose it; null when none
+    // is (the ranking chose it, every candidate outvoted).
     const PcrTimeline* firstNamed(const StreamClock::PcrPidNamed& namedAt) const;
     // Gives up the candidate (the one chosen) to the caller.
     std::unique_ptr<PcrTimeline> take(const PcrTimeline& chosen);

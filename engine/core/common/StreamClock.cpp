@@ -68,10 +68,13 @@ void StreamClock::onPcr(uint64_t position, uint16_t pid, uint64_t pcr, bool disc
     // A PCR_PID of 0x1FFF says the program has no PCR: it names no PID.
     const bool named = pid != kNullPid && named_ && named_(pid).has_value();
     if (const PcrTimeline* chosen = candidates_->onPcr(position, pid, pcr, discontinuityIndicator, named)) {
+        // Chosen by its name, the first the names would have chosen; chosen by the ranking (every
+        // candidate outvoted), none is: the ranking's stands.
         if (named && chosen->pid() == pid)
-            chosen = candidates_->firstNamed([this](uint16_t other) {
-                return other != kNullPid ? named_(other) : std::nullopt;
-            });
+            if (const PcrTimeline* first = candidates_->firstNamed([this](uint16_t other) {
+                    return other != kNullPid ? named_(other) : std::nullopt;
+                }))
+                chosen = first;
         reference_ = candidates_->take(*chosen);
         reference_->setMaxKept(kMaxKeptPcrs);
         candidates_.reset();
