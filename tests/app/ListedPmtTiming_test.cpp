@@ -241,5 +241,96 @@ TEST(ListedPmtTiming, ANewPmtVersionOfAnyProgramIsFound)
     EXPECT_TRUE(contains(lists["PROGLIST"], "|0x0A64|Program 100 MPEG-2 Audio Stream|-|PID not transmitted| p1 i0 k0"));
 }
 
+// A packet of a section due at a time: a section whose packets are spread over the stream.
+struct DuePacket {
+    uint64_t ms;
+    uint16_t pid;
+    Bytes payload;
+    bool first;
+};
+
+// The packets of a section on a PID, the first due at ms, each next one everyMs later.
+void spread(std::vector<DuePacket>& plan, uint64_t ms, uint16_t pid, const Bytes& section, uint64_t everyMs)
+{
+    Bytes rest = section;
+    rest.insert(rest.begin(), 0x00);  // pointer_field
+    for (size_t at = 0; at < rest.size(); at += 184, ms += everyMs) {
+        Bytes payload(rest.begin() + long(at), rest.begin() + long(std::min(rest.size(), at + 184)));
+        payload.resize(184, 0xFF);
+        plan.push_back({ms, pid, payload, at == 0});
+    }
+}
+
+// lengthMs of a packet every millisecond: a PCR on 0x0100 every 40 ms, each packet of the plan in the
+// first free packet from its time on, null packets elsewhere.
+std::string writeDuePackets(const std::string& path, uint64_t lengthMs, std::vector<DuePacket> plan)
+{
+    std::stable_sort(plan.begin(), plan.end(), [](const DuePacket& a, const DuePacket& b) { return a.ms < b.ms; });
+    TsBuilder ts;
+    size_t next = 0;
+    for (uint64_t ms = 0; ms < lengthMs; ++ms) {
+        if (ms % 40 == 1) {
+            ts.pcrPacket(kPcrPid, ms * 27000);
+        } else if (next < plan.size() && plan[next].ms <= ms) {
+            PacketFields packet;
+            packet.pid = plan[next].pid;
+            packet.pusi = plan[next].first;
+            packet.payload = plan[next].payload;
+            ts.packet(packet);
+            ++next;
+        } else {
+            ts.nullPackets(1);
+        }
+    }
+    return ts.writeFile(path);
+}
+
+// A PID carries another table (here the SDT actual, every 1.5 s from 1 ms, its three packets 40 ms
+// apart) when a PAT version lists a program's PMT there (the first PAT, at 20 ms, or a new version at
+// 3.02 s), or leaves it out (at 3.02 s), while a section of that table is under way: the section is
+// timed once, as every other, so the SDT is on time.
+TEST(ListedPmtTiming, ASectionUnderWayWhenItsPidBecomesOrStopsBeingAListedPmtPidIsTimedOnce)
+{
+    struct Case {
+        const char* name;
+        bool listedBefore;
+        bool listedAfter;
+    };
+    const Case cases[] = {
+        {"a program's PMT listed there from 3.02 s", false, true},
+        {"a program's PMT listed there from the first PAT until 3.02 s", true, false},
+    };
+    std::vector<SdtService> services;
+    for (uint16_t service = 1; service <= 8; ++service)
+        services.push_back({service, false, false, 4, false, serviceDescriptor(1, "provider", std::string(40, 'x'))});
+    const Bytes sdtActual = sdt(true, 1, 1, services);
+    ASSERT_EQ((sdtActual.size() + 1 + 183) / 184, 3u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SectionHeader second;
+        second.version = 1;
+        const Bytes one = pat(1, {{1, 0x1000}});
+        const Bytes both = pat(1, {{1, 0x1000}, {2, 0x0011}}, c.listedBefore ? SectionHeader{} : second);
+        const Bytes before = c.listedBefore ? both : one;
+        const Bytes after = c.listedAfter ? both : pat(1, {{1, 0x1000}}, second);
+        std::vector<DuePacket> plan;
+        for (uint64_t ms = 0; ms < 10000; ms += 100) {
+            const bool listed = ms < 3000 ? c.listedBefore : c.listedAfter;
+            spread(plan, ms + 20, 0x0000, ms < 3000 ? before : after, 0);
+            spread(plan, ms, 0x1000, pmt(1, kPcrPid, {}, {{0x02, 0x0101}}), 0);
+            if (listed)
+                spread(plan, ms, 0x0011, pmt(2, kPcrPid, {}, {{0x02, 0x0102}}), 0);
+            if (ms % 1500 == 0)
+                spread(plan, ms + 1, 0x0011, sdtActual, 40);
+        }
+        WholeRoad road;
+        ASSERT_EQ(road.scan(writeDuePackets(road.folder() + "/shared.ts", 10000, plan)), 1);
+        const ScannedLists lists{road.lists()};
+        EXPECT_TRUE(contains(lists["REPETITION"], "SDT (0x42)|0x0011|7|0|1.50s|1.50s|| p0 i0 k0"))
+            << ::testing::PrintToString(lists["REPETITION"]);
+        EXPECT_TRUE(contains(lists["STREAMSTATS"], "SDT_actual_error: 0| p0 i0 k0"));
+    }
+}
+
 }  // namespace
 }  // namespace orv::test::listed_pmts

@@ -586,12 +586,13 @@ TEST(TimingLists, RepetitionRowsWithoutATimingSource)
         if (i > 0) {
             EXPECT_EQ(rows[i].cells.size(), 6u);
         }
-        const bool eitOn12 = rows[i].cells[0] == "EITpf (0x4E) Service 1045" && rows[i].cells[1] == "0x0012";
-        EXPECT_EQ(rows[i].cells.at(3), eitOn12 ? "1" : "0") << rows[i].cells[0];
+        // The one section with a CRC error (EIT present/following actual of service 1046, section 0,
+        // on 0x0012) is of no sub-table a row names.
+        EXPECT_EQ(rows[i].cells.at(3), "0") << rows[i].cells[0];
     }
-    // A row that names one sub-table counts that sub-table's sections: service 1045 has 118 of the
-    // 598 EIT present/following sections on 0x0012.
-    expectAmong(scan.lines("REPETITION"), {"EITpf (0x4E) Service 1045 | 0x0012 | 118 | 1 | - | -"});
+    // A row that names one sub-table counts that sub-table's sections and their CRC errors: service
+    // 1045 has 118 of the 598 EIT present/following sections on 0x0012, none with a CRC error.
+    expectAmong(scan.lines("REPETITION"), {"EITpf (0x4E) Service 1045 | 0x0012 | 118 | 0 | - | -"});
     ListScan other;
     ASSERT_TRUE(other.run(capture("test-030.ts")));
     expectAmong(other.lines("REPETITION"),
@@ -1906,6 +1907,42 @@ TEST(TimingLists, NoVerdictDependsOnWhichSubTableCameFirst)
         // The row names the service whose section came first, with that service's figures.
         expectAmong(rows, {slowFirst ? "EITpf (0x4E) Service 1 | 0x0012 | 20 | 0 | 3.00s | 3.00s | "
                                      : "EITpf (0x4E) Service 10 | 0x0012 | 60 | 0 | 1.00s | 1.00s | "});
+    }
+}
+
+// EIT p/f of services 1 and 2 every 500 ms for 10 s, the sections of one of them with a CRC error:
+// the row that names service 1's sub-table gives its own sections and its own CRC errors; the PID's
+// finding and the health line count every CRC error on the PID.
+TEST(TimingLists, ARowThatNamesASubTableGivesItsOwnCrcErrors)
+{
+    const auto badCrc = [](Bytes section) {
+        test::corruptCrc(section);
+        return section;
+    };
+    struct Case {
+        const char* name;
+        uint16_t badService;
+        const char* row;
+    };
+    const Case cases[] = {
+        {"service 2's sections", 2, "EITpf (0x4E) Service 1 | 0x0012 | 40 | 0 | 500ms | 500ms | "},
+        {"service 1's sections", 1,
+         "EITpf (0x4E) Service 1 | 0x0012 | 40 | 40 | 500ms | 500ms | 40 CRC errors  [red]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TimedSection> plan;
+        for (const uint16_t service : {1, 2})
+            for (const uint8_t section : {0, 1}) {
+                const Bytes bytes = service == c.badService ? badCrc(eitPf(service, section)) : eitPf(service, section);
+                every(plan, 0x0012, bytes, 500, 0, 10000);
+            }
+        TempFolder streams;
+        ListScan scan;
+        ASSERT_TRUE(scan.run(timedStream(streams, "eitcrc.ts", 10000, 4000, plan)));
+        expectAmong(scan.lines("REPETITION"), {c.row});
+        expectAmong(scan.lines("STREAMSTATS"), {"CRC_error: 40   [red]"});
+        expectAmong(scan.violations(), {"Section.CRCFail|PID (0x0012) has section stream CRC errors 40 times"});
     }
 }
 

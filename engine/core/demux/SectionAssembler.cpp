@@ -41,10 +41,17 @@ int SectionAssembler::removeSpec(SectionSpec* spec)
     return -1;
 }
 
+void SectionAssembler::setTimedElsewhere(bool elsewhere)
+{
+    timedElsewhere_ = elsewhere;
+    finishingHandedOver_ = elsewhere && collected_ > 0;
+}
+
 void SectionAssembler::dropPartial()
 {
     if (collected_ > 0)
         ++sectionsDiscarded_;
+    finishingHandedOver_ = false;
     collected_ = 0;
     expected_ = 0;
     haveHeader_ = false;
@@ -128,6 +135,7 @@ size_t SectionAssembler::startSection(const uint8_t* data, size_t n)
 {
     if (collected_ > 0)
         ++sectionsDiscarded_;  // the previous section never completed
+    finishingHandedOver_ = false;
     collected_ = 0;
     expected_ = 0;
     haveHeader_ = false;
@@ -187,8 +195,11 @@ void SectionAssembler::complete()
         if (spec->matches(section, length))
             header.ids[header.idCount++] = spec->getId();
     }
-    if (monitor() && (timed || !filtered))
-        monitor()->onSection(pid_, bytePosition_, packets_, section, uint32_t(length), crcOk);
+    // The section under way when the router's assembler took over is none of that one's.
+    TableRepetitionMonitorPort* const timing = finishingHandedOver_ ? monitor_ : monitor();
+    finishingHandedOver_ = false;
+    if (timing && (timed || !filtered))
+        timing->onSection(pid_, bytePosition_, packets_, section, uint32_t(length), crcOk);
 
     if (header.idCount > 0 && ring_) {
         header.length = uint32_t(length);

@@ -7,7 +7,9 @@
 // section_length is checked against the bytes really in the packet.
 //
 // A PID whose sections the router times with an assembler of its own (see PacketRouter) has its
-// filters' assembler leave the monitor to that one, so that each section is timed once.
+// filters' assembler leave the monitor to that one, so that each section is timed once. The router's
+// assembler begins at the next section that starts: one under way when it took over is still timed
+// here once complete.
 //
 // A packet whose transport_scrambling_control is not 0 carries cipher text: nothing of it is
 // assembled, and a section in progress on the PID is dropped there.
@@ -48,7 +50,7 @@ public:
     int removeSpec(SectionSpec* spec) override;
     uint32_t getPacketCount() const override { return packets_; }
     bool assemblesSections() const override { return true; }
-    void setTimedElsewhere(bool elsewhere) override { timedElsewhere_ = elsewhere; }
+    void setTimedElsewhere(bool elsewhere) override;
 
     // Counters for tests and reports.
     uint64_t sectionsCompleted() const { return sectionsCompleted_; }
@@ -85,6 +87,8 @@ private:
     uint32_t scrambledPackets_ = 0;
     bool compact_;
     bool timedElsewhere_ = false;
+    // The section under way when another assembler took over the timing: still timed here.
+    bool finishingHandedOver_ = false;
     std::vector<uint8_t> buffer_;
 };
 

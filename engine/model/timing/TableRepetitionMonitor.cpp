@@ -140,16 +140,17 @@ enum class SubTableRole : uint8_t {
 };
 
 // The sub-table an item's row follows: that of the item's first section (its reference). Counts
-// the sections of that sub-table; once another sub-table came on the item, the row names the
-// reference's and gives its own figures.
+// the sections of that sub-table and their CRC errors; once another sub-table came on the item, the
+// row names the reference's and gives its own figures.
 struct ReferenceSubTable {
     bool set = false;
     uint16_t extension = 0;
     uint8_t sectionNumber = 0;
     bool others = false;   // a section of another sub-table came
     uint32_t sections = 0; // of the reference's sub-table
+    uint32_t crcErrors = 0;
 
-    SubTableRole classify(const SectionKey& key, TableShape shape)
+    SubTableRole classify(const SectionKey& key, uint8_t crcOk, TableShape shape)
     {
         if (!key.keyed)
             return SubTableRole::Unkeyed;
@@ -172,6 +173,8 @@ struct ReferenceSubTable {
         }
         if (sections < std::numeric_limits<uint32_t>::max())
             ++sections;
+        if (crcOk == 0)
+            ++crcErrors;
         return role;
     }
 };
@@ -297,7 +300,7 @@ struct Item {
             ++crcErrors;
         if (sections < std::numeric_limits<uint32_t>::max())
             ++sections;
-        return reference.classify(key, shape);
+        return reference.classify(key, crcOk, shape);
     }
 
     // The stream time of a section the item counted, in the order the sections came; dueFrom: the
@@ -482,7 +485,8 @@ public:
             record.referenceExtension = item.reference.extension;
             record.oneSubTableOfMany = item.reference.others;
             record.sections = item.reference.others ? item.reference.sections : item.sections;
-            record.crcErrors = item.crcErrors;
+            record.crcErrors = item.reference.others ? item.reference.crcErrors : item.crcErrors;
+            record.tableCrcErrors = item.crcErrors;
             record.timed = item.timed;
             const ReferenceIntervals& intervals = item.intervals;
             record.intervals = intervals.count;

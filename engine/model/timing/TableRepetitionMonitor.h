@@ -94,7 +94,8 @@ struct RepetitionSnapshotRecord {
     // reference's (referenceExtension), whose row says which.
     bool oneSubTableOfMany = false;
     uint32_t sections = 0;
-    uint32_t crcErrors = 0;
+    uint32_t crcErrors = 0;           // of those sections
+    uint32_t tableCrcErrors = 0;      // of every section of the table on the PID
     bool timed = false;               // the stream clock timed the item's sections
     uint32_t intervals = 0;           // repeats of the reference section (0: it never repeated)
     uint32_t averageMs = 0;

@@ -122,9 +122,10 @@ private:
         row.cell(format("0x%04X", record.pid));
         row.cell(format("%d", int(record.sections)));
         row.cell(format("%d", int(record.crcErrors)));
-        if (record.crcErrors > 0 && sink_ != nullptr) {
+        // The PID's count, whichever of its sub-tables the row names.
+        if (record.tableCrcErrors > 0 && sink_ != nullptr) {
             const std::string text =
-                format("PID (0x%04X) has section stream CRC errors %d times", record.pid, int(record.crcErrors));
+                format("PID (0x%04X) has section stream CRC errors %d times", record.pid, int(record.tableCrcErrors));
             sink_->report("Section.CRCFail", 0, "%s", text.c_str());
         }
         if (record.timed) {

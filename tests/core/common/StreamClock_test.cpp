@@ -305,6 +305,39 @@ TEST(StreamClock, WithoutANamedPidTheClockFallsBackAndChoosesOnceItHasWaitedLong
     EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(0x0200));
 }
 
+// Three PCR PIDs, each over a stretch of its own, their rates three times apart: each is outvoted
+// by the two others. The one a PMT names, with the most sound steps, is not chosen by its name; the
+// ranking chooses it once its PCRs cover kChoiceWaitBytes, and it times the stream.
+TEST(StreamClock, ANamedPidTheRankingChoosesWhenEveryPidIsOutvotedTimesTheStream)
+{
+    StreamClock clock;
+    clock.setPcrPidNamed(namedPids({0x0200}));
+    // 2,700 ticks a packet for the named PID; three times and nine times the bytes a tick for the
+    // others, 300 packets a step.
+    PcrFeed slower{clock, 0x0100, 10 * kPacket};
+    slower.first();
+    slower.next(270000, 300 * kPacket);
+    slower.next(270000, 300 * kPacket);
+    PcrFeed slowest{clock, 0x0300, 620 * kPacket};
+    slowest.first();
+    slowest.next(90000, 300 * kPacket);
+    slowest.next(90000, 300 * kPacket);
+    PcrFeed named{clock, 0x0200, 1230 * kPacket};
+    named.first();
+    for (int step = 0; step < 3; ++step)
+        named.next(270000, 100 * kPacket);
+    EXPECT_EQ(clock.settledPosition(), std::nullopt) << "outvoted";
+    // Then a PCR every 1,000 packets, each with discontinuity_indicator: no sound step.
+    while (named.position + 1000 * kPacket - 1230 * kPacket < ClockCandidates::kChoiceWaitBytes) {
+        named.next(2700000, 1000 * kPacket, true);
+        ASSERT_EQ(clock.settledPosition(), std::nullopt);
+    }
+    named.next(2700000, 1000 * kPacket, true);
+    EXPECT_EQ(clock.settledPosition(), std::optional<uint64_t>(named.position));
+    EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(0x0200));
+    EXPECT_EQ(clock.byteRate(), std::optional<uint64_t>(kPacket * 10000));
+}
+
 // Before the choice the clock follows at most kMaxCandidates PIDs (ClockCandidates holds them to
 // it), each with at most kMaxCandidatePcrs PCRs kept, and a crowd of 100 stray PIDs in front, with
 // one, two or three PCRs each, keeps no PCR PID a PMT names out: it finds a place, and is chosen at

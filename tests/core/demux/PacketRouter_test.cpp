@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace orv {
 namespace {
 
@@ -202,8 +204,9 @@ INSTANTIATE_TEST_SUITE_P(Strides, DemuxThreadStrides, ::testing::Values(188u, 19
 
 // The router times the sections of the PIDs it is given whatever is on them: each section of such
 // a PID reaches the monitor once, whether no filter, a timed one or only an untimed one listens
-// there, and whenever a filter comes or goes; a PID whose packets a PES assembler takes carries no
-// sections to time. A PID it is not given is timed as its filters say.
+// there, whenever a filter comes or goes, and whenever the PID is given or taken back, a section
+// under way then included; a PID whose packets a PES assembler takes carries no sections to time.
+// A PID it is not given is timed as its filters say.
 TEST(PacketRouter, ATimedPidHasEachOfItsSectionsTimedOnceWhateverListensThere)
 {
     constexpr uint16_t kTimedPid = 0x1001;
@@ -213,7 +216,9 @@ TEST(PacketRouter, ATimedPidHasEachOfItsSectionsTimedOnceWhateverListensThere)
         On on;
         bool timed;
         size_t sectionsTimed;
-        bool untimedAfterTheFirstSection = false;
+        // The packet before which the PID is given (when not timed from the start), taken back.
+        std::optional<size_t> timedFrom{};
+        std::optional<size_t> untimedFrom{};
     };
     const Case cases[] = {
         {"nothing, not timed", On::Nothing, false, 0},
@@ -225,7 +230,10 @@ TEST(PacketRouter, ATimedPidHasEachOfItsSectionsTimedOnceWhateverListensThere)
         {"a PES assembler, timed", On::Pes, true, 0},
         {"a filter from the second packet on, not timed", On::FilterFromTheSecondPacket, false, 2},
         {"a filter from the second packet on, timed", On::FilterFromTheSecondPacket, true, 3},
-        {"nothing, timed until the first section is done", On::Nothing, true, 1, true},
+        {"nothing, timed until the first section is done", On::Nothing, true, 1, {}, 2},
+        {"a filter, timed from the middle of the first section", On::Filter, false, 3, 1},
+        {"a filter, timed until the middle of the first section", On::Filter, true, 3, {}, 1},
+        {"a filter, timed from the middle of the second section", On::Filter, false, 3, 3},
     };
     // Three sections of two packets each.
     TsBuilder ts;
@@ -247,13 +255,20 @@ TEST(PacketRouter, ATimedPidHasEachOfItsSectionsTimedOnceWhateverListensThere)
         for (size_t i = 0; i < ts.packets().size(); ++i) {
             if (i == 1 && c.on == On::FilterFromTheSecondPacket)
                 h.openSections(kTimedPid);
-            if (i == 2 && c.untimedAfterTheFirstSection)
+            if (c.timedFrom == i) {
+                const uint16_t pids[] = {kTimedPid};
+                h.demux.router().timeSectionsOf(pids);
+            }
+            if (c.untimedFrom == i)
                 h.demux.router().timeSectionsOf({});
             h.demux.router().route(ts.packets()[i].data(), 188);
         }
         EXPECT_EQ(h.monitor.sections.size(), c.sectionsTimed);
         for (const MonitorSection& section : h.monitor.sections)
             EXPECT_EQ(section.pid, kTimedPid);
+        // In the order sent, none twice.
+        for (size_t i = 1; i < h.monitor.sections.size(); ++i)
+            EXPECT_LT(h.monitor.sections[i - 1].section.at(4), h.monitor.sections[i].section.at(4));
     }
 }
 

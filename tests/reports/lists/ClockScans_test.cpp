@@ -642,5 +642,50 @@ TEST(ClockScans, TheProgramsOfAMultiplexWhoseClocksAgreeOutvoteTheOneThatDoesNot
     }
 }
 
+// 68,000 packets at 10,000 a second: a PAT and a PMT every 100 ms, the PMT naming 0x01F0 its PCR
+// PID; two stray PIDs in front, each with three PCRs over 600 packets, at a third (0x0300) and a
+// ninth (0x0301) of the speed; then 0x01F0 with three PCRs 10 ms apart and from then on one every
+// 100 ms, each with discontinuity_indicator. Each of the three PIDs is outvoted by the two others,
+// so 0x01F0 is chosen by the ranking once its PCRs cover the wait, not by its name: the scan ends,
+// timed by 0x01F0.
+TEST(ClockScans, ANamedPcrPidTheRankingChoosesWhenEveryPidIsOutvotedTimesTheScan)
+{
+    TsBuilder ts;
+    const Bytes pat = test::pat(1, {{1, 0x0100}});
+    const Bytes pmt = test::pmt(1, 0x01F0, {}, {{0x02, 0x01F0}});
+    constexpr uint64_t kTicksPerPacket = 2700;
+    const auto pcr = [&ts](uint16_t pid, uint64_t clock, bool discontinuity) {
+        PacketFields packet;
+        packet.pid = pid;
+        packet.hasPayload = false;
+        packet.continuityCounter = 0;
+        packet.pcr = clock;
+        packet.discontinuity = discontinuity;
+        ts.packet(packet);
+    };
+    while (ts.packetCount() < 68000) {
+        const uint64_t n = ts.packetCount();
+        const uint64_t clock = 1000000 + n * kTicksPerPacket;
+        if (n % 1000 == 0)
+            ts.section(0x0000, pat);
+        else if (n % 1000 == 1)
+            ts.section(0x0100, pmt);
+        else if (n == 10 || n == 310 || n == 610)
+            pcr(0x0300, 1000000 + n * kTicksPerPacket / 3, false);
+        else if (n == 620 || n == 920 || n == 1220)
+            pcr(0x0301, 1000000 + n * kTicksPerPacket / 9, false);
+        else if (n == 1230 || n == 1330 || n == 1430 || n == 1530)
+            pcr(0x01F0, clock, false);
+        else if (n > 1530 && n % 1000 == 230)
+            pcr(0x01F0, clock, true);
+        else
+            ts.nullPackets(1);
+    }
+    const Lists lists = scanRows("outvoted.ts", ts.bytes());
+    EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Bit Rate: "), "Bit Rate: 15040000 bps\n| p0");
+    EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Duration: "), "Duration: 6 seconds\n| p0");
+    EXPECT_EQ(rowOf(lists, "REPETITION", "PAT (0x00)"), "PAT (0x00)|0x0000|68|0|100ms|100ms|| p0");
+}
+
 }  // namespace clockscans
 }  // namespace orv::test

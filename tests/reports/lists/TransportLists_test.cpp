@@ -390,12 +390,14 @@ TEST(RepetitionListTest, RowsFromTheSnapshotWithAndWithoutTiming)
     pmt.counters.over500ms = 2;
     RepetitionSnapshotRecord eit = repetition(0x0012, 0x4E, true, 1000, 2500);
     eit.crcErrors = 1;
+    eit.tableCrcErrors = 1;
     // A table sent once (its sections each once) has no interval: the row says so.
     RepetitionSnapshotRecord once = repetition(0x0010, 0x40, true);
     once.intervals = 0;
     RepetitionSnapshotRecord onceWithCrcErrors = once;
     onceWithCrcErrors.pid = 0x0011;
     onceWithCrcErrors.crcErrors = 2;
+    onceWithCrcErrors.tableCrcErrors = 2;
     monitor.records = {pmt, eit, once, onceWithCrcErrors};
     auto report = newRepetitionListReport(&view, &monitor, &clock, &sink);
     EXPECT_EQ(view.columns,
