@@ -332,5 +332,28 @@ TEST(ListedPmtTiming, ASectionUnderWayWhenItsPidBecomesOrStopsBeingAListedPmtPid
     }
 }
 
+// A PMT of three packets, 40 ms apart, every 300 ms from 10 ms for 5 s; the first PAT comes at
+// 350 ms, while the PMT section begun at 310 ms is under way: that section is timed, as every other,
+// so the PMT repeats every 300 ms and its first section, from before the PAT, is no 600 ms gap.
+TEST(ListedPmtTiming, APmtSectionUnderWayWhenTheFirstPatComesIsTimed)
+{
+    std::vector<PmtStream> components;
+    for (uint16_t i = 0; i < 80; ++i)
+        components.push_back({0x06, uint16_t(0x0200 + i)});
+    const Bytes program1 = pmt(1, kPcrPid, {}, components);
+    ASSERT_EQ((program1.size() + 1 + 183) / 184, 3u);
+    std::vector<DuePacket> plan;
+    for (uint64_t ms = 350; ms < 5000; ms += 100)
+        spread(plan, ms, 0x0000, pat(1, {{1, 0x1000}}), 0);
+    for (uint64_t ms = 10; ms < 5000; ms += 300)
+        spread(plan, ms, 0x1000, program1, 40);
+    WholeRoad road;
+    ASSERT_EQ(road.scan(writeDuePackets(road.folder() + "/early.ts", 5000, plan)), 1);
+    const ScannedLists lists{road.lists()};
+    EXPECT_TRUE(contains(lists["REPETITION"], "PMT (0x02) Program 1|0x1000|17|0|300ms|300ms|| p0 i0 k0"))
+        << ::testing::PrintToString(lists["REPETITION"]);
+    EXPECT_TRUE(contains(lists["STREAMSTATS"], "PMT_error: 0| p0 i0 k0"));
+}
+
 }  // namespace
 }  // namespace orv::test::listed_pmts

@@ -43,6 +43,8 @@ int PacketRouter::routeLocked(const uint8_t* packet, uint32_t length)
         route.handler->onPacket(position, pid, packet, length);
     else if (fallback_ != nullptr && fallback_->onPacket(position, pid, packet, length) == 1)
         fallback_ = nullptr;
+    if (finishing_ != nullptr && finishing_->onPacket(position, pid, packet, length) == 1)
+        finishing_ = nullptr;
     if (route.timing != nullptr)
         route.timing->onPacket(position, pid, packet, length);
     if (packetTapCount_[pid] != 0) {
@@ -190,6 +192,17 @@ void PacketRouter::removeFallback(PidHandler* handler)
     std::lock_guard lock(mutex_);
     if (fallback_ == handler)
         fallback_ = nullptr;
+    if (finishing_ == handler)
+        finishing_ = nullptr;
+}
+
+void PacketRouter::finishFallback(PidHandler* handler)
+{
+    std::lock_guard lock(mutex_);
+    if (fallback_ != handler || handler == nullptr)
+        return;
+    fallback_ = nullptr;
+    finishing_ = handler;
 }
 
 int PacketRouter::addPacketTap(uint16_t pid, PacketTap* tap)

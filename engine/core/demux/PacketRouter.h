@@ -80,8 +80,13 @@ public:
     // The handler of the packets of every PID that has none of its own (null: none). A fallback
     // whose onPacket returns 1 is done with them and is taken off.
     void setFallback(PidHandler* handler);
-    // Takes the fallback off when it is this handler; once this returns it is never called again.
+    // Takes the fallback off when it is this handler, and off finishing; once this returns it is
+    // never called again.
     void removeFallback(PidHandler* handler);
+    // Takes the fallback off the PIDs without a handler, when it is this handler, and gives it every
+    // packet (whatever handler its PID has) until its onPacket returns 1: what it has under way it
+    // finishes, while others now read those PIDs from the next section on.
+    void finishFallback(PidHandler* handler);
 
     // Taps the packets of a PID below 0x1FFF: 0, or -1 for a null tap, another PID, or a tap already
     // on that PID.
@@ -136,6 +141,7 @@ private:
     size_t timedCount_ = 0;
     std::array<PidHandler*, 8192> taps_{};  // kept for PCR tap channels; route does not feed them
     PidHandler* fallback_ = nullptr;
+    PidHandler* finishing_ = nullptr;  // a fallback finishing what it has under way
     PendingRecords pending_;
 
     // Packet taps, under mutex_: the number on each PID (the routing test) and the (PID, tap) list.

@@ -45,6 +45,8 @@ void EarlyPmtSections::arm()
     // Off the router first, so that the read thread is done with what is reset here.
     disarm();
     packets_ = 0;
+    finishing_.store(false, std::memory_order_relaxed);
+    finishPackets_ = 0;
     assembling_.clear();
     {
         std::lock_guard lock(mutex_);
@@ -58,6 +60,14 @@ void EarlyPmtSections::disarm()
 {
     if (router_ != nullptr)
         router_->removeFallback(this);
+}
+
+void EarlyPmtSections::handOver()
+{
+    if (router_ == nullptr)
+        return;
+    finishing_.store(true, std::memory_order_relaxed);
+    router_->finishFallback(this);
 }
 
 std::vector<uint8_t> EarlyPmtSections::take(uint16_t pid, uint16_t programNumber)
@@ -93,10 +103,14 @@ void EarlyPmtSections::drop(uint16_t pid)
 int EarlyPmtSections::onPacket(uint64_t bytePosition, uint16_t pid, const uint8_t* packet, uint32_t length)
 {
     position_ = bytePosition;
-    if (++packets_ > kWatchedPackets) {
+    const bool finishing = finishing_.load(std::memory_order_relaxed);
+    if (finishing ? assembling_.empty() || ++finishPackets_ > kWatchedPackets : ++packets_ > kWatchedPackets) {
         assembling_.clear();
         return 1;
     }
+    // Handed over, it sees every PID: only those with a section under way matter.
+    if (finishing && find(pid) == nullptr)
+        return 0;
     if (pid == kNullPacketPid)
         return 0;
     TsPacketView view;
@@ -156,7 +170,7 @@ int EarlyPmtSections::onPacket(uint64_t bytePosition, uint16_t pid, const uint8_
 void EarlyPmtSections::start(uint16_t pid, const TsPacketView& view, const uint8_t* data, size_t n)
 {
     drop(pid);
-    if (assembling_.size() >= kMaxAssembling)
+    if (assembling_.size() >= kMaxAssembling || finishing_.load(std::memory_order_relaxed))
         return;
     assembling_.emplace_back();
     Assembly& assembly = assembling_.back();
@@ -190,7 +204,8 @@ void EarlyPmtSections::append(Assembly& assembly, const uint8_t* data, size_t n)
     const uint8_t crcOk = sectionCrcOk(section.data(), section.size());
     if (monitor_ != nullptr)
         monitor_->onSection(pid, position_, 0, section.data(), uint32_t(section.size()), crcOk);
-    keep(pid, std::move(section), crcOk);
+    if (!finishing_.load(std::memory_order_relaxed))
+        keep(pid, std::move(section), crcOk);
 }
 
 void EarlyPmtSections::keep(uint16_t pid, std::vector<uint8_t> section, uint8_t crcOk)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -20,7 +21,7 @@ class PacketRouter;
 // While armed, this handler is the packet router's fallback (it sees the packets of the PIDs that
 // have no handler of their own): it rebuilds the sections that begin as a PMT and keeps, per PID,
 // the last complete one whose CRC checks. The SI cache takes them when the first PAT comes, and
-// disarms it. Every PMT section it completes is timed like the sections of a filtered PID (the
+// hands it over: it finishes the sections under way, then leaves the router. Every PMT section it completes is timed like the sections of a filtered PID (the
 // repetition monitor, which holds them until a PAT says whether they are due): a PMT sent before
 // the first PAT and again after it is a repetition like any other.
 //
@@ -49,13 +50,19 @@ public:
     void arm();
     // Stops watching; what is kept stays until taken or armed again.
     void disarm();
+    // Stops watching for new sections (the first PAT came: filters and the router's timing read
+    // the PMT PIDs from their next section on), but finishes and times the sections under way, so
+    // that a PMT section begun before the PAT and ending after it is timed like every other; then
+    // the router takes it off. Nothing more is kept.
+    void handOver();
     // The PMT section of the program kept on the PID, handed over (then no longer kept); empty
     // when the PID keeps none, or one of another program.
     std::vector<uint8_t> take(uint16_t pid, uint16_t programNumber);
     // PIDs that keep a section.
     size_t keptCount() const;
 
-    // 1 once it has watched kWatchedPackets packets (the router then takes it off), else 0.
+    // 1 once it has watched kWatchedPackets packets, or, handed over, once nothing it rebuilds is
+    // left (or kWatchedPackets more packets went by): the router then takes it off. Else 0.
     int onPacket(uint64_t bytePosition, uint16_t pid, const uint8_t* packet, uint32_t length) override;
 
 private:
@@ -81,6 +88,10 @@ private:
     PacketRouter* router_;
     TableRepetitionMonitorPort* monitor_;
     uint32_t packets_ = 0;
+    // Handed over: set while the read thread waits for the SI cache, read by it under the router's
+    // mutex.
+    std::atomic<bool> finishing_{false};
+    uint32_t finishPackets_ = 0;
     uint64_t position_ = 0;  // of the packet being read
     std::vector<Assembly> assembling_;
     mutable std::mutex mutex_;

@@ -593,7 +593,7 @@ void SICache::takeEarlyPmts(PatTable& pat)
 {
     if (early_ == nullptr)
         return;
-    early_->disarm();
+    early_->handOver();
     EntryIterator<PatProgram>* programs = pat.getProgramLoop();
     while (programs != nullptr && programs->hasNext()) {
         const PatProgram* program = programs->next();
