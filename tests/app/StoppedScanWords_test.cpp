@@ -16,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <regex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,23 @@ bool anyRowWith(const Scanned& s, const std::string& text)
     return false;
 }
 
+// A row of one list, found by a text of it, as a scan read to its end and as the stopped scan say it.
+struct Words {
+    const char* list;
+    const char* find;  // a text of the row
+    std::string whole;
+    std::string stopped;
+};
+
+void expectWords(const Scanned& whole, const Scanned& stopped, std::span<const Words> cases)
+{
+    for (const Words& c : cases) {
+        SCOPED_TRACE(std::string(c.list) + " " + c.find);
+        EXPECT_EQ(rowWith(whole, c.list, c.find), c.whole);
+        EXPECT_EQ(rowWith(stopped, c.list, c.find), c.stopped);
+    }
+}
+
 TEST(StoppedScanWords, AStoppedScanSpeaksOfThePartRead)
 {
     TempFolder folder;
@@ -172,13 +190,7 @@ TEST(StoppedScanWords, AStoppedScanSpeaksOfThePartRead)
     const Scanned stopped = scan(input, kStopAtVideoPacket);
     ASSERT_TRUE(stopped.stopped);
 
-    struct Case {
-        const char* list;
-        const char* find;  // a text of the row
-        std::string whole;
-        std::string stopped;
-    };
-    const Case cases[] = {
+    const Words cases[] = {
         {"STREAMSTATS", "Duration: ", "Duration: 0 seconds\n| p0",
          "Duration: 0 seconds read before the scan was stopped\n| p0"},
         {"STREAMSTATS", "NIT_actual_error",
@@ -204,11 +216,7 @@ TEST(StoppedScanWords, AStoppedScanSpeaksOfThePartRead)
          "EITpf.ShortCapture|Service 1 EITpf information not seen for the N s read after the SDT signalled it "
          "before the scan was stopped (EITpf=1)| p0"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.list) + " " + c.find);
-        EXPECT_EQ(rowWith(whole, c.list, c.find), c.whole);
-        EXPECT_EQ(rowWith(stopped, c.list, c.find), c.stopped);
-    }
+    expectWords(whole, stopped, cases);
 
     // The audio PID came after the Stop: no list calls it missing, in red or at all.
     EXPECT_EQ(pidRow(whole, "PIDLIST", kAudioPid).find("not transmitted"), std::string::npos);
@@ -235,13 +243,7 @@ TEST(StoppedScanWords, AStoppedScanWithoutAClockSaysWhatItDidNotSeeBeforeTheStop
     const Scanned stopped = scan(input, kStopAtVideoPacket);
     ASSERT_TRUE(stopped.stopped);
 
-    struct Case {
-        const char* list;
-        const char* find;
-        std::string whole;
-        std::string stopped;
-    };
-    const Case cases[] = {
+    const Words cases[] = {
         {"STREAMSTATS", "TDT_error", "TDT_error: TDT sections not seen in the capture (length unknown)| p0",
          "TDT_error: TDT sections not seen before the scan was stopped (length unknown)| p0"},
         {"STREAMSTATS", "PID_error",
@@ -251,11 +253,7 @@ TEST(StoppedScanWords, AStoppedScanWithoutAClockSaysWhatItDidNotSeeBeforeTheStop
          "Program 1 ECM Canal Plus (0x0100)|0x0500|0|-|No Sections in the capture (length unknown)| p0",
          "Program 1 ECM Canal Plus (0x0100)|0x0500|0|-|No Sections before the scan was stopped (length unknown)| p0"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.list) + " " + c.find);
-        EXPECT_EQ(rowWith(whole, c.list, c.find), c.whole);
-        EXPECT_EQ(rowWith(stopped, c.list, c.find), c.stopped);
-    }
+    expectWords(whole, stopped, cases);
     // Without a known length a whole scan calls the PMT of program 2 missing; a stopped one says it
     // was not seen before the Stop.
     EXPECT_NE(rowWith(whole, "VIOLATIONS", "PAT.ProgramMissing"), "");
@@ -324,13 +322,7 @@ TEST(StoppedScanWords, AStoppedScanSaysNothingOfWhatItDidNotRead)
     const Scanned whole = scan(input, 0);
     const Scanned stopped = scan(input, kStopAtVideoPacket);
     ASSERT_TRUE(stopped.stopped);
-    struct Case {
-        const char* list;
-        const char* find;
-        std::string whole;
-        std::string stopped;
-    };
-    const Case cases[] = {
+    const Words cases[] = {
         {"SERVICESACTUALTS", "Two", "|Two|0|2|TV|running|1|-|CA service but not scrambled,Unlabelled LCN| p1",
          "|Two|0|2|TV|running|1|-|Unlabelled LCN| p0"},
         {"PCR", "0x0500",
@@ -339,11 +331,7 @@ TEST(StoppedScanWords, AStoppedScanSaysNothingOfWhatItDidNotRead)
          "PID 0x500|0x0500|3|10ms||3 PCRs sent in the N s read before the scan was stopped, no Program Association, "
          "timing source of the part read| p0"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.list) + " " + c.find);
-        EXPECT_EQ(rowWith(whole, c.list, c.find), c.whole);
-        EXPECT_EQ(rowWith(stopped, c.list, c.find), c.stopped);
-    }
+    expectWords(whole, stopped, cases);
     EXPECT_FALSE(anyRowWith(stopped, "of the capture"));
 }
 
