@@ -26,24 +26,10 @@ int32_t EndOfScanRule::check(ViolationLog* log)
         const PatProgram* program = programs->next();
         if (program == nullptr || program->getProgramNumber() == 0)
             continue;
-        if (store_.findPmt(program->getProgramNumber()) != nullptr) {
-            if (context_.versionsNotWatched && context_.versionsNotWatched(program->getPid()))
-                log->reportViolation(location.get(), "PAT.PmtVersionsNotWatched", 1,
-                                     "%s has PMT map (0x%04X) for program %d: its PMT came, but that PID was not "
-                                     "watched for new versions to the end of the input, the engine had no section "
-                                     "filter free for it",
-                                     location->getText(), program->getPid(), program->getProgramNumber());
+        if (store_.findPmt(program->getProgramNumber()) != nullptr)
             continue;
-        }
         if (context_.notAsked && context_.notAsked(program->getProgramNumber()))
             continue;
-        if (context_.notWatched && context_.notWatched(program->getPid())) {
-            log->reportViolation(location.get(), "PAT.ProgramNotWatched", 1,
-                                 "%s has PMT map (0x%04X) for program %d: its PMT was not looked for all through "
-                                 "the input, the engine had no section filter free for that PID",
-                                 location->getText(), program->getPid(), program->getProgramNumber());
-            continue;
-        }
         const std::optional<uint64_t> ranMs =
             context_.dueSince ? context_.dueSince(program->getProgramNumber()) : std::nullopt;
         if (!coversPeriod(ranMs, kPmtPeriodMs)) {

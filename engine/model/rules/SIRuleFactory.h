@@ -64,10 +64,6 @@ public:
     // The end-of-input rule, speaking of what the scan covered (null: an input read to its end);
     // null without a store.
     SIRulePtr newEndOfScanRule(const ScanCoverage* coverage = nullptr);
-    // Tells the end-of-input rule which PIDs the engine could not watch.
-    void setPidNotWatched(PidNotWatched notWatched) { notWatched_ = std::move(notWatched); }
-    // Whether the engine stopped watching a PID after its table came (see EndOfScanRule).
-    void setPidVersionsNotWatched(PidNotWatched notWatched) { versionsNotWatched_ = std::move(notWatched); }
     // Tells the end-of-input rule how long the stream ran after a PAT named each program.
     void setProgramDueSince(ProgramDueSince dueSince) { dueSince_ = std::move(dueSince); }
     // Tells the end-of-input rule which programs' PMT a stopped scan did not ask for.
@@ -88,8 +84,6 @@ private:
     std::unique_ptr<DvbRegistry> registry_;
     SITableStore* store_;
     TableRepetitionMonitor* repetitionMonitor_;
-    PidNotWatched notWatched_;
-    PidNotWatched versionsNotWatched_;
     ProgramDueSince dueSince_;
     ProgramNotAsked notAsked_;
     WorkAfterAbort* work_ = nullptr;

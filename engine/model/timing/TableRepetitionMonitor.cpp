@@ -385,6 +385,7 @@ public:
         held_.clear();
         listingKnown_ = false;
         listed_.clear();
+        pmtNeverSent_ = {};
         endIsStop_ = false;
     }
 
@@ -563,7 +564,10 @@ public:
         const Item* pat = find(kPatPid, kPatTableId);
         return pat != nullptr ? pat->gaps.withTail(kPatTableId).over500ms : 1;
     }
-    uint32_t pmtViolations() override { return sum(0x02, &RepetitionCounters::over500ms); }
+    uint32_t pmtViolations() override
+    {
+        return sum(0x02, &RepetitionCounters::over500ms) + pmtNeverSent_.over500ms;
+    }
     uint32_t nitActualViolations() override { return sum(0x40, &RepetitionCounters::over10s); }
     bool isPatMissing() override
     {
@@ -580,7 +584,7 @@ public:
 
     uint32_t totalViolations() override
     {
-        uint32_t total = 0;
+        uint32_t total = pmtNeverSent_.total;
         for (const Item& item : items_)
             total += item.gaps.withTail(item.tableId).total;
         return total;
@@ -695,7 +699,7 @@ private:
     static constexpr uint16_t kFirstBoundedPid = 0x0020;
     static constexpr int32_t kNoItem = -1;
     static constexpr int32_t kUntimed = -2;
-    // PMT sections held before the first PAT, at most (the oldest go first).
+    // PMT sections held before the first PAT, at most (past it the oldest are counted as they came).
     static constexpr size_t kMaxHeldPmts = kMaxWaitingSections;
 
     static uint32_t programKey(uint16_t pid, uint16_t program) { return (uint32_t(pid) << 16) | program; }
@@ -721,9 +725,18 @@ private:
         endIsStop_ = inputStopped_.load(std::memory_order_relaxed);
         for (Item& item : items_)
             item.gaps.tailTicks = 0, item.gaps.tailOver = false;
+        pmtNeverSent_ = {};
         const std::optional<int64_t> endTicks = clock_ != nullptr ? clock_->ticksAt(clock_->position()) : std::nullopt;
         if (!endTicks)
             return;
+        // A program the PAT lists whose PMT never came there: the stretch from its listing to the
+        // end, over the limit, is one repetition over it, as for a PMT that came and stopped.
+        for (const ListedPair& pair : listed_) {
+            if (pair.untimedCounted || programIndex_.count(pair.key) != 0)
+                continue;
+            if (const std::optional<int64_t> since = clock_->ticksAt(pair.since))
+                checkRepetition(pmtNeverSent_, kPmtTableId, forward(*since, *endTicks));
+        }
         for (Item& item : items_) {
             if (repetitionLimitMs(item.tableId) == 0 || item.due != Due::Listed)
                 continue;
@@ -745,8 +758,13 @@ private:
             return;
         }
         held_.push_back(section);
-        if (held_.size() > kMaxHeldPmts)
+        // Past the bound the oldest is counted as a section of an input without any PAT is: as it
+        // came, due by none (a PAT that comes whole later makes its program's item due from there).
+        if (held_.size() > kMaxHeldPmts) {
+            const HeldPmt oldest = held_.front();
             held_.pop_front();
+            countPmt(oldest, true);
+        }
     }
 
     ListedPair* findListed(uint32_t key)
@@ -893,6 +911,8 @@ private:
     // that version lists, sorted.
     bool listingKnown_ = false;
     std::vector<ListedPair> listed_;
+    // The PMTs of listed programs that never came, over their limit at the end (endInput).
+    RepetitionCounters pmtNeverSent_;
     std::deque<HeldPmt> held_;
 };
 

@@ -663,7 +663,44 @@ TEST(TableRepetitionMonitorTest, APmtIsDueFromTheListingThatReferredItToItsPid)
         EXPECT_EQ(record->intervals, c.intervals);
         EXPECT_EQ(record->maxMs, c.maxMs);
         EXPECT_EQ(record->counters.total, c.violations);
+        // Program 2, listed on 0x0200 from where program 1 left and never sent, is one more.
+        EXPECT_EQ(m.monitor->pmtViolations(), c.violations + (c.outMs != 0 ? 1 : 0));
+    }
+}
+
+// A program the PAT lists whose PMT never comes on its PID is as late as a PMT can be: the stretch
+// from its listing to the end of the input, over the limit, is one PMT repetition over it, in the
+// health check's count as for a PMT that came and then stopped; a capture that ends within the
+// limit after the listing claims nothing, and a program whose PMT came is judged by its own gaps.
+TEST(TableRepetitionMonitorTest, AListedPmtNeverSentIsOneRepetitionOverTheLimitAtTheEnd)
+{
+    const std::vector<uint8_t> pmt = test::pmt(1, 0x0150, {}, {{0x02, 0x0101}});
+    struct Case {
+        const char* name;
+        uint64_t listedMs;
+        uint64_t endMs;
+        uint32_t violations;
+    };
+    const Case cases[] = {
+        {"listed 2 s before the end", 1000, 3000, 1},
+        {"listed 0.5 s before the end", 2500, 3000, 0},
+        {"listed 0.501 s before the end", 2499, 3000, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Monitor m;
+        m.steady();
+        // Program 1 sends its PMT every 100 ms from its listing at 0; program 2 never does.
+        m.listed({{1, 0x0100, 188}, {2, 0x0200, 188 + c.listedMs * kMs}});
+        for (uint64_t ms = 50; ms < c.endMs; ms += 100)
+            m.section(0x0100, pmt, 188 + ms * kMs);
+        m.clock.setPosition(188 + c.endMs * kMs);
+        m.monitor->endInput();
         EXPECT_EQ(m.monitor->pmtViolations(), c.violations);
+        EXPECT_EQ(m.monitor->totalViolations(), c.violations);
+        m.monitor->takeSnapshot();
+        ASSERT_NE(m.monitor->getSnapshotRecord(0), nullptr);
+        EXPECT_EQ(m.monitor->getSnapshotRecord(1), nullptr) << "no row for a PMT never sent";
     }
 }
 
