@@ -156,7 +156,7 @@ int32_t OrvLibInterface::doScan()
     if (!sawFinished_.load()) {
         // A finished event always gets into the queue, behind what is pending.
         // A refused scan (-1) is no abort: nothing was scanned, and the user did not stop it.
-        listener->postEvent(0, 1, 0, result == 4 ? 1 : 0, 0, kScanReturnedMarker, nullptr, 0, 0, 0);
+        listener->postEvent(0, 1, 0, result == 4 ? 1 : 0, 0, kScanReturnedMarker, nullptr, 0, 0, 0, nullptr);
     }
     progress.join();
     return result;
