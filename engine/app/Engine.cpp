@@ -452,9 +452,16 @@ int32_t Engine::runScan()
             scanProgress_->setDiskFull();
         lowDiskSpace_.store(true);
     } else if (scanner_) {
+        // While the claim waits for a folder that another program holds, the caller's events say
+        // which, so that the scan is not taken for hung.
         if (outputFolders_)
-            folders.emplace(*outputFolders_, inputNames(), folderClaimHooks_,
-                            [this] { return scanProgress_ && scanProgress_->isAborted(); });
+            folders.emplace(
+                *outputFolders_, inputNames(), folderClaimHooks_,
+                [this] { return scanProgress_ && scanProgress_->isAborted(); },
+                [this](const std::string& folder) {
+                    if (scanProgress_)
+                        scanProgress_->setWaitingFolder(folder);
+                });
         // A Stop that ended the claim ended the scan before it began: it reads nothing, writes
         // nothing and says nothing of its input, as a scan refused for want of space; its one row
         // says why.
