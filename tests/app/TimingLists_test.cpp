@@ -1458,9 +1458,8 @@ TEST(TimingLists, APmtGapIsFoundAcrossAVersionChangeOfAPatOfTwoSections)
         uint64_t section1LateMs;  // the new version's section 1 after its section 0
         bool neverWhole;          // the first new version lacks section 1; a whole one follows at 10.3 s
     };
-    // With section 1 1.2 s late the searcher is handed each half-version and asks for the PMTs of
-    // its programs only, but the monitor reads every listed PMT PID whatever the SI side filters:
-    // program 2's row is the same.
+    // The searcher is handed a version once it is whole, and the monitor reads every listed PMT PID
+    // whatever the SI side filters: program 2's row is the same in every case.
     const Case cases[] = {
         {"one PAT version", false, 0, false},
         {"new PAT version at 10 s", true, 0, false},
