@@ -1945,6 +1945,39 @@ TEST(TimingLists, ARowThatNamesASubTableGivesItsOwnCrcErrors)
     }
 }
 
+// A 10 s stream whose PMT section at 5 s was damaged on the way (a bit of one header field flipped,
+// its CRC_32 as sent): one CRC error, whichever field the bit was in. A damaged program_number names
+// a program no PAT lists, and the section counts in no program's figures, but its CRC error counts
+// all the same.
+TEST(TimingLists, APmtSectionDamagedInItsHeaderIsOneCrcError)
+{
+    struct Case {
+        const char* field;
+        size_t byte;  // of the section
+        uint8_t bit;
+    };
+    const Case cases[] = {
+        {"program_number", 4, 0x02},
+        {"PCR_PID", 9, 0x01},
+    };
+    const Bytes pmt = test::pmt(1, 0x0100, {}, {{0x02, 0x0101}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        Bytes damaged = pmt;
+        damaged[c.byte] ^= c.bit;
+        std::vector<TimedSection> plan;
+        every(plan, 0x0000, test::pat(1, {{1, 0x1000}}), 100, 0, 10000);
+        every(plan, 0x1000, pmt, 100, 0, 5000);
+        plan.push_back({5000, 0x1000, damaged});
+        every(plan, 0x1000, pmt, 100, 5100, 10000);
+        TempFolder streams;
+        ListScan scan;
+        ASSERT_TRUE(scan.run(timedStream(streams, "pmtcrc.ts", 10000, 4000, plan)));
+        expectAmong(scan.lines("STREAMSTATS"), {"CRC_error: 1   [red]"});
+        expectAmong(scan.violations(), {"Table.CRCError|1 times CRC error occured in tables"});
+    }
+}
+
 // The PMT of a program is due on the PID the PAT refers it to from the whole PAT version that does:
 // the stretch from there to its first PMT there is one of its gaps, and its longest interval. Program 3 moves from PID
 // 0x1003 to 0x1103 at 3 s, its first PMT there 0.85 s later; program 7 is added on 0x1007 at 5 s, its
