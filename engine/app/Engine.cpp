@@ -217,12 +217,13 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     }
     // The end-of-input rule tells a PMT the engine could not look for, or one not due yet when the
     // capture ended, from one the stream did not send, and claims none that a stopped scan did not
-    // ask for.
+    // ask for; it says of a PAT version that never came whole.
     if (coordinator_ && siSide_) {
         SIRuleFactory* rules = coordinator_->ruleFactory();
         if (SICache* cache = siSide_->cache(); cache != nullptr && rules != nullptr) {
             rules->setProgramDueSince([cache](uint16_t program) { return cache->msSinceProgramNamed(program); });
             rules->setProgramNotAsked([cache](uint16_t program) { return cache->wasPmtNotAsked(program); });
+            rules->setPatVersionNotWhole([cache] { return cache->patVersionNotWhole(); });
         }
         // The service checks say what the EIT stores turned away, and claim no EIT absent that
         // may have come and not reached the tables.

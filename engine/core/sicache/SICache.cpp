@@ -159,6 +159,10 @@ private:
 
     void deliver(uint8_t privateIndicator)
     {
+        // A PAT version is delivered once all its sections are in, as a receiver takes it: the one
+        // the collector offers incomplete when the next version begins changes nothing.
+        if (tableId_ == kPat && !cache_.router_.hasTable(kPat, -1))
+            return;
         // An RCT request is for the RCT of its PID, whichever PID was routed last.
         std::unique_ptr<TableObject> table = cache_.router_.getTable(tableId_, extension_, privateIndicator, pid_);
         if (!table)
@@ -411,7 +415,9 @@ SICache::SICache(ReceiverProfile& profile, Platform* platform, MemoryPool* pool,
       records_(records),
       router_(
           pool, &profile,
-          [this](const RoutedSection&, bool newVersion, bool previousIncomplete) {
+          [this](const RoutedSection& section, bool newVersion, bool previousIncomplete) {
+              if (section.tableId == kPat)
+                  patVersions_.onSection(section);
               if (records_ != nullptr && currentSection_ != nullptr)
                   records_->add(newVersion ? 1 : 0, previousIncomplete ? 1 : 0, currentSection_);
           },
@@ -526,6 +532,7 @@ void SICache::takePat()
         return;
     table.release();
     patCopy_.reset(pat);
+    patVersions_.onWhole(patCopy_->getVersionNumber());
     notePrograms(*patCopy_);
     if (!firstPatTaken_) {
         firstPatTaken_ = true;
@@ -709,6 +716,15 @@ std::optional<uint64_t> SICache::msSinceProgramNamed(uint16_t programNumber)
     if (named == named_.end() || clock_ == nullptr)
         return std::nullopt;
     return clock_->msSince(named->second.since);
+}
+
+std::optional<PatNotWhole> SICache::patVersionNotWhole()
+{
+    std::lock_guard lock(lock_);
+    std::optional<PatNotWhole> notWhole = patVersions_.notWhole();
+    if (notWhole && clock_ != nullptr)
+        notWhole->ranMs = clock_->msSince(notWhole->since);
+    return notWhole;
 }
 
 TableRequest* SICache::requestTable(uint8_t tableId, int32_t extension, int32_t pid, uint16_t mode, TableSink* sink,
@@ -984,6 +1000,7 @@ int SICache::onTuneDone()
     earlyPmts_.clear();
     earlyPmtsWaiting_.store(false, std::memory_order_release);
     firstPatTaken_ = false;
+    patVersions_.reset();
     // The new input's PMT PIDs are read once its first whole PAT lists them.
     if (pmtRouter_ != nullptr)
         pmtRouter_->assembleSectionsOf({});

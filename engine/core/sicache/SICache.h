@@ -18,6 +18,7 @@
 #include "engine/core/scan/VirtualFrontend.h"
 #include "engine/core/sicache/EitLeftOut.h"
 #include "engine/core/sicache/ListenerOrder.h"
+#include "engine/core/sicache/PatVersionWatch.h"
 #include "engine/core/sicache/SectionRouter.h"
 #include "engine/core/sicache/SiStartPolicy.h"
 #include "engine/core/common/TableRequest.h"
@@ -151,6 +152,10 @@ public:
     // from which on its PMT is due; none when no PAT of the input names the program, or the
     // stream gives no rate.
     std::optional<uint64_t> msSinceProgramNamed(uint16_t programNumber);
+    // The PAT version of the input that never came whole, the one the stream began last (see
+    // PatVersionWatch), with the stream's milliseconds since its first section; none when every
+    // version that came was whole.
+    std::optional<PatNotWhole> patVersionNotWhole();
 
     // FrontendListener: tuning begins (0) reopens the fixed SI filters and drops the queued
     // sections; tuning done (1) empties every collector. 0.
@@ -272,6 +277,7 @@ private:
     PacketRouter* pmtRouter_ = nullptr;
     std::vector<uint16_t> pmtPids_;  // reused from one listing to the next
     bool firstPatTaken_ = false;
+    PatVersionWatch patVersions_;
     std::map<uint16_t, NamedProgram> named_;
     std::map<uint16_t, EarlyPmt> earlyPmts_;  // by program_number
     std::bitset<0x10000> pmtsNotAsked_;        // by program_number

@@ -11,16 +11,36 @@
 
 namespace orv {
 
+void EndOfScanRule::checkPatVersions(ViolationLog& log, const ScanCoverage& coverage)
+{
+    const std::optional<PatNotWhole> notWhole = context_.patNotWhole ? context_.patNotWhole() : std::nullopt;
+    if (!notWhole || !coversPeriod(notWhole->ranMs, kPatPeriodMs) ||
+        !coverage.mayClaimMissing(notWhole->ranMs, kPatPeriodMs))
+        return;
+    const std::string where = notWhole->ranMs
+                                  ? "in the " + coverage.stretchText(*notWhole->ranMs, "after its first section")
+                                  : std::string(coverage.wholeReadText());
+    log.reportViolation(nullptr, "PAT.VersionIncomplete", 3,
+                        "PAT 0x%04X (ver%d) never came whole: %d of its %d sections sent %s, %s",
+                        notWhole->transportStreamId, notWhole->version, notWhole->sectionsSent,
+                        notWhole->sectionsExpected, where.c_str(),
+                        notWhole->anyWhole ? "so what it changes was not taken"
+                                           : "and no version of the PAT came whole, so none of its programs was taken");
+}
+
 int32_t EndOfScanRule::check(ViolationLog* log)
 {
+    if (log == nullptr)
+        return 0;
+    const ScanCoverage whole;
+    const ScanCoverage& coverage = context_.coverage != nullptr ? *context_.coverage : whole;
+    checkPatVersions(*log, coverage);
     PatTable* pat = store_.getPat();
-    if (pat == nullptr || log == nullptr)
+    if (pat == nullptr)
         return 0;
     std::unique_ptr<RuleLocation> location = locations_.forPat(pat);
     if (!location)
         return 0;
-    const ScanCoverage whole;
-    const ScanCoverage& coverage = context_.coverage != nullptr ? *context_.coverage : whole;
     EntryIterator<PatProgram>* programs = pat->getProgramLoop();
     while (programs != nullptr && programs->hasNext() && nextItem(context_.work)) {
         const PatProgram* program = programs->next();

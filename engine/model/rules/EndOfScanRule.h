@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/core/engine/WorkAfterAbort.h"
+#include "engine/core/sicache/PatVersionWatch.h"
 #include "engine/model/rules/SIRule.h"
 
 namespace orv {
@@ -18,6 +19,9 @@ class SITableStore;
 using ProgramDueSince = std::function<std::optional<uint64_t>(uint16_t programNumber)>;
 // Whether the engine did not ask for the program's PMT (the scan was stopped before it came to it).
 using ProgramNotAsked = std::function<bool(uint16_t programNumber)>;
+// The PAT version of the input that never came whole (the one begun last); none when every
+// version that came was whole.
+using PatVersionNotWhole = std::function<std::optional<PatNotWhole>()>;
 
 // What the end-of-input rule is told besides the tables; each may be empty (the capture's length
 // is not known, every program's PMT was asked for, an input read to its end, a walk that never
@@ -28,6 +32,7 @@ struct EndOfScanContext {
     const ScanCoverage* coverage = nullptr;
     // Asked before each program of the PAT.
     WorkAfterAbort* work = nullptr;
+    PatVersionNotWhole patNotWhole;
 };
 
 // The end-of-input rule: every program the latest PAT maps whose PMT never came is reported as
@@ -36,8 +41,12 @@ struct EndOfScanContext {
 // PAT named the program says so instead ("PAT.ProgramShortCapture"): the PMT was not due yet. In a
 // stopped scan such a row speaks of the part read, and one that cannot tell how long that ran says
 // the PMT was not seen before the Stop ("PAT.ProgramNotSeen"). A program whose PMT a stopped scan
-// did not come to ask for has no row: nothing was looked for. Runs before the coordinator's
-// consumers end, while the store still holds the input's tables.
+// did not come to ask for has no row: nothing was looked for. A PAT version whose sections came but
+// that never came whole changed nothing (its programs were not taken): one row says so
+// ("PAT.VersionIncomplete"), and whether no version came whole at all; not of a version begun less
+// than the PAT's period before the end of what was read (its sections may still have been on their
+// way). Runs before the coordinator's consumers end, while the store still holds the input's
+// tables.
 class EndOfScanRule : public SIRule {
 public:
     using Context = EndOfScanContext;
@@ -51,6 +60,8 @@ public:
     int32_t check(ViolationLog* log) override;
 
 private:
+    void checkPatVersions(ViolationLog& log, const ScanCoverage& coverage);
+
     RuleLocationFactory& locations_;
     SITableStore& store_;
     Context context_;

@@ -68,6 +68,8 @@ public:
     void setProgramDueSince(ProgramDueSince dueSince) { dueSince_ = std::move(dueSince); }
     // Tells the end-of-input rule which programs' PMT a stopped scan did not ask for.
     void setProgramNotAsked(ProgramNotAsked notAsked) { notAsked_ = std::move(notAsked); }
+    // Tells the end-of-input rule of the PAT version that never came whole.
+    void setPatVersionNotWhole(PatVersionNotWhole notWhole) { patNotWhole_ = std::move(notWhole); }
     // The work of the input after an abort (borrowed; null: never stops): the rules that walk the
     // services or programs of a table ask it before each one, so that a table of tens of thousands
     // of them still reaching the rules after a Stop costs at most the allowance.
@@ -86,6 +88,7 @@ private:
     TableRepetitionMonitor* repetitionMonitor_;
     ProgramDueSince dueSince_;
     ProgramNotAsked notAsked_;
+    PatVersionNotWhole patNotWhole_;
     WorkAfterAbort* work_ = nullptr;
 };
 

@@ -396,13 +396,15 @@ public:
     {
         if (section == nullptr || length == 0 || pid >= 8192)
             return -1;
+        // Counted here, for every section, before anything its header says is trusted: a section
+        // whose CRC failed may carry any table_id, program_number or PCR_PID.
+        if (crcOk == 0)
+            ++crcErrors_;
         const SectionKey key = keyOf(section, length);
         if (section[0] == kPmtTableId) {
             takePmt({position, pid, key, crcOk, namedPcrPid(section, length, crcOk)});
             return 0;
         }
-        if (crcOk == 0)
-            ++crcErrors_;
         const int32_t index = findOrMake(pid, section[0], position);
         if (index >= 0)
             wait(position, items_[size_t(index)].onSection(key, crcOk), index, kNoPosition);
@@ -800,12 +802,12 @@ private:
     }
 
     // A PMT section of a program the PAT lists on its PID counts in that program's item; one of a
-    // program outside the PAT counts nowhere, whichever filters read the PID meanwhile, so an
-    // interval never spans a stretch in which the program was out, and only a listed program's PMT
-    // names the PCR PID of the clock. held: a section from before the first PAT (judged by it, and
-    // counted as it came: no due start). Without any PAT (the end of an input that had none) every
-    // section counts, none due. A section too short for its program_number is no PMT of any
-    // program.
+    // program outside the PAT counts in no item (a CRC error it carried was counted as it came),
+    // whichever filters read the PID meanwhile, so an interval never spans a stretch in which the
+    // program was out, and only a listed program's PMT names the PCR PID of the clock. held: a
+    // section from before the first PAT (judged by it, and counted as it came: no due start).
+    // Without any PAT (the end of an input that had none) every section counts, none due. A section
+    // too short for its program_number is no PMT of any program.
     void countPmt(const HeldPmt& section, bool held)
     {
         if (!section.key.longForm || !section.key.keyed)
@@ -814,8 +816,6 @@ private:
         ListedPair* listed = listingKnown_ ? findListed(key) : nullptr;
         if (listingKnown_ && listed == nullptr)
             return;
-        if (section.crcOk == 0)
-            ++crcErrors_;
         if (listed != nullptr && section.pcrPid >= 0)
             pcrPidNamedAt_[size_t(section.pcrPid)] = std::min(pcrPidNamedAt_[size_t(section.pcrPid)], section.position);
         uint64_t dueFrom = kNoPosition;

@@ -180,6 +180,8 @@ public:
     virtual uint32_t getTransportErrorCount() = 0;
     virtual uint32_t streamInfoPidValue(uint16_t pid) = 0;
     virtual uint32_t getPointerFieldErrorCount() = 0;
+    // Sections whose CRC failed, every one as it came: a PMT held for the first PAT, or of a
+    // program no PAT lists, too.
     virtual uint32_t getCrcErrorCount() = 0;
     virtual uint32_t getPtsErrorCount() = 0;
     virtual uint32_t getEitPfErrorCount() = 0;

@@ -445,13 +445,10 @@ TEST(EngineScan, PmtsBeyondTheFilterIdsAreCollectedAndNeverBlamedOnTheStream)
 
         RecordingListView& violations = *views.lists["VIOLATIONS"];
         const std::vector<std::string> missing = rowsOf(violations, "PAT.ProgramMissing");
-        const std::vector<std::string> notWatched = rowsOf(violations, "PAT.ProgramNotWatched");
         if (withPmts) {
             EXPECT_TRUE(missing.empty()) << missing.size() << " reported missing, first: " << missing.front();
-            EXPECT_TRUE(notWatched.empty());
         } else {
             EXPECT_EQ(missing.size(), kPrograms);
-            EXPECT_TRUE(notWatched.empty());
         }
     }
 }

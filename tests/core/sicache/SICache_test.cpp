@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -88,6 +89,21 @@ private:
         return std::to_string(extension) + " v" + std::to_string(table.getVersionNumber()) + " of " +
                std::to_string(table.getSectionCount());
     }
+};
+
+// Logs each table delivered as "v<version> of <sections>" and releases it.
+class VersionSink final : public TableSink {
+public:
+    int deliverTable(void*, void*, TableObject* table) override
+    {
+        if (auto* pat = dynamic_cast<SectionTable*>(table))
+            log.push_back("v" + std::to_string(pat->getVersionNumber()) + " of " +
+                          std::to_string(pat->getSectionCount()));
+        table->release();
+        return 0;
+    }
+    int deliverStatus(void*, void*, int32_t) override { return 0; }
+    std::vector<std::string> log;
 };
 
 test::SectionHeader version(uint8_t v)
@@ -299,6 +315,57 @@ TEST(SICache, APatVersionIsListedOnlyOnceWhole)
         EXPECT_EQ(assembled(f.router), "257 258");
         one->cancel();
         one->release();
+    }
+}
+
+// A PAT request is given a version once it is whole, as the listing takes it: the half-versions
+// the collector offers as the next version begins are not delivered, and a version that never
+// comes whole is never delivered; the cache tells of the one begun last that never came whole.
+TEST(SICache, APatRequestIsGivenAVersionOnlyOnceWhole)
+{
+    const auto half = [](uint8_t v, uint8_t number) {
+        test::SectionHeader h = version(v);
+        h.sectionNumber = number;
+        h.lastSectionNumber = 1;
+        return test::pat(7, {{uint16_t(number + 1), uint16_t(0x101 + number)}}, h);
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<uint8_t, uint8_t>> sections;  // (version, section_number) in order
+        std::vector<std::string> delivered;                  // "v<version> of <sections>"
+        std::optional<std::pair<uint8_t, bool>> notWhole;    // (version, another came whole)
+    };
+    const Case cases[] = {
+        {"whole at once", {{0, 0}, {0, 1}, {1, 0}, {1, 1}}, {"v0 of 2", "v1 of 2"}, std::nullopt},
+        {"version 1 whole a cycle late", {{0, 0}, {0, 1}, {1, 0}, {0, 1}, {1, 0}, {1, 1}}, {"v0 of 2", "v1 of 2"},
+         std::nullopt},
+        {"version 1 never whole", {{0, 0}, {0, 1}, {1, 0}, {0, 1}, {1, 0}, {0, 1}, {1, 0}}, {"v0 of 2"},
+         std::pair<uint8_t, bool>{1, true}},
+        {"no version whole", {{0, 0}, {0, 0}, {0, 0}}, {}, std::pair<uint8_t, bool>{0, false}},
+        {"the first version never whole", {{0, 0}, {1, 0}, {1, 1}}, {"v1 of 2"}, std::pair<uint8_t, bool>{0, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        VersionSink sink;
+        TableRequest* request = f.cache.requestTable(0x00, -1, -1, 3, &sink, kPatLabel);
+        for (const auto& [v, number] : c.sections)
+            f.cache.routeSection(half(v, number), 0);
+        EXPECT_EQ(sink.log, c.delivered);
+        const std::optional<PatNotWhole> notWhole = f.cache.patVersionNotWhole();
+        ASSERT_EQ(notWhole.has_value(), c.notWhole.has_value());
+        if (notWhole) {
+            EXPECT_EQ(notWhole->version, c.notWhole->first);
+            EXPECT_EQ(notWhole->anyWhole, c.notWhole->second);
+            EXPECT_EQ(notWhole->transportStreamId, 7);
+            EXPECT_EQ(notWhole->sectionsSent, 1);
+            EXPECT_EQ(notWhole->sectionsExpected, 2);
+        }
+        request->cancel();
+        request->release();
+        // The next input starts afresh.
+        f.cache.onTuneDone();
+        EXPECT_EQ(f.cache.patVersionNotWhole().has_value(), false);
     }
 }
 

@@ -235,8 +235,9 @@ TEST(SiPipeline, WhatIsKeptPerListedProgramIsThatOfTheLastPatVersion)
         uint32_t users = 0;
         for (uint16_t pid = 0x20; pid < 0x2000; ++pid) {
             users += opener.userCount(pid);
-            if (pid != 0x1FF0)
+            if (pid != 0x1FF0) {
                 EXPECT_EQ(pipeline.manager->sectionFilterCount(pid), 0) << pid;
+            }
             EXPECT_EQ(pipeline.demux.router().assemblesSectionsOf(pid), named[pid]) << pid;
         }
         users += opener.userCount(0x00) + opener.userCount(0x01) + opener.userCount(0x10) + opener.userCount(0x11) +

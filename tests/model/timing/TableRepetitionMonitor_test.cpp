@@ -358,6 +358,39 @@ TEST(TableRepetitionMonitorTest, OnlyTheListedProgramsPmtNamesAPcrPid)
     }
 }
 
+// A section whose CRC failed is one CRC error as it comes, whatever its header says: a PMT whose
+// damaged program_number no PAT lists counts as surely as one of a listed program, and one held
+// for the first PAT counts once, however that PAT judges it, or without any PAT.
+TEST(TableRepetitionMonitorTest, ASectionWhoseCrcFailedCountsOnceWhateverItsHeaderSays)
+{
+    struct Case {
+        const char* name;
+        bool listedBefore;  // the PAT came before the section
+        bool listedAfter;   // ... after it (the section was held for it)
+        uint16_t program;   // as the section says; the PAT lists program 1 on 0x0030
+    };
+    const Case cases[] = {
+        {"a listed program", true, false, 1},
+        {"a program no PAT lists", true, false, 9},
+        {"held, then listed", false, true, 1},
+        {"held, then not listed", false, true, 9},
+        {"held, no PAT at all", false, false, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Monitor m;
+        m.steady();
+        if (c.listedBefore)
+            m.listed({{1, 0x0030, 188}});
+        m.section(0x0030, test::pmt(c.program, 0x0100, {}, {{0x02, 0x0101}}), 188 * 10, 0);
+        EXPECT_EQ(m.monitor->getCrcErrorCount(), 1u);
+        if (c.listedAfter)
+            m.listed({{1, 0x0030, 188 * 20}});
+        m.monitor->endInput();
+        EXPECT_EQ(m.monitor->getCrcErrorCount(), 1u);
+    }
+}
+
 // A table due at the end of the input whose reference section last came further than its limit
 // before the end counts that stretch as one more repetition over its limit, in its class, its
 // record and every query; within its limit (to the millisecond) nothing. A table without a limit,
