@@ -1071,21 +1071,18 @@ void SICache::setSectionsInline(bool on)
 
 void SICache::pumpSections()
 {
-    bool routed = false;
+    bool delivered = false;
     {
         std::lock_guard lock(lock_);
         while (std::optional<Message> message = inlineQueue_.tryPop()) {
-            if (message->type == kFilterDataMessage && message->payload != nullptr) {
+            if (message->type == kFilterDataMessage && message->payload != nullptr)
                 routeAnnounced(message->payload, inlineQueue_.size() == 0);
-                routed = true;
-            }
         }
-        if (routerSectionsWaiting()) {
-            routeRouterSectionsLocked();
-            routed = true;
-        }
+        routeRouterSectionsLocked();
+        // Most sections complete nothing (a repetition of a table held): nothing to hand over then.
+        delivered = !outbox_.empty();
     }
-    if (routed)
+    if (delivered)
         flushDeliveries();
 }
 

@@ -27,6 +27,7 @@ int SiFilterOpener::closeAll()
     // Each filter's release forgets its notifications still queued at the destination.
     filters_.clear();
     byAddress_.clear();
+    open_.reset();
     users_.fill(0);
     waiting_.clear();
     waitingEntries_.fill(0);
@@ -53,6 +54,7 @@ int SiFilterOpener::startFilterLocked(uint16_t pid, uint8_t tableId)
         return -1;  // released with the pointer
     byAddress_[filter.get()] = filter.get();
     filters_[pid] = std::move(filter);
+    open_.set(pid);
     return 0;
 }
 
@@ -65,6 +67,7 @@ void SiFilterOpener::closeFilterLocked(uint16_t pid)
     // The filter's release forgets its notifications still queued at the destination.
     byAddress_.erase(it->second.get());
     filters_.erase(it);
+    open_.reset(pid);
 }
 
 bool SiFilterOpener::isWaitingLocked(uint16_t pid) const
@@ -165,8 +168,7 @@ void SiFilterOpener::serveWaiting()
 
 bool SiFilterOpener::isOpen(uint16_t pid) const
 {
-    std::lock_guard lock(mutex_);
-    return filters_.count(pid) != 0;
+    return pid < open_.size() && open_.test(pid);
 }
 
 int SiFilterOpener::setDestination(MessageQueue* queue)

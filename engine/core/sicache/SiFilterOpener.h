@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -53,7 +54,8 @@ public:
     virtual int open(uint16_t pid, uint8_t tableId);
     // 0 when it closed the filter; -1 otherwise, also when it only counted a user off.
     virtual int close(uint16_t pid, uint8_t tableId);
-    // Whether the PID has a filter of the opener now.
+    // Whether the PID has a filter of the opener now. Asked with the SI cache's lock held, as every
+    // operation that opens or closes one is called: it takes no lock of its own.
     virtual bool isOpen(uint16_t pid) const;
     // Opens the PIDs that wait, in order, while filter ids can be had (the stream handlers may have
     // given some back); cheap when none waits.
@@ -109,6 +111,8 @@ private:
     std::deque<Waiting> waiting_;
     // Entries of each PID in waiting_, so that whether a PID waits is a look-up.
     std::array<uint32_t, 0x2000> waitingEntries_{};
+    // The PIDs of filters_, for isOpen.
+    std::bitset<0x2000> open_;
 };
 
 }  // namespace orv
