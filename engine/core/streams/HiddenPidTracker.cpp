@@ -275,9 +275,8 @@ void HiddenPidTracker::makeDumper(uint16_t pid)
     for (const std::unique_ptr<SectionDumperPort>& dumper : dumpers_)
         if (dumper->getPid() == pid)
             return;
-    for (const auto& [refusedPid, why] : refused_)
-        if (refusedPid == pid)
-            return;
+    if (refused_.count(pid) != 0)
+        return;
     const std::string folder = outputFolders_->hiddenPidPath(streamName_, pid);
     std::unique_ptr<SectionDumperPort> dumper = factory_->newPrivateSectionDumper(folder);
     if (!dumper)
@@ -292,7 +291,7 @@ void HiddenPidTracker::makeDumper(uint16_t pid)
         if (why.empty())
             return;
         // The dumper said so as a warning; the PID list says it too.
-        refused_.emplace_back(pid, why);
+        refused_.emplace(pid, why);
         return;
     }
     dumpers_.push_back(std::move(dumper));
@@ -310,11 +309,9 @@ const HiddenPidRecord* HiddenPidTracker::findRecord(uint16_t pid)
             return &record_;
         }
     }
-    for (const auto& [refusedPid, why] : refused_) {
-        if (refusedPid != pid)
-            continue;
+    if (const auto refused = refused_.find(pid); refused != refused_.end()) {
         record_ = HiddenPidRecord{};
-        record_.notRead = why;
+        record_.notRead = refused->second;
         return &record_;
     }
     for (const std::unique_ptr<SectionDumperPort>& dumper : dumpers_) {

@@ -20,6 +20,7 @@
 // has none); a PID that the PSI names is never a hidden one.
 
 #include <array>
+#include <map>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -137,7 +138,7 @@ private:
     PidReferenceMap references_;
     std::vector<std::unique_ptr<SectionDumperPort>> dumpers_;  // the worker's while it runs
     // The PIDs of sections whose dumper had no filter, and why (the worker's while it runs).
-    std::vector<std::pair<uint16_t, std::string>> refused_;
+    std::map<uint16_t, std::string> refused_;
     // The stream_id of each PID found to carry PES packets (0: not one): written on the
     // demultiplexer's thread, read once the input has ended.
     std::unique_ptr<std::array<std::atomic<uint8_t>, 8192>> pesStreamIds_;
