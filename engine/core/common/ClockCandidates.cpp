@@ -1,54 +1,181 @@
 #include "engine/core/common/ClockCandidates.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <optional>
 #include <tuple>
 #include <utility>
 
 namespace orv {
 
-ClockCandidates::ClockCandidates() : places_(kPids, -1), sightings_(kPids)
+namespace {
+
+// What a side of a vote weighs.
+enum class Weight {
+    Pids,           // one for each of its PIDs
+    CoveredStream,  // the stream its PIDs' sound steps covered, each byte once
+};
+
+// Who votes, and what a side weighs.
+struct VoteRule {
+    bool named;  // the PCR PIDs the PMTs of listed programs name, or the PIDs nobody names
+    Weight weight;
+};
+
+// In order: the first whose voters include a candidate with a sound step decides.
+constexpr VoteRule kVoteRules[] = {
+    {true, Weight::Pids},
+    {false, Weight::CoveredStream},
+};
+
+// A stretch of stream one voter's sound steps covered.
+struct VoterStretch {
+    PcrTimeline::Stretch stretch;
+    size_t voter;
+};
+
+// The stream the stretches (in stream order) of the voters on a side cover, each byte once.
+template <typename OnSide>
+uint64_t coveredOnce(const std::vector<VoterStretch>& stretches, const OnSide& onSide)
+{
+    uint64_t covered = 0;
+    uint64_t reached = 0;  // the end of the stream counted so far
+    for (const VoterStretch& s : stretches) {
+        if (!onSide(s.voter))
+            continue;
+        const uint64_t from = std::max(s.stretch.from, reached);
+        if (s.stretch.to > from)
+            covered += s.stretch.to - from;
+        reached = std::max(reached, s.stretch.to);
+    }
+    return covered;
+}
+
+}  // namespace
+
+ClockCandidates::ClockCandidates(StreamClock::PcrPidNamed namedAt)
+    : namedAt_(std::move(namedAt)), places_(kPids, -1), sightings_(kPids)
 {
     candidates_.reserve(kMaxCandidates);
 }
 
 ClockCandidates::~ClockCandidates() = default;
 
-const PcrTimeline* ClockCandidates::onPcr(uint64_t position, uint16_t pid, uint64_t pcr, bool discontinuityIndicator,
-                                          bool named)
+const PcrTimeline* ClockCandidates::onPcr(uint64_t position, uint16_t pid, uint64_t pcr, bool discontinuityIndicator)
 {
     const Sighting before = sightings_[pid];
     sightings_[pid] = {position, pcr};
+    const bool named = namedAt_ && namedAt_(pid).has_value();
     Candidate* candidate = nullptr;
-    // The ranking changes with a sound step or a place given only: a stream of PCRs that are no
-    // sound step (jumps, repeats, a clock that does not move) costs no ranking per PCR. (A step of
-    // no time still weighs in the rate a PID is held against; it counts in the ranking from the
-    // next sound step on.)
-    bool rankingChanged = true;
+    // The vote changes with a sound step, a place given or a name only: a stream of PCRs that are
+    // no sound step (jumps, repeats, a clock that does not move) asks for no vote. (A step of no
+    // time still weighs in the rate a PID is held against; it counts in the vote from the next
+    // sound step on.)
     if (const int16_t index = places_[pid]; index >= 0) {
         candidate = &candidates_[size_t(index)];
-        rankingChanged = candidate->timeline->onPcr(position, pcr, discontinuityIndicator);
+        voteDue_ = candidate->timeline->onPcr(position, pcr, discontinuityIndicator) || voteDue_;
     } else {
         candidate = place(pid, before, position, pcr, discontinuityIndicator, named);
         if (candidate == nullptr)
             return nullptr;
+        voteDue_ = true;
     }
-    if (rankingChanged)
-        bestKnown_ = false;
+    voteDue_ = voteDue_ || candidate->named != named;
     candidate->named = named;
     if (candidate->secondStepAt == kNone && candidate->timeline->soundSteps() >= 2)
         candidate->secondStepAt = position;
     return choice(*candidate);
 }
 
-const PcrTimeline* ClockCandidates::firstNamed(const StreamClock::PcrPidNamed& namedAt) const
+const PcrTimeline* ClockCandidates::best()
+{
+    takeVote();
+    return best_;
+}
+
+void ClockCandidates::takeVote()
+{
+    // The names of the other PIDs are as of their last PCRs: a PMT may have named one since.
+    for (Candidate& candidate : candidates_) {
+        const bool named = namedAt_ && namedAt_(candidate.timeline->pid()).has_value();
+        voteDue_ = voteDue_ || named != candidate.named;
+        candidate.named = named;
+    }
+    if (voteDue_)
+        vote();
+    voteDue_ = false;
+}
+
+void ClockCandidates::vote()
+{
+    for (Candidate& candidate : candidates_)
+        candidate.standing = Standing::NoSay;
+    const auto votesUnder = [](const Candidate& c, const VoteRule& rule) {
+        return c.named == rule.named && c.timeline->started();
+    };
+    const auto deciding = std::find_if(std::begin(kVoteRules), std::end(kVoteRules), [&](const VoteRule& rule) {
+        return std::any_of(candidates_.begin(), candidates_.end(), [&](const Candidate& c) { return votesUnder(c, rule); });
+    });
+    if (deciding != std::end(kVoteRules)) {
+        struct Voter {
+            Candidate* candidate;
+            PcrTimeline::Rate rate;
+        };
+        std::array<Voter, kMaxCandidates> voters;
+        size_t count = 0;
+        for (Candidate& candidate : candidates_)
+            if (votesUnder(candidate, *deciding))
+                voters[count++] = {&candidate, candidate.timeline->rate()};
+        std::vector<VoterStretch> stretches;
+        if (deciding->weight == Weight::CoveredStream) {
+            for (size_t i = 0; i < count; ++i)
+                for (const PcrTimeline::Stretch& s : voters[i].candidate->timeline->stretches())
+                    stretches.push_back({s, i});
+            std::sort(stretches.begin(), stretches.end(),
+                      [](const VoterStretch& a, const VoterStretch& b) { return a.stretch.from < b.stretch.from; });
+        }
+        std::array<bool, kMaxCandidates> agrees{};
+        for (size_t v = 0; v < count; ++v) {
+            size_t disagreeing = 0;
+            for (size_t i = 0; i < count; ++i) {
+                agrees[i] = i == v || voters[v].rate.agreesWith(voters[i].rate);
+                disagreeing += agrees[i] ? 0 : 1;
+            }
+            const auto weigh = [&](bool agreeing) {
+                if (deciding->weight == Weight::CoveredStream)
+                    return coveredOnce(stretches, [&](size_t i) { return agrees[i] == agreeing; });
+                return uint64_t(agreeing ? count - disagreeing : disagreeing);
+            };
+            const bool outvoted = disagreeing >= 2 && weigh(false) > weigh(true);
+            voters[v].candidate->standing = outvoted ? Standing::Outvoted : Standing::NotOutvoted;
+        }
+    }
+    best_ = firstNamed();
+    if (best_ != nullptr)
+        return;
+    const auto rank = [](const Candidate& c) {
+        const PcrTimeline& t = *c.timeline;
+        return std::make_tuple(c.standing, t.soundSteps(), t.soundBytes(), -int(t.pid()));
+    };
+    const Candidate* first = nullptr;
+    for (const Candidate& candidate : candidates_) {
+        if (candidate.timeline->started() && (first == nullptr || rank(candidate) > rank(*first)))
+            first = &candidate;
+    }
+    best_ = first != nullptr ? first->timeline.get() : nullptr;
+}
+
+const PcrTimeline* ClockCandidates::firstNamed() const
 {
     const PcrTimeline* first = nullptr;
     uint64_t firstAt = kNone;
     for (const Candidate& candidate : candidates_) {
         const PcrTimeline& timeline = *candidate.timeline;
-        const std::optional<uint64_t> named = namedAt(timeline.pid());
-        if (!named || candidate.secondStepAt == kNone || outvoted(timeline))
+        if (candidate.standing != Standing::NotOutvoted || candidate.secondStepAt == kNone || !candidate.named)
+            continue;
+        const std::optional<uint64_t> named = namedAt_(timeline.pid());
+        if (!named)
             continue;
         // Its first PCR past both came, or is still to come (then it is not first).
         const uint64_t at = std::max(*named, candidate.secondStepAt);
@@ -89,7 +216,9 @@ ClockCandidates::Candidate* ClockCandidates::place(uint16_t pid, const Sighting&
     }
     Candidate& candidate = candidates_[index];
     candidate.timeline = std::make_unique<PcrTimeline>(pid, kMaxCandidatePcrs);
+    candidate.named = named;
     candidate.secondStepAt = kNone;
+    candidate.standing = Standing::NoSay;
     if (before.pcr != kNone)
         candidate.timeline->onPcr(before.position, before.pcr, false);
     candidate.timeline->onPcr(position, pcr, discontinuityIndicator);
@@ -105,103 +234,14 @@ ClockCandidates::Claim ClockCandidates::claim(const Candidate& candidate, uint64
     return {!stopped, candidate.named, timeline.soundBytes()};
 }
 
-bool ClockCandidates::outvoted(const PcrTimeline& timeline) const
-{
-    // Each side weighs the stream its PIDs' sound steps cover, counted once however many of them
-    // cover it: a crowd of PIDs over one stretch weighs that stretch, a few stray packets next to
-    // nothing. Past the first, each PID a PMT names on a side, the clock of another program, adds
-    // the stream it covers: the programs of a multiplex whose clocks agree outvote the one whose
-    // clock does not.
-    struct Side {
-        std::vector<PcrTimeline::Stretch>& stretches;
-        uint64_t sum = 0;   // of what each covers: at least what they cover together
-        uint64_t most = 0;  // the most one covers: at most what they cover together
-        uint64_t namedSum = 0;
-        uint64_t namedMost = 0;
-        size_t pids = 0;
-
-        void add(const Candidate& candidate)
-        {
-            const PcrTimeline& t = *candidate.timeline;
-            const uint64_t covered = t.coveredBytes();
-            stretches.insert(stretches.end(), t.stretches().begin(), t.stretches().end());
-            sum += covered;
-            most = std::max(most, covered);
-            if (candidate.named) {
-                namedSum += covered;
-                namedMost = std::max(namedMost, covered);
-            }
-            ++pids;
-        }
-        // What the named PIDs past the first add.
-        uint64_t otherPrograms() const { return namedSum - namedMost; }
-    };
-    agreeing_.clear();
-    disagreeing_.clear();
-    Side agreeing{agreeing_};
-    Side disagreeing{disagreeing_};
-    for (const Candidate& other : candidates_) {
-        const PcrTimeline& t = *other.timeline;
-        if (!t.started())
-            continue;
-        if (&t == &timeline || timeline.agreesWith(t))
-            agreeing.add(other);
-        else
-            disagreeing.add(other);
-    }
-    if (disagreeing.pids < 2)
-        return false;
-    // What its side weighs at least already outweighs the most they may weigh: no need to count
-    // the overlaps.
-    if (disagreeing.sum + disagreeing.otherPrograms() <= agreeing.most + agreeing.otherPrograms())
-        return false;
-    return coveredOnce(disagreeing_) + disagreeing.otherPrograms() > coveredOnce(agreeing_) + agreeing.otherPrograms();
-}
-
-uint64_t ClockCandidates::coveredOnce(std::vector<PcrTimeline::Stretch>& stretches)
-{
-    std::sort(stretches.begin(), stretches.end(),
-              [](const PcrTimeline::Stretch& a, const PcrTimeline::Stretch& b) { return a.from < b.from; });
-    uint64_t covered = 0;
-    uint64_t reached = 0;  // the end of the stream counted so far
-    for (const PcrTimeline::Stretch& s : stretches) {
-        const uint64_t from = std::max(s.from, reached);
-        if (s.to > from)
-            covered += s.to - from;
-        reached = std::max(reached, s.to);
-    }
-    return covered;
-}
-
-const PcrTimeline* ClockCandidates::best() const
-{
-    if (bestKnown_)
-        return best_;
-    const auto rank = [this](const PcrTimeline& t) {
-        return std::make_tuple(!outvoted(t), t.soundSteps(), t.soundBytes(), -int(t.pid()));
-    };
-    const PcrTimeline* best = nullptr;
-    decltype(rank(*best)) bestRank{};
-    for (const Candidate& candidate : candidates_) {
-        const PcrTimeline& timeline = *candidate.timeline;
-        if (!timeline.started())
-            continue;
-        const auto candidateRank = rank(timeline);
-        if (best == nullptr || candidateRank > bestRank) {
-            best = &timeline;
-            bestRank = candidateRank;
-        }
-    }
-    best_ = best;
-    bestKnown_ = true;
-    return best;
-}
-
-const PcrTimeline* ClockCandidates::choice(const Candidate& candidate) const
+const PcrTimeline* ClockCandidates::choice(const Candidate& candidate)
 {
     const PcrTimeline& timeline = *candidate.timeline;
-    if (candidate.named && timeline.soundSteps() >= 2 && !outvoted(timeline))
-        return &timeline;
+    if (candidate.named && timeline.soundSteps() >= 2 && timeline.rateMeasured()) {
+        takeVote();
+        if (candidate.standing == Standing::NotOutvoted)
+            return firstNamed();
+    }
     if (timeline.span() >= kChoiceWaitBytes) {
         const PcrTimeline* first = best();
         if (first != nullptr && first->soundSteps() >= 2)
@@ -220,7 +260,7 @@ std::unique_ptr<PcrTimeline> ClockCandidates::take(const PcrTimeline& chosen)
     places_[chosen.pid()] = -1;
     for (size_t i = size_t(index); i < candidates_.size(); ++i)
         places_[candidates_[i].timeline->pid()] = int16_t(i);
-    bestKnown_ = false;
+    voteDue_ = true;
     return taken;
 }
 

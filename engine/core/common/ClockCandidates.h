@@ -20,29 +20,40 @@
 //   came longest ago would, in a round of more PIDs than places, take each place just before its
 //   PID's next PCR).
 //
+// The vote on the candidates' rates follows two rules, in order (kVoteRules, in the .cpp): the
+// first whose voters include a candidate with a sound step decides, and a candidate that is no
+// voter of that rule has no say:
+// 1. the PCR PIDs the PMTs of listed programs name vote, each weighing one: the clocks of a
+//    multiplex's programs that agree outvote the one that does not, whichever comes first;
+// 2. only where no named PID has a sound step, the PIDs nobody names vote, each side weighing the
+//    stream its sound steps covered, a stretch counted once however many of its PIDs cover it: a
+//    crowd of PIDs over one stretch weighs that stretch, stray packets next to nothing.
+// A voter is outvoted when two or more voters disagree with its rate (PcrTimeline::Rate)
+// and their side weighs more than it and the voters that agree with it. The vote is taken where
+// its result is needed (at a PCR of a named candidate that could be chosen, and when the ranking is
+// asked for), and then again only when a candidate had a sound step, won a place or was named since
+// the last: a candidate's name is asked at each of its PCRs, every candidate's before a vote (a PMT
+// names its PCR PID between two of its PCRs).
+//
 // Choice, at a PCR of a candidate:
-// - a named candidate with more than one sound step is chosen unless outvoted: two or more other
-//   candidates disagree by far with its rate (by a factor of two or more), and the stream their
-//   sound steps cover weighs more than that its own and those of the candidates that agree with it
-//   cover. A stretch of stream counts once on a side however many of its PIDs cover it, so a
-//   crowd of PIDs over one stretch weighs that stretch: it never outvotes a named PID that covers
-//   more of the stream, and stray packets, which cover next to nothing, never outvote the stream's
-//   own PCR PIDs. Past the first, each named candidate of a side, the clock of another program,
-//   adds the stream it covers: the programs of a multiplex whose clocks agree outvote the one whose
-//   clock does not;
+// - a named candidate that is not outvoted, with more than one sound step and its rate measured
+//   over a second (by then the PMTs of the other programs and their PCRs have come, and rates a
+//   percent apart are told apart), chooses by name: of the named candidates not outvoted, the one
+//   the names would have chosen first (firstNamed);
 // - else, once the candidate's PCRs cover kChoiceWaitBytes of stream, the candidate ranked first
 //   is chosen when it has more than one sound step.
-// The ranking, which also picks the candidate that times the stream until the choice: among the
-// candidates with a sound step, those not outvoted before those that are, then the most sound
-// steps, the most bytes they cover, the lowest PID.
+// The ranking, which also picks the candidate that times the stream until the choice (and at the
+// end of an input too short for one): the one the names would choose now, when there is one; else,
+// among the candidates with a sound step, those not outvoted first, then those outvoted, then
+// those without a say, then the most sound steps, the most bytes they cover, the lowest PID.
 //
-// Memory: the last PCR of each of the 8192 PIDs and its place (144 KiB), the candidates' PCRs (at
-// most kMaxCandidatePcrs each) and stretches (at most PcrTimeline::kMaxStretches each), and the
-// stretches of the two sides of a vote (16 KiB): bounded, and given back once the clock has chosen.
-// The cost of a PCR: that of its PID's time line, for a PID without a place while every place is
-// held a look over the candidates, and for a named candidate a vote (a look over the candidates,
-// and the overlaps of their stretches counted only when the sum of those that disagree outweighs
-// its own).
+// Memory: the last PCR of each of the 8192 PIDs and its place (144 KiB), and the candidates' PCRs
+// (at most kMaxCandidatePcrs each) and stretches (at most PcrTimeline::kMaxStretches each):
+// bounded, and given back once the clock has chosen. The cost of a PCR: that of its PID's time
+// line and a look at its name; for a PID without a place while every place is held a look over the
+// candidates; and where a vote is taken, a look at every candidate's name and a comparison of each
+// voter's rate with the others' (under the second rule also a pass over their stretches in stream
+// order for each voter).
 
 #include <compare>
 #include <cstddef>
@@ -65,24 +76,18 @@ public:
     // many packets as a receiver watches for a PAT (12 MB; 2.5 s of a 40 Mbit/s multiplex).
     static constexpr uint64_t kChoiceWaitBytes = (uint64_t(1) << 16) * StreamClock::kPacketBytes;
 
-    ClockCandidates();
+    // namedAt: where a PMT of a listed program named the PID its PCR_PID, so far (none: none has).
+    explicit ClockCandidates(StreamClock::PcrPidNamed namedAt);
     ~ClockCandidates();
     ClockCandidates(const ClockCandidates&) = delete;
     ClockCandidates& operator=(const ClockCandidates&) = delete;
 
-    // A PCR (27 MHz, below the PCR's modulo) of a PID below 8192 at a position; named: a PMT has
-    // named the PID its PCR_PID so far. Follows the PID when it holds a place or wins one. The
-    // candidate to choose as the reference now, or null.
-    const PcrTimeline* onPcr(uint64_t position, uint16_t pid, uint64_t pcr, bool discontinuityIndicator, bool named);
-    // The candidate ranked first; null while none has a sound step.
-    const PcrTimeline* best() const;
-    // Of the named candidates (namedAt: where a PMT named the PID) with more than one sound step,
-    // not outvoted, the one its name would have chosen first had every name been known where its
-    // PMT came: at the first of its PCRs past both its name and its second sound step, when one
-    // came (a name judged late, at the first PAT, names a PID from before). Asked once a named
-    // candidate is chosen at its PCR, which is among them when its name chose it; null when none is
-    // (the ranking chose it while every candidate is outvoted).
-    const PcrTimeline* firstNamed(const StreamClock::PcrPidNamed& namedAt) const;
+    // A PCR (27 MHz, below the PCR's modulo) of a PID below 8192 at a position. Follows the PID
+    // when it holds a place or wins one. The candidate to choose as the reference now, or null.
+    const PcrTimeline* onPcr(uint64_t position, uint16_t pid, uint64_t pcr, bool discontinuityIndicator);
+    // The candidate ranked first (the vote taken again when a candidate changed since the last);
+    // null while none has a sound step.
+    const PcrTimeline* best();
     // Gives up the candidate (the one chosen) to the caller.
     std::unique_ptr<PcrTimeline> take(const PcrTimeline& chosen);
 
@@ -91,6 +96,8 @@ public:
     const PcrTimeline* find(uint16_t pid) const;
 
 private:
+    // How a candidate stands in the vote, in the order the ranking puts them.
+    enum class Standing { NoSay, Outvoted, NotOutvoted };
     // What holds a place, compared field by field (the stronger claim is the greater).
     struct Claim {
         bool sending = false;
@@ -102,6 +109,7 @@ private:
         std::unique_ptr<PcrTimeline> timeline;
         bool named = false;
         uint64_t secondStepAt = kNone;  // the PCR that made its second sound step
+        Standing standing = Standing::NoSay;
     };
     // The last PCR of a PID.
     struct Sighting {
@@ -116,24 +124,24 @@ private:
     Candidate* place(uint16_t pid, const Sighting& before, uint64_t position, uint64_t pcr,
                      bool discontinuityIndicator, bool named);
     Claim claim(const Candidate& candidate, uint64_t position) const;
-    // Two or more candidates disagree by far with its rate and outweigh it and those that agree
-    // (the stream a side covers, and the stream each named candidate past its first covers).
-    bool outvoted(const PcrTimeline& timeline) const;
-    // The stream the stretches cover, each byte once (they are put in stream order).
-    static uint64_t coveredOnce(std::vector<PcrTimeline::Stretch>& stretches);
-    const PcrTimeline* choice(const Candidate& candidate) const;
+    // Asks the names of the candidates' PIDs again, and takes the vote again when one changed or
+    // a candidate did since the last.
+    void takeVote();
+    // Takes the vote (every candidate's standing) and ranks the candidates.
+    void vote();
+    // Of the named candidates with more than one sound step, not outvoted, the one its name would
+    // have chosen first had every name been known where its PMT came: at the first of its PCRs
+    // past both its name and its second sound step, when one came (a name judged late, at the
+    // first PAT, names a PID from before); null when none is.
+    const PcrTimeline* firstNamed() const;
+    const PcrTimeline* choice(const Candidate& candidate);
 
+    StreamClock::PcrPidNamed namedAt_;
     std::vector<Candidate> candidates_;
     std::vector<int16_t> places_;       // PID -> index in candidates_, -1 for none
     std::vector<Sighting> sightings_;   // PID -> its last PCR
-    // The candidate ranked first as the candidates stand: worked out when asked after a PCR changed
-    // the ranking (a sound step, or a place given).
-    mutable const PcrTimeline* best_ = nullptr;
-    mutable bool bestKnown_ = true;
-    // The stretches of the two sides of a vote, kept for the next (at most kMaxCandidates x
-    // PcrTimeline::kMaxStretches between them).
-    mutable std::vector<PcrTimeline::Stretch> agreeing_;
-    mutable std::vector<PcrTimeline::Stretch> disagreeing_;
+    const PcrTimeline* best_ = nullptr;  // ranked first at the last vote
+    bool voteDue_ = false;               // a candidate changed since the last vote
 };
 
 }  // namespace orv

@@ -3,6 +3,7 @@
 #include "engine/core/common/StreamClock.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace orv {
@@ -120,16 +121,13 @@ void PcrTimeline::cover(uint64_t position)
         stretches_.back().to = position;
         return;
     }
-    stretches_.push_back({last_.position, position});
-    if (stretches_.size() <= kMaxStretches)
-        return;
-    size_t closest = 0;
-    for (size_t i = 1; i + 1 < stretches_.size(); ++i) {
-        if (stretches_[i + 1].from - stretches_[i].to < stretches_[closest + 1].from - stretches_[closest].to)
-            closest = i;
+    if (stretches_.size() == kMaxStretches) {
+        const auto shortest = std::min_element(stretches_.begin(), stretches_.end(), [](const Stretch& a, const Stretch& b) {
+            return a.to - a.from < b.to - b.from;
+        });
+        stretches_.erase(shortest);
     }
-    stretches_[closest].to = stretches_[closest + 1].to;
-    stretches_.erase(stretches_.begin() + std::ptrdiff_t(closest) + 1);
+    stretches_.push_back({last_.position, position});
 }
 
 uint64_t PcrTimeline::coveredBytes() const
@@ -157,12 +155,22 @@ void PcrTimeline::keep(uint64_t position, int64_t ticks)
     anchors_.push_back({position, ticks});
 }
 
-bool PcrTimeline::agreesWith(const PcrTimeline& other) const
+bool PcrTimeline::rateMeasured() const
 {
-    // Ticks per byte of the two, cross-multiplied.
-    const unsigned __int128 mine = (unsigned __int128)measuredTicks_ * other.measuredBytes_;
-    const unsigned __int128 theirs = (unsigned __int128)other.measuredTicks_ * measuredBytes_;
-    return mine < 2 * theirs && theirs < 2 * mine;
+    return measuredTicks_ >= StreamClock::kRateSpanTicks;
+}
+
+PcrTimeline::Rate PcrTimeline::rate() const
+{
+    if (measuredBytes_ == 0 || measuredTicks_ == 0)
+        return {};
+    return {double(measuredTicks_) / double(measuredBytes_), double(kJitterTicks) / double(measuredTicks_)};
+}
+
+bool PcrTimeline::Rate::agreesWith(const Rate& other) const
+{
+    const double allowed = 1.0 / double(kAgreement) + jitterShare + other.jitterShare;
+    return std::abs(ticksPerByte - other.ticksPerByte) <= allowed * std::max(ticksPerByte, other.ticksPerByte);
 }
 
 // The time of a position between two kept PCRs, from the bytes.

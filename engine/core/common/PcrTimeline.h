@@ -11,7 +11,8 @@
 // the stream as routed, times 27 MHz ticks from the first PCR kept (see StreamClock).
 //
 // The stream its sound steps cover is kept as stretches (a run of sound steps without a break), so
-// that what several PIDs cover can be counted once where they overlap.
+// that what several PIDs cover can be counted once where they overlap; the stretches never count
+// stream between them, so a PID weighs only the stream its sound steps covered.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,10 +28,25 @@ public:
         uint64_t from;
         uint64_t to;
     };
-    // The stretches kept: past them the two with the least stream between them are joined (that
-    // stream then counts as covered), so that a PID whose sound steps alternate with jumps keeps a
-    // few, not one per step.
+    // The rate a PID's sound steps measured, to hold against another's.
+    struct Rate {
+        double ticksPerByte = 0;
+        double jitterShare = 0;  // of the measure, what the jitter of its PCRs may make of it
+        // Within kAgreement of each other, and of what the jitter may make of either.
+        bool agreesWith(const Rate& other) const;
+    };
+    // The stretches kept: past them the shortest of those before the last goes (the last is the
+    // one a run of sound steps extends), so that a PID whose sound steps alternate with jumps keeps
+    // its longest few, not one per step, and never weighs the stream between them.
     static constexpr size_t kMaxStretches = 8;
+    // Two rates agree when they differ by at most 1/kAgreement of the larger and what the jitter of
+    // the PCRs may make of either measure (kJitterTicks at each end of it, over the ticks it spans).
+    // The PCR PIDs of one stream agree far closer once measured over a second (their clocks drift
+    // apart by a few parts in 100,000), and a clock 1 % off then disagrees; over their first few
+    // PCRs they differ more (the first steps of 35 ms of a satellite multiplex's PCR PIDs by up to
+    // 2 %), which the jitter allows.
+    static constexpr uint64_t kAgreement = 256;
+    static constexpr uint64_t kJitterTicks = 27000;  // a millisecond
 
     // Keeps at most maxKept PCRs.
     PcrTimeline(uint16_t pid, size_t maxKept);
@@ -57,12 +73,14 @@ public:
     uint64_t lastPosition() const { return last_.position; }
     // The most bytes between two of its PCRs in a row (0 before the second).
     uint64_t longestGap() const { return longestGap_; }
-    // The stream its sound steps cover, in stream order (its soundBytes, and the stream between
-    // stretches joined).
+    // The stream its sound steps cover, in stream order: its soundBytes, or its longest stretches
+    // once it has more than kMaxStretches.
     const std::vector<Stretch>& stretches() const { return stretches_; }
     uint64_t coveredBytes() const;
-    // Its rate is within a factor of two of the other's (both started).
-    bool agreesWith(const PcrTimeline& other) const;
+    // Its rate is measured over a second of sound steps.
+    bool rateMeasured() const;
+    // Started only.
+    Rate rate() const;
 
     // Started only.
     std::optional<int64_t> ticksAt(uint64_t position) const;

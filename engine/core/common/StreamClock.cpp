@@ -63,20 +63,13 @@ void StreamClock::onPcr(uint64_t position, uint16_t pid, uint64_t pcr, bool disc
             reference_->onPcr(position, pcr, discontinuityIndicator);
         return;
     }
-    if (!candidates_)
-        candidates_ = std::make_unique<ClockCandidates>();
-    // A PCR_PID of 0x1FFF says the program has no PCR: it names no PID.
-    const bool named = pid != kNullPid && named_ && named_(pid).has_value();
-    if (const PcrTimeline* chosen = candidates_->onPcr(position, pid, pcr, discontinuityIndicator, named)) {
-        // Chosen by its name: of the named ones, the one the names would have chosen first. A named
-        // candidate the ranking chose while every candidate is outvoted was not chosen by name, and
-        // no named one is then left to choose first: it stays the choice.
-        if (named && chosen->pid() == pid) {
-            if (const PcrTimeline* first = candidates_->firstNamed([this](uint16_t other) {
-                    return other != kNullPid ? named_(other) : std::nullopt;
-                }))
-                chosen = first;
-        }
+    if (!candidates_) {
+        // A PCR_PID of 0x1FFF says the program has no PCR: it names no PID.
+        candidates_ = std::make_unique<ClockCandidates>([named = named_](uint16_t other) {
+            return other != kNullPid && named ? named(other) : std::nullopt;
+        });
+    }
+    if (const PcrTimeline* chosen = candidates_->onPcr(position, pid, pcr, discontinuityIndicator)) {
         reference_ = candidates_->take(*chosen);
         reference_->setMaxKept(kMaxKeptPcrs);
         candidates_.reset();

@@ -14,17 +14,15 @@
 // PID that stopped sending PCRs holds none against one that sends, and however many PIDs send in
 // turn the candidates with the strongest claim keep theirs), each with its own time line
 // (PcrTimeline) from its first sound step (forward, without discontinuity_indicator, at most a
-// second apart), and chooses:
-// - a candidate a PMT has named its PCR_PID (0x1FFF, no PCR, names none), at one of its PCRs once
-//   it has more than one sound step (of the named ones, the one the names would have chosen
-//   first: see PcrPidNamed), unless it is outvoted: two or more other candidates disagree
-//   by far with its rate (bytes over time, by a factor of two or more), and the stream their sound
-//   steps cover, each stretch once however many of them cover it, is more than that its own and
-//   those of the candidates that agree with it cover (so no crowd of PIDs over one stretch
-//   outvotes a named PID that covers more of the stream, and stray packets, which cover next to
-//   nothing, never outvote the stream's own PCR PIDs); past the first, each named PID of a side,
-//   the clock of another program, adds the stream it covers (so the programs of a multiplex whose
-//   clocks agree outvote the one whose clock does not);
+// second apart), and chooses by a vote on their rates (see ClockCandidates): the PCR PIDs the PMTs
+// of listed programs name (0x1FFF, no PCR, names none) vote first, each weighing one, so the
+// clocks of a multiplex's programs that agree outvote the one that does not; the PIDs nobody names
+// vote only where no named PID has a sound step, each side weighing the stream its PIDs' sound
+// steps covered (each stretch once), so stray PIDs never outvote a named PCR PID and a crowd of
+// PIDs over one stretch weighs that stretch. It chooses:
+// - a named candidate not outvoted, at one of its PCRs once its sound steps measure its rate over a
+//   second (of the named ones not outvoted, the one the names would have chosen first: see
+//   PcrPidNamed);
 // - else, once a candidate's PCRs cover ClockCandidates::kChoiceWaitBytes of stream, the candidate
 //   ranked first (below), when it has more than one sound step.
 // A stray PID that carries a PCR or two before the stream's own PCR PIDs therefore never chooses
@@ -32,10 +30,10 @@
 // starts: at its PID's first PCR, or, when others held every place then, at the PCR before the
 // one that won it a place): a capture that starts with anything has the same time as without it.
 // Until the clock has chosen (and at the end of an input too short for it to choose), a time is
-// that of the candidate ranked first: the one with the most sound steps (then the most bytes
-// covered by them, then the lowest PID) among those not outvoted (or among all, when every one
-// is); a time given before the choice may then change, and nothing is settled. Without a
-// candidate with a sound step no position has a time: every figure that needs one is unknown,
+// that of the candidate ranked first: the named one the names would choose now, when there is one,
+// else the one not outvoted with the most sound steps (then the most bytes covered by them, then
+// the lowest PID); a time given before the choice may then change, and nothing is settled. Without
+// a candidate with a sound step no position has a time: every figure that needs one is unknown,
 // never 0.
 //
 // On its time line, between two PCRs of the PID a position's time is interpolated from the bytes;

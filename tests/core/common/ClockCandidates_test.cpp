@@ -21,8 +21,10 @@ constexpr uint64_t kPacket = StreamClock::kPacketBytes;
 
 // A stream fed to a candidate set a packet at a time: each PCR at the next packet's position.
 struct Feed {
-    ClockCandidates candidates;
     std::set<uint16_t> named;  // the PIDs a PMT names
+    ClockCandidates candidates{[this](uint16_t pid) {
+        return named.count(pid) != 0 ? std::optional<uint64_t>(0) : std::nullopt;
+    }};
     uint64_t position = 0;
     std::optional<uint16_t> chosen;
 
@@ -31,7 +33,7 @@ struct Feed {
     bool pcr(uint16_t pid, uint64_t pcr)
     {
         position += kPacket;
-        const PcrTimeline* choice = candidates.onPcr(position, pid, pcr, false, named.count(pid) != 0);
+        const PcrTimeline* choice = candidates.onPcr(position, pid, pcr, false);
         if (choice != nullptr && !chosen)
             chosen = choice->pid();
         return choice != nullptr;
@@ -70,7 +72,8 @@ struct Feed {
 // A PID a PMT names finds a place at its first PCR however many PIDs hold one: it takes that of
 // the candidate with the least sound stream among those no PMT named, the stray PIDs in front of a
 // capture (one, two or three PCRs each, stopped or not, 64 or 100 of them) or PCR PIDs of the
-// stream still sending. It is chosen at its third PCR.
+// stream still sending. It keeps it, and is chosen once its sound steps measure its rate over a
+// second: at its 26th PCR, 40 ms apart.
 TEST(ClockCandidates, APidAPmtNamesFindsAPlace)
 {
     struct Case {
@@ -95,11 +98,11 @@ TEST(ClockCandidates, APidAPmtNamesFindsAPlace)
                 feed.pcr(uint16_t(0x0800 + i), step * 40 * kTicksPerMs);
         ASSERT_EQ(feed.candidates.size(), ClockCandidates::kMaxCandidates);
         const uint64_t start = feed.position;
-        for (uint64_t step = 0; step < 3; ++step) {
+        for (uint64_t step = 0; step < 26; ++step) {
             feed.position = start + step * c.packetsPer40ms * kPacket;
             if (c.sending != 0)
                 feed.pcr(0x0800, (3 + step) * 40 * kTicksPerMs);  // one of them keeps sending in between
-            feed.pcr(0x0100, step * 40 * kTicksPerMs);
+            EXPECT_EQ(feed.pcr(0x0100, step * 40 * kTicksPerMs), step == 25) << step;
             EXPECT_NE(feed.candidates.find(0x0100), nullptr) << step;
         }
         EXPECT_EQ(feed.chosen, std::optional<uint16_t>(0x0100));
@@ -151,9 +154,9 @@ TEST(ClockCandidates, APidThatStoppedSendingHoldsNoPlace)
 
 // More PCR PIDs than places, each sending a sound PCR every 40 ms in turn: a place never changes
 // hands between equal claims, so the PIDs that hold one get their next PCRs. The PID a PMT names is
-// chosen at its third PCR (when it holds a place from its first, or when named later, once it
-// has), and without one the candidates still get their sound steps; the places and the PCRs kept
-// stay bounded.
+// chosen once its sound steps measure a second, at its 26th PCR, whether it holds a place from its
+// first or wins one once named (its time line then starts at the PCR before), and without one the
+// candidates still get their sound steps; the places and the PCRs kept stay bounded.
 TEST(ClockCandidates, PidsSendingInTurnStarveNoneOfTheirNextPcr)
 {
     struct Case {
@@ -163,8 +166,8 @@ TEST(ClockCandidates, PidsSendingInTurnStarveNoneOfTheirNextPcr)
         size_t rounds;  // until the named PID is chosen, or fed without one
     };
     const Case cases[] = {
-        {65, 100, 0x0100, 3},          {100, 120, 0x0100, 3}, {1000, 1040, 0x0100, 3},
-        {1000, 1040, 0x0100 + 500, 4},  // without a place until named: its next PCR wins one
+        {65, 100, 0x0100, 26},          {100, 120, 0x0100, 26}, {1000, 1080, 0x0100, 26},
+        {1000, 1080, 0x0100 + 500, 26},  // without a place until named: its next PCR wins one
         {65, 100, std::nullopt, 10},   {1000, 1040, std::nullopt, 10},
     };
     for (const Case& c : cases) {
@@ -182,6 +185,9 @@ TEST(ClockCandidates, PidsSendingInTurnStarveNoneOfTheirNextPcr)
         }
         if (c.named) {
             EXPECT_EQ(feed.chosen, c.named);
+            const PcrTimeline* chosen = feed.candidates.find(*c.named);
+            ASSERT_NE(chosen, nullptr);
+            EXPECT_EQ(chosen->soundSteps(), 25u) << "chosen as its steps measure a second";
             continue;
         }
         EXPECT_EQ(feed.chosen, std::nullopt);
@@ -197,21 +203,33 @@ TEST(ClockCandidates, PidsSendingInTurnStarveNoneOfTheirNextPcr)
 }
 
 // A crowd of stray PIDs over the stream's first 0.46 s (5 PCRs each, a round of them every 100
-// packets, their clocks at another speed than the stream's) against the PID a PMT names, a PCR
-// every 20 packets from packet 600 on: the stream the crowd covers counts once, so the named PID
-// is chosen at its first PCR that covers more of the stream than the 63 strays holding places
-// cover together (packets 1 to 463: 462 packets), however many there are and whatever their speed.
-TEST(ClockCandidates, ACrowdOverOneStretchWeighsThatStretchOnce)
+// packets, their clocks at another speed than the stream's) against a PID with a PCR every 20
+// packets from packet 600 on. When a PMT names that PID, the crowd, which no PMT names, has no say:
+// the named PID times the stream from its first sound step and is chosen once its steps measure a
+// second (at packet 1600), however many strays there are and whatever their speed. When no PMT
+// names it either, the stream the crowd covers counts once: the PID times the stream from its
+// first PCR that covers more of the stream than the strays cover together (63 strays, all holding
+// places: packets 1 to 463, 462 packets; 10 strays: 409), and nothing is chosen before the wait.
+TEST(ClockCandidates, ACrowdOverOneStretchWeighsThatStretchOnceAndHasNoSayAgainstANamedPid)
 {
     constexpr uint64_t kTicksPerPacket = kTicksPerMs;  // 1,000 packets a second
     struct Case {
         size_t strays;
         double speed;
+        bool named;
+        uint64_t timesFrom;  // the packet of its first PCR ranked first
+        uint64_t chosenAt;   // 0: not chosen
     };
-    for (const Case& c : {Case{100, 0.5}, Case{64, 0.5}, Case{64, 0.45}, Case{64, 2.0}, Case{1000, 0.5}}) {
-        SCOPED_TRACE(std::to_string(c.strays) + " strays at " + std::to_string(c.speed));
+    const Case cases[] = {
+        {100, 0.5, true, 620, 1600}, {64, 0.5, true, 620, 1600},    {64, 0.45, true, 620, 1600},
+        {64, 2.0, true, 620, 1600},  {1000, 0.5, true, 620, 1600},  {63, 0.5, false, 600 + 24 * 20, 0},
+        {63, 2.0, false, 600 + 24 * 20, 0}, {10, 0.5, false, 600 + 21 * 20, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.strays) + " strays at " + std::to_string(c.speed) + (c.named ? ", named" : ""));
         Feed feed;
-        feed.named = {0x01F0};
+        if (c.named)
+            feed.named = {0x01F0};
         // A PCR of the PID in packet n.
         const auto at = [&feed](uint64_t n, uint16_t pid, uint64_t pcr) {
             feed.position = (n - 1) * kPacket;
@@ -223,32 +241,45 @@ TEST(ClockCandidates, ACrowdOverOneStretchWeighsThatStretchOnce)
                 const uint64_t n = round * 100 + i + 1;
                 at(n, uint16_t(0x1000 + i), uint64_t(c.speed * double(n * kTicksPerPacket)));
             }
+        uint64_t timesFrom = 0;
         uint64_t chosenAt = 0;
-        for (uint64_t n = 600; n <= 2000 && chosenAt == 0; n += 20)
+        for (uint64_t n = 600; n <= 2000 && chosenAt == 0; n += 20) {
             chosenAt = at(n, 0x01F0, n * kTicksPerPacket) ? n : 0;
-        EXPECT_EQ(feed.chosen, std::optional<uint16_t>(0x01F0));
-        EXPECT_EQ(chosenAt, 600u + 24 * 20) << "the first PCR of 0x01F0 past 462 packets covered";
+            const PcrTimeline* first = feed.candidates.best();
+            if (timesFrom == 0 && first != nullptr && first->pid() == 0x01F0)
+                timesFrom = n;
+        }
+        EXPECT_EQ(timesFrom, c.timesFrom);
+        EXPECT_EQ(chosenAt, c.chosenAt);
+        EXPECT_EQ(feed.candidates.best()->pid(), 0x01F0);
     }
 }
 
 // A PID's sound steps cover the stream in stretches, broken by steps that are no sound step (a
-// jump, a signalled discontinuity): at most PcrTimeline::kMaxStretches are kept, the two with the
-// least stream between them joined, so that what it covers is never less than its sound steps
-// cover nor more than the stream from its first PCR to its last.
+// jump, a signalled discontinuity): at most PcrTimeline::kMaxStretches are kept, the shortest of
+// those before the last going (the last is the one its run extends), so that what it covers is
+// never more than its sound steps cover: the stream between two stretches never counts.
 TEST(ClockCandidates, TheStreamAPidCoversIsKeptInBoundedStretches)
 {
+    const auto runs = [](size_t count, size_t steps) { return std::vector<size_t>(count, steps); };
+    const auto then = [](std::vector<size_t> first, const std::vector<size_t>& after) {
+        first.insert(first.end(), after.begin(), after.end());
+        return first;
+    };
     struct Case {
         const char* name;
-        size_t breaks;     // sound steps of 10 packets, then a signalled discontinuity, this often
-        size_t stretches;  // kept
-        uint64_t covered;  // packets
+        std::vector<size_t> runs;  // sound steps of 10 packets in each run, a signalled discontinuity between
+        size_t stretches;          // kept
+        uint64_t covered;          // packets
     };
+    const size_t kept = PcrTimeline::kMaxStretches;
     const Case cases[] = {
-        {"no break", 0, 1, 30},
-        {"one break", 1, 2, 60},
-        {"as many as are kept", PcrTimeline::kMaxStretches - 1, PcrTimeline::kMaxStretches, 240},
-        // The last two joined with the break between them: 10 packets more than the steps.
-        {"one more", PcrTimeline::kMaxStretches, PcrTimeline::kMaxStretches, 280},
+        {"no break", {3}, 1, 30},
+        {"one break", {3, 3}, 2, 60},
+        {"as many as are kept", runs(kept, 3), kept, 240},
+        {"one more: one goes", runs(kept + 1, 3), kept, 240},
+        {"the shortest goes, not the oldest", then({1}, runs(kept, 3)), kept, 240},
+        {"a run after as many short ones grows", then(runs(kept, 1), {20}), kept, 70 + 200},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -256,32 +287,34 @@ TEST(ClockCandidates, TheStreamAPidCoversIsKeptInBoundedStretches)
         uint64_t position = 0;
         uint64_t pcr = 0;
         timeline.onPcr(position, pcr, false);
-        for (size_t run = 0; run <= c.breaks; ++run) {
+        for (size_t run = 0; run < c.runs.size(); ++run) {
             if (run != 0)
                 timeline.onPcr(position += 10 * kPacket, pcr += 10 * kTicksPerMs, true);
-            for (int step = 0; step < 3; ++step)
+            for (size_t step = 0; step < c.runs[run]; ++step)
                 timeline.onPcr(position += 10 * kPacket, pcr += 10 * kTicksPerMs, false);
         }
         EXPECT_EQ(timeline.stretches().size(), c.stretches);
         EXPECT_EQ(timeline.coveredBytes(), c.covered * kPacket);
-        EXPECT_GE(timeline.coveredBytes(), timeline.soundBytes());
-        EXPECT_LE(timeline.coveredBytes(), timeline.span());
+        EXPECT_LE(timeline.coveredBytes(), timeline.soundBytes());
     }
 }
 
-// The candidates that time the stream until the choice, ranked: those not outvoted first, then the
-// most sound steps, the most bytes they cover, the lowest PID; a candidate without a sound step is
-// not ranked.
+// The candidates that time the stream until the choice, ranked: the named PID the names would
+// choose now (not outvoted, more than one sound step, its second sound step past its name first);
+// else those not outvoted first, then those outvoted, then those without a say (PIDs nobody names
+// where a named one has a sound step), then the most sound steps, the most bytes they cover, the
+// lowest PID; a candidate without a sound step is not ranked.
 TEST(ClockCandidates, TheRankingOfTheCandidatesThatTimeTheStream)
 {
     struct Pid {
         uint16_t pid;
         int steps;
         uint64_t packetsPer40ms;
+        bool named = false;
     };
     struct Case {
         const char* name;
-        std::vector<Pid> pids;
+        std::vector<Pid> pids;  // fed one after the other
         std::optional<uint16_t> first;
     };
     const Case cases[] = {
@@ -292,15 +325,28 @@ TEST(ClockCandidates, TheRankingOfTheCandidatesThatTimeTheStream)
         // A third of the bytes of the two others for the same time, and less stream than theirs:
         // outvoted, whatever its steps.
         {"not outvoted", {{0x0100, 4, 100}, {0x0200, 4, 100}, {0x0300, 5, 30}}, 0x0100},
+        {"a named PID before those nobody names", {{0x0100, 4, 100}, {0x0200, 1, 100, true}}, 0x0200},
+        {"the named PID the names would choose first", {{0x0200, 2, 100, true}, {0x0100, 4, 100, true}}, 0x0200},
+        {"named PIDs that agree before the one that does not",
+         {{0x0100, 3, 30, true}, {0x0200, 2, 100, true}, {0x0300, 2, 100, true}},
+         0x0200},
+        {"every named PID outvoted: the most sound steps",
+         {{0x0100, 2, 100, true}, {0x0200, 3, 300, true}, {0x0300, 2, 30, true}, {0x0400, 4, 100}},
+         0x0200},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ClockCandidates candidates;
+        std::set<uint16_t> named;
+        for (const Pid& p : c.pids)
+            if (p.named)
+                named.insert(p.pid);
+        ClockCandidates candidates([&named](uint16_t pid) {
+            return named.count(pid) != 0 ? std::optional<uint64_t>(0) : std::nullopt;
+        });
         uint64_t position = 0;
         for (const Pid& p : c.pids)
             for (int k = 0; k <= p.steps; ++k)
-                candidates.onPcr(position += p.packetsPer40ms * kPacket, p.pid, uint64_t(k) * 40 * kTicksPerMs, false,
-                                 false);
+                candidates.onPcr(position += p.packetsPer40ms * kPacket, p.pid, uint64_t(k) * 40 * kTicksPerMs, false);
         const PcrTimeline* first = candidates.best();
         EXPECT_EQ(first != nullptr ? std::optional<uint16_t>(first->pid()) : std::nullopt, c.first);
     }

@@ -142,10 +142,10 @@ StreamClock::PcrPidNamed namedPids(std::set<uint16_t> pids)
     };
 }
 
-// The reference is the PCR PID a PMT names, chosen at one of its PCRs once it has more than one
-// sound step: not a PID whose PCRs came first, nor one with more of them. A first step that jumps,
-// or that signals a discontinuity, starts no time of a PID. Once chosen, the other PIDs' PCRs play
-// no part.
+// The reference is the PCR PID a PMT names, chosen at one of its PCRs once its sound steps
+// measure its rate over a second: not a PID whose PCRs came first, nor one with more of them. A
+// first step that jumps, or that signals a discontinuity, starts no time of a PID. Once chosen, the
+// other PIDs' PCRs play no part.
 TEST(StreamClock, TheReferenceIsThePcrPidAPmtNames)
 {
     StreamClock clock;
@@ -164,20 +164,24 @@ TEST(StreamClock, TheReferenceIsThePcrPidAPmtNames)
     EXPECT_EQ(clock.ticksAt(1000), std::nullopt);
     for (int i = 0; i < 3; ++i)
         other.nextMs(40, 40000);
-    named.nextMs(40, 40000);
-    // One step of the named PID: not yet chosen; until then the PID with the most sound steps
-    // times the stream, and nothing is settled.
+    // Until the named PID has a sound step, the PID with the most sound steps times the stream.
     EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(0x0100));
+    named.nextMs(40, 40000);
+    // From its first sound step the named PID times the stream, and nothing is settled until it
+    // is chosen: at its 25th step of 40 ms.
+    EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(0x0200));
+    for (int i = 1; i < 24; ++i)
+        named.nextMs(40, 40000);
     EXPECT_EQ(clock.settledPosition(), std::nullopt);
     named.nextMs(40, 40000);
     EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(0x0200));
-    EXPECT_EQ(clock.settledPosition(), std::optional<uint64_t>(81000));
+    EXPECT_EQ(clock.settledPosition(), std::optional<uint64_t>(1001000));
     stray.nextMs(40, 100000);  // sound steps now, of a PID that plays no part
     stray.nextMs(40, 100000);
     other.nextMs(40, 200000);
     EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(0x0200));
     EXPECT_EQ(ms(clock.ticksAt(41000)), std::optional<int64_t>(40));
-    EXPECT_EQ(ms(clock.ticksAt(121000)), std::optional<int64_t>(120)) << "at the reference's rate, not 0x0030's";
+    EXPECT_EQ(ms(clock.ticksAt(1081000)), std::optional<int64_t>(1080)) << "at the reference's rate, not 0x0030's";
 
     // A PCR_PID of 0x1FFF names no PID (the program has no PCR): PCRs in null packets are never
     // chosen for it.
@@ -185,8 +189,8 @@ TEST(StreamClock, TheReferenceIsThePcrPidAPmtNames)
     nulls.setPcrPidNamed(namedPids({0x1FFF}));
     PcrFeed null{nulls, 0x1FFF};
     null.first();
-    null.nextMs(40, 40000);
-    null.nextMs(40, 40000);
+    for (int i = 0; i < 30; ++i)
+        null.nextMs(40, 40000);
     EXPECT_EQ(nulls.settledPosition(), std::nullopt);
     EXPECT_EQ(nulls.referencePid(), std::optional<uint16_t>(0x1FFF)) << "the fallback all the same";
 
@@ -195,18 +199,17 @@ TEST(StreamClock, TheReferenceIsThePcrPidAPmtNames)
     EXPECT_EQ(clock.referencePid(), std::nullopt);
     PcrFeed again{clock, 0x0200};
     again.first();
-    again.nextMs(40, 40000);
-    again.nextMs(40, 40000);
-    EXPECT_EQ(clock.settledPosition(), std::optional<uint64_t>(80000));
+    for (int i = 0; i < 25; ++i)
+        again.nextMs(40, 40000);
+    EXPECT_EQ(clock.settledPosition(), std::optional<uint64_t>(1000000));
 }
 
-// A named PID is not chosen when two or more other PCR PIDs disagree with its rate by a factor of
-// two or more and the stream their sound steps cover outweighs what the named PID and those that
-// agree with it cover: the clock falls back to a PID the others agree with. Stream covered by
-// several PIDs of a side counts once: a crowd of PIDs over one stretch never outvotes a named PID
-// that covers more of the stream. A single PID cannot keep a named one out, nor can a crowd of
-// stray PIDs whose PCRs came in adjacent packets.
-TEST(StreamClock, ANamedPidTheOtherPcrPidsOutvoteIsNotChosen)
+// The PCR PIDs nobody names have no say against a PID a PMT names, whatever their rates and
+// however much of the stream they cover: a crowd of them over one stretch, more of them over more
+// of the stream, one or many disagreeing, stray PIDs whose PCRs came in adjacent packets. The
+// named PID times the stream from its first sound step and is chosen once its steps measure a
+// second (its 25th step of 40 ms).
+TEST(StreamClock, ThePcrPidsNobodyNamesNeverOutvoteANamedOne)
 {
     // An unnamed PCR PID, its steps side by side with those of the others (from about the same
     // position).
@@ -217,33 +220,24 @@ TEST(StreamClock, ANamedPidTheOtherPcrPidsOutvoteIsNotChosen)
     struct Case {
         const char* name;
         std::vector<Other> others;
-        uint64_t namedBytesPer40ms;  // two steps, from about where the others start
-        bool chosen;                 // at the named PID's second step
-        uint16_t reference;          // the PID that times the stream then
+        uint64_t namedBytesPer40ms;  // from about where the others start
         size_t strays = 0;           // PIDs with three PCRs a tick apart in adjacent packets, in front
     };
     const std::vector<Other> crowd(10, Other{40000});
     const Case cases[] = {
-        {"agreeing", {{40000}, {40000}, {40000}}, 41000, true, 0x0200},
-        {"within a factor of two", {{40000}, {40000}, {40000}}, 79000, true, 0x0200},
-        {"three times the bytes", {{40000, 8}, {40000, 8}, {40000, 8}}, 120000, false, 0x0100},
-        // 160,000 bytes covered by all three against the named PID's 240,000.
-        {"three times the bytes, over less of the stream", {{40000}, {40000}, {40000}}, 120000, true, 0x0200},
-        {"a crowd over less of the stream", crowd, 120000, true, 0x0200},
-        {"a third of the bytes", {{40000}, {40000}}, 13000, false, 0x0100},
-        {"one disagreeing PID", {{120000}}, 40000, true, 0x0200},
-        {"agreeing with the PIDs that cover more",
-         {{40000}, {40000}, {120000}, {120000}, {120000}},
-         120000,
-         true,
-         0x0200},
-        {"outweighed",
-         {{40000, 16}, {40000, 16}, {40000, 16}, {40000, 16}, {40000, 16}, {120000}},
-         120000,
-         false,
-         0x0100},
-        {"a crowd of stray PIDs", {}, 40000, true, 0x0200, 60},
-        {"a crowd of stray PIDs and one agreeing", {{40000}}, 40000, true, 0x0200, 60},
+        {"agreeing", {{40000}, {40000}, {40000}}, 41000},
+        {"within a factor of two", {{40000}, {40000}, {40000}}, 79000},
+        {"three times the bytes", {{40000, 8}, {40000, 8}, {40000, 8}}, 120000},
+        {"three times the bytes, over less of the stream", {{40000}, {40000}, {40000}}, 120000},
+        {"a crowd over less of the stream", crowd, 120000},
+        {"a third of the bytes", {{40000}, {40000}}, 13000},
+        {"one disagreeing PID", {{120000}}, 40000},
+        {"agreeing with the PIDs that cover more", {{40000}, {40000}, {120000}, {120000}, {120000}}, 120000},
+        {"more PIDs over more of the stream",
+         {{40000, 40}, {40000, 40}, {40000, 40}, {40000, 40}, {40000, 40}, {120000}},
+         120000},
+        {"a crowd of stray PIDs", {}, 40000, 60},
+        {"a crowd of stray PIDs and one agreeing", {{40000}}, 40000, 60},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,16 +251,73 @@ TEST(StreamClock, ANamedPidTheOtherPcrPidsOutvoteIsNotChosen)
             others.push_back(PcrFeed{clock, uint16_t(0x0100 + i), 100 + i});
         for (PcrFeed& other : others)
             other.first();
-        for (int step = 0; step < 16; ++step)
+        for (int step = 0; step < 40; ++step)
             for (size_t i = 0; i < others.size(); ++i)
                 if (step < c.others[i].steps)
                     others[i].nextMs(40, c.others[i].bytesPer40ms);
         PcrFeed named{clock, 0x0200, 1000};
         named.first();
         named.nextMs(40, c.namedBytesPer40ms);
+        EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(0x0200));
+        for (int step = 1; step < 24; ++step)
+            named.nextMs(40, c.namedBytesPer40ms);
+        EXPECT_EQ(clock.settledPosition(), std::nullopt);
         named.nextMs(40, c.namedBytesPer40ms);
-        EXPECT_EQ(clock.settledPosition().has_value(), c.chosen);
+        EXPECT_EQ(clock.settledPosition(), std::optional<uint64_t>(named.position));
+        EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(0x0200));
+        EXPECT_EQ(clock.byteRate(), std::optional<uint64_t>(c.namedBytesPer40ms * 25));
+    }
+}
+
+// The PCR PIDs the PMTs of listed programs name vote on the clock, each weighing one: those that
+// agree outvote the one that does not, at half or twice the speed or only 10 % or 1 % off, whether
+// its PCRs come first, in the middle or last in each round. The clock chooses, once the rates are
+// measured over a second, the first of the PIDs that agree, and times the stream by it. Two that
+// disagree with no third to decide: the first is chosen. Three that each disagree with the two
+// others: each is outvoted, none is chosen by its name, and the one ranked first times the stream.
+TEST(StreamClock, NamedPcrPidsThatAgreeOutvoteTheOneThatDoesNot)
+{
+    struct Case {
+        size_t pids;       // 0x0100 on, a PCR of each every 40 ms in turn, a packet apart
+        size_t odd;        // the one whose clock runs at `speed` times the stream's
+        double speed;
+        std::optional<uint16_t> settled;  // the PID chosen, at its PCR in the 30th round
+        uint16_t reference;
+        uint64_t bytesPerSecond;
+    };
+    std::vector<Case> cases;
+    for (const double speed : {0.5, 2.0, 0.9, 1.1, 0.99})
+        for (const size_t pids : {size_t(3), size_t(5)})
+            for (const size_t odd : {size_t(0), pids / 2, pids - 1}) {
+                const uint16_t first = odd == 0 ? 0x0101 : 0x0100;
+                cases.push_back({pids, odd, speed, first, first, 1000000});
+            }
+    cases.push_back({2, 0, 0.5, 0x0100, 0x0100, 2000000});
+    cases.push_back({3, 1, 0.0, std::nullopt, 0x0100, 2000000});  // 0x0100 at half, 0x0102 at twice the speed
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pids) + " PIDs, the odd one " + std::to_string(c.odd) + " at " +
+                     std::to_string(c.speed));
+        StreamClock clock;
+        std::set<uint16_t> all;
+        for (size_t i = 0; i < c.pids; ++i)
+            all.insert(uint16_t(0x0100 + i));
+        clock.setPcrPidNamed(namedPids(all));
+        // 1000 bytes a millisecond: 27 ticks a byte at the stream's speed.
+        const auto speedOf = [&c](size_t i) {
+            if (c.speed == 0.0)
+                return i == 0 ? 0.5 : i == 2 ? 2.0 : 1.0;
+            return i == c.odd ? c.speed : 1.0;
+        };
+        uint64_t position = 0;
+        for (int round = 0; round < 30; ++round)
+            for (size_t i = 0; i < c.pids; ++i) {
+                position = uint64_t(round) * 40000 + (i + 1) * kPacket;
+                clock.onPcr(position, uint16_t(0x0100 + i), uint64_t(speedOf(i) * 27.0 * double(position)), false);
+            }
+        clock.setPosition(position);
+        EXPECT_EQ(clock.settledPosition().has_value(), c.settled.has_value());
         EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(c.reference));
+        EXPECT_EQ(clock.byteRate(), std::optional<uint64_t>(c.bytesPerSecond));
     }
 }
 
@@ -305,15 +356,16 @@ TEST(StreamClock, WithoutANamedPidTheClockFallsBackAndChoosesOnceItHasWaitedLong
     EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(0x0200));
 }
 
-// Three PCR PIDs, each over a stretch of its own, their rates three times apart: each is outvoted
-// by the two others. The one a PMT names, with the most sound steps, is not chosen by its name; the
-// ranking chooses it once its PCRs cover kChoiceWaitBytes, and it times the stream.
+// Three PCR PIDs the PMTs of three programs name, each over a stretch of its own, their rates
+// three times apart: each is outvoted by the two others, and none is chosen by its name. The
+// ranking chooses the one with the most sound steps (0x0200) once its PCRs cover kChoiceWaitBytes,
+// and it times the stream.
 TEST(StreamClock, ANamedPidTheRankingChoosesWhenEveryPidIsOutvotedTimesTheStream)
 {
     StreamClock clock;
-    clock.setPcrPidNamed(namedPids({0x0200}));
-    // 2,700 ticks a packet for the named PID; three times and nine times the bytes a tick for the
-    // others, 300 packets a step.
+    clock.setPcrPidNamed(namedPids({0x0100, 0x0200, 0x0300}));
+    // 2,700 ticks a packet for 0x0200; three times and nine times the bytes a tick for the others,
+    // 300 packets a step.
     PcrFeed slower{clock, 0x0100, 10 * kPacket};
     slower.first();
     slower.next(270000, 300 * kPacket);
@@ -340,8 +392,8 @@ TEST(StreamClock, ANamedPidTheRankingChoosesWhenEveryPidIsOutvotedTimesTheStream
 
 // Before the choice the clock follows at most kMaxCandidates PIDs (ClockCandidates holds them to
 // it), each with at most kMaxCandidatePcrs PCRs kept, and a crowd of 100 stray PIDs in front, with
-// one, two or three PCRs each, keeps no PCR PID a PMT names out: it finds a place, and is chosen at
-// its third PCR.
+// one, two or three PCRs each, keeps no PCR PID a PMT names out: it finds a place, and is chosen
+// once its steps measure a second.
 TEST(StreamClock, ThePidsFollowedBeforeTheChoiceAreBounded)
 {
     for (const uint32_t strayPcrs : {1u, 2u, 3u}) {
@@ -355,13 +407,14 @@ TEST(StreamClock, ThePidsFollowedBeforeTheChoiceAreBounded)
                 clock.onPcr(position += kPacket, pid, i, false);
         PcrFeed named{clock, 0x1000, position + kPacket};
         named.first();
-        named.nextMs(20, 20000);
+        for (int step = 0; step < 49; ++step)
+            named.nextMs(20, 20000);
         EXPECT_EQ(clock.settledPosition(), std::nullopt);
         named.nextMs(20, 20000);
         EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(0x1000));
         EXPECT_EQ(clock.settledPosition(), std::optional<uint64_t>(named.position));
         // 1000 bytes a millisecond from the start, as without the strays.
-        EXPECT_EQ(clock.msBetween(0, named.position), std::optional<uint64_t>(40 + (position + kPacket) / 1000));
+        EXPECT_EQ(clock.msBetween(0, named.position), std::optional<uint64_t>(1000 + (position + kPacket) / 1000));
     }
     // The PCRs kept of a PID that is not chosen yet: thinned, as the reference's are.
     StreamClock clock;
@@ -633,9 +686,10 @@ TEST(StreamClock, ThePcrOfAPacket)
 
 // A name can come after its place: a PMT that came before the first PAT names its PID (from where
 // it came) once that PAT lists its program. Of the named candidates the clock chooses the one the
-// names would have chosen first: three PIDs, 0x0100's second sound step first, named late from
-// before their steps, then a PCR of 0x0300: 0x0100 is chosen. Names that come now choose the PID at
-// hand, as ever: a PID whose first PCR past its name is still to come is not chosen before it.
+// names would have chosen first: three PIDs whose steps have measured a second, 0x0100's second
+// sound step first, named late from before their steps, then a PCR of 0x0300: 0x0100 is chosen.
+// Names that come now choose the PID at hand, as ever: a PID whose first PCR past its name is
+// still to come is not chosen before it.
 TEST(StreamClock, ANameThatComesLateChoosesAsItWouldHaveWhereItsPmtCame)
 {
     for (const bool late : {true, false}) {
@@ -651,18 +705,19 @@ TEST(StreamClock, ANameThatComesLateChoosesAsItWouldHaveWhereItsPmtCame)
         PcrFeed c{clock, 0x0300, 20000};
         for (PcrFeed* feed : {&a, &b, &c})
             feed->first();
-        for (int round = 0; round < 2; ++round)
+        // Second sound steps at 80000, 90000, 100000; the last PCRs at 1000000, 1010000, 1020000.
+        for (int round = 0; round < 25; ++round)
             for (PcrFeed* feed : {&a, &b, &c})
-                feed->nextMs(40, 40000);  // second sound steps at 80000, 90000, 100000
+                feed->nextMs(40, 40000);
         EXPECT_EQ(clock.settledPosition(), std::nullopt) << "nothing named, nothing chosen";
         if (late) {
             names = {{0x0100, 5000}, {0x0200, 5000}, {0x0300, 5000}};
             c.nextMs(40, 40000);
             EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(0x0100));
         } else {
-            a.nextMs(40, 40000);  // 120000
-            names = {{0x0100, 125000}, {0x0200, 125000}};
-            b.nextMs(40, 40000);  // 130000
+            a.nextMs(40, 40000);  // 1040000
+            names = {{0x0100, 1045000}, {0x0200, 1045000}};
+            b.nextMs(40, 40000);  // 1050000
             EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(0x0200));
         }
         EXPECT_NE(clock.settledPosition(), std::nullopt);

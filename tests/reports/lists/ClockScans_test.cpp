@@ -1,11 +1,13 @@
 // The stream clock as a user sees it, in the rows of whole scans: generated streams (and the Rai
 // multiplex of the developers' captures) with stray PCR packets in front time the same as without
 // them, a crowd of stray PCR PIDs in front or more PCR PIDs sending in turn than the clock follows
-// keeps it from no PCR PID a PMT names, nor does a crowd over one stretch outvote it, a stream whose PCR steps each outgrow the rate before them
-// gets figures, not an overflow, a PCR with discontinuity_indicator soon after the one before is no
-// interval in the PCR list, and a PCR PID shared by more programs than the list shows each is
-// counted. A named PCR PID the ranking chooses while every PCR PID is outvoted times the capture,
-// and the programs of a multiplex whose clocks agree outvote the one whose clock does not.
+// keeps it from no PCR PID a PMT names, nor does a crowd over one stretch outvote it, a stream whose
+// PCR steps each outgrow the rate before them gets figures, not an overflow, a PCR with
+// discontinuity_indicator soon after the one before is no interval in the PCR list, and a PCR PID
+// shared by more programs than the list shows each is counted. A named PCR PID the ranking chooses
+// while every PCR PID is outvoted times the capture; the programs of a multiplex whose clocks agree
+// outvote the one whose clock does not, wherever it comes; and PCR PIDs no listed program names
+// never outvote the one a listed program's PMT names, however much of the stream they weigh.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 #include <iterator>
 #include <map>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,6 +68,15 @@ std::string rowOf(const Lists& lists, const std::string& list, const std::string
         if (row.rfind(start, 0) == 0)
             return row;
     return "no row " + start;
+}
+
+// The time figures a user reads first: the health check's Bit Rate and Duration, and the PAT's
+// repetition row (its count, errors, average and longest interval as "600|0|100ms|100ms").
+void expectTimeFigures(const Lists& lists, uint64_t bitsPerSecond, uint64_t seconds, const std::string& pat)
+{
+    EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Bit Rate: "), "Bit Rate: " + std::to_string(bitsPerSecond) + " bps\n| p0");
+    EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Duration: "), "Duration: " + std::to_string(seconds) + " seconds\n| p0");
+    EXPECT_EQ(rowOf(lists, "REPETITION", "PAT (0x00)"), "PAT (0x00)|0x0000|" + pat + "|| p0");
 }
 
 // Two stray packets of the null PID, each carrying a PCR, `ticks` apart: PCRs of a PID no PMT
@@ -581,25 +593,25 @@ TEST(ClockScans, APcrWithTheDiscontinuityIndicatorSoonAfterTheOneBeforeIsNoInter
     EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Duration: "), "Duration: 2 seconds\n| p0");
 }
 
-// 66 s at 1,000 packets a second (1,504,000 bps), three PCR PIDs whose rates disagree by a factor
-// of three or more, each outvoted by the other two: 0x0300 (three times the speed) a PCR every 300
-// packets over the first 28.8 s, 0x0301 (a third of the speed) one every 900 packets over 28.8 s
-// from 30.6 s, and 0x0400 (the stream's speed), which program 1's PMT names, in two bursts of 150
-// PCRs in adjacent packets, at packet 10 and (after a signalled discontinuity) at packet 65,540:
-// more sound steps than either, over next to no stream. Its PMT comes after the first burst, so
-// that no PCR of it is chosen by name before the others outvote it. A PAT and the PMT every second
-// from packet 200; null packets between.
+// 66 s at 1,000 packets a second (1,504,000 bps), three programs whose PMTs name three PCR PIDs
+// whose rates disagree by a factor of three or more, each outvoted by the other two: 0x0300 (three
+// times the speed) and 0x0301 (a third of the speed) a PCR every 300 packets over the first 28.8 s
+// (0x0301 from packet 170), and 0x0400 (the stream's speed), which program 1's
+// PMT names, in two bursts of 150 PCRs in adjacent packets, at packet 10 and (after a signalled
+// discontinuity) at packet 65,540: more sound steps than either, over next to no stream, and never
+// a second of them. A PAT and the PMTs every second from packet 200; null packets between.
 Bytes everyPidOutvoted()
 {
-    const Bytes pat = test::pat(1, {{1, 0x0100}});
-    const Bytes pmt = test::pmt(1, 0x0400, {}, {{0x02, 0x0400}});
+    const Bytes pat = test::pat(1, {{1, 0x0100}, {2, 0x0110}, {3, 0x0120}});
+    const Bytes pmts[] = {test::pmt(1, 0x0400, {}, {{0x02, 0x0400}}), test::pmt(2, 0x0300, {}, {{0x02, 0x0300}}),
+                          test::pmt(3, 0x0301, {}, {{0x02, 0x0301}})};
     constexpr uint64_t kStart = 5000000;
     TsBuilder ts;
     for (uint64_t n = 0; n < 66000; ++n) {
         const bool burst = (n >= 10 && n < 160) || (n >= 65540 && n < 65690);
         if (n <= 28800 && n % 300 == 0) {
             ts.pcrPacket(0x0300, kStart + 3 * n * kTicksPerMs);
-        } else if (n >= 30600 && n <= 59400 && n % 900 == 0) {
+        } else if (n <= 28800 && n % 300 == 170) {
             ts.pcrPacket(0x0301, kStart + n * kTicksPerMs / 3);
         } else if (burst) {
             PacketFields pcr;
@@ -611,8 +623,9 @@ Bytes everyPidOutvoted()
             ts.packet(pcr);
         } else if (n >= 200 && n % 1000 == 200) {
             ts.section(0x0000, pat);
-        } else if (n >= 200 && n % 1000 == 201) {
-            ts.section(0x0100, pmt);
+        } else if (n >= 200 && n % 1000 > 200 && n % 1000 <= 203) {
+            const size_t program = n % 1000 - 201;
+            ts.section(uint16_t(0x0100 + 0x10 * program), pmts[program]);
         } else {
             ts.nullPackets(1);
         }
@@ -620,9 +633,9 @@ Bytes everyPidOutvoted()
     return ts.bytes();
 }
 
-// Every PCR PID outvoted by the others, the one a PMT names first in the ranking (the most sound
-// steps): once its PCRs span the stream the clock waits for, the clock chooses it, as the ranking
-// does, and times the capture by it.
+// Every named PCR PID outvoted by the two others, none is chosen by its name; the one first in the
+// ranking (the most sound steps) is chosen once its PCRs span the stream the clock waits for, and
+// times the capture.
 TEST(ClockScans, ANamedPcrPidTheRankingChoosesWhileEveryPidIsOutvotedTimesTheCapture)
 {
     const Lists lists = scanRows("outvoted.ts", everyPidOutvoted());
@@ -632,35 +645,49 @@ TEST(ClockScans, ANamedPcrPidTheRankingChoosesWhileEveryPidIsOutvotedTimesTheCap
 
 // 20 s at 1,000 packets a second (1,504,000 bps): a multiplex of `programs` programs (PMT PIDs
 // 0x1000 on), each with a PCR PID of its own (0x0100 on), a PCR of each every 20 ms in adjacent
-// packets, program 1's clock at `speed` times the stream's (the others' at the stream's), its PCR
-// first or last in each round; the PAT and the PMTs every 100 ms, program 1's PMT first or last;
-// null packets between.
-Bytes multiplexWithOneClockOff(size_t programs, double speed, bool offFirst)
+// packets, program 1's clock at `speed` times the stream's (the others' at the stream's) from
+// `offFromMs` on, its PCR and its PMT at place `offAt` of the programs' order (0 first); the PAT
+// and then the PMTs every `tablesEveryMs` from the `tablesAtMs`th millisecond, each in the first
+// packet no PCR is due in; null packets between.
+struct OneClockOff {
+    size_t programs;
+    double speed;
+    size_t offAt = 0;
+    uint64_t tablesEveryMs = 100;
+    uint64_t tablesAtMs = 10;
+    uint64_t offFromMs = 0;
+};
+
+Bytes multiplexWithOneClockOff(const OneClockOff& m)
 {
     std::vector<PatEntry> entries;
-    for (size_t i = 0; i < programs; ++i)
+    for (size_t i = 0; i < m.programs; ++i)
         entries.push_back({uint16_t(i + 1), uint16_t(0x1000 + i)});
     const Bytes pat = test::pat(1, entries);
     // The programs in the order their PCRs and PMTs come.
     std::vector<size_t> order;
-    for (size_t i = 1; i < programs; ++i)
+    for (size_t i = 1; i < m.programs; ++i)
         order.push_back(i);
-    order.insert(offFirst ? order.begin() : order.end(), 0);
+    order.insert(order.begin() + std::ptrdiff_t(m.offAt), 0);
     constexpr uint64_t kStart = 5000000;
     TsBuilder ts;
+    std::vector<std::pair<uint16_t, Bytes>> tables;  // due, in the order they go
     while (ts.packetCount() < 20000) {
         const uint64_t n = ts.packetCount();
-        const uint64_t slot = n % 100;
-        if (slot % 20 < programs) {
-            const size_t program = order[slot % 20];
-            const double rate = program == 0 ? speed : 1.0;
+        if (n % m.tablesEveryMs == m.tablesAtMs) {
+            tables.push_back({0x0000, pat});
+            for (const size_t program : order)
+                tables.push_back({uint16_t(0x1000 + program),
+                                  test::pmt(uint16_t(program + 1), uint16_t(0x0100 + program), {},
+                                            {{0x02, uint16_t(0x0100 + program)}})});
+        }
+        const size_t program = n % 20 < m.programs ? order[n % 20] : m.programs;
+        if (program < m.programs && (program != 0 || n >= m.offFromMs)) {
+            const double rate = program == 0 ? m.speed : 1.0;
             ts.pcrPacket(uint16_t(0x0100 + program), kStart + uint64_t(rate * double(n * kTicksPerMs)));
-        } else if (slot == 10) {
-            ts.section(0x0000, pat);
-        } else if (slot > 10 && slot <= 10 + programs) {
-            const size_t program = order[slot - 11];
-            ts.section(uint16_t(0x1000 + program), test::pmt(uint16_t(program + 1), uint16_t(0x0100 + program), {},
-                                                             {{0x02, uint16_t(0x0100 + program)}}));
+        } else if (!tables.empty()) {
+            ts.section(tables.front().first, tables.front().second);
+            tables.erase(tables.begin());
         } else {
             ts.nullPackets(1);
         }
@@ -679,56 +706,118 @@ TEST(ClockScans, TheProgramsOfAMultiplexWhoseClocksAgreeOutvoteTheOneThatDoesNot
     };
     for (const Case c : {Case{2.0, true}, Case{0.5, true}, Case{2.0, false}, Case{0.5, false}}) {
         SCOPED_TRACE(std::to_string(c.speed) + (c.offFirst ? " first" : " last"));
-        const Lists lists = scanRows("multiplex.ts", multiplexWithOneClockOff(4, c.speed, c.offFirst));
-        EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Bit Rate: "), "Bit Rate: 1504000 bps\n| p0");
-        EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Duration: "), "Duration: 20 seconds\n| p0");
-        EXPECT_EQ(rowOf(lists, "REPETITION", "PAT (0x00)"), "PAT (0x00)|0x0000|200|0|100ms|100ms|| p0");
+        const Lists lists = scanRows("multiplex.ts", multiplexWithOneClockOff({4, c.speed, c.offFirst ? 0u : 3u}));
+        expectTimeFigures(lists, 1504000, 20, "200|0|100ms|100ms");
     }
 }
 
-// 68,000 packets at 10,000 a second: a PAT and a PMT every 100 ms, the PMT naming 0x01F0 its PCR
-// PID; two stray PIDs in front, each with three PCRs over 600 packets, at a third (0x0300) and a
-// ninth (0x0301) of the speed; then 0x01F0 with three PCRs 10 ms apart and from then on one every
-// 100 ms, each with discontinuity_indicator. Each of the three PIDs is outvoted by the two others,
-// so 0x01F0 is chosen by the ranking once its PCRs cover the wait, not by its name: the scan ends,
-// timed by 0x01F0.
-TEST(ClockScans, ANamedPcrPidTheRankingChoosesWhenEveryPidIsOutvotedTimesTheScan)
+// The same with 3 and 5 programs, their PAT and PMTs every 50 ms from the 19th ms (after the
+// second PCR of each), the odd clock at half or twice the speed, or only 10 % or 1 % off, its PCR
+// and PMT first, in the middle or last, or its PCRs only from 0.2 s on: the programs whose clocks
+// agree outvote it wherever it comes, and every time figure is the stream's (a PAT every 50 ms,
+// not 25 ms or 100 ms).
+TEST(ClockScans, NamedPcrPidsThatAgreeOutvoteTheOddOneWhereverItComes)
 {
-    TsBuilder ts;
-    const Bytes pat = test::pat(1, {{1, 0x0100}});
-    const Bytes pmt = test::pmt(1, 0x01F0, {}, {{0x02, 0x01F0}});
-    constexpr uint64_t kTicksPerPacket = 2700;
-    const auto pcr = [&ts](uint16_t pid, uint64_t clock, bool discontinuity) {
-        PacketFields packet;
-        packet.pid = pid;
-        packet.hasPayload = false;
-        packet.continuityCounter = 0;
-        packet.pcr = clock;
-        packet.discontinuity = discontinuity;
-        ts.packet(packet);
-    };
-    while (ts.packetCount() < 68000) {
-        const uint64_t n = ts.packetCount();
-        const uint64_t clock = 1000000 + n * kTicksPerPacket;
-        if (n % 1000 == 0)
-            ts.section(0x0000, pat);
-        else if (n % 1000 == 1)
-            ts.section(0x0100, pmt);
-        else if (n == 10 || n == 310 || n == 610)
-            pcr(0x0300, 1000000 + n * kTicksPerPacket / 3, false);
-        else if (n == 620 || n == 920 || n == 1220)
-            pcr(0x0301, 1000000 + n * kTicksPerPacket / 9, false);
-        else if (n == 1230 || n == 1330 || n == 1430 || n == 1530)
-            pcr(0x01F0, clock, false);
-        else if (n > 1530 && n % 1000 == 230)
-            pcr(0x01F0, clock, true);
-        else
-            ts.nullPackets(1);
+    std::vector<OneClockOff> cases;
+    for (const double speed : {0.5, 2.0, 0.9, 1.1, 0.99})
+        for (const size_t programs : {size_t(3), size_t(5)}) {
+            for (const size_t offAt : {size_t(0), programs / 2, programs - 1})
+                cases.push_back({programs, speed, offAt, 50, 19});
+            cases.push_back({programs, speed, 0, 50, 19, 200});
+        }
+    for (const OneClockOff& c : cases) {
+        SCOPED_TRACE(std::to_string(c.programs) + " programs, the odd clock at " + std::to_string(c.speed) +
+                     ", place " + std::to_string(c.offAt) + " from " + std::to_string(c.offFromMs) + " ms");
+        expectTimeFigures(scanRows("multiplex.ts", multiplexWithOneClockOff(c)), 1504000, 20, "400|0|50ms|50ms");
     }
-    const Lists lists = scanRows("outvoted.ts", ts.bytes());
-    EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Bit Rate: "), "Bit Rate: 15040000 bps\n| p0");
-    EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Duration: "), "Duration: 6 seconds\n| p0");
-    EXPECT_EQ(rowOf(lists, "REPETITION", "PAT (0x00)"), "PAT (0x00)|0x0000|68|0|100ms|100ms|| p0");
+}
+
+// Program 1 (PMT PID 0x1000) names 0x0100 its PCR PID, which carries a PCR of the stream's clock
+// every `namedEvery` packets from packet `namedFrom`; two PIDs no listed program names, 0x0200 and
+// 0x0201, carry PCRs of a clock `straySpeed` times too fast at the places `straySlots` of every
+// `strayCycle` packets (the even ones on 0x0200, the odd ones on 0x0201), those at `signalled` with
+// discontinuity_indicator; the PAT and the PMT come every `tablesEvery` packets (at places 5 and
+// 6), and with `unlistedPmts` the PMTs of programs 8 and 9, which the PAT does not list, naming
+// 0x0200 and 0x0201; null packets between.
+struct NamedAmongStrays {
+    uint64_t packets;
+    uint64_t ticksPerPacket;
+    uint64_t namedEvery;
+    uint64_t namedFrom;
+    uint64_t strayCycle;
+    std::set<uint64_t> straySlots;
+    std::set<uint64_t> signalled;
+    double straySpeed;
+    uint64_t tablesEvery;
+    bool unlistedPmts = false;
+};
+
+Bytes namedAmongStrays(const NamedAmongStrays& m)
+{
+    const Bytes pat = test::pat(1, {{1, 0x1000}});
+    const Bytes pmt = test::pmt(1, 0x0100, {}, {{0x02, 0x0100}});
+    constexpr uint64_t kStart = 5000000;
+    TsBuilder ts;
+    for (uint64_t n = 0; n < m.packets; ++n) {
+        const uint64_t stray = n % m.strayCycle;
+        const uint64_t table = n % m.tablesEvery;
+        if (n >= m.namedFrom && (n - m.namedFrom) % m.namedEvery == 0) {
+            ts.pcrPacket(0x0100, kStart + n * m.ticksPerPacket);
+        } else if (m.straySlots.count(stray) != 0) {
+            PacketFields pcr;
+            pcr.pid = uint16_t(0x0200 + stray % 2);
+            pcr.hasPayload = false;
+            pcr.pcr = kStart + uint64_t(m.straySpeed * double(n * m.ticksPerPacket));
+            pcr.discontinuity = m.signalled.count(stray) != 0;
+            pcr.continuityCounter = 0;
+            ts.packet(pcr);
+        } else if (table == 5) {
+            ts.section(0x0000, pat);
+        } else if (table == 6) {
+            ts.section(0x1000, pmt);
+        } else if (m.unlistedPmts && (table == 7 || table == 8)) {
+            ts.section(uint16_t(0x1001 + table), test::pmt(uint16_t(table + 1), uint16_t(0x0200 + table - 7), {},
+                                                           {{0x02, uint16_t(0x0300 + table)}}));
+        } else {
+            ts.nullPackets(1);
+        }
+    }
+    return ts.bytes();
+}
+
+// PCR PIDs no listed program names never outvote the one its PMT names, however they weigh: runs
+// of a sound step every 200 ms from the start against a named PID from 1.5 s on (what each covers
+// is its sound steps, never the stream between its runs), or two PIDs interleaved with it whose
+// PCRs start a few packets before its own, named by no PMT or only by those of unlisted programs.
+// Every time figure is the named clock's.
+TEST(ClockScans, PcrPidsNoListedProgramNamesNeverOutvoteTheNamedOne)
+{
+    struct Case {
+        const char* name;
+        Bytes stream;
+        uint64_t bitsPerSecond;
+        uint64_t seconds;
+        const char* pat;
+    };
+    // 60 s at 1,500 packets a second (2,256,000 bps): the named PID a PCR every 20 ms from 1.5 s
+    // on; from the start, the two others every 200 ms a pair of PCRs 20 ms of stream apart, 2.5
+    // times too fast, the first of each pair signalled: runs of one sound step.
+    const NamedAmongStrays sparse{90000, 18000, 30, 2250, 300, {10, 11, 40, 41}, {10, 11}, 2.5, 150};
+    // 10 s at 16,000,000 bps (2,538 ticks a packet): the three PIDs a PCR every 24 packets each,
+    // interleaved, the two others from packet 0 and 1, the named one from packet 3, ten times too
+    // fast; named by no PMT, or by those of unlisted programs.
+    const NamedAmongStrays interleaved{106383, 2538, 24, 3, 24, {0, 1}, {}, 10.0, 1064};
+    NamedAmongStrays unlisted = interleaved;
+    unlisted.unlistedPmts = true;
+    const Case cases[] = {
+        {"sparse runs", namedAmongStrays(sparse), 2256000, 60, "600|0|100ms|100ms"},
+        {"interleaved", namedAmongStrays(interleaved), 16000000, 10, "100|0|100ms|100ms"},
+        {"interleaved, named by unlisted programs", namedAmongStrays(unlisted), 16000000, 10, "100|0|100ms|100ms"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectTimeFigures(scanRows("strays.ts", c.stream), c.bitsPerSecond, c.seconds, c.pat);
+    }
 }
 
 }  // namespace clockscans
