@@ -12,6 +12,7 @@
 #include "engine/model/store/SITableStore.h"
 #include "engine/model/timing/TableRepetitionMonitor.h"
 #include "engine/model/violations/ViolationLog.h"
+#include "engine/si/tables/PatTable.h"
 
 namespace orv {
 
@@ -260,6 +261,21 @@ void SIReportCoordinator::updateComponents(Slot slot, const ListReportInput& bas
     update(slot, input);
 }
 
+bool SIReportCoordinator::holdsEveryPmtOfThePat() const
+{
+    PatTable* pat = store_->getPat();
+    if (pat == nullptr)
+        return false;
+    EntryIterator<PatProgram>* programs = pat->getProgramLoop();
+    while (programs != nullptr && programs->hasNext()) {
+        const PatProgram* program = programs->next();
+        if (program != nullptr && program->getProgramNumber() != 0 &&
+            store_->findPmt(program->getProgramNumber()) == nullptr)
+            return false;
+    }
+    return true;
+}
+
 int SIReportCoordinator::onEnd()
 {
     // What grows with the input below hears an abort between two items, within what the rules
@@ -274,10 +290,20 @@ int SIReportCoordinator::onEnd()
         read.packets = clock_->position() / StreamClock::kPacketBytes;
         read.ms = clock_->captureMs();
     }
+    read.everyPmtOfAPat = holdsEveryPmtOfThePat();
+    read.cat = store_->getCat() != nullptr;
     coverage_.inputEnded(read);
     // The repetition figures of the input, with the stretch each table was not sent before its end.
     if (repetitionMonitor_ != nullptr)
         repetitionMonitor_->endInput();
+    // Stopped before its first packet, the input was not read at all: no rule, list or export
+    // speaks of it, and the files of an earlier scan stay as they are (the engine says in one row
+    // that the scan was stopped before it began).
+    if (coverage_.stoppedBeforeAnyPacket()) {
+        toConsumers([](PsiTableConsumer& c) { c.onEnd(); });
+        store_->clear();
+        return -1;
+    }
     // The end-of-input rule, while the store still holds the input's tables.
     check(ruleFactory_->newEndOfScanRule(&coverage_));
     // The consumers end: stream handlers join their workers and close their files.

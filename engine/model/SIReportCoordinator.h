@@ -107,6 +107,8 @@ public:
 
 private:
     void reached(const char* table);
+    // Whether the store holds a PAT and the PMT of every program it lists.
+    bool holdsEveryPmtOfThePat() const;
     // Runs the rule into the log while the work after an abort goes on.
     void check(std::unique_ptr<SIRule> rule);
     void count();

@@ -13,8 +13,19 @@ void ScanCoverage::inputEnded(const Read& read)
     read_ = read;
     anyInputEnded_ = true;
     // A Stop before the first packet left nothing to find anything in.
-    if (read.stopped && read.packets == 0)
+    if (stoppedBeforeAnyPacket())
         findingsCutShort_ = true;
+}
+
+bool ScanCoverage::mayClaimUnreferenced() const
+{
+    return !read_.stopped ||
+           (read_.everyPmtOfAPat && (read_.cat || mayClaimMissing(read_.ms, kCatPeriodMs)));
+}
+
+std::string ScanCoverage::unreferencedText(std::string claim) const
+{
+    return read_.stopped ? readText(claim + " read") : claim;
 }
 
 std::string ScanCoverage::stretchText(uint64_t ms, std::string_view after) const

@@ -34,6 +34,10 @@ public:
         bool stopped = false;        // a Stop ended the read before the end of the input
         uint64_t packets = 0;        // packets routed
         std::optional<uint64_t> ms;  // the stream time they cover; none when the stream gives none
+        // The tables that name PIDs that the part read held: a PAT and the PMT of every program it
+        // lists, a CAT.
+        bool everyPmtOfAPat = false;
+        bool cat = false;
     };
 
     // A scan that ended no input yet.
@@ -48,8 +52,9 @@ public:
     bool stopped() const { return read_.stopped; }
     uint64_t packetsRead() const { return read_.packets; }
     std::optional<uint64_t> readMs() const { return read_.ms; }
-    // A Stop came before the scan found a transport stream: it may not say the file holds none.
-    bool stoppedBeforeAnyStream(bool transportStreamFound) const { return read_.stopped && !transportStreamFound; }
+    // A Stop came before the first packet was read: the scan has nothing to say of its input, and
+    // writes nothing of it.
+    bool stoppedBeforeAnyPacket() const { return read_.stopped && read_.packets == 0; }
 
     // Whether the findings log may say that the scan found no violation or dynamic change: an input
     // ended, no Stop kept anything from the rules of any input, and none came before a packet was
@@ -70,6 +75,14 @@ public:
     {
         return !read_.stopped || periodCoverage(ranMs, periodMs) == PeriodCoverage::Covered;
     }
+
+    // Whether a row may call a PID that carried packets unreferenced, in red: always in an input
+    // read to its end; in a stopped one only when the part read held every table that could name
+    // it (the PAT, the PMT of each program it lists, and a CAT, or ran the CAT's period without
+    // one). Either way a stopped scan's row speaks of the SI read (unreferencedText).
+    bool mayClaimUnreferenced() const;
+    // "<claim>" ("Not Referenced in SI"), or, stopped, "<claim> read before the scan was stopped".
+    std::string unreferencedText(std::string claim) const;
 
     // A stretch of ms of the input, after `after` when given ("after the PAT named it"):
     // "4.8 s of the capture after ..." or, stopped, "4.8 s read after ... before the scan was

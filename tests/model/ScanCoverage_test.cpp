@@ -52,18 +52,21 @@ TEST(ScanCoverage, AStretchIsOfTheCaptureOrOfThePartRead)
     EXPECT_EQ(std::string(stopped.wholeReadText()), "before the scan was stopped");
 }
 
-// Without a transport stream found, only a stopped scan holds back: the rest of the file was not
-// read. The findings are complete once an input ended, some of it was read and nothing was kept
-// from the rules, over every input of the scan.
+// Only a Stop before the first packet leaves a scan nothing to say of its input: an input read to
+// its end without a packet has no stream, and a stopped one that read a packet speaks of it. The
+// findings are complete once an input ended, some of it was read and nothing was kept from the
+// rules, over every input of the scan.
 TEST(ScanCoverage, WhatAStoppedScanMayNotSayOfTheFileAndOfItsFindings)
 {
     ScanCoverage stopped;
     stopped.inputEnded({true, 0, std::nullopt});
-    EXPECT_TRUE(stopped.stoppedBeforeAnyStream(false));
-    EXPECT_FALSE(stopped.stoppedBeforeAnyStream(true));
+    EXPECT_TRUE(stopped.stoppedBeforeAnyPacket());
+    ScanCoverage stoppedLater;
+    stoppedLater.inputEnded({true, 1, std::nullopt});
+    EXPECT_FALSE(stoppedLater.stoppedBeforeAnyPacket());
     ScanCoverage whole;
     whole.inputEnded({false, 0, std::nullopt});
-    EXPECT_FALSE(whole.stoppedBeforeAnyStream(false));
+    EXPECT_FALSE(whole.stoppedBeforeAnyPacket());
 
     EXPECT_FALSE(stopped.findingsComplete()) << "stopped before a packet was read";
     EXPECT_TRUE(whole.findingsComplete());
