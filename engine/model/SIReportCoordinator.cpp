@@ -1,5 +1,6 @@
 #include "engine/model/SIReportCoordinator.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "engine/core/common/StreamClock.h"
@@ -261,19 +262,24 @@ void SIReportCoordinator::updateComponents(Slot slot, const ListReportInput& bas
     update(slot, input);
 }
 
-bool SIReportCoordinator::holdsEveryPmtOfThePat() const
+void SIReportCoordinator::settlePmtsOfThePat(ScanCoverage::Read& read) const
 {
     PatTable* pat = store_->getPat();
-    if (pat == nullptr)
-        return false;
-    EntryIterator<PatProgram>* programs = pat->getProgramLoop();
+    read.everyPmtOfAPat = pat != nullptr;
+    EntryIterator<PatProgram>* programs = pat != nullptr ? pat->getProgramLoop() : nullptr;
     while (programs != nullptr && programs->hasNext()) {
         const PatProgram* program = programs->next();
-        if (program != nullptr && program->getProgramNumber() != 0 &&
-            store_->findPmt(program->getProgramNumber()) == nullptr)
-            return false;
+        if (program == nullptr || program->getProgramNumber() == 0 ||
+            store_->findPmt(program->getProgramNumber()) != nullptr)
+            continue;
+        read.everyPmtOfAPat = false;
+        // The monitor took every section of the listed PMT PIDs as it was routed: a PMT it took
+        // that the tables never got was read, and then dropped at the Stop.
+        if (read.stopped && repetitionMonitor_ != nullptr &&
+            repetitionMonitor_->isPmtSectionSeen(program->getPid(), program->getProgramNumber()))
+            read.pmtsNotTaken.push_back(program->getProgramNumber());
     }
-    return true;
+    std::sort(read.pmtsNotTaken.begin(), read.pmtsNotTaken.end());
 }
 
 int SIReportCoordinator::onEnd()
@@ -290,12 +296,12 @@ int SIReportCoordinator::onEnd()
         read.packets = clock_->position() / StreamClock::kPacketBytes;
         read.ms = clock_->captureMs();
     }
-    read.everyPmtOfAPat = holdsEveryPmtOfThePat();
-    read.cat = store_->getCat() != nullptr;
-    coverage_.inputEnded(read);
     // The repetition figures of the input, with the stretch each table was not sent before its end.
     if (repetitionMonitor_ != nullptr)
         repetitionMonitor_->endInput();
+    settlePmtsOfThePat(read);
+    read.cat = store_->getCat() != nullptr;
+    coverage_.inputEnded(read);
     // Stopped before its first packet, the input was not read at all: no rule, list or export
     // speaks of it, and the files of an earlier scan stay as they are (the engine says in one row
     // that the scan was stopped before it began).

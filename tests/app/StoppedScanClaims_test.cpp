@@ -751,6 +751,79 @@ TEST(StoppedScanClaims, AStoppedScanCallsAPidUnreferencedOnlyOfTheTablesItRead)
     }
 }
 
+// Three programs: program 1's PMT (one section) and the first of the two sections of program 2's
+// come every 1000 packets (0.1 s) from the start, the second section of program 2's only from
+// packet 7000 on; program 3's PMT is never sent. A scan stopped before packet 7000 read program
+// 2's PMT without taking its table: it says nothing of it (neither "not sent" nor "not sent for
+// the part read") and does not say it found no dynamic change, while program 3, of which it read
+// nothing, keeps the words of a stopped scan: not sent for the part read after the PAT named it,
+// then, once the part read ran the PMT's period, not sent, in red. Read to its end, only program 3
+// is not sent.
+TEST(StoppedScanClaims, APmtTheStoppedScanReadButDidNotTakeIsNotCalledNotSent)
+{
+    constexpr uint16_t kTapPid = 0x0101;  // a PES packet in every 10th packet: the Stop's count
+    const Bytes pat = test::pat(1, {{1, 0x1000}, {2, 0x1001}, {3, 0x1002}});
+    const Bytes pmt1 = test::pmt(1, 0x0100, {}, {{0x02, kTapPid}});
+    SectionHeader first{.tableId = 0x02, .tableIdExtension = 2, .lastSectionNumber = 1};
+    SectionHeader second = first;
+    second.sectionNumber = 1;
+    // PCR_PID 0x0100 and no program_info, then one stream per section.
+    const Bytes pmt2Part1 = longSection(first, Bytes{0xE1, 0x00, 0xF0, 0x00, 0x02, 0xE2, 0x01, 0xF0, 0x00});
+    const Bytes pmt2Part2 = longSection(second, Bytes{0xE1, 0x00, 0xF0, 0x00, 0x02, 0xE2, 0x02, 0xF0, 0x00});
+    TsBuilder ts;
+    for (int i = 0; i < 10000; ++i) {
+        if (i % 100 == 0)
+            ts.pcrPacket(0x0100, uint64_t(i) * 2700);
+        else if (i % 1000 == 1)
+            ts.section(0x0000, pat);
+        else if (i % 1000 == 2)
+            ts.section(0x1000, pmt1);
+        else if (i % 1000 == 3)
+            ts.section(0x1001, pmt2Part1);
+        else if (i >= 7000 && i % 1000 == 4)
+            ts.section(0x1001, pmt2Part2);
+        else if (i % 10 == 5)
+            ts.pes(kTapPid, pesOfLength(0xE0, 150));
+        else
+            ts.nullPackets(1);
+    }
+    TempFolder streams;
+    const std::string input = ts.writeFile(streams.path() + "/two-section-pmt.ts");
+
+    const std::string program3 = "PAT 0x0001 (ver0) has PMT map (0x1002) for program 3 but PMT was not sent";
+    struct Case {
+        const char* name;
+        int stopAt;  // PES packets of kTapPid routed (0: not stopped)
+        std::string program3;
+    };
+    const Case cases[] = {
+        {"read to its end", 0, "PAT.ProgramMissing|" + program3 + "| p1"},
+        {"stopped at 0.3 s", 300, "PAT.ProgramShortCapture|" + program3 +
+                                      " for the N s read after the PAT named it before the scan was stopped| p0"},
+        {"stopped at 0.65 s", 650, "PAT.ProgramMissing|" + program3 + "| p1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StoppedScan scan = scanStopped(input, {kTapPid}, kTapPid, c.stopAt);
+        ASSERT_EQ(scan.stopped, c.stopAt != 0);
+        std::vector<std::string> programRows;
+        for (const RecordedRow& row : scan.lists.at("VIOLATIONS")) {
+            if (row.cells.size() > 1 && row.cells[0].rfind("PAT.Program", 0) == 0)
+                programRows.push_back(row.cells[0] + "|" +
+                                      std::regex_replace(row.cells[1], std::regex(R"([0-9]+\.[0-9]+ s\b)"), "N s") +
+                                      "| p" + std::to_string(row.priority));
+        }
+        EXPECT_EQ(programRows, std::vector<std::string>{c.program3});
+        // The rules of the PMT that was not taken never ran: the stopped scan does not say it found
+        // no dynamic change.
+        std::vector<std::string> changes;
+        for (const RecordedRow& row : scan.lists.at("DYNAMICCHANGES"))
+            changes.push_back(row.cells.at(0));
+        EXPECT_EQ(changes, c.stopAt == 0 ? std::vector<std::string>{"No SI Dynamic updates detected"}
+                                         : std::vector<std::string>{});
+    }
+}
+
 // A scan into a folder that holds a whole scan's files, stopped after it holds its folders and
 // before it read a packet (the Stop is given as the SI tree's root is written, when the input
 // starts and before the reader reads a byte): the earlier scan's files stay byte for byte, none is

@@ -35,7 +35,9 @@ int32_t EndOfScanRule::check(ViolationLog* log)
                                      location->getText(), program->getPid(), program->getProgramNumber());
             continue;
         }
-        if (context_.notAsked && context_.notAsked(program->getProgramNumber()))
+        // Nothing was looked for, or what came was dropped at the Stop: not judged.
+        if ((context_.notAsked && context_.notAsked(program->getProgramNumber())) ||
+            coverage.pmtNotTaken(program->getProgramNumber()))
             continue;
         if (context_.notWatched && context_.notWatched(program->getPid())) {
             log->reportViolation(location.get(), "PAT.ProgramNotWatched", 1,

@@ -157,6 +157,9 @@ public:
     virtual std::optional<uint64_t> getPcrPidNamedAt(uint16_t pid) = 0;
     // Whether one has (getPcrPidNamedAt), so far.
     virtual bool isPcrPidNamed(uint16_t pid) const = 0;
+    // Whether a PMT section of the program came on the PID while a whole PAT version listed the
+    // program there (without any PAT: at all); asked after endInput.
+    virtual bool isPmtSectionSeen(uint16_t pid, uint16_t programNumber) = 0;
     void setPacketSize(uint8_t stride) override = 0;
     void countSyncLoss() override = 0;
     void countBytesWithoutSync(uint64_t bytes) override = 0;

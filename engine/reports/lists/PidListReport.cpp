@@ -181,7 +181,7 @@ private:
             break;
         }
         if (unreferenced(pid))
-            note(coverage_->unreferencedText("Not Referenced in SI"));
+            note(coverage_->partReadText("Not Referenced in SI"));
         if (stats.getDuplicates() > 0)
             note("Duplicate Packets");
         if (const uint32_t dropped = droppedPes(pid); dropped > 0)

@@ -94,9 +94,7 @@ private:
         line(format(kLineChars, "Bit Rate: %s bps\n", bitRate.c_str()));
         captureMs_ = clock_ != nullptr ? clock_->captureMs() : std::nullopt;
         const std::string duration =
-            !captureMs_              ? "-"
-            : coverage_->stopped() ? std::to_string(*captureMs_ / 1000) + " seconds read before the scan was stopped"
-                                     : std::to_string(*captureMs_ / 1000) + " seconds";
+            captureMs_ ? coverage_->partReadText(std::to_string(*captureMs_ / 1000) + " seconds") : "-";
         line(format(kLineChars, "Duration: %s\n", duration.c_str()));
         const bool found = m.isTransportStreamFound();
         if (found)
@@ -347,7 +345,7 @@ private:
     // read, an error only when the part read held every table that could name them.
     void unreferencedPids(uint32_t count)
     {
-        const std::string claim = coverage_->unreferencedText("Unreferenced_PID: %d PIDs not referenced by PMT or CAT");
+        const std::string claim = coverage_->partReadText("Unreferenced_PID: %d PIDs not referenced by PMT or CAT");
         if (count == 0 || coverage_->mayClaimUnreferenced()) {
             measure({"Unreferenced_PID: %d", claim.c_str(), nullptr, nullptr}, count);
             return;
