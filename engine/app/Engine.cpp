@@ -480,7 +480,8 @@ int32_t Engine::runScan()
             runScanner();
             // A Stop before the first packet ends the scan the same way: its input was not read,
             // and the table listeners wrote nothing of it.
-            if (coordinator_ && coordinator_->coverage().stoppedBeforeAnyPacket())
+            if (coordinator_ && scanItems_[0] == coordinator_.get() &&
+                coordinator_->coverage().stoppedBeforeAnyPacket())
                 reportStoppedBeforeItBegan({});
         }
     }

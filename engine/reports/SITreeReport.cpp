@@ -95,11 +95,7 @@ void SITreeReport::closeDocuments(bool keepFiles) {
 }
 
 int SITreeReport::onEnd() {
-    if (unread_ && unread_()) {
-        closeDocuments(false);
-        return 0;
-    }
-    closeDocuments();
+    closeDocuments(!(unread_ && unread_()));
     tree_.endInput(sink_, inputName_);
     schedules_.endInput(sink_, inputName_);
     return 0;

@@ -46,8 +46,8 @@ struct EndOfScanContext {
 // watching (its filter went to another PID) is said, as information ("PAT.PmtVersionsNotWatched"):
 // a new version of its PMT may have gone unseen. A program whose PMT a stopped scan did not come to ask for has no row:
 // nothing was looked for; nor has one whose PMT the part read carried and the Stop kept from the
-// tables (ScanCoverage::pmtNotTaken): it was sent, and is not judged. Runs before the coordinator's consumers end, while the store still holds
-// the input's tables.
+// tables (ScanCoverage::pmtNotTaken): it was sent, and is not judged. Runs before the
+// coordinator's consumers end, while the store still holds the input's tables.
 class EndOfScanRule : public SIRule {
 public:
     using Context = EndOfScanContext;

@@ -104,8 +104,6 @@ private:
         const uint64_t withoutSync = m.getBytesWithoutSync();
         line(format(kLineChars, "%llu bytes without sync\n", static_cast<unsigned long long>(withoutSync)),
              withoutSync != 0);
-        // (A scan stopped before it read a packet, which may not say the file holds no stream,
-        // lists nothing.)
         if (!found) {
             // Nothing to measure: every line below would be about a stream the file does not hold.
             finding("Transport.NoStream", kNoStream);
