@@ -9,7 +9,7 @@ namespace orv::bench {
 class NoScanEvents final : public OrvaneScanEventListener {
 public:
     int32_t postEvent(uint8_t, uint8_t, uint8_t, uint8_t, int32_t, int32_t, const char*, int32_t, int32_t,
-                      int32_t) override
+                      int32_t, const char*) override
     {
         return 0;
     }

@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
-#include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -36,6 +35,7 @@
 #include "desktop/app/SaveFolderCheck.h"
 #include "desktop/controls/OrvaneListView.h"
 #include "desktop/controls/OrvaneTreeView.h"
+#include "desktop/controls/ReasonLabel.h"
 
 namespace orv {
 
@@ -88,35 +88,6 @@ const std::vector<ResultPage>& resultPages()
                        {"GUIDEPlus+", "GUIDEPLUSLIST"}, {"HbbTV", "HBBTVLIST"}}},
     };
     return pages;
-}
-
-// Reasons name paths, which can be longer than the window is wide and cannot be wrapped: a word
-// longer than this is shown with its middle left out, so that the sentence wraps whole and keeps
-// its end. The label's tool tip holds the whole text.
-constexpr qsizetype kLongestWordShown = 96;
-constexpr qsizetype kWordHeadShown = 32;
-
-QString elideLongWords(const QString& text)
-{
-    static const QRegularExpression longWord(QStringLiteral("\\S{%1,}").arg(kLongestWordShown + 1));
-    QString shown;
-    qsizetype from = 0;
-    for (const QRegularExpressionMatch& m : longWord.globalMatch(text)) {
-        const QString word = m.captured();
-        shown += text.mid(from, m.capturedStart() - from);
-        shown += word.left(kWordHeadShown) + QChar(0x2026) + word.right(kLongestWordShown - kWordHeadShown - 1);
-        from = m.capturedEnd();
-    }
-    return shown + text.mid(from);
-}
-
-// Shows a text that may name long paths in a label that wraps; the whole text is its tool tip.
-void showReason(QLabel* label, const QString& text)
-{
-    label->setWordWrap(true);
-    const QString shown = elideLongWords(text);
-    label->setText(shown);
-    label->setToolTip(shown == text ? QString() : text);
 }
 
 // The engine draws a PCR interval histogram for a PID that carried more than 5 PCRs; the PCR

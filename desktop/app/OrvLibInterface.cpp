@@ -9,6 +9,7 @@
 #include "desktop/app/OrvaneProgress.h"
 #include "desktop/app/OrvaneSettings.h"
 #include "desktop/app/SaveFolderCheck.h"
+#include "desktop/text/EngineText.h"
 #include "desktop/views/SIViewManagerImpl.h"
 
 namespace orv {
@@ -156,7 +157,7 @@ int32_t OrvLibInterface::doScan()
     if (!sawFinished_.load()) {
         // A finished event always gets into the queue, behind what is pending.
         // A refused scan (-1) is no abort: nothing was scanned, and the user did not stop it.
-        listener->postEvent(0, 1, 0, result == 4 ? 1 : 0, 0, kScanReturnedMarker, nullptr, 0, 0, 0);
+        listener->postEvent(0, 1, 0, result == 4 ? 1 : 0, 0, kScanReturnedMarker, nullptr, 0, 0, 0, nullptr);
     }
     progress.join();
     return result;
@@ -184,6 +185,7 @@ void OrvLibInterface::progressLoop(OrvaneScanEventListener* listener)
                 const auto reason = static_cast<int32_t>(event->getCompleteReason());
                 v.saving = event->isSaving() != 0;
                 v.percent = event->getPercent();
+                v.waitingFolder = fromEngineText(event->getWaitingFolder());
                 if (finished && v.filesTotal == kScanReturnedMarker) {
                     // The engine's scan returned without a finished event: its result says how it ended.
                     const int32_t result = scanResult_.load();
@@ -191,6 +193,7 @@ void OrvLibInterface::progressLoop(OrvaneScanEventListener* listener)
                                     : result == -1 ? SCAN_NOT_STARTED : SCAN_COMPLETED;
                     v = last;
                     v.saving = false;
+                    v.waitingFolder.clear();
                 } else {
                     switch (reason) {
                     case 0:

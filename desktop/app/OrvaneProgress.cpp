@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QProgressBar>
 
+#include "desktop/controls/ReasonLabel.h"
+
 namespace orv {
 
 void setLabelColour(QLabel* label, const QColor& colour)
@@ -33,8 +35,14 @@ void OrvaneProgress::UpdateProgress(const ProgressValues& v)
     if (scanProgressBar_) {
         scanProgressBar_->setValue(qBound(0, v.percent, 100));
     }
-    // At 100 percent the name of the last input stays.
-    if (v.percent != 100 && labelScanFilename_) {
+    if (!v.waitingFolder.isEmpty()) {
+        showWait(v.waitingFolder);
+    } else if (waitShown_) {
+        // The scan names its input once it begins to read it, after the wait: until then its
+        // events carry the name the scan before left.
+        endWait();
+    } else if (v.percent != 100 && labelScanFilename_) {
+        // At 100 percent the name of the last input stays.
         labelScanFilename_->setText(v.fileName);
     }
     if (labelProgressPercentage_) {
@@ -60,6 +68,32 @@ void OrvaneProgress::UpdateProgress(const ProgressValues& v)
             labelScanFilename_->setText(QStringLiteral("Saving Reports and decoded components. Please wait..."));
         }
     }
+}
+
+void OrvaneProgress::showWait(const QString& folder)
+{
+    if (labelCurrentlyScanning_) {
+        labelCurrentlyScanning_->setText(QStringLiteral("Waiting for the output folder"));
+    }
+    if (labelScanFilename_) {
+        showReason(labelScanFilename_,
+                   QStringLiteral("The scan waits for its output folder %1, held by another program: it begins when "
+                                  "that program lets the folder go. Click 'Abort Scan' to end the wait.")
+                       .arg(folder));
+    }
+    waitShown_ = true;
+}
+
+void OrvaneProgress::endWait()
+{
+    if (labelCurrentlyScanning_) {
+        labelCurrentlyScanning_->setText(QStringLiteral("Currently Scanning:"));
+    }
+    if (labelScanFilename_) {
+        labelScanFilename_->clear();
+        labelScanFilename_->setToolTip(QString());
+    }
+    waitShown_ = false;
 }
 
 } // namespace orv

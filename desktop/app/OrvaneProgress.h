@@ -19,6 +19,8 @@ struct ProgressValues {
     int32_t items = 0;
     int32_t violations = 0;
     bool saving = false;
+    // The output folder the scan waits for, held by another program; empty when it waits for none.
+    QString waitingFolder;
 };
 
 // The scanner panel's progress widgets. Runs on the user-interface thread only.
@@ -34,6 +36,11 @@ public:
     QLabel* titleLabel() const { return labelCurrentlyScanning_; }
 
 private:
+    // Says that the scan waits for the folder, and that "Abort Scan" ends the wait.
+    void showWait(const QString& folder);
+    // The wait is over: the panel as a scan starts.
+    void endWait();
+
     QPointer<QProgressBar> scanProgressBar_;
     QPointer<QLabel> labelProgressPercentage_;
     QPointer<QLabel> labelScanFilename_;
@@ -41,6 +48,8 @@ private:
     QPointer<QLabel> labelItemsScanned_;
     QPointer<QLabel> labelViolations_;
     QPointer<QLabel> labelCurrentlyScanning_;
+    // The panel says that the scan waits for a folder.
+    bool waitShown_ = false;
 };
 
 // Sets a label's text colour.

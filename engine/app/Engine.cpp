@@ -21,8 +21,6 @@
 #include "engine/core/scan/Scanner.h"
 #include "engine/core/scan/TsInputChain.h"
 #include "engine/core/sicache/SICache.h"
-#include "engine/core/sicache/ListedPmtPids.h"
-#include "engine/core/sicache/SiFilterOpener.h"
 #include "engine/core/sicache/SiSide.h"
 #include "engine/core/sicache/SIDatabase.h"
 #include "engine/core/streams/HiddenPidTracker.h"
@@ -145,14 +143,9 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     if (siSide_ && siSide_->cache() != nullptr) {
         siSide_->cache()->setStreamClock(streamClock_);
         // The monitor times a PMT while the PAT lists its program: the cache's PAT says which. The
-        // router hands the monitor every section of the listed PMT PIDs, whatever filters the SI
-        // side keeps open there.
-        TsDemux* demux = tsInputChain_->getDemux(0);
-        if (demux != nullptr)
-            listedPmtPids_ = std::make_unique<ListedPmtPids>(demux->router());
-        listingListeners_ = std::make_unique<ProgramListingFanOut>(
-            std::vector<ProgramListingListener*>{repetitionMonitor_.get(), listedPmtPids_.get()});
-        siSide_->cache()->setProgramListingListener(listingListeners_.get());
+        // router reads the listed PMT PIDs for the cache and hands the monitor their sections,
+        // whatever filters are open there.
+        siSide_->cache()->setProgramListingListener(repetitionMonitor_.get());
         if (options.eitLimits)
             siSide_->cache()->setEitLimits(*options.eitLimits);
     }
@@ -229,16 +222,13 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     }
     // The end-of-input rule tells a PMT the engine could not look for, or one not due yet when the
     // capture ended, from one the stream did not send, and claims none that a stopped scan did not
-    // ask for.
+    // ask for; it says of a PAT version that never came whole.
     if (coordinator_ && siSide_) {
         SIRuleFactory* rules = coordinator_->ruleFactory();
-        if (SiFilterOpener* opener = siSide_->filterOpener(); opener != nullptr && rules != nullptr) {
-            rules->setPidNotWatched([opener](uint16_t pid) { return opener->waitedForFilter(pid); });
-            rules->setPidVersionsNotWatched([opener](uint16_t pid) { return opener->notFollowed(pid); });
-        }
         if (SICache* cache = siSide_->cache(); cache != nullptr && rules != nullptr) {
             rules->setProgramDueSince([cache](uint16_t program) { return cache->msSinceProgramNamed(program); });
             rules->setProgramNotAsked([cache](uint16_t program) { return cache->wasPmtNotAsked(program); });
+            rules->setPatVersionNotWhole([cache] { return cache->patVersionNotWhole(); });
         }
         // The service checks say what the EIT stores turned away, and claim no EIT absent that
         // may have come and not reached the tables.
@@ -468,9 +458,16 @@ int32_t Engine::runScan()
             scanProgress_->setDiskFull();
         lowDiskSpace_.store(true);
     } else if (scanner_) {
+        // While the claim waits for a folder that another program holds, the caller's events say
+        // which, so that the scan is not taken for hung.
         if (outputFolders_)
-            folders.emplace(*outputFolders_, inputNames(), folderClaimHooks_,
-                            [this] { return scanProgress_ && scanProgress_->isAborted(); });
+            folders.emplace(
+                *outputFolders_, inputNames(), folderClaimHooks_,
+                [this] { return scanProgress_ && scanProgress_->isAborted(); },
+                [this](const std::string& folder) {
+                    if (scanProgress_)
+                        scanProgress_->setWaitingFolder(folder);
+                });
         // A Stop that ended the claim ended the scan before it began: it reads nothing, writes
         // nothing and says nothing of its input, as a scan refused for want of space; its one row
         // says why.
@@ -570,8 +567,6 @@ int32_t Engine::doScan(OrvaneScanEventListener* listener)
     // start of this scan's input, not on from the last scan's, and its time from its own PCRs.
     if (TsDemux* demux = tsInputChain_ ? tsInputChain_->getDemux(0) : nullptr) {
         demux->router().setPacketCount(0);
-        // The PMT PIDs timed are those of this input's PAT, once it comes.
-        demux->router().timeSectionsOf({});
         betweenTwoPackets([demux] { demux->router().clock().reset(); });
     }
     if (sectionRecordList_)

@@ -31,8 +31,6 @@ class Platform;
 class PidStatistics;
 class PcrAnalyser;
 class TableRepetitionMonitor;
-class ListedPmtPids;
-class ProgramListingFanOut;
 class InputFileList;
 class SectionRecordList;
 class ViolationLog;
@@ -271,10 +269,6 @@ private:
     Component<TsInputChain> tsInputChain_ = noComponent<TsInputChain>();
     // The stream's own time (the demultiplexer's router keeps it), read by everything that times.
     StreamClock* streamClock_ = nullptr;
-    // Who hears each PAT listing the SI cache takes (it outlives the SI side that tells them): the
-    // monitor, and the router's timing of the listed PMT PIDs.
-    std::unique_ptr<ListedPmtPids> listedPmtPids_;
-    std::unique_ptr<ProgramListingFanOut> listingListeners_;
     // What the subtitle handlers of one scan may write and draw together.
     Component<SubtitleBudget> subtitleBudget_ = noComponent<SubtitleBudget>();
     // What the audio handlers of one scan may write together (their logs and track files).

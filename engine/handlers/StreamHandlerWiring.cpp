@@ -66,8 +66,8 @@ StreamHandlerMakers engineStreamHandlerMakers(TableRepetitionMonitor* repetition
     makers.tableDumper = [](FilterFacility* facility, const std::string& folder, ViolationSink* sink) {
         return newPrivateTableDumper(folder, sink, facility);
     };
-    makers.sectionDumper = [](FilterFacility* facility, const std::string& folder) {
-        return newPrivateSectionDumper(folder, facility);
+    makers.sectionDumper = [](FilterFacility* facility, const std::string& folder, ViolationSink* sink) {
+        return newPrivateSectionDumper(folder, facility, sink);
     };
 
     // The program extractor's packet copier, engine/core/streams.

@@ -41,6 +41,10 @@ public:
     virtual int32_t getItemsScanned() = 0;
     // Always 23200.
     virtual int32_t reserved10() = 0;
+    // The output folder the scan waits for, held by another program, at most 511 characters: the
+    // scan begins once that program lets it go, or ends on an abort without having begun. Empty
+    // when the scan waits for none; never null.
+    virtual const char* getWaitingFolder() = 0;
 
 protected:
     OrvaneScanEvent() = default;
@@ -56,10 +60,11 @@ protected:
 class ORVANE_API OrvaneScanEventListener {
 public:
     // Queues one event: 0, or -1 when it was dropped. A null fileName keeps the
-    // name that the queue entry held before.
+    // name that the queue entry held before; a null waitingFolder is none.
     virtual int32_t postEvent(uint8_t saving, uint8_t finished, uint8_t aborted, uint8_t diskFull,
                               int32_t filesDone, int32_t filesTotal, const char* fileName,
-                              int32_t percent, int32_t itemsScanned, int32_t violations) = 0;
+                              int32_t percent, int32_t itemsScanned, int32_t violations,
+                              const char* waitingFolder) = 0;
     // Waits (without a time limit; timeoutMs is not used) until an event is
     // pending or flushEvents is called; the event object, or null when woken
     // with nothing pending.

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "engine/handlers/carousel/CarouselStreamHandler.h"
 #include "handlers/carousel/CarouselBuilders.h"
 #include "support/Signal.h"
+#include "support/SectionBuilder.h"
 #include "support/TsBuilder.h"
 
 namespace orv::test {
@@ -217,6 +220,115 @@ TEST(FilterLimits, ACarouselWhoseBootLeadsToAPidOfPesPacketsSaysSo)
                                                        "| p1 i0 k0"});
     EXPECT_EQ(carouselViolations(lists),
               std::vector<std::string>{"Carousel.FilterRefused|Program 1 carousel not served: " + why + "| p0 i0 k0"});
+}
+
+// A multiplex of `programs` programs (PMT PIDs 0x0101 on, each PMT naming one video stream, the
+// last program's PMT also the CA descriptors given) sent in `rounds` rounds of the PAT and every
+// PMT; from the second round on, each round also carries a private section (table_id 0x90) on each
+// of `hidden` PIDs from 0x1A00 on that no table names, and an ECM on each PID from 0x1800 on that
+// the last program's CA descriptors name.
+TsBuilder programsWithHandlerPids(uint16_t programs, uint16_t hidden, uint16_t ecms, int rounds = 4)
+{
+    std::vector<PatEntry> entries;
+    for (uint16_t program = 1; program <= programs; ++program)
+        entries.push_back({program, uint16_t(0x0100 + program)});
+    Bytes caDescriptors;
+    for (uint16_t ecm = 0; ecm < ecms; ++ecm)
+        caDescriptors = concat({caDescriptors, caDescriptor(0x0500, uint16_t(0x1800 + ecm))});
+    const std::vector<Bytes> patSubTable = patSections(1, entries);
+    TsBuilder ts;
+    for (int round = 0; round < rounds; ++round) {
+        ts.sections(0x0000, patSubTable);
+        for (uint16_t program = 1; program <= programs; ++program)
+            ts.section(uint16_t(0x0100 + program), pmt(program, 0x1FFF, program == programs ? caDescriptors : Bytes{},
+                                                       {{0x02, uint16_t(0x1000 + program)}}));
+        if (round == 0)
+            continue;
+        for (uint16_t pid = 0x1A00; pid < 0x1A00 + hidden; ++pid) {
+            SectionHeader header;
+            header.tableId = 0x90;
+            header.tableIdExtension = uint16_t(round);
+            ts.section(pid, longSection(header, Bytes(20, uint8_t(round))));
+        }
+        for (uint16_t pid = 0x1800; pid < 0x1800 + ecms; ++pid)
+            ts.section(pid, shortSection(0x80, Bytes(20, uint8_t(round))));
+    }
+    return ts;
+}
+
+// The PMTs of a multiplex of 240 programs take no section filter id: the stream handlers of its
+// PIDs have every id the fixed SI PIDs leave. 24 hidden PIDs are all dumped; the 24 ECM PIDs of the
+// last program are all read.
+TEST(FilterLimits, ThePmtsOfManyProgramsLeaveTheFilterIdsToTheStreamHandlers)
+{
+    {
+        SCOPED_TRACE("24 hidden PIDs");
+        TempFolder input;
+        const std::string path = input.path() + "/hidden.ts";
+        programsWithHandlerPids(240, 24, 0).writeFile(path);
+        WholeRoad road;
+        ASSERT_EQ(road.scan(path), 1);
+        ListLines lists = road.lists();
+        for (uint16_t pid = 0x1A00; pid < 0x1A00 + 24; ++pid) {
+            char name[16];
+            std::snprintf(name, sizeof name, "pid0x%x", pid);
+            EXPECT_TRUE(std::filesystem::exists(road.demuxFolder() + "/hidden.ts/HIDDEN/" + name + "/Table0x90.txt"))
+                << name;
+            char row[48];
+            std::snprintf(row, sizeof row, "0x%04X|Hidden Sections Table 0x90 (0x03)|", pid);
+            EXPECT_EQ(rowsWith(lists["PIDLIST"], row).size(), 1u) << row;
+        }
+        EXPECT_TRUE(rowsWith(lists["VIOLATIONS"], "FilterRefused").empty());
+    }
+    {
+        SCOPED_TRACE("24 ECM PIDs");
+        ListLines lists = listsOfScan(programsWithHandlerPids(240, 0, 24));
+        const std::vector<std::string> rows = rowsWith(lists["EMMECM"], "Program 240 ECM ");
+        ASSERT_EQ(rows.size(), 24u);
+        for (const std::string& row : rows)
+            EXPECT_NE(row.find("|3|0x80|| p0"), std::string::npos) << row;
+        EXPECT_TRUE(rowsWith(lists["VIOLATIONS"], "FilterRefused").empty());
+    }
+}
+
+// 260 hidden PIDs beside a multiplex of 240 programs: the hidden-PID dumps take every filter id the
+// fixed SI PIDs leave (255 - 6), in the order the PIDs came; each PID past them is named, with why,
+// in its PID list row and in a warning, and gets no folder.
+TEST(FilterLimits, HiddenPidsPastTheFilterIdsAreNamedWithWhy)
+{
+    constexpr uint16_t kHidden = 260;
+    constexpr uint16_t kServed = 255 - 6;
+    TempFolder input;
+    const std::string path = input.path() + "/hidden.ts";
+    programsWithHandlerPids(240, kHidden, 0).writeFile(path);
+    WholeRoad road;
+    ASSERT_EQ(road.scan(path), 1);
+    ListLines lists = road.lists();
+    std::vector<std::string> warnings;
+    for (uint16_t pid = 0x1A00; pid < 0x1A00 + kHidden; ++pid) {
+        SCOPED_TRACE(pid);
+        char name[16];
+        std::snprintf(name, sizeof name, "pid0x%x", pid);
+        const std::string folder = road.demuxFolder() + "/hidden.ts/HIDDEN/" + name;
+        char head[16];
+        std::snprintf(head, sizeof head, "0x%04X|", pid);
+        const std::vector<std::string> rows = rowsWith(lists["PIDLIST"], head);
+        ASSERT_EQ(rows.size(), 1u);
+        if (pid < 0x1A00 + kServed) {
+            EXPECT_TRUE(std::filesystem::exists(folder + "/Table0x90.txt"));
+            EXPECT_EQ(rows[0].find("not read"), std::string::npos) << rows[0];
+            continue;
+        }
+        EXPECT_FALSE(std::filesystem::exists(folder));
+        char why[64];
+        std::snprintf(why, sizeof why, "all 255 section filters in use, none for PID 0x%04X", pid);
+        EXPECT_NE(rows[0].find(std::string("not read: ") + why), std::string::npos) << rows[0];
+        char warning[128];
+        std::snprintf(warning, sizeof warning, "Hidden.FilterRefused|Hidden PID 0x%04X not read: %s| p0 i0 k0", pid,
+                      why);
+        warnings.push_back(warning);
+    }
+    EXPECT_EQ(rowsWith(lists["VIOLATIONS"], "Hidden.FilterRefused|"), warnings);
 }
 
 }  // namespace

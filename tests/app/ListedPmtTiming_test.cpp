@@ -6,15 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/WholeRoad.h"
-#include "engine/core/sicache/SiFilterOpener.h"
 #include "support/SectionBuilder.h"
 #include "support/TsBuilder.h"
 
@@ -43,6 +44,8 @@ struct ListedPmtStream {
     uint64_t pauseUntilMs = 0;
     // Programs whose PMT becomes version 1 at 2 s, adding an audio component.
     std::vector<int> audioAdded;
+    // Programs the PAT lists whose PMT is never sent.
+    std::vector<int> silent;
 
     std::string write(const std::string& path) const
     {
@@ -82,6 +85,8 @@ struct ListedPmtStream {
 private:
     bool sent(int program, uint64_t ms) const
     {
+        if (std::find(silent.begin(), silent.end(), program) != silent.end())
+            return false;
         return !(pausedProgram == program && ms > pauseFromMs && ms < pauseUntilMs);
     }
     Bytes pmtOf(int program, uint64_t ms) const
@@ -141,18 +146,16 @@ Strings cellsOf(const std::string& line)
 }
 
 // 3 s of a multiplex of P programs, every PMT every 100 ms: every listed PMT is timed from its
-// sections (30, 100 ms apart), whatever the number of programs and whatever filters the SI side
-// keeps; the PID list shows each PMT PID at its rate (30 packets of 188 bytes in 3 s: 15.0 kbit/s).
-// Where there are more PMT PIDs than filter ids, the programs whose PMT the engine could not go on
-// watching are said, as information.
+// sections (30, 100 ms apart), whatever the number of programs, and read without a section filter:
+// no row says a PMT PID was not watched; the PID list shows each PMT PID at its rate (30 packets of
+// 188 bytes in 3 s: 15.0 kbit/s).
 TEST(ListedPmtTiming, EveryListedPmtIsTimedWhateverTheNumberOfPrograms)
 {
     struct Case {
         int programs;
         uint64_t packetUs;  // room for the PAT and every PMT in 100 ms
-        bool filtersRunOut;
     };
-    for (const Case& c : {Case{64, 500, false}, Case{65, 500, false}, Case{100, 500, false}, Case{1100, 50, true}}) {
+    for (const Case& c : {Case{64, 500}, Case{65, 500}, Case{100, 500}, Case{1100, 50}}) {
         SCOPED_TRACE(c.programs);
         ListedPmtStream stream;
         stream.programs = c.programs;
@@ -184,18 +187,8 @@ TEST(ListedPmtTiming, EveryListedPmtIsTimedWhateverTheNumberOfPrograms)
                                                          " PMT|15.0|"),
                       Strings{std::string(pid) + "|Program " + std::to_string(program) + " PMT|15.0||| p0 i0 k0"});
         }
-        const Strings notWatched = startingWith(lists["VIOLATIONS"], "PAT.PmtVersionsNotWatched|");
-        if (!c.filtersRunOut) {
-            EXPECT_TRUE(notWatched.empty()) << notWatched.front();
-            continue;
-        }
-        // The last programs served keep the filter ids the SI side may hold (255, less the six
-        // fixed SI PIDs' and those left to the stream handlers); every other program is said.
-        EXPECT_EQ(notWatched.size(), size_t(c.programs) - (255 - 6 - SiFilterOpener::kIdsLeftForHandlers));
-        ASSERT_FALSE(notWatched.empty());
-        EXPECT_NE(notWatched.front().find("but that PID was not watched for new versions"), std::string::npos)
-            << notWatched.front();
-        EXPECT_EQ(notWatched.front().find("| p1 "), std::string::npos) << notWatched.front();
+        for (const std::string& row : lists["VIOLATIONS"])
+            EXPECT_EQ(row.find("NotWatched"), std::string::npos) << row;
     }
 }
 
@@ -239,6 +232,68 @@ TEST(ListedPmtTiming, ANewPmtVersionOfAnyProgramIsFound)
     EXPECT_TRUE(contains(lists["SECTIONLIST"], "PMT (0x02) Program 100|0x1064|0x0064/0 of 0|1|Version Change| p0 i0 k0"));
     EXPECT_TRUE(contains(lists["PROGLIST"], "|0x0A0A|Program 10 MPEG-2 Audio Stream|-|PID not transmitted| p1 i0 k0"));
     EXPECT_TRUE(contains(lists["PROGLIST"], "|0x0A64|Program 100 MPEG-2 Audio Stream|-|PID not transmitted| p1 i0 k0"));
+}
+
+// Past the filter ids the demultiplexer has (300 and 1,100 programs), a new PMT version of any
+// program is still found: every listed PMT PID is read all through the input.
+TEST(ListedPmtTiming, ANewPmtVersionIsFoundWhateverTheNumberOfPrograms)
+{
+    struct Case {
+        int programs;
+        uint64_t packetUs;
+    };
+    for (const Case& c : {Case{300, 250}, Case{1100, 50}}) {
+        SCOPED_TRACE(c.programs);
+        ListedPmtStream stream;
+        stream.programs = c.programs;
+        stream.packetUs = c.packetUs;
+        stream.audioAdded = {5};
+        const ScannedLists lists = scan(stream);
+        EXPECT_EQ(lists["DYNAMICCHANGES"],
+                  (Strings{"PMT.VersionChange|PMT program 5 update to version 1| p0 i0 k0",
+                           "PMT.ComponentsAddition|PMT program 5 (ver1) 2nd Loop adds 1 components| p0 i0 k0",
+                           "PMT.AudioComponents|PMT program 5 (ver1) 2nd Loop adds 1 audio components| p0 i0 k0"}));
+        EXPECT_TRUE(contains(lists["PROGLIST"], "|0x0A05|Program 5 MPEG-2 Audio Stream|-|PID not transmitted| p1 i0 k0"));
+    }
+}
+
+// Ten listed programs that never send their PMT, among 60 or 1,100: each is missing, once, and each
+// counts one PMT error (its PID went without a PMT for all the 3 s after the PAT listed it); the
+// others are timed as ever.
+TEST(ListedPmtTiming, AListedProgramWhosePmtNeverComesIsMissingWhateverTheNumberOfPrograms)
+{
+    struct Case {
+        int programs;
+        uint64_t packetUs;
+        std::vector<int> silent;
+    };
+    const Case cases[] = {
+        {60, 500, {3, 10, 20, 30, 40, 50, 55, 58, 59, 60}},
+        {1100, 50, {5, 100, 300, 500, 700, 900, 1000, 1050, 1099, 1100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.programs);
+        ListedPmtStream stream;
+        stream.programs = c.programs;
+        stream.packetUs = c.packetUs;
+        stream.silent = c.silent;
+        const ScannedLists lists = scan(stream);
+        Strings missing;
+        for (const int program : c.silent) {
+            char row[160];
+            std::snprintf(row, sizeof row,
+                          "PAT.ProgramMissing|PAT 0x0001 (ver0) has PMT map (0x%04X) for program %d but PMT was not "
+                          "sent| p1 i0 k0",
+                          pmtPidOf(program), program);
+            missing.push_back(row);
+        }
+        EXPECT_EQ(startingWith(lists["VIOLATIONS"], "PAT.Program"), missing);
+        EXPECT_TRUE(
+            contains(lists["STREAMSTATS"], "PMT_error: 10 times PMT sections did not occur within 0.5s| p1 i0 k0"))
+            << ::testing::PrintToString(startingWith(lists["STREAMSTATS"], "PMT_error"));
+        EXPECT_EQ(startingWith(lists["REPETITION"], "PMT (0x02) Program ").size(),
+                  size_t(std::min(c.programs, 1023)) - (c.programs > 1023 ? 0 : c.silent.size()));
+    }
 }
 
 // A packet of a section due at a time: a section whose packets are spread over the stream.
@@ -353,6 +408,90 @@ TEST(ListedPmtTiming, APmtSectionUnderWayWhenTheFirstPatComesIsTimed)
     EXPECT_TRUE(contains(lists["REPETITION"], "PMT (0x02) Program 1|0x1000|17|0|300ms|300ms|| p0 i0 k0"))
         << ::testing::PrintToString(lists["REPETITION"]);
     EXPECT_TRUE(contains(lists["STREAMSTATS"], "PMT_error: 0| p0 i0 k0"));
+}
+
+// A 120 s stream whose only PAT version never comes whole: its section 0 (programs 1 to 12, of a
+// last_section_number 1) every 100 ms, its section 1 never. The PMTs, every 20 ms, are timed to the
+// end of the input all the same (far past the first 65,536 packets): program 1's pause of a second
+// at 110 s is found, and its row counts every section sent.
+TEST(ListedPmtTiming, ThePmtsOfAStreamWhosePatNeverComesWholeAreTimedToItsEnd)
+{
+    constexpr uint64_t kLengthMs = 120000;
+    std::vector<PatEntry> programs;
+    for (uint16_t program = 1; program <= 12; ++program)
+        programs.push_back({program, uint16_t(0x0100 + program)});
+    SectionHeader half;
+    half.lastSectionNumber = 1;
+    const Bytes section0 = pat(1, programs, half);
+    std::vector<DuePacket> plan;
+    for (uint64_t ms = 0; ms < kLengthMs; ms += 100)
+        spread(plan, ms, 0x0000, section0, 0);
+    uint32_t sentOfProgram1 = 0;
+    for (uint64_t ms = 2; ms < kLengthMs; ms += 20) {
+        for (uint16_t program = 1; program <= 12; ++program) {
+            if (program == 1 && ms > 110000 && ms < 111000)
+                continue;
+            sentOfProgram1 += program == 1;
+            spread(plan, ms, uint16_t(0x0100 + program), pmt(program, kPcrPid, {}, {{0x02, uint16_t(0x0200 + program)}}),
+                   0);
+        }
+    }
+    WholeRoad road;
+    ASSERT_EQ(road.scan(writeDuePackets(road.folder() + "/halfpat.ts", kLengthMs, plan)), 1);
+    const ScannedLists lists{road.lists()};
+    EXPECT_TRUE(contains(lists["STREAMSTATS"], "PMT_error: 1 times PMT sections did not occur within 0.5s| p1 i0 k0"))
+        << ::testing::PrintToString(startingWith(lists["STREAMSTATS"], "PMT_error"));
+    const Strings rows = startingWith(lists["REPETITION"], "PMT (0x02) Program 1|");
+    ASSERT_EQ(rows.size(), 1u);
+    const Strings cells = cellsOf(rows[0]);
+    ASSERT_EQ(cells.size(), 7u) << rows[0];
+    EXPECT_EQ(cells[1] + "|" + cells[2] + "|" + cells[3], "0x0101|" + std::to_string(sentOfProgram1) + "|0") << rows[0];
+    EXPECT_EQ(cells[6], "1 times > 500ms") << rows[0];
+    for (uint16_t program = 2; program <= 12; ++program) {
+        const Strings others = startingWith(lists["REPETITION"], "PMT (0x02) Program " + std::to_string(program) + "|");
+        ASSERT_EQ(others.size(), 1u) << program;
+        EXPECT_EQ(cellsOf(others[0]).at(2), "6000") << others[0];
+    }
+}
+
+// 17,000 programs on 7,680 PMT PIDs, every PMT naming one PCR PID: every PMT is read, so the PCR
+// list gives the PID's first programs a row each and counts every other program sharing it.
+TEST(ListedPmtTiming, EveryProgramSharingAPcrPidIsCountedWhateverTheirNumber)
+{
+    constexpr uint16_t kPrograms = 17000;
+    constexpr uint16_t kSharedPcrPid = 0x1FF0;
+    const auto pmtPid = [](uint16_t program) { return uint16_t(0x0100 + (program - 1) % 0x1E00); };
+    std::vector<PatEntry> entries;
+    for (uint16_t program = 1; program <= kPrograms; ++program)
+        entries.push_back({program, pmtPid(program)});
+    const std::vector<Bytes> patSubTable = patSections(1, entries);
+    // A packet every 100 us, a PCR every 40 ms.
+    TsBuilder ts;
+    uint64_t packets = 0;
+    const auto next = [&](const std::function<void()>& send) {
+        if (packets % 400 == 0) {
+            ts.pcrPacket(kSharedPcrPid, packets * 100 * 27);
+            ++packets;
+        }
+        send();
+        packets = ts.packetCount();
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const Bytes& section : patSubTable)
+            next([&] { ts.section(0x0000, section); });
+        for (uint16_t program = 1; program <= kPrograms; ++program)
+            next([&] { ts.section(pmtPid(program), pmt(program, kSharedPcrPid, {}, {{0x02, 0x1FE0}})); });
+    }
+    WholeRoad road;
+    ASSERT_EQ(road.scan(ts.writeFile(road.folder() + "/shared.ts")), 1);
+    const ScannedLists lists{road.lists()};
+    const Strings shared = startingWith(lists["PCR"], "Program ");
+    ASSERT_FALSE(shared.empty()) << ::testing::PrintToString(lists["PCR"]);
+    for (const std::string& row : shared)
+        EXPECT_NE(row.find(" shared PCR PID|0x1FF0|"), std::string::npos) << row;
+    EXPECT_EQ(startingWith(lists["PCR"], "and "),
+              Strings{"and " + std::to_string(kPrograms - shared.size()) +
+                      " more programs sharing this PCR PID, not listed|0x1FF0|-|-|-|| p0 i0 k0"});
 }
 
 }  // namespace

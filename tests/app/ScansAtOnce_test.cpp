@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "WholeRoad.h"
+#include "core/scan/ScanFakes.h"
 #include "engine/core/common/OutputFile.h"
 #include "handlers/audio/AudioTestKit.h"
 #include "support/OpenDescriptors.h"
@@ -345,6 +346,18 @@ private:
     bool held_ = false;
 };
 
+// A folder of the scan's that another program holds alone.
+struct HeldFolder {
+    const char* name;
+    const char* held;   // below the save folder
+    bool otherProcess;  // held by another process; else by a descriptor of this one
+};
+const HeldFolder kHeldFolders[] = {
+    {"the SI folder, held by another process", "si", true},
+    {"the input's folder, held by another process", "demultiplexed/saving.ts", true},
+    {"the SI folder, held by a descriptor", "si", false},
+};
+
 // Another program holds one of the scan's folders alone (a scan sweeping it, or any program's lock
 // on it), and the scan is stopped while its claim waits for that folder. The scan ends as one that
 // never began: no file of it anywhere below the save folder, no row that says anything of its
@@ -353,20 +366,10 @@ private:
 // folder is free finds nothing of the first and writes every file.
 TEST(ScansAtOnce, AScanStoppedWhileItsClaimWaitsWritesNothingAndClaimsNothing)
 {
-    struct Case {
-        const char* name;
-        const char* held;  // below the save folder
-        bool otherProcess;  // held by another process; else by a descriptor of this one
-    };
-    const Case cases[] = {
-        {"the SI folder, held by another process", "si", true},
-        {"the input's folder, held by another process", "demultiplexed/saving.ts", true},
-        {"the SI folder, held by a descriptor", "si", false},
-    };
     TempFolder inputs;
     const std::string input = writeStream(inputs.path() + "/saving.ts");
     const std::set<std::string> alone = filesOfAScanAlone(input);
-    for (const Case& c : cases) {
+    for (const HeldFolder& c : kHeldFolders) {
         SCOPED_TRACE(c.name);
         TempFolder saves;
         Signal waits;
@@ -414,6 +417,60 @@ TEST(ScansAtOnce, AScanStoppedWhileItsClaimWaitsWritesNothingAndClaimsNothing)
         ::testing::internal::CaptureStdout();
         EXPECT_EQ(road.scan(input), 1);
         expectEveryFileWritten(road, alone, ::testing::internal::GetCapturedStdout());
+    }
+}
+
+// Another program holds one of the scan's folders alone (a program that took it with `flock -x`,
+// or a descriptor of this process): while the scan's claim waits for it, the scan's events say
+// which folder it waits for, and nothing of the scan has begun (0 %, nothing counted). Once the
+// folder is let go, the next event says that it waits for none, and the scan goes on as one that
+// never waited: it reads its input to the end and writes every file.
+TEST(ScansAtOnce, AScanWaitingForAHeldFolderSaysWhichUntilItIsLetGo)
+{
+    TempFolder inputs;
+    const std::string input = writeStream(inputs.path() + "/saving.ts");
+    const std::set<std::string> alone = filesOfAScanAlone(input);
+    for (const HeldFolder& c : kHeldFolders) {
+        SCOPED_TRACE(c.name);
+        TempFolder saves;
+        WholeRoad road({}, {}, nullptr, saves.path());
+        const std::string held = saves.path() + "/" + c.held;
+        fs::create_directories(held);
+        ExclusiveHold hold(held, c.otherProcess);
+        ASSERT_TRUE(hold.held());
+        RecordingScanEvents events;
+        Signal waits;
+        events.hook = [&](const RecordingScanEvents::Event& event) {
+            if (!event.waitingFolder.empty())
+                waits.raise();
+        };
+        ::testing::internal::CaptureStdout();
+        int result = -2;
+        std::thread scan([&] { result = road.scan(input, &events); });
+        const bool waited = waits.waitFor(std::chrono::seconds(20));
+        const std::vector<RecordingScanEvents::Event> whileHeld = events.events();
+        hold.letGo();
+        scan.join();
+        const std::string console = ::testing::internal::GetCapturedStdout();
+
+        ASSERT_TRUE(waited);
+        ASSERT_EQ(whileHeld.size(), 1u);
+        EXPECT_EQ(whileHeld[0].waitingFolder, held);
+        EXPECT_EQ(whileHeld[0].percent, 0);
+        EXPECT_EQ(whileHeld[0].filesDone, 0);
+        EXPECT_EQ(whileHeld[0].finished, 0);
+        EXPECT_EQ(whileHeld[0].aborted, 0);
+        const std::vector<RecordingScanEvents::Event> all = events.events();
+        ASSERT_GE(all.size(), 3u);
+        for (size_t i = 1; i < all.size(); ++i)
+            EXPECT_EQ(all[i].waitingFolder, "") << "event " << i;
+        EXPECT_EQ(all[1].percent, 0) << "the wait's end comes before the scan reads";
+        EXPECT_EQ(all.back().finished, 1);
+        EXPECT_EQ(all.back().aborted, 0);
+        EXPECT_EQ(all.back().percent, 100);
+        EXPECT_EQ(result, 1);
+        expectEveryFileWritten(road, alone, console);
+        EXPECT_EQ(rowsWith(road.lists()["VIOLATIONS"], "Scan.StoppedBeforeStart"), std::vector<std::string>{});
     }
 }
 

@@ -825,6 +825,73 @@ TEST(SiDelivery, APmtIsMissingOnlyOnceItWasDue)
     EXPECT_TRUE(rowsWith(scanned.lists.at("VIOLATIONS"), "has PMT map").empty());
 }
 
+// A PAT of two sections (program 1 in section 0, programs 2 and 3 in section 1) every 100 ms, its
+// version 1 (the same programs) from 2 s on: the new section 0 first, the old section 1 still sent
+// until the new one comes. A version is taken, by the dynamic changes as by the program listing,
+// once it is whole: one change "(contents unchanged)" whether it comes whole a cycle or 1.25 s
+// late; a version that never comes whole changes nothing, and one row says so, as it does of a PAT
+// of which no version comes whole. A version begun less than the PAT's period before the end may
+// have been on its way: nothing is said of it.
+TEST(SiDelivery, APatVersionChangesNothingUntilItIsWhole)
+{
+    const auto half = [](uint8_t version, uint8_t number) {
+        SectionHeader header;
+        header.version = version;
+        header.sectionNumber = number;
+        header.lastSectionNumber = 1;
+        return number == 0 ? pat(0x0001, {{1, 0x0100}}, header) : pat(0x0001, {{2, 0x0200}, {3, 0x0300}}, header);
+    };
+    constexpr uint32_t kNever = UINT32_MAX;
+    const std::string neverWhole = "PAT.VersionIncomplete|PAT 0x0001 (ver1) never came whole: 1 of its 2 sections sent "
+                                   "in the 7.9 s of the capture after its first section, so what it changes was not "
+                                   "taken| p0 i0 k0";
+    const std::string noneWhole = "PAT.VersionIncomplete|PAT 0x0001 (ver0) never came whole: 1 of its 2 sections "
+                                  "sent in the 2.9 s of the capture after its first section, and no version of the PAT "
+                                  "came whole, so none of its programs was taken| p0 i0 k0";
+    struct Case {
+        const char* name;
+        uint32_t ms;            // the stream's length
+        uint32_t newFromMs;     // version 1's section 0 from here on (kNever: only version 0)
+        uint32_t lateMs;        // its section 1 that much later (kNever: never)
+        bool oldSection1;       // version 0's section 1 is sent (until version 1's comes)
+        size_t changes;         // "PAT.VersionChange" rows
+        std::vector<std::string> incomplete;
+    };
+    const Case cases[] = {
+        {"whole a cycle late", 10000, 2000, 100, true, 1, {}},
+        {"whole 1.25 s late", 10000, 2000, 1250, true, 1, {}},
+        {"never whole", 10000, 2000, kNever, true, 0, {neverWhole}},
+        {"begun 0.3 s before the end", 3000, 2700, kNever, true, 0, {}},
+        {"no version whole", 3000, kNever, kNever, false, 0, {noneWhole}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TimedSection> sections;
+        for (uint32_t ms = 0; ms < c.ms; ms += 100) {
+            const bool newVersion = c.newFromMs != kNever && ms >= c.newFromMs;
+            const bool newSection1 = newVersion && c.lateMs != kNever && ms >= c.newFromMs + c.lateMs;
+            sections.push_back({ms, 0x0000, half(newVersion ? 1 : 0, 0)});
+            if (newSection1)
+                sections.push_back({ms, 0x0000, half(1, 1)});
+            else if (c.oldSection1)
+                sections.push_back({ms, 0x0000, half(0, 1)});
+        }
+        TempFolder folder;
+        WholeRoad road;
+        const Scanned scanned = scan(road, timedStream(folder, "pat.ts", c.ms, sections));
+        const std::vector<std::string>& changes = scanned.lists.at("DYNAMICCHANGES");
+        EXPECT_EQ(rowsWith(changes, "PAT.VersionChange").size(), c.changes);
+        if (c.changes == 1) {
+            EXPECT_EQ(rowsWith(changes, "PAT.VersionChange"),
+                      (std::vector<std::string>{
+                          "PAT.VersionChange|PAT 0x0001 update to version 1 (contents unchanged)| p0 i0 k0"}));
+        }
+        EXPECT_EQ(rowsWith(changes, "stopped running").size(), 0u);
+        EXPECT_EQ(rowsWith(changes, "started running").size(), 0u);
+        EXPECT_EQ(rowsWith(scanned.lists.at("VIOLATIONS"), "PAT.VersionIncomplete"), c.incomplete);
+    }
+}
+
 // A PAT of programs 1 to 100 at 0 ms, the PMTs of programs 51 to 60 at 10 ms, and a new version of
 // the PAT at 100 ms with programs 51 to 150, in a 1 s stream. Scanned whole, every program of the
 // last PAT but 51 to 60 has a row that its PMT did not come. Stopped as the tree is handed the

@@ -1458,9 +1458,8 @@ TEST(TimingLists, APmtGapIsFoundAcrossAVersionChangeOfAPatOfTwoSections)
         uint64_t section1LateMs;  // the new version's section 1 after its section 0
         bool neverWhole;          // the first new version lacks section 1; a whole one follows at 10.3 s
     };
-    // With section 1 1.2 s late the searcher is handed each half-version and asks for the PMTs of
-    // its programs only, but the monitor reads every listed PMT PID whatever the SI side filters:
-    // program 2's row is the same.
+    // The searcher is handed a version once it is whole, and the monitor reads every listed PMT PID
+    // whatever the SI side filters: program 2's row is the same in every case.
     const Case cases[] = {
         {"one PAT version", false, 0, false},
         {"new PAT version at 10 s", true, 0, false},
@@ -1943,6 +1942,39 @@ TEST(TimingLists, ARowThatNamesASubTableGivesItsOwnCrcErrors)
         expectAmong(scan.lines("REPETITION"), {c.row});
         expectAmong(scan.lines("STREAMSTATS"), {"CRC_error: 40   [red]"});
         expectAmong(scan.violations(), {"Section.CRCFail|PID (0x0012) has section stream CRC errors 40 times"});
+    }
+}
+
+// A 10 s stream whose PMT section at 5 s was damaged on the way (a bit of one header field flipped,
+// its CRC_32 as sent): one CRC error, whichever field the bit was in. A damaged program_number names
+// a program no PAT lists, and the section counts in no program's figures, but its CRC error counts
+// all the same.
+TEST(TimingLists, APmtSectionDamagedInItsHeaderIsOneCrcError)
+{
+    struct Case {
+        const char* field;
+        size_t byte;  // of the section
+        uint8_t bit;
+    };
+    const Case cases[] = {
+        {"program_number", 4, 0x02},
+        {"PCR_PID", 9, 0x01},
+    };
+    const Bytes pmt = test::pmt(1, 0x0100, {}, {{0x02, 0x0101}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        Bytes damaged = pmt;
+        damaged[c.byte] ^= c.bit;
+        std::vector<TimedSection> plan;
+        every(plan, 0x0000, test::pat(1, {{1, 0x1000}}), 100, 0, 10000);
+        every(plan, 0x1000, pmt, 100, 0, 5000);
+        plan.push_back({5000, 0x1000, damaged});
+        every(plan, 0x1000, pmt, 100, 5100, 10000);
+        TempFolder streams;
+        ListScan scan;
+        ASSERT_TRUE(scan.run(timedStream(streams, "pmtcrc.ts", 10000, 4000, plan)));
+        expectAmong(scan.lines("STREAMSTATS"), {"CRC_error: 1   [red]"});
+        expectAmong(scan.violations(), {"Table.CRCError|1 times CRC error occured in tables"});
     }
 }
 

@@ -213,8 +213,9 @@ public:
     WholeRoad(const WholeRoad&) = delete;
     WholeRoad& operator=(const WholeRoad&) = delete;
 
-    // doScan's result; -1 when the engine refused the input.
-    int scan(const std::string& path)
+    // doScan's result; -1 when the engine refused the input. events: where the scan's events go
+    // (a listener of the road's own when null).
+    int scan(const std::string& path, OrvaneScanEventListener* events = nullptr)
     {
         clearOutputs();
         FastScanTiming fast;
@@ -224,8 +225,8 @@ public:
         engine_->resetSearch();
         if (engine_->addInputFile(path.c_str()) != 0)
             return -1;
-        ScanEventListener events;
-        return engine_->doScan(&events);
+        ScanEventListener ownEvents;
+        return engine_->doScan(events != nullptr ? events : &ownEvents);
     }
 
     // Called before each scan once every switch is on (a test switches one off again).

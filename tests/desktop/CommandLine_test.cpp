@@ -506,7 +506,7 @@ FakeEngine::Script closingScript(int stage, Form1** window)
 {
     return [stage, window](FakeEngine& e, OrvaneScanEventListener& l) {
         const auto post = [&l](bool saving, bool finished, bool aborted, int done, int percent) {
-            l.postEvent(saving, finished, aborted, false, done, 1, "a.ts", percent, 4, 0);
+            l.postEvent(saving, finished, aborted, false, done, 1, "a.ts", percent, 4, 0, nullptr);
         };
         post(false, false, false, 0, 60);
         if (stage >= 1) {

@@ -172,7 +172,7 @@ ChildRun runClosingChild(const QString& mode, const QString& documents)
 int32_t post(OrvaneScanEventListener& l, bool saving, bool finished, bool aborted, bool diskFull, int done,
              int percent, int items, int violations, const char* name = "a.ts")
 {
-    return l.postEvent(saving, finished, aborted, diskFull, done, 1, name, percent, items, violations);
+    return l.postEvent(saving, finished, aborted, diskFull, done, 1, name, percent, items, violations, nullptr);
 }
 
 int32_t completedScan(FakeEngine&, OrvaneScanEventListener& l)

@@ -517,9 +517,9 @@ const ManyPrograms kTwoHundredFiftyOwnPids{
     "carousel-250-programs-own-pids.ts",
     250,
     ownPid,
-    // 250 carousels and the six fixed SI PIDs need one filter id more than there are: the first
-    // carousel comes while every id is taken by a PMT still looked for.
-    {{1, "all 255 section filters in use, none for PID 0x1001"}}};
+    // 250 carousels and the six fixed SI PIDs need one filter id more than there are (the PMTs
+    // take none): the last carousel finds every id taken.
+    {{250, "all 255 section filters in use, none for PID 0x10FA"}}};
 
 // Checks the rows, the refusal violations and the carousel files of a scan of one of them.
 void expectEveryCarouselServedOrRefusedInWords(const Scan& scan, const ManyPrograms& c)
@@ -550,7 +550,7 @@ TEST(HostileCarousels, EveryCarouselOfManyProgramsIsServedOrSaysWhyNot)
         // Never more than sixteen list it at once, 24 in turn: a program that drops it gives its
         // place to the next.
         {"carousel-24-programs-listing-churn.ts", 24, sharedPid, {}},
-        // The filters of PMTs already collected give way to the carousels.
+        // The PMTs of 250 programs leave every filter id but the fixed SI PIDs' to the carousels.
         kTwoHundredFiftyOwnPids,
     };
     WholeRoad road;

@@ -186,8 +186,9 @@ private:
 }  // namespace
 
 ScanFolderClaim::ScanFolderClaim(const OutputFolders& folders, const std::vector<std::string>& inputNames,
-                                 ScanFolderClaimHooks hooks, std::function<bool()> stopped)
-    : hooks_(std::move(hooks)), stopped_(std::move(stopped))
+                                 ScanFolderClaimHooks hooks, std::function<bool()> stopped,
+                                 std::function<void(const std::string&)> waitsFor)
+    : hooks_(std::move(hooks)), stopped_(std::move(stopped)), waitsFor_(std::move(waitsFor))
 {
     // The SI tree documents go straight into the SI folder, beside those of other inputs.
     std::vector<std::string> documents;
@@ -278,19 +279,27 @@ int ScanFolderClaim::waitForShare(int folderFd, const std::string& path)
     if (!stopped_)
         return lockFolder(folderFd, LOCK_SH);
     // flock cannot wait for a lock and for a Stop at once: the lock is tried without waiting, and
-    // the Stop looked at between two tries.
+    // the Stop looked at between two tries. waitsFor hears of the wait from its first pause to its
+    // end.
     auto pause = kFirstPause;
-    for (;;) {
-        const int error = lockFolder(folderFd, LOCK_SH | LOCK_NB);
-        if (error != EWOULDBLOCK)
-            return error;
-        if (stopHeard())
-            return ECANCELED;
+    bool waited = false;
+    int error = 0;
+    while ((error = lockFolder(folderFd, LOCK_SH | LOCK_NB)) == EWOULDBLOCK) {
+        if (stopHeard()) {
+            error = ECANCELED;
+            break;
+        }
+        if (!waited && waitsFor_)
+            waitsFor_(path);
+        waited = true;
         if (hooks_.stillHeld)
             hooks_.stillHeld(path);
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, kLongestPause);
     }
+    if (waited && waitsFor_)
+        waitsFor_({});
+    return error;
 }
 
 }  // namespace orv

@@ -64,8 +64,12 @@ public:
     // folder of each input below the demultiplexed folder (made here) and the report folder. A
     // folder that is not there (or "") is passed over.
     // stopped: whether the scan was stopped (none: it never is).
+    // waitsFor: told the folder when the claim finds it held by another and waits for it, and ""
+    // when that wait is over (the folder let go, or the Stop heard); a wait that does not hear a
+    // Stop tells nothing.
     ScanFolderClaim(const OutputFolders& folders, const std::vector<std::string>& inputNames,
-                    ScanFolderClaimHooks hooks = {}, std::function<bool()> stopped = {});
+                    ScanFolderClaimHooks hooks = {}, std::function<bool()> stopped = {},
+                    std::function<void(const std::string& folder)> waitsFor = {});
     ~ScanFolderClaim();
     ScanFolderClaim(const ScanFolderClaim&) = delete;
     ScanFolderClaim& operator=(const ScanFolderClaim&) = delete;
@@ -101,6 +105,7 @@ private:
 
     ScanFolderClaimHooks hooks_;
     std::function<bool()> stopped_;
+    std::function<void(const std::string&)> waitsFor_;
     bool stopHeard_ = false;
     std::string stoppedWaitingFor_;
     std::vector<int> held_;

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the demultiplexer calls in its neighbours. Each neighbour is optional (a null pointer is
-// skipped): the PCR analyser, the table repetition monitor, the sink of PCR taps and the raw sink
-// of a PES PID.
+// skipped): the PCR analyser, the table repetition monitor, the sink of the sections the router
+// assembles itself, the sink of PCR taps and the raw sink of a PES PID.
 
 #include <cstddef>
 #include <cstdint>
@@ -46,6 +46,18 @@ public:
     // The input was stopped before its end (the scan was aborted while it was read): where the
     // input ends is where the scan stopped, not the end of the capture.
     virtual void markInputStopped() = 0;
+};
+
+// Where the packet router hands every whole section of the PIDs it assembles itself (the PMT PIDs
+// the PAT lists), whatever filters are on them. Called on the demux read thread under the router
+// lock: it copies what it keeps and returns, waiting for nothing and taking no lock that is ever
+// held while the router's is taken.
+class RouterSectionSink {
+public:
+    virtual ~RouterSectionSink() = default;
+    // A whole section of the PID (section_length + 3 bytes, valid during the call only) and 1 when
+    // its CRC checks.
+    virtual void onRouterSection(uint16_t pid, const uint8_t* section, uint32_t length, uint8_t crcOk) = 0;
 };
 
 // Receives the PCRs of a PCR tap channel.

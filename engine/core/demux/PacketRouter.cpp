@@ -153,7 +153,13 @@ void PacketRouter::setMonitor(TableRepetitionMonitorPort* monitor)
     monitor_ = monitor;
 }
 
-void PacketRouter::timeSectionsOf(std::span<const uint16_t> pids)
+void PacketRouter::setSectionSink(RouterSectionSink* sink)
+{
+    std::lock_guard lock(mutex_);
+    sink_ = sink;
+}
+
+void PacketRouter::assembleSectionsOf(std::span<const uint16_t> pids)
 {
     std::array<bool, 8192> wanted{};
     for (const uint16_t pid : pids)
@@ -161,11 +167,11 @@ void PacketRouter::timeSectionsOf(std::span<const uint16_t> pids)
             wanted[pid] = true;
     std::lock_guard lock(mutex_);
     for (uint16_t pid = 0; pid < 0x1FFF; ++pid) {
-        const bool want = wanted[pid] && monitor_ != nullptr;
+        const bool want = wanted[pid] && (monitor_ != nullptr || sink_ != nullptr);
         if (want == (timed_[pid] != nullptr))
             continue;
         if (want) {
-            timed_[pid] = std::make_unique<SectionAssembler>(monitor_, nullptr, true);
+            timed_[pid] = std::make_unique<SectionAssembler>(monitor_, nullptr, true, sink_);
             ++timedCount_;
         } else {
             timed_[pid].reset();
@@ -175,10 +181,16 @@ void PacketRouter::timeSectionsOf(std::span<const uint16_t> pids)
     }
 }
 
-size_t PacketRouter::timedPidCount() const
+size_t PacketRouter::assembledPidCount() const
 {
     std::lock_guard lock(mutex_);
     return timedCount_;
+}
+
+bool PacketRouter::assemblesSectionsOf(uint16_t pid) const
+{
+    std::lock_guard lock(mutex_);
+    return pid < timed_.size() && timed_[pid] != nullptr;
 }
 
 void PacketRouter::setFallback(PidHandler* handler)

@@ -9,10 +9,12 @@
 // Byte positions are the clock's: 188 bytes per routed packet (whatever the stride of the input),
 // 64-bit; the n-th packet routed (counting from 1) is at n x 188.
 //
-// The sections of the PIDs given to timeSectionsOf are timed whatever filters are on them: each such
-// PID has a section assembler of the router's own that hands every section to the repetition
-// monitor (and nothing else), beside the PID's handler, whose section assembler then leaves the
-// monitor to it. Other PIDs pay nothing for it: the assembler is looked up beside the handler.
+// The router assembles the sections of the PIDs given to assembleSectionsOf itself, whatever filters
+// are on them (the SI cache gives it the PMT PIDs the PAT lists): each such PID has a section
+// assembler of the router's own that hands every section to the repetition monitor and to the
+// section sink, beside the PID's handler, whose section assembler then leaves the monitor to it.
+// So the PMT of every listed program is read and timed without taking a section filter id from the
+// stream handlers. Other PIDs pay nothing for it: the assembler is looked up beside the handler.
 //
 // Packet taps take the whole packets of a PID besides its handler: a tap added under the lock
 // receives every packet routed after the one in whose hold it was added. What a tap copied under
@@ -69,14 +71,18 @@ public:
     int removeHandler(uint16_t pid, PidHandler* handler);
     int clearTap(uint16_t pid);
     PidHandler* handlerOf(uint16_t pid);
-    // Where the sections of the timed PIDs are timed (null: nowhere, and nothing is timed).
+    // Where the sections the router assembles itself are timed (null: nowhere).
     void setMonitor(TableRepetitionMonitorPort* monitor);
-    // From the next packet on, the sections of exactly these PIDs (below 0x1FFF; others are
-    // skipped) are timed whatever filters are on them; a PID that stays keeps its assembler and
-    // what it holds of a section. Not on the routing thread while it holds the mutex.
-    void timeSectionsOf(std::span<const uint16_t> pids);
-    // PIDs timed so far (tests).
-    size_t timedPidCount() const;
+    // Where they are handed on (null: nowhere). Set before assembleSectionsOf.
+    void setSectionSink(RouterSectionSink* sink);
+    // From the next packet on, the router assembles the sections of exactly these PIDs (below
+    // 0x1FFF; others are skipped) itself, whatever filters are on them, while it has a monitor or
+    // a sink; a PID that stays keeps its assembler and what it holds of a section. Not on the
+    // routing thread while it holds the mutex.
+    void assembleSectionsOf(std::span<const uint16_t> pids);
+    // PIDs assembled so far, and whether one is (tests).
+    size_t assembledPidCount() const;
+    bool assemblesSectionsOf(uint16_t pid) const;
     // The handler of the packets of every PID that has none of its own (null: none). A fallback
     // whose onPacket returns 1 is done with them and is taken off.
     void setFallback(PidHandler* handler);
@@ -118,14 +124,14 @@ public:
     StreamClock& clock() { return clock_; }
 
 private:
-    // The handler of a PID and, when its sections are timed, the router's own assembler that times
-    // them: both in one place, so that routing a packet reads one.
+    // The handler of a PID and, when the router assembles its sections, the router's own assembler:
+    // both in one place, so that routing a packet reads one.
     struct Route {
         PidHandler* handler = nullptr;
         // Set only while the PID's handler (if any) assembles sections: a PES PID is not one.
         PidHandler* timing = nullptr;
     };
-    // Under mutex_: whether the route times the PID's sections, and whether its handler leaves
+    // Under mutex_: whether the route assembles the PID's sections, and whether its handler leaves
     // the monitor to the route.
     void rejoinLocked(uint16_t pid);
 
@@ -133,10 +139,11 @@ private:
     PcrAnalyserPort* pcrAnalyser_;
     LastPcrStore* lastPcr_;
     TableRepetitionMonitorPort* monitor_ = nullptr;
+    RouterSectionSink* sink_ = nullptr;
     mutable std::mutex mutex_;
     StreamClock clock_;
     std::array<Route, 8192> routes_{};
-    // The assemblers of the timed PIDs, by PID (under mutex_).
+    // The router's own assemblers, by PID (under mutex_).
     std::array<std::unique_ptr<PidHandler>, 8192> timed_;
     size_t timedCount_ = 0;
     std::array<PidHandler*, 8192> taps_{};  // kept for PCR tap channels; route does not feed them

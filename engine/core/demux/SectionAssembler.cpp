@@ -9,8 +9,9 @@
 
 namespace orv {
 
-SectionAssembler::SectionAssembler(TableRepetitionMonitorPort* monitor, PendingRecords* pending, bool compact)
-    : monitor_(monitor), pending_(pending), compact_(compact)
+SectionAssembler::SectionAssembler(TableRepetitionMonitorPort* monitor, PendingRecords* pending, bool compact,
+                                   RouterSectionSink* sink)
+    : monitor_(monitor), pending_(pending), sink_(sink), compact_(compact)
 {
 }
 
@@ -200,6 +201,8 @@ void SectionAssembler::complete()
     finishingHandedOver_ = false;
     if (timing && (timed || !filtered))
         timing->onSection(pid_, bytePosition_, packets_, section, uint32_t(length), crcOk);
+    if (sink_ != nullptr)
+        sink_->onRouterSection(pid_, section, uint32_t(length), crcOk);
 
     if (header.idCount > 0 && ring_) {
         header.length = uint32_t(length);

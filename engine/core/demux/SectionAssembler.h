@@ -6,10 +6,10 @@
 // ring. Runs on the demux read thread under the router lock. Every pointer_field and
 // section_length is checked against the bytes really in the packet.
 //
-// A PID whose sections the router times with an assembler of its own (see PacketRouter) has its
-// filters' assembler leave the monitor to that one, so that each section is timed once. The router's
-// assembler begins at the next section that starts: one under way when it took over is still timed
-// here once complete.
+// A PID whose sections the router assembles itself (see PacketRouter) has its filters' assembler
+// leave the monitor to the router's, so that each section is timed once. The router's assembler
+// begins at the next section that starts: one under way when it took over is still timed here once
+// complete. The router's own assembler also hands every section to its sink.
 //
 // A packet whose transport_scrambling_control is not 0 carries cipher text: nothing of it is
 // assembled, and a section in progress on the PID is dropped there.
@@ -40,7 +40,9 @@ public:
     // kCompactBytes once the section is done.
     static constexpr size_t kCompactBytes = 1024;
 
-    SectionAssembler(TableRepetitionMonitorPort* monitor, PendingRecords* pending, bool compact = false);
+    // sink (may be null) receives every section completed, as the monitor does.
+    SectionAssembler(TableRepetitionMonitorPort* monitor, PendingRecords* pending, bool compact = false,
+                     RouterSectionSink* sink = nullptr);
     ~SectionAssembler() override;
 
     int onPacket(uint64_t bytePosition, uint16_t pid, const uint8_t* packet, uint32_t length) override;
@@ -71,6 +73,7 @@ private:
 
     TableRepetitionMonitorPort* monitor_;
     PendingRecords* pending_;
+    RouterSectionSink* sink_;
     std::shared_ptr<RecordRing> ring_;
     SectionSpec* specs_[kMaxSpecs] = {};
     TsPacketView view_;

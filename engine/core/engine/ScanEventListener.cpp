@@ -17,7 +17,7 @@ namespace {
 
 void fillEntry(ScanEventEntry& e, uint8_t saving, uint8_t finished, uint8_t aborted, uint8_t diskFull,
                int32_t filesDone, int32_t filesTotal, const char* fileName, int32_t percent,
-               int32_t itemsScanned, int32_t violations)
+               int32_t itemsScanned, int32_t violations, const char* waitingFolder)
 {
     e.kind = 0;
     e.saving = saving;
@@ -34,25 +34,27 @@ void fillEntry(ScanEventEntry& e, uint8_t saving, uint8_t finished, uint8_t abor
     // A null name leaves the name that this entry held before.
     if (fileName != nullptr)
         copyBounded(e.fileName, fileName);
+    copyBounded(e.waitingFolder, waitingFolder);
 }
 
 } // namespace
 
 int32_t ScanEventListener::postEvent(uint8_t saving, uint8_t finished, uint8_t aborted, uint8_t diskFull,
                                      int32_t filesDone, int32_t filesTotal, const char* fileName,
-                                     int32_t percent, int32_t itemsScanned, int32_t violations)
+                                     int32_t percent, int32_t itemsScanned, int32_t violations,
+                                     const char* waitingFolder)
 {
     std::lock_guard lock(mutex_);
     int32_t result = -1;
     if (pending_ < kCapacity && !finalParked_) {
         fillEntry(ring_[writeIndex_], saving, finished, aborted, diskFull, filesDone, filesTotal,
-                  fileName, percent, itemsScanned, violations);
+                  fileName, percent, itemsScanned, violations, waitingFolder);
         writeIndex_ = (writeIndex_ + 1) % kCapacity;
         ++pending_;
         result = 0;
     } else if (finished && !finalParked_) {
         fillEntry(parkedFinal_, saving, finished, aborted, diskFull, filesDone, filesTotal, fileName,
-                  percent, itemsScanned, violations);
+                  percent, itemsScanned, violations, waitingFolder);
         finalParked_ = true;
         result = 0;
     }

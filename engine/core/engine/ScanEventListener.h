@@ -23,6 +23,7 @@ struct ScanEventEntry {
     int32_t constant23200 = 23200;
     int32_t percent = 0;
     char fileName[256] = {};  // at most 255 characters, always terminated
+    char waitingFolder[512] = {};  // at most 511 characters, always terminated; empty: none
 };
 
 // The event object a reader receives: a copy of one entry.
@@ -39,6 +40,7 @@ public:
     int32_t getViolations() override { return entry.violations; }
     int32_t getItemsScanned() override { return entry.itemsScanned; }
     int32_t reserved10() override { return 23200; }
+    const char* getWaitingFolder() override { return entry.waitingFolder; }
 
     ScanEventEntry entry;
 };
@@ -58,7 +60,7 @@ public:
 
     int32_t postEvent(uint8_t saving, uint8_t finished, uint8_t aborted, uint8_t diskFull,
                       int32_t filesDone, int32_t filesTotal, const char* fileName, int32_t percent,
-                      int32_t itemsScanned, int32_t violations) override;
+                      int32_t itemsScanned, int32_t violations, const char* waitingFolder) override;
     OrvaneScanEvent* waitEvent(int32_t timeoutMs) override;
     OrvaneScanEvent* pollEvent() override;
     int32_t flushEvents() override;

@@ -13,7 +13,8 @@ void ScanProgress::postLocked()
         return;
     // A dropped event is not retried: the next one carries the whole state again.
     listener->postEvent(s_.saving, s_.finished, s_.aborted, s_.diskFull, s_.filesDone, s_.filesTotal,
-                        s_.fileName.c_str(), s_.percent, s_.itemsScanned, s_.violations);
+                        s_.fileName.c_str(), s_.percent, s_.itemsScanned, s_.violations,
+                        s_.waitingFolder.c_str());
 }
 
 void ScanProgress::setListener(OrvaneScanEventListener* listener)
@@ -34,6 +35,7 @@ void ScanProgress::reset(int32_t total)
     s_.diskFull = 0;
     s_.itemsScanned = 0;
     s_.violations = 0;
+    s_.waitingFolder.clear();
     s_.percentPerFile = s_.filesTotal != 0 ? 100 / s_.filesTotal : 0;
 }
 
@@ -139,6 +141,13 @@ void ScanProgress::setViolationsTo1000()
 {
     std::lock_guard lock(mutex_);
     s_.violations = 1000;
+    postLocked();
+}
+
+void ScanProgress::setWaitingFolder(const std::string& folder)
+{
+    std::lock_guard lock(mutex_);
+    s_.waitingFolder = boundedString(folder.c_str(), kMaxPathChars);
     postLocked();
 }
 

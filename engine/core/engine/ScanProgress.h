@@ -30,12 +30,14 @@ public:
         int32_t itemsScanned = 0;
         int32_t violations = 0;
         std::string fileName;
+        // The output folder the scan waits for while another program holds it; empty when none.
+        std::string waitingFolder;
     };
 
     // Where events go from now on (none until the first scan).
     void setListener(OrvaneScanEventListener* listener);
-    // Starts a scan of total inputs (0 counts as 1): every counter and mark back to 0;
-    // the file name stays.
+    // Starts a scan of total inputs (0 counts as 1): every counter and mark back to 0, and no
+    // folder waited for; the file name stays.
     void reset(int32_t total);
     // The percent of the current input read so far (capped at 100).
     void setFileProgress(int32_t filePercent);
@@ -57,6 +59,9 @@ public:
     bool isAborted() const { return aborted_.load(std::memory_order_acquire); }
     void setDiskFull();
     void setViolationsTo1000();
+    // The scan waits for an output folder another program holds (its path, at most 511
+    // characters), or has stopped waiting (empty).
+    void setWaitingFolder(const std::string& folder);
 
     State state();
 

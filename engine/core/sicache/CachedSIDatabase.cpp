@@ -28,6 +28,8 @@ CachedSIDatabase::CachedSIDatabase(ReceiverProfile& profile, FilterFacility* fac
     if (TsDemux* demux = inputChain_ != nullptr ? inputChain_->getDemux(0) : nullptr) {
         earlyPmts_ = std::make_unique<EarlyPmtSections>(&demux->router(), demux->registry().monitor());
         cache_->setEarlyPmts(earlyPmts_.get());
+        // The PMTs of the listed programs come from the router's own assemblers.
+        cache_->readPmtsFrom(&demux->router());
     }
     if (inputChain_ != nullptr && inputChain_->frontend() != nullptr)
         inputChain_->frontend()->addListener(cache_.get());

@@ -44,7 +44,6 @@ void EarlyPmtSections::arm()
 {
     // Off the router first, so that the read thread is done with what is reset here.
     disarm();
-    packets_ = 0;
     finishing_.store(false, std::memory_order_relaxed);
     finishPackets_ = 0;
     assembling_.clear();
@@ -104,17 +103,19 @@ int EarlyPmtSections::onPacket(uint64_t bytePosition, uint16_t pid, const uint8_
 {
     position_ = bytePosition;
     const bool finishing = finishing_.load(std::memory_order_relaxed);
-    if (finishing ? assembling_.empty() || ++finishPackets_ > kWatchedPackets : ++packets_ > kWatchedPackets) {
+    if (finishing && (assembling_.empty() || ++finishPackets_ > kFinishPackets)) {
         assembling_.clear();
         return 1;
     }
-    // Handed over, it sees every PID: only those with a section under way matter.
-    if (finishing && find(pid) == nullptr)
+    if (pid == kNullPacketPid || packet == nullptr || length < 4)
         return 0;
-    if (pid == kNullPacketPid)
+    // Only a unit start begins a section: a packet without one matters only to a section under way
+    // (handed over, it sees every PID; only those matter then).
+    const bool unitStart = (packet[1] & 0x40) != 0;
+    if ((!unitStart || finishing) && find(pid) == nullptr)
         return 0;
     TsPacketView view;
-    if (packet == nullptr || view.parse(packet, length) != 0 || packetTransportError(packet)) {
+    if (view.parse(packet, length) != 0 || packetTransportError(packet)) {
         drop(pid);
         return 0;
     }

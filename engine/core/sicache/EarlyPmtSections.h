@@ -15,19 +15,22 @@ namespace orv {
 
 class PacketRouter;
 
-// The PMT sections a receiver tuned a moment earlier would already hold. Until the first PAT of
-// an input names the PMT PIDs no section filter is open on them, so what they carry before it
-// never reaches the SI cache, and a PMT that does not come again before the capture ends is lost.
-// While armed, this handler is the packet router's fallback (it sees the packets of the PIDs that
-// have no handler of their own): it rebuilds the sections that begin as a PMT and keeps, per PID,
-// the last complete one whose CRC checks. The SI cache takes them when the first PAT comes, and
-// hands it over: it finishes the sections under way, then leaves the router. Every PMT section it completes is timed like the sections of a filtered PID (the
-// repetition monitor, which holds them until a PAT says whether they are due): a PMT sent before
-// the first PAT and again after it is a repetition like any other.
+// The PMT sections a receiver tuned a moment earlier would already hold. Until the first whole PAT
+// of an input lists the PMT PIDs the router does not read them, so what they carry before it never
+// reaches the SI cache, and a PMT that does not come again before the capture ends is lost. While
+// armed, this handler is the packet router's fallback (it sees the packets of the PIDs that have
+// no handler of their own): it rebuilds the sections that begin as a PMT and keeps, per PID, the
+// last complete one whose CRC checks. The SI cache takes them when the first whole PAT comes, and
+// hands it over: it finishes the sections under way, then leaves the router. Every PMT section it
+// completes is timed like the sections the router reads (the repetition monitor, which holds them
+// until a PAT says whether they are due): a PMT sent before the first PAT and again after it is a
+// repetition like any other, and in an input whose PAT never comes whole the PMTs are timed to its
+// end.
 //
 // Bounded: at most kMaxPids PIDs kept and kMaxAssembling sections rebuilt at a time, each of at
-// most kMaxSectionLength bytes; after kWatchedPackets packets without a PAT it stops watching
-// (the router takes it off), so a stream without PAT pays for its first packets only.
+// most kMaxSectionLength bytes; handed over, it finishes what it rebuilds within kFinishPackets
+// packets. A packet of a PID without a section under way and without a unit start costs a look at
+// two header bytes.
 //
 // onPacket runs on the demux read thread under the router lock; arm, disarm and take come from the
 // SI cache. What is kept has a mutex of its own; what is being rebuilt is the read thread's alone
@@ -38,7 +41,7 @@ public:
     static constexpr size_t kMaxAssembling = 16;
     // A PMT section holds at most 1021 bytes after its section_length field.
     static constexpr size_t kMaxSectionLength = 1024;
-    static constexpr uint32_t kWatchedPackets = 1u << 16;
+    static constexpr uint32_t kFinishPackets = 1u << 16;
 
     // router may be null: nothing is ever watched. monitor (may be null) times the sections.
     explicit EarlyPmtSections(PacketRouter* router, TableRepetitionMonitorPort* monitor = nullptr);
@@ -50,10 +53,10 @@ public:
     void arm();
     // Stops watching; what is kept stays until taken or armed again.
     void disarm();
-    // Stops watching for new sections (the first PAT came: filters and the router's timing read
-    // the PMT PIDs from their next section on), but finishes and times the sections under way, so
-    // that a PMT section begun before the PAT and ending after it is timed like every other; then
-    // the router takes it off. Nothing more is kept.
+    // Stops watching for new sections (the first whole PAT came: the router reads the PMT PIDs from
+    // their next section on), but finishes and times the sections under way, so that a PMT section
+    // begun before the PAT and ending after it is timed like every other; then the router takes it
+    // off. Nothing more is kept.
     void handOver();
     // The PMT section of the program kept on the PID, handed over (then no longer kept); empty
     // when the PID keeps none, or one of another program.
@@ -61,8 +64,8 @@ public:
     // PIDs that keep a section.
     size_t keptCount() const;
 
-    // 1 once it has watched kWatchedPackets packets, or, handed over, once nothing it rebuilds is
-    // left (or kWatchedPackets more packets went by): the router then takes it off. Else 0.
+    // Handed over, 1 once nothing it rebuilds is left (or kFinishPackets packets went by): the
+    // router then takes it off. Else 0.
     int onPacket(uint64_t bytePosition, uint16_t pid, const uint8_t* packet, uint32_t length) override;
 
 private:
@@ -87,7 +90,6 @@ private:
 
     PacketRouter* router_;
     TableRepetitionMonitorPort* monitor_;
-    uint32_t packets_ = 0;
     // Handed over: set while the read thread waits for the SI cache, read by it under the router's
     // mutex.
     std::atomic<bool> finishing_{false};

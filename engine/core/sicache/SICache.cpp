@@ -4,6 +4,7 @@
 #include <map>
 #include <thread>
 
+#include "engine/core/demux/PacketRouter.h"
 #include "engine/core/filters/PidFilterManager.h"
 #include "engine/core/filters/SectionAccessor.h"
 #include "engine/core/filters/SectionRecordList.h"
@@ -102,25 +103,18 @@ public:
         return extension_;
     }
 
-    // A PMT request follows its program in each PAT the cache takes.
+    // A PMT request follows its program in each PAT the cache takes. The router reads the PMT PID
+    // of every program the PAT lists: there is nothing to open.
     int onPat(const PatTable& pat) override
     {
         if (tableId_ != kPmt)
             return 0;
         uint16_t pmtPid = 0;
-        if (pat.findPmtPid(static_cast<uint16_t>(extension_), pmtPid) == 0) {
-            if (openedPid_ != pmtPid) {
-                closeOpened();
-                cache_.opener_.open(pmtPid, kPmt);
-                openedPid_ = pmtPid;
-            }
+        if (pat.findPmtPid(static_cast<uint16_t>(extension_), pmtPid) == 0)
             return 0;
-        }
-        // The program is not in the PAT: its PID is closed and the request waits for the program
-        // to come back. Only this request waits again: the PMTs other requests were given are not
-        // offered again.
+        // The program is not in the PAT: the request waits for the program to come back. Only this
+        // request waits again: the PMTs other requests were given are not offered again.
         if (state_ == kWaiting || delivered_) {
-            closeOpened();
             cache_.router_.addListener(kPmt, extension_, this);
             state_ = kDelivered;
             delivered_ = false;
@@ -135,8 +129,8 @@ public:
         delete this;
     }
 
-    // A PMT request made while the cache holds a PAT opens its program's PID at once; RCT and AIT
-    // requests open their PID.
+    // A PMT request made while the cache holds a PAT looks its program up at once (one the PAT does
+    // not list is gone); an RCT request opens its PID.
     void openAtRequest(const PatTable* pat)
     {
         if (tableId_ == kRct && pid_ < kNoPid) {
@@ -165,6 +159,10 @@ private:
 
     void deliver(uint8_t privateIndicator)
     {
+        // A PAT version is delivered once all its sections are in, as a receiver takes it: the one
+        // the collector offers incomplete when the next version begins changes nothing.
+        if (tableId_ == kPat && !cache_.router_.hasTable(kPat, -1))
+            return;
         // An RCT request is for the RCT of its PID, whichever PID was routed last.
         std::unique_ptr<TableObject> table = cache_.router_.getTable(tableId_, extension_, privateIndicator, pid_);
         if (!table)
@@ -172,23 +170,13 @@ private:
         cache_.deliverTable(sink_, sinkArg_, this, std::move(table));
         state_ = kDelivered;
         delivered_ = true;
-        // A collected PMT's filter may go to a PID that waits for one (filter ids are few); while
-        // ids are to spare it stays, and the PMT's new versions come.
-        if (tableId_ == kPmt && openedPid_ < kNoPid && !collected_) {
-            collected_ = true;
-            cache_.opener_.setCollected(openedPid_, true);
-        }
     }
 
     void closeOpened()
     {
-        if (openedPid_ < kNoPid) {
-            if (collected_)
-                cache_.opener_.setCollected(openedPid_, false);
+        if (openedPid_ < kNoPid)
             cache_.opener_.close(openedPid_, tableId_);
-        }
         openedPid_ = kNoPid;
-        collected_ = false;
     }
 
     SICache& cache_;
@@ -201,8 +189,6 @@ private:
     uint16_t openedPid_ = kNoPid;
     int state_ = kWaiting;
     bool delivered_ = false;
-    // The PMT came on the opened PID (told to the opener).
-    bool collected_ = false;
 };
 
 // Every sub-table of one table_id (SDT other, NIT other, BAT, AIT), each version of each delivered
@@ -429,7 +415,9 @@ SICache::SICache(ReceiverProfile& profile, Platform* platform, MemoryPool* pool,
       records_(records),
       router_(
           pool, &profile,
-          [this](const RoutedSection&, bool newVersion, bool previousIncomplete) {
+          [this](const RoutedSection& section, bool newVersion, bool previousIncomplete) {
+              if (section.tableId == kPat)
+                  patVersions_.onSection(section);
               if (records_ != nullptr && currentSection_ != nullptr)
                   records_->add(newVersion ? 1 : 0, previousIncomplete ? 1 : 0, currentSection_);
           },
@@ -458,6 +446,8 @@ SICache::~SICache()
     queue_.close();
     if (thread_)
         thread_->join();
+    // The router's assemblers hand their sections here: they go first.
+    readPmtsFrom(nullptr);
     // The filters tell this cache's queue: they go first.
     opener_.closeAll();
     opener_.clearDestination();
@@ -532,11 +522,9 @@ void SICache::registerListener(uint8_t tableId, int32_t extension, PendingTableL
 
 void SICache::takePat()
 {
-    // The collector offers a version that did not come whole when the next one begins. A receiver
-    // takes a version once all its sections are in: such a one is taken only while no whole one
-    // was (the PMT requests have nothing else to aim by), and never for the listing.
-    const bool whole = router_.hasTable(kPat, -1);
-    if (!whole && wholePatTaken_)
+    // A receiver takes a PAT version once all its sections are in. The collector also offers a
+    // version that did not come whole when the next one begins: such a one changes nothing.
+    if (!router_.hasTable(kPat, -1))
         return;
     std::unique_ptr<TableObject> table = router_.getTable(kPat, -1, 0);
     auto* pat = dynamic_cast<PatTable*>(table.get());
@@ -544,10 +532,8 @@ void SICache::takePat()
         return;
     table.release();
     patCopy_.reset(pat);
-    if (whole) {
-        wholePatTaken_ = true;
-        notePrograms(*patCopy_);
-    }
+    patVersions_.onWhole(patCopy_->getVersionNumber());
+    notePrograms(*patCopy_);
     if (!firstPatTaken_) {
         firstPatTaken_ = true;
         takeEarlyPmts(*patCopy_);
@@ -580,6 +566,13 @@ void SICache::notePrograms(PatTable& pat)
                                                   : NamedProgram{program->getPid(), streamPosition()};
     }
     named_.swap(named);
+    // From the next packet on the router reads the PMT PIDs of exactly these programs.
+    if (pmtRouter_ != nullptr) {
+        pmtPids_.clear();
+        for (const auto& [number, program] : named_)
+            pmtPids_.push_back(program.pid);
+        pmtRouter_->assembleSectionsOf(pmtPids_);
+    }
     if (listing_ != nullptr) {
         std::vector<ListedProgram> listed;
         listed.reserve(named_.size());
@@ -657,6 +650,65 @@ void SICache::setEarlyPmts(EarlyPmtSections* early)
     early_ = early;
 }
 
+void SICache::readPmtsFrom(PacketRouter* router)
+{
+    std::lock_guard lock(lock_);
+    if (pmtRouter_ != nullptr) {
+        // Its assemblers hold this cache as their sink: they go before it is taken off.
+        pmtRouter_->assembleSectionsOf({});
+        pmtRouter_->setSectionSink(nullptr);
+    }
+    pmtRouter_ = router;
+    if (pmtRouter_ != nullptr)
+        pmtRouter_->setSectionSink(this);
+    std::lock_guard sections(routerMutex_);
+    routerSections_.clear();
+    routerBytes_.clear();
+    routerWaiting_.store(false, std::memory_order_release);
+}
+
+void SICache::onRouterSection(uint16_t pid, const uint8_t* section, uint32_t length, uint8_t crcOk)
+{
+    if (section == nullptr || length == 0)
+        return;
+    {
+        std::lock_guard lock(routerMutex_);
+        routerSections_.push_back({pid, crcOk, uint32_t(routerBytes_.size()), length});
+        routerBytes_.insert(routerBytes_.end(), section, section + length);
+        routerWaiting_.store(true, std::memory_order_release);
+    }
+    // Routed inline by the demux read thread's pump; else the thread is woken once for them (a full
+    // queue holds messages it will wake for, and it routes these after each).
+    if (!inline_.load(std::memory_order_acquire) && !routerWakePosted_.exchange(true, std::memory_order_acq_rel) &&
+        queue_.push(nullptr, kRouterSectionsMessage) != 0)
+        routerWakePosted_.store(false, std::memory_order_release);
+}
+
+void SICache::routeRouterSectionsLocked()
+{
+    if (!routerWaiting_.load(std::memory_order_acquire))
+        return;
+    routingSections_.clear();
+    routingBytes_.clear();
+    {
+        std::lock_guard lock(routerMutex_);
+        routingSections_.swap(routerSections_);
+        routingBytes_.swap(routerBytes_);
+        routerWaiting_.store(false, std::memory_order_release);
+    }
+    for (const RouterSection& section : routingSections_) {
+        // A PID the SI side filters itself gives its sections from that filter alone.
+        if (opener_.isOpen(section.pid))
+            continue;
+        // A section whose CRC failed is not one a receiver would take.
+        if (section.crcOk == 0) {
+            crcFailures_.fetch_add(1, std::memory_order_relaxed);
+            continue;
+        }
+        routeBytesLocked({routingBytes_.data() + section.offset, section.length}, section.pid);
+    }
+}
+
 std::optional<uint64_t> SICache::msSinceProgramNamed(uint16_t programNumber)
 {
     std::lock_guard lock(lock_);
@@ -664,6 +716,15 @@ std::optional<uint64_t> SICache::msSinceProgramNamed(uint16_t programNumber)
     if (named == named_.end() || clock_ == nullptr)
         return std::nullopt;
     return clock_->msSince(named->second.since);
+}
+
+std::optional<PatNotWhole> SICache::patVersionNotWhole()
+{
+    std::lock_guard lock(lock_);
+    std::optional<PatNotWhole> notWhole = patVersions_.notWhole();
+    if (notWhole && clock_ != nullptr)
+        notWhole->ranMs = clock_->msSince(notWhole->since);
+    return notWhole;
 }
 
 TableRequest* SICache::requestTable(uint8_t tableId, int32_t extension, int32_t pid, uint16_t mode, TableSink* sink,
@@ -915,9 +976,14 @@ int SICache::onTuneBegins()
     if (starter_ != nullptr)
         starter_->stop();
     opener_.flushAll();
-    opener_.forgetRefused();
     queue_.clearPayloads();
     inlineQueue_.clearPayloads();
+    {
+        std::lock_guard sections(routerMutex_);
+        routerSections_.clear();
+        routerBytes_.clear();
+        routerWaiting_.store(false, std::memory_order_release);
+    }
     starter_ = &policy_.select();
     starter_->start();
     return 0;
@@ -934,7 +1000,10 @@ int SICache::onTuneDone()
     earlyPmts_.clear();
     earlyPmtsWaiting_.store(false, std::memory_order_release);
     firstPatTaken_ = false;
-    wholePatTaken_ = false;
+    patVersions_.reset();
+    // The new input's PMT PIDs are read once its first whole PAT lists them.
+    if (pmtRouter_ != nullptr)
+        pmtRouter_->assembleSectionsOf({});
     if (early_ != nullptr)
         early_->arm();
     return 0;
@@ -983,9 +1052,8 @@ void SICache::routeAnnounced(const void* filter, bool lastAnnouncement)
         while (const SectionAccessor* section = opener_.readFrom(filter))
             routeLocked(*section);
     }
-    // The stream handlers may have taken the filter ids kept for them since: collected PMTs give
-    // theirs back.
-    opener_.keepIdsForHandlers();
+    // The stream handlers may have given filter ids back since: a PID waiting for one has it.
+    opener_.serveWaiting();
 }
 
 void SICache::setSectionsInline(bool on)
@@ -996,23 +1064,25 @@ void SICache::setSectionsInline(bool on)
         opener_.setDestination(on ? &inlineQueue_ : &queue_);
         // Whatever was announced to the other queue is still in its filter.
         sweepFilters();
+        routeRouterSectionsLocked();
     }
     flushDeliveries();
 }
 
 void SICache::pumpSections()
 {
-    bool routed = false;
+    bool delivered = false;
     {
         std::lock_guard lock(lock_);
         while (std::optional<Message> message = inlineQueue_.tryPop()) {
-            if (message->type == kFilterDataMessage && message->payload != nullptr) {
+            if (message->type == kFilterDataMessage && message->payload != nullptr)
                 routeAnnounced(message->payload, inlineQueue_.size() == 0);
-                routed = true;
-            }
         }
+        routeRouterSectionsLocked();
+        // Most sections complete nothing (a repetition of a table held): nothing to hand over then.
+        delivered = !outbox_.empty();
     }
-    if (routed)
+    if (delivered)
         flushDeliveries();
 }
 
@@ -1022,6 +1092,7 @@ void SICache::sweepFilters()
         while (const SectionAccessor* section = opener_.readFrom(filter))
             routeLocked(*section);
     }
+    routeRouterSectionsLocked();
 }
 
 void SICache::threadLoop()
@@ -1042,7 +1113,10 @@ void SICache::threadLoop()
             } else if (message->type == kDrainMessage) {
                 sweepFilters();
                 drainDone = true;
+            } else if (message->type == kRouterSectionsMessage) {
+                routerWakePosted_.store(false, std::memory_order_release);
             }
+            routeRouterSectionsLocked();
         }
         flushDeliveries();
         if (drainDone) {

@@ -18,9 +18,11 @@
 #include "engine/core/scan/VirtualFrontend.h"
 #include "engine/core/sicache/EitLeftOut.h"
 #include "engine/core/sicache/ListenerOrder.h"
+#include "engine/core/sicache/PatVersionWatch.h"
 #include "engine/core/sicache/SectionRouter.h"
 #include "engine/core/sicache/SiStartPolicy.h"
 #include "engine/core/common/TableRequest.h"
+#include "engine/core/demux/DemuxPorts.h"
 #include "engine/si/tables/TableCache.h"
 
 namespace orv {
@@ -29,6 +31,7 @@ class EarlyPmtSections;
 class EitCollector;
 class ProgramListingListener;
 class MemoryPool;
+class PacketRouter;
 class PatTable;
 class PendingTableListener;
 class PidFilterManager;
@@ -42,8 +45,15 @@ class Thread;
 
 // The meeting point of the SI section filters and everything that wants complete tables. Its
 // thread "SICache" takes the section-ready messages of the SI filters and feeds the sections to
-// the section router; it opens the fixed SI PIDs each time a tuning begins; it keeps the latest PAT
-// so that PMT requests can open their PIDs; and it answers requests and look-ups by table_id.
+// the section router; it opens the fixed SI PIDs each time a tuning begins; it keeps the latest
+// whole PAT version; and it answers requests and look-ups by table_id.
+//
+// The PMTs take no section filter: the packet router assembles the PMT PIDs of the programs each
+// whole PAT version lists itself (readPmtsFrom) and hands their sections here, so that every listed
+// program's PMT is read, and its new versions seen, however many programs there are, and the
+// filter ids stay with the stream handlers and the other SI tables. Before the first whole PAT the
+// early PMT watch keeps what came (see setEarlyPmts). A PID the SI side has a filter of its own on
+// (a fixed SI PID a PAT lists as a PMT PID, say) gives its sections from that filter alone.
 //
 // Requests (mode): 0 delivers only a table complete now, 3 only registers (the table is delivered
 // when its sub-table next completes or has a new version; a repetition of a complete sub-table is
@@ -54,10 +64,12 @@ class Thread;
 // under the lock and handed to their sinks after it is released, in the order they were made, by
 // the thread that made them; so a sink is never called with the cache lock held, and a cancelled
 // request receives nothing after cancel() returns (what was queued for it is released).
-class SICache final : public TableCache, public FrontendListener, public EitLeftOutSource {
+class SICache final : public TableCache, public FrontendListener, public EitLeftOutSource, public RouterSectionSink {
 public:
     // Message type by which drain() asks the thread to sweep every filter (payload: none).
     static constexpr uint32_t kDrainMessage = 0x44;
+    // Message type by which the router's sections wake the thread (payload: none).
+    static constexpr uint32_t kRouterSectionsMessage = 0x45;
 
     // platform may be null (the thread is then made directly); pool, records may be null.
     // startThread false leaves the sections to routeSection (tests).
@@ -113,11 +125,21 @@ public:
     // The clock that places each section in the stream and tells how long the stream ran (null:
     // none). Set before the first input.
     void setStreamClock(const StreamClock* clock);
-    // What keeps the PMT sections that come before the input's first PAT (null: nothing does):
-    // armed when a tuning is done, taken and disarmed at the first PAT, which keeps the section of
-    // each of its programs found on the PID it names (see handOnEarlyPmts). Set before the first
-    // input; it must outlive the cache.
+    // What keeps the PMT sections that come before the input's first whole PAT (null: nothing
+    // does): armed when a tuning is done, taken and handed over at the first whole PAT, which keeps
+    // the section of each of its programs found on the PID it names (see handOnEarlyPmts). Set
+    // before the first input; it must outlive the cache.
     void setEarlyPmts(EarlyPmtSections* early);
+    // The packet router that reads the PMT PIDs of each whole PAT version for the cache, with
+    // assemblers of its own whose sections it hands to onRouterSection (null: none, and no PMT is
+    // read). Set before the first input; the router must outlive the cache.
+    void readPmtsFrom(PacketRouter* router);
+    // RouterSectionSink: a section of a PMT PID the router assembles, on the demux read thread
+    // under the router's lock: copied, and routed with the filters' sections (pumpSections, or
+    // the thread).
+    void onRouterSection(uint16_t pid, const uint8_t* section, uint32_t length, uint8_t crcOk) override;
+    // Whether sections of the router wait to be routed (cheap).
+    bool routerSectionsWaiting() const { return routerWaiting_.load(std::memory_order_acquire); }
     // Hears every PAT version the cache takes (null: nobody). Set before the first input.
     void setProgramListingListener(ProgramListingListener* listener);
     // The bounds of the EIT stores (from the next section on).
@@ -130,6 +152,10 @@ public:
     // from which on its PMT is due; none when no PAT of the input names the program, or the
     // stream gives no rate.
     std::optional<uint64_t> msSinceProgramNamed(uint16_t programNumber);
+    // The PAT version of the input that never came whole, the one the stream began last (see
+    // PatVersionWatch), with the stream's milliseconds since its first section; none when every
+    // version that came was whole.
+    std::optional<PatNotWhole> patVersionNotWhole();
 
     // FrontendListener: tuning begins (0) reopens the fixed SI filters and drops the queued
     // sections; tuning done (1) empties every collector. 0.
@@ -144,10 +170,10 @@ public:
 
     // With on, the SI filters announce their sections to a queue that pumpSections empties on the
     // caller's thread (the demux read thread, in step with the packets) instead of the "SICache"
-    // thread. Set while no packet is routed.
+    // thread, and so do the router's. Set while no packet is routed.
     void setSectionsInline(bool on);
-    // Routes every section announced to the inline queue, in order, then hands the tables they
-    // completed to their sinks.
+    // Routes every section announced to the inline queue, in order, and every section of the
+    // router, then hands the tables they completed to their sinks.
     void pumpSections();
 
     // Routes one section as the thread does (tests, and a cache without its thread).
@@ -171,6 +197,14 @@ private:
     class PmtListener;
     class Request;
     class RingSink;
+
+    // A section the router handed on, waiting to be routed: where its bytes are in the batch.
+    struct RouterSection {
+        uint16_t pid = 0;
+        uint8_t crcOk = 0;
+        uint32_t offset = 0;
+        uint32_t length = 0;
+    };
 
     // A program of the PAT: its PMT PID and where the stream was when a PAT first named it there.
     struct NamedProgram {
@@ -213,6 +247,8 @@ private:
     // Routes a whole section given as bytes, with the CRC taken as checked.
     void routeBytesLocked(std::span<const uint8_t> bytes, uint16_t pid);
     void routeLocked(const SectionAccessor& section);
+    // Under the lock: routes the sections the router handed on so far, in the order they came.
+    void routeRouterSectionsLocked();
     void sweepFilters();
     // Routes the next section of an announcing filter; when no announcement is left, whatever
     // the filter still holds as well (its announcement was lost).
@@ -238,8 +274,10 @@ private:
     const StreamClock* clock_ = nullptr;
     EarlyPmtSections* early_ = nullptr;
     ProgramListingListener* listing_ = nullptr;
+    PacketRouter* pmtRouter_ = nullptr;
+    std::vector<uint16_t> pmtPids_;  // reused from one listing to the next
     bool firstPatTaken_ = false;
-    bool wholePatTaken_ = false;  // a PAT version taken once all its sections were in
+    PatVersionWatch patVersions_;
     std::map<uint16_t, NamedProgram> named_;
     std::map<uint16_t, EarlyPmt> earlyPmts_;  // by program_number
     std::bitset<0x10000> pmtsNotAsked_;        // by program_number
@@ -259,6 +297,17 @@ private:
     std::unique_ptr<RingSink> fetchSink_;
     RingEntry resultEntry_;
     RingEntry fetchEntry_;
+
+    // The router's sections: written on the demux read thread under routerMutex_ (never held with
+    // another lock), taken whole by whoever routes them.
+    std::mutex routerMutex_;
+    std::vector<RouterSection> routerSections_;
+    std::vector<uint8_t> routerBytes_;
+    std::vector<RouterSection> routingSections_;  // under lock_: the batch being routed
+    std::vector<uint8_t> routingBytes_;
+    std::atomic<bool> routerWaiting_{false};
+    // A wake message for the router's sections is in the thread's queue.
+    std::atomic<bool> routerWakePosted_{false};
 
     MessageQueue queue_;
     MessageQueue inlineQueue_;

@@ -29,7 +29,8 @@ SectionPacer::~SectionPacer()
 
 bool SectionPacer::sectionsWaiting()
 {
-    return manager_.sectionsWaiting();
+    // The filters' sections, and those the router read for the SI cache itself (the PMTs).
+    return manager_.sectionsWaiting() || cache_.routerSectionsWaiting();
 }
 
 void SectionPacer::pumpSections(const std::atomic<bool>& stop)

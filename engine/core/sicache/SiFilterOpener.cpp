@@ -27,12 +27,10 @@ int SiFilterOpener::closeAll()
     // Each filter's release forgets its notifications still queued at the destination.
     filters_.clear();
     byAddress_.clear();
+    open_.reset();
     users_.fill(0);
-    collected_.fill(0);
     waiting_.clear();
     waitingEntries_.fill(0);
-    collectedOrder_.clear();
-    inCollectedOrder_.reset();
     return 0;
 }
 
@@ -56,14 +54,8 @@ int SiFilterOpener::startFilterLocked(uint16_t pid, uint8_t tableId)
         return -1;  // released with the pointer
     byAddress_[filter.get()] = filter.get();
     filters_[pid] = std::move(filter);
+    open_.set(pid);
     return 0;
-}
-
-int SiFilterOpener::startOrTakeLocked(uint16_t pid, uint8_t tableId)
-{
-    if (startFilterLocked(pid, tableId) == 0)
-        return 0;
-    return yieldCollectedLocked() && startFilterLocked(pid, tableId) == 0 ? 0 : -1;
 }
 
 void SiFilterOpener::closeFilterLocked(uint16_t pid)
@@ -75,11 +67,7 @@ void SiFilterOpener::closeFilterLocked(uint16_t pid)
     // The filter's release forgets its notifications still queued at the destination.
     byAddress_.erase(it->second.get());
     filters_.erase(it);
-}
-
-bool SiFilterOpener::fullyCollectedLocked(uint16_t pid) const
-{
-    return users_[pid] != 0 && collected_[pid] >= users_[pid];
+    open_.reset(pid);
 }
 
 bool SiFilterOpener::isWaitingLocked(uint16_t pid) const
@@ -104,29 +92,6 @@ SiFilterOpener::Waiting SiFilterOpener::popWaitingLocked()
     return first;
 }
 
-void SiFilterOpener::pushCollectedLocked(uint16_t pid)
-{
-    if (inCollectedOrder_.test(pid))
-        return;
-    inCollectedOrder_.set(pid);
-    collectedOrder_.push_back(pid);
-}
-
-bool SiFilterOpener::yieldCollectedLocked()
-{
-    while (!collectedOrder_.empty()) {
-        const uint16_t pid = collectedOrder_.front();
-        collectedOrder_.pop_front();
-        inCollectedOrder_.reset(pid);
-        if (fullyCollectedLocked(pid) && filters_.count(pid) != 0) {
-            closeFilterLocked(pid);  // its users stay counted: they have what they wanted
-            unfollowed_.set(pid);
-            return true;
-        }
-    }
-    return false;
-}
-
 void SiFilterOpener::serveWaitingLocked(bool idFreed)
 {
     bool served = false;
@@ -134,7 +99,7 @@ void SiFilterOpener::serveWaitingLocked(bool idFreed)
         const Waiting next = popWaitingLocked();
         if (users_[next.pid] == 0 || filters_.count(next.pid) != 0)
             continue;
-        if (startOrTakeLocked(next.pid, next.tableId) == 0) {
+        if (startFilterLocked(next.pid, next.tableId) == 0) {
             served = true;
             continue;
         }
@@ -149,19 +114,6 @@ void SiFilterOpener::serveWaitingLocked(bool idFreed)
     }
 }
 
-void SiFilterOpener::keepIdsForHandlers()
-{
-    std::lock_guard lock(mutex_);
-    if (!collectedOrder_.empty())
-        trimCollectedLocked();
-}
-
-void SiFilterOpener::trimCollectedLocked()
-{
-    while (group_ && group_->freeFilterIds() < kIdsLeftForHandlers && yieldCollectedLocked()) {
-    }
-}
-
 int SiFilterOpener::open(uint16_t pid, uint8_t tableId)
 {
     if (pid >= users_.size())
@@ -169,20 +121,14 @@ int SiFilterOpener::open(uint16_t pid, uint8_t tableId)
     std::lock_guard lock(mutex_);
     if (users_[pid] != 0) {
         ++users_[pid];
-        // A PID whose filter went to another while its users all had theirs: this user has not.
-        if (filters_.count(pid) == 0 && !isWaitingLocked(pid)) {
-            pushWaitingLocked({pid, tableId}, false);
-            serveWaitingLocked(false);
-        }
         return -1;
     }
     if (!group_)
         return -1;
     ++users_[pid];
-    if (startOrTakeLocked(pid, tableId) == 0)
+    if (startFilterLocked(pid, tableId) == 0)
         return 0;
     pushWaitingLocked({pid, tableId}, false);
-    refused_.set(pid);
     return -1;
 }
 
@@ -195,16 +141,9 @@ int SiFilterOpener::close(uint16_t pid, uint8_t)
         return -1;
     if (users_[pid] > 1) {
         --users_[pid];
-        collected_[pid] = std::min(collected_[pid], users_[pid]);
-        if (fullyCollectedLocked(pid) && filters_.count(pid) != 0)
-            pushCollectedLocked(pid);
         return -1;
     }
     users_[pid] = 0;
-    collected_[pid] = 0;
-    // Its last user leaves it without a filter: it was not followed to the end.
-    if (filters_.count(pid) == 0)
-        unfollowed_.set(pid);
     for (auto it = waiting_.begin(); isWaitingLocked(pid) && it != waiting_.end(); ++it) {
         if (it->pid == pid) {
             waiting_.erase(it);
@@ -220,50 +159,16 @@ int SiFilterOpener::close(uint16_t pid, uint8_t)
     return 0;
 }
 
-void SiFilterOpener::setCollected(uint16_t pid, bool collected)
+void SiFilterOpener::serveWaiting()
 {
-    if (pid >= users_.size())
-        return;
     std::lock_guard lock(mutex_);
-    if (users_[pid] == 0)
-        return;
-    if (!collected) {
-        if (collected_[pid] > 0)
-            --collected_[pid];
-        return;
-    }
-    if (collected_[pid] < users_[pid])
-        ++collected_[pid];
-    if (!fullyCollectedLocked(pid) || filters_.count(pid) == 0)
-        return;
-    pushCollectedLocked(pid);
-    if (waiting_.empty()) {
-        trimCollectedLocked();
-        return;
-    }
-    // Something waits for a filter: this one goes to it.
-    serveWaitingLocked(yieldCollectedLocked());
+    if (!waiting_.empty())
+        serveWaitingLocked(false);
 }
 
-bool SiFilterOpener::waitedForFilter(uint16_t pid) const
+bool SiFilterOpener::isOpen(uint16_t pid) const
 {
-    std::lock_guard lock(mutex_);
-    return pid < refused_.size() && refused_.test(pid);
-}
-
-bool SiFilterOpener::notFollowed(uint16_t pid) const
-{
-    std::lock_guard lock(mutex_);
-    if (pid >= unfollowed_.size())
-        return false;
-    return unfollowed_.test(pid) || (users_[pid] != 0 && filters_.count(pid) == 0);
-}
-
-void SiFilterOpener::forgetRefused()
-{
-    std::lock_guard lock(mutex_);
-    refused_.reset();
-    unfollowed_.reset();
+    return pid < open_.size() && open_.test(pid);
 }
 
 int SiFilterOpener::setDestination(MessageQueue* queue)
@@ -311,7 +216,7 @@ std::vector<const void*> SiFilterOpener::openFilters() const
 size_t SiFilterOpener::queuedCount() const
 {
     std::lock_guard lock(mutex_);
-    return waiting_.size() + collectedOrder_.size();
+    return waiting_.size();
 }
 
 uint32_t SiFilterOpener::userCount(uint16_t pid) const

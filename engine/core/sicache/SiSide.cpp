@@ -27,7 +27,6 @@ SiSide::SiSide(TsInputChain* inputChain, Platform* platform, SectionRecordList* 
                                                        pool_.get());
     if (manager_ && database->cache() != nullptr)
         pacer_ = std::make_unique<SectionPacer>(*inputChain->getDemux(0), *manager_, *database->cache());
-    opener_ = database->opener();
     cache_ = database->cache();
     database_ = std::move(database);
 }
@@ -37,7 +36,6 @@ SiSide::~SiSide()
     // The demultiplexer stops handing sections to the cache first; the database's filters go
     // before the facility and the manager that feed them.
     pacer_.reset();
-    opener_ = nullptr;
     cache_ = nullptr;
     database_.reset();
     facility_.reset();

@@ -13,7 +13,6 @@ class SectionRecordList;
 class SICache;
 class WorkGate;
 class SIDatabase;
-class SiFilterOpener;
 class TsInputChain;
 
 // The engine's filter layer and SI side, built once at start-up by the stream handler factory, in
@@ -39,8 +38,6 @@ public:
     SIDatabase* database() { return database_.get(); }
     // The database's SI cache (null without one).
     SICache* cache() { return cache_; }
-    // The opener of the SI filters (null without a database): it knows the PIDs it could not watch.
-    SiFilterOpener* filterOpener() { return opener_; }
     // Where the table consumer counts the tables it has still to handle (null without a pacer).
     WorkGate* tableWork();
 
@@ -49,7 +46,6 @@ private:
     std::unique_ptr<FilterFacility> facility_;
     std::unique_ptr<MemoryPool> pool_;
     std::unique_ptr<SIDatabase> database_;
-    SiFilterOpener* opener_ = nullptr;  // the database's
     SICache* cache_ = nullptr;          // the database's
     std::unique_ptr<SectionPacer> pacer_;
 };

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace orv {
 
@@ -19,6 +20,9 @@ struct HiddenPidRecord {
     // The 16-bit identifier (table_id_extension) of each table_id, in the same order.
     uint8_t identifierCount = 0;
     std::array<uint16_t, kMaxEntries> identifiers{};
+    // The PID carries sections but was not read: why, in a row's words ("all 255 section filters in
+    // use, none for PID 0x1A10"); empty when it was.
+    std::string notRead;
 };
 
 class HiddenPidRecords {

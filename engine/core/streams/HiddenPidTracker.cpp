@@ -1,5 +1,7 @@
 #include "engine/core/streams/HiddenPidTracker.h"
 
+#include <unistd.h>
+
 #include "engine/core/common/BoundedText.h"
 #include "engine/core/common/EngineSettings.h"
 #include "engine/core/common/OutputFolders.h"
@@ -141,6 +143,7 @@ int32_t HiddenPidTracker::onInput(const char* name)
     // A worker left by an input that never ended is stopped before anything is released.
     stopWorker();
     dumpers_.clear();
+    refused_.clear();
     references_.reset();
     if (pidStatistics_ != nullptr)
         pidStatistics_->clearExpected();
@@ -272,12 +275,26 @@ void HiddenPidTracker::makeDumper(uint16_t pid)
     for (const std::unique_ptr<SectionDumperPort>& dumper : dumpers_)
         if (dumper->getPid() == pid)
             return;
-    std::unique_ptr<SectionDumperPort> dumper =
-        factory_->newPrivateSectionDumper(outputFolders_->hiddenPidPath(streamName_, pid));
+    for (const auto& [refusedPid, why] : refused_)
+        if (refusedPid == pid)
+            return;
+    const std::string folder = outputFolders_->hiddenPidPath(streamName_, pid);
+    std::unique_ptr<SectionDumperPort> dumper = factory_->newPrivateSectionDumper(folder);
     if (!dumper)
         return;
     dumper->setPid(pid);
-    dumper->start();
+    if (dumper->start() != 0) {
+        const std::string why = dumper->getFilterRefusal();
+        dumper.reset();
+        // Nothing will be written there: no empty folder is left for it.
+        if (!folder.empty())
+            ::rmdir(folder.c_str());
+        if (why.empty())
+            return;
+        // The dumper said so as a warning; the PID list says it too.
+        refused_.emplace_back(pid, why);
+        return;
+    }
     dumpers_.push_back(std::move(dumper));
 }
 
@@ -292,6 +309,13 @@ const HiddenPidRecord* HiddenPidTracker::findRecord(uint16_t pid)
             record_.pesStreamId = streamId;
             return &record_;
         }
+    }
+    for (const auto& [refusedPid, why] : refused_) {
+        if (refusedPid != pid)
+            continue;
+        record_ = HiddenPidRecord{};
+        record_.notRead = why;
+        return &record_;
     }
     for (const std::unique_ptr<SectionDumperPort>& dumper : dumpers_) {
         if (dumper->getPid() != pid)

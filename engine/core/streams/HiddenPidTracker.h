@@ -10,7 +10,9 @@
 // sections its worker makes a private section dumper (at most 511), in "<demultiplexed>/<input>/
 // HIDDEN/pid0x<pid>/". The demultiplexer waits until that dumper listens before it routes the
 // next packet (the tracker's hold-back gate), so a hidden PID's dump starts at the packet after
-// the one that showed its kind on every run. A PID whose packets never start a unit that tells
+// the one that showed its kind on every run. A dumper that can have no section filter (the
+// demultiplexer's filter ids are all in use) leaves no folder: the PID is named, with why, in the
+// dumper's warning ("Hidden.FilterRefused") and in its record. A PID whose packets never start a unit that tells
 // (scrambled, or bytes of neither kind) gets nothing. The expected PIDs are registered once per
 // input and not updated; a program of the PAT whose PMT never comes keeps them unregistered, so
 // nothing is dumped then. Until they are registered every PID is watched for its kind alone, so
@@ -122,7 +124,7 @@ private:
     PayloadStart::Kind notePayloadStart(uint16_t pid, const uint8_t* packet, uint32_t length);
     void tryRegister();
     void run();
-    // Worker: makes and starts the dumper of a PID that has none.
+    // Worker: makes and starts the dumper of a PID that has none; one refused its filter is said.
     void makeDumper(uint16_t pid);
     void stopWorker();
 
@@ -134,6 +136,8 @@ private:
     WorkGate newPids_;
     PidReferenceMap references_;
     std::vector<std::unique_ptr<SectionDumperPort>> dumpers_;  // the worker's while it runs
+    // The PIDs of sections whose dumper had no filter, and why (the worker's while it runs).
+    std::vector<std::pair<uint16_t, std::string>> refused_;
     // The stream_id of each PID found to carry PES packets (0: not one): written on the
     // demultiplexer's thread, read once the input has ended.
     std::unique_ptr<std::array<std::atomic<uint8_t>, 8192>> pesStreamIds_;

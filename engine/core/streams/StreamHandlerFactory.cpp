@@ -77,7 +77,7 @@ std::unique_ptr<SectionDumperPort> StreamHandlerFactory::newPrivateSectionDumper
 {
     if (!makers_.sectionDumper)
         return nullptr;
-    return makers_.sectionDumper(facility_, folder);
+    return makers_.sectionDumper(facility_, folder, violationSink_);
 }
 
 std::unique_ptr<PidListHandlerPort> StreamHandlerFactory::newPidListHandler(PacketSink* consumer, uint16_t identifier,

@@ -44,8 +44,8 @@ struct StreamHandlerMakers {
     using Audio = std::function<std::unique_ptr<AudioHandlerPort>(
         ViolationSink* sink, const std::string& folder, FilterFacility* facility, uint32_t kind,
         uint16_t programNumber, LanguageCode language)>;
-    using SectionDumper =
-        std::function<std::unique_ptr<SectionDumperPort>(FilterFacility* facility, const std::string& folder)>;
+    using SectionDumper = std::function<std::unique_ptr<SectionDumperPort>(
+        FilterFacility* facility, const std::string& folder, ViolationSink* sink)>;
     using PidList = std::function<std::unique_ptr<PidListHandlerPort>(
         FilterFacility* facility, PacketSink* consumer, uint16_t identifier, uint8_t flag)>;
 

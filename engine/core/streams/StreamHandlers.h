@@ -187,6 +187,9 @@ public:
     // Opens its own section filter on the PID and starts its worker; counts no scanned item.
     virtual int start() = 0;
     virtual int stop() = 0;
+    // Why the last start had no section filter, in a row's words ("all 255 section filters in use,
+    // none for PID 0x1A10"); empty when it had one, or for no reason of the filters.
+    virtual std::string getFilterRefusal() = 0;
     virtual bool hasTables() = 0;
     virtual uint32_t getSectionCount() = 0;
     virtual int listTableIds(uint8_t* out, int max) = 0;

@@ -49,16 +49,27 @@ int PrivateTableDumper::setAuxiliaryValue(uint16_t value)
     return 0;
 }
 
+namespace {
+
+// Why the dump had no section filter for its PID ("" when it had one). A limit of the engine, not
+// a fault of the stream alone: said as a warning, "<kind> PID 0x1A10 <not done>: <why>".
+std::string sayRefusal(const SectionDump& dump, ViolationSink* sink, const char* ruleId, const char* kind,
+                       const char* notDone)
+{
+    std::string refusal = dump.startRefusal();
+    if (!refusal.empty() && sink != nullptr)
+        sink->report(ruleId, 1, "%s PID 0x%04X %s: %s", kind, unsigned(dump.pid()), notDone, refusal.c_str());
+    return refusal;
+}
+
+}  // namespace
+
 int PrivateTableDumper::start()
 {
     const int result = dump_.start();
     if (result == 0 && violationSink_ != nullptr)
         violationSink_->countItem();
-    refusal_ = dump_.startRefusal();
-    // A limit of the engine, not a fault of the stream alone: a warning.
-    if (!refusal_.empty() && violationSink_ != nullptr)
-        violationSink_->report("CAS.FilterRefused", 1, "EMM/ECM PID 0x%04X not served: %s", unsigned(dump_.pid()),
-                               refusal_.c_str());
+    refusal_ = sayRefusal(dump_, violationSink_, "CAS.FilterRefused", "EMM/ECM", "not served");
     return result;
 }
 
@@ -68,9 +79,17 @@ std::unique_ptr<TableDumperPort> newPrivateTableDumper(const std::string& folder
     return std::make_unique<PrivateTableDumper>(folder, violationSink, facility);
 }
 
-std::unique_ptr<SectionDumperPort> newPrivateSectionDumper(const std::string& folder, FilterFacility* facility)
+int PrivateSectionDumper::start()
 {
-    return std::make_unique<PrivateSectionDumper>(folder, facility);
+    const int result = dump_.start();
+    sayRefusal(dump_, violationSink_, "Hidden.FilterRefused", "Hidden", "not read");
+    return result;
+}
+
+std::unique_ptr<SectionDumperPort> newPrivateSectionDumper(const std::string& folder, FilterFacility* facility,
+                                                           ViolationSink* violationSink)
+{
+    return std::make_unique<PrivateSectionDumper>(folder, facility, violationSink);
 }
 
 }  // namespace orv

@@ -81,8 +81,10 @@ class PrivateSectionDumper final : public SectionDumperPort {
 public:
     // The sections of a hidden PID are no table the stream signals: they are not timed, so the
     // repetition list is the same with hidden PIDs dumped or not.
-    PrivateSectionDumper(const std::string& folder, FilterFacility* facility, OpenFileBudget* budget = nullptr)
-        : dump_(folder, facility, budget)
+    // violationSink (may be null) hears that its PID had no section filter.
+    PrivateSectionDumper(const std::string& folder, FilterFacility* facility, ViolationSink* violationSink = nullptr,
+                         OpenFileBudget* budget = nullptr)
+        : violationSink_(violationSink), dump_(folder, facility, budget)
     {
         dump_.setTimed(false);
     }
@@ -94,8 +96,9 @@ public:
     }
     uint16_t getPid() override { return dump_.pid(); }
     // Counts no scanned item.
-    int start() override { return dump_.start(); }
+    int start() override;
     int stop() override { return dump_.stop(); }
+    std::string getFilterRefusal() override { return dump_.startRefusal(); }
     bool hasTables() override { return getSectionCount() > 0; }
     uint32_t getSectionCount() override { return dump_.tables().sectionCount(); }
     int listTableIds(uint8_t* out, int max) override { return dump_.tables().listTableIds(out, max); }
@@ -105,11 +108,13 @@ public:
     }
 
 private:
+    ViolationSink* violationSink_;
     SectionDump dump_;
 };
 
 std::unique_ptr<TableDumperPort> newPrivateTableDumper(const std::string& folder, ViolationSink* violationSink,
                                                        FilterFacility* facility);
-std::unique_ptr<SectionDumperPort> newPrivateSectionDumper(const std::string& folder, FilterFacility* facility);
+std::unique_ptr<SectionDumperPort> newPrivateSectionDumper(const std::string& folder, FilterFacility* facility,
+                                                           ViolationSink* violationSink = nullptr);
 
 }  // namespace orv

@@ -11,41 +11,47 @@
 
 namespace orv {
 
+void EndOfScanRule::checkPatVersions(ViolationLog& log, const ScanCoverage& coverage)
+{
+    const std::optional<PatNotWhole> notWhole = context_.patNotWhole ? context_.patNotWhole() : std::nullopt;
+    if (!notWhole || !coversPeriod(notWhole->ranMs, kPatPeriodMs) ||
+        !coverage.mayClaimMissing(notWhole->ranMs, kPatPeriodMs))
+        return;
+    const std::string where = notWhole->ranMs
+                                  ? "in the " + coverage.stretchText(*notWhole->ranMs, "after its first section")
+                                  : std::string(coverage.wholeReadText());
+    log.reportViolation(nullptr, "PAT.VersionIncomplete", 3,
+                        "PAT 0x%04X (ver%d) never came whole: %d of its %d sections sent %s, %s",
+                        notWhole->transportStreamId, notWhole->version, notWhole->sectionsSent,
+                        notWhole->sectionsExpected, where.c_str(),
+                        notWhole->anyWhole ? "so what it changes was not taken"
+                                           : "and no version of the PAT came whole, so none of its programs was taken");
+}
+
 int32_t EndOfScanRule::check(ViolationLog* log)
 {
+    if (log == nullptr)
+        return 0;
+    const ScanCoverage whole;
+    const ScanCoverage& coverage = context_.coverage != nullptr ? *context_.coverage : whole;
+    checkPatVersions(*log, coverage);
     PatTable* pat = store_.getPat();
-    if (pat == nullptr || log == nullptr)
+    if (pat == nullptr)
         return 0;
     std::unique_ptr<RuleLocation> location = locations_.forPat(pat);
     if (!location)
         return 0;
-    const ScanCoverage whole;
-    const ScanCoverage& coverage = context_.coverage != nullptr ? *context_.coverage : whole;
     EntryIterator<PatProgram>* programs = pat->getProgramLoop();
     while (programs != nullptr && programs->hasNext() && nextItem(context_.work)) {
         const PatProgram* program = programs->next();
         if (program == nullptr || program->getProgramNumber() == 0)
             continue;
-        if (store_.findPmt(program->getProgramNumber()) != nullptr) {
-            if (context_.versionsNotWatched && context_.versionsNotWatched(program->getPid()))
-                log->reportViolation(location.get(), "PAT.PmtVersionsNotWatched", 1,
-                                     "%s has PMT map (0x%04X) for program %d: its PMT came, but that PID was not "
-                                     "watched for new versions to the end of the input, the engine had no section "
-                                     "filter free for it",
-                                     location->getText(), program->getPid(), program->getProgramNumber());
+        if (store_.findPmt(program->getProgramNumber()) != nullptr)
             continue;
-        }
         // Nothing was looked for, or what came was dropped at the Stop: not judged.
         if ((context_.notAsked && context_.notAsked(program->getProgramNumber())) ||
             coverage.pmtNotTaken(program->getProgramNumber()))
             continue;
-        if (context_.notWatched && context_.notWatched(program->getPid())) {
-            log->reportViolation(location.get(), "PAT.ProgramNotWatched", 1,
-                                 "%s has PMT map (0x%04X) for program %d: its PMT was not looked for all through "
-                                 "the input, the engine had no section filter free for that PID",
-                                 location->getText(), program->getPid(), program->getProgramNumber());
-            continue;
-        }
         const std::optional<uint64_t> ranMs =
             context_.dueSince ? context_.dueSince(program->getProgramNumber()) : std::nullopt;
         if (!coversPeriod(ranMs, kPmtPeriodMs)) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/core/engine/WorkAfterAbort.h"
+#include "engine/core/sicache/PatVersionWatch.h"
 #include "engine/model/rules/SIRule.h"
 
 namespace orv {
@@ -13,41 +14,40 @@ class RuleLocationFactory;
 class ScanCoverage;
 class SITableStore;
 
-// Whether the engine did not look at a PID all through the input (it had no section filter to
-// spare for it for a while).
-using PidNotWatched = std::function<bool(uint16_t pid)>;
 // The milliseconds of stream since a PAT named the program's PMT PID; none when that is not known
 // (no PAT named it, or the stream gives no rate).
 using ProgramDueSince = std::function<std::optional<uint64_t>(uint16_t programNumber)>;
 // Whether the engine did not ask for the program's PMT (the scan was stopped before it came to it).
 using ProgramNotAsked = std::function<bool(uint16_t programNumber)>;
+// The PAT version of the input that never came whole (the one begun last); none when every
+// version that came was whole.
+using PatVersionNotWhole = std::function<std::optional<PatNotWhole>()>;
 
-// What the end-of-input rule is told besides the tables; each may be empty (every PID was watched,
-// the capture's length is not known, every program's PMT was asked for, an input read to its end,
-// a walk that never stops).
+// What the end-of-input rule is told besides the tables; each may be empty (the capture's length
+// is not known, every program's PMT was asked for, an input read to its end, a walk that never
+// stops).
 struct EndOfScanContext {
-    PidNotWatched notWatched;
     ProgramDueSince dueSince;
     ProgramNotAsked notAsked;
     const ScanCoverage* coverage = nullptr;
     // Asked before each program of the PAT.
     WorkAfterAbort* work = nullptr;
-    // Whether the engine stopped watching a PID after its table came.
-    PidNotWatched versionsNotWatched;
+    PatVersionNotWhole patNotWhole;
 };
 
 // The end-of-input rule: every program the latest PAT maps whose PMT never came is reported as
-// "PAT.ProgramMissing". When the engine could not watch the program's PMT PID all the time, the row
-// says so instead, as information ("PAT.ProgramNotWatched"): the stream is not at fault. So does
-// a capture that ended less than a PMT repetition period after the PAT named the program
-// ("PAT.ProgramShortCapture"): the PMT was not due yet. In a stopped scan such a row speaks of the
-// part read, and one that cannot tell how long that ran says the PMT was not seen before the Stop
-// ("PAT.ProgramNotSeen"). A program whose PMT came but whose PID the engine could not go on
-// watching (its filter went to another PID) is said, as information ("PAT.PmtVersionsNotWatched"):
-// a new version of its PMT may have gone unseen. A program whose PMT a stopped scan did not come to ask for has no row:
-// nothing was looked for; nor has one whose PMT the part read carried and the Stop kept from the
-// tables (ScanCoverage::pmtNotTaken): it was sent, and is not judged. Runs before the
-// coordinator's consumers end, while the store still holds the input's tables.
+// "PAT.ProgramMissing" (the packet router reads the PMT PID of every listed program all through the
+// input, however many there are). A capture that ended less than a PMT repetition period after the
+// PAT named the program says so instead ("PAT.ProgramShortCapture"): the PMT was not due yet. In a
+// stopped scan such a row speaks of the part read, and one that cannot tell how long that ran says
+// the PMT was not seen before the Stop ("PAT.ProgramNotSeen"). A program whose PMT a stopped scan
+// did not come to ask for has no row: nothing was looked for; nor has one whose PMT the part read
+// carried and the Stop kept from the tables (ScanCoverage::pmtNotTaken): it was sent, and is not
+// judged. A PAT version whose sections came but that never came whole changed nothing (its
+// programs were not taken): one row says so ("PAT.VersionIncomplete"), and whether no version came
+// whole at all; not of a version begun less than the PAT's period before the end of what was read
+// (its sections may still have been on their way). Runs before the coordinator's consumers end,
+// while the store still holds the input's tables.
 class EndOfScanRule : public SIRule {
 public:
     using Context = EndOfScanContext;
@@ -61,6 +61,8 @@ public:
     int32_t check(ViolationLog* log) override;
 
 private:
+    void checkPatVersions(ViolationLog& log, const ScanCoverage& coverage);
+
     RuleLocationFactory& locations_;
     SITableStore& store_;
     Context context_;

@@ -64,14 +64,12 @@ public:
     // The end-of-input rule, speaking of what the scan covered (null: an input read to its end);
     // null without a store.
     SIRulePtr newEndOfScanRule(const ScanCoverage* coverage = nullptr);
-    // Tells the end-of-input rule which PIDs the engine could not watch.
-    void setPidNotWatched(PidNotWatched notWatched) { notWatched_ = std::move(notWatched); }
-    // Whether the engine stopped watching a PID after its table came (see EndOfScanRule).
-    void setPidVersionsNotWatched(PidNotWatched notWatched) { versionsNotWatched_ = std::move(notWatched); }
     // Tells the end-of-input rule how long the stream ran after a PAT named each program.
     void setProgramDueSince(ProgramDueSince dueSince) { dueSince_ = std::move(dueSince); }
     // Tells the end-of-input rule which programs' PMT a stopped scan did not ask for.
     void setProgramNotAsked(ProgramNotAsked notAsked) { notAsked_ = std::move(notAsked); }
+    // Tells the end-of-input rule of the PAT version that never came whole.
+    void setPatVersionNotWhole(PatVersionNotWhole notWhole) { patNotWhole_ = std::move(notWhole); }
     // The work of the input after an abort (borrowed; null: never stops): the rules that walk the
     // services or programs of a table ask it before each one, so that a table of tens of thousands
     // of them still reaching the rules after a Stop costs at most the allowance.
@@ -88,10 +86,9 @@ private:
     std::unique_ptr<DvbRegistry> registry_;
     SITableStore* store_;
     TableRepetitionMonitor* repetitionMonitor_;
-    PidNotWatched notWatched_;
-    PidNotWatched versionsNotWatched_;
     ProgramDueSince dueSince_;
     ProgramNotAsked notAsked_;
+    PatVersionNotWhole patNotWhole_;
     WorkAfterAbort* work_ = nullptr;
 };
 

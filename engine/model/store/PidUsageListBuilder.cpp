@@ -57,7 +57,7 @@ std::unique_ptr<PidUsageMap> PidUsageListBuilder::takeMap()
 
 uint32_t PidUsageListBuilder::referenceCountOf(uint16_t pid) const
 {
-    const PidUsageRecord* record = map_->get(pid);
+    const PidUsageRecord* record = map_->getProgramRecord(pid);
     return record != nullptr ? record->referenceCount : 0;
 }
 
@@ -74,11 +74,19 @@ void PidUsageListBuilder::addTableRecord(uint16_t pid, TableKind kind, const cha
 void PidUsageListBuilder::addProgramRecord(uint16_t pid, uint16_t programNumber, uint8_t version, bool isPcr,
                                            const char* label)
 {
-    if (PidUsageRecord* held = map_->get(pid)) {
-        // One more program lists the PID: the first program's values stay, the label is the new one.
+    // Merged only with what other PMTs list of the PID: a table record of the same PID (the PMT of
+    // another program carried there, say) stays as it is, beside it.
+    if (PidUsageRecord* held = map_->getProgramRecord(pid)) {
+        // One more program lists the PID: the first program's values stay, the label is the new one;
+        // a program that takes it as its PCR PID makes it a PCR PID whoever listed it first.
         if (held->referenceCount < PidUsageRecord::kMaxPrograms)
             held->programs[held->referenceCount] = programNumber;
         ++held->referenceCount;
+        // (A PMT that lists its PCR PID twice names it once: no other program comes between.)
+        if (isPcr && (held->pcrPrograms.empty() || held->pcrPrograms.back() != programNumber)) {
+            held->isPcr = 1;
+            held->pcrPrograms.push_back(programNumber);
+        }
         held->setLabel(label);
         return;
     }
@@ -90,6 +98,8 @@ void PidUsageListBuilder::addProgramRecord(uint16_t pid, uint16_t programNumber,
     record->programNumber = programNumber;
     record->pmtVersion = version;
     record->isPcr = isPcr ? 1 : 0;
+    if (isPcr)
+        record->pcrPrograms.push_back(programNumber);
     record->programs[0] = programNumber;
     record->setLabel(label);
     map_->add(std::move(record));

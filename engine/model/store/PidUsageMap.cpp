@@ -27,19 +27,34 @@ PidUsageRecord* PidUsageMap::add(std::unique_ptr<PidUsageRecord> record)
     PidUsageRecord* kept = record.get();
     records_.push_back(std::move(record));
     map_.put(kept->pid, kept);
-    first_.emplace(kept->pid, kept);
+    OfPid& ofPid = byPid_[kept->pid];
+    if (ofPid.first == nullptr)
+        ofPid.first = kept;
+    if (ofPid.program == nullptr && kept->isProgramPid != 0)
+        ofPid.program = kept;
     return kept;
 }
 
 const PidUsageRecord* PidUsageMap::get(uint16_t pid) const
 {
-    const auto found = first_.find(pid);
-    return found != first_.end() ? found->second : nullptr;
+    const auto found = byPid_.find(pid);
+    return found != byPid_.end() ? found->second.first : nullptr;
 }
 
 PidUsageRecord* PidUsageMap::get(uint16_t pid)
 {
     return const_cast<PidUsageRecord*>(std::as_const(*this).get(pid));
+}
+
+const PidUsageRecord* PidUsageMap::getProgramRecord(uint16_t pid) const
+{
+    const auto found = byPid_.find(pid);
+    return found != byPid_.end() ? found->second.program : nullptr;
+}
+
+PidUsageRecord* PidUsageMap::getProgramRecord(uint16_t pid)
+{
+    return const_cast<PidUsageRecord*>(std::as_const(*this).getProgramRecord(pid));
 }
 
 std::vector<const PidUsageRecord*> PidUsageMap::values() const
@@ -63,7 +78,7 @@ void PidUsageMap::clear()
 {
     map_.clear();
     records_.clear();
-    first_.clear();
+    byPid_.clear();
 }
 
 }  // namespace orv

@@ -2,8 +2,10 @@
 
 // What every PID of an input is used for, by the PSI/SI that references it: one record per table
 // use of a PID (the SDT and the BAT on 0x0011 give two), one record per PID for what the PMTs list
-// (elementary streams, ECM PIDs, PCR PIDs), merged over the programs that list it. Built from the
-// kept tables when an input ends; the list reports and the PID summary read it.
+// (elementary streams, ECM PIDs, PCR PIDs), merged over the programs that list it. What the PMTs
+// list of a PID stands beside whatever else it carries: a PID that carries a PMT and is the PCR
+// PID of programs has its table record and its program record. Built from the kept tables when an
+// input ends; the list reports and the PID summary read it.
 
 #include <array>
 #include <cstddef>
@@ -34,7 +36,7 @@ struct PidUsageRecord {
     uint16_t firstProgramNumber = 0xFFFF;
     // version_number of the PMT that made the record; 0xFF for table and EMM records.
     uint8_t pmtVersion = 0xFF;
-    // The making program uses the PID as its PCR PID.
+    // A program that lists it uses the PID as its PCR PID (see pcrPrograms).
     uint8_t isPcr = 0;
     // Carries PSI/SI sections (PAT, CAT, NIT, SDT, BAT, TDT/TOT, PMT).
     uint8_t isSi = 0;
@@ -45,6 +47,9 @@ struct PidUsageRecord {
     uint32_t referenceCount = 1;
     // The first kMaxPrograms of them, in order (0 for a table or EMM record).
     std::array<uint16_t, kMaxPrograms> programs{};
+    // The programs whose PMT names the PID its PCR_PID, in order: of these programs the PID is the
+    // PCR PID, whatever else it carries for them or for others.
+    std::vector<uint16_t> pcrPrograms;
     std::string label;
 
     // Keeps at most kMaxLabelBytes of text, never half a UTF-8 character.
@@ -66,7 +71,11 @@ public:
     // tree that the PIDs of a PAT's programs in ascending order make as deep as they are many).
     const PidUsageRecord* get(uint16_t pid) const;
     PidUsageRecord* get(uint16_t pid);
-    bool containsKey(uint16_t pid) const { return first_.count(pid) != 0; }
+    // The record of what the PMTs list of the PID (isProgramPid), or null: it stands beside the
+    // PID's table records, which get may find first.
+    const PidUsageRecord* getProgramRecord(uint16_t pid) const;
+    PidUsageRecord* getProgramRecord(uint16_t pid);
+    bool containsKey(uint16_t pid) const { return byPid_.count(pid) != 0; }
     // Every record, in the map's order.
     std::vector<const PidUsageRecord*> values() const;
     // At most `max` records into out, in the map's order; how many.
@@ -79,8 +88,13 @@ public:
 private:
     IntMap<PidUsageRecord*> map_;
     std::vector<std::unique_ptr<PidUsageRecord>> records_;
-    // The record added first for each PID.
-    std::unordered_map<uint16_t, PidUsageRecord*> first_;
+    // Of each PID: the record added first, and the first program record (a PID may carry
+    // thousands of table records, one per program of a PAT that maps them all to it).
+    struct OfPid {
+        PidUsageRecord* first = nullptr;
+        PidUsageRecord* program = nullptr;
+    };
+    std::unordered_map<uint16_t, OfPid> byPid_;
 };
 
 }  // namespace orv

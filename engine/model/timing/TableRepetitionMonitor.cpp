@@ -385,6 +385,7 @@ public:
         held_.clear();
         listingKnown_ = false;
         listed_.clear();
+        pmtNeverSent_ = {};
         endIsStop_ = false;
     }
 
@@ -395,13 +396,15 @@ public:
     {
         if (section == nullptr || length == 0 || pid >= 8192)
             return -1;
+        // Counted here, for every section, before anything its header says is trusted: a section
+        // whose CRC failed may carry any table_id, program_number or PCR_PID.
+        if (crcOk == 0)
+            ++crcErrors_;
         const SectionKey key = keyOf(section, length);
         if (section[0] == kPmtTableId) {
             takePmt({position, pid, key, crcOk, namedPcrPid(section, length, crcOk)});
             return 0;
         }
-        if (crcOk == 0)
-            ++crcErrors_;
         const int32_t index = findOrMake(pid, section[0], position);
         if (index >= 0)
             wait(position, items_[size_t(index)].onSection(key, crcOk), index, kNoPosition);
@@ -573,7 +576,10 @@ public:
         const Item* pat = find(kPatPid, kPatTableId);
         return pat != nullptr ? pat->gaps.withTail(kPatTableId).over500ms : 1;
     }
-    uint32_t pmtViolations() override { return sum(0x02, &RepetitionCounters::over500ms); }
+    uint32_t pmtViolations() override
+    {
+        return sum(0x02, &RepetitionCounters::over500ms) + pmtNeverSent_.over500ms;
+    }
     uint32_t nitActualViolations() override { return sum(0x40, &RepetitionCounters::over10s); }
     bool isPatMissing() override
     {
@@ -590,7 +596,7 @@ public:
 
     uint32_t totalViolations() override
     {
-        uint32_t total = 0;
+        uint32_t total = pmtNeverSent_.total;
         for (const Item& item : items_)
             total += item.gaps.withTail(item.tableId).total;
         return total;
@@ -705,7 +711,7 @@ private:
     static constexpr uint16_t kFirstBoundedPid = 0x0020;
     static constexpr int32_t kNoItem = -1;
     static constexpr int32_t kUntimed = -2;
-    // PMT sections held before the first PAT, at most (the oldest go first).
+    // PMT sections held before the first PAT, at most (past it the oldest are counted as they came).
     static constexpr size_t kMaxHeldPmts = kMaxWaitingSections;
 
     static uint32_t programKey(uint16_t pid, uint16_t program) { return (uint32_t(pid) << 16) | program; }
@@ -731,9 +737,18 @@ private:
         endIsStop_ = inputStopped_.load(std::memory_order_relaxed);
         for (Item& item : items_)
             item.gaps.tailTicks = 0, item.gaps.tailOver = false;
+        pmtNeverSent_ = {};
         const std::optional<int64_t> endTicks = clock_ != nullptr ? clock_->ticksAt(clock_->position()) : std::nullopt;
         if (!endTicks)
             return;
+        // A program the PAT lists whose PMT never came there: the stretch from its listing to the
+        // end, over the limit, is one repetition over it, as for a PMT that came and stopped.
+        for (const ListedPair& pair : listed_) {
+            if (pair.untimedCounted || programIndex_.count(pair.key) != 0)
+                continue;
+            if (const std::optional<int64_t> since = clock_->ticksAt(pair.since))
+                checkRepetition(pmtNeverSent_, kPmtTableId, forward(*since, *endTicks));
+        }
         for (Item& item : items_) {
             if (repetitionLimitMs(item.tableId) == 0 || item.due != Due::Listed)
                 continue;
@@ -755,8 +770,13 @@ private:
             return;
         }
         held_.push_back(section);
-        if (held_.size() > kMaxHeldPmts)
+        // Past the bound the oldest is counted as a section of an input without any PAT is: as it
+        // came, due by none (a PAT that comes whole later makes its program's item due from there).
+        if (held_.size() > kMaxHeldPmts) {
+            const HeldPmt oldest = held_.front();
             held_.pop_front();
+            countPmt(oldest, true);
+        }
     }
 
     ListedPair* findListed(uint32_t key)
@@ -792,12 +812,12 @@ private:
     }
 
     // A PMT section of a program the PAT lists on its PID counts in that program's item; one of a
-    // program outside the PAT counts nowhere, whichever filters read the PID meanwhile, so an
-    // interval never spans a stretch in which the program was out, and only a listed program's PMT
-    // names the PCR PID of the clock. held: a section from before the first PAT (judged by it, and
-    // counted as it came: no due start). Without any PAT (the end of an input that had none) every
-    // section counts, none due. A section too short for its program_number is no PMT of any
-    // program.
+    // program outside the PAT counts in no item (a CRC error it carried was counted as it came),
+    // whichever filters read the PID meanwhile, so an interval never spans a stretch in which the
+    // program was out, and only a listed program's PMT names the PCR PID of the clock. held: a
+    // section from before the first PAT (judged by it, and counted as it came: no due start).
+    // Without any PAT (the end of an input that had none) every section counts, none due. A section
+    // too short for its program_number is no PMT of any program.
     void countPmt(const HeldPmt& section, bool held)
     {
         if (!section.key.longForm || !section.key.keyed)
@@ -806,8 +826,6 @@ private:
         ListedPair* listed = listingKnown_ ? findListed(key) : nullptr;
         if (listingKnown_ && listed == nullptr)
             return;
-        if (section.crcOk == 0)
-            ++crcErrors_;
         if (listed != nullptr && section.pcrPid >= 0)
             pcrPidNamedAt_[size_t(section.pcrPid)] = std::min(pcrPidNamedAt_[size_t(section.pcrPid)], section.position);
         uint64_t dueFrom = kNoPosition;
@@ -903,6 +921,8 @@ private:
     // that version lists, sorted.
     bool listingKnown_ = false;
     std::vector<ListedPair> listed_;
+    // The PMTs of listed programs that never came, over their limit at the end (endInput).
+    RepetitionCounters pmtNeverSent_;
     std::deque<HeldPmt> held_;
 };
 

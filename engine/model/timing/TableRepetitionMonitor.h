@@ -23,8 +23,8 @@
 // programs the PAT lists comes from the SI cache, the one reading of the PAT, a version once it is
 // whole: the monitor reads no PAT. A PMT section that comes before the first PAT the cache takes
 // waits for it (the early-PMT store hands such sections over): counted as it came when the PAT
-// lists its program on its PID, dropped when not; without any PAT it is counted at the end of the
-// input, never due. The stretch from the PAT version that lists a program on a PID (anew, moved or
+// lists its program on its PID, dropped when not; without any whole PAT it is counted as it came,
+// never due (at the end of the input, or once kMaxWaitingSections wait). The stretch from the PAT version that lists a program on a PID (anew, moved or
 // back; in the first PAT, from that PAT) to its first PMT section there is one of its gaps, and
 // its longest interval when longer than the others (a wait for the table, no period of it: it
 // counts in no average). Only the PMT of a listed program names the PCR PID the stream clock
@@ -42,7 +42,8 @@
 // endInput() ends the input, once: the sections still waiting are timed as the clock stands, and a
 // table still due (the PAT; the PMT of a program the last PAT lists; any other table with a limit
 // once it came) that sent no section for longer than its limit before the end counts that stretch
-// as one more repetition over the limit (a PMT listed anew and not sent since, from its listing). The
+// as one more repetition over the limit (a PMT listed anew and not sent since, or never sent at
+// all, from its listing). The
 // queries read what it left and change nothing; before it they read the input so far, without the
 // stretches to the end.
 //
@@ -183,6 +184,8 @@ public:
     virtual uint32_t getTransportErrorCount() = 0;
     virtual uint32_t streamInfoPidValue(uint16_t pid) = 0;
     virtual uint32_t getPointerFieldErrorCount() = 0;
+    // Sections whose CRC failed, every one as it came: a PMT held for the first PAT, or of a
+    // program no PAT lists, too.
     virtual uint32_t getCrcErrorCount() = 0;
     virtual uint32_t getPtsErrorCount() = 0;
     virtual uint32_t getEitPfErrorCount() = 0;

@@ -115,7 +115,7 @@ public:
         std::vector<std::pair<const PidUsageRecord*, std::optional<PcrSummary>>> declared;
         bool anyPcr = !summaries_.empty();
         for (const PidUsageRecord* record : usage::records(usage_)) {
-            if (!(record->isPcr != 0) || (pcrAnalyser_ != nullptr && pcrAnalyser_->hasPcrs(record->pid)))
+            if (record->pcrPrograms.empty() || (pcrAnalyser_ != nullptr && pcrAnalyser_->hasPcrs(record->pid)))
                 continue;
             declared.emplace_back(record, pcrAnalyser_ != nullptr ? pcrAnalyser_->summarize(record->pid)
                                                                   : std::nullopt);
@@ -136,12 +136,20 @@ public:
     }
 
 private:
-    // The program a PCR PID belongs to: the first program its usage record lists (0 for none).
+    // What the PMTs list of the PID: a PID is the PCR PID of the programs whose PMTs name it so,
+    // whatever else it carries (a PMT, another program's stream), so the PCR rows read the
+    // program record and never a table record of the same PID.
+    const PidUsageRecord* programRecord(uint16_t pid) const { return usage::findProgram(usage_, pid); }
+
+    // The program a PID carrying PCRs belongs to: the first whose PMT names it its PCR PID, else
+    // the first that lists it (0 for none).
     uint16_t programOf(uint16_t pid) const
     {
-        const PidUsageRecord* record = usage::find(usage_, pid);
-        if (record == nullptr || !(record->isProgramPid != 0))
+        const PidUsageRecord* record = programRecord(pid);
+        if (record == nullptr)
             return 0;
+        if (!record->pcrPrograms.empty())
+            return record->pcrPrograms.front();
         const std::vector<uint16_t> programs = usage::programs(*record);
         return programs.empty() ? 0 : programs.front();
     }
@@ -149,44 +157,52 @@ private:
     // PCR PIDs of this update that belong to the program of pid.
     int pcrPidsOfProgram(uint16_t pid) const
     {
-        const PidUsageRecord* own = usage::find(usage_, pid);
-        if (own == nullptr || !(own->isProgramPid != 0))
+        if (programRecord(pid) == nullptr)
             return 0;
         const uint16_t program = programOf(pid);
         int count = 0;
-        for (const PcrSummary* summary : summaries_) {
-            const PidUsageRecord* record = usage::find(usage_, summary->pid);
-            if (record != nullptr && (record->isProgramPid != 0) && programOf(summary->pid) == program)
+        for (const PcrSummary* summary : summaries_)
+            if (programRecord(summary->pid) != nullptr && programOf(summary->pid) == program)
                 ++count;
-        }
         return count;
     }
 
     void handle(const PcrSummary& summary)
     {
         ++handled_;
-        const PidUsageRecord* record = usage::find(usage_, summary.pid);
-        const std::vector<uint16_t> programs = record != nullptr ? usage::programs(*record) : std::vector<uint16_t>{};
+        const PidUsageRecord* record = programRecord(summary.pid);
         std::unique_ptr<PcrHistogram> histogram =
             pcrAnalyser_ != nullptr ? pcrAnalyser_->getIntervalHistogram(summary.pid) : nullptr;
-        if (record != nullptr && record->referenceCount > 1) {
-            // Shared by several programs: one row and one chart per program, from the same
+        if (record != nullptr && record->pcrPrograms.size() > 1) {
+            // The PCR PID of several programs: one row and one chart per program, from the same
             // measurements; past those listed, a row that counts the others.
+            const std::vector<uint16_t>& programs = record->pcrPrograms;
             const std::size_t listed = std::min(programs.size(), kMaxSharingPrograms);
             for (std::size_t i = 0; i < listed; ++i) {
                 const uint32_t key = pcrRowKey(programs[i], summary.pid);
                 writeRow(summary, format("Program %d shared PCR PID", programs[i]), key);
                 draw(histogram.get(), programs[i], key);
             }
-            writeSharingLeftOutRow(summary.pid, record->referenceCount - listed);
+            writeSharingLeftOutRow(summary.pid, programs.size() - listed);
             return;
         }
         if (!histogram)
             return;
-        const uint16_t program = programs.empty() ? 0 : programs.front();
+        const uint16_t program = programOf(summary.pid);
         const uint32_t key = pcrRowKey(program, summary.pid);
-        writeRow(summary, record != nullptr ? record->label : format("PID 0x%x", summary.pid), key);
+        writeRow(summary, labelOf(summary.pid), key);
         draw(histogram.get(), program, key);
+    }
+
+    // The Program cell of a PID's own row: the label of what the PMTs list of it, else of the
+    // table it carries, else the PID.
+    std::string labelOf(uint16_t pid) const
+    {
+        if (const PidUsageRecord* record = programRecord(pid))
+            return record->label;
+        if (const PidUsageRecord* record = usage::find(usage_, pid))
+            return record->label;
+        return format("PID 0x%x", pid);
     }
 
     // The programs sharing a PCR PID that have no row of their own, in one counted row (their
@@ -235,11 +251,11 @@ private:
         const std::optional<uint16_t> pid = clock_ != nullptr ? clock_->referencePid() : std::nullopt;
         if (!pid || pcrAnalyser_ == nullptr || pcrAnalyser_->hasPcrs(*pid))
             return;
-        const PidUsageRecord* record = usage::find(usage_, *pid);
-        if (record != nullptr && record->isPcr != 0)
+        const PidUsageRecord* record = programRecord(*pid);
+        if (record != nullptr && !record->pcrPrograms.empty())
             return;
         if (const std::optional<PcrSummary> few = pcrAnalyser_->summarize(*pid))
-            writeFewPcrsRow(record != nullptr ? record->label : format("PID 0x%x", *pid), *few,
+            writeFewPcrsRow(labelOf(*pid), *few,
                             coverage_->stopped() ? ", no Program Association, timing source of the part read"
                                                  : ", no Program Association, timing source of the capture");
     }
@@ -273,8 +289,8 @@ private:
         error = true;
         if (summary.pid == kNullPid)
             return "Illegal PCRs in Null Packets";
-        const PidUsageRecord* record = usage::find(usage_, summary.pid);
-        if (record == nullptr || !(record->isPcr != 0))
+        const PidUsageRecord* record = programRecord(summary.pid);
+        if (record == nullptr || record->pcrPrograms.empty())
             return "Unexpected PCR no Program Association";
         if (const int pids = pcrPidsOfProgram(summary.pid); pids > 1)
             return format("Program has %d PCR PIDs transmitted", pids);

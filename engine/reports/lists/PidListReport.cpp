@@ -182,6 +182,9 @@ private:
         }
         if (unreferenced(pid))
             note(coverage_->partReadText("Not Referenced in SI"));
+        if (const HiddenPidRecord* hidden = hiddenPids_ != nullptr ? hiddenPids_->findRecord(pid) : nullptr;
+            hidden != nullptr && !hidden->notRead.empty())
+            note("not read: " + hidden->notRead);
         if (stats.getDuplicates() > 0)
             note("Duplicate Packets");
         if (const uint32_t dropped = droppedPes(pid); dropped > 0)

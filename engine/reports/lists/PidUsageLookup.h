@@ -1,7 +1,7 @@
 #pragma once
 
-// How the list reports read the PID usage map: the record of a PID (the one added first), every
-// record in the map's order, and the programs of a record.
+// How the list reports read the PID usage map: the record of a PID (the one added first), its
+// program record, every record in the map's order, and the programs of a record.
 
 #include <cstdint>
 #include <vector>
@@ -14,6 +14,12 @@ namespace orv::usage {
 inline const PidUsageRecord* find(const PidUsageMap* map, uint16_t pid)
 {
     return map != nullptr ? map->get(pid) : nullptr;
+}
+
+// The record of what the PMTs list of the PID (beside any table record of it), or null.
+inline const PidUsageRecord* findProgram(const PidUsageMap* map, uint16_t pid)
+{
+    return map != nullptr ? map->getProgramRecord(pid) : nullptr;
 }
 
 inline bool contains(const PidUsageMap* map, uint16_t pid)

@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/common/OutputFileCases.h"
@@ -54,6 +55,19 @@ bool heldByAScan(const std::string& folder)
     if (fd >= 0)
         ::close(fd);
     return held;
+}
+
+// Takes the folder (made when missing) alone, as another program that locks it does: its
+// descriptor, or -1.
+int holdAlone(const std::string& folder)
+{
+    fs::create_directories(folder);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0 && ::flock(fd, LOCK_EX) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 const std::vector<std::string> kInput = {"/captures/test.ts"};
@@ -293,13 +307,8 @@ TEST(ScanFolderClaim, AStopEndsTheClaimHoldingNothingAndLeavingNothing)
         const std::string base = folder.path();
         makeCallersFolders(base);
         const std::string heldElsewhere = *c.heldElsewhere != '\0' ? base + "/" + c.heldElsewhere : "";
-        int other = -1;
-        if (!heldElsewhere.empty()) {
-            fs::create_directories(heldElsewhere);
-            other = ::open(heldElsewhere.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            ASSERT_GE(other, 0);
-            ASSERT_EQ(::flock(other, LOCK_EX), 0);
-        }
+        const int other = heldElsewhere.empty() ? -1 : holdAlone(heldElsewhere);
+        ASSERT_TRUE(heldElsewhere.empty() || other >= 0);
         const bool inputFolderThere = fs::exists(base + "/demultiplexed/test.ts");
         std::atomic<bool> stop{c.stoppedBefore};
         std::string waited;
@@ -325,6 +334,62 @@ TEST(ScanFolderClaim, AStopEndsTheClaimHoldingNothingAndLeavingNothing)
             }
         }
         EXPECT_EQ(fs::exists(base + "/demultiplexed/test.ts"), inputFolderThere);
+        if (other >= 0)
+            ::close(other);
+    }
+}
+
+// While another program holds one of the folders alone the claim says which folder it waits for,
+// from its first pause on; once the wait is over (the folder let go, or the Stop heard) it says it
+// waits for none. A claim that finds no folder held says nothing.
+TEST(ScanFolderClaim, SaysWhichFolderItWaitsForUntilTheWaitIsOver)
+{
+    struct Case {
+        const char* name;
+        const char* held;  // below the save folder, held by another until the claim waits; "" for none
+        bool stopped;      // the wait ends on a Stop; else the folder is let go
+    };
+    const Case cases[] = {
+        {"the SI folder, let go", "si", false},
+        {"the input's folder, let go", "demultiplexed/test.ts", false},
+        {"the report folder, let go", "report", false},
+        {"the SI folder, stopped", "si", true},
+        {"no folder held", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder folder;
+        const std::string base = folder.path();
+        makeCallersFolders(base);
+        const std::string held = *c.held != '\0' ? base + "/" + c.held : "";
+        int other = held.empty() ? -1 : holdAlone(held);
+        ASSERT_TRUE(held.empty() || other >= 0);
+        std::atomic<bool> stop{false};
+        std::vector<std::string> told;
+        std::vector<std::string> toldAtFirstPause;
+        ScanFolderClaimHooks hooks;
+        hooks.stillHeld = [&](const std::string&) {
+            if (!toldAtFirstPause.empty())
+                return;
+            toldAtFirstPause = told;
+            // The wait ends at the next try of the folder.
+            if (c.stopped)
+                stop = true;
+            else if (other >= 0)
+                ::close(std::exchange(other, -1));
+        };
+        {
+            const ScanFolderClaim claim(
+                saveFolder(base), kInput, hooks, [&] { return stop.load(); },
+                [&](const std::string& waited) { told.push_back(waited); });
+            EXPECT_EQ(claim.holdsItsFolders(), !c.stopped);
+        }
+        if (held.empty()) {
+            EXPECT_EQ(told, std::vector<std::string>{});
+        } else {
+            EXPECT_EQ(toldAtFirstPause, std::vector<std::string>{held});
+            EXPECT_EQ(told, (std::vector<std::string>{held, ""}));
+        }
         if (other >= 0)
             ::close(other);
     }

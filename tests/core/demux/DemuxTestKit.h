@@ -51,6 +51,16 @@ public:
     int pointerFieldErrors = 0;
 };
 
+// The sections the router hands on of the PIDs it assembles itself.
+class RecordingSectionSink : public RouterSectionSink {
+public:
+    void onRouterSection(uint16_t pid, const uint8_t* section, uint32_t length, uint8_t crcOk) override
+    {
+        sections.push_back({pid, 0, 0, Bytes(section, section + length), crcOk});
+    }
+    std::vector<MonitorSection> sections;
+};
+
 class FakePcrAnalyser : public PcrAnalyserPort {
 public:
     int onPacket(uint64_t position, uint16_t pid, const uint8_t*, uint32_t) override

@@ -202,12 +202,13 @@ TEST_P(DemuxThreadStrides, ReadThreadRoutesEveryPacketAt188BytesEach)
 
 INSTANTIATE_TEST_SUITE_P(Strides, DemuxThreadStrides, ::testing::Values(188u, 192u, 204u));
 
-// The router times the sections of the PIDs it is given whatever is on them: each section of such
-// a PID reaches the monitor once, whether no filter, a timed one or only an untimed one listens
-// there, whenever a filter comes or goes, and whenever the PID is given or taken back, a section
-// under way then included; a PID whose packets a PES assembler takes carries no sections to time.
-// A PID it is not given is timed as its filters say.
-TEST(PacketRouter, ATimedPidHasEachOfItsSectionsTimedOnceWhateverListensThere)
+// The router assembles the sections of the PIDs it is given itself, whatever is on them: each
+// section of such a PID reaches the monitor once, whether no filter, a timed one or only an untimed
+// one listens there, whenever a filter comes or goes, and whenever the PID is given or taken back, a
+// section under way then included; and the sink gets every section the router's own assembler
+// completed, each once. A PID whose packets a PES assembler takes carries no sections. A PID it is
+// not given is timed as its filters say, and handed to no sink.
+TEST(PacketRouter, AnAssembledPidHasEachOfItsSectionsTimedOnceWhateverListensThere)
 {
     constexpr uint16_t kTimedPid = 0x1001;
     enum class On { Nothing, Filter, UntimedFilter, Pes, FilterFromTheSecondPacket };
@@ -216,37 +217,45 @@ TEST(PacketRouter, ATimedPidHasEachOfItsSectionsTimedOnceWhateverListensThere)
         On on;
         bool timed;
         size_t sectionsTimed;
+        size_t sectionsHandedOn;
         // The packet before which the PID is given (when not timed from the start), taken back.
         std::optional<size_t> timedFrom{};
         std::optional<size_t> untimedFrom{};
+        // The first section handed on (none given: the last sectionsHandedOn sections are).
+        std::optional<size_t> firstHandedOn{};
     };
     const Case cases[] = {
-        {"nothing, not timed", On::Nothing, false, 0},
-        {"nothing, timed", On::Nothing, true, 3},
-        {"a filter, not timed", On::Filter, false, 3},
-        {"a filter, timed", On::Filter, true, 3},
-        {"an untimed filter, not timed", On::UntimedFilter, false, 0},
-        {"an untimed filter, timed", On::UntimedFilter, true, 3},
-        {"a PES assembler, timed", On::Pes, true, 0},
-        {"a filter from the second packet on, not timed", On::FilterFromTheSecondPacket, false, 2},
-        {"a filter from the second packet on, timed", On::FilterFromTheSecondPacket, true, 3},
-        {"nothing, timed until the first section is done", On::Nothing, true, 1, {}, 2},
-        {"a filter, timed from the middle of the first section", On::Filter, false, 3, 1},
-        {"a filter, timed until the middle of the first section", On::Filter, true, 3, {}, 1},
-        {"a filter, timed from the middle of the second section", On::Filter, false, 3, 3},
+        {"nothing, not timed", On::Nothing, false, 0, 0},
+        {"nothing, timed", On::Nothing, true, 3, 3},
+        {"a filter, not timed", On::Filter, false, 3, 0},
+        {"a filter, timed", On::Filter, true, 3, 3},
+        {"an untimed filter, not timed", On::UntimedFilter, false, 0, 0},
+        {"an untimed filter, timed", On::UntimedFilter, true, 3, 3},
+        {"a PES assembler, timed", On::Pes, true, 0, 0},
+        {"a filter from the second packet on, not timed", On::FilterFromTheSecondPacket, false, 2, 0},
+        {"a filter from the second packet on, timed", On::FilterFromTheSecondPacket, true, 3, 3},
+        {"nothing, timed until the first section is done", On::Nothing, true, 1, 1, {}, 2, 0},
+        {"a filter, timed from the middle of the first section", On::Filter, false, 3, 2, 1},
+        {"a filter, timed until the middle of the first section", On::Filter, true, 3, 0, {}, 1},
+        {"a filter, timed from the middle of the second section", On::Filter, false, 3, 1, 3},
     };
     // Three sections of two packets each.
     TsBuilder ts;
-    for (uint16_t n = 0; n < 3; ++n)
-        ts.section(kTimedPid, privateLongSection({.tableId = 0x02, .tableIdExtension = n}, 300));
+    std::vector<Bytes> sent;
+    for (uint16_t n = 0; n < 3; ++n) {
+        sent.push_back(privateLongSection({.tableId = 0x02, .tableIdExtension = n}, 300));
+        ts.section(kTimedPid, sent.back());
+    }
     ASSERT_EQ(ts.packets().size(), 6u);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DemuxHarness h;
+        RecordingSectionSink sink;
+        h.demux.router().setSectionSink(&sink);
         if (c.timed) {
             const uint16_t pids[] = {0x0100, kTimedPid};
-            h.demux.router().timeSectionsOf(pids);
-            EXPECT_EQ(h.demux.router().timedPidCount(), 2u);
+            h.demux.router().assembleSectionsOf(pids);
+            EXPECT_EQ(h.demux.router().assembledPidCount(), 2u);
         }
         if (c.on == On::Filter || c.on == On::UntimedFilter)
             h.openSections(kTimedPid)->spec()->setTimed(c.on == On::Filter);
@@ -257,10 +266,10 @@ TEST(PacketRouter, ATimedPidHasEachOfItsSectionsTimedOnceWhateverListensThere)
                 h.openSections(kTimedPid);
             if (c.timedFrom == i) {
                 const uint16_t pids[] = {kTimedPid};
-                h.demux.router().timeSectionsOf(pids);
+                h.demux.router().assembleSectionsOf(pids);
             }
             if (c.untimedFrom == i)
-                h.demux.router().timeSectionsOf({});
+                h.demux.router().assembleSectionsOf({});
             h.demux.router().route(ts.packets()[i].data(), 188);
         }
         EXPECT_EQ(h.monitor.sections.size(), c.sectionsTimed);
@@ -269,6 +278,14 @@ TEST(PacketRouter, ATimedPidHasEachOfItsSectionsTimedOnceWhateverListensThere)
         // In the order sent, none twice.
         for (size_t i = 1; i < h.monitor.sections.size(); ++i)
             EXPECT_LT(h.monitor.sections[i - 1].section.at(4), h.monitor.sections[i].section.at(4));
+        ASSERT_EQ(sink.sections.size(), c.sectionsHandedOn);
+        for (size_t i = 0; i < sink.sections.size(); ++i) {
+            EXPECT_EQ(sink.sections[i].pid, kTimedPid);
+            EXPECT_EQ(sink.sections[i].crcOk, 1);
+            // Those sent whole since the PID was given.
+            EXPECT_EQ(sink.sections[i].section, sent.at(c.firstHandedOn.value_or(3 - c.sectionsHandedOn) + i));
+        }
+        h.demux.router().assembleSectionsOf({});
     }
 }
 

@@ -408,9 +408,9 @@ TEST(EngineScan, AFileBelowAFolderThatCannotBeMadeIsReportedWithTheFoldersReason
 }
 
 // A PAT of 2,000 programs on PIDs of their own, far more PMT PIDs than the demultiplexer has
-// filter ids. When the PMTs are there, every one is collected and no program is reported missing.
-// When none is sent, the programs whose PID was watched are missing by the stream's fault; those
-// whose PID never got a filter are said not to have been looked for, not to be missing.
+// filter ids: the PMT PIDs take none. When the PMTs are there, every one is collected and no
+// program is reported missing. When none is sent, every program is missing by the stream's fault:
+// every PMT PID was looked at all through the input.
 TEST(EngineScan, PmtsBeyondTheFilterIdsAreCollectedAndNeverBlamedOnTheStream)
 {
     constexpr uint16_t kPrograms = 2000;
@@ -445,15 +445,10 @@ TEST(EngineScan, PmtsBeyondTheFilterIdsAreCollectedAndNeverBlamedOnTheStream)
 
         RecordingListView& violations = *views.lists["VIOLATIONS"];
         const std::vector<std::string> missing = rowsOf(violations, "PAT.ProgramMissing");
-        const std::vector<std::string> notWatched = rowsOf(violations, "PAT.ProgramNotWatched");
         if (withPmts) {
             EXPECT_TRUE(missing.empty()) << missing.size() << " reported missing, first: " << missing.front();
-            EXPECT_TRUE(notWatched.empty());
         } else {
-            EXPECT_EQ(missing.size() + notWatched.size(), kPrograms);
-            EXPECT_GT(missing.size(), 200u);  // every filter id the engine could give
-            ASSERT_FALSE(notWatched.empty());
-            EXPECT_NE(notWatched.back().find("its PMT was not looked for"), std::string::npos) << notWatched.back();
+            EXPECT_EQ(missing.size(), kPrograms);
         }
     }
 }

@@ -74,7 +74,8 @@ TEST(InterfaceSlots, ListenerAndEventOperationsInOrder)
     expectConsecutive({slotOf(&E::reserved0), slotOf(&E::isSaving), slotOf(&E::isFinished),
                        slotOf(&E::getCompleteReason), slotOf(&E::getFileTotal), slotOf(&E::getFileCount),
                        slotOf(&E::getFilename), slotOf(&E::getPercent), slotOf(&E::getViolations),
-                       slotOf(&E::getItemsScanned), slotOf(&E::reserved10)});
+                       slotOf(&E::getItemsScanned), slotOf(&E::reserved10),
+                       slotOf(&E::getWaitingFolder)});
 }
 
 TEST(InterfaceSlots, ViewOperationsInOrder)

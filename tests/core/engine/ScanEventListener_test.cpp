@@ -10,7 +10,7 @@ namespace {
 
 int32_t postPercent(OrvaneScanEventListener& l, int32_t percent, uint8_t finished = 0)
 {
-    return l.postEvent(0, finished, 0, 0, 0, 1, "in.ts", percent, 0, 0);
+    return l.postEvent(0, finished, 0, 0, 0, 1, "in.ts", percent, 0, 0, nullptr);
 }
 
 // Lets the reader thread get into its wait; no time is measured.
@@ -68,7 +68,7 @@ TEST(ScanEventListener, TheFinishedEventGetsInWhenTheRingIsFull)
 TEST(ScanEventListener, EventCarriesEveryValuePosted)
 {
     ScanEventListener l;
-    ASSERT_EQ(l.postEvent(1, 0, 0, 0, 2, 3, "C:/in/a.ts", 66, 41, 5), 0);
+    ASSERT_EQ(l.postEvent(1, 0, 0, 0, 2, 3, "C:/in/a.ts", 66, 41, 5, "C:/out/si"), 0);
     OrvaneScanEvent* e = l.pollEvent();
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->reserved0(), 0);
@@ -81,6 +81,7 @@ TEST(ScanEventListener, EventCarriesEveryValuePosted)
     EXPECT_EQ(e->getItemsScanned(), 41);
     EXPECT_EQ(e->getViolations(), 5);
     EXPECT_EQ(e->reserved10(), 23200);
+    EXPECT_STREQ(e->getWaitingFolder(), "C:/out/si");
 }
 
 TEST(ScanEventListener, CompletionReasonFollowsTheMarks)
@@ -97,7 +98,7 @@ TEST(ScanEventListener, CompletionReasonFollowsTheMarks)
     };
     for (const Case& c : cases) {
         ScanEventListener l;
-        l.postEvent(0, 1, c.aborted, c.diskFull, 1, 1, "", 100, 0, 0);
+        l.postEvent(0, 1, c.aborted, c.diskFull, 1, 1, "", 100, 0, 0, nullptr);
         EXPECT_EQ(l.pollEvent()->getCompleteReason(), c.reason);
     }
 }
@@ -105,12 +106,28 @@ TEST(ScanEventListener, CompletionReasonFollowsTheMarks)
 TEST(ScanEventListener, FileNamesAreBoundedAndANullNameKeepsTheEntrysName)
 {
     ScanEventListener l;
-    l.postEvent(0, 0, 0, 0, 0, 1, nullptr, 0, 0, 0);
+    l.postEvent(0, 0, 0, 0, 0, 1, nullptr, 0, 0, 0, nullptr);
     EXPECT_STREQ(l.pollEvent()->getFilename(), "");
 
     const std::string longName(300, 'n');
-    l.postEvent(0, 0, 0, 0, 0, 1, longName.c_str(), 0, 0, 0);
+    l.postEvent(0, 0, 0, 0, 0, 1, longName.c_str(), 0, 0, 0, nullptr);
     EXPECT_EQ(std::string(l.pollEvent()->getFilename()), longName.substr(0, 255));
+}
+
+// A folder waited for is a path of up to 511 characters, kept whole; the next event of the same
+// queue entry that waits for none says none, not the folder before.
+TEST(ScanEventListener, WaitingFoldersAreBoundedAndANullFolderIsNone)
+{
+    ScanEventListener l;
+    const std::string longFolder = "/" + std::string(600, 'f');
+    for (int i = 0; i < ScanEventListener::kCapacity; ++i)
+        l.postEvent(0, 0, 0, 0, 0, 1, "in.ts", 0, 0, 0, longFolder.c_str());
+    for (int i = 0; i < ScanEventListener::kCapacity; ++i)
+        EXPECT_EQ(std::string(l.pollEvent()->getWaitingFolder()), longFolder.substr(0, 511)) << i;
+    for (int i = 0; i < ScanEventListener::kCapacity; ++i)
+        l.postEvent(0, 0, 0, 0, 0, 1, "in.ts", 0, 0, 0, nullptr);
+    for (int i = 0; i < ScanEventListener::kCapacity; ++i)
+        EXPECT_STREQ(l.pollEvent()->getWaitingFolder(), "") << i;
 }
 
 TEST(ScanEventListener, FlushWakesAWaitingReaderWithNothing)

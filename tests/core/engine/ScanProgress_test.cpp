@@ -179,6 +179,29 @@ TEST(ScanProgress, LongFileNamesAreKeptTo511AndPostedTo255)
     EXPECT_EQ(std::string(f.listener.pollEvent()->getFilename()).size(), 255u);
 }
 
+// The folder a scan waits for is part of the whole state: each event says it until the wait is
+// over, and the next scan starts waiting for none.
+TEST(ScanProgress, TheFolderWaitedForGoesWithEveryEventUntilTheWaitEnds)
+{
+    Fixture f;
+    f.progress.reset(1);
+    f.progress.setWaitingFolder("/save/si");
+    f.progress.addItem();
+    f.progress.setWaitingFolder("");
+    f.progress.setFileName("a.ts");
+    f.progress.setWaitingFolder("/save/report");
+    std::vector<std::string> folders;
+    while (OrvaneScanEvent* e = f.listener.pollEvent())
+        folders.emplace_back(e->getWaitingFolder());
+    EXPECT_EQ(folders, (std::vector<std::string>{"/save/si", "/save/si", "", "", "/save/report"}));
+
+    f.progress.reset(1);
+    EXPECT_EQ(f.progress.state().waitingFolder, "");
+    f.progress.complete();
+    ASSERT_EQ(f.listener.pendingCount(), 1);
+    EXPECT_STREQ(f.listener.pollEvent()->getWaitingFolder(), "");
+}
+
 TEST(ScanProgress, CompleteBeforeAnyResetLeavesPercentZero)
 {
     Fixture f;

@@ -335,15 +335,18 @@ public:
         int32_t filesDone, filesTotal;
         std::string fileName;
         int32_t percent;
+        std::string waitingFolder;
     };
     // Called after each event is recorded, on the posting thread, with the progress lock held:
     // it must not call back into the engine.
     std::function<void(const Event&)> hook;
 
     int32_t postEvent(uint8_t saving, uint8_t finished, uint8_t aborted, uint8_t diskFull, int32_t filesDone,
-                      int32_t filesTotal, const char* fileName, int32_t percent, int32_t, int32_t) override
+                      int32_t filesTotal, const char* fileName, int32_t percent, int32_t, int32_t,
+                      const char* waitingFolder) override
     {
-        Event event{saving, finished, aborted, diskFull, filesDone, filesTotal, fileName ? fileName : "", percent};
+        Event event{saving,  finished, aborted, diskFull, filesDone, filesTotal, fileName ? fileName : "",
+                    percent, waitingFolder ? waitingFolder : ""};
         {
             std::lock_guard lock(mutex_);
             events_.push_back(event);

@@ -108,8 +108,8 @@ TEST(EarlyPmtSections, KeepsTheLastWholePmtOfEachPid)
     }
 }
 
-// It watches only the PIDs no one else takes, from arm to disarm and for a bounded number of
-// packets; arming again forgets what was kept.
+// It watches only the PIDs no one else takes, from arm until it is disarmed or handed over; arming
+// again forgets what was kept.
 TEST(EarlyPmtSections, WatchesOnlyWhatNoOneElseTakesWhileArmed)
 {
     const Bytes section = programMap(1);
@@ -139,13 +139,17 @@ TEST(EarlyPmtSections, WatchesOnlyWhatNoOneElseTakesWhileArmed)
     send(kWatchedPid, section);
     EXPECT_EQ(early.keptCount(), 0u) << "disarmed";
 
+    // An input whose PAT never comes whole is watched to its end, however long.
     early.arm();
     TsBuilder nulls;
     nulls.nullPackets(1);
-    for (uint32_t i = 0; i < EarlyPmtSections::kWatchedPackets; ++i)
+    for (uint32_t i = 0; i < 2 * EarlyPmtSections::kFinishPackets; ++i)
         router.route(nulls.packets()[0].data(), 188);
     send(kWatchedPid, section);
-    EXPECT_EQ(early.keptCount(), 0u) << "watched for its bound only";
+    EXPECT_EQ(early.keptCount(), 1u) << "watched until handed over";
+    early.handOver();
+    send(0x102, programMap(2));
+    EXPECT_TRUE(early.take(0x102, 2).empty()) << "handed over: nothing new kept";
 }
 
 // Every PMT section it completes is timed where its last packet lies, sound or not, whichever

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "engine/core/demux/PacketRouter.h"
 #include "engine/core/runtime/MemoryPool.h"
 #include "engine/core/common/ReceiverProfile.h"
 #include "engine/core/sicache/ProgramListing.h"
@@ -43,6 +45,7 @@ public:
         log.push_back("flush");
         return 0;
     }
+    bool isOpen(uint16_t pid) const override { return users_[pid] != 0; }
     std::vector<std::string> log;
 };
 
@@ -88,6 +91,21 @@ private:
     }
 };
 
+// Logs each table delivered as "v<version> of <sections>" and releases it.
+class VersionSink final : public TableSink {
+public:
+    int deliverTable(void*, void*, TableObject* table) override
+    {
+        if (auto* pat = dynamic_cast<SectionTable*>(table))
+            log.push_back("v" + std::to_string(pat->getVersionNumber()) + " of " +
+                          std::to_string(pat->getSectionCount()));
+        table->release();
+        return 0;
+    }
+    int deliverStatus(void*, void*, int32_t) override { return 0; }
+    std::vector<std::string> log;
+};
+
 test::SectionHeader version(uint8_t v)
 {
     test::SectionHeader h;
@@ -101,10 +119,23 @@ Bytes pmtOf(uint16_t program, uint8_t v = 0) { return test::pmt(program, 0x200, 
 char kPatLabel[] = "PAT";
 char kPmtLabel[] = "PMT";
 
+// The PIDs the router reads for the cache, as "257 258".
+std::string assembled(const PacketRouter& router)
+{
+    std::string pids;
+    for (uint16_t pid = 0; pid < 0x1FFF; ++pid)
+        if (router.assemblesSectionsOf(pid))
+            pids += (pids.empty() ? "" : " ") + std::to_string(pid);
+    return pids;
+}
+
 struct Fixture {
+    Fixture() { cache.readPmtsFrom(&router); }
+
     ReceiverProfile profile;
     MemoryPool pool{"SIDatabase0", 1 << 20};
     FakeOpener opener;
+    PacketRouter router{nullptr, nullptr, nullptr};
     SICache cache{profile, nullptr, &pool, opener, nullptr, false};
     LogSink sink;
 };
@@ -143,19 +174,48 @@ TEST(SICache, DeliverNowAndOnlyNow)
     table->release();
 }
 
-TEST(SICache, PmtRequestedBeforeThePatOpensItsPidWhenThePatArrives)
+// The PAT has the router read the PMT PIDs it lists (not its network PID); a PMT request opens no
+// filter, and its PMT comes from the router's sections, delivered once.
+TEST(SICache, ThePatHasTheRouterReadItsPmtPidsAndAPmtRequestOpensNothing)
 {
     Fixture f;
     TableRequest* request = f.cache.requestTable(0x02, 5, -1, 3, &f.sink, kPmtLabel);
-    EXPECT_TRUE(f.opener.log.empty());
     f.cache.routeSection(patOf({{0, 0x10}, {5, 0x105}}), 0);
-    EXPECT_EQ(f.opener.log, (std::vector<std::string>{"open 261"}));
-    f.cache.routeSection(pmtOf(5), 0x105);
-    f.cache.routeSection(pmtOf(5), 0x105);
+    EXPECT_EQ(assembled(f.router), "261");
+    const Bytes section = pmtOf(5);
+    for (int i = 0; i < 2; ++i)
+        f.cache.onRouterSection(0x105, section.data(), uint32_t(section.size()), 1);
+    EXPECT_TRUE(f.cache.routerSectionsWaiting());
+    f.cache.pumpSections();
+    EXPECT_FALSE(f.cache.routerSectionsWaiting());
     EXPECT_EQ(f.sink.log, (std::vector<std::string>{"PMT:PMT 5"}));
     request->cancel();
     request->release();
-    EXPECT_EQ(f.opener.log.back(), "close 261");
+    EXPECT_TRUE(f.opener.log.empty());
+}
+
+// A section the router hands on whose CRC failed is not routed (and counted); one of a PID the SI
+// side filters itself comes from that filter alone, not twice.
+TEST(SICache, RouterSectionsAreRoutedOnceAndOnlySound)
+{
+    Fixture f;
+    TableRequest* request = f.cache.requestTable(0x02, 5, -1, 3, &f.sink, kPmtLabel);
+    f.cache.routeSection(patOf({{5, 0x11}}), 0);
+    f.opener.open(0x11, 0x42);
+    const Bytes section = pmtOf(5);
+    f.cache.onRouterSection(0x11, section.data(), uint32_t(section.size()), 1);
+    f.cache.pumpSections();
+    EXPECT_TRUE(f.sink.log.empty()) << "the filter of PID 0x11 hands it on";
+    f.opener.close(0x11, 0x42);
+    f.cache.onRouterSection(0x11, section.data(), uint32_t(section.size()), 0);
+    f.cache.pumpSections();
+    EXPECT_TRUE(f.sink.log.empty());
+    EXPECT_EQ(f.cache.crcFailures(), 1u);
+    f.cache.onRouterSection(0x11, section.data(), uint32_t(section.size()), 1);
+    f.cache.pumpSections();
+    EXPECT_EQ(f.sink.log, (std::vector<std::string>{"PMT:PMT 5"}));
+    request->cancel();
+    request->release();
 }
 
 TEST(SICache, ProgramMissingFromThePatGivesStatus2WithoutDeliveringOtherPmtsAgain)
@@ -181,13 +241,15 @@ TEST(SICache, ProgramMissingFromThePatGivesStatus2WithoutDeliveringOtherPmtsAgai
     }
 }
 
-TEST(SICache, NewPatVersionReaimsPmtRequests)
+TEST(SICache, ANewPatVersionMovesThePidsTheRouterReads)
 {
     Fixture f;
     TableRequest* request = f.cache.requestTable(0x02, 5, -1, 3, &f.sink, kPmtLabel);
     f.cache.routeSection(patOf({{5, 0x105}}), 0);
+    EXPECT_EQ(assembled(f.router), "261");
     f.cache.routeSection(patOf({{5, 0x205}}, 1), 0);
-    EXPECT_EQ(f.opener.log, (std::vector<std::string>{"open 261", "close 261", "open 517"}));
+    EXPECT_EQ(assembled(f.router), "517");
+    EXPECT_TRUE(f.opener.log.empty());
     f.cache.routeSection(pmtOf(5), 0x205);
     EXPECT_EQ(f.sink.log, (std::vector<std::string>{"PMT:PMT 5"}));
     request->cancel();
@@ -210,9 +272,8 @@ public:
 
 // A PAT of two sections whose new version comes whole only later (its section 0 first, the old
 // section 1 still sent meanwhile): the collector offers each half-version as the next begins, and
-// the listing stands until the new version is whole; the PMT requests stay where the listing
-// aims them. A first version that never comes whole aims the PMT requests (there is nothing else
-// to aim them by) but is no listing.
+// the listing, and the PIDs the router reads, stand until the new version is whole. A first version
+// that never comes whole is no listing, and has nothing read.
 TEST(SICache, APatVersionIsListedOnlyOnceWhole)
 {
     const auto half = [](uint8_t v, uint8_t number, const test::PatEntry& program) {
@@ -232,9 +293,10 @@ TEST(SICache, APatVersionIsListedOnlyOnceWhole)
         f.cache.routeSection(half(0, 1, {2, 0x102}), 0);
         f.cache.routeSection(half(1, 0, {1, 0x101}), 0);
         EXPECT_EQ(listing.log, (std::vector<std::string>{"1@257 2@258"}));
+        EXPECT_EQ(assembled(f.router), "257 258");
         f.cache.routeSection(half(1, 1, {2, 0x202}), 0);
         EXPECT_EQ(listing.log, (std::vector<std::string>{"1@257 2@258", "1@257 2@514"}));
-        EXPECT_EQ(f.opener.log, (std::vector<std::string>{"open 258", "close 258", "open 514"}));
+        EXPECT_EQ(assembled(f.router), "257 514");
         two->cancel();
         two->release();
     }
@@ -245,12 +307,65 @@ TEST(SICache, APatVersionIsListedOnlyOnceWhole)
         TableRequest* one = f.cache.requestTable(0x02, 1, -1, 3, &f.sink, kPmtLabel);
         f.cache.routeSection(half(0, 0, {1, 0x101}), 0);
         f.cache.routeSection(half(1, 0, {1, 0x101}), 0);
-        EXPECT_EQ(f.opener.log, (std::vector<std::string>{"open 257"}));
+        EXPECT_EQ(assembled(f.router), "");
+        EXPECT_FALSE(f.cache.hasPatCopy());
         EXPECT_TRUE(listing.log.empty());
         f.cache.routeSection(half(1, 1, {2, 0x102}), 0);
         EXPECT_EQ(listing.log, (std::vector<std::string>{"1@257 2@258"}));
+        EXPECT_EQ(assembled(f.router), "257 258");
         one->cancel();
         one->release();
+    }
+}
+
+// A PAT request is given a version once it is whole, as the listing takes it: the half-versions
+// the collector offers as the next version begins are not delivered, and a version that never
+// comes whole is never delivered; the cache tells of the one begun last that never came whole.
+TEST(SICache, APatRequestIsGivenAVersionOnlyOnceWhole)
+{
+    const auto half = [](uint8_t v, uint8_t number) {
+        test::SectionHeader h = version(v);
+        h.sectionNumber = number;
+        h.lastSectionNumber = 1;
+        return test::pat(7, {{uint16_t(number + 1), uint16_t(0x101 + number)}}, h);
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<uint8_t, uint8_t>> sections;  // (version, section_number) in order
+        std::vector<std::string> delivered;                  // "v<version> of <sections>"
+        std::optional<std::pair<uint8_t, bool>> notWhole;    // (version, another came whole)
+    };
+    const Case cases[] = {
+        {"whole at once", {{0, 0}, {0, 1}, {1, 0}, {1, 1}}, {"v0 of 2", "v1 of 2"}, std::nullopt},
+        {"version 1 whole a cycle late", {{0, 0}, {0, 1}, {1, 0}, {0, 1}, {1, 0}, {1, 1}}, {"v0 of 2", "v1 of 2"},
+         std::nullopt},
+        {"version 1 never whole", {{0, 0}, {0, 1}, {1, 0}, {0, 1}, {1, 0}, {0, 1}, {1, 0}}, {"v0 of 2"},
+         std::pair<uint8_t, bool>{1, true}},
+        {"no version whole", {{0, 0}, {0, 0}, {0, 0}}, {}, std::pair<uint8_t, bool>{0, false}},
+        {"the first version never whole", {{0, 0}, {1, 0}, {1, 1}}, {"v1 of 2"}, std::pair<uint8_t, bool>{0, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        VersionSink sink;
+        TableRequest* request = f.cache.requestTable(0x00, -1, -1, 3, &sink, kPatLabel);
+        for (const auto& [v, number] : c.sections)
+            f.cache.routeSection(half(v, number), 0);
+        EXPECT_EQ(sink.log, c.delivered);
+        const std::optional<PatNotWhole> notWhole = f.cache.patVersionNotWhole();
+        ASSERT_EQ(notWhole.has_value(), c.notWhole.has_value());
+        if (notWhole) {
+            EXPECT_EQ(notWhole->version, c.notWhole->first);
+            EXPECT_EQ(notWhole->anyWhole, c.notWhole->second);
+            EXPECT_EQ(notWhole->transportStreamId, 7);
+            EXPECT_EQ(notWhole->sectionsSent, 1);
+            EXPECT_EQ(notWhole->sectionsExpected, 2);
+        }
+        request->cancel();
+        request->release();
+        // The next input starts afresh.
+        f.cache.onTuneDone();
+        EXPECT_EQ(f.cache.patVersionNotWhole().has_value(), false);
     }
 }
 
@@ -291,6 +406,7 @@ TEST(SICache, TuningReopensTheFixedPidsAndForgetsTheInput)
     f.cache.onTuneDone();
     EXPECT_FALSE(f.cache.hasTable(0x00, -1));
     EXPECT_FALSE(f.cache.hasPatCopy());
+    EXPECT_EQ(assembled(f.router), "");
 }
 
 TEST(SICache, CancelledRequestsReceiveNothingMore)

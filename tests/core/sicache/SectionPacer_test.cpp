@@ -31,7 +31,7 @@ char kPatLabel[] = "PAT";
 char kPmtLabel[] = "PMT";
 
 // A PAT of programs 1..count followed at once, in the very next packets, by each program's PMT,
-// every table once: a PMT filter opened one packet late misses its table for good.
+// every table once: a PMT PID read one packet late misses its table for good.
 test::TsBuilder patThenPmts(int count)
 {
     std::vector<test::PatEntry> entries;
@@ -75,6 +75,7 @@ struct PacedScan {
     {
         SICache& cache = *database.cache();
         cache.setEarlyPmts(&early);
+        cache.readPmtsFrom(&demux.router());
         cache.onTuneBegins();
         cache.onTuneDone();
         queue.setWorkGate(&pacer.tableWork());

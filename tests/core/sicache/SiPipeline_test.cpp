@@ -14,7 +14,6 @@
 #include "engine/core/sicache/CachedSIDatabase.h"
 #include "engine/core/common/ReceiverProfile.h"
 #include "engine/core/sicache/SICache.h"
-#include "engine/core/sicache/ListedPmtPids.h"
 #include "engine/core/sicache/SiFilterOpener.h"
 #include "engine/si/tables/PatTable.h"
 #include "engine/si/tables/PmtTable.h"
@@ -72,6 +71,9 @@ struct Pipeline {
     // As in a file scan, the sections a packet completes reach the SI cache before the next packet
     // is routed, so that the tables come in the order of the stream.
     SectionPacer pacer{demux, *manager, *database.cache()};
+
+    // The router reads the listed PMT PIDs for the cache, as in the engine.
+    Pipeline() { database.cache()->readPmtsFrom(&demux.router()); }
 
     // Routes packets [first, last) of the stream.
     void route(const test::TsBuilder& ts, size_t first = 0, size_t last = SIZE_MAX)
@@ -171,62 +173,55 @@ TEST(SiPipeline, SameStreamTwiceGivesTheSameDeliveries)
     EXPECT_EQ(scan(12), scan(12));
 }
 
-TEST(SiPipeline, FiltersOfCollectedPmtsGiveWayWhenFewFilterIdsAreLeftForTheStreamHandlers)
+// The PMTs take no section filter id: with every id but the fixed SI PIDs' taken by the stream
+// handlers, every program of a 300-program multiplex still has its PMT delivered, and a new version
+// of the last one is delivered too.
+TEST(SiPipeline, PmtsAreDeliveredWithoutTakingAFilterId)
 {
-    constexpr int kPrograms = 100;
+    constexpr int kPrograms = 300;
     Pipeline pipeline;
     SearcherRequests searcher(pipeline, kPrograms);
-    const test::TsBuilder stream = programStream(kPrograms, 1);
-    const size_t patPackets = stream.packetCount() - kPrograms;
-    const auto routeUpTo = [&](size_t first, size_t last) {
-        pipeline.route(stream, first, last);
-        EXPECT_EQ(pipeline.database.drain(), 0);
-    };
-    // The PAT opens every PMT PID; the first 50 PMTs come, and their filters stay open while ids
-    // are to spare (so that a new version is seen).
-    routeUpTo(0, patPackets);
-    routeUpTo(patPackets, patPackets + 50);
-    EXPECT_EQ(pipeline.manager->freeSectionFilterIds(), 255u - 6u - kPrograms);
-
-    // Stream handlers take every id but four.
+    EXPECT_EQ(pipeline.manager->freeSectionFilterIds(), 255u - 6u);
+    // Stream handlers take every id left.
     auto group = pipeline.facility->getSectionFilterFactory()->newFilterGroup(1, 1);
     std::vector<SectionFilterPtr> handlers;
-    while (pipeline.manager->freeSectionFilterIds() > 4) {
+    while (pipeline.manager->freeSectionFilterIds() > 0) {
         handlers.push_back(group->newSectionFilter(1024));
         ASSERT_EQ(handlers.back()->start(static_cast<uint16_t>(0x1000 + handlers.size())), 0);
     }
-    // The next SI section that comes (a NIT, say) gives back the filters of the PMTs that came
-    // first, until the handlers have their ids again.
-    test::TsBuilder nit;
-    nit.section(0x0010, test::nit(true, 1, {}, {}));
-    pipeline.route(nit);
+    const test::TsBuilder stream = programStream(kPrograms, 2);
+    pipeline.route(stream);
     EXPECT_EQ(pipeline.database.drain(), 0);
-    EXPECT_EQ(pipeline.manager->freeSectionFilterIds(), SiFilterOpener::kIdsLeftForHandlers);
-    for (int p = 1; p <= 50; ++p)
-        EXPECT_EQ(pipeline.manager->sectionFilterCount(static_cast<uint16_t>(0x100 + p)), p <= 12 ? 0 : 1) << p;
-    // So does the next PMT, which is kept while the ids are to spare.
-    routeUpTo(patPackets + 50, patPackets + 51);
-    EXPECT_EQ(pipeline.manager->freeSectionFilterIds(), SiFilterOpener::kIdsLeftForHandlers);
-    for (int p = 1; p <= 51; ++p)
-        EXPECT_EQ(pipeline.manager->sectionFilterCount(static_cast<uint16_t>(0x100 + p)), p <= 12 ? 0 : 1) << p;
-    EXPECT_EQ(searcher.sink.log().size(), 52u);  // the PAT and 51 PMTs
+    test::TsBuilder newVersion;
+    test::SectionHeader one;
+    one.version = 1;
+    newVersion.section(0x0100 + kPrograms,
+                       test::pmt(kPrograms, 0x200 + kPrograms, {}, {{0x02, 0x300 + kPrograms}, {0x04, 0x0A00}}, one));
+    pipeline.route(newVersion);
+    EXPECT_EQ(pipeline.database.drain(), 0);
+    EXPECT_EQ(pipeline.manager->freeSectionFilterIds(), 0u);
+    for (int p = 1; p <= kPrograms; ++p)
+        EXPECT_EQ(pipeline.manager->sectionFilterCount(static_cast<uint16_t>(0x100 + p)), 0) << p;
+    const std::vector<std::string> log = searcher.sink.log();
+    ASSERT_EQ(log.size(), size_t(kPrograms) + 2);
+    EXPECT_EQ(log[0], "PAT " + std::to_string(kPrograms));
+    for (int p = 1; p <= kPrograms; ++p)
+        EXPECT_EQ(log[size_t(p)], "PMT " + std::to_string(p) + "/" + std::to_string(0x200 + p));
+    EXPECT_EQ(log.back(), "PMT " + std::to_string(kPrograms) + "/" + std::to_string(0x200 + kPrograms));
 }
 
 // PAT versions that move each of 1,000 programs to a new PMT PID every time, each followed by the
 // 1,000 PMTs: what the SI side keeps for the listed programs is that of the last version, however
-// many came (the requests, their filters and the users counted on them, the PIDs in line for a
-// filter, the PMT PIDs the router times), and no filter is left on a PID the PAT no longer names.
+// many came (the requests, the PMT PIDs the router reads), and no PMT takes a filter.
 TEST(SiPipeline, WhatIsKeptPerListedProgramIsThatOfTheLastPatVersion)
 {
     constexpr int kPrograms = 1000;
     constexpr size_t kVersions = 17;  // each of the 8,000 PMT PIDs named twice at least
     constexpr uint32_t kFixedPids = 6;
     Pipeline pipeline;
-    ListedPmtPids listed(pipeline.demux.router());
     test::FakeMonitor timing;
     pipeline.demux.router().setMonitor(&timing);
     SICache& cache = *pipeline.database.cache();
-    cache.setProgramListingListener(&listed);
     SearcherRequests searcher(pipeline, kPrograms);
     SiFilterOpener& opener = *pipeline.database.opener();
     size_t version = 0;
@@ -240,20 +235,17 @@ TEST(SiPipeline, WhatIsKeptPerListedProgramIsThatOfTheLastPatVersion)
         uint32_t users = 0;
         for (uint16_t pid = 0x20; pid < 0x2000; ++pid) {
             users += opener.userCount(pid);
-            if (pid != 0x1FF0 && !named[pid]) {
-                EXPECT_EQ(opener.userCount(pid), 0u) << pid;
+            if (pid != 0x1FF0) {
                 EXPECT_EQ(pipeline.manager->sectionFilterCount(pid), 0) << pid;
-            } else if (named[pid]) {
-                EXPECT_EQ(opener.userCount(pid), 1u) << pid;
             }
+            EXPECT_EQ(pipeline.demux.router().assemblesSectionsOf(pid), named[pid]) << pid;
         }
         users += opener.userCount(0x00) + opener.userCount(0x01) + opener.userCount(0x10) + opener.userCount(0x11) +
                  opener.userCount(0x12) + opener.userCount(0x14);
-        EXPECT_EQ(users, kPrograms + kFixedPids);
+        EXPECT_EQ(users, kFixedPids);
         EXPECT_EQ(cache.pendingCount(), size_t(kPrograms + 1));
-        EXPECT_EQ(pipeline.demux.router().timedPidCount(), size_t(kPrograms));
-        // At most one place in line per PID a request follows, and one per filter.
-        EXPECT_LE(opener.queuedCount(), size_t(kPrograms + kFixedPids + 255));
+        EXPECT_EQ(pipeline.demux.router().assembledPidCount(), size_t(kPrograms));
+        EXPECT_EQ(opener.queuedCount(), 0u);
         ++version;
     });
     EXPECT_EQ(version, kVersions);

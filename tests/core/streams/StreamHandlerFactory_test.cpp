@@ -65,9 +65,10 @@ struct ConstructorCalls {
                                  who(f, facility, "facility").c_str(), kind, program, language.bytes));
             return nullptr;
         };
-        m.sectionDumper = [this, text](FilterFacility* f,
-                                       const std::string& folder) -> std::unique_ptr<SectionDumperPort> {
-            calls.push_back(text("sectionDumper %s %s", who(f, facility, "facility").c_str(), folder.c_str()));
+        m.sectionDumper = [this, text](FilterFacility* f, const std::string& folder,
+                                       ViolationSink* s) -> std::unique_ptr<SectionDumperPort> {
+            calls.push_back(text("sectionDumper %s %s %s", who(f, facility, "facility").c_str(), folder.c_str(),
+                                 who(s, sink, "sink").c_str()));
             return nullptr;
         };
         m.pidList = [this, text](FilterFacility* f, PacketSink* consumer, uint16_t identifier,
@@ -103,7 +104,7 @@ TEST(StreamHandlerFactory, EachSlotHandsItsConstructorTheFacilityTheSinkAndTheCa
         {[&] { return !factory.newAudioHandler(1, "A", 3, {{'f', 'r', 'a'}}); }, "audio sink A facility 1 3 fra"},
         {[&] { return !factory.newAudioHandler(0, "A", 3, {{'f', 'r', 'a'}}); }, "audio sink A facility 0 3 fra"},
         {[&] { return !factory.newAudioHandler(7, "A", 3, {{'f', 'r', 'a'}}); }, "audio sink A facility 0 3 fra"},
-        {[&] { return !factory.newPrivateSectionDumper("H"); }, "sectionDumper facility H"},
+        {[&] { return !factory.newPrivateSectionDumper("H"); }, "sectionDumper facility H sink"},
         {[&] { return !factory.newPidListHandler(&consumer, 5, 2); }, "pidList facility consumer 5 2"},
         {[&] { return !factory.newVideoHandler(0, 1, 2); }, ""},
         {[&] { return !factory.newVideoHandler(3, 1, 2); }, ""},

@@ -156,7 +156,7 @@ TEST(PrivateSectionDumper, EveryTableIdGetsItsFileWithABoundedNumberOpen)
     TempFolder folder;
     DumperPipeline road;
     OpenFileBudget budget(16);
-    PrivateSectionDumper dumper(folder.path(), &road.facility, &budget);
+    PrivateSectionDumper dumper(folder.path(), &road.facility, nullptr, &budget);
     dumper.setPid(kDumpPid);
     ASSERT_EQ(dumper.start(), 0);
     std::vector<Bytes> sections;

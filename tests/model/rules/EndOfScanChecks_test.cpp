@@ -312,15 +312,6 @@ TEST_F(EndOfScanRuleTest, ProgramsWhosePmtNeverCame)
     factory->setProgramNotAsked([](uint16_t program) { return program == 2; });
     runRule(factory->newEndOfScanRule(), log.get());
     EXPECT_TRUE(takeRows().empty());
-
-    // A program whose PMT came but whose PID the engine could not go on watching is said, as
-    // information; one whose PMT never came is not said twice.
-    factory->setPidVersionsNotWatched([](uint16_t pid) { return pid == 0x300 || pid == 0x200; });
-    runRule(factory->newEndOfScanRule(), log.get());
-    EXPECT_EQ(takeRows(), (std::vector<std::string>{"PAT.PmtVersionsNotWatched|PAT 0x0001 (ver0) has PMT map (0x0300) "
-                                                    "for program 3: its PMT came, but that PID was not watched for new "
-                                                    "versions to the end of the input, the engine had no section filter "
-                                                    "free for it"}));
 }
 
 // A PMT is missing only once the stream ran a PMT repetition period (0.5 s) after the PAT named its

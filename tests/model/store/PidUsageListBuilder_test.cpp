@@ -31,8 +31,11 @@ std::string usageLine(const PidUsageRecord& r)
             line += (i ? "," : "") + std::to_string(r.programs[i]);
         line += " v" + std::to_string(r.pmtVersion) + "]";
     }
-    if (r.isPcr)
-        line += " pcr";
+    if (r.isPcr) {
+        line += " pcr of ";
+        for (size_t i = 0; i < r.pcrPrograms.size(); ++i)
+            line += (i ? "," : "") + std::to_string(r.pcrPrograms[i]);
+    }
     if (r.isPmt)
         line += " pmt";
     else if (r.isSi)
@@ -81,15 +84,31 @@ TEST(PidUsageListBuilder, RecordsOfEveryTableUseInTheMapsOrder)
              store.storePmt(test::pmtTable(1, 0x0101, {{0x02, 0x0101}, {0x03, 0x0102}}, 3).get());
              store.storePmt(test::pmtTable(2, 0x1FFF, {{0x03, 0x0102}}, 7).get());
          },
-         {"0x0101 Program 1 MPEG-2 Video Stream [1:1 v3] pcr", "0x0102 Shared (2) MPEG-1 Audio Stream [2:1,2 v3]"}},
+         {"0x0101 Program 1 MPEG-2 Video Stream [1:1 v3] pcr of 1", "0x0102 Shared (2) MPEG-1 Audio Stream [2:1,2 v3]"}},
         {"a PCR-only PID, then shared by a second program; PCR_PID 0x1FFF adds nothing",
          [](SITableStore& store) {
              store.storePmt(test::pmtTable(1, 0x01FF, {{0x03, 0x0102}}).get());
              store.storePmt(test::pmtTable(2, 0x01FF, {{0x03, 0x0202}}).get());
              store.storePmt(test::pmtTable(3, 0x1FFF, {{0x03, 0x0302}}).get());
          },
-         {"0x0102 Program 1 MPEG-1 Audio Stream [1:1 v0]", "0x01FF Shared (2) PCR PID [2:1,2 v0] pcr",
+         {"0x0102 Program 1 MPEG-1 Audio Stream [1:1 v0]", "0x01FF Shared (2) PCR PID [2:1,2 v0] pcr of 1,2",
           "0x0202 Program 2 MPEG-1 Audio Stream [1:2 v0]", "0x0302 Program 3 MPEG-1 Audio Stream [1:3 v0]"}},
+        {"a PMT PID that both programs name their PCR PID: the PMT's record, and the programs' beside it",
+         [](SITableStore& store) {
+             store.storePat(test::patTable(1, {{1, 0x0101}, {2, 0x0200}}).get());
+             store.storePmt(test::pmtTable(1, 0x0200, {{0x03, 0x0111}}).get());
+             store.storePmt(test::pmtTable(2, 0x0200, {{0x03, 0x0211}}).get());
+         },
+         {"0x0000 PAT si", "0x0101 Program 1 PMT pmt", "0x0200 Program 2 PMT pmt",
+          "0x0111 Program 1 MPEG-1 Audio Stream [1:1 v0]", "0x0200 Shared (2) PCR PID [2:1,2 v0] pcr of 1,2",
+          "0x0211 Program 2 MPEG-1 Audio Stream [1:2 v0]"}},
+        {"a stream of one program that another names its PCR PID: the PCR PID of that one only",
+         [](SITableStore& store) {
+             store.storePmt(test::pmtTable(1, 0x0101, {{0x02, 0x0101}, {0x03, 0x0102}}).get());
+             store.storePmt(test::pmtTable(2, 0x0102, {{0x03, 0x0202}}).get());
+         },
+         {"0x0101 Program 1 MPEG-2 Video Stream [1:1 v0] pcr of 1", "0x0102 Shared (2) PCR PID [2:1,2 v0] pcr of 2",
+          "0x0202 Program 2 MPEG-1 Audio Stream [1:2 v0]"}},
         {"an ECM PID named at program level by three programs and at stream level",
          [](SITableStore& store) {
              const Bytes ecm = test::caDescriptor(0x0500, 0x0050);
@@ -167,7 +186,7 @@ TEST(PidUsageListBuilder, TheMapOutlivesItsBuilderAndTheStore)
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(usageLines(*first),
-              (Rows{"0x0000 PAT si", "0x0100 Program 5 PMT pmt", "0x0101 Program 5 MPEG-2 Video Stream [1:5 v0] pcr"}));
+              (Rows{"0x0000 PAT si", "0x0100 Program 5 PMT pmt", "0x0101 Program 5 MPEG-2 Video Stream [1:5 v0] pcr of 5"}));
     EXPECT_EQ(usageLines(*second), (Rows{"0x0000 PAT si", "0x0200 Program 6 PMT pmt"}));
 
     // reset frees what was built so far.

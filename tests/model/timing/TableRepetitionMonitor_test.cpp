@@ -358,6 +358,39 @@ TEST(TableRepetitionMonitorTest, OnlyTheListedProgramsPmtNamesAPcrPid)
     }
 }
 
+// A section whose CRC failed is one CRC error as it comes, whatever its header says: a PMT whose
+// damaged program_number no PAT lists counts as surely as one of a listed program, and one held
+// for the first PAT counts once, however that PAT judges it, or without any PAT.
+TEST(TableRepetitionMonitorTest, ASectionWhoseCrcFailedCountsOnceWhateverItsHeaderSays)
+{
+    struct Case {
+        const char* name;
+        bool listedBefore;  // the PAT came before the section
+        bool listedAfter;   // ... after it (the section was held for it)
+        uint16_t program;   // as the section says; the PAT lists program 1 on 0x0030
+    };
+    const Case cases[] = {
+        {"a listed program", true, false, 1},
+        {"a program no PAT lists", true, false, 9},
+        {"held, then listed", false, true, 1},
+        {"held, then not listed", false, true, 9},
+        {"held, no PAT at all", false, false, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Monitor m;
+        m.steady();
+        if (c.listedBefore)
+            m.listed({{1, 0x0030, 188}});
+        m.section(0x0030, test::pmt(c.program, 0x0100, {}, {{0x02, 0x0101}}), 188 * 10, 0);
+        EXPECT_EQ(m.monitor->getCrcErrorCount(), 1u);
+        if (c.listedAfter)
+            m.listed({{1, 0x0030, 188 * 20}});
+        m.monitor->endInput();
+        EXPECT_EQ(m.monitor->getCrcErrorCount(), 1u);
+    }
+}
+
 // A table due at the end of the input whose reference section last came further than its limit
 // before the end counts that stretch as one more repetition over its limit, in its class, its
 // record and every query; within its limit (to the millisecond) nothing. A table without a limit,
@@ -663,7 +696,44 @@ TEST(TableRepetitionMonitorTest, APmtIsDueFromTheListingThatReferredItToItsPid)
         EXPECT_EQ(record->intervals, c.intervals);
         EXPECT_EQ(record->maxMs, c.maxMs);
         EXPECT_EQ(record->counters.total, c.violations);
+        // Program 2, listed on 0x0200 from where program 1 left and never sent, is one more.
+        EXPECT_EQ(m.monitor->pmtViolations(), c.violations + (c.outMs != 0 ? 1 : 0));
+    }
+}
+
+// A program the PAT lists whose PMT never comes on its PID is as late as a PMT can be: the stretch
+// from its listing to the end of the input, over the limit, is one PMT repetition over it, in the
+// health check's count as for a PMT that came and then stopped; a capture that ends within the
+// limit after the listing claims nothing, and a program whose PMT came is judged by its own gaps.
+TEST(TableRepetitionMonitorTest, AListedPmtNeverSentIsOneRepetitionOverTheLimitAtTheEnd)
+{
+    const std::vector<uint8_t> pmt = test::pmt(1, 0x0150, {}, {{0x02, 0x0101}});
+    struct Case {
+        const char* name;
+        uint64_t listedMs;
+        uint64_t endMs;
+        uint32_t violations;
+    };
+    const Case cases[] = {
+        {"listed 2 s before the end", 1000, 3000, 1},
+        {"listed 0.5 s before the end", 2500, 3000, 0},
+        {"listed 0.501 s before the end", 2499, 3000, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Monitor m;
+        m.steady();
+        // Program 1 sends its PMT every 100 ms from its listing at 0; program 2 never does.
+        m.listed({{1, 0x0100, 188}, {2, 0x0200, 188 + c.listedMs * kMs}});
+        for (uint64_t ms = 50; ms < c.endMs; ms += 100)
+            m.section(0x0100, pmt, 188 + ms * kMs);
+        m.clock.setPosition(188 + c.endMs * kMs);
+        m.monitor->endInput();
         EXPECT_EQ(m.monitor->pmtViolations(), c.violations);
+        EXPECT_EQ(m.monitor->totalViolations(), c.violations);
+        m.monitor->takeSnapshot();
+        ASSERT_NE(m.monitor->getSnapshotRecord(0), nullptr);
+        EXPECT_EQ(m.monitor->getSnapshotRecord(1), nullptr) << "no row for a PMT never sent";
     }
 }
 

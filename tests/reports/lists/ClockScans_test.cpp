@@ -413,26 +413,33 @@ TEST(ClockScans, ACrowdOfStrayPcrPidsOverOneStretchOutvotesNoNamedPcrPidThatCove
     }
 }
 
-// A PAT of `programs` programs (PMT PIDs 0x1001 on), every PMT naming 0x0100 its PCR PID, for 1 s
-// at 5,000 packets a second: in each cycle of 100 ms the PAT, then the PMTs every other packet; a
-// PCR on 0x0100 every 40 ms; null packets between.
-Bytes programsSharingOnePcrPid(size_t programs)
+// Programs 1 to `programs`, their PMT PIDs from firstPmtPid on.
+std::vector<PatEntry> numberedPrograms(size_t programs, uint16_t firstPmtPid)
 {
     std::vector<PatEntry> entries;
     for (size_t i = 0; i < programs; ++i)
-        entries.push_back({uint16_t(i + 1), uint16_t(0x1001 + i)});
+        entries.push_back({uint16_t(i + 1), uint16_t(firstPmtPid + i)});
+    return entries;
+}
+
+// A PAT of the programs given, every PMT naming pcrPid its PCR PID, for 1 s at 5,000 packets a
+// second: in each cycle of 200 ms the PAT, then the PMTs every other packet; a PCR on pcrPid every
+// 40 ms (on the odd packets, so that no PMT gives way to one); null packets between.
+Bytes programsNamingOnePcrPid(const std::vector<PatEntry>& entries, uint16_t pcrPid)
+{
     const Bytes pat = test::pat(1, entries);
     constexpr uint64_t kTicksPerPacket = 5400;  // 0.2 ms
     TsBuilder ts;
     while (ts.packetCount() < 5000) {
         const size_t n = ts.packetCount();
-        const size_t slot = n % 500;
+        const size_t slot = n % 1000;
+        const size_t program = (slot - 10) / 2;
         if (n % 200 == 199)
-            ts.pcrPacket(0x0100, 5000000 + n * kTicksPerPacket);
+            ts.pcrPacket(pcrPid, 5000000 + n * kTicksPerPacket);
         else if (slot == 0)
             ts.section(0x0000, pat);
-        else if (slot >= 10 && slot % 2 == 0 && (slot - 10) / 2 < programs)
-            ts.section(uint16_t(0x1001 + (slot - 10) / 2), test::pmt(uint16_t((slot - 10) / 2 + 1), 0x0100, {}, {}));
+        else if (slot >= 10 && slot % 2 == 0 && program < entries.size())
+            ts.section(entries[program].pid, test::pmt(entries[program].programNumber, pcrPid, {}, {}));
         else
             ts.nullPackets(1);
     }
@@ -454,12 +461,49 @@ TEST(ClockScans, ProgramsSharingAPcrPidPastThoseThePcrListShowsAreCounted)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.programs);
-        const Lists lists = scanRows("shared.ts", programsSharingOnePcrPid(c.programs));
+        const Lists lists =
+            scanRows("shared.ts", programsNamingOnePcrPid(numberedPrograms(c.programs, 0x1001), 0x0100));
         const Rows& rows = lists.at("PCR");
         ASSERT_EQ(rows.size(), 64 + c.last.size());
         for (size_t i = 0; i < 64; ++i)
             EXPECT_EQ(rows[i], "Program " + std::to_string(i + 1) + " shared PCR PID|0x0100|25|40ms||Test Stream Accurate| p0");
         EXPECT_EQ(Rows(rows.begin() + 64, rows.end()), c.last);
+    }
+}
+
+// A PID is the PCR PID of the programs whose PMTs name it, whatever else it carries: named by two
+// programs while it carries the PMT of one of them, or by every program of a multiplex whose PMT
+// PIDs run over it, it gives each program its shared row (the first 64, then a row that counts the
+// others), as a PCR PID of its own does; no row is red, and none is of a program 0.
+TEST(ClockScans, APcrPidThatAlsoCarriesAPmtIsThePcrPidOfTheProgramsThatNameIt)
+{
+    struct Case {
+        const char* name;
+        std::vector<PatEntry> programs;
+        uint16_t pcrPid;
+        Rows last;  // the rows after those of the programs listed
+    };
+    const Case cases[] = {
+        {"program 2's PMT PID", {{1, 0x0101}, {2, 0x0200}}, 0x0200, {}},
+        // PMT PIDs 0x0101-0x01C8: none is 0x01F0.
+        {"200 programs", numberedPrograms(200, 0x0101), 0x01F0,
+         {"and 136 more programs sharing this PCR PID, not listed|0x01F0|-|-|-|| p0"}},
+        // PMT PIDs 0x0101-0x01FA: program 240's is 0x01F0.
+        {"250 programs", numberedPrograms(250, 0x0101), 0x01F0,
+         {"and 186 more programs sharing this PCR PID, not listed|0x01F0|-|-|-|| p0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Lists lists = scanRows("pcr-on-pmt.ts", programsNamingOnePcrPid(c.programs, c.pcrPid));
+        const Rows& rows = lists.at("PCR");
+        const size_t listed = std::min<size_t>(c.programs.size(), 64);
+        ASSERT_EQ(rows.size(), listed + c.last.size());
+        char pid[8];
+        std::snprintf(pid, sizeof pid, "0x%04X", c.pcrPid);
+        for (size_t i = 0; i < listed; ++i)
+            EXPECT_EQ(rows[i], "Program " + std::to_string(c.programs[i].programNumber) + " shared PCR PID|" + pid +
+                                   "|25|40ms||Test Stream Accurate| p0");
+        EXPECT_EQ(Rows(rows.begin() + std::ptrdiff_t(listed), rows.end()), c.last);
     }
 }
 

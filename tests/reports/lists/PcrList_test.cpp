@@ -184,6 +184,51 @@ TEST(PcrListTest, TheCommentLadder)
     }
 }
 
+// A PID is the PCR PID of the programs whose PMTs name it, whatever else it carries: the rows read
+// its program record, never the table record of the PMT it carries too (found first by the PID).
+TEST(PcrListTest, APcrPidThatCarriesAPmtIsThePcrPidOfTheProgramsThatNameIt)
+{
+    const UsageSpec pmtOf2{0x0200, "Program 2 PMT", true};
+    struct Case {
+        const char* name;
+        std::vector<UsageSpec> usage;
+        std::vector<Strings> rows;
+        std::vector<uint32_t> keys;
+        bool red;
+    };
+    const Case cases[] = {
+        {"named by programs 1 and 2",
+         {pmtOf2, {0x0200, "Shared (2) PCR PID", false, false, true, {1, 2}}},
+         {{"Program 1 shared PCR PID", "0x0200", "50", "40ms", "", "Normal Broadcast"},
+          {"Program 2 shared PCR PID", "0x0200", "50", "40ms", "", "Normal Broadcast"}},
+         {65536u + 0x200, 131072u + 0x200},
+         false},
+        {"named by program 2, whose PMT it carries",
+         {pmtOf2, {0x0200, "Program 2 PCR PID", false, false, true, {2}}},
+         {{"Program 2 PCR PID", "0x0200", "50", "40ms", "", "Normal Broadcast"}},
+         {131072u + 0x200},
+         false},
+        {"named by no program",
+         {pmtOf2},
+         {{"Program 2 PMT", "0x0200", "50", "40ms", "", "Unexpected PCR no Program Association"}},
+         {0x200},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PcrListFixture fx;
+        fx.pcrPid(0x0200, 40, 40);
+        auto usage = test::makeUsage(c.usage);
+        fx.update(usage.get());
+        ASSERT_EQ(fx.view.rows.size(), c.rows.size());
+        for (size_t i = 0; i < c.rows.size(); ++i) {
+            EXPECT_EQ(fx.view.rows[i].cells, c.rows[i]);
+            EXPECT_EQ(fx.view.rows[i].key, c.keys[i]);
+            EXPECT_EQ(fx.view.rows[i].priority, c.red ? 1 : 0);
+        }
+    }
+}
+
 TEST(PcrListTest, APcrPidOutsideTheMapIsNamedByItsPid)
 {
     PcrListFixture fx;

@@ -225,6 +225,8 @@ inline std::unique_ptr<PidUsageMap> makeUsage(const std::vector<UsageSpec>& spec
             record->referenceCount = uint32_t(spec.programs.size());
             for (size_t i = 0; i < spec.programs.size() && i < record->programs.size(); ++i)
                 record->programs[i] = spec.programs[i];
+            if (spec.pcr)
+                record->pcrPrograms = spec.programs;  // every program that lists it names it its PCR PID
         }
         map->add(std::move(record));
     }
