@@ -214,6 +214,11 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
         coordinator_->setItemsAfterAbort(options.itemsAfterAbort.value_or(WorkAfterAbort::kItems));
         // What a stopped scan read is the part before the Stop, not the capture.
         coordinator_->setInputReadWhole([files = inputFileList_.get()] { return files->readWhole(); });
+        // The coordinator, the first table listener, settles what the input covered as it ends; the
+        // SI tree report, after it, leaves no file of an input stopped before its first packet.
+        if (siTreeReport_)
+            siTreeReport_->setStoppedBeforeAnyPacket(
+                [coordinator = coordinator_.get()] { return coordinator->coverage().stoppedBeforeAnyPacket(); });
     }
     // The end-of-input rule tells a PMT the engine could not look for, or one not due yet when the
     // capture ended, from one the stream did not send, and claims none that a stopped scan did not
@@ -466,10 +471,16 @@ int32_t Engine::runScan()
         // A Stop that ended the claim ended the scan before it began: it reads nothing, writes
         // nothing and says nothing of its input, as a scan refused for want of space; its one row
         // says why.
-        if (folders && !folders->holdsItsFolders())
+        if (folders && !folders->holdsItsFolders()) {
             reportStoppedBeforeItBegan(folders->stoppedWaitingFor());
-        else
+        } else {
             runScanner();
+            // A Stop before the first packet ends the scan the same way: its input was not read,
+            // and the table listeners wrote nothing of it.
+            if (coordinator_ && scanItems_[0] == coordinator_.get() &&
+                coordinator_->coverage().stoppedBeforeAnyPacket())
+                reportStoppedBeforeItBegan({});
+        }
     }
 
     scanning_.store(false);

@@ -1,5 +1,6 @@
 #include "engine/model/SIReportCoordinator.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "engine/core/common/StreamClock.h"
@@ -12,6 +13,7 @@
 #include "engine/model/store/SITableStore.h"
 #include "engine/model/timing/TableRepetitionMonitor.h"
 #include "engine/model/violations/ViolationLog.h"
+#include "engine/si/tables/PatTable.h"
 
 namespace orv {
 
@@ -260,6 +262,26 @@ void SIReportCoordinator::updateComponents(Slot slot, const ListReportInput& bas
     update(slot, input);
 }
 
+void SIReportCoordinator::settlePmtsOfThePat(ScanCoverage::Read& read) const
+{
+    PatTable* pat = store_->getPat();
+    read.everyPmtOfAPat = pat != nullptr;
+    EntryIterator<PatProgram>* programs = pat != nullptr ? pat->getProgramLoop() : nullptr;
+    while (programs != nullptr && programs->hasNext()) {
+        const PatProgram* program = programs->next();
+        if (program == nullptr || program->getProgramNumber() == 0 ||
+            store_->findPmt(program->getProgramNumber()) != nullptr)
+            continue;
+        read.everyPmtOfAPat = false;
+        // The monitor took every section of the listed PMT PIDs as it was routed: a PMT it took
+        // that the tables never got was read, and then dropped at the Stop.
+        if (read.stopped && repetitionMonitor_ != nullptr &&
+            repetitionMonitor_->isPmtSectionSeen(program->getPid(), program->getProgramNumber()))
+            read.pmtsNotTaken.push_back(program->getProgramNumber());
+    }
+    std::sort(read.pmtsNotTaken.begin(), read.pmtsNotTaken.end());
+}
+
 int SIReportCoordinator::onEnd()
 {
     // What grows with the input below hears an abort between two items, within what the rules
@@ -274,10 +296,20 @@ int SIReportCoordinator::onEnd()
         read.packets = clock_->position() / StreamClock::kPacketBytes;
         read.ms = clock_->captureMs();
     }
-    coverage_.inputEnded(read);
     // The repetition figures of the input, with the stretch each table was not sent before its end.
     if (repetitionMonitor_ != nullptr)
         repetitionMonitor_->endInput();
+    settlePmtsOfThePat(read);
+    read.cat = store_->getCat() != nullptr;
+    coverage_.inputEnded(read);
+    // Stopped before its first packet, the input was not read at all: no rule, list or export
+    // speaks of it, and the files of an earlier scan stay as they are (the engine says in one row
+    // that the scan was stopped before it began).
+    if (coverage_.stoppedBeforeAnyPacket()) {
+        toConsumers([](PsiTableConsumer& c) { c.onEnd(); });
+        store_->clear();
+        return -1;
+    }
     // The end-of-input rule, while the store still holds the input's tables.
     check(ruleFactory_->newEndOfScanRule(&coverage_));
     // The consumers end: stream handlers join their workers and close their files.

@@ -107,6 +107,9 @@ public:
 
 private:
     void reached(const char* table);
+    // What the input's end finds of the PMTs of the programs of the stored PAT: whether the store
+    // holds every one, and, in a stopped input, those it lacks that the part read carried.
+    void settlePmtsOfThePat(ScanCoverage::Read& read) const;
     // Runs the rule into the log while the work after an abort goes on.
     void check(std::unique_ptr<SIRule> rule);
     void count();

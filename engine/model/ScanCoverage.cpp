@@ -12,9 +12,21 @@ void ScanCoverage::inputEnded(const Read& read)
 {
     read_ = read;
     anyInputEnded_ = true;
-    // A Stop before the first packet left nothing to find anything in.
-    if (read.stopped && read.packets == 0)
+    // A Stop before the first packet left nothing to find anything in, and one that kept a PMT it
+    // read from the tables kept it from the rules.
+    if (stoppedBeforeAnyPacket() || !read.pmtsNotTaken.empty())
         findingsCutShort_ = true;
+}
+
+bool ScanCoverage::mayClaimUnreferenced() const
+{
+    return !read_.stopped ||
+           (read_.everyPmtOfAPat && (read_.cat || mayClaimMissing(read_.ms, kCatPeriodMs)));
+}
+
+std::string ScanCoverage::partReadText(std::string text) const
+{
+    return read_.stopped ? readText(text + " read") : text;
 }
 
 std::string ScanCoverage::stretchText(uint64_t ms, std::string_view after) const

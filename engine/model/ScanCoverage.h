@@ -18,10 +18,12 @@
 // input ends, what was kept from the rules and cut short gathered over the scan's inputs. Read and
 // written on one thread at a time (see SIReportCoordinator).
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/model/rules/CaptureSpan.h"
 
@@ -34,6 +36,13 @@ public:
         bool stopped = false;        // a Stop ended the read before the end of the input
         uint64_t packets = 0;        // packets routed
         std::optional<uint64_t> ms;  // the stream time they cover; none when the stream gives none
+        // The tables that name PIDs that the part read held: a PAT and the PMT of every program it
+        // lists, a CAT.
+        bool everyPmtOfAPat = false;
+        bool cat = false;
+        // Stopped: the programs (ascending) whose PMT the part read carried but a Stop kept from
+        // the tables. Each is not judged, never called not sent.
+        std::vector<uint16_t> pmtsNotTaken{};
     };
 
     // A scan that ended no input yet.
@@ -48,12 +57,18 @@ public:
     bool stopped() const { return read_.stopped; }
     uint64_t packetsRead() const { return read_.packets; }
     std::optional<uint64_t> readMs() const { return read_.ms; }
-    // A Stop came before the scan found a transport stream: it may not say the file holds none.
-    bool stoppedBeforeAnyStream(bool transportStreamFound) const { return read_.stopped && !transportStreamFound; }
+    // The program's PMT came in the part read and the Stop kept it from the tables.
+    bool pmtNotTaken(uint16_t programNumber) const
+    {
+        return std::binary_search(read_.pmtsNotTaken.begin(), read_.pmtsNotTaken.end(), programNumber);
+    }
+    // A Stop came before the first packet was read: the scan has nothing to say of its input, and
+    // writes nothing of it.
+    bool stoppedBeforeAnyPacket() const { return read_.stopped && read_.packets == 0; }
 
     // Whether the findings log may say that the scan found no violation or dynamic change: an input
-    // ended, no Stop kept anything from the rules of any input, and none came before a packet was
-    // read.
+    // ended, no Stop kept anything from the rules of any input (a PMT from the tables included),
+    // and none came before a packet was read.
     bool findingsComplete() const { return anyInputEnded_ && !findingsCutShort_; }
 
     // What the input showed of a period that became due ranMs (none: unknown) before the end of
@@ -70,6 +85,15 @@ public:
     {
         return !read_.stopped || periodCoverage(ranMs, periodMs) == PeriodCoverage::Covered;
     }
+
+    // Whether a row may call a PID that carried packets unreferenced, in red: always in an input
+    // read to its end; in a stopped one only when the part read held every table that could name
+    // it (the PAT, the PMT of each program it lists, and a CAT, or ran the CAT's period without
+    // one). Either way a stopped scan's row speaks of the SI read (partReadText).
+    bool mayClaimUnreferenced() const;
+    // What the row says of all that was read: "<text>" ("Not Referenced in SI", "12 seconds"), or,
+    // stopped, "<text> read before the scan was stopped".
+    std::string partReadText(std::string text) const;
 
     // A stretch of ms of the input, after `after` when given ("after the PAT named it"):
     // "4.8 s of the capture after ..." or, stopped, "4.8 s read after ... before the scan was

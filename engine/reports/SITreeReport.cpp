@@ -7,6 +7,7 @@
 #include "engine/core/common/EngineSettings.h"
 #include "engine/model/violations/ViolationSink.h"
 #include "engine/reports/tree/ServiceXmlDocFactory.h"
+#include "engine/reports/tree/TreeDocPtr.h"
 #include "engine/si/tables/EitTable.h"
 #include "engine/si/tables/NitTable.h"
 #include "engine/si/tables/SdtTable.h"
@@ -79,9 +80,14 @@ int SITreeReport::onInput(const char* name) {
     return 0;
 }
 
-void SITreeReport::closeDocuments() {
+void SITreeReport::closeDocuments(bool keepFiles) {
     for (TreeDoc*& doc : docs_) {
         if (doc == nullptr) continue;
+        if (auto* droppable = dynamic_cast<DroppableTreeDoc*>(doc); droppable != nullptr && !keepFiles) {
+            droppable->drop();
+            doc = nullptr;
+            continue;
+        }
         doc->endElement();
         doc->release();
         doc = nullptr;
@@ -89,7 +95,7 @@ void SITreeReport::closeDocuments() {
 }
 
 int SITreeReport::onEnd() {
-    closeDocuments();
+    closeDocuments(!(unread_ && unread_()));
     tree_.endInput(sink_, inputName_);
     schedules_.endInput(sink_, inputName_);
     return 0;

@@ -71,6 +71,10 @@ public:
 
     // Whether the scan is stopped, asked before each table (empty: never). Set before the scans.
     void setStopped(std::function<bool()> stopped) { stopped_ = std::move(stopped); }
+    // Whether the input that ends was stopped before its first packet, asked at its end (empty:
+    // never): its files are dropped, so that an earlier scan's stay as they were. Set before the
+    // scans.
+    void setStoppedBeforeAnyPacket(std::function<bool()> unread) { unread_ = std::move(unread); }
 
     // Scan start: nothing written yet.
     int reset() override;
@@ -78,7 +82,8 @@ public:
     // never ended are closed first, so their files are complete).
     int onInput(const char* name) override;
     // Closes the root element of each document and releases it; the rows of the tables of the input
-    // that the limits kept out, when there were any.
+    // that the limits kept out, when there were any. An input stopped before its first packet
+    // leaves no file: its documents are dropped where they can be.
     int onEnd() override;
     // Each table event writes the table into the documents (unless its table_id is excluded in
     // the settings): the writer's result, or -1 when nothing was written.
@@ -115,7 +120,8 @@ private:
     void openRoot(TreeDoc& doc) const;
     // A schedule's document: the header, the root and the schedule, ended.
     int writeScheduleDocument(TreeDoc& doc, TreeWriter& writer) const;
-    void closeDocuments();
+    // keepFiles false: a document that can be dropped is, nothing of it put in place.
+    void closeDocuments(bool keepFiles = true);
     // Tables of that table_id are excluded by the settings.
     bool isExcluded(uint8_t tableId) const;
     // Writes a schedule into the document of its service, within the scan's budget.
@@ -135,6 +141,7 @@ private:
     // Where the SI tree documents of the input stand, weighed as the XML file holds them.
     MeteredTreeDoc::State documents_;
     std::function<bool()> stopped_;
+    std::function<bool()> unread_;
 };
 
 std::unique_ptr<SITreeReport> newSITreeReport(const EngineSettings* settings, std::span<SITreeView* const> views,

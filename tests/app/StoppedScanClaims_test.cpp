@@ -664,5 +664,217 @@ TEST(StoppedScanClaims, ARefusedScanWritesNoRowThatItFoundNothing)
     }
 }
 
+// Thirteen elementary PIDs from the first packet (the first, 0x0101, carries the PCRs) and a PID
+// no table names; the PAT comes at packet 2000, its PMT, which names the thirteen, at packet 2500,
+// both again every 1000 packets (0.1 s); no CAT. A scan stopped before the PAT, or after the PAT
+// and before the PMT, read no table that could name a PID: the PID list and the health check say
+// which PIDs the SI read did not name, and none of them in red. One stopped after the PMT, having
+// run the CAT's period without one, names the thirteen and calls the stray PID unreferenced, in
+// red, of the SI read. Read to its end, the stream's rows keep their words.
+TEST(StoppedScanClaims, AStoppedScanCallsAPidUnreferencedOnlyOfTheTablesItRead)
+{
+    constexpr uint16_t kStrayPid = 0x0300;  // a PES packet in every 10th packet
+    constexpr int kElementaryPids = 13;
+    std::vector<PmtStream> streams;
+    for (int k = 0; k < kElementaryPids; ++k)
+        streams.push_back({0x02, uint16_t(0x0101 + k)});
+    const Bytes pat = test::pat(1, {{1, 0x1000}});
+    const Bytes pmt = test::pmt(1, 0x0101, {}, streams);
+    TsBuilder ts;
+    for (int i = 0; i < 10000; ++i) {
+        if (i % 100 == 0)
+            ts.pcrPacket(0x0101, uint64_t(i) * 2700);
+        else if (i >= 2000 && i % 1000 == 1)
+            ts.section(0x0000, pat);
+        else if (i >= 2500 && i % 1000 == 501)
+            ts.section(0x1000, pmt);
+        else if (i % 10 == 9)
+            ts.pes(kStrayPid, pesOfLength(0xC0, 150));
+        else
+            ts.pes(uint16_t(0x0101 + i % kElementaryPids), pesOfLength(0xE0, 150));
+    }
+    TempFolder streamsFolder;
+    const std::string input = ts.writeFile(streamsFolder.path() + "/unreferenced.ts");
+
+    const std::string notReferenced = "Not Referenced in SI";
+    const std::string notReferencedRead = "Not Referenced in SI read before the scan was stopped";
+    struct Case {
+        const char* name;
+        int stopAt;            // stray PES packets routed (0: not stopped)
+        bool elementaryNamed;  // the PMT was read
+        std::string note;      // of each PID no table read names
+        int priority;          // of their rows
+        std::string health;
+    };
+    const Case cases[] = {
+        {"read to its end", 0, true, notReferenced, 1, "Unreferenced_PID: 1 PIDs not referenced by PMT or CAT| p1"},
+        {"stopped before the PAT", 100, false, notReferencedRead, 0,
+         "Unreferenced_PID: 14 PIDs not referenced by PMT or CAT read before the scan was stopped| p0"},
+        {"stopped after the PAT, before its PMT", 220, false, notReferencedRead, 0,
+         "Unreferenced_PID: 14 PIDs not referenced by PMT or CAT read before the scan was stopped| p0"},
+        {"stopped after the PMT", 700, true, notReferencedRead, 1,
+         "Unreferenced_PID: 1 PIDs not referenced by PMT or CAT read before the scan was stopped| p1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StoppedScan scan = scanStopped(input, {kStrayPid}, kStrayPid, c.stopAt);
+        ASSERT_EQ(scan.stopped, c.stopAt != 0);
+        // The PID list's row of a PID (its first cell).
+        const auto rowOf = [&scan](uint16_t pid) -> const RecordedRow* {
+            char text[8];
+            std::snprintf(text, sizeof text, "0x%04X", unsigned(pid));
+            for (const RecordedRow& row : scan.lists.at("PIDLIST"))
+                if (!row.cells.empty() && row.cells[0] == text)
+                    return &row;
+            return nullptr;
+        };
+        std::vector<uint16_t> unnamed{kStrayPid};
+        for (int k = 0; k < kElementaryPids; ++k) {
+            const RecordedRow* row = rowOf(uint16_t(0x0101 + k));
+            ASSERT_NE(row, nullptr) << k;
+            if (c.elementaryNamed)
+                EXPECT_EQ(row->cells.back().find(notReferenced), std::string::npos) << rowLine(*row);
+            else
+                unnamed.push_back(uint16_t(0x0101 + k));
+        }
+        for (uint16_t pid : unnamed) {
+            const RecordedRow* row = rowOf(pid);
+            ASSERT_NE(row, nullptr) << pid;
+            EXPECT_EQ(row->cells.back(), c.note) << rowLine(*row);
+            EXPECT_EQ(int(row->priority), c.priority) << rowLine(*row);
+        }
+        std::vector<std::string> health;
+        for (const RecordedRow& row : scan.lists.at("STREAMSTATS"))
+            if (row.cells.at(0).rfind("Unreferenced_PID", 0) == 0)
+                health.push_back(row.cells[0] + "| p" + std::to_string(row.priority));
+        EXPECT_EQ(health, std::vector<std::string>{c.health});
+    }
+}
+
+// Three programs: program 1's PMT (one section) and the first of the two sections of program 2's
+// come every 1000 packets (0.1 s) from the start, the second section of program 2's only from
+// packet 7000 on; program 3's PMT is never sent. A scan stopped before packet 7000 read program
+// 2's PMT without taking its table: it says nothing of it (neither "not sent" nor "not sent for
+// the part read") and does not say it found no dynamic change, while program 3, of which it read
+// nothing, keeps the words of a stopped scan: not sent for the part read after the PAT named it,
+// then, once the part read ran the PMT's period, not sent, in red. Read to its end, only program 3
+// is not sent.
+TEST(StoppedScanClaims, APmtTheStoppedScanReadButDidNotTakeIsNotCalledNotSent)
+{
+    constexpr uint16_t kTapPid = 0x0101;  // a PES packet in every 10th packet: the Stop's count
+    const Bytes pat = test::pat(1, {{1, 0x1000}, {2, 0x1001}, {3, 0x1002}});
+    const Bytes pmt1 = test::pmt(1, 0x0100, {}, {{0x02, kTapPid}});
+    SectionHeader first{.tableId = 0x02, .tableIdExtension = 2, .lastSectionNumber = 1};
+    SectionHeader second = first;
+    second.sectionNumber = 1;
+    // PCR_PID 0x0100 and no program_info, then one stream per section.
+    const Bytes pmt2Part1 = longSection(first, Bytes{0xE1, 0x00, 0xF0, 0x00, 0x02, 0xE2, 0x01, 0xF0, 0x00});
+    const Bytes pmt2Part2 = longSection(second, Bytes{0xE1, 0x00, 0xF0, 0x00, 0x02, 0xE2, 0x02, 0xF0, 0x00});
+    TsBuilder ts;
+    for (int i = 0; i < 10000; ++i) {
+        if (i % 100 == 0)
+            ts.pcrPacket(0x0100, uint64_t(i) * 2700);
+        else if (i % 1000 == 1)
+            ts.section(0x0000, pat);
+        else if (i % 1000 == 2)
+            ts.section(0x1000, pmt1);
+        else if (i % 1000 == 3)
+            ts.section(0x1001, pmt2Part1);
+        else if (i >= 7000 && i % 1000 == 4)
+            ts.section(0x1001, pmt2Part2);
+        else if (i % 10 == 5)
+            ts.pes(kTapPid, pesOfLength(0xE0, 150));
+        else
+            ts.nullPackets(1);
+    }
+    TempFolder streams;
+    const std::string input = ts.writeFile(streams.path() + "/two-section-pmt.ts");
+
+    const std::string program3 = "PAT 0x0001 (ver0) has PMT map (0x1002) for program 3 but PMT was not sent";
+    struct Case {
+        const char* name;
+        int stopAt;  // PES packets of kTapPid routed (0: not stopped)
+        std::string program3;
+    };
+    const Case cases[] = {
+        {"read to its end", 0, "PAT.ProgramMissing|" + program3 + "| p1"},
+        {"stopped at 0.3 s", 300, "PAT.ProgramShortCapture|" + program3 +
+                                      " for the N s read after the PAT named it before the scan was stopped| p0"},
+        {"stopped at 0.65 s", 650, "PAT.ProgramMissing|" + program3 + "| p1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StoppedScan scan = scanStopped(input, {kTapPid}, kTapPid, c.stopAt);
+        ASSERT_EQ(scan.stopped, c.stopAt != 0);
+        std::vector<std::string> programRows;
+        for (const RecordedRow& row : scan.lists.at("VIOLATIONS")) {
+            if (row.cells.size() > 1 && row.cells[0].rfind("PAT.Program", 0) == 0)
+                programRows.push_back(row.cells[0] + "|" +
+                                      std::regex_replace(row.cells[1], std::regex(R"([0-9]+\.[0-9]+ s\b)"), "N s") +
+                                      "| p" + std::to_string(row.priority));
+        }
+        EXPECT_EQ(programRows, std::vector<std::string>{c.program3});
+        // The rules of the PMT that was not taken never ran: the stopped scan does not say it found
+        // no dynamic change.
+        std::vector<std::string> changes;
+        for (const RecordedRow& row : scan.lists.at("DYNAMICCHANGES"))
+            changes.push_back(row.cells.at(0));
+        EXPECT_EQ(changes, c.stopAt == 0 ? std::vector<std::string>{"No SI Dynamic updates detected"}
+                                         : std::vector<std::string>{});
+    }
+}
+
+// A scan into a folder that holds a whole scan's files, stopped after it holds its folders and
+// before it read a packet (the Stop is given as the SI tree's root is written, when the input
+// starts and before the reader reads a byte): the earlier scan's files stay byte for byte, none is
+// added, and the scan's only row says it was stopped before it began, as a Stop while it claims
+// its folders says it. No list says what the input lacks: nothing of it was read.
+TEST(StoppedScanClaims, AScanStoppedBeforeItReadAPacketLeavesTheLastScansFilesAndSaysOneRow)
+{
+    TsBuilder ts;
+    const Bytes pat = test::pat(1, {{1, 0x1000}});
+    const Bytes pmt = test::pmt(1, 0x0100, {}, {{0x02, 0x0101}, {0x03, 0x0102}});
+    const Bytes sdt = test::sdt(true, 1, 2, {{1, false, false, 4, false, serviceDescriptor(0x01, "P", "One")}});
+    const Bytes nit = test::nit(true, 2, networkNameDescriptor("Net"), {});
+    for (int i = 0; i < 3000; ++i) {
+        if (i % 100 == 0)
+            ts.pcrPacket(0x0100, uint64_t(i) * 2700);
+        else if (i % 1000 == 1)
+            ts.section(0x0000, pat);
+        else if (i % 1000 == 2)
+            ts.section(0x1000, pmt);
+        else if (i % 1000 == 3)
+            ts.section(0x0011, sdt);
+        else if (i % 1000 == 4)
+            ts.section(0x0010, nit);
+        else if (i % 10 == 5)
+            ts.pes(0x0102, pesOfLength(0xC0, 150));
+        else
+            ts.nullPackets(1);
+    }
+    TempFolder inputs;
+    const std::string input = ts.writeFile(inputs.path() + "/whole.ts");
+    TempFolder saves;
+    WholeRoad road({}, {}, nullptr, saves.path());
+    ASSERT_EQ(road.scan(input), 1);
+    const FolderBytes whole = road.outputs();
+    for (const char* file : {"si/whole.ts.xml", "demultiplexed/whole.ts/Pids.txt",
+                             "demultiplexed/whole.ts/SI/Services.xml", "demultiplexed/whole.ts/SI/Networks.xml"}) {
+        ASSERT_TRUE(whole.count(file)) << file;
+        EXPECT_GT(whole.at(file).size(), 0u) << file;
+    }
+
+    ASSERT_TRUE(scanStoppedAsItStarts(road, input));
+    EXPECT_TRUE(road.outputs() == whole) << "the files of the whole scan changed";
+    ListLines rows;
+    for (const auto& [name, lines] : road.lists())
+        if (!lines.empty())
+            rows[name] = lines;
+    const ListLines stoppedRows = {
+        {"VIOLATIONS",
+         {"Scan.StoppedBeforeStart|Scan stopped before it began: nothing was read and nothing written| p0 i0 k0"}}};
+    EXPECT_EQ(rows, stoppedRows);
+}
+
 }  // namespace
 }  // namespace orv::test::stoppedclaims

@@ -337,23 +337,17 @@ TEST(StoppedScanWords, AStoppedScanSaysNothingOfWhatItDidNotRead)
 
 // The scan is stopped as its input starts (the SI tree's root is written), before the reader
 // reads a byte: the file is a sound transport stream, and no row says it holds none, nor that the
-// scan found no violation or dynamic change in it.
+// scan found no violation or dynamic change in it. The health check says nothing at all: the scan
+// read nothing to measure.
 TEST(StoppedScanWords, AScanStoppedBeforeItReadAPacketClaimsNoStreamAbsent)
 {
     TempFolder folder;
     const std::string input = writeStream(folder.path() + "/program.ts", true);
     WholeRoad road;
-    bool stopped = false;
-    road.treeView().onStart = [&](const std::string& tag) {
-        if (tag == "SI" && !stopped)
-            stopped = road.engine().abort() == 0;
-    };
-    ASSERT_EQ(road.scan(input), 1);
-    ASSERT_TRUE(stopped);
+    ASSERT_TRUE(scanStoppedAsItStarts(road, input));
     const ListLines lists = road.lists();
-    const std::vector<std::string>& health = lists.at("STREAMSTATS");
-    EXPECT_EQ(rowsWith(health, "Scan stopped before a transport stream was found").size(), 1u);
-    EXPECT_TRUE(rowsWith(health, "No transport stream found").empty());
+    EXPECT_EQ(lists.count("STREAMSTATS") ? lists.at("STREAMSTATS") : std::vector<std::string>{},
+              std::vector<std::string>{});
     for (const auto& [name, rows] : lists) {
         EXPECT_TRUE(rowsWith(rows, "Transport.NoStream").empty()) << name;
         EXPECT_TRUE(rowsWith(rows, "No SI ").empty()) << name;

@@ -299,4 +299,19 @@ private:
     std::optional<Engine> engine_;
 };
 
+// One scan of the input stopped as the input starts (as the SI tree's root is written), after the
+// scan holds its folders and before the reader reads a byte: whether doScan returned 1 and the
+// Stop was taken.
+inline bool scanStoppedAsItStarts(WholeRoad& road, const std::string& input)
+{
+    bool stopped = false;
+    road.treeView().onStart = [&](const std::string& tag) {
+        if (tag == "SI" && !stopped)
+            stopped = road.engine().abort() == 0;
+    };
+    const int result = road.scan(input);
+    road.treeView().onStart = nullptr;
+    return result == 1 && stopped;
+}
+
 }  // namespace orv::test

@@ -27,7 +27,7 @@ TEST(ScanCoverage, AStoppedScanClaimsMissingOnlyWhatItsPartReadRanThePeriodOf)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScanCoverage coverage;
-        coverage.inputEnded({c.stopped, 3000, c.ranMs});
+        coverage.inputEnded({.stopped = c.stopped, .packets = 3000, .ms = c.ranMs});
         EXPECT_EQ(coverage.mayClaimMissing(c.ranMs, 500), c.mayClaim);
     }
 }
@@ -37,9 +37,9 @@ TEST(ScanCoverage, AStoppedScanClaimsMissingOnlyWhatItsPartReadRanThePeriodOf)
 TEST(ScanCoverage, AStretchIsOfTheCaptureOrOfThePartRead)
 {
     ScanCoverage whole;
-    whole.inputEnded({false, 48000, 4800});
+    whole.inputEnded({.stopped = false, .packets = 48000, .ms = 4800});
     ScanCoverage stopped;
-    stopped.inputEnded({true, 3000, 300});
+    stopped.inputEnded({.stopped = true, .packets = 3000, .ms = 300});
     EXPECT_EQ(whole.stretchText(4800), "4.8 s of the capture");
     EXPECT_EQ(stopped.stretchText(4800), "4.8 s read before the scan was stopped");
     EXPECT_EQ(whole.stretchText(250, "after the SDT"), "0.25 s of the capture after the SDT");
@@ -50,32 +50,76 @@ TEST(ScanCoverage, AStretchIsOfTheCaptureOrOfThePartRead)
     EXPECT_EQ(std::string(stopped.unknownLengthText()), "before the scan was stopped (length unknown)");
     EXPECT_EQ(std::string(whole.wholeReadText()), "in the capture");
     EXPECT_EQ(std::string(stopped.wholeReadText()), "before the scan was stopped");
+    EXPECT_EQ(whole.partReadText("12 seconds"), "12 seconds");
+    EXPECT_EQ(stopped.partReadText("12 seconds"), "12 seconds read before the scan was stopped");
 }
 
-// Without a transport stream found, only a stopped scan holds back: the rest of the file was not
-// read. The findings are complete once an input ended, some of it was read and nothing was kept
-// from the rules, over every input of the scan.
+// Only a Stop before the first packet leaves a scan nothing to say of its input: an input read to
+// its end without a packet has no stream, and a stopped one that read a packet speaks of it. The
+// findings are complete once an input ended, some of it was read and nothing was kept from the
+// rules, over every input of the scan.
 TEST(ScanCoverage, WhatAStoppedScanMayNotSayOfTheFileAndOfItsFindings)
 {
     ScanCoverage stopped;
-    stopped.inputEnded({true, 0, std::nullopt});
-    EXPECT_TRUE(stopped.stoppedBeforeAnyStream(false));
-    EXPECT_FALSE(stopped.stoppedBeforeAnyStream(true));
+    stopped.inputEnded({.stopped = true, .packets = 0, .ms = std::nullopt});
+    EXPECT_TRUE(stopped.stoppedBeforeAnyPacket());
+    ScanCoverage stoppedLater;
+    stoppedLater.inputEnded({.stopped = true, .packets = 1, .ms = std::nullopt});
+    EXPECT_FALSE(stoppedLater.stoppedBeforeAnyPacket());
     ScanCoverage whole;
-    whole.inputEnded({false, 0, std::nullopt});
-    EXPECT_FALSE(whole.stoppedBeforeAnyStream(false));
+    whole.inputEnded({.stopped = false, .packets = 0, .ms = std::nullopt});
+    EXPECT_FALSE(whole.stoppedBeforeAnyPacket());
 
     EXPECT_FALSE(stopped.findingsComplete()) << "stopped before a packet was read";
     EXPECT_TRUE(whole.findingsComplete());
 
     ScanCoverage scan;
     EXPECT_FALSE(scan.findingsComplete());
-    scan.inputEnded({true, 10, 1});
+    scan.inputEnded({.stopped = true, .packets = 10, .ms = 1});
     EXPECT_TRUE(scan.findingsComplete());
     scan.keptFromRules();
-    scan.inputEnded({false, 10, 1});
+    scan.inputEnded({.stopped = false, .packets = 10, .ms = 1});
     EXPECT_FALSE(scan.findingsComplete());
 }
 
 }  // namespace
+// A stopped scan calls a PID unreferenced, in red, only when the part read held every table that
+// could name it: the PAT and the PMT of each of its programs, and a CAT or the CAT's period run
+// without one. An input read to its end always may. A PMT the part read carried that a Stop kept
+// from the tables leaves the findings incomplete.
+TEST(ScanCoverage, WhenAStoppedScanMayCallAPidUnreferenced)
+{
+    struct Case {
+        const char* name;
+        ScanCoverage::Read read;
+        bool may;
+    };
+    const Case cases[] = {
+        {"read to its end, no table", {.stopped = false, .packets = 100, .ms = 1000}, true},
+        {"stopped, no table", {.stopped = true, .packets = 100, .ms = 1000}, false},
+        {"stopped, a PMT of the PAT missing", {.stopped = true, .packets = 100, .ms = 1000, .cat = true}, false},
+        {"stopped, every PMT and a CAT",
+         {.stopped = true, .packets = 100, .ms = 100, .everyPmtOfAPat = true, .cat = true}, true},
+        {"stopped, every PMT, the CAT's period run",
+         {.stopped = true, .packets = 100, .ms = 500, .everyPmtOfAPat = true}, true},
+        {"stopped, every PMT, short of the CAT's period",
+         {.stopped = true, .packets = 100, .ms = 499, .everyPmtOfAPat = true}, false},
+        {"stopped, every PMT, length unknown",
+         {.stopped = true, .packets = 100, .ms = std::nullopt, .everyPmtOfAPat = true}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScanCoverage coverage;
+        coverage.inputEnded(c.read);
+        EXPECT_EQ(coverage.mayClaimUnreferenced(), c.may);
+        EXPECT_TRUE(coverage.findingsComplete());
+    }
+    ScanCoverage dropped;
+    dropped.inputEnded({.stopped = true, .packets = 100, .ms = 1000, .everyPmtOfAPat = true, .cat = true,
+                        .pmtsNotTaken = {7, 9}});
+    EXPECT_TRUE(dropped.pmtNotTaken(9));
+    EXPECT_FALSE(dropped.pmtNotTaken(8));
+    EXPECT_FALSE(dropped.findingsComplete());
+}
+
 }  // namespace orv

@@ -48,7 +48,9 @@ int32_t EndOfScanRule::check(ViolationLog* log)
             continue;
         if (store_.findPmt(program->getProgramNumber()) != nullptr)
             continue;
-        if (context_.notAsked && context_.notAsked(program->getProgramNumber()))
+        // Nothing was looked for, or what came was dropped at the Stop: not judged.
+        if ((context_.notAsked && context_.notAsked(program->getProgramNumber())) ||
+            coverage.pmtNotTaken(program->getProgramNumber()))
             continue;
         const std::optional<uint64_t> ranMs =
             context_.dueSince ? context_.dueSince(program->getProgramNumber()) : std::nullopt;

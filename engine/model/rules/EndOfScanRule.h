@@ -41,12 +41,13 @@ struct EndOfScanContext {
 // PAT named the program says so instead ("PAT.ProgramShortCapture"): the PMT was not due yet. In a
 // stopped scan such a row speaks of the part read, and one that cannot tell how long that ran says
 // the PMT was not seen before the Stop ("PAT.ProgramNotSeen"). A program whose PMT a stopped scan
-// did not come to ask for has no row: nothing was looked for. A PAT version whose sections came but
-// that never came whole changed nothing (its programs were not taken): one row says so
-// ("PAT.VersionIncomplete"), and whether no version came whole at all; not of a version begun less
-// than the PAT's period before the end of what was read (its sections may still have been on their
-// way). Runs before the coordinator's consumers end, while the store still holds the input's
-// tables.
+// did not come to ask for has no row: nothing was looked for; nor has one whose PMT the part read
+// carried and the Stop kept from the tables (ScanCoverage::pmtNotTaken): it was sent, and is not
+// judged. A PAT version whose sections came but that never came whole changed nothing (its
+// programs were not taken): one row says so ("PAT.VersionIncomplete"), and whether no version came
+// whole at all; not of a version begun less than the PAT's period before the end of what was read
+// (its sections may still have been on their way). Runs before the coordinator's consumers end,
+// while the store still holds the input's tables.
 class EndOfScanRule : public SIRule {
 public:
     using Context = EndOfScanContext;

@@ -466,6 +466,16 @@ public:
 
     bool isPcrPidNamed(uint16_t pid) const override { return pid < 8192 && pcrPidNamedAt_[pid] != kNoPosition; }
 
+    // An item with a sound section, or a listing counted without room for one.
+    bool isPmtSectionSeen(uint16_t pid, uint16_t programNumber) override
+    {
+        const uint32_t key = programKey(pid, programNumber);
+        if (const Item* item = pmtItem(key); item != nullptr)
+            return item->sections > item->crcErrors;
+        const ListedPair* listed = findListed(key);
+        return listed != nullptr ? listed->untimedCounted : unlistedUntimed_.count(key) != 0;
+    }
+
     int takeSnapshot() override
     {
         int visited = 0;

@@ -158,6 +158,10 @@ public:
     virtual std::optional<uint64_t> getPcrPidNamedAt(uint16_t pid) = 0;
     // Whether one has (getPcrPidNamedAt), so far.
     virtual bool isPcrPidNamed(uint16_t pid) const = 0;
+    // Whether a PMT section of the program with a sound CRC came on the PID while a whole PAT
+    // version listed the program there (without any PAT: at all; one without room for its item
+    // counts whatever its CRC); asked after endInput.
+    virtual bool isPmtSectionSeen(uint16_t pid, uint16_t programNumber) = 0;
     void setPacketSize(uint8_t stride) override = 0;
     void countSyncLoss() override = 0;
     void countBytesWithoutSync(uint64_t bytes) override = 0;

@@ -6,6 +6,7 @@
 #include "engine/core/common/StreamClock.h"
 #include "engine/core/demux/PidStatistics.h"
 #include "engine/core/streams/HiddenPidRecords.h"
+#include "engine/model/ScanCoverage.h"
 #include "engine/model/timing/PcrAnalyser.h"
 #include "engine/model/timing/TableRepetitionMonitor.h"
 #include "engine/model/violations/ViolationSink.h"
@@ -52,6 +53,7 @@ public:
         if (view() == nullptr || input.pidUsage == nullptr || input.pidStatistics == nullptr)
             return -1;
         usage_ = input.pidUsage;
+        coverage_ = input.coverage != nullptr ? input.coverage : &whole_;
         rows_ = 0;
         syncLosses_ = monitor_ != nullptr ? monitor_->getSyncLossCount() : 0;
         statistics_ = input.pidStatistics;
@@ -70,6 +72,7 @@ public:
         if (rows_ == 0 && !workStopped(input.work))
             writeMessageRow(view(), "No active PIDS transmitted", "-", 4);
         usage_ = nullptr;
+        coverage_ = nullptr;
         return 0;
     }
 
@@ -113,8 +116,12 @@ private:
         return (record->isSi != 0) ? 2 : 0;
     }
 
+    // A PID that carried packets and that no table read names (a reserved PID needs none).
+    bool unreferenced(uint16_t pid) const { return !usage::contains(usage_, pid) && !isReservedPid(pid); }
+
     // The error test, rule by rule; the first that fires decides (and a null PID with
-    // payload_unit_start_indicator set is a finding of its own).
+    // payload_unit_start_indicator set is a finding of its own). A stopped scan calls a PID
+    // unreferenced in red only when the part read held every table that could name it.
     bool isErrorRow(const PidStatsRecord& stats)
     {
         const uint16_t pid = stats.getPid();
@@ -131,7 +138,8 @@ private:
                 return true;
         }
         const PidUsageRecord* record = usage::find(usage_, pid);
-        if (record != nullptr ? scrambledSections(record, stats) != 0 : !isReservedPid(pid))
+        if (record != nullptr ? scrambledSections(record, stats) != 0
+                              : unreferenced(pid) && coverage_->mayClaimUnreferenced())
             return true;
         return droppedPes(pid) > 0 || pcrDiscontinuities(pid) > 0;
     }
@@ -172,8 +180,8 @@ private:
         default:
             break;
         }
-        if (!usage::contains(usage_, pid) && !isReservedPid(pid))
-            note("Not Referenced in SI");
+        if (unreferenced(pid))
+            note(coverage_->partReadText("Not Referenced in SI"));
         if (const HiddenPidRecord* hidden = hiddenPids_ != nullptr ? hiddenPids_->findRecord(pid) : nullptr;
             hidden != nullptr && !hidden->notRead.empty())
             note("not read: " + hidden->notRead);
@@ -232,6 +240,9 @@ private:
     const StreamClock* clock_;
     ViolationSink* sink_;
     const PidUsageMap* usage_ = nullptr;
+    // What the scan covered (during update): an input read to its end when the input gives none.
+    const ScanCoverage whole_;
+    const ScanCoverage* coverage_ = nullptr;
     const PidStatistics* statistics_ = nullptr;
     uint32_t rows_ = 0;
     uint32_t syncLosses_ = 0;

@@ -53,8 +53,6 @@ struct MissingTable {
 };
 
 constexpr const char* kNoStream = "No transport stream found: never three packets in a row";
-// A Stop came before three packets in a row were read: what the file holds is not known.
-constexpr const char* kStoppedBeforeStream = "Scan stopped before a transport stream was found";
 
 // The severity of a finding that is information, not a violation.
 constexpr int32_t kInformation = 1;
@@ -96,9 +94,7 @@ private:
         line(format(kLineChars, "Bit Rate: %s bps\n", bitRate.c_str()));
         captureMs_ = clock_ != nullptr ? clock_->captureMs() : std::nullopt;
         const std::string duration =
-            !captureMs_              ? "-"
-            : coverage_->stopped() ? std::to_string(*captureMs_ / 1000) + " seconds read before the scan was stopped"
-                                     : std::to_string(*captureMs_ / 1000) + " seconds";
+            captureMs_ ? coverage_->partReadText(std::to_string(*captureMs_ / 1000) + " seconds") : "-";
         line(format(kLineChars, "Duration: %s\n", duration.c_str()));
         const bool found = m.isTransportStreamFound();
         if (found)
@@ -108,11 +104,6 @@ private:
         const uint64_t withoutSync = m.getBytesWithoutSync();
         line(format(kLineChars, "%llu bytes without sync\n", static_cast<unsigned long long>(withoutSync)),
              withoutSync != 0);
-        if (coverage_->stoppedBeforeAnyStream(found)) {
-            // The rest of the file was not read: it may well hold a stream.
-            line(std::string(kStoppedBeforeStream) + "\n");
-            return;
-        }
         if (!found) {
             // Nothing to measure: every line below would be about a stream the file does not hold.
             finding("Transport.NoStream", kNoStream);
@@ -204,8 +195,7 @@ private:
                  "SI_repetition_error: %d times Repetition rate of SI tables outside of DVB specified limits",
                  "SI.RepetitionError", "%d times Repetition rate of SI tables outside of specified DVB limits"},
                 m.totalViolations());
-        measure({"Unreferenced_PID: %d", "Unreferenced_PID: %d PIDs not referenced by PMT or CAT", nullptr, nullptr},
-                uint32_t(countUnreferencedPids(input.pidUsage, statistics_)));
+        unreferencedPids(uint32_t(countUnreferencedPids(input.pidUsage, statistics_)));
         measure({"SDT_actual_error: %d", "SDT_actual_error: %d times SDT actual sections did not occur within 2s",
                  "SDT.Error", "%d times SDT actual sections did not occur within 2s"},
                 m.sdtActualViolations());
@@ -347,6 +337,18 @@ private:
         finding(shortCapture ? "PID.ShortCapture" : "PID.NotSeen", format(kFindingChars, "%s", text.c_str()),
                 kInformation);
         line("PID_error: " + text);
+    }
+
+    // PIDs that carried packets and that no table read names: in a stopped scan, those of the SI
+    // read, an error only when the part read held every table that could name them.
+    void unreferencedPids(uint32_t count)
+    {
+        const std::string claim = coverage_->partReadText("Unreferenced_PID: %d PIDs not referenced by PMT or CAT");
+        if (count == 0 || coverage_->mayClaimUnreferenced()) {
+            measure({"Unreferenced_PID: %d", claim.c_str(), nullptr, nullptr}, count);
+            return;
+        }
+        line(format(kLineChars, claim.c_str(), int(count)));
     }
 
     // One finding per PID, ascending, whose count is above 0.

@@ -817,6 +817,28 @@ TEST(TableRepetitionMonitorTest, AStoppedInputSaysTheStretchEndsWhereTheScanStop
     }
 }
 
+// Which programs' PMTs came, as the end of a stopped input asks: a sound section of a program the
+// PAT lists on that PID; not one whose only section failed its CRC, one on another PID, or one
+// never sent.
+TEST(TableRepetitionMonitorTest, APmtCameWhenASoundSectionOfTheListedProgramDid)
+{
+    Monitor m;
+    m.steady();
+    m.listed({{1, 0x1000, 188}, {2, 0x1000, 188}, {3, 0x1001, 188}, {4, 0x1002, 188}});
+    m.section(0x1000, test::pmt(1, 0x0100, {}, {}), 188 * 2);
+    m.section(0x1000, test::pmt(2, 0x0100, {}, {}), 188 * 3, 0);
+    m.section(0x1002, test::pmt(3, 0x0100, {}, {}), 188 * 4);
+    m.monitor->endInput();
+    struct Case {
+        uint16_t pid;
+        uint16_t program;
+        bool seen;
+    };
+    const Case cases[] = {{0x1000, 1, true}, {0x1000, 2, false}, {0x1001, 3, false}, {0x1002, 4, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(m.monitor->isPmtSectionSeen(c.pid, c.program), c.seen) << c.program;
+}
+
 TEST(TableRepetitionMonitorTest, ResetClearsEveryCountRecordAndWaitingSection)
 {
     Monitor m;

@@ -176,7 +176,7 @@ TEST_F(LogFixture, FinishAsTheScanCoveredItSaysNoneOnlyOfWhatWasRead)
         log->clear();
         ScanCoverage coverage;
         if (c.inputEnded)
-            coverage.inputEnded({c.stopped, 3000, 300});
+            coverage.inputEnded({.stopped = c.stopped, .packets = 3000, .ms = 300});
         if (c.keptFromRules)
             coverage.keptFromRules();
         log->finish(coverage);

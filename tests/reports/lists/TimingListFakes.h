@@ -151,6 +151,7 @@ public:
         return found != pcrPidNamedAt.end() ? std::optional<uint64_t>(found->second) : std::nullopt;
     }
     bool isPcrPidNamed(uint16_t pid) const override { return pcrPidNamedAt.count(pid) != 0; }
+    bool isPmtSectionSeen(uint16_t, uint16_t) override { return false; }
     uint32_t getSyncLossCount() override { return syncLoss; }
     uint64_t getBytesWithoutSync() override { return bytesWithoutSync; }
     bool isTransportStreamFound() override { return streamFound; }
