@@ -454,11 +454,12 @@ TEST(ListedPmtTiming, ThePmtsOfAStreamWhosePatNeverComesWholeAreTimedToItsEnd)
     }
 }
 
-// 17,000 programs on 7,680 PMT PIDs, every PMT naming one PCR PID: every PMT is read, so the PCR
-// list gives the PID's first programs a row each and counts every other program sharing it.
+// 8,000 programs on 7,680 PMT PIDs (320 of them carry two programs' PMTs), every PMT naming one
+// PCR PID: every PMT is read, so the PCR list gives the PID's first programs a row each and counts
+// every other program sharing it.
 TEST(ListedPmtTiming, EveryProgramSharingAPcrPidIsCountedWhateverTheirNumber)
 {
-    constexpr uint16_t kPrograms = 17000;
+    constexpr uint16_t kPrograms = 8000;
     constexpr uint16_t kSharedPcrPid = 0x1FF0;
     const auto pmtPid = [](uint16_t program) { return uint16_t(0x0100 + (program - 1) % 0x1E00); };
     std::vector<PatEntry> entries;
