@@ -75,19 +75,30 @@ std::string OutputFolders::htmlPath(std::string_view inputName) const
 
 std::string OutputFolders::demuxPath(std::string_view inputName, const char* tailFormat, ...) const
 {
+    va_list args;
+    va_start(args, tailFormat);
+    const std::string tail = vformatString(tailFormat, args);
+    va_end(args);
+    return demuxFolder(inputName, tail, nullptr);
+}
+
+std::string OutputFolders::demuxFolder(std::string_view inputName, const std::string& tail, bool* made) const
+{
+    if (made != nullptr)
+        *made = false;
     if (inputName.empty())
         return {};
     std::string path = demultiplexedFolder_;
     path += '/';
     path += inputBaseName(inputName);
     path += '/';
-    va_list args;
-    va_start(args, tailFormat);
-    path += vformatString(tailFormat, args);
-    va_end(args);
+    path += tail;
     path = fitting(std::move(path));
-    if (!path.empty())
-        makeDirectoryPath(path);
+    if (!path.empty()) {
+        const bool madeHere = makeDirectoryPath(path);
+        if (made != nullptr)
+            *made = madeHere;
+    }
     return path;
 }
 
@@ -146,9 +157,9 @@ std::string OutputFolders::mhpPath(std::string_view inputName, uint32_t, uint16_
     return demuxPath(inputName, "MHP/program%d/carouselId.%x", program, carouselId);
 }
 
-std::string OutputFolders::hiddenPidPath(std::string_view inputName, uint16_t pid) const
+std::string OutputFolders::hiddenPidPath(std::string_view inputName, uint16_t pid, bool* made) const
 {
-    return demuxPath(inputName, "HIDDEN/pid0x%x", pid);
+    return demuxFolder(inputName, formatString("HIDDEN/pid0x%x", pid), made);
 }
 
 std::string OutputFolders::videoPath(std::string_view inputName, uint16_t pid) const

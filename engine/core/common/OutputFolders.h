@@ -54,7 +54,8 @@ public:
     std::string brlPath(std::string_view inputName, uint16_t pid, uint16_t program) const;
     std::string mheg5Path(std::string_view inputName, uint32_t unused, uint16_t program, uint32_t carouselId) const;
     std::string mhpPath(std::string_view inputName, uint32_t unused, uint16_t program, uint32_t carouselId) const;
-    std::string hiddenPidPath(std::string_view inputName, uint16_t pid) const;
+    // made (may be null): whether this call made the PID's folder itself.
+    std::string hiddenPidPath(std::string_view inputName, uint16_t pid, bool* made = nullptr) const;
     std::string videoPath(std::string_view inputName, uint16_t pid) const;
     std::string audioPath(std::string_view inputName, uint16_t pid) const;
     std::string guidePlusPath(std::string_view inputName, uint32_t unused, uint16_t program, uint32_t carouselId) const;
@@ -77,6 +78,8 @@ private:
         __attribute__((format(printf, 3, 4)))
 #endif
         ;
+    // The same with the tail given; made (may be null): whether the call made the last folder.
+    std::string demuxFolder(std::string_view inputName, const std::string& tail, bool* made) const;
     std::string besidePath(const std::string& folder, std::string_view inputName, const char* suffix) const;
 
     DiskSpaceMonitor diskSpaceMonitor_;

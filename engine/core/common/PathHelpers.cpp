@@ -126,15 +126,15 @@ bool directoryExists(const std::string& path)
     return true;
 }
 
-void makeDirectoryPath(std::string_view path)
+bool makeDirectoryPath(std::string_view path)
 {
     if (path.empty() || path.size() > kMaxPathChars)
-        return;
+        return false;
     const std::string work(path);
     // A folder that is there already (the usual case: a folder gets many files, each of which
     // asks for it) needs no look at each of its parents.
     if (isDirectory(work))
-        return;
+        return false;
 
     // Up to and including the second '/': a drive and a top folder, or a root and
     // a top folder, that must be there already.
@@ -142,16 +142,19 @@ void makeDirectoryPath(std::string_view path)
     std::size_t secondSlash = firstSlash == std::string::npos ? std::string::npos : work.find('/', firstSlash + 1);
     const std::size_t prefixEnd = secondSlash == std::string::npos ? work.size() : secondSlash + 1;
     if (!directoryExists(work.substr(0, prefixEnd)))
-        return;
+        return false;
 
+    bool madeLast = false;
     std::size_t position = prefixEnd;
     while (position < work.size()) {
         std::size_t slash = work.find('/', position);
         const std::size_t end = slash == std::string::npos ? work.size() : slash + 1;
         const std::string sofar = work.substr(0, end);
+        madeLast = false;
         if (!directoryExists(sofar)) {
             if (mkdir(sofar.c_str(), 0777) == 0) {
                 failedFolderLog().created(createdFolderName(sofar));
+                madeLast = true;
             } else {
                 // Another thread (a handler making its own folder beside this one) may have made
                 // it between the look and the creation: a directory there is what was wanted, and
@@ -163,12 +166,13 @@ void makeDirectoryPath(std::string_view path)
                     error = ENOTDIR;
                 if (error != 0) {
                     failedFolderLog().failed(createdFolderName(sofar), error);
-                    return;
+                    return false;
                 }
             }
         }
         position = end;
     }
+    return madeLast;
 }
 
 std::string_view inputBaseName(std::string_view path)

@@ -28,8 +28,9 @@ bool directoryExists(const std::string& path);
 // threads at once for paths that share their parents. Nothing is created for a
 // path longer than 511 characters. Callers find out when their file does not
 // open; a directory that could not be created is remembered with the system's
-// error (see folderCreationError).
-void makeDirectoryPath(std::string_view path);
+// error (see folderCreationError). True when this call made the path's last folder itself (one
+// that was there, or that another thread or program made meanwhile, is not this call's).
+bool makeDirectoryPath(std::string_view path);
 
 // The system's error of the last failed creation of a directory that holds path
 // (the deepest one, named in `folder` when given), or 0 when none failed: a file

@@ -159,9 +159,7 @@ private:
 
     void deliver(uint8_t privateIndicator)
     {
-        // A PAT version is delivered once all its sections are in, as a receiver takes it: the one
-        // the collector offers incomplete when the next version begins changes nothing.
-        if (tableId_ == kPat && !cache_.router_.hasTable(kPat, -1))
+        if (tableId_ == kPat && !cache_.patVersionWhole())
             return;
         // An RCT request is for the RCT of its PID, whichever PID was routed last.
         std::unique_ptr<TableObject> table = cache_.router_.getTable(tableId_, extension_, privateIndicator, pid_);
@@ -520,11 +518,14 @@ void SICache::registerListener(uint8_t tableId, int32_t extension, PendingTableL
     pending_.append(listener);
 }
 
+bool SICache::patVersionWhole()
+{
+    return router_.hasTable(kPat, -1);
+}
+
 void SICache::takePat()
 {
-    // A receiver takes a PAT version once all its sections are in. The collector also offers a
-    // version that did not come whole when the next one begins: such a one changes nothing.
-    if (!router_.hasTable(kPat, -1))
+    if (!patVersionWhole())
         return;
     std::unique_ptr<TableObject> table = router_.getTable(kPat, -1, 0);
     auto* pat = dynamic_cast<PatTable*>(table.get());

@@ -232,6 +232,10 @@ private:
                                        void* sinkArg, bool once);
     // With the collector of the table_id (when one takes it) and on the pending list.
     void registerListener(uint8_t tableId, int32_t extension, PendingTableListener* listener);
+    // A receiver takes a PAT version once all its sections are in: the collector also offers a
+    // version that did not come whole when the next one begins, and such a one is neither taken
+    // here nor delivered to a PAT request (it changes nothing). Under the lock.
+    bool patVersionWhole();
     void takePat();
     // The collector of the EIT table_ids (null when none is installed).
     EitCollector* eitCollector() const;
@@ -299,7 +303,8 @@ private:
     RingEntry fetchEntry_;
 
     // The router's sections: written on the demux read thread under routerMutex_ (never held with
-    // another lock), taken whole by whoever routes them.
+    // another lock), taken whole by whoever routes them. Paced with the packets, each pump takes
+    // those of one packet; without the pacer the thread takes them after every message.
     std::mutex routerMutex_;
     std::vector<RouterSection> routerSections_;
     std::vector<uint8_t> routerBytes_;

@@ -277,7 +277,8 @@ void HiddenPidTracker::makeDumper(uint16_t pid)
             return;
     if (refused_.count(pid) != 0)
         return;
-    const std::string folder = outputFolders_->hiddenPidPath(streamName_, pid);
+    bool madeFolder = false;
+    const std::string folder = outputFolders_->hiddenPidPath(streamName_, pid, &madeFolder);
     std::unique_ptr<SectionDumperPort> dumper = factory_->newPrivateSectionDumper(folder);
     if (!dumper)
         return;
@@ -285,8 +286,9 @@ void HiddenPidTracker::makeDumper(uint16_t pid)
     if (dumper->start() != 0) {
         const std::string why = dumper->getFilterRefusal();
         dumper.reset();
-        // Nothing will be written there: no empty folder is left for it.
-        if (!folder.empty())
+        // Nothing will be written there: the empty folder this call made goes (one that was there
+        // already, or that another scan made meanwhile, stays).
+        if (madeFolder)
             ::rmdir(folder.c_str());
         if (why.empty())
             return;
