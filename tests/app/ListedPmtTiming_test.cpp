@@ -410,6 +410,39 @@ TEST(ListedPmtTiming, APmtSectionUnderWayWhenTheFirstPatComesIsTimed)
     EXPECT_TRUE(contains(lists["STREAMSTATS"], "PMT_error: 0| p0 i0 k0"));
 }
 
+// Program 1's PMT lists program 2's PMT PID as its audio stream, so an audio handler takes that
+// PID's packets as PES: program 2's PMT is read all the same, every 100 ms for 3 s, its new version
+// at 1.5 s found, whichever PMT comes first in a round.
+TEST(ListedPmtTiming, APmtPidAnotherProgramListsAsAStreamIsStillRead)
+{
+    constexpr uint16_t kPmt1 = 0x1000;
+    constexpr uint16_t kPmt2 = 0x1100;
+    for (const bool secondFirst : {false, true}) {
+        SCOPED_TRACE(secondFirst ? "program 2's PMT first" : "program 1's PMT first");
+        const Bytes program1 = pmt(1, kPcrPid, {}, {{0x02, 0x0101}, {0x04, kPmt2}});
+        SectionHeader one;
+        one.version = 1;
+        std::vector<DuePacket> plan;
+        for (uint64_t ms = 0; ms < 3000; ms += 100) {
+            spread(plan, ms, 0x0000, pat(1, {{1, kPmt1}, {2, kPmt2}}), 0);
+            const Bytes program2 = ms < 1500 ? pmt(2, kPcrPid, {}, {{0x02, 0x0201}})
+                                             : pmt(2, kPcrPid, {}, {{0x02, 0x0201}, {0x02, 0x0202}}, one);
+            spread(plan, ms + 1, secondFirst ? kPmt2 : kPmt1, secondFirst ? program2 : program1, 0);
+            spread(plan, ms + 2, secondFirst ? kPmt1 : kPmt2, secondFirst ? program1 : program2, 0);
+        }
+        WholeRoad road;
+        ASSERT_EQ(road.scan(writeDuePackets(road.folder() + "/shared.ts", 3000, plan)), 1);
+        const ScannedLists lists{road.lists()};
+        const Strings rows = startingWith(lists["REPETITION"], "PMT (0x02) Program 2|");
+        ASSERT_EQ(rows.size(), 1u) << ::testing::PrintToString(lists["REPETITION"]);
+        EXPECT_EQ(rows[0].rfind("PMT (0x02) Program 2|0x1100|30|0|", 0), 0u) << rows[0];
+        EXPECT_TRUE(contains(lists["STREAMSTATS"], "PMT_error: 0| p0 i0 k0"));
+        EXPECT_TRUE(startingWith(lists["VIOLATIONS"], "PAT.Program").empty());
+        EXPECT_TRUE(contains(lists["DYNAMICCHANGES"], "PMT.VersionChange|PMT program 2 update to version 1| p0 i0 k0"))
+            << ::testing::PrintToString(lists["DYNAMICCHANGES"]);
+    }
+}
+
 // A 120 s stream whose only PAT version never comes whole: its section 0 (programs 1 to 12, of a
 // last_section_number 1) every 100 ms, its section 1 never. The PMTs, every 20 ms, are timed to the
 // end of the input all the same (far past the first 65,536 packets): program 1's pause of a second

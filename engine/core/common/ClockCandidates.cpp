@@ -120,13 +120,12 @@ void ClockCandidates::vote()
     if (deciding != std::end(kVoteRules)) {
         struct Voter {
             Candidate* candidate;
-            PcrTimeline::Rate rate;
         };
         std::array<Voter, kMaxCandidates> voters;
         size_t count = 0;
         for (Candidate& candidate : candidates_)
             if (votesUnder(candidate, *deciding))
-                voters[count++] = {&candidate, candidate.timeline->rate()};
+                voters[count++] = {&candidate};
         std::vector<VoterStretch> stretches;
         if (deciding->weight == Weight::CoveredStream) {
             for (size_t i = 0; i < count; ++i)
@@ -139,7 +138,7 @@ void ClockCandidates::vote()
         for (size_t v = 0; v < count; ++v) {
             size_t disagreeing = 0;
             for (size_t i = 0; i < count; ++i) {
-                agrees[i] = i == v || voters[v].rate.agreesWith(voters[i].rate);
+                agrees[i] = i == v || voters[v].candidate->timeline->agreesWith(*voters[i].candidate->timeline);
                 disagreeing += agrees[i] ? 0 : 1;
             }
             const auto weigh = [&](bool agreeing) {

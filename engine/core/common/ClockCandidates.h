@@ -28,8 +28,9 @@
 // 2. only where no named PID has a sound step, the PIDs nobody names vote, each side weighing the
 //    stream its sound steps covered, a stretch counted once however many of its PIDs cover it: a
 //    crowd of PIDs over one stretch weighs that stretch, stray packets next to nothing.
-// A voter is outvoted when two or more voters disagree with its rate (PcrTimeline::Rate)
-// and their side weighs more than it and the voters that agree with it. The vote is taken where
+// A voter is outvoted when two or more voters disagree with its clock (PcrTimeline::agreesWith: the
+// time they count over the stream both cover) and their side weighs more than it and the voters
+// that agree with it. The vote is taken where
 // its result is needed (at a PCR of a named candidate that could be chosen, and when the ranking is
 // asked for), and then again only when a candidate had a sound step, won a place or was named since
 // the last: a candidate's name is asked at each of its PCRs, every candidate's before a vote (a PMT

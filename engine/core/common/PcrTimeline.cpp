@@ -173,6 +173,51 @@ bool PcrTimeline::Rate::agreesWith(const Rate& other) const
     return std::abs(ticksPerByte - other.ticksPerByte) <= allowed * std::max(ticksPerByte, other.ticksPerByte);
 }
 
+std::optional<std::pair<uint64_t, uint64_t>> PcrTimeline::pcrsWithin(uint64_t from, uint64_t to) const
+{
+    const auto first = std::lower_bound(anchors_.begin(), anchors_.end(), from,
+                                        [](const Anchor& a, uint64_t p) { return a.position < p; });
+    if (first == anchors_.end() || first->position > to)
+        return std::nullopt;
+    uint64_t last = last_.position;
+    if (last > to) {
+        const auto after = std::upper_bound(anchors_.begin(), anchors_.end(), to,
+                                            [](uint64_t p, const Anchor& a) { return p < a.position; });
+        last = (after - 1)->position;
+    }
+    if (last <= first->position)
+        return std::nullopt;
+    return std::make_pair(first->position, last);
+}
+
+bool PcrTimeline::agreesWith(const PcrTimeline& other) const
+{
+    // Rates measured over their own stretches agree in a stream of one rate: the cheap look first.
+    // Those of a stream whose rate changes may not, however well their clocks agree.
+    if (rate().agreesWith(other.rate()))
+        return true;
+    const uint64_t from = std::max(anchors_.front().position, other.anchors_.front().position);
+    const uint64_t to = std::min(last_.position, other.last_.position);
+    // Between two PCRs of one of them (their times its own, not interpolated) each counts its time;
+    // the other's interpolates between its own PCRs, which is exact where the stream's rate holds
+    // and off where it changes between two of them: of the two ways, the closer one counts.
+    std::optional<double> closest;
+    for (const auto& [exact, interpolated] : {std::pair{this, &other}, std::pair{&other, this}}) {
+        const std::optional<std::pair<uint64_t, uint64_t>> ends = to > from ? exact->pcrsWithin(from, to) : std::nullopt;
+        if (!ends)
+            continue;
+        const std::optional<int64_t> a0 = exact->ticksAt(ends->first), a1 = exact->ticksAt(ends->second);
+        const std::optional<int64_t> b0 = interpolated->ticksAt(ends->first), b1 = interpolated->ticksAt(ends->second);
+        if (!a0 || !a1 || !b0 || !b1)
+            continue;
+        const double mine = double(*a1 - *a0), theirs = double(*b1 - *b0);
+        const double allowed = std::max(mine, theirs) / double(kAgreement) + 2.0 * double(kJitterTicks);
+        const double off = std::abs(mine - theirs) - allowed;
+        closest = closest ? std::min(*closest, off) : off;
+    }
+    return closest && *closest <= 0;
+}
+
 // The time of a position between two kept PCRs, from the bytes.
 int64_t PcrTimeline::between(const Anchor& from, const Anchor& to, uint64_t position)
 {

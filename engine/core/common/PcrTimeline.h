@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace orv {
@@ -81,6 +82,11 @@ public:
     bool rateMeasured() const;
     // Started only.
     Rate rate() const;
+    // Started only: whether the two PIDs keep one clock: their rates agree, or, over the stream both
+    // time lines cover, between two PCRs of one of them, they count the same time, within
+    // 1/kAgreement and the jitter of their PCRs (kJitterTicks each), as two PIDs of one clock do in a
+    // stream whose rate changes, where their rates measured over their own stretches need not.
+    bool agreesWith(const PcrTimeline& other) const;
 
     // Started only.
     std::optional<int64_t> ticksAt(uint64_t position) const;
@@ -107,6 +113,8 @@ private:
     // Keeps the PCR just followed when it is far enough from the last kept one.
     void keep(uint64_t position, int64_t ticks);
     static int64_t between(const Anchor& from, const Anchor& to, uint64_t position);
+    // The positions of its first kept PCR and its last PCR within [from, to]; none without two.
+    std::optional<std::pair<uint64_t, uint64_t>> pcrsWithin(uint64_t from, uint64_t to) const;
 
     uint16_t pid_;
     size_t maxKept_;

@@ -139,12 +139,11 @@ PidHandler* PacketRouter::handlerOf(uint16_t pid)
 void PacketRouter::rejoinLocked(uint16_t pid)
 {
     Route& route = routes_[pid];
-    PidHandler* const timing = timed_[pid].get();
-    // A PID whose packets a PES assembler takes carries no sections to time.
-    const bool timed = timing != nullptr && (route.handler == nullptr || route.handler->assemblesSections());
-    route.timing = timed ? timing : nullptr;
+    // A PID the router assembles carries a PMT the PAT lists: its sections are read whatever else
+    // takes its packets (a stream handler of another program that lists the PID as a stream, say).
+    route.timing = timed_[pid].get();
     if (route.handler != nullptr)
-        route.handler->setTimedElsewhere(timed);
+        route.handler->setTimedElsewhere(route.timing != nullptr);
 }
 
 void PacketRouter::setMonitor(TableRepetitionMonitorPort* monitor)

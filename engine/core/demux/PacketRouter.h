@@ -128,7 +128,6 @@ private:
     // both in one place, so that routing a packet reads one.
     struct Route {
         PidHandler* handler = nullptr;
-        // Set only while the PID's handler (if any) assembles sections: a PES PID is not one.
         PidHandler* timing = nullptr;
     };
     // Under mutex_: whether the route assembles the PID's sections, and whether its handler leaves

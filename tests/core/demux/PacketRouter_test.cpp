@@ -206,8 +206,9 @@ INSTANTIATE_TEST_SUITE_P(Strides, DemuxThreadStrides, ::testing::Values(188u, 19
 // section of such a PID reaches the monitor once, whether no filter, a timed one or only an untimed
 // one listens there, whenever a filter comes or goes, and whenever the PID is given or taken back, a
 // section under way then included; and the sink gets every section the router's own assembler
-// completed, each once. A PID whose packets a PES assembler takes carries no sections. A PID it is
-// not given is timed as its filters say, and handed to no sink.
+// completed, each once, also while a PES assembler takes the PID's packets (a handler of another
+// program that lists the PID as a stream). A PID it is not given is timed as its filters say, and
+// handed to no sink.
 TEST(PacketRouter, AnAssembledPidHasEachOfItsSectionsTimedOnceWhateverListensThere)
 {
     constexpr uint16_t kTimedPid = 0x1001;
@@ -231,7 +232,7 @@ TEST(PacketRouter, AnAssembledPidHasEachOfItsSectionsTimedOnceWhateverListensThe
         {"a filter, timed", On::Filter, true, 3, 3},
         {"an untimed filter, not timed", On::UntimedFilter, false, 0, 0},
         {"an untimed filter, timed", On::UntimedFilter, true, 3, 3},
-        {"a PES assembler, timed", On::Pes, true, 0, 0},
+        {"a PES assembler, timed", On::Pes, true, 3, 3},
         {"a filter from the second packet on, not timed", On::FilterFromTheSecondPacket, false, 2, 0},
         {"a filter from the second packet on, timed", On::FilterFromTheSecondPacket, true, 3, 3},
         {"nothing, timed until the first section is done", On::Nothing, true, 1, 1, {}, 2, 0},

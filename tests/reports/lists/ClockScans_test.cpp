@@ -820,5 +820,55 @@ TEST(ClockScans, PcrPidsNoListedProgramNamesNeverOutvoteTheNamedOne)
     }
 }
 
+// A stream whose rate changes: 10 s, a packet every millisecond for its first 0.5 s, then every
+// quarter of one; the PAT and the PMTs of three programs every 100 ms, each program's PCR PID a PCR
+// of the stream's one clock every 40 ms, program 1's from the start, the two others' from 0.5 s on.
+// The three count the same time over the stream they share, so none is outvoted, and the stream is
+// timed by its clock: its true bit rate, 10 s, a PAT every 100 ms.
+TEST(ClockScans, NamedPcrPidsOfOneClockAgreeInAStreamWhoseRateChanges)
+{
+    constexpr uint64_t kStart = 5000000;
+    constexpr uint64_t kSlowPackets = 500;  // 0.5 s at a packet per ms
+    constexpr uint64_t kPackets = kSlowPackets + 9500 * 4;
+    const auto ticksOf = [](uint64_t packet) {
+        return packet < kSlowPackets ? packet * kTicksPerMs : kSlowPackets * kTicksPerMs + (packet - kSlowPackets) * kTicksPerMs / 4;
+    };
+    const std::vector<PatEntry> entries = {{1, 0x1000}, {2, 0x1001}, {3, 0x1002}};
+    const uint16_t pcrPids[] = {0x0101, 0x0201, 0x0301};
+    std::vector<uint64_t> nextPcr = {0, 500 * kTicksPerMs, 500 * kTicksPerMs};
+    uint64_t nextTables = 10 * kTicksPerMs;
+    std::vector<std::pair<uint16_t, Bytes>> tables;
+    TsBuilder ts;
+    while (ts.packetCount() < kPackets) {
+        const uint64_t ticks = ticksOf(ts.packetCount());
+        if (ticks >= nextTables) {
+            tables.push_back({0x0000, test::pat(1, entries)});
+            for (size_t i = 0; i < 3; ++i)
+                tables.push_back({entries[i].pid, test::pmt(entries[i].programNumber, pcrPids[i], {},
+                                                            {{0x02, uint16_t(pcrPids[i] + 1)}})});
+            nextTables += 100 * kTicksPerMs;
+        }
+        const auto due = std::find_if(nextPcr.begin(), nextPcr.end(), [ticks](uint64_t at) { return at <= ticks; });
+        if (due != nextPcr.end()) {
+            ts.pcrPacket(pcrPids[due - nextPcr.begin()], kStart + ticks);
+            *due += 40 * kTicksPerMs;
+        } else if (!tables.empty()) {
+            ts.section(tables.front().first, tables.front().second);
+            tables.erase(tables.begin());
+        } else {
+            ts.nullPackets(1);
+        }
+    }
+    const Lists lists = scanRows("vbr.ts", ts.bytes());
+    // 38,500 packets of 188 bytes in 10 s.
+    EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Duration: "), "Duration: 10 seconds\n| p0");
+    const std::string bitRate = rowOf(lists, "STREAMSTATS", "Bit Rate: ");
+    ASSERT_EQ(bitRate.rfind("Bit Rate: ", 0), 0u) << bitRate;
+    const double bps = std::stod(bitRate.substr(10));
+    EXPECT_NEAR(bps, double(kPackets * 188 * 8) / 10.0, 0.001 * double(kPackets * 188 * 8) / 10.0) << bitRate;
+    EXPECT_EQ(rowOf(lists, "REPETITION", "PAT (0x00)").rfind("PAT (0x00)|0x0000|100|0|100ms|", 0), 0u)
+        << rowOf(lists, "REPETITION", "PAT (0x00)");
+}
+
 }  // namespace clockscans
 }  // namespace orv::test
