@@ -20,6 +20,7 @@ public:
     int setAncillaryPageId(uint16_t id) override { return h_->setAncillaryPageId(id); }
     int setPcrPid(uint16_t pid) override { return h_->setPcrPid(pid); }
     int start() override { return h_->start(); }
+    void beginStop() override { h_->beginStop(); }
     int stop() override { return h_->stop(); }
     uint32_t getPageCompositionCount() override { return h_->getPageCompositionCount(); }
     uint8_t getClutDepth() override { return h_->getClutDepth(); }
@@ -49,6 +50,7 @@ public:
     int setMagazineNumber(uint8_t magazine) override { return h_->setMagazineNumber(magazine); }
     int setPageNumber(uint8_t page) override { return h_->setPageNumber(page); }
     int start() override { return h_->start(); }
+    void beginStop() override { h_->beginStop(); }
     int stop() override { return h_->stop(); }
     uint32_t getTeletextUnitCount() override { return h_->getTeletextUnitCount(); }
     uint32_t getEbuUnitCount(uint8_t dataUnitId) override { return h_->getEbuUnitCount(dataUnitId); }
@@ -103,6 +105,7 @@ public:
     int setPid(uint16_t pid) override { return h_->setPid(pid); }
     int setPcrPid(uint16_t pid) override { return h_->setPcrPid(pid); }
     int start() override { return h_->start(); }
+    void beginStop() override { h_->beginStop(); }
     int stop() override { return h_->stop(); }
     uint32_t getPesPacketCount() override { return h_->getPesPacketCount(); }
     uint32_t getPesPacketTotal() override { return h_->getPesPacketTotal(); }

@@ -67,6 +67,11 @@ int AudioTrackHandler::stop()
     return result;
 }
 
+void AudioTrackHandler::beginStop()
+{
+    analyser_->beginStop();
+}
+
 uint64_t AudioTrackHandler::getTrackBytesNotWritten() const
 {
     return fileSink_->getBytesNotWritten();

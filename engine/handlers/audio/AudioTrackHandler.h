@@ -63,6 +63,8 @@ public:
     // the track file (they appear, complete, under their names) and reports what the output budget
     // refused. 0; a second stop only repeats the harmless closes.
     int stop();
+    // Tells the worker to end, without waiting for it; stop then joins it and closes the files.
+    void beginStop();
     bool isRunning() const { return running_; }
 
     // Read after stop; they keep the values of the whole scan.

@@ -86,16 +86,24 @@ public:
         pid_ = pid;
         return 0;
     }
+    // Tells the worker to end without waiting for it: the filter stops (nothing more is stored),
+    // and the worker empties it and ends on its own. Whoever stops many workers tells them all
+    // first, so that they end together rather than one after another. Nothing when not started.
+    void beginStop()
+    {
+        if (!running() || stopping_.load(std::memory_order_acquire))
+            return;
+        filter_->stop();
+        stopping_.store(true, std::memory_order_release);
+        queue_->close();
+    }
     // Stops the filter, lets the worker hand on what it holds, joins it and releases the filter:
     // 0, or -1 when nothing was started.
     int stop()
     {
         if (!running())
             return -1;
-        // Nothing more is stored once the filter has stopped; the worker then empties it and ends.
-        filter_->stop();
-        stopping_.store(true, std::memory_order_release);
-        queue_->close();
+        beginStop();
         thread_.join();
         filter_.reset();
         queue_.reset();

@@ -38,6 +38,8 @@ public:
     // Why the last start found no filter on the PID, naming the limit that refused it; "" when it
     // had one, or none for a reason of its own (no PID).
     std::string startRefusal() const;
+    // Tells the worker to end without waiting for it (see FilterWorker::beginStop).
+    void beginStop() { worker_.beginStop(); }
     // Ends the worker, then completes every table file.
     int stop();
     SectionDumpTables& tables() { return tables_; }
@@ -58,6 +60,7 @@ public:
     int setPid(uint16_t pid) override;
     int setAuxiliaryValue(uint16_t value) override;
     int start() override;
+    void beginStop() override { dump_.beginStop(); }
     int stop() override { return dump_.stop(); }
     uint32_t getSectionCount() override { return dump_.tables().sectionCount(); }
     int listTableIds(uint8_t* out, int max) override { return dump_.tables().listTableIds(out, max); }
@@ -97,6 +100,7 @@ public:
     uint16_t getPid() override { return dump_.pid(); }
     // Counts no scanned item.
     int start() override;
+    void beginStop() override { dump_.beginStop(); }
     int stop() override { return dump_.stop(); }
     std::string getFilterRefusal() override { return dump_.startRefusal(); }
     bool hasTables() override { return getSectionCount() > 0; }

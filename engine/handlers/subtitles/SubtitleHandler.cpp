@@ -80,6 +80,11 @@ int SubtitleHandler::stop()
     return result;
 }
 
+void SubtitleHandler::beginStop()
+{
+    worker_->beginStop();
+}
+
 std::unique_ptr<SubtitleHandler> newSubtitleHandler(ViolationSink* sink, const std::string& folder,
                                                     FilterFacility* facility, uint16_t programNumber,
                                                     const char* language, SubtitleBudget* budget)

@@ -50,6 +50,8 @@ public:
     // was not running. After an abort the worker drops what it holds and nothing more is drawn
     // or written.
     int stop();
+    // Tells the worker to end, without waiting for it; stop then joins it.
+    void beginStop();
 
     // Page compositions of the composition page handed to the page.
     uint32_t getPageCompositionCount() const { return report_->counts().pageCompositions; }

@@ -61,6 +61,11 @@ int TeletextHandler::stop()
     return result;
 }
 
+void TeletextHandler::beginStop()
+{
+    receiver_->beginStop();
+}
+
 std::unique_ptr<TeletextHandler> newTeletextHandler(const std::string& folder, FilterFacility* facility,
                                                     uint32_t kind, ViolationSink* sink)
 {

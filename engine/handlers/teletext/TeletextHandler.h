@@ -48,6 +48,8 @@ public:
     // Joins the receiver (after it has handled every packet its filter holds), then completes the
     // dump: 0, or -1 when the receiver was not running.
     int stop();
+    // Tells the receiver's worker to end, without waiting for it; stop then joins it.
+    void beginStop();
 
     uint32_t getTeletextUnitCount() const { return report_->getTeletextUnitCount(); }
     // Of those, the units of data_unit_id 0x02 or 0x03 (0 for any other id).

@@ -72,6 +72,14 @@ public:
             if (entry.handler)
                 entry.handler->start();
     }
+    void beginStop() override
+    {
+        if (!started_ || stopped_)
+            return;
+        for (auto& entry : entries_)
+            if (entry.handler)
+                entry.handler->beginStop();
+    }
     void stop() override
     {
         if (!started_ || stopped_)
@@ -374,6 +382,11 @@ public:
         }
         if (dumper_)
             dumper_->start();
+    }
+    void beginStop() override
+    {
+        if (started_ && !stopped_ && dumper_)
+            dumper_->beginStop();
     }
     void stop() override
     {

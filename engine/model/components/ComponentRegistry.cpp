@@ -66,6 +66,10 @@ int32_t ComponentRegistry::onEnd()
     // Handlers that lag behind the input catch up first, while every other handler still has its
     // filters: what they ask for in the last sections is answered as it was while the input ran.
     factory_.endInput();
+    // Every handler is told first and only then joined: they end together, and a Stop (whose
+    // handlers drop what they hold) waits for none of them in turn.
+    for (const auto& component : components_)
+        component->beginStop();
     for (const auto& component : components_)
         component->stop();
     return 0;

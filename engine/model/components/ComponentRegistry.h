@@ -9,7 +9,8 @@
 // still counts as present. At each PMT every component of the program is told whether the PMT
 // still lists its PID (a carousel that is not listed gives its places on its PIDs to others). At
 // the end of the input the handlers that lag behind the input (the carousels) catch up first, then
-// every component stops, so every handler ends its worker and closes its files; the coordinator
+// every handler is told to stop and only then is each component stopped in turn, so every handler
+// ends its worker and closes its files and none waits for another's worker; the coordinator
 // then asks for the records of each list; the components are released when the next input starts.
 // The components are kept in the order they were made, which is the order their handlers' rows
 // are listed in (HeldRowStore): at the end of the input they stop in that order; one stopped

@@ -259,5 +259,27 @@ TEST(ComponentRegistry, SixHundredStreamsGiveAtMostFiveHundredElevenComponents)
     EXPECT_EQ(bench.log.releasedRunning, 0);
 }
 
+// The end of the input (a Stop's as much as any) tells every handler to stop before it joins the
+// first: 200 ECM dumps started, each is told before any is stopped, so no handler waits for
+// another's worker to end; then each is stopped once, in the order they were made.
+TEST(ComponentRegistry, EveryHandlerIsToldToStopBeforeTheFirstIsJoined)
+{
+    constexpr uint16_t kDumps = 200;
+    RegistryBench bench;
+    bench.registry.onInput("/in/stop.ts");
+    for (uint16_t program = 1; program <= kDumps; ++program) {
+        auto pmt = pmtTable(program, {{0x02, uint16_t(0x0100 + program)}}, caDescriptor(0x0500, uint16_t(0x1000 + program)));
+        bench.registry.onPMT(pmt.get());
+    }
+    ASSERT_EQ(bench.log.started, int(kDumps));
+    bench.log.events.clear();
+    bench.registry.onEnd();
+    std::vector<std::string> expected;
+    for (const char* step : {"tell", "stop"})
+        for (uint16_t program = 1; program <= kDumps; ++program)
+            expected.push_back(std::string(step) + " dumper " + hex(0x1000 + program));
+    EXPECT_EQ(bench.log.events, expected);
+}
+
 }  // namespace
 }  // namespace orv::test
