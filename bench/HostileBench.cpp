@@ -93,6 +93,7 @@ const StreamSet kSets[] = {
     {"eit", test::hostileEitStreams},
     {"endofscan", test::hostileEndOfScanStreams},
     {"searcher", test::hostileSearcherStreams},
+    {"handlers", test::hostileHandlerStreams},
 };
 
 // The streams of the set chosen by --set: each written to its file as it is made.
@@ -309,6 +310,23 @@ struct Figures {
     bool over = false;
 };
 
+// Where, as parts of its whole scan, a stream's scans are also aborted (the worst of these is its
+// abort figure): the searcher set's long walks over services and programs come at different
+// moments on different machines, and the handler set's Stop finds its handlers' threads at work
+// wherever it comes; the other sets are aborted once, --abort-after seconds in.
+std::vector<double> spreadStops(const std::string& set)
+{
+    if (set == "searcher")
+        return {0.1, 0.25, 0.5, 0.75};
+    if (set == "handlers") {
+        std::vector<double> parts;
+        for (int i = 1; i < 20; ++i)
+            parts.push_back(i / 20.0);
+        return parts;
+    }
+    return {};
+}
+
 // The stream's scans, what they wrote and what they held, printed and judged against the bounds.
 Figures measure(const Job& job, const fs::path& folder, const Budgets& budgets, const Options& options)
 {
@@ -347,16 +365,15 @@ Figures measure(const Job& job, const fs::path& folder, const Budgets& budgets, 
     const double firstAbortMs = abortMs;
     // Stops spread over the whole scan: the worst one is the figure.
     std::vector<std::pair<double, double>> spread;  // (seconds in, ms to the return)
-    if (job.set == "searcher")
-        for (double part : {0.1, 0.25, 0.5, 0.75}) {
-            double spreadSeconds = 0;
-            double spreadMs = -1;
-            const double at = seconds * part;
-            if (scanner.scan(input, at, spreadSeconds, spreadMs) != 1)
-                abortResult = -1;
-            spread.emplace_back(at, spreadMs);
-            abortMs = std::max(abortMs, spreadMs);
-        }
+    for (double part : spreadStops(job.set)) {
+        double spreadSeconds = 0;
+        double spreadMs = -1;
+        const double at = seconds * part;
+        if (scanner.scan(input, at, spreadSeconds, spreadMs) != 1)
+            abortResult = -1;
+        spread.emplace_back(at, spreadMs);
+        abortMs = std::max(abortMs, spreadMs);
+    }
 
     std::vector<std::string> over;
     if (result != 1 || abortResult != 1)
