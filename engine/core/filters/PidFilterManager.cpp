@@ -319,6 +319,7 @@ int PidFilterManager::stopSection(PfmSectionFilter& filter)
     filter.handle_.reset();  // the id goes back to the registry
     if (--slot.sectionFilters <= 0)
         tearDownLocked(pid);
+    stops_.fetch_add(1, std::memory_order_acq_rel);
     waitNotInFlight(lock, filter.inFlight_, &filter);
     return 0;
 }
@@ -381,6 +382,7 @@ int PidFilterManager::stopPes(PfmPesFilter& filter)
         else
             applyPesSettingsLocked(slot);
     }
+    stops_.fetch_add(1, std::memory_order_acq_rel);
     waitNotInFlight(lock, filter.inFlight_, &filter);
     return 0;
 }

@@ -206,6 +206,9 @@ public:
     size_t pesFilterCount(uint16_t pid) const;
     // Section filters that can still start, as far as filter ids go (every one takes an id).
     size_t freeSectionFilterIds() const;
+    // How many filters have stopped so far: a filter refused before can start only after one
+    // stopped (its id given back, or the PES filters of its PID gone). Cheap, without a lock.
+    uint64_t filterStops() const { return stops_.load(std::memory_order_acquire); }
 
     TsDemux& demux() { return demux_; }
 
@@ -278,6 +281,7 @@ private:
     std::vector<uint8_t> sectionBuffer_;
     std::vector<uint8_t> pesBuffer_;
     std::atomic<uint64_t> skipped_{0};
+    std::atomic<uint64_t> stops_{0};
 
     std::mutex idleMutex_;
     std::condition_variable idleChanged_;
