@@ -8,6 +8,7 @@
 #include "engine/core/common/BoundedText.h"
 #include "engine/core/common/StreamClock.h"
 #include "engine/core/common/OutputFolders.h"
+#include "engine/core/common/PathHelpers.h"
 #include "engine/core/streams/StreamHandlerFactory.h"
 #include "engine/model/classify/AudioDescriptionProbe.h"
 #include "engine/model/classify/ClassifierDescriptors.h"
@@ -348,15 +349,23 @@ private:
 
 // ---- EMM and ECM ----
 
+// The folder of a section dumper, and what claiming it made, taken back if the dumper never writes.
+struct DumperFolder {
+    std::string path;
+    std::string firstMade;
+};
+
 class CaComponent final : public ProgramComponent {
 public:
     CaComponent(bool ecm, uint16_t caPid, uint16_t programNumber, uint16_t caSystemId,
-                std::unique_ptr<TableDumperPort> dumper, const StreamClock* clock, std::optional<uint64_t> firstPatAt)
+                std::unique_ptr<TableDumperPort> dumper, DumperFolder folder, const StreamClock* clock,
+                std::optional<uint64_t> firstPatAt)
         : ecm_(ecm),
           caPid_(caPid),
           programNumber_(programNumber),
           caSystemId_(caSystemId),
           dumper_(std::move(dumper)),
+          folder_(std::move(folder)),
           clock_(clock),
           firstPatAt_(firstPatAt)
     {
@@ -380,8 +389,10 @@ public:
             readFrom_ = clock_->position();
             fromFirstPat_ = firstPatAt_.has_value() && *firstPatAt_ == *readFrom_;
         }
-        if (dumper_)
-            dumper_->start();
+        // A dump without a filter on its PID writes nothing: the folders made for it go again (its
+        // row says why it was not served).
+        if (dumper_ && dumper_->start() != 0)
+            removeMadeFolders(folder_.path, folder_.firstMade);
     }
     void beginStop() override
     {
@@ -422,6 +433,7 @@ private:
     uint16_t programNumber_;
     uint16_t caSystemId_;
     std::unique_ptr<TableDumperPort> dumper_;
+    DumperFolder folder_;
     const StreamClock* clock_;
     std::optional<uint64_t> firstPatAt_;
     std::optional<uint64_t> readFrom_;
@@ -434,18 +446,20 @@ std::unique_ptr<ProgramComponent> newCaComponent(const ComponentContext& context
                                                  uint16_t programNumber, uint16_t caSystemId)
 {
     std::unique_ptr<TableDumperPort> dumper;
+    DumperFolder folder;
     if (!context.streamName.empty()) {
-        const std::string folder =
-            claimed(context, ecm ? context.folders.ecmPath(context.streamName, caPid, programNumber, caSystemId)
-                                 : context.folders.emmPath(context.streamName, caPid, caSystemId));
-        dumper = context.handlers.newPrivateTableDumper(folder);
+        const std::string path =
+            ecm ? context.folders.ecmPath(context.streamName, caPid, programNumber, caSystemId, &folder.firstMade)
+                : context.folders.emmPath(context.streamName, caPid, caSystemId, &folder.firstMade);
+        folder.path = context.claims.claim(path, &folder.firstMade);
+        dumper = context.handlers.newPrivateTableDumper(folder.path);
         if (dumper) {
             dumper->setPid(caPid);
             dumper->setAuxiliaryValue(caSystemId);
         }
     }
-    return std::make_unique<CaComponent>(ecm, caPid, programNumber, caSystemId, std::move(dumper), context.clock,
-                                         context.firstPatAt);
+    return std::make_unique<CaComponent>(ecm, caPid, programNumber, caSystemId, std::move(dumper), std::move(folder),
+                                         context.clock, context.firstPatAt);
 }
 
 // The carousel handler is lent a copy of the PMT to map its component_tags: walking the table the
