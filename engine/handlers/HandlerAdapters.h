@@ -37,6 +37,7 @@ public:
     uint32_t getUndumpedSegmentCount() override { return h_->getUndumpedSegmentCount(); }
     uint32_t getPaddingPesCount() override { return h_->getPaddingPesCount(); }
     uint32_t getNotDecodedCount() override { return h_->getNotDecodedCount(); }
+    std::string getFilterRefusal() override { return h_->getFilterRefusal(); }
 
 private:
     std::unique_ptr<Handler> h_;
@@ -64,6 +65,7 @@ public:
     int listWssLines(uint16_t* out, int max) override { return h_->listWssLines(out, max); }
     uint8_t hasParallelMode() override { return h_->hasParallelMode(); }
     uint32_t getNotDecodedCount() override { return h_->getNotDecodedCount(); }
+    std::string getFilterRefusal() override { return h_->getFilterRefusal(); }
 
 private:
     std::unique_ptr<Handler> h_;
@@ -120,6 +122,7 @@ public:
     uint32_t getPtsErrorCount() override { return h_->getPtsErrorCount(); }
     uint8_t getLatePercent() override { return h_->getLatePercent(); }
     uint32_t getNotDecodedCount() override { return h_->getNotDecodedCount(); }
+    std::string getFilterRefusal() override { return h_->getFilterRefusal(); }
 
 private:
     std::unique_ptr<Handler> h_;

@@ -349,21 +349,27 @@ void PidFilterManager::applyPesSettingsLocked(PidSlot& slot)
 int PidFilterManager::startPes(PfmPesFilter& filter)
 {
     std::lock_guard lock(mutex_);
-    if (filter.started_ || filter.pid_ >= kPidCount || stopping_.load(std::memory_order_acquire))
+    const auto refuse = [&filter](FilterRefusal why) {
+        filter.startError_ = why;
         return -1;
+    };
+    if (filter.started_ || filter.pid_ >= kPidCount || stopping_.load(std::memory_order_acquire))
+        return refuse(FilterRefusal::NoPesFilter);
     const uint16_t pid = filter.pid_;
     const bool fresh = !slots_[pid].channel;
     if (getOrCreateChannelLocked(kPesChannel, pid) == nullptr)
-        return -1;
+        return refuse(slots_[pid].channel && slots_[pid].kind == kSectionChannel ? FilterRefusal::CarriesSections
+                                                                                 : FilterRefusal::NoPesFilter);
     PidSlot& slot = slots_[pid];
     if (slot.pesFilters.size() >= kMaxPesFiltersPerPid) {
         if (fresh)
             tearDownLocked(pid);
-        return -1;
+        return refuse(FilterRefusal::PesPidFull);
     }
     slot.pesFilters.push_back(&filter);
     applyPesSettingsLocked(slot);
     filter.started_ = true;
+    filter.startError_ = FilterRefusal::None;
     return 0;
 }
 

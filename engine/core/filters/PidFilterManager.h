@@ -131,7 +131,7 @@ public:
     // Stamp the PES packets with the latest PCR of that PID (0: of any PID).
     int setPcrPid(uint32_t pid);
     // 0, or -1 when already started, without a PID, when the PID carries sections or a PCR tap,
-    // or when kMaxPesFiltersPerPid filters already share the PID.
+    // or when kMaxPesFiltersPerPid filters already share the PID (startError says why).
     int start();
     // 0, or -1 when not started. The last PES filter of a PID tears the PID down.
     int stop();
@@ -140,10 +140,13 @@ public:
 
     uint16_t pid() const { return pid_; }
     bool started() const;
+    // Why the last start failed (None after a start that succeeded); read on the starting thread.
+    FilterRefusal startError() const { return startError_; }
 
 private:
     friend class PidFilterManager;
     PidFilterManager& manager_;
+    FilterRefusal startError_ = FilterRefusal::None;
     PesReceiver* receiver_ = nullptr;
     uint16_t pid_ = 0x1FFF;
     uint16_t pcrPid_ = 0;

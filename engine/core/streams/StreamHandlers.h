@@ -57,6 +57,9 @@ public:
     virtual uint32_t getPaddingPesCount() { return 0; }
     // Of the PES packets counted, those a Stop kept from decoding (counted, never decoded).
     virtual uint32_t getNotDecodedCount() { return 0; }
+    // Why the handler found no PES filter on its PID, naming the limit ("PID 0x0300 carries
+    // sections"); "" when it had one.
+    virtual std::string getFilterRefusal() { return {}; }
 };
 
 // A teletext or VBI handler for one PID (kind 0 teletext, 1 teletext subtitles, 3 VBI).
@@ -91,6 +94,8 @@ public:
     virtual uint8_t hasParallelMode() = 0;
     // Of the PES packets counted, those a Stop kept from decoding (counted, never decoded).
     virtual uint32_t getNotDecodedCount() { return 0; }
+    // See SubtitleHandlerPort::getFilterRefusal.
+    virtual std::string getFilterRefusal() { return {}; }
 };
 
 // A DSM-CC carousel handler for one program (mode 0 SSU, 1 OAD, 2 object carousel, 3 metadata,
@@ -159,6 +164,8 @@ public:
     virtual uint8_t getLatePercent() = 0;
     // Of the PES packets counted, those a Stop kept from decoding (counted, never decoded).
     virtual uint32_t getNotDecodedCount() { return 0; }
+    // See SubtitleHandlerPort::getFilterRefusal.
+    virtual std::string getFilterRefusal() { return {}; }
 };
 
 // A video elementary-stream handler: none is ever made.

@@ -78,8 +78,7 @@ public:
         stopping_.store(false, std::memory_order_release);
         thread_ = std::thread([this] { run(); });
         if (filter_->start(pid) != 0) {
-            if constexpr (requires(const Filter& f) { f.startError(); })
-                startError_ = filter_->startError();
+            startError_ = filter_->startError();
             stop();
             return -1;
         }
@@ -114,8 +113,8 @@ public:
     bool aborting() const { return facility_ != nullptr && facility_->aborting(); }
     // The PID of the last successful start (0x1FFF before).
     uint16_t pid() const { return pid_; }
-    // Why the filter of the last start did not start (section filters); None when it did, or
-    // when the start failed before (no facility, no memory).
+    // Why the filter of the last start did not start; None when it did, or when the start failed
+    // before (no facility, no memory).
     FilterRefusal startError() const { return startError_; }
 
 private:

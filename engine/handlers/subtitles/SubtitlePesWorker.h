@@ -28,6 +28,8 @@ public:
     int stop();
     // Tells the worker to end without waiting for it (see FilterWorker::beginStop).
     void beginStop() { worker_.beginStop(); }
+    // Why the last start had no filter (None when it had one).
+    FilterRefusal startError() const { return worker_.startError(); }
     // Whether the scan is being aborted (the worker drops what it still gets).
     bool aborting() const { return worker_.aborting(); }
 
