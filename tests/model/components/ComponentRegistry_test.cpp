@@ -1,6 +1,7 @@
 // The component registry: which tables make, keep and stop which components (one table of
 // transitions), the record lists, the stream name it hands on, and the life of every handler:
-// each start stopped once before it is released, at most 511 components, nothing left running.
+// each start stopped once before it is released, the handlers of at most 511 components, nothing left
+// running.
 
 #include "ComponentKit.h"
 #include "engine/model/components/ComponentRecords.h"
@@ -23,6 +24,13 @@ Table pmtOf(uint16_t program, const std::vector<PmtStream>& streams, const Bytes
 Table catOf(const Bytes& descriptors)
 {
     return {nullptr, catTable(descriptors)};
+}
+
+std::string pid4(uint16_t pid)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%04X", unsigned(pid));
+    return text;
 }
 
 const Bytes kTeletext = teletextEntries({{"eng", 1, 1, 0x00}});
@@ -178,9 +186,9 @@ TEST(ComponentRegistry, HandsTheFactoryTheNameFromItsLastSlash)
     EXPECT_EQ(bench.registry.componentCount(), 0u);
 }
 
-// Batches that would take a list past 255 records are lost whole: eight components of 32 subtitle
-// entries give seven batches.
-TEST(ComponentRegistry, ARecordBatchThatDoesNotFitIsLostWhole)
+// Every record of every component is listed: eight components of 32 subtitle entries give 256
+// records, the eighth component's last.
+TEST(ComponentRegistry, EveryRecordOfEveryComponentIsListed)
 {
     RegistryBench bench;
     bench.settings.setScanSubsDVB(1);
@@ -202,8 +210,8 @@ TEST(ComponentRegistry, ARecordBatchThatDoesNotFitIsLostWhole)
     }
     EXPECT_EQ(bench.log.made.size(), 256u);
     std::unique_ptr<ComponentList> list = bench.registry.listSubtitles();
-    ASSERT_EQ(list->size(), 7u * 32);
-    EXPECT_EQ(list->back()->getPid(), 0x0107);
+    ASSERT_EQ(list->size(), 8u * 32);
+    EXPECT_EQ(list->back()->getPid(), 0x0108);
 }
 
 // Counting stubs: every handler started is stopped once before it is released; the next input
@@ -235,9 +243,10 @@ TEST(ComponentRegistry, EveryStartIsStoppedOnceBeforeRelease)
     EXPECT_EQ(bench.log.releasedRunning, 0);
 }
 
-// 600 selected streams: 511 components at most; no component is made (and started) that could not
-// be kept, so every handler started is stopped and released.
-TEST(ComponentRegistry, SixHundredStreamsGiveAtMostFiveHundredElevenComponents)
+// 600 selected streams: the handlers of 511 components at most; the 89 past them are components
+// without handlers, each of whose records says why (no handler is made, started or left running),
+// and one row of the end of the input counts them.
+TEST(ComponentRegistry, SixHundredStreamsGiveFiveHundredElevenComponentsWithHandlersAndNameTheRest)
 {
     RegistryBench bench;
     bench.settings.setAudioCodec(1);
@@ -249,9 +258,18 @@ TEST(ComponentRegistry, SixHundredStreamsGiveAtMostFiveHundredElevenComponents)
         auto pmt = pmtTable(uint16_t(program + 1), streams);
         bench.registry.onPMT(pmt.get());
     }
-    EXPECT_EQ(bench.registry.componentCount(), ComponentRegistry::kMaxComponents);
+    EXPECT_EQ(bench.registry.componentCount(), 600u);
+    EXPECT_EQ(bench.registry.servedCount(), ComponentRegistry::kMaxComponents);
+    EXPECT_EQ(bench.log.made.size(), 511u);
     EXPECT_EQ(bench.log.started, 511);
     EXPECT_EQ(bench.log.live, 511);
+    const std::unique_ptr<ComponentList> audio = bench.registry.listAudio();
+    ASSERT_EQ(audio->size(), 600u);
+    for (size_t i = 0; i < audio->size(); ++i) {
+        const std::string why = (*audio)[i]->getFilterRefusal();
+        EXPECT_EQ(why, i < 511 ? std::string() : "all 511 stream handlers in use, none for PID " + pid4(uint16_t(0x0100 + i)))
+            << i;
+    }
     bench.registry.onEnd();
     bench.registry.onInput("/in/next.ts");
     EXPECT_EQ(bench.log.stopped, 511);
