@@ -50,6 +50,21 @@ Scanned scan(const TsBuilder& ts)
     return s;
 }
 
+// Program p's PMT PID in these streams.
+uint16_t pmtPid(uint16_t program)
+{
+    return uint16_t(0x0100 + program);
+}
+
+// The PAT of programs 1 to `programs`, each on its PMT PID, in as many sections as it takes.
+std::vector<Bytes> patOf(uint16_t programs)
+{
+    std::vector<PatEntry> entries;
+    for (uint16_t p = 1; p <= programs; ++p)
+        entries.push_back({p, pmtPid(p)});
+    return patSections(1, entries);
+}
+
 // A row's last cells: the comment and the row's marks.
 std::string tail(const std::string& row)
 {
@@ -72,15 +87,11 @@ TEST(HandlerRequests, AnSiPidThatCannotHaveAFilterHoldsUpNoneWaitingBehindItAndI
     constexpr uint16_t kAitProgram = kEcmPrograms + 1;
     constexpr uint16_t kSharedPid = 0x0A00;
     constexpr uint16_t kAitPid = 0x0A01;
-    const auto pmtPid = [](uint16_t program) { return uint16_t(0x0100 + program); };
     const auto ecmPid = [](uint16_t program) { return uint16_t(0x0800 + program); };
     // teletext_descriptor: "eng", initial page (teletext_type 1), magazine 1, page 0x00.
     const Bytes teletext = descriptor(0x56, Bytes{'e', 'n', 'g', 0x09, 0x00});
-    std::vector<PatEntry> entries;
-    for (uint16_t program = 1; program <= kAitProgram; ++program)
-        entries.push_back({program, pmtPid(program)});
     TsBuilder ts;
-    ts.sections(0x0000, patSections(1, entries));
+    ts.sections(0x0000, patOf(kAitProgram));
     for (uint16_t program = 1; program <= kEcmPrograms; ++program)
         ts.section(pmtPid(program), pmt(program, 0x1FFF, caDescriptor(0x0500, ecmPid(program)),
                                         {{0x02, uint16_t(0x1000 + program)}}));
@@ -91,18 +102,12 @@ TEST(HandlerRequests, AnSiPidThatCannotHaveAFilterHoldsUpNoneWaitingBehindItAndI
     one.version = 1;
     ts.section(pmtPid(1), pmt(1, 0x1FFF, caDescriptor(0x0500, ecmPid(1)), {{0x02, ecmPid(1)}}, one));
     // The next SI section on a filter's PID serves the PIDs waiting; then an AIT on the one free.
-    ts.sections(0x0000, patSections(1, entries));
+    ts.sections(0x0000, patOf(kAitProgram));
     ts.section(kAitPid, ait(0x0010, 1));
-    TempFolder input;
-    const std::string path = input.path() + "/stream.ts";
-    ts.writeFile(path);
-    WholeRoad road;
-    ASSERT_EQ(road.scan(path), 1);
-    ListLines lists = road.lists();
-
-    EXPECT_EQ(rowsWith(lists["SECTIONLIST"], "AIT (0x74)|" + hex4(kAitPid) + "|").size(), 1u)
+    const Scanned s = scan(ts);
+    EXPECT_EQ(rowsWith(s.lists.at("SECTIONLIST"), "AIT (0x74)|" + hex4(kAitPid) + "|").size(), 1u)
         << "the AIT PID waiting behind the one that cannot have a filter is read";
-    EXPECT_EQ(rowsWith(lists["VIOLATIONS"], "SI.FilterRefused|"),
+    EXPECT_EQ(rowsWith(s.lists.at("VIOLATIONS"), "SI.FilterRefused|"),
               std::vector<std::string>{"SI.FilterRefused|SI PID 0x0A00 not read: PID 0x0A00 carries PES packets| "
                                        "p0 i0 k0"});
 }
@@ -114,16 +119,13 @@ TsBuilder programsWithHandlers(uint16_t programs, bool carousels)
 {
     const Bytes carousel = concat({descriptor(0x66, Bytes{0x01, 0x06}), descriptor(0x13, Bytes{0, 0, 0, 1, 0}),
                                    descriptor(0x52, Bytes{0x10})});
-    std::vector<PatEntry> entries;
-    for (uint16_t p = 1; p <= programs; ++p)
-        entries.push_back({p, uint16_t(0x0100 + p)});
     TsBuilder ts;
-    ts.sections(0x0000, patSections(1, entries));
+    ts.sections(0x0000, patOf(programs));
     for (uint16_t p = 1; p <= programs; ++p) {
         std::vector<PmtStream> streams = {{0x02, uint16_t(0x1000 + p)}};
         if (carousels)
             streams.push_back({0x0B, uint16_t(0x0400 + p), carousel});
-        ts.section(uint16_t(0x0100 + p), pmt(p, 0x1FFF, caDescriptor(0x0500, uint16_t(0x0800 + p)), streams));
+        ts.section(pmtPid(p), pmt(p, 0x1FFF, caDescriptor(0x0500, uint16_t(0x0800 + p)), streams));
     }
     for (uint16_t p = 1; p <= programs; ++p) {
         ts.section(uint16_t(0x0800 + p), shortSection(0x80, Bytes(20, 0xAB)));
@@ -221,14 +223,11 @@ TEST(HandlerRequests, PesHandlersRefusedAFilterSayWhy)
     const Bytes vbi = descriptor(0x45, Bytes{0x04, 0x01, 0xF5});
     constexpr uint16_t kAudioPid = 0x0300;
     constexpr uint16_t kPrograms = 16;
-    std::vector<PatEntry> entries;
-    for (uint16_t p = 1; p <= kPrograms; ++p)
-        entries.push_back({p, uint16_t(0x0100 + p)});
     TsBuilder ts;
-    ts.sections(0x0000, patSections(1, entries));
+    ts.sections(0x0000, patOf(kPrograms));
     for (uint16_t p = 1; p < kPrograms; ++p)
-        ts.section(uint16_t(0x0100 + p), pmt(p, 0x1FFF, {}, {{0x03, kAudioPid}}));
-    ts.section(uint16_t(0x0100 + kPrograms), pmt(kPrograms, 0x1FFF, {},
+        ts.section(pmtPid(p), pmt(p, 0x1FFF, {}, {{0x03, kAudioPid}}));
+    ts.section(pmtPid(kPrograms), pmt(kPrograms, 0x1FFF, {},
                                                  {{0x03, kAudioPid},
                                                   {0x06, 0x0011, subtitles},
                                                   {0x06, 0x0010, teletext},
