@@ -61,6 +61,8 @@ int32_t ComponentRegistry::onInput(const char* name)
     components_.clear();
     unlistedPrograms_.reset();
     unlistedEmmPids_.reset();
+    unlistedProgramCount_ = 0;
+    unlistedEmmPidCount_ = 0;
     factory_.newInput();
     name_ = boundedString(name, kMaxPathChars);
     factoryName_ = fromLastSlash(name_);
@@ -82,14 +84,19 @@ int32_t ComponentRegistry::onEnd()
     return 0;
 }
 
-template <class Make>
-void ComponentRegistry::request(uint16_t pid, int32_t program, Make&& make)
+template <class Make, class Asked>
+void ComponentRegistry::request(uint16_t pid, int32_t program, Make&& make, Asked&& asked)
 {
     if (components_.size() >= kMaxListedComponents) {
-        if (program < 0)
+        if (!asked())
+            return;
+        if (program < 0 && !unlistedEmmPids_.test(pid)) {
             unlistedEmmPids_.set(pid);
-        else
-            unlistedPrograms_.set(uint16_t(program));
+            ++unlistedEmmPidCount_;
+        } else if (program >= 0 && !unlistedPrograms_.test(size_t(program))) {
+            unlistedPrograms_.set(size_t(program));
+            ++unlistedProgramCount_;
+        }
         return;
     }
     const bool served = served_.size() < kMaxComponents;
@@ -144,9 +151,12 @@ int32_t ComponentRegistry::onCAT(CatTable* cat)
     for (const CaEntry& ca : caEntries(cat->getDescriptorsByTag(classify::kTagCa, 0))) {
         stopOn(ca.caPid, [&](const ProgramComponent& c) { return c.matchesEmm(ca.caPid, ca.caSystemId); });
         if (!hasComponentOn(ca.caPid))
-            request(ca.caPid, -1, [&](std::string_view notServed) {
-                return factory_.createEmmComponent(factoryName_, ca.caPid, ca.caSystemId, notServed);
-            });
+            request(
+                ca.caPid, -1,
+                [&](std::string_view notServed) {
+                    return factory_.createEmmComponent(factoryName_, ca.caPid, ca.caSystemId, notServed);
+                },
+                [] { return true; });
     }
     return 0;
 }
@@ -156,9 +166,13 @@ void ComponentRegistry::ecmStep(DescriptorIterator* caDescriptors, uint16_t prog
     for (const CaEntry& ca : caEntries(caDescriptors)) {
         stopOn(ca.caPid, [&](const ProgramComponent& c) { return c.matchesEcm(ca.caPid, programNumber); });
         if (!hasComponentFor(ca.caPid, programNumber))
-            request(ca.caPid, programNumber, [&](std::string_view notServed) {
-                return factory_.createEcmComponent(factoryName_, ca.caPid, programNumber, ca.caSystemId, notServed);
-            });
+            request(
+                ca.caPid, programNumber,
+                [&](std::string_view notServed) {
+                    return factory_.createEcmComponent(factoryName_, ca.caPid, programNumber, ca.caSystemId,
+                                                       notServed);
+                },
+                [] { return true; });
     }
 }
 
@@ -177,10 +191,11 @@ int32_t ComponentRegistry::onPMT(PmtTable* pmt)
         const uint16_t pid = entry->getElementaryPid();
         listed.push_back(pid);
         stopOn(pid, [&](ProgramComponent& c) { return c.accepts(entry); });
-        if (!hasComponentFor(pid, programNumber) && factory_.selects(entry))
-            request(pid, programNumber, [&](std::string_view notServed) {
-                return factory_.createComponent(factoryName_, pmt, entry, notServed);
-            });
+        if (!hasComponentFor(pid, programNumber))
+            request(
+                pid, programNumber,
+                [&](std::string_view notServed) { return factory_.createComponent(factoryName_, pmt, entry, notServed); },
+                [&] { return factory_.selects(entry); });
         ecmStep(entry->getDescriptorsByTag(classify::kTagCa, 0), programNumber);
     }
     // Every component of the program learns whether this PMT still lists its stream (those without
@@ -202,11 +217,10 @@ void ComponentRegistry::reportLimits() const
     if (notServed > 0)
         sink->report("Handler.Limit", 1, "%zu stream handler requests not served, each named in its list: all %zu "
                      "stream handlers in use", notServed, kMaxComponents);
-    const size_t programs = unlistedPrograms_.count();
-    const size_t emmPids = unlistedEmmPids_.count();
-    if (programs > 0 || emmPids > 0)
+    if (unlistedProgramCount_ > 0 || unlistedEmmPidCount_ > 0)
         sink->report("Handler.Limit", 1, "stream handler requests of %zu programs and %zu EMM PIDs neither served "
-                     "nor listed: the lists name %zu stream components", programs, emmPids, kMaxListedComponents);
+                     "nor listed: the lists name %zu stream components", unlistedProgramCount_, unlistedEmmPidCount_,
+                     kMaxListedComponents);
 }
 
 std::unique_ptr<ComponentList> ComponentRegistry::collect(std::unique_ptr<ComponentList> (ProgramComponent::*records)())

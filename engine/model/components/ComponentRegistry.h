@@ -85,10 +85,11 @@ public:
 
 private:
     // Makes the component of one request with make(notServed) and keeps it: with its handlers while
-    // the scan has places for them, else without (notServed says why); past the lists' bound only
-    // the request's program, or EMM PID, is counted.
-    template <class Make>
-    void request(uint16_t pid, int32_t program, Make&& make);
+    // the scan has places for them, else without (notServed says why; make may decline). Past the
+    // lists' bound only the request's program (-1: its EMM PID) is counted, when `asked` says the
+    // factory would have made a component.
+    template <class Make, class Asked>
+    void request(uint16_t pid, int32_t program, Make&& make, Asked&& asked);
     void ecmStep(DescriptorIterator* caDescriptors, uint16_t programNumber);
     bool hasComponentFor(uint16_t pid, uint16_t programNumber) const;
     bool hasComponentOn(uint16_t pid) const { return byPid_.count(pid) != 0; }
@@ -106,9 +107,11 @@ private:
     // The components with handlers, and every component by PID.
     std::vector<ProgramComponent*> served_;
     std::unordered_map<uint16_t, std::vector<ProgramComponent*>> byPid_;
-    // Requests past the lists' bound: their programs (ECM and streams) and EMM PIDs.
+    // Requests past the lists' bound: their programs (ECM and streams) and EMM PIDs, and how many.
     std::bitset<0x10000> unlistedPrograms_;
     std::bitset<0x2000> unlistedEmmPids_;
+    size_t unlistedProgramCount_ = 0;
+    size_t unlistedEmmPidCount_ = 0;
 };
 
 }  // namespace orv

@@ -24,6 +24,7 @@
 #include "engine/si/tables/CatTable.h"
 #include "engine/si/tables/PmtTable.h"
 #include "si/tables/TestSectionSet.h"
+#include "support/RecordingViolationSink.h"
 #include "support/SectionBuilder.h"
 
 namespace orv::test {
@@ -280,17 +281,19 @@ inline StreamHandlerMakers fakeHandlerMakers(HandlerLog& log)
     return m;
 }
 
-// A registry over fake handlers, writing into a temporary demultiplexed folder.
+// A registry over fake handlers, writing into a temporary demultiplexed folder; the rows the
+// registry reports go to sink.
 struct RegistryBench {
     TempFolder folder;
     HandlerLog log;
     EngineSettings settings;
     OutputFolders folders;
+    RecordingViolationSink sink;
     StreamHandlerFactory handlers;
     ComponentRegistry registry;
 
     RegistryBench()
-        : handlers(nullptr, nullptr, nullptr, nullptr, fakeHandlerMakers(log)),
+        : handlers(nullptr, nullptr, &sink, nullptr, fakeHandlerMakers(log)),
           registry(&handlers, &folders, &settings)
     {
         folders.setDemultiplexedFolder(folder.path().c_str());

@@ -271,10 +271,47 @@ TEST(ComponentRegistry, SixHundredStreamsGiveFiveHundredElevenComponentsWithHand
             << i;
     }
     bench.registry.onEnd();
+    const std::vector<RecordingViolationSink::Row> rows = bench.sink.rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].ruleId, "Handler.Limit");
+    EXPECT_EQ(rows[0].text, "89 stream handler requests not served, each named in its list: all 511 stream handlers in use");
     bench.registry.onInput("/in/next.ts");
     EXPECT_EQ(bench.log.stopped, 511);
     EXPECT_EQ(bench.log.released, 511);
     EXPECT_EQ(bench.log.releasedRunning, 0);
+}
+
+// The lists name 8,192 components: 90 programs of 100 ECM PIDs each and a CAT of 20 EMM PIDs ask
+// for 9,020; the requests past the bound are counted by program and EMM PID in one more row, and a
+// new version of a program past it counts it once.
+TEST(ComponentRegistry, RequestsPastTheListsBoundAreCountedByProgramInOneRow)
+{
+    RegistryBench bench;
+    bench.registry.onInput("/in/many.ts");
+    const auto pmtOfEcms = [](uint16_t program, uint8_t version) {
+        Bytes descriptors;
+        for (uint16_t e = 0; e < 100; ++e)
+            descriptors = concat({descriptors, caDescriptor(0x0500, uint16_t(0x0100 + (program * 100 + e) % 0x1E00))});
+        return pmtTable(program, {}, descriptors, version);
+    };
+    for (uint16_t program = 1; program <= 90; ++program)
+        bench.registry.onPMT(pmtOfEcms(program, 0).get());
+    bench.registry.onPMT(pmtOfEcms(90, 1).get());
+    Bytes emms;
+    for (uint16_t e = 0; e < 20; ++e)
+        emms = concat({emms, caDescriptor(0x0600, uint16_t(0x1F00 + e))});
+    bench.registry.onCAT(catTable(emms).get());
+    EXPECT_EQ(bench.registry.componentCount(), ComponentRegistry::kMaxListedComponents);
+    EXPECT_EQ(bench.registry.listConditionalAccess()->size(), ComponentRegistry::kMaxListedComponents);
+    bench.registry.onEnd();
+    std::vector<std::string> rows;
+    for (const RecordingViolationSink::Row& row : bench.sink.rows())
+        rows.push_back(row.ruleId + "|" + row.text);
+    EXPECT_EQ(rows, (std::vector<std::string>{
+                        "Handler.Limit|7681 stream handler requests not served, each named in its list: all 511 stream "
+                        "handlers in use",
+                        "Handler.Limit|stream handler requests of 9 programs and 20 EMM PIDs neither served nor "
+                        "listed: the lists name 8192 stream components"}));
 }
 
 // The end of the input (a Stop's as much as any) tells every handler to stop before it joins the
