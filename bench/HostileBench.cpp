@@ -11,8 +11,9 @@
 // scan's time, and, in a second scan aborted --abort-after seconds in, the time from abort() to
 // the return of doScan (the searcher set's streams, whose long walks over services and programs
 // come at different moments on different machines, are also aborted at a tenth, a quarter, half
-// and three quarters of their whole scan, and the worst of these is their figure); then the rows
-// that say what was refused. It exits 1 when a figure passes its bound (bench/README.md):
+// and three quarters of their whole scan, and the handler set's stream of 400 programs whose ECM
+// dumps read a stream of sections at each twentieth: the worst of these is their figure); then the
+// rows that say what was refused. It exits 1 when a figure passes its bound (bench/README.md):
 //   peak RSS 256 MiB; abort to return 1 s; subtitle bitmaps 512 MiB and 50,000 files; subtitle
 //   segment dumps 512 MiB; carousel files 1 GiB and 100,000 files; carousel documents 512 MiB;
 //   audio logs and tracks 1 GiB; SI tree documents 64 MiB and 16 MiB for the table that reaches it;
