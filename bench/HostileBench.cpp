@@ -53,6 +53,7 @@
 #include "support/ScanFolder.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -624,6 +625,9 @@ int main(int argc, char** argv)
             }
         }
     }
+    // The streams made in memory are on disk now: what making them took goes back to the system, so
+    // that no scan's process (forked from this one) counts it in its peak RSS.
+    ::malloc_trim(0);
     // The sweep: a small stream whose folder below the demultiplexed folder holds the files.
     const std::string sweepName = "sweep-" + std::to_string(options.sweepFiles) + "-files.ts";
     const bool sweep = options.input.empty() && options.set.empty() && options.sweepFiles > 0 &&
