@@ -335,6 +335,32 @@ struct Item {
         intervals.onTime(role, ticks, dueFrom, gaps.begun ? std::optional<int64_t>(gaps.fromTicks) : std::nullopt);
         gaps.onSection(tableId, ticks, dueFrom);
     }
+
+    // The item's row: the figures of its reference sub-table (its intervals; its sections once
+    // another sub-table came), the verdict of its table's gaps with the stretch to the end
+    // (endIsStop: that end is where the scan was stopped).
+    RepetitionSnapshotRecord record(bool endIsStop) const
+    {
+        RepetitionSnapshotRecord row;
+        row.pid = pid;
+        row.tableId = tableId;
+        row.referenceExtension = reference.extension;
+        row.oneSubTableOfMany = reference.others;
+        row.sections = reference.others ? reference.sections : sections;
+        row.crcErrors = reference.others ? reference.crcErrors : crcErrors;
+        row.timed = timed;
+        row.intervals = intervals.count;
+        row.averageMs = intervals.count != 0 ? ticksToMs(intervals.total / intervals.count) : 0;
+        row.maxMs = ticksToMs(intervals.maxInterval);
+        // Fewer than two sections timed: no gap, shown as the largest 32-bit value.
+        row.minMs = gaps.minGap == std::numeric_limits<uint64_t>::max() ? std::numeric_limits<uint32_t>::max()
+                                                                        : ticksToMs(gaps.minGap);
+        row.counters = gaps.withTail(tableId);
+        row.stoppedBeforeEnd = gaps.tailOver;
+        row.sinceLastMs = gaps.tailOver ? ticksToMs(gaps.tailTicks) : 0;
+        row.endIsStop = gaps.tailOver && endIsStop;
+        return row;
+    }
 };
 
 constexpr uint64_t kNoPosition = std::numeric_limits<uint64_t>::max();
@@ -383,7 +409,7 @@ public:
         bytesWithoutSync_ = 0;
         streamFound_ = false;
         crcErrors_ = 0;
-        pidCrcErrors_.fill(0);
+        pidCrcErrors_.clear();
         ptsErrors_.store(0, std::memory_order_relaxed);
         pointerFieldErrors_ = 0;
         eitPfErrors_.store(0, std::memory_order_relaxed);
@@ -512,27 +538,7 @@ public:
                     ++leftOut_.withErrors;
                 continue;
             }
-            RepetitionSnapshotRecord record;
-            record.pid = item.pid;
-            record.tableId = item.tableId;
-            record.referenceExtension = item.reference.extension;
-            record.oneSubTableOfMany = item.reference.others;
-            record.sections = item.reference.others ? item.reference.sections : item.sections;
-            record.crcErrors = item.reference.others ? item.reference.crcErrors : item.crcErrors;
-            record.timed = item.timed;
-            const ReferenceIntervals& intervals = item.intervals;
-            record.intervals = intervals.count;
-            record.averageMs = intervals.count != 0 ? ticksToMs(intervals.total / intervals.count) : 0;
-            record.maxMs = ticksToMs(intervals.maxInterval);
-            // Fewer than two sections timed: no gap, shown as the largest 32-bit value.
-            record.minMs = item.gaps.minGap == std::numeric_limits<uint64_t>::max()
-                               ? std::numeric_limits<uint32_t>::max()
-                               : ticksToMs(item.gaps.minGap);
-            record.counters = item.gaps.withTail(item.tableId);
-            record.stoppedBeforeEnd = item.gaps.tailOver;
-            record.sinceLastMs = item.gaps.tailOver ? ticksToMs(item.gaps.tailTicks) : 0;
-            record.endIsStop = item.gaps.tailOver && endIsStop_;
-            records_.push_back(record);
+            records_.push_back(item.record(endIsStop_));
         }
         return visited;
     }
@@ -584,7 +590,11 @@ public:
 
     uint32_t getPointerFieldErrorCount() override { return pointerFieldErrors_; }
     uint32_t getCrcErrorCount() override { return crcErrors_; }
-    uint32_t getPidCrcErrorCount(uint16_t pid) override { return pid < 8192 ? pidCrcErrors_[pid] : 0; }
+    uint32_t getPidCrcErrorCount(uint16_t pid) override
+    {
+        const auto found = pidCrcErrors_.find(pid);
+        return found != pidCrcErrors_.end() ? found->second : 0;
+    }
     uint32_t getPtsErrorCount() override { return ptsErrors_.load(std::memory_order_relaxed); }
     uint32_t getEitPfErrorCount() override { return eitPfErrors_.load(std::memory_order_relaxed); }
     uint32_t getPidSectionTotal() override { return partialTotal_; }
@@ -596,10 +606,7 @@ public:
         const Item* pat = find(kPatPid, kPatTableId);
         return pat != nullptr ? pat->gaps.withTail(kPatTableId).over500ms : 1;
     }
-    uint32_t pmtViolations() override
-    {
-        return sum(0x02, &RepetitionCounters::over500ms) + pmtNeverSent_.over500ms;
-    }
+    uint32_t pmtViolations() override { return sum(kPmtTableId, &RepetitionCounters::over500ms); }
     uint32_t nitActualViolations() override { return sum(0x40, &RepetitionCounters::over10s); }
     bool isPatMissing() override
     {
@@ -614,13 +621,7 @@ public:
     bool isEitPfActualMissing() override { return !hasTable(0x4E); }
     uint32_t eitPfOtherViolations() override { return sum(0x4F, &RepetitionCounters::over20s); }
 
-    uint32_t totalViolations() override
-    {
-        uint32_t total = pmtNeverSent_.total;
-        for (const Item& item : items_)
-            total += item.gaps.withTail(item.tableId).total;
-        return total;
-    }
+    uint32_t totalViolations() override { return sum(std::nullopt, &RepetitionCounters::total); }
 
     uint8_t getPacketSize() override { return packetSize_; }
     uint32_t tdtViolations() override { return sum(0x70, &RepetitionCounters::over30s); }
@@ -716,12 +717,14 @@ private:
         return false;
     }
 
-    uint32_t sum(uint8_t tableId, Counter counter) const
+    // A counter over the items of a table_id (every item without one), a listed PMT never sent
+    // counted with the PMTs.
+    uint32_t sum(std::optional<uint8_t> tableId, Counter counter) const
     {
-        uint32_t total = 0;
+        uint32_t total = !tableId || *tableId == kPmtTableId ? pmtNeverSent_.*counter : 0;
         for (const Item& item : items_)
-            if (item.tableId == tableId)
-                total += item.gaps.withTail(tableId).*counter;
+            if (!tableId || item.tableId == *tableId)
+                total += item.gaps.withTail(item.tableId).*counter;
         return total;
     }
 
@@ -941,7 +944,7 @@ private:
     uint64_t bytesWithoutSync_ = 0;
     bool streamFound_ = false;
     uint32_t crcErrors_ = 0;
-    std::array<uint32_t, 8192> pidCrcErrors_{};  // of each PID's sections
+    std::map<uint16_t, uint32_t> pidCrcErrors_;  // of each PID's sections (at most 8192 PIDs)
     std::atomic<uint32_t> ptsErrors_{0};
     uint32_t pointerFieldErrors_ = 0;
     std::atomic<uint32_t> eitPfErrors_{0};
