@@ -443,6 +443,17 @@ TEST(ListedPmtTiming, APmtPidAnotherProgramListsAsAStreamIsStillRead)
     }
 }
 
+// Section 0, of a last_section_number 1, of a PAT that lists programs 1 to 12 on 0x0101 to 0x010C.
+Bytes firstOfTwoPatSections()
+{
+    std::vector<PatEntry> programs;
+    for (uint16_t program = 1; program <= 12; ++program)
+        programs.push_back({program, uint16_t(0x0100 + program)});
+    SectionHeader header;
+    header.lastSectionNumber = 1;
+    return pat(1, programs, header);
+}
+
 // A 120 s stream whose only PAT version never comes whole: its section 0 (programs 1 to 12, of a
 // last_section_number 1) every 100 ms, its section 1 never. The PMTs, every 20 ms, are timed to the
 // end of the input all the same (far past the first 65,536 packets): program 1's pause of a second
@@ -450,12 +461,7 @@ TEST(ListedPmtTiming, APmtPidAnotherProgramListsAsAStreamIsStillRead)
 TEST(ListedPmtTiming, ThePmtsOfAStreamWhosePatNeverComesWholeAreTimedToItsEnd)
 {
     constexpr uint64_t kLengthMs = 120000;
-    std::vector<PatEntry> programs;
-    for (uint16_t program = 1; program <= 12; ++program)
-        programs.push_back({program, uint16_t(0x0100 + program)});
-    SectionHeader half;
-    half.lastSectionNumber = 1;
-    const Bytes section0 = pat(1, programs, half);
+    const Bytes section0 = firstOfTwoPatSections();
     std::vector<DuePacket> plan;
     for (uint64_t ms = 0; ms < kLengthMs; ms += 100)
         spread(plan, ms, 0x0000, section0, 0);
@@ -497,16 +503,12 @@ TEST(ListedPmtTiming, ThePmtSectionsBeforeALatePatAreJudgedByIt)
 {
     constexpr uint64_t kLengthMs = 130000;
     constexpr uint16_t kUnlistedPid = 0x1100;
-    std::vector<PatEntry> programs;
-    for (uint16_t program = 1; program <= 12; ++program)
-        programs.push_back({program, uint16_t(0x0100 + program)});
-    SectionHeader first;
-    first.lastSectionNumber = 1;
-    SectionHeader second = first;
+    SectionHeader second;
     second.sectionNumber = 1;
+    second.lastSectionNumber = 1;
     std::vector<DuePacket> plan;
     for (uint64_t ms = 0; ms < kLengthMs; ms += 100) {
-        spread(plan, ms, 0x0000, pat(1, programs, first), 0);
+        spread(plan, ms, 0x0000, firstOfTwoPatSections(), 0);
         if (ms >= 120000)
             spread(plan, ms, 0x0000, pat(1, {{13, 0x010D}}, second), 0);
     }

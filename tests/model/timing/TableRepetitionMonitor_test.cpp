@@ -603,23 +603,22 @@ TEST(TableRepetitionMonitorTest, AnyNumberOfPmtSectionsBeforeTheFirstPatAreJudge
     EXPECT_EQ(m.monitor->pmtViolations(), 0u);
 
     // The room for items filled by programs the PAT does not list, then program 1 without room.
+    const auto fillThenList = [&pmt1](Monitor& monitor) {
+        monitor.steady();
+        for (uint32_t i = 0; i < TableRepetitionMonitor::kMaxItems; ++i)
+            monitor.section(uint16_t(0x0020 + i % 8000), test::pmt(uint16_t(100 + i), 0x0150, {}, {}), 188 * (1 + i));
+        monitor.section(0x0100, pmt1, 188 * 20000);
+        monitor.listed({{1, 0x0100, 188 * 20001}});
+    };
     Monitor full;
-    full.steady();
-    for (uint32_t i = 0; i < TableRepetitionMonitor::kMaxItems; ++i)
-        full.section(uint16_t(0x0020 + i % 8000), test::pmt(uint16_t(100 + i), 0x0150, {}, {}), 188 * (1 + i));
-    full.section(0x0100, pmt1, 188 * 20000);
-    full.listed({{1, 0x0100, 188 * 20001}});
+    fillThenList(full);
     full.monitor->endInput();
     EXPECT_EQ(full.monitor->takeSnapshot(), 0);
     EXPECT_EQ(full.monitor->getSnapshotRecord(0), nullptr);
     EXPECT_EQ(full.monitor->getSnapshotLeftOut().untimed, 1u);
     EXPECT_TRUE(full.monitor->isPmtSectionSeen(0x0100, 1));
     Monitor later;
-    later.steady();
-    for (uint32_t i = 0; i < TableRepetitionMonitor::kMaxItems; ++i)
-        later.section(uint16_t(0x0020 + i % 8000), test::pmt(uint16_t(100 + i), 0x0150, {}, {}), 188 * (1 + i));
-    later.section(0x0100, pmt1, 188 * 20000);
-    later.listed({{1, 0x0100, 188 * 20001}});
+    fillThenList(later);
     later.section(0x0100, pmt1, 188 * 20100);
     later.monitor->endInput();
     later.monitor->takeSnapshot();
