@@ -424,6 +424,7 @@ public:
         untimedTables_ = 0;
         untimedTableIds_.reset();
         untimedBeforePat_.clear();
+        untimedBeforePatFull_ = false;
         pidSlot_.fill(-1);
         tableIndex_.clear();
         programIndex_.clear();
@@ -517,7 +518,7 @@ public:
         if (const Item* item = pmtItem(key); item != nullptr)
             return item->sections > item->crcErrors;
         const ListedPair* listed = findListed(key);
-        return listed != nullptr ? listed->untimedCounted : untimedBeforePat_.count(key) != 0;
+        return listed != nullptr ? listed->untimedCounted : untimedBeforePatFull_ || untimedBeforePat_.count(key) != 0;
     }
 
     int takeSnapshot() override
@@ -734,6 +735,9 @@ private:
     static constexpr uint16_t kFirstBoundedPid = 0x0020;
     static constexpr int32_t kNoItem = -1;
     static constexpr int32_t kUntimed = -2;
+    // PMTs (PID, program) without room for their item kept before any whole PAT, at most: more than
+    // any PAT lists.
+    static constexpr size_t kMaxUntimedBeforePat = size_t(1) << 16;
 
     static uint32_t programKey(uint16_t pid, uint16_t program) { return (uint32_t(pid) << 16) | program; }
 
@@ -893,24 +897,37 @@ private:
         }
         if (anyDropped)
             std::erase_if(waiting_, [this](const WaitingSection& w) { return items_[w.item].due == Due::Dropped; });
-        // A PMT without room for its item: still counted once when listed, no more when not.
+        // A PMT without room for its item: still counted once when listed, no more when not. Past
+        // the bound of those kept, any listed program without an item may have been one: none is
+        // called unsent.
         for (const uint32_t key : untimedBeforePat_) {
             if (ListedPair* listed = findListed(key))
                 listed->untimedCounted = true;
             else
                 --untimedTables_;
         }
+        if (untimedBeforePatFull_)
+            for (ListedPair& listed : listed_)
+                if (programIndex_.count(listed.key) == 0)
+                    listed.untimedCounted = true;
         untimedBeforePat_.clear();
+        untimedBeforePatFull_ = false;
     }
 
     // A PMT without room for its item: counted once while its program stays listed on its PID
-    // (once before any whole PAT).
+    // (once before any whole PAT, while kMaxUntimedBeforePat are kept).
     void countUntimedPmt(uint32_t key, ListedPair* listed)
     {
-        if (listed != nullptr ? listed->untimedCounted : !untimedBeforePat_.insert(key).second)
-            return;
-        if (listed != nullptr)
+        if (listed != nullptr) {
+            if (listed->untimedCounted)
+                return;
             listed->untimedCounted = true;
+        } else if (untimedBeforePat_.size() >= kMaxUntimedBeforePat) {
+            untimedBeforePatFull_ = untimedBeforePat_.count(key) == 0 || untimedBeforePatFull_;
+            return;
+        } else if (!untimedBeforePat_.insert(key).second) {
+            return;
+        }
         countUntimed(kPmtTableId);
     }
 
@@ -967,7 +984,9 @@ private:
     size_t boundedItems_ = 0;
     uint32_t untimedTables_ = 0;
     std::bitset<256> untimedTableIds_;
-    std::set<uint32_t> untimedBeforePat_;  // PMTs without room for their item before any whole PAT
+    // PMTs without room for their item before any whole PAT, and whether more came than are kept.
+    std::set<uint32_t> untimedBeforePat_;
+    bool untimedBeforePatFull_ = false;
     std::deque<WaitingSection> waiting_;
     std::vector<RepetitionSnapshotRecord> records_;
     RepetitionLeftOut leftOut_;

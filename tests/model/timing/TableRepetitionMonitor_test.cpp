@@ -627,6 +627,33 @@ TEST(TableRepetitionMonitorTest, AnyNumberOfPmtSectionsBeforeTheFirstPatAreJudge
     EXPECT_EQ(later.monitor->getSnapshotLeftOut().untimed, 0u);
 }
 
+// Before any whole PAT, the PMTs without room for their item are kept (to count each once) up to a
+// bound; past it they are not counted again, and no program the first PAT lists without an item is
+// called unsent, since its PMT may have been one of them.
+TEST(TableRepetitionMonitorTest, ThePmtsWithoutRoomBeforeTheFirstPatAreKeptWithinABound)
+{
+    constexpr uint32_t kItems = uint32_t(TableRepetitionMonitor::kMaxItems);
+    constexpr uint32_t kKept = uint32_t(1) << 16;
+    for (const uint32_t untimed : {kKept, kKept + 1}) {
+        SCOPED_TRACE(untimed);
+        Monitor m;
+        m.steady();
+        uint64_t position = 188;
+        for (uint32_t i = 0; i < kItems + untimed; ++i) {
+            const uint16_t pid = uint16_t(0x0020 + i / 60000);
+            m.section(pid, test::pmt(uint16_t(1 + i % 60000), 0x0150, {}, {}), position += 188);
+        }
+        // Program 60001 on 0x1000 was never sent.
+        m.listed({{60001, 0x1000, position}});
+        m.clock.setPosition(position + 1000 * kMs);
+        m.monitor->endInput();
+        m.monitor->takeSnapshot();
+        EXPECT_EQ(m.monitor->getSnapshotLeftOut().untimed, 0u);
+        EXPECT_EQ(m.monitor->isPmtSectionSeen(0x1000, 60001), untimed > kKept);
+        EXPECT_EQ(m.monitor->pmtViolations(), untimed > kKept ? 0u : 1u);
+    }
+}
+
 // A table is judged by its gaps, whichever of its sub-tables or sections came: it stops, or pauses
 // past its limit, only when none of them comes. The row follows its reference (the first section
 // seen): a table of many sub-tables gives its reference sub-table's own sections and intervals and
