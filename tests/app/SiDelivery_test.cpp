@@ -895,7 +895,8 @@ TEST(SiDelivery, APatVersionChangesNothingUntilItIsWhole)
 // A table sent as version 0 in three sections (the third never sent) every 100 ms until 4 s, then as
 // version 0 in one section, whole, every 100 ms to 10 s: a receiver takes a sub-table whose
 // last_section_number changed as a new state of it, so the whole one is taken, the PAT (its
-// programs found, no row that no version came whole) as the SDT actual (its service listed).
+// programs found, no row that no version came whole) as the SDT actual (its service listed), and
+// the section list says the version sent before was cut short.
 TEST(SiDelivery, AVersionSentAgainWithAnotherSectionCountIsTakenWhenWhole)
 {
     const auto part = [](uint8_t number, uint8_t last) {
@@ -939,6 +940,10 @@ TEST(SiDelivery, AVersionSentAgainWithAnotherSectionCountIsTakenWhenWhole)
         EXPECT_EQ(rowsWith(programs, "Program 1 MPEG-2 Video Stream").size(), 1u);
         EXPECT_EQ(rowsWith(programs, "Program 2 MPEG-2 Video Stream").size(), 1u);
         EXPECT_TRUE(rowsWith(scanned.lists.at("VIOLATIONS"), "PAT.VersionIncomplete").empty());
+        // The section list says the three sections were cut short where the one section came.
+        const char* name = c.pid == 0x0000 ? "PAT (0x00)|0x0000|" : "SDT (0x42)|0x0011|";
+        EXPECT_EQ(rowsWith(scanned.lists.at("SECTIONLIST"), std::string(name) + "0x0001/0 of 0|"),
+                  std::vector<std::string>{std::string(name) + "0x0001/0 of 0|0|Partial Table Delivery| p1 i0 k0"});
         if (c.pid == 0x0011) {
             EXPECT_EQ(rowsWith(scanned.lists.at("SERVICESACTUALTS"), "0x0001|Whole|").size(), 1u)
                 << ::testing::PrintToString(scanned.lists.at("SERVICESACTUALTS"));
