@@ -1978,6 +1978,42 @@ TEST(TimingLists, APmtSectionDamagedInItsHeaderIsOneCrcError)
     }
 }
 
+// Six programs whose PMTs (on 0x1001 to 0x1006) come every 100 ms for 10 s; at 5 s one section on
+// each PID is damaged on the way, the one on 0x1002 in its program_number (a program no PAT lists),
+// the others in their PCR_PID: six CRC errors, and each of the six PIDs has its "Section.CRCFail"
+// row, whichever program its damaged section names.
+TEST(TimingLists, EveryPidWhoseSectionsFailTheirCrcHasItsRow)
+{
+    std::vector<PatEntry> programs;
+    for (uint16_t program = 1; program <= 6; ++program)
+        programs.push_back({program, uint16_t(0x1000 + program)});
+    std::vector<TimedSection> plan;
+    every(plan, 0x0000, test::pat(1, programs), 100, 0, 10000);
+    Strings wanted;
+    for (uint16_t program = 1; program <= 6; ++program) {
+        const uint16_t pid = uint16_t(0x1000 + program);
+        const Bytes pmt = test::pmt(program, 0x0100, {}, {{0x02, uint16_t(0x0200 + program)}});
+        Bytes damaged = pmt;
+        damaged[program == 2 ? 4 : 9] ^= 0x01;  // program_number, or PCR_PID
+        every(plan, pid, pmt, 100, 0, 5000);
+        plan.push_back({5000, pid, damaged});
+        every(plan, pid, pmt, 100, 5100, 10000);
+        char row[80];
+        std::snprintf(row, sizeof row, "Section.CRCFail|PID (0x%04X) has section stream CRC errors 1 times", pid);
+        wanted.push_back(row);
+    }
+    TempFolder streams;
+    ListScan scan;
+    ASSERT_TRUE(scan.run(timedStream(streams, "pmtcrc.ts", 10000, 4000, plan)));
+    expectAmong(scan.lines("STREAMSTATS"), {"CRC_error: 6   [red]"});
+    Strings rows;
+    for (const std::string& violation : scan.violations())
+        if (violation.rfind("Section.CRCFail|", 0) == 0)
+            rows.push_back(violation);
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, wanted);
+}
+
 // The PMT of a program is due on the PID the PAT refers it to from the whole PAT version that does:
 // the stretch from there to its first PMT there is one of its gaps, and its longest interval. Program 3 moves from PID
 // 0x1003 to 0x1103 at 3 s, its first PMT there 0.85 s later; program 7 is added on 0x1007 at 5 s, its

@@ -114,7 +114,7 @@ public:
     bool nitMissing = false, eitPfActualMissing = false, tdtMissing = false;
     uint64_t bytesWithoutSync = 0;
     bool streamFound = true;
-    std::map<uint16_t, uint32_t> transportErrorsOf, partialOf, sectionsPerPacketOf;
+    std::map<uint16_t, uint32_t> transportErrorsOf, partialOf, sectionsPerPacketOf, crcErrorsOf;
 
     void setStreamClock(const StreamClock*) override {}
     void reset() override {}
@@ -159,6 +159,7 @@ public:
     uint32_t streamInfoPidValue(uint16_t pid) override { return countOf(transportErrorsOf, pid); }
     uint32_t getPointerFieldErrorCount() override { return pointerFieldErrors; }
     uint32_t getCrcErrorCount() override { return crcErrors; }
+    uint32_t getPidCrcErrorCount(uint16_t pid) override { return countOf(crcErrorsOf, pid); }
     uint32_t getPtsErrorCount() override { return ptsErrors; }
     uint32_t getEitPfErrorCount() override { return eitPfErrors; }
     uint32_t getPidSectionTotal() override { return partialTotal; }
