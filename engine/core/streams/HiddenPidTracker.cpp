@@ -118,7 +118,8 @@ HiddenPidTracker::HiddenPidTracker(StreamHandlerFactory* factory, PidStatistics*
       pidStatistics_(pidStatistics),
       outputFolders_(outputFolders),
       settings_(settings),
-      pesStreamIds_(std::make_unique<std::array<std::atomic<uint8_t>, 8192>>())
+      pesStreamIds_(std::make_unique<std::array<std::atomic<uint8_t>, 8192>>()),
+      listedPmtPids_(std::make_unique<std::array<std::atomic<uint8_t>, 8192>>())
 {
     expected_.resize(kMaxExpectedPids);
 }
@@ -150,6 +151,8 @@ int32_t HiddenPidTracker::onInput(const char* name)
     // Nothing tells the tracker of packets now: the PES PIDs of the last input are forgotten.
     for (std::atomic<uint8_t>& streamId : *pesStreamIds_)
         streamId.store(0, std::memory_order_relaxed);
+    for (std::atomic<uint8_t>& listed : *listedPmtPids_)
+        listed.store(0, std::memory_order_relaxed);
     registered_ = false;
     streamName_ = boundedString(name, kMaxPathChars);
     queue_.clear();
@@ -236,9 +239,26 @@ bool HiddenPidTracker::KindWatch::onUnexpectedPid(uint16_t pid, const uint8_t* p
     return tracker_.notePayloadStart(pid, packet, length) != PayloadStart::Kind::Unknown;
 }
 
+void HiddenPidTracker::onProgramsListed(std::span<const ListedProgram> programs)
+{
+    if (!enabled())
+        return;
+    for (const ListedProgram& program : programs)
+        if (program.pmtPid < listedPmtPids_->size())
+            (*listedPmtPids_)[program.pmtPid].store(1, std::memory_order_relaxed);
+}
+
+bool HiddenPidTracker::isListedPmtPid(uint16_t pid) const
+{
+    return pid < listedPmtPids_->size() && (*listedPmtPids_)[pid].load(std::memory_order_relaxed) != 0;
+}
+
 bool HiddenPidTracker::onUnexpectedPid(uint16_t pid, const uint8_t* packet, uint32_t length)
 {
-    // Demultiplexer thread, under the router lock: nothing here may wait.
+    // Demultiplexer thread, under the router lock: nothing here may wait. A PMT PID a whole PAT
+    // version listed is settled: it is expected, whatever list was registered before that version.
+    if (isListedPmtPid(pid))
+        return true;
     switch (notePayloadStart(pid, packet, length)) {
     case PayloadStart::Kind::Unknown:
         return false;
@@ -304,7 +324,7 @@ const HiddenPidRecord* HiddenPidTracker::findRecord(uint16_t pid)
     if (!enabled())
         return nullptr;
     // A PID the PSI names is not hidden, whatever was learnt of it before the PSI named it.
-    if (pid < pesStreamIds_->size() && references_.count(pid) == 0) {
+    if (pid < pesStreamIds_->size() && references_.count(pid) == 0 && !isListedPmtPid(pid)) {
         if (const uint8_t streamId = (*pesStreamIds_)[pid].load(std::memory_order_relaxed); streamId != 0) {
             record_ = HiddenPidRecord{};
             record_.pesStreamId = streamId;
