@@ -7,7 +7,6 @@
 #include "engine/core/common/OutputFolders.h"
 #include "engine/core/streams/PayloadStart.h"
 #include "engine/core/streams/StreamHandlerFactory.h"
-#include "engine/si/descriptors/DescriptorWalk.h"
 #include "engine/si/descriptors/mpeg/CADescriptor.h"
 #include "engine/si/tables/CatTable.h"
 #include "engine/si/tables/PatTable.h"
@@ -23,16 +22,6 @@ constexpr uint16_t kFixedPids[PidReferenceMap::kFixedPidCount] = {
     0x0000, 0x0001, 0x0002, 0x0010, 0x0011, 0x0012, 0x0013, 0x0014, 0x0015, 0x0016,
     0x0017, 0x0018, 0x0019, 0x001A, 0x001B, 0x001C, 0x001D, 0x001E, 0x001F, 0x1FFF,
 };
-
-// Calls count(CA_PID) for every CA descriptor of the walk.
-template <class Count>
-void forEachCaPid(DescriptorIterator* descriptors, Count&& count)
-{
-    forEachDescriptor<CADescriptor>(descriptors, DescriptorKind::CA, [&](CADescriptor& ca) {
-        count(ca.getCaPid());
-        return true;
-    });
-}
 
 }  // namespace
 
@@ -63,7 +52,7 @@ void PidReferenceMap::addCat(CatTable* cat)
 {
     if (cat == nullptr)
         return;
-    forEachCaPid(cat->getDescriptorsByTag(kTagCa, 0), [this](uint16_t pid) { countPid(pid); });
+    forEachCaPid(cat->getDescriptorsByTag(kTagCa, 0), [this](uint16_t, uint16_t pid) { countPid(pid); });
 }
 
 void PidReferenceMap::addPmt(PmtTable* pmt)
@@ -72,14 +61,14 @@ void PidReferenceMap::addPmt(PmtTable* pmt)
         return;
     countPid(pmt->getPid());
     countPid(pmt->getPcrPid());
-    forEachCaPid(pmt->getProgramDescriptorsByTag(kTagCa, 0), [this](uint16_t pid) { countPid(pid); });
+    forEachCaPid(pmt->getProgramDescriptorsByTag(kTagCa, 0), [this](uint16_t, uint16_t pid) { countPid(pid); });
     EntryIterator<PmtStream>* streams = pmt->getStreamLoop();
     while (streams != nullptr && streams->hasNext()) {
         PmtStream* stream = streams->next();
         if (stream == nullptr)
             continue;
         countPid(stream->getElementaryPid());
-        forEachCaPid(stream->getDescriptorsByTag(kTagCa, 0), [this](uint16_t pid) { countPid(pid); });
+        forEachCaPid(stream->getDescriptorsByTag(kTagCa, 0), [this](uint16_t, uint16_t pid) { countPid(pid); });
     }
 }
 
