@@ -32,10 +32,7 @@ void keepEachPidOnce(std::vector<std::pair<uint16_t, uint16_t>>& named)
 
 }  // namespace
 
-PidNamings::PidNamings(const PidStatistics* statistics)
-    : statistics_(statistics), pids_(std::make_unique<std::array<OfPid, kPidCount>>())
-{
-}
+PidNamings::PidNamings(const PidStatistics* statistics) : statistics_(statistics) {}
 
 PidNamings::~PidNamings() = default;
 
@@ -45,44 +42,48 @@ void PidNamings::reset()
     cat_.clear();
     patVersion_ = 0;
     catVersion_ = 0;
-    for (OfPid& pid : *pids_)
-        pid = OfPid{};
+    pids_.clear();
 }
 
-PidNamings::OfPid* PidNamings::of(uint16_t pid)
+const PidNamings::OfPid* PidNamings::find(uint16_t pid) const
 {
-    return pid < kPidCount ? &(*pids_)[pid] : nullptr;
+    const auto found = pids_.find(pid);
+    return found != pids_.end() ? &found->second : nullptr;
 }
 
 bool PidNamings::isNamed(uint16_t pid) const
 {
-    return pid < kPidCount && (*pids_)[pid].namers > 0;
+    const OfPid* named = find(pid);
+    return named != nullptr && named->namers > 0;
 }
 
 std::span<const PidNamings::Naming> PidNamings::ended(uint16_t pid) const
 {
-    return pid < kPidCount ? std::span<const Naming>((*pids_)[pid].ended) : std::span<const Naming>();
+    const OfPid* named = find(pid);
+    return named != nullptr ? std::span<const Naming>(named->ended) : std::span<const Naming>();
 }
 
 uint64_t PidNamings::endedLeftOut(uint16_t pid) const
 {
-    return pid < kPidCount ? (*pids_)[pid].leftOut : 0;
+    const OfPid* named = find(pid);
+    return named != nullptr ? named->leftOut : 0;
 }
 
 void PidNamings::start(uint16_t pid, uint64_t position)
 {
-    OfPid* named = of(pid);
-    if (named == nullptr)
+    if (pid >= kPidCount)
         return;
-    if (named->namers++ == 0)
-        named->since = position;
+    OfPid& named = pids_[pid];
+    if (named.namers++ == 0)
+        named.since = position;
 }
 
 void PidNamings::end(uint16_t pid, Naming naming)
 {
-    OfPid* named = of(pid);
-    if (named == nullptr || named->namers == 0)
+    const auto found = pids_.find(pid);
+    if (found == pids_.end() || found->second.namers == 0)
         return;
+    OfPid* named = &found->second;
     naming.from = named->since;
     if (--named->namers == 0)
         named->packetsWhenUnnamed = statistics_ != nullptr ? statistics_->getPackets(pid) : 0;
@@ -222,8 +223,7 @@ std::string PidNamings::label(const Naming& naming)
 
 void PidNamings::tellEarlierUses(PidUsageMap& map)
 {
-    for (uint16_t pid = 0; pid < kPidCount; ++pid) {
-        const OfPid& named = (*pids_)[pid];
+    for (const auto& [pid, named] : pids_) {
         if (named.namers > 0 || named.ended.empty())
             continue;
         const Naming& last = named.ended.back();

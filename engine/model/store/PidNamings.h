@@ -19,18 +19,17 @@
 // takes the new one before the store keeps it); one the store did not keep starts afresh, which
 // can only keep a PID named, never end a naming.
 //
-// Bounded whatever the input: per PID the last kKeptEnded ended namings are kept and the earlier
-// ones counted; the PAT's and the CAT's PIDs are kept once each (at most 8192).
+// Bounded whatever the input: a record of each PID ever named (at most 8192), with the last
+// kKeptEnded ended namings of it, the earlier ones counted; the PAT's and the CAT's PIDs once each.
 //
 // Kept by the SI report coordinator where it takes the PAT, the CAT and the PMTs ("Searcher"),
 // read when the input ends ("ScanRunner"); the two never overlap.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -119,14 +118,15 @@ private:
     static Named namedBy(PmtTable& pmt);
     // The ended naming of a PID the PMT named: what it called the PID.
     Naming describe(PmtTable& pmt, uint16_t pid);
-    OfPid* of(uint16_t pid);
+    const OfPid* find(uint16_t pid) const;
 
     const PidStatistics* statistics_;
     Named pat_;
     uint8_t patVersion_ = 0;
     Named cat_;
     uint8_t catVersion_ = 0;
-    std::unique_ptr<std::array<OfPid, 8192>> pids_;
+    // Of every PID a version named in this input (PIDs below 0x2000 only).
+    std::unordered_map<uint16_t, OfPid> pids_;
     PidDescriber describer_;
 };
 
