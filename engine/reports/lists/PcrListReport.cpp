@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -139,7 +140,7 @@ private:
     // What the PMTs list of the PID: a PID is the PCR PID of the programs whose PMTs name it so,
     // whatever else it carries (a PMT, another program's stream), so the PCR rows read the
     // program record and never a table record of the same PID.
-    const PidUsageRecord* programRecord(uint16_t pid) const { return usage::findProgram(usage_, pid); }
+    const PidUsageRecord* programRecord(uint16_t pid) const { return usage::whatIs(usage_, pid).programUse; }
 
     // The program a PID carrying PCRs belongs to: the first whose PMT names it its PCR PID, else
     // the first that lists it (0 for none).
@@ -150,11 +151,19 @@ private:
             return 0;
         if (!record->pcrPrograms.empty())
             return record->pcrPrograms.front();
-        const std::vector<uint16_t> programs = usage::programs(*record);
+        const std::span<const uint16_t> programs = record->listingPrograms();
         return programs.empty() ? 0 : programs.front();
     }
 
-    // PCR PIDs of this update that belong to the program of pid.
+    // The program whose earlier PMT version named the PID its PCR PID while its PCRs came (no kept
+    // PMT names it any more); 0 for none.
+    uint16_t earlierPcrProgramOf(uint16_t pid) const
+    {
+        const PidIdentity identity = usage::whatIs(usage_, pid);
+        return identity.naming == PidIdentity::Naming::Earlier ? identity.earlier->pcrProgram : 0;
+    }
+
+    // PCR PIDs of this update that the kept PMTs give the program of pid.
     int pcrPidsOfProgram(uint16_t pid) const
     {
         if (programRecord(pid) == nullptr)
@@ -188,20 +197,22 @@ private:
         }
         if (!histogram)
             return;
-        const uint16_t program = programOf(summary.pid);
+        const uint16_t program = programRecord(summary.pid) != nullptr ? programOf(summary.pid)
+                                                                      : earlierPcrProgramOf(summary.pid);
         const uint32_t key = pcrRowKey(program, summary.pid);
         writeRow(summary, labelOf(summary.pid), key);
         draw(histogram.get(), program, key);
     }
 
-    // The Program cell of a PID's own row: the label of what the PMTs list of it, else of the
-    // table it carries, else the PID.
+    // The Program cell of a PID's own row: the label of what the PMTs list of it, else what the
+    // tables call it (the tables it carries, or what an earlier version named it), else the PID.
     std::string labelOf(uint16_t pid) const
     {
-        if (const PidUsageRecord* record = programRecord(pid))
-            return record->label;
-        if (const PidUsageRecord* record = usage::find(usage_, pid))
-            return record->label;
+        const PidIdentity identity = usage::whatIs(usage_, pid);
+        if (identity.programUse != nullptr)
+            return identity.programUse->label;
+        if (std::string label = identity.label(); !label.empty())
+            return label;
         return format("PID 0x%x", pid);
     }
 
@@ -289,8 +300,9 @@ private:
         error = true;
         if (summary.pid == kNullPid)
             return "Illegal PCRs in Null Packets";
+        // A PID an earlier PMT version named its PCR PID, while its PCRs came, is that program's.
         const PidUsageRecord* record = programRecord(summary.pid);
-        if (record == nullptr || record->pcrPrograms.empty())
+        if ((record == nullptr || record->pcrPrograms.empty()) && earlierPcrProgramOf(summary.pid) == 0)
             return "Unexpected PCR no Program Association";
         if (const int pids = pcrPidsOfProgram(summary.pid); pids > 1)
             return format("Program has %d PCR PIDs transmitted", pids);
