@@ -185,6 +185,9 @@ TEST(TimingCaptures, Test108WritesADumpForEachPcrPid)
         EXPECT_EQ(rowsOf(scan.dumpPath("test-108.ts", s->pid)), s->pcrCount - 1);
     }
     EXPECT_EQ(scan.monitor().getSnapshotRecord(0), nullptr) << "no snapshot before the REPETITION list asks";
+    // The capture is shorter than the stream clock waits before it chooses: its sections are timed
+    // once the input ends, as the coordinator (which this scan leaves out) ends it.
+    scan.monitor().endInput();
     EXPECT_GT(scan.monitor().takeSnapshot(), 0);
     EXPECT_TRUE(scan.monitor().getSnapshotRecord(0)->timed);
 }
