@@ -605,6 +605,49 @@ TEST(StreamClock, APositionPastTheClocksRangeHasNoTime)
     EXPECT_EQ(late.byteRate(), std::optional<uint64_t>(kPacket));
 }
 
+// A step is a sound one only at a rate a transport stream can run at: up to kMaxBytesPerSecond
+// (the largest maximum_bitrate MPEG-2 systems can state), not a byte a second more; PCRs a tick
+// apart a packet apart (40 Gbit/s) are none. A PID without a sound step gives no time, as a stream
+// without PCRs: every figure is unknown, never 40 Gbit/s and 0 s. Among sound steps, a step too
+// fast is bridged at the rate of the one before, as any other jump.
+TEST(StreamClock, AStepFasterThanAnyTransportStreamIsNoSoundStep)
+{
+    struct Case {
+        const char* name;
+        uint64_t ticks;
+        uint64_t bytes;
+        bool sound;
+    };
+    const uint64_t fastest = StreamClock::kMaxBytesPerSecond;
+    const Case cases[] = {
+        {"at the bound", StreamClock::kTicksPerSecond, fastest, true},
+        {"a byte a second over it", StreamClock::kTicksPerSecond, fastest + 1, false},
+        {"a tick a packet", 1, kPacket, false},
+        {"a millisecond a packet", kTicksPerMs, kPacket, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamClock clock;
+        PcrFeed feed{clock, 0x0100, 1000};
+        feed.first();
+        for (int i = 0; i < 5; ++i)
+            feed.next(c.ticks, c.bytes);
+        clock.setPosition(feed.position);
+        EXPECT_EQ(clock.referencePid().has_value(), c.sound);
+        EXPECT_EQ(clock.byteRate(), c.sound ? std::optional<uint64_t>(c.bytes * StreamClock::kTicksPerSecond / c.ticks)
+                                            : std::nullopt);
+        EXPECT_EQ(clock.captureMs().has_value(), c.sound);
+    }
+    StreamClock clock;
+    PcrFeed feed{clock, 0x0100};
+    feed.first();
+    feed.nextMs(40, 40000);
+    feed.next(1, 40000);  // 40 kB in a tick
+    feed.nextMs(40, 40000);
+    EXPECT_EQ(clock.ticksBetween(40000, 80000), std::optional<uint64_t>(40 * kTicksPerMs));
+    EXPECT_EQ(clock.byteRate(), std::optional<uint64_t>(1000000));
+}
+
 // Without a PID that gave two PCRs in a sound step no position has a time: every figure is
 // unknown, never 0.
 TEST(StreamClock, WithoutAReferenceNothingHasATime)
