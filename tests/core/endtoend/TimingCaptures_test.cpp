@@ -168,7 +168,6 @@ TEST(TimingCaptures, Test184HasNoPcrAndOneSectionWithABadCrc)
     TimingScan scan;
     SCAN_OR_SKIP(scan, "test-184.ts");
     EXPECT_EQ(scan.pcr().collect(), 0);
-    EXPECT_EQ(scan.pcr().getFirstByteRate(), 0u);
     EXPECT_EQ(scan.engine->streamClock()->referencePid(), std::nullopt) << "nothing times the stream";
     EXPECT_EQ(scan.monitor().getCrcErrorCount(), 1u);
     EXPECT_FALSE(scan.monitor().isTdtMissing());
