@@ -15,15 +15,15 @@ struct VoterStretch {
     size_t voter;
 };
 
-// The stream the voters on a side (onSide, by voter) covered, each byte once: of each of their
-// stretches (in stream order) the part past those before it counts, at the share of the stretch
-// its sound steps covered.
-uint64_t coveredOnce(const std::vector<VoterStretch>& stretches, const std::vector<bool>& onSide)
+// The stream the voters on one side covered, each byte once (the side of those whose `agrees` is
+// `side`): of each of their stretches (in stream order) the part past those before it counts, at
+// the share of the stretch its sound steps covered.
+uint64_t coveredOnce(const std::vector<VoterStretch>& stretches, const std::vector<bool>& agrees, bool side)
 {
     uint64_t covered = 0;
     uint64_t reached = 0;  // the end of the stream counted so far
     for (const VoterStretch& s : stretches) {
-        if (!onSide[s.voter])
+        if (agrees[s.voter] != side)
             continue;
         const uint64_t from = std::max(s.stretch.from, reached);
         if (s.stretch.to > from)
@@ -47,10 +47,7 @@ bool outvoted(const std::vector<bool>& agrees, bool byStream, const std::vector<
         return false;
     if (!byStream)
         return disagreeing > agrees.size() - disagreeing;
-    std::vector<bool> disagrees(agrees.size());
-    for (size_t i = 0; i < agrees.size(); ++i)
-        disagrees[i] = !agrees[i];
-    return coveredOnce(stretches, disagrees) > coveredOnce(stretches, agrees);
+    return coveredOnce(stretches, agrees, false) > coveredOnce(stretches, agrees, true);
 }
 
 }  // namespace
@@ -92,15 +89,18 @@ const PcrTimeline* ClockCandidates::onPcr(uint64_t position, uint16_t pid, uint6
         candidate->secondStepAt = position;
     markChoosable(*candidate, before.pcr != kNone ? before.position : kNone);
     const bool waited = candidate->timeline->span() >= kChoiceWaitBytes;
-    if (standingsChanged_ || (ratesMoved_ && (waited || position >= lastVoteAt_ + kVoteSpacingBytes)))
-        vote(position);
+    const bool roundOver = (pid == lastVotePid_ && position >= lastVoteAt_ + kVoteSpacingBytes) ||
+                           position >= lastVoteAt_ + kVoteRoundBytes;
+    if (standingsChanged_ || (ratesMoved_ && (waited || roundOver)))
+        vote(position, pid);
     rank();
     return waited && best_ != nullptr && best_->soundSteps() >= 2 ? best_ : nullptr;
 }
 
-void ClockCandidates::vote(uint64_t position)
+void ClockCandidates::vote(uint64_t position, uint16_t pid)
 {
     lastVoteAt_ = position;
+    lastVotePid_ = pid;
     standingsChanged_ = false;
     ratesMoved_ = false;
     // The names of the other PIDs are as of their last PCRs: a PMT may have named one since.

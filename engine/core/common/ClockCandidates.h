@@ -31,10 +31,12 @@
 // are a dispute no count settles, the ranking takes the one named first, and namedClocks says so.
 //
 // When the vote is taken: at a PCR, when the PID was named or lost its name, won a place or made
-// its first sound step (then at once), and when any candidate made a sound step since the last
-// vote, once the stream has moved kVoteSpacingBytes past it or the choice's wait is over; before
-// each, every candidate's name is asked again (a PMT names its PCR PID between two of its PCRs).
-// The ranking is made again at every PCR.
+// its first sound step (then at once); and, when any candidate made a sound step since the last
+// vote, once a round of the PCR PIDs: at the next PCR of the PID whose PCR took the last vote, at
+// least kVoteSpacingBytes after it (or at any PID's once kVoteRoundBytes passed, should that PID
+// have stopped), and at a PCR that ends the choice's wait. Before each, every candidate's name is
+// asked again (a PMT names its PCR PID between two of its PCRs). The ranking is made again at
+// every PCR.
 //
 // The ranking, which picks the candidate that times the stream until the choice (and at the end of
 // an input too short for one): of the named candidates not outvoted with more than one sound step,
@@ -78,9 +80,11 @@ public:
     // How much stream a candidate's PCRs cover before the clock chooses: as many packets as a
     // receiver watches for a PAT (12 MB; 2.5 s of a 40 Mbit/s multiplex).
     static constexpr uint64_t kChoiceWaitBytes = (uint64_t(1) << 16) * StreamClock::kPacketBytes;
-    // The vote is taken again for rates that moved on at most once in this much stream (16 packets,
-    // 0.6 ms of a 40 Mbit/s multiplex): a crowd of PCR PIDs costs a bounded number of votes.
+    // The vote is taken again for rates that moved on once a round of the PCR PIDs, and then at most
+    // once in kVoteSpacingBytes of stream (16 packets, 0.6 ms of a 40 Mbit/s multiplex), at least
+    // once in kVoteRoundBytes (1,024 packets): a crowd of PCR PIDs costs a bounded number of votes.
     static constexpr uint64_t kVoteSpacingBytes = 16 * StreamClock::kPacketBytes;
+    static constexpr uint64_t kVoteRoundBytes = 1024 * StreamClock::kPacketBytes;
 
     // namedAt: where a PMT of a listed program named the PID its PCR_PID, so far (none: none has).
     explicit ClockCandidates(StreamClock::PcrPidNamed namedAt);
@@ -141,8 +145,8 @@ private:
     // both came. previous: the position of its PCR before its last, when that is the PCR at hand
     // (then the name came since); kNone when the name is asked between its PCRs.
     void markChoosable(Candidate& candidate, uint64_t previous);
-    // Every candidate's standing, its name asked again first.
-    void vote(uint64_t position);
+    // Every candidate's standing, its name asked again first; at a PCR of pid.
+    void vote(uint64_t position, uint16_t pid);
     // Picks the candidate ranked first (best_).
     void rank();
     // Of the named candidates with more than one sound step, not outvoted, the one the names would
@@ -157,6 +161,7 @@ private:
     bool standingsChanged_ = false;      // a PID was named or lost its name, won a place or started
     bool ratesMoved_ = false;            // a candidate made a sound step since the last vote
     uint64_t lastVoteAt_ = 0;            // the position of the last vote
+    uint16_t lastVotePid_ = 0;           // the PID whose PCR took it
 };
 
 }  // namespace orv

@@ -165,11 +165,6 @@ void PcrTimeline::setMaxKept(size_t maxKept)
         thin();
 }
 
-bool PcrTimeline::rateMeasured() const
-{
-    return measuredTicks_ >= StreamClock::kRateSpanTicks;
-}
-
 PcrTimeline::Rate PcrTimeline::rate() const
 {
     if (measuredBytes_ == 0 || measuredTicks_ == 0)

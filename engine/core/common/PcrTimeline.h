@@ -98,8 +98,6 @@ public:
     // The stream its sound steps cover, in stream order, at most kMaxStretches: the bytes they
     // cover add up to its soundBytes.
     const std::vector<Stretch>& stretches() const { return stretches_; }
-    // Its rate is measured over a second of sound steps.
-    bool rateMeasured() const;
     // Started only.
     Rate rate() const;
 
