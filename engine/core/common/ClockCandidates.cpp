@@ -36,8 +36,8 @@ uint64_t coveredOnce(const std::vector<VoterStretch>& stretches, const std::vect
 
 // Whether a voter is outvoted: two or more voters disagree with its clock, and their side weighs
 // more than its own (agrees: by voter, whether its clock agrees with this voter's, the voter
-// itself among them). A side weighs one for each of its voters, or, under the second rule
-// (byStream), the stream they covered, each byte once. One voter that disagrees with it alone
+// itself among them). A side weighs one for each of its voters, or, when the PIDs nobody names
+// vote (byStream), the stream they covered, each byte once. One voter that disagrees with it alone
 // outvotes nothing: two clocks that disagree with no third to decide are a dispute no count
 // settles.
 bool outvoted(const std::vector<bool>& agrees, bool byStream, const std::vector<VoterStretch>& stretches)

@@ -56,8 +56,8 @@
 // cost of a PCR: that of its PID's time line, a look at its name and the ranking (a pass over the
 // candidates); for a PID without a place while every place is held a look over the candidates;
 // where a vote is taken, a look at every candidate's name and a comparison of each voter's clock
-// with the others' (under the second rule also a pass over their stretches in stream order for
-// each voter), at most once in kVoteSpacingBytes of stream as the rates move on.
+// with the others' (when the PIDs nobody names vote, also a pass over their stretches in stream
+// order for each voter), at most once in kVoteSpacingBytes of stream as the rates move on.
 
 #include <compare>
 #include <cstddef>
