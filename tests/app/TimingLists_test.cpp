@@ -1641,38 +1641,58 @@ TEST(TimingLists, TimeFiguresOfRealCaptures)
     }
 }
 
-// The bit rate of a capture counted here from its bytes: on the PID whose PCRs span the most
-// time, the bytes from its first PCR to its last over the time between them, in bits per second;
-// 0 without two PCRs on a PID.
-double bitRateFromTheBytes(const std::string& path)
+// The PCRs of a capture of 188-byte packets, read here from its bytes: per PID, each PCR's packet
+// number and 27 MHz value.
+struct PcrSample {
+    uint64_t packet;
+    uint64_t pcr;
+};
+std::map<uint16_t, std::vector<PcrSample>> pcrsOfTheBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    struct Span {
-        uint64_t firstPacket = 0, lastPacket = 0, firstPcr = 0, lastPcr = 0;
-        bool seen = false;
-    };
-    std::map<uint16_t, Span> spans;
+    std::map<uint16_t, std::vector<PcrSample>> pcrs;
     for (size_t at = 0, packet = 0; at + 188 <= bytes.size(); at += 188, ++packet) {
         auto byte = [&](size_t i) { return uint64_t(static_cast<uint8_t>(bytes[at + i])); };
         if ((byte(1) & 0x80) != 0 || (byte(3) & 0x20) == 0 || byte(4) < 7 || (byte(5) & 0x10) == 0)
             continue;
         const uint64_t base = (byte(6) << 25) | (byte(7) << 17) | (byte(8) << 9) | (byte(9) << 1) | (byte(10) >> 7);
-        const uint64_t pcr = base * 300 + (((byte(10) & 1) << 8) | byte(11));
-        Span& span = spans[uint16_t(((byte(1) & 0x1F) << 8) | byte(2))];
-        if (!span.seen)
-            span.firstPacket = packet, span.firstPcr = pcr, span.seen = true;
-        span.lastPacket = packet, span.lastPcr = pcr;
+        pcrs[uint16_t(((byte(1) & 0x1F) << 8) | byte(2))].push_back({packet, base * 300 + (((byte(10) & 1) << 8) | byte(11))});
     }
-    const Span* longest = nullptr;
-    for (const auto& [pid, span] : spans)
-        if (span.lastPcr > span.firstPcr &&
-            (longest == nullptr || span.lastPcr - span.firstPcr > longest->lastPcr - longest->firstPcr))
-            longest = &span;
+    return pcrs;
+}
+
+// The bit rate of a capture counted here from its bytes: on the PID whose PCRs span the most
+// time, the bytes from its first PCR to its last over the time between them, in bits per second;
+// 0 without two PCRs on a PID.
+double bitRateFromTheBytes(const std::string& path)
+{
+    const std::map<uint16_t, std::vector<PcrSample>> all = pcrsOfTheBytes(path);
+    const std::vector<PcrSample>* longest = nullptr;
+    const auto span = [](const std::vector<PcrSample>& pcrs) { return pcrs.back().pcr - pcrs.front().pcr; };
+    for (const auto& [pid, pcrs] : all)
+        if (pcrs.back().pcr > pcrs.front().pcr && (longest == nullptr || span(pcrs) > span(*longest)))
+            longest = &pcrs;
     if (longest == nullptr)
         return 0;
-    return double(longest->lastPacket - longest->firstPacket) * 188 * 8 * 27000000 /
-           double(longest->lastPcr - longest->firstPcr);
+    return double(longest->back().packet - longest->front().packet) * 188 * 8 * 27000000 / double(span(*longest));
+}
+
+// The bit rate of the last five intervals (of at most 100 ms) of the lowest PID that carries
+// PCRs, counted from the bytes: the figure the lists showed before they timed the whole capture.
+double lastIntervalsBitRate(const std::string& path)
+{
+    for (const auto& [pid, pcrs] : pcrsOfTheBytes(path)) {
+        uint64_t packets = 0, ticks = 0;
+        for (size_t i = pcrs.size(), taken = 0; i > 1 && taken < 5; --i) {
+            const uint64_t step = pcrs[i - 1].pcr - pcrs[i - 2].pcr;
+            if (pcrs[i - 1].pcr > pcrs[i - 2].pcr && step <= 100 * 27000)
+                packets += pcrs[i - 1].packet - pcrs[i - 2].packet, ticks += step, ++taken;
+        }
+        if (ticks != 0)
+            return double(packets) * 188 * 8 * 27000000 / double(ticks);
+    }
+    return 0;
 }
 
 // The number in a "Bit Rate: %d bps" line, and a PIDLIST delivery cell in bits per second.
@@ -1711,7 +1731,7 @@ TEST(TimingLists, TheBitRateOfTheWholeCapture)
         EXPECT_EQ(health[2].cells.at(0), "Duration: " + std::to_string(uint64_t(bytes * 8 / shown)) + " seconds\n");
         // The rate of the last few intervals, which the lists showed before, for a steady stream.
         if (c.constantRate) {
-            const double lastIntervals = double(scan.engine->pcrAnalyser()->getFirstByteRate()) * 8;
+            const double lastIntervals = lastIntervalsBitRate(capture(c.file));
             EXPECT_NEAR(shown, lastIntervals, lastIntervals * 0.001);
         }
         // The PIDs' deliveries add up to it, within their shares' hundredths of a percent and the

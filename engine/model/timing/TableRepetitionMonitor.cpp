@@ -413,7 +413,6 @@ public:
         ptsErrors_.store(0, std::memory_order_relaxed);
         pointerFieldErrors_ = 0;
         eitPfErrors_.store(0, std::memory_order_relaxed);
-        inputSize_.store(0, std::memory_order_relaxed);
         inputStopped_.store(false, std::memory_order_relaxed);
         pcrPidNamedAt_.fill(kNoPosition);
         partial_.fill(0);
@@ -551,7 +550,6 @@ public:
 
     RepetitionLeftOut getSnapshotLeftOut() override { return leftOut_; }
 
-    void setInputFileSize(uint64_t bytes) override { inputSize_.store(bytes, std::memory_order_relaxed); }
     void setPacketSize(uint8_t stride) override { packetSize_ = stride; }
     void countSyncLoss() override { ++syncLoss_; }
     void countBytesWithoutSync(uint64_t bytes) override { bytesWithoutSync_ += bytes; }
@@ -574,7 +572,6 @@ public:
     void countPointerFieldError() override { ++pointerFieldErrors_; }
     void countPtsError() override { ptsErrors_.fetch_add(1, std::memory_order_relaxed); }
     void countEitPfError() override { eitPfErrors_.fetch_add(1, std::memory_order_relaxed); }
-    uint64_t getInputFileSize() override { return inputSize_.load(std::memory_order_relaxed); }
     uint32_t getSyncLossCount() override { return syncLoss_; }
     uint64_t getBytesWithoutSync() override { return bytesWithoutSync_; }
     bool isTransportStreamFound() override { return streamFound_; }
@@ -965,7 +962,6 @@ private:
     std::atomic<uint32_t> ptsErrors_{0};
     uint32_t pointerFieldErrors_ = 0;
     std::atomic<uint32_t> eitPfErrors_{0};
-    std::atomic<uint64_t> inputSize_{0};
     std::atomic<bool> inputStopped_{false};
     const StreamClock* clock_;
     // Where a PMT of a listed program first named each PID its PCR_PID (kNoPosition: none did).

@@ -149,7 +149,6 @@ public:
     virtual const RepetitionSnapshotRecord* getSnapshotRecord(int index) = 0;
     // What the snapshots had no room for.
     virtual RepetitionLeftOut getSnapshotLeftOut() = 0;
-    void setInputFileSize(uint64_t bytes) override = 0;
     // Where (byte position) a PMT section with a sound CRC of a program a whole PAT version lists on
     // its PID first named the PID its PCR_PID, so far; none when no such PMT did. A section counted
     // before the first PAT names it from where it came, once that PAT lists its program. The
@@ -175,7 +174,6 @@ public:
     virtual void countPtsError() = 0;
     // An "EITpf.Error" finding of the EIT present/following rule ("Searcher").
     virtual void countEitPfError() = 0;
-    virtual uint64_t getInputFileSize() = 0;
     virtual uint32_t getSyncLossCount() = 0;
     virtual uint64_t getBytesWithoutSync() = 0;
     // False when the scan never found three packets in a row: no transport stream.

@@ -26,6 +26,8 @@ namespace {
 constexpr uint16_t kNullPid = 0x1FFF;
 // Programs listed per shared PCR PID.
 constexpr std::size_t kMaxSharingPrograms = 64;
+// Clocks named in the row of clocks that disagree; the others are counted.
+constexpr std::size_t kMaxListedClocks = 8;
 
 template <class... Args>
 std::string format(const char* pattern, Args... args)
@@ -129,6 +131,7 @@ public:
                 writeNoPcrRow(*record, anyPcr);
         }
         writeTimingSourceRow();
+        writeClockDisagreementRow();
         if (handled_ == 0)
             writeMessageRow(view(), "No Timing Source Found", "-", 5);
         usage_ = nullptr;
@@ -269,6 +272,50 @@ private:
             writeFewPcrsRow(labelOf(*pid), *few,
                             coverage_->stopped() ? ", no Program Association, timing source of the part read"
                                                  : ", no Program Association, timing source of the capture");
+    }
+
+    // Named PCR PIDs whose clocks disagree with the one that times the stream (whether the vote
+    // outvoted them, or two disagreed with no third to decide): one red row that says which
+    // programs' clocks those are, the rate each gives the stream, and which times it.
+    void writeClockDisagreementRow() const
+    {
+        if (clock_ == nullptr)
+            return;
+        const std::optional<uint16_t> timing = clock_->referencePid();
+        std::vector<NamedClock> disagreeing;
+        for (const NamedClock& named : clock_->namedClocks())
+            if (!named.agrees)
+                disagreeing.push_back(named);
+        if (!timing || disagreeing.empty())
+            return;
+        std::string pids;
+        std::string clocks;
+        const std::size_t listed = std::min(disagreeing.size(), kMaxListedClocks);
+        for (std::size_t i = 0; i < listed; ++i) {
+            pids += (i == 0 ? "" : ",") + format("0x%04X", disagreeing[i].pid);
+            clocks += (i == 0 ? "" : i + 1 == listed && listed == disagreeing.size() ? " and " : ", ") +
+                      clockText(disagreeing[i].pid, disagreeing[i].bytesPerSecond);
+        }
+        if (listed < disagreeing.size())
+            clocks += format(" and %zu more", disagreeing.size() - listed);
+        ListRow row(view());
+        row.cell("PCR clocks disagree").cell(pids).cell("-").cell("-").cell("-");
+        row.cell(clocks + (disagreeing.size() == 1 ? " disagrees" : " disagree") + " with " +
+                 clockText(*timing, clock_->byteRate()) + ", which times the stream");
+        row.markError();
+        row.add();
+    }
+
+    // "Program 2's clock (PCR PID 0x0101: 1504000 bps)": the program whose PMT names the PID its
+    // PCR PID (the first, of several), the PID and the bit rate its clock gives the stream.
+    std::string clockText(uint16_t pid, std::optional<uint64_t> bytesPerSecond) const
+    {
+        const PidUsageRecord* record = programRecord(pid);
+        const std::string owner = record != nullptr && !record->pcrPrograms.empty()
+                                      ? format("Program %d's clock", record->pcrPrograms.front())
+                                      : format("The clock of PID 0x%04X", pid);
+        const std::string rate = bytesPerSecond ? std::to_string(*bytesPerSecond * 8) + " bps" : std::string("no rate");
+        return owner + format(" (PCR PID 0x%04X: ", pid) + rate + ")";
     }
 
     // A declared PCR PID that carried no PCR: not sent, once the capture went on for the PCR period

@@ -934,7 +934,6 @@ TEST(TableRepetitionMonitorTest, ResetClearsEveryCountRecordAndWaitingSection)
     m.steady();
     m.section(0, longSection(0x00), 188, 0);
     m.section(0, longSection(0x00), 188 + 700 * kMs);
-    t.setInputFileSize(123456);
     t.setPacketSize(204);
     t.countSyncLoss();
     t.countPidSection(0x44);
@@ -953,7 +952,6 @@ TEST(TableRepetitionMonitorTest, ResetClearsEveryCountRecordAndWaitingSection)
     t.markInputStopped();
 
     t.reset();
-    EXPECT_EQ(t.getInputFileSize(), 0u);
     EXPECT_EQ(t.getPacketSize(), 188);
     EXPECT_EQ(t.getSyncLossCount(), 0u);
     EXPECT_EQ(t.getCrcErrorCount(), 0u);
