@@ -96,7 +96,8 @@ enum class PcrMode { Off, Analysis, Dumps };
 
 struct ScanResult {
     bool ok = false;
-    uint32_t pcrPids = 0, byteRate = 0;
+    uint32_t pcrPids = 0;
+    uint64_t byteRate = 0;  // the stream clock's
     double wall = 0, cpu = 0;
     uint64_t packets = 0, counted = 0, sections = 0, crcErrors = 0;
     uint32_t ccErrors = 0, transportErrors = 0;
@@ -184,7 +185,7 @@ ScanResult scanOnce(const std::string& path, PcrMode pcrMode, const std::string&
     if (analyser != nullptr) {
         analyser->endDump();
         result.pcrPids = uint32_t(analyser->collect());
-        result.byteRate = analyser->getFirstByteRate();
+        result.byteRate = demux.router().clock().byteRate().value_or(0);
     }
     return result;
 }
@@ -259,8 +260,9 @@ int main(int argc, char** argv)
                     (unsigned long long)last.sections, (unsigned long long)last.crcErrors);
         std::printf("continuity errors: %u, transport errors: %u\n", last.ccErrors, last.transportErrors);
         if (pcrMode != PcrMode::Off)
-            std::printf("PCR analysis%s: %u PCR PIDs, first byte rate %u bytes/s\n",
-                        pcrMode == PcrMode::Dumps ? " with dump files" : "", last.pcrPids, last.byteRate);
+            std::printf("PCR analysis%s: %u PCR PIDs, stream rate %llu bytes/s\n",
+                        pcrMode == PcrMode::Dumps ? " with dump files" : "", last.pcrPids,
+                        (unsigned long long)last.byteRate);
         if (useRing)
             std::printf("source: file source into the packet ring, %zu-byte reads\n", FileSource::kReadSize);
         else

@@ -146,7 +146,8 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
         // The monitor times a PMT while the PAT lists its program: the cache's PAT says which. The
         // router reads the listed PMT PIDs for the cache and hands the monitor their sections,
         // whatever filters are open there.
-        siSide_->cache()->setProgramListingListener(repetitionMonitor_.get());
+        programListing_.add(repetitionMonitor_.get());
+        siSide_->cache()->setProgramListingListener(&programListing_);
         if (options.eitLimits)
             siSide_->cache()->setEitLimits(*options.eitLimits);
     }
@@ -193,6 +194,8 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
                                                         outputFolders_.get(), settings_.get());
     if (TsDemux* demux = tsInputChain_->getDemux(0))
         demux->setHoldBack(&hiddenPidTracker_->holdBack());
+    // The PMT PIDs of every whole PAT version are expected ones, from the packet after it.
+    programListing_.add(hiddenPidTracker_.get());
     // 25. List reports (hiddenPidTracker, repetitionMonitor, sectionRecordList, pcrAnalyser,
     //     pidStatistics, violationSink, scanProgress, listViewSet); the coordinator makes the
     //     thirty reports from it.
@@ -273,6 +276,9 @@ Engine::~Engine()
     if (tsInputChain_ && hiddenPidTracker_)
         if (TsDemux* demux = tsInputChain_->getDemux(0))
             demux->setHoldBack(nullptr);
+    // The SI cache outlives the tracker that hears its PAT versions.
+    if (siSide_ && siSide_->cache() != nullptr)
+        siSide_->cache()->setProgramListingListener(nullptr);
     if (outputFailureRows_)
         disconnectOutputFailureReporter(outputFailureRows_.get());
 }

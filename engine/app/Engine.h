@@ -18,6 +18,7 @@
 #include "engine/core/engine/ScanInputs.h"
 #include "engine/core/engine/ScanProgress.h"
 #include "engine/core/sicache/EitLeftOut.h"
+#include "engine/core/sicache/ProgramListing.h"
 #include "engine/handlers/subtitles/SubtitleBudget.h"
 #include "orvane/Orvane.h"
 
@@ -269,6 +270,9 @@ private:
     Component<TsInputChain> tsInputChain_ = noComponent<TsInputChain>();
     // The stream's own time (the demultiplexer's router keeps it), read by everything that times.
     StreamClock* streamClock_ = nullptr;
+    // Who hears each PAT version the SI cache takes whole: the repetition monitor, then the
+    // hidden-PID tracker.
+    ProgramListingListeners programListing_;
     // What the subtitle handlers of one scan may write and draw together.
     Component<SubtitleBudget> subtitleBudget_ = noComponent<SubtitleBudget>();
     // What the audio handlers of one scan may write together (their logs and track files).

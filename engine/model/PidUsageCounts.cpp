@@ -34,7 +34,7 @@ int32_t countUnreferencedPids(const PidUsageMap* pidUsage, const PidStatistics* 
     for (uint16_t pid = 0x0005; pid <= 0x1FFE; ++pid) {
         if ((pid >= 0x0010 && pid <= 0x0016) || (pid >= 0x001C && pid <= 0x001F))
             continue;
-        if (pidStatistics->hasPackets(pid) && !pidUsage->containsKey(pid))
+        if (pidStatistics->hasPackets(pid) && !pidUsage->whatIs(pid).referenced())
             ++count;
     }
     return count;

@@ -10,10 +10,12 @@
 #include "engine/model/ComponentLists.h"
 #include "engine/model/rules/EndOfScanServiceChecks.h"
 #include "engine/model/rules/SIRuleFactory.h"
+#include "engine/model/store/PidNamings.h"
 #include "engine/model/store/SITableStore.h"
 #include "engine/model/timing/TableRepetitionMonitor.h"
 #include "engine/model/violations/ViolationLog.h"
 #include "engine/si/tables/PatTable.h"
+#include "engine/si/tables/PmtTable.h"
 
 namespace orv {
 
@@ -71,12 +73,18 @@ SIReportCoordinator::SIReportCoordinator(ViolationLog* violationLog, PidStatisti
             reports_[static_cast<size_t>(slot)] = listReportManager->newListReport(slot);
     checks_ = std::make_unique<EndOfScanServiceChecks>(settings, violationSink);
     store_ = newSITableStore(pidStatistics);
+    namings_ = std::make_unique<PidNamings>(pidStatistics);
     ruleFactory_ = newSIRuleFactory(store_.get(), repetitionMonitor);
     ruleFactory_->setWork(&work_);
     store_->setWork(&work_);
 }
 
 SIReportCoordinator::~SIReportCoordinator() = default;
+
+uint64_t SIReportCoordinator::streamPosition() const
+{
+    return clock_ != nullptr ? clock_->position() : 0;
+}
 
 void SIReportCoordinator::reached(const char* table)
 {
@@ -132,6 +140,7 @@ int SIReportCoordinator::onInput(const char* name)
         siExport_->setStreamName(name);
     toConsumers([&](PsiTableConsumer& c) { c.onInput(name); });
     store_->onInput(name);
+    namings_->reset();
     // From here on what grows with the input hears an abort between two items: the rules of the
     // tables that still come, then the end of the input.
     const auto aborted = [progress = scanProgress_] { return progress != nullptr && progress->isAborted(); };
@@ -147,6 +156,7 @@ int SIReportCoordinator::onPAT(PatTable* pat)
     reached("PAT");
     count();
     check(ruleFactory_->newPATRule(pat));
+    namings_->takePat(*pat, streamPosition());
     store_->storePat(pat);
     toConsumers([&](PsiTableConsumer& c) { c.onPAT(pat); });
     return -1;
@@ -159,6 +169,7 @@ int SIReportCoordinator::onCAT(CatTable* cat)
     reached("CAT");
     check(ruleFactory_->newCATRule(cat));
     count();
+    namings_->takeCat(*cat, streamPosition());
     store_->storeCat(cat);
     toConsumers([&](PsiTableConsumer& c) { c.onCAT(cat); }, false);
     return -1;
@@ -169,6 +180,8 @@ int SIReportCoordinator::onPMT(PmtTable* pmt)
     if (pmt == nullptr)
         return -1;
     reached("PMT");
+    // Against the PMT the store still holds for the program.
+    namings_->takePmt(store_->findPmt(pmt->getProgramNumber()), *pmt, streamPosition());
     toConsumers([&](PsiTableConsumer& c) { c.onPMT(pmt); });
     check(ruleFactory_->newPMTRule(pmt));
     count();
@@ -326,6 +339,9 @@ int SIReportCoordinator::onEnd()
     // first (the PID list and the health check read it); one cut short would call PIDs
     // unreferenced that the tables named, so then no list reads it.
     std::unique_ptr<PidUsageMap> pidUsage = store_->buildPidUsage(&firstWork_);
+    // Beside what the kept tables name, what earlier versions named.
+    if (pidUsage)
+        namings_->tellEarlierUses(*pidUsage);
     if (firstWork_.stopped())
         work.leaveOutTheRest();
     std::unique_ptr<ProgramList> programs = store_->buildProgramList(&work);

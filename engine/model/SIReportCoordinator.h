@@ -17,6 +17,7 @@ class EndOfScanServiceChecks;
 class EngineSettings;
 class OutputFolders;
 class PcrAnalyser;
+class PidNamings;
 class PidStatistics;
 class PsiTableConsumer;
 class ScanProgress;
@@ -109,6 +110,8 @@ public:
 
 private:
     void reached(const char* table);
+    // Where the stream is as a table is taken (bytes routed; 0 without a clock).
+    uint64_t streamPosition() const;
     // What the input's end finds of the PMTs of the programs of the stored PAT: whether the store
     // holds every one, and, in a stopped input, those it lacks that the part read carried.
     void settlePmtsOfThePat(ScanCoverage::Read& read) const;
@@ -140,6 +143,8 @@ private:
     std::unique_ptr<EndOfScanServiceChecks> checks_;
     std::array<std::unique_ptr<ListReport>, kListReportSlotCount> reports_{};
     std::unique_ptr<SITableStore> store_;
+    // What the versions of the PAT, the CAT and the PMTs named over the input.
+    std::unique_ptr<PidNamings> namings_;
     std::unique_ptr<SIRuleFactory> ruleFactory_;
     uint64_t itemsAfterAbort_ = WorkAfterAbort::kItems;
     // The work after an abort of the current input (made afresh by onInput), shared by the rules

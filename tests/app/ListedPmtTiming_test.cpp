@@ -443,6 +443,17 @@ TEST(ListedPmtTiming, APmtPidAnotherProgramListsAsAStreamIsStillRead)
     }
 }
 
+// Section 0, of a last_section_number 1, of a PAT that lists programs 1 to 12 on 0x0101 to 0x010C.
+Bytes firstOfTwoPatSections()
+{
+    std::vector<PatEntry> programs;
+    for (uint16_t program = 1; program <= 12; ++program)
+        programs.push_back({program, uint16_t(0x0100 + program)});
+    SectionHeader header;
+    header.lastSectionNumber = 1;
+    return pat(1, programs, header);
+}
+
 // A 120 s stream whose only PAT version never comes whole: its section 0 (programs 1 to 12, of a
 // last_section_number 1) every 100 ms, its section 1 never. The PMTs, every 20 ms, are timed to the
 // end of the input all the same (far past the first 65,536 packets): program 1's pause of a second
@@ -450,12 +461,7 @@ TEST(ListedPmtTiming, APmtPidAnotherProgramListsAsAStreamIsStillRead)
 TEST(ListedPmtTiming, ThePmtsOfAStreamWhosePatNeverComesWholeAreTimedToItsEnd)
 {
     constexpr uint64_t kLengthMs = 120000;
-    std::vector<PatEntry> programs;
-    for (uint16_t program = 1; program <= 12; ++program)
-        programs.push_back({program, uint16_t(0x0100 + program)});
-    SectionHeader half;
-    half.lastSectionNumber = 1;
-    const Bytes section0 = pat(1, programs, half);
+    const Bytes section0 = firstOfTwoPatSections();
     std::vector<DuePacket> plan;
     for (uint64_t ms = 0; ms < kLengthMs; ms += 100)
         spread(plan, ms, 0x0000, section0, 0);
@@ -484,6 +490,52 @@ TEST(ListedPmtTiming, ThePmtsOfAStreamWhosePatNeverComesWholeAreTimedToItsEnd)
         const Strings others = startingWith(lists["REPETITION"], "PMT (0x02) Program " + std::to_string(program) + "|");
         ASSERT_EQ(others.size(), 1u) << program;
         EXPECT_EQ(cellsOf(others[0]).at(2), "6000") << others[0];
+    }
+}
+
+// A 130 s stream whose PAT comes whole only at 120 s: its section 0 (programs 1 to 12, of a
+// last_section_number 1) every 100 ms from the start, its section 1 (program 13) from 120 s on. The
+// PMTs of programs 1 to 13, and of program 14, which no PAT lists (on 0x1100), every 20 ms from the
+// start: far more PMT sections come before the PAT than a receiver could hold for it. The PAT that
+// comes whole judges them all: each listed program's row counts every section sent, and program 14
+// has no row.
+TEST(ListedPmtTiming, ThePmtSectionsBeforeALatePatAreJudgedByIt)
+{
+    constexpr uint64_t kLengthMs = 130000;
+    constexpr uint16_t kUnlistedPid = 0x1100;
+    SectionHeader second;
+    second.sectionNumber = 1;
+    second.lastSectionNumber = 1;
+    std::vector<DuePacket> plan;
+    for (uint64_t ms = 0; ms < kLengthMs; ms += 100) {
+        spread(plan, ms, 0x0000, firstOfTwoPatSections(), 0);
+        if (ms >= 120000)
+            spread(plan, ms, 0x0000, pat(1, {{13, 0x010D}}, second), 0);
+    }
+    uint32_t sent = 0;
+    for (uint64_t ms = 2; ms < kLengthMs; ms += 20, ++sent) {
+        for (uint16_t program = 1; program <= 14; ++program) {
+            const uint16_t pid = program == 14 ? kUnlistedPid : uint16_t(0x0100 + program);
+            spread(plan, ms, pid, pmt(program, kPcrPid, {}, {{0x02, uint16_t(0x0200 + program)}}), 0);
+        }
+    }
+    WholeRoad road;
+    ASSERT_EQ(road.scan(writeDuePackets(road.folder() + "/latepat.ts", kLengthMs, plan)), 1);
+    const ScannedLists lists{road.lists()};
+    EXPECT_TRUE(contains(lists["STREAMSTATS"], "PMT_error: 0| p0 i0 k0"))
+        << ::testing::PrintToString(startingWith(lists["STREAMSTATS"], "PMT_error"));
+    EXPECT_EQ(startingWith(lists["REPETITION"], "PMT (0x02) Program 14|"), Strings{});
+    EXPECT_EQ(rowsWith(lists["REPETITION"], "|0x1100|"), Strings{});
+    for (uint16_t program = 1; program <= 13; ++program) {
+        const Strings rows = startingWith(lists["REPETITION"], "PMT (0x02) Program " + std::to_string(program) + "|");
+        ASSERT_EQ(rows.size(), 1u) << program;
+        const Strings cells = cellsOf(rows[0]);
+        ASSERT_EQ(cells.size(), 7u) << rows[0];
+        char pid[8];
+        std::snprintf(pid, sizeof pid, "0x%04X", 0x0100 + program);
+        EXPECT_EQ(cells[1] + "|" + cells[2] + "|" + cells[3] + "|" + cells[6],
+                  std::string(pid) + "|" + std::to_string(sent) + "|0|")
+            << rows[0];
     }
 }
 

@@ -892,6 +892,65 @@ TEST(SiDelivery, APatVersionChangesNothingUntilItIsWhole)
     }
 }
 
+// A table sent as version 0 in three sections (the third never sent) every 100 ms until 4 s, then as
+// version 0 in one section, whole, every 100 ms to 10 s: a receiver takes a sub-table whose
+// last_section_number changed as a new state of it, so the whole one is taken, the PAT (its
+// programs found, no row that no version came whole) as the SDT actual (its service listed), and
+// the section list says the version sent before was cut short.
+TEST(SiDelivery, AVersionSentAgainWithAnotherSectionCountIsTakenWhenWhole)
+{
+    const auto part = [](uint8_t number, uint8_t last) {
+        SectionHeader header;
+        header.sectionNumber = number;
+        header.lastSectionNumber = last;
+        return header;
+    };
+    const Bytes pmt1 = pmt(1, 0x0101, {}, {{0x02, 0x0101}});
+    const Bytes pmt2 = pmt(2, 0x0201, {}, {{0x02, 0x0201}});
+    struct Case {
+        const char* table;
+        uint16_t pid;
+        std::vector<Bytes> cutShort;  // until 4 s
+        Bytes whole;                  // from 4 s on
+    };
+    const Case cases[] = {
+        {"PAT", 0x0000, {pat(1, {{1, 0x0100}}, part(0, 2)), pat(1, {{2, 0x0200}}, part(1, 2))},
+         pat(1, {{1, 0x0100}, {2, 0x0200}})},
+        {"SDT actual", 0x0011, {sdt(true, 1, 1, {named(1, "Cut")}, part(0, 1))}, sdt(true, 1, 1, {named(1, "Whole")})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        std::vector<TimedSection> sections;
+        for (uint32_t ms = 0; ms < 10000; ms += 100) {
+            if (ms < 4000)
+                for (const Bytes& section : c.cutShort)
+                    sections.push_back({ms, c.pid, section});
+            else
+                sections.push_back({ms, c.pid, c.whole});
+            if (c.pid != 0x0000)
+                sections.push_back({ms, 0x0000, pat(1, {{1, 0x0100}, {2, 0x0200}})});
+            sections.push_back({ms, 0x0100, pmt1});
+            sections.push_back({ms, 0x0200, pmt2});
+        }
+        TempFolder folder;
+        WholeRoad road;
+        const Scanned scanned = scan(road, timedStream(folder, "count.ts", 10000, sections));
+        const std::vector<std::string>& programs = scanned.lists.at("PROGLIST");
+        EXPECT_TRUE(rowsWith(programs, "No Mpeg Programs found").empty()) << ::testing::PrintToString(programs);
+        EXPECT_EQ(rowsWith(programs, "Program 1 MPEG-2 Video Stream").size(), 1u);
+        EXPECT_EQ(rowsWith(programs, "Program 2 MPEG-2 Video Stream").size(), 1u);
+        EXPECT_TRUE(rowsWith(scanned.lists.at("VIOLATIONS"), "PAT.VersionIncomplete").empty());
+        // The section list says the three sections were cut short where the one section came.
+        const char* name = c.pid == 0x0000 ? "PAT (0x00)|0x0000|" : "SDT (0x42)|0x0011|";
+        EXPECT_EQ(rowsWith(scanned.lists.at("SECTIONLIST"), std::string(name) + "0x0001/0 of 0|"),
+                  std::vector<std::string>{std::string(name) + "0x0001/0 of 0|0|Partial Table Delivery| p1 i0 k0"});
+        if (c.pid == 0x0011) {
+            EXPECT_EQ(rowsWith(scanned.lists.at("SERVICESACTUALTS"), "0x0001|Whole|").size(), 1u)
+                << ::testing::PrintToString(scanned.lists.at("SERVICESACTUALTS"));
+        }
+    }
+}
+
 // A PAT of programs 1 to 100 at 0 ms, the PMTs of programs 51 to 60 at 10 ms, and a new version of
 // the PAT at 100 ms with programs 51 to 150, in a 1 s stream. Scanned whole, every program of the
 // last PAT but 51 to 60 has a row that its PMT did not come. Stopped as the tree is handed the

@@ -1641,38 +1641,58 @@ TEST(TimingLists, TimeFiguresOfRealCaptures)
     }
 }
 
-// The bit rate of a capture counted here from its bytes: on the PID whose PCRs span the most
-// time, the bytes from its first PCR to its last over the time between them, in bits per second;
-// 0 without two PCRs on a PID.
-double bitRateFromTheBytes(const std::string& path)
+// The PCRs of a capture of 188-byte packets, read here from its bytes: per PID, each PCR's packet
+// number and 27 MHz value.
+struct PcrSample {
+    uint64_t packet;
+    uint64_t pcr;
+};
+std::map<uint16_t, std::vector<PcrSample>> pcrsOfTheBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    struct Span {
-        uint64_t firstPacket = 0, lastPacket = 0, firstPcr = 0, lastPcr = 0;
-        bool seen = false;
-    };
-    std::map<uint16_t, Span> spans;
+    std::map<uint16_t, std::vector<PcrSample>> pcrs;
     for (size_t at = 0, packet = 0; at + 188 <= bytes.size(); at += 188, ++packet) {
         auto byte = [&](size_t i) { return uint64_t(static_cast<uint8_t>(bytes[at + i])); };
         if ((byte(1) & 0x80) != 0 || (byte(3) & 0x20) == 0 || byte(4) < 7 || (byte(5) & 0x10) == 0)
             continue;
         const uint64_t base = (byte(6) << 25) | (byte(7) << 17) | (byte(8) << 9) | (byte(9) << 1) | (byte(10) >> 7);
-        const uint64_t pcr = base * 300 + (((byte(10) & 1) << 8) | byte(11));
-        Span& span = spans[uint16_t(((byte(1) & 0x1F) << 8) | byte(2))];
-        if (!span.seen)
-            span.firstPacket = packet, span.firstPcr = pcr, span.seen = true;
-        span.lastPacket = packet, span.lastPcr = pcr;
+        pcrs[uint16_t(((byte(1) & 0x1F) << 8) | byte(2))].push_back({packet, base * 300 + (((byte(10) & 1) << 8) | byte(11))});
     }
-    const Span* longest = nullptr;
-    for (const auto& [pid, span] : spans)
-        if (span.lastPcr > span.firstPcr &&
-            (longest == nullptr || span.lastPcr - span.firstPcr > longest->lastPcr - longest->firstPcr))
-            longest = &span;
+    return pcrs;
+}
+
+// The bit rate of a capture counted here from its bytes: on the PID whose PCRs span the most
+// time, the bytes from its first PCR to its last over the time between them, in bits per second;
+// 0 without two PCRs on a PID.
+double bitRateFromTheBytes(const std::string& path)
+{
+    const std::map<uint16_t, std::vector<PcrSample>> all = pcrsOfTheBytes(path);
+    const std::vector<PcrSample>* longest = nullptr;
+    const auto span = [](const std::vector<PcrSample>& pcrs) { return pcrs.back().pcr - pcrs.front().pcr; };
+    for (const auto& [pid, pcrs] : all)
+        if (pcrs.back().pcr > pcrs.front().pcr && (longest == nullptr || span(pcrs) > span(*longest)))
+            longest = &pcrs;
     if (longest == nullptr)
         return 0;
-    return double(longest->lastPacket - longest->firstPacket) * 188 * 8 * 27000000 /
-           double(longest->lastPcr - longest->firstPcr);
+    return double(longest->back().packet - longest->front().packet) * 188 * 8 * 27000000 / double(span(*longest));
+}
+
+// The bit rate of the last five intervals (of at most 100 ms) of the lowest PID that carries
+// PCRs, counted from the bytes: the figure the lists showed before they timed the whole capture.
+double lastIntervalsBitRate(const std::string& path)
+{
+    for (const auto& [pid, pcrs] : pcrsOfTheBytes(path)) {
+        uint64_t packets = 0, ticks = 0;
+        for (size_t i = pcrs.size(), taken = 0; i > 1 && taken < 5; --i) {
+            const uint64_t step = pcrs[i - 1].pcr - pcrs[i - 2].pcr;
+            if (pcrs[i - 1].pcr > pcrs[i - 2].pcr && step <= 100 * 27000)
+                packets += pcrs[i - 1].packet - pcrs[i - 2].packet, ticks += step, ++taken;
+        }
+        if (ticks != 0)
+            return double(packets) * 188 * 8 * 27000000 / double(ticks);
+    }
+    return 0;
 }
 
 // The number in a "Bit Rate: %d bps" line, and a PIDLIST delivery cell in bits per second.
@@ -1711,7 +1731,7 @@ TEST(TimingLists, TheBitRateOfTheWholeCapture)
         EXPECT_EQ(health[2].cells.at(0), "Duration: " + std::to_string(uint64_t(bytes * 8 / shown)) + " seconds\n");
         // The rate of the last few intervals, which the lists showed before, for a steady stream.
         if (c.constantRate) {
-            const double lastIntervals = double(scan.engine->pcrAnalyser()->getFirstByteRate()) * 8;
+            const double lastIntervals = lastIntervalsBitRate(capture(c.file));
             EXPECT_NEAR(shown, lastIntervals, lastIntervals * 0.001);
         }
         // The PIDs' deliveries add up to it, within their shares' hundredths of a percent and the
@@ -1976,6 +1996,42 @@ TEST(TimingLists, APmtSectionDamagedInItsHeaderIsOneCrcError)
         expectAmong(scan.lines("STREAMSTATS"), {"CRC_error: 1   [red]"});
         expectAmong(scan.violations(), {"Table.CRCError|1 times CRC error occured in tables"});
     }
+}
+
+// Six programs whose PMTs (on 0x1001 to 0x1006) come every 100 ms for 10 s; at 5 s one section on
+// each PID is damaged on the way, the one on 0x1002 in its program_number (a program no PAT lists),
+// the others in their PCR_PID: six CRC errors, and each of the six PIDs has its "Section.CRCFail"
+// row, whichever program its damaged section names.
+TEST(TimingLists, EveryPidWhoseSectionsFailTheirCrcHasItsRow)
+{
+    std::vector<PatEntry> programs;
+    for (uint16_t program = 1; program <= 6; ++program)
+        programs.push_back({program, uint16_t(0x1000 + program)});
+    std::vector<TimedSection> plan;
+    every(plan, 0x0000, test::pat(1, programs), 100, 0, 10000);
+    Strings wanted;
+    for (uint16_t program = 1; program <= 6; ++program) {
+        const uint16_t pid = uint16_t(0x1000 + program);
+        const Bytes pmt = test::pmt(program, 0x0100, {}, {{0x02, uint16_t(0x0200 + program)}});
+        Bytes damaged = pmt;
+        damaged[program == 2 ? 4 : 9] ^= 0x01;  // program_number, or PCR_PID
+        every(plan, pid, pmt, 100, 0, 5000);
+        plan.push_back({5000, pid, damaged});
+        every(plan, pid, pmt, 100, 5100, 10000);
+        char row[80];
+        std::snprintf(row, sizeof row, "Section.CRCFail|PID (0x%04X) has section stream CRC errors 1 times", pid);
+        wanted.push_back(row);
+    }
+    TempFolder streams;
+    ListScan scan;
+    ASSERT_TRUE(scan.run(timedStream(streams, "pmtcrc.ts", 10000, 4000, plan)));
+    expectAmong(scan.lines("STREAMSTATS"), {"CRC_error: 6   [red]"});
+    Strings rows;
+    for (const std::string& violation : scan.violations())
+        if (violation.rfind("Section.CRCFail|", 0) == 0)
+            rows.push_back(violation);
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, wanted);
 }
 
 // The PMT of a program is due on the PID the PAT refers it to from the whole PAT version that does:

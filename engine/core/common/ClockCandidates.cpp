@@ -1,8 +1,6 @@
 #include "engine/core/common/ClockCandidates.h"
 
 #include <algorithm>
-#include <array>
-#include <iterator>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -11,45 +9,45 @@ namespace orv {
 
 namespace {
 
-// What a side of a vote weighs.
-enum class Weight {
-    Pids,           // one for each of its PIDs
-    CoveredStream,  // the stream its PIDs' sound steps covered, each byte once
-};
-
-// Who votes, and what a side weighs.
-struct VoteRule {
-    bool named;  // the PCR PIDs the PMTs of listed programs name, or the PIDs nobody names
-    Weight weight;
-};
-
-// In order: the first whose voters include a candidate with a sound step decides.
-constexpr VoteRule kVoteRules[] = {
-    {true, Weight::Pids},
-    {false, Weight::CoveredStream},
-};
-
 // A stretch of stream one voter's sound steps covered.
 struct VoterStretch {
     PcrTimeline::Stretch stretch;
     size_t voter;
 };
 
-// The stream the stretches (in stream order) of the voters on a side cover, each byte once.
-template <typename OnSide>
-uint64_t coveredOnce(const std::vector<VoterStretch>& stretches, const OnSide& onSide)
+// The stream the voters on one side covered, each byte once (the side of those whose `agrees` is
+// `side`): of each of their stretches (in stream order) the part past those before it counts, at
+// the share of the stretch its sound steps covered.
+uint64_t coveredOnce(const std::vector<VoterStretch>& stretches, const std::vector<bool>& agrees, bool side)
 {
     uint64_t covered = 0;
     uint64_t reached = 0;  // the end of the stream counted so far
     for (const VoterStretch& s : stretches) {
-        if (!onSide(s.voter))
+        if (agrees[s.voter] != side)
             continue;
         const uint64_t from = std::max(s.stretch.from, reached);
         if (s.stretch.to > from)
-            covered += s.stretch.to - from;
+            covered += uint64_t((unsigned __int128)s.stretch.covered * (s.stretch.to - from) /
+                                (s.stretch.to - s.stretch.from));
         reached = std::max(reached, s.stretch.to);
     }
     return covered;
+}
+
+// Whether a voter is outvoted: two or more voters disagree with its clock, and their side weighs
+// more than its own (agrees: by voter, whether its clock agrees with this voter's, the voter
+// itself among them). A side weighs one for each of its voters, or, when the PIDs nobody names
+// vote (byStream), the stream they covered, each byte once. One voter that disagrees with it alone
+// outvotes nothing: two clocks that disagree with no third to decide are a dispute no count
+// settles.
+bool outvoted(const std::vector<bool>& agrees, bool byStream, const std::vector<VoterStretch>& stretches)
+{
+    const size_t disagreeing = size_t(std::count(agrees.begin(), agrees.end(), false));
+    if (disagreeing < 2)
+        return false;
+    if (!byStream)
+        return disagreeing > agrees.size() - disagreeing;
+    return coveredOnce(stretches, agrees, false) > coveredOnce(stretches, agrees, true);
 }
 
 }  // namespace
@@ -66,103 +64,103 @@ const PcrTimeline* ClockCandidates::onPcr(uint64_t position, uint16_t pid, uint6
 {
     const Sighting before = sightings_[pid];
     sightings_[pid] = {position, pcr};
-    const bool named = namedAt_ && namedAt_(pid).has_value();
+    const std::optional<uint64_t> namedAt = namedAt_ ? namedAt_(pid) : std::nullopt;
     Candidate* candidate = nullptr;
-    // The vote changes with a sound step, a place given or a name only: a stream of PCRs that are
-    // no sound step (jumps, repeats, a clock that does not move) asks for no vote. (A step of no
-    // time still weighs in the rate a PID is held against; it counts in the vote from the next
-    // sound step on.)
+    // The standings change with a place given, a first sound step or a name; the rates a vote
+    // compares with every sound step. A stream of PCRs that are no sound step (jumps, repeats, a
+    // clock that does not move) asks for no vote. (A step of no time still weighs in the rate a PID
+    // is held against; it counts in the vote from the next sound step on.)
     if (const int16_t index = places_[pid]; index >= 0) {
         candidate = &candidates_[size_t(index)];
-        voteDue_ = candidate->timeline->onPcr(position, pcr, discontinuityIndicator) || voteDue_;
+        const bool started = candidate->timeline->started();
+        if (candidate->timeline->onPcr(position, pcr, discontinuityIndicator)) {
+            ratesMoved_ = true;
+            standingsChanged_ = standingsChanged_ || !started;
+        }
     } else {
-        candidate = place(pid, before, position, pcr, discontinuityIndicator, named);
+        candidate = place(pid, before, position, pcr, discontinuityIndicator, namedAt.has_value());
         if (candidate == nullptr)
             return nullptr;
-        voteDue_ = true;
+        standingsChanged_ = true;
     }
-    voteDue_ = voteDue_ || candidate->named != named;
-    candidate->named = named;
+    standingsChanged_ = standingsChanged_ || candidate->named() != namedAt.has_value();
+    candidate->namedAt = namedAt;
     if (candidate->secondStepAt == kNone && candidate->timeline->soundSteps() >= 2)
         candidate->secondStepAt = position;
-    return choice(*candidate);
+    markChoosable(*candidate, before.pcr != kNone ? before.position : kNone);
+    const bool waited = candidate->timeline->span() >= kChoiceWaitBytes;
+    const bool roundOver = (pid == lastVotePid_ && position >= lastVoteAt_ + kVoteSpacingBytes) ||
+                           position >= lastVoteAt_ + kVoteRoundBytes;
+    if (standingsChanged_ || (ratesMoved_ && (waited || roundOver)))
+        vote(position, pid);
+    rank();
+    return waited && best_ != nullptr && best_->soundSteps() >= 2 ? best_ : nullptr;
 }
 
-const PcrTimeline* ClockCandidates::best()
+void ClockCandidates::vote(uint64_t position, uint16_t pid)
 {
-    takeVote();
-    return best_;
-}
-
-void ClockCandidates::takeVote()
-{
+    lastVoteAt_ = position;
+    lastVotePid_ = pid;
+    standingsChanged_ = false;
+    ratesMoved_ = false;
     // The names of the other PIDs are as of their last PCRs: a PMT may have named one since.
     for (Candidate& candidate : candidates_) {
-        const bool named = namedAt_ && namedAt_(candidate.timeline->pid()).has_value();
-        voteDue_ = voteDue_ || named != candidate.named;
-        candidate.named = named;
+        candidate.namedAt = namedAt_ ? namedAt_(candidate.timeline->pid()) : std::nullopt;
+        candidate.standing = Standing::NoSay;
+        markChoosable(candidate, kNone);
     }
-    if (voteDue_)
-        vote();
-    voteDue_ = false;
+    // Who votes: the named candidates with a sound step; only where none has one, those nobody
+    // names.
+    std::vector<Candidate*> voters;
+    for (const bool named : {true, false}) {
+        for (Candidate& candidate : candidates_)
+            if (candidate.named() == named && candidate.timeline->started())
+                voters.push_back(&candidate);
+        if (!voters.empty())
+            break;
+    }
+    const bool byStream = !voters.empty() && !voters.front()->named();
+    std::vector<VoterStretch> stretches;
+    if (byStream) {
+        for (size_t i = 0; i < voters.size(); ++i)
+            for (const PcrTimeline::Stretch& s : voters[i]->timeline->stretches())
+                stretches.push_back({s, i});
+        std::sort(stretches.begin(), stretches.end(),
+                  [](const VoterStretch& a, const VoterStretch& b) { return a.stretch.from < b.stretch.from; });
+    }
+    // Each voter against the others.
+    std::vector<bool> agrees(voters.size());
+    for (size_t v = 0; v < voters.size(); ++v) {
+        for (size_t other = 0; other < voters.size(); ++other)
+            agrees[other] = other == v ||
+                            agreement(*voters[v]->timeline, *voters[other]->timeline) != ClockAgreement::None;
+        voters[v]->standing = outvoted(agrees, byStream, stretches) ? Standing::Outvoted : Standing::NotOutvoted;
+    }
 }
 
-void ClockCandidates::vote()
+void ClockCandidates::rank()
 {
-    for (Candidate& candidate : candidates_)
-        candidate.standing = Standing::NoSay;
-    const auto votesUnder = [](const Candidate& c, const VoteRule& rule) {
-        return c.named == rule.named && c.timeline->started();
-    };
-    const auto deciding = std::find_if(std::begin(kVoteRules), std::end(kVoteRules), [&](const VoteRule& rule) {
-        return std::any_of(candidates_.begin(), candidates_.end(), [&](const Candidate& c) { return votesUnder(c, rule); });
-    });
-    if (deciding != std::end(kVoteRules)) {
-        struct Voter {
-            Candidate* candidate;
+    const PcrTimeline* first = firstNamed();
+    if (first == nullptr) {
+        const auto order = [](const Candidate& c) {
+            const PcrTimeline& t = *c.timeline;
+            return std::make_tuple(c.standing, t.soundSteps(), t.soundBytes(), -int(t.pid()));
         };
-        std::array<Voter, kMaxCandidates> voters;
-        size_t count = 0;
-        for (Candidate& candidate : candidates_)
-            if (votesUnder(candidate, *deciding))
-                voters[count++] = {&candidate};
-        std::vector<VoterStretch> stretches;
-        if (deciding->weight == Weight::CoveredStream) {
-            for (size_t i = 0; i < count; ++i)
-                for (const PcrTimeline::Stretch& s : voters[i].candidate->timeline->stretches())
-                    stretches.push_back({s, i});
-            std::sort(stretches.begin(), stretches.end(),
-                      [](const VoterStretch& a, const VoterStretch& b) { return a.stretch.from < b.stretch.from; });
-        }
-        std::array<bool, kMaxCandidates> agrees{};
-        for (size_t v = 0; v < count; ++v) {
-            size_t disagreeing = 0;
-            for (size_t i = 0; i < count; ++i) {
-                agrees[i] = i == v || voters[v].candidate->timeline->agreesWith(*voters[i].candidate->timeline);
-                disagreeing += agrees[i] ? 0 : 1;
-            }
-            const auto weigh = [&](bool agreeing) {
-                if (deciding->weight == Weight::CoveredStream)
-                    return coveredOnce(stretches, [&](size_t i) { return agrees[i] == agreeing; });
-                return uint64_t(agreeing ? count - disagreeing : disagreeing);
-            };
-            const bool outvoted = disagreeing >= 2 && weigh(false) > weigh(true);
-            voters[v].candidate->standing = outvoted ? Standing::Outvoted : Standing::NotOutvoted;
-        }
+        const Candidate* top = nullptr;
+        for (const Candidate& candidate : candidates_)
+            if (candidate.timeline->started() && (top == nullptr || order(candidate) > order(*top)))
+                top = &candidate;
+        first = top != nullptr ? top->timeline.get() : nullptr;
     }
-    best_ = firstNamed();
-    if (best_ != nullptr)
+    if (first == best_)
         return;
-    const auto rank = [](const Candidate& c) {
-        const PcrTimeline& t = *c.timeline;
-        return std::make_tuple(c.standing, t.soundSteps(), t.soundBytes(), -int(t.pid()));
-    };
-    const Candidate* first = nullptr;
-    for (const Candidate& candidate : candidates_) {
-        if (candidate.timeline->started() && (first == nullptr || rank(candidate) > rank(*first)))
-            first = &candidate;
-    }
-    best_ = first != nullptr ? first->timeline.get() : nullptr;
+    // The one ranked first keeps as many PCRs as the reference will; the one it follows goes back
+    // to as many as any candidate.
+    if (best_ != nullptr)
+        candidates_[size_t(places_[best_->pid()])].timeline->setMaxKept(kMaxCandidatePcrs);
+    if (first != nullptr)
+        candidates_[size_t(places_[first->pid()])].timeline->setMaxKept(StreamClock::kMaxKeptPcrs);
+    best_ = first;
 }
 
 const PcrTimeline* ClockCandidates::firstNamed() const
@@ -170,20 +168,26 @@ const PcrTimeline* ClockCandidates::firstNamed() const
     const PcrTimeline* first = nullptr;
     uint64_t firstAt = kNone;
     for (const Candidate& candidate : candidates_) {
-        const PcrTimeline& timeline = *candidate.timeline;
-        if (candidate.standing != Standing::NotOutvoted || candidate.secondStepAt == kNone || !candidate.named)
-            continue;
-        const std::optional<uint64_t> named = namedAt_(timeline.pid());
-        if (!named)
-            continue;
-        // Its first PCR past both came, or is still to come (then it is not first).
-        const uint64_t at = std::max(*named, candidate.secondStepAt);
-        if (timeline.lastPosition() >= at && at < firstAt) {
-            first = &timeline;
-            firstAt = at;
+        if (candidate.standing == Standing::NotOutvoted && candidate.named() && candidate.choosableAt < firstAt) {
+            first = candidate.timeline.get();
+            firstAt = candidate.choosableAt;
         }
     }
     return first;
+}
+
+std::vector<NamedClock> ClockCandidates::namedClocks(const PcrTimeline& timing) const
+{
+    std::vector<NamedClock> clocks;
+    for (const Candidate& candidate : candidates_) {
+        const PcrTimeline& timeline = *candidate.timeline;
+        if (!candidate.named() || !timeline.started())
+            continue;
+        const bool agrees = &timeline == &timing || agreement(timing, timeline) != ClockAgreement::None;
+        clocks.push_back({timeline.pid(), timeline.byteRate(), agrees});
+    }
+    std::sort(clocks.begin(), clocks.end(), [](const NamedClock& a, const NamedClock& b) { return a.pid < b.pid; });
+    return clocks;
 }
 
 ClockCandidates::Candidate* ClockCandidates::place(uint16_t pid, const Sighting& before, uint64_t position,
@@ -210,13 +214,16 @@ ClockCandidates::Candidate* ClockCandidates::place(uint16_t pid, const Sighting&
         if (!(Claim{true, named, stepBytes} > weakest.first))
             return nullptr;
         places_[candidates_[index].timeline->pid()] = -1;
+        if (candidates_[index].timeline.get() == best_)
+            best_ = nullptr;
     } else {
         candidates_.emplace_back();
     }
     Candidate& candidate = candidates_[index];
     candidate.timeline = std::make_unique<PcrTimeline>(pid, kMaxCandidatePcrs);
-    candidate.named = named;
+    candidate.namedAt = std::nullopt;
     candidate.secondStepAt = kNone;
+    candidate.choosableAt = kNone;
     candidate.standing = Standing::NoSay;
     if (before.pcr != kNone)
         candidate.timeline->onPcr(before.position, before.pcr, false);
@@ -225,28 +232,25 @@ ClockCandidates::Candidate* ClockCandidates::place(uint16_t pid, const Sighting&
     return &candidate;
 }
 
+void ClockCandidates::markChoosable(Candidate& candidate, uint64_t previous)
+{
+    if (candidate.choosableAt != kNone || !candidate.named() || candidate.secondStepAt == kNone)
+        return;
+    const uint64_t from = std::max(*candidate.namedAt, candidate.secondStepAt);
+    const uint64_t last = candidate.timeline->lastPosition();
+    if (from > last)
+        return;  // its first PCR past both is still to come
+    // Its last PCR when the one before came before both; else a name judged late named it from
+    // before its last PCR: where that name was.
+    candidate.choosableAt = previous != kNone && from > previous ? last : from;
+}
+
 ClockCandidates::Claim ClockCandidates::claim(const Candidate& candidate, uint64_t position) const
 {
     const PcrTimeline& timeline = *candidate.timeline;
     const uint64_t silent = position > timeline.lastPosition() ? position - timeline.lastPosition() : 0;
     const bool stopped = timeline.longestGap() != 0 && silent / 2 > timeline.longestGap();
-    return {!stopped, candidate.named, timeline.soundBytes()};
-}
-
-const PcrTimeline* ClockCandidates::choice(const Candidate& candidate)
-{
-    const PcrTimeline& timeline = *candidate.timeline;
-    if (candidate.named && timeline.soundSteps() >= 2 && timeline.rateMeasured()) {
-        takeVote();
-        if (candidate.standing == Standing::NotOutvoted)
-            return firstNamed();
-    }
-    if (timeline.span() >= kChoiceWaitBytes) {
-        const PcrTimeline* first = best();
-        if (first != nullptr && first->soundSteps() >= 2)
-            return first;
-    }
-    return nullptr;
+    return {!stopped, candidate.named(), timeline.soundBytes()};
 }
 
 std::unique_ptr<PcrTimeline> ClockCandidates::take(const PcrTimeline& chosen)
@@ -259,7 +263,9 @@ std::unique_ptr<PcrTimeline> ClockCandidates::take(const PcrTimeline& chosen)
     places_[chosen.pid()] = -1;
     for (size_t i = size_t(index); i < candidates_.size(); ++i)
         places_[candidates_[i].timeline->pid()] = int16_t(i);
-    voteDue_ = true;
+    if (best_ == taken.get())
+        best_ = nullptr;
+    standingsChanged_ = true;
     return taken;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The PIDs the stream clock follows before it chooses its reference, each with a time line of its
-// own (PcrTimeline), and the rule it chooses by.
+// own (PcrTimeline), the vote on their clocks, and the rule it chooses by.
 //
 // Places. At most kMaxCandidates PIDs are followed. What holds a place is a PID's claim, compared
 // in this order: that it still sends PCRs (a candidate whose last PCR came more than twice its
@@ -20,46 +20,50 @@
 //   came longest ago would, in a round of more PIDs than places, take each place just before its
 //   PID's next PCR).
 //
-// The vote on the candidates' rates follows two rules, in order (kVoteRules, in the .cpp): the
-// first whose voters include a candidate with a sound step decides, and a candidate that is no
-// voter of that rule has no say:
-// 1. the PCR PIDs the PMTs of listed programs name vote, each weighing one: the clocks of a
-//    multiplex's programs that agree outvote the one that does not, whichever comes first;
-// 2. only where no named PID has a sound step, the PIDs nobody names vote, each side weighing the
-//    stream its sound steps covered, a stretch counted once however many of its PIDs cover it: a
-//    crowd of PIDs over one stretch weighs that stretch, stray packets next to nothing.
-// A voter is outvoted when two or more voters disagree with its clock (PcrTimeline::agreesWith: the
-// time they count over the stream both cover) and their side weighs more than it and the voters
-// that agree with it. The vote is taken where
-// its result is needed (at a PCR of a named candidate that could be chosen, and when the ranking is
-// asked for), and then again only when a candidate had a sound step, won a place or was named since
-// the last: a candidate's name is asked at each of its PCRs, every candidate's before a vote (a PMT
-// names its PCR PID between two of its PCRs).
+// The vote. Who votes: the PCR PIDs the PMTs of listed programs name, each weighing one, so the
+// clocks of a multiplex's programs that agree outvote the one that does not, whichever comes first;
+// only where none of them has a sound step, the PIDs nobody names, each side weighing the stream
+// its sound steps covered, a stretch counted once however many of its PIDs cover it (a crowd of
+// PIDs over one stretch weighs that stretch, stray packets next to nothing). A candidate that does
+// not vote has no say. A voter is outvoted when two or more voters disagree with its clock
+// (agreement) and their side weighs more than it and the voters that agree with it. One voter that
+// disagrees with another alone outvotes nothing: two clocks that disagree with no third to decide
+// are a dispute no count settles, the ranking takes the one named first, and namedClocks says so.
 //
-// Choice, at a PCR of a candidate:
-// - a named candidate that is not outvoted, with more than one sound step and its rate measured
-//   over a second (by then the PMTs of the other programs and their PCRs have come, and rates a
-//   percent apart are told apart), chooses by name: of the named candidates not outvoted, the one
-//   the names would have chosen first (firstNamed);
-// - else, once the candidate's PCRs cover kChoiceWaitBytes of stream, the candidate ranked first
-//   is chosen when it has more than one sound step.
-// The ranking, which also picks the candidate that times the stream until the choice (and at the
-// end of an input too short for one): the one the names would choose now, when there is one; else,
-// among the candidates with a sound step, those not outvoted first, then those outvoted, then
-// those without a say, then the most sound steps, the most bytes they cover, the lowest PID.
+// When the vote is taken: at a PCR, when the PID was named or lost its name, won a place or made
+// its first sound step (then at once); and, when any candidate made a sound step since the last
+// vote, once a round of the PCR PIDs: at the next PCR of the PID whose PCR took the last vote, at
+// least kVoteSpacingBytes after it (or at any PID's once kVoteRoundBytes passed, should that PID
+// have stopped), and at a PCR that ends the choice's wait. Before each, every candidate's name is
+// asked again (a PMT names its PCR PID between two of its PCRs). The ranking is made again at
+// every PCR.
+//
+// The ranking, which picks the candidate that times the stream until the choice (and at the end of
+// an input too short for one): of the named candidates not outvoted with more than one sound step,
+// the one the names would have chosen first (firstNamed); else, among the candidates with a sound
+// step, those not outvoted first, then those outvoted, then those without a say, then the most
+// sound steps, the most bytes they cover, the lowest PID. The candidate ranked first keeps as many
+// PCRs as the reference will (StreamClock::kMaxKeptPcrs), so that the times it gives before the
+// choice are those it keeps after.
+//
+// Choice: at a PCR of a candidate whose PCRs cover kChoiceWaitBytes of stream, the candidate ranked
+// first, when it has more than one sound step. So every program whose PMT comes within the wait
+// votes, and the candidate that led before it came is ranked again when the others disagree with it.
 //
 // Memory: the last PCR of each of the 8192 PIDs and its place (144 KiB), and the candidates' PCRs
-// (at most kMaxCandidatePcrs each) and stretches (at most PcrTimeline::kMaxStretches each):
-// bounded, and given back once the clock has chosen. The cost of a PCR: that of its PID's time
-// line and a look at its name; for a PID without a place while every place is held a look over the
-// candidates; and where a vote is taken, a look at every candidate's name and a comparison of each
-// voter's rate with the others' (under the second rule also a pass over their stretches in stream
-// order for each voter).
+// (at most kMaxCandidatePcrs each, the first ranked StreamClock::kMaxKeptPcrs) and stretches (at
+// most PcrTimeline::kMaxStretches each): bounded, and given back once the clock has chosen. The
+// cost of a PCR: that of its PID's time line, a look at its name and the ranking (a pass over the
+// candidates); for a PID without a place while every place is held a look over the candidates;
+// where a vote is taken, a look at every candidate's name and a comparison of each voter's clock
+// with the others' (when the PIDs nobody names vote, also a pass over their stretches in stream
+// order for each voter), at most once in kVoteSpacingBytes of stream as the rates move on.
 
 #include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/core/common/PcrTimeline.h"
@@ -73,9 +77,14 @@ public:
     // candidate.
     static constexpr size_t kMaxCandidates = 64;
     static constexpr size_t kMaxCandidatePcrs = 512;
-    // How much stream a candidate's PCRs cover before the clock chooses without a PMT's word: as
-    // many packets as a receiver watches for a PAT (12 MB; 2.5 s of a 40 Mbit/s multiplex).
+    // How much stream a candidate's PCRs cover before the clock chooses: as many packets as a
+    // receiver watches for a PAT (12 MB; 2.5 s of a 40 Mbit/s multiplex).
     static constexpr uint64_t kChoiceWaitBytes = (uint64_t(1) << 16) * StreamClock::kPacketBytes;
+    // The vote is taken again for rates that moved on once a round of the PCR PIDs, and then at most
+    // once in kVoteSpacingBytes of stream (16 packets, 0.6 ms of a 40 Mbit/s multiplex), at least
+    // once in kVoteRoundBytes (1,024 packets): a crowd of PCR PIDs costs a bounded number of votes.
+    static constexpr uint64_t kVoteSpacingBytes = 16 * StreamClock::kPacketBytes;
+    static constexpr uint64_t kVoteRoundBytes = 1024 * StreamClock::kPacketBytes;
 
     // namedAt: where a PMT of a listed program named the PID its PCR_PID, so far (none: none has).
     explicit ClockCandidates(StreamClock::PcrPidNamed namedAt);
@@ -86,9 +95,11 @@ public:
     // A PCR (27 MHz, below the PCR's modulo) of a PID below 8192 at a position. Follows the PID
     // when it holds a place or wins one. The candidate to choose as the reference now, or null.
     const PcrTimeline* onPcr(uint64_t position, uint16_t pid, uint64_t pcr, bool discontinuityIndicator);
-    // The candidate ranked first (the vote taken again when a candidate changed since the last);
-    // null while none has a sound step.
-    const PcrTimeline* best();
+    // The candidate ranked first at the last PCR; null while none has a sound step.
+    const PcrTimeline* best() const { return best_; }
+    // The named candidates that vote, by PID, each with its rate and whether its clock agrees with
+    // that of `timing` (a candidate, or the one just chosen).
+    std::vector<NamedClock> namedClocks(const PcrTimeline& timing) const;
     // Gives up the candidate (the one chosen) to the caller.
     std::unique_ptr<PcrTimeline> take(const PcrTimeline& chosen);
 
@@ -108,9 +119,14 @@ private:
     };
     struct Candidate {
         std::unique_ptr<PcrTimeline> timeline;
-        bool named = false;
-        uint64_t secondStepAt = kNone;  // the PCR that made its second sound step
+        std::optional<uint64_t> namedAt;  // where a PMT named it, as of its last PCR or the last vote
+        uint64_t secondStepAt = kNone;    // the PCR that made its second sound step
+        // Where the names would have chosen it, had every name been known where its PMT came: its
+        // first PCR past both its name and its second sound step (a name judged late, at the first
+        // PAT, names it from before: then where that was).
+        uint64_t choosableAt = kNone;
         Standing standing = Standing::NoSay;
+        bool named() const { return namedAt.has_value(); }
     };
     // The last PCR of a PID.
     struct Sighting {
@@ -125,24 +141,27 @@ private:
     Candidate* place(uint16_t pid, const Sighting& before, uint64_t position, uint64_t pcr,
                      bool discontinuityIndicator, bool named);
     Claim claim(const Candidate& candidate, uint64_t position) const;
-    // Asks the names of the candidates' PIDs again, and takes the vote again when one changed or
-    // a candidate did since the last.
-    void takeVote();
-    // Takes the vote (every candidate's standing) and ranks the candidates.
-    void vote();
-    // Of the named candidates with more than one sound step, not outvoted, the one its name would
-    // have chosen first had every name been known where its PMT came: at the first of its PCRs
-    // past both its name and its second sound step, when one came (a name judged late, at the
-    // first PAT, names a PID from before); null when none is.
+    // Sets choosableAt once the candidate is named and has two sound steps, and its first PCR past
+    // both came. previous: the position of its PCR before its last, when that is the PCR at hand
+    // (then the name came since); kNone when the name is asked between its PCRs.
+    void markChoosable(Candidate& candidate, uint64_t previous);
+    // Every candidate's standing, its name asked again first; at a PCR of pid.
+    void vote(uint64_t position, uint16_t pid);
+    // Picks the candidate ranked first (best_).
+    void rank();
+    // Of the named candidates with more than one sound step, not outvoted, the one the names would
+    // have chosen first (the earliest choosableAt); null when none is.
     const PcrTimeline* firstNamed() const;
-    const PcrTimeline* choice(const Candidate& candidate);
 
     StreamClock::PcrPidNamed namedAt_;
     std::vector<Candidate> candidates_;
     std::vector<int16_t> places_;       // PID -> index in candidates_, -1 for none
     std::vector<Sighting> sightings_;   // PID -> its last PCR
-    const PcrTimeline* best_ = nullptr;  // ranked first at the last vote
-    bool voteDue_ = false;               // a candidate changed since the last vote
+    const PcrTimeline* best_ = nullptr;  // ranked first at the last PCR
+    bool standingsChanged_ = false;      // a PID was named or lost its name, won a place or started
+    bool ratesMoved_ = false;            // a candidate made a sound step since the last vote
+    uint64_t lastVoteAt_ = 0;            // the position of the last vote
+    uint16_t lastVotePid_ = 0;           // the PID whose PCR took it
 };
 
 }  // namespace orv

@@ -117,47 +117,52 @@ bool PcrTimeline::follow(uint64_t position, uint64_t ticks, bool discontinuityIn
 
 void PcrTimeline::cover(uint64_t position)
 {
+    const uint64_t bytes = position - last_.position;
     if (!stretches_.empty() && stretches_.back().to == last_.position) {
         stretches_.back().to = position;
+        stretches_.back().covered += bytes;
         return;
     }
     if (stretches_.size() == kMaxStretches) {
-        const auto shortest = std::min_element(stretches_.begin(), stretches_.end(), [](const Stretch& a, const Stretch& b) {
-            return a.to - a.from < b.to - b.from;
-        });
-        stretches_.erase(shortest);
+        // The two neighbours with the least stream between them (the first such pair) become one.
+        size_t closest = 0;
+        for (size_t i = 1; i + 1 < stretches_.size(); ++i) {
+            if (stretches_[i + 1].from - stretches_[i].to < stretches_[closest + 1].from - stretches_[closest].to)
+                closest = i;
+        }
+        stretches_[closest].to = stretches_[closest + 1].to;
+        stretches_[closest].covered += stretches_[closest + 1].covered;
+        stretches_.erase(stretches_.begin() + std::ptrdiff_t(closest) + 1);
     }
-    stretches_.push_back({last_.position, position});
-}
-
-uint64_t PcrTimeline::coveredBytes() const
-{
-    uint64_t covered = 0;
-    for (const Stretch& s : stretches_)
-        covered += s.to - s.from;
-    return covered;
+    stretches_.push_back({last_.position, position, bytes});
 }
 
 void PcrTimeline::keep(uint64_t position, int64_t ticks)
 {
     if (uint64_t(ticks - anchors_.back().ticks) < anchorSpacing_)
         return;
-    if (anchors_.size() >= maxKept_) {
-        // Every other one, the first and the last kept.
-        size_t kept = 1;
-        for (size_t i = 2; i < anchors_.size(); i += 2)
-            anchors_[kept++] = anchors_[i];
-        if (anchors_[kept - 1].position != anchors_.back().position)
-            anchors_[kept++] = anchors_.back();
-        anchors_.resize(kept);
-        anchorSpacing_ *= 2;
-    }
+    if (anchors_.size() >= maxKept_)
+        thin();
     anchors_.push_back({position, ticks});
 }
 
-bool PcrTimeline::rateMeasured() const
+void PcrTimeline::thin()
 {
-    return measuredTicks_ >= StreamClock::kRateSpanTicks;
+    size_t kept = 1;
+    for (size_t i = 2; i < anchors_.size(); i += 2)
+        anchors_[kept++] = anchors_[i];
+    if (anchors_[kept - 1].position != anchors_.back().position)
+        anchors_[kept++] = anchors_.back();
+    anchors_.resize(kept);
+    anchorSpacing_ *= 2;
+}
+
+void PcrTimeline::setMaxKept(size_t maxKept)
+{
+    maxKept_ = std::max<size_t>(maxKept, 2);
+    // Two PCRs (the first and the last) are never thinned.
+    while (anchors_.size() > maxKept_)
+        thin();
 }
 
 PcrTimeline::Rate PcrTimeline::rate() const
@@ -190,19 +195,17 @@ std::optional<std::pair<uint64_t, uint64_t>> PcrTimeline::pcrsWithin(uint64_t fr
     return std::make_pair(first->position, last);
 }
 
-bool PcrTimeline::agreesWith(const PcrTimeline& other) const
+ClockAgreement agreement(const PcrTimeline& a, const PcrTimeline& b)
 {
-    // Rates measured over their own stretches agree in a stream of one rate: the cheap look first.
-    // Those of a stream whose rate changes may not, however well their clocks agree.
-    if (rate().agreesWith(other.rate()))
-        return true;
-    const uint64_t from = std::max(anchors_.front().position, other.anchors_.front().position);
-    const uint64_t to = std::min(last_.position, other.last_.position);
+    if (a.rate().agreesWith(b.rate()))
+        return ClockAgreement::Rates;
+    const uint64_t from = std::max(a.anchors_.front().position, b.anchors_.front().position);
+    const uint64_t to = std::min(a.last_.position, b.last_.position);
     // Between two PCRs of one of them (their times its own, not interpolated) each counts its time;
     // the other's interpolates between its own PCRs, which is exact where the stream's rate holds
     // and off where it changes between two of them: of the two ways, the closer one counts.
     std::optional<double> closest;
-    for (const auto& [exact, interpolated] : {std::pair{this, &other}, std::pair{&other, this}}) {
+    for (const auto& [exact, interpolated] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
         const std::optional<std::pair<uint64_t, uint64_t>> ends = to > from ? exact->pcrsWithin(from, to) : std::nullopt;
         if (!ends)
             continue;
@@ -211,11 +214,12 @@ bool PcrTimeline::agreesWith(const PcrTimeline& other) const
         if (!a0 || !a1 || !b0 || !b1)
             continue;
         const double mine = double(*a1 - *a0), theirs = double(*b1 - *b0);
-        const double allowed = std::max(mine, theirs) / double(kAgreement) + 2.0 * double(kJitterTicks);
+        const double allowed = std::max(mine, theirs) / double(PcrTimeline::kAgreement) +
+                               2.0 * double(PcrTimeline::kJitterTicks);
         const double off = std::abs(mine - theirs) - allowed;
         closest = closest ? std::min(*closest, off) : off;
     }
-    return closest && *closest <= 0;
+    return closest && *closest <= 0 ? ClockAgreement::CountedTime : ClockAgreement::None;
 }
 
 // The time of a position between two kept PCRs, from the bytes.

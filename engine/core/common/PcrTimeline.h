@@ -11,8 +11,9 @@
 // the stream as routed, times 27 MHz ticks from the first PCR kept (see StreamClock).
 //
 // The stream its sound steps cover is kept as stretches (a run of sound steps without a break), so
-// that what several PIDs cover can be counted once where they overlap; the stretches never count
-// stream between them, so a PID weighs only the stream its sound steps covered.
+// that what several PIDs cover can be counted once where they overlap. A stretch counts the bytes
+// its sound steps covered, never the stream between two runs it joins, so a PID weighs all the
+// stream its sound steps covered, however often it broke, and nothing more.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,12 +23,31 @@
 
 namespace orv {
 
+class PcrTimeline;
+
+// Whether two PIDs keep one clock, and by which test (see agreement).
+enum class ClockAgreement {
+    Rates,        // the rates their sound steps measured agree
+    CountedTime,  // they count the same time over the stream both cover (a stream whose rate changes)
+    None,         // their clocks disagree
+};
+
+// Started time lines only. The cheap test first: rates measured over their own stretches agree
+// in a stream of one rate, within 1/PcrTimeline::kAgreement and what the jitter of their PCRs may
+// make of either. Those of a stream whose rate changes need not, however well their clocks agree:
+// then, over the stream both time lines cover, between two PCRs of one of them, each counts its
+// time, and they agree when the two counts do (within 1/kAgreement and the jitter of their PCRs,
+// kJitterTicks each).
+ClockAgreement agreement(const PcrTimeline& a, const PcrTimeline& b);
+
 class PcrTimeline {
 public:
-    // Stream positions from one PCR to a later one, covered by the sound steps between them.
+    // Stream positions from one PCR to a later one, and the bytes of it the sound steps between
+    // them covered: all of it for a run of sound steps, less for runs joined into one stretch.
     struct Stretch {
         uint64_t from;
         uint64_t to;
+        uint64_t covered;
     };
     // The rate a PID's sound steps measured, to hold against another's.
     struct Rate {
@@ -36,9 +56,9 @@ public:
         // Within kAgreement of each other, and of what the jitter may make of either.
         bool agreesWith(const Rate& other) const;
     };
-    // The stretches kept: past them the shortest of those before the last goes (the last is the
-    // one a run of sound steps extends), so that a PID whose sound steps alternate with jumps keeps
-    // its longest few, not one per step, and never weighs the stream between them.
+    // The stretches kept: past them the two with the least stream between them become one, which
+    // keeps the bytes both covered, so that a PID whose sound steps alternate with jumps keeps a
+    // few stretches, not one per run, and loses none of what its runs covered.
     static constexpr size_t kMaxStretches = 8;
     // Two rates agree when they differ by at most 1/kAgreement of the larger and what the jitter of
     // the PCRs may make of either measure (kJitterTicks at each end of it, over the ticks it spans).
@@ -49,7 +69,7 @@ public:
     static constexpr uint64_t kAgreement = 256;
     static constexpr uint64_t kJitterTicks = 27000;  // a millisecond
 
-    // Keeps at most maxKept PCRs.
+    // Keeps at most maxKept PCRs (2 or more).
     PcrTimeline(uint16_t pid, size_t maxKept);
 
     // The bytes of the step from one PCR of a PID to the next when it is sound enough to start a
@@ -62,7 +82,8 @@ public:
     // One more PCR of the PID (27 MHz, below the PCR's modulo); a position not after the last one
     // is none. True when it was a sound step (the first, or one more).
     bool onPcr(uint64_t position, uint64_t pcr, bool discontinuityIndicator);
-    void setMaxKept(size_t maxKept) { maxKept_ = maxKept; }
+    // Keeps at most maxKept PCRs (2 or more) from now on, thinning those kept at once.
+    void setMaxKept(size_t maxKept);
 
     // Has a sound step, and with it a time.
     bool started() const { return anchors_.size() >= 2; }
@@ -74,19 +95,11 @@ public:
     uint64_t lastPosition() const { return last_.position; }
     // The most bytes between two of its PCRs in a row (0 before the second).
     uint64_t longestGap() const { return longestGap_; }
-    // The stream its sound steps cover, in stream order: its soundBytes, or its longest stretches
-    // once it has more than kMaxStretches.
+    // The stream its sound steps cover, in stream order, at most kMaxStretches: the bytes they
+    // cover add up to its soundBytes.
     const std::vector<Stretch>& stretches() const { return stretches_; }
-    uint64_t coveredBytes() const;
-    // Its rate is measured over a second of sound steps.
-    bool rateMeasured() const;
     // Started only.
     Rate rate() const;
-    // Started only: whether the two PIDs keep one clock: their rates agree, or, over the stream both
-    // time lines cover, between two PCRs of one of them, they count the same time, within
-    // 1/kAgreement and the jitter of their PCRs (kJitterTicks each), as two PIDs of one clock do in a
-    // stream whose rate changes, where their rates measured over their own stretches need not.
-    bool agreesWith(const PcrTimeline& other) const;
 
     // Started only.
     std::optional<int64_t> ticksAt(uint64_t position) const;
@@ -105,6 +118,8 @@ private:
         bool seen = false;
     };
 
+    friend ClockAgreement agreement(const PcrTimeline& a, const PcrTimeline& b);
+
     void start(uint64_t position, uint64_t ticks);
     // True when the step was a sound one: no jump, and the clock moved on.
     bool follow(uint64_t position, uint64_t ticks, bool discontinuityIndicator);
@@ -112,6 +127,9 @@ private:
     void cover(uint64_t position);
     // Keeps the PCR just followed when it is far enough from the last kept one.
     void keep(uint64_t position, int64_t ticks);
+    // Every other PCR kept, the first and the last staying; the spacing of those kept after it
+    // doubles.
+    void thin();
     static int64_t between(const Anchor& from, const Anchor& to, uint64_t position);
     // The positions of its first kept PCR and its last PCR within [from, to]; none without two.
     std::optional<std::pair<uint64_t, uint64_t>> pcrsWithin(uint64_t from, uint64_t to) const;

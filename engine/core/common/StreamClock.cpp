@@ -19,6 +19,9 @@ PcrStepKind classifyPcrStep(uint64_t ticks, uint64_t bytes, bool discontinuityIn
 {
     if (discontinuityIndicator || ticks >= StreamClock::kPcrModulo / 2)
         return PcrStepKind::Jump;  // a new time base, or the clock went back
+    if (ticks != 0 && (unsigned __int128)bytes * StreamClock::kTicksPerSecond >
+                          (unsigned __int128)StreamClock::kMaxBytesPerSecond * ticks)
+        return PcrStepKind::Jump;  // faster than any transport stream runs
     if (ticks <= StreamClock::kIntervalTicks)
         return PcrStepKind::Interval;
     if (measuredTicks < StreamClock::kRateSpanTicks || measuredBytes == 0)
@@ -70,6 +73,7 @@ void StreamClock::onPcr(uint64_t position, uint16_t pid, uint64_t pcr, bool disc
         });
     }
     if (const PcrTimeline* chosen = candidates_->onPcr(position, pid, pcr, discontinuityIndicator)) {
+        namedClocks_ = candidates_->namedClocks(*chosen);
         reference_ = candidates_->take(*chosen);
         reference_->setMaxKept(kMaxKeptPcrs);
         candidates_.reset();
@@ -88,6 +92,7 @@ void StreamClock::reset()
     std::lock_guard lock(mutex_);
     reference_.reset();
     candidates_.reset();
+    namedClocks_.clear();
 }
 
 std::optional<uint16_t> StreamClock::referencePid() const
@@ -142,6 +147,20 @@ std::optional<uint64_t> StreamClock::settledPosition() const
 {
     std::lock_guard lock(mutex_);
     return reference_ ? std::optional<uint64_t>(reference_->settledPosition()) : std::nullopt;
+}
+
+std::vector<NamedClock> StreamClock::namedClocks() const
+{
+    std::lock_guard lock(mutex_);
+    if (!reference_) {
+        const PcrTimeline* timeline = timing();
+        return timeline != nullptr ? candidates_->namedClocks(*timeline) : std::vector<NamedClock>{};
+    }
+    std::vector<NamedClock> clocks = namedClocks_;
+    for (NamedClock& clock : clocks)
+        if (clock.pid == reference_->pid())
+            clock.bytesPerSecond = reference_->byteRate();
+    return clocks;
 }
 
 }  // namespace orv

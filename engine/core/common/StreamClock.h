@@ -14,31 +14,36 @@
 // PID that stopped sending PCRs holds none against one that sends, and however many PIDs send in
 // turn the candidates with the strongest claim keep theirs), each with its own time line
 // (PcrTimeline) from its first sound step (forward, without discontinuity_indicator, at most a
-// second apart), and chooses by a vote on their rates (see ClockCandidates): the PCR PIDs the PMTs
-// of listed programs name (0x1FFF, no PCR, names none) vote first, each weighing one, so the
-// clocks of a multiplex's programs that agree outvote the one that does not; the PIDs nobody names
-// vote only where no named PID has a sound step, each side weighing the stream its PIDs' sound
-// steps covered (each stretch once), so stray PIDs never outvote a named PCR PID and a crowd of
-// PIDs over one stretch weighs that stretch. It chooses:
-// - a named candidate not outvoted, at one of its PCRs once its sound steps measure its rate over a
-//   second (of the named ones not outvoted, the one the names would have chosen first: see
-//   PcrPidNamed);
-// - else, once a candidate's PCRs cover ClockCandidates::kChoiceWaitBytes of stream, the candidate
-//   ranked first (below), when it has more than one sound step.
-// A stray PID that carries a PCR or two before the stream's own PCR PIDs therefore never chooses
-// the clock, and the time lines of the candidates do not depend on one another (but for where one
-// starts: at its PID's first PCR, or, when others held every place then, at the PCR before the
-// one that won it a place): a capture that starts with anything has the same time as without it.
-// Until the clock has chosen (and at the end of an input too short for it to choose), a time is
-// that of the candidate ranked first: the named one the names would choose now, when there is one,
-// else the one not outvoted with the most sound steps (then the most bytes covered by them, then
-// the lowest PID); a time given before the choice may then change, and nothing is settled. Without
-// a candidate with a sound step no position has a time: every figure that needs one is unknown,
-// never 0.
+// second apart, and no faster than kMaxBytesPerSecond), and ranks them by a vote on their clocks
+// (see ClockCandidates): the PCR PIDs the PMTs of listed programs name (0x1FFF, no PCR, names
+// none) vote first, each weighing one, so the clocks of a multiplex's programs that agree outvote
+// the one that does not; the PIDs nobody names vote only where no named PID has a sound step, each
+// side weighing the stream its PIDs' sound steps covered (each stretch once), so stray PIDs never
+// outvote a named PCR PID and a crowd of PIDs over one stretch weighs that stretch.
+//
+// The vote stays open until the choice's wait ends: once a candidate's PCRs cover
+// ClockCandidates::kChoiceWaitBytes of stream (as many packets as a receiver watches for a PAT), the
+// candidate ranked first is chosen, when it has more than one sound step, and the choice is final.
+// So the programs whose PMTs come within the wait all vote, whichever came first, and a clock that
+// led before they came is ranked again when they disagree with it. Until then (and at the end of an
+// input too short for the wait), a time is that of the candidate ranked first: of the named ones
+// not outvoted the one the names would have chosen first (PcrPidNamed), else the one not outvoted
+// with the most sound steps (then the most bytes covered by them, then the lowest PID); a time given
+// before the choice may then change, and nothing is settled. Without a candidate with a sound step
+// no position has a time: every figure that needs one is unknown, never 0. A stray PID that carries
+// a PCR or two before the stream's own PCR PIDs therefore never times the stream, and the time lines
+// of the candidates do not depend on one another (but for where one starts: at its PID's first PCR,
+// or, when others held every place then, at the PCR before the one that won it a place): a capture
+// that starts with anything has the same time as without it.
+//
+// Named PCR PIDs whose clocks disagree are a case of their own: no vote can settle two of them
+// alone, and a majority that outvotes one still leaves a program whose clock is off. namedClocks()
+// says which named PCR PIDs voted, the rate each clock gives the stream and whether it agrees with
+// the clock that times it, so that the PCR list can say so.
 //
 // On its time line, between two PCRs of the PID a position's time is interpolated from the bytes;
 // a step that is no spacing of the clock (a signalled discontinuity, the clock going back or
-// jumping far off the bytes) is bridged at the rate of its last sound step, so the stream's time
+// jumping far off the bytes, bytes faster than any transport stream) is bridged at the rate of its last sound step, so the stream's time
 // runs on without a gap. A step over 100 ms is held against the rate the PID measured: over its
 // sound steps until they cover a second, from then on over its steps of at most 100 ms only, so
 // that steps each longer than the last cannot raise the rate they are held against (a step stays
@@ -76,9 +81,18 @@ enum class PcrStepKind {
 
 // A step of the clock over 100 ms is the PID's spacing when it matches the bytes between the two
 // PCRs at the rate the PID measured (within a factor of two), once that rate covers a second;
-// before that, a forward step of up to a second is taken as spacing.
+// before that, a forward step of up to a second is taken as spacing. A step whose bytes would run
+// faster than any transport stream (StreamClock::kMaxBytesPerSecond) is no spacing of a clock,
+// however short.
 PcrStepKind classifyPcrStep(uint64_t ticks, uint64_t bytes, bool discontinuityIndicator, uint64_t measuredTicks,
                         uint64_t measuredBytes);
+
+// A PCR PID the PMT of a listed program named that voted on the clock.
+struct NamedClock {
+    uint16_t pid = 0;
+    std::optional<uint64_t> bytesPerSecond;  // the rate its clock gives the stream (PcrTimeline::byteRate)
+    bool agrees = false;                     // its clock agrees with the one that times the stream (which does)
+};
 
 class StreamClock {
 public:
@@ -91,6 +105,11 @@ public:
     static constexpr uint64_t kRateSpanTicks = kTicksPerSecond;
     // The PCR runs modulo 2^33 x 300 ticks (a 33-bit base at 90 kHz and a 300-step extension).
     static constexpr uint64_t kPcrModulo = (uint64_t(1) << 33) * 300;
+    // The fastest a transport stream runs: the largest rate the MPEG-2 systems layer can state
+    // (maximum_bitrate: 22 bits in units of 50 bytes a second, 209,715,150 bytes a second, about
+    // 1.68 Gbit/s), above every carrier of a transport stream. Two PCRs whose bytes would run
+    // faster (one tick of 27 MHz a packet is 40 Gbit/s) are no step of any clock.
+    static constexpr uint64_t kMaxBytesPerSecond = ((uint64_t(1) << 22) - 1) * 50;
     // The reference's PCRs are kept at least this far apart (20 ms): a PID that carries a PCR in
     // every packet holds no more than 50 a second, and a time between two kept PCRs is interpolated
     // over at most that much more of the stream.
@@ -156,6 +175,10 @@ public:
     // a later position's time is extrapolated and may still change. None until the clock has
     // chosen its reference.
     std::optional<uint64_t> settledPosition() const;
+    // The named PCR PIDs that voted on the clock, by PID: as the vote stood at the choice (the
+    // reference's rate as it is now), or before it as it stands now; empty while none has a sound
+    // step.
+    std::vector<NamedClock> namedClocks() const;
     // The reference's PCRs the clock keeps to time positions by (at most kMaxKeptPcrs).
     size_t keptPcrCount() const;
 
@@ -169,6 +192,7 @@ private:
     PcrPidNamed named_;
     std::unique_ptr<PcrTimeline> reference_;         // once chosen
     std::unique_ptr<ClockCandidates> candidates_;    // from the first PCR until then
+    std::vector<NamedClock> namedClocks_;            // as the vote stood at the choice
 };
 
 }  // namespace orv

@@ -33,8 +33,7 @@ public:
     virtual void updatePidMax(uint16_t pid, uint16_t sections) = 0;
     // A pointer_field pointed beyond the end of its packet.
     virtual void countPointerFieldError() = 0;
-    // Calls of the input side (file list and packet ring).
-    virtual void setInputFileSize(uint64_t bytes) = 0;
+    // Calls of the input side (the packet ring).
     virtual void setPacketSize(uint8_t stride) = 0;
     // The sync found again after a loss (or the first packet found after bytes without sync).
     virtual void countSyncLoss() = 0;

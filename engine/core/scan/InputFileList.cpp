@@ -85,8 +85,6 @@ int InputFileList::select(int32_t id)
         return -1;
     if (pcrDumps_ != nullptr)
         pcrDumps_->beginDump(found->path.c_str());
-    if (monitor_ != nullptr)
-        monitor_->setInputFileSize(fileSource_->fileSize());
     currentId_ = id;
     selected_ = true;
     return 0;

@@ -39,11 +39,15 @@ void CollectedSectionSet::clear()
     previousComplete_ = false;
 }
 
+bool CollectedSectionSet::startsAnew(const RoutedSection& section) const
+{
+    return count_ > 0 && (section.versionNumber != version_ || section.tableIdExtension != extension_ ||
+                          section.lastSectionNumber != lastSectionNumber_);
+}
+
 bool CollectedSectionSet::versionChangedWhileIncomplete(const RoutedSection& section)
 {
-    if (count_ == 0)
-        return false;
-    if (section.versionNumber == version_ && section.tableIdExtension == extension_)
+    if (!startsAnew(section))
         return false;
     ++changeCount_;
     return count_ < expectedCount();
@@ -55,13 +59,16 @@ void CollectedSectionSet::add(const RoutedSection& section)
     if (wasComplete)
         previousComplete_ = false;
 
-    if (count_ > 0 && (section.versionNumber != version_ || section.tableIdExtension != extension_)) {
+    if (startsAnew(section)) {
         ++changeCount_;
         const bool previousIncomplete = count_ < expectedCount();
+        // Only the section count changed: no new version, and the record says so only when the
+        // sections held so far were cut short.
+        const bool versionChanged = section.versionNumber != version_ || section.tableIdExtension != extension_;
         clear();
         previousIncomplete_ = previousIncomplete;
         previousComplete_ = wasComplete;
-        newVersion_ = true;
+        newVersion_ = versionChanged || previousIncomplete;
     } else {
         newVersion_ = false;
         previousIncomplete_ = false;

@@ -16,8 +16,10 @@ class MemoryPool;
 // header values of the last stored section and what the last version change left behind.
 //
 // A sub-table is complete when it holds at least last_section_number + 1 sections: sections are
-// counted, which slots are filled does not matter. A section of another version_number or
-// table_id_extension than the held ones starts the set over.
+// counted, which slots are filled does not matter. A section of another version_number,
+// table_id_extension or last_section_number than the held ones starts the set over: a receiver
+// takes a sub-table whose section count changed as a new state of it, so a version sent again in
+// another number of sections is whole once all of those are in, whatever was held of it before.
 class CollectedSectionSet final : public SectionSet {
 public:
     // pool may be null: copies then come from the heap (tests).
@@ -30,9 +32,12 @@ public:
     // is not stored again and not recorded; nothing is stored when the pool is exhausted.
     void add(const RoutedSection& section);
     bool isComplete() const { return count_ > 0 && count_ >= expectedCount(); }
-    // The section differs in version_number or table_id_extension from the held ones while the set
-    // is incomplete (the change is counted whenever it differs). False for an empty set.
+    // The section starts the set over (startsAnew) while the set is incomplete (the change is
+    // counted whenever it starts over).
     bool versionChangedWhileIncomplete(const RoutedSection& section);
+    // The section differs in version_number, table_id_extension or last_section_number from the
+    // held ones. False for an empty set.
+    bool startsAnew(const RoutedSection& section) const;
     uint16_t getChangeCount() const { return changeCount_; }
     bool previousWasComplete() const { return previousComplete_; }
     bool isNewVersion() const { return newVersion_; }

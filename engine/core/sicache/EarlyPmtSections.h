@@ -22,10 +22,10 @@ class PacketRouter;
 // no handler of their own): it rebuilds the sections that begin as a PMT and keeps, per PID, the
 // last complete one whose CRC checks. The SI cache takes them when the first whole PAT comes, and
 // hands it over: it finishes the sections under way, then leaves the router. Every PMT section it
-// completes is timed like the sections the router reads (the repetition monitor, which holds them
-// until a PAT says whether they are due): a PMT sent before the first PAT and again after it is a
-// repetition like any other, and in an input whose PAT never comes whole the PMTs are timed to its
-// end.
+// completes is timed like the sections the router reads (the repetition monitor counts it as it
+// came, and the first whole PAT says whether its program is due): a PMT sent before the first PAT
+// and again after it is a repetition like any other, and in an input whose PAT never comes whole
+// the PMTs are timed to its end.
 //
 // Bounded: at most kMaxPids PIDs kept and kMaxAssembling sections rebuilt at a time, each of at
 // most kMaxSectionLength bytes; handed over, it finishes what it rebuilds within kFinishPackets

@@ -7,13 +7,15 @@ namespace orv {
 void PatVersionWatch::onSection(const RoutedSection& section)
 {
     Version& version = versions_[section.versionNumber & 0x1F];
+    // Sent again in another number of sections, the version starts afresh, as the collector's set.
+    if (version.seen && version.lastSectionNumber != section.lastSectionNumber)
+        version = Version{};
     if (!version.seen) {
         version.seen = true;
         version.since = section.position;
+        version.lastSectionNumber = section.lastSectionNumber;
     }
     version.transportStreamId = section.tableIdExtension;
-    // The last_section_number of its last section.
-    version.lastSectionNumber = section.lastSectionNumber;
     version.sections.set(section.sectionNumber);
 }
 

@@ -3,7 +3,8 @@
 // What an input showed of the versions of its PAT: for each version_number, which of its sections
 // came, where its first one came and whether the SI cache took it whole. A receiver takes a PAT
 // version only once all its sections are in; a version whose sections came but that never came
-// whole changes nothing, and the end of the input says so once (see EndOfScanRule).
+// whole changes nothing, and the end of the input says so once (see EndOfScanRule). A version sent
+// again in another number of sections (another last_section_number) is watched afresh from there.
 //
 // Fed under the SI cache's lock, per input: reset when a tuning is done.
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace orv {
 
@@ -26,6 +27,24 @@ class ProgramListingListener {
 public:
     virtual ~ProgramListingListener() = default;
     virtual void onProgramsListed(std::span<const ListedProgram> programs) = 0;
+};
+
+// Tells every listener added, in the order added. Listeners are added before a scan and outlive it.
+class ProgramListingListeners final : public ProgramListingListener {
+public:
+    void add(ProgramListingListener* listener)
+    {
+        if (listener != nullptr)
+            listeners_.push_back(listener);
+    }
+    void onProgramsListed(std::span<const ListedProgram> programs) override
+    {
+        for (ProgramListingListener* listener : listeners_)
+            listener->onProgramsListed(programs);
+    }
+
+private:
+    std::vector<ProgramListingListener*> listeners_;
 };
 
 }  // namespace orv

@@ -6,7 +6,6 @@
 #include "engine/core/common/PathHelpers.h"
 #include "engine/core/streams/PayloadStart.h"
 #include "engine/core/streams/StreamHandlerFactory.h"
-#include "engine/si/descriptors/DescriptorWalk.h"
 #include "engine/si/descriptors/mpeg/CADescriptor.h"
 #include "engine/si/tables/CatTable.h"
 #include "engine/si/tables/PatTable.h"
@@ -22,16 +21,6 @@ constexpr uint16_t kFixedPids[PidReferenceMap::kFixedPidCount] = {
     0x0000, 0x0001, 0x0002, 0x0010, 0x0011, 0x0012, 0x0013, 0x0014, 0x0015, 0x0016,
     0x0017, 0x0018, 0x0019, 0x001A, 0x001B, 0x001C, 0x001D, 0x001E, 0x001F, 0x1FFF,
 };
-
-// Calls count(CA_PID) for every CA descriptor of the walk.
-template <class Count>
-void forEachCaPid(DescriptorIterator* descriptors, Count&& count)
-{
-    forEachDescriptor<CADescriptor>(descriptors, DescriptorKind::CA, [&](CADescriptor& ca) {
-        count(ca.getCaPid());
-        return true;
-    });
-}
 
 }  // namespace
 
@@ -62,7 +51,7 @@ void PidReferenceMap::addCat(CatTable* cat)
 {
     if (cat == nullptr)
         return;
-    forEachCaPid(cat->getDescriptorsByTag(kTagCa, 0), [this](uint16_t pid) { countPid(pid); });
+    forEachCaPid(cat->getDescriptorsByTag(kTagCa, 0), [this](uint16_t, uint16_t pid) { countPid(pid); });
 }
 
 void PidReferenceMap::addPmt(PmtTable* pmt)
@@ -71,14 +60,14 @@ void PidReferenceMap::addPmt(PmtTable* pmt)
         return;
     countPid(pmt->getPid());
     countPid(pmt->getPcrPid());
-    forEachCaPid(pmt->getProgramDescriptorsByTag(kTagCa, 0), [this](uint16_t pid) { countPid(pid); });
+    forEachCaPid(pmt->getProgramDescriptorsByTag(kTagCa, 0), [this](uint16_t, uint16_t pid) { countPid(pid); });
     EntryIterator<PmtStream>* streams = pmt->getStreamLoop();
     while (streams != nullptr && streams->hasNext()) {
         PmtStream* stream = streams->next();
         if (stream == nullptr)
             continue;
         countPid(stream->getElementaryPid());
-        forEachCaPid(stream->getDescriptorsByTag(kTagCa, 0), [this](uint16_t pid) { countPid(pid); });
+        forEachCaPid(stream->getDescriptorsByTag(kTagCa, 0), [this](uint16_t, uint16_t pid) { countPid(pid); });
     }
 }
 
@@ -117,7 +106,8 @@ HiddenPidTracker::HiddenPidTracker(StreamHandlerFactory* factory, PidStatistics*
       pidStatistics_(pidStatistics),
       outputFolders_(outputFolders),
       settings_(settings),
-      pesStreamIds_(std::make_unique<std::array<std::atomic<uint8_t>, 8192>>())
+      pesStreamIds_(std::make_unique<std::array<std::atomic<uint8_t>, 8192>>()),
+      listedPmtPids_(std::make_unique<std::array<std::atomic<uint8_t>, 8192>>())
 {
     expected_.resize(kMaxExpectedPids);
 }
@@ -149,6 +139,8 @@ int32_t HiddenPidTracker::onInput(const char* name)
     // Nothing tells the tracker of packets now: the PES PIDs of the last input are forgotten.
     for (std::atomic<uint8_t>& streamId : *pesStreamIds_)
         streamId.store(0, std::memory_order_relaxed);
+    for (std::atomic<uint8_t>& listed : *listedPmtPids_)
+        listed.store(0, std::memory_order_relaxed);
     registered_ = false;
     streamName_ = boundedString(name, kMaxPathChars);
     queue_.clear();
@@ -235,9 +227,26 @@ bool HiddenPidTracker::KindWatch::onUnexpectedPid(uint16_t pid, const uint8_t* p
     return tracker_.notePayloadStart(pid, packet, length) != PayloadStart::Kind::Unknown;
 }
 
+void HiddenPidTracker::onProgramsListed(std::span<const ListedProgram> programs)
+{
+    if (!enabled())
+        return;
+    for (const ListedProgram& program : programs)
+        if (program.pmtPid < listedPmtPids_->size())
+            (*listedPmtPids_)[program.pmtPid].store(1, std::memory_order_relaxed);
+}
+
+bool HiddenPidTracker::isListedPmtPid(uint16_t pid) const
+{
+    return pid < listedPmtPids_->size() && (*listedPmtPids_)[pid].load(std::memory_order_relaxed) != 0;
+}
+
 bool HiddenPidTracker::onUnexpectedPid(uint16_t pid, const uint8_t* packet, uint32_t length)
 {
-    // Demultiplexer thread, under the router lock: nothing here may wait.
+    // Demultiplexer thread, under the router lock: nothing here may wait. A PMT PID a whole PAT
+    // version listed is settled: it is expected, whatever list was registered before that version.
+    if (isListedPmtPid(pid))
+        return true;
     switch (notePayloadStart(pid, packet, length)) {
     case PayloadStart::Kind::Unknown:
         return false;
@@ -302,7 +311,7 @@ const HiddenPidRecord* HiddenPidTracker::findRecord(uint16_t pid)
     if (!enabled())
         return nullptr;
     // A PID the PSI names is not hidden, whatever was learnt of it before the PSI named it.
-    if (pid < pesStreamIds_->size() && references_.count(pid) == 0) {
+    if (pid < pesStreamIds_->size() && references_.count(pid) == 0 && !isListedPmtPid(pid)) {
         if (const uint8_t streamId = (*pesStreamIds_)[pid].load(std::memory_order_relaxed); streamId != 0) {
             record_ = HiddenPidRecord{};
             record_.pesStreamId = streamId;

@@ -17,7 +17,10 @@
 // input and not updated; a program of the PAT whose PMT never comes keeps them unregistered, so
 // nothing is dumped then. Until they are registered every PID is watched for its kind alone, so
 // that a PID of PES packets is known as such also in an input whose PSI never completes (or that
-// has none); a PID that the PSI names is never a hidden one.
+// has none); a PID that the PSI names is never a hidden one. The PMT PIDs of every PAT version the
+// SI cache takes whole are expected from the packet after that version on, whatever the registered
+// list holds: a PAT version that moves a program to a new PMT PID does not make its PMT a hidden
+// PID.
 
 #include <array>
 #include <map>
@@ -31,6 +34,7 @@
 #include "engine/core/demux/PidStatistics.h"
 #include "engine/core/runtime/BlockingQueue.h"
 #include "engine/core/runtime/WorkGate.h"
+#include "engine/core/sicache/ProgramListing.h"
 #include "engine/core/streams/HiddenPidRecords.h"
 #include "engine/core/streams/PayloadStart.h"
 #include "engine/core/streams/PsiTableConsumer.h"
@@ -75,7 +79,10 @@ private:
     std::array<uint32_t, 8192> counts_{};
 };
 
-class HiddenPidTracker final : public PsiTableConsumer, public HiddenPidRecords, public UnexpectedPidListener {
+class HiddenPidTracker final : public PsiTableConsumer,
+                               public HiddenPidRecords,
+                               public UnexpectedPidListener,
+                               public ProgramListingListener {
 public:
     static constexpr size_t kMaxDumpers = 511;
     static constexpr size_t kMaxExpectedPids = 8192;
@@ -107,6 +114,8 @@ public:
     // True once its payload start shows the PID's kind: a PES PID is recorded, a PID of sections
     // queued for the worker (a full queue drops it) while the demultiplexer is held back.
     bool onUnexpectedPid(uint16_t pid, const uint8_t* packet, uint32_t length) override;
+    // Demultiplexer thread, between two packets: the PMT PIDs of a whole PAT version are expected.
+    void onProgramsListed(std::span<const ListedProgram> programs) override;
 
 private:
     // Told of the packets of every PID until the expected PIDs are registered: records the
@@ -121,6 +130,8 @@ private:
     };
 
     bool enabled() const;
+    // A whole PAT version of this input listed the PID as a program's PMT PID.
+    bool isListedPmtPid(uint16_t pid) const;
     // The PID's first unit start: a PES PID is recorded; Unknown while nothing tells.
     PayloadStart::Kind notePayloadStart(uint16_t pid, const uint8_t* packet, uint32_t length);
     void tryRegister();
@@ -142,6 +153,9 @@ private:
     // The stream_id of each PID found to carry PES packets (0: not one): written on the
     // demultiplexer's thread, read once the input has ended.
     std::unique_ptr<std::array<std::atomic<uint8_t>, 8192>> pesStreamIds_;
+    // The PMT PIDs of the PAT versions taken whole in this input (1: one listed it): written and
+    // read on the demultiplexer's thread, read once the input has ended.
+    std::unique_ptr<std::array<std::atomic<uint8_t>, 8192>> listedPmtPids_;
     KindWatch kindWatch_{*this};
     std::thread worker_;
     bool registered_ = false;

@@ -22,19 +22,6 @@ constexpr uint16_t kPidPat = 0x0000;
 constexpr uint16_t kPidCat = 0x0001;
 constexpr uint16_t kNoPcrPid = 0x1FFF;
 
-// Calls visit(CA_system_ID, CA_PID) for each CA descriptor of the walk that holds both fields; a
-// descriptor too short for them names no PID.
-template <class Visit>
-void forEachCaPid(DescriptorIterator* caDescriptors, Visit&& visit)
-{
-    classify::forEachOf<CADescriptor>(caDescriptors, DescriptorKind::CA, [&](CADescriptor& ca) {
-        const uint16_t pid = ca.getCaPid();
-        if (pid != CADescriptor::kAbsent)
-            visit(ca.getCaSystemId(), pid);
-        return true;
-    });
-}
-
 }  // namespace
 
 PidUsageListBuilder::PidUsageListBuilder() : map_(std::make_unique<PidUsageMap>()) {}
@@ -44,6 +31,7 @@ PidUsageListBuilder::~PidUsageListBuilder() = default;
 void PidUsageListBuilder::reset()
 {
     map_->clear();
+    programRecords_.clear();
     siTableRecords_.clear();
 }
 
@@ -51,14 +39,15 @@ std::unique_ptr<PidUsageMap> PidUsageListBuilder::takeMap()
 {
     std::unique_ptr<PidUsageMap> built = std::move(map_);
     map_ = std::make_unique<PidUsageMap>();
+    programRecords_.clear();
     siTableRecords_.clear();
     return built;
 }
 
 uint32_t PidUsageListBuilder::referenceCountOf(uint16_t pid) const
 {
-    const PidUsageRecord* record = map_->getProgramRecord(pid);
-    return record != nullptr ? record->referenceCount : 0;
+    const auto record = programRecords_.find(pid);
+    return record != programRecords_.end() ? record->second->referenceCount : 0;
 }
 
 void PidUsageListBuilder::addTableRecord(uint16_t pid, TableKind kind, const char* label)
@@ -76,7 +65,8 @@ void PidUsageListBuilder::addProgramRecord(uint16_t pid, uint16_t programNumber,
 {
     // Merged only with what other PMTs list of the PID: a table record of the same PID (the PMT of
     // another program carried there, say) stays as it is, beside it.
-    if (PidUsageRecord* held = map_->getProgramRecord(pid)) {
+    if (const auto found = programRecords_.find(pid); found != programRecords_.end()) {
+        PidUsageRecord* held = found->second;
         // One more program lists the PID: the first program's values stay, the label is the new one;
         // a program that takes it as its PCR PID makes it a PCR PID whoever listed it first.
         if (held->referenceCount < PidUsageRecord::kMaxPrograms)
@@ -102,7 +92,7 @@ void PidUsageListBuilder::addProgramRecord(uint16_t pid, uint16_t programNumber,
         record->pcrPrograms.push_back(programNumber);
     record->programs[0] = programNumber;
     record->setLabel(label);
-    map_->add(std::move(record));
+    programRecords_[pid] = map_->add(std::move(record));
 }
 
 void PidUsageListBuilder::addPat(const PatTable* pat)

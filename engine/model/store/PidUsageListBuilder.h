@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/core/engine/WorkAfterAbort.h"
@@ -52,6 +53,9 @@ private:
     void addEcms(DescriptorIterator* caDescriptors, uint16_t programNumber, uint8_t version);
 
     std::unique_ptr<PidUsageMap> map_;
+    // Of each PID, the record of what the PMTs list of it, merged over the programs that list it
+    // (it stands beside the PID's table records).
+    std::unordered_map<uint16_t, PidUsageRecord*> programRecords_;
     // The (PID, table_id) of the SI tables' records in the map.
     std::set<std::pair<uint16_t, uint8_t>> siTableRecords_;
     PidDescriber describer_;

@@ -57,20 +57,6 @@ public:
         return 0;
     }
 
-    uint32_t getFirstByteRate() override
-    {
-        for (uint16_t pid : activePids_)
-            if (const uint32_t rate = trackers_[pid]->getByteRate(); rate > 0)
-                return rate;
-        return 0;
-    }
-
-    uint32_t getByteRate(uint16_t pid) override
-    {
-        const PcrTracker* tracker = find(pid);
-        return tracker != nullptr ? tracker->getByteRate() : 0;
-    }
-
     bool hasPcrs(uint16_t pid) override
     {
         const PcrTracker* tracker = find(pid);
@@ -154,7 +140,6 @@ private:
         summary.deviationMs = statistics.getStandardDeviation();
         summary.percentWithinDeviation = statistics.percentWithinDeviation();
         summary.intervalErrors = tracker.getIntervalErrors();
-        summary.byteRate = tracker.getByteRate();
         summary.repetitionErrors = tracker.getRepetitionErrors();
         return summary;
     }

@@ -2,7 +2,7 @@
 
 // Measures the program clock reference of every PID that carries one: the interval between
 // consecutive PCRs, how often it exceeds 100 ms without a signalled discontinuity, the spread of
-// the intervals and their histogram, and the byte rate of the stream between PCRs. The packet
+// the intervals and their histogram, and the bytes between PCRs. The packet
 // router hands it every packet whose adaptation field carries a PCR (demux read thread, under the
 // router lock); the PCR list and the stream health report read the summaries and histograms at
 // the end of an input, once the demultiplexer has drained. Each PCR after the first of a PID is
@@ -37,7 +37,6 @@ struct PcrSummary {
     uint8_t percentNearMode = 0;     // intervals within 1 ms of the modal one ("regularity")
     uint8_t percentWithinDeviation = 0;
     uint32_t intervalErrors = 0;     // intervals over 100 ms without discontinuity_indicator
-    uint32_t byteRate = 0;           // bytes per second
     uint32_t repetitionErrors = 0;   // intervals of its spacing of more than 40 ms
 };
 
@@ -56,9 +55,6 @@ public:
     // -1 for a missing or short packet, a PID of 0x2000 or more, transport_error_indicator set,
     // or a packet without a PCR; else 0.
     int onPacket(uint64_t bytePosition, uint16_t pid, const uint8_t* packet, uint32_t length) override = 0;
-    // The byte rate of the last few intervals of the lowest PID that has one, or 0.
-    virtual uint32_t getFirstByteRate() = 0;
-    virtual uint32_t getByteRate(uint16_t pid) = 0;
     // More than 5 PCRs seen on the PID.
     virtual bool hasPcrs(uint16_t pid) = 0;
     // The histogram of the PID's intervals; null when the PID carried no PCR.

@@ -7,24 +7,6 @@
 
 namespace orv {
 
-void RateAverager::add(uint32_t sample)
-{
-    samples_[static_cast<size_t>(next_)] = sample;
-    next_ = (next_ + 1) % kWindow;
-    if (kept_ < kWindow)
-        ++kept_;
-}
-
-uint32_t RateAverager::average() const
-{
-    if (kept_ == 0)
-        return 0;
-    uint64_t average = samples_[0];
-    for (int k = 1; k < kept_; ++k)
-        average = (uint64_t(k) * average + samples_[static_cast<size_t>(k)]) / uint64_t(k + 1);
-    return static_cast<uint32_t>(average);
-}
-
 void PcrTracker::reset()
 {
     lastPosition_ = 0;
@@ -36,7 +18,6 @@ void PcrTracker::reset()
     spanBytes_ = 0;
     spanTicks_ = 0;
     statistics_.reset();
-    rates_.reset();
 }
 
 uint32_t PcrTracker::getAverageBytes() const
@@ -57,12 +38,8 @@ PcrTracker::Step PcrTracker::classify(uint64_t ticks, uint64_t bytes, bool disco
                                                                                                 : Step::Jump;
 }
 
-void PcrTracker::addRateSample(uint64_t ticks, uint64_t bytes)
+void PcrTracker::measure(uint64_t ticks, uint64_t bytes)
 {
-    // bytes x 27,000,000 / ticks: bytes per second.
-    const unsigned __int128 rate = ticks != 0 ? (unsigned __int128)bytes * (kTicksPerMs * 1000) / ticks : 0;
-    rates_.add(rate > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
-                                                           : static_cast<uint32_t>(rate));
     const uint64_t before = pcrCount_;  // PCRs before this one (at least 1)
     if (averageBytes_ <= std::numeric_limits<uint32_t>::max() && bytes <= std::numeric_limits<uint32_t>::max())
         averageBytes_ = (averageBytes_ * (before - 1) + bytes) / before;  // fits in 64 bits
@@ -97,7 +74,7 @@ void PcrTracker::onPcr(uint64_t bytePosition, const uint8_t* packet)
     if (step == Step::Late || step == Step::Jump)
         ++intervalErrors_;
     if (step == Step::Measured)
-        addRateSample(ticks, bytes);
+        measure(ticks, bytes);
     if (step == Step::Measured || step == Step::Late) {
         statistics_.add(intervalMs);
         if (ticks > kMaxRepetitionTicks && !discontinuityIndicator)

@@ -2,7 +2,6 @@
 
 // The PCR measurements of one PID: made on the PID's first PCR, fed on the demux read thread.
 
-#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -13,21 +12,6 @@ namespace orv {
 
 class PcrDumpWriter;
 
-// Running average of the last five byte-rate samples (bytes per second).
-class RateAverager {
-public:
-    static constexpr int kWindow = 5;
-    void reset() { *this = RateAverager{}; }
-    void add(uint32_t sample);
-    // The kept samples averaged in slot order, in integers; 0 without samples.
-    uint32_t average() const;
-
-private:
-    std::array<uint32_t, kWindow> samples_{};
-    int kept_ = 0;
-    int next_ = 0;
-};
-
 class PcrTracker {
 public:
     // The PCR's own unit: program_clock_reference_base x 300 + program_clock_reference_extension,
@@ -36,7 +20,7 @@ public:
     // The base runs modulo 2^33, so the clock runs modulo 2^33 x 300.
     static constexpr uint64_t kClockModulo = StreamClock::kPcrModulo;
     // An interval of more than 100 ms without discontinuity_indicator is a PCR error
-    // (PCR_discontinuity_indicator_error); it takes no part in the byte rates.
+    // (PCR_discontinuity_indicator_error); it takes no part in the average bytes between PCRs.
     static constexpr uint64_t kMaxIntervalTicks = 100 * kTicksPerMs;
     // An interval of more than 40 ms is a PCR repetition error (PCR_repetition_error).
     static constexpr uint64_t kMaxRepetitionTicks = 40 * kTicksPerMs;
@@ -53,8 +37,6 @@ public:
     void onPcr(uint64_t bytePosition, const uint8_t* packet);
 
     uint16_t getPid() const { return pid_; }
-    // The rate of the last few intervals (the PCR list's figure).
-    uint32_t getByteRate() const { return rates_.average(); }
     uint32_t getPcrCount() const { return pcrCount_; }
     uint32_t getAverageBytes() const;
     uint32_t getIntervalErrors() const { return intervalErrors_; }
@@ -67,13 +49,15 @@ public:
 private:
     // What one step from the last PCR to the next is.
     enum class Step {
-        Measured,   // at most 100 ms without indicator: an interval of the spacing and a rate sample
+        Measured,   // at most 100 ms without indicator: an interval of the spacing, its bytes averaged
         Late,       // over 100 ms without indicator, in keeping with the bytes: spacing and an error
         Jump,       // over 100 ms without indicator, backwards or far off the bytes: an error only
         Signalled,  // to a PCR with discontinuity_indicator, however long: nothing
     };
     Step classify(uint64_t ticks, uint64_t bytes, bool discontinuityIndicator) const;
-    void addRateSample(uint64_t ticks, uint64_t bytes);
+    // An interval of the spacing at most 100 ms long: its bytes join the average between PCRs, its
+    // bytes and ticks the rate a longer step is held against.
+    void measure(uint64_t ticks, uint64_t bytes);
 
     uint16_t pid_;
     PcrDumpWriter* dumps_;
@@ -86,7 +70,6 @@ private:
     uint64_t spanBytes_ = 0;  // bytes of the measured intervals
     uint64_t spanTicks_ = 0;  // their time, 27 MHz ticks
     PcrStatistics statistics_;
-    RateAverager rates_;
 };
 
 } // namespace orv

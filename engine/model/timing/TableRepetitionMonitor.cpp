@@ -269,9 +269,17 @@ struct TableGaps {
 // Whether a table must be on air. Every table but the PMT is due from its first section to the end
 // of the input; a PMT is due while the PAT lists its program on its PID.
 enum class Due : uint8_t {
-    Never,   // a PMT without any PAT
-    Listed,  // due
-    Left,    // a PMT whose program the PAT listed and then left out
+    Unjudged,  // a PMT counted before any whole PAT: the first one keeps it or drops it; without
+               // one it is never due
+    Listed,    // due
+    Left,      // a PMT whose program the PAT listed and then left out
+    Dropped,   // a PMT the first whole PAT does not list: blank, no row, no count
+};
+
+// A PCR_PID that a PMT counted before any whole PAT named, and where it first did.
+struct NamedPcrPid {
+    uint16_t pid;
+    uint64_t position;
 };
 
 // The statistics of one (PID, table_id) pair, or of one (PID, program) for a PMT: the table's gaps
@@ -292,6 +300,20 @@ struct Item {
     Due due = Due::Listed;
     bool dueAfresh = false;
     uint64_t dueSince = 0;
+    // A PMT counted before any whole PAT: the PCR PIDs it named (kMaxPcrPidsBeforePat at most), for
+    // the first PAT to name once it lists the program.
+    std::vector<NamedPcrPid> pcrPidsBeforePat;
+
+    static constexpr size_t kMaxPcrPidsBeforePat = 4;
+
+    void notePcrPidBeforePat(uint16_t pcrPid, uint64_t position)
+    {
+        for (const NamedPcrPid& named : pcrPidsBeforePat)
+            if (named.pid == pcrPid)
+                return;
+        if (pcrPidsBeforePat.size() < kMaxPcrPidsBeforePat)
+            pcrPidsBeforePat.push_back({pcrPid, position});
+    }
 
     // Counts the section and says what it is to the reference's intervals.
     SubTableRole onSection(const SectionKey& key, uint8_t crcOk)
@@ -313,6 +335,32 @@ struct Item {
         intervals.onTime(role, ticks, dueFrom, gaps.begun ? std::optional<int64_t>(gaps.fromTicks) : std::nullopt);
         gaps.onSection(tableId, ticks, dueFrom);
     }
+
+    // The item's row: the figures of its reference sub-table (its intervals; its sections once
+    // another sub-table came), the verdict of its table's gaps with the stretch to the end
+    // (endIsStop: that end is where the scan was stopped).
+    RepetitionSnapshotRecord record(bool endIsStop) const
+    {
+        RepetitionSnapshotRecord row;
+        row.pid = pid;
+        row.tableId = tableId;
+        row.referenceExtension = reference.extension;
+        row.oneSubTableOfMany = reference.others;
+        row.sections = reference.others ? reference.sections : sections;
+        row.crcErrors = reference.others ? reference.crcErrors : crcErrors;
+        row.timed = timed;
+        row.intervals = intervals.count;
+        row.averageMs = intervals.count != 0 ? ticksToMs(intervals.total / intervals.count) : 0;
+        row.maxMs = ticksToMs(intervals.maxInterval);
+        // Fewer than two sections timed: no gap, shown as the largest 32-bit value.
+        row.minMs = gaps.minGap == std::numeric_limits<uint64_t>::max() ? std::numeric_limits<uint32_t>::max()
+                                                                        : ticksToMs(gaps.minGap);
+        row.counters = gaps.withTail(tableId);
+        row.stoppedBeforeEnd = gaps.tailOver;
+        row.sinceLastMs = gaps.tailOver ? ticksToMs(gaps.tailTicks) : 0;
+        row.endIsStop = gaps.tailOver && endIsStop;
+        return row;
+    }
 };
 
 constexpr uint64_t kNoPosition = std::numeric_limits<uint64_t>::max();
@@ -326,9 +374,8 @@ struct WaitingSection {
     SubTableRole role;
 };
 
-// A PMT section that came before the first PAT, held until the SI cache's first whole PAT says
-// whether its program is due (or, when none comes, until the end of the input).
-struct HeldPmt {
+// What the monitor reads of a PMT section.
+struct PmtSection {
     uint64_t position;
     uint16_t pid;
     SectionKey key;
@@ -362,10 +409,10 @@ public:
         bytesWithoutSync_ = 0;
         streamFound_ = false;
         crcErrors_ = 0;
+        pidCrcErrors_.clear();
         ptsErrors_.store(0, std::memory_order_relaxed);
         pointerFieldErrors_ = 0;
         eitPfErrors_.store(0, std::memory_order_relaxed);
-        inputSize_.store(0, std::memory_order_relaxed);
         inputStopped_.store(false, std::memory_order_relaxed);
         pcrPidNamedAt_.fill(kNoPosition);
         partial_.fill(0);
@@ -375,14 +422,14 @@ public:
         boundedItems_ = 0;
         untimedTables_ = 0;
         untimedTableIds_.reset();
-        unlistedUntimed_.clear();
+        untimedBeforePat_.clear();
+        untimedBeforePatFull_ = false;
         pidSlot_.fill(-1);
         tableIndex_.clear();
         programIndex_.clear();
         waiting_.clear();
         records_.clear();
         leftOut_ = {};
-        held_.clear();
         listingKnown_ = false;
         listed_.clear();
         pmtNeverSent_ = {};
@@ -396,13 +443,15 @@ public:
     {
         if (section == nullptr || length == 0 || pid >= 8192)
             return -1;
-        // Counted here, for every section, before anything its header says is trusted: a section
-        // whose CRC failed may carry any table_id, program_number or PCR_PID.
-        if (crcOk == 0)
+        // Counted here, for every section and its PID, before anything its header says is trusted:
+        // a section whose CRC failed may carry any table_id, program_number or PCR_PID.
+        if (crcOk == 0) {
             ++crcErrors_;
+            ++pidCrcErrors_[pid];
+        }
         const SectionKey key = keyOf(section, length);
         if (section[0] == kPmtTableId) {
-            takePmt({position, pid, key, crcOk, namedPcrPid(section, length, crcOk)});
+            countPmt({position, pid, key, crcOk, namedPcrPid(section, length, crcOk)});
             return 0;
         }
         const int32_t index = findOrMake(pid, section[0], position);
@@ -412,8 +461,8 @@ public:
     }
 
     // A whole PAT version as the SI cache took it: which PMTs are due from now on. The first one
-    // judges the PMT sections held before it; a pair it lists anew (added, moved, back) is due
-    // from where it was listed.
+    // judges the PMT sections counted before it; in a later one a pair it lists anew (added, moved,
+    // back) is due from where it was listed.
     void onProgramsListed(std::span<const ListedProgram> programs) override
     {
         std::vector<ListedPair> next;
@@ -421,6 +470,12 @@ public:
         for (const ListedProgram& program : programs)
             next.push_back({programKey(program.pmtPid, program.programNumber), program.since, false});
         std::sort(next.begin(), next.end());
+        if (!listingKnown_) {
+            listingKnown_ = true;
+            listed_.swap(next);
+            judgeCountedBeforeFirstPat();
+            return;
+        }
         // Both sorted: walk them side by side. A pair in both goes on (its untimed mark too); one
         // only in the old listing left; one only in the new came.
         auto old = listed_.begin();
@@ -437,21 +492,10 @@ public:
         while (old != listed_.end())
             leave((old++)->key);
         listed_.swap(next);
-        if (!listingKnown_) {
-            listingKnown_ = true;
-            for (const HeldPmt& held : held_)
-                countPmt(held, true);
-            held_.clear();
-        }
     }
 
     void endInput() override
     {
-        // Without any PAT the PMT sections held are counted as they came: no PAT says which are
-        // due, and none is due at the end.
-        for (const HeldPmt& section : held_)
-            countPmt(section, true);
-        held_.clear();
         while (!waiting_.empty())
             timeFirstWaiting();
         measureStretchesToEnd();
@@ -473,7 +517,7 @@ public:
         if (const Item* item = pmtItem(key); item != nullptr)
             return item->sections > item->crcErrors;
         const ListedPair* listed = findListed(key);
-        return listed != nullptr ? listed->untimedCounted : unlistedUntimed_.count(key) != 0;
+        return listed != nullptr ? listed->untimedCounted : untimedBeforePatFull_ || untimedBeforePat_.count(key) != 0;
     }
 
     int takeSnapshot() override
@@ -483,6 +527,8 @@ public:
         leftOut_.untimed = untimedTables_;
         for (const uint32_t index : inFirstSeenOrder()) {
             const Item& item = items_[index];
+            if (item.due == Due::Dropped)
+                continue;
             ++visited;
             if (item.sections == 0)
                 continue;
@@ -492,28 +538,7 @@ public:
                     ++leftOut_.withErrors;
                 continue;
             }
-            RepetitionSnapshotRecord record;
-            record.pid = item.pid;
-            record.tableId = item.tableId;
-            record.referenceExtension = item.reference.extension;
-            record.oneSubTableOfMany = item.reference.others;
-            record.sections = item.reference.others ? item.reference.sections : item.sections;
-            record.crcErrors = item.reference.others ? item.reference.crcErrors : item.crcErrors;
-            record.tableCrcErrors = item.crcErrors;
-            record.timed = item.timed;
-            const ReferenceIntervals& intervals = item.intervals;
-            record.intervals = intervals.count;
-            record.averageMs = intervals.count != 0 ? ticksToMs(intervals.total / intervals.count) : 0;
-            record.maxMs = ticksToMs(intervals.maxInterval);
-            // Fewer than two sections timed: no gap, shown as the largest 32-bit value.
-            record.minMs = item.gaps.minGap == std::numeric_limits<uint64_t>::max()
-                               ? std::numeric_limits<uint32_t>::max()
-                               : ticksToMs(item.gaps.minGap);
-            record.counters = item.gaps.withTail(item.tableId);
-            record.stoppedBeforeEnd = item.gaps.tailOver;
-            record.sinceLastMs = item.gaps.tailOver ? ticksToMs(item.gaps.tailTicks) : 0;
-            record.endIsStop = item.gaps.tailOver && endIsStop_;
-            records_.push_back(record);
+            records_.push_back(item.record(endIsStop_));
         }
         return visited;
     }
@@ -525,7 +550,6 @@ public:
 
     RepetitionLeftOut getSnapshotLeftOut() override { return leftOut_; }
 
-    void setInputFileSize(uint64_t bytes) override { inputSize_.store(bytes, std::memory_order_relaxed); }
     void setPacketSize(uint8_t stride) override { packetSize_ = stride; }
     void countSyncLoss() override { ++syncLoss_; }
     void countBytesWithoutSync(uint64_t bytes) override { bytesWithoutSync_ += bytes; }
@@ -548,7 +572,6 @@ public:
     void countPointerFieldError() override { ++pointerFieldErrors_; }
     void countPtsError() override { ptsErrors_.fetch_add(1, std::memory_order_relaxed); }
     void countEitPfError() override { eitPfErrors_.fetch_add(1, std::memory_order_relaxed); }
-    uint64_t getInputFileSize() override { return inputSize_.load(std::memory_order_relaxed); }
     uint32_t getSyncLossCount() override { return syncLoss_; }
     uint64_t getBytesWithoutSync() override { return bytesWithoutSync_; }
     bool isTransportStreamFound() override { return streamFound_; }
@@ -565,6 +588,11 @@ public:
 
     uint32_t getPointerFieldErrorCount() override { return pointerFieldErrors_; }
     uint32_t getCrcErrorCount() override { return crcErrors_; }
+    uint32_t getPidCrcErrorCount(uint16_t pid) override
+    {
+        const auto found = pidCrcErrors_.find(pid);
+        return found != pidCrcErrors_.end() ? found->second : 0;
+    }
     uint32_t getPtsErrorCount() override { return ptsErrors_.load(std::memory_order_relaxed); }
     uint32_t getEitPfErrorCount() override { return eitPfErrors_.load(std::memory_order_relaxed); }
     uint32_t getPidSectionTotal() override { return partialTotal_; }
@@ -576,10 +604,7 @@ public:
         const Item* pat = find(kPatPid, kPatTableId);
         return pat != nullptr ? pat->gaps.withTail(kPatTableId).over500ms : 1;
     }
-    uint32_t pmtViolations() override
-    {
-        return sum(0x02, &RepetitionCounters::over500ms) + pmtNeverSent_.over500ms;
-    }
+    uint32_t pmtViolations() override { return sum(kPmtTableId, &RepetitionCounters::over500ms); }
     uint32_t nitActualViolations() override { return sum(0x40, &RepetitionCounters::over10s); }
     bool isPatMissing() override
     {
@@ -594,13 +619,7 @@ public:
     bool isEitPfActualMissing() override { return !hasTable(0x4E); }
     uint32_t eitPfOtherViolations() override { return sum(0x4F, &RepetitionCounters::over20s); }
 
-    uint32_t totalViolations() override
-    {
-        uint32_t total = pmtNeverSent_.total;
-        for (const Item& item : items_)
-            total += item.gaps.withTail(item.tableId).total;
-        return total;
-    }
+    uint32_t totalViolations() override { return sum(std::nullopt, &RepetitionCounters::total); }
 
     uint8_t getPacketSize() override { return packetSize_; }
     uint32_t tdtViolations() override { return sum(0x70, &RepetitionCounters::over30s); }
@@ -623,8 +642,8 @@ private:
         return index < 0 ? nullptr : &items_[size_t(index)];
     }
 
-    // The items by the position of their first section: a PMT held before the first PAT is made
-    // only when the PAT comes, and takes its place by the position it came at.
+    // The items by the position of their first section, whatever order their sections reached the
+    // monitor in.
     std::vector<uint32_t> inFirstSeenOrder() const
     {
         std::vector<uint32_t> order(items_.size());
@@ -696,12 +715,14 @@ private:
         return false;
     }
 
-    uint32_t sum(uint8_t tableId, Counter counter) const
+    // A counter over the items of a table_id (every item without one), a listed PMT never sent
+    // counted with the PMTs.
+    uint32_t sum(std::optional<uint8_t> tableId, Counter counter) const
     {
-        uint32_t total = 0;
+        uint32_t total = !tableId || *tableId == kPmtTableId ? pmtNeverSent_.*counter : 0;
         for (const Item& item : items_)
-            if (item.tableId == tableId)
-                total += item.gaps.withTail(tableId).*counter;
+            if (!tableId || item.tableId == *tableId)
+                total += item.gaps.withTail(item.tableId).*counter;
         return total;
     }
 
@@ -711,8 +732,9 @@ private:
     static constexpr uint16_t kFirstBoundedPid = 0x0020;
     static constexpr int32_t kNoItem = -1;
     static constexpr int32_t kUntimed = -2;
-    // PMT sections held before the first PAT, at most (past it the oldest are counted as they came).
-    static constexpr size_t kMaxHeldPmts = kMaxWaitingSections;
+    // PMTs (PID, program) without room for their item kept before any whole PAT, at most: more than
+    // any PAT lists.
+    static constexpr size_t kMaxUntimedBeforePat = size_t(1) << 16;
 
     static uint32_t programKey(uint16_t pid, uint16_t program) { return (uint32_t(pid) << 16) | program; }
 
@@ -761,24 +783,6 @@ private:
         }
     }
 
-    // A PMT section: held before the SI cache's first whole PAT, else counted when the PAT lists
-    // its program on its PID.
-    void takePmt(const HeldPmt& section)
-    {
-        if (listingKnown_) {
-            countPmt(section, false);
-            return;
-        }
-        held_.push_back(section);
-        // Past the bound the oldest is counted as a section of an input without any PAT is: as it
-        // came, due by none (a PAT that comes whole later makes its program's item due from there).
-        if (held_.size() > kMaxHeldPmts) {
-            const HeldPmt oldest = held_.front();
-            held_.pop_front();
-            countPmt(oldest, true);
-        }
-    }
-
     ListedPair* findListed(uint32_t key)
     {
         const auto at = std::lower_bound(listed_.begin(), listed_.end(), ListedPair{key, 0, false});
@@ -814,11 +818,11 @@ private:
     // A PMT section of a program the PAT lists on its PID counts in that program's item; one of a
     // program outside the PAT counts in no item (a CRC error it carried was counted as it came),
     // whichever filters read the PID meanwhile, so an interval never spans a stretch in which the
-    // program was out, and only a listed program's PMT names the PCR PID of the clock. held: a
-    // section from before the first PAT (judged by it, and counted as it came: no due start).
-    // Without any PAT (the end of an input that had none) every section counts, none due. A section
-    // too short for its program_number is no PMT of any program.
-    void countPmt(const HeldPmt& section, bool held)
+    // program was out, and only a listed program's PMT names the PCR PID of the clock. Before any
+    // whole PAT every section counts as it came, in an unjudged item that the first whole PAT keeps
+    // or drops (judgeCountedBeforeFirstPat); without one none is due. A section too short for its
+    // program_number is no PMT of any program.
+    void countPmt(const PmtSection& section)
     {
         if (!section.key.longForm || !section.key.keyed)
             return;
@@ -827,35 +831,100 @@ private:
         if (listingKnown_ && listed == nullptr)
             return;
         if (listed != nullptr && section.pcrPid >= 0)
-            pcrPidNamedAt_[size_t(section.pcrPid)] = std::min(pcrPidNamedAt_[size_t(section.pcrPid)], section.position);
+            namePcrPid(uint16_t(section.pcrPid), section.position);
         uint64_t dueFrom = kNoPosition;
         auto found = programIndex_.find(key);
         if (found == programIndex_.end()) {
             const int32_t index =
-                makeItem(section.pid, kPmtTableId, section.position, listed != nullptr ? Due::Listed : Due::Never);
+                makeItem(section.pid, kPmtTableId, section.position, listed != nullptr ? Due::Listed : Due::Unjudged);
             if (index < 0) {
                 countUntimedPmt(key, listed);
                 return;
             }
             found = programIndex_.emplace(key, index).first;
-            if (listed != nullptr && !held)
+            if (listed != nullptr) {
                 dueFrom = listed->since;
+                // Counted before the first PAT without room, it found room that PAT gave back.
+                if (listed->untimedCounted) {
+                    listed->untimedCounted = false;
+                    --untimedTables_;
+                }
+            }
         }
         Item& item = items_[size_t(found->second)];
+        if (item.due == Due::Unjudged && section.pcrPid >= 0)
+            item.notePcrPidBeforePat(uint16_t(section.pcrPid), section.position);
         if (item.dueAfresh)
             dueFrom = item.dueSince;
         item.dueAfresh = false;
         wait(section.position, item.onSection(section.key, section.crcOk), found->second, dueFrom);
     }
 
+    void namePcrPid(uint16_t pcrPid, uint64_t position)
+    {
+        pcrPidNamedAt_[pcrPid] = std::min(pcrPidNamedAt_[pcrPid], position);
+    }
+
+    // The first whole PAT judges the PMTs counted before it, as they came: one of a program it lists
+    // on its PID is due from then on (it was there before the PAT: no stretch from the PAT) and names
+    // the PCR PIDs it named; any other is dropped, with its sections still waiting for the clock, as
+    // if it had never been counted (its CRC errors stay counted), and gives its room back.
+    void judgeCountedBeforeFirstPat()
+    {
+        bool anyDropped = false;
+        for (auto it = programIndex_.begin(); it != programIndex_.end();) {
+            Item& item = items_[size_t(it->second)];
+            if (findListed(it->first) != nullptr) {
+                item.due = Due::Listed;
+                for (const NamedPcrPid& named : item.pcrPidsBeforePat)
+                    namePcrPid(named.pid, named.position);
+                item.pcrPidsBeforePat = {};
+                ++it;
+                continue;
+            }
+            Item blank;
+            blank.pid = item.pid;
+            blank.tableId = item.tableId;
+            blank.firstPosition = item.firstPosition;
+            blank.due = Due::Dropped;
+            item = blank;
+            --boundedItems_;
+            anyDropped = true;
+            it = programIndex_.erase(it);
+        }
+        if (anyDropped)
+            std::erase_if(waiting_, [this](const WaitingSection& w) { return items_[w.item].due == Due::Dropped; });
+        // A PMT without room for its item: still counted once when listed, no more when not. Past
+        // the bound of those kept, any listed program without an item may have been one: none is
+        // called unsent.
+        for (const uint32_t key : untimedBeforePat_) {
+            if (ListedPair* listed = findListed(key))
+                listed->untimedCounted = true;
+            else
+                --untimedTables_;
+        }
+        if (untimedBeforePatFull_)
+            for (ListedPair& listed : listed_)
+                if (programIndex_.count(listed.key) == 0)
+                    listed.untimedCounted = true;
+        untimedBeforePat_.clear();
+        untimedBeforePatFull_ = false;
+    }
+
     // A PMT without room for its item: counted once while its program stays listed on its PID
-    // (once without any PAT).
+    // (once before any whole PAT, while kMaxUntimedBeforePat are kept).
     void countUntimedPmt(uint32_t key, ListedPair* listed)
     {
-        if (listed != nullptr ? listed->untimedCounted : !unlistedUntimed_.insert(key).second)
-            return;
-        if (listed != nullptr)
+        if (listed != nullptr) {
+            if (listed->untimedCounted)
+                return;
             listed->untimedCounted = true;
+        } else if (untimedBeforePat_.size() >= kMaxUntimedBeforePat) {
+            untimedBeforePatFull_ = untimedBeforePat_.count(key) == 0 || untimedBeforePatFull_;
+            return;
+        } else if (!untimedBeforePat_.insert(key).second) {
+            return;
+        }
         countUntimed(kPmtTableId);
     }
 
@@ -889,10 +958,10 @@ private:
     uint64_t bytesWithoutSync_ = 0;
     bool streamFound_ = false;
     uint32_t crcErrors_ = 0;
+    std::map<uint16_t, uint32_t> pidCrcErrors_;  // of each PID's sections (at most 8192 PIDs)
     std::atomic<uint32_t> ptsErrors_{0};
     uint32_t pointerFieldErrors_ = 0;
     std::atomic<uint32_t> eitPfErrors_{0};
-    std::atomic<uint64_t> inputSize_{0};
     std::atomic<bool> inputStopped_{false};
     const StreamClock* clock_;
     // Where a PMT of a listed program first named each PID its PCR_PID (kNoPosition: none did).
@@ -911,7 +980,9 @@ private:
     size_t boundedItems_ = 0;
     uint32_t untimedTables_ = 0;
     std::bitset<256> untimedTableIds_;
-    std::set<uint32_t> unlistedUntimed_;  // PMTs without room when no PAT came (of the sections held)
+    // PMTs without room for their item before any whole PAT, and whether more came than are kept.
+    std::set<uint32_t> untimedBeforePat_;
+    bool untimedBeforePatFull_ = false;
     std::deque<WaitingSection> waiting_;
     std::vector<RepetitionSnapshotRecord> records_;
     RepetitionLeftOut leftOut_;
@@ -923,7 +994,6 @@ private:
     std::vector<ListedPair> listed_;
     // The PMTs of listed programs that never came, over their limit at the end (endInput).
     RepetitionCounters pmtNeverSent_;
-    std::deque<HeldPmt> held_;
 };
 
 } // namespace

@@ -22,13 +22,14 @@
 // A PMT is one item per (PID, program), due while the PAT lists the program on that PID. Which
 // programs the PAT lists comes from the SI cache, the one reading of the PAT, a version once it is
 // whole: the monitor reads no PAT. A PMT section that comes before the first PAT the cache takes
-// waits for it (the early-PMT store hands such sections over): counted as it came when the PAT
-// lists its program on its PID, dropped when not; without any whole PAT it is counted as it came,
-// never due (at the end of the input, or once kMaxWaitingSections wait). The stretch from the PAT version that lists a program on a PID (anew, moved or
-// back; in the first PAT, from that PAT) to its first PMT section there is one of its gaps, and
-// its longest interval when longer than the others (a wait for the table, no period of it: it
-// counts in no average). Only the PMT of a listed program names the PCR PID the stream clock
-// takes.
+// (the early-PMT store hands such sections over) is counted as it came, in an item the first whole
+// PAT judges: kept when that PAT lists its program on its PID, dropped (no row, no count) when not;
+// without any whole PAT every one stays, never due. The stretch from the PAT version that lists a
+// program on a PID (anew, moved or back; in the first PAT, from that PAT) to its first PMT section
+// there is one of its gaps, and its longest interval when longer than the others (a wait for the
+// table, no period of it: it counts in no average). Only the PMT of a listed program names the PCR
+// PID the stream clock takes (one counted before the first PAT names, once that PAT lists it, the
+// first few PCR PIDs it named, from where it did).
 //
 // The PMTs and the tables of the PIDs from 0x0020 on have at most kMaxItems items per scan (the
 // other tables of the PIDs below, at most 32 x 256, always have theirs): the tables past it are
@@ -96,7 +97,6 @@ struct RepetitionSnapshotRecord {
     bool oneSubTableOfMany = false;
     uint32_t sections = 0;
     uint32_t crcErrors = 0;           // of those sections
-    uint32_t tableCrcErrors = 0;      // of every section of the table on the PID
     bool timed = false;               // the stream clock timed the item's sections
     uint32_t intervals = 0;           // repeats of the reference section (0: it never repeated)
     uint32_t averageMs = 0;
@@ -149,10 +149,9 @@ public:
     virtual const RepetitionSnapshotRecord* getSnapshotRecord(int index) = 0;
     // What the snapshots had no room for.
     virtual RepetitionLeftOut getSnapshotLeftOut() = 0;
-    void setInputFileSize(uint64_t bytes) override = 0;
     // Where (byte position) a PMT section with a sound CRC of a program a whole PAT version lists on
-    // its PID first named the PID its PCR_PID, so far; none when no such PMT did. A section held
-    // from before the first PAT names it from where it came, once that PAT lists its program. The
+    // its PID first named the PID its PCR_PID, so far; none when no such PMT did. A section counted
+    // before the first PAT names it from where it came, once that PAT lists its program. The
     // stream clock asks during the scan, on the demux read thread: it times nothing and asks
     // nothing of the clock, so the clock may ask while it holds its own lock.
     virtual std::optional<uint64_t> getPcrPidNamedAt(uint16_t pid) = 0;
@@ -175,7 +174,6 @@ public:
     virtual void countPtsError() = 0;
     // An "EITpf.Error" finding of the EIT present/following rule ("Searcher").
     virtual void countEitPfError() = 0;
-    virtual uint64_t getInputFileSize() = 0;
     virtual uint32_t getSyncLossCount() = 0;
     virtual uint64_t getBytesWithoutSync() = 0;
     // False when the scan never found three packets in a row: no transport stream.
@@ -184,9 +182,10 @@ public:
     virtual uint32_t getTransportErrorCount() = 0;
     virtual uint32_t streamInfoPidValue(uint16_t pid) = 0;
     virtual uint32_t getPointerFieldErrorCount() = 0;
-    // Sections whose CRC failed, every one as it came: a PMT held for the first PAT, or of a
-    // program no PAT lists, too.
+    // Sections whose CRC failed, every one as it came, whatever table or program its header names
+    // (one of a program no PAT lists too): all PIDs, one PID.
     virtual uint32_t getCrcErrorCount() = 0;
+    virtual uint32_t getPidCrcErrorCount(uint16_t pid) = 0;
     virtual uint32_t getPtsErrorCount() = 0;
     virtual uint32_t getEitPfErrorCount() = 0;
     // PES packets partly delivered: all PIDs, one PID; the most sections completed in one packet.

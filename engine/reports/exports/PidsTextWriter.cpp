@@ -1,6 +1,7 @@
 #include "engine/reports/exports/PidsTextWriter.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "engine/core/common/OutputFile.h"
@@ -54,8 +55,8 @@ private:
         const uint16_t pid = stats.getPid();
         std::string line;
         field(line, "0x%04X", pid);
-        const char* kind = knownPidName(usage_, pid);
-        field(line, "%s", kind != nullptr ? kind : "Hidden");
+        const std::optional<std::string> kind = knownPidName(usage_, pid);
+        field(line, "%s", kind ? kind->c_str() : "Hidden");
         field(line, "%d.%02d%%", stats.getShare() / 100, stats.getShare() % 100);
         if (stats.getCcErrors() != 0)
             field(line, "%d CC_Errors", static_cast<int>(stats.getCcErrors()));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,6 +26,8 @@ namespace {
 constexpr uint16_t kNullPid = 0x1FFF;
 // Programs listed per shared PCR PID.
 constexpr std::size_t kMaxSharingPrograms = 64;
+// Clocks named in the row of clocks that disagree; the others are counted.
+constexpr std::size_t kMaxListedClocks = 8;
 
 template <class... Args>
 std::string format(const char* pattern, Args... args)
@@ -128,6 +131,7 @@ public:
                 writeNoPcrRow(*record, anyPcr);
         }
         writeTimingSourceRow();
+        writeClockDisagreementRow();
         if (handled_ == 0)
             writeMessageRow(view(), "No Timing Source Found", "-", 5);
         usage_ = nullptr;
@@ -139,7 +143,7 @@ private:
     // What the PMTs list of the PID: a PID is the PCR PID of the programs whose PMTs name it so,
     // whatever else it carries (a PMT, another program's stream), so the PCR rows read the
     // program record and never a table record of the same PID.
-    const PidUsageRecord* programRecord(uint16_t pid) const { return usage::findProgram(usage_, pid); }
+    const PidUsageRecord* programRecord(uint16_t pid) const { return usage::whatIs(usage_, pid).programUse; }
 
     // The program a PID carrying PCRs belongs to: the first whose PMT names it its PCR PID, else
     // the first that lists it (0 for none).
@@ -150,11 +154,19 @@ private:
             return 0;
         if (!record->pcrPrograms.empty())
             return record->pcrPrograms.front();
-        const std::vector<uint16_t> programs = usage::programs(*record);
+        const std::span<const uint16_t> programs = record->listingPrograms();
         return programs.empty() ? 0 : programs.front();
     }
 
-    // PCR PIDs of this update that belong to the program of pid.
+    // The program whose earlier PMT version named the PID its PCR PID while its PCRs came (no kept
+    // PMT names it any more); 0 for none.
+    uint16_t earlierPcrProgramOf(uint16_t pid) const
+    {
+        const PidIdentity identity = usage::whatIs(usage_, pid);
+        return identity.naming == PidIdentity::Naming::Earlier ? identity.earlier->pcrProgram : 0;
+    }
+
+    // PCR PIDs of this update that the kept PMTs give the program of pid.
     int pcrPidsOfProgram(uint16_t pid) const
     {
         if (programRecord(pid) == nullptr)
@@ -188,20 +200,22 @@ private:
         }
         if (!histogram)
             return;
-        const uint16_t program = programOf(summary.pid);
+        const uint16_t program = programRecord(summary.pid) != nullptr ? programOf(summary.pid)
+                                                                      : earlierPcrProgramOf(summary.pid);
         const uint32_t key = pcrRowKey(program, summary.pid);
         writeRow(summary, labelOf(summary.pid), key);
         draw(histogram.get(), program, key);
     }
 
-    // The Program cell of a PID's own row: the label of what the PMTs list of it, else of the
-    // table it carries, else the PID.
+    // The Program cell of a PID's own row: the label of what the PMTs list of it, else what the
+    // tables call it (the tables it carries, or what an earlier version named it), else the PID.
     std::string labelOf(uint16_t pid) const
     {
-        if (const PidUsageRecord* record = programRecord(pid))
-            return record->label;
-        if (const PidUsageRecord* record = usage::find(usage_, pid))
-            return record->label;
+        const PidIdentity identity = usage::whatIs(usage_, pid);
+        if (identity.programUse != nullptr)
+            return identity.programUse->label;
+        if (std::string label = identity.label(); !label.empty())
+            return label;
         return format("PID 0x%x", pid);
     }
 
@@ -260,6 +274,50 @@ private:
                                                  : ", no Program Association, timing source of the capture");
     }
 
+    // Named PCR PIDs whose clocks disagree with the one that times the stream (whether the vote
+    // outvoted them, or two disagreed with no third to decide): one red row that says which
+    // programs' clocks those are, the rate each gives the stream, and which times it.
+    void writeClockDisagreementRow() const
+    {
+        if (clock_ == nullptr)
+            return;
+        const std::optional<uint16_t> timing = clock_->referencePid();
+        std::vector<NamedClock> disagreeing;
+        for (const NamedClock& named : clock_->namedClocks())
+            if (!named.agrees)
+                disagreeing.push_back(named);
+        if (!timing || disagreeing.empty())
+            return;
+        std::string pids;
+        std::string clocks;
+        const std::size_t listed = std::min(disagreeing.size(), kMaxListedClocks);
+        for (std::size_t i = 0; i < listed; ++i) {
+            pids += (i == 0 ? "" : ",") + format("0x%04X", disagreeing[i].pid);
+            clocks += (i == 0 ? "" : i + 1 == listed && listed == disagreeing.size() ? " and " : ", ") +
+                      clockText(disagreeing[i].pid, disagreeing[i].bytesPerSecond);
+        }
+        if (listed < disagreeing.size())
+            clocks += format(" and %zu more", disagreeing.size() - listed);
+        ListRow row(view());
+        row.cell("PCR clocks disagree").cell(pids).cell("-").cell("-").cell("-");
+        row.cell(clocks + (disagreeing.size() == 1 ? " disagrees" : " disagree") + " with " +
+                 clockText(*timing, clock_->byteRate()) + ", which times the stream");
+        row.markError();
+        row.add();
+    }
+
+    // "Program 2's clock (PCR PID 0x0101: 1504000 bps)": the program whose PMT names the PID its
+    // PCR PID (the first, of several), the PID and the bit rate its clock gives the stream.
+    std::string clockText(uint16_t pid, std::optional<uint64_t> bytesPerSecond) const
+    {
+        const PidUsageRecord* record = programRecord(pid);
+        const std::string owner = record != nullptr && !record->pcrPrograms.empty()
+                                      ? format("Program %d's clock", record->pcrPrograms.front())
+                                      : format("The clock of PID 0x%04X", pid);
+        const std::string rate = bytesPerSecond ? std::to_string(*bytesPerSecond * 8) + " bps" : std::string("no rate");
+        return owner + format(" (PCR PID 0x%04X: ", pid) + rate + ")";
+    }
+
     // A declared PCR PID that carried no PCR: not sent, once the capture went on for the PCR period
     // after a PMT named it; else what the capture held. Without a length (no two PCRs of one PID to
     // time the stream by), a capture that carried PCRs on other PIDs is shorter than the period
@@ -289,8 +347,9 @@ private:
         error = true;
         if (summary.pid == kNullPid)
             return "Illegal PCRs in Null Packets";
+        // A PID an earlier PMT version named its PCR PID, while its PCRs came, is that program's.
         const PidUsageRecord* record = programRecord(summary.pid);
-        if (record == nullptr || record->pcrPrograms.empty())
+        if ((record == nullptr || record->pcrPrograms.empty()) && earlierPcrProgramOf(summary.pid) == 0)
             return "Unexpected PCR no Program Association";
         if (const int pids = pcrPidsOfProgram(summary.pid); pids > 1)
             return format("Program has %d PCR PIDs transmitted", pids);

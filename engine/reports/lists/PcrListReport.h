@@ -10,8 +10,10 @@
 // for the PCR period (100 ms) after a PMT named the PID (or, in a capture the stream clock cannot
 // time, only when no PID carried a PCR), else a row that says how long the capture watched it.
 // Last, the PID the stream clock times the capture by when no row above is its own (no PMT names it
-// and it carried 1 to 5 PCRs): the list says "No Timing Source Found" only of a capture the clock
-// has no time for.
+// and it carried 1 to 5 PCRs), and, when PCR PIDs the PMTs name have clocks that disagree with the
+// one that times the capture, a red row that names those programs' clocks and the rate each gives
+// the stream, and the one that times it: the list says "No Timing Source Found" only of a capture
+// the clock has no time for.
 
 #include <cstdint>
 #include <memory>

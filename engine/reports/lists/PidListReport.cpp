@@ -34,6 +34,20 @@ std::string format(const char* pattern, Args... args)
     return text;
 }
 
+// knownPidName of a PID whose identity is asked already.
+std::optional<std::string> knownName(const PidIdentity& identity, uint16_t pid)
+{
+    if (pid == kMegaFramePid)
+        return "Mega-frame";
+    if (pid == kNullPid)
+        return "Null Packets";
+    if (identity.naming != PidIdentity::Naming::Never)
+        return identity.label();
+    if (isReservedPid(pid))
+        return pidKindName(pid);
+    return std::nullopt;
+}
+
 // No lock: the reports run on one engine thread at a time (see ListReport).
 class PidListReport final : public ListReportBase {
 public:
@@ -83,10 +97,10 @@ private:
             sink_->report(ruleId, 0, "%s", text.c_str());
     }
 
-    std::string reference(uint16_t pid)
+    std::string reference(uint16_t pid, const PidIdentity& identity)
     {
-        if (const char* known = knownPidName(usage_, pid))
-            return known;
+        if (std::optional<std::string> known = knownName(identity, pid))
+            return std::move(*known);
         const HiddenPidRecord* hidden = hiddenPids_ != nullptr ? hiddenPids_->findRecord(pid) : nullptr;
         if (hidden != nullptr && hidden->pesStreamId != 0)
             return format("Hidden PES Stream (stream_id 0x%02X)", hidden->pesStreamId);
@@ -106,23 +120,28 @@ private:
         return pcrAnalyser_ != nullptr ? pcrAnalyser_->getIntervalErrors(pid) : 0;
     }
 
-    // Scrambling of a PID that carries PSI/SI: 1 a PMT, 2 other sections, 0 neither or clear.
-    static int scrambledSections(const PidUsageRecord* record, const PidStatsRecord& stats)
+    // Scrambling of a PID that carries PSI/SI by what the kept tables say of it: 1 a PMT, 2 other
+    // sections, 0 neither or clear.
+    static int scrambledSections(const PidIdentity& identity, const PidStatsRecord& stats)
     {
-        if (record == nullptr || !stats.isScrambled())
+        if (!stats.isScrambled())
             return 0;
-        if ((record->isPmt != 0))
+        if (identity.carriesPmt())
             return 1;
-        return (record->isSi != 0) ? 2 : 0;
+        return identity.carriesSi() ? 2 : 0;
     }
 
-    // A PID that carried packets and that no table read names (a reserved PID needs none).
-    bool unreferenced(uint16_t pid) const { return !usage::contains(usage_, pid) && !isReservedPid(pid); }
+    // A PID that carried packets while no table read named it (a reserved PID needs none): never
+    // named, or carried on after the last version that named it was replaced.
+    static bool unreferenced(uint16_t pid, const PidIdentity& identity)
+    {
+        return !identity.referenced() && !isReservedPid(pid);
+    }
 
     // The error test, rule by rule; the first that fires decides (and a null PID with
     // payload_unit_start_indicator set is a finding of its own). A stopped scan calls a PID
     // unreferenced in red only when the part read held every table that could name it.
-    bool isErrorRow(const PidStatsRecord& stats)
+    bool isErrorRow(const PidStatsRecord& stats, const PidIdentity& identity)
     {
         const uint16_t pid = stats.getPid();
         if (stats.getCcErrors() > 0 && stats.getCcErrors() > syncLosses_)
@@ -137,14 +156,14 @@ private:
             if (stats.hasAdaptationField() || stats.isScrambled())
                 return true;
         }
-        const PidUsageRecord* record = usage::find(usage_, pid);
-        if (record != nullptr ? scrambledSections(record, stats) != 0
-                              : unreferenced(pid) && coverage_->mayClaimUnreferenced())
+        const bool named = identity.naming == PidIdentity::Naming::Now;
+        if (named ? scrambledSections(identity, stats) != 0
+                  : unreferenced(pid, identity) && coverage_->mayClaimUnreferenced())
             return true;
         return droppedPes(pid) > 0 || pcrDiscontinuities(pid) > 0;
     }
 
-    std::string notes(const PidStatsRecord& stats)
+    std::string notes(const PidStatsRecord& stats, const PidIdentity& identity)
     {
         const uint16_t pid = stats.getPid();
         std::string text;
@@ -165,22 +184,20 @@ private:
                 finding("Transport.Scrambling", format("NULL PID (0x%04X) has TS level scrambling illegal", kNullPid));
             }
         }
-        const PidUsageRecord* record = usage::find(usage_, pid);
-        switch (scrambledSections(record, stats)) {
+        switch (scrambledSections(identity, stats)) {
         case 1:
             note("TS scrambling on PMT");
-            finding("Transport.Scrambling",
-                    format("PID (0x%04X) carrying PMT has TS level scrambling illegal", record->pid));
+            finding("Transport.Scrambling", format("PID (0x%04X) carrying PMT has TS level scrambling illegal", pid));
             break;
         case 2:
             note("TS Scrambling illegal");
             finding("Transport.Scrambling",
-                    format("PID (0x%04X) carrying SI sections has TS level scrambling illegal", record->pid));
+                    format("PID (0x%04X) carrying SI sections has TS level scrambling illegal", pid));
             break;
         default:
             break;
         }
-        if (unreferenced(pid))
+        if (unreferenced(pid, identity))
             note(coverage_->partReadText("Not Referenced in SI"));
         if (const HiddenPidRecord* hidden = hiddenPids_ != nullptr ? hiddenPids_->findRecord(pid) : nullptr;
             hidden != nullptr && !hidden->notRead.empty())
@@ -202,15 +219,16 @@ private:
         if (!row.isOpen())
             return;
         const uint16_t pid = stats.getPid();
+        const PidIdentity identity = usage::whatIs(usage_, pid);
         row.cell(format("0x%04X", pid));
-        row.cell(reference(pid));
+        row.cell(reference(pid, identity));
         row.cell(deliveryText(statistics_->getPackets(pid) * StreamClock::kPacketBytes, captureTicks_));
         row.cell(stats.getCcErrors() > 0 ? format("%d errors", int(stats.getCcErrors())) : std::string());
-        if (isErrorRow(stats))
+        if (isErrorRow(stats, identity))
             row.markError();
         if (stats.isScrambled())
             row.markScrambled();
-        row.cell(notes(stats));
+        row.cell(notes(stats, identity));
         if (row.add())
             ++rows_;
     }
@@ -256,17 +274,9 @@ bool isReservedPid(uint16_t pid)
     return pid <= 0x0004 || (pid >= 0x0010 && pid <= 0x0016) || (pid >= 0x001C && pid <= 0x001F) || pid >= 0x1FFF;
 }
 
-const char* knownPidName(const PidUsageMap* usage, uint16_t pid)
+std::optional<std::string> knownPidName(const PidUsageMap* usage, uint16_t pid)
 {
-    if (pid == kMegaFramePid)
-        return "Mega-frame";
-    if (pid == kNullPid)
-        return "Null Packets";
-    if (const PidUsageRecord* record = usage::find(usage, pid))
-        return record->label.c_str();
-    if (isReservedPid(pid))
-        return pidKindName(pid);
-    return nullptr;
+    return knownName(usage::whatIs(usage, pid), pid);
 }
 
 std::string deliveryText(uint64_t bytes, std::optional<uint64_t> captureTicks)

@@ -32,9 +32,10 @@ std::unique_ptr<ListReport> newPidListReport(SIListView* view, HiddenPidRecords*
 bool isReservedPid(uint16_t pid);
 
 // What a PID is when the stream's tables or the standards say so: "Mega-frame" (0x0015),
-// "Null Packets" (0x1FFF), the label the PID usage map gives it, or the name of a reserved PID;
-// null for any other PID (one that no table references). The text lives as long as the map.
-const char* knownPidName(const PidUsageMap* usage, uint16_t pid);
+// "Null Packets" (0x1FFF), what the tables call it (every use the kept tables name, or what an
+// earlier version named it: PidUsageMap::whatIs), or the name of a reserved PID; none for any other
+// PID (one that no table named).
+std::optional<std::string> knownPidName(const PidUsageMap* usage, uint16_t pid);
 
 // The Delivery cell of a PID: the bytes it carried over the capture's time (27 MHz ticks), in kbit/s
 // ("200.0") or, from 1000 kbit/s on, Mbit/s ("12.0 Mbps"); "-" for a PID that carried bytes when the

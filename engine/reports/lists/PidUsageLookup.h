@@ -1,7 +1,7 @@
 #pragma once
 
-// How the list reports read the PID usage map: the record of a PID (the one added first), its
-// program record, every record in the map's order, and the programs of a record.
+// How the list reports read the PID usage map: what a PID is, and since when (every use of it,
+// or what named it earlier), and every record in the map's order.
 
 #include <cstdint>
 #include <vector>
@@ -10,34 +10,16 @@
 
 namespace orv::usage {
 
-// The record added first for the PID, or null (also for a null map).
-inline const PidUsageRecord* find(const PidUsageMap* map, uint16_t pid)
+// What the PID is (nothing named it, without a map).
+inline PidIdentity whatIs(const PidUsageMap* map, uint16_t pid)
 {
-    return map != nullptr ? map->get(pid) : nullptr;
-}
-
-// The record of what the PMTs list of the PID (beside any table record of it), or null.
-inline const PidUsageRecord* findProgram(const PidUsageMap* map, uint16_t pid)
-{
-    return map != nullptr ? map->getProgramRecord(pid) : nullptr;
-}
-
-inline bool contains(const PidUsageMap* map, uint16_t pid)
-{
-    return map != nullptr && map->containsKey(pid);
+    return map != nullptr ? map->whatIs(pid) : PidIdentity{};
 }
 
 // Every record, in the map's order (all of them: nothing is dropped past a fixed count).
 inline std::vector<const PidUsageRecord*> records(const PidUsageMap* map)
 {
     return map != nullptr ? map->values() : std::vector<const PidUsageRecord*>{};
-}
-
-// The programs that list the PID, in order (at most the ones the record keeps).
-inline std::vector<uint16_t> programs(const PidUsageRecord& r)
-{
-    const std::size_t listed = r.referenceCount < r.programs.size() ? r.referenceCount : r.programs.size();
-    return std::vector<uint16_t>(r.programs.begin(), r.programs.begin() + static_cast<std::ptrdiff_t>(listed));
 }
 
 } // namespace orv::usage

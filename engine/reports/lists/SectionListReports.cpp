@@ -106,6 +106,7 @@ public:
             first = false;
         }
         writeLeftOutRows(monitor_->getSnapshotLeftOut());
+        reportCrcFailures();
         coverage_ = nullptr;
         return 0;
     }
@@ -122,12 +123,6 @@ private:
         row.cell(format("0x%04X", record.pid));
         row.cell(format("%d", int(record.sections)));
         row.cell(format("%d", int(record.crcErrors)));
-        // The PID's count, whichever of its sub-tables the row names.
-        if (record.tableCrcErrors > 0 && sink_ != nullptr) {
-            const std::string text =
-                format("PID (0x%04X) has section stream CRC errors %d times", record.pid, int(record.tableCrcErrors));
-            sink_->report("Section.CRCFail", 0, "%s", text.c_str());
-        }
         if (record.timed) {
             // A table sent once (each of its sections) has no interval to show, and says so.
             const bool repeated = record.intervals != 0;
@@ -147,6 +142,21 @@ private:
                 row.cell("No Timing Source Detected in Stream");
         }
         row.add();
+    }
+
+    // One finding per PID whose sections failed their CRC, with all of them: a damaged header may
+    // name a table or program that has no row, or the row of another.
+    void reportCrcFailures()
+    {
+        if (sink_ == nullptr || monitor_->getCrcErrorCount() == 0)
+            return;
+        for (uint16_t pid = 0; pid < 8192; ++pid) {
+            const uint32_t failures = monitor_->getPidCrcErrorCount(pid);
+            if (failures == 0)
+                continue;
+            const std::string text = format("PID (0x%04X) has section stream CRC errors %d times", pid, int(failures));
+            sink_->report("Section.CRCFail", 0, "%s", text.c_str());
+        }
     }
 
     // The tables the list had no room for, in one counted row; the tables the monitor had no room

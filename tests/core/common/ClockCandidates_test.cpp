@@ -72,8 +72,9 @@ struct Feed {
 // A PID a PMT names finds a place at its first PCR however many PIDs hold one: it takes that of
 // the candidate with the least sound stream among those no PMT named, the stray PIDs in front of a
 // capture (one, two or three PCRs each, stopped or not, 64 or 100 of them) or PCR PIDs of the
-// stream still sending. It keeps it, and is chosen once its sound steps measure its rate over a
-// second: at its 26th PCR, 40 ms apart.
+// stream still sending. It keeps it, times the stream from its first sound step, and is chosen once
+// its PCRs cover the stream the clock waits for (or, when a PCR PID of the stream still sending
+// started before it, at that PID's PCR that covers the wait).
 TEST(ClockCandidates, APidAPmtNamesFindsAPlace)
 {
     struct Case {
@@ -98,12 +99,25 @@ TEST(ClockCandidates, APidAPmtNamesFindsAPlace)
                 feed.pcr(uint16_t(0x0800 + i), step * 40 * kTicksPerMs);
         ASSERT_EQ(feed.candidates.size(), ClockCandidates::kMaxCandidates);
         const uint64_t start = feed.position;
-        for (uint64_t step = 0; step < 26; ++step) {
+        const uint64_t sendingFirst = kPacket;  // 0x0800's first PCR, when it sends
+        const uint64_t namedFirst = start + (c.sending != 0 ? 2 : 1) * kPacket;
+        bool due = false;  // a PCR covered the wait
+        for (uint64_t step = 0; !due; ++step) {
             feed.position = start + step * c.packetsPer40ms * kPacket;
-            if (c.sending != 0)
+            if (c.sending != 0) {
                 feed.pcr(0x0800, (3 + step) * 40 * kTicksPerMs);  // one of them keeps sending in between
-            EXPECT_EQ(feed.pcr(0x0100, step * 40 * kTicksPerMs), step == 25) << step;
+                due = feed.position - sendingFirst >= ClockCandidates::kChoiceWaitBytes;
+                EXPECT_EQ(feed.chosen.has_value(), due) << step;
+            }
+            if (!due) {
+                due = feed.pcr(0x0100, step * 40 * kTicksPerMs);
+                EXPECT_EQ(due, feed.position - namedFirst >= ClockCandidates::kChoiceWaitBytes) << step;
+            }
             EXPECT_NE(feed.candidates.find(0x0100), nullptr) << step;
+            if (step >= 1 && !due) {
+                ASSERT_NE(feed.candidates.best(), nullptr) << step;
+                EXPECT_EQ(feed.candidates.best()->pid(), 0x0100) << step;
+            }
         }
         EXPECT_EQ(feed.chosen, std::optional<uint16_t>(0x0100));
         EXPECT_LE(feed.candidates.size(), ClockCandidates::kMaxCandidates);
@@ -154,21 +168,22 @@ TEST(ClockCandidates, APidThatStoppedSendingHoldsNoPlace)
 
 // More PCR PIDs than places, each sending a sound PCR every 40 ms in turn: a place never changes
 // hands between equal claims, so the PIDs that hold one get their next PCRs. The PID a PMT names is
-// chosen once its sound steps measure a second, at its 26th PCR, whether it holds a place from its
-// first or wins one once named (its time line then starts at the PCR before), and without one the
-// candidates still get their sound steps; the places and the PCRs kept stay bounded.
+// chosen once the PCRs of the first PID (0x0100) cover the stream the clock waits for, every PCR it
+// got a sound step, whether it holds a place from its first or wins one once named (its time line
+// then starts at the PCR before), and without one the candidates still get their sound steps; the
+// places and the PCRs kept stay bounded.
 TEST(ClockCandidates, PidsSendingInTurnStarveNoneOfTheirNextPcr)
 {
     struct Case {
         size_t pids;
         uint64_t packetsPer40ms;
         std::optional<uint16_t> named;
-        size_t rounds;  // until the named PID is chosen, or fed without one
+        size_t rounds;  // at most, until the named PID is chosen, or fed without one
     };
     const Case cases[] = {
-        {65, 100, 0x0100, 26},          {100, 120, 0x0100, 26}, {1000, 1080, 0x0100, 26},
-        {1000, 1080, 0x0100 + 500, 26},  // without a place until named: its next PCR wins one
-        {65, 100, std::nullopt, 10},   {1000, 1040, std::nullopt, 10},
+        {65, 100, 0x0100, 1000},          {100, 120, 0x0100, 1000}, {1000, 1080, 0x0100, 1000},
+        {1000, 1080, 0x0100 + 500, 1000},  // without a place until named: its next PCR wins one
+        {65, 100, std::nullopt, 10},     {1000, 1040, std::nullopt, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pids);
@@ -177,17 +192,21 @@ TEST(ClockCandidates, PidsSendingInTurnStarveNoneOfTheirNextPcr)
         // The last case of a named PID: the PMT comes after its first round.
         if (c.named && *c.named == 0x0100)
             feed.named = {*c.named};
-        for (size_t round = 0; round < c.rounds && !feed.chosen; ++round) {
-            if (round == 1 && c.named)
+        size_t rounds = 0;
+        for (; rounds < c.rounds && !feed.chosen; ++rounds) {
+            if (rounds == 1 && c.named)
                 feed.named = {*c.named};
             feed.inTurn(c.pids, 1, c.packetsPer40ms);
             ASSERT_LE(feed.candidates.size(), ClockCandidates::kMaxCandidates);
         }
         if (c.named) {
             EXPECT_EQ(feed.chosen, c.named);
+            // At 0x0100's PCR of the round that covers the wait, the first of the round.
+            const uint64_t roundBytes = c.packetsPer40ms * kPacket;
+            EXPECT_EQ(rounds - 1, (ClockCandidates::kChoiceWaitBytes + roundBytes - 1) / roundBytes);
             const PcrTimeline* chosen = feed.candidates.find(*c.named);
             ASSERT_NE(chosen, nullptr);
-            EXPECT_EQ(chosen->soundSteps(), 25u) << "chosen as its steps measure a second";
+            EXPECT_EQ(chosen->soundSteps(), *c.named == 0x0100 ? rounds - 1 : rounds - 2) << "every PCR it got";
             continue;
         }
         EXPECT_EQ(feed.chosen, std::nullopt);
@@ -205,11 +224,11 @@ TEST(ClockCandidates, PidsSendingInTurnStarveNoneOfTheirNextPcr)
 // A crowd of stray PIDs over the stream's first 0.46 s (5 PCRs each, a round of them every 100
 // packets, their clocks at another speed than the stream's) against a PID with a PCR every 20
 // packets from packet 600 on. When a PMT names that PID, the crowd, which no PMT names, has no say:
-// the named PID times the stream from its first sound step and is chosen once its steps measure a
-// second (at packet 1600), however many strays there are and whatever their speed. When no PMT
-// names it either, the stream the crowd covers counts once: the PID times the stream from its
-// first PCR that covers more of the stream than the strays cover together (63 strays, all holding
-// places: packets 1 to 463, 462 packets; 10 strays: 409), and nothing is chosen before the wait.
+// the named PID times the stream from its first sound step, however many strays there are and
+// whatever their speed. When no PMT names it either, the stream the crowd covers counts once: the
+// PID times the stream from its first PCR that covers more of the stream than the strays cover
+// together (63 strays, all holding places: packets 1 to 463, 462 packets; 10 strays: 409). Either
+// way it is chosen at its first PCR that covers the stream the clock waits for, not before.
 TEST(ClockCandidates, ACrowdOverOneStretchWeighsThatStretchOnceAndHasNoSayAgainstANamedPid)
 {
     constexpr uint64_t kTicksPerPacket = kTicksPerMs;  // 1,000 packets a second
@@ -218,13 +237,15 @@ TEST(ClockCandidates, ACrowdOverOneStretchWeighsThatStretchOnceAndHasNoSayAgains
         double speed;
         bool named;
         uint64_t timesFrom;  // the packet of its first PCR ranked first
-        uint64_t chosenAt;   // 0: not chosen
     };
     const Case cases[] = {
-        {100, 0.5, true, 620, 1600}, {64, 0.5, true, 620, 1600},    {64, 0.45, true, 620, 1600},
-        {64, 2.0, true, 620, 1600},  {1000, 0.5, true, 620, 1600},  {63, 0.5, false, 600 + 24 * 20, 0},
-        {63, 2.0, false, 600 + 24 * 20, 0}, {10, 0.5, false, 600 + 21 * 20, 0},
+        {100, 0.5, true, 620},  {64, 0.5, true, 620},    {64, 0.45, true, 620},
+        {64, 2.0, true, 620},   {1000, 0.5, true, 620},  {63, 0.5, false, 600 + 24 * 20},
+        {63, 2.0, false, 600 + 24 * 20}, {10, 0.5, false, 600 + 21 * 20},
     };
+    // Its first PCR in a packet past the wait from packet 600.
+    const uint64_t waitPackets = ClockCandidates::kChoiceWaitBytes / kPacket;
+    const uint64_t chosenAt = 600 + (waitPackets + 19) / 20 * 20;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.strays) + " strays at " + std::to_string(c.speed) + (c.named ? ", named" : ""));
         Feed feed;
@@ -242,44 +263,53 @@ TEST(ClockCandidates, ACrowdOverOneStretchWeighsThatStretchOnceAndHasNoSayAgains
                 at(n, uint16_t(0x1000 + i), uint64_t(c.speed * double(n * kTicksPerPacket)));
             }
         uint64_t timesFrom = 0;
-        uint64_t chosenAt = 0;
-        for (uint64_t n = 600; n <= 2000 && chosenAt == 0; n += 20) {
-            chosenAt = at(n, 0x01F0, n * kTicksPerPacket) ? n : 0;
+        for (uint64_t n = 600; n <= chosenAt + 20 && !feed.chosen; n += 20) {
+            EXPECT_EQ(at(n, 0x01F0, n * kTicksPerPacket), n == chosenAt) << n;
             const PcrTimeline* first = feed.candidates.best();
             if (timesFrom == 0 && first != nullptr && first->pid() == 0x01F0)
                 timesFrom = n;
         }
         EXPECT_EQ(timesFrom, c.timesFrom);
-        EXPECT_EQ(chosenAt, c.chosenAt);
+        EXPECT_EQ(feed.chosen, std::optional<uint16_t>(0x01F0));
         EXPECT_EQ(feed.candidates.best()->pid(), 0x01F0);
     }
 }
 
 // A PID's sound steps cover the stream in stretches, broken by steps that are no sound step (a
-// jump, a signalled discontinuity): at most PcrTimeline::kMaxStretches are kept, the shortest of
-// those before the last going (the last is the one its run extends), so that what it covers is
-// never more than its sound steps cover: the stream between two stretches never counts.
+// jump, a signalled discontinuity): at most PcrTimeline::kMaxStretches are kept; past them the two
+// with the least stream between them (the first such pair) become one, which keeps the bytes both
+// covered and never the stream between them. So a PID weighs all the stream its sound steps
+// covered, however often it broke, and nothing more.
 TEST(ClockCandidates, TheStreamAPidCoversIsKeptInBoundedStretches)
 {
-    const auto runs = [](size_t count, size_t steps) { return std::vector<size_t>(count, steps); };
-    const auto then = [](std::vector<size_t> first, const std::vector<size_t>& after) {
-        first.insert(first.end(), after.begin(), after.end());
-        return first;
+    struct Run {
+        size_t steps;            // sound steps of 10 packets
+        uint64_t breakBefore;    // packets of the signalled discontinuity before it
+    };
+    const auto runs = [](size_t count, size_t steps, std::vector<Run> after = {}) {
+        std::vector<Run> out(count, Run{steps, 10});
+        out.insert(out.end(), after.begin(), after.end());
+        return out;
     };
     struct Case {
         const char* name;
-        std::vector<size_t> runs;  // sound steps of 10 packets in each run, a signalled discontinuity between
-        size_t stretches;          // kept
-        uint64_t covered;          // packets
+        std::vector<Run> runs;
+        size_t stretches;  // kept
+        uint64_t covered;  // packets
+        size_t joined;     // a stretch whose span is given (in packets)
+        uint64_t joinedSpan;
     };
     const size_t kept = PcrTimeline::kMaxStretches;
+    std::vector<Run> closerInTheMiddle = runs(kept + 1, 3);
+    closerInTheMiddle[5].breakBefore = 5;
     const Case cases[] = {
-        {"no break", {3}, 1, 30},
-        {"one break", {3, 3}, 2, 60},
-        {"as many as are kept", runs(kept, 3), kept, 240},
-        {"one more: one goes", runs(kept + 1, 3), kept, 240},
-        {"the shortest goes, not the oldest", then({1}, runs(kept, 3)), kept, 240},
-        {"a run after as many short ones grows", then(runs(kept, 1), {20}), kept, 70 + 200},
+        {"no break", runs(1, 3), 1, 30, 0, 30},
+        {"one break", runs(2, 3), 2, 60, 1, 30},
+        {"as many as are kept", runs(kept, 3), kept, 240, 0, 30},
+        {"one more: the first two join", runs(kept + 1, 3), kept, 270, 0, 70},
+        {"the two closest join", closerInTheMiddle, kept, 270, 4, 65},
+        {"broken a hundred times: none of what it covered is lost", runs(100, 1), kept, 1000, kept - 1, 10},
+        {"a run after as many short ones grows", runs(kept, 1, {{20, 10}}), kept, 80 + 200, kept - 1, 200},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,13 +319,18 @@ TEST(ClockCandidates, TheStreamAPidCoversIsKeptInBoundedStretches)
         timeline.onPcr(position, pcr, false);
         for (size_t run = 0; run < c.runs.size(); ++run) {
             if (run != 0)
-                timeline.onPcr(position += 10 * kPacket, pcr += 10 * kTicksPerMs, true);
-            for (size_t step = 0; step < c.runs[run]; ++step)
+                timeline.onPcr(position += c.runs[run].breakBefore * kPacket, pcr += 10 * kTicksPerMs, true);
+            for (size_t step = 0; step < c.runs[run].steps; ++step)
                 timeline.onPcr(position += 10 * kPacket, pcr += 10 * kTicksPerMs, false);
         }
-        EXPECT_EQ(timeline.stretches().size(), c.stretches);
-        EXPECT_EQ(timeline.coveredBytes(), c.covered * kPacket);
-        EXPECT_LE(timeline.coveredBytes(), timeline.soundBytes());
+        ASSERT_EQ(timeline.stretches().size(), c.stretches);
+        uint64_t covered = 0;
+        for (const PcrTimeline::Stretch& s : timeline.stretches())
+            covered += s.covered;
+        EXPECT_EQ(covered, c.covered * kPacket);
+        EXPECT_EQ(covered, timeline.soundBytes());
+        const PcrTimeline::Stretch& joined = timeline.stretches()[c.joined];
+        EXPECT_EQ(joined.to - joined.from, c.joinedSpan * kPacket);
     }
 }
 

@@ -142,10 +142,20 @@ StreamClock::PcrPidNamed namedPids(std::set<uint16_t> pids)
     };
 }
 
-// The reference is the PCR PID a PMT names, chosen at one of its PCRs once its sound steps
-// measure its rate over a second: not a PID whose PCRs came first, nor one with more of them. A
-// first step that jumps, or that signals a discontinuity, starts no time of a PID. Once chosen, the
-// other PIDs' PCRs play no part.
+// Steps of `bytes` of a feed until its next one covers the stream the clock waits for before it
+// chooses (from `first`, the position of the PID's first PCR): the clock has not chosen yet.
+void feedUntilTheWait(PcrFeed& feed, uint64_t first, uint64_t ms, uint64_t bytes)
+{
+    while (feed.position + bytes - first < ClockCandidates::kChoiceWaitBytes) {
+        feed.nextMs(ms, bytes);
+        ASSERT_EQ(feed.clock.settledPosition(), std::nullopt) << feed.position;
+    }
+}
+
+// The reference is the PCR PID a PMT names, ranked first from its first sound step and chosen at
+// its PCR that covers the stream the clock waits for: not a PID whose PCRs came first, nor one with
+// more of them. A first step that jumps, or that signals a discontinuity, starts no time of a PID.
+// Once chosen, the other PIDs' PCRs play no part.
 TEST(StreamClock, TheReferenceIsThePcrPidAPmtNames)
 {
     StreamClock clock;
@@ -168,20 +178,20 @@ TEST(StreamClock, TheReferenceIsThePcrPidAPmtNames)
     EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(0x0100));
     named.nextMs(40, 40000);
     // From its first sound step the named PID times the stream, and nothing is settled until it
-    // is chosen: at its 25th step of 40 ms.
+    // is chosen.
     EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(0x0200));
-    for (int i = 1; i < 24; ++i)
-        named.nextMs(40, 40000);
-    EXPECT_EQ(clock.settledPosition(), std::nullopt);
+    feedUntilTheWait(named, 1000, 40, 40000);
+    EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(0x0200));
     named.nextMs(40, 40000);
     EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(0x0200));
-    EXPECT_EQ(clock.settledPosition(), std::optional<uint64_t>(1001000));
+    EXPECT_EQ(clock.settledPosition(), std::optional<uint64_t>(named.position));
     stray.nextMs(40, 100000);  // sound steps now, of a PID that plays no part
     stray.nextMs(40, 100000);
     other.nextMs(40, 200000);
     EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(0x0200));
     EXPECT_EQ(ms(clock.ticksAt(41000)), std::optional<int64_t>(40));
-    EXPECT_EQ(ms(clock.ticksAt(1081000)), std::optional<int64_t>(1080)) << "at the reference's rate, not 0x0030's";
+    EXPECT_EQ(ms(clock.ticksAt(named.position + 80000)), std::optional<int64_t>(int64_t(named.position + 79000) / 1000))
+        << "at the reference's rate, not 0x0030's";
 
     // A PCR_PID of 0x1FFF names no PID (the program has no PCR): PCRs in null packets are never
     // chosen for it.
@@ -199,16 +209,16 @@ TEST(StreamClock, TheReferenceIsThePcrPidAPmtNames)
     EXPECT_EQ(clock.referencePid(), std::nullopt);
     PcrFeed again{clock, 0x0200};
     again.first();
-    for (int i = 0; i < 25; ++i)
-        again.nextMs(40, 40000);
-    EXPECT_EQ(clock.settledPosition(), std::optional<uint64_t>(1000000));
+    feedUntilTheWait(again, 0, 40, 40000);
+    again.nextMs(40, 40000);
+    EXPECT_EQ(clock.settledPosition(), std::optional<uint64_t>(again.position));
 }
 
 // The PCR PIDs nobody names have no say against a PID a PMT names, whatever their rates and
 // however much of the stream they cover: a crowd of them over one stretch, more of them over more
 // of the stream, one or many disagreeing, stray PIDs whose PCRs came in adjacent packets. The
-// named PID times the stream from its first sound step and is chosen once its steps measure a
-// second (its 25th step of 40 ms).
+// named PID times the stream from its first sound step and is chosen at its PCR that covers the
+// stream the clock waits for.
 TEST(StreamClock, ThePcrPidsNobodyNamesNeverOutvoteANamedOne)
 {
     // An unnamed PCR PID, its steps side by side with those of the others (from about the same
@@ -259,9 +269,8 @@ TEST(StreamClock, ThePcrPidsNobodyNamesNeverOutvoteANamedOne)
         named.first();
         named.nextMs(40, c.namedBytesPer40ms);
         EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(0x0200));
-        for (int step = 1; step < 24; ++step)
-            named.nextMs(40, c.namedBytesPer40ms);
-        EXPECT_EQ(clock.settledPosition(), std::nullopt);
+        feedUntilTheWait(named, 1000, 40, c.namedBytesPer40ms);
+        EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(0x0200));
         named.nextMs(40, c.namedBytesPer40ms);
         EXPECT_EQ(clock.settledPosition(), std::optional<uint64_t>(named.position));
         EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(0x0200));
@@ -271,29 +280,28 @@ TEST(StreamClock, ThePcrPidsNobodyNamesNeverOutvoteANamedOne)
 
 // The PCR PIDs the PMTs of listed programs name vote on the clock, each weighing one: those that
 // agree outvote the one that does not, at half or twice the speed or only 10 % or 1 % off, whether
-// its PCRs come first, in the middle or last in each round. The clock chooses, once the rates are
-// measured over a second, the first of the PIDs that agree, and times the stream by it. Two that
-// disagree with no third to decide: the first is chosen. Three that each disagree with the two
-// others: each is outvoted, none is chosen by its name, and the one ranked first times the stream.
+// its PCRs come first, in the middle or last in each round. The first of the PIDs that agree times
+// the stream from the first second on (a PCR of each in 30 rounds of 40 ms), and the clock chooses
+// it once its PCRs cover the stream it waits for. Two that disagree with no third to decide: the
+// first named is chosen. Three that each disagree with the two others: each is outvoted, and the
+// one ranked first (the lowest PID of equal steps) times the stream and is chosen. Either way the
+// named clocks say which disagree with the one chosen, and the rate each gives the stream.
 TEST(StreamClock, NamedPcrPidsThatAgreeOutvoteTheOneThatDoesNot)
 {
     struct Case {
         size_t pids;       // 0x0100 on, a PCR of each every 40 ms in turn, a packet apart
         size_t odd;        // the one whose clock runs at `speed` times the stream's
         double speed;
-        std::optional<uint16_t> settled;  // the PID chosen, at its PCR in the 30th round
         uint16_t reference;
         uint64_t bytesPerSecond;
     };
     std::vector<Case> cases;
     for (const double speed : {0.5, 2.0, 0.9, 1.1, 0.99})
         for (const size_t pids : {size_t(3), size_t(5)})
-            for (const size_t odd : {size_t(0), pids / 2, pids - 1}) {
-                const uint16_t first = odd == 0 ? 0x0101 : 0x0100;
-                cases.push_back({pids, odd, speed, first, first, 1000000});
-            }
-    cases.push_back({2, 0, 0.5, 0x0100, 0x0100, 2000000});
-    cases.push_back({3, 1, 0.0, std::nullopt, 0x0100, 2000000});  // 0x0100 at half, 0x0102 at twice the speed
+            for (const size_t odd : {size_t(0), pids / 2, pids - 1})
+                cases.push_back({pids, odd, speed, odd == 0 ? uint16_t(0x0101) : uint16_t(0x0100), 1000000});
+    cases.push_back({2, 0, 0.5, 0x0100, 2000000});
+    cases.push_back({3, 1, 0.0, 0x0100, 2000000});  // 0x0100 at half, 0x0102 at twice the speed
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.pids) + " PIDs, the odd one " + std::to_string(c.odd) + " at " +
                      std::to_string(c.speed));
@@ -309,15 +317,34 @@ TEST(StreamClock, NamedPcrPidsThatAgreeOutvoteTheOneThatDoesNot)
             return i == c.odd ? c.speed : 1.0;
         };
         uint64_t position = 0;
-        for (int round = 0; round < 30; ++round)
-            for (size_t i = 0; i < c.pids; ++i) {
-                position = uint64_t(round) * 40000 + (i + 1) * kPacket;
-                clock.onPcr(position, uint16_t(0x0100 + i), uint64_t(speedOf(i) * 27.0 * double(position)), false);
-            }
-        clock.setPosition(position);
-        EXPECT_EQ(clock.settledPosition().has_value(), c.settled.has_value());
+        const auto rounds = [&](int from, int to) {
+            for (int round = from; round < to; ++round)
+                for (size_t i = 0; i < c.pids; ++i) {
+                    position = uint64_t(round) * 40000 + (i + 1) * kPacket;
+                    clock.onPcr(position, uint16_t(0x0100 + i), uint64_t(speedOf(i) * 27.0 * double(position)), false);
+                }
+            clock.setPosition(position);
+        };
+        rounds(0, 30);
+        EXPECT_EQ(clock.settledPosition(), std::nullopt);
+        EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(c.reference));
+        // 0x0100's PCR of the round that covers the wait (each round is 40000 bytes).
+        const int lastRound = int((ClockCandidates::kChoiceWaitBytes + 39999) / 40000);
+        rounds(30, lastRound);
+        EXPECT_EQ(clock.settledPosition(), std::nullopt);
+        rounds(lastRound, lastRound + 1);
+        EXPECT_NE(clock.settledPosition(), std::nullopt);
         EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(c.reference));
         EXPECT_EQ(clock.byteRate(), std::optional<uint64_t>(c.bytesPerSecond));
+        size_t disagreeing = 0;
+        for (const NamedClock& named : clock.namedClocks()) {
+            const size_t i = named.pid - 0x0100u;
+            EXPECT_EQ(named.agrees, speedOf(i) == speedOf(c.reference - 0x0100u)) << named.pid;
+            EXPECT_NEAR(double(named.bytesPerSecond.value_or(0)), 1000000.0 / speedOf(i), 1000.0) << named.pid;
+            disagreeing += named.agrees ? 0 : 1;
+        }
+        EXPECT_EQ(clock.namedClocks().size(), c.pids);
+        EXPECT_GT(disagreeing, 0u);
     }
 }
 
@@ -391,9 +418,9 @@ TEST(StreamClock, ANamedPidTheRankingChoosesWhenEveryPidIsOutvotedTimesTheStream
 }
 
 // Before the choice the clock follows at most kMaxCandidates PIDs (ClockCandidates holds them to
-// it), each with at most kMaxCandidatePcrs PCRs kept, and a crowd of 100 stray PIDs in front, with
-// one, two or three PCRs each, keeps no PCR PID a PMT names out: it finds a place, and is chosen
-// once its steps measure a second.
+// it), each with at most kMaxCandidatePcrs PCRs kept (the one ranked first as many as the
+// reference), and a crowd of 100 stray PIDs in front, with one, two or three PCRs each, keeps no
+// PCR PID a PMT names out: it finds a place, and is chosen once its PCRs cover the wait.
 TEST(StreamClock, ThePidsFollowedBeforeTheChoiceAreBounded)
 {
     for (const uint32_t strayPcrs : {1u, 2u, 3u}) {
@@ -407,26 +434,27 @@ TEST(StreamClock, ThePidsFollowedBeforeTheChoiceAreBounded)
                 clock.onPcr(position += kPacket, pid, i, false);
         PcrFeed named{clock, 0x1000, position + kPacket};
         named.first();
-        for (int step = 0; step < 49; ++step)
-            named.nextMs(20, 20000);
-        EXPECT_EQ(clock.settledPosition(), std::nullopt);
+        feedUntilTheWait(named, position + kPacket, 20, 20000);
         named.nextMs(20, 20000);
         EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(0x1000));
         EXPECT_EQ(clock.settledPosition(), std::optional<uint64_t>(named.position));
         // 1000 bytes a millisecond from the start, as without the strays.
-        EXPECT_EQ(clock.msBetween(0, named.position), std::optional<uint64_t>(1000 + (position + kPacket) / 1000));
+        EXPECT_EQ(clock.msBetween(0, named.position), std::optional<uint64_t>(named.position / 1000));
     }
-    // The PCRs kept of a PID that is not chosen yet: thinned, as the reference's are.
-    StreamClock clock;
-    PcrFeed feed{clock, 0x0100};
-    feed.first();
-    for (size_t i = 0; i < 3 * ClockCandidates::kMaxCandidatePcrs; ++i) {
-        feed.nextMs(20, 4000);
-        ASSERT_LE(clock.keptPcrCount(), ClockCandidates::kMaxCandidatePcrs);
+    // The PCRs kept of PIDs not chosen yet: thinned, as the reference's are, to kMaxCandidatePcrs;
+    // the one ranked first (more bytes for the same steps) keeps as many as the reference will.
+    ClockCandidates candidates(nullptr);
+    uint64_t position = 0;
+    const size_t steps = 3 * ClockCandidates::kMaxCandidatePcrs;
+    for (size_t i = 0; i <= steps; ++i) {
+        candidates.onPcr(position += 4000, 0x0100, i * 20 * kTicksPerMs, false);
+        candidates.onPcr(position += 188, 0x0200, i * 20 * kTicksPerMs, false);
+        ASSERT_LE(candidates.find(0x0200)->keptCount(), ClockCandidates::kMaxCandidatePcrs);
     }
-    EXPECT_EQ(clock.settledPosition(), std::nullopt);
-    EXPECT_EQ(clock.ticksAt(feed.position),
-              std::optional<int64_t>(int64_t(3 * ClockCandidates::kMaxCandidatePcrs) * 20 * int64_t(kTicksPerMs)));
+    ASSERT_EQ(candidates.best(), candidates.find(0x0100));
+    EXPECT_EQ(candidates.best()->keptCount(), steps + 1);
+    EXPECT_EQ(candidates.best()->ticksAt(position - 188),
+              std::optional<int64_t>(int64_t(steps) * 20 * int64_t(kTicksPerMs)));
 }
 
 // PCR PIDs timed the same whether or not the capture starts with stray PCR packets of another PID
@@ -577,6 +605,49 @@ TEST(StreamClock, APositionPastTheClocksRangeHasNoTime)
     EXPECT_EQ(late.byteRate(), std::optional<uint64_t>(kPacket));
 }
 
+// A step is a sound one only at a rate a transport stream can run at: up to kMaxBytesPerSecond
+// (the largest maximum_bitrate MPEG-2 systems can state), not a byte a second more; PCRs a tick
+// apart a packet apart (40 Gbit/s) are none. A PID without a sound step gives no time, as a stream
+// without PCRs: every figure is unknown, never 40 Gbit/s and 0 s. Among sound steps, a step too
+// fast is bridged at the rate of the one before, as any other jump.
+TEST(StreamClock, AStepFasterThanAnyTransportStreamIsNoSoundStep)
+{
+    struct Case {
+        const char* name;
+        uint64_t ticks;
+        uint64_t bytes;
+        bool sound;
+    };
+    const uint64_t fastest = StreamClock::kMaxBytesPerSecond;
+    const Case cases[] = {
+        {"at the bound", StreamClock::kTicksPerSecond, fastest, true},
+        {"a byte a second over it", StreamClock::kTicksPerSecond, fastest + 1, false},
+        {"a tick a packet", 1, kPacket, false},
+        {"a millisecond a packet", kTicksPerMs, kPacket, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamClock clock;
+        PcrFeed feed{clock, 0x0100, 1000};
+        feed.first();
+        for (int i = 0; i < 5; ++i)
+            feed.next(c.ticks, c.bytes);
+        clock.setPosition(feed.position);
+        EXPECT_EQ(clock.referencePid().has_value(), c.sound);
+        EXPECT_EQ(clock.byteRate(), c.sound ? std::optional<uint64_t>(c.bytes * StreamClock::kTicksPerSecond / c.ticks)
+                                            : std::nullopt);
+        EXPECT_EQ(clock.captureMs().has_value(), c.sound);
+    }
+    StreamClock clock;
+    PcrFeed feed{clock, 0x0100};
+    feed.first();
+    feed.nextMs(40, 40000);
+    feed.next(1, 40000);  // 40 kB in a tick
+    feed.nextMs(40, 40000);
+    EXPECT_EQ(clock.ticksBetween(40000, 80000), std::optional<uint64_t>(40 * kTicksPerMs));
+    EXPECT_EQ(clock.byteRate(), std::optional<uint64_t>(1000000));
+}
+
 // Without a PID that gave two PCRs in a sound step no position has a time: every figure is
 // unknown, never 0.
 TEST(StreamClock, WithoutAReferenceNothingHasATime)
@@ -620,7 +691,7 @@ TEST(StreamClock, SettledTimesStayAndAPcrInEveryPacketKeepsTheTimeExact)
     clock.setPcrPidNamed(namedPids({0x0100}));
     PcrFeed feed{clock, 0x0100, 188, 0};
     feed.first();
-    for (int i = 0; i < 25000; ++i)  // 10 s, 0.4 ms a packet
+    for (int i = 0; i < 70000; ++i)  // 28 s, 0.4 ms a packet: past the wait
         feed.next(10800, kPacket);
     ASSERT_TRUE(clock.settledPosition());
     const uint64_t settled = *clock.settledPosition();
@@ -685,11 +756,11 @@ TEST(StreamClock, ThePcrOfAPacket)
 }
 
 // A name can come after its place: a PMT that came before the first PAT names its PID (from where
-// it came) once that PAT lists its program. Of the named candidates the clock chooses the one the
-// names would have chosen first: three PIDs whose steps have measured a second, 0x0100's second
-// sound step first, named late from before their steps, then a PCR of 0x0300: 0x0100 is chosen.
-// Names that come now choose the PID at hand, as ever: a PID whose first PCR past its name is
-// still to come is not chosen before it.
+// it came) once that PAT lists its program. Of the named candidates the clock ranks first, and
+// chooses once the wait is over, the one the names would have chosen first: three PIDs whose steps
+// have measured a second, 0x0100's second sound step first, named late from before their steps,
+// then a PCR of 0x0300: 0x0100 is first. Names that come now rank the PID at hand, as ever: a PID
+// whose first PCR past its name is still to come is not first before it, nor after.
 TEST(StreamClock, ANameThatComesLateChoosesAsItWouldHaveWhereItsPmtCame)
 {
     for (const bool late : {true, false}) {
@@ -720,7 +791,11 @@ TEST(StreamClock, ANameThatComesLateChoosesAsItWouldHaveWhereItsPmtCame)
             b.nextMs(40, 40000);  // 1050000
             EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(0x0200));
         }
-        EXPECT_NE(clock.settledPosition(), std::nullopt);
+        const std::optional<uint16_t> first = clock.referencePid();
+        while (!clock.settledPosition())
+            for (PcrFeed* feed : {&a, &b, &c})
+                feed->nextMs(40, 40000);
+        EXPECT_EQ(clock.referencePid(), first);
     }
 }
 

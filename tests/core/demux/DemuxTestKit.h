@@ -38,7 +38,6 @@ public:
     void countPidSection(uint16_t pid) override { partialPes.push_back(pid); }
     void updatePidMax(uint16_t pid, uint16_t n) override { pidMax.push_back({pid, n}); }
     void countPointerFieldError() override { ++pointerFieldErrors; }
-    void setInputFileSize(uint64_t) override {}
     void setPacketSize(uint8_t) override {}
     void countSyncLoss() override {}
     void countBytesWithoutSync(uint64_t) override {}

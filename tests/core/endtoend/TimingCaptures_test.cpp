@@ -168,7 +168,6 @@ TEST(TimingCaptures, Test184HasNoPcrAndOneSectionWithABadCrc)
     TimingScan scan;
     SCAN_OR_SKIP(scan, "test-184.ts");
     EXPECT_EQ(scan.pcr().collect(), 0);
-    EXPECT_EQ(scan.pcr().getFirstByteRate(), 0u);
     EXPECT_EQ(scan.engine->streamClock()->referencePid(), std::nullopt) << "nothing times the stream";
     EXPECT_EQ(scan.monitor().getCrcErrorCount(), 1u);
     EXPECT_FALSE(scan.monitor().isTdtMissing());
@@ -185,6 +184,9 @@ TEST(TimingCaptures, Test108WritesADumpForEachPcrPid)
         EXPECT_EQ(rowsOf(scan.dumpPath("test-108.ts", s->pid)), s->pcrCount - 1);
     }
     EXPECT_EQ(scan.monitor().getSnapshotRecord(0), nullptr) << "no snapshot before the REPETITION list asks";
+    // The capture is shorter than the stream clock waits before it chooses: its sections are timed
+    // once the input ends, as the coordinator (which this scan leaves out) ends it.
+    scan.monitor().endInput();
     EXPECT_GT(scan.monitor().takeSnapshot(), 0);
     EXPECT_TRUE(scan.monitor().getSnapshotRecord(0)->timed);
 }

@@ -371,9 +371,8 @@ public:
 };
 
 // An input stopped before its end ends at the percent of the file read, not at 100, and says it
-// was stopped; the input file list tells the repetition monitor the file's size and relays only the
-// progress and the end (what a stopped scan covered is what was routed, which the stream clock
-// counts).
+// was stopped; the input file list relays only the progress and the end (what a stopped scan
+// covered is what was routed, which the stream clock counts).
 TEST(FileSource, AnInputStoppedBeforeItsEndEndsAtThePercentRead)
 {
     // Five rings' worth and no consumer: the reader stops on the full ring at the latest.
@@ -403,7 +402,6 @@ TEST(FileSource, AnInputStoppedBeforeItsEndEndsAtThePercentRead)
             list.setProgressCallback(callback);
             ASSERT_EQ(list.add(1, file.path().c_str()), 0);
             ASSERT_EQ(list.select(1), 0);
-            EXPECT_EQ(monitor->getInputFileSize(), size);
             ASSERT_EQ(list.start(), 0);
         } else {
             source.setProgressCallback(callback);

@@ -25,7 +25,6 @@ public:
     void countPidSection(uint16_t) override {}
     void updatePidMax(uint16_t, uint16_t) override {}
     void countPointerFieldError() override {}
-    void setInputFileSize(uint64_t) override {}
     void setPacketSize(uint8_t stride) override { packetSizes.push_back(stride); }
     void countSyncLoss() override { ++syncRegained; }
     void countBytesWithoutSync(uint64_t bytes) override { bytesWithoutSync += bytes; }

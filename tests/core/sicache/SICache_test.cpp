@@ -320,20 +320,28 @@ TEST(SICache, APatVersionIsListedOnlyOnceWhole)
 
 // A PAT request is given a version once it is whole, as the listing takes it: the half-versions
 // the collector offers as the next version begins are not delivered, and a version that never
-// comes whole is never delivered; the cache tells of the one begun last that never came whole.
+// comes whole is never delivered; the cache tells of the one begun last that never came whole. A
+// version sent again in another number of sections starts afresh: whole once all of those came.
 TEST(SICache, APatRequestIsGivenAVersionOnlyOnceWhole)
 {
-    const auto half = [](uint8_t v, uint8_t number) {
-        test::SectionHeader h = version(v);
-        h.sectionNumber = number;
-        h.lastSectionNumber = 1;
-        return test::pat(7, {{uint16_t(number + 1), uint16_t(0x101 + number)}}, h);
+    struct Sent {
+        uint8_t version;
+        uint8_t number;
+        uint8_t last = 1;
+    };
+    const auto part = [](const Sent& sent) {
+        test::SectionHeader h = version(sent.version);
+        h.sectionNumber = sent.number;
+        h.lastSectionNumber = sent.last;
+        return test::pat(7, {{uint16_t(sent.number + 1), uint16_t(0x101 + sent.number)}}, h);
     };
     struct Case {
         const char* name;
-        std::vector<std::pair<uint8_t, uint8_t>> sections;  // (version, section_number) in order
-        std::vector<std::string> delivered;                  // "v<version> of <sections>"
-        std::optional<std::pair<uint8_t, bool>> notWhole;    // (version, another came whole)
+        std::vector<Sent> sections;                        // in order
+        std::vector<std::string> delivered;                // "v<version> of <sections>"
+        std::optional<std::pair<uint8_t, bool>> notWhole;  // (version, another came whole)
+        int sent = 1;                                      // of the one not whole, of its sections
+        int expected = 2;
     };
     const Case cases[] = {
         {"whole at once", {{0, 0}, {0, 1}, {1, 0}, {1, 1}}, {"v0 of 2", "v1 of 2"}, std::nullopt},
@@ -343,14 +351,17 @@ TEST(SICache, APatRequestIsGivenAVersionOnlyOnceWhole)
          std::pair<uint8_t, bool>{1, true}},
         {"no version whole", {{0, 0}, {0, 0}, {0, 0}}, {}, std::pair<uint8_t, bool>{0, false}},
         {"the first version never whole", {{0, 0}, {1, 0}, {1, 1}}, {"v1 of 2"}, std::pair<uint8_t, bool>{0, true}},
+        {"version 0 of three sections, then of one", {{0, 0, 2}, {0, 1, 2}, {0, 0, 0}}, {"v0 of 1"}, std::nullopt},
+        {"version 0 of one, then of three never whole", {{0, 0, 0}, {0, 0, 2}, {0, 1, 2}, {0, 0, 2}}, {"v0 of 1"},
+         std::pair<uint8_t, bool>{0, true}, 2, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f;
         VersionSink sink;
         TableRequest* request = f.cache.requestTable(0x00, -1, -1, 3, &sink, kPatLabel);
-        for (const auto& [v, number] : c.sections)
-            f.cache.routeSection(half(v, number), 0);
+        for (const Sent& sent : c.sections)
+            f.cache.routeSection(part(sent), 0);
         EXPECT_EQ(sink.log, c.delivered);
         const std::optional<PatNotWhole> notWhole = f.cache.patVersionNotWhole();
         ASSERT_EQ(notWhole.has_value(), c.notWhole.has_value());
@@ -358,8 +369,8 @@ TEST(SICache, APatRequestIsGivenAVersionOnlyOnceWhole)
             EXPECT_EQ(notWhole->version, c.notWhole->first);
             EXPECT_EQ(notWhole->anyWhole, c.notWhole->second);
             EXPECT_EQ(notWhole->transportStreamId, 7);
-            EXPECT_EQ(notWhole->sectionsSent, 1);
-            EXPECT_EQ(notWhole->sectionsExpected, 2);
+            EXPECT_EQ(notWhole->sectionsSent, c.sent);
+            EXPECT_EQ(notWhole->sectionsExpected, c.expected);
         }
         request->cancel();
         request->release();

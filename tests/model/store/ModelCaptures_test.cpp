@@ -66,9 +66,11 @@ std::vector<std::string> programNames(const ProgramList& programs)
     return names;
 }
 
+// The first record of the PID (the PIDs asked here have one), or null.
 const PidUsageRecord* usageOf(const PidUsageMap& map, uint16_t pid)
 {
-    return map.get(pid);
+    const auto records = map.recordsOf(pid);
+    return records.empty() ? nullptr : records.front();
 }
 
 // Rai's DVB-T multiplex: eight services named as the SDT names them, a component per PMT stream,
@@ -131,7 +133,7 @@ TEST(ModelCaptures, CanalPlusEmmAndEcmRecords)
     EXPECT_EQ(emms, 14);
     EXPECT_EQ(ecmsPerProgram, (std::map<uint16_t, int>{
                                   {8801, 7}, {8803, 7}, {8804, 7}, {8805, 7}, {8806, 7}, {8808, 7}, {8809, 7}, {8810, 2}}));
-    EXPECT_EQ(listener.usage->get(0x1B58)->label, "EMM TV/Com (0x1234)");
+    EXPECT_EQ(usageOf(*listener.usage, 0x1B58)->label, "EMM TV/Com (0x1234)");
 }
 
 // An HEVC service whose PMT declares AAC and SCTE-35 PIDs that carry no packet: the map lists them.
@@ -140,12 +142,12 @@ TEST(ModelCaptures, DeclaredPidsWithoutPacketsAreListed)
     ModelListener listener;
     if (!scanModel("test-137.ts", listener))
         GTEST_SKIP() << "no developers' captures";
-    ASSERT_NE(listener.usage->get(0x007A), nullptr);
-    EXPECT_EQ(listener.usage->get(0x007A)->label, "Program 3012 AAC Audio Stream ADTS (eng)");
-    ASSERT_NE(listener.usage->get(0x0081), nullptr);
-    EXPECT_EQ(listener.usage->get(0x0081)->label, "Program 3012 User Private Stream");
-    EXPECT_EQ(listener.usage->get(0x0079)->label, "Program 3012 H.265 HEVC Video Stream");
-    EXPECT_EQ(listener.usage->get(0x0079)->isPcr, 1);
+    ASSERT_NE(usageOf(*listener.usage, 0x007A), nullptr);
+    EXPECT_EQ(usageOf(*listener.usage, 0x007A)->label, "Program 3012 AAC Audio Stream ADTS (eng)");
+    ASSERT_NE(usageOf(*listener.usage, 0x0081), nullptr);
+    EXPECT_EQ(usageOf(*listener.usage, 0x0081)->label, "Program 3012 User Private Stream");
+    EXPECT_EQ(usageOf(*listener.usage, 0x0079)->label, "Program 3012 H.265 HEVC Video Stream");
+    EXPECT_EQ(usageOf(*listener.usage, 0x0079)->isPcr, 1);
 }
 
 }  // namespace

@@ -131,7 +131,8 @@ TEST(PidUsageListBuilder, RecordsOfEveryTableUseInTheMapsOrder)
     }
 }
 
-TEST(PidUsageListBuilder, ALookupFindsTheRecordAddedFirst)
+// Every record of a PID, in the order added, and what the PID is: every use, each named once.
+TEST(PidUsageListBuilder, ALookupReturnsEveryRecordOfAPidAndNamesEveryUse)
 {
     SITableStore store(nullptr);
     store.storeSdt(test::sdtTable(1, {}).get());
@@ -139,11 +140,21 @@ TEST(PidUsageListBuilder, ALookupFindsTheRecordAddedFirst)
     std::unique_ptr<PidUsageMap> map = store.buildPidUsage();
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->size(), 2u);
-    ASSERT_NE(map->get(0x0011), nullptr);
-    EXPECT_EQ(map->get(0x0011)->label, "SDT");
+    const auto records = map->recordsOf(0x0011);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0]->label, "SDT");
+    EXPECT_EQ(records[1]->label, "BAT");
+    const PidIdentity sdtAndBat = map->whatIs(0x0011);
+    EXPECT_EQ(sdtAndBat.naming, PidIdentity::Naming::Now);
+    EXPECT_EQ(sdtAndBat.label(), "SDT / BAT");
+    EXPECT_TRUE(sdtAndBat.carriesSi());
+    EXPECT_FALSE(sdtAndBat.carriesPmt());
+    EXPECT_EQ(sdtAndBat.programUse, nullptr);
     EXPECT_TRUE(map->containsKey(0x0011));
     EXPECT_FALSE(map->containsKey(0x0012));
-    EXPECT_EQ(map->get(0x0012), nullptr);
+    EXPECT_TRUE(map->recordsOf(0x0012).empty());
+    EXPECT_EQ(map->whatIs(0x0012).naming, PidIdentity::Naming::Never);
+    EXPECT_EQ(map->whatIs(0x0012).label(), "");
 }
 
 TEST(PidUsageListBuilder, SeventyProgramsOnOnePidListSixtyFourAndCountSeventy)
@@ -153,7 +164,7 @@ TEST(PidUsageListBuilder, SeventyProgramsOnOnePidListSixtyFourAndCountSeventy)
         store.storePmt(test::pmtTable(program, 0x1FFF, {{0x03, 0x0400}}).get());
     std::unique_ptr<PidUsageMap> map = store.buildPidUsage();
     ASSERT_NE(map, nullptr);
-    const PidUsageRecord* record = map->get(0x0400);
+    const PidUsageRecord* record = map->whatIs(0x0400).programUse;
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->referenceCount, 70u);
     for (uint16_t i = 0; i < PidUsageRecord::kMaxPrograms; ++i)

@@ -1,5 +1,5 @@
 // The PCR analyser from synthetic PCR packets at chosen positions, its statistics and histograms,
-// its rates, and the "pcrs.txt" dump files byte for byte.
+// the bytes between PCRs, and the "pcrs.txt" dump files byte for byte.
 
 #include "engine/model/timing/PcrAnalyser.h"
 #include "engine/model/timing/PcrDumpWriter.h"
@@ -82,14 +82,13 @@ struct PcrFeeder {
     }
 };
 
-TEST(PcrAnalyserTest, TwoPcrs40msApartGiveOneIntervalAndOneRateSample)
+TEST(PcrAnalyserTest, TwoPcrs40msApartGiveOneInterval)
 {
     auto analyser = newPcrAnalyser(nullptr);
     PcrFeeder f{*analyser, 0x100};
     f.first(900000);
     f.next(40, 100);
-    EXPECT_EQ(analyser->getByteRate(0x100), 100u * 188 * 25);
-    EXPECT_EQ(analyser->getFirstByteRate(), 100u * 188 * 25);
+    EXPECT_EQ(analyser->summarize(0x100)->averageBytes, 100u * 188);
     auto histogram = analyser->getIntervalHistogram(0x100);
     ASSERT_NE(histogram, nullptr);
     EXPECT_EQ(histogram->getMin(), 40u);
@@ -98,8 +97,8 @@ TEST(PcrAnalyserTest, TwoPcrs40msApartGiveOneIntervalAndOneRateSample)
 }
 
 // A gap of 150 ms is an interval error without the indicator, and then the PID's spacing as well;
-// with the indicator it is neither. It never gives a rate sample.
-TEST(PcrAnalyserTest, GapOver100msCountsOnlyWithoutDiscontinuityIndicatorAndGivesNoRate)
+// with the indicator it is neither. Its bytes never count in the average between PCRs.
+TEST(PcrAnalyserTest, GapOver100msCountsOnlyWithoutDiscontinuityIndicatorAndGivesNoAverage)
 {
     for (bool indicator : {false, true}) {
         SCOPED_TRACE(indicator);
@@ -109,7 +108,7 @@ TEST(PcrAnalyserTest, GapOver100msCountsOnlyWithoutDiscontinuityIndicatorAndGive
         f.next(150, 100, indicator);
         EXPECT_EQ(analyser->getIntervalErrors(0x200), indicator ? 0u : 1u);
         EXPECT_EQ(analyser->getTotalIntervalErrors(), indicator ? 0u : 1u);
-        EXPECT_EQ(analyser->getByteRate(0x200), 0u);
+        EXPECT_EQ(analyser->summarize(0x200)->averageBytes, 0u);
         auto histogram = analyser->getIntervalHistogram(0x200);
         ASSERT_NE(histogram, nullptr);
         EXPECT_EQ(histogram->getMax(), indicator ? 0u : 150u);
@@ -137,7 +136,6 @@ TEST(PcrAnalyserTest, APidCountsFromSixPcrs)
             EXPECT_EQ(summary->percentNearMode, 100);
             EXPECT_EQ(summary->averageBytes, 100u * 188);
             EXPECT_EQ(summary->deviationMs, 0.0);
-            EXPECT_EQ(summary->byteRate, 100u * 188 * 25);
         }
         EXPECT_EQ(analyser->getRecord(1), nullptr);
     }
@@ -167,14 +165,14 @@ TEST(PcrAnalyserTest, RefusesPacketsItCannotMeasure)
     EXPECT_EQ(analyser->getIntervalHistogram(0x10), nullptr);
 }
 
-TEST(PcrAnalyserTest, BaseWrapAndPositionsPast4GiBGiveTheRightIntervalAndRate)
+TEST(PcrAnalyserTest, BaseWrapAndPositionsPast4GiBGiveTheRightIntervalAndBytes)
 {
     auto analyser = newPcrAnalyser(nullptr);
     PcrFeeder f{*analyser, 0x101};
     f.packetNumber = (uint64_t(1) << 32) / 188 - 50;  // the next PCR lies past 2^32 bytes
     f.first((uint64_t(1) << 33) - 1800);               // 20 ms before the base wraps
     f.next(40, 100);
-    EXPECT_EQ(analyser->getByteRate(0x101), 100u * 188 * 25);
+    EXPECT_EQ(analyser->summarize(0x101)->averageBytes, 100u * 188);
     EXPECT_EQ(analyser->getIntervalHistogram(0x101)->getMin(), 40u);
     EXPECT_EQ(analyser->getIntervalErrors(0x101), 0u);
 }
@@ -269,7 +267,7 @@ TEST(PcrAnalyserTest, TheFiguresOfAPidDescribeItsSpacing)
 }
 
 // A PCR with discontinuity_indicator starts a new time base however soon it comes: the step to it
-// is no interval (neither in the figures nor in the rate), whether the new base lies 30 ms, 2 ms
+// is no interval (neither in the figures nor in the bytes between PCRs), whether the new base lies 30 ms, 2 ms
 // or nothing after the PCR before it, or its packet came at any distance.
 TEST(PcrAnalyserTest, APcrWithTheDiscontinuityIndicatorIsNoIntervalHoweverSoonItComes)
 {
@@ -286,8 +284,8 @@ TEST(PcrAnalyserTest, APcrWithTheDiscontinuityIndicatorIsNoIntervalHoweverSoonIt
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // Every step 40 ms over 100 packets but the signalled one, two after it: the rate's window
-        // of five samples holds the time of the signalled one, if it took one.
+        // Every step 40 ms over 100 packets but the signalled one, two after it: the average bytes
+        // would hold the signalled one's, if it took them.
         const std::unique_ptr<PcrAnalyser> analyser =
             fedWith(steps(5, {40, 100}, steps(1, c.signalled, steps(2, {40, 100}))));
         const std::optional<PcrSummary> summary = analyser->summarize(0x100);
@@ -297,7 +295,6 @@ TEST(PcrAnalyserTest, APcrWithTheDiscontinuityIndicatorIsNoIntervalHoweverSoonIt
         EXPECT_EQ(summary->maxIntervalMs, 40u);
         EXPECT_EQ(summary->intervalErrors, 0u);
         EXPECT_EQ(summary->repetitionErrors, 0u);
-        EXPECT_EQ(analyser->getByteRate(0x100), 100u * 188 * 25);
         EXPECT_EQ(summary->averageBytes, 100u * 188);
     }
 }
@@ -347,18 +344,13 @@ TEST(PcrAnalyserTest, TheLimitsAreComparedInClockTicks)
     EXPECT_EQ(none->getRepetitionErrors(0x2000), 0u);
 }
 
-// A rate counts the clock to the tick: 100 packets in 40 ms and 150 ticks of 27 MHz, which the
-// base alone would call 40 ms.
-TEST(PcrAnalyserTest, RatesCountTheExtension)
+// The stream's rate counts the clock to the tick: 100 packets in 40 ms and 150 ticks of 27 MHz,
+// which the base alone would call 40 ms.
+TEST(PcrAnalyserTest, TheStreamRateCountsTheExtension)
 {
-    auto analyser = newPcrAnalyser(nullptr);
-    PcrFeeder f{*analyser, 0x100};
-    f.first(0);
-    f.nextClock(40 * 27000 + 150, 100);
     const uint32_t rate = uint32_t(uint64_t(100) * 188 * 27000000 / (40 * 27000 + 150));
     EXPECT_EQ(rate, 469934u);
-    EXPECT_EQ(analyser->getByteRate(0x100), rate);
-    // The stream clock, which gives the stream its rate, counts the extension too.
+    // The stream clock, which gives the stream its rate.
     StreamClock clock;
     clock.onPcr(0, 0x100, 0, false);
     clock.onPcr(100 * 188, 0x100, 40 * 27000 + 150, false);
@@ -475,8 +467,8 @@ TEST(PcrStatisticsTest, DeviationIsNeverNaN)
     EXPECT_EQ(spread.percentWithinDeviation(), 100);
 }
 
-// The rate of the last few intervals of the lowest PID that has one; a reset forgets it.
-TEST(PcrAnalyserTest, TheFirstByteRateIsTheLowestPidsAndResetForgetsIt)
+// A reset forgets every PID's measurements; the PIDs measure afresh after it.
+TEST(PcrAnalyserTest, ResetForgetsEveryPid)
 {
     auto analyser = newPcrAnalyser(nullptr);
     PcrFeeder a{*analyser, 0x300};
@@ -487,14 +479,16 @@ TEST(PcrAnalyserTest, TheFirstByteRateIsTheLowestPidsAndResetForgetsIt)
     a.next(40, 100);
     a.next(40, 100);
     b.next(40, 50);
-    EXPECT_EQ(analyser->getFirstByteRate(), 50u * 188 * 25);  // lowest PID with a rate
+    EXPECT_EQ(analyser->summarize(0x200)->averageBytes, 50u * 188);
 
     analyser->reset();
-    EXPECT_EQ(analyser->getFirstByteRate(), 0u);
+    EXPECT_EQ(analyser->summarize(0x200), std::nullopt);
+    EXPECT_EQ(analyser->summarize(0x300), std::nullopt);
     PcrFeeder c{*analyser, 0x300};
     c.first(0);
     c.next(40, 100);
-    EXPECT_EQ(analyser->getFirstByteRate(), 100u * 188 * 25);
+    EXPECT_EQ(analyser->summarize(0x300)->pcrCount, 2u);
+    EXPECT_EQ(analyser->summarize(0x300)->averageBytes, 100u * 188);
 }
 
 std::string readFile(const std::string& path)

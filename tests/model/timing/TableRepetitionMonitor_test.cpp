@@ -566,6 +566,94 @@ TEST(TableRepetitionMonitorTest, PmtSectionsBeforeTheFirstPatWaitForIt)
     EXPECT_EQ(none.monitor->pmtViolations(), 0u);
 }
 
+// However many PMT sections come before the first whole PAT, that PAT judges them all: a program it
+// lists keeps every one (and names the PCR PID from where it first did), one it does not list has
+// no row, no count and no PCR PID. Nor does one whose PMTs filled the room for items before the
+// PAT: the room it gives back serves the listed programs from then on, and a listed program that
+// found none before is counted once as not timed until it finds some.
+TEST(TableRepetitionMonitorTest, AnyNumberOfPmtSectionsBeforeTheFirstPatAreJudgedByIt)
+{
+    const std::vector<uint8_t> pmt1 = test::pmt(1, 0x0150, {}, {{0x02, 0x0101}});
+    const std::vector<uint8_t> pmt14 = test::pmt(14, 0x0250, {}, {{0x02, 0x0201}});
+    constexpr uint32_t kBefore = TableRepetitionMonitor::kMaxWaitingSections + 5000;
+    Monitor m;
+    m.steady();
+    uint64_t position = 188;
+    for (uint32_t i = 0; i < kBefore; ++i) {
+        m.section(0x0100, pmt1, position += 188);
+        m.section(0x1100, pmt14, position += 188);
+    }
+    EXPECT_FALSE(m.monitor->isPcrPidNamed(0x0150));
+    m.section(0x0000, longSection(0x00), position += 188);
+    m.listed({{1, 0x0100, position}});
+    EXPECT_EQ(m.monitor->getPcrPidNamedAt(0x0150), std::optional<uint64_t>(188 * 2));
+    EXPECT_FALSE(m.monitor->isPcrPidNamed(0x0250));
+    m.section(0x0100, pmt1, position += 188);
+    m.section(0x1100, pmt14, position += 188);
+    m.monitor->endInput();
+    EXPECT_EQ(m.monitor->takeSnapshot(), 2);
+    const RepetitionSnapshotRecord* program1 = m.monitor->getSnapshotRecord(0);
+    ASSERT_NE(program1, nullptr);
+    EXPECT_EQ(program1->pid, 0x0100);
+    EXPECT_EQ(program1->sections, kBefore + 1);
+    EXPECT_EQ(program1->intervals, kBefore);
+    EXPECT_EQ(m.monitor->getSnapshotRecord(1)->tableId, 0x00);
+    EXPECT_EQ(m.monitor->getSnapshotRecord(2), nullptr) << "no row of program 14";
+    EXPECT_FALSE(m.monitor->isPmtSectionSeen(0x1100, 14));
+    EXPECT_EQ(m.monitor->pmtViolations(), 0u);
+
+    // The room for items filled by programs the PAT does not list, then program 1 without room.
+    const auto fillThenList = [&pmt1](Monitor& monitor) {
+        monitor.steady();
+        for (uint32_t i = 0; i < TableRepetitionMonitor::kMaxItems; ++i)
+            monitor.section(uint16_t(0x0020 + i % 8000), test::pmt(uint16_t(100 + i), 0x0150, {}, {}), 188 * (1 + i));
+        monitor.section(0x0100, pmt1, 188 * 20000);
+        monitor.listed({{1, 0x0100, 188 * 20001}});
+    };
+    Monitor full;
+    fillThenList(full);
+    full.monitor->endInput();
+    EXPECT_EQ(full.monitor->takeSnapshot(), 0);
+    EXPECT_EQ(full.monitor->getSnapshotRecord(0), nullptr);
+    EXPECT_EQ(full.monitor->getSnapshotLeftOut().untimed, 1u);
+    EXPECT_TRUE(full.monitor->isPmtSectionSeen(0x0100, 1));
+    Monitor later;
+    fillThenList(later);
+    later.section(0x0100, pmt1, 188 * 20100);
+    later.monitor->endInput();
+    later.monitor->takeSnapshot();
+    ASSERT_NE(later.monitor->getSnapshotRecord(0), nullptr);
+    EXPECT_EQ(later.monitor->getSnapshotRecord(0)->pid, 0x0100);
+    EXPECT_EQ(later.monitor->getSnapshotLeftOut().untimed, 0u);
+}
+
+// Before any whole PAT, the PMTs without room for their item are kept (to count each once) up to a
+// bound; past it they are not counted again, and no program the first PAT lists without an item is
+// called unsent, since its PMT may have been one of them.
+TEST(TableRepetitionMonitorTest, ThePmtsWithoutRoomBeforeTheFirstPatAreKeptWithinABound)
+{
+    constexpr uint32_t kItems = uint32_t(TableRepetitionMonitor::kMaxItems);
+    constexpr uint32_t kKept = uint32_t(1) << 16;
+    for (const uint32_t untimed : {kKept, kKept + 1}) {
+        SCOPED_TRACE(untimed);
+        Monitor m;
+        m.steady();
+        uint64_t position = 188;
+        for (uint32_t i = 0; i < kItems + untimed; ++i) {
+            const uint16_t pid = uint16_t(0x0020 + i / 60000);
+            m.section(pid, test::pmt(uint16_t(1 + i % 60000), 0x0150, {}, {}), position += 188);
+        }
+        // Program 60001 on 0x1000 was never sent.
+        m.listed({{60001, 0x1000, position}});
+        m.clock.setPosition(position + 1000 * kMs);
+        m.monitor->endInput();
+        m.monitor->takeSnapshot();
+        EXPECT_EQ(m.monitor->getSnapshotLeftOut().untimed, 0u);
+        EXPECT_EQ(m.monitor->isPmtSectionSeen(0x1000, 60001), untimed > kKept);
+        EXPECT_EQ(m.monitor->pmtViolations(), untimed > kKept ? 0u : 1u);
+    }
+}
+
 // A table is judged by its gaps, whichever of its sub-tables or sections came: it stops, or pauses
 // past its limit, only when none of them comes. The row follows its reference (the first section
 // seen): a table of many sub-tables gives its reference sub-table's own sections and intervals and
@@ -846,7 +934,6 @@ TEST(TableRepetitionMonitorTest, ResetClearsEveryCountRecordAndWaitingSection)
     m.steady();
     m.section(0, longSection(0x00), 188, 0);
     m.section(0, longSection(0x00), 188 + 700 * kMs);
-    t.setInputFileSize(123456);
     t.setPacketSize(204);
     t.countSyncLoss();
     t.countPidSection(0x44);
@@ -865,7 +952,6 @@ TEST(TableRepetitionMonitorTest, ResetClearsEveryCountRecordAndWaitingSection)
     t.markInputStopped();
 
     t.reset();
-    EXPECT_EQ(t.getInputFileSize(), 0u);
     EXPECT_EQ(t.getPacketSize(), 188);
     EXPECT_EQ(t.getSyncLossCount(), 0u);
     EXPECT_EQ(t.getCrcErrorCount(), 0u);

@@ -6,8 +6,11 @@
 // discontinuity_indicator soon after the one before is no interval in the PCR list, and a PCR PID
 // shared by more programs than the list shows each is counted. A named PCR PID the ranking chooses
 // while every PCR PID is outvoted times the capture; the programs of a multiplex whose clocks agree
-// outvote the one whose clock does not, wherever it comes; and PCR PIDs no listed program names
-// never outvote the one a listed program's PMT names, however much of the stream they weigh.
+// outvote the one whose clock does not, wherever it comes and however late the others' PMTs come
+// within the clock's wait, and the PCR list says which programs' clocks disagree; PCR PIDs no
+// listed program names never outvote the one a listed program's PMT names, however much of the
+// stream they weigh, nor a true PCR PID that jumps often; and PCRs at a rate no transport stream
+// runs at give no clock.
 
 #include <gtest/gtest.h>
 
@@ -643,12 +646,13 @@ TEST(ClockScans, ANamedPcrPidTheRankingChoosesWhileEveryPidIsOutvotedTimesTheCap
     EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Duration: "), "Duration: 66 seconds\n| p0");
 }
 
-// 20 s at 1,000 packets a second (1,504,000 bps): a multiplex of `programs` programs (PMT PIDs
-// 0x1000 on), each with a PCR PID of its own (0x0100 on), a PCR of each every 20 ms in adjacent
-// packets, program 1's clock at `speed` times the stream's (the others' at the stream's) from
-// `offFromMs` on, its PCR and its PMT at place `offAt` of the programs' order (0 first); the PAT
-// and then the PMTs every `tablesEveryMs` from the `tablesAtMs`th millisecond, each in the first
-// packet no PCR is due in; null packets between.
+// 20 s (or `lengthMs`) at 1,000 packets a second (1,504,000 bps): a multiplex of `programs`
+// programs (PMT PIDs 0x1000 on), each with a PCR PID of its own (0x0100 on), a PCR of each every
+// 20 ms in adjacent packets, program 1's clock at `speed` times the stream's (the others' at the
+// stream's) from `offFromMs` on, its PCR and its PMT at place `offAt` of the programs' order (0
+// first); the PAT and then the PMTs every `tablesEveryMs` from the `tablesAtMs`th millisecond (the
+// other programs' PMTs only from `othersNamedFromMs`), each in the first packet no PCR is due in;
+// null packets between.
 struct OneClockOff {
     size_t programs;
     double speed;
@@ -656,6 +660,8 @@ struct OneClockOff {
     uint64_t tablesEveryMs = 100;
     uint64_t tablesAtMs = 10;
     uint64_t offFromMs = 0;
+    uint64_t othersNamedFromMs = 0;
+    uint64_t lengthMs = 20000;
 };
 
 Bytes multiplexWithOneClockOff(const OneClockOff& m)
@@ -672,14 +678,15 @@ Bytes multiplexWithOneClockOff(const OneClockOff& m)
     constexpr uint64_t kStart = 5000000;
     TsBuilder ts;
     std::vector<std::pair<uint16_t, Bytes>> tables;  // due, in the order they go
-    while (ts.packetCount() < 20000) {
+    while (ts.packetCount() < m.lengthMs) {
         const uint64_t n = ts.packetCount();
         if (n % m.tablesEveryMs == m.tablesAtMs) {
             tables.push_back({0x0000, pat});
             for (const size_t program : order)
-                tables.push_back({uint16_t(0x1000 + program),
-                                  test::pmt(uint16_t(program + 1), uint16_t(0x0100 + program), {},
-                                            {{0x02, uint16_t(0x0100 + program)}})});
+                if (program == 0 || n >= m.othersNamedFromMs)
+                    tables.push_back({uint16_t(0x1000 + program),
+                                      test::pmt(uint16_t(program + 1), uint16_t(0x0100 + program), {},
+                                                {{0x02, uint16_t(0x0100 + program)}})});
         }
         const size_t program = n % 20 < m.programs ? order[n % 20] : m.programs;
         if (program < m.programs && (program != 0 || n >= m.offFromMs)) {
@@ -868,6 +875,157 @@ TEST(ClockScans, NamedPcrPidsOfOneClockAgreeInAStreamWhoseRateChanges)
     EXPECT_NEAR(bps, double(kPackets * 188 * 8) / 10.0, 0.001 * double(kPackets * 188 * 8) / 10.0) << bitRate;
     EXPECT_EQ(rowOf(lists, "REPETITION", "PAT (0x00)").rfind("PAT (0x00)|0x0000|100|0|100ms|", 0), 0u)
         << rowOf(lists, "REPETITION", "PAT (0x00)");
+}
+
+// The rows of a list that start with `start`.
+Rows rowsOf(const Lists& lists, const std::string& list, const std::string& start)
+{
+    Rows rows;
+    if (const auto found = lists.find(list); found != lists.end())
+        for (const std::string& row : found->second)
+            if (row.rfind(start, 0) == 0)
+                rows.push_back(row);
+    return rows;
+}
+
+// 10 s at 1,000 packets a second, three programs each with a PCR every 20 ms from the start,
+// program 1's clock 1.5 times as fast as the stream's and its PMT from the start, the PMTs of
+// programs 2 and 3 (the stream's clock) only from 0.7 s or 1.3 s, well after program 1's clock has
+// measured a second: the programs whose PMTs come within the clock's wait all vote, the two that
+// agree outvote program 1's clock, and every time figure is the stream's (its 10 s, a PAT every
+// 100 ms), not program 1's (15 s, a PAT every 150 ms). One red PCR row says that program 1's clock
+// disagrees with program 2's, which times the stream.
+TEST(ClockScans, TheProgramsNamedWithinTheWaitOutvoteAClockThatLedBeforeThem)
+{
+    for (const uint64_t namedFromMs : {uint64_t(700), uint64_t(1300)}) {
+        SCOPED_TRACE(namedFromMs);
+        OneClockOff m{3, 1.5};
+        m.othersNamedFromMs = namedFromMs;
+        m.lengthMs = 10000;
+        const Lists lists = scanRows("late.ts", multiplexWithOneClockOff(m));
+        expectTimeFigures(lists, 1504000, 10, "100|0|100ms|100ms");
+        EXPECT_EQ(rowsOf(lists, "PCR", "PCR clocks disagree"),
+                  Rows{"PCR clocks disagree|0x0100|-|-|-|Program 1's clock (PCR PID 0x0100: 1002664 bps) disagrees with "
+                       "Program 2's clock (PCR PID 0x0101: 1504000 bps), which times the stream| p1"});
+        const Rows tdt = rowsOf(lists, "VIOLATIONS", "TDT.ShortCapture");
+        ASSERT_EQ(tdt.size(), 1u);
+        EXPECT_NE(tdt[0].find("the 10 s of the capture"), std::string::npos) << tdt[0];
+    }
+}
+
+// The same stream with two programs, both PMTs from the start: two clocks that disagree with no
+// third to decide. The one named first times the stream (program 1's, 1.5 times too fast: 15 s), as
+// before, but no longer silently: both PCR rows still describe their own PCRs, and one red row says
+// that program 2's clock disagrees with program 1's, which times the stream, with the rate each
+// gives it. With the clocks in agreement there is no such row.
+TEST(ClockScans, TwoProgramsWhoseClocksDisagreeAreShownInThePcrList)
+{
+    for (const double speed : {1.5, 1.0}) {
+        SCOPED_TRACE(speed);
+        OneClockOff m{2, speed};
+        m.lengthMs = 10000;
+        const Lists lists = scanRows("two.ts", multiplexWithOneClockOff(m));
+        const Rows disagreement = rowsOf(lists, "PCR", "PCR clocks disagree");
+        if (speed == 1.0) {
+            expectTimeFigures(lists, 1504000, 10, "100|0|100ms|100ms");
+            EXPECT_EQ(disagreement, Rows{});
+            continue;
+        }
+        expectTimeFigures(lists, 1002664, 15, "100|0|150ms|150ms");
+        EXPECT_EQ(disagreement,
+                  Rows{"PCR clocks disagree|0x0101|-|-|-|Program 2's clock (PCR PID 0x0101: 1504000 bps) disagrees with "
+                       "Program 1's clock (PCR PID 0x0100: 1002664 bps), which times the stream| p1"});
+        EXPECT_EQ(rowsOf(lists, "PCR", "Program ").size(), 2u);
+    }
+}
+
+// 60 s at 1,500 packets a second (2,256,000 bps), no PAT or PMT: PID 0x0100 carries the stream's
+// clock, a PCR every 20 ms, and jumps 10 s ahead with discontinuity_indicator every `jumpEveryMs`;
+// from 3 s on, two PIDs (0x0200, 0x0201) carry PCRs of a clock 1.5 times as fast, each every 40 ms.
+Bytes trueClockThatJumpsAmongStrays(uint64_t jumpEveryMs)
+{
+    constexpr uint64_t kStart = 5000000;
+    constexpr uint64_t kTicksPerPacket = 18000;  // 1,500 packets a second
+    TsBuilder ts;
+    for (uint64_t n = 0; n < 90000; ++n) {
+        const uint64_t ms = n * 2 / 3;
+        if (n % 30 == 0) {
+            // Jumped (ms / jumpEveryMs) times by then, the jump signalled in the PCR that makes it.
+            const uint64_t jumps = ms / jumpEveryMs;
+            PacketFields pcr;
+            pcr.pid = 0x0100;
+            pcr.hasPayload = false;
+            pcr.pcr = kStart + n * kTicksPerPacket + jumps * 10000 * kTicksPerMs;
+            pcr.discontinuity = jumps != 0 && (n - 30) * 2 / 3 / jumpEveryMs != jumps;
+            pcr.continuityCounter = 0;
+            ts.packet(pcr);
+        } else if (ms >= 3000 && (n % 60 == 10 || n % 60 == 40)) {
+            ts.pcrPacket(n % 60 == 10 ? 0x0200 : 0x0201, kStart + n * kTicksPerPacket * 3 / 2);
+        } else {
+            ts.nullPackets(1);
+        }
+    }
+    return ts.bytes();
+}
+
+// A true PCR PID that jumps every 0.5, 2 or 5 s weighs all the stream its sound steps covered,
+// however often it jumped: the two stray PIDs that agree with each other (over less of the stream)
+// do not outvote it, and the capture is its 60 s at its true rate, not the strays' 90 s.
+TEST(ClockScans, ATruePcrPidThatJumpsOftenWeighsAllTheStreamItCovered)
+{
+    for (const uint64_t jumpEveryMs : {uint64_t(500), uint64_t(2000), uint64_t(5000)}) {
+        SCOPED_TRACE(jumpEveryMs);
+        const Lists lists = scanRows("jumps.ts", trueClockThatJumpsAmongStrays(jumpEveryMs));
+        EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Bit Rate: "), "Bit Rate: 2256000 bps\n| p0");
+        EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Duration: "), "Duration: 60 seconds\n| p0");
+    }
+}
+
+// Streams whose PCRs give no rate a transport stream can run at have no clock, as a stream without
+// PCRs has none: the Bit Rate and the Duration are unknown ("-"), never 40 Gbit/s and 0 s. 1,000
+// listed programs, each naming a PCR PID of its own (0x0100 on), all their PCRs in a row, each one
+// tick of 27 MHz after the one before (a packet a tick); or 100 named PCR PIDs over 10 s at
+// 16 Mbit/s, each a PCR every 1.5 s that jumps (5 s on, then 3 s back), and one step among them a
+// tick over a packet.
+TEST(ClockScans, PcrsAtARateNoTransportStreamRunsAtGiveNoClock)
+{
+    const auto programs = numberedPrograms(1000, 0x1001);
+    TsBuilder tick;
+    for (const Bytes& section : test::patSections(1, programs))
+        tick.section(0x0000, section);
+    for (size_t i = 0; i < programs.size(); ++i)
+        tick.section(programs[i].pid, test::pmt(programs[i].programNumber, uint16_t(0x0100 + i), {}, {}));
+    for (uint64_t pcr = 5000000; pcr < 5000000 + 10 * programs.size(); ++pcr)
+        tick.pcrPacket(uint16_t(0x0100 + (pcr - 5000000) % programs.size()), pcr);
+
+    const auto named = numberedPrograms(100, 0x1001);
+    const Bytes pat = test::pat(1, named);
+    constexpr uint64_t kPackets = 106383;          // 10 s at 16 Mbit/s
+    constexpr uint64_t kPcrEvery = kPackets * 3 / 20;  // 1.5 s
+    TsBuilder jumps;
+    for (uint64_t n = 0; n < kPackets; ++n) {
+        const uint64_t slot = n % (kPackets / 10);  // a second
+        if (n % (kPcrEvery / 100) == 50 && n / (kPcrEvery / 100) % 100 < named.size()) {
+            // PCR k of PID i: 5 s on after an even one, 3 s back after an odd one.
+            const uint64_t i = n / (kPcrEvery / 100) % 100;
+            const uint64_t k = n / kPcrEvery;
+            const uint64_t pcr = 50 * 27000000 + i * 27000 + (k + 1) / 2 * 5 * 27000000 - k / 2 * 3 * 27000000;
+            jumps.pcrPacket(uint16_t(0x0100 + i), pcr);
+            if (i == 7 && k == 2)
+                jumps.pcrPacket(uint16_t(0x0100 + i), pcr + 1), ++n;  // the short step
+        } else if (slot == 0) {
+            jumps.section(0x0000, pat);
+        } else if (slot <= named.size()) {
+            jumps.section(named[slot - 1].pid, test::pmt(named[slot - 1].programNumber, uint16_t(0x0100 + slot - 1), {}, {}));
+        } else {
+            jumps.nullPackets(1);
+        }
+    }
+    for (const Bytes* stream : {&tick.bytes(), &jumps.bytes()}) {
+        const Lists lists = scanRows("fast.ts", *stream);
+        EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Bit Rate: "), "Bit Rate: - bps\n| p0");
+        EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Duration: "), "Duration: -\n| p0");
+    }
 }
 
 }  // namespace clockscans

@@ -56,15 +56,12 @@ public:
     std::map<uint16_t, std::vector<uint32_t>> intervals;  // a PID's histogram is made from these
     std::set<uint16_t> withPcrs;
     std::map<uint16_t, uint32_t> intervalErrors;
-    uint32_t byteRate = 0;
     int histogramsMade = 0;
 
     int reset() override { return 0; }
     int beginDump(const char*) override { return 0; }
     int endDump() override { return 0; }
     int onPacket(uint64_t, uint16_t, const uint8_t*, uint32_t) override { return -1; }
-    uint32_t getFirstByteRate() override { return byteRate; }
-    uint32_t getByteRate(uint16_t) override { return byteRate; }
     bool hasPcrs(uint16_t pid) override { return withPcrs.count(pid) != 0; }
     std::unique_ptr<PcrHistogram> getIntervalHistogram(uint16_t pid) override
     {
@@ -106,7 +103,6 @@ class FakeRepetitionMonitor final : public TableRepetitionMonitor {
 public:
     std::vector<RepetitionSnapshotRecord> records;
     int snapshots = 0;
-    uint64_t inputSize = 0;
     uint8_t packetSize = 188;
     uint32_t syncLoss = 0, transportErrors = 0, pointerFieldErrors = 0, crcErrors = 0, ptsErrors = 0,
              eitPfErrors = 0, partialTotal = 0, pat = 0, pmt = 0, nitActual = 0, nitOther = 0, sdtActual = 0,
@@ -114,7 +110,7 @@ public:
     bool nitMissing = false, eitPfActualMissing = false, tdtMissing = false;
     uint64_t bytesWithoutSync = 0;
     bool streamFound = true;
-    std::map<uint16_t, uint32_t> transportErrorsOf, partialOf, sectionsPerPacketOf;
+    std::map<uint16_t, uint32_t> transportErrorsOf, partialOf, sectionsPerPacketOf, crcErrorsOf;
 
     void setStreamClock(const StreamClock*) override {}
     void reset() override {}
@@ -132,7 +128,6 @@ public:
     {
         return i >= 0 && size_t(i) < records.size() ? &records[size_t(i)] : nullptr;
     }
-    void setInputFileSize(uint64_t) override {}
     void setPacketSize(uint8_t) override {}
     void countSyncLoss() override {}
     void countBytesWithoutSync(uint64_t) override {}
@@ -143,7 +138,6 @@ public:
     void countPointerFieldError() override {}
     void countPtsError() override {}
     void countEitPfError() override {}
-    uint64_t getInputFileSize() override { return inputSize; }
     std::map<uint16_t, uint64_t> pcrPidNamedAt;
     std::optional<uint64_t> getPcrPidNamedAt(uint16_t pid) override
     {
@@ -159,6 +153,7 @@ public:
     uint32_t streamInfoPidValue(uint16_t pid) override { return countOf(transportErrorsOf, pid); }
     uint32_t getPointerFieldErrorCount() override { return pointerFieldErrors; }
     uint32_t getCrcErrorCount() override { return crcErrors; }
+    uint32_t getPidCrcErrorCount(uint16_t pid) override { return countOf(crcErrorsOf, pid); }
     uint32_t getPtsErrorCount() override { return ptsErrors; }
     uint32_t getEitPfErrorCount() override { return eitPfErrors; }
     uint32_t getPidSectionTotal() override { return partialTotal; }

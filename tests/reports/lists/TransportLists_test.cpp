@@ -390,15 +390,16 @@ TEST(RepetitionListTest, RowsFromTheSnapshotWithAndWithoutTiming)
     pmt.counters.over500ms = 2;
     RepetitionSnapshotRecord eit = repetition(0x0012, 0x4E, true, 1000, 2500);
     eit.crcErrors = 1;
-    eit.tableCrcErrors = 1;
     // A table sent once (its sections each once) has no interval: the row says so.
     RepetitionSnapshotRecord once = repetition(0x0010, 0x40, true);
     once.intervals = 0;
     RepetitionSnapshotRecord onceWithCrcErrors = once;
     onceWithCrcErrors.pid = 0x0011;
     onceWithCrcErrors.crcErrors = 2;
-    onceWithCrcErrors.tableCrcErrors = 2;
     monitor.records = {pmt, eit, once, onceWithCrcErrors};
+    // The CRC failures of each PID, whatever rows it has: 0x0013 none.
+    monitor.crcErrors = 4;
+    monitor.crcErrorsOf = {{0x0012, 1}, {0x0011, 2}, {0x0013, 1}};
     auto report = newRepetitionListReport(&view, &monitor, &clock, &sink);
     EXPECT_EQ(view.columns,
               (Strings{"Table", "PID", "Sections", "CRC_error", "Avg Interval", "Max Interval", "Comments"}));
@@ -414,8 +415,9 @@ TEST(RepetitionListTest, RowsFromTheSnapshotWithAndWithoutTiming)
     EXPECT_EQ(view.rows[2].priority, 0);
     EXPECT_EQ(view.rows[3].cells, (Strings{"NIT (0x40)", "0x0011", "12", "2", "-", "-", "2 CRC errors"}));
     EXPECT_EQ(view.rows[3].priority, 1);
-    EXPECT_EQ(sink.findings, (Strings{"Section.CRCFail|0|PID (0x0012) has section stream CRC errors 1 times",
-                                      "Section.CRCFail|0|PID (0x0011) has section stream CRC errors 2 times"}));
+    EXPECT_EQ(sink.findings, (Strings{"Section.CRCFail|0|PID (0x0011) has section stream CRC errors 2 times",
+                                      "Section.CRCFail|0|PID (0x0012) has section stream CRC errors 1 times",
+                                      "Section.CRCFail|0|PID (0x0013) has section stream CRC errors 1 times"}));
     // With a clock that has no time, the length is not said.
     test::RecordingListView unknown;
     StreamClock untimedClock;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/si/descriptors/DescriptorAccessor.h"
+#include "engine/si/descriptors/DescriptorWalk.h"
 
 namespace orv {
 
@@ -18,5 +19,17 @@ public:
     // private_data_byte: bytes 6 to the end (L >= 7).
     const uint8_t* getPrivateDataBytes(uint16_t& length) const;
 };
+
+// Calls visit(CA_system_ID, CA_PID) for each CA_descriptor of the walk, in loop order; one too
+// short to hold both fields names no PID and is skipped.
+template <class Visit>
+void forEachCaPid(DescriptorIterator* descriptors, Visit&& visit)
+{
+    forEachDescriptor<CADescriptor>(descriptors, DescriptorKind::CA, [&](CADescriptor& ca) {
+        if (const uint16_t pid = ca.getCaPid(); pid != CADescriptor::kAbsent)
+            visit(ca.getCaSystemId(), pid);
+        return true;
+    });
+}
 
 }  // namespace orv

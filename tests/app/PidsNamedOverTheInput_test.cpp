@@ -1,0 +1,230 @@
+// What a PID is, by every version of the PAT, the CAT and the PMTs that named it over the input:
+// a PID an earlier version named, whose every packet came while one did, is referenced and called
+// what that version called it; one carried on after the last version naming it was replaced, or
+// never named, is not referenced. The PMT PIDs of every whole PAT version are expected ones, never
+// hidden PIDs. The PID list names every use of a PID, as the program list does.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "app/WholeRoad.h"
+#include "support/SectionBuilder.h"
+#include "support/TsBuilder.h"
+
+namespace orv::test::named_over_input {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+constexpr uint64_t kPacketMs = 2;
+constexpr uint64_t kPcrEveryMs = 40;
+constexpr uint16_t kPcrPid = 0x01FF;
+constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
+
+// What one PID carries, and when: a section (or, without one, a PES packet of streamId that fits
+// one transport packet; or, for a PCR PID, an adaptation field with a PCR) every everyMs from fromMs
+// until (not including) untilMs.
+struct Carried {
+    uint16_t pid;
+    uint64_t everyMs;
+    uint64_t fromMs = 0;
+    uint64_t untilMs = kNever;
+    Bytes section = {};
+    uint8_t streamId = 0xE0;
+    bool pcr = false;
+};
+
+// A PCR every 40 ms on the PID.
+Carried pcrOn(uint16_t pid, uint64_t fromMs = 0, uint64_t untilMs = kNever)
+{
+    return {pid, kPcrEveryMs, fromMs, untilMs, {}, 0, true};
+}
+
+// lengthMs of a packet every 2 ms: in the packets after each became due, the PCRs first, then
+// what is carried in the order given; null packets elsewhere.
+std::string writeStream(const std::string& path, uint64_t lengthMs, const std::vector<Carried>& carried)
+{
+    TsBuilder ts;
+    std::deque<const Carried*> duePcrs;
+    std::deque<const Carried*> due;
+    std::vector<uint64_t> next;
+    for (const Carried& c : carried)
+        next.push_back(c.fromMs);
+    for (uint64_t ms = 0; ms < lengthMs; ms += kPacketMs) {
+        for (size_t i = 0; i < carried.size(); ++i)
+            for (; next[i] <= ms && next[i] < carried[i].untilMs; next[i] += carried[i].everyMs)
+                (carried[i].pcr ? duePcrs : due).push_back(&carried[i]);
+        std::deque<const Carried*>& queue = !duePcrs.empty() ? duePcrs : due;
+        if (queue.empty()) {
+            ts.nullPackets(1);
+            continue;
+        }
+        const Carried& c = *queue.front();
+        queue.pop_front();
+        if (c.pcr)
+            ts.pcrPacket(c.pid, ms * 27000);
+        else if (c.section.empty())
+            ts.pes(c.pid, pesOfLength(c.streamId, 150));
+        else
+            ts.section(c.pid, c.section);
+    }
+    return ts.writeFile(path);
+}
+
+Bytes patVersion(uint8_t version, const std::vector<PatEntry>& programs)
+{
+    SectionHeader header;
+    header.version = version;
+    return pat(0x0001, programs, header);
+}
+
+Bytes pmtVersion(uint16_t program, uint8_t version, const std::vector<PmtStream>& streams,
+                 uint16_t pcrPid = kPcrPid)
+{
+    SectionHeader header;
+    header.version = version;
+    return pmt(program, pcrPid, {}, streams, header);
+}
+
+struct Scanned {
+    ListLines lists;
+    // Every file the scan wrote, by its path below the output folder.
+    FolderBytes outputs;
+};
+
+Scanned scan(const std::string& name, uint64_t lengthMs, const std::vector<Carried>& carried)
+{
+    WholeRoad road;
+    const std::string path = writeStream(road.folder() + "/" + name, lengthMs, carried);
+    EXPECT_EQ(road.scan(path), 1);
+    return {road.lists(), road.outputs()};
+}
+
+// The PIDLIST row of the PID, or "" when there is none (or more than one).
+std::string pidRow(ListLines& lists, const char* pid)
+{
+    const Strings rows = rowsWith(lists["PIDLIST"], std::string(pid) + "|");
+    return rows.size() == 1 ? rows[0] : "";
+}
+
+bool contains(const Strings& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// 20 s: program 1's PMT version 0 lists video 0x0200 and audio 0x0202, version 1 from 10 s video
+// 0x0201 alone; program 2 (PMT PID 0x0111, audio 0x0210) leaves the PAT at 10 s. 0x0200, 0x0210
+// and 0x0111 are carried while a version names them, 0x0202 on to the end, and 0x0300, which no
+// table names, all through.
+TEST(PidsNamedOverTheInput, APidAnEarlierVersionNamedIsReferencedWhileItsPacketsCame)
+{
+    const std::vector<Carried> carried = {
+        pcrOn(kPcrPid),
+        {0x0000, 100, 0, 10000, patVersion(0, {{1, 0x0110}, {2, 0x0111}})},
+        {0x0000, 100, 10000, kNever, patVersion(1, {{1, 0x0110}})},
+        {0x0110, 100, 0, 10000, pmtVersion(1, 0, {{0x02, 0x0200}, {0x04, 0x0202}})},
+        {0x0110, 100, 10000, kNever, pmtVersion(1, 1, {{0x02, 0x0201}})},
+        {0x0111, 100, 0, 10000, pmtVersion(2, 0, {{0x04, 0x0210}})},
+        {0x0200, 40, 0, 10000},
+        {0x0201, 40, 10000},
+        {0x0202, 100, 0, kNever, {}, 0xC0},
+        {0x0210, 100, 0, 10000, {}, 0xC0},
+        {0x0300, 200},
+    };
+    Scanned scanned = scan("versions.ts", 20000, carried);
+    ListLines& lists = scanned.lists;
+
+    // Described by the version that named them, not red, no note.
+    EXPECT_EQ(pidRow(lists, "0x0200"), "0x0200|Program 1 MPEG-2 Video Stream|18.8||| p0 i0 k0");
+    EXPECT_EQ(pidRow(lists, "0x0111"), "0x0111|Program 2 PMT|7.5||| p0 i0 k0");
+    EXPECT_EQ(pidRow(lists, "0x0201"), "0x0201|Program 1 MPEG-2 Video Stream|18.8||| p0 i0 k0");
+    // The program that left the PAT keeps its PMT in the tables: its audio is what that PMT says.
+    EXPECT_EQ(pidRow(lists, "0x0210"), "0x0210|Program 2 MPEG-2 Audio Stream|7.5||| p0 i0 k0");
+    // Carried for 10 s after version 1 stopped naming it: what version 0 called it, unreferenced.
+    EXPECT_EQ(pidRow(lists, "0x0202"),
+              "0x0202|Program 1 MPEG-2 Audio Stream|15.0||Not Referenced in SI| p1 i0 k0");
+    // Never named: red as before.
+    EXPECT_EQ(pidRow(lists, "0x0300"),
+              "0x0300|Hidden PES Stream (stream_id 0xE0)|7.5||Not Referenced in SI| p1 i0 k0");
+    EXPECT_TRUE(contains(lists["STREAMSTATS"], "Unreferenced_PID: 2 PIDs not referenced by PMT or CAT| p1 i0 k0"));
+}
+
+// 10 s: a new PAT version at 5 s moves program 3's PMT from 0x0101 to 0x0102 and adds program 7 on
+// 0x0107. Neither new PMT PID is a hidden one (nothing dumped, with every analysis on), and the PMT
+// PID the first version named is that program's PMT, not red.
+TEST(PidsNamedOverTheInput, ThePmtPidsOfEveryPatVersionAreExpectedNeverHidden)
+{
+    const std::vector<Carried> carried = {
+        pcrOn(kPcrPid),
+        {0x0000, 100, 0, 5000, patVersion(0, {{3, 0x0101}, {6, 0x0106}})},
+        {0x0000, 100, 5000, kNever, patVersion(1, {{3, 0x0102}, {6, 0x0106}, {7, 0x0107}})},
+        {0x0101, 100, 0, 5000, pmtVersion(3, 0, {{0x02, 0x0300}})},
+        {0x0102, 100, 5000, kNever, pmtVersion(3, 0, {{0x02, 0x0300}})},
+        {0x0106, 100, 0, kNever, pmtVersion(6, 0, {{0x02, 0x0600}})},
+        {0x0107, 100, 5000, kNever, pmtVersion(7, 0, {{0x02, 0x0700}})},
+        {0x0300, 40},
+        {0x0600, 40},
+        {0x0700, 40, 5000},
+    };
+    Scanned scanned = scan("moved.ts", 10000, carried);
+    ListLines& lists = scanned.lists;
+
+    EXPECT_EQ(pidRow(lists, "0x0101"), "0x0101|Program 3 PMT|7.5||| p0 i0 k0");
+    EXPECT_EQ(pidRow(lists, "0x0102"), "0x0102|Program 3 PMT|7.5||| p0 i0 k0");
+    EXPECT_EQ(pidRow(lists, "0x0107"), "0x0107|Program 7 PMT|7.5||| p0 i0 k0");
+    EXPECT_TRUE(contains(lists["STREAMSTATS"], "Unreferenced_PID: 0| p0 i0 k0"));
+    // Nothing is dumped as hidden: every PID of the stream is named.
+    for (const auto& [file, bytes] : scanned.outputs)
+        EXPECT_EQ(file.find("/HIDDEN/"), std::string::npos) << file;
+    EXPECT_EQ(scanned.outputs.count("demultiplexed/moved.ts/Pids.txt"), 1u);
+}
+
+// 3 s: the PAT lists program 2 on PMT PID 0x1001, which program 1's PMT lists as its MPEG-2 audio;
+// 0x1001 carries a PES packet every 20 ms and no PMT. The PID list names both uses; the program
+// list names the audio as program 1's.
+TEST(PidsNamedOverTheInput, ThePidListNamesEveryUseOfAPidAsTheProgramListDoes)
+{
+    const std::vector<Carried> carried = {
+        pcrOn(kPcrPid),
+        {0x0000, 100, 0, kNever, patVersion(0, {{1, 0x1000}, {2, 0x1001}})},
+        {0x1000, 100, 0, kNever, pmtVersion(1, 0, {{0x04, 0x1001}})},
+        {0x1001, 20, 0, kNever, {}, 0xC0},
+    };
+    Scanned scanned = scan("shared.ts", 3000, carried);
+    ListLines& lists = scanned.lists;
+
+    EXPECT_EQ(pidRow(lists, "0x1001"), "0x1001|Program 2 PMT / Program 1 MPEG-2 Audio Stream|75.2||| p0 i0 k0");
+    EXPECT_EQ(rowsWith(lists["PROGLIST"], "|0x1001|Program 1 MPEG-2 Audio Stream|").size(), 1u);
+    EXPECT_TRUE(rowsWith(lists["PROGLIST"], "Shared").empty());
+}
+
+// 10 s: program 1's PMT version 1 moves its PCR from 0x01FE to 0x01FF at 5 s, each PID carrying
+// PCRs while a version names it. The PCR list gives the first its program as the second, not "no
+// Program Association", and neither says the program has two PCR PIDs at once.
+TEST(PidsNamedOverTheInput, APcrPidAnEarlierVersionNamedKeepsItsProgram)
+{
+    const std::vector<Carried> carried = {
+        pcrOn(0x01FE, 0, 5000),
+        pcrOn(0x01FF, 5000),
+        {0x0000, 100, 0, kNever, patVersion(0, {{1, 0x0110}})},
+        {0x0110, 100, 0, 5000, pmtVersion(1, 0, {{0x02, 0x0200}}, 0x01FE)},
+        {0x0110, 100, 5000, kNever, pmtVersion(1, 1, {{0x02, 0x0200}}, 0x01FF)},
+        {0x0200, 40},
+    };
+    Scanned scanned = scan("pcrmoved.ts", 10000, carried);
+    ListLines& lists = scanned.lists;
+
+    EXPECT_EQ(lists["PCR"], (Strings{"Program 1 PCR PID|0x01FE|125|40ms||Test Stream Accurate| p0 i0 k66046",
+                                     "Program 1 PCR PID|0x01FF|125|40ms||Test Stream Accurate| p0 i0 k66047"}));
+    EXPECT_EQ(pidRow(lists, "0x01FE"), "0x01FE|Program 1 PCR PID|18.8||| p0 i0 k0");
+    EXPECT_EQ(pidRow(lists, "0x01FF"), "0x01FF|Program 1 PCR PID|18.8||| p0 i0 k0");
+}
+
+}  // namespace
+}  // namespace orv::test::named_over_input
