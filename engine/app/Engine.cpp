@@ -154,7 +154,7 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     // An SI PID refused a section filter for a reason of its own (not for want of an id) is named.
     if (SiFilterOpener* opener = siSide_ ? siSide_->opener() : nullptr; opener != nullptr && violationSink_)
         opener->setRefusalListener([sink = violationSink_.get()](uint16_t pid, FilterRefusal why) {
-            sink->report("SI.FilterRefused", 1, "SI PID 0x%04X not read: %s", unsigned(pid),
+            sink->report("SI.FilterRefused", 1, "SI PID 0x%04X waits for a section filter: %s", unsigned(pid),
                          filterRefusalText(why, pid).c_str());
         });
     streamHandlerFactory_ = makeComponent<StreamHandlerFactory>(

@@ -108,8 +108,8 @@ TEST(HandlerRequests, AnSiPidThatCannotHaveAFilterHoldsUpNoneWaitingBehindItAndI
     EXPECT_EQ(rowsWith(s.lists.at("SECTIONLIST"), "AIT (0x74)|" + hex4(kAitPid) + "|").size(), 1u)
         << "the AIT PID waiting behind the one that cannot have a filter is read";
     EXPECT_EQ(rowsWith(s.lists.at("VIOLATIONS"), "SI.FilterRefused|"),
-              std::vector<std::string>{"SI.FilterRefused|SI PID 0x0A00 not read: PID 0x0A00 carries PES packets| "
-                                       "p0 i0 k0"});
+              std::vector<std::string>{"SI.FilterRefused|SI PID 0x0A00 waits for a section filter: PID 0x0A00 carries "
+                                       "PES packets| p0 i0 k0"});
 }
 
 // A PAT of `programs` programs (PMT PID 0x0100 + p); program p's PMT names a CA descriptor of ECM

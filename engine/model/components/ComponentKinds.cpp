@@ -75,11 +75,7 @@ public:
     }
     void beginStop() override
     {
-        if (!started_ || stopped_)
-            return;
-        for (auto& entry : entries_)
-            if (entry.handler)
-                entry.handler->beginStop();
+        forEachRunningHandler([](Port& handler) { handler.beginStop(); });
     }
     void stop() override
     {
