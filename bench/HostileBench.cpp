@@ -52,6 +52,7 @@
 #include "support/ScanFolder.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -93,6 +94,7 @@ const StreamSet kSets[] = {
     {"eit", test::hostileEitStreams},
     {"endofscan", test::hostileEndOfScanStreams},
     {"searcher", test::hostileSearcherStreams},
+    {"pmts", test::hostilePmtStoreStreams},
 };
 
 // The streams of the set chosen by --set: each written to its file as it is made.
@@ -171,6 +173,15 @@ Written writtenBelow(const fs::path& folder)
         }
     }
     return w;
+}
+
+// The CPU seconds (user and system, of every thread) the process has used so far.
+double cpuSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 struct Options {
@@ -320,7 +331,9 @@ Figures measure(const Job& job, const fs::path& folder, const Budgets& budgets, 
     double seconds = 0;
     double abortMs = -1;
     test::resetPeakRss();
+    const double cpuBefore = cpuSeconds();
     const int result = scanner.scan(input, 0, seconds, abortMs);
+    const double cpu = cpuSeconds() - cpuBefore;
     const double rss = double(test::peakRssBytes()) / (1 << 20);
     const Written w = writtenBelow(scanner.out());
     std::vector<std::string> refusals;
@@ -398,7 +411,7 @@ Figures measure(const Job& job, const fs::path& folder, const Budgets& budgets, 
                 static_cast<unsigned long long>(w.carouselFiles), double(w.documentBytes) / (1 << 20),
                 double(w.audioBytes) / (1 << 20), double(w.siTreeBytes) / (1 << 20),
                 double(w.scheduleBytes) / (1 << 20), static_cast<unsigned long long>(w.scheduleFiles));
-    std::printf("  peak RSS %.1f MiB, scan %.2f s\n", rss, seconds);
+    std::printf("  peak RSS %.1f MiB, scan %.2f s (CPU %.2f s)\n", rss, seconds, cpu);
     if (firstAbortMs < 0)
         std::printf("  aborted %.2f s in: the scan had ended (%.2f s)\n", abortAt, abortSeconds);
     else
