@@ -2,13 +2,14 @@
 // a few kilobytes made to reach the engine's bounds (the EIT set's stream, one packet per service
 // past the bound of services, and the end-of-scan set's, whose end of input is long work, some
 // megabytes, and the searcher set's SDT of 65,536 services and PAT of 64,768 programs in four
-// versions), scanned by the whole engine with every
+// versions, and the PMT store set's 20,000 and 64,768 programs whose every PMT is sent three times),
+// scanned by the whole engine with every
 // analysis switched on (tests/support/EverySwitch.h), writing its real files into a folder under
 // --dir. For each stream it prints the bytes and files written (and of them the subtitle region
 // bitmaps, the subtitle segment dumps, the carousels' files, the audio logs and tracks, the SI
 // tree documents and the EIT schedule documents), the peak RSS of the scan (each stream's scans
 // run in a process of their own), the
-// scan's time, and, in a second scan aborted --abort-after seconds in, the time from abort() to
+// scan's time and CPU seconds, and, in a second scan aborted --abort-after seconds in, the time from abort() to
 // the return of doScan (the searcher set's streams, whose long walks over services and programs
 // come at different moments on different machines, are also aborted at a tenth, a quarter, half
 // and three quarters of their whole scan, and the worst of these is their figure); then the rows

@@ -279,14 +279,18 @@ void PacketRingBuffer::handOnUnread(uint64_t from, uint64_t to)
     const uint8_t found = stride_.load(std::memory_order_relaxed);
     const uint64_t stride = found == 192 || found == 204 ? found : kTsPacket;
     uint64_t at = from;
+    // Where the last packet handed out ended, and after each packet, the next starts in step at a
+    // sync byte; out of step, a sync byte starts one only when the packet after it starts with one
+    // too (or lies past what was read).
+    bool inStep = true;
     while (to - at >= kTsPacket) {
-        // A packet starts at a sync byte whose next packet starts with one too (or lies past what
-        // was read); elsewhere the next sync byte is looked for.
-        const bool next = to - at <= stride || this->at(at + stride) == kSync;
-        if (this->at(at) != kSync || !next) {
+        if (this->at(at) != kSync ||
+            (!inStep && to - at > stride && this->at(at + stride) != kSync)) {
+            inStep = false;
             at += 1 + distanceToSync(at + 1, to - at - 1);
             continue;
         }
+        inStep = true;
         const size_t index = static_cast<size_t>(at % kCapacity);
         const uint8_t* packet = buffer_.get() + index;
         // One that straddles the end of the ring memory is copied here, not into scratch_, which

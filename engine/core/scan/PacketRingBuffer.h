@@ -153,8 +153,8 @@ public:
 private:
     uint8_t at(uint64_t total) const { return buffer_[total % kCapacity]; }
     void applyPendingReset();
-    // Hands the whole packets between from and to (running totals) to the unread sink: each from a
-    // sync byte that the packet after it (or the end) agrees with, at the input's stride.
+    // Hands the whole packets between from and to (running totals) to the unread sink, at the
+    // input's stride, each from a sync byte (see there for one after a damaged stretch).
     void handOnUnread(uint64_t from, uint64_t to);
     // Bytes from position to the next sync byte within count bytes; count when there is none.
     uint64_t distanceToSync(uint64_t position, uint64_t count) const;

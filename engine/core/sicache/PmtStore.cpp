@@ -43,7 +43,8 @@ uint8_t* PmtStore::take(uint32_t key, size_t length)
     const auto program = static_cast<uint16_t>(key);
     const uint64_t held = held_[program];
     const uint64_t more = weight(program, held + length + kSectionShare) - weight(program, held);
-    if (committed_ + more > bytes_) {
+    // Within the room set aside for a listed program a section is always kept.
+    if (more > 0 && committed_ + more > bytes_) {
         if (onRefused_)
             onRefused_(program);
         return nullptr;

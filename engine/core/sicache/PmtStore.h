@@ -16,8 +16,9 @@ namespace orv {
 //
 // Each program a whole PAT version lists has room set aside for one section of the largest size, so
 // every listed program's PMT of one section is kept however many programs there are (the 65,535 a
-// PAT can list set aside 66.5 MiB); what a PMT holds past that, and what a program no PAT lists
-// holds, comes from what the bound leaves. Every section kept counts its bytes and kSectionShare
+// PAT can list set aside 66 MiB; a section within that room is kept even past a smaller bound);
+// what a PMT holds past that, and what a program no PAT lists holds, comes from what the bound
+// leaves. Every section kept counts its bytes and kSectionShare
 // more (its slot in the set). A section the bound refuses is told to onRefused with its program:
 // that program's PMT was read and not kept.
 class PmtStore final : public SectionCopies {
