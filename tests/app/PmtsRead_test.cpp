@@ -52,16 +52,7 @@ Bytes pmtSection(uint16_t program, uint8_t number, size_t bytes)
 {
     constexpr size_t kFrame = 8 + 4 + 4;  // header, PCR_PID and program_info_length, CRC_32
     const size_t stream = number == 1 ? 5 : 0;
-    Bytes programInfo;
-    for (size_t left = bytes - kFrame - stream; left >= 2;) {
-        // Descriptors of at most 257 bytes; none leaves a single byte behind.
-        size_t take = std::min<size_t>(left, 257);
-        if (left - take == 1)
-            --take;
-        const Bytes stuffing = descriptor(0x42, Bytes(take - 2, 0xFF));
-        programInfo.insert(programInfo.end(), stuffing.begin(), stuffing.end());
-        left -= take;
-    }
+    const Bytes programInfo = stuffingDescriptors(bytes - kFrame - stream);
     Bytes body;
     put16(body, 0xE000u | kPcrPid);
     putLoop(body, programInfo);
@@ -167,29 +158,30 @@ private:
     std::atomic<bool> stopped_{false};
 };
 
-// One scan with every analysis on, the file read in pieces of 1 MiB, stopped by the tap (none:
-// read to its end).
+// One scan with every analysis on that a thread of the engine stops (the routing thread, or the
+// one that hands the tables on): it is not waited for to let go of the input it stops.
+void scanStoppedFromWithin(WholeRoad& road, const std::string& input)
+{
+    FastScanTiming fast;
+    timing::readerStopLimit.set(std::chrono::milliseconds(20));
+    switchEverythingOn(road.engine());
+    road.engine().resetSearch();
+    ASSERT_EQ(road.engine().addInputFile(input.c_str()), 0);
+    ScanEventListener events;
+    EXPECT_EQ(road.engine().doScan(&events), 1);
+}
+
+// The same, the file read in pieces of 1 MiB, stopped by the tap.
 void scanStopped(WholeRoad& road, const std::string& input, uint16_t tapPid, int stopAt)
 {
     StopTap tap(road.engine(), stopAt);
     PacketRouter& router = road.engine().tsInputChain()->getDemux(0)->router();
-    if (stopAt != 0) {
-        ASSERT_EQ(router.addPacketTap(tapPid, &tap), 0);
-    }
+    ASSERT_EQ(router.addPacketTap(tapPid, &tap), 0);
     road.fileSource()->setReadPlan({FileSource::kMaxPiece});
-    {
-        FastScanTiming fast;
-        // The routing thread that stops the input is not waited for to let go of it.
-        timing::readerStopLimit.set(std::chrono::milliseconds(20));
-        switchEverythingOn(road.engine());
-        road.engine().resetSearch();
-        ASSERT_EQ(road.engine().addInputFile(input.c_str()), 0);
-        ScanEventListener events;
-        EXPECT_EQ(road.engine().doScan(&events), 1);
-    }
+    scanStoppedFromWithin(road, input);
     road.fileSource()->setReadPlan({});
     router.removePacketTap(&tap);
-    EXPECT_EQ(tap.stopped(), stopAt != 0);
+    EXPECT_TRUE(tap.stopped());
 }
 
 // The program a row of the PAT's programs names (0 when none).
@@ -273,16 +265,7 @@ TEST(PmtsRead, PmtsAStopKeptFromBeingAskedForReachTheTables)
         if (!stopped && std::string(table) == "PAT")
             stopped = road.engine().abort() == 0;
     });
-    {
-        FastScanTiming fast;
-        // The routing thread waits for the PAT the Stop is given in: it is not waited for.
-        timing::readerStopLimit.set(std::chrono::milliseconds(20));
-        switchEverythingOn(road.engine());
-        road.engine().resetSearch();
-        ASSERT_EQ(road.engine().addInputFile(input.c_str()), 0);
-        ScanEventListener events;
-        EXPECT_EQ(road.engine().doScan(&events), 1);
-    }
+    scanStoppedFromWithin(road, input);
     coordinator->setTableHook({});
     ASSERT_TRUE(stopped);
     EXPECT_EQ(rowsOf(road, "PROGLIST", "No Mpeg Programs found"), std::vector<std::string>{});

@@ -264,18 +264,8 @@ std::vector<uint8_t> listedPmt(uint16_t programNumber, size_t pmtBytes)
     constexpr uint16_t kPcrPid = 0x1FF0;
     constexpr size_t kSmallest = 27;
     constexpr size_t kLargest = 1024;  // section_length at most 1,021
-    // Stuffing descriptors (tag 0x42, at most 257 bytes each) fill program_info; a byte a
-    // descriptor cannot take (one left over) is left out.
-    Bytes programInfo;
-    size_t left = std::clamp(pmtBytes, kSmallest, kLargest) - kSmallest;
-    while (left >= 2) {
-        size_t take = std::min<size_t>(left, 257);
-        if (left - take == 1)
-            --take;
-        const Bytes stuffing = descriptor(0x42, Bytes(take - 2, 0xFF));
-        programInfo.insert(programInfo.end(), stuffing.begin(), stuffing.end());
-        left -= take;
-    }
+    // Stuffing descriptors fill program_info.
+    const Bytes programInfo = stuffingDescriptors(std::clamp(pmtBytes, kSmallest, kLargest) - kSmallest);
     const Bytes streamDescriptors =
         concat({descriptor(0x52, Bytes{uint8_t(programNumber)}), descriptor(0x06, Bytes{0x01})});
     return pmt(programNumber, kPcrPid, programInfo,
