@@ -33,6 +33,40 @@
 
 namespace orv {
 
+// The words a row says of the end of what was read, as they read in an input read to its end and
+// in a stopped one: one table for every list that says them (its list or rule id beside), so that
+// they read alike everywhere.
+enum class EndWords {
+    NoViolations,        // the findings list's placeholder
+    NoDynamicUpdates,    // the dynamic changes list's placeholder
+    NotSeenAfter,        // a section not seen after another, the length read unknown
+    LastSentBeforeTheEnd,  // after "last sent N" (seconds)
+    NotDecoded,          // records a Stop kept from the decoding (stopped only)
+};
+struct EndWording {
+    EndWords words;
+    const char* saidBy;   // the list or rule id that says them
+    const char* whole;    // read to its end
+    const char* stopped;  // stopped
+};
+inline constexpr EndWording kEndWordings[] = {
+    {EndWords::NoViolations, "VIOLATIONS", "No SI Violations detected",
+     "No SI Violations detected before the scan was stopped"},
+    {EndWords::NoDynamicUpdates, "DYNAMICCHANGES", "No SI Dynamic updates detected",
+     "No SI Dynamic updates detected before the scan was stopped"},
+    {EndWords::NotSeenAfter, "EITPFLIST", "(length unknown)", "before the scan was stopped"},
+    {EndWords::LastSentBeforeTheEnd, "REPETITION", " s before the end of the capture", " s before the scan was stopped"},
+    {EndWords::NotDecoded, "SUBTITLES, TELETEXT, VBI, AUDIOLIST, carousel lists", "", "not decoded (scan stopped)"},
+};
+// The words of the case, of a stopped input or of one read to its end.
+constexpr const char* endWords(EndWords words, bool stopped)
+{
+    for (const EndWording& wording : kEndWordings)
+        if (wording.words == words)
+            return stopped ? wording.stopped : wording.whole;
+    return "";
+}
+
 class ScanCoverage {
 public:
     // The part of one input read.
@@ -57,6 +91,8 @@ public:
     void keptFromRules() { findingsCutShort_ = true; }
 
     bool stopped() const { return read_.stopped; }
+    // The words of the case for the part read (see kEndWordings).
+    const char* words(EndWords words) const { return endWords(words, read_.stopped); }
     uint64_t packetsRead() const { return read_.packets; }
     std::optional<uint64_t> readMs() const { return read_.ms; }
     // What the part read held of the program's PMT, once it is not in the tables: read and turned
