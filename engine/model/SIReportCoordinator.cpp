@@ -284,7 +284,7 @@ int SIReportCoordinator::onEnd()
     if (programsRead_)
         read.programs = programsRead_();
     read.cat = store_->getCat() != nullptr;
-    coverage_.inputEnded(read);
+    coverage_.inputEnded(std::move(read));
     // Stopped before its first packet, the input was not read at all: no rule, list or export
     // speaks of it, and the files of an earlier scan stay as they are (the engine says in one row
     // that the scan was stopped before it began).

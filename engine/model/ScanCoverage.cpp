@@ -1,5 +1,7 @@
 #include "engine/model/ScanCoverage.h"
 
+#include <utility>
+
 namespace orv {
 
 namespace {
@@ -8,14 +10,14 @@ constexpr std::string_view kStopped = " before the scan was stopped";
 
 }  // namespace
 
-void ScanCoverage::inputEnded(const Read& read)
+void ScanCoverage::inputEnded(Read read)
 {
-    read_ = read;
+    read_ = std::move(read);
     anyInputEnded_ = true;
     // A Stop before the first packet left nothing to find anything in, and one that kept a PMT it
     // read from the tables, or from being asked for, kept it from the rules.
-    if (stoppedBeforeAnyPacket() || read.programs.anyPmtNotAsked() ||
-        (read.stopped && read.programs.anyListedPmtReadNotTaken()))
+    if (stoppedBeforeAnyPacket() || read_.programs.anyPmtNotAsked() ||
+        (read_.stopped && read_.programs.anyListedPmtReadNotTaken()))
         findingsCutShort_ = true;
 }
 

@@ -85,7 +85,7 @@ public:
     ScanCoverage() = default;
 
     // An input ended, having read `read`.
-    void inputEnded(const Read& read);
+    void inputEnded(Read read);
     // What a Stop kept from the rules of the input that ends (its EIT tables not handed on, the
     // PMT of a program not asked for), or the work at the end of the input cut short.
     void keptFromRules() { findingsCutShort_ = true; }

@@ -4,13 +4,17 @@
 
 namespace orv {
 
-namespace {
+PmtStore::PmtStore(uint64_t bytes) : bytes_(bytes) {}
 
-constexpr size_t kPrograms = 0x10000;
-
-}  // namespace
-
-PmtStore::PmtStore(uint64_t bytes) : bytes_(bytes), held_(kPrograms, 0), listed_(kPrograms, false) {}
+void PmtStore::makeRoom(uint16_t programNumber)
+{
+    // As far as the program_numbers listed or kept reach: a multiplex of a few programs, or one
+    // that reads no PMT, pays next to nothing.
+    if (programNumber >= held_.size()) {
+        held_.resize(size_t{programNumber} + 1, 0);
+        listed_.resize(size_t{programNumber} + 1, false);
+    }
+}
 
 uint64_t PmtStore::weight(uint16_t programNumber, uint64_t held) const
 {
@@ -33,14 +37,17 @@ void PmtStore::setListed(std::span<const uint16_t> programs)
     for (const uint16_t gone : listing_)
         if (!std::binary_search(programs.begin(), programs.end(), gone))
             setListedFlag(gone, false);
-    for (const uint16_t program : programs)
+    for (const uint16_t program : programs) {
+        makeRoom(program);
         setListedFlag(program, true);
+    }
     listing_.assign(programs.begin(), programs.end());
 }
 
 uint8_t* PmtStore::take(uint32_t key, size_t length)
 {
     const auto program = static_cast<uint16_t>(key);
+    makeRoom(program);
     const uint64_t held = held_[program];
     const uint64_t more = weight(program, held + length + kSectionShare) - weight(program, held);
     // Within the room set aside for a listed program a section is always kept.

@@ -47,17 +47,19 @@ public:
     // What the kept sections and the room set aside take now.
     uint64_t committed() const { return committed_; }
     // Bytes (with their shares) the program's kept sections take.
-    uint64_t heldBy(uint16_t programNumber) const { return held_[programNumber]; }
+    uint64_t heldBy(uint16_t programNumber) const { return programNumber < held_.size() ? held_[programNumber] : 0; }
 
 private:
     // What a program holding `held` bytes takes of the bound.
     uint64_t weight(uint16_t programNumber, uint64_t held) const;
     void setListedFlag(uint16_t programNumber, bool listed);
+    // The per-program entries reach programNumber.
+    void makeRoom(uint16_t programNumber);
 
     uint64_t bytes_;
     uint64_t committed_ = 0;
-    std::vector<uint32_t> held_;   // by program_number
-    std::vector<bool> listed_;     // by program_number
+    std::vector<uint32_t> held_;   // by program_number, as far as one was listed or kept
+    std::vector<bool> listed_;     // by program_number, likewise
     std::vector<uint16_t> listing_;  // the programs listed now, ascending
     std::function<void(uint16_t)> onRefused_;
 };
