@@ -697,8 +697,15 @@ void SICache::noteUnreadSectionsLocked()
 
 void SICache::routeRouterSectionsLocked()
 {
-    noteUnreadSectionsLocked();
-    routerSections_.takeInto(routing_);
+    routeQueuedLocked(routerSections_);
+    // What a stopped input had read and not routed (its packet ring) came after all it routed, and
+    // goes to the tables as they did: a PMT the reader read names its PIDs, and is never unsent.
+    routeQueuedLocked(unreadSections_);
+}
+
+void SICache::routeQueuedLocked(SectionQueue& queue)
+{
+    queue.takeInto(routing_);
     for (size_t i = 0; i < routing_.size(); ++i) {
         const SectionQueue::Section section = routing_[i];
         // A PID the SI side filters itself gives its sections from that filter alone.

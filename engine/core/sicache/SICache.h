@@ -256,9 +256,11 @@ private:
     void routeLocked(const SectionAccessor& section);
     // Into the collector of its table_id; a PMT section read is noted in its program's record.
     void addToRouter(const RoutedSection& section);
-    // Under the lock: routes the sections the router handed on so far, in the order they came, and
-    // notes what the unread ones read.
+    // Under the lock: routes the sections the router handed on so far, in the order they came,
+    // then those of what a stopped input had read and not routed.
     void routeRouterSectionsLocked();
+    void routeQueuedLocked(SectionQueue& queue);
+    // Notes the PMT sections read and not routed in their programs' records, routing none.
     void noteUnreadSectionsLocked();
     void sweepFilters();
     // Routes the next section of an announcing filter; when no announcement is left, whatever
