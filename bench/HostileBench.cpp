@@ -2,13 +2,14 @@
 // a few kilobytes made to reach the engine's bounds (the EIT set's stream, one packet per service
 // past the bound of services, and the end-of-scan set's, whose end of input is long work, some
 // megabytes, and the searcher set's SDT of 65,536 services and PAT of 64,768 programs in four
-// versions), scanned by the whole engine with every
+// versions, and the PMT store set's 20,000 and 64,768 programs whose every PMT is sent three times),
+// scanned by the whole engine with every
 // analysis switched on (tests/support/EverySwitch.h), writing its real files into a folder under
 // --dir. For each stream it prints the bytes and files written (and of them the subtitle region
 // bitmaps, the subtitle segment dumps, the carousels' files, the audio logs and tracks, the SI
 // tree documents and the EIT schedule documents), the peak RSS of the scan (each stream's scans
 // run in a process of their own), the
-// scan's time, and, in a second scan aborted --abort-after seconds in, the time from abort() to
+// scan's time and CPU seconds, and, in a second scan aborted --abort-after seconds in, the time from abort() to
 // the return of doScan (the searcher set's streams, whose long walks over services and programs
 // come at different moments on different machines, are also aborted at a tenth, a quarter, half
 // and three quarters of their whole scan, and the handler set's stream of 400 programs whose ECM
@@ -54,6 +55,7 @@
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -96,6 +98,7 @@ const StreamSet kSets[] = {
     {"endofscan", test::hostileEndOfScanStreams},
     {"searcher", test::hostileSearcherStreams},
     {"handlers", test::hostileHandlerStreams},
+    {"pmts", test::hostilePmtStoreStreams},
 };
 
 // The streams of the set chosen by --set: each written to its file as it is made.
@@ -174,6 +177,15 @@ Written writtenBelow(const fs::path& folder)
         }
     }
     return w;
+}
+
+// The CPU seconds (user and system, of every thread) the process has used so far.
+double cpuSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 struct Options {
@@ -340,7 +352,9 @@ Figures measure(const Job& job, const fs::path& folder, const Budgets& budgets, 
     double seconds = 0;
     double abortMs = -1;
     test::resetPeakRss();
+    const double cpuBefore = cpuSeconds();
     const int result = scanner.scan(input, 0, seconds, abortMs);
+    const double cpu = cpuSeconds() - cpuBefore;
     const double rss = double(test::peakRssBytes()) / (1 << 20);
     const Written w = writtenBelow(scanner.out());
     std::vector<std::string> refusals;
@@ -417,7 +431,7 @@ Figures measure(const Job& job, const fs::path& folder, const Budgets& budgets, 
                 static_cast<unsigned long long>(w.carouselFiles), double(w.documentBytes) / (1 << 20),
                 double(w.audioBytes) / (1 << 20), double(w.siTreeBytes) / (1 << 20),
                 double(w.scheduleBytes) / (1 << 20), static_cast<unsigned long long>(w.scheduleFiles));
-    std::printf("  peak RSS %.1f MiB, scan %.2f s\n", rss, seconds);
+    std::printf("  peak RSS %.1f MiB, scan %.2f s (CPU %.2f s)\n", rss, seconds, cpu);
     if (firstAbortMs < 0)
         std::printf("  aborted %.2f s in: the scan had ended (%.2f s)\n", abortAt, abortSeconds);
     else

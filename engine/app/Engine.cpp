@@ -150,6 +150,8 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
         siSide_->cache()->setProgramListingListener(&programListing_);
         if (options.eitLimits)
             siSide_->cache()->setEitLimits(*options.eitLimits);
+        if (options.pmtStoreBytes)
+            siSide_->cache()->setPmtStoreBytes(*options.pmtStoreBytes);
     }
     // An SI PID refused a section filter for a reason of its own (not for want of an id) is named.
     if (SiFilterOpener* opener = siSide_ ? siSide_->opener() : nullptr; opener != nullptr && violationSink_)
@@ -230,21 +232,21 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
             siTreeReport_->setStoppedBeforeAnyPacket(
                 [coordinator = coordinator_.get()] { return coordinator->coverage().stoppedBeforeAnyPacket(); });
     }
-    // The end-of-input rule tells a PMT the engine could not look for, or one not due yet when the
-    // capture ended, from one the stream did not send, and claims none that a stopped scan did not
-    // ask for; it says of a PAT version that never came whole.
+    // The end-of-input rule tells a PMT not due yet when the capture ended from one the stream did
+    // not send; it says of a PAT version that never came whole.
     if (coordinator_ && siSide_) {
         SIRuleFactory* rules = coordinator_->ruleFactory();
         if (SICache* cache = siSide_->cache(); cache != nullptr && rules != nullptr) {
             rules->setProgramDueSince([cache](uint16_t program) { return cache->msSinceProgramNamed(program); });
-            rules->setProgramNotAsked([cache](uint16_t program) { return cache->wasPmtNotAsked(program); });
             rules->setPatVersionNotWhole([cache] { return cache->patVersionNotWhole(); });
         }
         // The service checks say what the EIT stores turned away, and claim no EIT absent that
         // may have come and not reached the tables.
         coordinator_->setEitLeftOut(siSide_->cache());
+        // What the input read of each program decides what may be called not sent, and whether
+        // every table that names PIDs was read.
         if (SICache* cache = siSide_->cache(); cache != nullptr)
-            coordinator_->setPmtsNotAsked([cache] { return cache->anyPmtNotAsked(); });
+            coordinator_->setProgramsRead([cache] { return cache->programsRead(); });
     }
     // 27. The scan's table listeners: the coordinator first, the SI tree report second (or the
     //     listeners a test puts in their place).

@@ -119,6 +119,9 @@ struct EngineOptions {
     // The bounds of the EIT stores of an input (a test reaches smaller ones sooner); the engine's
     // own when none.
     std::optional<EitStoreLimits> eitLimits;
+    // The bytes the PMT store of an input keeps at most (PmtStore; a test reaches a smaller bound
+    // sooner); the store's own bound when none.
+    std::optional<uint64_t> pmtStoreBytes;
     // The items of the work at the end of an input still done once the scan is aborted
     // (WorkAfterAbort); the engine's own allowance when none.
     std::optional<uint64_t> itemsAfterAbort;

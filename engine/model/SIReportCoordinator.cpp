@@ -282,26 +282,6 @@ void SIReportCoordinator::updateComponents(Slot slot, const ListReportInput& bas
     update(slot, input);
 }
 
-void SIReportCoordinator::settlePmtsOfThePat(ScanCoverage::Read& read) const
-{
-    PatTable* pat = store_->getPat();
-    read.everyPmtOfAPat = pat != nullptr;
-    EntryIterator<PatProgram>* programs = pat != nullptr ? pat->getProgramLoop() : nullptr;
-    while (programs != nullptr && programs->hasNext()) {
-        const PatProgram* program = programs->next();
-        if (program == nullptr || program->getProgramNumber() == 0 ||
-            store_->findPmt(program->getProgramNumber()) != nullptr)
-            continue;
-        read.everyPmtOfAPat = false;
-        // The monitor took every section of the listed PMT PIDs as it was routed: a PMT it took
-        // that the tables never got was read, and then dropped at the Stop.
-        if (read.stopped && repetitionMonitor_ != nullptr &&
-            repetitionMonitor_->isPmtSectionSeen(program->getPid(), program->getProgramNumber()))
-            read.pmtsNotTaken.push_back(program->getProgramNumber());
-    }
-    std::sort(read.pmtsNotTaken.begin(), read.pmtsNotTaken.end());
-}
-
 int SIReportCoordinator::onEnd()
 {
     // What grows with the input below hears an abort between two items, within what the rules
@@ -319,9 +299,12 @@ int SIReportCoordinator::onEnd()
     // The repetition figures of the input, with the stretch each table was not sent before its end.
     if (repetitionMonitor_ != nullptr)
         repetitionMonitor_->endInput();
-    settlePmtsOfThePat(read);
+    // What the input read of each program: every section read has been routed and every table
+    // taken by now (the searcher settled the input before it ended it).
+    if (programsRead_)
+        read.programs = programsRead_();
     read.cat = store_->getCat() != nullptr;
-    coverage_.inputEnded(read);
+    coverage_.inputEnded(std::move(read));
     // Stopped before its first packet, the input was not read at all: no rule, list or export
     // speaks of it, and the files of an earlier scan stay as they are (the engine says in one row
     // that the scan was stopped before it began).
@@ -427,11 +410,10 @@ int SIReportCoordinator::onEnd()
     for (const Export& make : exports)
         if (siExport_ != nullptr && !work.stopped())
             write(make(), work);
-    // A Stop that kept EIT tables from the searcher's listeners, or PMTs from being asked for, kept
-    // their rules from running.
+    // A Stop that kept EIT tables from the searcher's listeners kept their rules from running (one
+    // that kept PMTs from them the coverage knows of already).
     const bool eitKept = eitLeftOut_ != nullptr && eitLeftOut_->eitLeftOut().notHandedOn;
-    const bool pmtKept = pmtsNotAsked_ && pmtsNotAsked_();
-    if (work.stopped() || eitKept || pmtKept)
+    if (work.stopped() || eitKept)
         coverage_.keptFromRules();
 
     // The model is released here (every entry with its list), then the store is emptied so the

@@ -101,9 +101,9 @@ public:
     // Where the service checks and the lists learn what the EIT stores left out (borrowed; null:
     // nothing was), so that none of them calls that EIT absent.
     void setEitLeftOut(EitLeftOutSource* source);
-    // Whether a Stop kept the PMT of a program of the input from being asked for (its rules did
-    // not run); asked once the input has ended. Empty: no PMT is ever left unasked.
-    void setPmtsNotAsked(std::function<bool()> notAsked) { pmtsNotAsked_ = std::move(notAsked); }
+    // What the input read of each program (the SI cache's record), asked once the input has ended.
+    // Empty: nothing is known per program (no PMT read and not taken, none left unasked).
+    void setProgramsRead(std::function<ProgramsRead()> programsRead) { programsRead_ = std::move(programsRead); }
     // Called as each table reaches the coordinator, before its rule runs, with its kind ("PAT",
     // "SDT", "TDT/TOT"...): where a test stops a scan. Set before the scan.
     void setTableHook(std::function<void(const char* table)> hook) { tableHook_ = std::move(hook); }
@@ -112,9 +112,6 @@ private:
     void reached(const char* table);
     // Where the stream is as a table is taken (bytes routed; 0 without a clock).
     uint64_t streamPosition() const;
-    // What the input's end finds of the PMTs of the programs of the stored PAT: whether the store
-    // holds every one, and, in a stopped input, those it lacks that the part read carried.
-    void settlePmtsOfThePat(ScanCoverage::Read& read) const;
     // Runs the rule into the log while the work after an abort goes on.
     void check(std::unique_ptr<SIRule> rule);
     void count();
@@ -152,7 +149,7 @@ private:
     WorkAfterAbort work_;
     WorkAfterAbort firstWork_;
     EitLeftOutSource* eitLeftOut_ = nullptr;
-    std::function<bool()> pmtsNotAsked_;
+    std::function<ProgramsRead()> programsRead_;
     std::function<void(const char*)> tableHook_;
     std::function<bool()> inputReadWhole_;
     const StreamClock* clock_ = nullptr;

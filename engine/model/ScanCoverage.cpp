@@ -1,5 +1,7 @@
 #include "engine/model/ScanCoverage.h"
 
+#include <utility>
+
 namespace orv {
 
 namespace {
@@ -8,20 +10,35 @@ constexpr std::string_view kStopped = " before the scan was stopped";
 
 }  // namespace
 
-void ScanCoverage::inputEnded(const Read& read)
+void ScanCoverage::inputEnded(Read read)
 {
-    read_ = read;
+    read_ = std::move(read);
     anyInputEnded_ = true;
     // A Stop before the first packet left nothing to find anything in, and one that kept a PMT it
-    // read from the tables kept it from the rules.
-    if (stoppedBeforeAnyPacket() || !read.pmtsNotTaken.empty())
+    // read from the tables, or from being asked for, kept it from the rules.
+    if (stoppedBeforeAnyPacket() || read_.programs.anyPmtNotAsked() ||
+        (read_.stopped && read_.programs.anyListedPmtReadNotTaken()))
         findingsCutShort_ = true;
+}
+
+ScanCoverage::PmtNotTaken ScanCoverage::pmtNotTaken(uint16_t programNumber) const
+{
+    const ProgramsRead::Program program = read_.programs.of(programNumber);
+    if (program.pmtNotKept)
+        return PmtNotTaken::NotKept;
+    if (program.pmtNotAsked)
+        return PmtNotTaken::NotAsked;
+    // Read to its end, the input gave every PMT it carried whole to the tables: one read and not
+    // taken never came whole, and its rules judge it.
+    if (read_.stopped && program.pmtRead)
+        return PmtNotTaken::ReadBeforeTheStop;
+    return PmtNotTaken::NotRead;
 }
 
 bool ScanCoverage::mayClaimUnreferenced() const
 {
     return !read_.stopped ||
-           (read_.everyPmtOfAPat && (read_.cat || mayClaimMissing(read_.ms, kCatPeriodMs)));
+           (read_.programs.everyListedPmtTaken() && (read_.cat || mayClaimMissing(read_.ms, kCatPeriodMs)));
 }
 
 std::string ScanCoverage::partReadText(std::string text) const

@@ -4,7 +4,10 @@
 // that measures a stretch of the input or would call something absent, and by the findings log:
 // - the part of the input read: its packets, its length by the stream's clock, and whether a Stop
 //   ended the read before the end of the file (or kept it from starting);
-// - what a Stop kept from the rules: EIT tables not handed on, PMTs not asked for;
+// - what it read of each program (ProgramsRead, kept by the SI cache where it takes the PAT and the
+//   PMTs): listed, its PMT read, kept or turned away by the PMT store's bound, taken by the tables,
+//   or not asked for because of a Stop;
+// - what a Stop kept from the rules: EIT tables not handed on, PMTs not asked for or not taken;
 // - whether the work at the end of an input was cut short after an abort.
 //
 // A stretch of an input read to its end is one of the capture ("the 4.8 s of the capture"); in a
@@ -25,9 +28,44 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/sicache/ProgramsRead.h"
 #include "engine/model/rules/CaptureSpan.h"
 
 namespace orv {
+
+// The words a row says of the end of what was read, as they read in an input read to its end and
+// in a stopped one: one table for every list that says them (its list or rule id beside), so that
+// they read alike everywhere.
+enum class EndWords {
+    NoViolations,        // the findings list's placeholder
+    NoDynamicUpdates,    // the dynamic changes list's placeholder
+    NotSeenAfter,        // a section not seen after another, the length read unknown
+    LastSentBeforeTheEnd,  // after "last sent N" (seconds)
+    NotDecoded,          // records a Stop kept from the decoding (stopped only)
+};
+struct EndWording {
+    EndWords words;
+    const char* saidBy;   // the list or rule id that says them
+    const char* whole;    // read to its end
+    const char* stopped;  // stopped
+};
+inline constexpr EndWording kEndWordings[] = {
+    {EndWords::NoViolations, "VIOLATIONS", "No SI Violations detected",
+     "No SI Violations detected before the scan was stopped"},
+    {EndWords::NoDynamicUpdates, "DYNAMICCHANGES", "No SI Dynamic updates detected",
+     "No SI Dynamic updates detected before the scan was stopped"},
+    {EndWords::NotSeenAfter, "EITPFLIST", "(length unknown)", "before the scan was stopped"},
+    {EndWords::LastSentBeforeTheEnd, "REPETITION", " s before the end of the capture", " s before the scan was stopped"},
+    {EndWords::NotDecoded, "SUBTITLES, TELETEXT, VBI, AUDIOLIST, carousel lists", "", "not decoded (scan stopped)"},
+};
+// The words of the case, of a stopped input or of one read to its end.
+constexpr const char* endWords(EndWords words, bool stopped)
+{
+    for (const EndWording& wording : kEndWordings)
+        if (wording.words == words)
+            return stopped ? wording.stopped : wording.whole;
+    return "";
+}
 
 class ScanCoverage {
 public:
@@ -36,39 +74,44 @@ public:
         bool stopped = false;        // a Stop ended the read before the end of the input
         uint64_t packets = 0;        // packets routed
         std::optional<uint64_t> ms;  // the stream time they cover; none when the stream gives none
-        // The tables that name PIDs that the part read held: a PAT and the PMT of every program it
-        // lists, a CAT.
-        bool everyPmtOfAPat = false;
+        // The part read held a CAT (with a PAT and the PMT of every program it lists, every table
+        // that names PIDs).
         bool cat = false;
-        // Stopped: the programs (ascending) whose PMT the part read carried but a Stop kept from
-        // the tables. Each is not judged, never called not sent.
-        std::vector<uint16_t> pmtsNotTaken{};
+        // What it read of each program, as the input ended.
+        ProgramsRead programs{};
     };
 
     // A scan that ended no input yet.
     ScanCoverage() = default;
 
     // An input ended, having read `read`.
-    void inputEnded(const Read& read);
+    void inputEnded(Read read);
     // What a Stop kept from the rules of the input that ends (its EIT tables not handed on, the
     // PMT of a program not asked for), or the work at the end of the input cut short.
     void keptFromRules() { findingsCutShort_ = true; }
 
     bool stopped() const { return read_.stopped; }
+    // The words of the case for the part read (see kEndWordings).
+    const char* words(EndWords words) const { return endWords(words, read_.stopped); }
     uint64_t packetsRead() const { return read_.packets; }
     std::optional<uint64_t> readMs() const { return read_.ms; }
-    // The program's PMT came in the part read and the Stop kept it from the tables.
-    bool pmtNotTaken(uint16_t programNumber) const
-    {
-        return std::binary_search(read_.pmtsNotTaken.begin(), read_.pmtsNotTaken.end(), programNumber);
-    }
+    // What the part read held of the program's PMT, once it is not in the tables: read and turned
+    // away by the PMT store's bound (never "not sent", said as not kept); read and kept from the
+    // tables by a Stop (not judged: it was sent); not asked for because of a Stop (not judged:
+    // nothing was looked for); or nothing of it (judged by the rules of what was not sent).
+    enum class PmtNotTaken { NotKept, ReadBeforeTheStop, NotAsked, NotRead };
+    PmtNotTaken pmtNotTaken(uint16_t programNumber) const;
     // A Stop came before the first packet was read: the scan has nothing to say of its input, and
     // writes nothing of it.
     bool stoppedBeforeAnyPacket() const { return read_.stopped && read_.packets == 0; }
 
+    // The largest bytes the PMT store of the input kept (its bound, for the row of what it turned
+    // away).
+    uint64_t pmtStoreBytes() const { return read_.programs.pmtStoreBytes(); }
+
     // Whether the findings log may say that the scan found no violation or dynamic change: an input
-    // ended, no Stop kept anything from the rules of any input (a PMT from the tables included),
-    // and none came before a packet was read.
+    // ended, no Stop kept anything from the rules of any input (a PMT from the tables or from
+    // being asked for included), and none came before a packet was read.
     bool findingsComplete() const { return anyInputEnded_ && !findingsCutShort_; }
 
     // What the input showed of a period that became due ranMs (none: unknown) before the end of

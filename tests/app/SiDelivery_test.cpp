@@ -1007,9 +1007,10 @@ TEST(SiDelivery, APmtAStoppedScanDidNotAskForIsNotClaimedMissing)
 
 // A PAT of programs 1 to 3 and their PMTs, each every 100 ms of a 1 s stream, with nothing else
 // that changes. Scanned whole, DYNAMICCHANGES says there was no update. Stopped as the tree is
-// handed the first PAT, before its PMTs are asked for: the PMT rules never ran, so neither
-// findings list says there was nothing, and no PMT is called missing.
-TEST(SiDelivery, AScanStoppedBeforeItsPmtsWereAskedForSaysNoFindingsListIsEmpty)
+// handed the first PAT, before its PMTs are asked for: the PMTs the reader had read by then (its
+// first 128 KiB, 0.7 s) reach the tables all the same and their rules run, so the list says there
+// was none in the part read, the three programs are listed, and no PMT is called missing.
+TEST(SiDelivery, AScanStoppedBeforeItsPmtsWereAskedForTakesThePmtsItRead)
 {
     std::vector<TimedSection> sections;
     for (uint32_t at = 0; at < 1000; at += 100) {
@@ -1023,9 +1024,12 @@ TEST(SiDelivery, AScanStoppedBeforeItsPmtsWereAskedForSaysNoFindingsListIsEmpty)
     struct Case {
         const char* name;
         bool stop;
-        size_t placeholders;  // "No SI Dynamic updates detected" rows
+        const char* placeholder;  // the DYNAMICCHANGES row
     };
-    const Case cases[] = {{"scanned whole", false, 1}, {"stopped at the first PAT", true, 0}};
+    const Case cases[] = {
+        {"scanned whole", false, "No SI Dynamic updates detected|"},
+        {"stopped at the first PAT", true, "No SI Dynamic updates detected before the scan was stopped|"},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WholeRoad road;
@@ -1036,8 +1040,12 @@ TEST(SiDelivery, AScanStoppedBeforeItsPmtsWereAskedForSaysNoFindingsListIsEmpty)
         };
         EXPECT_EQ(road.scan(path), 1);
         EXPECT_EQ(stopped, c.stop);
-        EXPECT_EQ(rowsWith(road.lists()["DYNAMICCHANGES"], "No SI Dynamic updates detected").size(), c.placeholders);
-        EXPECT_TRUE(rowsWith(road.lists()["VIOLATIONS"], "No SI Violations detected").empty() || !c.stop);
+        const std::vector<std::string> changes = road.lists()["DYNAMICCHANGES"];
+        ASSERT_EQ(changes.size(), 1u);
+        EXPECT_EQ(changes[0].rfind(c.placeholder, 0), 0u) << changes[0];
+        for (uint16_t program = 1; program <= 3; ++program)
+            EXPECT_FALSE(rowsWith(road.lists()["PROGLIST"], "Program " + std::to_string(program) + " ").empty())
+                << program;
         EXPECT_TRUE(rowsWith(road.lists()["VIOLATIONS"], "has PMT map").empty());
     }
 }

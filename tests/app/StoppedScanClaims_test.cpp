@@ -666,11 +666,13 @@ TEST(StoppedScanClaims, ARefusedScanWritesNoRowThatItFoundNothing)
 
 // Thirteen elementary PIDs from the first packet (the first, 0x0101, carries the PCRs) and a PID
 // no table names; the PAT comes at packet 2000, its PMT, which names the thirteen, at packet 2500,
-// both again every 1000 packets (0.1 s); no CAT. A scan stopped before the PAT, or after the PAT
-// and before the PMT, read no table that could name a PID: the PID list and the health check say
-// which PIDs the SI read did not name, and none of them in red. One stopped after the PMT, having
-// run the CAT's period without one, names the thirteen and calls the stray PID unreferenced, in
-// red, of the SI read. Read to its end, the stream's rows keep their words.
+// both again every 1000 packets (0.1 s); no CAT. A scan stopped before the PAT read no table that
+// could name a PID: the PID list and the health check say which PIDs the SI read did not name,
+// and none of them in red. One stopped after the PAT and before its PMT was routed had read the
+// PMT all the same (the reader reads 128 KiB at a time: packets 2091 to 2787 came in one), so it
+// names the thirteen. Neither ran the CAT's period, so the stray PID is unreferenced of the SI
+// read, not in red; one stopped after the PMT, having run it without a CAT, says so in red. Read
+// to its end, the stream's rows keep their words.
 TEST(StoppedScanClaims, AStoppedScanCallsAPidUnreferencedOnlyOfTheTablesItRead)
 {
     constexpr uint16_t kStrayPid = 0x0300;  // a PES packet in every 10th packet
@@ -710,8 +712,8 @@ TEST(StoppedScanClaims, AStoppedScanCallsAPidUnreferencedOnlyOfTheTablesItRead)
         {"read to its end", 0, true, notReferenced, 1, "Unreferenced_PID: 1 PIDs not referenced by PMT or CAT| p1"},
         {"stopped before the PAT", 100, false, notReferencedRead, 0,
          "Unreferenced_PID: 14 PIDs not referenced by PMT or CAT read before the scan was stopped| p0"},
-        {"stopped after the PAT, before its PMT", 220, false, notReferencedRead, 0,
-         "Unreferenced_PID: 14 PIDs not referenced by PMT or CAT read before the scan was stopped| p0"},
+        {"stopped after the PAT, its PMT read and not routed", 220, true, notReferencedRead, 0,
+         "Unreferenced_PID: 1 PIDs not referenced by PMT or CAT read before the scan was stopped| p0"},
         {"stopped after the PMT", 700, true, notReferencedRead, 1,
          "Unreferenced_PID: 1 PIDs not referenced by PMT or CAT read before the scan was stopped| p1"},
     };
@@ -753,7 +755,8 @@ TEST(StoppedScanClaims, AStoppedScanCallsAPidUnreferencedOnlyOfTheTablesItRead)
 
 // Three programs: program 1's PMT (one section) and the first of the two sections of program 2's
 // come every 1000 packets (0.1 s) from the start, the second section of program 2's only from
-// packet 7000 on; program 3's PMT is never sent. A scan stopped before packet 7000 read program
+// packet 30000 on (3 s, further than the reader's 2 MiB packet ring can be ahead of a Stop before
+// packet 7000); program 3's PMT is never sent. A scan stopped before packet 7000 read program
 // 2's PMT without taking its table: it says nothing of it (neither "not sent" nor "not sent for
 // the part read") and does not say it found no dynamic change, while program 3, of which it read
 // nothing, keeps the words of a stopped scan: not sent for the part read after the PAT named it,
@@ -771,7 +774,7 @@ TEST(StoppedScanClaims, APmtTheStoppedScanReadButDidNotTakeIsNotCalledNotSent)
     const Bytes pmt2Part1 = longSection(first, Bytes{0xE1, 0x00, 0xF0, 0x00, 0x02, 0xE2, 0x01, 0xF0, 0x00});
     const Bytes pmt2Part2 = longSection(second, Bytes{0xE1, 0x00, 0xF0, 0x00, 0x02, 0xE2, 0x02, 0xF0, 0x00});
     TsBuilder ts;
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0; i < 40000; ++i) {
         if (i % 100 == 0)
             ts.pcrPacket(0x0100, uint64_t(i) * 2700);
         else if (i % 1000 == 1)
@@ -780,7 +783,7 @@ TEST(StoppedScanClaims, APmtTheStoppedScanReadButDidNotTakeIsNotCalledNotSent)
             ts.section(0x1000, pmt1);
         else if (i % 1000 == 3)
             ts.section(0x1001, pmt2Part1);
-        else if (i >= 7000 && i % 1000 == 4)
+        else if (i >= 30000 && i % 1000 == 4)
             ts.section(0x1001, pmt2Part2);
         else if (i % 10 == 5)
             ts.pes(kTapPid, pesOfLength(0xE0, 150));

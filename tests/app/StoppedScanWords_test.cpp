@@ -281,12 +281,15 @@ TEST(StoppedScanWords, APcrPidWithoutPcrsIsCalledNotSentOnlyByAScanThatReadThePe
 }
 
 // Program 1 (PMT 0x1000, no PCR PID, video on kVideoPid in every other packet) and program 2
-// (PMT 0x1001, no CA descriptor, first sent at packet 6000); an SDT of service 1 and of service 2,
-// the second free_CA_mode 1; a PID no PMT names with 3 PCRs 10 ms apart at the start, the clock's
-// only timing source; 0.8 s at 0.1 ms a packet, the PAT and PMT 1 every 1000 packets.
+// (PMT 0x1001, no CA descriptor, first sent at packet 20000: further than the reader's 2 MiB packet
+// ring can be ahead of the Stop); an SDT of service 1 and of service 2, the second free_CA_mode 1;
+// a PID no PMT names with 3 PCRs 10 ms apart at the start, the clock's only timing source; 2.4 s at
+// 0.1 ms a packet, the PAT and PMT 1 every 1000 packets.
 std::string writeLatePmtStream(const std::string& path)
 {
     constexpr uint16_t kStrayPcrPid = 0x0500;
+    constexpr int kLatePmtPackets = 24000;
+    constexpr int kLatePmtFirst = 20000;
     const Bytes pat = test::pat(1, {{1, 0x1000}, {2, 0x1001}});
     const Bytes pmt1 = test::pmt(1, 0x1FFF, {}, {{0x02, kVideoPid}});
     const Bytes pmt2 = test::pmt(2, 0x1FFF, {}, {{0x02, 0x0201}});
@@ -294,7 +297,7 @@ std::string writeLatePmtStream(const std::string& path)
                                 {{1, false, false, 4, false, serviceDescriptor(0x01, "P", "One")},
                                  {2, false, false, 4, true, serviceDescriptor(0x01, "P", "Two")}});
     TsBuilder ts;
-    for (int i = 0; i < kPackets; ++i) {
+    for (int i = 0; i < kLatePmtPackets; ++i) {
         if (i == 10 || i == 110 || i == 210)
             ts.pcrPacket(kStrayPcrPid, uint64_t(i) * 2700);
         else if (i % 1000 == 1)
@@ -303,7 +306,7 @@ std::string writeLatePmtStream(const std::string& path)
             ts.section(0x1000, pmt1);
         else if (i == 3)
             ts.section(0x0011, sdt);
-        else if (i >= 6000 && i % 1000 == 4)
+        else if (i >= kLatePmtFirst && i % 1000 == 4)
             ts.section(0x1001, pmt2);
         else
             ts.packet(videoPacket());

@@ -426,7 +426,12 @@ TEST_F(CoordinatorFixture, NoFindingIsClaimedAbsentWhenAStopKeptTablesFromTheirR
     KeptEit eit;
     bool pmtKept = false;
     coordinator.setEitLeftOut(&eit);
-    coordinator.setPmtsNotAsked([&pmtKept] { return pmtKept; });
+    coordinator.setProgramsRead([&pmtKept] {
+        ProgramsRead programs;
+        if (pmtKept)
+            programs.pmtNotAsked(1);
+        return programs;
+    });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         coordinator.reset();
@@ -447,7 +452,7 @@ TEST_F(CoordinatorFixture, NoFindingIsClaimedAbsentWhenAStopKeptTablesFromTheirR
         EXPECT_EQ(placeholders("VIOLATIONS", "No SI Violations detected"), c.claimed ? 1 : 0);
     }
     coordinator.setEitLeftOut(nullptr);
-    coordinator.setPmtsNotAsked({});
+    coordinator.setProgramsRead({});
 }
 
 // The network list of the input, with the EIT events collected while it ran, reaches the network

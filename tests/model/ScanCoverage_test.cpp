@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orv {
 namespace {
@@ -82,6 +84,21 @@ TEST(ScanCoverage, WhatAStoppedScanMayNotSayOfTheFileAndOfItsFindings)
     EXPECT_FALSE(scan.findingsComplete());
 }
 
+// Programs 7, 8 and 9 listed on PIDs 0x107 to 0x109, each PMT taken by the tables unless its
+// program is in notTaken; those of `read` had a section read.
+ProgramsRead programsOf(const std::vector<uint16_t>& notTaken, const std::vector<uint16_t>& read = {})
+{
+    ProgramsRead programs;
+    programs.list(std::vector<ListedProgram>{{7, 0x107, 0}, {8, 0x108, 0}, {9, 0x109, 0}}, 0);
+    for (uint16_t program : {7, 8, 9}) {
+        if (std::find(read.begin(), read.end(), program) != read.end())
+            programs.pmtSectionRead(uint16_t(0x100 + program), program);
+        if (std::find(notTaken.begin(), notTaken.end(), program) == notTaken.end())
+            programs.pmtTaken(program);
+    }
+    return programs;
+}
+
 }  // namespace
 // A stopped scan calls a PID unreferenced, in red, only when the part read held every table that
 // could name it: the PAT and the PMT of each of its programs, and a CAT or the CAT's period run
@@ -89,6 +106,7 @@ TEST(ScanCoverage, WhatAStoppedScanMayNotSayOfTheFileAndOfItsFindings)
 // from the tables leaves the findings incomplete.
 TEST(ScanCoverage, WhenAStoppedScanMayCallAPidUnreferenced)
 {
+    const ProgramsRead everyPmt = programsOf({});
     struct Case {
         const char* name;
         ScanCoverage::Read read;
@@ -97,15 +115,16 @@ TEST(ScanCoverage, WhenAStoppedScanMayCallAPidUnreferenced)
     const Case cases[] = {
         {"read to its end, no table", {.stopped = false, .packets = 100, .ms = 1000}, true},
         {"stopped, no table", {.stopped = true, .packets = 100, .ms = 1000}, false},
-        {"stopped, a PMT of the PAT missing", {.stopped = true, .packets = 100, .ms = 1000, .cat = true}, false},
+        {"stopped, a PMT of the PAT missing",
+         {.stopped = true, .packets = 100, .ms = 1000, .cat = true, .programs = programsOf({8})}, false},
         {"stopped, every PMT and a CAT",
-         {.stopped = true, .packets = 100, .ms = 100, .everyPmtOfAPat = true, .cat = true}, true},
+         {.stopped = true, .packets = 100, .ms = 100, .cat = true, .programs = everyPmt}, true},
         {"stopped, every PMT, the CAT's period run",
-         {.stopped = true, .packets = 100, .ms = 500, .everyPmtOfAPat = true}, true},
+         {.stopped = true, .packets = 100, .ms = 500, .programs = everyPmt}, true},
         {"stopped, every PMT, short of the CAT's period",
-         {.stopped = true, .packets = 100, .ms = 499, .everyPmtOfAPat = true}, false},
+         {.stopped = true, .packets = 100, .ms = 499, .programs = everyPmt}, false},
         {"stopped, every PMT, length unknown",
-         {.stopped = true, .packets = 100, .ms = std::nullopt, .everyPmtOfAPat = true}, false},
+         {.stopped = true, .packets = 100, .ms = std::nullopt, .programs = everyPmt}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,10 +134,11 @@ TEST(ScanCoverage, WhenAStoppedScanMayCallAPidUnreferenced)
         EXPECT_TRUE(coverage.findingsComplete());
     }
     ScanCoverage dropped;
-    dropped.inputEnded({.stopped = true, .packets = 100, .ms = 1000, .everyPmtOfAPat = true, .cat = true,
-                        .pmtsNotTaken = {7, 9}});
-    EXPECT_TRUE(dropped.pmtNotTaken(9));
-    EXPECT_FALSE(dropped.pmtNotTaken(8));
+    dropped.inputEnded(
+        {.stopped = true, .packets = 100, .ms = 1000, .cat = true, .programs = programsOf({7, 8, 9}, {7, 9})});
+    EXPECT_EQ(dropped.pmtNotTaken(9), ScanCoverage::PmtNotTaken::ReadBeforeTheStop);
+    EXPECT_EQ(dropped.pmtNotTaken(8), ScanCoverage::PmtNotTaken::NotRead);
+    EXPECT_FALSE(dropped.mayClaimUnreferenced());
     EXPECT_FALSE(dropped.findingsComplete());
 }
 

@@ -259,6 +259,69 @@ std::vector<uint8_t> patOfManyPrograms(size_t sections, size_t programsEach, siz
     return ts.bytes();
 }
 
+std::vector<uint8_t> listedPmt(uint16_t programNumber, size_t pmtBytes)
+{
+    constexpr uint16_t kPcrPid = 0x1FF0;
+    constexpr size_t kSmallest = 27;
+    constexpr size_t kLargest = 1024;  // section_length at most 1,021
+    // Stuffing descriptors fill program_info.
+    const Bytes programInfo = stuffingDescriptors(std::clamp(pmtBytes, kSmallest, kLargest) - kSmallest);
+    const Bytes streamDescriptors =
+        concat({descriptor(0x52, Bytes{uint8_t(programNumber)}), descriptor(0x06, Bytes{0x01})});
+    return pmt(programNumber, kPcrPid, programInfo,
+               {{0x02, uint16_t(0x1F00 + programNumber % 64), streamDescriptors}});
+}
+
+std::vector<uint8_t> listedPmts(size_t programs, size_t pmtPids, size_t rounds, size_t pmtBytes, uint64_t roundMs)
+{
+    constexpr uint16_t kPcrPid = 0x1FF0;
+    constexpr uint64_t kPcrEveryMs = 40;
+    programs = std::clamp<size_t>(programs, 1, 0xFFFF);
+    pmtPids = std::clamp<size_t>(pmtPids, 1, kManyPmtPids);
+    std::vector<PatEntry> entries;
+    for (size_t n = 0; n < programs; ++n)
+        entries.push_back({uint16_t(1 + n), uint16_t(0x0020 + n % pmtPids)});
+    // As few sections as the programs need (253 to a section at most), filled evenly.
+    const size_t sectionCount = (programs + 252) / 253;
+    const size_t perSection = (programs + sectionCount - 1) / sectionCount;
+    std::vector<Bytes> patOfAll;
+    for (size_t first = 0; first < programs; first += perSection) {
+        SectionHeader header;
+        header.sectionNumber = uint8_t(patOfAll.size());
+        header.lastSectionNumber = uint8_t(sectionCount - 1);
+        const auto from = entries.begin() + std::ptrdiff_t(first);
+        patOfAll.push_back(pat(0x0001, {from, from + std::ptrdiff_t(std::min(perSection, programs - first))}, header));
+    }
+    // One round's packets, to time the packets so that a round lasts roundMs.
+    TsBuilder round;
+    round.sections(0x0000, patOfAll);
+    for (const PatEntry& entry : entries)
+        round.section(entry.pid, listedPmt(entry.programNumber, pmtBytes));
+    const uint64_t roundPackets = round.packetCount() + round.packetCount() * kPcrEveryMs / std::max<uint64_t>(roundMs, 1) + 1;
+    const uint64_t packetTicks = std::max<uint64_t>(roundMs * 27000 / roundPackets, 1);
+    const uint64_t pcrEveryPackets = std::max<uint64_t>(kPcrEveryMs * 27000 / packetTicks, 1);
+    TsBuilder ts;
+    uint64_t nextPcr = 0;
+    const auto sendPcrWhenDue = [&] {
+        if (ts.packetCount() < nextPcr)
+            return;
+        ts.pcrPacket(kPcrPid, ts.packetCount() * packetTicks);
+        nextPcr = ts.packetCount() + pcrEveryPackets;
+    };
+    for (size_t r = 0; r < rounds; ++r) {
+        for (const Bytes& section : patOfAll) {
+            sendPcrWhenDue();
+            ts.section(0x0000, section);
+        }
+        for (const PatEntry& entry : entries) {
+            sendPcrWhenDue();
+            ts.section(entry.pid, listedPmt(entry.programNumber, pmtBytes));
+        }
+    }
+    sendPcrWhenDue();
+    return ts.bytes();
+}
+
 std::vector<uint8_t> bouquetVersionChurn(size_t sections, size_t bouquets)
 {
     bouquets = std::clamp<size_t>(bouquets, 1, 65536);
@@ -352,6 +415,12 @@ std::vector<uint8_t> programsCrossingPmtPids(size_t programs, size_t seconds)
 std::vector<NamedStream> hostileHandlerStreams()
 {
     return {{"programs-400-crossing-pmt-pids.ts", programsCrossingPmtPids(400, 10)}};
+}
+
+std::vector<NamedStream> hostilePmtStoreStreams()
+{
+    return {{"pmts-20000-programs-x3.ts", listedPmts(20000, 8000, 3)},
+            {"pmts-64768-programs-x3.ts", listedPmts(64768, 8000, 3)}};
 }
 
 uint16_t pmtPidChurnPid(size_t version, uint16_t program)

@@ -64,6 +64,19 @@ constexpr size_t kManyPmtPids = 0x1F00;
 std::vector<uint8_t> patOfManyPrograms(size_t sections, size_t programsEach, size_t versions = 1,
                                        size_t pmtPids = kManyPmtPids);
 
+// A PAT (transport_stream_id 1) of `programs` programs (program_number 1 and up, at most 65,535)
+// on `pmtPids` PMT PIDs from 0x0020 on (at most kManyPmtPids, shared in turn in ascending order),
+// and every program's PMT (one section of pmtBytes bytes, at least 27: PCR_PID 0x1FF0, one video
+// stream on 0x1F00 + the program_number mod 64 with a stream_identifier and a
+// data_stream_alignment descriptor, and stuffing descriptors in program_info for the bytes past
+// 27) sent `rounds` times: each round is the PAT, then each program's PMT once, in program order,
+// and lasts roundMs by the PCRs on 0x1FF0 (one every 40 ms). No elementary stream carries a
+// packet. Every listed program's PMT comes, so a scan has none to call missing.
+std::vector<uint8_t> listedPmts(size_t programs, size_t pmtPids, size_t rounds, size_t pmtBytes = 27,
+                                uint64_t roundMs = 1000);
+// The PMT of program n of listedPmts (pmtBytes as there).
+std::vector<uint8_t> listedPmt(uint16_t programNumber, size_t pmtBytes = 27);
+
 // BAT sections, one packet each, whose bouquet_id runs through `bouquets` values (at most all
 // 65,536) again and again, each bouquet's version one more at every pass: each section is a new
 // table, a change and a subtree of the SI tree documents. The PAT, PMT and PCR as in
@@ -105,6 +118,12 @@ std::vector<uint8_t> programsCrossingPmtPids(size_t programs, size_t seconds);
 // The stream handler set, made when it is scanned:
 // - "programs-400-crossing-pmt-pids.ts": programsCrossingPmtPids(400, 10) (20 MB).
 std::vector<NamedStream> hostileHandlerStreams();
+
+// The PMT store set, made when it is scanned: what the SI side keeps of every listed program.
+// - "pmts-20000-programs-x3.ts": listedPmts(20000, 8000, 3), 20,000 programs on 8,000 PMT PIDs,
+//   each PMT of 27 bytes sent three times (12 MB);
+// - "pmts-64768-programs-x3.ts": listedPmts(64768, 8000, 3), the same with 64,768 programs.
+std::vector<NamedStream> hostilePmtStoreStreams();
 
 // PAT versions of four sections each listing programs 1 to 1,000, every program on a new PMT PID
 // in each version (8,000 PIDs from 0x0020 on, each version's 1,000 starting 1,001 after the last

@@ -106,6 +106,20 @@ Bytes descriptor(uint8_t tag, std::span<const uint8_t> body)
     return d;
 }
 
+Bytes stuffingDescriptors(size_t bytes)
+{
+    Bytes out;
+    for (size_t left = bytes; left >= 2;) {
+        // At most 257 bytes each; none leaves a single byte behind.
+        size_t take = std::min<size_t>(left, 257);
+        if (left - take == 1)
+            --take;
+        putBytes(out, descriptor(0x42, Bytes(take - 2, 0xFF)));
+        left -= take;
+    }
+    return out;
+}
+
 Bytes concat(std::initializer_list<Bytes> parts)
 {
     Bytes out;

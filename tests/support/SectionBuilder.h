@@ -56,6 +56,9 @@ void putLoop(Bytes& out, std::span<const uint8_t> loop);
 
 // Descriptors.
 Bytes descriptor(uint8_t tag, std::span<const uint8_t> body);
+// Stuffing descriptors (tag 0x42) of `bytes` bytes in all, each at most 257 (a single byte that no
+// descriptor can take is left out).
+Bytes stuffingDescriptors(size_t bytes);
 Bytes concat(std::initializer_list<Bytes> parts);
 Bytes serviceDescriptor(uint8_t serviceType, std::string_view provider, std::string_view name);
 Bytes networkNameDescriptor(std::string_view name);

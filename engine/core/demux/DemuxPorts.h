@@ -57,6 +57,11 @@ public:
     // A whole section of the PID (section_length + 3 bytes, valid during the call only) and 1 when
     // its CRC checks.
     virtual void onRouterSection(uint16_t pid, const uint8_t* section, uint32_t length, uint8_t crcOk) = 0;
+    // The same for a section in what a stopped input had read and not routed: read, never routed.
+    virtual void onUnreadSection(uint16_t pid, const uint8_t* section, uint32_t length, uint8_t crcOk)
+    {
+        (void)pid, (void)section, (void)length, (void)crcOk;
+    }
 };
 
 // Receives the PCRs of a PCR tap channel.

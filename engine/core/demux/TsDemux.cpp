@@ -67,6 +67,7 @@ bool TsDemux::start()
         return running_;
     stop_.store(false, std::memory_order_release);
     router_->setPacketsStay(source_->setPacketKeeper(this));
+    source_->setUnreadSink(this);
     thread_ = std::thread([this] { readLoop(); });
     running_ = true;
     return true;
@@ -88,6 +89,7 @@ void TsDemux::stop()
     // What the router still refers to in the source is copied before the source may go.
     router_->setPacketsStay(false);
     source_->setPacketKeeper(nullptr);
+    source_->setUnreadSink(nullptr);
     running_ = false;
 }
 

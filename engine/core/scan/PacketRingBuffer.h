@@ -131,6 +131,10 @@ public:
         return true;
     }
 
+    // At a reset (an input stopped before its end), the whole packets written and not handed out
+    // yet go to the sink before they are dropped.
+    void setUnreadSink(UnreadPacketSink* sink) override { unreadSink_ = sink; }
+
     // Sum of the strides of the packets handed out since the last reset.
     int64_t getBytesDelivered();
 
@@ -149,6 +153,9 @@ public:
 private:
     uint8_t at(uint64_t total) const { return buffer_[total % kCapacity]; }
     void applyPendingReset();
+    // Hands the whole packets between from and to (running totals) to the unread sink, at the
+    // input's stride, each from a sync byte (see there for one after a damaged stretch).
+    void handOnUnread(uint64_t from, uint64_t to);
     // Bytes from position to the next sync byte within count bytes; count when there is none.
     uint64_t distanceToSync(uint64_t position, uint64_t count) const;
     // Whether the three packets after position start with sync bytes at this stride. Of the
@@ -188,6 +195,7 @@ private:
     std::unique_ptr<uint8_t[]> buffer_;
     uint8_t scratch_[204] = {};
     PacketKeeper* keeper_ = nullptr;  // reader side
+    UnreadPacketSink* unreadSink_ = nullptr;  // reader side
 
     // Written by the writer (and reset), read by the reader.
     alignas(kLine) std::atomic<uint64_t> write_{0};

@@ -332,6 +332,11 @@ int Searcher::run(uint16_t id, VirtualFrontend* frontend, uint8_t plp)
     // other table before the requests end; a scan stopped meanwhile hands on no more of it.
     if (database_->offerHeldTables([this] { return aborted(); }) > 0)
         settleTables();
+    // A Stop kept the PMTs of the programs not asked for yet from their requests: what the part
+    // read carried of them whole goes to the tables all the same, so that the PIDs they name are
+    // named (their rules do not run past the Stop's allowance, as for any table after it).
+    if (aborted() && database_->offerUnaskedPmts(&queue_, label(kPmt)) > 0)
+        settleTables();
     debugPrint("orvane: Saving Reports...\n");
     if (frontend != nullptr)
         frontend->removeListener(this);

@@ -12,9 +12,9 @@ constexpr uint8_t kRct = 0x76;
 
 }  // namespace
 
-AitRctCollector::AitRctCollector(MemoryPool* pool, const SectionRecordHook* recordHook,
-                                 const TableBuildContext& context)
-    : pool_(pool), recordHook_(recordHook), context_(context)
+AitRctCollector::AitRctCollector(SectionCopies& copies, const SectionRecordHook* recordHook,
+                                     const TableBuildContext& context)
+    : copies_(copies), recordHook_(recordHook), context_(context)
 {
 }
 
@@ -38,7 +38,7 @@ int AitRctCollector::addSection(const RoutedSection& section)
     const uint32_t key = keyOf(section.pid, section.tableId, section.tableIdExtension, section.privateIndicator);
     std::unique_ptr<CollectedSectionSet>& slot = sets_[key];
     if (!slot)
-        slot = std::make_unique<CollectedSectionSet>(pool_, recordHook_);
+        slot = std::make_unique<CollectedSectionSet>(copies_, key, recordHook_);
     CollectedSectionSet& set = *slot;
 
     // The sections of a private RCT form one sub-table whatever their extension: the set sees one.

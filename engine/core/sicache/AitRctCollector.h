@@ -11,7 +11,7 @@
 
 namespace orv {
 
-class MemoryPool;
+class SectionCopies;
 
 // The collector of the AIT (0x74) or of the RCT (0x76): several PIDs carry sub-tables with the
 // same extension, so sub-tables are keyed by PID as well: (PID << 16) | low, where low is 0xFFFF
@@ -21,8 +21,8 @@ class AitRctCollector final : public SectionCollector {
 public:
     static constexpr uint16_t kPrivateLow = 0xFFFF;
 
-    // pool and recordHook may be null; context is copied (its pointers are borrowed).
-    AitRctCollector(MemoryPool* pool, const SectionRecordHook* recordHook, const TableBuildContext& context);
+    // copies borrowed; recordHook may be null; context is copied (its pointers are borrowed).
+    AitRctCollector(SectionCopies& copies, const SectionRecordHook* recordHook, const TableBuildContext& context);
     ~AitRctCollector() override;
 
     static uint32_t keyOf(uint16_t pid, uint8_t tableId, uint16_t extension, uint8_t privateIndicator);
@@ -52,7 +52,7 @@ public:
 private:
     const CollectedSectionSet* setFor(int32_t extension, uint8_t flag, uint16_t pid) const;
 
-    MemoryPool* pool_;
+    SectionCopies& copies_;
     const SectionRecordHook* recordHook_;
     TableBuildContext context_;
     ListenerLists lists_;

@@ -1,6 +1,7 @@
 #include "engine/core/sicache/CachedSIDatabase.h"
 
 #include "engine/core/demux/TsDemux.h"
+#include "engine/core/runtime/Timing.h"
 #include "engine/core/filters/FilterFacility.h"
 #include "engine/core/scan/TsInputChain.h"
 #include "engine/core/common/ReceiverProfile.h"
@@ -161,6 +162,11 @@ void CachedSIDatabase::pmtNotAsked(uint16_t programNumber)
         cache_->pmtNotAsked(programNumber);
 }
 
+int CachedSIDatabase::offerUnaskedPmts(TableSink* sink, void* label)
+{
+    return cache_ ? cache_->offerUnaskedPmts(sink, label) : 0;
+}
+
 int CachedSIDatabase::listBouquetIds(uint16_t* out, int max, int* count)
 {
     return cache_ ? cache_->listExtensions(0x4A, out, max, count) : -1;
@@ -177,6 +183,10 @@ int CachedSIDatabase::drain()
 {
     if (!cache_)
         return -1;
+    // What a stopped input had read and not routed reaches the cache as the reset takes effect on
+    // the demux read thread: that comes first.
+    if (inputChain_ != nullptr && inputChain_->packetRing() != nullptr)
+        inputChain_->packetRing()->waitResetTaken(std::chrono::milliseconds(timing::readerStopLimit.ms()));
     return cache_->drain(facility_ != nullptr ? &facility_->manager() : nullptr);
 }
 

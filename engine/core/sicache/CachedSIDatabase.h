@@ -61,6 +61,7 @@ public:
     int offerHeldTables(const std::function<bool()>& stopped) override;
     void eitNotHandedOn(uint16_t transportStreamId, uint16_t serviceId) override;
     void pmtNotAsked(uint16_t programNumber) override;
+    int offerUnaskedPmts(TableSink* sink, void* label) override;
     int listBouquetIds(uint16_t* out, int max, int* count) override;
 
     int setProfile(uint32_t value) override;

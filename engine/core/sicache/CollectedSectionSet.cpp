@@ -1,33 +1,30 @@
 #include "engine/core/sicache/CollectedSectionSet.h"
 
+#include <algorithm>
 #include <cstring>
 
-#include "engine/core/runtime/MemoryPool.h"
+#include "engine/core/sicache/SectionCopies.h"
 
 namespace orv {
 
-CollectedSectionSet::CollectedSectionSet(MemoryPool* pool, const SectionRecordHook* recordHook)
-    : pool_(pool), recordHook_(recordHook)
+CollectedSectionSet::CollectedSectionSet(SectionCopies& copies, uint32_t key, const SectionRecordHook* recordHook)
+    : copies_(copies), key_(key), recordHook_(recordHook)
 {
 }
 
 CollectedSectionSet::~CollectedSectionSet() { clear(); }
 
-void CollectedSectionSet::freeCopy(uint8_t* data)
+std::vector<CollectedSectionSet::Slot>::const_iterator CollectedSectionSet::slotOf(uint8_t sectionNumber) const
 {
-    if (pool_ != nullptr)
-        pool_->free(data);
-    else
-        delete[] data;
+    return std::lower_bound(slots_.begin(), slots_.end(), sectionNumber,
+                            [](const Slot& slot, uint8_t number) { return slot.sectionNumber < number; });
 }
 
 void CollectedSectionSet::clear()
 {
-    for (Slot& slot : slots_) {
-        if (slot.data != nullptr)
-            freeCopy(slot.data);
-        slot = Slot{};
-    }
+    for (const Slot& slot : slots_)
+        copies_.giveBack(key_, slot.data, slot.length);
+    slots_.clear();
     count_ = 0;
     totalBytes_ = 0;
     tableId_ = 0xFF;
@@ -53,7 +50,7 @@ bool CollectedSectionSet::versionChangedWhileIncomplete(const RoutedSection& sec
     return count_ < expectedCount();
 }
 
-void CollectedSectionSet::add(const RoutedSection& section)
+bool CollectedSectionSet::add(const RoutedSection& section)
 {
     const bool wasComplete = isComplete();
     if (wasComplete)
@@ -74,20 +71,19 @@ void CollectedSectionSet::add(const RoutedSection& section)
         previousIncomplete_ = false;
     }
 
-    Slot& slot = slots_[section.sectionNumber];
-    if (slot.data != nullptr)
-        return;  // a repetition: stored once, recorded once
+    const auto at = slotOf(section.sectionNumber);
+    if (at != slots_.end() && at->sectionNumber == section.sectionNumber)
+        return true;  // a repetition: stored once, recorded once
 
     // A section is at most 4096 bytes; the length field of a slot holds that.
     const size_t length = section.bytes.size();
     if (length == 0 || length > 0xFFFF)
-        return;
-    uint8_t* copy = pool_ != nullptr ? static_cast<uint8_t*>(pool_->alloc(length)) : new uint8_t[length];
+        return true;
+    uint8_t* copy = copies_.take(key_, length);
     if (copy == nullptr)
-        return;  // the pool is exhausted: the sub-table stays incomplete
+        return false;  // the bound refuses it: the sub-table stays incomplete
     std::memcpy(copy, section.bytes.data(), length);
-    slot.data = copy;
-    slot.length = static_cast<uint16_t>(length);
+    slots_.insert(at, Slot{copy, static_cast<uint16_t>(length), section.sectionNumber});
     ++count_;
     totalBytes_ += static_cast<uint32_t>(length);
     pid_ = section.pid;
@@ -99,16 +95,17 @@ void CollectedSectionSet::add(const RoutedSection& section)
 
     if (recordHook_ != nullptr && *recordHook_)
         (*recordHook_)(section, newVersion_, previousIncomplete_);
+    return true;
 }
 
 std::span<const uint8_t> CollectedSectionSet::getSection(int index) const
 {
-    if (index < 0 || index >= static_cast<int>(slots_.size()))
+    if (index < 0 || index > 0xFF)
         return {};
-    const Slot& slot = slots_[static_cast<size_t>(index)];
-    if (slot.data == nullptr)
+    const auto at = slotOf(static_cast<uint8_t>(index));
+    if (at == slots_.end() || at->sectionNumber != index)
         return {};
-    return {slot.data, slot.length};
+    return {at->data, at->length};
 }
 
 }  // namespace orv

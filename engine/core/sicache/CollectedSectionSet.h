@@ -1,19 +1,21 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "engine/core/sicache/RoutedSection.h"
 #include "engine/si/tables/SectionSet.h"
 
 namespace orv {
 
-class MemoryPool;
+class SectionCopies;
 
-// The held sections of one sub-table: up to 256 copies indexed by section_number, taken from the
-// SI database's memory pool (which bounds the memory of everything the collectors hold), with the
-// header values of the last stored section and what the last version change left behind.
+// The held sections of one sub-table: up to 256 copies, one per section_number, taken from where
+// its collector's copies come from (SectionCopies: the SI database's memory pool, or the PMT
+// store, each with its bound), with the header values of the last stored section and what the
+// last version change left behind. A set holds only the sections it has: most sub-tables have one
+// or a few, and a multiplex of tens of thousands of programs has as many PMT sets.
 //
 // A sub-table is complete when it holds at least last_section_number + 1 sections: sections are
 // counted, which slots are filled does not matter. A section of another version_number,
@@ -22,15 +24,16 @@ class MemoryPool;
 // another number of sections is whole once all of those are in, whatever was held of it before.
 class CollectedSectionSet final : public SectionSet {
 public:
-    // pool may be null: copies then come from the heap (tests).
-    CollectedSectionSet(MemoryPool* pool, const SectionRecordHook* recordHook);
+    // The copies of the sub-table of key come from copies (borrowed); recordHook may be null.
+    CollectedSectionSet(SectionCopies& copies, uint32_t key, const SectionRecordHook* recordHook);
     ~CollectedSectionSet() override;
     CollectedSectionSet(const CollectedSectionSet&) = delete;
     CollectedSectionSet& operator=(const CollectedSectionSet&) = delete;
 
     // Stores a copy of the section (see the class comment); a section whose slot is already filled
-    // is not stored again and not recorded; nothing is stored when the pool is exhausted.
-    void add(const RoutedSection& section);
+    // is not stored again and not recorded; nothing is stored when the copies' bound refuses it
+    // (false then, true otherwise).
+    bool add(const RoutedSection& section);
     bool isComplete() const { return count_ > 0 && count_ >= expectedCount(); }
     // The section starts the set over (startsAnew) while the set is incomplete (the change is
     // counted whenever it starts over).
@@ -62,16 +65,19 @@ private:
     struct Slot {
         uint8_t* data = nullptr;
         uint16_t length = 0;
+        uint8_t sectionNumber = 0;
     };
 
     int expectedCount() const { return lastSectionNumber_ + 1; }
+    // The slot of the section_number, or where it goes (slots_ in section_number order).
+    std::vector<Slot>::const_iterator slotOf(uint8_t sectionNumber) const;
     // Gives every copy back and returns the header values to their initial ones.
     void clear();
-    void freeCopy(uint8_t* data);
 
-    MemoryPool* pool_;
+    SectionCopies& copies_;
+    uint32_t key_;
     const SectionRecordHook* recordHook_;
-    std::array<Slot, 256> slots_{};
+    std::vector<Slot> slots_;
     uint16_t count_ = 0;
     uint32_t totalBytes_ = 0;
     uint16_t pid_ = 0x1FFF;

@@ -13,6 +13,7 @@
 #include "engine/core/runtime/Thread.h"
 #include "engine/core/sicache/EarlyPmtSections.h"
 #include "engine/core/sicache/EitCollector.h"
+#include "engine/core/sicache/SubTableCollector.h"
 #include "engine/core/sicache/TableCollectors.h"
 #include "engine/core/runtime/Timing.h"
 #include "engine/core/sicache/PendingTableListener.h"
@@ -427,7 +428,11 @@ SICache::SICache(ReceiverProfile& profile, Platform* platform, MemoryPool* pool,
       queue_(128),
       inlineQueue_(128)
 {
-    installTableCollectors(router_, &profile_, pool);
+    installTableCollectors(router_, &profile_);
+    // The PMTs are kept by program in the PMT store, not in the pool of the other tables.
+    router_.installCollector({kPmt}, std::make_unique<SubTableCollector>(pmtStore_, router_.recordHook(),
+                                                                         router_.buildContext()));
+    pmtStore_.setOnRefused([this](uint16_t programNumber) { programs_.pmtNotKept(programNumber); });
     router_.addListener(kPat, -1, patListener_.get());
     router_.addListener(kPmt, -1, pmtListener_.get());
     starter_ = &policy_.select();
@@ -471,6 +476,8 @@ void SICache::deliverTable(TableSink* sink, void* sinkArg, PendingTableListener*
 {
     if (sink == nullptr || !table)
         return;
+    if (const auto* pmt = dynamic_cast<const PmtTable*>(table.get()))
+        programs_.pmtTaken(pmt->getProgramNumber());
     outbox_.push_back(Delivery{sink, sinkArg, source, table.release(), 0});
 }
 
@@ -553,34 +560,27 @@ uint64_t SICache::streamPosition() const
 
 void SICache::notePrograms(PatTable& pat)
 {
-    std::map<uint16_t, NamedProgram> named;
-    EntryIterator<PatProgram>* programs = pat.getProgramLoop();
-    while (programs != nullptr && programs->hasNext()) {
-        const PatProgram* program = programs->next();
-        if (program == nullptr || program->getProgramNumber() == 0 || named.count(program->getProgramNumber()) != 0)
-            continue;
-        const auto before = named_.find(program->getProgramNumber());
-        // A program that stays on its PID is waited for since it was first named there; one that
-        // comes (back) or moves, from now on.
-        named[program->getProgramNumber()] = before != named_.end() && before->second.pid == program->getPid()
-                                                  ? before->second
-                                                  : NamedProgram{program->getPid(), streamPosition()};
+    std::vector<ListedProgram> programs;
+    EntryIterator<PatProgram>* loop = pat.getProgramLoop();
+    while (loop != nullptr && loop->hasNext()) {
+        const PatProgram* program = loop->next();
+        if (program != nullptr && program->getProgramNumber() != 0)
+            programs.push_back({program->getProgramNumber(), program->getPid(), 0});
     }
-    named_.swap(named);
+    const std::vector<ListedProgram> listed = programs_.list(programs, streamPosition());
+    std::vector<uint16_t> numbers;
+    numbers.reserve(listed.size());
+    pmtPids_.clear();
+    for (const ListedProgram& program : listed) {
+        numbers.push_back(program.programNumber);
+        pmtPids_.push_back(program.pmtPid);
+    }
+    pmtStore_.setListed(numbers);
     // From the next packet on the router reads the PMT PIDs of exactly these programs.
-    if (pmtRouter_ != nullptr) {
-        pmtPids_.clear();
-        for (const auto& [number, program] : named_)
-            pmtPids_.push_back(program.pid);
+    if (pmtRouter_ != nullptr)
         pmtRouter_->assembleSectionsOf(pmtPids_);
-    }
-    if (listing_ != nullptr) {
-        std::vector<ListedProgram> listed;
-        listed.reserve(named_.size());
-        for (const auto& [number, program] : named_)
-            listed.push_back({number, program.pid, program.since});
+    if (listing_ != nullptr)
         listing_->onProgramsListed(listed);
-    }
 }
 
 void SICache::takeEarlyPmts(PatTable& pat)
@@ -662,42 +662,52 @@ void SICache::readPmtsFrom(PacketRouter* router)
     pmtRouter_ = router;
     if (pmtRouter_ != nullptr)
         pmtRouter_->setSectionSink(this);
-    std::lock_guard sections(routerMutex_);
     routerSections_.clear();
-    routerBytes_.clear();
-    routerWaiting_.store(false, std::memory_order_release);
 }
 
 void SICache::onRouterSection(uint16_t pid, const uint8_t* section, uint32_t length, uint8_t crcOk)
 {
     if (section == nullptr || length == 0)
         return;
-    {
-        std::lock_guard lock(routerMutex_);
-        routerSections_.push_back({pid, crcOk, uint32_t(routerBytes_.size()), length});
-        routerBytes_.insert(routerBytes_.end(), section, section + length);
-        routerWaiting_.store(true, std::memory_order_release);
+    const bool first = routerSections_.push(pid, {section, length}, crcOk);
+    // Routed inline by the demux read thread's pump; else the thread is woken for the first that
+    // waits (it routes every one waiting after each message, so a full queue loses no wake).
+    if (first && !inline_.load(std::memory_order_acquire))
+        queue_.push(nullptr, kRouterSectionsMessage);
+}
+
+void SICache::onUnreadSection(uint16_t pid, const uint8_t* section, uint32_t length, uint8_t crcOk)
+{
+    // Not the cache lock here: the router's lock is held, and the cache takes the router's under
+    // its own.
+    if (section != nullptr && length != 0 && crcOk != 0)
+        unreadSections_.push(pid, {section, length}, crcOk);
+}
+
+void SICache::noteUnreadSectionsLocked()
+{
+    unreadSections_.takeInto(routing_);
+    for (size_t i = 0; i < routing_.size(); ++i) {
+        const SectionQueue::Section section = routing_[i];
+        const RoutedSection header = RoutedSection::parse(section.bytes, section.pid);
+        if (header.tableId == kPmt && header.currentNextIndicator == 1 && header.sectionSyntaxIndicator == 1)
+            programs_.pmtSectionRead(section.pid, header.tableIdExtension);
     }
-    // Routed inline by the demux read thread's pump; else the thread is woken once for them (a full
-    // queue holds messages it will wake for, and it routes these after each).
-    if (!inline_.load(std::memory_order_acquire) && !routerWakePosted_.exchange(true, std::memory_order_acq_rel) &&
-        queue_.push(nullptr, kRouterSectionsMessage) != 0)
-        routerWakePosted_.store(false, std::memory_order_release);
 }
 
 void SICache::routeRouterSectionsLocked()
 {
-    if (!routerWaiting_.load(std::memory_order_acquire))
-        return;
-    routingSections_.clear();
-    routingBytes_.clear();
-    {
-        std::lock_guard lock(routerMutex_);
-        routingSections_.swap(routerSections_);
-        routingBytes_.swap(routerBytes_);
-        routerWaiting_.store(false, std::memory_order_release);
-    }
-    for (const RouterSection& section : routingSections_) {
+    routeQueuedLocked(routerSections_);
+    // What a stopped input had read and not routed (its packet ring) came after all it routed, and
+    // goes to the tables as they did: a PMT the reader read names its PIDs, and is never unsent.
+    routeQueuedLocked(unreadSections_);
+}
+
+void SICache::routeQueuedLocked(SectionQueue& queue)
+{
+    queue.takeInto(routing_);
+    for (size_t i = 0; i < routing_.size(); ++i) {
+        const SectionQueue::Section section = routing_[i];
         // A PID the SI side filters itself gives its sections from that filter alone.
         if (opener_.isOpen(section.pid))
             continue;
@@ -706,17 +716,17 @@ void SICache::routeRouterSectionsLocked()
             crcFailures_.fetch_add(1, std::memory_order_relaxed);
             continue;
         }
-        routeBytesLocked({routingBytes_.data() + section.offset, section.length}, section.pid);
+        routeBytesLocked(section.bytes, section.pid);
     }
 }
 
 std::optional<uint64_t> SICache::msSinceProgramNamed(uint16_t programNumber)
 {
     std::lock_guard lock(lock_);
-    const auto named = named_.find(programNumber);
-    if (named == named_.end() || clock_ == nullptr)
+    const ProgramsRead::Program program = programs_.of(programNumber);
+    if (!program.listed || clock_ == nullptr)
         return std::nullopt;
-    return clock_->msSince(named->second.since);
+    return clock_->msSince(program.since);
 }
 
 std::optional<PatNotWhole> SICache::patVersionNotWhole()
@@ -915,19 +925,41 @@ void SICache::eitNotHandedOn(uint16_t transportStreamId, uint16_t serviceId)
 void SICache::pmtNotAsked(uint16_t programNumber)
 {
     std::lock_guard lock(lock_);
-    pmtsNotAsked_.set(programNumber);
+    programs_.pmtNotAsked(programNumber);
 }
 
-bool SICache::wasPmtNotAsked(uint16_t programNumber)
+int SICache::offerUnaskedPmts(TableSink* sink, void* label)
 {
-    std::lock_guard lock(lock_);
-    return pmtsNotAsked_.test(programNumber);
+    int offered = 0;
+    {
+        std::lock_guard lock(lock_);
+        for (const ListedProgram& program : programs_.listed()) {
+            const ProgramsRead::Program record = programs_.of(program.programNumber);
+            if (!record.pmtNotAsked || !router_.hasTable(kPmt, program.programNumber))
+                continue;
+            if (std::unique_ptr<TableObject> table = router_.getTable(kPmt, program.programNumber, 0)) {
+                deliverTable(sink, label, nullptr, std::move(table));
+                ++offered;
+            }
+        }
+    }
+    flushDeliveries();
+    return offered;
 }
 
-bool SICache::anyPmtNotAsked()
+ProgramsRead SICache::programsRead()
 {
     std::lock_guard lock(lock_);
-    return pmtsNotAsked_.any();
+    noteUnreadSectionsLocked();
+    ProgramsRead programs = programs_;
+    programs.setPmtStoreBytes(pmtStore_.bytes());
+    return programs;
+}
+
+void SICache::setPmtStoreBytes(uint64_t bytes)
+{
+    std::lock_guard lock(lock_);
+    pmtStore_.setBytes(bytes);
 }
 
 EitCollector* SICache::eitCollector() const
@@ -979,12 +1011,8 @@ int SICache::onTuneBegins()
     opener_.flushAll();
     queue_.clearPayloads();
     inlineQueue_.clearPayloads();
-    {
-        std::lock_guard sections(routerMutex_);
-        routerSections_.clear();
-        routerBytes_.clear();
-        routerWaiting_.store(false, std::memory_order_release);
-    }
+    routerSections_.clear();
+    unreadSections_.clear();
     starter_ = &policy_.select();
     starter_->start();
     return 0;
@@ -996,8 +1024,8 @@ int SICache::onTuneDone()
     router_.resetAll();
     // The new input's first PAT is taken again; PMT requests never look at the old one.
     patCopy_.reset();
-    named_.clear();
-    pmtsNotAsked_.reset();
+    programs_.clear();
+    pmtStore_.setListed({});
     earlyPmts_.clear();
     earlyPmtsWaiting_.store(false, std::memory_order_release);
     firstPatTaken_ = false;
@@ -1022,8 +1050,16 @@ void SICache::routeLocked(const SectionAccessor& section)
     if (bytes == nullptr)
         return;
     currentSection_ = &section;
-    router_.addSection(RoutedSection::parse({bytes, length}, section.getPid(), streamPosition()));
+    addToRouter(RoutedSection::parse({bytes, length}, section.getPid(), streamPosition()));
     currentSection_ = nullptr;
+}
+
+void SICache::addToRouter(const RoutedSection& section)
+{
+    // What a receiver takes: a current section of the section syntax (its CRC checked already).
+    if (section.tableId == kPmt && section.currentNextIndicator == 1 && section.sectionSyntaxIndicator == 1)
+        programs_.pmtSectionRead(section.pid, section.tableIdExtension);
+    router_.addSection(section);
 }
 
 void SICache::routeBytesLocked(std::span<const uint8_t> bytes, uint16_t pid)
@@ -1031,7 +1067,7 @@ void SICache::routeBytesLocked(std::span<const uint8_t> bytes, uint16_t pid)
     SectionAccessor accessor;
     accessor.set(bytes.data(), static_cast<uint32_t>(bytes.size()), 1, pid);
     currentSection_ = &accessor;
-    router_.addSection(RoutedSection::parse(bytes, pid, streamPosition()));
+    addToRouter(RoutedSection::parse(bytes, pid, streamPosition()));
     currentSection_ = nullptr;
 }
 
@@ -1114,9 +1150,8 @@ void SICache::threadLoop()
             } else if (message->type == kDrainMessage) {
                 sweepFilters();
                 drainDone = true;
-            } else if (message->type == kRouterSectionsMessage) {
-                routerWakePosted_.store(false, std::memory_order_release);
             }
+            // A wake for the router's sections (kRouterSectionsMessage), or any other message.
             routeRouterSectionsLocked();
         }
         flushDeliveries();

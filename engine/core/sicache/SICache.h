@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <bitset>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -19,6 +18,9 @@
 #include "engine/core/sicache/EitLeftOut.h"
 #include "engine/core/sicache/ListenerOrder.h"
 #include "engine/core/sicache/PatVersionWatch.h"
+#include "engine/core/sicache/PmtStore.h"
+#include "engine/core/sicache/ProgramsRead.h"
+#include "engine/core/sicache/SectionQueue.h"
 #include "engine/core/sicache/SectionRouter.h"
 #include "engine/core/sicache/SiStartPolicy.h"
 #include "engine/core/common/TableRequest.h"
@@ -53,7 +55,11 @@ class Thread;
 // program's PMT is read, and its new versions seen, however many programs there are, and the
 // filter ids stay with the stream handlers and the other SI tables. Before the first whole PAT the
 // early PMT watch keeps what came (see setEarlyPmts). A PID the SI side has a filter of its own on
-// (a fixed SI PID a PAT lists as a PMT PID, say) gives its sections from that filter alone.
+// (a fixed SI PID a PAT lists as a PMT PID, say) gives its sections from that filter alone. The
+// PMT sections are kept by program in the PMT store (PmtStore), sized by what the PAT lists; the
+// other tables' in the SI database's pool. What the scan read of each program (listed, PMT read,
+// not kept under the store's bound, taken by the tables, not asked for) is kept here too
+// (ProgramsRead), for the end of the input.
 //
 // Requests (mode): 0 delivers only a table complete now, 3 only registers (the table is delivered
 // when its sub-table next completes or has a new version; a repetition of a complete sub-table is
@@ -108,11 +114,17 @@ public:
     int offerHeldTables(const std::function<bool()>& stopped = {});
     // An EIT table of the service reached no listener: see SIDatabase::eitNotHandedOn.
     void eitNotHandedOn(uint16_t transportStreamId, uint16_t serviceId);
-    // The PMT of the program was not asked for during this input (see SIDatabase::pmtNotAsked),
-    // and whether that was told of it; the next input starts afresh.
+    // The PMT of the program was not asked for during this input (see SIDatabase::pmtNotAsked); the
+    // next input starts afresh.
     void pmtNotAsked(uint16_t programNumber);
-    bool wasPmtNotAsked(uint16_t programNumber);
-    bool anyPmtNotAsked();
+    // End of a stopped input: hands the PMT of every program the Stop kept the engine from asking
+    // for, that the collector holds whole, to sink (label as sinkArg), each once, in program order:
+    // the tables take what the scan read, although nobody asked for it. The number handed on.
+    int offerUnaskedPmts(TableSink* sink, void* label);
+    // What the scan read of each program of the input so far (a copy).
+    ProgramsRead programsRead();
+    // The bound of the PMT store (see PmtStore), from the next section on.
+    void setPmtStoreBytes(uint64_t bytes);
     // Routes the PMT section kept from before the input's first PAT of every program that the
     // latest PAT maps to the PID it came on and whose PMT is not complete yet, in program order,
     // as a receiver tuned a moment earlier would have held it when the PAT came; then hands the
@@ -135,11 +147,15 @@ public:
     // read). Set before the first input; the router must outlive the cache.
     void readPmtsFrom(PacketRouter* router);
     // RouterSectionSink: a section of a PMT PID the router assembles, on the demux read thread
-    // under the router's lock: copied, and routed with the filters' sections (pumpSections, or
+    // under the router's lock: queued, and routed with the filters' sections (pumpSections, or
     // the thread).
     void onRouterSection(uint16_t pid, const uint8_t* section, uint32_t length, uint8_t crcOk) override;
+    // A section in what a stopped input had read and not routed (the router's unread pass, on the
+    // demux read thread under the router's lock): queued; a PMT section of a listed program read
+    // there is read (ProgramsRead), though never routed.
+    void onUnreadSection(uint16_t pid, const uint8_t* section, uint32_t length, uint8_t crcOk) override;
     // Whether sections of the router wait to be routed (cheap).
-    bool routerSectionsWaiting() const { return routerWaiting_.load(std::memory_order_acquire); }
+    bool routerSectionsWaiting() const { return routerSections_.waiting(); }
     // Hears every PAT version the cache takes (null: nobody). Set before the first input.
     void setProgramListingListener(ProgramListingListener* listener);
     // The bounds of the EIT stores (from the next section on).
@@ -198,19 +214,6 @@ private:
     class Request;
     class RingSink;
 
-    // A section the router handed on, waiting to be routed: where its bytes are in the batch.
-    struct RouterSection {
-        uint16_t pid = 0;
-        uint8_t crcOk = 0;
-        uint32_t offset = 0;
-        uint32_t length = 0;
-    };
-
-    // A program of the PAT: its PMT PID and where the stream was when a PAT first named it there.
-    struct NamedProgram {
-        uint16_t pid = 0;
-        uint64_t since = 0;
-    };
     // A PMT section that came before the first PAT on the PID it names for the program.
     struct EarlyPmt {
         uint16_t pid = 0;
@@ -251,8 +254,14 @@ private:
     // Routes a whole section given as bytes, with the CRC taken as checked.
     void routeBytesLocked(std::span<const uint8_t> bytes, uint16_t pid);
     void routeLocked(const SectionAccessor& section);
-    // Under the lock: routes the sections the router handed on so far, in the order they came.
+    // Into the collector of its table_id; a PMT section read is noted in its program's record.
+    void addToRouter(const RoutedSection& section);
+    // Under the lock: routes the sections the router handed on so far, in the order they came,
+    // then those of what a stopped input had read and not routed.
     void routeRouterSectionsLocked();
+    void routeQueuedLocked(SectionQueue& queue);
+    // Notes the PMT sections read and not routed in their programs' records, routing none.
+    void noteUnreadSectionsLocked();
     void sweepFilters();
     // Routes the next section of an announcing filter; when no announcement is left, whatever
     // the filter still holds as well (its announcement was lost).
@@ -271,6 +280,10 @@ private:
     SectionRecordList* records_;
     const SectionAccessor* currentSection_ = nullptr;  // for the section record hook
     Mutex lock_;
+    // What the scan read of each program of the input, and where the PMTs' sections are kept (it
+    // outlives the router, whose PMT collector gives its copies back to it).
+    ProgramsRead programs_;
+    PmtStore pmtStore_;
     SectionRouter router_;
     SiStartPolicy policy_;
     SiStarter* starter_ = nullptr;
@@ -282,9 +295,7 @@ private:
     std::vector<uint16_t> pmtPids_;  // reused from one listing to the next
     bool firstPatTaken_ = false;
     PatVersionWatch patVersions_;
-    std::map<uint16_t, NamedProgram> named_;
     std::map<uint16_t, EarlyPmt> earlyPmts_;  // by program_number
-    std::bitset<0x10000> pmtsNotAsked_;        // by program_number
     std::atomic<bool> earlyPmtsWaiting_{false};  // earlyPmts_ is not empty
     // The listeners registered by requests and fetches, in the order they were made.
     ListenerOrder pending_;
@@ -302,17 +313,11 @@ private:
     RingEntry resultEntry_;
     RingEntry fetchEntry_;
 
-    // The router's sections: written on the demux read thread under routerMutex_ (never held with
-    // another lock), taken whole by whoever routes them. Paced with the packets, each pump takes
-    // those of one packet; without the pacer the thread takes them after every message.
-    std::mutex routerMutex_;
-    std::vector<RouterSection> routerSections_;
-    std::vector<uint8_t> routerBytes_;
-    std::vector<RouterSection> routingSections_;  // under lock_: the batch being routed
-    std::vector<uint8_t> routingBytes_;
-    std::atomic<bool> routerWaiting_{false};
-    // A wake message for the router's sections is in the thread's queue.
-    std::atomic<bool> routerWakePosted_{false};
+    // The router's sections, taken whole by whoever routes them. Paced with the packets, each pump
+    // takes those of one packet; without the pacer the thread takes them after every message.
+    SectionQueue routerSections_;
+    SectionQueue unreadSections_;
+    SectionQueue::Batch routing_;  // under lock_: the batch being routed
 
     MessageQueue queue_;
     MessageQueue inlineQueue_;

@@ -87,6 +87,10 @@ public:
     // The PMT of the program was not asked for (the scan was stopped before the searcher came to
     // it): it may have come unseen, and is never called missing (pmtNotAsked of the SI cache).
     virtual void pmtNotAsked(uint16_t /*programNumber*/) {}
+    // End of a stopped input: the PMT of every program not asked for that the SI cache holds whole
+    // (the part read carried it) is delivered to sink with label as sinkArg, each once, so that
+    // the tables take what was read; the number delivered.
+    virtual int offerUnaskedPmts(TableSink* /*sink*/, void* /*label*/) { return 0; }
     // Writes up to max bouquet_ids of the complete BATs into out; -1 without a cache.
     virtual int listBouquetIds(uint16_t* out, int max, int* count) = 0;
 

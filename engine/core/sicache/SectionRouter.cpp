@@ -18,13 +18,13 @@ constexpr uint8_t kResetIds[] = {0x00, 0x01, 0x02, 0x40, 0x41, 0x42, 0x46, 0x4A,
 
 SectionRouter::SectionRouter(MemoryPool* pool, ReceiverProfile* profile, SectionRecordHook recordHook,
                              TableCache* cache)
-    : recordHook_(std::move(recordHook))
+    : poolCopies_(pool), recordHook_(std::move(recordHook))
 {
     context_.cache = cache;
     context_.streamTime = &streamTime_;
     context_.profile = profile;
     for (const uint8_t tableId : kSubTableIds)
-        installCollector({tableId}, std::make_unique<SubTableCollector>(pool, &recordHook_, context_));
+        installCollector({tableId}, std::make_unique<SubTableCollector>(poolCopies_, &recordHook_, context_));
 }
 
 SectionRouter::~SectionRouter() = default;

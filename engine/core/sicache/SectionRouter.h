@@ -8,6 +8,7 @@
 
 #include "engine/core/sicache/RoutedSection.h"
 #include "engine/core/sicache/SectionCollector.h"
+#include "engine/core/sicache/SectionCopies.h"
 #include "engine/core/common/StreamTimeHolder.h"
 #include "engine/core/sicache/TableFactory.h"
 
@@ -73,8 +74,11 @@ public:
     // What the collectors tell of every section they store (the sections list of the scan).
     const SectionRecordHook* recordHook() const { return &recordHook_; }
     const TableBuildContext& buildContext() const { return context_; }
+    // Where the collectors' section copies come from: the memory pool given (the heap without one).
+    SectionCopies& poolCopies() { return poolCopies_; }
 
 private:
+    PoolCopies poolCopies_;
     SectionRecordHook recordHook_;
     StreamTimeHolder streamTime_;
     TableBuildContext context_;

@@ -19,7 +19,8 @@ class TsInputChain;
 // The engine's filter layer and SI side, built once at start-up by the stream handler factory, in
 // this order: the PID filter manager over the input chain's demultiplexer (its two dispatch
 // threads start), the filter facility, the receiver profile set to profile 11 (every private data
-// specifier), the memory pool "SIDatabase0" of 1 MiB that bounds the held sections, and the SI
+// specifier), the memory pool "SIDatabase0" of 1 MiB that bounds the held sections of every table
+// but the PMTs (the SI cache keeps those in its PMT store), and the SI
 // database with its filter opener and SI cache (thread "SICache"); then the section pacer puts the
 // demultiplexer, the filters and the cache in step. A part that cannot be made stays null, and so
 // do the parts built on it.

@@ -5,9 +5,9 @@
 
 namespace orv {
 
-SubTableCollector::SubTableCollector(MemoryPool* pool, const SectionRecordHook* recordHook,
+SubTableCollector::SubTableCollector(SectionCopies& copies, const SectionRecordHook* recordHook,
                                      const TableBuildContext& context)
-    : pool_(pool), recordHook_(recordHook), context_(context)
+    : copies_(copies), recordHook_(recordHook), context_(context)
 {
 }
 
@@ -61,7 +61,7 @@ int SubTableCollector::addSection(const RoutedSection& section)
     const uint32_t key = keyOf(section.tableId, section.tableIdExtension);
     std::unique_ptr<CollectedSectionSet>& slot = sets_[key];
     if (!slot)
-        slot = std::make_unique<CollectedSectionSet>(pool_, recordHook_);
+        slot = std::make_unique<CollectedSectionSet>(copies_, key, recordHook_);
     CollectedSectionSet& set = *slot;
 
     // A new version that arrives before the old one was whole: the listeners are offered what was

@@ -11,7 +11,7 @@
 
 namespace orv {
 
-class MemoryPool;
+class SectionCopies;
 
 // The generic collector of one table_id (PAT, CAT, PMT, NIT, SDT, BAT, the private lookup table):
 // keeps each sub-table's sections, decides when it is complete or has a new version, tells its
@@ -23,8 +23,8 @@ class SubTableCollector final : public SectionCollector {
 public:
     static constexpr uint32_t kSingleKey = 0xFFFD;
 
-    // pool and recordHook may be null; context is copied (its pointers are borrowed).
-    SubTableCollector(MemoryPool* pool, const SectionRecordHook* recordHook, const TableBuildContext& context);
+    // copies borrowed; recordHook may be null; context is copied (its pointers are borrowed).
+    SubTableCollector(SectionCopies& copies, const SectionRecordHook* recordHook, const TableBuildContext& context);
     ~SubTableCollector() override;
 
     // The key of a section of that table_id and extension.
@@ -53,7 +53,7 @@ private:
     bool keyFor(uint8_t tableId, int32_t extension, uint32_t& key) const;
     void notify(bool waiting, ListenerLists::Mark deliveredBefore = ListenerOrder::kEnd);
 
-    MemoryPool* pool_;
+    SectionCopies& copies_;
     const SectionRecordHook* recordHook_;
     TableBuildContext context_;
     ListenerLists lists_;

@@ -29,22 +29,52 @@ PidReferenceMap::~PidReferenceMap() = default;
 
 void PidReferenceMap::reset()
 {
-    pat_.reset();
     counts_.fill(0);
+    forgetPat();
+}
+
+void PidReferenceMap::forgetPat()
+{
+    patKept_ = false;
+    patNamesNoPid_ = false;
+    patPmtPids_.reset();
+    patPmtPidsUncounted_ = 0;
 }
 
 void PidReferenceMap::setPat(const PatTable* pat)
 {
     if (pat == nullptr)
         return;
+    forgetPat();
+    patKept_ = true;
+    // The PAT's PMT PIDs are noted once here, with how many are not counted yet, so that whether
+    // every program's PMT came is known at each PMT without a walk of a PAT of thousands.
     std::unique_ptr<TableObject> copy = pat->clone();
-    pat_.reset(static_cast<PatTable*>(copy.release()));
+    EntryIterator<PatProgram>* programs = static_cast<PatTable&>(*copy).getProgramLoop();
+    while (programs != nullptr && programs->hasNext()) {
+        const PatProgram* program = programs->next();
+        if (program == nullptr || program->getProgramNumber() == 0)
+            continue;
+        const uint16_t pid = program->getPid();
+        if (pid == 0 || pid >= kPidLimit) {
+            patNamesNoPid_ = true;
+            continue;
+        }
+        if (patPmtPids_.test(pid))
+            continue;
+        patPmtPids_.set(pid);
+        if (counts_[pid] == 0)
+            ++patPmtPidsUncounted_;
+    }
 }
 
 void PidReferenceMap::countPid(uint32_t pid)
 {
-    if (pid < kPidLimit && counts_[pid] != UINT32_MAX)
-        ++counts_[pid];
+    if (pid >= kPidLimit || counts_[pid] == UINT32_MAX)
+        return;
+    if (counts_[pid] == 0 && patPmtPids_.test(pid))
+        --patPmtPidsUncounted_;
+    ++counts_[pid];
 }
 
 void PidReferenceMap::addCat(CatTable* cat)
@@ -71,20 +101,9 @@ void PidReferenceMap::addPmt(PmtTable* pmt)
     }
 }
 
-bool PidReferenceMap::isComplete()
+bool PidReferenceMap::isComplete() const
 {
-    if (!pat_)
-        return false;
-    EntryIterator<PatProgram>* programs = pat_->getProgramLoop();
-    while (programs != nullptr && programs->hasNext()) {
-        const PatProgram* program = programs->next();
-        if (program == nullptr || program->getProgramNumber() == 0)
-            continue;
-        const uint16_t pid = program->getPid();
-        if (pid == 0 || pid >= kPidLimit || counts_[pid] == 0)
-            return false;
-    }
-    return true;
+    return patKept_ && !patNamesNoPid_ && patPmtPidsUncounted_ == 0;
 }
 
 size_t PidReferenceMap::listPids(uint16_t* out, size_t max) const

@@ -23,6 +23,7 @@
 // PID.
 
 #include <array>
+#include <bitset>
 #include <map>
 #include <atomic>
 #include <cstdint>
@@ -65,7 +66,7 @@ public:
     void addPmt(PmtTable* pmt);
     // A PAT is kept and every program of it (program_number not 0) has a PMT PID below 0x2000,
     // not 0, that was counted.
-    bool isComplete();
+    bool isComplete() const;
     // The fixed PIDs (0x0000 to 0x0002, 0x0010 to 0x001F, 0x1FFF), then every counted PID in
     // ascending order, while fewer than max are written; nothing when max is below 20. Returns the
     // number written.
@@ -74,9 +75,15 @@ public:
 
 private:
     void countPid(uint32_t pid);
+    void forgetPat();
 
-    std::unique_ptr<PatTable> pat_;
     std::array<uint32_t, 8192> counts_{};
+    // Of the kept PAT: whether one is kept, whether a program of it names no PID a PMT can come
+    // on (0, or past 0x1FFF), its PMT PIDs, and how many of them are not counted yet.
+    bool patKept_ = false;
+    bool patNamesNoPid_ = false;
+    std::bitset<8192> patPmtPids_;
+    size_t patPmtPidsUncounted_ = 0;
 };
 
 class HiddenPidTracker final : public PsiTableConsumer,

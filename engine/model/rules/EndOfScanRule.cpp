@@ -41,6 +41,7 @@ int32_t EndOfScanRule::check(ViolationLog* log)
     std::unique_ptr<RuleLocation> location = locations_.forPat(pat);
     if (!location)
         return 0;
+    int notKept = 0;
     EntryIterator<PatProgram>* programs = pat->getProgramLoop();
     while (programs != nullptr && programs->hasNext() && nextItem(context_.work)) {
         const PatProgram* program = programs->next();
@@ -48,9 +49,15 @@ int32_t EndOfScanRule::check(ViolationLog* log)
             continue;
         if (store_.findPmt(program->getProgramNumber()) != nullptr)
             continue;
-        // Nothing was looked for, or what came was dropped at the Stop: not judged.
-        if ((context_.notAsked && context_.notAsked(program->getProgramNumber())) ||
-            coverage.pmtNotTaken(program->getProgramNumber()))
+        using NotTaken = ScanCoverage::PmtNotTaken;
+        const NotTaken notTaken = coverage.pmtNotTaken(program->getProgramNumber());
+        // Read, and turned away by the PMT store's bound: said once for all of them below.
+        if (notTaken == NotTaken::NotKept) {
+            ++notKept;
+            continue;
+        }
+        // Nothing was looked for, or what came was kept from the tables by the Stop: not judged.
+        if (notTaken != NotTaken::NotRead)
             continue;
         const std::optional<uint64_t> ranMs =
             context_.dueSince ? context_.dueSince(program->getProgramNumber()) : std::nullopt;
@@ -73,6 +80,12 @@ int32_t EndOfScanRule::check(ViolationLog* log)
                              "%s has PMT map (0x%04X) for program %d but PMT was not sent", location->getText(),
                              program->getPid(), program->getProgramNumber());
     }
+    if (notKept > 0)
+        log->reportViolation(location.get(), "PMT.StoreLimit", 1,
+                             "%s lists %d programs whose PMT was read and not kept: the PMT store of an input "
+                             "holds at most %llu KiB",
+                             location->getText(), notKept,
+                             static_cast<unsigned long long>(coverage.pmtStoreBytes() >> 10));
     return 0;
 }
 

@@ -17,18 +17,15 @@ class SITableStore;
 // The milliseconds of stream since a PAT named the program's PMT PID; none when that is not known
 // (no PAT named it, or the stream gives no rate).
 using ProgramDueSince = std::function<std::optional<uint64_t>(uint16_t programNumber)>;
-// Whether the engine did not ask for the program's PMT (the scan was stopped before it came to it).
-using ProgramNotAsked = std::function<bool(uint16_t programNumber)>;
 // The PAT version of the input that never came whole (the one begun last); none when every
 // version that came was whole.
 using PatVersionNotWhole = std::function<std::optional<PatNotWhole>()>;
 
 // What the end-of-input rule is told besides the tables; each may be empty (the capture's length
-// is not known, every program's PMT was asked for, an input read to its end, a walk that never
+// is not known, an input read to its end of which nothing is known per program, a walk that never
 // stops).
 struct EndOfScanContext {
     ProgramDueSince dueSince;
-    ProgramNotAsked notAsked;
     const ScanCoverage* coverage = nullptr;
     // Asked before each program of the PAT.
     WorkAfterAbort* work = nullptr;
@@ -40,10 +37,12 @@ struct EndOfScanContext {
 // input, however many there are). A capture that ended less than a PMT repetition period after the
 // PAT named the program says so instead ("PAT.ProgramShortCapture"): the PMT was not due yet. In a
 // stopped scan such a row speaks of the part read, and one that cannot tell how long that ran says
-// the PMT was not seen before the Stop ("PAT.ProgramNotSeen"). A program whose PMT a stopped scan
-// did not come to ask for has no row: nothing was looked for; nor has one whose PMT the part read
-// carried and the Stop kept from the tables (ScanCoverage::pmtNotTaken): it was sent, and is not
-// judged. A PAT version whose sections came but that never came whole changed nothing (its
+// the PMT was not seen before the Stop ("PAT.ProgramNotSeen"). What the scan read of each program
+// decides the rest (ScanCoverage::pmtNotTaken): a program whose PMT a stopped scan did not come to
+// ask for has no row (nothing was looked for), nor has one whose PMT the part read carried and the
+// Stop kept from the tables (it was sent, and is not judged); the programs whose PMT was read and
+// turned away by the PMT store's bound are counted in one row ("PMT.StoreLimit"), never called not
+// sent. A PAT version whose sections came but that never came whole changed nothing (its
 // programs were not taken): one row says so ("PAT.VersionIncomplete"), and whether no version came
 // whole at all; not of a version begun less than the PAT's period before the end of what was read
 // (its sections may still have been on their way). Runs before the coordinator's consumers end,

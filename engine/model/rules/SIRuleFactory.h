@@ -66,8 +66,6 @@ public:
     SIRulePtr newEndOfScanRule(const ScanCoverage* coverage = nullptr);
     // Tells the end-of-input rule how long the stream ran after a PAT named each program.
     void setProgramDueSince(ProgramDueSince dueSince) { dueSince_ = std::move(dueSince); }
-    // Tells the end-of-input rule which programs' PMT a stopped scan did not ask for.
-    void setProgramNotAsked(ProgramNotAsked notAsked) { notAsked_ = std::move(notAsked); }
     // Tells the end-of-input rule of the PAT version that never came whole.
     void setPatVersionNotWhole(PatVersionNotWhole notWhole) { patNotWhole_ = std::move(notWhole); }
     // The work of the input after an abort (borrowed; null: never stops): the rules that walk the
@@ -87,7 +85,6 @@ private:
     SITableStore* store_;
     TableRepetitionMonitor* repetitionMonitor_;
     ProgramDueSince dueSince_;
-    ProgramNotAsked notAsked_;
     PatVersionNotWhole patNotWhole_;
     WorkAfterAbort* work_ = nullptr;
 };

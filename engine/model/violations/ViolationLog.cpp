@@ -212,17 +212,15 @@ void ViolationLog::listMore(SIListView* view, const RuleRowBound& bound)
 
 int ViolationLog::finish(bool claimNone)
 {
-    return claimNone ? finish("No SI Violations detected", "No SI Dynamic updates detected") : finish(nullptr, nullptr);
+    return claimNone ? finish(endWords(EndWords::NoViolations, false), endWords(EndWords::NoDynamicUpdates, false))
+                     : finish(nullptr, nullptr);
 }
 
 int ViolationLog::finish(const ScanCoverage& coverage)
 {
     if (!coverage.findingsComplete())
         return finish(nullptr, nullptr);
-    if (coverage.stopped())
-        return finish("No SI Violations detected before the scan was stopped",
-                      "No SI Dynamic updates detected before the scan was stopped");
-    return finish(true);
+    return finish(coverage.words(EndWords::NoViolations), coverage.words(EndWords::NoDynamicUpdates));
 }
 
 int ViolationLog::finish(const char* noViolations, const char* noDynamicChanges)

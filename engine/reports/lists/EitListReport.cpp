@@ -61,7 +61,7 @@ void addSectionFindings(const PresentFollowingSections& sections, bool withEvent
         return;
     case PeriodCoverage::Unknown:
         comment.add(formatText(EitListReport::kMaxCommentBytes, "%s section not seen after the %s section %s",
-                               missing, came, coverage.stopped() ? "before the scan was stopped" : "(length unknown)"));
+                               missing, came, coverage.words(EndWords::NotSeenAfter)));
         return;
     case PeriodCoverage::Short:
         break;

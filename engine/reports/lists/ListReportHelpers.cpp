@@ -36,7 +36,8 @@ std::string cutText(std::string_view text, std::size_t maxBytes)
 
 std::string notDecodedText(uint32_t records, uint32_t notDecoded, const char* what)
 {
-    return formatText(127, "%u %s, %u not decoded (scan stopped)", unsigned(records), what, unsigned(notDecoded));
+    return formatText(127, "%u %s, %u %s", unsigned(records), what, unsigned(notDecoded),
+                      endWords(EndWords::NotDecoded, true));
 }
 
 std::string networkLabel(bool isNetwork, std::string_view name, uint16_t networkId, uint8_t version)

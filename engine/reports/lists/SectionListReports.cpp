@@ -259,7 +259,7 @@ std::string repetitionComment(const RepetitionSnapshotRecord& record, bool& erro
         // One of them is the stretch from the last section to the end: how long it ran.
         if (record.stoppedBeforeEnd)
             text += ", last sent " + captureSecondsText(record.sinceLastMs) +
-                    (record.endIsStop ? " s before the scan was stopped" : " s before the end of the capture");
+                    endWords(EndWords::LastSentBeforeTheEnd, record.endIsStop);
         return text;
     }
     if (record.crcErrors != 0) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "engine/core/runtime/BitReader.h"
@@ -13,12 +14,23 @@ namespace orv {
 class DvbTextDecoder;
 class UtcTimeHelper;
 
-// What a parser shares with all its accessors: the one text decoder and the one UTC time helper.
-// A text (or time) handed out by one accessor stays valid until the next text (or time) getter of
-// any accessor of the same parser.
-struct DescriptorContext {
-    DvbTextDecoder* textDecoder = nullptr;
-    UtcTimeHelper* timeHelper = nullptr;
+// What a parser shares with all its accessors: the one text decoder and the one UTC time helper,
+// each made the first time an accessor asks for it (a PMT kept for the end of the input, whose
+// descriptors carry no text, costs no decoder). A text (or time) handed out by one accessor stays
+// valid until the next text (or time) getter of any accessor of the same parser.
+class DescriptorContext {
+public:
+    DescriptorContext();
+    ~DescriptorContext();
+    DescriptorContext(const DescriptorContext&) = delete;
+    DescriptorContext& operator=(const DescriptorContext&) = delete;
+
+    DvbTextDecoder* textDecoder() const;
+    UtcTimeHelper* timeHelper() const;
+
+private:
+    mutable std::unique_ptr<DvbTextDecoder> textDecoder_;
+    mutable std::unique_ptr<UtcTimeHelper> timeHelper_;
 };
 
 // Typed view of one descriptor, handed out by a DescriptorParser (or, for descriptors without a

@@ -20,31 +20,44 @@ public:
 
 }  // namespace
 
-DescriptorParser::DescriptorParser()
-    : textDecoder_(newDvbTextDecoder()), timeHelper_(newUtcTimeHelper())
+DescriptorContext::DescriptorContext() = default;
+DescriptorContext::~DescriptorContext() = default;
+
+DvbTextDecoder* DescriptorContext::textDecoder() const
 {
-    context_.textDecoder = textDecoder_.get();
-    context_.timeHelper = timeHelper_.get();
+    if (!textDecoder_)
+        textDecoder_ = newDvbTextDecoder();
+    return textDecoder_.get();
 }
+
+UtcTimeHelper* DescriptorContext::timeHelper() const
+{
+    if (!timeHelper_)
+        timeHelper_ = newUtcTimeHelper();
+    return timeHelper_.get();
+}
+
+DescriptorParser::DescriptorParser() = default;
 
 DescriptorParser::~DescriptorParser() = default;
 
 DescriptorAccessor* DescriptorParser::accessorOf(DescriptorKind kind)
 {
-    size_t index = static_cast<size_t>(kind);
-    if (kind == DescriptorKind::None || index >= accessors_.size())
+    if (kind == DescriptorKind::None || static_cast<size_t>(kind) >= kDescriptorKindCount)
         return nullptr;
-    std::unique_ptr<DescriptorAccessor>& slot = accessors_[index];
-    if (!slot) {
-        slot = newMpegDescriptorAccessor(kind, &context_);
-        if (!slot)
-            slot = newDvbDescriptorAccessor(kind, &context_);
-        if (!slot)
-            slot = newExtensionDescriptorAccessor(kind, &context_);
-        if (!slot)
-            slot = newPrivateDescriptorAccessor(kind, &context_);
-    }
-    return slot.get();
+    for (const auto& [made, accessor] : accessors_)
+        if (made == kind)
+            return accessor.get();
+    std::unique_ptr<DescriptorAccessor> accessor = newMpegDescriptorAccessor(kind, &context_);
+    if (!accessor)
+        accessor = newDvbDescriptorAccessor(kind, &context_);
+    if (!accessor)
+        accessor = newExtensionDescriptorAccessor(kind, &context_);
+    if (!accessor)
+        accessor = newPrivateDescriptorAccessor(kind, &context_);
+    // A kind without an accessor class is remembered too, so it is not looked for again.
+    accessors_.emplace_back(kind, std::move(accessor));
+    return accessors_.back().second.get();
 }
 
 DescriptorAccessor* DescriptorParser::parse(std::span<const uint8_t> descriptor, uint32_t /*formatIdentifier*/,

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "engine/si/descriptors/DescriptorAccessor.h"
 #include "engine/si/descriptors/DescriptorKind.h"
@@ -30,18 +31,18 @@ public:
     virtual DescriptorAccessor* parse(std::span<const uint8_t> descriptor, uint32_t formatIdentifier,
                                       uint32_t privateDataSpecifier);
 
-    DvbTextDecoder& textDecoder() { return *textDecoder_; }
-    UtcTimeHelper& timeHelper() { return *timeHelper_; }
+    DvbTextDecoder& textDecoder() { return *context_.textDecoder(); }
+    UtcTimeHelper& timeHelper() { return *context_.timeHelper(); }
 
 protected:
     // The accessor of a kind, made on first use; null when the kind has no accessor class yet.
     DescriptorAccessor* accessorOf(DescriptorKind kind);
 
 private:
-    std::unique_ptr<DvbTextDecoder> textDecoder_;
-    std::unique_ptr<UtcTimeHelper> timeHelper_;
     DescriptorContext context_;
-    std::array<std::unique_ptr<DescriptorAccessor>, kDescriptorKindCount> accessors_;
+    // The accessors made so far, each with its kind: a loop meets few kinds, and a table kept for
+    // the end of the input holds only those.
+    std::vector<std::pair<DescriptorKind, std::unique_ptr<DescriptorAccessor>>> accessors_;
 };
 
 // A parser of typed accessors.

@@ -301,6 +301,79 @@ TEST(PacketRingBuffer, ResetDropsPendingBytesAndAWaitingReaderGoesOnWithTheNextI
     EXPECT_EQ(ring.getBytesDelivered(), 12 * 188);
 }
 
+// What the reader takes of an input stopped before its end: the unread sink hears every whole
+// packet written and not handed out yet, in order and whole (one straddling the end of the ring
+// memory too), the packets after a damaged stretch as well, then the end once; the partial last
+// packet is no packet.
+TEST(PacketRingBuffer, AResetHandsEveryWholePacketNotHandedOutToTheUnreadSink)
+{
+    class Recorder final : public UnreadPacketSink {
+    public:
+        void onUnreadPacket(const uint8_t* packet) override
+        {
+            test::Packet copy;
+            std::memcpy(copy.data(), packet, 188);
+            packets.push_back(copy);
+        }
+        void onUnreadEnd() override { ++ends; }
+        std::vector<test::Packet> packets;
+        int ends = 0;
+    };
+    struct Case {
+        const char* name;
+        size_t stride;
+        int lead;         // packets written and handed out first, in blocks
+        int garbageAfter;  // unread packets before a damaged stretch of 50 bytes (-1: none)
+    };
+    const int nearTheEnd = PacketRingBuffer::kCapacity / 188 - 4;
+    const Case cases[] = {
+        {"188, in the ring's middle", 188, 3, -1},
+        {"188, across the end of the ring memory", 188, nearTheEnd, -1},
+        {"204, a damaged stretch among them", 204, 3, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        constexpr int kUnread = 9;
+        TsBuilder lead = numberedPackets(c.stride, c.lead);
+        TsBuilder unread(c.stride);
+        for (int i = 0; i < kUnread; ++i) {
+            test::PacketFields fields;
+            fields.pid = 0x200;
+            fields.payload = Bytes(184, static_cast<uint8_t>(0xA0 + i));
+            unread.packet(fields);
+            if (i + 1 == c.garbageAfter)
+                unread.garbage(50, 0x00);
+        }
+        PacketRingBuffer ring(nullptr);
+        Recorder recorder;
+        ring.setUnreadSink(&recorder);
+        // The lead and the first unread packet's stride verified, then handed out.
+        const Bytes& leadBytes = lead.bytes();
+        for (size_t written = 0; written < leadBytes.size();) {
+            const auto n = static_cast<int32_t>(std::min<size_t>(8192, leadBytes.size() - written));
+            ASSERT_EQ(ring.write(leadBytes.data() + written, n), 0);
+            written += size_t(n);
+            while (readAll(ring).size() != 0) {
+            }
+        }
+        Bytes rest = unread.bytes();
+        rest.resize(rest.size() - 100);  // the last packet cut short
+        ASSERT_EQ(ring.write(rest.data(), static_cast<int32_t>(rest.size())), 0);
+        // The reader hands out what it held back of the lead, then the first of the others.
+        const uint8_t* packet = nullptr;
+        uint8_t length = 0;
+        bool first = false;
+        for (int calls = 0; calls < 16 && !first; ++calls)
+            first = ring.getNextPacket(&packet, &length) != 0 && ((packet[1] & 0x1F) << 8 | packet[2]) == 0x200;
+        ASSERT_TRUE(first);
+        ring.reset();
+        EXPECT_EQ(ring.getNextPacket(&packet, &length), 0);
+        EXPECT_EQ(recorder.ends, 1);
+        const std::vector<test::Packet> expected(unread.packets().begin() + 1, unread.packets().end() - 1);
+        EXPECT_EQ(recorder.packets, expected);
+    }
+}
+
 TEST(PacketRingBuffer, AFullRingMakesTheWriterWaitUntilTheReaderMakesRoom)
 {
     TsBuilder builder = numberedPackets(188, 2 * PacketRingBuffer::kCapacity / 188);  // twice the ring

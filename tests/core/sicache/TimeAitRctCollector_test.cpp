@@ -6,6 +6,7 @@
 #include "engine/core/runtime/DateTime.h"
 #include "engine/core/sicache/AitRctCollector.h"
 #include "engine/core/sicache/PendingTableListener.h"
+#include "engine/core/sicache/SectionCopies.h"
 #include "engine/core/common/ReceiverProfile.h"
 #include "engine/core/common/StreamTimeHolder.h"
 #include "engine/core/sicache/TimeTableCollector.h"
@@ -186,7 +187,8 @@ TEST(AitRctCollector, TwoAitPidsWithOneApplicationTypeAreTwoSubTables)
 {
     std::vector<std::string> log;
     LogListener listener(log);
-    AitRctCollector collector(nullptr, nullptr, TableBuildContext{});
+    PoolCopies heap(nullptr);
+    AitRctCollector collector(heap, nullptr, TableBuildContext{});
     collector.addListener(&listener);
     EXPECT_EQ(collector.addSection(RoutedSection::parse(aitSection(0x10, 1, 0xA), 0x901)), -1);
     collector.addListener(&listener);  // waits again
@@ -218,7 +220,8 @@ TEST(AitRctCollector, PrivateRctSectionsOfOnePidFormOneSubTable)
 {
     StreamTimeHolder time;
     time.set(77);
-    AitRctCollector collector(nullptr, nullptr, TableBuildContext{nullptr, &time, nullptr});
+    PoolCopies heap(nullptr);
+    AitRctCollector collector(heap, nullptr, TableBuildContext{nullptr, &time, nullptr});
     for (uint16_t extension : {0x0001, 0x0002}) {
         Bytes body;
         test::put16(body, 0);

@@ -10,6 +10,7 @@
 #include "engine/core/common/EngineSettings.h"
 #include "engine/core/engine/ScanProgress.h"
 #include "engine/core/sicache/EitLeftOut.h"
+#include "engine/model/ScanCoverage.h"
 #include "engine/model/violations/ViolationSink.h"
 #include "engine/si/tables/PatTable.h"
 #include "engine/model/networks/NetworkListBuilder.h"
@@ -309,9 +310,44 @@ TEST_F(EndOfScanRuleTest, ProgramsWhosePmtNeverCame)
                                                     "program 2 but PMT was not sent"}));
 
     // A stopped scan that did not come to ask for a program's PMT claims nothing of it.
-    factory->setProgramNotAsked([](uint16_t program) { return program == 2; });
-    runRule(factory->newEndOfScanRule(), log.get());
+    ProgramsRead notAsked;
+    notAsked.pmtNotAsked(2);
+    ScanCoverage stopped;
+    stopped.inputEnded({.stopped = true, .packets = 100, .ms = 1000, .programs = notAsked});
+    runRule(factory->newEndOfScanRule(&stopped), log.get());
     EXPECT_TRUE(takeRows().empty());
+}
+
+// A PMT that the PMT store's bound turned away was read: it is never called not sent, and one row
+// says how many were read and not kept, whether the scan was stopped or not.
+TEST_F(EndOfScanRuleTest, PmtsReadAndNotKeptAreCountedNeverCalledNotSent)
+{
+    auto pat = patOf({{0, 0x10}, {1, 0x100}, {2, 0x200}, {3, 0x300}, {4, 0x400}});
+    store->storePat(pat.get());
+    auto pmt = test::makePmt({}, {}, 1);
+    store->storePmt(pmt.get());
+    ProgramsRead programs;
+    programs.list(std::vector<ListedProgram>{{1, 0x100, 0}, {2, 0x200, 0}, {3, 0x300, 0}, {4, 0x400, 0}}, 0);
+    for (uint16_t program : {2, 3}) {
+        programs.pmtSectionRead(uint16_t(program << 8), program);
+        programs.pmtNotKept(program);
+    }
+    programs.setPmtStoreBytes(uint64_t{64} << 10);
+    for (bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped" : "read to its end");
+        ScanCoverage coverage;
+        coverage.inputEnded({.stopped = stopped, .packets = 100, .ms = 1000, .programs = programs});
+        runRule(factory->newEndOfScanRule(&coverage), log.get());
+        // Program 4, of which nothing was read, keeps the words of its rule.
+        const std::string program4 = stopped ? "PAT.ProgramNotSeen|PAT 0x0001 (ver0) has PMT map (0x0400) for program "
+                                               "4 but PMT was not seen before the scan was stopped (length unknown)"
+                                             : "PAT.ProgramMissing|PAT 0x0001 (ver0) has PMT map (0x0400) for program "
+                                               "4 but PMT was not sent";
+        EXPECT_EQ(takeRows(), (std::vector<std::string>{program4,
+                                                        "PMT.StoreLimit|PAT 0x0001 (ver0) lists 2 programs whose PMT "
+                                                        "was read and not kept: the PMT store of an input holds at "
+                                                        "most 64 KiB"}));
+    }
 }
 
 // A PMT is missing only once the stream ran a PMT repetition period (0.5 s) after the PAT named its

@@ -56,17 +56,17 @@ inline uint32_t readBcd(std::span<const uint8_t> bytes, size_t minLength, size_t
 }
 
 // The text of the `count` bytes from byte `offset` (an empty text for count 0), decoded by the
-// parser's one decoder: null when there is no decoder or the bytes are not all there.
+// parser's one decoder: null when there is no context or the bytes are not all there.
 inline DvbString* decodeTextAt(const DescriptorContext* context, std::span<const uint8_t> bytes, size_t offset,
                                size_t count)
 {
-    if (context == nullptr || context->textDecoder == nullptr)
+    if (context == nullptr)
         return nullptr;
     BitReader reader = fieldReaderAt(bytes, offset);
     std::span<const uint8_t> run = reader.readBytes(count);
     if (reader.hasError())
         return nullptr;
-    return context->textDecoder->decode(run);
+    return context->textDecoder()->decode(run);
 }
 
 // The text of a field led by its own length byte at `lengthOffset`: null unless the length byte
@@ -81,16 +81,16 @@ inline DvbString* decodeLengthPrefixedTextAt(const DescriptorContext* context, s
 }
 
 // The UTC_time of the five bytes from byte `offset`, decoded by the parser's one time helper; null
-// when there is no helper or the bytes are not all there.
+// when there is no context or the bytes are not all there.
 inline const UtcTime* decodeTimeAt(const DescriptorContext* context, std::span<const uint8_t> bytes, size_t offset)
 {
-    if (context == nullptr || context->timeHelper == nullptr)
+    if (context == nullptr)
         return nullptr;
     uint16_t length = 0;
     const uint8_t* run = readByteRun(bytes, offset, UtcTimeDecoder::kFieldLength, length);
     if (run == nullptr)
         return nullptr;
-    return context->timeHelper->decode(run, length);
+    return context->timeHelper()->decode(run, length);
 }
 
 // The step of a variable-length walker: the next position is position + size, but never beyond

@@ -1,0 +1,128 @@
+#include "engine/core/sicache/ProgramsRead.h"
+
+#include <algorithm>
+
+namespace orv {
+
+ProgramsRead::Program& ProgramsRead::at(uint16_t programNumber)
+{
+    if (programNumber >= programs_.size())
+        programs_.resize(size_t{programNumber} + 1);
+    return programs_[programNumber];
+}
+
+ProgramsRead::Program ProgramsRead::of(uint16_t programNumber) const
+{
+    return programNumber < programs_.size() ? programs_[programNumber] : Program{};
+}
+
+std::vector<ListedProgram> ProgramsRead::list(std::span<const ListedProgram> programs, uint64_t position)
+{
+    // In program_number order, the first entry of a program_number that a version lists twice.
+    std::vector<ListedProgram> listed(programs.begin(), programs.end());
+    std::stable_sort(listed.begin(), listed.end(), [](const ListedProgram& a, const ListedProgram& b) {
+        return a.programNumber < b.programNumber;
+    });
+    listed.erase(std::unique(listed.begin(), listed.end(),
+                             [](const ListedProgram& a, const ListedProgram& b) {
+                                 return a.programNumber == b.programNumber;
+                             }),
+                 listed.end());
+    // A program that stays on its PID is waited for since it was first listed there; one that
+    // comes (back) or moves, from now on, and what came of its PMT before is not its PMT now.
+    std::vector<bool> stays(listed.size());
+    for (size_t i = 0; i < listed.size(); ++i) {
+        const Program record = of(listed[i].programNumber);
+        stays[i] = record.listed && record.pmtPid == listed[i].pmtPid;
+    }
+    for (const uint16_t number : listing_)
+        programs_[number].listed = false;
+    listing_.clear();
+    listedTaken_ = 0;
+    for (size_t i = 0; i < listed.size(); ++i) {
+        Program& record = at(listed[i].programNumber);
+        if (!stays[i]) {
+            record.since = position;
+            record.pmtPid = listed[i].pmtPid;
+            record.pmtRead = false;
+        }
+        record.listed = true;
+        listing_.push_back(listed[i].programNumber);
+        if (record.pmtTaken)
+            ++listedTaken_;
+        listed[i].since = record.since;
+    }
+    listedCount_ = listing_.size();
+    patTaken_ = true;
+    return listed;
+}
+
+void ProgramsRead::pmtSectionRead(uint16_t pid, uint16_t programNumber)
+{
+    if (programNumber >= programs_.size())
+        return;
+    Program& record = programs_[programNumber];
+    if (record.listed && record.pmtPid == pid)
+        record.pmtRead = true;
+}
+
+void ProgramsRead::pmtNotKept(uint16_t programNumber)
+{
+    Program& record = at(programNumber);
+    if (!record.pmtNotKept) {
+        record.pmtNotKept = true;
+        ++notKept_;
+    }
+}
+
+void ProgramsRead::pmtTaken(uint16_t programNumber)
+{
+    Program& record = at(programNumber);
+    if (record.pmtNotAsked) {
+        record.pmtNotAsked = false;
+        --notAsked_;
+    }
+    if (record.pmtTaken)
+        return;
+    record.pmtTaken = true;
+    if (record.listed)
+        ++listedTaken_;
+}
+
+void ProgramsRead::pmtNotAsked(uint16_t programNumber)
+{
+    Program& record = at(programNumber);
+    if (!record.pmtNotAsked && !record.pmtTaken) {
+        record.pmtNotAsked = true;
+        ++notAsked_;
+    }
+}
+
+void ProgramsRead::clear()
+{
+    programs_.clear();
+    listing_.clear();
+    listedCount_ = 0;
+    listedTaken_ = 0;
+    notAsked_ = 0;
+    notKept_ = 0;
+    patTaken_ = false;
+}
+
+bool ProgramsRead::anyListedPmtReadNotTaken() const
+{
+    return std::any_of(listing_.begin(), listing_.end(), [this](uint16_t number) {
+        return programs_[number].pmtRead && !programs_[number].pmtTaken;
+    });
+}
+
+std::vector<ListedProgram> ProgramsRead::listed() const
+{
+    std::vector<ListedProgram> listed;
+    listed.reserve(listing_.size());
+    for (const uint16_t number : listing_)
+        listed.push_back({number, programs_[number].pmtPid, programs_[number].since});
+    return listed;
+}
+
+}  // namespace orv

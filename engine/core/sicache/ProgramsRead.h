@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "engine/core/sicache/ProgramListing.h"
+
+namespace orv {
+
+// What the scan read of each program of an input: one record per program_number, kept by the SI
+// cache where it takes the PAT versions and the PMTs, and read once the input has ended
+// (ScanCoverage), so that no row calls a PMT the scan read "not sent", and none calls a PID
+// unreferenced in red unless every PMT of the listed programs reached the tables.
+//
+// A record says whether the last whole PAT version lists the program (on which PID, and since
+// when its PMT is due), whether a PMT section of it with a sound CRC came on that PID (the
+// current_next one: what a receiver would take; wherever the section was when a Stop came, it
+// was read), whether the PMT store's bound turned a section of its PMT away (read and not kept),
+// whether its PMT reached the tables, and whether a Stop kept the engine from asking for it.
+//
+// Not locked: the SI cache changes it under its lock and hands out copies.
+class ProgramsRead {
+public:
+    struct Program {
+        // Where the stream was (bytes, 188 a packet routed) when a PAT first listed the program on
+        // pmtPid, without a version between that left it out or moved it: from there its PMT is due.
+        uint64_t since = 0;
+        uint16_t pmtPid = 0x1FFF;
+        bool listed = false;
+        bool pmtRead = false;
+        bool pmtNotKept = false;
+        bool pmtTaken = false;
+        bool pmtNotAsked = false;
+    };
+
+    // A new whole PAT version lists these programs (program_number ascending, each once; `since`
+    // is ignored) at stream position `position`. A program that stays on its PID keeps its record;
+    // one that comes (back) or moves is due from position, and nothing of its PMT is read yet. The
+    // listing as the listeners hear it, each program with its since.
+    std::vector<ListedProgram> list(std::span<const ListedProgram> programs, uint64_t position);
+    // A current PMT section of the program with a sound CRC came on pid.
+    void pmtSectionRead(uint16_t pid, uint16_t programNumber);
+    // The PMT store's bound turned a section of the program's PMT away.
+    void pmtNotKept(uint16_t programNumber);
+    // The program's PMT reached the tables.
+    void pmtTaken(uint16_t programNumber);
+    // A Stop kept the engine from asking for the program's PMT (cleared when it reaches the tables
+    // all the same).
+    void pmtNotAsked(uint16_t programNumber);
+    // A new input: nothing is listed or read.
+    void clear();
+
+    // The record of the program (an empty one for a program never named).
+    Program of(uint16_t programNumber) const;
+    // Whether a whole PAT version was taken, and every program the last lists has its PMT in the
+    // tables.
+    bool patTaken() const { return patTaken_; }
+    bool everyListedPmtTaken() const { return patTaken_ && listedTaken_ == listedCount_; }
+    bool anyPmtNotAsked() const { return notAsked_ != 0; }
+    // Programs whose PMT was read and not kept under the store's bound.
+    size_t pmtsNotKept() const { return notKept_; }
+    // Whether a program the last whole PAT version lists had its PMT read and not taken.
+    bool anyListedPmtReadNotTaken() const;
+    // The bound of the PMT store that kept the PMTs (what turned those not kept away).
+    void setPmtStoreBytes(uint64_t bytes) { pmtStoreBytes_ = bytes; }
+    uint64_t pmtStoreBytes() const { return pmtStoreBytes_; }
+    // The programs the last whole PAT version lists, with their PIDs (ascending program_number).
+    std::vector<ListedProgram> listed() const;
+
+private:
+    Program& at(uint16_t programNumber);
+
+    std::vector<Program> programs_;  // by program_number, as far as one was named
+    std::vector<uint16_t> listing_;  // the listed ones, ascending
+    size_t listedCount_ = 0;
+    size_t listedTaken_ = 0;
+    size_t notAsked_ = 0;
+    size_t notKept_ = 0;
+    uint64_t pmtStoreBytes_ = 0;
+    bool patTaken_ = false;
+};
+
+}  // namespace orv

@@ -1,0 +1,286 @@
+// A PMT the scan read is never called "not sent", and the PIDs a PMT it read names are named.
+//
+// Kept: past the SI database's 1 MiB pool every listed program's PMT is kept all the same (the PMT
+// store is sized by what the PAT lists); where a smaller bound really turns PMTs away, one row
+// says how many were read and not kept, and none of them is called not sent.
+//
+// Stopped: what the scan read counts as read wherever it was when the Stop came. The reader reads
+// ahead of the routing into the packet ring: a PMT it read that the Stop kept from the routing was
+// read (here the reader takes the file in pieces of 1 MiB, each taken whole by the demultiplexer
+// before the next is read, so that what it read at the Stop is the same on every run). And a PAT
+// that reaches the tables after the Stop asks for no PMT: the PMTs the SI cache holds whole reach
+// the tables all the same, so their programs are listed and their PIDs named.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "WholeRoad.h"
+#include "engine/core/demux/PacketRouter.h"
+#include "engine/core/demux/PacketTap.h"
+#include "engine/core/demux/TsDemux.h"
+#include "engine/core/runtime/Timing.h"
+#include "engine/core/scan/TsInputChain.h"
+#include "engine/model/SIReportCoordinator.h"
+#include "support/HostileStreams.h"
+#include "support/SectionBuilder.h"
+#include "support/TsBuilder.h"
+
+namespace orv::test::pmtsread {
+namespace {
+
+constexpr uint16_t kPcrPid = 0x1FF0;
+
+// The rows of a list that contain the text, each as a line.
+std::vector<std::string> rowsOf(WholeRoad& road, const std::string& list, const std::string& text)
+{
+    const ListLines lines = road.lists();
+    return lines.count(list) != 0 ? rowsWith(lines.at(list), text) : std::vector<std::string>{};
+}
+
+// Section `number` of two of program p's PMT, bytes long: PCR_PID 0x1FF0, stuffing descriptors in
+// program_info, and in the second section the program's video stream on 0x1000 + p.
+Bytes pmtSection(uint16_t program, uint8_t number, size_t bytes)
+{
+    constexpr size_t kFrame = 8 + 4 + 4;  // header, PCR_PID and program_info_length, CRC_32
+    const size_t stream = number == 1 ? 5 : 0;
+    const Bytes programInfo = stuffingDescriptors(bytes - kFrame - stream);
+    Bytes body;
+    put16(body, 0xE000u | kPcrPid);
+    putLoop(body, programInfo);
+    if (number == 1) {
+        put8(body, 0x02);
+        put16(body, 0xE000u | uint16_t(0x1000 + program));
+        putLoop(body, {});
+    }
+    return longSection({.tableId = 0x02, .tableIdExtension = program, .sectionNumber = number, .lastSectionNumber = 1},
+                       body);
+}
+
+// A PAT of `programs` programs on PMT PIDs 0x0100 + n, each PMT of two sections of about 1,000
+// bytes, the PAT and every PMT sent twice, with a PCR every 50 packets (0.1 ms a packet).
+std::string writeTwoSectionPmts(const std::string& folder, uint16_t programs)
+{
+    std::vector<PatEntry> entries;
+    for (uint16_t n = 1; n <= programs; ++n)
+        entries.push_back({n, uint16_t(0x0100 + n)});
+    TsBuilder ts;
+    const auto pcr = [&ts] {
+        if (ts.packetCount() % 50 == 0)
+            ts.pcrPacket(kPcrPid, ts.packetCount() * 2700);
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const Bytes& section : patSections(1, entries)) {
+            pcr();
+            ts.section(0x0000, section);
+        }
+        for (const PatEntry& entry : entries)
+            for (uint8_t number : {0, 1}) {
+                pcr();
+                ts.section(entry.pid, pmtSection(entry.programNumber, number, 1000));
+            }
+    }
+    return ts.writeFile(folder + "/two-section-pmts.ts");
+}
+
+// 1,100 programs whose PMTs of 1,012 bytes pass the SI database's 1 MiB pool, and 200 programs whose
+// PMTs of two sections of 1,000 bytes pass a bound of the PMT store that sets aside the room of
+// one section for each and has room for the second sections of 50 of them: no PMT that came is
+// called not sent; what the bound turned away is counted in one row, as read and not kept.
+TEST(PmtsRead, PmtsPastAStoreBoundAreReadAndNotKeptNeverNotSent)
+{
+    TempFolder folder;
+    const std::string large = folder.path() + "/large-pmts.ts";
+    {
+        const std::vector<uint8_t> bytes = listedPmts(1100, 1100, 2, 1012);
+        std::ofstream(large, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                     std::streamsize(bytes.size()));
+    }
+    const std::string twoSections = writeTwoSectionPmts(folder.path(), 200);
+    constexpr uint64_t kBound = 200 * 1056 + 50 * 1008;
+    const std::string notKept = "PMT.StoreLimit|PAT 0x0001 (ver0) lists 150 programs whose PMT was read and not "
+                                "kept: the PMT store of an input holds at most 255 KiB| p0 i0 k0";
+    struct Case {
+        const char* name;
+        std::string input;
+        std::optional<uint64_t> bound;  // the store's own when none
+        std::vector<std::string> rows;  // PMT.StoreLimit
+        std::string lastKept;           // a component of the last program whose PMT was kept
+        std::string firstNotKept;       // of the first whose PMT was not (none: every one was)
+    };
+    const Case cases[] = {
+        {"1,100 PMTs of 1,012 bytes, the store's own bound", large, {}, {}, "|Program 1100 MPEG-2 Video Stream|", ""},
+        {"200 PMTs of two sections, the store's own bound", twoSections, {}, {}, "|Program 200 MPEG-2 Video Stream|",
+         ""},
+        {"200 PMTs of two sections, room for 50", twoSections, kBound, {notKept}, "|Program 50 MPEG-2 Video Stream|",
+         "|Program 51 MPEG-2 Video Stream|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineOptions options;
+        options.pmtStoreBytes = c.bound;
+        WholeRoad road({}, options);
+        ASSERT_EQ(road.scan(c.input), 1);
+        EXPECT_EQ(rowsOf(road, "VIOLATIONS", "PAT.Program"), std::vector<std::string>{});
+        EXPECT_EQ(rowsOf(road, "VIOLATIONS", "PMT.StoreLimit"), c.rows);
+        EXPECT_EQ(rowsOf(road, "PROGLIST", c.lastKept).size(), 1u);
+        if (!c.firstNotKept.empty()) {
+            EXPECT_EQ(rowsOf(road, "PROGLIST", c.firstNotKept).size(), 0u);
+        }
+    }
+}
+
+// Stops the scan from the routing thread once `stopAt` packets of the PID have been routed (and
+// the sections of the packets before handed on).
+class StopTap final : public PacketTap {
+public:
+    StopTap(Engine& engine, int stopAt) : engine_(engine), stopAt_(stopAt) {}
+    void onTapPacket(const uint8_t*) override { ++routed_; }
+    void flushTap() override
+    {
+        if (!stopped_ && routed_ >= stopAt_)
+            stopped_ = engine_.abort() == 0;
+    }
+    bool stopped() const { return stopped_; }
+
+private:
+    Engine& engine_;
+    const int stopAt_;
+    std::atomic<int> routed_{0};
+    std::atomic<bool> stopped_{false};
+};
+
+// One scan with every analysis on that a thread of the engine stops (the routing thread, or the
+// one that hands the tables on): it is not waited for to let go of the input it stops.
+void scanStoppedFromWithin(WholeRoad& road, const std::string& input)
+{
+    FastScanTiming fast;
+    timing::readerStopLimit.set(std::chrono::milliseconds(20));
+    switchEverythingOn(road.engine());
+    road.engine().resetSearch();
+    ASSERT_EQ(road.engine().addInputFile(input.c_str()), 0);
+    ScanEventListener events;
+    EXPECT_EQ(road.engine().doScan(&events), 1);
+}
+
+// The same, the file read in pieces of 1 MiB, stopped by the tap.
+void scanStopped(WholeRoad& road, const std::string& input, uint16_t tapPid, int stopAt)
+{
+    StopTap tap(road.engine(), stopAt);
+    PacketRouter& router = road.engine().tsInputChain()->getDemux(0)->router();
+    ASSERT_EQ(router.addPacketTap(tapPid, &tap), 0);
+    road.fileSource()->setReadPlan({FileSource::kMaxPiece});
+    scanStoppedFromWithin(road, input);
+    road.fileSource()->setReadPlan({});
+    router.removePacketTap(&tap);
+    EXPECT_TRUE(tap.stopped());
+}
+
+// The program a row of the PAT's programs names (0 when none).
+int programOf(const std::string& row)
+{
+    std::smatch match;
+    return std::regex_search(row, match, std::regex("for program ([0-9]+) ")) ? std::stoi(match[1]) : 0;
+}
+
+// One PAT of 10,000 programs on 8 PMT PIDs (program n on 0x0020 + (n - 1) mod 8), every PMT of 27
+// bytes once a second, in two rounds of 10,264 packets (the PAT's 40 sections of 6 packets, the
+// PMTs, a PCR every 40 ms). The reader takes the file in pieces of 1 MiB (5,577 packets): stopped
+// in the first round at the 100th PMT of 0x0020 (program 793, 0.07 s after the PAT), it had read
+// the PMTs up to program 5,323 (the first piece ends in the next one's); at the 750th (program
+// 5,993, 0.6 s after the PAT: the PMTs of the programs after were due), the whole round; in the
+// second round, every PMT. A PMT it read is never called not sent (nor "not sent for the part
+// read"), whether the routing came to it or not: only each program whose PMT lay past what the
+// reader read has a row, saying that the part read was too short to tell.
+TEST(PmtsRead, AStoppedScanNeverCallsAPmtItReadNotSent)
+{
+    TempFolder folder;
+    const std::string input = folder.path() + "/10000-programs.ts";
+    {
+        const std::vector<uint8_t> bytes = listedPmts(10000, 8, 2);
+        std::ofstream(input, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                     std::streamsize(bytes.size()));
+    }
+    struct Case {
+        const char* name;
+        int stopAt;       // PMT packets of 0x0020 routed
+        int firstUnread;  // the first program whose PMT the reader had not read
+    };
+    const Case cases[] = {
+        {"in the first round, 0.07 s after the PAT", 100, 5324},
+        {"in the first round, 0.6 s after the PAT", 750, 10001},
+        {"in the second round", 1250 + 100, 10001},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WholeRoad road;
+        scanStopped(road, input, 0x0020, c.stopAt);
+        const std::vector<std::string> rows = rowsOf(road, "VIOLATIONS", "PAT.Program");
+        EXPECT_EQ(rows.size(), size_t(10001 - c.firstUnread));
+        for (const std::string& row : rows) {
+            EXPECT_GE(programOf(row), c.firstUnread) << row;
+            EXPECT_EQ(row.rfind("PAT.ProgramShortCapture|", 0), 0u) << row;
+            EXPECT_NE(row.find(" p0 "), std::string::npos) << row;
+        }
+    }
+}
+
+// Programs 1 to 3, their PMTs (PCR_PID 0x0200, one video stream each, a PES packet of one of them
+// every 10th packet) sent before the PAT and every 1000 packets, the PAT from packet 20 every 1000 packets. Stopped as the PAT reaches the
+// tables, the engine asks for no PMT; the PMTs the SI cache took whole before the PAT reach the
+// tables all the same: the programs are listed and their video PIDs named, not "Not Referenced".
+TEST(PmtsRead, PmtsAStopKeptFromBeingAskedForReachTheTables)
+{
+    const Bytes pat = test::pat(1, {{1, 0x0101}, {2, 0x0102}, {3, 0x0103}});
+    TsBuilder ts;
+    for (int i = 0; i < 4000; ++i) {
+        const int slot = i % 1000;
+        if (i % 100 == 0)
+            ts.pcrPacket(0x0200, uint64_t(i) * 2700);
+        else if (slot >= 1 && slot <= 3)
+            ts.section(uint16_t(0x0100 + slot), test::pmt(uint16_t(slot), 0x0200, {}, {{0x02, uint16_t(0x0200 + slot)}}));
+        else if (slot == 20)
+            ts.section(0x0000, pat);
+        else if (i % 10 == 5)
+            ts.pes(uint16_t(0x0201 + i / 10 % 3), pesOfLength(0xE0, 150));
+        else
+            ts.nullPackets(1);
+    }
+    TempFolder folder;
+    const std::string input = ts.writeFile(folder.path() + "/pmts-before-the-pat.ts");
+
+    WholeRoad road;
+    auto* coordinator = dynamic_cast<SIReportCoordinator*>(road.engine().scanItem(0));
+    ASSERT_NE(coordinator, nullptr);
+    std::atomic<bool> stopped{false};
+    coordinator->setTableHook([&](const char* table) {
+        if (!stopped && std::string(table) == "PAT")
+            stopped = road.engine().abort() == 0;
+    });
+    scanStoppedFromWithin(road, input);
+    coordinator->setTableHook({});
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(rowsOf(road, "PROGLIST", "No Mpeg Programs found"), std::vector<std::string>{});
+    for (int program = 1; program <= 3; ++program) {
+        SCOPED_TRACE(program);
+        char pid[8];
+        std::snprintf(pid, sizeof pid, "0x%04X", unsigned(0x0200 + program));
+        const std::vector<std::string> rows = rowsOf(road, "PIDLIST", std::string(pid) + "|");
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_NE(rows[0].find("Program " + std::to_string(program) + " MPEG-2 Video Stream"), std::string::npos)
+            << rows[0];
+        EXPECT_EQ(rows[0].find("Not Referenced"), std::string::npos) << rows[0];
+    }
+    EXPECT_EQ(rowsOf(road, "VIOLATIONS", "PAT.Program"), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace orv::test::pmtsread
