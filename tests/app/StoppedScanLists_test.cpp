@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -15,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "StopAtPacket.h"
 #include "WholeRoad.h"
 #include "engine/core/demux/PacketRouter.h"
-#include "engine/core/demux/PacketTap.h"
 #include "engine/core/demux/TsDemux.h"
 #include "engine/core/scan/TsInputChain.h"
 #include "support/HostileStreams.h"
@@ -30,30 +29,6 @@ namespace {
 constexpr uint64_t kAllowance = 200;
 constexpr uint16_t kPcrPid = 0x1FF0;
 const std::string kNotReached = "Not listed: the scan was stopped before this list was filled|";
-
-// Stops the scan once `stopAt` sections have started on the tapped PID (counted in routing order,
-// the Stop made on the routing thread once they are handed on).
-class SectionStartTap final : public PacketTap {
-public:
-    SectionStartTap(Engine& engine, int stopAt) : engine_(engine), stopAt_(stopAt) {}
-    void onTapPacket(const uint8_t* packet) override
-    {
-        if ((packet[1] & 0x40) != 0)
-            ++started_;
-    }
-    void flushTap() override
-    {
-        if (!stopped_.load() && started_.load() >= stopAt_)
-            stopped_ = engine_.abort() == 0;
-    }
-    bool stopped() const { return stopped_.load(); }
-
-private:
-    Engine& engine_;
-    const int stopAt_;
-    std::atomic<int> started_{0};
-    std::atomic<bool> stopped_{false};
-};
 
 // `programs` programs on 8 PMT PIDs (0x0020 on), in `rounds` rounds of the PAT and every PMT (each
 // naming the PCR PID, which carries a PCR before each round and after every 100 PMTs, at 10 Mbit/s).
@@ -90,7 +65,7 @@ Stopped scanStopped(const std::vector<uint8_t>& bytes, uint16_t stopPid, int sto
     EngineOptions options;
     options.itemsAfterAbort = kAllowance;
     WholeRoad road({}, options);
-    SectionStartTap tap(road.engine(), stopAt);
+    StopAtPacket tap(road.engine(), stopAt, StopAtPacket::Count::Starts);
     PacketRouter& router = road.engine().tsInputChain()->getDemux(0)->router();
     EXPECT_EQ(router.addPacketTap(stopPid, &tap), 0);
     EXPECT_EQ(road.scan(input), 1);
