@@ -12,8 +12,9 @@
 // scan's time and CPU seconds, and, in a second scan aborted --abort-after seconds in, the time from abort() to
 // the return of doScan (the searcher set's streams, whose long walks over services and programs
 // come at different moments on different machines, are also aborted at a tenth, a quarter, half
-// and three quarters of their whole scan, and the worst of these is their figure); then the rows
-// that say what was refused. It exits 1 when a figure passes its bound (bench/README.md):
+// and three quarters of their whole scan, and the handler set's stream of 400 programs whose ECM
+// dumps read a stream of sections at each twentieth: the worst of these is their figure); then the
+// rows that say what was refused. It exits 1 when a figure passes its bound (bench/README.md):
 //   peak RSS 256 MiB; abort to return 1 s; subtitle bitmaps 512 MiB and 50,000 files; subtitle
 //   segment dumps 512 MiB; carousel files 1 GiB and 100,000 files; carousel documents 512 MiB;
 //   audio logs and tracks 1 GiB; SI tree documents 64 MiB and 16 MiB for the table that reaches it;
@@ -53,6 +54,7 @@
 #include "support/ScanFolder.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -95,6 +97,7 @@ const StreamSet kSets[] = {
     {"eit", test::hostileEitStreams},
     {"endofscan", test::hostileEndOfScanStreams},
     {"searcher", test::hostileSearcherStreams},
+    {"handlers", test::hostileHandlerStreams},
     {"pmts", test::hostilePmtStoreStreams},
 };
 
@@ -321,6 +324,23 @@ struct Figures {
     bool over = false;
 };
 
+// Where, as parts of its whole scan, a stream's scans are also aborted (the worst of these is its
+// abort figure): the searcher set's long walks over services and programs come at different
+// moments on different machines, and the handler set's Stop finds its handlers' threads at work
+// wherever it comes; the other sets are aborted once, --abort-after seconds in.
+std::vector<double> spreadStops(const std::string& set)
+{
+    if (set == "searcher")
+        return {0.1, 0.25, 0.5, 0.75};
+    if (set == "handlers") {
+        std::vector<double> parts;
+        for (int i = 1; i < 20; ++i)
+            parts.push_back(i / 20.0);
+        return parts;
+    }
+    return {};
+}
+
 // The stream's scans, what they wrote and what they held, printed and judged against the bounds.
 Figures measure(const Job& job, const fs::path& folder, const Budgets& budgets, const Options& options)
 {
@@ -361,16 +381,15 @@ Figures measure(const Job& job, const fs::path& folder, const Budgets& budgets, 
     const double firstAbortMs = abortMs;
     // Stops spread over the whole scan: the worst one is the figure.
     std::vector<std::pair<double, double>> spread;  // (seconds in, ms to the return)
-    if (job.set == "searcher")
-        for (double part : {0.1, 0.25, 0.5, 0.75}) {
-            double spreadSeconds = 0;
-            double spreadMs = -1;
-            const double at = seconds * part;
-            if (scanner.scan(input, at, spreadSeconds, spreadMs) != 1)
-                abortResult = -1;
-            spread.emplace_back(at, spreadMs);
-            abortMs = std::max(abortMs, spreadMs);
-        }
+    for (double part : spreadStops(job.set)) {
+        double spreadSeconds = 0;
+        double spreadMs = -1;
+        const double at = seconds * part;
+        if (scanner.scan(input, at, spreadSeconds, spreadMs) != 1)
+            abortResult = -1;
+        spread.emplace_back(at, spreadMs);
+        abortMs = std::max(abortMs, spreadMs);
+    }
 
     std::vector<std::string> over;
     if (result != 1 || abortResult != 1)
@@ -620,6 +639,9 @@ int main(int argc, char** argv)
             }
         }
     }
+    // The streams made in memory are on disk now: what making them took goes back to the system, so
+    // that no scan's process (forked from this one) counts it in its peak RSS.
+    ::malloc_trim(0);
     // The sweep: a small stream whose folder below the demultiplexed folder holds the files.
     const std::string sweepName = "sweep-" + std::to_string(options.sweepFiles) + "-files.ts";
     const bool sweep = options.input.empty() && options.set.empty() && options.sweepFiles > 0 &&

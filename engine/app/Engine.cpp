@@ -21,6 +21,7 @@
 #include "engine/core/scan/Scanner.h"
 #include "engine/core/scan/TsInputChain.h"
 #include "engine/core/sicache/SICache.h"
+#include "engine/core/sicache/SiFilterOpener.h"
 #include "engine/core/sicache/SiSide.h"
 #include "engine/core/sicache/SIDatabase.h"
 #include "engine/core/streams/HiddenPidTracker.h"
@@ -152,6 +153,12 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
         if (options.pmtStoreBytes)
             siSide_->cache()->setPmtStoreBytes(*options.pmtStoreBytes);
     }
+    // An SI PID refused a section filter for a reason of its own (not for want of an id) is named.
+    if (SiFilterOpener* opener = siSide_ ? siSide_->opener() : nullptr; opener != nullptr && violationSink_)
+        opener->setRefusalListener([sink = violationSink_.get()](uint16_t pid, FilterRefusal why) {
+            sink->report("SI.FilterRefused", 1, "SI PID 0x%04X waits for a section filter: %s", unsigned(pid),
+                         filterRefusalText(why, pid).c_str());
+        });
     streamHandlerFactory_ = makeComponent<StreamHandlerFactory>(
         siSide_ ? siSide_->facility() : nullptr,
         options.siDatabase != nullptr ? options.siDatabase : (siSide_ ? siSide_->database() : nullptr),

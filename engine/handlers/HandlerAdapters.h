@@ -20,6 +20,7 @@ public:
     int setAncillaryPageId(uint16_t id) override { return h_->setAncillaryPageId(id); }
     int setPcrPid(uint16_t pid) override { return h_->setPcrPid(pid); }
     int start() override { return h_->start(); }
+    void beginStop() override { h_->beginStop(); }
     int stop() override { return h_->stop(); }
     uint32_t getPageCompositionCount() override { return h_->getPageCompositionCount(); }
     uint8_t getClutDepth() override { return h_->getClutDepth(); }
@@ -36,6 +37,7 @@ public:
     uint32_t getUndumpedSegmentCount() override { return h_->getUndumpedSegmentCount(); }
     uint32_t getPaddingPesCount() override { return h_->getPaddingPesCount(); }
     uint32_t getNotDecodedCount() override { return h_->getNotDecodedCount(); }
+    std::string getFilterRefusal() override { return h_->getFilterRefusal(); }
 
 private:
     std::unique_ptr<Handler> h_;
@@ -49,6 +51,7 @@ public:
     int setMagazineNumber(uint8_t magazine) override { return h_->setMagazineNumber(magazine); }
     int setPageNumber(uint8_t page) override { return h_->setPageNumber(page); }
     int start() override { return h_->start(); }
+    void beginStop() override { h_->beginStop(); }
     int stop() override { return h_->stop(); }
     uint32_t getTeletextUnitCount() override { return h_->getTeletextUnitCount(); }
     uint32_t getEbuUnitCount(uint8_t dataUnitId) override { return h_->getEbuUnitCount(dataUnitId); }
@@ -62,6 +65,7 @@ public:
     int listWssLines(uint16_t* out, int max) override { return h_->listWssLines(out, max); }
     uint8_t hasParallelMode() override { return h_->hasParallelMode(); }
     uint32_t getNotDecodedCount() override { return h_->getNotDecodedCount(); }
+    std::string getFilterRefusal() override { return h_->getFilterRefusal(); }
 
 private:
     std::unique_ptr<Handler> h_;
@@ -103,6 +107,7 @@ public:
     int setPid(uint16_t pid) override { return h_->setPid(pid); }
     int setPcrPid(uint16_t pid) override { return h_->setPcrPid(pid); }
     int start() override { return h_->start(); }
+    void beginStop() override { h_->beginStop(); }
     int stop() override { return h_->stop(); }
     uint32_t getPesPacketCount() override { return h_->getPesPacketCount(); }
     uint32_t getPesPacketTotal() override { return h_->getPesPacketTotal(); }
@@ -117,6 +122,7 @@ public:
     uint32_t getPtsErrorCount() override { return h_->getPtsErrorCount(); }
     uint8_t getLatePercent() override { return h_->getLatePercent(); }
     uint32_t getNotDecodedCount() override { return h_->getNotDecodedCount(); }
+    std::string getFilterRefusal() override { return h_->getFilterRefusal(); }
 
 private:
     std::unique_ptr<Handler> h_;

@@ -22,6 +22,19 @@ public:
     // The PID of the component (the CA_PID for EMM and ECM records).
     virtual uint16_t getPid() const = 0;
     virtual std::string getName() const = 0;
+    // Why the entry's stream handler was not served, naming the limit: never made ("all 511 stream
+    // handlers in use, none for PID 0x0A01"), or refused a filter on its PID ("PID 0x0300 carries
+    // sections"); "" when it was served.
+    std::string getFilterRefusal() const { return notServed_.empty() ? handlerRefusal() : notServed_; }
+    // The entry's handler was never made, for this reason.
+    void setNotServed(std::string why) { notServed_ = std::move(why); }
+
+protected:
+    // Why the entry's handler found no filter on its PID ("" when it had one, or has no handler).
+    virtual std::string handlerRefusal() const { return {}; }
+
+private:
+    std::string notServed_;
 };
 using ComponentList = ModelList<ComponentRecord>;
 

@@ -51,6 +51,14 @@ public:
     virtual int32_t update(const ListReportInput& input) = 0;
     // The list is complete (end of the scan).
     virtual int32_t save() = 0;
+    // Says in one row that the work a Stop allows at the end of the input (WorkAfterAbort) ended
+    // before this list was filled (reached: false), or while it was (reached: true), so that a
+    // list a Stop left short never reads as one the stream left so.
+    virtual int32_t writeStoppedRow(bool reached)
+    {
+        (void)reached;
+        return -1;
+    }
 };
 
 // The slots of the list report manager, one per result list (27 is not used).

@@ -143,8 +143,9 @@ int SIReportCoordinator::onInput(const char* name)
     namings_->reset();
     // From here on what grows with the input hears an abort between two items: the rules of the
     // tables that still come, then the end of the input.
-    work_ = WorkAfterAbort([progress = scanProgress_] { return progress != nullptr && progress->isAborted(); },
-                           itemsAfterAbort_);
+    const auto aborted = [progress = scanProgress_] { return progress != nullptr && progress->isAborted(); };
+    work_ = WorkAfterAbort(aborted, itemsAfterAbort_);
+    firstWork_ = WorkAfterAbort(aborted, WorkAfterAbort::kFirstListItems);
     return -1;
 }
 
@@ -255,20 +256,26 @@ int SIReportCoordinator::onAIT(AitTable* ait)
 
 void SIReportCoordinator::update(Slot slot, const ListReportInput& input)
 {
-    // A list the work after an abort does not reach is left as it is: no row says it found nothing.
-    if (workStopped(input.work))
+    ListReport* r = report(slot);
+    if (r == nullptr)
         return;
-    if (ListReport* r = report(slot))
+    // A list the work after an abort does not reach, or cuts short, says so in one row; none says
+    // it found nothing.
+    const bool reached = !workStopped(input.work);
+    if (reached)
         r->update(input);
+    if (workStopped(input.work))
+        r->writeStoppedRow(reached);
 }
 
 void SIReportCoordinator::updateComponents(Slot slot, const ListReportInput& base,
                                            std::unique_ptr<ComponentList> (ComponentLists::*list)())
 {
-    if (componentLists_ == nullptr || report(slot) == nullptr || workStopped(base.work))
+    if (componentLists_ == nullptr || report(slot) == nullptr)
         return;
-    std::unique_ptr<ComponentList> components = (componentLists_->*list)();
-    if (!components)
+    // No list is asked for where the work after an abort has stopped.
+    std::unique_ptr<ComponentList> components = workStopped(base.work) ? nullptr : (componentLists_->*list)();
+    if (!components && !workStopped(base.work))
         return;
     ListReportInput input = base;
     input.components = components.get();
@@ -311,11 +318,15 @@ int SIReportCoordinator::onEnd()
     // The consumers end: stream handlers join their workers and close their files.
     toConsumers([](PsiTableConsumer& c) { c.onEnd(); });
 
-    // The model of the input.
-    std::unique_ptr<PidUsageMap> pidUsage = store_->buildPidUsage(&work);
+    // The model of the input. The PID usage is built within the allowance of the lists that come
+    // first (the PID list and the health check read it); one cut short would call PIDs
+    // unreferenced that the tables named, so then no list reads it.
+    std::unique_ptr<PidUsageMap> pidUsage = store_->buildPidUsage(&firstWork_);
     // Beside what the kept tables name, what earlier versions named.
     if (pidUsage)
         namings_->tellEarlierUses(*pidUsage);
+    if (firstWork_.stopped())
+        work.leaveOutTheRest();
     std::unique_ptr<ProgramList> programs = store_->buildProgramList(&work);
     std::unique_ptr<NetworkList> networks = store_->buildNetworkList(&work);
     std::unique_ptr<ImageIconList> imageIcons = store_->takeImageIcons();
@@ -332,7 +343,10 @@ int SIReportCoordinator::onEnd()
     usage.coverage = &coverage_;
     usage.pidUsage = pidUsage.get();
     usage.eitLeftOut = eitLeftOut_;
-    ListReportInput withStatistics = usage;
+    // The health check and the PID list, within their own allowance.
+    ListReportInput firstUsage = usage;
+    firstUsage.work = &firstWork_;
+    ListReportInput withStatistics = firstUsage;
     withStatistics.pidStatistics = pidStatistics_;
     ListReportInput withPrograms = usage;
     withPrograms.programs = programs.get();
@@ -349,10 +363,10 @@ int SIReportCoordinator::onEnd()
     update(Slot::ProgList, withPrograms);
     updateComponents(Slot::Subtitles, usage, &ComponentLists::listSubtitles);
     updateComponents(Slot::Teletext, usage, &ComponentLists::listTeletext);
-    if (componentLists_ != nullptr && report(Slot::Vbi) != nullptr && !work.stopped()) {
-        std::unique_ptr<ComponentList> teletext = componentLists_->listTeletext();
-        std::unique_ptr<ComponentList> vbi = componentLists_->listVbi();
-        if (teletext && vbi) {
+    if (componentLists_ != nullptr && report(Slot::Vbi) != nullptr) {
+        std::unique_ptr<ComponentList> teletext = work.stopped() ? nullptr : componentLists_->listTeletext();
+        std::unique_ptr<ComponentList> vbi = work.stopped() ? nullptr : componentLists_->listVbi();
+        if ((teletext && vbi) || work.stopped()) {
             ListReportInput input = usage;
             input.components = teletext.get();
             input.secondComponents = vbi.get();
@@ -368,7 +382,7 @@ int SIReportCoordinator::onEnd()
     updateComponents(Slot::GuidePlusList, usage, &ComponentLists::listGuidePlus);
     for (Slot slot : kNetworkReportsFirst)
         update(slot, withNetworks);
-    update(Slot::StreamStats, usage);
+    update(Slot::StreamStats, firstUsage);
     for (Slot slot : kNetworkReportsSecond)
         update(slot, withNetworks);
     ListReportInput crids = none;

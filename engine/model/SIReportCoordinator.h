@@ -39,7 +39,9 @@ class ViolationSink;
 //
 // Once the scan is aborted, the input does at most a bounded number of items more of that work
 // (WorkAfterAbort), the services and programs the rules of tables still coming visit included:
-// what the allowance does not reach is left out.
+// what the allowance does not reach is left out, and each list it did not reach, or cut short,
+// says so in one row. The health check and the PID list (with the PID usage they read) have an
+// allowance of their own, so a stopped scan writes them whatever the rest took.
 //
 // What the scan covered (ScanCoverage) is settled here as each input ends and handed to the rules,
 // checks and lists of the end of the input, which speak of a stopped scan's part read and claim
@@ -143,8 +145,9 @@ private:
     std::unique_ptr<SIRuleFactory> ruleFactory_;
     uint64_t itemsAfterAbort_ = WorkAfterAbort::kItems;
     // The work after an abort of the current input (made afresh by onInput), shared by the rules
-    // and the end of the input.
+    // and the end of the input; the health check's and the PID list's apart.
     WorkAfterAbort work_;
+    WorkAfterAbort firstWork_;
     EitLeftOutSource* eitLeftOut_ = nullptr;
     std::function<ProgramsRead()> programsRead_;
     std::function<void(const char*)> tableHook_;

@@ -2,9 +2,9 @@
 // streams, 20 services each, gives that work a service in every list and export; a list view
 // aborts the scan as it is handed its 100th row of the services of other transport streams. Past
 // the abort the end of the input does at most the engine's allowance of items more: with none,
-// not one row more; with ten, ten rows; the lists it does not come to show nothing (none says it
-// found nothing, nor do the violations and dynamic changes lists), and no SI export is left cut
-// short. With the engine's own allowance the end of
+// not one row of services more; with ten, ten rows; the list it cuts short and each list it does
+// not come to say so in one row (none says it found nothing, nor do the violations and dynamic
+// changes lists), and no SI export is left cut short. With the engine's own allowance the end of
 // such an input is done whole, as after an abort during the read of a broadcast: every list and
 // file as in the scan that was not aborted.
 // Judged by the rows and files the scan left, never by a time. The EIT tables held to the end of
@@ -120,23 +120,31 @@ TEST(EndOfInputAbort, PastTheAbortTheEndOfTheInputDoesOnlyItsAllowance)
         EXPECT_EQ(s.result, 1);
         ASSERT_TRUE(s.aborted);
         // One row for each service the allowance let the walk come to, in the list it aborted, and
-        // no other: neither the violations list nor the changes list says there were none, since
-        // the end of the input that was cut short may have had some to find.
+        // one that says the rest was not listed; in each list after it, one row that says it was
+        // not filled; no other: neither the violations list nor the changes list says there were
+        // none, since the end of the input that was cut short may have had some to find.
         std::map<std::string, size_t> after;
-        if (c.rowsAfterAbort != 0)
-            after[kAbortingList] = c.rowsAfterAbort;
+        after[kAbortingList] = c.rowsAfterAbort + 1;
+        for (const char* later : kLaterLists)
+            after[later] = 1;
         EXPECT_EQ(s.rowsAfterAbort, after);
         EXPECT_EQ(s.lists.count("DYNAMICCHANGES") ? s.lists.at("DYNAMICCHANGES").size() : 0u, 0u);
         EXPECT_TRUE(rowsWith(s.lists.count("VIOLATIONS") ? s.lists.at("VIOLATIONS") : std::vector<std::string>{},
                              "No SI Violations detected")
                         .empty());
-        EXPECT_EQ(s.lists.at(kAbortingList).size(), kAbortAtRow + c.rowsAfterAbort);
-        EXPECT_EQ(std::vector<std::string>(s.lists.at(kAbortingList).begin(), s.lists.at(kAbortingList).end()),
+        const std::vector<std::string>& cut = s.lists.at(kAbortingList);
+        ASSERT_EQ(cut.size(), kAbortAtRow + c.rowsAfterAbort + 1);
+        EXPECT_EQ(std::vector<std::string>(cut.begin(), cut.end() - 1),
                   std::vector<std::string>(whole.lists.at(kAbortingList).begin(),
                                            whole.lists.at(kAbortingList).begin() +
                                                static_cast<std::ptrdiff_t>(kAbortAtRow + c.rowsAfterAbort)));
-        for (const char* later : kLaterLists)
-            EXPECT_EQ(s.lists.count(later) ? s.lists.at(later).size() : 0u, 0u) << later;
+        EXPECT_EQ(cut.back().rfind("Rest not listed: the scan was stopped while this list was filled|", 0), 0u)
+            << cut.back();
+        for (const char* later : kLaterLists) {
+            ASSERT_EQ(s.lists.count(later) ? s.lists.at(later).size() : 0u, 1u) << later;
+            EXPECT_EQ(s.lists.at(later)[0].rfind("Not listed: the scan was stopped before this list was filled|", 0), 0u)
+                << s.lists.at(later)[0];
+        }
         // No export: each comes after the lists, and none is left cut short.
         EXPECT_TRUE(s.files.empty()) << s.files.begin()->first;
     }

@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "StopAtPacket.h"
 #include "WholeRoad.h"
 #include "engine/core/demux/PacketRouter.h"
-#include "engine/core/demux/PacketTap.h"
 #include "engine/core/demux/TsDemux.h"
 #include "engine/core/runtime/Timing.h"
 #include "engine/core/scan/TsInputChain.h"
@@ -138,26 +138,6 @@ TEST(PmtsRead, PmtsPastAStoreBoundAreReadAndNotKeptNeverNotSent)
     }
 }
 
-// Stops the scan from the routing thread once `stopAt` packets of the PID have been routed (and
-// the sections of the packets before handed on).
-class StopTap final : public PacketTap {
-public:
-    StopTap(Engine& engine, int stopAt) : engine_(engine), stopAt_(stopAt) {}
-    void onTapPacket(const uint8_t*) override { ++routed_; }
-    void flushTap() override
-    {
-        if (!stopped_ && routed_ >= stopAt_)
-            stopped_ = engine_.abort() == 0;
-    }
-    bool stopped() const { return stopped_; }
-
-private:
-    Engine& engine_;
-    const int stopAt_;
-    std::atomic<int> routed_{0};
-    std::atomic<bool> stopped_{false};
-};
-
 // One scan with every analysis on that a thread of the engine stops (the routing thread, or the
 // one that hands the tables on): it is not waited for to let go of the input it stops.
 void scanStoppedFromWithin(WholeRoad& road, const std::string& input)
@@ -174,7 +154,7 @@ void scanStoppedFromWithin(WholeRoad& road, const std::string& input)
 // The same, the file read in pieces of 1 MiB, stopped by the tap.
 void scanStopped(WholeRoad& road, const std::string& input, uint16_t tapPid, int stopAt)
 {
-    StopTap tap(road.engine(), stopAt);
+    StopAtPacket tap(road.engine(), stopAt);
     PacketRouter& router = road.engine().tsInputChain()->getDemux(0)->router();
     ASSERT_EQ(router.addPacketTap(tapPid, &tap), 0);
     road.fileSource()->setReadPlan({FileSource::kMaxPiece});

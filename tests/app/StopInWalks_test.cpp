@@ -96,8 +96,10 @@ TEST(StopInWalks, AStopAsTheSdtReachesTheRulesEndsTheScanAfterABoundedCountOfSer
     // The SI tree ends where the scan was stopped: the SDT is not written.
     EXPECT_EQ(treeElements(stopped, "ServiceId"), 0u);
     // The work after the abort was cut short: no list says it found nothing, none lists the
-    // services it did not come to, and neither findings list says there were none.
-    EXPECT_EQ(rowsOf(stopped, "SERVICESACTUALTS"), 0u);
+    // services it did not come to (the list of services says in one row that it was not filled),
+    // and neither findings list says there were none.
+    ASSERT_EQ(rowsOf(stopped, "SERVICESACTUALTS"), 1u);
+    EXPECT_EQ(stopped.lists.at("SERVICESACTUALTS")[0].rfind("Not listed: the scan was stopped", 0), 0u);
     EXPECT_EQ(rowsOf(stopped, "DYNAMICCHANGES"), 0u);
     for (const auto& [name, rows] : stopped.lists)
         EXPECT_TRUE(rowsWith(rows, "No SI Violations detected").empty()) << name;

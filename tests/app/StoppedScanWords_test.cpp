@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <map>
 #include <mutex>
 #include <regex>
@@ -20,9 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "StopAtPacket.h"
 #include "WholeRoad.h"
 #include "engine/core/demux/PacketRouter.h"
-#include "engine/core/demux/PacketTap.h"
 #include "engine/core/demux/TsDemux.h"
 #include "engine/core/scan/TsInputChain.h"
 #include "support/SectionBuilder.h"
@@ -76,25 +75,6 @@ std::string writeStream(const std::string& path, bool clock, bool silentPcrPid =
     return ts.writeFile(path);
 }
 
-// Stops the scan once `stopAt` packets of the video PID were routed (0: never).
-class VideoPacketTap final : public PacketTap {
-public:
-    VideoPacketTap(Engine& engine, int stopAt) : engine_(engine), stopAt_(stopAt) {}
-    void onTapPacket(const uint8_t*) override { ++packets_; }
-    void flushTap() override
-    {
-        if (stopAt_ != 0 && !stopped_ && packets_.load() >= stopAt_)
-            stopped_ = engine_.abort() == 0;
-    }
-    bool stopped() const { return stopped_.load(); }
-
-private:
-    Engine& engine_;
-    const int stopAt_;
-    std::atomic<int> packets_{0};
-    std::atomic<bool> stopped_{false};
-};
-
 struct Scanned {
     bool stopped = false;
     std::map<std::string, std::vector<RecordedRow>> lists;
@@ -103,7 +83,7 @@ struct Scanned {
 Scanned scan(const std::string& input, int stopAt)
 {
     WholeRoad road;
-    VideoPacketTap tap(road.engine(), stopAt);
+    StopAtPacket tap(road.engine(), stopAt);
     PacketRouter& router = road.engine().tsInputChain()->getDemux(0)->router();
     EXPECT_EQ(router.addPacketTap(kVideoPid, &tap), 0);
     EXPECT_EQ(road.scan(input), 1);

@@ -372,6 +372,51 @@ std::vector<NamedStream> hostileSearcherStreams()
             {"pat-64768-programs-x4.ts", patOfManyPrograms(256, 253, 4)}};
 }
 
+std::vector<uint8_t> programsCrossingPmtPids(size_t programs, size_t seconds)
+{
+    constexpr uint16_t kPcrPid = 0x1FF0;
+    constexpr size_t kPacketsPerSecond = 10640;  // about 16 Mbit/s
+    constexpr size_t kPacketsPerPcr = kPacketsPerSecond / 50;
+    constexpr uint64_t kPacketTicks = 27000000 / kPacketsPerSecond;
+    programs = std::clamp<size_t>(programs, 3, 1000);
+    const auto program = [programs](size_t n) { return uint16_t(1 + n % programs); };
+    const auto pmtPid = [](uint16_t number) { return uint16_t(0x0100 + number); };
+    std::vector<PatEntry> entries;
+    for (size_t n = 0; n < programs; ++n)
+        entries.push_back({program(n), pmtPid(program(n))});
+    const std::vector<Bytes> patTable = patSections(1, entries);
+    std::vector<Bytes> pmts;
+    for (size_t n = 0; n < programs; ++n) {
+        const uint16_t number = program(n);
+        pmts.push_back(pmt(number, kPcrPid, caDescriptor(0x0500, pmtPid(program(n + 2))),
+                           {{0x02, uint16_t(0x1000 + number)}, {0x03, pmtPid(program(n + 1))}}));
+    }
+    TsBuilder ts;
+    size_t nextPcr = 0;
+    size_t nextPat = 1;
+    size_t pmtsSent = 0;
+    const size_t packets = seconds * kPacketsPerSecond;
+    while (ts.packetCount() < packets) {
+        const size_t at = ts.packetCount();
+        if (at >= nextPcr) {
+            ts.pcrPacket(kPcrPid, uint64_t(at) * kPacketTicks);
+            nextPcr += kPacketsPerPcr;
+        } else if (at >= nextPat) {
+            ts.sections(0x0000, patTable);
+            nextPat += kPacketsPerSecond / 10;
+        } else {
+            ts.section(pmtPid(program(pmtsSent)), pmts[pmtsSent % programs]);
+            ++pmtsSent;
+        }
+    }
+    return ts.bytes();
+}
+
+std::vector<NamedStream> hostileHandlerStreams()
+{
+    return {{"programs-400-crossing-pmt-pids.ts", programsCrossingPmtPids(400, 10)}};
+}
+
 std::vector<NamedStream> hostilePmtStoreStreams()
 {
     return {{"pmts-20000-programs-x3.ts", listedPmts(20000, 8000, 3)},

@@ -105,6 +105,20 @@ std::vector<NamedStream> hostileEndOfScanStreams();
 //   versions, whose every program the searcher asks the PMT of.
 std::vector<NamedStream> hostileSearcherStreams();
 
+// `programs` programs (at most 1,000) whose PMT PIDs are other programs' ECM and audio PIDs, for
+// `seconds` seconds at about 16 Mbit/s: program p's PMT (on PID 0x0100 + p) names a CA descriptor
+// (CA_system_id 0x0500) whose ECM PID is the PMT PID of program p + 2, an MPEG audio stream on the
+// PMT PID of program p + 1 and an MPEG-2 video stream on 0x1000 + p (counting round the programs,
+// the video never sent); the PAT ten times a second, a PCR on 0x1FF0 every 20 ms and the PMTs one
+// after another in every other packet (each some 26 times a second with 400 programs). Every
+// analysis on, each ECM dump that has a section filter writes a stream of PMT sections; what a
+// Stop then does waits for every handler's thread.
+std::vector<uint8_t> programsCrossingPmtPids(size_t programs, size_t seconds);
+
+// The stream handler set, made when it is scanned:
+// - "programs-400-crossing-pmt-pids.ts": programsCrossingPmtPids(400, 10) (20 MB).
+std::vector<NamedStream> hostileHandlerStreams();
+
 // The PMT store set, made when it is scanned: what the SI side keeps of every listed program.
 // - "pmts-20000-programs-x3.ts": listedPmts(20000, 8000, 3), 20,000 programs on 8,000 PMT PIDs,
 //   each PMT of 27 bytes sent three times (12 MB);

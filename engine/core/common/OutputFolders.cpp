@@ -82,10 +82,11 @@ std::string OutputFolders::demuxPath(std::string_view inputName, const char* tai
     return demuxFolder(inputName, tail, nullptr);
 }
 
-std::string OutputFolders::demuxFolder(std::string_view inputName, const std::string& tail, bool* made) const
+std::string OutputFolders::demuxFolder(std::string_view inputName, const std::string& tail,
+                                       std::string* firstMade) const
 {
-    if (made != nullptr)
-        *made = false;
+    if (firstMade != nullptr)
+        firstMade->clear();
     if (inputName.empty())
         return {};
     std::string path = demultiplexedFolder_;
@@ -94,11 +95,8 @@ std::string OutputFolders::demuxFolder(std::string_view inputName, const std::st
     path += '/';
     path += tail;
     path = fitting(std::move(path));
-    if (!path.empty()) {
-        const bool madeHere = makeDirectoryPath(path);
-        if (made != nullptr)
-            *made = madeHere;
-    }
+    if (!path.empty())
+        makeDirectoryPath(path, firstMade);
     return path;
 }
 
@@ -121,15 +119,17 @@ std::string OutputFolders::vbiPath(std::string_view inputName, uint16_t pid, uin
     return demuxPath(inputName, "VBI/program%d/pid0x%x", program, pid);
 }
 
-std::string OutputFolders::emmPath(std::string_view inputName, uint16_t pid, uint16_t caSystemId) const
+std::string OutputFolders::emmPath(std::string_view inputName, uint16_t pid, uint16_t caSystemId,
+                                   std::string* firstMade) const
 {
-    return demuxPath(inputName, "EMM/ca_system_id0x%x/pid0x%x", caSystemId, pid);
+    return demuxFolder(inputName, formatString("EMM/ca_system_id0x%x/pid0x%x", caSystemId, pid), firstMade);
 }
 
-std::string OutputFolders::ecmPath(std::string_view inputName, uint16_t pid, uint16_t program,
-                                   uint16_t caSystemId) const
+std::string OutputFolders::ecmPath(std::string_view inputName, uint16_t pid, uint16_t program, uint16_t caSystemId,
+                                   std::string* firstMade) const
 {
-    return demuxPath(inputName, "ECM/program%d/ca_system_id0x%x/pid0x%x", program, caSystemId, pid);
+    return demuxFolder(inputName, formatString("ECM/program%d/ca_system_id0x%x/pid0x%x", program, caSystemId, pid),
+                       firstMade);
 }
 
 std::string OutputFolders::ssuPath(std::string_view inputName, uint16_t pid, uint16_t program, uint32_t oui) const
@@ -157,9 +157,9 @@ std::string OutputFolders::mhpPath(std::string_view inputName, uint32_t, uint16_
     return demuxPath(inputName, "MHP/program%d/carouselId.%x", program, carouselId);
 }
 
-std::string OutputFolders::hiddenPidPath(std::string_view inputName, uint16_t pid, bool* made) const
+std::string OutputFolders::hiddenPidPath(std::string_view inputName, uint16_t pid, std::string* firstMade) const
 {
-    return demuxFolder(inputName, formatString("HIDDEN/pid0x%x", pid), made);
+    return demuxFolder(inputName, formatString("HIDDEN/pid0x%x", pid), firstMade);
 }
 
 std::string OutputFolders::videoPath(std::string_view inputName, uint16_t pid) const

@@ -47,15 +47,19 @@ public:
                               uint32_t subtitlingType, uint16_t page) const;
     std::string teletextPath(std::string_view inputName, uint16_t pid, uint16_t program, const char* language) const;
     std::string vbiPath(std::string_view inputName, uint16_t pid, uint16_t program) const;
-    std::string emmPath(std::string_view inputName, uint16_t pid, uint16_t caSystemId) const;
-    std::string ecmPath(std::string_view inputName, uint16_t pid, uint16_t program, uint16_t caSystemId) const;
+    // firstMade (may be null), for the folders of the section dumpers, which take back what they
+    // made when they have no filter (removeMadeFolders): the shallowest folder the call made, ""
+    // when it made none.
+    std::string emmPath(std::string_view inputName, uint16_t pid, uint16_t caSystemId,
+                        std::string* firstMade = nullptr) const;
+    std::string ecmPath(std::string_view inputName, uint16_t pid, uint16_t program, uint16_t caSystemId,
+                        std::string* firstMade = nullptr) const;
     std::string ssuPath(std::string_view inputName, uint16_t pid, uint16_t program, uint32_t oui) const;
     std::string oadPath(std::string_view inputName, uint16_t pid, uint16_t program) const;
     std::string brlPath(std::string_view inputName, uint16_t pid, uint16_t program) const;
     std::string mheg5Path(std::string_view inputName, uint32_t unused, uint16_t program, uint32_t carouselId) const;
     std::string mhpPath(std::string_view inputName, uint32_t unused, uint16_t program, uint32_t carouselId) const;
-    // made (may be null): whether this call made the PID's folder itself.
-    std::string hiddenPidPath(std::string_view inputName, uint16_t pid, bool* made = nullptr) const;
+    std::string hiddenPidPath(std::string_view inputName, uint16_t pid, std::string* firstMade = nullptr) const;
     std::string videoPath(std::string_view inputName, uint16_t pid) const;
     std::string audioPath(std::string_view inputName, uint16_t pid) const;
     std::string guidePlusPath(std::string_view inputName, uint32_t unused, uint16_t program, uint32_t carouselId) const;
@@ -78,8 +82,8 @@ private:
         __attribute__((format(printf, 3, 4)))
 #endif
         ;
-    // The same with the tail given; made (may be null): whether the call made the last folder.
-    std::string demuxFolder(std::string_view inputName, const std::string& tail, bool* made) const;
+    // The same with the tail given; firstMade (may be null): the shallowest folder the call made.
+    std::string demuxFolder(std::string_view inputName, const std::string& tail, std::string* firstMade) const;
     std::string besidePath(const std::string& folder, std::string_view inputName, const char* suffix) const;
 
     DiskSpaceMonitor diskSpaceMonitor_;

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -126,8 +127,10 @@ bool directoryExists(const std::string& path)
     return true;
 }
 
-bool makeDirectoryPath(std::string_view path)
+bool makeDirectoryPath(std::string_view path, std::string* firstMade)
 {
+    if (firstMade != nullptr)
+        firstMade->clear();
     if (path.empty() || path.size() > kMaxPathChars)
         return false;
     const std::string work(path);
@@ -170,9 +173,28 @@ bool makeDirectoryPath(std::string_view path)
                 }
             }
         }
+        // The folders this call made down to the last: a folder there already (or made by another
+        // thread meanwhile) ends the chain above the ones made below it.
+        if (firstMade != nullptr && !madeLast)
+            firstMade->clear();
+        else if (firstMade != nullptr && firstMade->empty())
+            *firstMade = createdFolderName(sofar);
         position = end;
     }
     return madeLast;
+}
+
+void removeMadeFolders(std::string_view path, std::string_view firstMade)
+{
+    std::string folder = createdFolderName(std::string(path));
+    if (firstMade.empty() || folder.size() < firstMade.size() || folder.compare(0, firstMade.size(), firstMade) != 0 ||
+        (folder.size() > firstMade.size() && folder[firstMade.size()] != '/'))
+        return;
+    for (;;) {
+        if (::rmdir(folder.c_str()) != 0 || folder.size() <= firstMade.size())
+            return;
+        folder.erase(folder.rfind('/'));
+    }
 }
 
 std::string_view inputBaseName(std::string_view path)

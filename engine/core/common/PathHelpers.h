@@ -30,7 +30,15 @@ bool directoryExists(const std::string& path);
 // open; a directory that could not be created is remembered with the system's
 // error (see folderCreationError). True when this call made the path's last folder itself (one
 // that was there, or that another thread or program made meanwhile, is not this call's).
-bool makeDirectoryPath(std::string_view path);
+// firstMade (may be null): the shallowest folder this call made itself ("" when it made none);
+// every folder of the path below it was made by the call too.
+bool makeDirectoryPath(std::string_view path, std::string* firstMade = nullptr);
+
+// Takes back what one makeDirectoryPath call made for a path nothing was written into: removes the
+// path's folder, then each folder above it up to and including firstMade, while they are empty (a
+// folder something was put into since, or that is not there, ends it). Nothing when firstMade is
+// "" or is not the path or a folder above it.
+void removeMadeFolders(std::string_view path, std::string_view firstMade);
 
 // The system's error of the last failed creation of a directory that holds path
 // (the deepest one, named in `folder` when given), or 0 when none failed: a file

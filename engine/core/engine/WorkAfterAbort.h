@@ -9,8 +9,12 @@
 // whole after an abort during the read.
 //
 // The first item refused stops its loop, and every later step of the end of the input is left out:
-// a list not filled writes no row (none that says it found nothing), a document cut short is not
-// put in place, and no sum or absence is claimed from work that was not done.
+// a list not filled says so in one row (none that says it found nothing), a document cut short is
+// not put in place, and no sum or absence is claimed from work that was not done.
+//
+// The health check and the PID list come first: they are done within an allowance of their own
+// (kFirstListItems), so whatever the rules of the tables after the abort and the rest of the end
+// of the input took, a stopped scan still says how its stream fared and what its PIDs carried.
 //
 // Used by the one thread that ends the input ("ScanRunner"); the abort may come from any thread.
 
@@ -26,6 +30,10 @@ public:
     // takes in all, and at most some hundreds of milliseconds of work (a service of the model with
     // its events weighs some tens of microseconds).
     static constexpr uint64_t kItems = 10000;
+    // Items of the health check and the PID list after an abort, apart from kItems: the PID usage
+    // of the PAT and of the PMT of every program a PAT can list (a few tens of milliseconds), and a
+    // row for every PID and every PID the tables name.
+    static constexpr uint64_t kFirstListItems = 2 * 65536 + 2 * 8192;
 
     // Never stops.
     WorkAfterAbort() = default;
@@ -55,6 +63,8 @@ public:
         if (!stopped_ && isCounting())
             left_ -= items < left_ ? items : left_;
     }
+    // What is left needed work that was cut short (the PID usage the lists read): it is left out.
+    void leaveOutTheRest() { stopped_ = true; }
     // An item was refused: the rest of the end of the input is left out.
     bool stopped() const { return stopped_; }
     // What the items done since the abort weighed.

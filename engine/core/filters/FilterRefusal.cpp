@@ -29,6 +29,13 @@ std::string filterRefusalText(FilterRefusal why, uint16_t pid)
     case FilterRefusal::PidsOfCarousel:
         return formatString("more than %zu PIDs for one carousel, none for PID 0x%04X", kMaxPidsPerCarousel,
                             unsigned(pid));
+    case FilterRefusal::CarriesSections:
+        return formatString("PID 0x%04X carries sections", unsigned(pid));
+    case FilterRefusal::PesPidFull:
+        return formatString("more than %zu PES filters on PID 0x%04X", PidFilterManager::kMaxPesFiltersPerPid,
+                            unsigned(pid));
+    case FilterRefusal::NoPesFilter:
+        return formatString("no PES filter for PID 0x%04X", unsigned(pid));
     }
     return {};
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// Why a reader was refused a PID's sections: a reason of the section filters themselves (no
-// filter id left, no place left on the PID, a PID that carries PES packets), or of the limits of
+// Why a reader was refused a PID's sections or PES packets: a reason of the section filters
+// themselves (no filter id left, no place left on the PID, a PID that carries PES packets), of
+// the PES filters (a PID that carries sections, no place left on the PID), or of the limits of
 // the carousels, which read one section filter per PID together. One type and one text for every
 // refusal, so that whoever shows it (a list row, a "VIOLATIONS" row) keeps its reason.
 
@@ -26,6 +27,13 @@ enum class FilterRefusal : uint8_t {
     CarouselsOnPid,
     // The carousel reads kMaxPidsPerCarousel PIDs already.
     PidsOfCarousel,
+    // A PES filter: the PID carries sections (section filters read it).
+    CarriesSections,
+    // A PES filter: PidFilterManager::kMaxPesFiltersPerPid PES filters share the PID already.
+    PesPidFull,
+    // A PES filter: started already, without a PID, on a PID tapped for its PCR, or the manager
+    // shuts down.
+    NoPesFilter,
 };
 
 // The carousels of one PID read one filter, and no more of them than a PID may have section
@@ -37,7 +45,8 @@ inline constexpr size_t kMaxPidsPerCarousel = 32;
 // What a list row and a violation say of a refusal, naming the limit: "all 255 section filters in
 // use, none for PID 0x1001", "more than 16 section filters on PID 0x0101", "PID 0x0101 carries PES
 // packets", "no section filter for PID 0x0101", "more than 16 carousels on PID 0x0101", "more than
-// 32 PIDs for one carousel, none for PID 0x0101"; "" for None.
+// 32 PIDs for one carousel, none for PID 0x0101", "PID 0x0101 carries sections", "more than 15 PES
+// filters on PID 0x0101", "no PES filter for PID 0x0101"; "" for None.
 std::string filterRefusalText(FilterRefusal why, uint16_t pid);
 
 }  // namespace orv

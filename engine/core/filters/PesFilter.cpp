@@ -39,6 +39,7 @@ PesFilter::~PesFilter()
 int PesFilter::start(uint16_t pid)
 {
     std::lock_guard lock(control_);
+    startError_ = FilterRefusal::NoPesFilter;
     if (!canStart())
         return -1;
     auto low = manager_.newPesFilter();
@@ -50,7 +51,9 @@ int PesFilter::start(uint16_t pid)
         low->setPcrPid(pcrPid_);
     if (rawSink_ != nullptr)
         low->setRawSink(rawSink_);
-    return startLow(low, pid);
+    const int result = startLow(low, pid);
+    startError_ = result == 0 ? FilterRefusal::None : low->startError();
+    return result;
 }
 
 int PesFilter::setPcrPid(uint16_t pid)

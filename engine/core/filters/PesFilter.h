@@ -37,9 +37,11 @@ public:
     PesFilter(PidFilterManager& manager, size_t bufferSize, DeferredFreeList& deferred);
     ~PesFilter() override;
 
-    // 0, or -1 when already started or when the PID cannot carry a PES filter now. A filter
-    // started without a destination stores nothing.
+    // 0, or -1 when already started or when the PID cannot carry a PES filter now (startError says
+    // why). A filter started without a destination stores nothing.
     int start(uint16_t pid);
+    // Why the last start failed; None after a start that succeeded (read on the starting thread).
+    FilterRefusal startError() const { return startError_; }
     // Stamp the packets with the latest PCR of that PID instead of the latest PCR of any PID
     // (taken at the next start).
     int setPcrPid(uint16_t pid);
@@ -55,6 +57,7 @@ public:
     uint64_t droppedPackets() const { return droppedRecords(); }
 
 private:
+    FilterRefusal startError_ = FilterRefusal::None;  // under control_
     PesRawSink* rawSink_ = nullptr;
     bool hasPcrPid_ = false;
     uint16_t pcrPid_ = 0;

@@ -319,6 +319,7 @@ int PidFilterManager::stopSection(PfmSectionFilter& filter)
     filter.handle_.reset();  // the id goes back to the registry
     if (--slot.sectionFilters <= 0)
         tearDownLocked(pid);
+    stops_.fetch_add(1, std::memory_order_acq_rel);
     waitNotInFlight(lock, filter.inFlight_, &filter);
     return 0;
 }
@@ -348,21 +349,27 @@ void PidFilterManager::applyPesSettingsLocked(PidSlot& slot)
 int PidFilterManager::startPes(PfmPesFilter& filter)
 {
     std::lock_guard lock(mutex_);
-    if (filter.started_ || filter.pid_ >= kPidCount || stopping_.load(std::memory_order_acquire))
+    const auto refuse = [&filter](FilterRefusal why) {
+        filter.startError_ = why;
         return -1;
+    };
+    if (filter.started_ || filter.pid_ >= kPidCount || stopping_.load(std::memory_order_acquire))
+        return refuse(FilterRefusal::NoPesFilter);
     const uint16_t pid = filter.pid_;
     const bool fresh = !slots_[pid].channel;
     if (getOrCreateChannelLocked(kPesChannel, pid) == nullptr)
-        return -1;
+        return refuse(slots_[pid].channel && slots_[pid].kind == kSectionChannel ? FilterRefusal::CarriesSections
+                                                                                 : FilterRefusal::NoPesFilter);
     PidSlot& slot = slots_[pid];
     if (slot.pesFilters.size() >= kMaxPesFiltersPerPid) {
         if (fresh)
             tearDownLocked(pid);
-        return -1;
+        return refuse(FilterRefusal::PesPidFull);
     }
     slot.pesFilters.push_back(&filter);
     applyPesSettingsLocked(slot);
     filter.started_ = true;
+    filter.startError_ = FilterRefusal::None;
     return 0;
 }
 
@@ -381,6 +388,7 @@ int PidFilterManager::stopPes(PfmPesFilter& filter)
         else
             applyPesSettingsLocked(slot);
     }
+    stops_.fetch_add(1, std::memory_order_acq_rel);
     waitNotInFlight(lock, filter.inFlight_, &filter);
     return 0;
 }

@@ -131,7 +131,7 @@ public:
     // Stamp the PES packets with the latest PCR of that PID (0: of any PID).
     int setPcrPid(uint32_t pid);
     // 0, or -1 when already started, without a PID, when the PID carries sections or a PCR tap,
-    // or when kMaxPesFiltersPerPid filters already share the PID.
+    // or when kMaxPesFiltersPerPid filters already share the PID (startError says why).
     int start();
     // 0, or -1 when not started. The last PES filter of a PID tears the PID down.
     int stop();
@@ -140,10 +140,13 @@ public:
 
     uint16_t pid() const { return pid_; }
     bool started() const;
+    // Why the last start failed (None after a start that succeeded); read on the starting thread.
+    FilterRefusal startError() const { return startError_; }
 
 private:
     friend class PidFilterManager;
     PidFilterManager& manager_;
+    FilterRefusal startError_ = FilterRefusal::None;
     PesReceiver* receiver_ = nullptr;
     uint16_t pid_ = 0x1FFF;
     uint16_t pcrPid_ = 0;
@@ -206,6 +209,9 @@ public:
     size_t pesFilterCount(uint16_t pid) const;
     // Section filters that can still start, as far as filter ids go (every one takes an id).
     size_t freeSectionFilterIds() const;
+    // How many filters have stopped so far: a filter refused before can start only after one
+    // stopped (its id given back, or the PES filters of its PID gone). Cheap, without a lock.
+    uint64_t filterStops() const { return stops_.load(std::memory_order_acquire); }
 
     TsDemux& demux() { return demux_; }
 
@@ -278,6 +284,7 @@ private:
     std::vector<uint8_t> sectionBuffer_;
     std::vector<uint8_t> pesBuffer_;
     std::atomic<uint64_t> skipped_{0};
+    std::atomic<uint64_t> stops_{0};
 
     std::mutex idleMutex_;
     std::condition_variable idleChanged_;

@@ -24,4 +24,9 @@ size_t SectionFilterGroup::freeFilterIds() const
     return manager_.freeSectionFilterIds();
 }
 
+uint64_t SectionFilterGroup::filterStops() const
+{
+    return manager_.filterStops();
+}
+
 } // namespace orv

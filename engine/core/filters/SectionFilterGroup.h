@@ -19,6 +19,8 @@ public:
     SectionFilterPtr newSectionFilter(size_t size);
     // Filters that can still start, as far as the demultiplexer's filter ids go.
     size_t freeFilterIds() const;
+    // Filters of any client stopped so far (PidFilterManager::filterStops).
+    uint64_t filterStops() const;
 };
 
 } // namespace orv

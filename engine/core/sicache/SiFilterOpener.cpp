@@ -31,6 +31,7 @@ int SiFilterOpener::closeAll()
     users_.fill(0);
     waiting_.clear();
     waitingEntries_.fill(0);
+    named_.reset();
     return 0;
 }
 
@@ -40,22 +41,33 @@ size_t SiFilterOpener::bufferSizeFor(uint8_t tableId)
     return large ? kLargeBuffer : kSmallBuffer;
 }
 
-int SiFilterOpener::startFilterLocked(uint16_t pid, uint8_t tableId)
+FilterRefusal SiFilterOpener::startFilterLocked(uint16_t pid, uint8_t tableId)
 {
+    if (!group_)
+        return FilterRefusal::Refused;
     // Without a free filter id the filter would not start: its buffer is not even made (each of
     // thousands of PIDs that wait would make and drop one).
-    if (!group_ || group_->freeFilterIds() == 0)
-        return -1;
+    if (group_->freeFilterIds() == 0)
+        return FilterRefusal::NoFilterId;
     auto filter = group_->newSectionFilter(bufferSizeFor(tableId));
     if (!filter)
-        return -1;
+        return FilterRefusal::Refused;
     filter->setDestination(destination_);
     if (filter->start(pid) != 0)
-        return -1;  // released with the pointer
+        return filter->startError();  // released with the pointer
     byAddress_[filter.get()] = filter.get();
     filters_[pid] = std::move(filter);
     open_.set(pid);
-    return 0;
+    return FilterRefusal::None;
+}
+
+void SiFilterOpener::nameRefusalLocked(uint16_t pid, FilterRefusal why)
+{
+    if (named_.test(pid))
+        return;
+    named_.set(pid);
+    if (refusalListener_)
+        refusalListener_(pid, why);
 }
 
 void SiFilterOpener::closeFilterLocked(uint16_t pid)
@@ -92,26 +104,30 @@ SiFilterOpener::Waiting SiFilterOpener::popWaitingLocked()
     return first;
 }
 
-void SiFilterOpener::serveWaitingLocked(bool idFreed)
+void SiFilterOpener::serveWaitingLocked()
 {
-    bool served = false;
+    // Read before the pass: a filter that stops during it has the line served once more.
+    const uint64_t stops = group_ ? group_->filterStops() : 0;
     for (size_t attempts = waiting_.size(); attempts > 0 && !waiting_.empty(); --attempts) {
         const Waiting next = popWaitingLocked();
         if (users_[next.pid] == 0 || filters_.count(next.pid) != 0)
             continue;
-        if (startFilterLocked(next.pid, next.tableId) == 0) {
-            served = true;
+        const FilterRefusal why = startFilterLocked(next.pid, next.tableId);
+        if (why == FilterRefusal::None)
             continue;
-        }
-        if (served || !idFreed) {
+        if (why == FilterRefusal::NoFilterId) {
             // The filters ran out: it stays first in line.
             pushWaitingLocked(next, true);
-            return;
+            break;
         }
-        // A filter was free and this PID could still not have one (it carries PES packets, say):
-        // it goes to the back, so that it does not hold up the PIDs behind it.
+        // It cannot have one for a reason of its own (it carries PES packets, say): it goes to the
+        // back, so that it holds up none of the PIDs behind it.
+        nameRefusalLocked(next.pid, why);
         pushWaitingLocked(next, false);
     }
+    // Every PID left in line was refused: until a filter of the engine stops, none can start.
+    if (!waiting_.empty())
+        stopsAtLastPass_ = stops;
 }
 
 int SiFilterOpener::open(uint16_t pid, uint8_t tableId)
@@ -126,8 +142,11 @@ int SiFilterOpener::open(uint16_t pid, uint8_t tableId)
     if (!group_)
         return -1;
     ++users_[pid];
-    if (startFilterLocked(pid, tableId) == 0)
+    const FilterRefusal why = startFilterLocked(pid, tableId);
+    if (why == FilterRefusal::None)
         return 0;
+    if (why != FilterRefusal::NoFilterId)
+        nameRefusalLocked(pid, why);
     pushWaitingLocked({pid, tableId}, false);
     return -1;
 }
@@ -144,6 +163,7 @@ int SiFilterOpener::close(uint16_t pid, uint8_t)
         return -1;
     }
     users_[pid] = 0;
+    named_.reset(pid);
     for (auto it = waiting_.begin(); isWaitingLocked(pid) && it != waiting_.end(); ++it) {
         if (it->pid == pid) {
             waiting_.erase(it);
@@ -155,15 +175,21 @@ int SiFilterOpener::close(uint16_t pid, uint8_t)
         return -1;
     closeFilterLocked(pid);
     // Its filter id is free again.
-    serveWaitingLocked(true);
+    serveWaitingLocked();
     return 0;
 }
 
 void SiFilterOpener::serveWaiting()
 {
     std::lock_guard lock(mutex_);
-    if (!waiting_.empty())
-        serveWaitingLocked(false);
+    if (!waiting_.empty() && (!group_ || group_->filterStops() != stopsAtLastPass_))
+        serveWaitingLocked();
+}
+
+void SiFilterOpener::setRefusalListener(RefusalListener listener)
+{
+    std::lock_guard lock(mutex_);
+    refusalListener_ = std::move(listener);
 }
 
 bool SiFilterOpener::isOpen(uint16_t pid) const

@@ -4,11 +4,13 @@
 #include <bitset>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/filters/FilterRefusal.h"
 #include "engine/core/runtime/Mutex.h"
 
 namespace orv {
@@ -28,13 +30,17 @@ struct SectionFilterRelease;
 //
 // The demultiplexer has few filter ids (255 for every section filter of the engine, the stream
 // handlers' included), so a PID whose filter cannot be had waits, in the order asked, and is opened
-// as soon as one can be: when another SI filter closes, or after the next SI section once the
-// stream handlers gave ids back.
+// as soon as one can be: when another SI filter closes, or after the next SI section once any
+// filter of the engine stopped (a stream handler gave its id back, or left a PID). A PID refused a
+// filter for a reason of its own (it carries PES packets, 16 section filters read it already) goes
+// to the back of the line, so that it holds up none of the PIDs behind it however long it cannot
+// start, and is named, once until its users leave, to the refusal listener.
 //
 // A PID is in one of three states:
 //   closed   no user                        open: a filter starts (open), or it waits (waiting)
 //   open     users, a filter                the last close: closed, and the first PID waiting is served
-//   waiting  users, in line for a filter    a filter can be had: open; the last close: closed
+//   waiting  users, in line for a filter    a filter can be had: open; the last close: closed;
+//                                           refused for a reason of its own: to the back, named
 //
 // The SI cache calls every operation with its own lock held (and never the reverse), and reads the
 // filters' sections under that lock, so a filter is never read while it is being closed.
@@ -58,8 +64,13 @@ public:
     // operation that opens or closes one is called: it takes no lock of its own.
     virtual bool isOpen(uint16_t pid) const;
     // Opens the PIDs that wait, in order, while filter ids can be had (the stream handlers may have
-    // given some back); cheap when none waits.
+    // given some back); cheap when none waits, and when no filter of the engine stopped since the
+    // last time every PID in line was refused.
     void serveWaiting();
+    // Told of each PID refused a filter for a reason of its own (not for want of a filter id), once
+    // until its users leave; called with the opener's lock held, so it must only note or report.
+    using RefusalListener = std::function<void(uint16_t pid, FilterRefusal why)>;
+    void setRefusalListener(RefusalListener listener);
     // The queue told of the sections of every filter opened afterwards.
     virtual int setDestination(MessageQueue* queue);
     virtual int clearDestination();
@@ -91,16 +102,17 @@ private:
         uint16_t pid;
         uint8_t tableId;
     };
-    // Makes and starts the filter of pid; 0, or -1 when none can be had.
-    int startFilterLocked(uint16_t pid, uint8_t tableId);
+    // Makes and starts the filter of pid: None, or why none can be had.
+    FilterRefusal startFilterLocked(uint16_t pid, uint8_t tableId);
+    // A PID refused for a reason of its own: named to the listener, once until its users leave.
+    void nameRefusalLocked(uint16_t pid, FilterRefusal why);
     void closeFilterLocked(uint16_t pid);
     bool isWaitingLocked(uint16_t pid) const;
     // Into the line of waiting PIDs (first: at its head) and out of its head, counted by PID.
     void pushWaitingLocked(const Waiting& waiting, bool first);
     Waiting popWaitingLocked();
-    // Opens the PIDs that wait, in order, while filters can be had; idFreed: a filter was just
-    // closed, so the first PID failing to open fails for a reason of its own.
-    void serveWaitingLocked(bool idFreed);
+    // Opens the PIDs that wait, in order, while filters can be had.
+    void serveWaitingLocked();
 
     std::unique_ptr<SectionFilterGroup> group_;
     MessageQueue* destination_ = nullptr;
@@ -113,6 +125,11 @@ private:
     std::array<uint32_t, 0x2000> waitingEntries_{};
     // The PIDs of filters_, for isOpen.
     std::bitset<0x2000> open_;
+    // The engine's filter stops when the line was last served to no avail (none: never).
+    uint64_t stopsAtLastPass_ = ~uint64_t{0};
+    RefusalListener refusalListener_;
+    // The PIDs named to the listener since their first user came.
+    std::bitset<0x2000> named_;
 };
 
 }  // namespace orv

@@ -28,6 +28,7 @@ SiSide::SiSide(TsInputChain* inputChain, Platform* platform, SectionRecordList* 
     if (manager_ && database->cache() != nullptr)
         pacer_ = std::make_unique<SectionPacer>(*inputChain->getDemux(0), *manager_, *database->cache());
     cache_ = database->cache();
+    opener_ = database->opener();
     database_ = std::move(database);
 }
 
@@ -37,6 +38,7 @@ SiSide::~SiSide()
     // before the facility and the manager that feed them.
     pacer_.reset();
     cache_ = nullptr;
+    opener_ = nullptr;
     database_.reset();
     facility_.reset();
     manager_.reset();

@@ -11,6 +11,7 @@ class Platform;
 class SectionPacer;
 class SectionRecordList;
 class SICache;
+class SiFilterOpener;
 class WorkGate;
 class SIDatabase;
 class TsInputChain;
@@ -37,8 +38,9 @@ public:
     FilterFacility* facility() { return facility_.get(); }
     MemoryPool* pool() { return pool_.get(); }
     SIDatabase* database() { return database_.get(); }
-    // The database's SI cache (null without one).
+    // The database's SI cache and SI filter opener (null without one).
     SICache* cache() { return cache_; }
+    SiFilterOpener* opener() { return opener_; }
     // Where the table consumer counts the tables it has still to handle (null without a pacer).
     WorkGate* tableWork();
 
@@ -48,6 +50,7 @@ private:
     std::unique_ptr<MemoryPool> pool_;
     std::unique_ptr<SIDatabase> database_;
     SICache* cache_ = nullptr;          // the database's
+    SiFilterOpener* opener_ = nullptr;  // the database's
     std::unique_ptr<SectionPacer> pacer_;
 };
 

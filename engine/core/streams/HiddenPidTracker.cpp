@@ -1,10 +1,9 @@
 #include "engine/core/streams/HiddenPidTracker.h"
 
-#include <unistd.h>
-
 #include "engine/core/common/BoundedText.h"
 #include "engine/core/common/EngineSettings.h"
 #include "engine/core/common/OutputFolders.h"
+#include "engine/core/common/PathHelpers.h"
 #include "engine/core/streams/PayloadStart.h"
 #include "engine/core/streams/StreamHandlerFactory.h"
 #include "engine/si/descriptors/mpeg/CADescriptor.h"
@@ -305,8 +304,8 @@ void HiddenPidTracker::makeDumper(uint16_t pid)
             return;
     if (refused_.count(pid) != 0)
         return;
-    bool madeFolder = false;
-    const std::string folder = outputFolders_->hiddenPidPath(streamName_, pid, &madeFolder);
+    std::string firstMade;
+    const std::string folder = outputFolders_->hiddenPidPath(streamName_, pid, &firstMade);
     std::unique_ptr<SectionDumperPort> dumper = factory_->newPrivateSectionDumper(folder);
     if (!dumper)
         return;
@@ -314,10 +313,9 @@ void HiddenPidTracker::makeDumper(uint16_t pid)
     if (dumper->start() != 0) {
         const std::string why = dumper->getFilterRefusal();
         dumper.reset();
-        // Nothing will be written there: the empty folder this call made goes (one that was there
-        // already, or that another scan made meanwhile, stays).
-        if (madeFolder)
-            ::rmdir(folder.c_str());
+        // Nothing will be written there: the empty folders this call made go ("HIDDEN" too, when
+        // this PID made it; one that was there already, or that another scan made meanwhile, stays).
+        removeMadeFolders(folder, firstMade);
         if (why.empty())
             return;
         // The dumper said so as a warning; the PID list says it too.

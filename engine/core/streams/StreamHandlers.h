@@ -29,6 +29,10 @@ public:
     // The program's PCR_PID, handed to the PES worker at start.
     virtual int setPcrPid(uint16_t pid) = 0;
     virtual int start() = 0;
+    // Tells the handler's worker to end, without waiting for it; stop() then joins it. Whoever
+    // stops many handlers tells them all first, so that they end together rather than one after
+    // another. Nothing for a handler not started.
+    virtual void beginStop() {}
     virtual int stop() = 0;
     // Page composition segments of the composition page handed to the page.
     virtual uint32_t getPageCompositionCount() = 0;
@@ -53,6 +57,9 @@ public:
     virtual uint32_t getPaddingPesCount() { return 0; }
     // Of the PES packets counted, those a Stop kept from decoding (counted, never decoded).
     virtual uint32_t getNotDecodedCount() { return 0; }
+    // Why the handler found no PES filter on its PID, naming the limit ("PID 0x0300 carries
+    // sections"); "" when it had one.
+    virtual std::string getFilterRefusal() { return {}; }
 };
 
 // A teletext or VBI handler for one PID (kind 0 teletext, 1 teletext subtitles, 3 VBI).
@@ -63,6 +70,8 @@ public:
     virtual int setMagazineNumber(uint8_t magazine) = 0;
     virtual int setPageNumber(uint8_t page) = 0;
     virtual int start() = 0;
+    // See SubtitleHandlerPort::beginStop.
+    virtual void beginStop() {}
     virtual int stop() = 0;
     virtual uint32_t getTeletextUnitCount() = 0;
     // Of the teletext units counted, those of data_unit_id 0x02 or 0x03 (0 for any other id).
@@ -85,6 +94,8 @@ public:
     virtual uint8_t hasParallelMode() = 0;
     // Of the PES packets counted, those a Stop kept from decoding (counted, never decoded).
     virtual uint32_t getNotDecodedCount() { return 0; }
+    // See SubtitleHandlerPort::getFilterRefusal.
+    virtual std::string getFilterRefusal() { return {}; }
 };
 
 // A DSM-CC carousel handler for one program (mode 0 SSU, 1 OAD, 2 object carousel, 3 metadata,
@@ -100,6 +111,9 @@ public:
     virtual int requestAssociationTag(uint16_t tag) = 0;
     virtual int setDecodeFiles(uint8_t on) = 0;
     virtual int start() = 0;
+    // Nothing: the carousels share one thread, which their stops end in the order of their
+    // programs (see SubtitleHandlerPort::beginStop).
+    virtual void beginStop() {}
     virtual int stop() = 0;
     // Whether the latest PMT of the program lists the carousel: unlisted, it gives its places on
     // its PIDs to other carousels until it is listed again.
@@ -131,6 +145,8 @@ public:
     virtual int setPid(uint16_t pid) = 0;
     virtual int setPcrPid(uint16_t pid) = 0;
     virtual int start() = 0;
+    // See SubtitleHandlerPort::beginStop.
+    virtual void beginStop() {}
     virtual int stop() = 0;
     virtual uint32_t getPesPacketCount() = 0;
     virtual uint32_t getPesPacketTotal() = 0;
@@ -148,6 +164,8 @@ public:
     virtual uint8_t getLatePercent() = 0;
     // Of the PES packets counted, those a Stop kept from decoding (counted, never decoded).
     virtual uint32_t getNotDecodedCount() { return 0; }
+    // See SubtitleHandlerPort::getFilterRefusal.
+    virtual std::string getFilterRefusal() { return {}; }
 };
 
 // A video elementary-stream handler: none is ever made.
@@ -165,6 +183,8 @@ public:
     virtual int setAuxiliaryValue(uint16_t value) = 0;
     // Starts the worker on the PID and counts one scanned item.
     virtual int start() = 0;
+    // See SubtitleHandlerPort::beginStop.
+    virtual void beginStop() {}
     // Ends the worker, then closes every table file.
     virtual int stop() = 0;
     // Sections received, over every table_id.
@@ -186,6 +206,8 @@ public:
     virtual uint16_t getPid() = 0;
     // Opens its own section filter on the PID and starts its worker; counts no scanned item.
     virtual int start() = 0;
+    // See SubtitleHandlerPort::beginStop.
+    virtual void beginStop() {}
     virtual int stop() = 0;
     // Why the last start had no section filter, in a row's words ("all 255 section filters in use,
     // none for PID 0x1A10"); empty when it had one, or for no reason of the filters.

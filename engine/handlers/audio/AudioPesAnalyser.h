@@ -42,6 +42,10 @@ public:
     int start(uint16_t pid, uint16_t pcrPid);
     // Ends the worker once every packet the filter holds is analysed: 0, also when nothing runs.
     int stop();
+    // Tells the worker to end without waiting for it (see FilterWorker::beginStop).
+    void beginStop() { worker_.beginStop(); }
+    // Why the last start had no filter (None when it had one).
+    FilterRefusal startError() const { return worker_.startError(); }
 
     // The analysis of one PES packet (the worker, or a test). The worker counts the packet in
     // the stream information afterwards.

@@ -5,6 +5,7 @@
 #include "engine/handlers/audio/AudioFrameParserSelector.h"
 #include "engine/handlers/audio/AudioPesAnalyser.h"
 #include "engine/handlers/audio/EsFileSink.h"
+#include "engine/handlers/common/HandlerRefusal.h"
 #include "engine/model/violations/ViolationSink.h"
 
 namespace orv {
@@ -48,8 +49,12 @@ int AudioTrackHandler::setPtsErrorCounter(AudioStreamInfo::PtsErrorCounter count
 
 int AudioTrackHandler::start()
 {
-    if (running_ || analyser_->start(pid_, pcrPid_) != 0)
+    if (running_)
         return -1;
+    if (analyser_->start(pid_, pcrPid_) != 0) {
+        refusal_ = sayFilterRefusal(sink_, "Audio.FilterRefused", "Audio", pid_, analyser_->startError());
+        return -1;
+    }
     if (sink_ != nullptr)
         sink_->countItem();
     running_ = true;
@@ -65,6 +70,11 @@ int AudioTrackHandler::stop()
     fileSink_->close();
     reportRefusals();
     return result;
+}
+
+void AudioTrackHandler::beginStop()
+{
+    analyser_->beginStop();
 }
 
 uint64_t AudioTrackHandler::getTrackBytesNotWritten() const

@@ -63,6 +63,11 @@ public:
     // the track file (they appear, complete, under their names) and reports what the output budget
     // refused. 0; a second stop only repeats the harmless closes.
     int stop();
+    // Tells the worker to end, without waiting for it; stop then joins it and closes the files.
+    void beginStop();
+    // Why the last start found no PES filter on the PID, naming the limit ("PID 0x0300 carries
+    // sections"); "" when it had one. Said once as an "Audio.FilterRefused" warning.
+    const std::string& getFilterRefusal() const { return refusal_; }
     bool isRunning() const { return running_; }
 
     // Read after stop; they keep the values of the whole scan.
@@ -102,6 +107,7 @@ private:
     uint16_t pid_ = 0;
     uint16_t pcrPid_ = 0;
     bool running_ = false;
+    std::string refusal_;  // set by start
     std::string trackPath_;
     std::unique_ptr<AudioStreamInfo> info_;
     std::unique_ptr<AudioFrameParserSelector> selector_;

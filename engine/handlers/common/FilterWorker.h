@@ -78,13 +78,23 @@ public:
         stopping_.store(false, std::memory_order_release);
         thread_ = std::thread([this] { run(); });
         if (filter_->start(pid) != 0) {
-            if constexpr (requires(const Filter& f) { f.startError(); })
-                startError_ = filter_->startError();
+            startError_ = filter_->startError();
             stop();
             return -1;
         }
         pid_ = pid;
         return 0;
+    }
+    // Tells the worker to end without waiting for it: the filter stops (nothing more is stored),
+    // and the worker empties it and ends on its own. Whoever stops many workers tells them all
+    // first, so that they end together rather than one after another. Nothing when not started.
+    void beginStop()
+    {
+        if (!running() || stopping_.load(std::memory_order_acquire))
+            return;
+        filter_->stop();
+        stopping_.store(true, std::memory_order_release);
+        queue_->close();
     }
     // Stops the filter, lets the worker hand on what it holds, joins it and releases the filter:
     // 0, or -1 when nothing was started.
@@ -92,10 +102,7 @@ public:
     {
         if (!running())
             return -1;
-        // Nothing more is stored once the filter has stopped; the worker then empties it and ends.
-        filter_->stop();
-        stopping_.store(true, std::memory_order_release);
-        queue_->close();
+        beginStop();
         thread_.join();
         filter_.reset();
         queue_.reset();
@@ -106,8 +113,8 @@ public:
     bool aborting() const { return facility_ != nullptr && facility_->aborting(); }
     // The PID of the last successful start (0x1FFF before).
     uint16_t pid() const { return pid_; }
-    // Why the filter of the last start did not start (section filters); None when it did, or
-    // when the start failed before (no facility, no memory).
+    // Why the filter of the last start did not start; None when it did, or when the start failed
+    // before (no facility, no memory).
     FilterRefusal startError() const { return startError_; }
 
 private:

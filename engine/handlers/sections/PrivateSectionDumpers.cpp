@@ -1,6 +1,7 @@
 #include "engine/handlers/sections/PrivateSectionDumpers.h"
 
 #include "engine/core/common/OpenFileBudget.h"
+#include "engine/handlers/common/HandlerRefusal.h"
 #include "engine/model/violations/ViolationSink.h"
 
 namespace orv {
@@ -16,12 +17,6 @@ SectionDump::SectionDump(const std::string& folder, FilterFacility* facility, Op
 SectionDump::~SectionDump()
 {
     worker_.stop();
-}
-
-std::string SectionDump::startRefusal() const
-{
-    const FilterRefusal error = worker_.startError();
-    return error == FilterRefusal::Refused ? std::string() : filterRefusalText(error, pid_);
 }
 
 int SectionDump::stop()
@@ -49,27 +44,12 @@ int PrivateTableDumper::setAuxiliaryValue(uint16_t value)
     return 0;
 }
 
-namespace {
-
-// Why the dump had no section filter for its PID ("" when it had one). A limit of the engine, not
-// a fault of the stream alone: said as a warning, "<kind> PID 0x1A10 <not done>: <why>".
-std::string sayRefusal(const SectionDump& dump, ViolationSink* sink, const char* ruleId, const char* kind,
-                       const char* notDone)
-{
-    std::string refusal = dump.startRefusal();
-    if (!refusal.empty() && sink != nullptr)
-        sink->report(ruleId, 1, "%s PID 0x%04X %s: %s", kind, unsigned(dump.pid()), notDone, refusal.c_str());
-    return refusal;
-}
-
-}  // namespace
-
 int PrivateTableDumper::start()
 {
     const int result = dump_.start();
     if (result == 0 && violationSink_ != nullptr)
         violationSink_->countItem();
-    refusal_ = sayRefusal(dump_, violationSink_, "CAS.FilterRefused", "EMM/ECM", "not served");
+    refusal_ = sayFilterRefusal(violationSink_, "CAS.FilterRefused", "EMM/ECM", dump_.pid(), dump_.startError());
     return result;
 }
 
@@ -82,7 +62,8 @@ std::unique_ptr<TableDumperPort> newPrivateTableDumper(const std::string& folder
 int PrivateSectionDumper::start()
 {
     const int result = dump_.start();
-    sayRefusal(dump_, violationSink_, "Hidden.FilterRefused", "Hidden", "not read");
+    refusal_ = sayFilterRefusal(violationSink_, "Hidden.FilterRefused", "Hidden", dump_.pid(), dump_.startError(),
+                                "not read");
     return result;
 }
 

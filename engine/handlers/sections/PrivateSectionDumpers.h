@@ -35,9 +35,10 @@ public:
     {
         return worker_.start(pid_, [this](SectionFilter& filter) { filter.setTimed(timed_); });
     }
-    // Why the last start found no filter on the PID, naming the limit that refused it; "" when it
-    // had one, or none for a reason of its own (no PID).
-    std::string startRefusal() const;
+    // Why the last start found no filter on the PID (None when it had one).
+    FilterRefusal startError() const { return worker_.startError(); }
+    // Tells the worker to end without waiting for it (see FilterWorker::beginStop).
+    void beginStop() { worker_.beginStop(); }
     // Ends the worker, then completes every table file.
     int stop();
     SectionDumpTables& tables() { return tables_; }
@@ -58,6 +59,7 @@ public:
     int setPid(uint16_t pid) override;
     int setAuxiliaryValue(uint16_t value) override;
     int start() override;
+    void beginStop() override { dump_.beginStop(); }
     int stop() override { return dump_.stop(); }
     uint32_t getSectionCount() override { return dump_.tables().sectionCount(); }
     int listTableIds(uint8_t* out, int max) override { return dump_.tables().listTableIds(out, max); }
@@ -97,8 +99,9 @@ public:
     uint16_t getPid() override { return dump_.pid(); }
     // Counts no scanned item.
     int start() override;
+    void beginStop() override { dump_.beginStop(); }
     int stop() override { return dump_.stop(); }
-    std::string getFilterRefusal() override { return dump_.startRefusal(); }
+    std::string getFilterRefusal() override { return refusal_; }
     bool hasTables() override { return getSectionCount() > 0; }
     uint32_t getSectionCount() override { return dump_.tables().sectionCount(); }
     int listTableIds(uint8_t* out, int max) override { return dump_.tables().listTableIds(out, max); }
@@ -110,6 +113,7 @@ public:
 private:
     ViolationSink* violationSink_;
     SectionDump dump_;
+    std::string refusal_;  // set by start
 };
 
 std::unique_ptr<TableDumperPort> newPrivateTableDumper(const std::string& folder, ViolationSink* violationSink,

@@ -1,5 +1,6 @@
 #include "engine/handlers/subtitles/SubtitleHandler.h"
 
+#include "engine/handlers/common/HandlerRefusal.h"
 #include "engine/model/violations/ViolationSink.h"
 
 namespace orv {
@@ -64,8 +65,10 @@ int SubtitleHandler::setPcrPid(uint16_t pid)
 
 int SubtitleHandler::start()
 {
-    if (worker_->start(pid_, compositionPageId_, ancillaryPageId_, pcrPid_) != 0)
+    if (worker_->start(pid_, compositionPageId_, ancillaryPageId_, pcrPid_) != 0) {
+        refusal_ = sayFilterRefusal(sink_, "Subtitle.FilterRefused", "DVB subtitles", pid_, worker_->startError());
         return -1;
+    }
     if (sink_ != nullptr)
         sink_->countItem();
     return 0;
@@ -78,6 +81,11 @@ int SubtitleHandler::stop()
     page_->flush();
     report_->closeDocument();
     return result;
+}
+
+void SubtitleHandler::beginStop()
+{
+    worker_->beginStop();
 }
 
 std::unique_ptr<SubtitleHandler> newSubtitleHandler(ViolationSink* sink, const std::string& folder,

@@ -50,6 +50,11 @@ public:
     // was not running. After an abort the worker drops what it holds and nothing more is drawn
     // or written.
     int stop();
+    // Tells the worker to end, without waiting for it; stop then joins it.
+    void beginStop();
+    // Why the last start found no PES filter on the PID, naming the limit ("PID 0x0300 carries
+    // sections"); "" when it had one. Said once as a "Subtitle.FilterRefused" warning.
+    const std::string& getFilterRefusal() const { return refusal_; }
 
     // Page compositions of the composition page handed to the page.
     uint32_t getPageCompositionCount() const { return report_->counts().pageCompositions; }
@@ -94,6 +99,7 @@ private:
     uint16_t pcrPid_ = 0;
     uint16_t spareValue_ = 0;
     char language_[3] = {0, 0, 0};
+    std::string refusal_;  // set by start
 };
 
 // Null without a facility.

@@ -26,6 +26,10 @@ public:
     // Joins the worker once it has handled every packet the filter holds; 0, or -1 when not
     // started.
     int stop();
+    // Tells the worker to end without waiting for it (see FilterWorker::beginStop).
+    void beginStop() { worker_.beginStop(); }
+    // Why the last start had no filter (None when it had one).
+    FilterRefusal startError() const { return worker_.startError(); }
     // Whether the scan is being aborted (the worker drops what it still gets).
     bool aborting() const { return worker_.aborting(); }
 

@@ -1,5 +1,6 @@
 #include "engine/handlers/teletext/TeletextHandler.h"
 
+#include "engine/handlers/common/HandlerRefusal.h"
 #include "engine/model/violations/ViolationSink.h"
 
 namespace orv {
@@ -47,8 +48,11 @@ int TeletextHandler::setPageNumber(uint8_t page)
 
 int TeletextHandler::start()
 {
-    if (receiver_->start(pid_) != 0)
+    if (receiver_->start(pid_) != 0) {
+        refusal_ = sayFilterRefusal(sink_, "Teletext.FilterRefused", kind_ == kKindVbi ? "VBI" : "Teletext", pid_,
+                                    receiver_->startError());
         return -1;
+    }
     if (sink_ != nullptr)
         sink_->countItem();
     return 0;
@@ -59,6 +63,11 @@ int TeletextHandler::stop()
     const int result = receiver_->stop();
     report_->closeDocument();
     return result;
+}
+
+void TeletextHandler::beginStop()
+{
+    receiver_->beginStop();
 }
 
 std::unique_ptr<TeletextHandler> newTeletextHandler(const std::string& folder, FilterFacility* facility,

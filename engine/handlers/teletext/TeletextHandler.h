@@ -48,6 +48,11 @@ public:
     // Joins the receiver (after it has handled every packet its filter holds), then completes the
     // dump: 0, or -1 when the receiver was not running.
     int stop();
+    // Tells the receiver's worker to end, without waiting for it; stop then joins it.
+    void beginStop();
+    // Why the last start found no PES filter on the PID, naming the limit ("PID 0x0300 carries
+    // sections"); "" when it had one. Said once as a "Teletext.FilterRefused" warning.
+    const std::string& getFilterRefusal() const { return refusal_; }
 
     uint32_t getTeletextUnitCount() const { return report_->getTeletextUnitCount(); }
     // Of those, the units of data_unit_id 0x02 or 0x03 (0 for any other id).
@@ -85,6 +90,7 @@ private:
     uint16_t pid_ = 0;
     uint8_t magazine_ = 0;
     uint8_t page_ = 0;
+    std::string refusal_;  // set by start
 };
 
 // Null without a facility.

@@ -49,6 +49,10 @@ public:
     // Joins the worker once it has handled every packet the filter holds; 0, or -1 when not
     // started.
     int stop();
+    // Tells the worker to end without waiting for it (see FilterWorker::beginStop).
+    void beginStop() { worker_.beginStop(); }
+    // Why the last start had no filter (None when it had one).
+    FilterRefusal startError() const { return worker_.startError(); }
 
     // One PES packet, as the worker thread handles it.
     void processPacket(const PesHeader& packet);

@@ -36,6 +36,26 @@ constexpr KindRow kKinds[] = {
     {Kind::Audio, &ComponentClassifier::isAudio, &EngineSettings::getAudioCodec},
 };
 
+// The kind the entry's component is of: the first row whose test holds decides, and none when its
+// setting is off (or there are no settings).
+Kind selectedKind(ComponentClassifier& classifier, const EngineSettings* settings, PmtStream* entry)
+{
+    if (settings == nullptr || entry == nullptr)
+        return Kind::None;
+    classifier.setEntry(entry);
+    Kind kind = Kind::None;
+    for (const KindRow& row : kKinds) {
+        const bool holds = row.test != nullptr ? (classifier.*row.test)() : isUpdateCarousel(classifier);
+        if (holds) {
+            if ((settings->*row.setting)() != 0)
+                kind = row.kind;
+            break;
+        }
+    }
+    classifier.setEntry(nullptr);
+    return kind;
+}
+
 }  // namespace
 
 ComponentFactory::ComponentFactory(StreamHandlerFactory* handlers, OutputFolders* folders,
@@ -67,27 +87,27 @@ void ComponentFactory::endInput()
         handlers_->inputEnded();
 }
 
-std::unique_ptr<ProgramComponent> ComponentFactory::createComponent(std::string_view streamName, PmtTable* pmt,
-                                                                    PmtStream* entry)
+bool ComponentFactory::selects(PmtStream* entry)
 {
-    if (handlers_ == nullptr || folders_ == nullptr || settings_ == nullptr || pmt == nullptr || entry == nullptr)
+    return selectedKind(classifier_, settings_, entry) != Kind::None;
+}
+
+ViolationSink* ComponentFactory::violationSink() const
+{
+    return handlers_ != nullptr ? handlers_->violationSink() : nullptr;
+}
+
+std::unique_ptr<ProgramComponent> ComponentFactory::createComponent(std::string_view streamName, PmtTable* pmt,
+                                                                    PmtStream* entry, std::string_view notServed)
+{
+    if (handlers_ == nullptr || folders_ == nullptr || pmt == nullptr)
         return nullptr;
-    classifier_.setEntry(entry);
-    Kind kind = Kind::None;
-    bool selected = false;
-    for (const KindRow& row : kKinds) {
-        const bool holds = row.test != nullptr ? (classifier_.*row.test)() : isUpdateCarousel(classifier_);
-        if (holds) {
-            kind = row.kind;
-            selected = (settings_->*row.setting)() != 0;
-            break;
-        }
-    }
-    classifier_.setEntry(nullptr);
-    if (!selected)
+    const Kind kind = selectedKind(classifier_, settings_, entry);
+    if (kind == Kind::None)
         return nullptr;
 
-    const ComponentContext context{*handlers_, *folders_, claims_, streamName, nullptr, {}, &heldRows_};
+    ComponentContext context{*handlers_, *folders_, claims_, streamName, nullptr, {}, &heldRows_};
+    context.notServed = notServed;
     switch (kind) {
     case Kind::Subtitle:
         return newSubtitleComponent(context, *pmt, *entry);
@@ -115,20 +135,22 @@ std::unique_ptr<ProgramComponent> ComponentFactory::createComponent(std::string_
 }
 
 std::unique_ptr<ProgramComponent> ComponentFactory::createEmmComponent(std::string_view streamName, uint16_t caPid,
-                                                                       uint16_t caSystemId)
+                                                                       uint16_t caSystemId, std::string_view notServed)
 {
     if (handlers_ == nullptr || folders_ == nullptr)
         return nullptr;
-    return newEmmComponent({*handlers_, *folders_, claims_, streamName, clock_, firstPatAt_}, caPid, caSystemId);
+    return newEmmComponent({*handlers_, *folders_, claims_, streamName, clock_, firstPatAt_, nullptr, notServed},
+                           caPid, caSystemId);
 }
 
 std::unique_ptr<ProgramComponent> ComponentFactory::createEcmComponent(std::string_view streamName, uint16_t caPid,
-                                                                       uint16_t programNumber, uint16_t caSystemId)
+                                                                       uint16_t programNumber, uint16_t caSystemId,
+                                                                       std::string_view notServed)
 {
     if (handlers_ == nullptr || folders_ == nullptr)
         return nullptr;
-    return newEcmComponent({*handlers_, *folders_, claims_, streamName, clock_, firstPatAt_}, caPid, programNumber,
-                           caSystemId);
+    return newEcmComponent({*handlers_, *folders_, claims_, streamName, clock_, firstPatAt_, nullptr, notServed},
+                           caPid, programNumber, caSystemId);
 }
 
 }  // namespace orv

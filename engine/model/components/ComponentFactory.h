@@ -27,6 +27,7 @@ class OutputFolders;
 class PmtTable;
 class StreamClock;
 class StreamHandlerFactory;
+class ViolationSink;
 
 class ComponentFactory {
 public:
@@ -44,12 +45,19 @@ public:
     void endInput();
 
     // The component of the entry, or null when the settings decline it, it is of no known kind, or
-    // an argument is missing. streamName is what the folder builders take.
-    std::unique_ptr<ProgramComponent> createComponent(std::string_view streamName, PmtTable* pmt, PmtStream* entry);
+    // an argument is missing. streamName is what the folder builders take. notServed: why the scan
+    // has no place for its handlers ("": it has); the component is then made without them.
+    std::unique_ptr<ProgramComponent> createComponent(std::string_view streamName, PmtTable* pmt, PmtStream* entry,
+                                                      std::string_view notServed = {});
     std::unique_ptr<ProgramComponent> createEmmComponent(std::string_view streamName, uint16_t caPid,
-                                                         uint16_t caSystemId);
+                                                         uint16_t caSystemId, std::string_view notServed = {});
     std::unique_ptr<ProgramComponent> createEcmComponent(std::string_view streamName, uint16_t caPid,
-                                                         uint16_t programNumber, uint16_t caSystemId);
+                                                         uint16_t programNumber, uint16_t caSystemId,
+                                                         std::string_view notServed = {});
+    // Whether createComponent would make a component of the entry (the settings select its kind).
+    bool selects(PmtStream* entry);
+    // Where the handlers report (null: nowhere).
+    ViolationSink* violationSink() const;
 
     // Where the rows of the handlers wait.
     const HeldRowStore& heldRows() const { return heldRows_; }

@@ -2,12 +2,13 @@
 
 #include <optional>
 #include <string>
-#include <type_traits>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/common/BoundedText.h"
 #include "engine/core/common/StreamClock.h"
 #include "engine/core/common/OutputFolders.h"
+#include "engine/core/common/PathHelpers.h"
 #include "engine/core/streams/StreamHandlerFactory.h"
 #include "engine/model/classify/AudioDescriptionProbe.h"
 #include "engine/model/classify/ClassifierDescriptors.h"
@@ -72,6 +73,10 @@ public:
             if (entry.handler)
                 entry.handler->start();
     }
+    void beginStop() override
+    {
+        forEachRunningHandler([](Port& handler) { handler.beginStop(); });
+    }
     void stop() override
     {
         if (!started_ || stopped_)
@@ -92,16 +97,6 @@ public:
         programNumber = programNumber_;
         return true;
     }
-    void setListed(bool listed) override
-    {
-        if constexpr (std::is_same_v<Port, CarouselHandlerPort>) {
-            if (!started_ || stopped_)
-                return;
-            for (auto& entry : entries_)
-                if (entry.handler)
-                    entry.handler->setListed(listed);
-        }
-    }
     bool accepts(PmtStream* entry) override
     {
         if (accepts_ == nullptr)
@@ -116,6 +111,8 @@ public:
     {
         entries_.push_back({std::move(values), std::move(rows), std::move(handler)});
     }
+    // The entries have no handler, for this reason, which each of their records gives.
+    void setNotServed(std::string_view why) { notServed_ = why; }
     size_t entryCount() const { return entries_.size(); }
 
 protected:
@@ -128,11 +125,23 @@ protected:
             std::unique_ptr<ComponentRecord> record = make(entry.values, entry.handler.get());
             if (!record)
                 continue;
+            if (!notServed_.empty())
+                record->setNotServed(notServed_);
             if (!list)
                 list = std::make_unique<ComponentList>();
             list->push_back(std::move(record));
         }
         return list;
+    }
+    // Each handler started and not stopped.
+    template <class Call>
+    void forEachRunningHandler(Call&& call)
+    {
+        if (!started_ || stopped_)
+            return;
+        for (auto& entry : entries_)
+            if (entry.handler)
+                call(*entry.handler);
     }
 
     uint16_t pid_;
@@ -142,9 +151,38 @@ private:
     Predicate accepts_;
     ComponentClassifier classifier_;
     std::vector<Entry<Port, Values>> entries_;
+    std::string notServed_;
     bool started_ = false;
     bool stopped_ = false;
 };
+
+// The frame of the carousel kinds: a carousel whose program's latest PMT no longer lists it gives
+// its places on its PIDs to other carousels until it is listed again.
+template <class Values>
+class CarouselEntryComponent : public EntryComponent<CarouselHandlerPort, Values> {
+public:
+    using EntryComponent<CarouselHandlerPort, Values>::EntryComponent;
+    void setListed(bool listed) override
+    {
+        this->forEachRunningHandler([listed](CarouselHandlerPort& handler) { handler.setListed(listed); });
+    }
+};
+
+// Adds an entry to the component: its handler, made by make(rows) (rows: the sink the handler
+// reports to), claims its folder and sets it up. An entry of a component the scan has no place
+// for gets no handler, no sink and no folder, and its records say why.
+template <class Component, class Values, class Make>
+void addEntry(Component& component, const ComponentContext& context, Values values, Make&& make)
+{
+    if (!context.notServed.empty()) {
+        component.setNotServed(context.notServed);
+        component.add(std::move(values), nullptr, nullptr);
+        return;
+    }
+    std::unique_ptr<HeldRowStore::Sink> rows = heldRows(context);
+    auto handler = make(rows.get());
+    component.add(std::move(values), std::move(handler), std::move(rows));
+}
 
 LanguageCode languageOf(const char code[3])
 {
@@ -239,9 +277,9 @@ bool acceptsUpdateCarousel(const ComponentClassifier& classifier)
     return classifier.isSsuCarousel() || classifier.isOadCarousel();
 }
 
-class SoftwareUpdateComponent final : public EntryComponent<CarouselHandlerPort, SoftwareUpdateValues> {
+class SoftwareUpdateComponent final : public CarouselEntryComponent<SoftwareUpdateValues> {
 public:
-    SoftwareUpdateComponent(uint16_t pid, uint16_t program) : EntryComponent(pid, program, nullptr) {}
+    SoftwareUpdateComponent(uint16_t pid, uint16_t program) : CarouselEntryComponent(pid, program, nullptr) {}
     bool accepts(PmtStream* entry) override
     {
         classifier_.setEntry(entry);
@@ -262,10 +300,10 @@ private:
 
 struct MetadataValues {};
 
-class MetadataComponent final : public EntryComponent<CarouselHandlerPort, MetadataValues> {
+class MetadataComponent final : public CarouselEntryComponent<MetadataValues> {
 public:
     MetadataComponent(uint16_t pid, uint16_t program)
-        : EntryComponent(pid, program, &ComponentClassifier::isMetadataCarousel)
+        : CarouselEntryComponent(pid, program, &ComponentClassifier::isMetadataCarousel)
     {
     }
     std::unique_ptr<ComponentList> getMetadataRecords() override
@@ -283,10 +321,10 @@ struct ObjectCarouselValues {
     uint32_t carouselId = 0;
 };
 
-class ObjectCarouselComponent final : public EntryComponent<CarouselHandlerPort, ObjectCarouselValues> {
+class ObjectCarouselComponent final : public CarouselEntryComponent<ObjectCarouselValues> {
 public:
     ObjectCarouselComponent(uint16_t pid, uint16_t program, std::string name)
-        : EntryComponent(pid, program, &ComponentClassifier::isObjectCarouselKind), name_(std::move(name))
+        : CarouselEntryComponent(pid, program, &ComponentClassifier::isObjectCarouselKind), name_(std::move(name))
     {
     }
     std::unique_ptr<ComponentList> getMheg5Records() override
@@ -340,15 +378,25 @@ private:
 
 // ---- EMM and ECM ----
 
+// The folder of a section dumper, and what claiming it made, taken back if the dumper never writes.
+struct DumperFolder {
+    std::string path;
+    std::string firstMade;
+};
+
 class CaComponent final : public ProgramComponent {
 public:
+    // notServed: why the component has no dumper ("": it has one, unless it could not be made).
     CaComponent(bool ecm, uint16_t caPid, uint16_t programNumber, uint16_t caSystemId,
-                std::unique_ptr<TableDumperPort> dumper, const StreamClock* clock, std::optional<uint64_t> firstPatAt)
+                std::unique_ptr<TableDumperPort> dumper, DumperFolder folder, std::string_view notServed,
+                const StreamClock* clock, std::optional<uint64_t> firstPatAt)
         : ecm_(ecm),
           caPid_(caPid),
           programNumber_(programNumber),
           caSystemId_(caSystemId),
           dumper_(std::move(dumper)),
+          folder_(std::move(folder)),
+          notServed_(notServed),
           clock_(clock),
           firstPatAt_(firstPatAt)
     {
@@ -372,8 +420,15 @@ public:
             readFrom_ = clock_->position();
             fromFirstPat_ = firstPatAt_.has_value() && *firstPatAt_ == *readFrom_;
         }
-        if (dumper_)
-            dumper_->start();
+        // A dump without a filter on its PID writes nothing: the folders made for it go again (its
+        // row says why it was not served).
+        if (dumper_ && dumper_->start() != 0)
+            removeMadeFolders(folder_.path, folder_.firstMade);
+    }
+    void beginStop() override
+    {
+        if (started_ && !stopped_ && dumper_)
+            dumper_->beginStop();
     }
     void stop() override
     {
@@ -400,6 +455,8 @@ public:
                 CaRecord::newEcmRecord(caPid_, programNumber_, caSystemId_, dumper_.get(), readFrom_, fromFirstPat_));
         else
             list->push_back(CaRecord::newEmmRecord(caPid_, caSystemId_, dumper_.get(), readFrom_, fromFirstPat_));
+        if (!notServed_.empty())
+            list->back()->setNotServed(notServed_);
         return list;
     }
 
@@ -409,6 +466,8 @@ private:
     uint16_t programNumber_;
     uint16_t caSystemId_;
     std::unique_ptr<TableDumperPort> dumper_;
+    DumperFolder folder_;
+    std::string notServed_;
     const StreamClock* clock_;
     std::optional<uint64_t> firstPatAt_;
     std::optional<uint64_t> readFrom_;
@@ -421,18 +480,20 @@ std::unique_ptr<ProgramComponent> newCaComponent(const ComponentContext& context
                                                  uint16_t programNumber, uint16_t caSystemId)
 {
     std::unique_ptr<TableDumperPort> dumper;
-    if (!context.streamName.empty()) {
-        const std::string folder =
-            claimed(context, ecm ? context.folders.ecmPath(context.streamName, caPid, programNumber, caSystemId)
-                                 : context.folders.emmPath(context.streamName, caPid, caSystemId));
-        dumper = context.handlers.newPrivateTableDumper(folder);
+    DumperFolder folder;
+    if (!context.streamName.empty() && context.notServed.empty()) {
+        const std::string path =
+            ecm ? context.folders.ecmPath(context.streamName, caPid, programNumber, caSystemId, &folder.firstMade)
+                : context.folders.emmPath(context.streamName, caPid, caSystemId, &folder.firstMade);
+        folder.path = context.claims.claim(path, &folder.firstMade);
+        dumper = context.handlers.newPrivateTableDumper(folder.path);
         if (dumper) {
             dumper->setPid(caPid);
             dumper->setAuxiliaryValue(caSystemId);
         }
     }
-    return std::make_unique<CaComponent>(ecm, caPid, programNumber, caSystemId, std::move(dumper), context.clock,
-                                         context.firstPatAt);
+    return std::make_unique<CaComponent>(ecm, caPid, programNumber, caSystemId, std::move(dumper), std::move(folder),
+                                         context.notServed, context.clock, context.firstPatAt);
 }
 
 // The carousel handler is lent a copy of the PMT to map its component_tags: walking the table the
@@ -474,19 +535,20 @@ std::unique_ptr<ProgramComponent> newSubtitleComponent(const ComponentContext& c
                                     });
     auto component = std::make_unique<SubtitleComponent>(pid, program);
     for (const SubtitleValues& v : found) {
-        const std::string folder = claimed(context, context.folders.subtitlesPath(context.streamName, pid, program,
-                                                                                  v.language, v.subtitlingType,
-                                                                                  v.compositionPageId));
-        std::unique_ptr<HeldRowStore::Sink> rows = heldRows(context);
-        std::unique_ptr<SubtitleHandlerPort> handler =
-            context.handlers.newSubtitleHandler(folder, program, languageOf(v.language), rows.get());
-        if (handler) {
-            handler->setPid(pid);
-            handler->setCompositionPageId(v.compositionPageId);
-            handler->setAncillaryPageId(v.ancillaryPageId);
-            handler->setPcrPid(pmt.getPcrPid());
-        }
-        component->add(v, std::move(handler), std::move(rows));
+        addEntry(*component, context, v, [&](HeldRowStore::Sink* rows) {
+            const std::string folder = claimed(context, context.folders.subtitlesPath(context.streamName, pid, program,
+                                                                                      v.language, v.subtitlingType,
+                                                                                      v.compositionPageId));
+            std::unique_ptr<SubtitleHandlerPort> handler =
+                context.handlers.newSubtitleHandler(folder, program, languageOf(v.language), rows);
+            if (handler) {
+                handler->setPid(pid);
+                handler->setCompositionPageId(v.compositionPageId);
+                handler->setAncillaryPageId(v.ancillaryPageId);
+                handler->setPcrPid(pmt.getPcrPid());
+            }
+            return handler;
+        });
     }
     return component;
 }
@@ -513,17 +575,18 @@ std::unique_ptr<ProgramComponent> newTeletextComponent(const ComponentContext& c
                                   });
     auto component = std::make_unique<TeletextComponent>(pid, program);
     for (const TeletextValues& v : found) {
-        const std::string folder =
-            claimed(context, context.folders.teletextPath(context.streamName, pid, program, v.language));
-        const uint32_t kind = v.teletextType == 2 || v.teletextType == 5 ? 1 : 0;
-        std::unique_ptr<HeldRowStore::Sink> rows = heldRows(context);
-        std::unique_ptr<TeletextHandlerPort> handler = context.handlers.newTeletextHandler(kind, folder, rows.get());
-        if (handler) {
-            handler->setPid(pid);
-            handler->setMagazineNumber(v.magazine);
-            handler->setPageNumber(v.page);
-        }
-        component->add(v, std::move(handler), std::move(rows));
+        addEntry(*component, context, v, [&](HeldRowStore::Sink* rows) {
+            const std::string folder =
+                claimed(context, context.folders.teletextPath(context.streamName, pid, program, v.language));
+            const uint32_t kind = v.teletextType == 2 || v.teletextType == 5 ? 1 : 0;
+            std::unique_ptr<TeletextHandlerPort> handler = context.handlers.newTeletextHandler(kind, folder, rows);
+            if (handler) {
+                handler->setPid(pid);
+                handler->setMagazineNumber(v.magazine);
+                handler->setPageNumber(v.page);
+            }
+            return handler;
+        });
     }
     return component;
 }
@@ -537,12 +600,13 @@ std::unique_ptr<ProgramComponent> newVbiComponent(const ComponentContext& contex
     if (vbi == nullptr || !vbi->hasNext())
         return component;
     // Only the first VBI data descriptor counts.
-    const std::string folder = claimed(context, context.folders.vbiPath(context.streamName, pid, program));
-    std::unique_ptr<HeldRowStore::Sink> rows = heldRows(context);
-    std::unique_ptr<TeletextHandlerPort> handler = context.handlers.newTeletextHandler(3, folder, rows.get());
-    if (handler)
-        handler->setPid(pid);
-    component->add({}, std::move(handler), std::move(rows));
+    addEntry(*component, context, VbiValues{}, [&](HeldRowStore::Sink* rows) {
+        const std::string folder = claimed(context, context.folders.vbiPath(context.streamName, pid, program));
+        std::unique_ptr<TeletextHandlerPort> handler = context.handlers.newTeletextHandler(3, folder, rows);
+        if (handler)
+            handler->setPid(pid);
+        return handler;
+    });
     return component;
 }
 
@@ -584,17 +648,18 @@ std::unique_ptr<ProgramComponent> newSoftwareUpdateComponent(const ComponentCont
                                          });
     auto component = std::make_unique<SoftwareUpdateComponent>(pid, program);
     for (const SoftwareUpdateValues& v : found) {
-        const std::string folder =
-            claimed(context, v.oad ? context.folders.oadPath(context.streamName, pid, program)
-                                   : context.folders.ssuPath(context.streamName, pid, program, v.oui));
-        std::unique_ptr<HeldRowStore::Sink> rows = heldRows(context);
-        std::unique_ptr<CarouselHandlerPort> handler =
-            context.handlers.newCarouselHandler(v.oad ? 1 : 0, folder, program, rows.get());
-        if (handler) {
-            handler->setPid(pid);
-            handler->setDecodeFiles(1);
-        }
-        component->add(v, std::move(handler), std::move(rows));
+        addEntry(*component, context, v, [&](HeldRowStore::Sink* rows) {
+            const std::string folder =
+                claimed(context, v.oad ? context.folders.oadPath(context.streamName, pid, program)
+                                       : context.folders.ssuPath(context.streamName, pid, program, v.oui));
+            std::unique_ptr<CarouselHandlerPort> handler =
+                context.handlers.newCarouselHandler(v.oad ? 1 : 0, folder, program, rows);
+            if (handler) {
+                handler->setPid(pid);
+                handler->setDecodeFiles(1);
+            }
+            return handler;
+        });
     }
     return component;
 }
@@ -613,15 +678,16 @@ std::unique_ptr<ProgramComponent> newMetadataComponent(const ComponentContext& c
                                   });
     auto component = std::make_unique<MetadataComponent>(pid, program);
     for (size_t i = 0; i < carousels; ++i) {
-        const std::string folder = claimed(context, context.folders.brlPath(context.streamName, pid, program));
-        std::unique_ptr<HeldRowStore::Sink> rows = heldRows(context);
-        std::unique_ptr<CarouselHandlerPort> handler = context.handlers.newCarouselHandler(3, folder, program, rows.get());
-        if (handler) {
-            handler->setDecodeFiles(decodeFiles ? 1 : 0);
-            lendPmt(*handler, pmt);
-            handler->setPid(pid);
-        }
-        component->add({}, std::move(handler), std::move(rows));
+        addEntry(*component, context, MetadataValues{}, [&](HeldRowStore::Sink* rows) {
+            const std::string folder = claimed(context, context.folders.brlPath(context.streamName, pid, program));
+            std::unique_ptr<CarouselHandlerPort> handler = context.handlers.newCarouselHandler(3, folder, program, rows);
+            if (handler) {
+                handler->setDecodeFiles(decodeFiles ? 1 : 0);
+                lendPmt(*handler, pmt);
+                handler->setPid(pid);
+            }
+            return handler;
+        });
     }
     return component;
 }
@@ -640,18 +706,15 @@ std::unique_ptr<ProgramComponent> newObjectCarouselComponent(const ComponentCont
     v.decodeFiles = decodeFiles;
     if (auto* id = firstOf<CarouselIdDescriptor>(&entry, kTagCarouselId, DescriptorKind::CarouselId))
         v.carouselId = id->getCarouselId();
+    // The folder builder of the carousel's kind (each makes the folder it names).
     ComponentClassifier classifier;
     classifier.setEntry(&entry);
     const bool mheg5 = classifier.isMheg5Carousel();
-    std::string path;
-    if (mheg5)
-        path = context.folders.mheg5Path(context.streamName, pid, program, v.carouselId);
-    else if (classifier.isGuidePlusCarousel())
-        path = context.folders.guidePlusPath(context.streamName, pid, program, v.carouselId);
-    else if (classifier.isHbbTvCarousel())
-        path = context.folders.hbbtvPath(context.streamName, pid, program, v.carouselId);
-    else
-        path = context.folders.mhpPath(context.streamName, pid, program, v.carouselId);
+    using FolderOf = std::string (OutputFolders::*)(std::string_view, uint32_t, uint16_t, uint32_t) const;
+    const FolderOf folderOf = mheg5                              ? &OutputFolders::mheg5Path
+                              : classifier.isGuidePlusCarousel() ? &OutputFolders::guidePlusPath
+                              : classifier.isHbbTvCarousel()     ? &OutputFolders::hbbtvPath
+                                                                 : &OutputFolders::mhpPath;
     classifier.setEntry(nullptr);
 
     // The MHEG-5 boot: the association tags of the service boot info sub-descriptors (tag 2) of
@@ -670,17 +733,20 @@ std::unique_ptr<ProgramComponent> newObjectCarouselComponent(const ComponentCont
         }
     }
 
-    std::unique_ptr<HeldRowStore::Sink> rows = heldRows(context);
-    std::unique_ptr<CarouselHandlerPort> handler =
-        context.handlers.newCarouselHandler(mheg5 ? 4 : 2, claimed(context, path), program, rows.get());
-    if (handler) {
-        handler->setDecodeFiles(decodeFiles ? 1 : 0);
-        lendPmt(*handler, pmt);
-        handler->setPid(pid);
-        for (uint16_t tag : bootTags)
-            handler->requestAssociationTag(tag);
-    }
-    component->add(v, std::move(handler), std::move(rows));
+    addEntry(*component, context, v, [&](HeldRowStore::Sink* rows) {
+        const std::string folder = claimed(context, (context.folders.*folderOf)(context.streamName, pid, program,
+                                                                                v.carouselId));
+        std::unique_ptr<CarouselHandlerPort> handler =
+            context.handlers.newCarouselHandler(mheg5 ? 4 : 2, folder, program, rows);
+        if (handler) {
+            handler->setDecodeFiles(decodeFiles ? 1 : 0);
+            lendPmt(*handler, pmt);
+            handler->setPid(pid);
+            for (uint16_t tag : bootTags)
+                handler->requestAssociationTag(tag);
+        }
+        return handler;
+    });
     return component;
 }
 
@@ -710,15 +776,16 @@ std::unique_ptr<ProgramComponent> newAudioComponent(const ComponentContext& cont
         kind = 6;
     classifier.setEntry(nullptr);
 
-    const std::string folder = claimed(context, context.folders.audioPath(context.streamName, pid));
-    std::unique_ptr<HeldRowStore::Sink> rows = heldRows(context);
-    std::unique_ptr<AudioHandlerPort> handler =
-        context.handlers.newAudioHandler(kind, folder, program, languageOf(v.language), rows.get());
-    if (handler) {
-        handler->setPid(pid);
-        handler->setPcrPid(pmt.getPcrPid());
-    }
-    component->add(v, std::move(handler), std::move(rows));
+    addEntry(*component, context, v, [&](HeldRowStore::Sink* rows) {
+        const std::string folder = claimed(context, context.folders.audioPath(context.streamName, pid));
+        std::unique_ptr<AudioHandlerPort> handler =
+            context.handlers.newAudioHandler(v.kind, folder, program, languageOf(v.language), rows);
+        if (handler) {
+            handler->setPid(pid);
+            handler->setPcrPid(pmt.getPcrPid());
+        }
+        return handler;
+    });
     return component;
 }
 

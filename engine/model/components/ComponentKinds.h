@@ -35,6 +35,9 @@ struct ComponentContext {
     std::optional<uint64_t> firstPatAt = {};
     // Where the rows of the handlers wait until they stop (null: the handlers get no sink).
     HeldRowStore* heldRows = nullptr;
+    // Why the scan has no place for the component's handlers ("": it has): the component is made
+    // without handlers, sinks or folders, and each of its records says why.
+    std::string_view notServed = {};
 };
 
 // Entries at most, per kind.

@@ -49,7 +49,7 @@ uint32_t CarouselCountsRecord::getDsiCount() const { return forward(handler_, &C
 uint32_t CarouselCountsRecord::getDiiCount() const { return forward(handler_, &CarouselHandlerPort::getDiiCount); }
 uint32_t CarouselCountsRecord::getBlockCount() const { return forward(handler_, &CarouselHandlerPort::getBlockCount); }
 CarouselLosses CarouselCountsRecord::getLosses() const { return forward(handler_, &CarouselHandlerPort::getLosses); }
-std::string CarouselCountsRecord::getFilterRefusal() const { return forward(handler_, &CarouselHandlerPort::getFilterRefusal); }
+std::string CarouselCountsRecord::handlerRefusal() const { return forward(handler_, &CarouselHandlerPort::getFilterRefusal); }
 uint32_t CarouselCountsRecord::getNotDecodedCount() const { return forward(handler_, &CarouselHandlerPort::getNotDecodedCount); }
 
 CarouselRecord::CarouselRecord(uint16_t pid, std::string_view name, CarouselHandlerPort* handler)
@@ -126,7 +126,7 @@ int CaRecord::listTableIds(uint8_t* out, int max) const
     return dumper_ != nullptr ? dumper_->listTableIds(out, max) : 0;
 }
 
-std::string CaRecord::getFilterRefusal() const
+std::string CaRecord::handlerRefusal() const
 {
     return forward(dumper_, &TableDumperPort::getFilterRefusal);
 }
@@ -149,6 +149,7 @@ uint32_t AudioRecord::getChannels() const { return forward(handler_, &AudioHandl
 uint32_t AudioRecord::getPtsErrorCount() const { return forward(handler_, &AudioHandlerPort::getPtsErrorCount); }
 uint8_t AudioRecord::getLatePercent() const { return forward(handler_, &AudioHandlerPort::getLatePercent); }
 uint32_t AudioRecord::getNotDecodedCount() const { return forward(handler_, &AudioHandlerPort::getNotDecodedCount); }
+std::string AudioRecord::handlerRefusal() const { return forward(handler_, &AudioHandlerPort::getFilterRefusal); }
 
 SubtitleRecord::SubtitleRecord(uint16_t pid, uint16_t programNumber, uint16_t compositionPageId,
                                uint16_t ancillaryPageId, SubtitleHandlerPort* handler, const char language[3])
@@ -181,6 +182,7 @@ uint32_t SubtitleRecord::getUndrawnRegionCount() const { return forward(handler_
 uint32_t SubtitleRecord::getUndumpedSegmentCount() const { return forward(handler_, &SubtitleHandlerPort::getUndumpedSegmentCount); }
 uint32_t SubtitleRecord::getPaddingPesCount() const { return forward(handler_, &SubtitleHandlerPort::getPaddingPesCount); }
 uint32_t SubtitleRecord::getNotDecodedCount() const { return forward(handler_, &SubtitleHandlerPort::getNotDecodedCount); }
+std::string SubtitleRecord::handlerRefusal() const { return forward(handler_, &SubtitleHandlerPort::getFilterRefusal); }
 
 TeletextRecord::TeletextRecord(uint16_t pid, uint16_t programNumber, uint8_t teletextType, uint8_t magazine,
                                uint8_t page, TeletextHandlerPort* handler, const char* language)
@@ -220,6 +222,7 @@ uint32_t TeletextRecord::getEbuUnitCount(uint8_t dataUnitId) const
 uint32_t TeletextRecord::getWssCount() const { return forward(handler_, &TeletextHandlerPort::getWssCount); }
 uint8_t TeletextRecord::hasParallelMode() const { return forward(handler_, &TeletextHandlerPort::hasParallelMode); }
 uint32_t TeletextRecord::getNotDecodedCount() const { return forward(handler_, &TeletextHandlerPort::getNotDecodedCount); }
+std::string TeletextRecord::handlerRefusal() const { return forward(handler_, &TeletextHandlerPort::getFilterRefusal); }
 
 int TeletextRecord::listTeletextLines(uint16_t* out, int max) const
 {

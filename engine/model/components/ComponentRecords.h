@@ -50,14 +50,14 @@ public:
     uint32_t getBlockCount() const;
     // What the carousel could not keep.
     CarouselLosses getLosses() const;
-    // Why the carousel was first refused a PID's sections; "" when it never was.
-    std::string getFilterRefusal() const;
     // Of the sections counted, those a Stop kept from decoding or whose decoding it cut short.
     uint32_t getNotDecodedCount() const;
 
 protected:
     CarouselCountsRecord(uint16_t pid, CarouselHandlerPort* handler) : pid_(pid), handler_(handler) {}
     CarouselHandlerPort* handler() const { return handler_; }
+    // Why the carousel was first refused a PID's sections.
+    std::string handlerRefusal() const override;
 
 private:
     uint16_t pid_;
@@ -132,12 +132,13 @@ public:
     uint32_t getSectionCount() const;
     // The table_ids received, ascending, at most max; their number.
     int listTableIds(uint8_t* out, int max) const;
-    // Why no section filter was had on the PID; "" when one was.
-    std::string getFilterRefusal() const;
     // Where the PID was read from: sections it carried before are not counted.
     std::optional<uint64_t> getReadFrom() const { return readFrom_; }
     // Whether the PID was read from where the input's first PAT was handled.
     bool isReadFromFirstPat() const { return fromFirstPat_; }
+
+protected:
+    std::string handlerRefusal() const override;
 
 private:
     CaRecord(bool ecm, uint16_t caPid, uint16_t programNumber, uint16_t caSystemId, TableDumperPort* dumper,
@@ -179,6 +180,9 @@ public:
     uint32_t getNotDecodedCount() const;
     bool isCodingNamed() const { return codingNamed_; }
 
+protected:
+    std::string handlerRefusal() const override;
+
 private:
     uint16_t pid_;
     std::string name_;
@@ -213,6 +217,9 @@ public:
     uint32_t getPaddingPesCount() const;
     // Of the PES packets counted, those a Stop kept from decoding.
     uint32_t getNotDecodedCount() const;
+
+protected:
+    std::string handlerRefusal() const override;
 
 private:
     uint16_t pid_;
@@ -253,6 +260,9 @@ public:
     uint8_t hasParallelMode() const;
     // Of the PES packets counted, those a Stop kept from decoding.
     uint32_t getNotDecodedCount() const;
+
+protected:
+    std::string handlerRefusal() const override;
 
 private:
     uint16_t pid_;

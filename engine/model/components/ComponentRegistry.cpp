@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "engine/core/common/BoundedText.h"
+#include "engine/core/common/FormattedText.h"
 #include "engine/model/classify/ClassifierDescriptors.h"
+#include "engine/model/violations/ViolationSink.h"
 #include "engine/si/descriptors/mpeg/CADescriptor.h"
 #include "engine/si/tables/CatTable.h"
 #include "engine/si/tables/PmtTable.h"
@@ -54,7 +56,13 @@ int32_t ComponentRegistry::onInput(const char* name)
 {
     if (name == nullptr)
         return 0;
+    served_.clear();
+    byPid_.clear();
     components_.clear();
+    unlistedPrograms_.reset();
+    unlistedEmmPids_.reset();
+    unlistedProgramCount_ = 0;
+    unlistedEmmPidCount_ = 0;
     factory_.newInput();
     name_ = boundedString(name, kMaxPathChars);
     factoryName_ = fromLastSlash(name_);
@@ -66,32 +74,64 @@ int32_t ComponentRegistry::onEnd()
     // Handlers that lag behind the input catch up first, while every other handler still has its
     // filters: what they ask for in the last sections is answered as it was while the input ran.
     factory_.endInput();
+    // Every handler is told first and only then joined: they end together, and a Stop (whose
+    // handlers drop what they hold) waits for none of them in turn.
+    for (const auto& component : components_)
+        component->beginStop();
     for (const auto& component : components_)
         component->stop();
+    reportLimits();
     return 0;
 }
 
-void ComponentRegistry::keep(std::unique_ptr<ProgramComponent> component)
+template <class Make, class Asked>
+void ComponentRegistry::request(uint16_t pid, int32_t program, Make&& make, Asked&& asked)
 {
+    if (components_.size() >= kMaxListedComponents) {
+        if (!asked())
+            return;
+        if (program < 0 && !unlistedEmmPids_.test(pid)) {
+            unlistedEmmPids_.set(pid);
+            ++unlistedEmmPidCount_;
+        } else if (program >= 0 && !unlistedPrograms_.test(size_t(program))) {
+            unlistedPrograms_.set(size_t(program));
+            ++unlistedProgramCount_;
+        }
+        return;
+    }
+    const bool served = served_.size() < kMaxComponents;
+    const std::string notServed =
+        served ? std::string() : formatString("all %zu stream handlers in use, none for PID 0x%04X", kMaxComponents,
+                                              unsigned(pid));
+    std::unique_ptr<ProgramComponent> component = make(notServed);
     if (!component)
         return;
     component->start();
+    if (served)
+        served_.push_back(component.get());
+    byPid_[pid].push_back(component.get());
     components_.push_back(std::move(component));
 }
 
-bool ComponentRegistry::hasComponentOn(uint16_t pid) const
+template <class Keeps>
+void ComponentRegistry::stopOn(uint16_t pid, Keeps&& keeps)
 {
-    for (const auto& component : components_)
-        if (component->getPid() == pid)
-            return true;
-    return false;
+    const auto on = byPid_.find(pid);
+    if (on == byPid_.end())
+        return;
+    for (ProgramComponent* component : on->second)
+        if (!keeps(*component))
+            component->stop();
 }
 
 bool ComponentRegistry::hasComponentFor(uint16_t pid, uint16_t programNumber) const
 {
-    for (const auto& component : components_) {
+    const auto on = byPid_.find(pid);
+    if (on == byPid_.end())
+        return false;
+    for (const ProgramComponent* component : on->second) {
         uint16_t program = 0;
-        if (component->getPid() == pid && component->getProgramNumber(program) && program == programNumber)
+        if (component->getProgramNumber(program) && program == programNumber)
             return true;
     }
     return false;
@@ -109,11 +149,14 @@ int32_t ComponentRegistry::onCAT(CatTable* cat)
     if (cat == nullptr)
         return 0;
     for (const CaEntry& ca : caEntries(cat->getDescriptorsByTag(classify::kTagCa, 0))) {
-        for (const auto& component : components_)
-            if (component->getPid() == ca.caPid && !component->matchesEmm(ca.caPid, ca.caSystemId))
-                component->stop();
-        if (!hasComponentOn(ca.caPid) && !full())
-            keep(factory_.createEmmComponent(factoryName_, ca.caPid, ca.caSystemId));
+        stopOn(ca.caPid, [&](const ProgramComponent& c) { return c.matchesEmm(ca.caPid, ca.caSystemId); });
+        if (!hasComponentOn(ca.caPid))
+            request(
+                ca.caPid, -1,
+                [&](std::string_view notServed) {
+                    return factory_.createEmmComponent(factoryName_, ca.caPid, ca.caSystemId, notServed);
+                },
+                [] { return true; });
     }
     return 0;
 }
@@ -121,11 +164,15 @@ int32_t ComponentRegistry::onCAT(CatTable* cat)
 void ComponentRegistry::ecmStep(DescriptorIterator* caDescriptors, uint16_t programNumber)
 {
     for (const CaEntry& ca : caEntries(caDescriptors)) {
-        for (const auto& component : components_)
-            if (component->getPid() == ca.caPid && !component->matchesEcm(ca.caPid, programNumber))
-                component->stop();
-        if (!hasComponentFor(ca.caPid, programNumber) && !full())
-            keep(factory_.createEcmComponent(factoryName_, ca.caPid, programNumber, ca.caSystemId));
+        stopOn(ca.caPid, [&](const ProgramComponent& c) { return c.matchesEcm(ca.caPid, programNumber); });
+        if (!hasComponentFor(ca.caPid, programNumber))
+            request(
+                ca.caPid, programNumber,
+                [&](std::string_view notServed) {
+                    return factory_.createEcmComponent(factoryName_, ca.caPid, programNumber, ca.caSystemId,
+                                                       notServed);
+                },
+                [] { return true; });
     }
 }
 
@@ -143,15 +190,17 @@ int32_t ComponentRegistry::onPMT(PmtTable* pmt)
             continue;
         const uint16_t pid = entry->getElementaryPid();
         listed.push_back(pid);
-        for (const auto& component : components_)
-            if (component->getPid() == pid && !component->accepts(entry))
-                component->stop();
-        if (!hasComponentFor(pid, programNumber) && !full())
-            keep(factory_.createComponent(factoryName_, pmt, entry));
+        stopOn(pid, [&](ProgramComponent& c) { return c.accepts(entry); });
+        if (!hasComponentFor(pid, programNumber))
+            request(
+                pid, programNumber,
+                [&](std::string_view notServed) { return factory_.createComponent(factoryName_, pmt, entry, notServed); },
+                [&] { return factory_.selects(entry); });
         ecmStep(entry->getDescriptorsByTag(classify::kTagCa, 0), programNumber);
     }
-    // Every component of the program learns whether this PMT still lists its stream.
-    for (const auto& component : components_) {
+    // Every component of the program learns whether this PMT still lists its stream (those without
+    // handlers have nothing to give up).
+    for (ProgramComponent* component : served_) {
         uint16_t program = 0;
         if (component->getProgramNumber(program) && program == programNumber)
             component->setListed(std::find(listed.begin(), listed.end(), component->getPid()) != listed.end());
@@ -159,13 +208,28 @@ int32_t ComponentRegistry::onPMT(PmtTable* pmt)
     return 0;
 }
 
+void ComponentRegistry::reportLimits() const
+{
+    ViolationSink* sink = factory_.violationSink();
+    if (sink == nullptr)
+        return;
+    const size_t notServed = components_.size() - served_.size();
+    if (notServed > 0)
+        sink->report("Handler.Limit", 1, "%zu stream handler requests not served, each named in its list: all %zu "
+                     "stream handlers in use", notServed, kMaxComponents);
+    if (unlistedProgramCount_ > 0 || unlistedEmmPidCount_ > 0)
+        sink->report("Handler.Limit", 1, "stream handler requests of %zu programs and %zu EMM PIDs neither served "
+                     "nor listed: the lists name %zu stream components", unlistedProgramCount_, unlistedEmmPidCount_,
+                     kMaxListedComponents);
+}
+
 std::unique_ptr<ComponentList> ComponentRegistry::collect(std::unique_ptr<ComponentList> (ProgramComponent::*records)())
 {
     auto out = std::make_unique<ComponentList>();
     for (const auto& component : components_) {
         std::unique_ptr<ComponentList> batch = (component.get()->*records)();
-        if (!batch || out->size() + batch->size() > kMaxRecords)
-            continue;  // a batch that does not fit is released whole
+        if (!batch)
+            continue;
         for (auto& record : *batch)
             out->push_back(std::move(record));
     }

@@ -9,19 +9,24 @@
 // still counts as present. At each PMT every component of the program is told whether the PMT
 // still lists its PID (a carousel that is not listed gives its places on its PIDs to others). At
 // the end of the input the handlers that lag behind the input (the carousels) catch up first, then
-// every component stops, so every handler ends its worker and closes its files; the coordinator
+// every handler is told to stop and only then is each component stopped in turn, so every handler
+// ends its worker and closes its files and none waits for another's worker; the coordinator
 // then asks for the records of each list; the components are released when the next input starts.
 // The components are kept in the order they were made, which is the order their handlers' rows
 // are listed in (HeldRowStore): at the end of the input they stop in that order; one stopped
 // before (its PID taken by another kind) lists its rows once every one made before it has stopped.
 //
-// At most 511 components: the capacity is tested before a component is made, so none is ever made
-// (and started) that could not be kept. A record list holds at most 255 records; a component whose
-// records would not all fit loses them all.
+// Every request is served or named. The scan has places for the handlers of 511 components (each
+// handler a thread and filters); a component asked for past them is made without handlers or
+// folders, and each of its rows says why ("all 511 stream handlers in use, none for PID 0x0A01").
+// The lists name 8,192 components at most: the requests past them are counted, by program (and
+// EMM PID), in one "Handler.Limit" row of the end of the input, as are those not served.
 
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/streams/PsiTableConsumer.h"
@@ -34,8 +39,10 @@ class DescriptorIterator;
 
 class ComponentRegistry final : public PsiTableConsumer, public ComponentLists {
 public:
+    // Components whose handlers the scan runs.
     static constexpr size_t kMaxComponents = 511;
-    static constexpr size_t kMaxRecords = 255;
+    // Components the lists name, with handlers or not.
+    static constexpr size_t kMaxListedComponents = 8192;
 
     ComponentRegistry(StreamHandlerFactory* handlers, OutputFolders* folders, const EngineSettings* settings);
     ~ComponentRegistry() override;  // releases every component
@@ -65,6 +72,8 @@ public:
     std::unique_ptr<ComponentList> listOther();
 
     size_t componentCount() const { return components_.size(); }
+    // Of them, those whose handlers were made.
+    size_t servedCount() const { return served_.size(); }
     const ProgramComponent* component(size_t index) const
     {
         return index < components_.size() ? components_[index].get() : nullptr;
@@ -75,18 +84,34 @@ public:
     const HeldRowStore& heldRows() const { return factory_.heldRows(); }
 
 private:
+    // Makes the component of one request with make(notServed) and keeps it: with its handlers while
+    // the scan has places for them, else without (notServed says why; make may decline). Past the
+    // lists' bound only the request's program (-1: its EMM PID) is counted, when `asked` says the
+    // factory would have made a component.
+    template <class Make, class Asked>
+    void request(uint16_t pid, int32_t program, Make&& make, Asked&& asked);
     void ecmStep(DescriptorIterator* caDescriptors, uint16_t programNumber);
     bool hasComponentFor(uint16_t pid, uint16_t programNumber) const;
-    bool hasComponentOn(uint16_t pid) const;
-    // Starts and keeps a component (made only when there is room for it).
-    void keep(std::unique_ptr<ProgramComponent> component);
-    bool full() const { return components_.size() >= kMaxComponents; }
+    bool hasComponentOn(uint16_t pid) const { return byPid_.count(pid) != 0; }
+    // Stops every component on the PID that `keeps` does not keep.
+    template <class Keeps>
+    void stopOn(uint16_t pid, Keeps&& keeps);
     std::unique_ptr<ComponentList> collect(std::unique_ptr<ComponentList> (ProgramComponent::*records)());
+    // The "Handler.Limit" rows of the input, when a request was not served or not listed.
+    void reportLimits() const;
 
     ComponentFactory factory_;
     std::string name_;
     std::string factoryName_;
     std::vector<std::unique_ptr<ProgramComponent>> components_;
+    // The components with handlers, and every component by PID.
+    std::vector<ProgramComponent*> served_;
+    std::unordered_map<uint16_t, std::vector<ProgramComponent*>> byPid_;
+    // Requests past the lists' bound: their programs (ECM and streams) and EMM PIDs, and how many.
+    std::bitset<0x10000> unlistedPrograms_;
+    std::bitset<0x2000> unlistedEmmPids_;
+    size_t unlistedProgramCount_ = 0;
+    size_t unlistedEmmPidCount_ = 0;
 };
 
 }  // namespace orv

@@ -5,7 +5,7 @@
 
 namespace orv {
 
-std::string FolderClaims::claim(const std::string& path)
+std::string FolderClaims::claim(const std::string& path, std::string* firstMade)
 {
     if (path.empty())
         return {};
@@ -16,7 +16,7 @@ std::string FolderClaims::claim(const std::string& path)
         if (candidate.size() > kMaxPathChars)
             return {};
         if (claimed_.insert(candidate).second) {
-            makeDirectoryPath(candidate);
+            makeDirectoryPath(candidate, firstMade);
             return candidate;
         }
     }

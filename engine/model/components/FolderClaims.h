@@ -12,8 +12,10 @@ namespace orv {
 class FolderClaims {
 public:
     // The folder to use for path: path itself when unclaimed, else the first free suffixed form;
-    // "" for an empty path or when no form fits a path's length.
-    std::string claim(const std::string& path);
+    // "" for an empty path or when no form fits a path's length. firstMade (may be null): what the
+    // builder of path made of it (see makeDirectoryPath), replaced by what making a suffixed form
+    // made, so that it says what was made for the folder returned.
+    std::string claim(const std::string& path, std::string* firstMade = nullptr);
     void clear() { claimed_.clear(); }
 
 private:

@@ -24,6 +24,9 @@ public:
 
     // Starts every handler, in entry order (once; later calls do nothing).
     virtual void start() = 0;
+    // Tells every started handler to end, without waiting for any (see
+    // SubtitleHandlerPort::beginStop); stop() then joins them. Nothing once stopped.
+    virtual void beginStop() = 0;
     // Stops every started handler, in entry order (once; later calls do nothing).
     virtual void stop() = 0;
     // The elementary PID, or the CA_PID for EMM and ECM.

@@ -45,6 +45,7 @@ std::vector<AudioComponentValues> audioComponentValues(const ComponentList& reco
         v.ptsErrors = r.getPtsErrorCount();
         v.latePercent = r.getLatePercent();
         v.codingNamed = r.isCodingNamed();
+        v.notServed = r.getFilterRefusal();
         return v;
     });
 }
@@ -70,6 +71,7 @@ std::vector<SubtitleComponentValues> subtitleComponentValues(const ComponentList
             v.refusedBitmaps = r.getRefusedBitmapCount();
             v.undrawnRegions = r.getUndrawnRegionCount();
             v.undumpedSegments = r.getUndumpedSegmentCount();
+            v.notServed = r.getFilterRefusal();
             return v;
         });
 }
@@ -96,6 +98,7 @@ std::vector<TeletextComponentValues> teletextComponentValues(const ComponentList
             v.teletextLines = lines(r, &TeletextRecord::listTeletextLines);
             v.vpsLines = lines(r, &TeletextRecord::listVpsLines);
             v.wssLines = lines(r, &TeletextRecord::listWssLines);
+            v.notServed = r.getFilterRefusal();
             return v;
         });
 }

@@ -51,6 +51,11 @@ std::string commentOf(AbsentComment comment, ListRow& row)
 // The comment of a TELETEXT row, marking the row when it is an error.
 std::string teletextComment(const TeletextComponentValues& c, const ScanCoverage* coverage, ListRow& row)
 {
+    // A handler not served read nothing: the row says why, and calls nothing absent.
+    if (!c.notServed.empty()) {
+        row.markError();
+        return c.notServed;
+    }
     if (c.teletextUnits == 0) {
         // The pages may be in the packets the Stop kept from the decoding.
         if (c.notDecoded > 0)
@@ -128,7 +133,10 @@ void AudioListReport::writeRows(const std::vector<AudioComponentValues>& compone
             row.cell(c.codec).cell(sampleRateText(c.sampleRate)).cell(c.bitRate == 0 ? "-" : countText(c.bitRate / 1000));
         std::string comment;
         bool error = true;
-        if (c.frames == 0 && pidStatistics_ != nullptr && pidStatistics_->isScrambled(c.pid)) {
+        if (!c.notServed.empty()) {
+            // Its handler read nothing: the row says why, and calls nothing absent.
+            comment = c.notServed;
+        } else if (c.frames == 0 && pidStatistics_ != nullptr && pidStatistics_->isScrambled(c.pid)) {
             comment = "Scrambled";
             error = false;
             row.markScrambled();
@@ -200,7 +208,10 @@ void SubtitleListReport::writeRows(const std::vector<SubtitleComponentValues>& c
         // Padding alone is what a PID with nothing to show carries: no finding.
         const bool paddingOnly = c.pesPackets == 0 && c.paddingPes > 0;
         const bool noPages = c.segments == 0 || c.pageCompositions == 0 || c.pageStarts == 0;
-        if (paddingOnly)
+        if (!c.notServed.empty())
+            // Its handler read nothing: the row says why, and calls nothing absent.
+            finding(c.notServed);
+        else if (paddingOnly)
             comment = formatted("%u padding PES packets only", c.paddingPes);
         else if (c.pesPackets == 0) {
             AbsentComment absent = noPesComment(pidStatistics_, c.pid, coverage);
@@ -314,6 +325,16 @@ void VbiListReport::writeRows(const std::vector<TeletextComponentValues>& telete
                 written = true;
             }
         }
+    }
+    // A VBI data stream whose handler was not served is named with why: whether it carries a
+    // service is not known.
+    for (const TeletextComponentValues& c : vbi) {
+        if (c.notServed.empty())
+            continue;
+        ListRow row(view());
+        row.cell(c.name.substr(0, kMaxVbiServiceChars)).cell(pidText(c.pid)).cell("-").cell("-").cell(c.notServed);
+        row.markError();
+        written = true;
     }
     if (written)
         return;

@@ -37,6 +37,8 @@ struct AudioComponentValues {
     uint8_t latePercent = 0;
     // The PMT named a coding the handler has a parser for; otherwise the handler looked for one.
     bool codingNamed = true;
+    // Why its handler was not served (not made, or no filter on its PID); "" when it was.
+    std::string notServed;
 };
 
 // What the SUBTITLES row of one subtitling descriptor entry shows.
@@ -57,6 +59,7 @@ struct SubtitleComponentValues {
     uint32_t refusedBitmaps = 0;    // region bitmaps not written for the scan's output limit
     uint32_t undrawnRegions = 0;    // regions not drawn for the region memory limit
     uint32_t undumpedSegments = 0;  // segments not dumped for the scan's segment dump limit
+    std::string notServed;          // why its handler was not served; "" when it was
 };
 
 // What the TELETEXT row of a teletext descriptor entry, and the VBI rows of it or of a VBI data
@@ -82,6 +85,7 @@ struct TeletextComponentValues {
     std::vector<uint16_t> teletextLines;
     std::vector<uint16_t> vpsLines;
     std::vector<uint16_t> wssLines;
+    std::string notServed;  // why its handler was not served; "" when it was
 };
 
 // The "Line" cell of a line list: "-" for none, "%d" for one, "%d - %d" for the first and last.

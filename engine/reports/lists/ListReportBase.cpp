@@ -9,7 +9,7 @@
 namespace orv {
 
 ListReportBase::ListReportBase(SIListView* view, listcolumns::Columns columns, AnalysisGate analysis)
-    : view_(view), analysis_(analysis)
+    : view_(view), columns_(columns.size()), analysis_(analysis)
 {
     if (view_ == nullptr)
         return;
@@ -44,6 +44,14 @@ void ListReportBase::writeEmptyListRow(const char* message, std::size_t fillers,
 void ListReportBase::writeNotScannedRow(std::size_t fillers) const
 {
     writeMessageRow(view_, analysis_.notScannedText().c_str(), "", fillers);
+}
+
+int32_t ListReportBase::writeStoppedRow(bool reached)
+{
+    const char* text = reached ? "Rest not listed: the scan was stopped while this list was filled"
+                               : "Not listed: the scan was stopped before this list was filled";
+    writeMessageRow(view_, text, "", columns_ > 0 ? columns_ - 1 : 0);
+    return 0;
 }
 
 int32_t ListReportBase::save()

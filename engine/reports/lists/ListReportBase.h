@@ -22,6 +22,9 @@ public:
     int32_t clear() override;
     int32_t setStreamName(const char* path) override;
     int32_t save() override;
+    // "Not listed: the scan was stopped before this list was filled" (or "Rest not listed: the
+    // scan was stopped while this list was filled") and an empty cell in every other column.
+    int32_t writeStoppedRow(bool reached) override;
 
     SIListView* view() const { return view_; }
     const std::string& streamName() const { return streamName_; }
@@ -42,6 +45,7 @@ protected:
 
 private:
     SIListView* view_;
+    std::size_t columns_;
     std::string streamName_;
     AnalysisGate analysis_;
 };

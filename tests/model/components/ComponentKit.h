@@ -24,6 +24,7 @@
 #include "engine/si/tables/CatTable.h"
 #include "engine/si/tables/PmtTable.h"
 #include "si/tables/TestSectionSet.h"
+#include "support/RecordingViolationSink.h"
 #include "support/SectionBuilder.h"
 
 namespace orv::test {
@@ -32,7 +33,8 @@ namespace orv::test {
 struct HandlerLog {
     std::mutex mutex;
     std::vector<std::string> made;    // one line per handler made: kind, folder (relative), values
-    std::vector<std::string> events;  // "start <kind> 0x<pid>", "stop <kind> 0x<pid>"
+    // "start <kind> 0x<pid>", "tell <kind> 0x<pid>" (told to stop), "stop <kind> 0x<pid>"
+    std::vector<std::string> events;
     std::map<int, std::vector<std::string>> calls;  // the setters each handler got, by handler id
     std::set<std::string> folders;                  // every non-empty folder a handler was given
     std::vector<std::string> sharedFolders;         // folders given to a second handler
@@ -94,6 +96,11 @@ protected:
         log_.events.push_back("start " + kind_ + " " + pid_);
         return 0;
     }
+    void doTell()
+    {
+        std::lock_guard lock(log_.mutex);
+        log_.events.push_back("tell " + kind_ + " " + pid_);
+    }
     int doStop()
     {
         std::lock_guard lock(log_.mutex);
@@ -127,6 +134,7 @@ public:
     int setAncillaryPageId(uint16_t id) override { return call("ancillary " + hex(id)), 0; }
     int setPcrPid(uint16_t pid) override { return call("pcr " + hex(pid)), 0; }
     int start() override { return doStart(); }
+    void beginStop() override { doTell(); }
     int stop() override { return doStop(); }
     uint32_t getPageCompositionCount() override { return 11; }
     uint8_t getClutDepth() override { return 4; }
@@ -147,6 +155,7 @@ public:
     int setMagazineNumber(uint8_t magazine) override { return call("magazine " + std::to_string(magazine)), 0; }
     int setPageNumber(uint8_t page) override { return call("page " + hex(page)), 0; }
     int start() override { return doStart(); }
+    void beginStop() override { doTell(); }
     int stop() override { return doStop(); }
     uint32_t getTeletextUnitCount() override { return 21; }
     uint32_t getWssCount() override { return 22; }
@@ -198,6 +207,7 @@ public:
     int setPid(uint16_t pid) override { return call("setPid " + hex(pid)), 0; }
     int setPcrPid(uint16_t pid) override { return call("pcr " + hex(pid)), 0; }
     int start() override { return doStart(); }
+    void beginStop() override { doTell(); }
     int stop() override { return doStop(); }
     uint32_t getPesPacketCount() override { return 70000; }
     uint32_t getPesPacketTotal() override { return 70000; }
@@ -219,6 +229,7 @@ public:
     int setPid(uint16_t pid) override { return call("setPid " + hex(pid)), 0; }
     int setAuxiliaryValue(uint16_t value) override { return call("caSystem " + hex(value)), 0; }
     int start() override { return doStart(); }
+    void beginStop() override { doTell(); }
     int stop() override { return doStop(); }
     uint32_t getSectionCount() override { return 70000; }
     int listTableIds(uint8_t* out, int max) override
@@ -270,17 +281,19 @@ inline StreamHandlerMakers fakeHandlerMakers(HandlerLog& log)
     return m;
 }
 
-// A registry over fake handlers, writing into a temporary demultiplexed folder.
+// A registry over fake handlers, writing into a temporary demultiplexed folder; the rows the
+// registry reports go to sink.
 struct RegistryBench {
     TempFolder folder;
     HandlerLog log;
     EngineSettings settings;
     OutputFolders folders;
+    RecordingViolationSink sink;
     StreamHandlerFactory handlers;
     ComponentRegistry registry;
 
     RegistryBench()
-        : handlers(nullptr, nullptr, nullptr, nullptr, fakeHandlerMakers(log)),
+        : handlers(nullptr, nullptr, &sink, nullptr, fakeHandlerMakers(log)),
           registry(&handlers, &folders, &settings)
     {
         folders.setDemultiplexedFolder(folder.path().c_str());

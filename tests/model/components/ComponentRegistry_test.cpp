@@ -1,6 +1,7 @@
 // The component registry: which tables make, keep and stop which components (one table of
 // transitions), the record lists, the stream name it hands on, and the life of every handler:
-// each start stopped once before it is released, at most 511 components, nothing left running.
+// each start stopped once before it is released, the handlers of at most 511 components, nothing left
+// running.
 
 #include "ComponentKit.h"
 #include "engine/model/components/ComponentRecords.h"
@@ -23,6 +24,13 @@ Table pmtOf(uint16_t program, const std::vector<PmtStream>& streams, const Bytes
 Table catOf(const Bytes& descriptors)
 {
     return {nullptr, catTable(descriptors)};
+}
+
+std::string pid4(uint16_t pid)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%04X", unsigned(pid));
+    return text;
 }
 
 const Bytes kTeletext = teletextEntries({{"eng", 1, 1, 0x00}});
@@ -178,9 +186,9 @@ TEST(ComponentRegistry, HandsTheFactoryTheNameFromItsLastSlash)
     EXPECT_EQ(bench.registry.componentCount(), 0u);
 }
 
-// Batches that would take a list past 255 records are lost whole: eight components of 32 subtitle
-// entries give seven batches.
-TEST(ComponentRegistry, ARecordBatchThatDoesNotFitIsLostWhole)
+// Every record of every component is listed: eight components of 32 subtitle entries give 256
+// records, the eighth component's last.
+TEST(ComponentRegistry, EveryRecordOfEveryComponentIsListed)
 {
     RegistryBench bench;
     bench.settings.setScanSubsDVB(1);
@@ -202,8 +210,8 @@ TEST(ComponentRegistry, ARecordBatchThatDoesNotFitIsLostWhole)
     }
     EXPECT_EQ(bench.log.made.size(), 256u);
     std::unique_ptr<ComponentList> list = bench.registry.listSubtitles();
-    ASSERT_EQ(list->size(), 7u * 32);
-    EXPECT_EQ(list->back()->getPid(), 0x0107);
+    ASSERT_EQ(list->size(), 8u * 32);
+    EXPECT_EQ(list->back()->getPid(), 0x0108);
 }
 
 // Counting stubs: every handler started is stopped once before it is released; the next input
@@ -235,9 +243,10 @@ TEST(ComponentRegistry, EveryStartIsStoppedOnceBeforeRelease)
     EXPECT_EQ(bench.log.releasedRunning, 0);
 }
 
-// 600 selected streams: 511 components at most; no component is made (and started) that could not
-// be kept, so every handler started is stopped and released.
-TEST(ComponentRegistry, SixHundredStreamsGiveAtMostFiveHundredElevenComponents)
+// 600 selected streams: the handlers of 511 components at most; the 89 past them are components
+// without handlers, each of whose records says why (no handler is made, started or left running),
+// and one row of the end of the input counts them.
+TEST(ComponentRegistry, SixHundredStreamsGiveFiveHundredElevenComponentsWithHandlersAndNameTheRest)
 {
     RegistryBench bench;
     bench.settings.setAudioCodec(1);
@@ -249,14 +258,82 @@ TEST(ComponentRegistry, SixHundredStreamsGiveAtMostFiveHundredElevenComponents)
         auto pmt = pmtTable(uint16_t(program + 1), streams);
         bench.registry.onPMT(pmt.get());
     }
-    EXPECT_EQ(bench.registry.componentCount(), ComponentRegistry::kMaxComponents);
+    EXPECT_EQ(bench.registry.componentCount(), 600u);
+    EXPECT_EQ(bench.registry.servedCount(), ComponentRegistry::kMaxComponents);
+    EXPECT_EQ(bench.log.made.size(), 511u);
     EXPECT_EQ(bench.log.started, 511);
     EXPECT_EQ(bench.log.live, 511);
+    const std::unique_ptr<ComponentList> audio = bench.registry.listAudio();
+    ASSERT_EQ(audio->size(), 600u);
+    for (size_t i = 0; i < audio->size(); ++i) {
+        const std::string why = (*audio)[i]->getFilterRefusal();
+        EXPECT_EQ(why, i < 511 ? std::string() : "all 511 stream handlers in use, none for PID " + pid4(uint16_t(0x0100 + i)))
+            << i;
+    }
     bench.registry.onEnd();
+    const std::vector<RecordingViolationSink::Row> rows = bench.sink.rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].ruleId, "Handler.Limit");
+    EXPECT_EQ(rows[0].text, "89 stream handler requests not served, each named in its list: all 511 stream handlers in use");
     bench.registry.onInput("/in/next.ts");
     EXPECT_EQ(bench.log.stopped, 511);
     EXPECT_EQ(bench.log.released, 511);
     EXPECT_EQ(bench.log.releasedRunning, 0);
+}
+
+// The lists name 8,192 components: 90 programs of 100 ECM PIDs each and a CAT of 20 EMM PIDs ask
+// for 9,020; the requests past the bound are counted by program and EMM PID in one more row, and a
+// new version of a program past it counts it once.
+TEST(ComponentRegistry, RequestsPastTheListsBoundAreCountedByProgramInOneRow)
+{
+    RegistryBench bench;
+    bench.registry.onInput("/in/many.ts");
+    const auto pmtOfEcms = [](uint16_t program, uint8_t version) {
+        Bytes descriptors;
+        for (uint16_t e = 0; e < 100; ++e)
+            descriptors = concat({descriptors, caDescriptor(0x0500, uint16_t(0x0100 + (program * 100 + e) % 0x1E00))});
+        return pmtTable(program, {}, descriptors, version);
+    };
+    for (uint16_t program = 1; program <= 90; ++program)
+        bench.registry.onPMT(pmtOfEcms(program, 0).get());
+    bench.registry.onPMT(pmtOfEcms(90, 1).get());
+    Bytes emms;
+    for (uint16_t e = 0; e < 20; ++e)
+        emms = concat({emms, caDescriptor(0x0600, uint16_t(0x1F00 + e))});
+    bench.registry.onCAT(catTable(emms).get());
+    EXPECT_EQ(bench.registry.componentCount(), ComponentRegistry::kMaxListedComponents);
+    EXPECT_EQ(bench.registry.listConditionalAccess()->size(), ComponentRegistry::kMaxListedComponents);
+    bench.registry.onEnd();
+    std::vector<std::string> rows;
+    for (const RecordingViolationSink::Row& row : bench.sink.rows())
+        rows.push_back(row.ruleId + "|" + row.text);
+    EXPECT_EQ(rows, (std::vector<std::string>{
+                        "Handler.Limit|7681 stream handler requests not served, each named in its list: all 511 stream "
+                        "handlers in use",
+                        "Handler.Limit|stream handler requests of 9 programs and 20 EMM PIDs neither served nor "
+                        "listed: the lists name 8192 stream components"}));
+}
+
+// The end of the input (a Stop's as much as any) tells every handler to stop before it joins the
+// first: 200 ECM dumps started, each is told before any is stopped, so no handler waits for
+// another's worker to end; then each is stopped once, in the order they were made.
+TEST(ComponentRegistry, EveryHandlerIsToldToStopBeforeTheFirstIsJoined)
+{
+    constexpr uint16_t kDumps = 200;
+    RegistryBench bench;
+    bench.registry.onInput("/in/stop.ts");
+    for (uint16_t program = 1; program <= kDumps; ++program) {
+        auto pmt = pmtTable(program, {{0x02, uint16_t(0x0100 + program)}}, caDescriptor(0x0500, uint16_t(0x1000 + program)));
+        bench.registry.onPMT(pmt.get());
+    }
+    ASSERT_EQ(bench.log.started, int(kDumps));
+    bench.log.events.clear();
+    bench.registry.onEnd();
+    std::vector<std::string> expected;
+    for (const char* step : {"tell", "stop"})
+        for (uint16_t program = 1; program <= kDumps; ++program)
+            expected.push_back(std::string(step) + " dumper " + hex(0x1000 + program));
+    EXPECT_EQ(bench.log.events, expected);
 }
 
 }  // namespace
