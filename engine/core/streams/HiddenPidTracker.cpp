@@ -178,6 +178,9 @@ int32_t HiddenPidTracker::onEnd()
     if (pidStatistics_ != nullptr)
         pidStatistics_->clearExpected();
     stopWorker();
+    // Every dumper is told first and only then joined, so that they end together.
+    for (const std::unique_ptr<SectionDumperPort>& dumper : dumpers_)
+        dumper->beginStop();
     for (const std::unique_ptr<SectionDumperPort>& dumper : dumpers_)
         dumper->stop();
     return 0;
