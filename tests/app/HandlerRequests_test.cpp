@@ -112,6 +112,32 @@ TEST(HandlerRequests, AnSiPidThatCannotHaveAFilterHoldsUpNoneWaitingBehindItAndI
                                        "PES packets| p0 i0 k0"});
 }
 
+// The same 249 ECM dumps and program 250's two AIT PIDs, and no filter id ever comes free: each
+// AIT PID is named at the end of the input as never read for want of a filter id.
+TEST(HandlerRequests, AnSiPidThatWaitsForAFilterToTheEndIsNamed)
+{
+    constexpr uint16_t kEcmPrograms = 249;
+    constexpr uint16_t kAitProgram = kEcmPrograms + 1;
+    const auto ecmPid = [](uint16_t program) { return uint16_t(0x0800 + program); };
+    TsBuilder ts;
+    ts.sections(0x0000, patOf(kAitProgram));
+    for (uint16_t program = 1; program <= kEcmPrograms; ++program)
+        ts.section(pmtPid(program), pmt(program, 0x1FFF, caDescriptor(0x0500, ecmPid(program)),
+                                        {{0x02, uint16_t(0x1000 + program)}}));
+    ts.section(pmtPid(kAitProgram),
+               pmt(kAitProgram, 0x1FFF, {}, {{0x05, 0x0A00, kApplicationSignalling}, {0x05, 0x0A01, kApplicationSignalling}}));
+    ts.sections(0x0000, patOf(kAitProgram));
+    ts.section(0x0A01, ait(0x0010, 1));
+    const Scanned s = scan(ts);
+    EXPECT_TRUE(rowsWith(s.lists.at("SECTIONLIST"), "AIT (0x74)|0x0A01|").empty());
+    EXPECT_EQ(rowsWith(s.lists.at("VIOLATIONS"), "SI.FilterRefused|"),
+              (std::vector<std::string>{
+                  "SI.FilterRefused|SI PID 0x0A00 waits for a section filter: all 255 section filters in use, none "
+                  "for PID 0x0A00| p0 i0 k0",
+                  "SI.FilterRefused|SI PID 0x0A01 waits for a section filter: all 255 section filters in use, none "
+                  "for PID 0x0A01| p0 i0 k0"}));
+}
+
 // A PAT of `programs` programs (PMT PID 0x0100 + p); program p's PMT names a CA descriptor of ECM
 // PID 0x0800 + p and, with carousels, an MHEG-5 carousel on 0x0400 + p; then an ECM section on each
 // ECM PID and a DII on each carousel PID; then a private section on PID 0x1A00, which no table names.

@@ -910,6 +910,9 @@ int SICache::offerHeldTables(const std::function<bool()>& stopped)
     {
         std::lock_guard lock(lock_);
         offered = router_.offerHeld(clock_, stopped) + routeEarlyPmts();
+        // What still waits for a section filter was never read for want of one: said, not taken
+        // for a table the stream did not carry.
+        opener_.nameWaiting();
     }
     flushDeliveries();
     return offered;

@@ -109,7 +109,8 @@ public:
     // End of input: hands every EIT present/following table that still lacks one of its two
     // sections to its requests as held, in the order of the services, each with how long the
     // stream ran since its version began; then routes the early PMT sections not handed on yet
-    // (a cache whose sections are not paced with the packets: see handOnEarlyPmts). The number of
+    // (a cache whose sections are not paced with the packets: see handOnEarlyPmts), and names the
+    // SI PIDs still waiting for a section filter (SiFilterOpener::nameWaiting). The number of
     // tables offered and sections routed.
     int offerHeldTables(const std::function<bool()>& stopped = {});
     // An EIT table of the service reached no listener: see SIDatabase::eitNotHandedOn.

@@ -186,6 +186,13 @@ void SiFilterOpener::serveWaiting()
         serveWaitingLocked();
 }
 
+void SiFilterOpener::nameWaiting()
+{
+    std::lock_guard lock(mutex_);
+    for (const Waiting& waiting : waiting_)
+        nameRefusalLocked(waiting.pid, FilterRefusal::NoFilterId);
+}
+
 void SiFilterOpener::setRefusalListener(RefusalListener listener)
 {
     std::lock_guard lock(mutex_);

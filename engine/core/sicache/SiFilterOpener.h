@@ -71,6 +71,10 @@ public:
     // until its users leave; called with the opener's lock held, so it must only note or report.
     using RefusalListener = std::function<void(uint16_t pid, FilterRefusal why)>;
     void setRefusalListener(RefusalListener listener);
+    // At the end of an input: names each PID still in line for a filter to the refusal listener
+    // (those not named yet, for want of an id), so that what was never read for want of a filter
+    // is said to be so.
+    void nameWaiting();
     // The queue told of the sections of every filter opened afterwards.
     virtual int setDestination(MessageQueue* queue);
     virtual int clearDestination();
