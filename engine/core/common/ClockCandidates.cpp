@@ -15,15 +15,15 @@ struct VoterStretch {
     size_t voter;
 };
 
-// The stream the voters on one side covered, each byte once (the side of those whose `agrees` is
-// `side`): of each of their stretches (in stream order) the part past those before it counts, at
-// the share of the stretch its sound steps covered.
-uint64_t coveredOnce(const std::vector<VoterStretch>& stretches, const std::vector<bool>& agrees, bool side)
+// The stream the voters on one side covered, each byte once (the voters whose `inSide` is set): of
+// each of their stretches (in stream order) the part past those before it counts, at the share of
+// the stretch its sound steps covered.
+uint64_t coveredOnce(const std::vector<VoterStretch>& stretches, const std::vector<bool>& inSide)
 {
     uint64_t covered = 0;
     uint64_t reached = 0;  // the end of the stream counted so far
     for (const VoterStretch& s : stretches) {
-        if (agrees[s.voter] != side)
+        if (!inSide[s.voter])
             continue;
         const uint64_t from = std::max(s.stretch.from, reached);
         if (s.stretch.to > from)
@@ -34,20 +34,53 @@ uint64_t coveredOnce(const std::vector<VoterStretch>& stretches, const std::vect
     return covered;
 }
 
-// Whether a voter is outvoted: two or more voters disagree with its clock, and their side weighs
-// more than its own (agrees: by voter, whether its clock agrees with this voter's, the voter
-// itself among them). A side weighs one for each of its voters, or, when the PIDs nobody names
-// vote (byStream), the stream they covered, each byte once. One voter that disagrees with it alone
-// outvotes nothing: two clocks that disagree with no third to decide are a dispute no count
-// settles.
-bool outvoted(const std::vector<bool>& agrees, bool byStream, const std::vector<VoterStretch>& stretches)
+// How the voters' clocks stand to each other (by voter, a row of each other voter).
+using Agreements = std::vector<std::vector<ClockAgreement>>;
+
+bool agree(ClockAgreement a)
 {
-    const size_t disagreeing = size_t(std::count(agrees.begin(), agrees.end(), false));
-    if (disagreeing < 2)
-        return false;
-    if (!byStream)
-        return disagreeing > agrees.size() - disagreeing;
-    return coveredOnce(stretches, agrees, false) > coveredOnce(stretches, agrees, true);
+    return a == ClockAgreement::Rates || a == ClockAgreement::CountedTime;
+}
+
+// Whether voter v is outvoted: the voters that agree with one clock other than its own and
+// disagree with its own (a side) are two or more, and weigh more than it and the voters that agree
+// with it. A side weighs one for each of its voters, or, when the PIDs nobody names vote
+// (byStream), the stream they covered, each byte once. The voters that disagree with v but also
+// with each other are no side: three clocks that each disagree with the rest outvote no pair that
+// agrees. One voter that disagrees with it alone outvotes nothing either: two clocks that disagree
+// with no third to decide are a dispute no count settles. Here a voter whose rate differs from v's
+// over no stream both cover (Untested) counts as disagreeing: the vote has to choose, and in a
+// stream of one rate a rate that differs is a clock that does.
+bool outvoted(size_t v, const Agreements& agreements, bool byStream, const std::vector<VoterStretch>& stretches)
+{
+    const size_t count = agreements.size();
+    const std::vector<ClockAgreement>& mine = agreements[v];
+    std::vector<bool> own(count);
+    for (size_t w = 0; w < count; ++w)
+        own[w] = w == v || agree(mine[w]);
+    const auto weight = [&](const std::vector<bool>& side) {
+        return byStream ? coveredOnce(stretches, side) : uint64_t(std::count(side.begin(), side.end(), true));
+    };
+    std::optional<uint64_t> ownWeight;  // weighed once a side needs it
+    std::vector<std::vector<bool>> weighed;  // the sides weighed already
+    for (size_t u = 0; u < count; ++u) {
+        if (own[u])
+            continue;
+        std::vector<bool> side(count);
+        size_t members = 0;
+        for (size_t w = 0; w < count; ++w) {
+            side[w] = (w == u || agree(agreements[u][w])) && !own[w];
+            members += side[w] ? 1 : 0;
+        }
+        if (members < 2 || std::find(weighed.begin(), weighed.end(), side) != weighed.end())
+            continue;
+        if (!ownWeight)
+            ownWeight = weight(own);
+        if (weight(side) > *ownWeight)
+            return true;
+        weighed.push_back(std::move(side));
+    }
+    return false;
 }
 
 }  // namespace
@@ -128,14 +161,15 @@ void ClockCandidates::vote(uint64_t position, uint16_t pid)
         std::sort(stretches.begin(), stretches.end(),
                   [](const VoterStretch& a, const VoterStretch& b) { return a.stretch.from < b.stretch.from; });
     }
-    // Each voter against the others.
-    std::vector<bool> agrees(voters.size());
-    for (size_t v = 0; v < voters.size(); ++v) {
-        for (size_t other = 0; other < voters.size(); ++other)
-            agrees[other] = other == v ||
-                            agreement(*voters[v]->timeline, *voters[other]->timeline) != ClockAgreement::None;
-        voters[v]->standing = outvoted(agrees, byStream, stretches) ? Standing::Outvoted : Standing::NotOutvoted;
-    }
+    // Each voter's clock held against every other's once (the test is the same either way round),
+    // then each voter against the sides of the others.
+    Agreements agreements(voters.size(), std::vector<ClockAgreement>(voters.size(), ClockAgreement::Rates));
+    for (size_t v = 0; v < voters.size(); ++v)
+        for (size_t other = v + 1; other < voters.size(); ++other)
+            agreements[v][other] = agreements[other][v] = agreement(*voters[v]->timeline, *voters[other]->timeline);
+    for (size_t v = 0; v < voters.size(); ++v)
+        voters[v]->standing =
+            outvoted(v, agreements, byStream, stretches) ? Standing::Outvoted : Standing::NotOutvoted;
 }
 
 void ClockCandidates::rank()
@@ -183,6 +217,8 @@ std::vector<NamedClock> ClockCandidates::namedClocks(const PcrTimeline& timing) 
         const PcrTimeline& timeline = *candidate.timeline;
         if (!candidate.named() || !timeline.started())
             continue;
+        // A clock that can be held against the one timing the stream over no stream is not said to
+        // disagree: nothing the bytes show says it does.
         const bool agrees = &timeline == &timing || agreement(timing, timeline) != ClockAgreement::None;
         clocks.push_back({timeline.pid(), timeline.byteRate(), agrees});
     }

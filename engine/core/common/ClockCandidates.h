@@ -25,10 +25,13 @@
 // only where none of them has a sound step, the PIDs nobody names, each side weighing the stream
 // its sound steps covered, a stretch counted once however many of its PIDs cover it (a crowd of
 // PIDs over one stretch weighs that stretch, stray packets next to nothing). A candidate that does
-// not vote has no say. A voter is outvoted when two or more voters disagree with its clock
-// (agreement) and their side weighs more than it and the voters that agree with it. One voter that
-// disagrees with another alone outvotes nothing: two clocks that disagree with no third to decide
-// are a dispute no count settles, the ranking takes the one named first, and namedClocks says so.
+// not vote has no say. A voter is outvoted by a side: two or more voters that agree with one clock
+// and disagree with its own (agreement), weighing more than it and the voters that agree with it.
+// Voters that disagree with it and with each other are no side (three odd clocks outvote no two
+// that agree). One voter that disagrees with another alone outvotes nothing: two clocks that
+// disagree with no third to decide (or three that each disagree with the rest) are a dispute no
+// count settles, the ranking takes the one named first, and namedClocks says so; it says so only
+// of clocks the stream shows to disagree (agreement None, not Untested).
 //
 // When the vote is taken: at a PCR, when the PID was named or lost its name, won a place or made
 // its first sound step (then at once); and, when any candidate made a sound step since the last
@@ -55,9 +58,10 @@
 // most PcrTimeline::kMaxStretches each): bounded, and given back once the clock has chosen. The
 // cost of a PCR: that of its PID's time line, a look at its name and the ranking (a pass over the
 // candidates); for a PID without a place while every place is held a look over the candidates;
-// where a vote is taken, a look at every candidate's name and a comparison of each voter's clock
-// with the others' (when the PIDs nobody names vote, also a pass over their stretches in stream
-// order for each voter), at most once in kVoteSpacingBytes of stream as the rates move on.
+// where a vote is taken, a look at every candidate's name, a comparison of each voter's clock
+// with each other's, and for each voter the weighing of the sides against it (each side once;
+// when the PIDs nobody names vote, a pass over their stretches in stream order), at most once in
+// kVoteSpacingBytes of stream as the rates move on.
 
 #include <compare>
 #include <cstddef>

@@ -219,7 +219,9 @@ ClockAgreement agreement(const PcrTimeline& a, const PcrTimeline& b)
         const double off = std::abs(mine - theirs) - allowed;
         closest = closest ? std::min(*closest, off) : off;
     }
-    return closest && *closest <= 0 ? ClockAgreement::CountedTime : ClockAgreement::None;
+    if (!closest)
+        return ClockAgreement::Untested;
+    return *closest <= 0 ? ClockAgreement::CountedTime : ClockAgreement::None;
 }
 
 // The time of a position between two kept PCRs, from the bytes.

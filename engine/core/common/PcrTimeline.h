@@ -30,6 +30,7 @@ enum class ClockAgreement {
     Rates,        // the rates their sound steps measured agree
     CountedTime,  // they count the same time over the stream both cover (a stream whose rate changes)
     None,         // their clocks disagree
+    Untested,     // their rates differ and they cover no stream in common: nothing says either way
 };
 
 // Started time lines only. The cheap test first: rates measured over their own stretches agree
@@ -37,7 +38,10 @@ enum class ClockAgreement {
 // make of either. Those of a stream whose rate changes need not, however well their clocks agree:
 // then, over the stream both time lines cover, between two PCRs of one of them, each counts its
 // time, and they agree when the two counts do (within 1/kAgreement and the jitter of their PCRs,
-// kJitterTicks each).
+// kJitterTicks each). Two PIDs whose rates differ and whose PCRs never share a stretch of stream
+// (one PID's PCRs ending before the other's start, the stream's rate changing in between) are
+// Untested: their rates differing may be the stream's rate changing, so they neither agree nor
+// disagree.
 ClockAgreement agreement(const PcrTimeline& a, const PcrTimeline& b);
 
 class PcrTimeline {

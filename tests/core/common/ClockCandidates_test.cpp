@@ -365,9 +365,15 @@ TEST(ClockCandidates, TheRankingOfTheCandidatesThatTimeTheStream)
         {"named PIDs that agree before the one that does not",
          {{0x0100, 3, 30, true}, {0x0200, 2, 100, true}, {0x0300, 2, 100, true}},
          0x0200},
-        {"every named PID outvoted: the most sound steps",
+        // Rates three and ten times apart: each disagrees with the rest, and they with each other,
+        // so no side outvotes any: a dispute, which the names settle, not the sound steps.
+        {"three named PIDs that each disagree with the rest: the one the names would choose first",
          {{0x0100, 2, 100, true}, {0x0200, 3, 300, true}, {0x0300, 2, 30, true}, {0x0400, 4, 100}},
-         0x0200},
+         0x0100},
+        {"two named PIDs that agree among three that each disagree with the rest",
+         {{0x0100, 2, 100, true}, {0x0200, 3, 300, true}, {0x0300, 2, 30, true}, {0x0500, 2, 10, true},
+          {0x0400, 4, 10, true}},
+         0x0500},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

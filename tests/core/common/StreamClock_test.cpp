@@ -384,10 +384,11 @@ TEST(StreamClock, WithoutANamedPidTheClockFallsBackAndChoosesOnceItHasWaitedLong
 }
 
 // Three PCR PIDs the PMTs of three programs name, each over a stretch of its own, their rates
-// three times apart: each is outvoted by the two others, and none is chosen by its name. The
-// ranking chooses the one with the most sound steps (0x0200) once its PCRs cover kChoiceWaitBytes,
-// and it times the stream.
-TEST(StreamClock, ANamedPidTheRankingChoosesWhenEveryPidIsOutvotedTimesTheStream)
+// three times apart: each disagrees with the two others, which disagree with each other too, so
+// none is outvoted: a dispute no count settles. The one the names would choose first (0x0100, the
+// first with two sound steps) is chosen once a candidate's PCRs cover kChoiceWaitBytes (0x0200's),
+// not the one with the most sound steps, and it times the stream.
+TEST(StreamClock, ThreeNamedPidsThatEachDisagreeWithTheRestAreADisputeTheFirstNamedSettles)
 {
     StreamClock clock;
     clock.setPcrPidNamed(namedPids({0x0100, 0x0200, 0x0300}));
@@ -405,16 +406,22 @@ TEST(StreamClock, ANamedPidTheRankingChoosesWhenEveryPidIsOutvotedTimesTheStream
     named.first();
     for (int step = 0; step < 3; ++step)
         named.next(270000, 100 * kPacket);
-    EXPECT_EQ(clock.settledPosition(), std::nullopt) << "outvoted";
+    EXPECT_EQ(clock.settledPosition(), std::nullopt) << "not chosen before the wait";
     // Then a PCR every 1,000 packets, each with discontinuity_indicator: no sound step.
     while (named.position + 1000 * kPacket - 1230 * kPacket < ClockCandidates::kChoiceWaitBytes) {
         named.next(2700000, 1000 * kPacket, true);
         ASSERT_EQ(clock.settledPosition(), std::nullopt);
     }
     named.next(2700000, 1000 * kPacket, true);
-    EXPECT_EQ(clock.settledPosition(), std::optional<uint64_t>(named.position));
-    EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(0x0200));
-    EXPECT_EQ(clock.byteRate(), std::optional<uint64_t>(kPacket * 10000));
+    EXPECT_NE(clock.settledPosition(), std::nullopt);
+    EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(0x0100));
+    EXPECT_EQ(clock.byteRate(), std::optional<uint64_t>(kPacket * 30000));
+    // Each over a stretch no other covers: their rates differing may be the stream's rate changing,
+    // so none is said to disagree with the one that times the stream.
+    const std::vector<NamedClock> clocks = clock.namedClocks();
+    ASSERT_EQ(clocks.size(), 3u);
+    for (const NamedClock& named : clocks)
+        EXPECT_TRUE(named.agrees) << named.pid;
 }
 
 // Before the choice the clock follows at most kMaxCandidates PIDs (ClockCandidates holds them to

@@ -73,6 +73,17 @@ std::string rowOf(const Lists& lists, const std::string& list, const std::string
     return "no row " + start;
 }
 
+// The rows of a list that start with `start`.
+Rows rowsOf(const Lists& lists, const std::string& list, const std::string& start)
+{
+    Rows rows;
+    if (const auto found = lists.find(list); found != lists.end())
+        for (const std::string& row : found->second)
+            if (row.rfind(start, 0) == 0)
+                rows.push_back(row);
+    return rows;
+}
+
 // The time figures a user reads first: the health check's Bit Rate and Duration, and the PAT's
 // repetition row (its count, errors, average and longest interval as "600|0|100ms|100ms").
 void expectTimeFigures(const Lists& lists, uint64_t bitsPerSecond, uint64_t seconds, const std::string& pat)
@@ -597,13 +608,13 @@ TEST(ClockScans, APcrWithTheDiscontinuityIndicatorSoonAfterTheOneBeforeIsNoInter
 }
 
 // 66 s at 1,000 packets a second (1,504,000 bps), three programs whose PMTs name three PCR PIDs
-// whose rates disagree by a factor of three or more, each outvoted by the other two: 0x0300 (three
+// whose rates disagree by a factor of three or more, each with each other: 0x0300 (three
 // times the speed) and 0x0301 (a third of the speed) a PCR every 300 packets over the first 28.8 s
 // (0x0301 from packet 170), and 0x0400 (the stream's speed), which program 1's
 // PMT names, in two bursts of 150 PCRs in adjacent packets, at packet 10 and (after a signalled
 // discontinuity) at packet 65,540: more sound steps than either, over next to no stream, and never
 // a second of them. A PAT and the PMTs every second from packet 200; null packets between.
-Bytes everyPidOutvoted()
+Bytes threeClocksInDispute()
 {
     const Bytes pat = test::pat(1, {{1, 0x0100}, {2, 0x0110}, {3, 0x0120}});
     const Bytes pmts[] = {test::pmt(1, 0x0400, {}, {{0x02, 0x0400}}), test::pmt(2, 0x0300, {}, {{0x02, 0x0300}}),
@@ -636,14 +647,22 @@ Bytes everyPidOutvoted()
     return ts.bytes();
 }
 
-// Every named PCR PID outvoted by the two others, none is chosen by its name; the one first in the
-// ranking (the most sound steps) is chosen once its PCRs span the stream the clock waits for, and
-// times the capture.
-TEST(ClockScans, ANamedPcrPidTheRankingChoosesWhileEveryPidIsOutvotedTimesTheCapture)
+// Three named PCR PIDs that each disagree with the two others, which disagree with each other too:
+// no side outvotes any, a dispute no count settles, as with two. The clock the names would choose
+// first (program 2's 0x0300, its second sound step first past its name), not the one with the most
+// sound steps, times the capture once a PID's PCRs span the stream the clock waits for (its 66 s at
+// three times the stream's speed: 198 s), and one red row says that the two others disagree with it.
+TEST(ClockScans, ThreeNamedClocksThatEachDisagreeWithTheRestAreADisputeSaidInRed)
 {
-    const Lists lists = scanRows("outvoted.ts", everyPidOutvoted());
-    EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Bit Rate: "), "Bit Rate: 1504000 bps\n| p0");
-    EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Duration: "), "Duration: 66 seconds\n| p0");
+    const Lists lists = scanRows("dispute.ts", threeClocksInDispute());
+    EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Bit Rate: "), "Bit Rate: 501328 bps\n| p0");
+    EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Duration: "), "Duration: 198 seconds\n| p0");
+    const Rows disagreement = rowsOf(lists, "PCR", "PCR clocks disagree");
+    ASSERT_EQ(disagreement.size(), 1u);
+    EXPECT_EQ(disagreement[0].rfind("PCR clocks disagree|0x0301,0x0400|", 0), 0u) << disagreement[0];
+    EXPECT_NE(disagreement[0].find("with Program 2's clock (PCR PID 0x0300: 501328 bps), which times the stream"),
+              std::string::npos)
+        << disagreement[0];
 }
 
 // 20 s (or `lengthMs`) at 1,000 packets a second (1,504,000 bps): a multiplex of `programs`
@@ -652,7 +671,8 @@ TEST(ClockScans, ANamedPcrPidTheRankingChoosesWhileEveryPidIsOutvotedTimesTheCap
 // stream's) from `offFromMs` on, its PCR and its PMT at place `offAt` of the programs' order (0
 // first); the PAT and then the PMTs every `tablesEveryMs` from the `tablesAtMs`th millisecond (the
 // other programs' PMTs only from `othersNamedFromMs`), each in the first packet no PCR is due in;
-// null packets between.
+// null packets between. With `speeds` given, program i's clock runs at speeds[i] times the
+// stream's instead.
 struct OneClockOff {
     size_t programs;
     double speed;
@@ -662,6 +682,7 @@ struct OneClockOff {
     uint64_t offFromMs = 0;
     uint64_t othersNamedFromMs = 0;
     uint64_t lengthMs = 20000;
+    std::vector<double> speeds = {};
 };
 
 Bytes multiplexWithOneClockOff(const OneClockOff& m)
@@ -690,7 +711,7 @@ Bytes multiplexWithOneClockOff(const OneClockOff& m)
         }
         const size_t program = n % 20 < m.programs ? order[n % 20] : m.programs;
         if (program < m.programs && (program != 0 || n >= m.offFromMs)) {
-            const double rate = program == 0 ? m.speed : 1.0;
+            const double rate = !m.speeds.empty() ? m.speeds[program] : program == 0 ? m.speed : 1.0;
             ts.pcrPacket(uint16_t(0x0100 + program), kStart + uint64_t(rate * double(n * kTicksPerMs)));
         } else if (!tables.empty()) {
             ts.section(tables.front().first, tables.front().second);
@@ -877,17 +898,6 @@ TEST(ClockScans, NamedPcrPidsOfOneClockAgreeInAStreamWhoseRateChanges)
         << rowOf(lists, "REPETITION", "PAT (0x00)");
 }
 
-// The rows of a list that start with `start`.
-Rows rowsOf(const Lists& lists, const std::string& list, const std::string& start)
-{
-    Rows rows;
-    if (const auto found = lists.find(list); found != lists.end())
-        for (const std::string& row : found->second)
-            if (row.rfind(start, 0) == 0)
-                rows.push_back(row);
-    return rows;
-}
-
 // 10 s at 1,000 packets a second, three programs each with a PCR every 20 ms from the start,
 // program 1's clock 1.5 times as fast as the stream's and its PMT from the start, the PMTs of
 // programs 2 and 3 (the stream's clock) only from 0.7 s or 1.3 s, well after program 1's clock has
@@ -937,6 +947,66 @@ TEST(ClockScans, TwoProgramsWhoseClocksDisagreeAreShownInThePcrList)
                        "Program 1's clock (PCR PID 0x0100: 1002664 bps), which times the stream| p1"});
         EXPECT_EQ(rowsOf(lists, "PCR", "Program ").size(), 2u);
     }
+}
+
+// Five programs, three of whose clocks disagree with every other clock (3, 1.5 and 2 times the
+// stream's) and two that keep the stream's, the odd ones first or last: the voters that disagree
+// with the pair but also with each other are no side that outvotes it. The pair times the stream
+// (its 20 s, a PAT every 100 ms, not 60 s), and the red row names the three odd clocks.
+TEST(ClockScans, OddClocksThatDisagreeWithEachOtherOutvoteNoPairThatAgrees)
+{
+    for (const std::vector<double>& speeds :
+         {std::vector<double>{3.0, 1.5, 2.0, 1.0, 1.0}, std::vector<double>{1.0, 1.0, 1.5, 2.0, 3.0}}) {
+        const bool oddFirst = speeds[0] != 1.0;
+        SCOPED_TRACE(oddFirst ? "odd clocks first" : "odd clocks last");
+        OneClockOff m{5, 1.0};
+        m.speeds = speeds;
+        const Lists lists = scanRows("five.ts", multiplexWithOneClockOff(m));
+        expectTimeFigures(lists, 1504000, 20, "200|0|100ms|100ms");
+        const Rows disagreement = rowsOf(lists, "PCR", "PCR clocks disagree");
+        ASSERT_EQ(disagreement.size(), 1u);
+        EXPECT_EQ(disagreement[0].rfind(oddFirst ? "PCR clocks disagree|0x0100,0x0101,0x0102|"
+                                                 : "PCR clocks disagree|0x0102,0x0103,0x0104|",
+                                        0),
+                  0u)
+            << disagreement[0];
+        EXPECT_NE(disagreement[0].find(oddFirst ? "Program 4's clock (PCR PID 0x0103: 1504000 bps), which times"
+                                                : "Program 1's clock (PCR PID 0x0100: 1504000 bps), which times"),
+                  std::string::npos)
+            << disagreement[0];
+    }
+}
+
+// 10 s of a stream whose rate doubles at 5 s (1,000 packets a second, then 2,000), two programs
+// listed from the start: program 1's PCR PID 0x0100 carries the stream's clock over the first 5 s
+// only, program 2's 0x0200 over the last 5 s only, each a PCR every 20 ms; the PAT and both PMTs
+// every 100 ms. Their rates differ (the stream's did) and their PCRs share no stretch of stream:
+// nothing the bytes show says their clocks disagree, and no row says they do.
+TEST(ClockScans, TwoClocksThatShareNoStretchOfAStreamWhoseRateChangesAreNotSaidToDisagree)
+{
+    const Bytes pat = test::pat(1, {{1, 0x1000}, {2, 0x1001}});
+    const Bytes pmt1 = test::pmt(1, 0x0100, {}, {{0x02, 0x0100}});
+    const Bytes pmt2 = test::pmt(2, 0x0200, {}, {{0x02, 0x0200}});
+    constexpr uint64_t kStart = 5000000;
+    TsBuilder ts;
+    for (uint64_t n = 0; n < 15000; ++n) {
+        const bool first = n < 5000;
+        const uint64_t us = first ? n * 1000 : 5000000 + (n - 5000) * 500;
+        const uint64_t packetsPerTenthMs = first ? 100 : 200;
+        if (n % (packetsPerTenthMs / 5) == 0)
+            ts.pcrPacket(first ? 0x0100 : 0x0200, kStart + us * 27);
+        else if (n % packetsPerTenthMs == 3)
+            ts.section(0x0000, pat);
+        else if (n % packetsPerTenthMs == 4)
+            ts.section(0x1000, pmt1);
+        else if (n % packetsPerTenthMs == 5)
+            ts.section(0x1001, pmt2);
+        else
+            ts.nullPackets(1);
+    }
+    const Lists lists = scanRows("inturn.ts", ts.bytes());
+    EXPECT_EQ(rowsOf(lists, "PCR", "PCR clocks disagree"), Rows{});
+    EXPECT_EQ(rowsOf(lists, "PCR", "Program ").size(), 2u);
 }
 
 // 60 s at 1,500 packets a second (2,256,000 bps), no PAT or PMT: PID 0x0100 carries the stream's
