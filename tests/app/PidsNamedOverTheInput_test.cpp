@@ -185,6 +185,52 @@ TEST(PidsNamedOverTheInput, ThePmtPidsOfEveryPatVersionAreExpectedNeverHidden)
     EXPECT_EQ(scanned.outputs.count("demultiplexed/moved.ts/Pids.txt"), 1u);
 }
 
+// 10 s: a later version of program 1's PMT (or of the CAT) names from 5 s a PID of private sections
+// that is carried from 5.5 s: a PID named before its first packet is no hidden one, whenever the
+// version naming it came (after the tracker had registered the PIDs expected of the first versions).
+// 0x0400, which no table names, carries the same sections and is dumped as hidden: the dump is on.
+TEST(PidsNamedOverTheInput, ThePidsALaterPmtOrCatVersionNamesAreExpectedNeverHidden)
+{
+    SectionHeader privateHeader;
+    privateHeader.tableId = 0x80;
+    const Bytes sections = privateLongSection(privateHeader, 100);
+    SectionHeader catVersion1;
+    catVersion1.version = 1;
+    struct Case {
+        const char* name;
+        std::vector<Carried> tables;
+        const char* namedPid;
+        const char* namedRow;
+    };
+    const Case cases[] = {
+        {"a PMT version",
+         {{0x0001, 100, 0, kNever, cat(caDescriptor(0x0100, 0x0300))},
+          {0x0110, 100, 0, 5000, pmtVersion(1, 0, {{0x02, 0x0200}})},
+          {0x0110, 100, 5000, kNever, pmtVersion(1, 1, {{0x02, 0x0200}, {0x05, 0x0205}})}},
+         "0x0205",
+         "0x0205|Program 1 MPEG-2 Private Sections|"},
+        {"a CAT version",
+         {{0x0001, 100, 0, 5000, cat(caDescriptor(0x0100, 0x0300))},
+          {0x0001, 100, 5000, kNever,
+           cat(concat({caDescriptor(0x0100, 0x0300), caDescriptor(0x0500, 0x0205)}), catVersion1)},
+          {0x0110, 100, 0, kNever, pmtVersion(1, 0, {{0x02, 0x0200}})}},
+         "0x0205",
+         "0x0205|EMM France Telecom (0x0500)|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Carried> carried = {pcrOn(kPcrPid), {0x0000, 100, 0, kNever, patVersion(0, {{1, 0x0110}})}};
+        carried.insert(carried.end(), c.tables.begin(), c.tables.end());
+        carried.push_back({0x0200, 40});
+        carried.push_back({0x0205, 100, 5500, kNever, sections});
+        carried.push_back({0x0400, 100, 5500, kNever, sections});
+        Scanned scanned = scan("later.ts", 10000, carried);
+        EXPECT_EQ(pidRow(scanned.lists, c.namedPid).rfind(c.namedRow, 0), 0u) << pidRow(scanned.lists, c.namedPid);
+        EXPECT_EQ(scanned.outputs.count("demultiplexed/later.ts/HIDDEN/pid0x205/Table0x80.txt"), 0u);
+        EXPECT_EQ(scanned.outputs.count("demultiplexed/later.ts/HIDDEN/pid0x400/Table0x80.txt"), 1u);
+    }
+}
+
 // 3 s: the PAT lists program 2 on PMT PID 0x1001, which program 1's PMT lists as its MPEG-2 audio;
 // 0x1001 carries a PES packet every 20 ms and no PMT. The PID list names both uses; the program
 // list names the audio as program 1's.

@@ -29,7 +29,8 @@ PidReferenceMap::~PidReferenceMap() = default;
 
 void PidReferenceMap::reset()
 {
-    counts_.fill(0);
+    for (std::atomic<uint32_t>& count : counts_)
+        count.store(0, std::memory_order_relaxed);
     forgetPat();
 }
 
@@ -63,18 +64,21 @@ void PidReferenceMap::setPat(const PatTable* pat)
         if (patPmtPids_.test(pid))
             continue;
         patPmtPids_.set(pid);
-        if (counts_[pid] == 0)
+        if (count(pid) == 0)
             ++patPmtPidsUncounted_;
     }
 }
 
 void PidReferenceMap::countPid(uint32_t pid)
 {
-    if (pid >= kPidLimit || counts_[pid] == UINT32_MAX)
+    if (pid >= kPidLimit)
         return;
-    if (counts_[pid] == 0 && patPmtPids_.test(pid))
+    const uint32_t counted = counts_[pid].load(std::memory_order_relaxed);
+    if (counted == UINT32_MAX)
+        return;
+    if (counted == 0 && patPmtPids_.test(pid))
         --patPmtPidsUncounted_;
-    ++counts_[pid];
+    counts_[pid].store(counted + 1, std::memory_order_relaxed);
 }
 
 void PidReferenceMap::addCat(CatTable* cat)
@@ -114,7 +118,7 @@ size_t PidReferenceMap::listPids(uint16_t* out, size_t max) const
     for (uint16_t pid : kFixedPids)
         out[written++] = pid;
     for (uint32_t pid = 0; pid < kPidLimit && written < max; ++pid)
-        if (counts_[pid] > 0)
+        if (count(uint16_t(pid)) > 0)
             out[written++] = static_cast<uint16_t>(pid);
     return written;
 }
@@ -265,9 +269,11 @@ bool HiddenPidTracker::isListedPmtPid(uint16_t pid) const
 
 bool HiddenPidTracker::onUnexpectedPid(uint16_t pid, const uint8_t* packet, uint32_t length)
 {
-    // Demultiplexer thread, under the router lock: nothing here may wait. A PMT PID a whole PAT
-    // version listed is settled: it is expected, whatever list was registered before that version.
-    if (isListedPmtPid(pid))
+    // Demultiplexer thread, under the router lock: nothing here may wait. A PID the PSI named is
+    // settled: it is expected, whatever list was registered before the version that named it (a
+    // PMT PID of a later PAT version, a component of a later PMT version, an EMM PID of a later
+    // CAT version).
+    if (isNamed(pid))
         return true;
     switch (notePayloadStart(pid, packet, length)) {
     case PayloadStart::Kind::Unknown:
@@ -333,7 +339,7 @@ const HiddenPidRecord* HiddenPidTracker::findRecord(uint16_t pid)
     if (!enabled())
         return nullptr;
     // A PID the PSI names is not hidden, whatever was learnt of it before the PSI named it.
-    if (pid < pesStreamIds_->size() && references_.count(pid) == 0 && !isListedPmtPid(pid)) {
+    if (pid < pesStreamIds_->size() && !isNamed(pid)) {
         if (const uint8_t streamId = (*pesStreamIds_)[pid].load(std::memory_order_relaxed); streamId != 0) {
             record_ = HiddenPidRecord{};
             record_.pesStreamId = streamId;

@@ -20,7 +20,9 @@
 // has none); a PID that the PSI names is never a hidden one. The PMT PIDs of every PAT version the
 // SI cache takes whole are expected from the packet after that version on, whatever the registered
 // list holds: a PAT version that moves a program to a new PMT PID does not make its PMT a hidden
-// PID.
+// PID. So are the PIDs a PMT or CAT version taken after the registration names (a new PMT
+// version's component, a new CAT version's EMM PID): the tables are taken before the next packet
+// is routed, so such a PID is never dumped as hidden from the packet after that version on.
 
 #include <array>
 #include <bitset>
@@ -71,13 +73,18 @@ public:
     // ascending order, while fewer than max are written; nothing when max is below 20. Returns the
     // number written.
     size_t listPids(uint16_t* out, size_t max) const;
-    uint32_t count(uint16_t pid) const { return pid < counts_.size() ? counts_[pid] : 0; }
+    // Also on the demultiplexer's thread, between two packets (the counts grow on the thread that
+    // takes the tables).
+    uint32_t count(uint16_t pid) const
+    {
+        return pid < counts_.size() ? counts_[pid].load(std::memory_order_relaxed) : 0;
+    }
 
 private:
     void countPid(uint32_t pid);
     void forgetPat();
 
-    std::array<uint32_t, 8192> counts_{};
+    std::array<std::atomic<uint32_t>, 8192> counts_{};
     // Of the kept PAT: whether one is kept, whether a program of it names no PID a PMT can come
     // on (0, or past 0x1FFF), its PMT PIDs, and how many of them are not counted yet.
     bool patKept_ = false;
@@ -139,6 +146,8 @@ private:
     bool enabled() const;
     // A whole PAT version of this input listed the PID as a program's PMT PID.
     bool isListedPmtPid(uint16_t pid) const;
+    // The PSI of this input named the PID: a whole PAT version as a PMT PID, or a PMT or the CAT.
+    bool isNamed(uint16_t pid) const { return isListedPmtPid(pid) || references_.count(pid) != 0; }
     // The PID's first unit start: a PES PID is recorded; Unknown while nothing tells.
     PayloadStart::Kind notePayloadStart(uint16_t pid, const uint8_t* packet, uint32_t length);
     void tryRegister();
