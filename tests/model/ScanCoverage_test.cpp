@@ -107,6 +107,11 @@ ProgramsRead programsOf(const std::vector<uint16_t>& notTaken, const std::vector
 TEST(ScanCoverage, WhenAStoppedScanMayCallAPidUnreferenced)
 {
     const ProgramsRead everyPmt = programsOf({});
+    // A later PAT version moves program 8 to PID 0x118: the PMT taken on 0x108 is not its PMT now.
+    ProgramsRead moved = programsOf({});
+    moved.list(std::vector<ListedProgram>{{7, 0x107, 0}, {8, 0x118, 0}, {9, 0x109, 0}}, 1000);
+    ProgramsRead movedAndTaken = moved;
+    movedAndTaken.pmtTaken(8);
     struct Case {
         const char* name;
         ScanCoverage::Read read;
@@ -119,6 +124,10 @@ TEST(ScanCoverage, WhenAStoppedScanMayCallAPidUnreferenced)
          {.stopped = true, .packets = 100, .ms = 1000, .cat = true, .programs = programsOf({8})}, false},
         {"stopped, every PMT and a CAT",
          {.stopped = true, .packets = 100, .ms = 100, .cat = true, .programs = everyPmt}, true},
+        {"stopped, a program moved to a PID its PMT was not taken from",
+         {.stopped = true, .packets = 100, .ms = 100, .cat = true, .programs = moved}, false},
+        {"stopped, a program moved and its PMT taken on the new PID",
+         {.stopped = true, .packets = 100, .ms = 100, .cat = true, .programs = movedAndTaken}, true},
         {"stopped, every PMT, the CAT's period run",
          {.stopped = true, .packets = 100, .ms = 500, .programs = everyPmt}, true},
         {"stopped, every PMT, short of the CAT's period",

@@ -29,7 +29,8 @@ std::vector<ListedProgram> ProgramsRead::list(std::span<const ListedProgram> pro
                              }),
                  listed.end());
     // A program that stays on its PID is waited for since it was first listed there; one that
-    // comes (back) or moves, from now on, and what came of its PMT before is not its PMT now.
+    // comes (back) or moves, from now on, and what came of its PMT before (read, taken) is not its
+    // PMT now.
     std::vector<bool> stays(listed.size());
     for (size_t i = 0; i < listed.size(); ++i) {
         const Program record = of(listed[i].programNumber);
@@ -45,6 +46,7 @@ std::vector<ListedProgram> ProgramsRead::list(std::span<const ListedProgram> pro
             record.since = position;
             record.pmtPid = listed[i].pmtPid;
             record.pmtRead = false;
+            record.pmtTaken = false;
         }
         record.listed = true;
         listing_.push_back(listed[i].programNumber);

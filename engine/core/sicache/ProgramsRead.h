@@ -37,8 +37,8 @@ public:
 
     // A new whole PAT version lists these programs (program_number ascending, each once; `since`
     // is ignored) at stream position `position`. A program that stays on its PID keeps its record;
-    // one that comes (back) or moves is due from position, and nothing of its PMT is read yet. The
-    // listing as the listeners hear it, each program with its since.
+    // one that comes (back) or moves is due from position, and nothing of its PMT is read or taken
+    // yet. The listing as the listeners hear it, each program with its since.
     std::vector<ListedProgram> list(std::span<const ListedProgram> programs, uint64_t position);
     // A current PMT section of the program with a sound CRC came on pid.
     void pmtSectionRead(uint16_t pid, uint16_t programNumber);
