@@ -2,8 +2,8 @@
 // a few kilobytes made to reach the engine's bounds (the EIT set's stream, one packet per service
 // past the bound of services, and the end-of-scan set's, whose end of input is long work, some
 // megabytes, and the searcher set's SDT of 65,536 services and PAT of 64,768 programs in four
-// versions, and the PMT store set's 20,000 and 64,768 programs whose every PMT is sent three times),
-// scanned by the whole engine with every
+// versions, the PMT store set's 20,000 and 64,768 programs whose every PMT is sent three times, and
+// the clock set's crowds of 64 PCR PIDs whose clocks disagree), scanned by the whole engine with every
 // analysis switched on (tests/support/EverySwitch.h), writing its real files into a folder under
 // --dir. For each stream it prints the bytes and files written (and of them the subtitle region
 // bitmaps, the subtitle segment dumps, the carousels' files, the audio logs and tracks, the SI
@@ -99,6 +99,7 @@ const StreamSet kSets[] = {
     {"searcher", test::hostileSearcherStreams},
     {"handlers", test::hostileHandlerStreams},
     {"pmts", test::hostilePmtStoreStreams},
+    {"clock", test::hostileClockStreams},
 };
 
 // The streams of the set chosen by --set: each written to its file as it is made.

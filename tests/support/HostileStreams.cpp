@@ -423,6 +423,27 @@ std::vector<NamedStream> hostilePmtStoreStreams()
             {"pmts-64768-programs-x3.ts", listedPmts(64768, 8000, 3)}};
 }
 
+std::vector<uint8_t> pcrPidCrowd(size_t groups, size_t packets)
+{
+    constexpr size_t kPids = 64;
+    constexpr size_t kPacketsInTurn = 2000;
+    constexpr uint64_t kPacketTicks = 27000000 / 2000;
+    groups = std::clamp<size_t>(groups, 1, 2);
+    TsBuilder ts;
+    for (size_t n = 0; n < packets; ++n) {
+        const size_t group = (n / kPacketsInTurn) % groups;
+        const size_t k = n % kPids;
+        const double speed = 1.0 + 0.05 * double(k / 2);
+        ts.pcrPacket(uint16_t(0x0100 + 0x0100 * group + k), 1000000 + uint64_t(speed * double(n * kPacketTicks)));
+    }
+    return ts.bytes();
+}
+
+std::vector<NamedStream> hostileClockStreams()
+{
+    return {{"pcr-crowd-64-pids.ts", pcrPidCrowd(1, 100000)}, {"pcr-crowds-in-turn.ts", pcrPidCrowd(2, 200000)}};
+}
+
 uint16_t pmtPidChurnPid(size_t version, uint16_t program)
 {
     constexpr size_t kPrograms = 1000;

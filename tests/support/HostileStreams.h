@@ -125,6 +125,19 @@ std::vector<NamedStream> hostileHandlerStreams();
 // - "pmts-64768-programs-x3.ts": listedPmts(64768, 8000, 3), the same with 64,768 programs.
 std::vector<NamedStream> hostilePmtStoreStreams();
 
+// A crowd of 64 PCR PIDs (0x0100 on) in 32 pairs, one PCR a packet in turn, the clock of pair k
+// running at 1 + 0.05 k times the stream's (two of a pair agree, every pair disagrees with every
+// other), 2,000 packets a second, no PAT or PMT: every candidate the stream clock follows votes
+// until its choice. With `groups` 2, two such crowds (0x0100 on and 0x0200 on) in turn every
+// 2,000 packets: one crowd's candidates stop while the other sends and lose their places to it,
+// so that places change hands at every PCR and no candidate's PCRs ever cover the choice's wait.
+std::vector<uint8_t> pcrPidCrowd(size_t groups, size_t packets);
+
+// The clock set, made when it is scanned: what a crowd of PCR PIDs costs the stream clock.
+// - "pcr-crowd-64-pids.ts": pcrPidCrowd(1, 100000) (18.8 MB);
+// - "pcr-crowds-in-turn.ts": pcrPidCrowd(2, 200000) (37.6 MB).
+std::vector<NamedStream> hostileClockStreams();
+
 // PAT versions of four sections each listing programs 1 to 1,000, every program on a new PMT PID
 // in each version (8,000 PIDs from 0x0020 on, each version's 1,000 starting 1,001 after the last
 // version's, so that a PID comes back for another program each time),

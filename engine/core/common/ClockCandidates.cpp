@@ -1,6 +1,7 @@
 #include "engine/core/common/ClockCandidates.h"
 
 #include <algorithm>
+#include <bit>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -9,21 +10,29 @@ namespace orv {
 
 namespace {
 
+// A set of voters, by their index in the vote (there are at most kMaxCandidates).
+using Voters = uint64_t;
+static_assert(ClockCandidates::kMaxCandidates <= 64, "a vote's voters fit one Voters");
+
+constexpr Voters only(size_t voter)
+{
+    return Voters(1) << voter;
+}
+
 // A stretch of stream one voter's sound steps covered.
 struct VoterStretch {
     PcrTimeline::Stretch stretch;
     size_t voter;
 };
 
-// The stream the voters on one side covered, each byte once (the voters whose `inSide` is set): of
-// each of their stretches (in stream order) the part past those before it counts, at the share of
-// the stretch its sound steps covered.
-uint64_t coveredOnce(const std::vector<VoterStretch>& stretches, const std::vector<bool>& inSide)
+// The stream the voters of a side covered, each byte once: of each of their stretches (in stream
+// order) the part past those before it counts, at the share of the stretch its sound steps covered.
+uint64_t coveredOnce(const std::vector<VoterStretch>& stretches, Voters side)
 {
     uint64_t covered = 0;
     uint64_t reached = 0;  // the end of the stream counted so far
     for (const VoterStretch& s : stretches) {
-        if (!inSide[s.voter])
+        if ((side & only(s.voter)) == 0)
             continue;
         const uint64_t from = std::max(s.stretch.from, reached);
         if (s.stretch.to > from)
@@ -34,51 +43,71 @@ uint64_t coveredOnce(const std::vector<VoterStretch>& stretches, const std::vect
     return covered;
 }
 
-// How the voters' clocks stand to each other (by voter, a row of each other voter).
-using Agreements = std::vector<std::vector<ClockAgreement>>;
-
-bool agree(ClockAgreement a)
+// The side of a voter among those allowed: the voter, then each allowed voter (in the vote's
+// order) that agrees with every voter the side holds so far; agreeing: by voter, the voters whose
+// clocks agree with its own, itself among them. So a side's voters agree with each other, also
+// where agreement does not carry over (A agrees with B and B with C, A not with C).
+Voters sideOf(size_t voter, Voters allowed, const std::vector<Voters>& agreeing)
 {
-    return a == ClockAgreement::Rates || a == ClockAgreement::CountedTime;
+    Voters side = only(voter);
+    for (Voters rest = allowed & ~side; rest != 0; rest &= rest - 1) {
+        const size_t other = size_t(std::countr_zero(rest));
+        if ((agreeing[other] & side) == side)
+            side |= only(other);
+    }
+    return side;
 }
 
-// Whether voter v is outvoted: the voters that agree with one clock other than its own and
-// disagree with its own (a side) are two or more, and weigh more than it and the voters that agree
-// with it. A side weighs one for each of its voters, or, when the PIDs nobody names vote
-// (byStream), the stream they covered, each byte once. The voters that disagree with v but also
-// with each other are no side: three clocks that each disagree with the rest outvote no pair that
-// agrees. One voter that disagrees with it alone outvotes nothing either: two clocks that disagree
-// with no third to decide are a dispute no count settles. Here a voter whose rate differs from v's
-// over no stream both cover (Untested) counts as disagreeing: the vote has to choose, and in a
-// stream of one rate a rate that differs is a clock that does.
-bool outvoted(size_t v, const Agreements& agreements, bool byStream, const std::vector<VoterStretch>& stretches)
+// The weight of a side: one for each of its voters, or, when the PIDs nobody names vote
+// (byStream), the stream they covered, each byte once, weighed once a vote for each side.
+class SideWeights {
+public:
+    SideWeights(bool byStream, const std::vector<VoterStretch>& stretches) : byStream_(byStream), stretches_(stretches)
+    {
+    }
+    uint64_t operator()(Voters side)
+    {
+        if (!byStream_)
+            return uint64_t(std::popcount(side));
+        for (const auto& [weighed, weight] : weighed_)
+            if (weighed == side)
+                return weight;
+        weighed_.emplace_back(side, coveredOnce(stretches_, side));
+        return weighed_.back().second;
+    }
+
+private:
+    bool byStream_;
+    const std::vector<VoterStretch>& stretches_;
+    std::vector<std::pair<Voters, uint64_t>> weighed_;
+};
+
+// Whether a voter is outvoted: a side of two or more voters that agree with each other, every one
+// of them disagreeing with its clock, weighs more than its own side (it and the voters of its
+// clock). The voters that disagree with it but also with each other are no side: three clocks
+// that each disagree with the rest outvote no pair that agrees. One voter that disagrees with it
+// alone outvotes nothing either: two clocks that disagree with no third to decide are a dispute no
+// count settles. A voter whose rate differs from its own over no stream both cover (Untested)
+// counts as disagreeing here: the vote has to choose, and in a stream of one rate a rate that
+// differs is a clock that does.
+bool outvoted(size_t voter, const std::vector<Voters>& agreeing, SideWeights& weight)
 {
-    const size_t count = agreements.size();
-    const std::vector<ClockAgreement>& mine = agreements[v];
-    std::vector<bool> own(count);
-    for (size_t w = 0; w < count; ++w)
-        own[w] = w == v || agree(mine[w]);
-    const auto weight = [&](const std::vector<bool>& side) {
-        return byStream ? coveredOnce(stretches, side) : uint64_t(std::count(side.begin(), side.end(), true));
-    };
+    const Voters all = agreeing.size() == 64 ? ~Voters(0) : only(agreeing.size()) - 1;
+    const Voters against = all & ~agreeing[voter];
     std::optional<uint64_t> ownWeight;  // weighed once a side needs it
-    std::vector<std::vector<bool>> weighed;  // the sides weighed already
-    for (size_t u = 0; u < count; ++u) {
-        if (own[u])
+    Voters tried = 0;                   // the voters of the sides held against it so far
+    for (Voters rest = against; rest != 0; rest &= rest - 1) {
+        const size_t other = size_t(std::countr_zero(rest));
+        if ((tried & only(other)) != 0)
             continue;
-        std::vector<bool> side(count);
-        size_t members = 0;
-        for (size_t w = 0; w < count; ++w) {
-            side[w] = (w == u || agree(agreements[u][w])) && !own[w];
-            members += side[w] ? 1 : 0;
-        }
-        if (members < 2 || std::find(weighed.begin(), weighed.end(), side) != weighed.end())
+        const Voters side = sideOf(other, agreeing[other] & against, agreeing);
+        tried |= side;
+        if (std::popcount(side) < 2)
             continue;
         if (!ownWeight)
-            ownWeight = weight(own);
+            ownWeight = weight(sideOf(voter, agreeing[voter], agreeing));
         if (weight(side) > *ownWeight)
             return true;
-        weighed.push_back(std::move(side));
     }
     return false;
 }
@@ -122,12 +151,33 @@ const PcrTimeline* ClockCandidates::onPcr(uint64_t position, uint16_t pid, uint6
         candidate->secondStepAt = position;
     markChoosable(*candidate, before.pcr != kNone ? before.position : kNone);
     const bool waited = candidate->timeline->span() >= kChoiceWaitBytes;
-    const bool roundOver = (pid == lastVotePid_ && position >= lastVoteAt_ + kVoteSpacingBytes) ||
-                           position >= lastVoteAt_ + kVoteRoundBytes;
-    if (standingsChanged_ || (ratesMoved_ && (waited || roundOver)))
+    // A vote of many voters compares each pair of their clocks: it comes at most once in the stream
+    // that pays for it, also when the standings change at every PCR (places changing hands).
+    const uint64_t spacing = standingsChanged_ || ratesMoved_ ? voteSpacing() : kVoteSpacingBytes;
+    const bool spaced = position >= lastVoteAt_ + spacing;
+    const bool roundOver = (pid == lastVotePid_ && spaced) || position >= lastVoteAt_ + kVoteRoundBytes;
+    if ((standingsChanged_ && (spacing == kVoteSpacingBytes || spaced || waited)) ||
+        (ratesMoved_ && (waited || roundOver)))
         vote(position, pid);
     rank();
     return waited && best_ != nullptr && best_->soundSteps() >= 2 ? best_ : nullptr;
+}
+
+uint64_t ClockCandidates::voteSpacing() const
+{
+    // The voters a vote would have now: the named candidates with a sound step, else all with one
+    // (each named as of its last PCR or the last vote).
+    uint64_t named = 0;
+    uint64_t started = 0;
+    for (const Candidate& candidate : candidates_) {
+        if (!candidate.timeline->started())
+            continue;
+        ++started;
+        named += candidate.named() ? 1 : 0;
+    }
+    const uint64_t voters = named != 0 ? named : started;
+    const uint64_t pairs = voters > 1 ? voters * (voters - 1) / 2 : 0;
+    return std::clamp(pairs * kVotePairBytes, kVoteSpacingBytes, kVoteRoundBytes);
 }
 
 void ClockCandidates::vote(uint64_t position, uint16_t pid)
@@ -163,13 +213,20 @@ void ClockCandidates::vote(uint64_t position, uint16_t pid)
     }
     // Each voter's clock held against every other's once (the test is the same either way round),
     // then each voter against the sides of the others.
-    Agreements agreements(voters.size(), std::vector<ClockAgreement>(voters.size(), ClockAgreement::Rates));
+    std::vector<Voters> agreeing(voters.size());
+    for (size_t v = 0; v < voters.size(); ++v) {
+        agreeing[v] |= only(v);
+        for (size_t other = v + 1; other < voters.size(); ++other) {
+            const ClockAgreement a = agreement(*voters[v]->timeline, *voters[other]->timeline);
+            if (a == ClockAgreement::Rates || a == ClockAgreement::CountedTime) {
+                agreeing[v] |= only(other);
+                agreeing[other] |= only(v);
+            }
+        }
+    }
+    SideWeights weight(byStream, stretches);
     for (size_t v = 0; v < voters.size(); ++v)
-        for (size_t other = v + 1; other < voters.size(); ++other)
-            agreements[v][other] = agreements[other][v] = agreement(*voters[v]->timeline, *voters[other]->timeline);
-    for (size_t v = 0; v < voters.size(); ++v)
-        voters[v]->standing =
-            outvoted(v, agreements, byStream, stretches) ? Standing::Outvoted : Standing::NotOutvoted;
+        voters[v]->standing = outvoted(v, agreeing, weight) ? Standing::Outvoted : Standing::NotOutvoted;
 }
 
 void ClockCandidates::rank()

@@ -34,10 +34,11 @@
 // of clocks the stream shows to disagree (agreement None, not Untested).
 //
 // When the vote is taken: at a PCR, when the PID was named or lost its name, won a place or made
-// its first sound step (then at once); and, when any candidate made a sound step since the last
-// vote, once a round of the PCR PIDs: at the next PCR of the PID whose PCR took the last vote, at
-// least kVoteSpacingBytes after it (or at any PID's once kVoteRoundBytes passed, should that PID
-// have stopped), and at a PCR that ends the choice's wait. Before each, every candidate's name is
+// its first sound step (then at once, unless the vote has many voters: then once the spacing below
+// passed); and, when any candidate made a sound step since the last vote, once a round of the PCR
+// PIDs: at the next PCR of the PID whose PCR took the last vote, at least kVoteSpacingBytes after
+// it (more for many voters, see kVotePairBytes; or at any PID's once kVoteRoundBytes passed,
+// should that PID have stopped), and at a PCR that ends the choice's wait. Before each, every candidate's name is
 // asked again (a PMT names its PCR PID between two of its PCRs). The ranking is made again at
 // every PCR.
 //
@@ -61,7 +62,8 @@
 // where a vote is taken, a look at every candidate's name, a comparison of each voter's clock
 // with each other's, and for each voter the weighing of the sides against it (each side once;
 // when the PIDs nobody names vote, a pass over their stretches in stream order), at most once in
-// kVoteSpacingBytes of stream as the rates move on.
+// kVoteSpacingBytes of stream as the rates move on, and for many voters at most once in a packet
+// a pair of them (kVotePairBytes).
 
 #include <compare>
 #include <cstddef>
@@ -87,8 +89,13 @@ public:
     // The vote is taken again for rates that moved on once a round of the PCR PIDs, and then at most
     // once in kVoteSpacingBytes of stream (16 packets, 0.6 ms of a 40 Mbit/s multiplex), at least
     // once in kVoteRoundBytes (1,024 packets): a crowd of PCR PIDs costs a bounded number of votes.
+    // A vote compares every pair of its voters' clocks: from 7 voters on the spacing grows to
+    // kVotePairBytes a pair of the voters it would have (up to kVoteRoundBytes: 46 and more),
+    // and a change of standings waits for it too, so that the comparisons cost at most two a
+    // packet however many PCR PIDs send and however often places change hands.
     static constexpr uint64_t kVoteSpacingBytes = 16 * StreamClock::kPacketBytes;
     static constexpr uint64_t kVoteRoundBytes = 1024 * StreamClock::kPacketBytes;
+    static constexpr uint64_t kVotePairBytes = StreamClock::kPacketBytes;
 
     // namedAt: where a PMT of a listed program named the PID its PCR_PID, so far (none: none has).
     explicit ClockCandidates(StreamClock::PcrPidNamed namedAt);
@@ -151,6 +158,9 @@ private:
     void markChoosable(Candidate& candidate, uint64_t previous);
     // Every candidate's standing, its name asked again first; at a PCR of pid.
     void vote(uint64_t position, uint16_t pid);
+    // The stream from one vote to the next, for the voters a vote would have now (see
+    // kVotePairBytes).
+    uint64_t voteSpacing() const;
     // Picks the candidate ranked first (best_).
     void rank();
     // Of the named candidates with more than one sound step, not outvoted, the one the names would

@@ -227,8 +227,10 @@ TEST(ClockCandidates, PidsSendingInTurnStarveNoneOfTheirNextPcr)
 // the named PID times the stream from its first sound step, however many strays there are and
 // whatever their speed. When no PMT names it either, the stream the crowd covers counts once: the
 // PID times the stream from its first PCR that covers more of the stream than the strays cover
-// together (63 strays, all holding places: packets 1 to 463, 462 packets; 10 strays: 409). Either
-// way it is chosen at its first PCR that covers the stream the clock waits for, not before.
+// together (63 strays, all holding places: packets 1 to 463, 462 packets; 10 strays: 409), at the
+// first vote from then on (a vote of many voters comes at most once in a packet a pair of them,
+// ClockCandidates::kVotePairBytes: for 63 strays the one after packet 1080 comes at packet 1140).
+// Either way it is chosen at its first PCR that covers the stream the clock waits for, not before.
 TEST(ClockCandidates, ACrowdOverOneStretchWeighsThatStretchOnceAndHasNoSayAgainstANamedPid)
 {
     constexpr uint64_t kTicksPerPacket = kTicksPerMs;  // 1,000 packets a second
@@ -240,8 +242,8 @@ TEST(ClockCandidates, ACrowdOverOneStretchWeighsThatStretchOnceAndHasNoSayAgains
     };
     const Case cases[] = {
         {100, 0.5, true, 620},  {64, 0.5, true, 620},    {64, 0.45, true, 620},
-        {64, 2.0, true, 620},   {1000, 0.5, true, 620},  {63, 0.5, false, 600 + 24 * 20},
-        {63, 2.0, false, 600 + 24 * 20}, {10, 0.5, false, 600 + 21 * 20},
+        {64, 2.0, true, 620},   {1000, 0.5, true, 620},  {63, 0.5, false, 600 + 27 * 20},
+        {63, 2.0, false, 600 + 27 * 20}, {10, 0.5, false, 600 + 21 * 20},
     };
     // Its first PCR in a packet past the wait from packet 600.
     const uint64_t waitPackets = ClockCandidates::kChoiceWaitBytes / kPacket;

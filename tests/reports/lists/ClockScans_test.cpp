@@ -951,29 +951,38 @@ TEST(ClockScans, TwoProgramsWhoseClocksDisagreeAreShownInThePcrList)
 
 // Five programs, three of whose clocks disagree with every other clock (3, 1.5 and 2 times the
 // stream's) and two that keep the stream's, the odd ones first or last: the voters that disagree
-// with the pair but also with each other are no side that outvotes it. The pair times the stream
-// (its 20 s, a PAT every 100 ms, not 60 s), and the red row names the three odd clocks.
+// with the pair but also with each other are no side that outvotes it. The same for three odd
+// clocks in a chain (1.5, 1.505 and 1.51 times: the middle one agrees with both others, which
+// disagree with each other): a side's voters agree with each other, so the chain is no side of
+// three, and two against two is a dispute the first named settles. The pair times the stream (its
+// 20 s, a PAT every 100 ms, not 60 s or 13 s), and the red row names the three odd clocks.
 TEST(ClockScans, OddClocksThatDisagreeWithEachOtherOutvoteNoPairThatAgrees)
 {
-    for (const std::vector<double>& speeds :
-         {std::vector<double>{3.0, 1.5, 2.0, 1.0, 1.0}, std::vector<double>{1.0, 1.0, 1.5, 2.0, 3.0}}) {
-        const bool oddFirst = speeds[0] != 1.0;
-        SCOPED_TRACE(oddFirst ? "odd clocks first" : "odd clocks last");
+    struct Case {
+        const char* name;
+        std::vector<double> speeds;
+        const char* disagreeing;  // the PIDs the red row names
+        const char* timing;
+    };
+    const Case cases[] = {
+        {"odd clocks first", {3.0, 1.5, 2.0, 1.0, 1.0}, "0x0100,0x0101,0x0102",
+         "Program 4's clock (PCR PID 0x0103: 1504000 bps), which times"},
+        {"odd clocks last", {1.0, 1.0, 1.5, 2.0, 3.0}, "0x0102,0x0103,0x0104",
+         "Program 1's clock (PCR PID 0x0100: 1504000 bps), which times"},
+        {"odd clocks in a chain", {1.0, 1.0, 1.5, 1.505, 1.51}, "0x0102,0x0103,0x0104",
+         "Program 1's clock (PCR PID 0x0100: 1504000 bps), which times"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         OneClockOff m{5, 1.0};
-        m.speeds = speeds;
+        m.speeds = c.speeds;
         const Lists lists = scanRows("five.ts", multiplexWithOneClockOff(m));
         expectTimeFigures(lists, 1504000, 20, "200|0|100ms|100ms");
         const Rows disagreement = rowsOf(lists, "PCR", "PCR clocks disagree");
         ASSERT_EQ(disagreement.size(), 1u);
-        EXPECT_EQ(disagreement[0].rfind(oddFirst ? "PCR clocks disagree|0x0100,0x0101,0x0102|"
-                                                 : "PCR clocks disagree|0x0102,0x0103,0x0104|",
-                                        0),
-                  0u)
+        EXPECT_EQ(disagreement[0].rfind("PCR clocks disagree|" + std::string(c.disagreeing) + "|", 0), 0u)
             << disagreement[0];
-        EXPECT_NE(disagreement[0].find(oddFirst ? "Program 4's clock (PCR PID 0x0103: 1504000 bps), which times"
-                                                : "Program 1's clock (PCR PID 0x0100: 1504000 bps), which times"),
-                  std::string::npos)
-            << disagreement[0];
+        EXPECT_NE(disagreement[0].find(c.timing), std::string::npos) << disagreement[0];
     }
 }
 
