@@ -155,6 +155,33 @@ TEST(PidsNamedOverTheInput, APidAnEarlierVersionNamedIsReferencedWhileItsPackets
     EXPECT_TRUE(contains(lists["STREAMSTATS"], "Unreferenced_PID: 2 PIDs not referenced by PMT or CAT| p1 i0 k0"));
 }
 
+// 10 s: program 1's PMT version 1 (4.5 s to 7 s, between two versions that list video 0x0200
+// alone) also lists audio 0x0205, carried only before it (0 to 4 s), and audio 0x0206, carried from
+// 3 s to 6 s. No version named 0x0205 while its packets came: unreferenced, in red, as a PID no
+// version ever named. 0x0206 came while version 1 named it too: referenced.
+TEST(PidsNamedOverTheInput, APidCarriedOnlyBeforeAVersionNamedItIsUnreferenced)
+{
+    const std::vector<Carried> carried = {
+        pcrOn(kPcrPid),
+        {0x0000, 100, 0, kNever, patVersion(0, {{1, 0x0110}})},
+        {0x0110, 100, 0, 4500, pmtVersion(1, 0, {{0x02, 0x0200}})},
+        {0x0110, 100, 4500, 7000, pmtVersion(1, 1, {{0x02, 0x0200}, {0x04, 0x0205}, {0x04, 0x0206}})},
+        {0x0110, 100, 7000, kNever, pmtVersion(1, 2, {{0x02, 0x0200}})},
+        {0x0200, 40},
+        {0x0205, 40, 0, 4000, {}, 0xC0},
+        {0x0206, 40, 3000, 6000, {}, 0xC0},
+    };
+    Scanned scanned = scan("before.ts", 10000, carried);
+    ListLines& lists = scanned.lists;
+    const std::string before = pidRow(lists, "0x0205");
+    EXPECT_EQ(before.rfind("0x0205|Program 1 MPEG-2 Audio Stream|", 0), 0u) << before;
+    EXPECT_NE(before.find("|Not Referenced in SI| p1 i0 k0"), std::string::npos) << before;
+    const std::string during = pidRow(lists, "0x0206");
+    EXPECT_EQ(during.rfind("0x0206|Program 1 MPEG-2 Audio Stream|", 0), 0u) << during;
+    EXPECT_NE(during.find("||| p0 i0 k0"), std::string::npos) << during;
+    EXPECT_TRUE(contains(lists["STREAMSTATS"], "Unreferenced_PID: 1 PIDs not referenced by PMT or CAT| p1 i0 k0"));
+}
+
 // 10 s: a new PAT version at 5 s moves program 3's PMT from 0x0101 to 0x0102 and adds program 7 on
 // 0x0107. Neither new PMT PID is a hidden one (nothing dumped, with every analysis on), and the PMT
 // PID the first version named is that program's PMT, not red.

@@ -69,13 +69,20 @@ uint64_t PidNamings::endedLeftOut(uint16_t pid) const
     return named != nullptr ? named->leftOut : 0;
 }
 
+uint64_t PidNamings::packets(uint16_t pid) const
+{
+    return statistics_ != nullptr ? statistics_->getPackets(pid) : 0;
+}
+
 void PidNamings::start(uint16_t pid, uint64_t position)
 {
     if (pid >= kPidCount)
         return;
     OfPid& named = pids_[pid];
-    if (named.namers++ == 0)
+    if (named.namers++ == 0) {
         named.since = position;
+        named.packetsWhenNamed = packets(pid);
+    }
 }
 
 void PidNamings::end(uint16_t pid, Naming naming)
@@ -85,8 +92,10 @@ void PidNamings::end(uint16_t pid, Naming naming)
         return;
     OfPid* named = &found->second;
     naming.from = named->since;
-    if (--named->namers == 0)
-        named->packetsWhenUnnamed = statistics_ != nullptr ? statistics_->getPackets(pid) : 0;
+    if (--named->namers == 0) {
+        named->packetsWhenUnnamed = packets(pid);
+        named->packetsWhileNamed += named->packetsWhenUnnamed - named->packetsWhenNamed;
+    }
     if (named->ended.size() == kKeptEnded) {
         named->ended.erase(named->ended.begin());
         ++named->leftOut;
@@ -168,44 +177,68 @@ void PidNamings::takePmt(const PmtTable* previous, PmtTable& pmt, uint64_t posit
         return;
     PmtTable* old = readable(previous);
     const Named before = old != nullptr ? namedBy(*old) : Named{};
-    replace(before, namedBy(pmt), position, [&](const std::pair<uint16_t, uint16_t>& gone) {
-        Naming naming = describe(*old, gone.first);
-        naming.to = position;
-        end(gone.first, std::move(naming));
-    });
+    std::vector<uint16_t> gone;  // ascending, as the walk finds them
+    replace(before, namedBy(pmt), position,
+            [&](const std::pair<uint16_t, uint16_t>& dropped) { gone.push_back(dropped.first); });
+    if (gone.empty())
+        return;
+    std::vector<Naming> namings = describe(*old, gone);
+    for (size_t i = 0; i < gone.size(); ++i) {
+        namings[i].to = position;
+        end(gone[i], std::move(namings[i]));
+    }
 }
 
-PidNamings::Naming PidNamings::describe(PmtTable& pmt, uint16_t pid)
+std::vector<PidNamings::Naming> PidNamings::describe(PmtTable& pmt, const std::vector<uint16_t>& pids)
 {
     Naming naming;
     naming.by = Naming::By::Pmt;
     naming.id = pmt.getProgramNumber();
     naming.version = pmt.getVersionNumber();
-    naming.pcr = pid == pmt.getPcrPid();
-    // As the PID usage list words the same use, for the one program that named it.
+    std::vector<Naming> namings(pids.size(), naming);
+    std::vector<bool> described(pids.size());
+    std::vector<std::optional<uint16_t>> caSystemIds(pids.size());
+    size_t left = pids.size();
+    const auto indexOf = [&pids](uint16_t pid) -> std::optional<size_t> {
+        const auto found = std::lower_bound(pids.begin(), pids.end(), pid);
+        return found != pids.end() && *found == pid ? std::optional<size_t>(size_t(found - pids.begin()))
+                                                    : std::nullopt;
+    };
+    for (size_t i = 0; i < pids.size(); ++i)
+        namings[i].pcr = pids[i] == pmt.getPcrPid();
+    // As the PID usage list words the same use, for the one program that named it: the first
+    // component on the PID, else the first CA descriptor naming it (the program's, then the
+    // components'), else its PCR_PID. One walk of each loop for every PID the version drops, so
+    // that a version dropping thousands of components costs no walk for each.
     EntryIterator<PmtStream>* streams = pmt.getStreamLoop();
-    while (streams != nullptr && streams->hasNext()) {
+    while (left != 0 && streams != nullptr && streams->hasNext()) {
         PmtStream* stream = streams->next();
-        if (stream != nullptr && stream->getElementaryPid() == pid) {
-            naming.text = describer_.describeComponent(naming.id, naming.pcr, 0, stream);
-            return naming;
+        if (stream == nullptr)
+            continue;
+        if (const std::optional<size_t> i = indexOf(stream->getElementaryPid()); i && !described[*i]) {
+            namings[*i].text = describer_.describeComponent(naming.id, namings[*i].pcr, 0, stream);
+            described[*i] = true;
+            --left;
         }
     }
-    std::optional<uint16_t> caSystemId;
-    const auto find = [&](uint16_t system, uint16_t caPid) {
-        if (caPid == pid && !caSystemId)
-            caSystemId = system;
-    };
-    forEachCaPid(pmt.getProgramDescriptorsByTag(classify::kTagCa, 0), find);
-    streams = pmt.getStreamLoop();
-    while (!caSystemId && streams != nullptr && streams->hasNext())
-        if (PmtStream* stream = streams->next())
-            forEachCaPid(stream->getDescriptorsByTag(classify::kTagCa, 0), find);
-    if (caSystemId)
-        naming.text = describer_.describeEcm(naming.id, 0, *caSystemId);
-    else
-        naming.text = PidDescriber::programLabel(naming.id, 0) + " PCR PID";
-    return naming;
+    if (left != 0) {
+        const auto find = [&](uint16_t system, uint16_t caPid) {
+            if (const std::optional<size_t> i = indexOf(caPid); i && !described[*i] && !caSystemIds[*i])
+                caSystemIds[*i] = system;
+        };
+        forEachCaPid(pmt.getProgramDescriptorsByTag(classify::kTagCa, 0), find);
+        streams = pmt.getStreamLoop();
+        while (streams != nullptr && streams->hasNext())
+            if (PmtStream* stream = streams->next())
+                forEachCaPid(stream->getDescriptorsByTag(classify::kTagCa, 0), find);
+    }
+    for (size_t i = 0; i < pids.size(); ++i) {
+        if (described[i])
+            continue;
+        namings[i].text = caSystemIds[i] ? describer_.describeEcm(naming.id, 0, *caSystemIds[i])
+                                         : PidDescriber::programLabel(naming.id, 0) + " PCR PID";
+    }
+    return namings;
 }
 
 std::string PidNamings::label(const Naming& naming)
@@ -232,7 +265,9 @@ void PidNamings::tellEarlierUses(PidUsageMap& map)
         use.pcrProgram = last.by == Naming::By::Pmt && last.pcr ? last.id : 0;
         use.from = last.from;
         use.to = last.to;
-        use.sentUnnamed = statistics_ != nullptr && statistics_->getPackets(pid) > named.packetsWhenUnnamed;
+        // Carried while no table named it: after the last naming ended, or only before any began.
+        const uint64_t carried = packets(pid);
+        use.sentUnnamed = carried > named.packetsWhenUnnamed || (carried != 0 && named.packetsWhileNamed == 0);
         map.addEarlier(pid, std::move(use));
     }
 }

@@ -11,7 +11,8 @@
 // it stops naming ends a naming, recorded with the use the old version gave the PID, the stretch
 // the PID was named (stream positions, bytes routed, where the tables were taken) and how many
 // packets of the PID had come by then. Packets that come after a PID's last naming ended came
-// while no table named it. The demultiplexer is ahead of the tables, so the packets counted when
+// while no table named it; so did all of a PID's packets when none came while one lasted (a PID
+// carried only before a version named it). The demultiplexer is ahead of the tables, so the packets counted when
 // a version is taken include every packet that came before that version: none of them is taken
 // for one that came after.
 //
@@ -99,8 +100,11 @@ private:
         uint32_t namers = 0;
         // Where its current naming began (while namers > 0).
         uint64_t since = 0;
-        // Its packets when its last naming ended.
+        // Its packets when its current naming began, and when its last naming ended.
+        uint64_t packetsWhenNamed = 0;
         uint64_t packetsWhenUnnamed = 0;
+        // Its packets that came while a naming lasted (as far as the namings ended).
+        uint64_t packetsWhileNamed = 0;
         uint64_t leftOut = 0;
         std::vector<Naming> ended;
     };
@@ -116,8 +120,9 @@ private:
     // The PIDs a PMT names: its elementary PIDs, its PCR_PID (not 0x1FFF) and the CA_PIDs of both
     // its descriptor loops.
     static Named namedBy(PmtTable& pmt);
-    // The ended naming of a PID the PMT named: what it called the PID.
-    Naming describe(PmtTable& pmt, uint16_t pid);
+    // The ended namings of PIDs the PMT named (ascending): what it called each.
+    std::vector<Naming> describe(PmtTable& pmt, const std::vector<uint16_t>& pids);
+    uint64_t packets(uint16_t pid) const;
     const OfPid* find(uint16_t pid) const;
 
     const PidStatistics* statistics_;

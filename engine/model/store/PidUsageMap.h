@@ -72,7 +72,8 @@ struct EarlierPidUse {
     // stopped naming it was taken.
     uint64_t from = 0;
     uint64_t to = 0;
-    // Packets of the PID came after that: it was carried while no table named it.
+    // Packets of the PID came after that, or all of them before it was named: it was carried
+    // while no table named it.
     bool sentUnnamed = false;
 };
 
@@ -85,7 +86,8 @@ struct PidIdentity {
         Never,    // no table of the input named the PID
         Now,      // a table kept at the end of the input names it (records)
         Earlier,  // only earlier versions named it, and none of its packets came after the last did
-        Dropped,  // earlier versions named it, and packets of it came after the last stopped naming it
+        Dropped,  // earlier versions named it, and packets of it came after the last stopped naming
+                  // it (or every packet of it before the first named it)
     };
     Naming naming = Naming::Never;
     // Every record of the PID (Now), in the order they were made.
