@@ -107,5 +107,39 @@ TEST(HiddenPids, APesPidIsListedAsPesAlsoWhenThePsiNeverCompletes)
     }
 }
 
+// A hidden PID whose sections never come whole (each section_length runs 1,000 bytes past what is
+// sent, and the next unit start cuts it) gets its dumper, which writes nothing: the folders its
+// path made go when the input ends, "HIDDEN" too, so no empty folder is left. A PID whose sections
+// do come whole keeps its dump beside it.
+TEST(HiddenPids, ADumperThatWroteNothingLeavesNoFolder)
+{
+    for (const bool otherDumped : {false, true}) {
+        SCOPED_TRACE(otherDumped ? "beside a PID dumped" : "alone");
+        TempFolder folder;
+        TsBuilder ts;
+        ts.section(0x0000, pat(0x0001, {}));
+        SectionHeader header;
+        header.tableId = 0x90;
+        Bytes cut = longSection(header, Bytes(20, 1));
+        cut[1] = uint8_t((cut[1] & 0xF0) | 0x03);
+        cut[2] = 0xE8;
+        for (uint8_t round = 0; round < 8; ++round) {
+            ts.section(0x0300, cut);
+            if (otherDumped) {
+                header.tableIdExtension = round;
+                ts.section(0x0200, longSection(header, Bytes(20, round)));
+            }
+        }
+        const std::string path = ts.writeFile(folder.path() + "/cut.ts");
+        WholeRoad road;
+        ASSERT_EQ(road.scan(path), 1);
+        EXPECT_EQ(road.engine().hiddenPidTracker()->dumperCount(), otherDumped ? 2u : 1u);
+        const std::string hidden = road.demuxFolder() + "/cut.ts/HIDDEN";
+        EXPECT_FALSE(std::filesystem::exists(hidden + "/pid0x300"));
+        EXPECT_EQ(std::filesystem::exists(hidden), otherDumped);
+        EXPECT_EQ(std::filesystem::exists(hidden + "/pid0x200/Table0x90.txt"), otherDumped);
+    }
+}
+
 }  // namespace
 }  // namespace orv::test

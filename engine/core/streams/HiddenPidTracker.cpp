@@ -155,6 +155,7 @@ int32_t HiddenPidTracker::onInput(const char* name)
     // A worker left by an input that never ended is stopped before anything is released.
     stopWorker();
     dumpers_.clear();
+    dumperFolders_.clear();
     refused_.clear();
     references_.reset();
     if (pidStatistics_ != nullptr)
@@ -187,6 +188,10 @@ int32_t HiddenPidTracker::onEnd()
         dumper->beginStop();
     for (const std::unique_ptr<SectionDumperPort>& dumper : dumpers_)
         dumper->stop();
+    // The folders of a dumper that wrote nothing go (only empty ones are removed); the last made
+    // first, so that the dumper that made "HIDDEN" finds it empty when no other wrote there.
+    for (auto made = dumperFolders_.rbegin(); made != dumperFolders_.rend(); ++made)
+        removeMadeFolders(made->first, made->second);
     return 0;
 }
 
@@ -332,6 +337,7 @@ void HiddenPidTracker::makeDumper(uint16_t pid)
         return;
     }
     dumpers_.push_back(std::move(dumper));
+    dumperFolders_.emplace_back(folder, firstMade);
 }
 
 const HiddenPidRecord* HiddenPidTracker::findRecord(uint16_t pid)

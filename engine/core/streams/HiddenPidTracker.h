@@ -22,7 +22,10 @@
 // list holds: a PAT version that moves a program to a new PMT PID does not make its PMT a hidden
 // PID. So are the PIDs a PMT or CAT version taken after the registration names (a new PMT
 // version's component, a new CAT version's EMM PID): the tables are taken before the next packet
-// is routed, so such a PID is never dumped as hidden from the packet after that version on.
+// is routed, so a PID whose first unit start comes after that version is never dumped as hidden.
+// One whose sections came unnamed before keeps the dump it has (it was hidden then) to the end of
+// the input. A dumper that wrote nothing (no section of its PID came whole) leaves no folder: the
+// empty folders its path made go when the input ends.
 
 #include <array>
 #include <bitset>
@@ -164,6 +167,8 @@ private:
     WorkGate newPids_;
     PidReferenceMap references_;
     std::vector<std::unique_ptr<SectionDumperPort>> dumpers_;  // the worker's while it runs
+    // Of each dumper, its folder and the shallowest folder its making made ("" when none).
+    std::vector<std::pair<std::string, std::string>> dumperFolders_;
     // The PIDs of sections whose dumper had no filter, and why (the worker's while it runs).
     std::map<uint16_t, std::string> refused_;
     // The stream_id of each PID found to carry PES packets (0: not one): written on the

@@ -200,10 +200,12 @@ TEST(HiddenPidTracker, APidReportedAgainAndAgainGetsOneDumper)
         EXPECT_TRUE(tracker.onUnexpectedPid(0x0777, packet.data(), 188));
     std::atomic<bool> stop{false};
     EXPECT_TRUE(tracker.holdBack().waitClear(stop, std::chrono::milliseconds(20000)));
+    EXPECT_TRUE(std::filesystem::is_directory(bench.folder.path() + "/again.ts/HIDDEN/pid0x777"));
     tracker.onEnd();
     EXPECT_FALSE(tracker.workerRunning());
     EXPECT_EQ(tracker.dumperCount(), 1u);
-    EXPECT_TRUE(std::filesystem::is_directory(bench.folder.path() + "/again.ts/HIDDEN/pid0x777"));
+    // No section of it came: the dumper wrote nothing, and the folders it made went with the input.
+    EXPECT_FALSE(std::filesystem::exists(bench.folder.path() + "/again.ts/HIDDEN"));
     // The dumper listened until the end of the input and stopped with it.
     EXPECT_FALSE(bench.road.manager.hasChannel(0x0777));
     // Once the input ended, a late report is refused and holds nothing back.
