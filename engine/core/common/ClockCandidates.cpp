@@ -125,8 +125,8 @@ ClockCandidates::~ClockCandidates() = default;
 const PcrTimeline* ClockCandidates::onPcr(uint64_t position, uint16_t pid, uint64_t pcr, bool discontinuityIndicator)
 {
     const Sighting before = sightings_[pid];
-    sightings_[pid] = {position, pcr};
     const std::optional<uint64_t> namedAt = namedAt_ ? namedAt_(pid) : std::nullopt;
+    sightings_[pid] = {position, pcr, namedAt.has_value()};
     Candidate* candidate = nullptr;
     // The standings change with a place given, a first sound step or a name; the rates a vote
     // compares with every sound step. A stream of PCRs that are no sound step (jumps, repeats, a
@@ -152,11 +152,15 @@ const PcrTimeline* ClockCandidates::onPcr(uint64_t position, uint16_t pid, uint6
     markChoosable(*candidate, before.pcr != kNone ? before.position : kNone);
     const bool waited = candidate->timeline->span() >= kChoiceWaitBytes;
     // A vote of many voters compares each pair of their clocks: it comes at most once in the stream
-    // that pays for it, also when the standings change at every PCR (places changing hands).
+    // that pays for it, also when the standings change at every PCR (places changing hands). A PID
+    // a PMT named since its last PCR votes at once, however many vote: a PID is named once in an
+    // input, and what a late-named majority says must not wait for a vote an input too short for
+    // the choice may never take.
+    const bool newlyNamed = namedAt.has_value() && !before.named;
     const uint64_t spacing = standingsChanged_ || ratesMoved_ ? voteSpacing() : kVoteSpacingBytes;
     const bool spaced = position >= lastVoteAt_ + spacing;
     const bool roundOver = (pid == lastVotePid_ && spaced) || position >= lastVoteAt_ + kVoteRoundBytes;
-    if ((standingsChanged_ && (spacing == kVoteSpacingBytes || spaced || waited)) ||
+    if ((standingsChanged_ && (newlyNamed || spacing == kVoteSpacingBytes || spaced || waited)) ||
         (ratesMoved_ && (waited || roundOver)))
         vote(position, pid);
     rank();

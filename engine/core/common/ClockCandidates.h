@@ -35,12 +35,12 @@
 //
 // When the vote is taken: at a PCR, when the PID was named or lost its name, won a place or made
 // its first sound step (then at once, unless the vote has many voters: then once the spacing below
-// passed); and, when any candidate made a sound step since the last vote, once a round of the PCR
-// PIDs: at the next PCR of the PID whose PCR took the last vote, at least kVoteSpacingBytes after
-// it (more for many voters, see kVotePairBytes; or at any PID's once kVoteRoundBytes passed,
-// should that PID have stopped), and at a PCR that ends the choice's wait. Before each, every candidate's name is
-// asked again (a PMT names its PCR PID between two of its PCRs). The ranking is made again at
-// every PCR.
+// passed; a PID named since its last PCR votes at once all the same); and, when any candidate made
+// a sound step since the last vote, once a round of the PCR PIDs: at the next PCR of the PID whose
+// PCR took the last vote, at least kVoteSpacingBytes after it (more for many voters, see
+// kVotePairBytes; or at any PID's once kVoteRoundBytes passed, should that PID have stopped), and
+// at a PCR that ends the choice's wait. Before each, every candidate's name is asked again (a PMT
+// names its PCR PID between two of its PCRs). The ranking is made again at every PCR.
 //
 // The ranking, which picks the candidate that times the stream until the choice (and at the end of
 // an input too short for one): of the named candidates not outvoted with more than one sound step,
@@ -54,7 +54,7 @@
 // first, when it has more than one sound step. So every program whose PMT comes within the wait
 // votes, and the candidate that led before it came is ranked again when the others disagree with it.
 //
-// Memory: the last PCR of each of the 8192 PIDs and its place (144 KiB), and the candidates' PCRs
+// Memory: the last PCR of each of the 8192 PIDs and its place (208 KiB), and the candidates' PCRs
 // (at most kMaxCandidatePcrs each, the first ranked StreamClock::kMaxKeptPcrs) and stretches (at
 // most PcrTimeline::kMaxStretches each): bounded, and given back once the clock has chosen. The
 // cost of a PCR: that of its PID's time line, a look at its name and the ranking (a pass over the
@@ -139,10 +139,11 @@ private:
         Standing standing = Standing::NoSay;
         bool named() const { return namedAt.has_value(); }
     };
-    // The last PCR of a PID.
+    // The last PCR of a PID, and whether a PMT had named the PID by then.
     struct Sighting {
         uint64_t position = 0;
         uint64_t pcr = kNone;
+        bool named = false;
     };
     static constexpr uint64_t kNone = ~uint64_t(0);
     static constexpr size_t kPids = 8192;

@@ -986,6 +986,71 @@ TEST(ClockScans, OddClocksThatDisagreeWithEachOtherOutvoteNoPairThatAgrees)
     }
 }
 
+// 0.1 ms a packet (15,040,000 bps), `total` packets, shorter than the clock's wait: programs 1 to
+// `fast` (PCR PIDs 0x0100 on) run 1.5 times fast, their PMTs every 100 ms from the start; programs
+// after them (PCR PIDs 0x0200 on) keep the stream's clock, their PMTs only from packet `lateAt`.
+// Each PCR PID a PCR every 20 ms, the PAT listing every program every 100 ms.
+Bytes lateNamedMajority(size_t fast, size_t slow, uint64_t lateAt, uint64_t total)
+{
+    std::vector<PatEntry> entries;
+    for (size_t i = 0; i < fast + slow; ++i)
+        entries.push_back({uint16_t(i + 1), uint16_t(0x1000 + i)});
+    const Bytes pat = test::pat(1, entries);
+    const auto pcrPid = [fast](size_t i) { return uint16_t(i < fast ? 0x0100 + i : 0x0200 + (i - fast)); };
+    constexpr uint64_t kStart = 5000000;
+    TsBuilder ts;
+    std::vector<std::pair<uint16_t, Bytes>> tables;
+    while (ts.packetCount() < total) {
+        const uint64_t n = ts.packetCount();
+        if (n % 1000 == 0) {
+            tables.push_back({0x0000, pat});
+            for (size_t i = 0; i < fast + slow; ++i)
+                if (i < fast || n >= lateAt)
+                    tables.push_back({uint16_t(0x1000 + i),
+                                      test::pmt(uint16_t(i + 1), pcrPid(i), {}, {{0x02, pcrPid(i)}})});
+        }
+        const size_t slot = n % 200;
+        const bool fastSlot = slot < fast;
+        const bool slowSlot = slot >= 100 && slot < 100 + slow;
+        if (fastSlot || slowSlot) {
+            const size_t i = fastSlot ? slot : fast + (slot - 100);
+            ts.pcrPacket(pcrPid(i), kStart + uint64_t((fastSlot ? 1.5 : 1.0) * double(n) * 2700.0));
+        } else if (!tables.empty()) {
+            ts.section(tables.front().first, tables.front().second);
+            tables.erase(tables.begin());
+        } else {
+            ts.nullPackets(1);
+        }
+    }
+    return ts.bytes();
+}
+
+// An input shorter than the clock's wait, 20 programs whose clocks run 1.5 times fast named from the
+// start and 30 that keep the stream's named only in its last second or half second: the 30 outvote
+// the 20 as soon as they are named, however many vote, and time the capture (its 6 s, or 5 s);
+// never named, the 20 time it (9 s).
+TEST(ClockScans, AMajorityNamedLateInAnInputShorterThanTheWaitTimesIt)
+{
+    struct Case {
+        uint64_t lateAt;
+        uint64_t total;
+        uint64_t bitsPerSecond;
+        uint64_t seconds;
+    };
+    const Case cases[] = {
+        {59000, 60000, 15040000, 6},
+        {59000, 59500, 15040000, 5},
+        {70000, 60000, 10026664, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lateAt) + " of " + std::to_string(c.total));
+        const Lists lists = scanRows("late.ts", lateNamedMajority(20, 30, c.lateAt, c.total));
+        EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Bit Rate: "),
+                  "Bit Rate: " + std::to_string(c.bitsPerSecond) + " bps\n| p0");
+        EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Duration: "), "Duration: " + std::to_string(c.seconds) + " seconds\n| p0");
+    }
+}
+
 // 10 s of a stream whose rate doubles at 5 s (1,000 packets a second, then 2,000), two programs
 // listed from the start: program 1's PCR PID 0x0100 carries the stream's clock over the first 5 s
 // only, program 2's 0x0200 over the last 5 s only, each a PCR every 20 ms; the PAT and both PMTs
