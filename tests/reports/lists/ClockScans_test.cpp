@@ -22,6 +22,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -665,6 +666,29 @@ TEST(ClockScans, ThreeNamedClocksThatEachDisagreeWithTheRestAreADisputeSaidInRed
         << disagreement[0];
 }
 
+// The tables due, each a PID and its section, in the order they go.
+using DueTables = std::vector<std::pair<uint16_t, Bytes>>;
+
+// Program `number`'s PMT, naming pcrPid its PCR PID and its one video component.
+Bytes pmtOnItsPcrPid(uint16_t number, uint16_t pcrPid)
+{
+    return test::pmt(number, pcrPid, {}, {{0x02, pcrPid}});
+}
+
+// The next packet of a multiplex: a PCR of the PID given (pcr: 27 MHz) when one is due, else the
+// first table due, else a null packet.
+void pcrOrDueTable(TsBuilder& ts, std::optional<std::pair<uint16_t, uint64_t>> pcr, DueTables& tables)
+{
+    if (pcr) {
+        ts.pcrPacket(pcr->first, pcr->second);
+    } else if (!tables.empty()) {
+        ts.section(tables.front().first, tables.front().second);
+        tables.erase(tables.begin());
+    } else {
+        ts.nullPackets(1);
+    }
+}
+
 // 20 s (or `lengthMs`) at 1,000 packets a second (1,504,000 bps): a multiplex of `programs`
 // programs (PMT PIDs 0x1000 on), each with a PCR PID of its own (0x0100 on), a PCR of each every
 // 20 ms in adjacent packets, program 1's clock at `speed` times the stream's (the others' at the
@@ -698,7 +722,7 @@ Bytes multiplexWithOneClockOff(const OneClockOff& m)
     order.insert(order.begin() + std::ptrdiff_t(m.offAt), 0);
     constexpr uint64_t kStart = 5000000;
     TsBuilder ts;
-    std::vector<std::pair<uint16_t, Bytes>> tables;  // due, in the order they go
+    DueTables tables;
     while (ts.packetCount() < m.lengthMs) {
         const uint64_t n = ts.packetCount();
         if (n % m.tablesEveryMs == m.tablesAtMs) {
@@ -706,19 +730,15 @@ Bytes multiplexWithOneClockOff(const OneClockOff& m)
             for (const size_t program : order)
                 if (program == 0 || n >= m.othersNamedFromMs)
                     tables.push_back({uint16_t(0x1000 + program),
-                                      test::pmt(uint16_t(program + 1), uint16_t(0x0100 + program), {},
-                                                {{0x02, uint16_t(0x0100 + program)}})});
+                                      pmtOnItsPcrPid(uint16_t(program + 1), uint16_t(0x0100 + program))});
         }
         const size_t program = n % 20 < m.programs ? order[n % 20] : m.programs;
+        std::optional<std::pair<uint16_t, uint64_t>> pcr;
         if (program < m.programs && (program != 0 || n >= m.offFromMs)) {
             const double rate = !m.speeds.empty() ? m.speeds[program] : program == 0 ? m.speed : 1.0;
-            ts.pcrPacket(uint16_t(0x0100 + program), kStart + uint64_t(rate * double(n * kTicksPerMs)));
-        } else if (!tables.empty()) {
-            ts.section(tables.front().first, tables.front().second);
-            tables.erase(tables.begin());
-        } else {
-            ts.nullPackets(1);
+            pcr = {uint16_t(0x0100 + program), kStart + uint64_t(rate * double(n * kTicksPerMs))};
         }
+        pcrOrDueTable(ts, pcr, tables);
     }
     return ts.bytes();
 }
@@ -999,28 +1019,24 @@ Bytes lateNamedMajority(size_t fast, size_t slow, uint64_t lateAt, uint64_t tota
     const auto pcrPid = [fast](size_t i) { return uint16_t(i < fast ? 0x0100 + i : 0x0200 + (i - fast)); };
     constexpr uint64_t kStart = 5000000;
     TsBuilder ts;
-    std::vector<std::pair<uint16_t, Bytes>> tables;
+    DueTables tables;
     while (ts.packetCount() < total) {
         const uint64_t n = ts.packetCount();
         if (n % 1000 == 0) {
             tables.push_back({0x0000, pat});
             for (size_t i = 0; i < fast + slow; ++i)
                 if (i < fast || n >= lateAt)
-                    tables.push_back({uint16_t(0x1000 + i),
-                                      test::pmt(uint16_t(i + 1), pcrPid(i), {}, {{0x02, pcrPid(i)}})});
+                    tables.push_back({uint16_t(0x1000 + i), pmtOnItsPcrPid(uint16_t(i + 1), pcrPid(i))});
         }
         const size_t slot = n % 200;
         const bool fastSlot = slot < fast;
         const bool slowSlot = slot >= 100 && slot < 100 + slow;
+        std::optional<std::pair<uint16_t, uint64_t>> pcr;
         if (fastSlot || slowSlot) {
             const size_t i = fastSlot ? slot : fast + (slot - 100);
-            ts.pcrPacket(pcrPid(i), kStart + uint64_t((fastSlot ? 1.5 : 1.0) * double(n) * 2700.0));
-        } else if (!tables.empty()) {
-            ts.section(tables.front().first, tables.front().second);
-            tables.erase(tables.begin());
-        } else {
-            ts.nullPackets(1);
+            pcr = {pcrPid(i), kStart + uint64_t((fastSlot ? 1.5 : 1.0) * double(n) * 2700.0)};
         }
+        pcrOrDueTable(ts, pcr, tables);
     }
     return ts.bytes();
 }
