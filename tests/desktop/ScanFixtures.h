@@ -101,7 +101,8 @@ inline QString writeFindingsStream(const QString& path, int programs, int findin
 // fills the 2 MiB packet ring ahead of the routing, and waits).
 class HeldRead final : public PacketTap {
 public:
-    HeldRead(Engine& engine, uint16_t pid, int holdAt) : router_(engine.tsInputChain()->getDemux(0)->router()), holdAt_(holdAt)
+    HeldRead(Engine& engine, uint16_t pid, int holdAt)
+        : router_(engine.tsInputChain()->getDemux(0)->router()), holdAt_(holdAt)
     {
         router_.addPacketTap(pid, this);
     }

@@ -47,7 +47,9 @@ private slots:
         std::vector<std::function<QString()>> shown;
         QAbstractItemModel* treeModel = f.tree.model();
         std::function<void(const QModelIndex&)> showNode = [&](const QModelIndex& node) {
-            shown.push_back([node = QPersistentModelIndex(node)] { return QStringLiteral("T") + node.data().toString(); });
+            shown.push_back([node = QPersistentModelIndex(node)] {
+                return QStringLiteral("T") + node.data().toString();
+            });
             for (int r = 0; r < treeModel->rowCount(node); ++r) {
                 showNode(treeModel->index(r, 0, node));
             }
