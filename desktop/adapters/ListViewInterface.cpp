@@ -35,7 +35,8 @@ void ListViewInterface::clearContents()
 
 void ListViewInterface::addItem(const QString& rowText, uint32_t priority, int32_t icon, uint32_t key)
 {
-    onList([rowText, priority, icon, key](OrvaneListView& l) { l.AddItemMethod(rowText, priority, icon, key); });
+    // Rows that come one after another go into the list with one insertion.
+    dispatcher_.hand(this, list_, &OrvaneListView::AddItemsMethod, OrvaneListView::Item{rowText, priority, icon, key});
 }
 
 } // namespace orv

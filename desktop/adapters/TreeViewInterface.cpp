@@ -10,48 +10,38 @@ TreeViewInterface::TreeViewInterface(OrvaneTreeView& tree, UiDispatcher& dispatc
 {
 }
 
-template <typename Work>
-void TreeViewInterface::onTree(Work work)
+void TreeViewInterface::onTree(OrvaneTreeView::Call call)
 {
-    if (dispatcher_.shuttingDown()) {
-        return;
-    }
-    // The control may be gone by the time queued work runs (window closed).
-    dispatcher_.run([tree = tree_, work = std::move(work)] {
-        if (tree) {
-            work(*tree);
-        }
-    });
+    dispatcher_.hand(this, tree_, &OrvaneTreeView::carryOut, std::move(call));
 }
 
 void TreeViewInterface::setName(const char* name)
 {
-    onTree([text = fromEngineText(name)](OrvaneTreeView& t) { t.SetNameMethod(text); });
+    onTree({OrvaneTreeView::Call::SetName, fromEngineText(name)});
 }
 
 void TreeViewInterface::startElement(const char* tag, int32_t iconId, uint32_t /*key*/)
 {
-    onTree([text = fromEngineText(tag), iconId](OrvaneTreeView& t) { t.AddChildMethod(text, iconId, true); });
+    onTree({OrvaneTreeView::Call::AddCurrentChild, fromEngineText(tag), iconId});
 }
 
 void TreeViewInterface::writeComment(const char* /*text*/) {}
 
 void TreeViewInterface::writeAttribute(const char* name, const char* value)
 {
-    QString text = QLatin1Char(' ') + fromEngineText(name) + QLatin1Char(':') + fromEngineText(value);
-    onTree([text = std::move(text)](OrvaneTreeView& t) { t.UpdateChildMethod(text); });
+    onTree({OrvaneTreeView::Call::UpdateChild,
+            QLatin1Char(' ') + fromEngineText(name) + QLatin1Char(':') + fromEngineText(value)});
 }
 
 void TreeViewInterface::writeNumericAttribute(const char* name, int32_t value)
 {
-    QString text = QLatin1Char(' ') + fromEngineText(name) + QLatin1Char(':') + QString::number(value);
-    onTree([text = std::move(text)](OrvaneTreeView& t) { t.UpdateChildMethod(text); });
+    onTree({OrvaneTreeView::Call::UpdateChild,
+            QLatin1Char(' ') + fromEngineText(name) + QLatin1Char(':') + QString::number(value)});
 }
 
 void TreeViewInterface::writeFormattedElement(const char* name, const QString& value)
 {
-    QString text = QLatin1Char(' ') + fromEngineText(name) + QLatin1Char(':') + value;
-    onTree([text = std::move(text)](OrvaneTreeView& t) { t.AddChildMethod(text, 0, false); });
+    onTree({OrvaneTreeView::Call::AddChild, QLatin1Char(' ') + fromEngineText(name) + QLatin1Char(':') + value});
 }
 
 void TreeViewInterface::writeStringUtf8Element(const char* tag, const QString& value)
@@ -61,8 +51,7 @@ void TreeViewInterface::writeStringUtf8Element(const char* tag, const QString& v
 
 void TreeViewInterface::writeHex(const char* tag, const QString& value)
 {
-    QString text = fromEngineText(tag) + QLatin1String(": ") + value;
-    onTree([text = std::move(text)](OrvaneTreeView& t) { t.AddChildMethod(text, 0, false); });
+    onTree({OrvaneTreeView::Call::AddChild, fromEngineText(tag) + QLatin1String(": ") + value});
 }
 
 void TreeViewInterface::writeHexDump(const char* tag, const QString& value)
@@ -72,17 +61,17 @@ void TreeViewInterface::writeHexDump(const char* tag, const QString& value)
 
 void TreeViewInterface::endElement()
 {
-    onTree([](OrvaneTreeView& t) { t.EndElementMethod(); });
+    onTree({OrvaneTreeView::Call::EndElement, QString()});
 }
 
 void TreeViewInterface::reset()
 {
-    onTree([](OrvaneTreeView& t) { t.ResetMethod(); });
+    onTree({OrvaneTreeView::Call::Reset, QString()});
 }
 
 void TreeViewInterface::expandAll()
 {
-    onTree([](OrvaneTreeView& t) { t.ExpandAllMethod(); });
+    onTree({OrvaneTreeView::Call::ExpandAll, QString()});
 }
 
 } // namespace orv

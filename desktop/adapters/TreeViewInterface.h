@@ -13,7 +13,8 @@ class UiDispatcher;
 
 // The tree adapter: turns each tree document call into the text the SI tree
 // control shows and carries it out on the user-interface thread (queued when
-// called from an engine thread, in call order). Engine texts are UTF-8.
+// called from an engine thread, in call order, the calls that come one after
+// another carried out together). Engine texts are UTF-8.
 class TreeViewInterface {
 public:
     TreeViewInterface(OrvaneTreeView& tree, UiDispatcher& dispatcher);
@@ -37,8 +38,7 @@ public:
     void expandAll();
 
 private:
-    template <typename Work>
-    void onTree(Work work);
+    void onTree(OrvaneTreeView::Call call);
 
     QPointer<OrvaneTreeView> tree_;
     UiDispatcher& dispatcher_;

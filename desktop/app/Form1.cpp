@@ -865,10 +865,13 @@ void Form1::scanThreadEnded()
         close();  // the window is gone already: nothing of the end state is shown
         return;
     }
-    updateLogs();
-    wrapper_->treeAdapter().expandAll();
-    SwitchScanDone();
-    emit scanEnded();
+    // The rows and nodes the engine wrote may not all be shown yet: the end state comes after them.
+    wrapper_->dispatcher().post([this] {
+        updateLogs();
+        wrapper_->treeAdapter().expandAll();
+        SwitchScanDone();
+        emit scanEnded();
+    });
 }
 
 void Form1::SwitchScanDone()

@@ -151,6 +151,7 @@ int32_t OrvLibInterface::doScan()
     listener->flushEvents();
     sawFinished_ = false;
     scanResult_ = 0;
+    lastHandedWaiting_ = false;
     std::thread progress([this, listener] { progressLoop(listener); });
     const int32_t result = engine_->doScan(listener);
     scanResult_ = result;
@@ -238,9 +239,40 @@ void OrvLibInterface::progressLoop(OrvaneScanEventListener* listener)
 
 void OrvLibInterface::showOnUi(const ProgressValues& values)
 {
-    // Posted in order to the user-interface thread; the scan's end state is posted
+    const bool endsWait = lastHandedWaiting_ && values.waitingFolder.isEmpty();
+    lastHandedWaiting_ = !values.waitingFolder.isEmpty();
+    bool wasEmpty = false;
+    {
+        std::lock_guard lock(toShowLock_);
+        wasEmpty = toShow_.empty();
+        if (!wasEmpty && !endsWait && !toShow_.back().endsWait &&
+            OrvaneProgress::showsAlike(toShow_.back().values, values)) {
+            toShow_.back().values = values;
+        } else {
+            toShow_.push_back({values, endsWait});
+        }
+    }
+    // One posted call shows everything handed over until it runs; the scan's end state is posted
     // only after this thread has been joined, so it comes after the last update.
-    QMetaObject::invokeMethod(this, [this, values] { progress_.UpdateProgress(values); }, Qt::QueuedConnection);
+    if (wasEmpty) {
+        QMetaObject::invokeMethod(this, [this] { showHandedOver(); }, Qt::QueuedConnection);
+    }
+}
+
+void OrvLibInterface::showHandedOver()
+{
+    std::vector<ToShow> shown;
+    {
+        std::lock_guard lock(toShowLock_);
+        shown.swap(toShow_);
+    }
+    for (const ToShow& show : shown) {
+        try {
+            progress_.UpdateProgress(show.values);
+        } catch (...) {
+            // A failure while showing one event is dropped.
+        }
+    }
 }
 
 int32_t OrvLibInterface::abort()

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
+#include <vector>
 
 #include <QObject>
 #include <QString>
@@ -13,6 +15,7 @@
 #include "desktop/adapters/GraphViewInterface.h"
 #include "desktop/adapters/ListViewInterface.h"
 #include "desktop/adapters/TreeViewInterface.h"
+#include "desktop/app/OrvaneProgress.h"
 #include "desktop/controls/UiDispatcher.h"
 #include "desktop/views/ListSlots.h"
 #include "orvane/Orvane.h"
@@ -20,11 +23,9 @@
 namespace orv {
 
 class OrvaneHistogram;
-class OrvaneProgress;
 class OrvaneSettings;
 class OrvaneTreeView;
 class SIViewManagerImpl;
-struct ProgressValues;
 
 // Why the last scan ended, as its events said.
 enum SCAN_TYPE_t : int32_t {
@@ -114,7 +115,17 @@ public:
 
 private:
     void progressLoop(OrvaneScanEventListener* listener);
+    // Hands an event's values to the user-interface thread (progress thread).
     void showOnUi(const ProgressValues& values);
+    // Shows what was handed over since the last time (user-interface thread).
+    void showHandedOver();
+
+    // One event's values waiting to be shown, and whether they are the first after a wait for the
+    // output folder (the panel then ends the wait with them).
+    struct ToShow {
+        ProgressValues values;
+        bool endsWait = false;
+    };
 
     OrvaneProgress& progress_;
     UiDispatcher dispatcher_;
@@ -130,6 +141,12 @@ private:
     // finished event.
     std::atomic<int32_t> scanResult_{0};
     std::atomic<bool> sawFinished_{false};
+    // The events the user-interface thread has not shown yet. Events that come while it is busy are
+    // folded into the last one when showing both would show the same as showing the last (they
+    // differ only in their counts): it shows the latest counts once a turn, however many events came.
+    std::mutex toShowLock_;
+    std::vector<ToShow> toShow_;        // guarded by toShowLock_
+    bool lastHandedWaiting_ = false;    // progress thread only
 };
 
 // The engine operation of each switch, and the table name of each table.

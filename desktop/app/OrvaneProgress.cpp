@@ -70,6 +70,12 @@ void OrvaneProgress::UpdateProgress(const ProgressValues& v)
     }
 }
 
+bool OrvaneProgress::showsAlike(const ProgressValues& earlier, const ProgressValues& later)
+{
+    return earlier.saving == later.saving && earlier.waitingFolder == later.waitingFolder &&
+           (later.percent != 100 || earlier.percent == 100);
+}
+
 void OrvaneProgress::showWait(const QString& folder)
 {
     if (labelCurrentlyScanning_) {

@@ -32,6 +32,11 @@ public:
 
     // Shows one event.
     void UpdateProgress(const ProgressValues& v);
+    // Whether showing `earlier` and then `later` leaves the panel as showing `later` alone does, for
+    // an `earlier` that does not end a wait for the output folder: the same saving mark and folder
+    // waited for, and `later` shows its name wherever `earlier` showed one. Events that differ only
+    // in their counts are alike.
+    static bool showsAlike(const ProgressValues& earlier, const ProgressValues& later);
 
     QLabel* titleLabel() const { return labelCurrentlyScanning_; }
 

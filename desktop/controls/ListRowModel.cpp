@@ -1,5 +1,7 @@
 #include "desktop/controls/ListRowModel.h"
 
+#include <iterator>
+
 #include <QBrush>
 
 namespace orv {
@@ -36,9 +38,19 @@ void ListRowModel::appendColumn(const QString& heading)
 
 void ListRowModel::appendRow(Row row)
 {
-    const int index = static_cast<int>(rows_.size());
-    beginInsertRows({}, index, index);
-    rows_.push_back(std::move(row));
+    std::vector<Row> one;
+    one.push_back(std::move(row));
+    appendRows(std::move(one));
+}
+
+void ListRowModel::appendRows(std::vector<Row> rows)
+{
+    if (rows.empty()) {
+        return;
+    }
+    const int first = static_cast<int>(rows_.size());
+    beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
+    rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
     endInsertRows();
 }
 

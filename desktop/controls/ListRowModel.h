@@ -29,6 +29,8 @@ public:
 
     void appendColumn(const QString& heading);
     void appendRow(Row row);
+    // Appends the rows with one insertion.
+    void appendRows(std::vector<Row> rows);
     void removeAllRows();
 
     // The picture that rows marked with showsImage show; none by default.

@@ -4,6 +4,7 @@
 #include <QItemSelectionModel>
 
 #include <algorithm>
+#include <vector>
 
 #include "desktop/controls/TreeImages.h"
 
@@ -66,12 +67,23 @@ void OrvaneListView::AddColumnMethod(const QString& heading)
 
 void OrvaneListView::AddItemMethod(const QString& rowText, uint32_t priority, int32_t icon, uint32_t key)
 {
-    ListRowModel::Row row;
-    row.cells = splitRowText(rowText, gColumnCount);
-    row.name = QString::number(static_cast<int32_t>(key));
-    row.error = (priority == 1);
-    row.showsImage = withPadlock_ && icon == 14;
-    model_->appendRow(std::move(row));
+    const Item item{rowText, priority, icon, key};
+    AddItemsMethod({&item, 1});
+}
+
+void OrvaneListView::AddItemsMethod(std::span<const Item> items)
+{
+    std::vector<ListRowModel::Row> rows;
+    rows.reserve(items.size());
+    for (const Item& item : items) {
+        ListRowModel::Row row;
+        row.cells = splitRowText(item.rowText, gColumnCount);
+        row.name = QString::number(static_cast<int32_t>(item.key));
+        row.error = (item.priority == 1);
+        row.showsImage = withPadlock_ && item.icon == 14;
+        rows.push_back(std::move(row));
+    }
+    model_->appendRows(std::move(rows));
 }
 
 void OrvaneListView::ResetListMethod()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include <QTableView>
 
@@ -16,6 +17,14 @@ class OrvaneListView : public QTableView {
 public:
     static constexpr int kColumnWidth = 100;
 
+    // One row as the engine hands it over: its row text and marks (AddItemMethod).
+    struct Item {
+        QString rowText;
+        uint32_t priority = 0;
+        int32_t icon = 0;
+        uint32_t key = 0;
+    };
+
     // withPadlock gives the list the list image list (the padlock); only the PID
     // and program lists have it.
     explicit OrvaneListView(bool withPadlock = false, QWidget* parent = nullptr);
@@ -27,6 +36,8 @@ public:
     // at most columnCount() pieces; red when priority is 1, the padlock when icon
     // is 14 and the list has it; named by the key in signed decimal.
     void AddItemMethod(const QString& rowText, uint32_t priority, int32_t icon, uint32_t key);
+    // Appends the rows as AddItemMethod does each, with one insertion.
+    void AddItemsMethod(std::span<const Item> items);
     // Removes every row; the columns stay.
     void ResetListMethod();
 

@@ -1,8 +1,77 @@
 #include "desktop/controls/OrvaneTreeView.h"
 
+#include <array>
+
 #include "desktop/controls/TreeImages.h"
 
 namespace orv {
+
+namespace {
+
+// The key of each picture of the tree image list as the nodes give it: made once, shared by every
+// node that shows it.
+const QString& imageKeyText(std::size_t image)
+{
+    static const std::array<QString, kTreeImageKeys.size()> texts = [] {
+        std::array<QString, kTreeImageKeys.size()> made;
+        for (std::size_t i = 0; i < kTreeImageKeys.size(); ++i) {
+            made[i] = QString::fromLatin1(kTreeImageKeys[i].data(), static_cast<qsizetype>(kTreeImageKeys[i].size()));
+        }
+        return made;
+    }();
+    return texts[image];
+}
+
+std::size_t imageIndex(std::string_view key)
+{
+    for (std::size_t i = 0; i < kTreeImageKeys.size(); ++i) {
+        if (kTreeImageKeys[i] == key) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+// A node of the engine's SI tree: its text, and its picture as a place in the tree image list,
+// whose picture and key every node that shows it shares. A scan may add a million nodes: each
+// holds no more than that.
+class SiNode final : public QTreeWidgetItem {
+public:
+    SiNode(QString text, std::size_t image)
+        : QTreeWidgetItem(QTreeWidgetItem::UserType), text_(std::move(text)), image_(static_cast<uint8_t>(image))
+    {
+    }
+
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0) {
+            switch (role) {
+            case Qt::DisplayRole:
+            case Qt::EditRole: return text_;
+            case Qt::DecorationRole: return treeImage(kTreeImageKeys[image_]);
+            case OrvaneTreeView::ImageKeyRole: return imageKeyText(image_);
+            default: break;
+            }
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+    void setData(int column, int role, const QVariant& value) override
+    {
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+            text_ = value.toString();
+            emitDataChanged();
+            return;
+        }
+        QTreeWidgetItem::setData(column, role, value);
+    }
+
+private:
+    QString text_;
+    uint8_t image_;
+};
+
+} // namespace
 
 OrvaneTreeView::OrvaneTreeView(QWidget* parent) : QTreeWidget(parent)
 {
@@ -14,13 +83,49 @@ OrvaneTreeView::OrvaneTreeView(QWidget* parent) : QTreeWidget(parent)
     current_ = root_;
 }
 
+void OrvaneTreeView::carryOut(std::span<const Call> calls)
+{
+    // A node put into the tree costs the tree's model and view their bookkeeping, for it and for
+    // each node added below it later: built apart, a table's nodes cost that once.
+    holding_ = true;
+    for (const Call& call : calls) {
+        switch (call.op) {
+        case Call::AddChild: AddChildMethod(call.text, 0, false); break;
+        case Call::AddCurrentChild: AddChildMethod(call.text, call.iconId, true); break;
+        case Call::UpdateChild: UpdateChildMethod(call.text); break;
+        case Call::EndElement: EndElementMethod(); break;
+        case Call::SetName: SetNameMethod(call.text); break;
+        case Call::Reset: ResetMethod(); break;
+        case Call::ExpandAll: ExpandAllMethod(); break;
+        }
+    }
+    holding_ = false;
+    putInHeld();
+}
+
+void OrvaneTreeView::putInHeld()
+{
+    for (std::size_t first = 0; first < held_.size();) {
+        QTreeWidgetItem* parent = held_[first].parent;
+        QList<QTreeWidgetItem*> siblings;
+        std::size_t next = first;
+        for (; next < held_.size() && held_[next].parent == parent; ++next) {
+            siblings.append(held_[next].node);
+        }
+        parent->addChildren(siblings);
+        first = next;
+    }
+    held_.clear();
+}
+
 void OrvaneTreeView::AddChildMethod(const QString& text, int iconId, bool makeCurrent)
 {
-    auto* node = new QTreeWidgetItem(QStringList{text == QLatin1String("SI") ? name_ : text});
-    const std::string_view key = treeImageKeyForIcon(iconId);
-    node->setIcon(0, treeImage(key));
-    node->setData(0, ImageKeyRole, QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size())));
-    current_->addChild(node);
+    auto* node = new SiNode(text == QLatin1String("SI") ? name_ : text, imageIndex(treeImageKeyForIcon(iconId)));
+    if (holding_ && current_->treeWidget() != nullptr) {
+        held_.push_back({current_, node});
+    } else {
+        current_->addChild(node);  // in the tree now, or below a node still held
+    }
     if (makeCurrent) {
         current_ = node;
     }
@@ -33,6 +138,7 @@ void OrvaneTreeView::UpdateChildMethod(const QString& text)
 
 void OrvaneTreeView::ResetMethod()
 {
+    putInHeld();
     const auto children = root_->takeChildren();
     qDeleteAll(children);
     current_ = root_;
@@ -40,8 +146,19 @@ void OrvaneTreeView::ResetMethod()
 
 void OrvaneTreeView::EndElementMethod()
 {
-    if (current_ != root_ && current_->parent() != nullptr) {
-        current_ = current_->parent();
+    if (current_ == root_) {
+        return;
+    }
+    if (QTreeWidgetItem* parent = current_->parent()) {
+        current_ = parent;
+        return;
+    }
+    // A node still held goes back to the node it will go under.
+    for (auto held = held_.rbegin(); held != held_.rend(); ++held) {
+        if (held->node == current_) {
+            current_ = held->parent;
+            return;
+        }
     }
 }
 
@@ -52,6 +169,7 @@ void OrvaneTreeView::SetNameMethod(const QString& name)
 
 void OrvaneTreeView::ExpandAllMethod()
 {
+    putInHeld();
     if (root_->childCount() > 0) {
         root_->child(0)->setExpanded(true);
     }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <span>
+#include <vector>
+
 #include <QString>
 #include <QTreeWidget>
 
@@ -17,7 +20,20 @@ public:
     // Role under which every node keeps the key of its picture in the tree image list.
     static constexpr int ImageKeyRole = Qt::UserRole + 1;
 
+    // One call of the operations below, kept to be carried out with others.
+    struct Call {
+        enum Op { AddChild, AddCurrentChild, UpdateChild, EndElement, SetName, Reset, ExpandAll };
+        Op op;
+        QString text;  // AddChild, AddCurrentChild, UpdateChild, SetName
+        int iconId = 0;  // AddCurrentChild (AddChild adds a leaf of icon 0)
+    };
+
     explicit OrvaneTreeView(QWidget* parent = nullptr);
+
+    // Carries the calls out in order, as their operations one by one would, and shows the nodes
+    // they add at the end: a node added under one already in the tree is built apart from the tree,
+    // with everything added below it, and put in with its siblings in one insertion.
+    void carryOut(std::span<const Call> calls);
 
     // A node with text (the tree's name when text is exactly "SI") and the picture of
     // iconId, added as the last child of the current node; it becomes the current
@@ -39,9 +55,19 @@ public:
     const QString& documentName() const { return name_; }
 
 private:
+    // A node carryOut has made for a node in the tree, not put in yet.
+    struct Held {
+        QTreeWidgetItem* parent;
+        QTreeWidgetItem* node;
+    };
+    // Puts the held nodes in, in the order they were added.
+    void putInHeld();
+
     QTreeWidgetItem* root_;
     QTreeWidgetItem* current_;
     QString name_;
+    bool holding_ = false;
+    std::vector<Held> held_;
 };
 
 } // namespace orv

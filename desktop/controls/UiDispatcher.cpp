@@ -5,6 +5,16 @@
 
 namespace orv {
 
+// One call of plain work.
+class UiDispatcher::Work final : public Run {
+public:
+    explicit Work(std::function<void()> work) : work_(std::move(work)) {}
+    void carryOut() override { work_(); }
+
+private:
+    std::function<void()> work_;
+};
+
 UiDispatcher::UiDispatcher() : receiver_(new QObject)
 {
     if (auto* app = QCoreApplication::instance()) {
@@ -15,7 +25,7 @@ UiDispatcher::UiDispatcher() : receiver_(new QObject)
 UiDispatcher::~UiDispatcher()
 {
     beginShutdown();
-    delete receiver_;  // drops any drain still posted to it
+    delete receiver_;  // drops any turn still posted to it
 }
 
 bool UiDispatcher::onUiThread() const
@@ -23,72 +33,111 @@ bool UiDispatcher::onUiThread() const
     return QThread::currentThread() == receiver_->thread();
 }
 
+bool UiDispatcher::idle() const
+{
+    std::lock_guard lock(mutex_);
+    return pending_.empty();
+}
+
 void UiDispatcher::run(std::function<void()> work)
+{
+    if (!work) {
+        return;
+    }
+    call<Work>(nullptr, [&work] { return std::make_unique<Work>(std::move(work)); }, [](Work&) {});
+}
+
+void UiDispatcher::post(std::function<void()> work)
 {
     if (shuttingDown() || !work) {
         return;
     }
-    if (onUiThread()) {
-        drain();
-        if (!shuttingDown()) {
-            runGuarded(work);
-        }
-        return;
-    }
-    bool post = false;
+    queue(nullptr, std::make_unique<Work>(std::move(work)));
+}
+
+void UiDispatcher::queue(const void* owner, std::unique_ptr<Run> run)
+{
+    run->calls = 1;
     {
         std::lock_guard lock(mutex_);
-        pending_.push_back(std::move(work));
-        if (!drainPosted_) {
-            drainPosted_ = true;
-            post = true;
+        pending_.push_back({owner, std::move(run)});
+        if (turnAsked_) {
+            return;
         }
+        turnAsked_ = true;
     }
-    if (post) {
-        QMetaObject::invokeMethod(receiver_, [this] { drain(); }, Qt::QueuedConnection);
+    askForTurn();
+}
+
+void UiDispatcher::askForTurn()
+{
+    // A posted call: the event loop takes it after what was posted before it, and a
+    // call posted while a turn runs waits for the loop's next pass, so input and
+    // paints come in between.
+    QMetaObject::invokeMethod(receiver_, [this] { turn(); }, Qt::QueuedConnection);
+}
+
+void UiDispatcher::turn()
+{
+    std::size_t calls = 0;
+    while (!shuttingDown() && carryOutNext(calls, kCallsPerTurn)) {
+    }
+    std::lock_guard lock(mutex_);
+    if (pending_.empty() || shuttingDown()) {
+        turnAsked_ = false;
+        return;
+    }
+    askForTurn();
+}
+
+void UiDispatcher::drainAll()
+{
+    std::size_t calls = 0;
+    while (!shuttingDown() && carryOutNext(calls, SIZE_MAX)) {
     }
 }
 
-void UiDispatcher::drain()
+bool UiDispatcher::carryOutNext(std::size_t& calls, std::size_t limit)
 {
-    if (!onUiThread()) {
-        return;
-    }
-    // Work queued while a batch runs lands in pending_ and is taken by the next
-    // pass of this loop, so a drain leaves nothing behind.
-    for (;;) {
-        std::deque<std::function<void()>> batch;
-        {
-            std::lock_guard lock(mutex_);
-            if (pending_.empty()) {
-                drainPosted_ = false;
-                return;
-            }
-            batch.swap(pending_);
+    std::unique_ptr<Run> run;
+    {
+        std::lock_guard lock(mutex_);
+        if (pending_.empty()) {
+            return false;
         }
-        for (const auto& work : batch) {
-            if (shuttingDown()) {
-                return;
-            }
-            runGuarded(work);
+        // The first run of a turn is always taken, so every turn moves on.
+        const std::size_t next = pending_.front().run->calls;
+        if (calls > 0 && next > limit - calls) {
+            return false;
         }
+        run = std::move(pending_.front().run);
+        pending_.pop_front();
+        calls += next;
     }
+    runGuarded(*run);
+    return true;
 }
 
 void UiDispatcher::beginShutdown()
 {
     shutdown_.store(true, std::memory_order_release);
-    std::deque<std::function<void()>> dropped;
+    std::deque<Queued> dropped;
     std::lock_guard lock(mutex_);
     dropped.swap(pending_);
 }
 
-void UiDispatcher::runGuarded(const std::function<void()>& work)
+void UiDispatcher::runGuarded(Run& run)
 {
-    // A failure inside one widget update is dropped; the engine goes on.
+    // A failure inside one widget update is dropped; the engine goes on. Calls made
+    // from inside the run on this thread run at once.
+    const bool outer = !carryingOut_;
+    carryingOut_ = true;
     try {
-        work();
+        run.carryOut();
     } catch (...) {
+    }
+    if (outer) {
+        carryingOut_ = false;
     }
 }
 

@@ -47,6 +47,8 @@ public:
     }
 
     Script script;
+    // The window's views, for a script that writes into them as the engine does.
+    SIViewManager* views = nullptr;
     std::atomic<bool> scanning{false};
     // What addInputFile answers (-1: the file is refused).
     std::atomic<int32_t> addInputFileResult{0};

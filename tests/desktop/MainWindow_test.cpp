@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <future>
 
@@ -26,9 +27,11 @@
 #include "ScanFixtures.h"
 #include "desktop/app/DialogProvider.h"
 #include "desktop/app/Form1.h"
+#include "desktop/app/OrvaneProgress.h"
 #include "desktop/app/OrvaneSettings.h"
 #include "desktop/controls/OrvaneListView.h"
 #include "desktop/controls/OrvaneTreeView.h"
+#include "desktop/controls/UiDispatcher.h"
 #include "desktop/histogram/OrvaneHistogram.h"
 #include "engine/app/Engine.h"
 #include "engine/core/common/OutputFile.h"
@@ -78,7 +81,10 @@ struct Rig {
         DesktopEnvironment env;
         env.documentsFolder = docs.path();
         env.dialogs = &dialogs;
-        env.engineFactory = [this](SIViewManager*) -> Orvane* { return &engine; };
+        env.engineFactory = [this](SIViewManager* views) -> Orvane* {
+            engine.views = views;
+            return &engine;
+        };
         env.quitOnClose = false;
         window = std::make_unique<Form1>(env);
     }
@@ -954,6 +960,148 @@ private slots:
         QCOMPARE(rig.text("labelItemsScanned"), QStringLiteral("Items Scanned: 7"));
         QCOMPARE(rig.window->lastScanCompleted(), completed);
         QVERIFY2(rig.text("labelScannerText").startsWith(description), qPrintable(rig.text("labelScannerText")));
+    }
+
+    // 200,000 violations, each a row of the violations list and a scan event, handed to the window
+    // while its thread is busy (as a scan of 1,100 programs of 200 findings each does): an Abort
+    // pressed behind them is answered after at most one turn's worth of their rows, not after all
+    // of them; in the end the list holds every row, in order, and the panel counts them all.
+    void abortAnsweredBehindAFloodOfViolations()
+    {
+        constexpr int kViolations = 200000;
+        Rig rig;
+        test::Signal fed;
+        rig.engine.script = [&fed](FakeEngine& e, OrvaneScanEventListener& l) {
+            SIListView* violations = e.views->getListView("VIOLATIONS");
+            for (int i = 0; i < kViolations; ++i) {
+                SIListViewItem* row = violations->newItem("");
+                row->add("PMT.DescriptorError");
+                row->add("stuffing_descriptor in a PMT");
+                row->set_priority(1);
+                row->setUniqueKey(uint32_t(i));
+                violations->add(row);
+                post(l, false, false, false, false, 0, 30, 1, i + 1);
+            }
+            fed.raise();
+            e.waitForAbort();
+            post(l, false, true, true, false, 1, 100, 1, kViolations);
+            return 1;
+        };
+        rig.window->pathBox()->setText("/streams/a.ts");
+        QSignalSpy ended(rig.window.get(), &Form1::scanEnded);
+        rig.window->startScan();
+        // The window's thread waits here: every row and event queues up for it.
+        QVERIFY(fed.waitFor(std::chrono::seconds(120)));
+        auto* abort = rig.window->findChild<QPushButton*>(QStringLiteral("buttonAbort"));
+        int shownAtAbort = -1;
+        connect(abort, &QPushButton::clicked, this, [&] { shownAtAbort = rig.window->list(0)->rowCount(); });
+        QMetaObject::invokeMethod(abort, &QAbstractButton::click, Qt::QueuedConnection);
+        QVERIFY(ended.wait(120000));
+        QVERIFY2(shownAtAbort >= 0 && shownAtAbort <= int(UiDispatcher::kCallsPerTurn),
+                 qPrintable(QString::number(shownAtAbort)));
+        OrvaneListView* list = rig.window->list(0);
+        QCOMPARE(list->rowCount(), kViolations);
+        for (const int row : {0, 1, shownAtAbort, kViolations - 1}) {
+            QCOMPARE(list->rowName(row), QString::number(row));
+        }
+        QCOMPARE(rig.text("labelCurrentlyScanning"), QStringLiteral("Aborted at 30 %"));
+        QCOMPARE(rig.text("labelViolations"), QStringLiteral("Violations: 200000"));
+    }
+
+    // The real engine scanning a generated multiplex of many findings, held in the middle of its
+    // read while the window's thread is busy: the Abort pressed then stops the read, and the scan
+    // ends where it stopped, not read to its end.
+    void abortDuringTheReadStopsTheRead()
+    {
+        static Engine* engine = nullptr;  // never freed, as engines are
+        QTemporaryDir docs;
+        FakeDialogs dialogs;
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(docs.path()));
+        Form1 window(test::testEnvironment(docs.path(), dialogs, [](SIViewManager* views) -> Orvane* {
+            engine = new Engine(views);
+            return engine;
+        }));
+        QVERIFY(QDir::setCurrent(previous));
+        // 200 programs of 190 findings each, 20 rounds: 4.5 MB, held at its 30th PCR, in the
+        // second round.
+        window.pathBox()->setText(test::writeFindingsStream(docs.filePath("findings.ts"), 200, 190, 20));
+        test::HeldRead held(*engine, 0x1FF0, 30);
+        auto* abort = window.findChild<QPushButton*>(QStringLiteral("buttonAbort"));
+        connect(abort, &QPushButton::clicked, this, [&held] { held.go.raise(); });
+        QSignalSpy ended(&window, &Form1::scanEnded);
+        window.startScan();
+        QVERIFY(held.reached.waitFor(std::chrono::seconds(60)));
+        QMetaObject::invokeMethod(abort, &QAbstractButton::click, Qt::QueuedConnection);
+        QVERIFY(ended.wait(60000));
+        const auto text = [&window](const char* name) { return window.findChild<QLabel*>(name)->text(); };
+        const QString title = text("labelCurrentlyScanning");
+        const QRegularExpressionMatch at = QRegularExpression(QStringLiteral("^Aborted at (\\d+) %$")).match(title);
+        QVERIFY2(at.hasMatch() && at.captured(1).toInt() < 100, qPrintable(title));
+        QCOMPARE(text("labelTransportStreamsScanned"), QStringLiteral("Transport streams scanned: 0 out of 1"));
+        QVERIFY(!window.lastScanCompleted());
+        QVERIFY(window.list(0)->rowCount() > 0);  // the findings of what was read
+    }
+
+    // Events that come while the window's thread is busy are folded into the last of them where
+    // that shows the same: showing two events that differ only in their counts (or in a new name
+    // below 100 %) leaves the panel as showing the later alone does; the saving mark, the folder
+    // waited for and the step to 100 % keep events apart.
+    void eventsFoldedOnlyWhereTheyShowTheSame_data()
+    {
+        QTest::addColumn<int>("earlierPercent");
+        QTest::addColumn<bool>("earlierSaving");
+        QTest::addColumn<QString>("earlierFolder");
+        QTest::addColumn<int>("laterPercent");
+        QTest::addColumn<bool>("laterSaving");
+        QTest::addColumn<QString>("laterFolder");
+        QTest::addColumn<bool>("alike");
+        QTest::newRow("counts") << 10 << false << "" << 20 << false << "" << true;
+        QTest::newRow("at 100 %") << 100 << false << "" << 100 << false << "" << true;
+        QTest::newRow("while saving") << 100 << true << "" << 100 << true << "" << true;
+        QTest::newRow("while waiting") << 0 << false << "/out/si" << 0 << false << "/out/si" << true;
+        QTest::newRow("to 100 %") << 90 << false << "" << 100 << false << "" << false;
+        QTest::newRow("saving begins") << 90 << false << "" << 100 << true << "" << false;
+        QTest::newRow("saving ends") << 100 << true << "" << 100 << false << "" << false;
+        QTest::newRow("waiting begins") << 0 << false << "" << 0 << false << "/out/si" << false;
+        QTest::newRow("waiting ends") << 0 << false << "/out/si" << 0 << false << "" << false;
+        QTest::newRow("another folder") << 0 << false << "/out/si" << 0 << false << "/other/si" << false;
+    }
+
+    void eventsFoldedOnlyWhereTheyShowTheSame()
+    {
+        QFETCH(int, earlierPercent);
+        QFETCH(bool, earlierSaving);
+        QFETCH(QString, earlierFolder);
+        QFETCH(int, laterPercent);
+        QFETCH(bool, laterSaving);
+        QFETCH(QString, laterFolder);
+        QFETCH(bool, alike);
+        // A panel of its own, as the scanner tab has it before an event.
+        struct Panel {
+            QProgressBar bar;
+            QLabel percent, name, count, items, violations, title{QStringLiteral("Currently Scanning:")};
+            OrvaneProgress progress{&bar, &percent, &name, &count, &items, &violations, &title};
+            QStringList shown() const
+            {
+                QStringList texts{QString::number(bar.value())};
+                for (const QLabel* l : {&percent, &name, &count, &items, &violations, &title}) {
+                    texts << l->text() << l->toolTip() << l->palette().color(QPalette::WindowText).name();
+                }
+                return texts;
+            }
+        };
+        ProgressValues earlier{earlierPercent, "first.ts", 0, 1, 4, 0, earlierSaving, earlierFolder};
+        ProgressValues later{laterPercent, "second.ts", 0, 1, 9, 3, laterSaving, laterFolder};
+        QCOMPARE(OrvaneProgress::showsAlike(earlier, later), alike);
+        Panel both;
+        both.progress.UpdateProgress(earlier);
+        both.progress.UpdateProgress(later);
+        Panel alone;
+        alone.progress.UpdateProgress(later);
+        if (alike) {
+            QCOMPARE(both.shown(), alone.shown());
+        }
     }
 
     void savingTexts()

@@ -1,14 +1,21 @@
 #pragma once
 
-// What the desktop's tests scan with the real engine: a small generated multiplex, and views that
-// hold the engine in the middle of a scan's save.
+// What the desktop's tests scan with the real engine: small generated multiplexes, views that hold
+// the engine in the middle of a scan's save, and a tap that holds it in the middle of the read.
 
+#include <atomic>
 #include <chrono>
 #include <string_view>
+#include <vector>
 
 #include <QString>
 
 #include "desktop/app/Form1.h"
+#include "engine/app/Engine.h"
+#include "engine/core/demux/PacketRouter.h"
+#include "engine/core/demux/PacketTap.h"
+#include "engine/core/demux/TsDemux.h"
+#include "engine/core/scan/TsInputChain.h"
 #include "orvane/Views.h"
 #include "support/SectionBuilder.h"
 #include "support/Signal.h"
@@ -38,6 +45,86 @@ inline QString writeStream(const QString& path, int fewPcrs = 4)
     ts.writeFile(path.toStdString());
     return path;
 }
+
+// A scan that floods the window, in small: `programs` programs (PMT PIDs 0x0020 on) whose PMTs each
+// carry `findings` stuffing descriptors (at most 195), each a finding of the PMT's rule (a violation,
+// with its row, its scan event and its node in the SI tree); the PAT and every PMT sent `rounds`
+// times, a round a second by the PCRs on 0x1FF0 (one every 40 ms). The PMTs keep their version, so
+// only the first round's are analysed; the rounds after it are read.
+inline QString writeFindingsStream(const QString& path, int programs, int findings, int rounds)
+{
+    constexpr uint16_t kPcrPid = 0x1FF0;
+    std::vector<PatEntry> entries;
+    std::vector<Bytes> pmts;
+    for (int p = 1; p <= programs; ++p) {
+        entries.push_back({uint16_t(p), uint16_t(0x001F + p)});
+        Bytes stuffing;
+        for (int f = 0; f < findings; ++f) {
+            putBytes(stuffing, descriptor(0x42, Bytes(3, 0xFF)));
+        }
+        pmts.push_back(pmt(uint16_t(p), kPcrPid, stuffing, {{0x02, uint16_t(0x1000 + p)}}));
+    }
+    const Bytes patSection = pat(0x0001, entries);
+    TsBuilder round;
+    round.section(0x0000, patSection);
+    for (int p = 0; p < programs; ++p) {
+        round.section(entries[std::size_t(p)].pid, pmts[std::size_t(p)]);
+    }
+    // A round lasts a second: its packets and its PCRs share the 27 MHz ticks of one.
+    constexpr uint64_t kSecond = 27'000'000;
+    const uint64_t pcrs = 25;
+    const uint64_t packetTicks = kSecond / (round.packetCount() + pcrs);
+    const uint64_t pcrEvery = (round.packetCount() + pcrs) / pcrs;
+    TsBuilder ts;
+    uint64_t nextPcr = 0;
+    const auto pcrWhenDue = [&] {
+        if (ts.packetCount() >= nextPcr) {
+            ts.pcrPacket(kPcrPid, ts.packetCount() * packetTicks);
+            nextPcr = ts.packetCount() + pcrEvery;
+        }
+    };
+    for (int r = 0; r < rounds; ++r) {
+        pcrWhenDue();
+        ts.section(0x0000, patSection);
+        for (int p = 0; p < programs; ++p) {
+            pcrWhenDue();
+            ts.section(entries[std::size_t(p)].pid, pmts[std::size_t(p)]);
+        }
+    }
+    pcrWhenDue();
+    ts.writeFile(path.toStdString());
+    return path;
+}
+
+// Holds the engine's routing thread at the packet `holdAt` of a PID, once the packets before it have
+// been routed, until the test lets it go: the scan is then in the middle of its read (the reader
+// fills the 2 MiB packet ring ahead of the routing, and waits).
+class HeldRead final : public PacketTap {
+public:
+    HeldRead(Engine& engine, uint16_t pid, int holdAt)
+        : router_(engine.tsInputChain()->getDemux(0)->router()), holdAt_(holdAt)
+    {
+        router_.addPacketTap(pid, this);
+    }
+    ~HeldRead() override { router_.removePacketTap(this); }
+
+    void onTapPacket(const uint8_t*) override { ++counted_; }
+    void flushTap() override
+    {
+        if (counted_.load() >= holdAt_ && !reached.raised()) {
+            reached.raise();
+            go.waitFor(std::chrono::seconds(60));
+        }
+    }
+
+    Signal reached;
+    Signal go;
+
+private:
+    PacketRouter& router_;
+    const int holdAt_;
+    std::atomic<int> counted_{0};
+};
 
 // The surroundings of a test's window: the test's documents folder and dialogs, the engine the
 // factory makes, and a window that closes without ending the test program.

@@ -62,7 +62,7 @@ private slots:
         QVERIFY(ok);
         // Nothing reached the control while the user-interface thread was busy.
         QCOMPARE(f.tree.rootNode()->childCount(), 0);
-        ViewsFixture::settle();
+        f.settle();
 
         QTreeWidgetItem* root = f.tree.rootNode();
         QCOMPARE(root->text(0), QStringLiteral("Tables"));

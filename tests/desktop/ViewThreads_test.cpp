@@ -3,6 +3,7 @@
 
 #include <QtTest>
 
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -40,19 +41,29 @@ private slots:
             f.view(key)->addColumn("Second");
         }
 
-        // What reaches the screen, in the order it does: tree nodes and PID list rows.
-        QStringList shown;
+        // What reaches the screen, in the order it does: tree nodes and PID list rows. A node comes
+        // with what was written below it before it was shown (a table's node with its leaves); it is
+        // read by its text at the end, which the attributes written after it was shown complete.
+        std::vector<std::function<QString()>> shown;
         QAbstractItemModel* treeModel = f.tree.model();
+        std::function<void(const QModelIndex&)> showNode = [&](const QModelIndex& node) {
+            shown.push_back([node = QPersistentModelIndex(node)] {
+                return QStringLiteral("T") + node.data().toString();
+            });
+            for (int r = 0; r < treeModel->rowCount(node); ++r) {
+                showNode(treeModel->index(r, 0, node));
+            }
+        };
         connect(treeModel, &QAbstractItemModel::rowsInserted, this,
                 [&](const QModelIndex& parent, int first, int last) {
                     for (int r = first; r <= last; ++r) {
-                        shown << QStringLiteral("T") + treeModel->index(r, 0, parent).data().toString();
+                        showNode(treeModel->index(r, 0, parent));
                     }
                 });
         ListRowModel* pidRows = f.list(kPidListSlot).rows();
         connect(pidRows, &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex&, int first, int last) {
             for (int r = first; r <= last; ++r) {
-                shown << QStringLiteral("R") + pidRows->row(r).cells.value(0);
+                shown.push_back([row = QStringLiteral("R") + pidRows->row(r).cells.value(0)] { return row; });
             }
         });
 
@@ -91,16 +102,20 @@ private slots:
         // A call on the user-interface thread runs at once, after what was handed over before it.
         addRow(f.view("PIDLIST"), "ui", "direct");
         QCOMPARE(f.list(kPidListSlot).rowCount(), kTables + 1);
-        ViewsFixture::settle();
+        f.settle();
 
         QStringList expected{QStringLiteral("Tmixed.ts")};
         for (int i = 0; i < kTables; ++i) {
             const QString n = QString::number(i);
-            expected << "TT" + n << "T v:" + n << "R" + n;
+            expected << "TT" + n + " seq:" + n << "T v:" + n << "R" + n;
         }
         expected << QStringLiteral("Rui");
-        QCOMPARE(shown.size(), expected.size());
-        QCOMPARE(shown, expected);
+        QStringList shownTexts;
+        for (const auto& text : shown) {
+            shownTexts << text();
+        }
+        QCOMPARE(shownTexts.size(), expected.size());
+        QCOMPARE(shownTexts, expected);
 
         QTreeWidgetItem* si = f.tree.rootNode()->child(0);
         QCOMPARE(si->childCount(), kTables);
@@ -116,6 +131,59 @@ private slots:
         }
     }
 
+    // The engine's calls reach the screen in turns of the event loop: what was posted to the
+    // user-interface thread behind 20,000 rows runs once one turn's rows are shown, not all of
+    // them; the turns after it show the rest, every row in order.
+    void engineCallsAreShownInTurns()
+    {
+        constexpr int kRows = 20000;
+        ViewsFixture f;
+        SIListView* view = f.view("VIOLATIONS");
+        ViewsFixture::onWorker([&] {
+            for (int i = 0; i < kRows; ++i) {
+                SIListViewItem* item = view->newItem("");
+                item->add("Rule");
+                item->setUniqueKey(uint32_t(i));
+                view->add(item);
+            }
+        });
+        OrvaneListView& list = f.list(0);
+        int shownWhenPostedRan = -1;
+        QMetaObject::invokeMethod(&list, [&] { shownWhenPostedRan = list.rowCount(); }, Qt::QueuedConnection);
+        f.settle();
+        QVERIFY2(shownWhenPostedRan > 0 && shownWhenPostedRan <= int(UiDispatcher::kCallsPerTurn),
+                 qPrintable(QString::number(shownWhenPostedRan)));
+        QCOMPARE(list.rowCount(), kRows);
+        for (int i = 0; i < kRows; ++i) {
+            QCOMPARE(list.rowName(i), QString::number(i));
+        }
+    }
+
+    // Calls that follow one another each reach their list, whatever their kind: rows of two lists,
+    // then two clears in a row, then rows again.
+    void everyCallIsCarriedOut()
+    {
+        ViewsFixture f;
+        SIListView* pids = f.view("PIDLIST");
+        SIListView* sections = f.view("SECTIONLIST");
+        ViewsFixture::onWorker([&] {
+            for (int i = 0; i < 5; ++i) {
+                addRow(sections, "section", QByteArray::number(i));
+            }
+            for (int i = 0; i < 10; ++i) {
+                addRow(pids, "before", QByteArray::number(i));
+            }
+            pids->clear();
+            sections->clear();
+            for (int i = 0; i < 3; ++i) {
+                addRow(pids, "after", QByteArray::number(i));
+            }
+        });
+        f.settle();
+        QCOMPARE(f.list(kPidListSlot).rowCount(), 3);
+        QCOMPARE(f.list(2).rowCount(), 0);
+    }
+
     void aClosedControlDropsItsWork()
     {
         ViewsFixture f;
@@ -123,9 +191,9 @@ private slots:
         view->addColumn("Section");
         ViewsFixture::onWorker([&] { addRow(view, "a", "b"); });
         f.lists[2].reset();  // the window went away with work still queued for it
-        ViewsFixture::settle();
+        f.settle();
         ViewsFixture::onWorker([&] { addRow(view, "c", "d"); });
-        ViewsFixture::settle();
+        f.settle();
         QVERIFY(!f.lists[2]);
     }
 
@@ -148,7 +216,7 @@ private slots:
             chart->setBinFrequency(0, 1);
         });
         addRow(view, "ui", "after");
-        ViewsFixture::settle();
+        f.settle();
         QCOMPARE(f.list(kPidListSlot).rowCount(), 0);
         QCOMPARE(f.tree.rootNode()->childCount(), 0);
         QCOMPARE(f.store.size(), std::size_t(0));

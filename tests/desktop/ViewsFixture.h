@@ -45,8 +45,14 @@ struct ViewsFixture {
         worker.join();
     }
 
-    // Lets the user-interface thread carry out what the engine threads handed over.
-    static void settle() { QCoreApplication::sendPostedEvents(); }
+    // Lets the user-interface thread carry out all that the engine threads handed over (in as many
+    // turns as it takes).
+    void settle()
+    {
+        do {
+            QCoreApplication::sendPostedEvents();
+        } while (!dispatcher.idle());
+    }
 
     UiDispatcher dispatcher;
     OrvaneTreeView tree;
