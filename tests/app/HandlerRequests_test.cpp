@@ -1,7 +1,9 @@
 // Every request for a stream handler, and every SI PID the tables ask to read, is served or named
 // with why, whatever the engine's bounds: multiplexes of 300 and 500 programs each asking for more
 // handlers than the engine has filters and places for, scanned through the whole engine with every
-// analysis on; and SI PIDs waiting for a section filter behind one that can never have one.
+// analysis on; SI PIDs waiting for a section filter behind one that can never have one; and a CA
+// PID that a program also lists as a stream, whose EMM or ECM dump reads the sections the PID
+// carries whatever else the PID is named and in whichever order the tables name it.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include "engine/model/components/ComponentRegistry.h"
 #include "handlers/carousel/CarouselBuilders.h"
 #include "support/SectionBuilder.h"
+#include "support/TextCounts.h"
 #include "support/TsBuilder.h"
 
 namespace orv::test::handlerrequests {
@@ -29,6 +32,7 @@ std::string hex4(uint16_t value)
 
 struct Scanned {
     ListLines lists;
+    FolderBytes files;                      // below the demultiplexed folder
     std::vector<std::string> emptyFolders;  // below the demultiplexed folder
     bool hiddenFolder = false;
 };
@@ -42,11 +46,9 @@ Scanned scan(const TsBuilder& ts)
     EXPECT_EQ(road.scan(path), 1);
     Scanned s;
     s.lists = road.lists();
-    namespace fs = std::filesystem;
-    for (auto it = fs::recursive_directory_iterator(road.demuxFolder()); it != fs::recursive_directory_iterator(); ++it)
-        if (it->is_directory() && fs::is_empty(it->path()))
-            s.emptyFolders.push_back(fs::relative(it->path(), road.demuxFolder()).string());
-    s.hiddenFolder = fs::exists(road.demuxFolder() + "/many.ts/HIDDEN");
+    s.files = readFolder(road.demuxFolder());
+    s.emptyFolders = emptyFoldersBelow(road.demuxFolder());
+    s.hiddenFolder = std::filesystem::exists(road.demuxFolder() + "/many.ts/HIDDEN");
     return s;
 }
 
@@ -76,23 +78,31 @@ std::string tail(const std::string& row)
 // An application_signalling_descriptor of one entry: application_type 0x0010, AIT_version 0.
 const Bytes kApplicationSignalling = descriptor(0x6F, Bytes{0x00, 0x10, 0xE0});
 
-// 249 ECM dumps take every section filter id the six fixed SI PIDs leave. Program 250's PMT names
-// two AIT PIDs, the first also a teletext stream (its handler reads the PID as PES packets): both
-// wait for a filter id, the first in line. A new version of program 1's PMT lists a stream on its
-// ECM PID, which stops that dump: an id comes free. The first AIT PID can still not have a filter
-// (its PID carries PES packets): it goes behind the other, which is read, and it is named with why.
+// The descriptors of an MHEG-5 object carousel (stream_type 0x0B): data_broadcast_id 0x0106, a
+// carousel_identifier, a stream_identifier.
+const Bytes kMheg5Carousel = concat({descriptor(0x66, Bytes{0x01, 0x06}), descriptor(0x13, Bytes{0, 0, 0, 1, 0}),
+                                     descriptor(0x52, Bytes{0x10})});
+
+// Program 1's MHEG-5 carousel and 248 ECM dumps take every section filter id the six fixed SI
+// PIDs leave. Program 250's PMT names two AIT PIDs, the first also a teletext stream (its handler
+// reads the PID as PES packets): both wait for a filter id, the first in line. A new version of
+// program 1's PMT lists a video stream on its carousel's PID, which stops that carousel: an id
+// comes free. The first AIT PID can still not have a filter (its PID carries PES packets): it goes
+// behind the other, which is read, and it is named with why.
 TEST(HandlerRequests, AnSiPidThatCannotHaveAFilterHoldsUpNoneWaitingBehindItAndIsNamed)
 {
     constexpr uint16_t kEcmPrograms = 249;
     constexpr uint16_t kAitProgram = kEcmPrograms + 1;
     constexpr uint16_t kSharedPid = 0x0A00;
     constexpr uint16_t kAitPid = 0x0A01;
+    constexpr uint16_t kCarouselPid = 0x0401;
     const auto ecmPid = [](uint16_t program) { return uint16_t(0x0800 + program); };
     // teletext_descriptor: "eng", initial page (teletext_type 1), magazine 1, page 0x00.
     const Bytes teletext = descriptor(0x56, Bytes{'e', 'n', 'g', 0x09, 0x00});
     TsBuilder ts;
     ts.sections(0x0000, patOf(kAitProgram));
-    for (uint16_t program = 1; program <= kEcmPrograms; ++program)
+    ts.section(pmtPid(1), pmt(1, 0x1FFF, {}, {{0x02, 0x1001}, {0x0B, kCarouselPid, kMheg5Carousel}}));
+    for (uint16_t program = 2; program <= kEcmPrograms; ++program)
         ts.section(pmtPid(program), pmt(program, 0x1FFF, caDescriptor(0x0500, ecmPid(program)),
                                         {{0x02, uint16_t(0x1000 + program)}}));
     ts.section(pmtPid(kAitProgram), pmt(kAitProgram, 0x1FFF, {},
@@ -100,7 +110,7 @@ TEST(HandlerRequests, AnSiPidThatCannotHaveAFilterHoldsUpNoneWaitingBehindItAndI
                                          {0x05, kAitPid, kApplicationSignalling}}));
     SectionHeader one;
     one.version = 1;
-    ts.section(pmtPid(1), pmt(1, 0x1FFF, caDescriptor(0x0500, ecmPid(1)), {{0x02, ecmPid(1)}}, one));
+    ts.section(pmtPid(1), pmt(1, 0x1FFF, {}, {{0x02, 0x1001}, {0x02, kCarouselPid}}, one));
     // The next SI section on a filter's PID serves the PIDs waiting; then an AIT on the one free.
     ts.sections(0x0000, patOf(kAitProgram));
     ts.section(kAitPid, ait(0x0010, 1));
@@ -143,14 +153,12 @@ TEST(HandlerRequests, AnSiPidThatWaitsForAFilterToTheEndIsNamed)
 // ECM PID and a DII on each carousel PID; then a private section on PID 0x1A00, which no table names.
 TsBuilder programsWithHandlers(uint16_t programs, bool carousels)
 {
-    const Bytes carousel = concat({descriptor(0x66, Bytes{0x01, 0x06}), descriptor(0x13, Bytes{0, 0, 0, 1, 0}),
-                                   descriptor(0x52, Bytes{0x10})});
     TsBuilder ts;
     ts.sections(0x0000, patOf(programs));
     for (uint16_t p = 1; p <= programs; ++p) {
         std::vector<PmtStream> streams = {{0x02, uint16_t(0x1000 + p)}};
         if (carousels)
-            streams.push_back({0x0B, uint16_t(0x0400 + p), carousel});
+            streams.push_back({0x0B, uint16_t(0x0400 + p), kMheg5Carousel});
         ts.section(pmtPid(p), pmt(p, 0x1FFF, caDescriptor(0x0500, uint16_t(0x0800 + p)), streams));
     }
     for (uint16_t p = 1; p <= programs; ++p) {
@@ -275,6 +283,127 @@ TEST(HandlerRequests, PesHandlersRefusedAFilterSayWhy)
                             "Subtitle.FilterRefused|DVB subtitles PID 0x0011 not served: PID 0x0011 carries sections| p0 i0 k0",
                             "Teletext.FilterRefused|Teletext PID 0x0010 not served: PID 0x0010 carries sections| p0 i0 k0",
                             "Teletext.FilterRefused|VBI PID 0x0012 not served: PID 0x0012 carries sections| p0 i0 k0"}));
+}
+
+// The CA PID that a program also lists as a stream.
+constexpr uint16_t kCaPid = 0x0112;
+
+// How many sections a dump file of the scan shows (0 when there is no such file).
+size_t sectionsIn(const FolderBytes& files, const std::string& path)
+{
+    const auto file = files.find(path);
+    return file == files.end() ? 0 : countOf(file->second, "Section Delivered : ");
+}
+
+// 100 CA sections of table_id 0x80 and 100 of 0x81, by turns, on the CA PID.
+void caSections(TsBuilder& ts)
+{
+    for (uint8_t n = 0; n < 100; ++n) {
+        ts.section(kCaPid, shortSection(0x80, Bytes(20, n)));
+        ts.section(kCaPid, shortSection(0x81, Bytes(24, n)));
+    }
+}
+
+struct SharedCase {
+    const char* name;
+    bool emm;            // the CAT names the PID for EMMs; else program 4's CA descriptor for ECMs
+    uint8_t streamType;  // of program 5's stream on the PID
+    bool streamFirst;    // program 5's PMT comes before the table that names the PID a CA PID
+    // The comment of program 5's audio row, when one is checked: a stream of PES packets asked
+    // for on a PID whose sections a dump reads is refused its filter and says why.
+    const char* audioComment;
+};
+
+// The PID carries only the CA sections. Program 5 lists it as private data (stream_type 0x06) or
+// audio (0x03, 0x04), after or before the table that names it a CA PID.
+TEST(HandlerRequests, ACaPidAProgramAlsoListsAsAStreamHasItsSectionsDumped)
+{
+    const char* const kRefused = "PID 0x0112 carries sections| p1 i0 k0";
+    const SharedCase cases[] = {
+        {"ECM, private data after", false, 0x06, false, nullptr},
+        {"ECM, MPEG-1 audio after", false, 0x03, false, kRefused},
+        {"ECM, MPEG-2 audio after", false, 0x04, false, kRefused},
+        {"ECM, private data before", false, 0x06, true, nullptr},
+        {"ECM, MPEG-1 audio before", false, 0x03, true, nullptr},
+        {"ECM, MPEG-2 audio before", false, 0x04, true, nullptr},
+        {"EMM, MPEG-1 audio after", true, 0x03, false, kRefused},
+        {"EMM, MPEG-2 audio before", true, 0x04, true, nullptr},
+    };
+    for (const SharedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TsBuilder ts;
+        ts.section(0x0000, pat(1, {{4, pmtPid(4)}, {5, pmtPid(5)}}));
+        ts.section(pmtPid(4), pmt(4, 0x0401, c.emm ? Bytes{} : caDescriptor(0x0500, kCaPid), {{0x02, 0x0401}}));
+        const auto streamProgram = [&] {
+            ts.section(pmtPid(5), pmt(5, 0x0501, {}, {{0x02, 0x0501}, {c.streamType, kCaPid}}));
+        };
+        if (c.streamFirst)
+            streamProgram();
+        if (c.emm)
+            ts.section(0x0001, cat(caDescriptor(0x0500, kCaPid)));
+        if (!c.streamFirst)
+            streamProgram();
+        caSections(ts);
+        const Scanned s = scan(ts);
+
+        const std::vector<std::string> rows = rowsWith(s.lists.at("EMMECM"), "|0x0112|");
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].rfind(c.emm ? "EMM " : "Program 4 ECM ", 0), 0u) << rows[0];
+        EXPECT_NE(rows[0].find("|0x0112|200|0x80,0x81|| p0 "), std::string::npos) << rows[0];
+        EXPECT_EQ(rowsWith(s.lists.at("VIOLATIONS"), "CAS.FilterRefused|"), std::vector<std::string>{});
+        const std::string dump = c.emm ? "many.ts/EMM/ca_system_id0x500/pid0x112/"
+                                       : "many.ts/ECM/program4/ca_system_id0x500/pid0x112/";
+        EXPECT_EQ(sectionsIn(s.files, dump + "Table0x80.txt"), 100u);
+        EXPECT_EQ(sectionsIn(s.files, dump + "Table0x81.txt"), 100u);
+        EXPECT_EQ(s.emptyFolders, std::vector<std::string>{});
+        if (c.audioComment != nullptr) {
+            const std::vector<std::string> audio = rowsWith(s.lists.at("AUDIOLIST"), "|0x0112|");
+            ASSERT_EQ(audio.size(), 1u);
+            EXPECT_EQ(tail(audio[0]), c.audioComment);
+        }
+    }
+}
+
+// Seventeen programs name the PID their ECM PID, and an eighteenth lists it as audio after them
+// (their PMTs on 0x0201 to 0x0212): the sixteen dumps the PID has filters for read every section;
+// the seventeenth is refused its filter, says why in its row and in one warning, and leaves no
+// folder.
+TEST(HandlerRequests, AnEcmDumpRefusedItsFilterOnASharedPidSaysWhyAndLeavesNoFolder)
+{
+    constexpr uint16_t kEcmPrograms = 17;
+    std::vector<PatEntry> entries;
+    for (uint16_t program = 1; program <= kEcmPrograms + 1; ++program)
+        entries.push_back({program, uint16_t(0x0200 + program)});
+    TsBuilder ts;
+    ts.section(0x0000, pat(1, entries));
+    for (uint16_t program = 1; program <= kEcmPrograms; ++program)
+        ts.section(uint16_t(0x0200 + program),
+                   pmt(program, 0x1FFF, caDescriptor(0x0500, kCaPid), {{0x02, uint16_t(0x1000 + program)}}));
+    ts.section(0x0200 + kEcmPrograms + 1, pmt(kEcmPrograms + 1, 0x1FFF, {}, {{0x03, kCaPid}}));
+    caSections(ts);
+    const Scanned s = scan(ts);
+
+    const std::vector<std::string>& rows = s.lists.at("EMMECM");
+    ASSERT_EQ(rows.size(), size_t(kEcmPrograms));
+    for (uint16_t program = 1; program <= kEcmPrograms; ++program) {
+        SCOPED_TRACE(program);
+        const std::string& row = rows[program - 1];
+        EXPECT_EQ(row.rfind("Program " + std::to_string(program) + " ECM ", 0), 0u) << row;
+        const bool served = program < kEcmPrograms;
+        EXPECT_NE(row.find(served ? "|0x0112|200|0x80,0x81|| p0 "
+                                  : "|0x0112|0|-|more than 16 section filters on PID 0x0112| p1 "),
+                  std::string::npos)
+            << row;
+        const std::string dump = "many.ts/ECM/program" + std::to_string(program) + "/ca_system_id0x500/pid0x112/";
+        EXPECT_EQ(sectionsIn(s.files, dump + "Table0x80.txt"), served ? 100u : 0u);
+        EXPECT_EQ(sectionsIn(s.files, dump + "Table0x81.txt"), served ? 100u : 0u);
+    }
+    EXPECT_EQ(rowsWith(s.lists.at("VIOLATIONS"), "CAS.FilterRefused|"),
+              std::vector<std::string>{"CAS.FilterRefused|EMM/ECM PID 0x0112 not served: more than 16 section filters "
+                                       "on PID 0x0112| p0 i0 k0"});
+    EXPECT_EQ(s.emptyFolders, std::vector<std::string>{});
+    for (const auto& [path, bytes] : s.files)
+        EXPECT_EQ(path.find("/program17/"), std::string::npos) << path;
 }
 
 }  // namespace

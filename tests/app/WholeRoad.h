@@ -55,6 +55,18 @@ inline FolderBytes readFolder(const std::string& folder)
     return files;
 }
 
+// Every empty folder below a folder, by its path relative to it: what a handler made and never
+// wrote into.
+inline std::vector<std::string> emptyFoldersBelow(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> empty;
+    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it)
+        if (it->is_directory() && fs::is_empty(it->path()))
+            empty.push_back(fs::relative(it->path(), folder).string());
+    return empty;
+}
+
 // Strict UTF-8: no overlong form, no surrogate, nothing above U+10FFFF, no cut sequence.
 inline bool isValidUtf8(std::string_view text)
 {

@@ -444,9 +444,8 @@ public:
         programNumber = ecm_ ? programNumber_ : 0;
         return ecm_;
     }
+    ComponentRole role() const override { return ecm_ ? ComponentRole::Ecm : ComponentRole::Emm; }
     bool accepts(PmtStream*) override { return false; }
-    bool matchesEmm(uint16_t caPid, uint16_t) const override { return !ecm_ && caPid == caPid_; }
-    bool matchesEcm(uint16_t caPid, uint16_t) const override { return ecm_ && caPid == caPid_; }
     std::unique_ptr<ComponentList> getCaRecords() override
     {
         auto list = std::make_unique<ComponentList>();

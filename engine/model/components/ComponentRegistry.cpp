@@ -32,6 +32,12 @@ std::vector<CaEntry> caEntries(DescriptorIterator* descriptors)
     return entries;
 }
 
+// A PID a CA descriptor names carries sections: no stream component reads it on.
+bool keepsNone(const ProgramComponent&)
+{
+    return false;
+}
+
 // From the last '/' on (the '/' kept), or the whole name.
 std::string fromLastSlash(const std::string& name)
 {
@@ -114,24 +120,26 @@ void ComponentRegistry::request(uint16_t pid, int32_t program, Make&& make, Aske
 }
 
 template <class Keeps>
-void ComponentRegistry::stopOn(uint16_t pid, Keeps&& keeps)
+void ComponentRegistry::stopStreamsOn(uint16_t pid, Keeps&& keeps)
 {
     const auto on = byPid_.find(pid);
     if (on == byPid_.end())
         return;
     for (ProgramComponent* component : on->second)
-        if (!keeps(*component))
+        if (component->role() == ComponentRole::Stream && !keeps(*component))
             component->stop();
 }
 
-bool ComponentRegistry::hasComponentFor(uint16_t pid, uint16_t programNumber) const
+bool ComponentRegistry::hasComponent(uint16_t pid, ComponentRole role, uint16_t programNumber) const
 {
     const auto on = byPid_.find(pid);
     if (on == byPid_.end())
         return false;
     for (const ProgramComponent* component : on->second) {
+        if (component->role() != role)
+            continue;
         uint16_t program = 0;
-        if (component->getProgramNumber(program) && program == programNumber)
+        if (role == ComponentRole::Emm || (component->getProgramNumber(program) && program == programNumber))
             return true;
     }
     return false;
@@ -149,8 +157,8 @@ int32_t ComponentRegistry::onCAT(CatTable* cat)
     if (cat == nullptr)
         return 0;
     for (const CaEntry& ca : caEntries(cat->getDescriptorsByTag(classify::kTagCa, 0))) {
-        stopOn(ca.caPid, [&](const ProgramComponent& c) { return c.matchesEmm(ca.caPid, ca.caSystemId); });
-        if (!hasComponentOn(ca.caPid))
+        stopStreamsOn(ca.caPid, keepsNone);
+        if (!hasComponent(ca.caPid, ComponentRole::Emm))
             request(
                 ca.caPid, -1,
                 [&](std::string_view notServed) {
@@ -164,8 +172,8 @@ int32_t ComponentRegistry::onCAT(CatTable* cat)
 void ComponentRegistry::ecmStep(DescriptorIterator* caDescriptors, uint16_t programNumber)
 {
     for (const CaEntry& ca : caEntries(caDescriptors)) {
-        stopOn(ca.caPid, [&](const ProgramComponent& c) { return c.matchesEcm(ca.caPid, programNumber); });
-        if (!hasComponentFor(ca.caPid, programNumber))
+        stopStreamsOn(ca.caPid, keepsNone);
+        if (!hasComponent(ca.caPid, ComponentRole::Ecm, programNumber))
             request(
                 ca.caPid, programNumber,
                 [&](std::string_view notServed) {
@@ -190,8 +198,8 @@ int32_t ComponentRegistry::onPMT(PmtTable* pmt)
             continue;
         const uint16_t pid = entry->getElementaryPid();
         listed.push_back(pid);
-        stopOn(pid, [&](ProgramComponent& c) { return c.accepts(entry); });
-        if (!hasComponentFor(pid, programNumber))
+        stopStreamsOn(pid, [&](ProgramComponent& c) { return c.accepts(entry); });
+        if (!hasComponent(pid, ComponentRole::Stream, programNumber))
             request(
                 pid, programNumber,
                 [&](std::string_view notServed) { return factory_.createComponent(factoryName_, pmt, entry, notServed); },

@@ -3,10 +3,14 @@
 // Keeps the program components of the input being scanned. A per-table consumer of the SI report
 // coordinator: at each PMT it makes, through the ComponentFactory, a component for every selected
 // elementary stream that has none yet for its program, and an ECM component for each CA descriptor
-// (one per CA_PID and program); at each CAT an EMM component for each CA_PID no component uses;
-// each component is started as it is made ("Searcher"). A later PMT entry on a component's PID
-// that is no longer of its kind stops it (whatever its program); a stopped component stays and
-// still counts as present. At each PMT every component of the program is told whether the PMT
+// (one per CA_PID and program); at each CAT an EMM component for each CA_PID that has none; each
+// component is started as it is made ("Searcher"). A later PMT entry on a stream component's PID
+// that is no longer of its kind stops it (whatever its program), and so does a CA descriptor or
+// CAT that names its PID (the PID carries sections, which the dump reads); a stopped component
+// stays and still counts as present. An EMM or ECM dump is never stopped before the end of the
+// input: whatever else a later table names its PID, it reads the sections the PID carries (a
+// stream of PES packets asked for on it later is refused its filter, and its row says why). At
+// each PMT every component of the program is told whether the PMT
 // still lists its PID (a carousel that is not listed gives its places on its PIDs to others). At
 // the end of the input the handlers that lag behind the input (the carousels) catch up first, then
 // every handler is told to stop and only then is each component stopped in turn, so every handler
@@ -91,11 +95,12 @@ private:
     template <class Make, class Asked>
     void request(uint16_t pid, int32_t program, Make&& make, Asked&& asked);
     void ecmStep(DescriptorIterator* caDescriptors, uint16_t programNumber);
-    bool hasComponentFor(uint16_t pid, uint16_t programNumber) const;
-    bool hasComponentOn(uint16_t pid) const { return byPid_.count(pid) != 0; }
-    // Stops every component on the PID that `keeps` does not keep.
+    // Whether a component of the role is on the PID (of the program, but for an EMM component).
+    bool hasComponent(uint16_t pid, ComponentRole role, uint16_t programNumber = 0) const;
+    // Stops every stream component on the PID that `keeps` does not keep. An EMM or ECM dump is
+    // never stopped: it reads the sections its PID carries whatever else a table names the PID.
     template <class Keeps>
-    void stopOn(uint16_t pid, Keeps&& keeps);
+    void stopStreamsOn(uint16_t pid, Keeps&& keeps);
     std::unique_ptr<ComponentList> collect(std::unique_ptr<ComponentList> (ProgramComponent::*records)());
     // The "Handler.Limit" rows of the input, when a request was not served or not listed.
     void reportLimits() const;

@@ -3,8 +3,8 @@
 // One stream a program component decodes beyond the SI (subtitles, teletext, VBI, audio, a DSM-CC
 // carousel) or one EMM or ECM PID, with the stream handlers it owns. Built by the ComponentFactory,
 // kept by the ComponentRegistry: started once when it is built, stopped once (at the end of the
-// input, or when a later PMT entry on its PID is no longer of its kind), never started again, and
-// released (destroyed: it stops and releases every handler) when the next input begins.
+// input, or, for a stream, when a later table names its PID as something else), never started
+// again, and released (destroyed: it stops and releases every handler) when the next input begins.
 //
 // Each record operation returns a new list with one record per entry of the component, or null
 // when the component has no entry for that list; a kind answers only its own lists.
@@ -17,6 +17,10 @@
 namespace orv {
 
 class PmtStream;
+
+// What a component reads of its PID: an elementary stream a PMT lists, or the sections of the PID
+// a CAT names for EMMs or a program's CA descriptor for ECMs.
+enum class ComponentRole : uint8_t { Stream, Emm, Ecm };
 
 class ProgramComponent {
 public:
@@ -33,16 +37,13 @@ public:
     virtual uint16_t getPid() const = 0;
     // The program_number; false (and 0) for an EMM component.
     virtual bool getProgramNumber(uint16_t& programNumber) const = 0;
-    // Whether a PMT entry is still of this kind.
+    virtual ComponentRole role() const { return ComponentRole::Stream; }
+    // Whether a PMT entry is still of this kind (asked of streams only).
     virtual bool accepts(PmtStream* entry) = 0;
     // Whether the latest PMT of the component's program lists its elementary PID (told at every
     // PMT of the program). A carousel that is not listed gives its places on its PIDs to the
     // carousels of other programs until it is listed again; the other kinds go on as they were.
     virtual void setListed(bool listed) { (void)listed; }
-    // An EMM component on caPid (the CA system is not compared).
-    virtual bool matchesEmm(uint16_t caPid, uint16_t caSystemId) const;
-    // An ECM component on caPid (the program is not compared).
-    virtual bool matchesEcm(uint16_t caPid, uint16_t programNumber) const;
 
     virtual std::unique_ptr<ComponentList> getSubtitleRecords() { return nullptr; }
     virtual std::unique_ptr<ComponentList> getTeletextRecords() { return nullptr; }
@@ -58,15 +59,5 @@ public:
     // No kind has other records.
     std::unique_ptr<ComponentList> getOtherRecords() { return nullptr; }
 };
-
-inline bool ProgramComponent::matchesEmm(uint16_t, uint16_t) const
-{
-    return false;
-}
-
-inline bool ProgramComponent::matchesEcm(uint16_t, uint16_t) const
-{
-    return false;
-}
 
 }  // namespace orv

@@ -92,24 +92,63 @@ std::vector<Transition> transitions()
          },
          {"start dumper 0x300", "start dumper 0x300"},
          2},
-        {"ACatEmmOnAStreamsPidMakesNoEmmAndStopsTheStream",
+        // The PID a CA descriptor names carries sections: a stream component on it stops, and the
+        // dump reads them whatever else a table names the PID, before or after.
+        {"ACatEmmOnAStreamsPidStopsTheStreamAndGetsItsDump",
          [] {
              std::vector<Table> t;
              t.push_back(pmtOf(1, {{0x06, 0x0101, kTeletext}}));
              t.push_back(catOf(caDescriptor(0x0500, 0x0101)));
              return t;
          },
-         {"start teletext 0x101", "stop teletext 0x101"},
-         1},
-        {"ALaterStreamOnAnEmmPidStopsTheEmmAndGetsItsComponent",
-         [] {
-             std::vector<Table> t;
-             t.push_back(catOf(caDescriptor(0x0500, 0x0101)));
-             t.push_back(pmtOf(1, {{0x06, 0x0101, kTeletext}}));
-             return t;
-         },
-         {"start dumper 0x101", "stop dumper 0x101", "start teletext 0x101"},
+         {"start teletext 0x101", "stop teletext 0x101", "start dumper 0x101"},
          2},
+        {"ALaterStreamOnAnEmmPidKeepsTheEmmAndGetsItsComponent",
+         [] {
+             std::vector<Table> t;
+             t.push_back(catOf(caDescriptor(0x0500, 0x0101)));
+             t.push_back(pmtOf(1, {{0x06, 0x0101, kTeletext}}));
+             return t;
+         },
+         {"start dumper 0x101", "start teletext 0x101"},
+         2},
+        {"AnEcmOfAnotherProgramOnAStreamsPidStopsTheStreamAndGetsItsDump",
+         [] {
+             std::vector<Table> t;
+             t.push_back(pmtOf(5, {{0x03, 0x0112}}));
+             t.push_back(pmtOf(4, {{0x02, 0x0401}}, caDescriptor(0x0500, 0x0112)));
+             return t;
+         },
+         {"start audio 0x112", "stop audio 0x112", "start dumper 0x112"},
+         2},
+        {"ALaterStreamOfAnotherProgramOnAnEcmPidKeepsTheEcmAndGetsItsComponent",
+         [] {
+             std::vector<Table> t;
+             t.push_back(pmtOf(4, {{0x02, 0x0401}}, caDescriptor(0x0500, 0x0112)));
+             t.push_back(pmtOf(5, {{0x04, 0x0112}}));
+             t.push_back(pmtOf(5, {{0x06, 0x0112, kTeletext}}, {}, 1));
+             return t;
+         },
+         {"start dumper 0x112", "start audio 0x112", "stop audio 0x112"},
+         2},
+        {"AProgramListingItsOwnEcmPidAsAStreamKeepsTheEcmAndGetsItsComponent",
+         [] {
+             std::vector<Table> t;
+             t.push_back(pmtOf(4, {{0x03, 0x0112}}, caDescriptor(0x0500, 0x0112)));
+             return t;
+         },
+         {"start dumper 0x112", "start audio 0x112"},
+         2},
+        {"AnEcmAndAnEmmOnOnePidAreBothDumped",
+         [] {
+             std::vector<Table> t;
+             t.push_back(pmtOf(4, {{0x02, 0x0401}}, caDescriptor(0x0500, 0x0112)));
+             t.push_back(catOf(caDescriptor(0x0500, 0x0112)));
+             t.push_back(pmtOf(5, {{0x02, 0x0501}}, caDescriptor(0x0500, 0x0112)));
+             return t;
+         },
+         {"start dumper 0x112", "start dumper 0x112", "start dumper 0x112"},
+         3},
         {"ACaDescriptorTooShortForItsPidNamesNoStream",
          [] {
              std::vector<Table> t;
