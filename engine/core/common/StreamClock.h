@@ -28,16 +28,16 @@
 // setChoiceWait lowers it for a test), the candidate ranked first is chosen, when it has more than
 // one sound step, and the choice is final. So the programs whose PMTs come within the wait all
 // vote, whichever came first, and a clock that led before they came is ranked again when they
-// disagree with it. Until then (and at the end of an
-// input too short for the wait), a time is that of the candidate ranked first: of the named ones
-// not outvoted the one the names would have chosen first (PcrPidNamed), else the one not outvoted
-// with the most sound steps (then the most bytes covered by them, then the lowest PID); a time given
-// before the choice may then change, and nothing is settled. Without a candidate with a sound step
-// no position has a time: every figure that needs one is unknown, never 0. A stray PID that carries
-// a PCR or two before the stream's own PCR PIDs therefore never times the stream, and the time lines
-// of the candidates do not depend on one another (but for where one starts: at its PID's first PCR,
-// or, when others held every place then, at the PCR before the one that won it a place): a capture
-// that starts with anything has the same time as without it.
+// disagree with it. Until then (and at the end of an input too short for the wait), a time is that
+// of the candidate ranked first: of the named ones not outvoted the one the names would have chosen
+// first (PcrPidNamed), else the one not outvoted with the most sound steps (then the most bytes
+// covered by them, then the lowest PID); a time given before the choice may then change, and
+// nothing is settled. Without a candidate with a sound step no position has a time: every figure
+// that needs one is unknown, never 0. A stray PID that carries a PCR or two before the stream's own
+// PCR PIDs therefore never times the stream, and the time lines of the candidates do not depend on
+// one another (but for where one starts: at its PID's first PCR, or, when others held every place
+// then, at the PCR before the one that won it a place): a capture that starts with anything has the
+// same time as without it.
 //
 // Named PCR PIDs whose clocks disagree are a case of their own: no vote can settle two of them
 // alone, a majority that outvotes one still leaves a program whose clock is off, and a PMT may name
@@ -46,21 +46,20 @@
 // stream: the rate each clock gives the stream, whether it agrees, and whether the named clocks
 // outvote the one that times it, so that the PCR list can say so.
 //
-// On its time line, between two PCRs of the PID a position's time is interpolated from the bytes.
-// A PCR whose step from the last sound one is unsound is a point left out, never the bytes around
-// it: when the next PCR makes a sound step from the last sound PCR, that step spans the stream
-// between them (a PCR one tick after the one before changes no figure). A step that is no spacing
-// of the clock (a signalled discontinuity, the clock going back or jumping far off the bytes, for
-// good: the next step is sound from it) is bridged at the rate of the last sound step, so the
-// stream's time runs on without a gap. A step over 100 ms is held against the rate the PID
-// measured: over its sound steps until they cover a second, from then on over its steps of at most
-// 100 ms only, so that steps each longer than the last cannot raise the rate they are held against
-// (a step stays at most twice as long as its bytes at that rate). Before the first PCR a position
-// is timed at the rate of the first step, after the last sound one at the rate of the last sound
-// step. Times are
-// bounded by kTickLimit (far beyond any real capture): a position the clock would time past it
-// has no time, so an input the clock cannot time gives unknown figures, never ones that wrapped
-// around or a rate of 0.
+// On its time line, between two PCRs of the PID a position's time is interpolated from the bytes. A
+// PCR whose step from the last sound one is unsound is a point left out, never the bytes around it:
+// when the next PCR makes a sound step from the last sound PCR, that step spans the stream between
+// them (a PCR one tick after the one before changes no figure). A step that is no spacing of the
+// clock (a signalled discontinuity, the clock going back or jumping far off the bytes, for good:
+// the next step is sound from it) is bridged at the rate of the last sound step, so the stream's
+// time runs on without a gap. A step over 100 ms is held against the rate the PID measured: over
+// its sound steps until they cover a second, from then on over its steps of at most 100 ms only, so
+// that steps each longer than the last cannot raise the rate they are held against (a step stays at
+// most twice as long as its bytes at that rate). Before the first PCR a position is timed at the
+// rate of the first step, after the last sound one at the rate of the last sound step. Times are
+// bounded by kTickLimit (far beyond any real capture): a position the clock would time past it has
+// no time, so an input the clock cannot time gives unknown figures, never ones that wrapped around
+// or a rate of 0.
 //
 // Threads: the demux read thread moves the position and feeds the PCRs (under the packet router's
 // lock); position() may be read from any thread, the times from any thread too (they take the
@@ -198,9 +197,10 @@ public:
     // a later position's time is extrapolated and may still change. None until the clock has
     // chosen its reference.
     std::optional<uint64_t> settledPosition() const;
-    // The PCR PIDs a PMT names (asked now) with a sound step, by PID, each held to the clock that
-    // times the stream over the PCRs of both so far (at the end of the input, over all of them);
-    // empty while none has a time.
+    // The PCR PIDs a PMT names (asked now, on the caller's thread: at the end of the input, once
+    // the demultiplexer has drained) with a sound step, by PID, each held to the clock that times
+    // the stream over the PCRs of both so far (at the end of the input, over all of them); empty
+    // while none has a time.
     NamedClocks namedClocks() const;
     // The reference's PCRs the clock keeps to time positions by (at most kMaxKeptPcrs).
     size_t keptPcrCount() const;

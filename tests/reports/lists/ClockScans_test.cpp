@@ -9,8 +9,10 @@
 // outvote the one whose clock does not, wherever it comes and however late the others' PMTs come
 // within the clock's wait, and the PCR list says which programs' clocks disagree; PCR PIDs no
 // listed program names never outvote the one a listed program's PMT names, however much of the
-// stream they weigh, nor a true PCR PID that jumps often; and PCRs at a rate no transport stream
-// runs at give no clock.
+// stream they weigh, nor a true PCR PID that jumps often; PCRs at a rate no transport stream runs
+// at give no clock, and the PCR list says they cannot be timed; a PCR that makes an unsound step
+// after a sound one leaves no packet out of the figures; and a PCR PID a PMT names after the clock
+// chose is held to it at the end of the input.
 
 #include <gtest/gtest.h>
 
