@@ -131,6 +131,8 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
         streamClock_->setPcrPidNamed([monitor = repetitionMonitor_.get()](uint16_t pid) {
             return monitor->getPcrPidNamedAt(pid);
         });
+    if (streamClock_ != nullptr && options.clockChoiceWaitBytes)
+        streamClock_->setChoiceWait(*options.clockChoiceWaitBytes);
     // 16. Stream-handler factory (tsInputChain, platform, sectionRecordList, outputFolders,
     //     violationSink), with the PID filter manager, filter facility, receiver profile,
     //     SI database and SI cache. Its SI side is built here; the factory joins the handler

@@ -122,6 +122,9 @@ struct EngineOptions {
     // The bytes the PMT store of an input keeps at most (PmtStore; a test reaches a smaller bound
     // sooner); the store's own bound when none.
     std::optional<uint64_t> pmtStoreBytes;
+    // How much stream the clock's candidates cover before it chooses its reference (a test reaches
+    // the choice in a short stream); the clock's own wait when none.
+    std::optional<uint64_t> clockChoiceWaitBytes;
     // The items of the work at the end of an input still done once the scan is aborted
     // (WorkAfterAbort); the engine's own allowance when none.
     std::optional<uint64_t> itemsAfterAbort;

@@ -76,6 +76,13 @@ public:
     }
     SIHistogramView* getHistogramView(const char*) override { return &histogram_; }
 
+    // The keys of the histogram charts the engine asked for, in order (none is drawn).
+    std::vector<uint32_t> histogramKeys()
+    {
+        std::lock_guard lock(histogram_.mutex);
+        return histogram_.keys;
+    }
+
     // The rows of a list, each as its cells.
     std::vector<std::vector<std::string>> rows(const std::string& name)
     {
@@ -107,8 +114,21 @@ public:
     }
 
 private:
+    class Histograms final : public SIHistogramView {
+    public:
+        SIHistogramChart* createHistogramChart(const char*, uint32_t key) override
+        {
+            std::lock_guard lock(mutex);
+            keys.push_back(key);
+            return nullptr;
+        }
+        int32_t release() override { return 0; }
+        std::mutex mutex;
+        std::vector<uint32_t> keys;
+    };
+
     FakeTreeView tree_;
-    FakeHistogramView histogram_;
+    Histograms histogram_;
     std::map<std::string, std::unique_ptr<List>> lists_;
 };
 

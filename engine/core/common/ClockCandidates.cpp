@@ -1,128 +1,166 @@
 #include "engine/core/common/ClockCandidates.h"
 
 #include <algorithm>
-#include <bit>
 #include <optional>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace orv {
 
 namespace {
 
-// A set of voters, by their index in the vote (there are at most kMaxCandidates).
-using Voters = uint64_t;
-static_assert(ClockCandidates::kMaxCandidates <= 64, "a vote's voters fit one Voters");
-
-constexpr Voters only(size_t voter)
-{
-    return Voters(1) << voter;
-}
-
-// A stretch of stream one voter's sound steps covered.
-struct VoterStretch {
-    PcrTimeline::Stretch stretch;
-    size_t voter;
+// The sound steps a group of voters took along the stream, each stretch of stream once: pieces in
+// stream order, each with the steps a byte of the densest stretch of the group's PIDs over it (a
+// stretch's steps spread over all of it).
+struct StepPiece {
+    uint64_t from;
+    uint64_t to;
+    double stepsPerByte;
 };
 
-// The stream the voters of a side covered, each byte once: of each of their stretches (in stream
-// order) the part past those before it counts, at the share of the stretch its sound steps covered.
-uint64_t coveredOnce(const std::vector<VoterStretch>& stretches, Voters side)
+std::vector<StepPiece> stepProfile(const std::vector<const PcrTimeline*>& timelines)
 {
-    uint64_t covered = 0;
-    uint64_t reached = 0;  // the end of the stream counted so far
-    for (const VoterStretch& s : stretches) {
-        if ((side & only(s.voter)) == 0)
+    std::vector<double> density;  // by stretch
+    struct Edge {
+        uint64_t at;
+        size_t stretch;
+        bool opens;
+    };
+    std::vector<Edge> edges;
+    for (const PcrTimeline* timeline : timelines)
+        for (const PcrTimeline::Stretch& s : timeline->stretches()) {
+            if (s.to <= s.from)
+                continue;
+            edges.push_back({s.from, density.size(), true});
+            edges.push_back({s.to, density.size(), false});
+            density.push_back(double(s.steps) / double(s.to - s.from));
+        }
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.at < b.at; });
+    std::vector<size_t> open;  // the stretches over the piece at hand (one at most of each PID)
+    std::vector<StepPiece> pieces;
+    for (size_t i = 0; i < edges.size();) {
+        const uint64_t at = edges[i].at;
+        for (; i < edges.size() && edges[i].at == at; ++i) {
+            if (edges[i].opens)
+                open.push_back(edges[i].stretch);
+            else
+                open.erase(std::find(open.begin(), open.end(), edges[i].stretch));
+        }
+        if (open.empty() || i == edges.size())
             continue;
-        const uint64_t from = std::max(s.stretch.from, reached);
-        if (s.stretch.to > from)
-            covered += uint64_t((unsigned __int128)s.stretch.covered * (s.stretch.to - from) /
-                                (s.stretch.to - s.stretch.from));
-        reached = std::max(reached, s.stretch.to);
+        double densest = 0;
+        for (const size_t stretch : open)
+            densest = std::max(densest, density[stretch]);
+        pieces.push_back({at, edges[i].at, densest});
     }
-    return covered;
+    return pieces;
 }
 
-// The side of a voter among those allowed: the voter, then each allowed voter (in the vote's
-// order) that agrees with every voter the side holds so far; agreeing: by voter, the voters whose
-// clocks agree with its own, itself among them. So a side's voters agree with each other, also
-// where agreement does not carry over (A agrees with B and B with C, A not with C).
-Voters sideOf(size_t voter, Voters allowed, const std::vector<Voters>& agreeing)
+// The steps each of two groups took over the stream both cover.
+std::pair<double, double> sharedSteps(const std::vector<StepPiece>& a, const std::vector<StepPiece>& b)
 {
-    Voters side = only(voter);
-    for (Voters rest = allowed & ~side; rest != 0; rest &= rest - 1) {
-        const size_t other = size_t(std::countr_zero(rest));
-        if ((agreeing[other] & side) == side)
-            side |= only(other);
+    std::pair<double, double> steps{0, 0};
+    for (size_t i = 0, j = 0; i < a.size() && j < b.size();) {
+        const uint64_t from = std::max(a[i].from, b[j].from);
+        const uint64_t to = std::min(a[i].to, b[j].to);
+        if (to > from) {
+            steps.first += a[i].stepsPerByte * double(to - from);
+            steps.second += b[j].stepsPerByte * double(to - from);
+        }
+        if (a[i].to < b[j].to)
+            ++i;
+        else
+            ++j;
     }
-    return side;
+    return steps;
 }
 
-// The weight of a side: one for each of its voters, or, when the PIDs nobody names vote
-// (byStream), the stream they covered, each byte once, weighed once a vote for each side.
-class SideWeights {
+// One vote over the voters' clocks: every pair held against each other once (agreement), the
+// voters grouped into clocks, each group weighed, and which groups another outvotes (see the
+// comment at the top of the header).
+class ClockVote {
 public:
-    SideWeights(bool byStream, const std::vector<VoterStretch>& stretches) : byStream_(byStream), stretches_(stretches)
+    // byStream: the voters are PIDs nobody names, which weigh the steps they took over the stream
+    // two groups share; else each voter weighs one.
+    ClockVote(std::vector<const PcrTimeline*> voters, bool byStream)
+        : voters_(std::move(voters)), agreements_(voters_.size() * voters_.size(), ClockAgreement::Rates)
     {
+        const size_t n = voters_.size();
+        for (size_t v = 0; v < n; ++v)
+            for (size_t other = v + 1; other < n; ++other)
+                agreements_[v * n + other] = agreements_[other * n + v] = agreement(*voters_[v], *voters_[other]);
+        groupByClock();
+        weigh(byStream);
     }
-    uint64_t operator()(Voters side)
+
+    ClockAgreement agreementOf(size_t a, size_t b) const { return agreements_[a * voters_.size() + b]; }
+    bool agree(size_t a, size_t b) const
     {
-        if (!byStream_)
-            return uint64_t(std::popcount(side));
-        for (const auto& [weighed, weight] : weighed_)
-            if (weighed == side)
-                return weight;
-        weighed_.emplace_back(side, coveredOnce(stretches_, side));
-        return weighed_.back().second;
+        const ClockAgreement found = agreementOf(a, b);
+        return found == ClockAgreement::Rates || found == ClockAgreement::CountedTime;
     }
+    bool outvoted(size_t voter) const { return outvoted_[groupOf_[voter]]; }
 
 private:
-    bool byStream_;
-    const std::vector<VoterStretch>& stretches_;
-    std::vector<std::pair<Voters, uint64_t>> weighed_;
-};
-
-// Whether a voter is outvoted: a side of two or more voters that agree with each other, every one
-// of them disagreeing with its clock, weighs more than its own side (it and the voters of its
-// clock). The voters that disagree with it but also with each other are no side: three clocks
-// that each disagree with the rest outvote no pair that agrees. One voter that disagrees with it
-// alone outvotes nothing either: two clocks that disagree with no third to decide are a dispute no
-// count settles. A voter whose rate differs from its own over no stream both cover (Untested)
-// counts as disagreeing here: the vote has to choose, and in a stream of one rate a rate that
-// differs is a clock that does.
-bool outvoted(size_t voter, const std::vector<Voters>& agreeing, SideWeights& weight)
-{
-    const Voters all = agreeing.size() == 64 ? ~Voters(0) : only(agreeing.size()) - 1;
-    const Voters against = all & ~agreeing[voter];
-    std::optional<uint64_t> ownWeight;  // weighed once a side needs it
-    Voters tried = 0;                   // the voters of the sides held against it so far
-    for (Voters rest = against; rest != 0; rest &= rest - 1) {
-        const size_t other = size_t(std::countr_zero(rest));
-        if ((tried & only(other)) != 0)
-            continue;
-        const Voters side = sideOf(other, agreeing[other] & against, agreeing);
-        tried |= side;
-        if (std::popcount(side) < 2)
-            continue;
-        if (!ownWeight)
-            ownWeight = weight(sideOf(voter, agreeing[voter], agreeing));
-        if (weight(side) > *ownWeight)
-            return true;
+    void groupByClock()
+    {
+        groupOf_.resize(voters_.size());
+        for (size_t v = 0; v < voters_.size(); ++v) {
+            const auto joins = [&](const std::vector<size_t>& group) {
+                return std::all_of(group.begin(), group.end(), [&](size_t member) { return agree(v, member); });
+            };
+            const auto group = std::find_if(groups_.begin(), groups_.end(), joins);
+            groupOf_[v] = size_t(group - groups_.begin());
+            if (group == groups_.end())
+                groups_.emplace_back();
+            groups_[groupOf_[v]].push_back(v);
+        }
     }
-    return false;
-}
+
+    void weigh(bool byStream)
+    {
+        outvoted_.assign(groups_.size(), false);
+        std::vector<std::optional<std::vector<StepPiece>>> profiles(groups_.size());
+        const auto profile = [&](size_t group) -> const std::vector<StepPiece>& {
+            if (!profiles[group]) {
+                std::vector<const PcrTimeline*> timelines;
+                for (const size_t voter : groups_[group])
+                    timelines.push_back(voters_[voter]);
+                profiles[group] = stepProfile(timelines);
+            }
+            return *profiles[group];
+        };
+        const auto outweighs = [&](size_t group, size_t other) {
+            if (!byStream)
+                return groups_[group].size() > groups_[other].size();
+            const auto [mine, theirs] = sharedSteps(profile(group), profile(other));
+            return mine > theirs;
+        };
+        for (size_t group = 0; group < groups_.size(); ++group)
+            for (size_t other = 0; other < groups_.size() && !outvoted_[group]; ++other)
+                outvoted_[group] = other != group && groups_[other].size() >= 2 && outweighs(other, group);
+    }
+
+    std::vector<const PcrTimeline*> voters_;
+    std::vector<ClockAgreement> agreements_;  // voter x voter
+    std::vector<std::vector<size_t>> groups_;  // the voters of each clock, in the vote's order
+    std::vector<size_t> groupOf_;              // by voter
+    std::vector<bool> outvoted_;               // by group
+};
 
 }  // namespace
 
-ClockCandidates::ClockCandidates(StreamClock::PcrPidNamed namedAt)
-    : namedAt_(std::move(namedAt)), places_(kPids, -1), sightings_(kPids)
+ClockCandidates::ClockCandidates(StreamClock::PcrPidNamed namedAt, uint64_t choiceWaitBytes)
+    : namedAt_(std::move(namedAt)), choiceWaitBytes_(choiceWaitBytes), places_(kPids, -1), sightings_(kPids)
 {
     candidates_.reserve(kMaxCandidates);
 }
 
 ClockCandidates::~ClockCandidates() = default;
 
-const PcrTimeline* ClockCandidates::onPcr(uint64_t position, uint16_t pid, uint64_t pcr, bool discontinuityIndicator)
+ClockCandidates::Candidate* ClockCandidates::track(uint64_t position, uint16_t pid, uint64_t pcr,
+                                                   bool discontinuityIndicator, bool chosen)
 {
     const Sighting before = sightings_[pid];
     const std::optional<uint64_t> namedAt = namedAt_ ? namedAt_(pid) : std::nullopt;
@@ -130,8 +168,7 @@ const PcrTimeline* ClockCandidates::onPcr(uint64_t position, uint16_t pid, uint6
     Candidate* candidate = nullptr;
     // The standings change with a place given, a first sound step or a name; the rates a vote
     // compares with every sound step. A stream of PCRs that are no sound step (jumps, repeats, a
-    // clock that does not move) asks for no vote. (A step of no time still weighs in the rate a PID
-    // is held against; it counts in the vote from the next sound step on.)
+    // clock that does not move) asks for no vote.
     if (const int16_t index = places_[pid]; index >= 0) {
         candidate = &candidates_[size_t(index)];
         const bool started = candidate->timeline->started();
@@ -140,6 +177,9 @@ const PcrTimeline* ClockCandidates::onPcr(uint64_t position, uint16_t pid, uint6
             standingsChanged_ = standingsChanged_ || !started;
         }
     } else {
+        // Once the reference is chosen only the named PIDs are held to it.
+        if (chosen && !namedAt)
+            return nullptr;
         candidate = place(pid, before, position, pcr, discontinuityIndicator, namedAt.has_value());
         if (candidate == nullptr)
             return nullptr;
@@ -150,21 +190,46 @@ const PcrTimeline* ClockCandidates::onPcr(uint64_t position, uint16_t pid, uint6
     if (candidate->secondStepAt == kNone && candidate->timeline->soundSteps() >= 2)
         candidate->secondStepAt = position;
     markChoosable(*candidate, before.pcr != kNone ? before.position : kNone);
-    const bool waited = candidate->timeline->span() >= kChoiceWaitBytes;
-    // A vote of many voters compares each pair of their clocks: it comes at most once in the stream
-    // that pays for it, also when the standings change at every PCR (places changing hands). A PID
-    // a PMT named since its last PCR votes at once, however many vote: a PID is named once in an
-    // input, and what a late-named majority says must not wait for a vote an input too short for
-    // the choice may never take.
-    const bool newlyNamed = namedAt.has_value() && !before.named;
-    const uint64_t spacing = standingsChanged_ || ratesMoved_ ? voteSpacing() : kVoteSpacingBytes;
-    const bool spaced = position >= lastVoteAt_ + spacing;
-    const bool roundOver = (pid == lastVotePid_ && spaced) || position >= lastVoteAt_ + kVoteRoundBytes;
-    if ((standingsChanged_ && (newlyNamed || spacing == kVoteSpacingBytes || spaced || waited)) ||
-        (ratesMoved_ && (waited || roundOver)))
+    return candidate;
+}
+
+const PcrTimeline* ClockCandidates::onPcr(uint64_t position, uint16_t pid, uint64_t pcr, bool discontinuityIndicator)
+{
+    const bool namedBefore = sightings_[pid].named;
+    Candidate* candidate = track(position, pid, pcr, discontinuityIndicator, false);
+    if (candidate == nullptr)
+        return nullptr;
+    const bool waited = candidate->timeline->span() >= choiceWaitBytes_;
+    if (voteDue(position, pid, candidate->named() && !namedBefore, waited) != VoteReason::None)
         vote(position, pid);
     rank();
     return waited && best_ != nullptr && best_->soundSteps() >= 2 ? best_ : nullptr;
+}
+
+void ClockCandidates::follow(uint64_t position, uint16_t pid, uint64_t pcr, bool discontinuityIndicator)
+{
+    track(position, pid, pcr, discontinuityIndicator, true);
+}
+
+ClockCandidates::VoteReason ClockCandidates::voteDue(uint64_t position, uint16_t pid, bool newlyNamed,
+                                                     bool waited) const
+{
+    if (!standingsChanged_ && !ratesMoved_)
+        return VoteReason::None;  // nothing a vote weighs moved
+    if (waited)
+        return VoteReason::WaitEnded;
+    if (standingsChanged_ && newlyNamed)
+        return VoteReason::NewlyNamed;
+    // A vote of many voters compares each pair of their clocks: it comes at most once in the stream
+    // that pays for it, also when the standings change at every PCR (places changing hands).
+    const uint64_t spacing = voteSpacing();
+    const bool fewVoters = spacing == kVoteSpacingBytes;
+    const bool spaced = position >= lastVoteAt_ + spacing;
+    if (standingsChanged_ && (fewVoters || spaced))
+        return VoteReason::StandingsChanged;
+    if (ratesMoved_ && ((pid == lastVotePid_ && spaced) || position >= lastVoteAt_ + kVoteRoundBytes))
+        return VoteReason::RoundOver;
+    return VoteReason::None;
 }
 
 uint64_t ClockCandidates::voteSpacing() const
@@ -206,31 +271,12 @@ void ClockCandidates::vote(uint64_t position, uint16_t pid)
         if (!voters.empty())
             break;
     }
-    const bool byStream = !voters.empty() && !voters.front()->named();
-    std::vector<VoterStretch> stretches;
-    if (byStream) {
-        for (size_t i = 0; i < voters.size(); ++i)
-            for (const PcrTimeline::Stretch& s : voters[i]->timeline->stretches())
-                stretches.push_back({s, i});
-        std::sort(stretches.begin(), stretches.end(),
-                  [](const VoterStretch& a, const VoterStretch& b) { return a.stretch.from < b.stretch.from; });
-    }
-    // Each voter's clock held against every other's once (the test is the same either way round),
-    // then each voter against the sides of the others.
-    std::vector<Voters> agreeing(voters.size());
-    for (size_t v = 0; v < voters.size(); ++v) {
-        agreeing[v] |= only(v);
-        for (size_t other = v + 1; other < voters.size(); ++other) {
-            const ClockAgreement a = agreement(*voters[v]->timeline, *voters[other]->timeline);
-            if (a == ClockAgreement::Rates || a == ClockAgreement::CountedTime) {
-                agreeing[v] |= only(other);
-                agreeing[other] |= only(v);
-            }
-        }
-    }
-    SideWeights weight(byStream, stretches);
+    std::vector<const PcrTimeline*> clocks;
+    for (const Candidate* voter : voters)
+        clocks.push_back(voter->timeline.get());
+    const ClockVote result(std::move(clocks), !voters.empty() && !voters.front()->named());
     for (size_t v = 0; v < voters.size(); ++v)
-        voters[v]->standing = outvoted(v, agreeing, weight) ? Standing::Outvoted : Standing::NotOutvoted;
+        voters[v]->standing = result.outvoted(v) ? Standing::Outvoted : Standing::NotOutvoted;
 }
 
 void ClockCandidates::rank()
@@ -271,20 +317,37 @@ const PcrTimeline* ClockCandidates::firstNamed() const
     return first;
 }
 
-std::vector<NamedClock> ClockCandidates::namedClocks(const PcrTimeline& timing) const
+NamedClocks ClockCandidates::namedClocks(const PcrTimeline& timing) const
 {
-    std::vector<NamedClock> clocks;
+    // The clock that times the stream first, then every named PID with a time, named or not when
+    // its PCRs came.
+    const auto named = [this](uint16_t pid) { return namedAt_ && namedAt_(pid).has_value(); };
+    std::vector<const PcrTimeline*> clocks = {&timing};
     for (const Candidate& candidate : candidates_) {
         const PcrTimeline& timeline = *candidate.timeline;
-        if (!candidate.named() || !timeline.started())
-            continue;
-        // A clock that can be held against the one timing the stream over no stream is not said to
-        // disagree: nothing the bytes show says it does.
-        const bool agrees = &timeline == &timing || agreement(timing, timeline) != ClockAgreement::None;
-        clocks.push_back({timeline.pid(), timeline.byteRate(), agrees});
+        if (&timeline != &timing && timeline.started() && named(timeline.pid()))
+            clocks.push_back(&timeline);
     }
-    std::sort(clocks.begin(), clocks.end(), [](const NamedClock& a, const NamedClock& b) { return a.pid < b.pid; });
-    return clocks;
+    const bool timingNamed = named(timing.pid());
+    if (clocks.size() == 1 && !timingNamed)
+        return {};
+    // The named clocks vote, each weighing one; the one that times the stream weighs one too.
+    const ClockVote vote(clocks, false);
+    NamedClocks result;
+    result.timingOutvoted = vote.outvoted(0);
+    for (size_t c = timingNamed ? 0 : 1; c < clocks.size(); ++c) {
+        // A clock is said to disagree only where the stream shows it: with the clock that times the
+        // stream, or with one that agrees with that one, over stream they share (agreement None,
+        // not Untested).
+        bool agrees = true;
+        if (!vote.agree(0, c))
+            for (size_t keeper = 0; keeper < clocks.size() && agrees; ++keeper)
+                agrees = !(vote.agree(0, keeper) && vote.agreementOf(keeper, c) == ClockAgreement::None);
+        result.clocks.push_back({clocks[c]->pid(), clocks[c]->byteRate(), agrees});
+    }
+    std::sort(result.clocks.begin(), result.clocks.end(),
+              [](const NamedClock& a, const NamedClock& b) { return a.pid < b.pid; });
+    return result;
 }
 
 ClockCandidates::Candidate* ClockCandidates::place(uint16_t pid, const Sighting& before, uint64_t position,

@@ -1,7 +1,8 @@
 #pragma once
 
-// The PIDs the stream clock follows before it chooses its reference, each with a time line of its
-// own (PcrTimeline), the vote on their clocks, and the rule it chooses by.
+// The PIDs the stream clock follows, each with a time line of its own (PcrTimeline): before it
+// chooses its reference, the vote on their clocks and the rule it chooses by; after, what every
+// named PCR PID's clock says against the reference's.
 //
 // Places. At most kMaxCandidates PIDs are followed. What holds a place is a PID's claim, compared
 // in this order: that it still sends PCRs (a candidate whose last PCR came more than twice its
@@ -20,27 +21,39 @@
 //   came longest ago would, in a round of more PIDs than places, take each place just before its
 //   PID's next PCR).
 //
-// The vote. Who votes: the PCR PIDs the PMTs of listed programs name, each weighing one, so the
-// clocks of a multiplex's programs that agree outvote the one that does not, whichever comes first;
-// only where none of them has a sound step, the PIDs nobody names, each side weighing the stream
-// its sound steps covered, a stretch counted once however many of its PIDs cover it (a crowd of
-// PIDs over one stretch weighs that stretch, stray packets next to nothing). A candidate that does
-// not vote has no say. A voter is outvoted by a side: two or more voters that agree with one clock
-// and disagree with its own (agreement), weighing more than it and the voters that agree with it.
-// Voters that disagree with it and with each other are no side (three odd clocks outvote no two
-// that agree). One voter that disagrees with another alone outvotes nothing: two clocks that
-// disagree with no third to decide (or three that each disagree with the rest) are a dispute no
-// count settles, the ranking takes the one named first, and namedClocks says so; it says so only
-// of clocks the stream shows to disagree (agreement None, not Untested).
+// The vote. Who votes: the PCR PIDs the PMTs of listed programs name; only where none of them has
+// a sound step, the PIDs nobody names. A candidate that does not vote has no say. The voters are
+// grouped into clocks once a vote: each, in the vote's order, joins the first group whose every
+// voter's clock agrees with its own (agreement), else starts one of its own; so a group's voters
+// agree with each other, also where agreement does not carry over (A agrees with B and B with C,
+// A not with C). A voter whose rate differs from another's over no stream both cover (Untested)
+// joins no group of it: the vote has to choose, and in a stream of one rate a rate that differs is
+// a clock that does. A group is outvoted when another group of two or more outweighs it:
+// - named voters weigh one each, so the clocks of a multiplex's programs that agree outvote the
+//   one that does not, whichever comes first;
+// - the PIDs nobody names weigh what the two groups share: over the stream the sound steps of
+//   both cover, the sound steps each group took there, each stretch of stream once (where several
+//   of a group's PIDs cover it, the one with the most steps there counts). So a PID whose sound
+//   steps are many times another group's keeps the clock however often it jumped, a crowd of PIDs
+//   over one stretch weighs as its busiest PID there, and groups over stretches of their own
+//   outvote nothing (the stream's rate may have changed in between).
+// One voter alone outvotes nothing: two clocks that disagree with no third to decide (or several
+// that each disagree with the rest) are a dispute no count settles; the ranking takes the one
+// named first.
 //
-// When the vote is taken: at a PCR, when the PID was named or lost its name, won a place or made
-// its first sound step (then at once, unless the vote has many voters: then once the spacing below
-// passed; a PID named since its last PCR votes at once all the same); and, when any candidate made
-// a sound step since the last vote, once a round of the PCR PIDs: at the next PCR of the PID whose
-// PCR took the last vote, at least kVoteSpacingBytes after it (more for many voters, see
-// kVotePairBytes; or at any PID's once kVoteRoundBytes passed, should that PID have stopped), and
-// at a PCR that ends the choice's wait. Before each, every candidate's name is asked again (a PMT
-// names its PCR PID between two of its PCRs). The ranking is made again at every PCR.
+// When the vote is taken (VoteReason), at a PCR of a candidate and when a vote would weigh
+// something new (a candidate was named or lost its name, won a place or made its first sound step:
+// its standing changed; or any made a sound step: the rates moved on):
+// - WaitEnded: the PCR ends the choice's wait;
+// - NewlyNamed: a PMT named the PID since its last PCR, however many vote: a PID is named once in
+//   an input, and what a late-named majority says must not wait for a vote an input too short for
+//   the choice may never take;
+// - StandingsChanged: at once in a vote of few voters, else once the spacing below passed;
+// - RoundOver: the rates moved on, once a round of the PCR PIDs: at the next PCR of the PID whose
+//   PCR took the last vote, the spacing below after it, or at any PID's once kVoteRoundBytes
+//   passed (should that PID have stopped).
+// Before each, every candidate's name is asked again (a PMT names its PCR PID between two of its
+// PCRs). The ranking is made again at every PCR.
 //
 // The ranking, which picks the candidate that times the stream until the choice (and at the end of
 // an input too short for one): of the named candidates not outvoted with more than one sound step,
@@ -50,20 +63,28 @@
 // PCRs as the reference will (StreamClock::kMaxKeptPcrs), so that the times it gives before the
 // choice are those it keeps after.
 //
-// Choice: at a PCR of a candidate whose PCRs cover kChoiceWaitBytes of stream, the candidate ranked
-// first, when it has more than one sound step. So every program whose PMT comes within the wait
-// votes, and the candidate that led before it came is ranked again when the others disagree with it.
+// Choice: at a PCR of a candidate whose PCRs cover the choice's wait (kChoiceWaitBytes, or less
+// where a test lowers it), the candidate ranked first, when it has more than one sound step. So
+// every program whose PMT comes within the wait votes, and the candidate that led before it came
+// is ranked again when the others disagree with it.
+//
+// After the choice the candidates are followed on (follow: their time lines, and a place for a PID
+// a PMT names; no vote, no ranking), so that every named PCR PID, whenever its PMT came, is held to
+// the reference at the end of the input (namedClocks): it disagrees when its clock disagrees,
+// over stream they share, with the reference's or with one that agrees with the reference's; and
+// the reference is outvoted when the named clocks outvote it by the vote's own rule (the reference
+// weighing one, named or not).
 //
 // Memory: the last PCR of each of the 8192 PIDs and its place (208 KiB), and the candidates' PCRs
 // (at most kMaxCandidatePcrs each, the first ranked StreamClock::kMaxKeptPcrs) and stretches (at
-// most PcrTimeline::kMaxStretches each): bounded, and given back once the clock has chosen. The
-// cost of a PCR: that of its PID's time line, a look at its name and the ranking (a pass over the
-// candidates); for a PID without a place while every place is held a look over the candidates;
-// where a vote is taken, a look at every candidate's name, a comparison of each voter's clock
-// with each other's, and for each voter the weighing of the sides against it (each side once;
-// when the PIDs nobody names vote, a pass over their stretches in stream order), at most once in
-// kVoteSpacingBytes of stream as the rates move on, and for many voters at most once in a packet
-// a pair of them (kVotePairBytes).
+// most PcrTimeline::kMaxStretches each): bounded, whatever the input's length. The cost of a PCR:
+// that of its PID's time line, a look at its name and the ranking (a pass over the candidates);
+// for a PID without a place while every place is held a look over the candidates (after the
+// choice, only for a PID a PMT names); where a vote is taken, a look at every candidate's name, a
+// comparison of each voter's clock with each other's, and for each pair of groups where one has
+// two or more voters the weighing of the two (when the PIDs nobody names vote, a pass over the
+// stretches of both), at most once in kVoteSpacingBytes of stream as the rates move on, and for
+// many voters at most once in a packet a pair of them (kVotePairBytes).
 
 #include <compare>
 #include <cstddef>
@@ -98,19 +119,24 @@ public:
     static constexpr uint64_t kVotePairBytes = StreamClock::kPacketBytes;
 
     // namedAt: where a PMT of a listed program named the PID its PCR_PID, so far (none: none has).
-    explicit ClockCandidates(StreamClock::PcrPidNamed namedAt);
+    // choiceWaitBytes: the choice's wait (kChoiceWaitBytes; a test lowers it to reach it sooner).
+    explicit ClockCandidates(StreamClock::PcrPidNamed namedAt, uint64_t choiceWaitBytes = kChoiceWaitBytes);
     ~ClockCandidates();
     ClockCandidates(const ClockCandidates&) = delete;
     ClockCandidates& operator=(const ClockCandidates&) = delete;
 
-    // A PCR (27 MHz, below the PCR's modulo) of a PID below 8192 at a position. Follows the PID
-    // when it holds a place or wins one. The candidate to choose as the reference now, or null.
+    // Before the choice: a PCR (27 MHz, below the PCR's modulo) of a PID below 8192 at a position.
+    // Follows the PID when it holds a place or wins one. The candidate to choose as the reference
+    // now, or null.
     const PcrTimeline* onPcr(uint64_t position, uint16_t pid, uint64_t pcr, bool discontinuityIndicator);
+    // After the choice: a PCR of a PID other than the reference's, followed as onPcr follows it
+    // (a PID without a place wins one only once a PMT names it), with no vote and no ranking.
+    void follow(uint64_t position, uint16_t pid, uint64_t pcr, bool discontinuityIndicator);
     // The candidate ranked first at the last PCR; null while none has a sound step.
     const PcrTimeline* best() const { return best_; }
-    // The named candidates that vote, by PID, each with its rate and whether its clock agrees with
-    // that of `timing` (a candidate, or the one just chosen).
-    std::vector<NamedClock> namedClocks(const PcrTimeline& timing) const;
+    // The PCR PIDs a PMT names now (asked now) with a sound step, each held to `timing` (a
+    // candidate, or the reference taken), and whether the named clocks outvote that one.
+    NamedClocks namedClocks(const PcrTimeline& timing) const;
     // Gives up the candidate (the one chosen) to the caller.
     std::unique_ptr<PcrTimeline> take(const PcrTimeline& chosen);
 
@@ -121,6 +147,8 @@ public:
 private:
     // How a candidate stands in the vote, in the order the ranking puts them.
     enum class Standing { NoSay, Outvoted, NotOutvoted };
+    // Why a vote is taken at a PCR (see the comment at the top).
+    enum class VoteReason { None, WaitEnded, NewlyNamed, StandingsChanged, RoundOver };
     // What holds a place, compared field by field (the stronger claim is the greater).
     struct Claim {
         bool sending = false;
@@ -148,6 +176,10 @@ private:
     static constexpr uint64_t kNone = ~uint64_t(0);
     static constexpr size_t kPids = 8192;
 
+    // The PCR in the PID's time line, the PID placed first when it has no place and its claim wins
+    // one (after the choice, only when named); its name and the marks of its steps kept. Its
+    // candidate, or null when it has no place.
+    Candidate* track(uint64_t position, uint16_t pid, uint64_t pcr, bool discontinuityIndicator, bool chosen);
     // The candidate of the PID the PCR places (made, or put in the place of another); null when its
     // claim wins none.
     Candidate* place(uint16_t pid, const Sighting& before, uint64_t position, uint64_t pcr,
@@ -157,6 +189,8 @@ private:
     // both came. previous: the position of its PCR before its last, when that is the PCR at hand
     // (then the name came since); kNone when the name is asked between its PCRs.
     void markChoosable(Candidate& candidate, uint64_t previous);
+    // Why a vote is due at a PCR of pid (None: it is not).
+    VoteReason voteDue(uint64_t position, uint16_t pid, bool newlyNamed, bool waited) const;
     // Every candidate's standing, its name asked again first; at a PCR of pid.
     void vote(uint64_t position, uint16_t pid);
     // The stream from one vote to the next, for the voters a vote would have now (see
@@ -169,6 +203,7 @@ private:
     const PcrTimeline* firstNamed() const;
 
     StreamClock::PcrPidNamed namedAt_;
+    uint64_t choiceWaitBytes_;
     std::vector<Candidate> candidates_;
     std::vector<int16_t> places_;       // PID -> index in candidates_, -1 for none
     std::vector<Sighting> sightings_;   // PID -> its last PCR

@@ -57,27 +57,54 @@ uint64_t PcrTimeline::firstStepBytes(uint64_t fromPosition, uint64_t fromPcr, ui
 bool PcrTimeline::onPcr(uint64_t position, uint64_t pcr, bool discontinuityIndicator)
 {
     if (!last_.seen) {
-        firstPosition_ = position;
+        firstPosition_ = lastSeen_ = position;
         last_ = {position, pcr, true};
         return false;
     }
-    if (position <= last_.position)
+    if (position <= lastSeen_)
         return false;
-    longestGap_ = std::max(longestGap_, position - last_.position);
-    bool measured = false;
-    if (started()) {
-        measured = follow(position, forward(pcr, last_.pcr), discontinuityIndicator);
-    } else if (firstStepBytes(last_.position, last_.pcr, position, pcr, discontinuityIndicator) != 0) {
-        start(position, forward(pcr, last_.pcr));
-        measured = true;
+    longestGap_ = std::max(longestGap_, position - lastSeen_);
+    lastSeen_ = position;
+    if (discontinuityIndicator) {
+        // A new time base from this PCR on: whatever was left out before it is passed over.
+        if (started())
+            bridge(position, pcr);
+        last_ = {position, pcr, true};
+        leftOut_ = {};
+        return false;
     }
-    last_ = {position, pcr, true};
-    return measured;
+    if (!sound(last_, position, pcr)) {
+        if (!leftOut_.seen || !sound(leftOut_, position, pcr)) {
+            // Left out until the next PCR says whether it was a stray value or a new time base.
+            leftOut_ = {position, pcr, true};
+            return false;
+        }
+        // The PCR left out started a new time base, unsignalled.
+        if (started())
+            bridge(leftOut_.position, leftOut_.pcr);
+        last_ = leftOut_;
+    }
+    leftOut_ = {};
+    if (started())
+        step(position, pcr);
+    else
+        start(position, pcr);
+    return true;
 }
 
-void PcrTimeline::start(uint64_t position, uint64_t ticks)
+bool PcrTimeline::sound(const LastPcr& from, uint64_t position, uint64_t pcr) const
+{
+    if (!started())
+        return firstStepBytes(from.position, from.pcr, position, pcr, false) != 0;
+    return position > from.position &&
+           classifyPcrStep(forward(pcr, from.pcr), position - from.position, false, measuredTicks_, measuredBytes_) !=
+               PcrStepKind::Jump;
+}
+
+void PcrTimeline::start(uint64_t position, uint64_t pcr)
 {
     const uint64_t bytes = position - last_.position;
+    const uint64_t ticks = forward(pcr, last_.pcr);
     lastTicks_ = later(0, ticks);
     anchors_.push_back({last_.position, 0});
     anchors_.push_back({position, lastTicks_});
@@ -85,34 +112,33 @@ void PcrTimeline::start(uint64_t position, uint64_t ticks)
     measuredTicks_ = lastStepTicks_ = ticks;
     soundSteps_ = 1;
     cover(position);
+    last_ = {position, pcr, true};
 }
 
-bool PcrTimeline::follow(uint64_t position, uint64_t ticks, bool discontinuityIndicator)
+void PcrTimeline::step(uint64_t position, uint64_t pcr)
 {
     const uint64_t bytes = position - last_.position;
-    uint64_t advance = 0;
-    const bool jump =
-        classifyPcrStep(ticks, bytes, discontinuityIndicator, measuredTicks_, measuredBytes_) == PcrStepKind::Jump;
-    if (jump) {
-        // The stream's time runs on at the rate of the last sound step.
-        advance = scale(bytes, lastStepTicks_, lastStepBytes_);
-    } else {
-        advance = ticks;
-        if (measuredTicks_ < StreamClock::kRateSpanTicks || ticks <= StreamClock::kIntervalTicks) {
-            measuredBytes_ += bytes;
-            measuredTicks_ += ticks;
-        }
-        if (ticks > 0) {
-            lastStepBytes_ = bytes;
-            lastStepTicks_ = ticks;
-            ++soundSteps_;
-            soundBytes_ += bytes;
-            cover(position);
-        }
+    const uint64_t ticks = forward(pcr, last_.pcr);
+    if (measuredTicks_ < StreamClock::kRateSpanTicks || ticks <= StreamClock::kIntervalTicks) {
+        measuredBytes_ += bytes;
+        measuredTicks_ += ticks;
     }
-    lastTicks_ = later(lastTicks_, advance);
+    lastStepBytes_ = bytes;
+    lastStepTicks_ = ticks;
+    ++soundSteps_;
+    soundBytes_ += bytes;
+    cover(position);
+    lastTicks_ = later(lastTicks_, ticks);
     keep(position, lastTicks_);
-    return !jump && ticks > 0;
+    last_ = {position, pcr, true};
+}
+
+void PcrTimeline::bridge(uint64_t position, uint64_t pcr)
+{
+    // The stream's time runs on at the rate of the last sound step.
+    lastTicks_ = later(lastTicks_, scale(position - last_.position, lastStepTicks_, lastStepBytes_));
+    keep(position, lastTicks_);
+    last_ = {position, pcr, true};
 }
 
 void PcrTimeline::cover(uint64_t position)
@@ -121,6 +147,7 @@ void PcrTimeline::cover(uint64_t position)
     if (!stretches_.empty() && stretches_.back().to == last_.position) {
         stretches_.back().to = position;
         stretches_.back().covered += bytes;
+        ++stretches_.back().steps;
         return;
     }
     if (stretches_.size() == kMaxStretches) {
@@ -132,9 +159,10 @@ void PcrTimeline::cover(uint64_t position)
         }
         stretches_[closest].to = stretches_[closest + 1].to;
         stretches_[closest].covered += stretches_[closest + 1].covered;
+        stretches_[closest].steps += stretches_[closest + 1].steps;
         stretches_.erase(stretches_.begin() + std::ptrdiff_t(closest) + 1);
     }
-    stretches_.push_back({last_.position, position, bytes});
+    stretches_.push_back({last_.position, position, bytes, 1});
 }
 
 void PcrTimeline::keep(uint64_t position, int64_t ticks)

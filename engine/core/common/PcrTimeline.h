@@ -1,19 +1,29 @@
 #pragma once
 
 // The time of one PID's PCRs, as the stream clock keeps it: from the PID's first sound step
-// (forward, without discontinuity_indicator, at most a second apart), the PCRs kept to time
-// positions by (thinned to every other one when there are too many), and what its steps measured.
+// (forward, without discontinuity_indicator, at most a second apart, no faster than any transport
+// stream runs), the PCRs kept to time positions by (thinned to every other one when there are too
+// many), and what its steps measured.
 //
-// Between two PCRs a position's time is interpolated from the bytes; a step that is no spacing of
-// the clock (a signalled discontinuity, the clock going back or jumping far off the bytes) is
-// bridged at the rate of the last sound step. Before the first PCR a position is timed at the rate
-// of the first step, after the last one at the rate of the last sound step. Positions are bytes of
-// the stream as routed, times 27 MHz ticks from the first PCR kept (see StreamClock).
+// A PCR whose step from the last sound PCR is no sound one is a point left out until the next PCR
+// says what it was: when the step from the last sound PCR to that one is sound, the PCR between
+// was a stray value (a PCR one tick after the one before, a repeat, garbage) and nothing of it
+// counts, so the sound step spans every byte from the last sound PCR; when the step from the PCR
+// left out is sound instead, the clock jumped there (its time base changed unsignalled) and the
+// bytes up to it are bridged. A PCR with discontinuity_indicator starts a new time base at once.
 //
-// The stream its sound steps cover is kept as stretches (a run of sound steps without a break), so
-// that what several PIDs cover can be counted once where they overlap. A stretch counts the bytes
-// its sound steps covered, never the stream between two runs it joins, so a PID weighs all the
-// stream its sound steps covered, however often it broke, and nothing more.
+// Between two PCRs a position's time is interpolated from the bytes; a jump (a signalled
+// discontinuity, the clock going back or jumping far off the bytes) is bridged at the rate of the
+// last sound step. Before the first PCR a position is timed at the rate of the first step, after
+// the last sound one at the rate of the last sound step (so a PCR left out at the end changes no
+// time given). Positions are bytes of the stream as routed, times 27 MHz ticks from the first PCR
+// kept (see StreamClock).
+//
+// The stream its sound steps cover is kept as stretches (a run of sound steps without a jump),
+// each with the steps that covered it, so that the vote can weigh what several PIDs took over the
+// stream they share. A stretch counts the bytes and steps of its sound steps, never the stream
+// between two runs it joins, so a PID weighs all its sound steps covered, however often it jumped,
+// and nothing more.
 
 #include <cstddef>
 #include <cstdint>
@@ -46,12 +56,14 @@ ClockAgreement agreement(const PcrTimeline& a, const PcrTimeline& b);
 
 class PcrTimeline {
 public:
-    // Stream positions from one PCR to a later one, and the bytes of it the sound steps between
-    // them covered: all of it for a run of sound steps, less for runs joined into one stretch.
+    // Stream positions from one PCR to a later one, the bytes of it the sound steps between them
+    // covered (all of it for a run of sound steps, less for runs joined into one stretch) and how
+    // many sound steps those were.
     struct Stretch {
         uint64_t from;
         uint64_t to;
         uint64_t covered;
+        uint64_t steps;
     };
     // The rate a PID's sound steps measured, to hold against another's.
     struct Rate {
@@ -84,7 +96,8 @@ public:
 
     uint16_t pid() const { return pid_; }
     // One more PCR of the PID (27 MHz, below the PCR's modulo); a position not after the last one
-    // is none. True when it was a sound step (the first, or one more).
+    // is none. True when it made a sound step (the first, or one more), from the last sound PCR or
+    // from the PCR before it that it shows to have started a new time base.
     bool onPcr(uint64_t position, uint64_t pcr, bool discontinuityIndicator);
     // Keeps at most maxKept PCRs (2 or more) from now on, thinning those kept at once.
     void setMaxKept(size_t maxKept);
@@ -94,13 +107,13 @@ public:
     // Forward sound steps, and the bytes of stream they cover.
     uint32_t soundSteps() const { return soundSteps_; }
     uint64_t soundBytes() const { return soundBytes_; }
-    // The stream from the PID's first PCR to its last.
-    uint64_t span() const { return last_.position - firstPosition_; }
-    uint64_t lastPosition() const { return last_.position; }
+    // The stream from the PID's first PCR to its last (sound or not).
+    uint64_t span() const { return lastSeen_ - firstPosition_; }
+    uint64_t lastPosition() const { return lastSeen_; }
     // The most bytes between two of its PCRs in a row (0 before the second).
     uint64_t longestGap() const { return longestGap_; }
     // The stream its sound steps cover, in stream order, at most kMaxStretches: the bytes they
-    // cover add up to its soundBytes.
+    // cover add up to its soundBytes, their steps to its soundSteps.
     const std::vector<Stretch>& stretches() const { return stretches_; }
     // Started only.
     Rate rate() const;
@@ -124,10 +137,18 @@ private:
 
     friend ClockAgreement agreement(const PcrTimeline& a, const PcrTimeline& b);
 
-    void start(uint64_t position, uint64_t ticks);
-    // True when the step was a sound one: no jump, and the clock moved on.
-    bool follow(uint64_t position, uint64_t ticks, bool discontinuityIndicator);
-    // A sound step from the last PCR to the position.
+    // Whether the step from one PCR to a later one is sound: before the time line started, one
+    // that may start it (firstStepBytes); after, one the rate measured so far takes as a step of the
+    // clock (classifyPcrStep).
+    bool sound(const LastPcr& from, uint64_t position, uint64_t pcr) const;
+    // The first sound step, from last_ to the position.
+    void start(uint64_t position, uint64_t pcr);
+    // A sound step from last_ to the position: the time moves on by its ticks.
+    void step(uint64_t position, uint64_t pcr);
+    // A new time base at the PCR: the time from last_ runs on to it at the rate of the last sound
+    // step.
+    void bridge(uint64_t position, uint64_t pcr);
+    // A sound step from last_ to the position, in the stretches.
     void cover(uint64_t position);
     // Keeps the PCR just followed when it is far enough from the last kept one.
     void keep(uint64_t position, int64_t ticks);
@@ -141,9 +162,11 @@ private:
     uint16_t pid_;
     size_t maxKept_;
     uint64_t firstPosition_ = 0;
-    LastPcr last_;
+    uint64_t lastSeen_ = 0;  // the position of its last PCR, sound or not
+    LastPcr last_;           // the last PCR a sound step may start from
+    LastPcr leftOut_;        // a PCR since, whose step from last_ was no sound one (seen: one is held)
     uint64_t longestGap_ = 0;
-    int64_t lastTicks_ = 0;  // the time of the last PCR
+    int64_t lastTicks_ = 0;  // the time of last_
     // The rate a step over 100 ms is held against: the sound steps until they cover a second, the
     // steps of at most 100 ms from then on. The last sound step, whose rate bridges a jump and
     // times the stream past the last PCR.

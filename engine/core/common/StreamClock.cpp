@@ -19,9 +19,9 @@ PcrStepKind classifyPcrStep(uint64_t ticks, uint64_t bytes, bool discontinuityIn
 {
     if (discontinuityIndicator || ticks >= StreamClock::kPcrModulo / 2)
         return PcrStepKind::Jump;  // a new time base, or the clock went back
-    if (ticks != 0 && (unsigned __int128)bytes * StreamClock::kTicksPerSecond >
-                          (unsigned __int128)StreamClock::kMaxBytesPerSecond * ticks)
-        return PcrStepKind::Jump;  // faster than any transport stream runs
+    if ((unsigned __int128)bytes * StreamClock::kTicksPerSecond >
+        (unsigned __int128)StreamClock::kMaxBytesPerSecond * ticks)
+        return PcrStepKind::Jump;  // faster than any transport stream runs (bytes in no time: a repeat)
     if (ticks <= StreamClock::kIntervalTicks)
         return PcrStepKind::Interval;
     if (measuredTicks < StreamClock::kRateSpanTicks || measuredBytes == 0)
@@ -32,13 +32,19 @@ PcrStepKind classifyPcrStep(uint64_t ticks, uint64_t bytes, bool discontinuityIn
                                                                                                 : PcrStepKind::Jump;
 }
 
-StreamClock::StreamClock() = default;
+StreamClock::StreamClock() : choiceWait_(ClockCandidates::kChoiceWaitBytes) {}
 StreamClock::~StreamClock() = default;
 
 void StreamClock::setPcrPidNamed(PcrPidNamed named)
 {
     std::lock_guard lock(mutex_);
     named_ = std::move(named);
+}
+
+void StreamClock::setChoiceWait(uint64_t bytes)
+{
+    std::lock_guard lock(mutex_);
+    choiceWait_ = bytes;
 }
 
 uint64_t StreamClock::countPacket()
@@ -62,21 +68,22 @@ void StreamClock::onPcr(uint64_t position, uint16_t pid, uint64_t pcr, bool disc
     pcr %= kPcrModulo;
     std::lock_guard lock(mutex_);
     if (reference_) {
+        // The others are followed on, to be held to it at the end of the input.
         if (pid == reference_->pid())
             reference_->onPcr(position, pcr, discontinuityIndicator);
+        else
+            candidates_->follow(position, pid, pcr, discontinuityIndicator);
         return;
     }
     if (!candidates_) {
         // A PCR_PID of 0x1FFF says the program has no PCR: it names no PID.
-        candidates_ = std::make_unique<ClockCandidates>([named = named_](uint16_t other) {
-            return other != kNullPid && named ? named(other) : std::nullopt;
-        });
+        candidates_ = std::make_unique<ClockCandidates>(
+            [named = named_](uint16_t other) { return other != kNullPid && named ? named(other) : std::nullopt; },
+            choiceWait_);
     }
     if (const PcrTimeline* chosen = candidates_->onPcr(position, pid, pcr, discontinuityIndicator)) {
-        namedClocks_ = candidates_->namedClocks(*chosen);
         reference_ = candidates_->take(*chosen);
         reference_->setMaxKept(kMaxKeptPcrs);
-        candidates_.reset();
     }
 }
 
@@ -92,7 +99,6 @@ void StreamClock::reset()
     std::lock_guard lock(mutex_);
     reference_.reset();
     candidates_.reset();
-    namedClocks_.clear();
 }
 
 std::optional<uint16_t> StreamClock::referencePid() const
@@ -149,18 +155,11 @@ std::optional<uint64_t> StreamClock::settledPosition() const
     return reference_ ? std::optional<uint64_t>(reference_->settledPosition()) : std::nullopt;
 }
 
-std::vector<NamedClock> StreamClock::namedClocks() const
+NamedClocks StreamClock::namedClocks() const
 {
     std::lock_guard lock(mutex_);
-    if (!reference_) {
-        const PcrTimeline* timeline = timing();
-        return timeline != nullptr ? candidates_->namedClocks(*timeline) : std::vector<NamedClock>{};
-    }
-    std::vector<NamedClock> clocks = namedClocks_;
-    for (NamedClock& clock : clocks)
-        if (clock.pid == reference_->pid())
-            clock.bytesPerSecond = reference_->byteRate();
-    return clocks;
+    const PcrTimeline* timeline = timing();
+    return timeline != nullptr ? candidates_->namedClocks(*timeline) : NamedClocks{};
 }
 
 }  // namespace orv

@@ -18,40 +18,48 @@
 // (see ClockCandidates): the PCR PIDs the PMTs of listed programs name (0x1FFF, no PCR, names
 // none) vote first, each weighing one, so the clocks of a multiplex's programs that agree outvote
 // the one that does not; the PIDs nobody names vote only where no named PID has a sound step, each
-// side weighing the stream its PIDs' sound steps covered (each stretch once), so stray PIDs never
-// outvote a named PCR PID and a crowd of PIDs over one stretch weighs that stretch.
+// group of them weighing the sound steps it took over the stream it shares with the other (each
+// stretch once), so stray PIDs never outvote a named PCR PID, a PID that jumps often keeps the
+// clock against strays with a fraction of its steps, and a crowd of PIDs over one stretch weighs
+// as one.
 //
 // The vote stays open until the choice's wait ends: once a candidate's PCRs cover
-// ClockCandidates::kChoiceWaitBytes of stream (as many packets as a receiver watches for a PAT), the
-// candidate ranked first is chosen, when it has more than one sound step, and the choice is final.
-// So the programs whose PMTs come within the wait all vote, whichever came first, and a clock that
-// led before they came is ranked again when they disagree with it. Until then (and at the end of an
-// input too short for the wait), a time is that of the candidate ranked first: of the named ones
-// not outvoted the one the names would have chosen first (PcrPidNamed), else the one not outvoted
-// with the most sound steps (then the most bytes covered by them, then the lowest PID); a time given
-// before the choice may then change, and nothing is settled. Without a candidate with a sound step
-// no position has a time: every figure that needs one is unknown, never 0. A stray PID that carries
-// a PCR or two before the stream's own PCR PIDs therefore never times the stream, and the time lines
-// of the candidates do not depend on one another (but for where one starts: at its PID's first PCR,
-// or, when others held every place then, at the PCR before the one that won it a place): a capture
-// that starts with anything has the same time as without it.
+// ClockCandidates::kChoiceWaitBytes of stream (as many packets as a receiver watches for a PAT;
+// setChoiceWait lowers it for a test), the candidate ranked first is chosen, when it has more than
+// one sound step, and the choice is final. So the programs whose PMTs come within the wait all
+// vote, whichever came first, and a clock that led before they came is ranked again when they
+// disagree with it. Until then (and at the end of an input too short for the wait), a time is that
+// of the candidate ranked first: of the named ones not outvoted the one the names would have chosen
+// first (PcrPidNamed), else the one not outvoted with the most sound steps (then the most bytes
+// covered by them, then the lowest PID); a time given before the choice may then change, and
+// nothing is settled. Without a candidate with a sound step no position has a time: every figure
+// that needs one is unknown, never 0. A stray PID that carries a PCR or two before the stream's own
+// PCR PIDs therefore never times the stream, and the time lines of the candidates do not depend on
+// one another (but for where one starts: at its PID's first PCR, or, when others held every place
+// then, at the PCR before the one that won it a place): a capture that starts with anything has the
+// same time as without it.
 //
 // Named PCR PIDs whose clocks disagree are a case of their own: no vote can settle two of them
-// alone, and a majority that outvotes one still leaves a program whose clock is off. namedClocks()
-// says which named PCR PIDs voted, the rate each clock gives the stream and whether it agrees with
-// the clock that times it, so that the PCR list can say so.
+// alone, a majority that outvotes one still leaves a program whose clock is off, and a PMT may name
+// a PCR PID only after the choice. So the clock follows the PCR PIDs on after it chose, and
+// namedClocks() holds every PCR PID a PMT names, whenever it was named, to the clock that times the
+// stream: the rate each clock gives the stream, whether it agrees, and whether the named clocks
+// outvote the one that times it, so that the PCR list can say so.
 //
-// On its time line, between two PCRs of the PID a position's time is interpolated from the bytes;
-// a step that is no spacing of the clock (a signalled discontinuity, the clock going back or
-// jumping far off the bytes, bytes faster than any transport stream) is bridged at the rate of its last sound step, so the stream's time
-// runs on without a gap. A step over 100 ms is held against the rate the PID measured: over its
-// sound steps until they cover a second, from then on over its steps of at most 100 ms only, so
-// that steps each longer than the last cannot raise the rate they are held against (a step stays
-// at most twice as long as its bytes at that rate). Before the first PCR a position is timed at
-// the rate of the first step, after the last one at the rate of the last sound step. Times are
-// bounded by kTickLimit (far beyond any real capture): a position the clock would time past it
-// has no time, so an input the clock cannot time gives unknown figures, never ones that wrapped
-// around or a rate of 0.
+// On its time line, between two PCRs of the PID a position's time is interpolated from the bytes. A
+// PCR whose step from the last sound one is unsound is a point left out, never the bytes around it:
+// when the next PCR makes a sound step from the last sound PCR, that step spans the stream between
+// them (a PCR one tick after the one before changes no figure). A step that is no spacing of the
+// clock (a signalled discontinuity, the clock going back or jumping far off the bytes, for good:
+// the next step is sound from it) is bridged at the rate of the last sound step, so the stream's
+// time runs on without a gap. A step over 100 ms is held against the rate the PID measured: over
+// its sound steps until they cover a second, from then on over its steps of at most 100 ms only, so
+// that steps each longer than the last cannot raise the rate they are held against (a step stays at
+// most twice as long as its bytes at that rate). Before the first PCR a position is timed at the
+// rate of the first step, after the last sound one at the rate of the last sound step. Times are
+// bounded by kTickLimit (far beyond any real capture): a position the clock would time past it has
+// no time, so an input the clock cannot time gives unknown figures, never ones that wrapped around
+// or a rate of 0.
 //
 // Threads: the demux read thread moves the position and feeds the PCRs (under the packet router's
 // lock); position() may be read from any thread, the times from any thread too (they take the
@@ -82,16 +90,27 @@ enum class PcrStepKind {
 // A step of the clock over 100 ms is the PID's spacing when it matches the bytes between the two
 // PCRs at the rate the PID measured (within a factor of two), once that rate covers a second;
 // before that, a forward step of up to a second is taken as spacing. A step whose bytes would run
-// faster than any transport stream (StreamClock::kMaxBytesPerSecond) is no spacing of a clock,
-// however short.
+// faster than any transport stream (StreamClock::kMaxBytesPerSecond) is no step of a clock,
+// however short; nor is one of no time at all (a PCR repeated over bytes).
 PcrStepKind classifyPcrStep(uint64_t ticks, uint64_t bytes, bool discontinuityIndicator, uint64_t measuredTicks,
                         uint64_t measuredBytes);
 
-// A PCR PID the PMT of a listed program named that voted on the clock.
+// A PCR PID the PMT of a listed program names, held to the clock that times the stream.
 struct NamedClock {
     uint16_t pid = 0;
     std::optional<uint64_t> bytesPerSecond;  // the rate its clock gives the stream (PcrTimeline::byteRate)
-    bool agrees = false;                     // its clock agrees with the one that times the stream (which does)
+    // Its clock agrees with the one that times the stream (which does): it disagrees only where it
+    // disagrees, over stream they share, with that clock or with one that agrees with it.
+    bool agrees = false;
+};
+
+// The named PCR PIDs held to the clock that times the stream.
+struct NamedClocks {
+    std::vector<NamedClock> clocks;  // by PID
+    // The named clocks outvote the one that times the stream by the vote's own rule (a group of
+    // two or more that agree with each other, more than the group it is in; it weighs one, named or
+    // not): chosen before their PMTs came, or while every clock was outvoted.
+    bool timingOutvoted = false;
 };
 
 class StreamClock {
@@ -137,6 +156,9 @@ public:
 
     // Set before the scans (empty: no PID is named, the clock always falls back).
     void setPcrPidNamed(PcrPidNamed named);
+    // The choice's wait for the scans from now on (ClockCandidates::kChoiceWaitBytes unless a
+    // test lowers it to reach the choice in a short stream).
+    void setChoiceWait(uint64_t bytes);
 
     // Where the input is (demux read thread): one more packet routed, its position returned.
     uint64_t countPacket();
@@ -175,10 +197,11 @@ public:
     // a later position's time is extrapolated and may still change. None until the clock has
     // chosen its reference.
     std::optional<uint64_t> settledPosition() const;
-    // The named PCR PIDs that voted on the clock, by PID: as the vote stood at the choice (the
-    // reference's rate as it is now), or before it as it stands now; empty while none has a sound
-    // step.
-    std::vector<NamedClock> namedClocks() const;
+    // The PCR PIDs a PMT names (asked now, on the caller's thread: at the end of the input, once
+    // the demultiplexer has drained) with a sound step, by PID, each held to the clock that times
+    // the stream over the PCRs of both so far (at the end of the input, over all of them); empty
+    // while none has a time.
+    NamedClocks namedClocks() const;
     // The reference's PCRs the clock keeps to time positions by (at most kMaxKeptPcrs).
     size_t keptPcrCount() const;
 
@@ -190,9 +213,9 @@ private:
     std::atomic<uint64_t> position_{0};
     mutable std::mutex mutex_;
     PcrPidNamed named_;
-    std::unique_ptr<PcrTimeline> reference_;         // once chosen
-    std::unique_ptr<ClockCandidates> candidates_;    // from the first PCR until then
-    std::vector<NamedClock> namedClocks_;            // as the vote stood at the choice
+    uint64_t choiceWait_;
+    std::unique_ptr<PcrTimeline> reference_;       // once chosen
+    std::unique_ptr<ClockCandidates> candidates_;  // from the first PCR on (after the choice, the others)
 };
 
 }  // namespace orv

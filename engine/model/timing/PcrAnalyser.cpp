@@ -141,6 +141,7 @@ private:
         summary.percentWithinDeviation = statistics.percentWithinDeviation();
         summary.intervalErrors = tracker.getIntervalErrors();
         summary.repetitionErrors = tracker.getRepetitionErrors();
+        summary.soundSteps = tracker.getSoundSteps();
         return summary;
     }
 

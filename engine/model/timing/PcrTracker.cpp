@@ -15,6 +15,7 @@ void PcrTracker::reset()
     pcrCount_ = 0;
     intervalErrors_ = 0;
     repetitionErrors_ = 0;
+    soundSteps_ = 0;
     spanBytes_ = 0;
     spanTicks_ = 0;
     statistics_.reset();
@@ -71,6 +72,10 @@ void PcrTracker::onPcr(uint64_t bytePosition, const uint8_t* packet)
     const uint32_t intervalMs = ticks < kTicksPerMs ? 1 : static_cast<uint32_t>(ticks / kTicksPerMs);
     const bool discontinuityIndicator = (packet[5] & 0x80) != 0;
     const Step step = classify(ticks, bytes, discontinuityIndicator);
+    if (step != Step::Signalled && bytes != 0 &&
+        classifyPcrStep(ticks, bytes, false, spanTicks_, spanBytes_) != PcrStepKind::Jump &&
+        soundSteps_ < std::numeric_limits<uint32_t>::max())
+        ++soundSteps_;
     if (step == Step::Late || step == Step::Jump)
         ++intervalErrors_;
     if (step == Step::Measured)

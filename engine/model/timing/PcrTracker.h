@@ -42,6 +42,10 @@ public:
     uint32_t getIntervalErrors() const { return intervalErrors_; }
     // Intervals of the PID's spacing of more than 40 ms, without discontinuity_indicator.
     uint32_t getRepetitionErrors() const { return repetitionErrors_; }
+    // Steps from one PCR to the next that a clock makes, as the stream clock tells them
+    // (classifyPcrStep): forward, without discontinuity_indicator, at a rate a transport stream
+    // runs at (not one tick over a packet, nor a repeat), a longer one in keeping with the bytes.
+    uint32_t getSoundSteps() const { return soundSteps_; }
     // The PID's spacing: every interval of at most 100 ms, and the longer ones without
     // discontinuity_indicator that are no jump of the clock.
     const PcrStatistics& statistics() const { return statistics_; }
@@ -67,6 +71,7 @@ private:
     uint32_t pcrCount_ = 0;
     uint32_t intervalErrors_ = 0;
     uint32_t repetitionErrors_ = 0;
+    uint32_t soundSteps_ = 0;
     uint64_t spanBytes_ = 0;  // bytes of the measured intervals
     uint64_t spanTicks_ = 0;  // their time, 27 MHz ticks
     PcrStatistics statistics_;

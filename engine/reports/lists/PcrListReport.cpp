@@ -67,6 +67,15 @@ uint32_t pcrErrors(const PcrSummary& summary)
     return summary.intervalErrors != 0 ? summary.intervalErrors : summary.repetitionErrors;
 }
 
+// PCRs of which no step to the next is one a clock makes (one tick over a packet, repeats, jumps):
+// they give no interval of a clock, and the stream clock times nothing by them.
+bool cannotBeTimed(const PcrSummary& summary)
+{
+    return summary.pcrCount > 1 && summary.soundSteps == 0;
+}
+
+constexpr const char* kCannotBeTimed = "PCRs cannot be timed: no step from one to the next is a clock's";
+
 // The PCR_error cell: the count of pcrErrors, empty when there are none.
 std::string errorText(const PcrSummary& summary)
 {
@@ -193,7 +202,7 @@ private:
             for (std::size_t i = 0; i < listed; ++i) {
                 const uint32_t key = pcrRowKey(programs[i], summary.pid);
                 writeRow(summary, format("Program %d shared PCR PID", programs[i]), key);
-                draw(histogram.get(), programs[i], key);
+                draw(histogram.get(), summary, programs[i], key);
             }
             writeSharingLeftOutRow(summary.pid, programs.size() - listed);
             return;
@@ -204,7 +213,15 @@ private:
                                                                       : earlierPcrProgramOf(summary.pid);
         const uint32_t key = pcrRowKey(program, summary.pid);
         writeRow(summary, labelOf(summary.pid), key);
-        draw(histogram.get(), program, key);
+        draw(histogram.get(), summary, program, key);
+    }
+
+    // No chart for PCRs that cannot be timed: their spacing is no interval of a clock, and bars
+    // drawn from it (all at 0 ms for PCRs a tick apart) would read as timed ones.
+    void draw(const PcrHistogram* histogram, const PcrSummary& summary, uint16_t program, uint32_t key) const
+    {
+        if (!cannotBeTimed(summary))
+            draw(histogram, program, key);
     }
 
     // The Program cell of a PID's own row: the label of what the PMTs list of it, else what the
@@ -275,17 +292,20 @@ private:
     }
 
     // Named PCR PIDs whose clocks disagree with the one that times the stream (whether the vote
-    // outvoted them, or two disagreed with no third to decide): one red row that says which
-    // programs' clocks those are, the rate each gives the stream, and which times it.
+    // outvoted them, two disagreed with no third to decide, or their PMTs came after the clock
+    // chose): one red row that says which programs' clocks those are, the rate each gives the
+    // stream, which times it, and whether the named clocks outvote that one (it was chosen before
+    // their PMTs came).
     void writeClockDisagreementRow() const
     {
         if (clock_ == nullptr)
             return;
         const std::optional<uint16_t> timing = clock_->referencePid();
+        const NamedClocks named = clock_->namedClocks();
         std::vector<NamedClock> disagreeing;
-        for (const NamedClock& named : clock_->namedClocks())
-            if (!named.agrees)
-                disagreeing.push_back(named);
+        for (const NamedClock& clock : named.clocks)
+            if (!clock.agrees)
+                disagreeing.push_back(clock);
         if (!timing || disagreeing.empty())
             return;
         std::string pids;
@@ -301,7 +321,8 @@ private:
         ListRow row(view());
         row.cell("PCR clocks disagree").cell(pids).cell("-").cell("-").cell("-");
         row.cell(clocks + (disagreeing.size() == 1 ? " disagrees" : " disagree") + " with " +
-                 clockText(*timing, clock_->byteRate()) + ", which times the stream");
+                 clockText(*timing, clock_->byteRate()) + ", which times the stream" +
+                 (named.timingOutvoted ? " and is outvoted" : ""));
         row.markError();
         row.add();
     }
@@ -353,6 +374,9 @@ private:
             return "Unexpected PCR no Program Association";
         if (const int pids = pcrPidsOfProgram(summary.pid); pids > 1)
             return format("Program has %d PCR PIDs transmitted", pids);
+        // Before the errors of its intervals: none of them is an interval of a clock.
+        if (cannotBeTimed(summary))
+            return kCannotBeTimed;
         // PCR errors come before regularity: a PID whose every PCR comes late is regular.
         if (summary.intervalErrors != 0)
             return "Discontinunity without indicator";
@@ -372,7 +396,7 @@ private:
         row.cell(program);
         row.cell(format("0x%04X", summary.pid));
         row.cell(format("%d", int(summary.pcrCount)));
-        row.cell(intervalText(summary));
+        row.cell(cannotBeTimed(summary) ? std::string("-") : intervalText(summary));
         row.cell(errorText(summary));
         bool error = false;
         row.cell(comment(summary, error));

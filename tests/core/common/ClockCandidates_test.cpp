@@ -225,9 +225,9 @@ TEST(ClockCandidates, PidsSendingInTurnStarveNoneOfTheirNextPcr)
 // packets, their clocks at another speed than the stream's) against a PID with a PCR every 20
 // packets from packet 600 on. When a PMT names that PID, the crowd, which no PMT names, has no say:
 // the named PID times the stream from its first sound step, however many strays there are and
-// whatever their speed. When no PMT names it either, the stream the crowd covers counts once: the
-// PID times the stream from its first PCR that covers more of the stream than the strays cover
-// together (63 strays, all holding places: packets 1 to 463, 462 packets; 10 strays: 409), at the
+// whatever their speed. When no PMT names it either, the crowd weighs as one PID, and over no
+// stream it shares with the PID it outvotes nothing (nor is it outvoted): the PID times the stream
+// from its first PCR with more sound steps than any stray (its fifth step, at packet 700), at the
 // first vote from then on (a vote of many voters comes at most once in a packet a pair of them,
 // ClockCandidates::kVotePairBytes: for 63 strays the one after packet 1080 comes at packet 1140).
 // Either way it is chosen at its first PCR that covers the stream the clock waits for, not before.
@@ -243,7 +243,7 @@ TEST(ClockCandidates, ACrowdOverOneStretchWeighsThatStretchOnceAndHasNoSayAgains
     const Case cases[] = {
         {100, 0.5, true, 620},  {64, 0.5, true, 620},    {64, 0.45, true, 620},
         {64, 2.0, true, 620},   {1000, 0.5, true, 620},  {63, 0.5, false, 600 + 27 * 20},
-        {63, 2.0, false, 600 + 27 * 20}, {10, 0.5, false, 600 + 21 * 20},
+        {63, 2.0, false, 600 + 27 * 20}, {10, 0.5, false, 700},
     };
     // Its first PCR in a packet past the wait from packet 600.
     const uint64_t waitPackets = ClockCandidates::kChoiceWaitBytes / kPacket;
@@ -279,8 +279,8 @@ TEST(ClockCandidates, ACrowdOverOneStretchWeighsThatStretchOnceAndHasNoSayAgains
 
 // A PID's sound steps cover the stream in stretches, broken by steps that are no sound step (a
 // jump, a signalled discontinuity): at most PcrTimeline::kMaxStretches are kept; past them the two
-// with the least stream between them (the first such pair) become one, which keeps the bytes both
-// covered and never the stream between them. So a PID weighs all the stream its sound steps
+// with the least stream between them (the first such pair) become one, which keeps the bytes and
+// the steps both covered and never the stream between them. So a PID weighs all its sound steps
 // covered, however often it broke, and nothing more.
 TEST(ClockCandidates, TheStreamAPidCoversIsKeptInBoundedStretches)
 {
@@ -327,10 +327,15 @@ TEST(ClockCandidates, TheStreamAPidCoversIsKeptInBoundedStretches)
         }
         ASSERT_EQ(timeline.stretches().size(), c.stretches);
         uint64_t covered = 0;
-        for (const PcrTimeline::Stretch& s : timeline.stretches())
+        uint64_t steps = 0;
+        for (const PcrTimeline::Stretch& s : timeline.stretches()) {
             covered += s.covered;
+            steps += s.steps;
+        }
         EXPECT_EQ(covered, c.covered * kPacket);
         EXPECT_EQ(covered, timeline.soundBytes());
+        EXPECT_EQ(steps * 10, c.covered) << "10 packets a step";
+        EXPECT_EQ(steps, timeline.soundSteps());
         const PcrTimeline::Stretch& joined = timeline.stretches()[c.joined];
         EXPECT_EQ(joined.to - joined.from, c.joinedSpan * kPacket);
     }
@@ -348,6 +353,7 @@ TEST(ClockCandidates, TheRankingOfTheCandidatesThatTimeTheStream)
         int steps;
         uint64_t packetsPer40ms;
         bool named = false;
+        uint64_t fromPacket = 0;  // its first PCR; 0: after the last of the PID before
     };
     struct Case {
         const char* name;
@@ -359,9 +365,12 @@ TEST(ClockCandidates, TheRankingOfTheCandidatesThatTimeTheStream)
         {"the most sound steps", {{0x0100, 2, 100}, {0x0200, 3, 100}}, 0x0200},
         {"then the most bytes", {{0x0100, 2, 100}, {0x0200, 2, 150}}, 0x0200},
         {"then the lowest PID", {{0x0300, 2, 100}, {0x0200, 2, 100}}, 0x0200},
-        // A third of the bytes of the two others for the same time, and less stream than theirs:
-        // outvoted, whatever its steps.
-        {"not outvoted", {{0x0100, 4, 100}, {0x0200, 4, 100}, {0x0300, 5, 30}}, 0x0100},
+        // Three times the bytes of the two others for the same time, over the stream they cover in
+        // turn and more: fewer steps than theirs over the stream it shares with them, outvoted
+        // whatever its steps.
+        {"not outvoted", {{0x0100, 4, 100}, {0x0200, 4, 100}, {0x0300, 5, 300, false, 50}}, 0x0100},
+        // Over no stream the two others cover: neither side outvotes the other.
+        {"over stream of its own", {{0x0100, 4, 100}, {0x0200, 4, 100}, {0x0300, 5, 30}}, 0x0300},
         {"a named PID before those nobody names", {{0x0100, 4, 100}, {0x0200, 1, 100, true}}, 0x0200},
         {"the named PID the names would choose first", {{0x0200, 2, 100, true}, {0x0100, 4, 100, true}}, 0x0200},
         {"named PIDs that agree before the one that does not",
@@ -386,10 +395,22 @@ TEST(ClockCandidates, TheRankingOfTheCandidatesThatTimeTheStream)
         ClockCandidates candidates([&named](uint16_t pid) {
             return named.count(pid) != 0 ? std::optional<uint64_t>(0) : std::nullopt;
         });
-        uint64_t position = 0;
-        for (const Pid& p : c.pids)
+        struct Pcr {
+            uint64_t position;
+            uint16_t pid;
+            uint64_t pcr;
+        };
+        std::vector<Pcr> pcrs;
+        uint64_t last = 0;  // the packet of the last PCR of the PID before
+        for (const Pid& p : c.pids) {
+            const uint64_t from = p.fromPacket != 0 ? p.fromPacket : last + p.packetsPer40ms;
             for (int k = 0; k <= p.steps; ++k)
-                candidates.onPcr(position += p.packetsPer40ms * kPacket, p.pid, uint64_t(k) * 40 * kTicksPerMs, false);
+                pcrs.push_back({(from + uint64_t(k) * p.packetsPer40ms) * kPacket, p.pid, uint64_t(k) * 40 * kTicksPerMs});
+            last = from + uint64_t(p.steps) * p.packetsPer40ms;
+        }
+        std::stable_sort(pcrs.begin(), pcrs.end(), [](const Pcr& a, const Pcr& b) { return a.position < b.position; });
+        for (const Pcr& pcr : pcrs)
+            candidates.onPcr(pcr.position, pcr.pid, pcr.pcr, false);
         const PcrTimeline* first = candidates.best();
         EXPECT_EQ(first != nullptr ? std::optional<uint16_t>(first->pid()) : std::nullopt, c.first);
     }

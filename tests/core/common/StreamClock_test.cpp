@@ -337,13 +337,13 @@ TEST(StreamClock, NamedPcrPidsThatAgreeOutvoteTheOneThatDoesNot)
         EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(c.reference));
         EXPECT_EQ(clock.byteRate(), std::optional<uint64_t>(c.bytesPerSecond));
         size_t disagreeing = 0;
-        for (const NamedClock& named : clock.namedClocks()) {
+        for (const NamedClock& named : clock.namedClocks().clocks) {
             const size_t i = named.pid - 0x0100u;
             EXPECT_EQ(named.agrees, speedOf(i) == speedOf(c.reference - 0x0100u)) << named.pid;
             EXPECT_NEAR(double(named.bytesPerSecond.value_or(0)), 1000000.0 / speedOf(i), 1000.0) << named.pid;
             disagreeing += named.agrees ? 0 : 1;
         }
-        EXPECT_EQ(clock.namedClocks().size(), c.pids);
+        EXPECT_EQ(clock.namedClocks().clocks.size(), c.pids);
         EXPECT_GT(disagreeing, 0u);
     }
 }
@@ -356,8 +356,8 @@ TEST(StreamClock, WithoutANamedPidTheClockFallsBackAndChoosesOnceItHasWaitedLong
     StreamClock clock;
     PcrFeed few{clock, 0x0100};
     PcrFeed many{clock, 0x0200, 94};
-    // More steps than any, but four times the rate of the others, over less of the stream than
-    // they cover together.
+    // More steps than any, but four times the rate of the others, and over the stream it shares
+    // with them fewer steps than they took there.
     PcrFeed fast{clock, 0x0300, 188};
     PcrFeed steady{clock, 0x0400, 282};
     for (PcrFeed* feed : {&few, &many, &fast, &steady})
@@ -370,7 +370,7 @@ TEST(StreamClock, WithoutANamedPidTheClockFallsBackAndChoosesOnceItHasWaitedLong
     }
     many.nextMs(40, 40000);
     for (int i = 0; i < 6; ++i)
-        fast.nextMs(5, 20000);
+        fast.nextMs(40, 160000);
     EXPECT_EQ(clock.referencePid(), std::optional<uint16_t>(0x0200)) << "0x0300 is outvoted";
     EXPECT_EQ(clock.settledPosition(), std::nullopt);
     EXPECT_EQ(ms(clock.ticksAt(94 + 80000)), std::optional<int64_t>(80));
@@ -418,7 +418,7 @@ TEST(StreamClock, ThreeNamedPidsThatEachDisagreeWithTheRestAreADisputeTheFirstNa
     EXPECT_EQ(clock.byteRate(), std::optional<uint64_t>(kPacket * 30000));
     // Each over a stretch no other covers: their rates differing may be the stream's rate changing,
     // so none is said to disagree with the one that times the stream.
-    const std::vector<NamedClock> clocks = clock.namedClocks();
+    const std::vector<NamedClock> clocks = clock.namedClocks().clocks;
     ASSERT_EQ(clocks.size(), 3u);
     for (const NamedClock& named : clocks)
         EXPECT_TRUE(named.agrees) << named.pid;
@@ -645,14 +645,70 @@ TEST(StreamClock, AStepFasterThanAnyTransportStreamIsNoSoundStep)
                                             : std::nullopt);
         EXPECT_EQ(clock.captureMs().has_value(), c.sound);
     }
+    // Among sound steps, a PCR a tick after the one before in the next packet is a point left out:
+    // the step from the one before it to the next spans the stream between them.
     StreamClock clock;
     PcrFeed feed{clock, 0x0100};
     feed.first();
     feed.nextMs(40, 40000);
-    feed.next(1, 40000);  // 40 kB in a tick
-    feed.nextMs(40, 40000);
+    feed.next(1, kPacket);
+    feed.next(40 * kTicksPerMs - 1, 40000 - kPacket);
     EXPECT_EQ(clock.ticksBetween(40000, 80000), std::optional<uint64_t>(40 * kTicksPerMs));
     EXPECT_EQ(clock.byteRate(), std::optional<uint64_t>(1000000));
+}
+
+// A PCR whose step from the last sound PCR is no sound one is a point left out until the next PCR
+// says what it was. When the next steps soundly from the last sound PCR, the PCR between was a
+// stray value (a tick after the one before in the next packet, a repeat, a value far ahead or
+// behind, once or after every PCR): the sound step spans every byte between them, and the time,
+// the rate, the sound steps and the one stretch they cover are those of the PID without it. When
+// the next steps soundly from the PCR left out instead, the clock jumped there, unsignalled: the
+// bytes up to it are bridged at the rate of the last sound step, and a new stretch starts there.
+TEST(StreamClock, APcrThatMakesAnUnsoundStepIsAPointLeftOut)
+{
+    constexpr uint64_t kRounds = 50;  // PCRs 20 ms apart, a packet a millisecond
+    struct Case {
+        const char* name;
+        int64_t extraTicks;   // the PCR in the packet after a sound one, from that one
+        bool afterEach;       // after each sound PCR, or once (after the 25th)
+        bool newTimeBase;     // the PCRs after it continue from it
+        uint64_t soundSteps;
+        size_t stretches;
+    };
+    const Case cases[] = {
+        {"a tick after each", 1, true, false, kRounds, 1},
+        {"a repeat after each", 0, true, false, kRounds, 1},
+        {"10 s ahead after each", 10 * int64_t(StreamClock::kTicksPerSecond), true, false, kRounds, 1},
+        {"a second behind once", -int64_t(StreamClock::kTicksPerSecond), false, false, kRounds, 1},
+        // The 20 ms step from the 25th PCR is a bridged packet and a sound step of 19.
+        {"a new time base 10 s ahead", 10 * int64_t(StreamClock::kTicksPerSecond), false, true, kRounds, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PcrTimeline timeline(0x0100, ClockCandidates::kMaxCandidatePcrs);
+        const uint64_t first = 1000 * kPacket;
+        uint64_t base = 5000000;  // the clock at the first PCR
+        for (uint64_t round = 0; round <= kRounds; ++round) {
+            const uint64_t position = first + round * 20 * kPacket;
+            const uint64_t pcr = base + round * 20 * kTicksPerMs;
+            timeline.onPcr(position, pcr, false);
+            if (round < kRounds && (c.afterEach || round == 25)) {
+                const uint64_t extra = (pcr + StreamClock::kPcrModulo + uint64_t(c.extraTicks)) % StreamClock::kPcrModulo;
+                timeline.onPcr(position + kPacket, extra, false);
+                if (c.newTimeBase)
+                    base = extra - (round * 20 + 1) * kTicksPerMs;  // the next PCRs count on from it
+            }
+        }
+        // A packet a millisecond from the first PCR to the last, and past them.
+        EXPECT_EQ(timeline.byteRate(), std::optional<uint64_t>(188000));
+        for (const uint64_t packet : {uint64_t(0), uint64_t(500), uint64_t(501), uint64_t(517), uint64_t(1000),
+                                      uint64_t(1200)})
+            EXPECT_EQ(timeline.ticksAt(first + packet * kPacket), std::optional<int64_t>(int64_t(packet * kTicksPerMs)))
+                << packet;
+        EXPECT_EQ(timeline.soundSteps(), c.soundSteps);
+        EXPECT_EQ(timeline.soundBytes(), (kRounds * 20 - (c.newTimeBase ? 1 : 0)) * kPacket);
+        EXPECT_EQ(timeline.stretches().size(), c.stretches);
+    }
 }
 
 // Without a PID that gave two PCRs in a sound step no position has a time: every figure is

@@ -218,28 +218,33 @@ TEST(PcrAnalyserTest, PcrGoingBackwardsIsAnIntervalError)
 // interval figures, and one over 40 ms is a repetition error; a step over 100 ms without the
 // indicator is an interval error. A step is no spacing when a discontinuity is signalled, when the
 // clock goes back, or when it is far off the bytes between the PCRs at the rate the PID measured
-// (or, before a second of measured intervals, longer than a second).
+// (or, before a second of measured intervals, longer than a second). The sound steps are those a
+// clock makes: spacing, and not faster than any transport stream runs (a step of no time over a
+// packet is none).
 TEST(PcrAnalyserTest, TheFiguresOfAPidDescribeItsSpacing)
 {
     using Step = PcrStep;
     struct Case {
         const char* name;
         std::vector<Step> steps;
-        uint32_t min, max, mode, intervalErrors, repetitionErrors;
+        uint32_t min, max, mode, intervalErrors, repetitionErrors, soundSteps;
     };
     const Case cases[] = {
-        {"40 ms", steps(10, {40, 100}), 40, 40, 40, 0, 0},
-        {"41 ms is late", steps(10, {41, 100}), 41, 41, 41, 0, 10},
-        {"every 100 ms", steps(10, {100, 250}), 100, 100, 100, 0, 10},
+        {"40 ms", steps(10, {40, 100}), 40, 40, 40, 0, 0, 10},
+        {"41 ms is late", steps(10, {41, 100}), 41, 41, 41, 0, 10, 10},
+        {"every 100 ms", steps(10, {100, 250}), 100, 100, 100, 0, 10, 10},
         // About 190 ms apart but once 0.3 ms: the figures show both, not the one short interval.
-        {"every 190 ms", steps(1, {0, 1}, steps(8, {190, 475})), 1, 190, 190, 8, 8},
-        {"a late PCR", steps(5, {40, 100}, {{150, 375}, {40, 100}}), 40, 150, 40, 1, 1},
-        {"a signalled discontinuity", steps(5, {40, 100}, {{150, 375, true}, {40, 100}}), 40, 40, 40, 0, 0},
-        {"five seconds with no measured second", steps(5, {40, 100}, {{5000, 100}}), 40, 40, 40, 1, 0},
+        {"every 190 ms", steps(1, {0, 1}, steps(8, {190, 475})), 1, 190, 190, 8, 8, 8},
+        {"a late PCR", steps(5, {40, 100}, {{150, 375}, {40, 100}}), 40, 150, 40, 1, 1, 7},
+        {"a signalled discontinuity", steps(5, {40, 100}, {{150, 375, true}, {40, 100}}), 40, 40, 40, 0, 0, 6},
+        {"five seconds with no measured second", steps(5, {40, 100}, {{5000, 100}}), 40, 40, 40, 1, 0, 5},
         // After a second of 40 ms: a 5 s step over the bytes of 40 ms is the clock jumping, a
         // 190 ms step over the bytes of 190 ms is a late PCR.
-        {"a jump of the clock", steps(30, {40, 100}, {{5000, 100}, {40, 100}}), 40, 40, 40, 1, 0},
-        {"a stall of the multiplex", steps(30, {40, 100}, {{190, 475}, {40, 100}}), 40, 190, 40, 1, 1},
+        {"a jump of the clock", steps(30, {40, 100}, {{5000, 100}, {40, 100}}), 40, 40, 40, 1, 0, 31},
+        {"a stall of the multiplex", steps(30, {40, 100}, {{190, 475}, {40, 100}}), 40, 190, 40, 1, 1, 32},
+        // Each PCR repeated in the next packet: the repeats are no step of a clock.
+        {"each repeated", {{40, 99}, {0, 1}, {40, 99}, {0, 1}, {40, 99}, {0, 1}}, 1, 40, 1, 0, 0, 3},
+        {"all repeats", steps(10, {0, 10}), 1, 1, 1, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,6 +257,7 @@ TEST(PcrAnalyserTest, TheFiguresOfAPidDescribeItsSpacing)
         EXPECT_EQ(summary->modalIntervalMs, c.mode);
         EXPECT_EQ(summary->intervalErrors, c.intervalErrors);
         EXPECT_EQ(summary->repetitionErrors, c.repetitionErrors);
+        EXPECT_EQ(summary->soundSteps, c.soundSteps);
         EXPECT_EQ(analyser->getTotalRepetitionErrors(), c.repetitionErrors);
         EXPECT_EQ(analyser->getIntervalHistogram(0x100)->getMax(), c.max);
     }

@@ -9,8 +9,10 @@
 // outvote the one whose clock does not, wherever it comes and however late the others' PMTs come
 // within the clock's wait, and the PCR list says which programs' clocks disagree; PCR PIDs no
 // listed program names never outvote the one a listed program's PMT names, however much of the
-// stream they weigh, nor a true PCR PID that jumps often; and PCRs at a rate no transport stream
-// runs at give no clock.
+// stream they weigh, nor a true PCR PID that jumps often; PCRs at a rate no transport stream runs
+// at give no clock, and the PCR list says they cannot be timed; a PCR that makes an unsound step
+// after a sound one leaves no packet out of the figures; and a PCR PID a PMT names after the clock
+// chose is held to it at the end of the input.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/CaptureNames.h"
@@ -44,10 +47,11 @@ const char* const kTimedLists[] = {"STREAMSTATS", "PCR", "REPETITION", "VIOLATIO
 constexpr uint64_t kTicksPerMs = 27000;
 
 // The rows of the timed lists after a scan of the bytes, written as `name` (the health list's
-// line naming the stream left out, the one row that names the file).
-Lists scanRows(const std::string& name, const Bytes& stream)
+// line naming the stream left out, the one row that names the file), and as "PCRHIST" the keys of
+// the PCR interval charts drawn; with the engine's options given (a lowered bound).
+Lists scanRows(const std::string& name, const Bytes& stream, EngineOptions options = {})
 {
-    ScanFolder folder;
+    ScanFolder folder({}, std::move(options));
     const std::string path = folder.input(name);
     {
         std::ofstream out(path, std::ios::binary);
@@ -60,6 +64,8 @@ Lists scanRows(const std::string& name, const Bytes& stream)
             if (row.rfind("Stream: ", 0) != 0)
                 lists[list].push_back(row);
     }
+    for (const uint32_t key : folder.views().histogramKeys())
+        lists["PCRHIST"].push_back(std::to_string(key));
     return lists;
 }
 
@@ -536,7 +542,7 @@ TEST(ClockScans, APcrPidThatAlsoCarriesAPmtIsThePcrPidOfTheProgramsThatNameIt)
 
 // Program 1 (PMT on 0x0100) with its PCRs on 0x0101, a PCR every `packets` packets at the times
 // given (27 MHz), its PAT and PMT after every third PCR, null packets between.
-Bytes pcrStream(const std::vector<uint64_t>& pcrs, size_t packets, size_t discontinuityAt = SIZE_MAX)
+Bytes pcrStream(const std::vector<uint64_t>& pcrs, size_t packets, const std::set<size_t>& signalled = {})
 {
     const Bytes pat = test::pat(1, {{1, 0x0100}});
     const Bytes pmt = test::pmt(1, 0x0101, {}, {{0x02, 0x0101}});
@@ -546,7 +552,7 @@ Bytes pcrStream(const std::vector<uint64_t>& pcrs, size_t packets, size_t discon
         pcr.pid = 0x0101;
         pcr.hasPayload = false;
         pcr.pcr = pcrs[i] % ((uint64_t(1) << 33) * 300);
-        pcr.discontinuity = i == discontinuityAt;
+        pcr.discontinuity = signalled.count(i) != 0;
         pcr.continuityCounter = 0;
         ts.packet(pcr);
         size_t fill = packets - 1;
@@ -601,7 +607,7 @@ TEST(ClockScans, APcrWithTheDiscontinuityIndicatorSoonAfterTheOneBeforeIsNoInter
     std::vector<uint64_t> pcrs = {900000};
     for (int i = 0; i < 50; ++i)
         pcrs.push_back(pcrs.back() + (i == 20 ? 30 : 40) * kTicksPerMs);
-    const Lists lists = scanRows("signalled.ts", pcrStream(pcrs, 50, 21));
+    const Lists lists = scanRows("signalled.ts", pcrStream(pcrs, 50, {21}));
     EXPECT_EQ(lists.at("PCR"), Rows{"Program 1 MPEG-2 Video Stream|0x0101|51|40ms||Test Stream Accurate| p0"});
     EXPECT_EQ(rowOf(lists, "STREAMSTATS", "PCR_discontinuity_indicator_error: "),
               "PCR_discontinuity_indicator_error: 0| p0");
@@ -694,9 +700,10 @@ void pcrOrDueTable(TsBuilder& ts, std::optional<std::pair<uint16_t, uint64_t>> p
 // 20 ms in adjacent packets, program 1's clock at `speed` times the stream's (the others' at the
 // stream's) from `offFromMs` on, its PCR and its PMT at place `offAt` of the programs' order (0
 // first); the PAT and then the PMTs every `tablesEveryMs` from the `tablesAtMs`th millisecond (the
-// other programs' PMTs only from `othersNamedFromMs`), each in the first packet no PCR is due in;
-// null packets between. With `speeds` given, program i's clock runs at speeds[i] times the
-// stream's instead.
+// other programs' PMTs only from `othersNamedFromMs`, program 1's only from `offNamedFromMs`), each
+// in the first packet no PCR is due in; null packets between. With `speeds` given, program i's
+// clock runs at speeds[i] times the stream's instead; with `untilMs` given, program i's PCRs stop
+// at untilMs[i] (0: they do not).
 struct OneClockOff {
     size_t programs;
     double speed;
@@ -707,6 +714,8 @@ struct OneClockOff {
     uint64_t othersNamedFromMs = 0;
     uint64_t lengthMs = 20000;
     std::vector<double> speeds = {};
+    uint64_t offNamedFromMs = 0;
+    std::vector<uint64_t> untilMs = {};
 };
 
 Bytes multiplexWithOneClockOff(const OneClockOff& m)
@@ -728,13 +737,14 @@ Bytes multiplexWithOneClockOff(const OneClockOff& m)
         if (n % m.tablesEveryMs == m.tablesAtMs) {
             tables.push_back({0x0000, pat});
             for (const size_t program : order)
-                if (program == 0 || n >= m.othersNamedFromMs)
+                if (n >= (program == 0 ? m.offNamedFromMs : m.othersNamedFromMs))
                     tables.push_back({uint16_t(0x1000 + program),
                                       pmtOnItsPcrPid(uint16_t(program + 1), uint16_t(0x0100 + program))});
         }
         const size_t program = n % 20 < m.programs ? order[n % 20] : m.programs;
         std::optional<std::pair<uint16_t, uint64_t>> pcr;
-        if (program < m.programs && (program != 0 || n >= m.offFromMs)) {
+        const bool stopped = program < m.untilMs.size() && m.untilMs[program] != 0 && n >= m.untilMs[program];
+        if (program < m.programs && (program != 0 || n >= m.offFromMs) && !stopped) {
             const double rate = !m.speeds.empty() ? m.speeds[program] : program == 0 ? m.speed : 1.0;
             pcr = {uint16_t(0x0100 + program), kStart + uint64_t(rate * double(n * kTicksPerMs))};
         }
@@ -1101,8 +1111,9 @@ TEST(ClockScans, TwoClocksThatShareNoStretchOfAStreamWhoseRateChangesAreNotSaidT
 
 // 60 s at 1,500 packets a second (2,256,000 bps), no PAT or PMT: PID 0x0100 carries the stream's
 // clock, a PCR every 20 ms, and jumps 10 s ahead with discontinuity_indicator every `jumpEveryMs`;
-// from 3 s on, two PIDs (0x0200, 0x0201) carry PCRs of a clock 1.5 times as fast, each every 40 ms.
-Bytes trueClockThatJumpsAmongStrays(uint64_t jumpEveryMs)
+// from `straysFromMs` on, two PIDs (0x0200, 0x0201) carry PCRs of a clock 1.5 times as fast, each
+// every 40 ms.
+Bytes trueClockThatJumpsAmongStrays(uint64_t jumpEveryMs, uint64_t straysFromMs)
 {
     constexpr uint64_t kStart = 5000000;
     constexpr uint64_t kTicksPerPacket = 18000;  // 1,500 packets a second
@@ -1119,7 +1130,7 @@ Bytes trueClockThatJumpsAmongStrays(uint64_t jumpEveryMs)
             pcr.discontinuity = jumps != 0 && (n - 30) * 2 / 3 / jumpEveryMs != jumps;
             pcr.continuityCounter = 0;
             ts.packet(pcr);
-        } else if (ms >= 3000 && (n % 60 == 10 || n % 60 == 40)) {
+        } else if (ms >= straysFromMs && (n % 60 == 10 || n % 60 == 40)) {
             ts.pcrPacket(n % 60 == 10 ? 0x0200 : 0x0201, kStart + n * kTicksPerPacket * 3 / 2);
         } else {
             ts.nullPackets(1);
@@ -1128,14 +1139,20 @@ Bytes trueClockThatJumpsAmongStrays(uint64_t jumpEveryMs)
     return ts.bytes();
 }
 
-// A true PCR PID that jumps every 0.5, 2 or 5 s weighs all the stream its sound steps covered,
-// however often it jumped: the two stray PIDs that agree with each other (over less of the stream)
-// do not outvote it, and the capture is its 60 s at its true rate, not the strays' 90 s.
+// A true PCR PID that jumps every 0.5, 2 or 5 s weighs the sound steps it took over the stream it
+// shares with the two stray PIDs, however often it jumped: from the first packet (or from 1 s) the
+// strays cover more of the stream than it does, but over that stream it took about twice the steps
+// of either, and a crowd weighs as one PID. They do not outvote it, and the capture is its 60 s at
+// its true rate, not the strays' 90 s.
 TEST(ClockScans, ATruePcrPidThatJumpsOftenWeighsAllTheStreamItCovered)
 {
-    for (const uint64_t jumpEveryMs : {uint64_t(500), uint64_t(2000), uint64_t(5000)}) {
-        SCOPED_TRACE(jumpEveryMs);
-        const Lists lists = scanRows("jumps.ts", trueClockThatJumpsAmongStrays(jumpEveryMs));
+    struct Case {
+        uint64_t jumpEveryMs;
+        uint64_t straysFromMs;
+    };
+    for (const Case& c : {Case{500, 0}, Case{2000, 0}, Case{5000, 0}, Case{500, 1000}}) {
+        SCOPED_TRACE(std::to_string(c.jumpEveryMs) + " ms, strays from " + std::to_string(c.straysFromMs) + " ms");
+        const Lists lists = scanRows("jumps.ts", trueClockThatJumpsAmongStrays(c.jumpEveryMs, c.straysFromMs));
         EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Bit Rate: "), "Bit Rate: 2256000 bps\n| p0");
         EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Duration: "), "Duration: 60 seconds\n| p0");
     }
@@ -1185,6 +1202,166 @@ TEST(ClockScans, PcrsAtARateNoTransportStreamRunsAtGiveNoClock)
         const Lists lists = scanRows("fast.ts", *stream);
         EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Bit Rate: "), "Bit Rate: - bps\n| p0");
         EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Duration: "), "Duration: -\n| p0");
+        if (stream != &tick.bytes())
+            continue;
+        // Nor does the PCR list time them: every PID's row says its PCRs cannot be timed, none is
+        // accurate, and no chart is drawn.
+        const Rows pcrRows = rowsOf(lists, "PCR", "Program ");
+        ASSERT_EQ(pcrRows.size(), programs.size());
+        for (const std::string& row : pcrRows)
+            EXPECT_NE(row.find("|10|-||PCRs cannot be timed: no step from one to the next is a clock's| p1"),
+                      std::string::npos)
+                << row;
+        EXPECT_EQ(lists.count("PCRHIST"), 0u);
+    }
+}
+
+// 20 s at 1,000 packets a second (1,504,000 bps): program 1 (PMT on 0x1000) names 0x0100 its PCR
+// PID, which carries a PCR every 20 ms; the PAT and the PMT every 100 ms; null packets between.
+// With `extraTicks`, each PCR is followed in the next packet by another of 0x0100, that many ticks
+// of 27 MHz after it (before it, when negative).
+Bytes pcrsEachFollowedByAnother(std::optional<int64_t> extraTicks)
+{
+    constexpr uint64_t kModulo = (uint64_t(1) << 33) * 300;
+    constexpr uint64_t kStart = 5000000;
+    const Bytes pat = test::pat(1, {{1, 0x1000}});
+    const Bytes pmt = pmtOnItsPcrPid(1, 0x0100);
+    TsBuilder ts;
+    DueTables tables;
+    while (ts.packetCount() < 20000) {
+        const uint64_t n = ts.packetCount();
+        if (n % 100 == 5) {
+            tables.push_back({0x0000, pat});
+            tables.push_back({0x1000, pmt});
+        }
+        std::optional<std::pair<uint16_t, uint64_t>> pcr;
+        if (n % 20 == 0)
+            pcr = {0x0100, kStart + n * kTicksPerMs};
+        else if (n % 20 == 1 && extraTicks)
+            pcr = {0x0100, (kStart + (n - 1) * kTicksPerMs + kModulo + uint64_t(*extraTicks)) % kModulo};
+        pcrOrDueTable(ts, pcr, tables);
+    }
+    return ts.bytes();
+}
+
+// A PCR whose step from the sound one before is no sound one (a tick after it in the next packet,
+// a repeat of it, a second back) is a point left out, never the bytes between the sound PCRs around
+// it: with such a PCR after every sound one, the Bit Rate, the Duration and the PAT's repetition
+// are those of the stream without them (1,504,000 bps over its 20 s, not 1,428,800 bps over 21 s,
+// as if the clock ran on through one packet of every 20).
+TEST(ClockScans, APcrThatMakesAnUnsoundStepLeavesNoPacketOutOfTheFigures)
+{
+    struct Case {
+        const char* name;
+        std::optional<int64_t> extraTicks;
+    };
+    const Case cases[] = {
+        {"none", std::nullopt},
+        {"a tick after each", 1},
+        {"a repeat of each", 0},
+        {"a second back after each", -int64_t(27000000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectTimeFigures(scanRows("pairs.ts", pcrsEachFollowedByAnother(c.extraTicks)), 1504000, 20,
+                          "200|0|100ms|100ms");
+    }
+}
+
+// A PCR PID a PMT names only after the clock chose its reference is held to it all the same, at the
+// end of the input. 8 s at 1,000 packets a second, the clock's wait lowered to 4 s (4,000 packets):
+// three programs, each with a PCR PID of its own (0x0100 on) from the start, program 1's clock 1.5
+// times fast. Program 1 named at 6 s: the red row says that its clock disagrees with program 2's,
+// which times the stream, as when it is named at once. Programs 2 and 3 named at 6 s: program 1's
+// clock, the only one named at the choice, times the stream (12 s, not 8), and the row says that the
+// two others disagree with it and that it is outvoted; with the wait not lowered, the two named late
+// outvote it before the choice and time the stream. And 20 s of the three named from the start,
+// program 2's PCRs true from 0 to 8 s, program 3's true all along, program 1's 1.5 times fast from
+// 12 s on: program 1's clock disagrees over the 8 s it shares with program 3's, whose clock agrees
+// with program 2's, which times the stream, though it shares nothing with program 2's.
+TEST(ClockScans, ANamedPcrPidIsHeldToTheClockThatTimesTheStreamWheneverItsPmtCame)
+{
+    const std::string fast = "Program 1's clock (PCR PID 0x0100: 1002664 bps)";
+    const std::string two = "Program 2's clock (PCR PID 0x0101: 1504000 bps)";
+    const std::string three = "Program 3's clock (PCR PID 0x0102: 1504000 bps)";
+    const std::string fastDisagrees =
+        "PCR clocks disagree|0x0100|-|-|-|" + fast + " disagrees with " + two + ", which times the stream| p1";
+    const auto multiplex = [](uint64_t fastNamedFromMs, uint64_t othersNamedFromMs) {
+        OneClockOff m{3, 1.5};
+        m.lengthMs = 8000;
+        m.offNamedFromMs = fastNamedFromMs;
+        m.othersNamedFromMs = othersNamedFromMs;
+        return m;
+    };
+    OneClockOff sharing{3, 1.5};
+    sharing.offFromMs = 12000;
+    sharing.untilMs = {0, 8000, 0};
+    struct Case {
+        const char* name;
+        OneClockOff m;
+        bool waitLowered;
+        uint64_t bitsPerSecond;
+        uint64_t seconds;
+        std::string row;
+    };
+    const Case cases[] = {
+        {"program 1 named after the choice", multiplex(6000, 0), true, 1504000, 8, fastDisagrees},
+        {"program 1 named at once", multiplex(0, 0), true, 1504000, 8, fastDisagrees},
+        {"programs 2 and 3 named after the choice", multiplex(0, 6000), true, 1002664, 12,
+         "PCR clocks disagree|0x0101,0x0102|-|-|-|" + two + " and " + three + " disagree with " + fast +
+             ", which times the stream and is outvoted| p1"},
+        {"programs 2 and 3 named late, within the wait", multiplex(0, 6000), false, 1504000, 8, fastDisagrees},
+        {"two clocks that share 8 s", sharing, false, 1504000, 20, fastDisagrees},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineOptions options;
+        if (c.waitLowered)
+            options.clockChoiceWaitBytes = 4000 * 188;
+        const Lists lists = scanRows("late.ts", multiplexWithOneClockOff(c.m), options);
+        EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Bit Rate: "), "Bit Rate: " + std::to_string(c.bitsPerSecond) + " bps\n| p0");
+        EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Duration: "), "Duration: " + std::to_string(c.seconds) + " seconds\n| p0");
+        EXPECT_EQ(rowsOf(lists, "PCR", "PCR clocks disagree"), Rows{c.row});
+    }
+}
+
+// PCRs none of whose steps is one a clock makes cannot be timed, and the PCR list says so: program
+// 1's PCR PID 0x0101 with 30 PCRs 10 packets apart, each a tick after the one before, a repeat of
+// it, or a new time base signalled 40 ms on, has a red row that says its PCRs cannot be timed, with
+// no interval and no chart (never "Test Stream Accurate" with a bar at 0 ms), and no clock times the
+// stream; with its PCRs 40 ms apart it is accurate, and has its chart.
+TEST(ClockScans, PcrsThatCannotBeTimedAreSaidSoInThePcrList)
+{
+    struct Case {
+        const char* name;
+        uint64_t ticks;  // from one PCR to the next
+        bool signalled;
+        std::string row;
+        Rows charts;
+        const char* bitRate;
+    };
+    const std::string untimed =
+        "Program 1 MPEG-2 Video Stream|0x0101|30|-||PCRs cannot be timed: no step from one to the next is a clock's| p1";
+    const Case cases[] = {
+        {"a tick apart", 1, false, untimed, {}, "-"},
+        {"repeated", 0, false, untimed, {}, "-"},
+        {"each a new time base", 40 * kTicksPerMs, true, untimed, {}, "-"},
+        {"40 ms apart", 40 * kTicksPerMs, false, "Program 1 MPEG-2 Video Stream|0x0101|30|40ms||Test Stream Accurate| p0",
+         {std::to_string(65536 + 0x0101)}, "376000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint64_t> pcrs;
+        std::set<size_t> signalled;
+        for (size_t i = 0; i < 30; ++i) {
+            pcrs.push_back(900000 + i * c.ticks);
+            if (c.signalled && i != 0)
+                signalled.insert(i);
+        }
+        Lists lists = scanRows("untimed.ts", pcrStream(pcrs, 10, signalled));
+        EXPECT_EQ(lists["PCR"], Rows{c.row});
+        EXPECT_EQ(lists["PCRHIST"], c.charts);
+        EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Bit Rate: "), "Bit Rate: " + std::string(c.bitRate) + " bps\n| p0");
     }
 }
 

@@ -33,6 +33,7 @@ struct PcrListFixture {
         s.repetitionErrors = repetitionErrors;
         s.pid = pid;
         s.pcrCount = 50;
+        s.soundSteps = 49;
         s.minIntervalMs = min;
         s.maxIntervalMs = max;
         s.intervalErrors = errors;
@@ -148,8 +149,10 @@ TEST(PcrListTest, TheCommentLadder)
         const char* comment;
         const char* errorCell;
         bool red;
+        uint32_t soundSteps = 49;
     };
     const UsageSpec pcrOf5{0x0300, "Program 5 PCR PID", false, false, true, {5}};
+    const char* const cannotBeTimed = "PCRs cannot be timed: no step from one to the next is a clock's";
     const Case cases[] = {
         {"null PID", 0x1FFF, {{0x1FFF, "Program 5 PCR PID", false, false, true, {5}}}, 3, 3, 100, 0.0,
          "Illegal PCRs in Null Packets", "3", true},
@@ -167,11 +170,19 @@ TEST(PcrListTest, TheCommentLadder)
         {"regular and over 40 ms", 0x0300, {pcrOf5}, 0, 99, 100, 0.0, "PCR repetition error (>40ms)", "99", true},
         {"over 40 ms", 0x0300, {pcrOf5}, 0, 5, 90, 2.0, "PCR repetition error (>40ms)", "5", true},
         {"normal", 0x0300, {pcrOf5}, 0, 0, 99, 0.0, "Normal Broadcast", "", false},
+        // No step of its PCRs is a clock's (each a tick after the one before): however regular,
+        // and whatever errors its steps counted.
+        {"no sound step", 0x0300, {pcrOf5}, 0, 0, 100, 0.0, cannotBeTimed, "", true, 0},
+        {"no sound step, late ones", 0x0300, {pcrOf5}, 3, 3, 90, 2.0, cannotBeTimed, "3", true, 0},
+        {"one sound step", 0x0300, {pcrOf5}, 0, 0, 100, 0.0, "Test Stream Accurate", "", false, 1},
+        {"no sound step, no program", 0x0300, {}, 0, 0, 100, 0.0, "Unexpected PCR no Program Association", "", true,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PcrListFixture fx;
         fx.pcrPid(c.pid, 30, 40, c.errors, c.regularity, c.deviation, c.repetitionErrors);
+        fx.analyser.summaries.back().soundSteps = c.soundSteps;
         if (c.usage.size() > 1)
             fx.pcrPid(c.usage[1].pid, 30, 40);
         auto usage = test::makeUsage(c.usage);
@@ -226,6 +237,32 @@ TEST(PcrListTest, APcrPidThatCarriesAPmtIsThePcrPidOfTheProgramsThatNameIt)
             EXPECT_EQ(fx.view.rows[i].key, c.keys[i]);
             EXPECT_EQ(fx.view.rows[i].priority, c.red ? 1 : 0);
         }
+    }
+}
+
+// A PID whose PCRs cannot be timed has its row, with no interval and no chart: its spacing is no
+// interval of a clock, and bars drawn from it would read as timed ones. So for every program that
+// shares it.
+TEST(PcrListTest, APidWhosePcrsCannotBeTimedHasNoIntervalAndNoChart)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> programs;
+    };
+    for (const Case& c : {Case{"its own", {3}}, Case{"shared", {1, 2}}}) {
+        SCOPED_TRACE(c.name);
+        PcrListFixture fx;
+        fx.pcrPid(0x0100, 1, 1);
+        fx.analyser.summaries.back().soundSteps = 0;
+        auto usage = test::makeUsage({{0x0100, "Program 3 PCR PID", false, false, true, c.programs}});
+        fx.update(usage.get());
+        ASSERT_EQ(fx.view.rows.size(), c.programs.size());
+        for (const test::RecordedRow& row : fx.view.rows) {
+            EXPECT_EQ(Strings(row.cells.begin() + 1, row.cells.end()),
+                      (Strings{"0x0100", "50", "-", "", "PCRs cannot be timed: no step from one to the next is a clock's"}));
+            EXPECT_EQ(row.priority, 1);
+        }
+        EXPECT_TRUE(fx.histograms.calls.empty());
     }
 }
 
