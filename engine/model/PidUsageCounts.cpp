@@ -14,10 +14,9 @@ int32_t countPidsWithoutData(const PidUsageMap* pidUsage, const PidStatistics* p
 {
     if (pidUsage == nullptr || pidStatistics == nullptr)
         return 0;
-    // Every record: a large multiplex may hold more than any fixed number.
+    // Every PID once, however many programs or tables name it.
     int32_t count = 0;
-    for (const PidUsageRecord* record : pidUsage->values()) {
-        const uint16_t pid = record->pid;
+    for (const uint16_t pid : pidUsage->pids()) {
         if (pid >= kPidCount)
             continue;  // no statistics record
         if (!pidStatistics->getPidRecord(pid).isPresent())

@@ -81,11 +81,6 @@ SIReportCoordinator::SIReportCoordinator(ViolationLog* violationLog, PidStatisti
 
 SIReportCoordinator::~SIReportCoordinator() = default;
 
-uint64_t SIReportCoordinator::streamPosition() const
-{
-    return clock_ != nullptr ? clock_->position() : 0;
-}
-
 void SIReportCoordinator::reached(const char* table)
 {
     if (tableHook_)
@@ -156,7 +151,7 @@ int SIReportCoordinator::onPAT(PatTable* pat)
     reached("PAT");
     count();
     check(ruleFactory_->newPATRule(pat));
-    namings_->takePat(*pat, streamPosition());
+    namings_->takePat(*pat);
     store_->storePat(pat);
     toConsumers([&](PsiTableConsumer& c) { c.onPAT(pat); });
     return -1;
@@ -169,7 +164,7 @@ int SIReportCoordinator::onCAT(CatTable* cat)
     reached("CAT");
     check(ruleFactory_->newCATRule(cat));
     count();
-    namings_->takeCat(*cat, streamPosition());
+    namings_->takeCat(*cat);
     store_->storeCat(cat);
     toConsumers([&](PsiTableConsumer& c) { c.onCAT(cat); }, false);
     return -1;
@@ -181,7 +176,7 @@ int SIReportCoordinator::onPMT(PmtTable* pmt)
         return -1;
     reached("PMT");
     // Against the PMT the store still holds for the program.
-    namings_->takePmt(store_->findPmt(pmt->getProgramNumber()), *pmt, streamPosition());
+    namings_->takePmt(store_->findPmt(pmt->getProgramNumber()), *pmt);
     toConsumers([&](PsiTableConsumer& c) { c.onPMT(pmt); });
     check(ruleFactory_->newPMTRule(pmt));
     count();
@@ -322,9 +317,9 @@ int SIReportCoordinator::onEnd()
     // first (the PID list and the health check read it); one cut short would call PIDs
     // unreferenced that the tables named, so then no list reads it.
     std::unique_ptr<PidUsageMap> pidUsage = store_->buildPidUsage(&firstWork_);
-    // Beside what the kept tables name, what earlier versions named.
+    // Beside what the kept tables name, what the versions named while the packets came.
     if (pidUsage)
-        namings_->tellEarlierUses(*pidUsage);
+        namings_->tellNamings(*pidUsage);
     if (firstWork_.stopped())
         work.leaveOutTheRest();
     std::unique_ptr<ProgramList> programs = store_->buildProgramList(&work);

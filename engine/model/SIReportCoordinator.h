@@ -110,8 +110,6 @@ public:
 
 private:
     void reached(const char* table);
-    // Where the stream is as a table is taken (bytes routed; 0 without a clock).
-    uint64_t streamPosition() const;
     // Runs the rule into the log while the work after an abort goes on.
     void check(std::unique_ptr<SIRule> rule);
     void count();

@@ -155,31 +155,74 @@ TEST(PidsNamedOverTheInput, APidAnEarlierVersionNamedIsReferencedWhileItsPackets
     EXPECT_TRUE(contains(lists["STREAMSTATS"], "Unreferenced_PID: 2 PIDs not referenced by PMT or CAT| p1 i0 k0"));
 }
 
-// 10 s: program 1's PMT version 1 (4.5 s to 7 s, between two versions that list video 0x0200
-// alone) also lists audio 0x0205, carried only before it (0 to 4 s), and audio 0x0206, carried from
-// 3 s to 6 s. No version named 0x0205 while its packets came: unreferenced, in red, as a PID no
-// version ever named. 0x0206 came while version 1 named it too: referenced.
-TEST(PidsNamedOverTheInput, APidCarriedOnlyBeforeAVersionNamedItIsUnreferenced)
+// 10 s of program 1, whose PMT versions name audio 0x0205 (and 0x0206) over stretches that its
+// packets miss: a PID no version named while its packets came is unreferenced, in red, whether a
+// later version names it to the end, names it again after a gap, or drops it; one carried while a
+// version named it is referenced. Video 0x0200, named all through, never is.
+TEST(PidsNamedOverTheInput, APidCarriedOnlyWhileNoVersionNamedItIsUnreferencedWhateverNamesItAtTheEnd)
 {
-    const std::vector<Carried> carried = {
-        pcrOn(kPcrPid),
-        {0x0000, 100, 0, kNever, patVersion(0, {{1, 0x0110}})},
-        {0x0110, 100, 0, 4500, pmtVersion(1, 0, {{0x02, 0x0200}})},
-        {0x0110, 100, 4500, 7000, pmtVersion(1, 1, {{0x02, 0x0200}, {0x04, 0x0205}, {0x04, 0x0206}})},
-        {0x0110, 100, 7000, kNever, pmtVersion(1, 2, {{0x02, 0x0200}})},
-        {0x0200, 40},
-        {0x0205, 40, 0, 4000, {}, 0xC0},
-        {0x0206, 40, 3000, 6000, {}, 0xC0},
+    struct Case {
+        const char* what;
+        std::vector<Carried> pmts;
+        std::vector<Carried> audio;
+        Strings unreferenced;  // the audio PIDs in red
+        Strings referenced;
     };
-    Scanned scanned = scan("before.ts", 10000, carried);
-    ListLines& lists = scanned.lists;
-    const std::string before = pidRow(lists, "0x0205");
-    EXPECT_EQ(before.rfind("0x0205|Program 1 MPEG-2 Audio Stream|", 0), 0u) << before;
-    EXPECT_NE(before.find("|Not Referenced in SI| p1 i0 k0"), std::string::npos) << before;
-    const std::string during = pidRow(lists, "0x0206");
-    EXPECT_EQ(during.rfind("0x0206|Program 1 MPEG-2 Audio Stream|", 0), 0u) << during;
-    EXPECT_NE(during.find("||| p0 i0 k0"), std::string::npos) << during;
-    EXPECT_TRUE(contains(lists["STREAMSTATS"], "Unreferenced_PID: 1 PIDs not referenced by PMT or CAT| p1 i0 k0"));
+    const Case cases[] = {
+        {"carried from 0 to 4 s, named from 5 s to the end",
+         {{0x0110, 100, 0, 5000, pmtVersion(1, 0, {{0x02, 0x0200}})},
+          {0x0110, 100, 5000, kNever, pmtVersion(1, 1, {{0x02, 0x0200}, {0x04, 0x0205}})}},
+         {{0x0205, 40, 0, 4000, {}, 0xC0}},
+         {"0x0205"},
+         {}},
+        {"named to 3 s and from 6 s to the end, carried from 3.5 s to 5.5 s",
+         {{0x0110, 100, 0, 3000, pmtVersion(1, 0, {{0x02, 0x0200}, {0x04, 0x0205}})},
+          {0x0110, 100, 3000, 6000, pmtVersion(1, 1, {{0x02, 0x0200}})},
+          {0x0110, 100, 6000, kNever, pmtVersion(1, 2, {{0x02, 0x0200}, {0x04, 0x0205}})}},
+         {{0x0205, 40, 3500, 5500, {}, 0xC0}},
+         {"0x0205"},
+         {}},
+        {"named from 4.5 s to 7 s, 0x0205 carried from 0 to 4 s and 0x0206 from 3 s to 6 s",
+         {{0x0110, 100, 0, 4500, pmtVersion(1, 0, {{0x02, 0x0200}})},
+          {0x0110, 100, 4500, 7000, pmtVersion(1, 1, {{0x02, 0x0200}, {0x04, 0x0205}, {0x04, 0x0206}})},
+          {0x0110, 100, 7000, kNever, pmtVersion(1, 2, {{0x02, 0x0200}})}},
+         {{0x0205, 40, 0, 4000, {}, 0xC0}, {0x0206, 40, 3000, 6000, {}, 0xC0}},
+         {"0x0205"},
+         {"0x0206"}},
+        {"carried from 2 s to the end, named from 5 s to the end",
+         {{0x0110, 100, 0, 5000, pmtVersion(1, 0, {{0x02, 0x0200}})},
+          {0x0110, 100, 5000, kNever, pmtVersion(1, 1, {{0x02, 0x0200}, {0x04, 0x0205}})}},
+         {{0x0205, 40, 2000, kNever, {}, 0xC0}},
+         {},
+         {"0x0205"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Carried> carried = {pcrOn(kPcrPid), {0x0000, 100, 0, kNever, patVersion(0, {{1, 0x0110}})}};
+        carried.insert(carried.end(), c.pmts.begin(), c.pmts.end());
+        carried.push_back({0x0200, 40});
+        carried.insert(carried.end(), c.audio.begin(), c.audio.end());
+        Scanned scanned = scan("versions.ts", 10000, carried);
+        ListLines& lists = scanned.lists;
+        for (const std::string& pid : c.unreferenced) {
+            const std::string row = pidRow(lists, pid.c_str());
+            EXPECT_EQ(row.rfind(pid + "|Program 1 MPEG-2 Audio Stream|", 0), 0u) << row;
+            EXPECT_NE(row.find("|Not Referenced in SI| p1 i0 k0"), std::string::npos) << row;
+        }
+        for (const std::string& pid : c.referenced) {
+            const std::string row = pidRow(lists, pid.c_str());
+            EXPECT_EQ(row.rfind(pid + "|Program 1 MPEG-2 Audio Stream|", 0), 0u) << row;
+            EXPECT_NE(row.find("||| p0 i0 k0"), std::string::npos) << row;
+        }
+        const std::string video = pidRow(lists, "0x0200");
+        EXPECT_NE(video.find("|Program 1 MPEG-2 Video Stream|"), std::string::npos) << video;
+        EXPECT_NE(video.find("||| p0 i0 k0"), std::string::npos) << video;
+        const std::string count = c.unreferenced.empty()
+                                      ? "Unreferenced_PID: 0| p0 i0 k0"
+                                      : "Unreferenced_PID: " + std::to_string(c.unreferenced.size()) +
+                                            " PIDs not referenced by PMT or CAT| p1 i0 k0";
+        EXPECT_TRUE(contains(lists["STREAMSTATS"], count)) << ::testing::PrintToString(lists["STREAMSTATS"]);
+    }
 }
 
 // 10 s: a new PAT version at 5 s moves program 3's PMT from 0x0101 to 0x0102 and adds program 7 on
@@ -275,6 +318,70 @@ TEST(PidsNamedOverTheInput, ThePidListNamesEveryUseOfAPidAsTheProgramListDoes)
     EXPECT_EQ(pidRow(lists, "0x1001"), "0x1001|Program 2 PMT / Program 1 MPEG-2 Audio Stream|75.2||| p0 i0 k0");
     EXPECT_EQ(rowsWith(lists["PROGLIST"], "|0x1001|Program 1 MPEG-2 Audio Stream|").size(), 1u);
     EXPECT_TRUE(rowsWith(lists["PROGLIST"], "Shared").empty());
+}
+
+// 10.5 s of a PAT listing 200 programs on 8 PMT PIDs (program p on 0x0101 + (p - 1) % 8) whose
+// PMTs never come: one PID list row per PID, naming four of its programs and counting the rest;
+// the health check counts 8 PIDs; the PAT's finding is one row per PID, saying how many programs
+// share it.
+TEST(PidsNamedOverTheInput, APidThatManyProgramsNameIsOneRowAndCountsOnce)
+{
+    std::vector<PatEntry> programs;
+    for (uint16_t program = 1; program <= 200; ++program)
+        programs.push_back({program, uint16_t(0x0101 + (program - 1) % 8)});
+    Scanned scanned = scan("sharedpmts.ts", 10500, {pcrOn(kPcrPid), {0x0000, 100, 0, kNever, patVersion(0, programs)}});
+    ListLines& lists = scanned.lists;
+
+    const Strings absent = rowsWith(lists["PIDLIST"], "|PID not transmitted|");
+    ASSERT_EQ(absent.size(), 8u) << ::testing::PrintToString(absent);
+    EXPECT_EQ(pidRow(lists, "0x0101"),
+              "0x0101|Program 1 PMT / Program 9 PMT / Program 17 PMT / Program 25 PMT / 21 more uses|0.0||"
+              "PID not transmitted| p1 i0 k0");
+    EXPECT_EQ(pidRow(lists, "0x0108"),
+              "0x0108|Program 8 PMT / Program 16 PMT / Program 24 PMT / Program 32 PMT / 21 more uses|0.0||"
+              "PID not transmitted| p1 i0 k0");
+    EXPECT_TRUE(contains(lists["STREAMSTATS"],
+                         "PID_error: 8 PIDs occur without a data stream (e.g. multiplexing error)| p1 i0 k0"))
+        << ::testing::PrintToString(rowsWith(lists["STREAMSTATS"], "PID_error"));
+    EXPECT_EQ(rowsWith(lists["VIOLATIONS"], "PID.Error|"),
+              Strings{"PID.Error|8 PIDs occur without a data stream (e.g. multiplexing error)| p1 i0 k0"});
+    const Strings shared = rowsWith(lists["VIOLATIONS"], "PAT.SharedPMT|");
+    ASSERT_EQ(shared.size(), 8u) << ::testing::PrintToString(shared);
+    EXPECT_EQ(shared[0], "PAT.SharedPMT|PAT 0x0001 (ver0) has PMT PID 0x0101 shared with 25 programs| p0 i0 k0");
+    EXPECT_EQ(shared[7], "PAT.SharedPMT|PAT 0x0001 (ver0) has PMT PID 0x0108 shared with 25 programs| p0 i0 k0");
+}
+
+// 3 s: 0x0112 is program 2's PMT PID, program 1's MPEG-2 audio, program 3's PCR PID (its PCRs
+// come), program 4's ECM PID, program 5's private data and program 6's MPEG-1 audio. The PID list
+// and the PID summary name each use as its program names it, none as shared; the PCR list names
+// the PCR PID by the program whose PMT names it so.
+TEST(PidsNamedOverTheInput, EachUseOfAPidIsNamedAsItsProgramNamesIt)
+{
+    const std::vector<Carried> carried = {
+        pcrOn(0x0112),
+        {0x0000, 100, 0, kNever,
+         patVersion(0, {{1, 0x0101}, {2, 0x0112}, {3, 0x0103}, {4, 0x0104}, {5, 0x0105}, {6, 0x0106}})},
+        {0x0101, 100, 0, kNever, pmtVersion(1, 0, {{0x04, 0x0112}}, 0x1FFF)},
+        {0x0103, 100, 0, kNever, pmtVersion(3, 0, {{0x02, 0x0300}}, 0x0112)},
+        {0x0104, 100, 0, kNever, pmt(4, 0x1FFF, caDescriptor(0x0500, 0x0112), {{0x02, 0x0400}})},
+        {0x0105, 100, 0, kNever, pmtVersion(5, 0, {{0x06, 0x0112}}, 0x1FFF)},
+        {0x0106, 100, 0, kNever, pmtVersion(6, 0, {{0x03, 0x0112}}, 0x1FFF)},
+        {0x0300, 40},
+        {0x0400, 40},
+    };
+    Scanned scanned = scan("uses.ts", 3000, carried);
+    ListLines& lists = scanned.lists;
+
+    const std::string uses = "Program 2 PMT / Program 1 MPEG-2 Audio Stream / Program 3 PCR PID / "
+                             "Program 4 ECM France Telecom (0x0500) / 2 more uses";
+    const std::string row = pidRow(lists, "0x0112");
+    EXPECT_EQ(row.rfind("0x0112|" + uses + "|", 0), 0u) << row;
+    EXPECT_TRUE(rowsWith(lists["PIDLIST"], "Shared").empty()) << ::testing::PrintToString(lists["PIDLIST"]);
+    const Strings pcr = rowsWith(lists["PCR"], "|0x0112|");
+    ASSERT_EQ(pcr.size(), 1u) << ::testing::PrintToString(lists["PCR"]);
+    EXPECT_EQ(pcr[0].rfind("Program 3 PCR PID|0x0112|", 0), 0u) << pcr[0];
+    const std::string& pids = scanned.outputs["demultiplexed/uses.ts/Pids.txt"];
+    EXPECT_NE(pids.find("0x0112\t" + uses + "\t"), std::string::npos) << pids;
 }
 
 // 10 s: program 1's PMT version 1 moves its PCR from 0x01FE to 0x01FF at 5 s, each PID carrying

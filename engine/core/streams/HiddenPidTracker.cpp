@@ -274,11 +274,11 @@ bool HiddenPidTracker::isListedPmtPid(uint16_t pid) const
 
 bool HiddenPidTracker::onUnexpectedPid(uint16_t pid, const uint8_t* packet, uint32_t length)
 {
-    // Demultiplexer thread, under the router lock: nothing here may wait. A PID the PSI named is
-    // settled: it is expected, whatever list was registered before the version that named it (a
+    // Demultiplexer thread, under the router lock: nothing here may wait. A PID the PSI listed is
+    // settled: it is expected, whatever list was registered before the version that listed it (a
     // PMT PID of a later PAT version, a component of a later PMT version, an EMM PID of a later
     // CAT version).
-    if (isNamed(pid))
+    if (everListed(pid))
         return true;
     switch (notePayloadStart(pid, packet, length)) {
     case PayloadStart::Kind::Unknown:
@@ -344,8 +344,8 @@ const HiddenPidRecord* HiddenPidTracker::findRecord(uint16_t pid)
 {
     if (!enabled())
         return nullptr;
-    // A PID the PSI names is not hidden, whatever was learnt of it before the PSI named it.
-    if (pid < pesStreamIds_->size() && !isNamed(pid)) {
+    // A PID the PSI listed is not hidden, whatever was learnt of it before the PSI listed it.
+    if (pid < pesStreamIds_->size() && !everListed(pid)) {
         if (const uint8_t streamId = (*pesStreamIds_)[pid].load(std::memory_order_relaxed); streamId != 0) {
             record_ = HiddenPidRecord{};
             record_.pesStreamId = streamId;

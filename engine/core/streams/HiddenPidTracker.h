@@ -149,8 +149,10 @@ private:
     bool enabled() const;
     // A whole PAT version of this input listed the PID as a program's PMT PID.
     bool isListedPmtPid(uint16_t pid) const;
-    // The PSI of this input named the PID: a whole PAT version as a PMT PID, or a PMT or the CAT.
-    bool isNamed(uint16_t pid) const { return isListedPmtPid(pid) || references_.count(pid) != 0; }
+    // Some PSI of this input, whichever version, listed the PID (a whole PAT version as a PMT PID,
+    // or a PMT or the CAT): it is expected from then on to the end of the input. ("Ever listed",
+    // not the SI model's "named by a current version".)
+    bool everListed(uint16_t pid) const { return isListedPmtPid(pid) || references_.count(pid) != 0; }
     // The PID's first unit start: a PES PID is recorded; Unknown while nothing tells.
     PayloadStart::Kind notePayloadStart(uint16_t pid, const uint8_t* packet, uint32_t length);
     void tryRegister();

@@ -40,8 +40,8 @@ void PidNamings::reset()
 {
     pat_.clear();
     cat_.clear();
-    patVersion_ = 0;
-    catVersion_ = 0;
+    patTaken_ = false;
+    catTaken_ = false;
     pids_.clear();
 }
 
@@ -57,54 +57,44 @@ bool PidNamings::isNamed(uint16_t pid) const
     return named != nullptr && named->namers > 0;
 }
 
-std::span<const PidNamings::Naming> PidNamings::ended(uint16_t pid) const
-{
-    const OfPid* named = find(pid);
-    return named != nullptr ? std::span<const Naming>(named->ended) : std::span<const Naming>();
-}
-
-uint64_t PidNamings::endedLeftOut(uint16_t pid) const
-{
-    const OfPid* named = find(pid);
-    return named != nullptr ? named->leftOut : 0;
-}
-
 uint64_t PidNamings::packets(uint16_t pid) const
 {
     return statistics_ != nullptr ? statistics_->getPackets(pid) : 0;
 }
 
-void PidNamings::start(uint16_t pid, uint64_t position)
+void PidNamings::start(uint16_t pid, bool first)
 {
     if (pid >= kPidCount)
         return;
-    OfPid& named = pids_[pid];
-    if (named.namers++ == 0) {
-        named.since = position;
-        named.packetsWhenNamed = packets(pid);
-    }
+    const auto [found, made] = pids_.try_emplace(pid);
+    OfPid& named = found->second;
+    if (named.namers++ != 0)
+        return;
+    const uint64_t now = packets(pid);
+    // Carried while no version named it, unless no version could have yet: before the first
+    // version of the first namer naming it.
+    if (!(made && first))
+        named.packetsWhileUnnamed += now - std::min(now, named.packetsAtChange);
+    named.packetsAtChange = now;
 }
 
-void PidNamings::end(uint16_t pid, Naming naming)
+void PidNamings::end(uint16_t pid, std::string label, uint16_t pcrProgram)
 {
     const auto found = pids_.find(pid);
     if (found == pids_.end() || found->second.namers == 0)
         return;
-    OfPid* named = &found->second;
-    naming.from = named->since;
-    if (--named->namers == 0) {
-        named->packetsWhenUnnamed = packets(pid);
-        named->packetsWhileNamed += named->packetsWhenUnnamed - named->packetsWhenNamed;
+    OfPid& named = found->second;
+    if (--named.namers == 0) {
+        const uint64_t now = packets(pid);
+        named.packetsWhileNamed += now - std::min(now, named.packetsAtChange);
+        named.packetsAtChange = now;
     }
-    if (named->ended.size() == kKeptEnded) {
-        named->ended.erase(named->ended.begin());
-        ++named->leftOut;
-    }
-    named->ended.push_back(std::move(naming));
+    named.lastLabel.assign(cutUtf8(label, PidUsageRecord::kMaxLabelBytes));
+    named.lastPcrProgram = pcrProgram;
 }
 
 template <class End>
-void PidNamings::replace(const Named& before, const Named& after, uint64_t position, End&& endNaming)
+void PidNamings::replace(const Named& before, const Named& after, bool first, End&& endNaming)
 {
     // Both sorted by PID: one walk finds the PIDs only one of them names.
     auto old = before.begin();
@@ -114,7 +104,7 @@ void PidNamings::replace(const Named& before, const Named& after, uint64_t posit
             endNaming(*old);
             ++old;
         } else if (old == before.end() || now->first < old->first) {
-            start(now->first, position);
+            start(now->first, first);
             ++now;
         } else {
             ++old;
@@ -123,7 +113,7 @@ void PidNamings::replace(const Named& before, const Named& after, uint64_t posit
     }
 }
 
-void PidNamings::takePat(PatTable& pat, uint64_t position)
+void PidNamings::takePat(PatTable& pat)
 {
     Named named;
     EntryIterator<PatProgram>* programs = pat.getProgramLoop();
@@ -131,24 +121,24 @@ void PidNamings::takePat(PatTable& pat, uint64_t position)
         if (const PatProgram* program = programs->next())
             named.emplace_back(program->getPid(), program->getProgramNumber());
     keepEachPidOnce(named);
-    replace(pat_, named, position, [&](const std::pair<uint16_t, uint16_t>& gone) {
-        end(gone.first, Naming{Naming::By::Pat, gone.second, patVersion_, false, 0, position, {}});
+    replace(pat_, named, !patTaken_, [&](const std::pair<uint16_t, uint16_t>& gone) {
+        end(gone.first, gone.second == 0 ? std::string("NIT") : "Program " + std::to_string(gone.second) + " PMT", 0);
     });
     pat_.swap(named);
-    patVersion_ = pat.getVersionNumber();
+    patTaken_ = true;
 }
 
-void PidNamings::takeCat(CatTable& cat, uint64_t position)
+void PidNamings::takeCat(CatTable& cat)
 {
     Named named;
     forEachCaPid(cat.getDescriptorsByTag(classify::kTagCa, 0),
                  [&](uint16_t caSystemId, uint16_t pid) { named.emplace_back(pid, caSystemId); });
     keepEachPidOnce(named);
-    replace(cat_, named, position, [&](const std::pair<uint16_t, uint16_t>& gone) {
-        end(gone.first, Naming{Naming::By::Cat, gone.second, catVersion_, false, 0, position, {}});
+    replace(cat_, named, !catTaken_, [&](const std::pair<uint16_t, uint16_t>& gone) {
+        end(gone.first, describer_.describeEmm(gone.second), 0);
     });
     cat_.swap(named);
-    catVersion_ = cat.getVersionNumber();
+    catTaken_ = true;
 }
 
 PidNamings::Named PidNamings::namedBy(PmtTable& pmt)
@@ -170,7 +160,7 @@ PidNamings::Named PidNamings::namedBy(PmtTable& pmt)
     return named;
 }
 
-void PidNamings::takePmt(const PmtTable* previous, PmtTable& pmt, uint64_t position)
+void PidNamings::takePmt(const PmtTable* previous, PmtTable& pmt)
 {
     // The same PMT again (its program moved to another PMT PID, say) names what it named.
     if (previous != nullptr && previous->equals(&pmt))
@@ -178,24 +168,19 @@ void PidNamings::takePmt(const PmtTable* previous, PmtTable& pmt, uint64_t posit
     PmtTable* old = readable(previous);
     const Named before = old != nullptr ? namedBy(*old) : Named{};
     std::vector<uint16_t> gone;  // ascending, as the walk finds them
-    replace(before, namedBy(pmt), position,
+    replace(before, namedBy(pmt), old == nullptr,
             [&](const std::pair<uint16_t, uint16_t>& dropped) { gone.push_back(dropped.first); });
     if (gone.empty())
         return;
-    std::vector<Naming> namings = describe(*old, gone);
-    for (size_t i = 0; i < gone.size(); ++i) {
-        namings[i].to = position;
-        end(gone[i], std::move(namings[i]));
-    }
+    std::vector<std::string> labels = describe(*old, gone);
+    for (size_t i = 0; i < gone.size(); ++i)
+        end(gone[i], std::move(labels[i]), gone[i] == old->getPcrPid() ? old->getProgramNumber() : 0);
 }
 
-std::vector<PidNamings::Naming> PidNamings::describe(PmtTable& pmt, const std::vector<uint16_t>& pids)
+std::vector<std::string> PidNamings::describe(PmtTable& pmt, const std::vector<uint16_t>& pids)
 {
-    Naming naming;
-    naming.by = Naming::By::Pmt;
-    naming.id = pmt.getProgramNumber();
-    naming.version = pmt.getVersionNumber();
-    std::vector<Naming> namings(pids.size(), naming);
+    const uint16_t program = pmt.getProgramNumber();
+    std::vector<std::string> labels(pids.size());
     std::vector<bool> described(pids.size());
     std::vector<std::optional<uint16_t>> caSystemIds(pids.size());
     size_t left = pids.size();
@@ -204,8 +189,6 @@ std::vector<PidNamings::Naming> PidNamings::describe(PmtTable& pmt, const std::v
         return found != pids.end() && *found == pid ? std::optional<size_t>(size_t(found - pids.begin()))
                                                     : std::nullopt;
     };
-    for (size_t i = 0; i < pids.size(); ++i)
-        namings[i].pcr = pids[i] == pmt.getPcrPid();
     // As the PID usage list words the same use, for the one program that named it: the first
     // component on the PID, else the first CA descriptor naming it (the program's, then the
     // components'), else its PCR_PID. One walk of each loop for every PID the version drops, so
@@ -215,8 +198,9 @@ std::vector<PidNamings::Naming> PidNamings::describe(PmtTable& pmt, const std::v
         PmtStream* stream = streams->next();
         if (stream == nullptr)
             continue;
-        if (const std::optional<size_t> i = indexOf(stream->getElementaryPid()); i && !described[*i]) {
-            namings[*i].text = describer_.describeComponent(naming.id, namings[*i].pcr, 0, stream);
+        const uint16_t pid = stream->getElementaryPid();
+        if (const std::optional<size_t> i = indexOf(pid); i && !described[*i]) {
+            labels[*i] = describer_.describeComponent(program, pid == pmt.getPcrPid(), 0, stream);
             described[*i] = true;
             --left;
         }
@@ -235,40 +219,28 @@ std::vector<PidNamings::Naming> PidNamings::describe(PmtTable& pmt, const std::v
     for (size_t i = 0; i < pids.size(); ++i) {
         if (described[i])
             continue;
-        namings[i].text = caSystemIds[i] ? describer_.describeEcm(naming.id, 0, *caSystemIds[i])
-                                         : PidDescriber::programLabel(naming.id, 0) + " PCR PID";
+        labels[i] = caSystemIds[i] ? describer_.describeEcm(program, 0, *caSystemIds[i])
+                                   : PidDescriber::programLabel(program, 0) + " PCR PID";
     }
-    return namings;
+    return labels;
 }
 
-std::string PidNamings::label(const Naming& naming)
-{
-    switch (naming.by) {
-    case Naming::By::Pat:
-        return naming.id == 0 ? std::string("NIT") : "Program " + std::to_string(naming.id) + " PMT";
-    case Naming::By::Cat:
-        return describer_.describeEmm(naming.id);
-    case Naming::By::Pmt:
-        break;
-    }
-    return naming.text;
-}
-
-void PidNamings::tellEarlierUses(PidUsageMap& map)
+void PidNamings::tellNamings(PidUsageMap& map) const
 {
     for (const auto& [pid, named] : pids_) {
-        if (named.namers > 0 || named.ended.empty())
-            continue;
-        const Naming& last = named.ended.back();
-        EarlierPidUse use;
-        use.label = cutUtf8(label(last), PidUsageRecord::kMaxLabelBytes);
-        use.pcrProgram = last.by == Naming::By::Pmt && last.pcr ? last.id : 0;
-        use.from = last.from;
-        use.to = last.to;
-        // Carried while no table named it: after the last naming ended, or only before any began.
         const uint64_t carried = packets(pid);
-        use.sentUnnamed = carried > named.packetsWhenUnnamed || (carried != 0 && named.packetsWhileNamed == 0);
-        map.addEarlier(pid, std::move(use));
+        const uint64_t sinceChange = carried - std::min(carried, named.packetsAtChange);
+        const bool namedNow = named.namers > 0;
+        PidNamingsOfPid told;
+        // Carried while no version named it: some of its packets came so and none while one did
+        // (before a version that names it, or in a gap between two), or some came on after the
+        // last one ended.
+        const uint64_t whileNamed = named.packetsWhileNamed + (namedNow ? sinceChange : 0);
+        told.carriedUnnamed =
+            (named.packetsWhileUnnamed != 0 && whileNamed == 0) || (!namedNow && sinceChange != 0);
+        if (!namedNow)
+            told.earlier = EarlierPidUse{named.lastLabel, named.lastPcrProgram};
+        map.tellNamings(pid, std::move(told));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "engine/model/store/PidUsageListBuilder.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "engine/model/classify/ClassifierDescriptors.h"
 #include "engine/model/store/TableReading.h"
@@ -44,12 +45,6 @@ std::unique_ptr<PidUsageMap> PidUsageListBuilder::takeMap()
     return built;
 }
 
-uint32_t PidUsageListBuilder::referenceCountOf(uint16_t pid) const
-{
-    const auto record = programRecords_.find(pid);
-    return record != programRecords_.end() ? record->second->referenceCount : 0;
-}
-
 void PidUsageListBuilder::addTableRecord(uint16_t pid, TableKind kind, const char* label)
 {
     auto record = std::make_unique<PidUsageRecord>();
@@ -61,23 +56,35 @@ void PidUsageListBuilder::addTableRecord(uint16_t pid, TableKind kind, const cha
 }
 
 void PidUsageListBuilder::addProgramRecord(uint16_t pid, uint16_t programNumber, uint8_t version, bool isPcr,
-                                           const char* label)
+                                           const char* text)
 {
-    // Merged only with what other PMTs list of the PID: a table record of the same PID (the PMT of
-    // another program carried there, say) stays as it is, beside it.
-    if (const auto found = programRecords_.find(pid); found != programRecords_.end()) {
-        PidUsageRecord* held = found->second;
-        // One more program lists the PID: the first program's values stay, the label is the new one;
-        // a program that takes it as its PCR PID makes it a PCR PID whoever listed it first.
-        if (held->referenceCount < PidUsageRecord::kMaxPrograms)
-            held->programs[held->referenceCount] = programNumber;
-        ++held->referenceCount;
-        // (A PMT that lists its PCR PID twice names it once: no other program comes between.)
-        if (isPcr && (held->pcrPrograms.empty() || held->pcrPrograms.back() != programNumber)) {
-            held->isPcr = 1;
-            held->pcrPrograms.push_back(programNumber);
+    // The use without its owner ("MPEG-1 Audio Stream"): what the programs that list the PID so
+    // share. Merged only with that same use: a table record of the PID (the PMT of another program
+    // carried there, say) and its other uses stay as they are, beside it.
+    const std::string owner = PidDescriber::programLabel(programNumber, 0) + " ";
+    const std::string_view words = text != nullptr ? text : "";
+    const bool owned = words.substr(0, owner.size()) == owner;
+    const std::string use(owned ? words.substr(owner.size()) : words);
+    const auto [found, made] = programRecords_.try_emplace({pid, use});
+    ProgramUse& held = found->second;
+    if (!made) {
+        PidUsageRecord& record = *held.record;
+        // One more program lists the PID so: the first program's values stay, the label says how
+        // many share it.
+        if (held.lastProgram != programNumber) {
+            if (record.referenceCount < PidUsageRecord::kMaxPrograms)
+                record.programs[record.referenceCount] = programNumber;
+            ++record.referenceCount;
+            held.lastProgram = programNumber;
+            if (owned) {
+                const std::string shared = PidDescriber::programLabel(programNumber, record.referenceCount - 1);
+                record.setLabel((shared + " " + use).c_str());
+            }
         }
-        held->setLabel(label);
+        if (isPcr && (record.pcrPrograms.empty() || record.pcrPrograms.back() != programNumber)) {
+            record.isPcr = 1;
+            record.pcrPrograms.push_back(programNumber);
+        }
         return;
     }
     auto record = std::make_unique<PidUsageRecord>();
@@ -91,8 +98,9 @@ void PidUsageListBuilder::addProgramRecord(uint16_t pid, uint16_t programNumber,
     if (isPcr)
         record->pcrPrograms.push_back(programNumber);
     record->programs[0] = programNumber;
-    record->setLabel(label);
-    programRecords_[pid] = map_->add(std::move(record));
+    record->setLabel(std::string(words).c_str());
+    held.record = map_->add(std::move(record));
+    held.lastProgram = programNumber;
 }
 
 void PidUsageListBuilder::addPat(const PatTable* pat)
@@ -128,8 +136,7 @@ void PidUsageListBuilder::addCat(const CatTable* cat)
 void PidUsageListBuilder::addEcms(DescriptorIterator* caDescriptors, uint16_t programNumber, uint8_t version)
 {
     forEachCaPid(caDescriptors, [&](uint16_t caSystemId, uint16_t pid) {
-        const char* label = describer_.describeEcm(programNumber, referenceCountOf(pid), caSystemId);
-        addProgramRecord(pid, programNumber, version, false, label);
+        addProgramRecord(pid, programNumber, version, false, describer_.describeEcm(programNumber, 0, caSystemId));
     });
 }
 
@@ -152,18 +159,15 @@ void PidUsageListBuilder::addPmt(uint16_t /*transportStreamId*/, const PmtTable*
         const uint16_t pid = stream->getElementaryPid();
         const bool isPcr = pid == pcrPid;
         pcrOnStream = pcrOnStream || isPcr;
-        const char* label = describer_.describeComponent(programNumber, isPcr, referenceCountOf(pid), stream);
-        addProgramRecord(pid, programNumber, version, isPcr, label);
+        addProgramRecord(pid, programNumber, version, isPcr,
+                         describer_.describeComponent(programNumber, isPcr, 0, stream));
         addEcms(stream->getDescriptorsByTag(kTagCa, 0), programNumber, version);
     }
 
     if (pcrOnStream || pcrPid == kNoPcrPid)
         return;
-    const uint32_t sharedWith = referenceCountOf(pcrPid);
-    const std::string owner = PidDescriber::programLabel(programNumber, sharedWith);
-    char label[PidUsageRecord::kMaxLabelBytes + 1];
-    std::snprintf(label, sizeof label, "%s PCR PID", owner.c_str());
-    addProgramRecord(pcrPid, programNumber, version, true, label);
+    addProgramRecord(pcrPid, programNumber, version, true,
+                     (PidDescriber::programLabel(programNumber, 0) + " PCR PID").c_str());
 }
 
 void PidUsageListBuilder::addSiTableRecord(uint16_t pid, uint8_t tableId, const char* label)

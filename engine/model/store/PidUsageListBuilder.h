@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
-#include <unordered_map>
+#include <string>
 #include <utility>
 
 #include "engine/core/engine/WorkAfterAbort.h"
@@ -18,7 +19,9 @@ class DescriptorIterator;
 // Builds the PID usage map of an input from the kept tables: table records for the PIDs of the
 // PAT, CAT, NIT, SDT, BAT, TDT/TOT and of every PMT the PAT names, EMM records for the CA PIDs of
 // the CAT, and program records for what each PMT lists (its ECM PIDs, elementary streams and PCR
-// PID), merged per PID over the programs that list it.
+// PID), one per PID and use, merged over the programs that list the PID for that use: each use is
+// worded as its program words it ("Program 3 PCR PID"), or, of several programs, as they share it
+// ("Shared (2) MPEG-1 Audio Stream").
 class PidUsageListBuilder : public ModelBuilder {
 public:
     PidUsageListBuilder();
@@ -46,16 +49,22 @@ private:
     // of tables of one table_id on one PID (a bouquet_id running through its values), and their
     // records would all say the same.
     void addSiTableRecord(uint16_t pid, uint8_t tableId, const char* label);
-    void addProgramRecord(uint16_t pid, uint16_t programNumber, uint8_t version, bool isPcr, const char* label);
-    // referenceCount of the record held for the PID; 0 when there is none.
-    uint32_t referenceCountOf(uint16_t pid) const;
+    // One program's use of a PID, as the describer words it for that program alone ("Program 5
+    // MPEG-1 Audio Stream"): merged with the same use of the PID by other programs.
+    void addProgramRecord(uint16_t pid, uint16_t programNumber, uint8_t version, bool isPcr, const char* text);
     // ECM records for the CA descriptors of one walk.
     void addEcms(DescriptorIterator* caDescriptors, uint16_t programNumber, uint8_t version);
 
     std::unique_ptr<PidUsageMap> map_;
-    // Of each PID, the record of what the PMTs list of it, merged over the programs that list it
-    // (it stands beside the PID's table records).
-    std::unordered_map<uint16_t, PidUsageRecord*> programRecords_;
+    // Of each PID and use (the words after the program's), the record of the programs that list
+    // it so (it stands beside the PID's table records and its other uses).
+    struct ProgramUse {
+        PidUsageRecord* record = nullptr;
+        // The program that listed it last: a program lists a PID once for a use, however often
+        // its loops name it (its PMT comes whole, before the next program's).
+        uint16_t lastProgram = 0;
+    };
+    std::map<std::pair<uint16_t, std::string>, ProgramUse> programRecords_;
     // The (PID, table_id) of the SI tables' records in the map.
     std::set<std::pair<uint16_t, uint8_t>> siTableRecords_;
     PidDescriber describer_;

@@ -14,13 +14,16 @@ namespace {
 // The size hint of the map: every PID of a multiplex fits without growing.
 constexpr int kMapSizeHint = 2048;
 
-// The labels of the records, each once, in order: the first kNamedUses joined by " / ", then how
-// many more there are.
-std::string everyUse(std::span<const PidUsageRecord* const> records)
+// The labels of the records that `chosen` keeps, each once, in order: the first kNamedUses joined by
+// " / ", then how many more there are.
+template <class Chosen>
+std::string everyUse(PidUsageRecords records, Chosen chosen)
 {
     std::vector<std::string_view> named;
     std::unordered_set<std::string_view> further;
-    for (const PidUsageRecord* record : records) {
+    for (const std::unique_ptr<PidUsageRecord>& record : records) {
+        if (!chosen(*record))
+            continue;
         const std::string_view label = record->label;
         if (std::find(named.begin(), named.end(), label) != named.end())
             continue;
@@ -37,6 +40,10 @@ std::string everyUse(std::span<const PidUsageRecord* const> records)
     return text;
 }
 
+bool anyUse(const PidUsageRecord&) { return true; }
+bool programUse(const PidUsageRecord& record) { return record.isProgramPid != 0; }
+bool pcrUse(const PidUsageRecord& record) { return !record.pcrPrograms.empty(); }
+
 }  // namespace
 
 void PidUsageRecord::setLabel(const char* text)
@@ -52,90 +59,110 @@ std::span<const uint16_t> PidUsageRecord::listingPrograms() const
 std::string PidIdentity::label() const
 {
     if (naming == Naming::Now)
-        return everyUse(records);
+        return everyUse(records, anyUse);
     return earlier != nullptr ? earlier->label : std::string();
+}
+
+std::string PidIdentity::programLabel() const
+{
+    return everyUse(records, programUse);
+}
+
+std::string PidIdentity::pcrLabel() const
+{
+    return everyUse(records, pcrUse);
+}
+
+std::vector<uint16_t> PidIdentity::pcrPrograms() const
+{
+    std::vector<uint16_t> programs;
+    for (const std::unique_ptr<PidUsageRecord>& record : records)
+        programs.insert(programs.end(), record->pcrPrograms.begin(), record->pcrPrograms.end());
+    // A PID carrying the PCR of several programs in several ways has a record per way; the store
+    // feeds the PMTs by ascending program_number, so that is the order they named it in.
+    std::sort(programs.begin(), programs.end());
+    programs.erase(std::unique(programs.begin(), programs.end()), programs.end());
+    return programs;
+}
+
+bool PidIdentity::listedByPrograms() const
+{
+    return std::any_of(records.begin(), records.end(), [](const auto& r) { return programUse(*r); });
+}
+
+uint16_t PidIdentity::firstProgram() const
+{
+    uint16_t first = 0;
+    for (const std::unique_ptr<PidUsageRecord>& record : records)
+        if (programUse(*record) && (first == 0 || record->firstProgramNumber < first))
+            first = record->firstProgramNumber;
+    return first;
 }
 
 bool PidIdentity::carriesPmt() const
 {
-    return std::any_of(records.begin(), records.end(), [](const PidUsageRecord* r) { return r->isPmt != 0; });
+    return std::any_of(records.begin(), records.end(), [](const auto& r) { return r->isPmt != 0; });
 }
 
 bool PidIdentity::carriesSi() const
 {
-    return std::any_of(records.begin(), records.end(), [](const PidUsageRecord* r) { return r->isSi != 0; });
+    return std::any_of(records.begin(), records.end(), [](const auto& r) { return r->isSi != 0; });
 }
 
-PidUsageMap::PidUsageMap() : map_(kMapSizeHint) {}
+PidUsageMap::PidUsageMap() : order_(kMapSizeHint) {}
 
 PidUsageRecord* PidUsageMap::add(std::unique_ptr<PidUsageRecord> record)
 {
     if (!record)
         return nullptr;
-    PidUsageRecord* kept = record.get();
-    records_.push_back(std::move(record));
-    map_.put(kept->pid, kept);
-    OfPid& ofPid = byPid_[kept->pid];
-    ofPid.records.push_back(kept);
-    if (ofPid.programUse == nullptr && kept->isProgramPid != 0)
-        ofPid.programUse = kept;
-    earlier_.erase(kept->pid);
-    return kept;
+    OfPid& ofPid = byPid_[record->pid];
+    if (ofPid.records.empty())
+        order_.put(record->pid, record->pid);
+    ofPid.records.push_back(std::move(record));
+    ++records_;
+    return ofPid.records.back().get();
 }
 
-void PidUsageMap::addEarlier(uint16_t pid, EarlierPidUse use)
+void PidUsageMap::tellNamings(uint16_t pid, PidNamingsOfPid namings)
 {
-    if (!containsKey(pid))
-        earlier_[pid] = std::move(use);
+    byPid_[pid].namings = std::move(namings);
 }
 
-std::span<const PidUsageRecord* const> PidUsageMap::recordsOf(uint16_t pid) const
+PidUsageRecords PidUsageMap::recordsOf(uint16_t pid) const
 {
     const auto found = byPid_.find(pid);
-    if (found == byPid_.end())
-        return {};
-    return found->second.records;
+    return found != byPid_.end() ? PidUsageRecords(found->second.records) : PidUsageRecords();
 }
 
 PidIdentity PidUsageMap::whatIs(uint16_t pid) const
 {
     PidIdentity identity;
-    if (const auto found = byPid_.find(pid); found != byPid_.end()) {
-        identity.naming = PidIdentity::Naming::Now;
-        identity.records = found->second.records;
-        identity.programUse = found->second.programUse;
+    const auto found = byPid_.find(pid);
+    if (found == byPid_.end())
         return identity;
-    }
-    if (const auto earlier = earlier_.find(pid); earlier != earlier_.end()) {
-        identity.earlier = &earlier->second;
-        identity.naming = earlier->second.sentUnnamed ? PidIdentity::Naming::Dropped : PidIdentity::Naming::Earlier;
+    const OfPid& ofPid = found->second;
+    identity.records = ofPid.records;
+    if (!ofPid.records.empty()) {
+        identity.naming = PidIdentity::Naming::Now;
+        identity.carriedUnnamed = ofPid.namings.carriedUnnamed && !identity.carriesSi();
+    } else if (ofPid.namings.earlier) {
+        identity.naming = PidIdentity::Naming::Earlier;
+        identity.earlier = &*ofPid.namings.earlier;
+        identity.carriedUnnamed = ofPid.namings.carriedUnnamed;
     }
     return identity;
 }
 
-std::vector<const PidUsageRecord*> PidUsageMap::values() const
+std::vector<uint16_t> PidUsageMap::pids() const
 {
-    std::vector<PidUsageRecord*> all = map_.values();
-    return std::vector<const PidUsageRecord*>(all.begin(), all.end());
-}
-
-int PidUsageMap::values(const PidUsageRecord** out, int max) const
-{
-    if (out == nullptr || max <= 0)
-        return 0;
-    std::vector<PidUsageRecord*> first(static_cast<size_t>(max));
-    const int count = map_.values(first.data(), max);
-    for (int i = 0; i < count; ++i)
-        out[i] = first[static_cast<size_t>(i)];
-    return count;
+    return order_.values();
 }
 
 void PidUsageMap::clear()
 {
-    map_.clear();
-    records_.clear();
     byPid_.clear();
-    earlier_.clear();
+    order_.clear();
+    records_ = 0;
 }
 
 }  // namespace orv

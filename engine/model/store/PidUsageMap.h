@@ -1,18 +1,22 @@
 #pragma once
 
 // What every PID of an input is used for, by the PSI/SI that references it: one record per table
-// use of a PID (the SDT and the BAT on 0x0011 give two), one record per PID for what the PMTs list
-// (elementary streams, ECM PIDs, PCR PIDs), merged over the programs that list it. What the PMTs
-// list of a PID stands beside whatever else it carries: a PID that carries a PMT and is the PCR
-// PID of programs has its table record and its program record. Built from the kept tables when an
-// input ends; beside them, what an earlier version of the PAT, the CAT or a PMT named a PID that
-// no kept table names (PidNamings). The list reports and the PID summary read it, each asking the
-// one question "what is this PID, and since when" (whatIs).
+// use of a PID (the SDT and the BAT on 0x0011 give two), and one record per use that the PMTs list
+// of a PID (an elementary stream of a kind, an ECM PID of a CA system, a PCR PID), merged over the
+// programs that list it for that same use ("Shared (3) MPEG-1 Audio Stream"). A PID serving
+// programs in different ways has a record per way: 0x0112 as program 1's audio, program 3's PCR
+// PID and program 4's ECM PID has three, each worded as its program words it. Built from the kept
+// tables when an input ends; beside them, what the versions of the PAT, the CAT and the PMTs named
+// over the input (PidNamings): whether a PID's packets came while one named it, and what an
+// earlier version called a PID that no kept table names. The list reports and the PID summary
+// read it, each asking the one question "what is this PID, and was it named while it was carried"
+// (whatIs).
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -39,19 +43,19 @@ struct PidUsageRecord {
     uint16_t firstProgramNumber = 0xFFFF;
     // version_number of the PMT that made the record; 0xFF for table and EMM records.
     uint8_t pmtVersion = 0xFF;
-    // A program that lists it uses the PID as its PCR PID (see pcrPrograms).
+    // A program that lists it uses the PID, this way, as its PCR PID (see pcrPrograms).
     uint8_t isPcr = 0;
     // Carries PSI/SI sections (PAT, CAT, NIT, SDT, BAT, TDT/TOT, PMT).
     uint8_t isSi = 0;
     uint8_t isPmt = 0;
     // 0 for table and EMM records, else as firstProgramNumber.
     uint16_t programNumber = 0;
-    // Programs that listed the PID (1 when made).
+    // Programs that list the PID for this use (1 when made).
     uint32_t referenceCount = 1;
     // The first kMaxPrograms of them, in order (0 for a table or EMM record).
     std::array<uint16_t, kMaxPrograms> programs{};
-    // The programs whose PMT names the PID its PCR_PID, in order: of these programs the PID is the
-    // PCR PID, whatever else it carries for them or for others.
+    // Of those programs, the ones whose PMT names the PID its PCR_PID (carried by this use: the
+    // elementary stream on the PCR_PID, or the PCR PID of its own), in order.
     std::vector<uint16_t> pcrPrograms;
     std::string label;
 
@@ -61,56 +65,73 @@ struct PidUsageRecord {
     std::span<const uint16_t> listingPrograms() const;
 };
 
-// A PID that no table kept at the end of the input names, as the last earlier version of the
-// PAT, the CAT or a PMT that named it gave it (PidNamings).
+using PidUsageRecords = std::span<const std::unique_ptr<PidUsageRecord>>;
+
+// What the last version of the PAT, the CAT or a PMT that named a PID called it, once no version
+// names it (PidNamings).
 struct EarlierPidUse {
     // What that version called the PID ("Program 3 PMT", "Program 1 MPEG-2 Video Stream").
     std::string label;
     // The program whose PMT named the PID its PCR_PID; 0 when that version did not.
     uint16_t pcrProgram = 0;
-    // Stream positions (bytes routed) where the PID was named from, and where the version that
-    // stopped naming it was taken.
-    uint64_t from = 0;
-    uint64_t to = 0;
-    // Packets of the PID came after that, or all of them before it was named: it was carried
-    // while no table named it.
-    bool sentUnnamed = false;
 };
 
-// What a PID is, and since when: the one answer every list asks of the PID usage model.
+// What the versions of the PAT, the CAT and the PMTs named of one PID over an input (PidNamings).
+struct PidNamingsOfPid {
+    // Packets of the PID came, none of them while a version named it, or some came on after the
+    // last version naming it was replaced: the tables did not reference it while it was carried.
+    bool carriedUnnamed = false;
+    // When no version names it at the end of the input: what the last one called it.
+    std::optional<EarlierPidUse> earlier;
+};
+
+// What a PID is, and whether the tables named it while it was carried: the one answer every list
+// asks of the PID usage model.
 struct PidIdentity {
-    // Uses named in the label, at most; the further ones are counted.
+    // Uses named in a label, at most; the further ones are counted.
     static constexpr std::size_t kNamedUses = 4;
 
     enum class Naming : uint8_t {
         Never,    // no table of the input named the PID
         Now,      // a table kept at the end of the input names it (records)
-        Earlier,  // only earlier versions named it, and none of its packets came after the last did
-        Dropped,  // earlier versions named it, and packets of it came after the last stopped naming
-                  // it (or every packet of it before the first named it)
+        Earlier,  // only earlier versions named it (earlier)
     };
     Naming naming = Naming::Never;
+    // Its packets came only while no version named it, or on after the last one that did (see
+    // PidNamingsOfPid); never said of a PID whose sections the kept tables read (a PMT PID, say):
+    // the tables that name it came from it.
+    bool carriedUnnamed = false;
     // Every record of the PID (Now), in the order they were made.
-    std::span<const PidUsageRecord* const> records;
-    // Of them, the record of what the PMTs list of the PID; null when no PMT lists it.
-    const PidUsageRecord* programUse = nullptr;
-    // What an earlier version named it (Earlier, Dropped).
+    PidUsageRecords records;
+    // What an earlier version named it (Earlier).
     const EarlierPidUse* earlier = nullptr;
 
     // Every use the kept tables name, in the order their records were made, each once, joined by
     // " / " ("Program 2 PMT / Program 1 MPEG-2 Audio Stream"; past kNamedUses, " / 3 more uses");
     // else what the last earlier version called it; empty when nothing named it.
     std::string label() const;
+    // The uses the PMTs list of it, named as label() names them; empty when no PMT lists it.
+    std::string programLabel() const;
+    // The uses that carry the PCR of the programs naming it their PCR PID, named as label() names
+    // them ("Program 3 PCR PID"); empty when no kept PMT names it its PCR PID.
+    std::string pcrLabel() const;
+    // The programs whose kept PMT names the PID its PCR PID, each once, in the order the PMTs were
+    // fed (ascending program_number).
+    std::vector<uint16_t> pcrPrograms() const;
+    // A kept PMT lists the PID; the first program that does (0 for none).
+    bool listedByPrograms() const;
+    uint16_t firstProgram() const;
     // A table named the PID while its packets came: the SI references it.
-    bool referenced() const { return naming == Naming::Now || naming == Naming::Earlier; }
+    bool referenced() const { return naming != Naming::Never && !carriedUnnamed; }
     // A record marks it as carrying a PMT; as carrying PSI/SI sections of any table.
     bool carriesPmt() const;
     bool carriesSi() const;
 };
 
-// PID -> records. A record added for a PID that already has one stays beside it. Records come out
-// of values() in the map's own order: the pre-order of its search tree, which follows the order the
-// PIDs were first added (never sorted). The map owns its records.
+// PID -> its records, and what the versions named it over the input. A record added for a PID
+// that already has one stays beside it. PIDs come out of pids() in the map's own order: the
+// pre-order of a search tree of the PIDs as they were first added (never sorted). The map owns its
+// records.
 class PidUsageMap {
 public:
     PidUsageMap();
@@ -119,35 +140,35 @@ public:
 
     // Adds the record beside any held for its PID; the stored record.
     PidUsageRecord* add(std::unique_ptr<PidUsageRecord> record);
-    // What an earlier version named a PID; kept only for a PID that no record names (one per PID,
-    // the last given).
-    void addEarlier(uint16_t pid, EarlierPidUse use);
+    // What the versions named of the PID over the input (told once the input ended).
+    void tellNamings(uint16_t pid, PidNamingsOfPid namings);
     // Every record of the PID, in the order they were added; empty for none.
-    std::span<const PidUsageRecord* const> recordsOf(uint16_t pid) const;
-    // What the PID is, and since when (the span and pointers live as long as the map, unchanged).
+    PidUsageRecords recordsOf(uint16_t pid) const;
+    // What the PID is (the span and pointers live as long as the map, unchanged).
     PidIdentity whatIs(uint16_t pid) const;
     // A record names the PID.
-    bool containsKey(uint16_t pid) const { return byPid_.count(pid) != 0; }
-    // Every record, in the map's order.
-    std::vector<const PidUsageRecord*> values() const;
-    // At most `max` records into out, in the map's order; how many.
-    int values(const PidUsageRecord** out, int max) const;
-    std::size_t size() const { return records_.size(); }
-    bool empty() const { return records_.empty(); }
-    // Frees every record, and forgets every earlier use.
+    bool containsKey(uint16_t pid) const { return !recordsOf(pid).empty(); }
+    // Every PID a record names, each once, in the map's order.
+    std::vector<uint16_t> pids() const;
+    // Records, over every PID.
+    std::size_t size() const { return records_; }
+    bool empty() const { return records_ == 0; }
+    // Frees every record, and forgets what was told.
     void clear();
 
 private:
-    IntMap<PidUsageRecord*> map_;
-    std::vector<std::unique_ptr<PidUsageRecord>> records_;
-    // Of each PID, its records in the order added (a PID may carry thousands of table records, one
-    // per program of a PAT that maps them all to it), and the one of them of what the PMTs list.
+    // Everything known of one PID.
     struct OfPid {
-        std::vector<const PidUsageRecord*> records;
-        const PidUsageRecord* programUse = nullptr;
+        // In the order added (a PID may carry thousands of table records, one per program of a
+        // PAT that maps them all to it).
+        std::vector<std::unique_ptr<PidUsageRecord>> records;
+        PidNamingsOfPid namings;
     };
+
     std::unordered_map<uint16_t, OfPid> byPid_;
-    std::unordered_map<uint16_t, EarlierPidUse> earlier_;
+    // The PIDs with records, each put once when its first record came: their order.
+    IntMap<uint16_t> order_;
+    std::size_t records_ = 0;
 };
 
 }  // namespace orv

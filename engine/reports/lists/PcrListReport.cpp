@@ -124,20 +124,19 @@ public:
             handle(*summary);
         // Declared PCR PIDs too short of PCRs for the figures above: what the capture showed of
         // them.
-        std::vector<std::pair<const PidUsageRecord*, std::optional<PcrSummary>>> declared;
+        std::vector<std::pair<uint16_t, std::optional<PcrSummary>>> declared;
         bool anyPcr = !summaries_.empty();
-        for (const PidUsageRecord* record : usage::records(usage_)) {
-            if (record->pcrPrograms.empty() || (pcrAnalyser_ != nullptr && pcrAnalyser_->hasPcrs(record->pid)))
+        for (const uint16_t pid : usage::pids(usage_)) {
+            if (pcrPrograms(pid).empty() || (pcrAnalyser_ != nullptr && pcrAnalyser_->hasPcrs(pid)))
                 continue;
-            declared.emplace_back(record, pcrAnalyser_ != nullptr ? pcrAnalyser_->summarize(record->pid)
-                                                                  : std::nullopt);
+            declared.emplace_back(pid, pcrAnalyser_ != nullptr ? pcrAnalyser_->summarize(pid) : std::nullopt);
             anyPcr = anyPcr || declared.back().second.has_value();
         }
-        for (const auto& [record, few] : declared) {
+        for (const auto& [pid, few] : declared) {
             if (few)
-                writeFewPcrsRow(record->label, *few, "");
+                writeFewPcrsRow(pcrLabelOf(pid), *few, "");
             else
-                writeNoPcrRow(*record, anyPcr);
+                writeNoPcrRow(pid, anyPcr);
         }
         writeTimingSourceRow();
         writeClockDisagreementRow();
@@ -150,21 +149,18 @@ public:
 
 private:
     // What the PMTs list of the PID: a PID is the PCR PID of the programs whose PMTs name it so,
-    // whatever else it carries (a PMT, another program's stream), so the PCR rows read the
-    // program record and never a table record of the same PID.
-    const PidUsageRecord* programRecord(uint16_t pid) const { return usage::whatIs(usage_, pid).programUse; }
+    // whatever else it carries (a PMT, another program's stream), so the PCR rows read what the
+    // PMTs list and never a table record of the same PID.
+    std::vector<uint16_t> pcrPrograms(uint16_t pid) const { return usage::whatIs(usage_, pid).pcrPrograms(); }
+    bool listedByPrograms(uint16_t pid) const { return usage::whatIs(usage_, pid).listedByPrograms(); }
 
     // The program a PID carrying PCRs belongs to: the first whose PMT names it its PCR PID, else
     // the first that lists it (0 for none).
     uint16_t programOf(uint16_t pid) const
     {
-        const PidUsageRecord* record = programRecord(pid);
-        if (record == nullptr)
-            return 0;
-        if (!record->pcrPrograms.empty())
-            return record->pcrPrograms.front();
-        const std::span<const uint16_t> programs = record->listingPrograms();
-        return programs.empty() ? 0 : programs.front();
+        const PidIdentity identity = usage::whatIs(usage_, pid);
+        const std::vector<uint16_t> pcr = identity.pcrPrograms();
+        return !pcr.empty() ? pcr.front() : identity.firstProgram();
     }
 
     // The program whose earlier PMT version named the PID its PCR PID while its PCRs came (no kept
@@ -172,18 +168,20 @@ private:
     uint16_t earlierPcrProgramOf(uint16_t pid) const
     {
         const PidIdentity identity = usage::whatIs(usage_, pid);
-        return identity.naming == PidIdentity::Naming::Earlier ? identity.earlier->pcrProgram : 0;
+        return identity.naming == PidIdentity::Naming::Earlier && !identity.carriedUnnamed
+                   ? identity.earlier->pcrProgram
+                   : 0;
     }
 
     // PCR PIDs of this update that the kept PMTs give the program of pid.
     int pcrPidsOfProgram(uint16_t pid) const
     {
-        if (programRecord(pid) == nullptr)
+        if (!listedByPrograms(pid))
             return 0;
         const uint16_t program = programOf(pid);
         int count = 0;
         for (const PcrSummary* summary : summaries_)
-            if (programRecord(summary->pid) != nullptr && programOf(summary->pid) == program)
+            if (listedByPrograms(summary->pid) && programOf(summary->pid) == program)
                 ++count;
         return count;
     }
@@ -191,13 +189,12 @@ private:
     void handle(const PcrSummary& summary)
     {
         ++handled_;
-        const PidUsageRecord* record = programRecord(summary.pid);
+        const std::vector<uint16_t> programs = pcrPrograms(summary.pid);
         std::unique_ptr<PcrHistogram> histogram =
             pcrAnalyser_ != nullptr ? pcrAnalyser_->getIntervalHistogram(summary.pid) : nullptr;
-        if (record != nullptr && record->pcrPrograms.size() > 1) {
+        if (programs.size() > 1) {
             // The PCR PID of several programs: one row and one chart per program, from the same
             // measurements; past those listed, a row that counts the others.
-            const std::vector<uint16_t>& programs = record->pcrPrograms;
             const std::size_t listed = std::min(programs.size(), kMaxSharingPrograms);
             for (std::size_t i = 0; i < listed; ++i) {
                 const uint32_t key = pcrRowKey(programs[i], summary.pid);
@@ -209,8 +206,8 @@ private:
         }
         if (!histogram)
             return;
-        const uint16_t program = programRecord(summary.pid) != nullptr ? programOf(summary.pid)
-                                                                      : earlierPcrProgramOf(summary.pid);
+        const uint16_t program =
+            listedByPrograms(summary.pid) ? programOf(summary.pid) : earlierPcrProgramOf(summary.pid);
         const uint32_t key = pcrRowKey(program, summary.pid);
         writeRow(summary, labelOf(summary.pid), key);
         draw(histogram.get(), summary, program, key);
@@ -224,15 +221,19 @@ private:
             draw(histogram, program, key);
     }
 
-    // The Program cell of a PID's own row: the label of what the PMTs list of it, else what the
-    // tables call it (the tables it carries, or what an earlier version named it), else the PID.
+    // The Program cell of a declared PCR PID: its use by the programs whose PMTs name it their
+    // PCR PID ("Program 3 PCR PID", "Program 1 MPEG-2 Video Stream"), not what else it carries.
+    std::string pcrLabelOf(uint16_t pid) const { return usage::whatIs(usage_, pid).pcrLabel(); }
+
+    // The Program cell of a PID's own row: its PCR use, else what the PMTs list of it, else what
+    // the tables call it (the tables it carries, or what an earlier version named it), else the
+    // PID.
     std::string labelOf(uint16_t pid) const
     {
         const PidIdentity identity = usage::whatIs(usage_, pid);
-        if (identity.programUse != nullptr)
-            return identity.programUse->label;
-        if (std::string label = identity.label(); !label.empty())
-            return label;
+        for (std::string label : {identity.pcrLabel(), identity.programLabel(), identity.label()})
+            if (!label.empty())
+                return label;
         return format("PID 0x%x", pid);
     }
 
@@ -282,8 +283,7 @@ private:
         const std::optional<uint16_t> pid = clock_ != nullptr ? clock_->referencePid() : std::nullopt;
         if (!pid || pcrAnalyser_ == nullptr || pcrAnalyser_->hasPcrs(*pid))
             return;
-        const PidUsageRecord* record = programRecord(*pid);
-        if (record != nullptr && !record->pcrPrograms.empty())
+        if (!pcrPrograms(*pid).empty())
             return;
         if (const std::optional<PcrSummary> few = pcrAnalyser_->summarize(*pid))
             writeFewPcrsRow(labelOf(*pid), *few,
@@ -331,10 +331,9 @@ private:
     // PCR PID (the first, of several), the PID and the bit rate its clock gives the stream.
     std::string clockText(uint16_t pid, std::optional<uint64_t> bytesPerSecond) const
     {
-        const PidUsageRecord* record = programRecord(pid);
-        const std::string owner = record != nullptr && !record->pcrPrograms.empty()
-                                      ? format("Program %d's clock", record->pcrPrograms.front())
-                                      : format("The clock of PID 0x%04X", pid);
+        const std::vector<uint16_t> programs = pcrPrograms(pid);
+        const std::string owner = !programs.empty() ? format("Program %d's clock", programs.front())
+                                                    : format("The clock of PID 0x%04X", pid);
         const std::string rate = bytesPerSecond ? std::to_string(*bytesPerSecond * 8) + " bps" : std::string("no rate");
         return owner + format(" (PCR PID 0x%04X: ", pid) + rate + ")";
     }
@@ -345,13 +344,12 @@ private:
     // they repeat in, so only a capture with no PCR at all still calls the PID not sent. A stopped
     // scan calls it not sent only when the part read ran the period: the rest of the file may
     // carry its PCRs.
-    void writeNoPcrRow(const PidUsageRecord& record, bool captureHasPcrs)
+    void writeNoPcrRow(uint16_t pid, bool captureHasPcrs)
     {
-        const std::optional<uint64_t> namedAt = monitor_ != nullptr ? monitor_->getPcrPidNamedAt(record.pid)
-                                                                    : std::nullopt;
+        const std::optional<uint64_t> namedAt = monitor_ != nullptr ? monitor_->getPcrPidNamedAt(pid) : std::nullopt;
         const std::optional<uint64_t> watched = clock_ != nullptr ? clock_->msSince(namedAt.value_or(0)) : std::nullopt;
         ListRow row(view());
-        row.cell(record.label).cell(format("0x%04X", record.pid)).cell("-").cell("-").cell("-");
+        row.cell(pcrLabelOf(pid)).cell(format("0x%04X", pid)).cell("-").cell("-").cell("-");
         const bool notSent = coverage_->stopped() ? coverage_->mayClaimMissing(watched, kPcrPeriodMs)
                                                   : (watched ? *watched >= kPcrPeriodMs : !captureHasPcrs);
         if (notSent) {
@@ -369,8 +367,7 @@ private:
         if (summary.pid == kNullPid)
             return "Illegal PCRs in Null Packets";
         // A PID an earlier PMT version named its PCR PID, while its PCRs came, is that program's.
-        const PidUsageRecord* record = programRecord(summary.pid);
-        if ((record == nullptr || record->pcrPrograms.empty()) && earlierPcrProgramOf(summary.pid) == 0)
+        if (pcrPrograms(summary.pid).empty() && earlierPcrProgramOf(summary.pid) == 0)
             return "Unexpected PCR no Program Association";
         if (const int pids = pcrPidsOfProgram(summary.pid); pids > 1)
             return format("Program has %d PCR PIDs transmitted", pids);

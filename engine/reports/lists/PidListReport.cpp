@@ -78,10 +78,11 @@ public:
             if (stats.isPresent() && nextItem(input.work))
                 writePresent(stats);
         }
-        for (const PidUsageRecord* record : usage::records(usage_)) {
-            const PidStatsRecord stats = input.pidStatistics->getPidRecord(record->pid);
+        // One row per PID, with every use of it, however many programs or tables name it.
+        for (const uint16_t pid : usage::pids(usage_)) {
+            const PidStatsRecord stats = input.pidStatistics->getPidRecord(pid);
             if (!stats.isPresent() && nextItem(input.work))
-                writeAbsent(*record, stats, input.coverage);
+                writeAbsent(pid, stats, input.coverage);
         }
         if (rows_ == 0 && !workStopped(input.work))
             writeMessageRow(view(), "No active PIDS transmitted", "-", 4);
@@ -132,7 +133,8 @@ private:
     }
 
     // A PID that carried packets while no table read named it (a reserved PID needs none): never
-    // named, or carried on after the last version that named it was replaced.
+    // named, carried only while no version named it, or carried on after the last version that
+    // named it was replaced.
     static bool unreferenced(uint16_t pid, const PidIdentity& identity)
     {
         return !identity.referenced() && !isReservedPid(pid);
@@ -156,9 +158,8 @@ private:
             if (stats.hasAdaptationField() || stats.isScrambled())
                 return true;
         }
-        const bool named = identity.naming == PidIdentity::Naming::Now;
-        if (named ? scrambledSections(identity, stats) != 0
-                  : unreferenced(pid, identity) && coverage_->mayClaimUnreferenced())
+        if (scrambledSections(identity, stats) != 0 ||
+            (unreferenced(pid, identity) && coverage_->mayClaimUnreferenced()))
             return true;
         return droppedPes(pid) > 0 || pcrDiscontinuities(pid) > 0;
     }
@@ -233,14 +234,14 @@ private:
             ++rows_;
     }
 
-    void writeAbsent(const PidUsageRecord& record, const PidStatsRecord& stats, const ScanCoverage* coverage)
+    void writeAbsent(uint16_t pid, const PidStatsRecord& stats, const ScanCoverage* coverage)
     {
         ListRow row(view());
         if (!row.isOpen())
             return;
         const AbsentComment comment = absentPidComment(coverage);
-        row.cell(format("0x%04X", record.pid));
-        row.cell(record.label);
+        row.cell(format("0x%04X", pid));
+        row.cell(usage::whatIs(usage_, pid).label());
         row.cell(deliveryText(0, captureTicks_));
         row.cell("");
         if (comment.error)

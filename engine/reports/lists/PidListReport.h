@@ -2,8 +2,8 @@
 
 // The PID list ("PIDLIST"): one row per PID that carried packets, in PID order, with what the SI
 // says it is, its rate over the capture, its continuity errors and notes on what is wrong with it;
-// then one red row per PID the SI references that never appeared. Transport findings of a row
-// also go to the violation list.
+// then one red row per PID the SI references that never appeared, naming every use of it.
+// Transport findings of a row also go to the violation list.
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,8 @@
 #pragma once
 
-// How the list reports read the PID usage map: what a PID is, and since when (every use of it,
-// or what named it earlier), and every record in the map's order.
+// How the list reports read the PID usage map: what a PID is, and whether it was named while it
+// was carried (every use of it, or what named it earlier), and every PID it names in the map's
+// order.
 
 #include <cstdint>
 #include <vector>
@@ -16,10 +17,11 @@ inline PidIdentity whatIs(const PidUsageMap* map, uint16_t pid)
     return map != nullptr ? map->whatIs(pid) : PidIdentity{};
 }
 
-// Every record, in the map's order (all of them: nothing is dropped past a fixed count).
-inline std::vector<const PidUsageRecord*> records(const PidUsageMap* map)
+// Every PID the map names, each once, in the map's order (all of them: nothing is dropped past a
+// fixed count).
+inline std::vector<uint16_t> pids(const PidUsageMap* map)
 {
-    return map != nullptr ? map->values() : std::vector<const PidUsageRecord*>{};
+    return map != nullptr ? map->pids() : std::vector<uint16_t>{};
 }
 
 } // namespace orv::usage

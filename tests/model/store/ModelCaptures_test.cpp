@@ -70,7 +70,7 @@ std::vector<std::string> programNames(const ProgramList& programs)
 const PidUsageRecord* usageOf(const PidUsageMap& map, uint16_t pid)
 {
     const auto records = map.recordsOf(pid);
-    return records.empty() ? nullptr : records.front();
+    return records.empty() ? nullptr : records.front().get();
 }
 
 // Rai's DVB-T multiplex: eight services named as the SDT names them, a component per PMT stream,
@@ -120,14 +120,17 @@ TEST(ModelCaptures, CanalPlusEmmAndEcmRecords)
         GTEST_SKIP() << "no developers' captures";
     std::map<uint16_t, int> ecmsPerProgram;
     int emms = 0;
-    for (const PidUsageRecord* record : listener.usage->values()) {
-        if (record->label.rfind("EMM ", 0) == 0)
-            ++emms;
-        if (record->label.find(" ECM ") != std::string::npos) {
-            EXPECT_EQ(record->label.rfind("Program " + std::to_string(record->firstProgramNumber) + " ECM ", 0), 0u)
-                << record->label;
-            EXPECT_EQ(record->referenceCount, 1u);
-            ++ecmsPerProgram[record->firstProgramNumber];
+    for (const uint16_t pid : listener.usage->pids()) {
+        for (const std::unique_ptr<PidUsageRecord>& record : listener.usage->recordsOf(pid)) {
+            if (record->label.rfind("EMM ", 0) == 0)
+                ++emms;
+            if (record->label.find(" ECM ") != std::string::npos) {
+                EXPECT_EQ(record->label.rfind("Program " + std::to_string(record->firstProgramNumber) + " ECM ", 0),
+                          0u)
+                    << record->label;
+                EXPECT_EQ(record->referenceCount, 1u);
+                ++ecmsPerProgram[record->firstProgramNumber];
+            }
         }
     }
     EXPECT_EQ(emms, 14);

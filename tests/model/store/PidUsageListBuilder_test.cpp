@@ -43,18 +43,20 @@ std::string usageLine(const PidUsageRecord& r)
     return line;
 }
 
+// Every record, PID by PID in the map's order.
 Rows usageLines(const PidUsageMap& map)
 {
     Rows lines;
-    for (const PidUsageRecord* record : map.values())
-        lines.push_back(usageLine(*record));
+    for (const uint16_t pid : map.pids())
+        for (const std::unique_ptr<PidUsageRecord>& record : map.recordsOf(pid))
+            lines.push_back(usageLine(*record));
     return lines;
 }
 
 struct UsageCase {
     const char* what;
     std::function<void(SITableStore&)> keep;
-    Rows expected;  // every record, in the map's order
+    Rows expected;  // every record, PID by PID in the map's order
 };
 
 TEST(PidUsageListBuilder, RecordsOfEveryTableUseInTheMapsOrder)
@@ -100,22 +102,22 @@ TEST(PidUsageListBuilder, RecordsOfEveryTableUseInTheMapsOrder)
              store.storePmt(test::pmtTable(2, 0x0200, {{0x03, 0x0211}}).get());
          },
          {"0x0000 PAT si", "0x0101 Program 1 PMT pmt", "0x0200 Program 2 PMT pmt",
-          "0x0111 Program 1 MPEG-1 Audio Stream [1:1 v0]", "0x0200 Shared (2) PCR PID [2:1,2 v0] pcr of 1,2",
+          "0x0200 Shared (2) PCR PID [2:1,2 v0] pcr of 1,2", "0x0111 Program 1 MPEG-1 Audio Stream [1:1 v0]",
           "0x0211 Program 2 MPEG-1 Audio Stream [1:2 v0]"}},
-        {"a stream of one program that another names its PCR PID: the PCR PID of that one only",
+        {"a stream of one program that another names its PCR PID: a record per use, each its program's",
          [](SITableStore& store) {
              store.storePmt(test::pmtTable(1, 0x0101, {{0x02, 0x0101}, {0x03, 0x0102}}).get());
              store.storePmt(test::pmtTable(2, 0x0102, {{0x03, 0x0202}}).get());
          },
-         {"0x0101 Program 1 MPEG-2 Video Stream [1:1 v0] pcr of 1", "0x0102 Shared (2) PCR PID [2:1,2 v0] pcr of 2",
-          "0x0202 Program 2 MPEG-1 Audio Stream [1:2 v0]"}},
-        {"an ECM PID named at program level by three programs and at stream level",
+         {"0x0101 Program 1 MPEG-2 Video Stream [1:1 v0] pcr of 1", "0x0102 Program 1 MPEG-1 Audio Stream [1:1 v0]",
+          "0x0102 Program 2 PCR PID [1:2 v0] pcr of 2", "0x0202 Program 2 MPEG-1 Audio Stream [1:2 v0]"}},
+        {"an ECM PID named at program level by two programs and at stream level by the first: two programs",
          [](SITableStore& store) {
              const Bytes ecm = test::caDescriptor(0x0500, 0x0050);
              store.storePmt(test::pmtTable(1, 0x1FFF, {{0x03, 0x0102, ecm}}, 0, ecm).get());
              store.storePmt(test::pmtTable(2, 0x1FFF, {}, 0, ecm).get());
          },
-         {"0x0050 Shared (3) ECM France Telecom (0x0500) [3:1,1,2 v0]",
+         {"0x0050 Shared (2) ECM France Telecom (0x0500) [2:1,2 v0]",
           "0x0102 Program 1 MPEG-1 Audio Stream [1:1 v0]"}},
         {"no PAT kept: no PAT record and no PMT records",
          [](SITableStore& store) { store.storePmt(test::pmtTable(9, 0x1FFF, {{0x1B, 0x0900}}).get()); },
@@ -140,7 +142,7 @@ TEST(PidUsageListBuilder, ALookupReturnsEveryRecordOfAPidAndNamesEveryUse)
     std::unique_ptr<PidUsageMap> map = store.buildPidUsage();
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->size(), 2u);
-    const auto records = map->recordsOf(0x0011);
+    const PidUsageRecords records = map->recordsOf(0x0011);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0]->label, "SDT");
     EXPECT_EQ(records[1]->label, "BAT");
@@ -149,12 +151,39 @@ TEST(PidUsageListBuilder, ALookupReturnsEveryRecordOfAPidAndNamesEveryUse)
     EXPECT_EQ(sdtAndBat.label(), "SDT / BAT");
     EXPECT_TRUE(sdtAndBat.carriesSi());
     EXPECT_FALSE(sdtAndBat.carriesPmt());
-    EXPECT_EQ(sdtAndBat.programUse, nullptr);
+    EXPECT_FALSE(sdtAndBat.listedByPrograms());
+    EXPECT_TRUE(sdtAndBat.pcrPrograms().empty());
     EXPECT_TRUE(map->containsKey(0x0011));
     EXPECT_FALSE(map->containsKey(0x0012));
     EXPECT_TRUE(map->recordsOf(0x0012).empty());
     EXPECT_EQ(map->whatIs(0x0012).naming, PidIdentity::Naming::Never);
     EXPECT_EQ(map->whatIs(0x0012).label(), "");
+}
+
+// One PID, six programs, six uses: program 2's PMT PID, program 1's MPEG-2 audio, program 3's PCR
+// PID, program 4's ECM PID, program 5's private data and program 6's MPEG-1 audio. Each use is
+// named as its program names it, the first four and a count of the rest; the PCR use by the
+// program that names it its PCR PID.
+TEST(PidUsageListBuilder, EachUseOfASharedPidIsNamedAsItsProgramNamesIt)
+{
+    SITableStore store(nullptr);
+    store.storePat(test::patTable(1, {{1, 0x0101}, {2, 0x0112}, {3, 0x0103}}).get());
+    store.storePmt(test::pmtTable(1, 0x1FFF, {{0x04, 0x0112}}).get());
+    store.storePmt(test::pmtTable(3, 0x0112, {{0x02, 0x0300}}).get());
+    store.storePmt(test::pmtTable(4, 0x1FFF, {{0x02, 0x0400}}, 0, test::caDescriptor(0x0500, 0x0112)).get());
+    store.storePmt(test::pmtTable(5, 0x1FFF, {{0x06, 0x0112}}).get());
+    store.storePmt(test::pmtTable(6, 0x1FFF, {{0x03, 0x0112}}).get());
+    std::unique_ptr<PidUsageMap> map = store.buildPidUsage();
+    ASSERT_NE(map, nullptr);
+    const PidIdentity shared = map->whatIs(0x0112);
+    EXPECT_EQ(shared.records.size(), 6u);
+    EXPECT_EQ(shared.label(), "Program 2 PMT / Program 1 MPEG-2 Audio Stream / Program 3 PCR PID / "
+                              "Program 4 ECM France Telecom (0x0500) / 2 more uses");
+    EXPECT_EQ(shared.pcrLabel(), "Program 3 PCR PID");
+    EXPECT_EQ(shared.pcrPrograms(), (std::vector<uint16_t>{3}));
+    EXPECT_EQ(shared.firstProgram(), 1);
+    EXPECT_EQ(shared.programLabel().rfind("Program 1 MPEG-2 Audio Stream / Program 3 PCR PID / ", 0), 0u);
+    EXPECT_EQ(shared.label().find("Shared"), std::string::npos);
 }
 
 TEST(PidUsageListBuilder, SeventyProgramsOnOnePidListSixtyFourAndCountSeventy)
@@ -164,8 +193,8 @@ TEST(PidUsageListBuilder, SeventyProgramsOnOnePidListSixtyFourAndCountSeventy)
         store.storePmt(test::pmtTable(program, 0x1FFF, {{0x03, 0x0400}}).get());
     std::unique_ptr<PidUsageMap> map = store.buildPidUsage();
     ASSERT_NE(map, nullptr);
-    const PidUsageRecord* record = map->whatIs(0x0400).programUse;
-    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(map->recordsOf(0x0400).size(), 1u);
+    const PidUsageRecord* record = map->recordsOf(0x0400).front().get();
     EXPECT_EQ(record->referenceCount, 70u);
     for (uint16_t i = 0; i < PidUsageRecord::kMaxPrograms; ++i)
         EXPECT_EQ(record->programs[i], i + 1);

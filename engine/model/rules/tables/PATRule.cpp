@@ -116,16 +116,34 @@ public:
             pat_.getVersionNumber());
     }
 
-    // Rows 2 and 3: a value an earlier entry already had, once per repeat.
-    template <size_t Row, class Value>
-    void checkRepeats(Value&& valueOf)
+    // A PID that several entries map (the network entry included): one row for the PID, saying how
+    // many, in the order of the PIDs' first entries.
+    void checkSharedPmtPids()
+    {
+        std::vector<std::pair<uint16_t, int>> entriesOfPid;  // in the order of their first entry
+        std::unordered_map<uint16_t, size_t> indexOf;
+        for (const PatEntry& entry : entries_) {
+            if (!next())
+                return;
+            const auto [found, first] = indexOf.try_emplace(entry.pid, entriesOfPid.size());
+            if (first)
+                entriesOfPid.emplace_back(entry.pid, 0);
+            ++entriesOfPid[found->second].second;
+        }
+        for (const auto& [pid, entries] : entriesOfPid)
+            if (entries > 1)
+                report<PatRows::SharedPmt>(location_.getText(), pid, entries);
+    }
+
+    // A program_number an earlier entry already had, once per repeat.
+    void checkRepeatedPrograms()
     {
         std::set<uint16_t> seen;
         for (const PatEntry& entry : entries_) {
             if (!next())
                 return;
-            if (!seen.insert(valueOf(entry)).second)
-                report<Row>(location_.getText(), valueOf(entry));
+            if (!seen.insert(entry.programNumber).second)
+                report<PatRows::ProgramNumberRepeated>(location_.getText(), entry.programNumber);
         }
     }
 
@@ -242,8 +260,8 @@ int32_t PATRule::check(ViolationLog* log)
     if (checks.stopped())
         return 0;
     checks.checkVersion();
-    checks.checkRepeats<PatRows::SharedPmt>([](const PatEntry& entry) { return entry.pid; });
-    checks.checkRepeats<PatRows::ProgramNumberRepeated>([](const PatEntry& entry) { return entry.programNumber; });
+    checks.checkSharedPmtPids();
+    checks.checkRepeatedPrograms();
     checks.checkNetworkPid();
     checks.checkChanges();
     checks.checkEmpty();

@@ -37,7 +37,7 @@ struct PatRows {
 inline constexpr std::array<RuleFormat, PatRows::Count> kPatFormats{{
     {"PAT.VersionChange", 3, "%s 0x%04X update to version %d (contents unchanged)", FindingList::DynamicChanges},
     {"PAT.VersionChange", 3, "%s 0x%04X update to version %d", FindingList::DynamicChanges},
-    {"PAT.SharedPMT", 3, "%s has PMT PID 0x%04X shared with multiple programs"},
+    {"PAT.SharedPMT", 3, "%s has PMT PID 0x%04X shared with %d programs"},
     {"PMT.ProgramNumbers", 0, "%s has program %d assignment multiple times"},
     {"PAT.NetworkPidOmitted", 3, "%s omits (optional) network pid"},
     {"PAT.TransportChange", 3, "%s changed Transport Stream ID to 0x%04X (network change)", FindingList::DynamicChanges},
