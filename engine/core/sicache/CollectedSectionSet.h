@@ -17,7 +17,6 @@ namespace orv {
 
 class SectionCopies;
 class TableObject;
-class CollectedSectionSet;
 
 // Builds the table object of the sections of a sub-table of that table_id and table_id_extension,
 // to tell whether a version sent again in another number of sections is the same table
@@ -84,7 +83,7 @@ public:
     // version it replaced was never whole.
     void setOfferedIncomplete(bool offered) { offeredIncomplete_ = offered; }
     bool wasOfferedIncomplete() const { return offeredIncomplete_; }
-    // The changes of its section count the input showed; null when there were none.
+    // The changes of its section count the input showed; none when there were none.
     std::optional<SectionCountChanges> sectionCountChanges() const;
     uint16_t getHeldCount() const { return count_; }
     uint32_t getTotalBytes() const { return totalBytes_; }
