@@ -235,12 +235,14 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
                 [coordinator = coordinator_.get()] { return coordinator->coverage().stoppedBeforeAnyPacket(); });
     }
     // The end-of-input rule tells a PMT not due yet when the capture ended from one the stream did
-    // not send; it says of a PAT version that never came whole.
+    // not send; it says of a PAT version that never came whole, and counts the changes of the
+    // section count of each table whose version came in another number of sections.
     if (coordinator_ && siSide_) {
         SIRuleFactory* rules = coordinator_->ruleFactory();
         if (SICache* cache = siSide_->cache(); cache != nullptr && rules != nullptr) {
             rules->setProgramDueSince([cache](uint16_t program) { return cache->msSinceProgramNamed(program); });
             rules->setPatVersionNotWhole([cache] { return cache->patVersionNotWhole(); });
+            rules->setSectionCountChanges([cache] { return cache->sectionCountChanges(); });
         }
         // The service checks say what the EIT stores turned away, and claim no EIT absent that
         // may have come and not reached the tables.

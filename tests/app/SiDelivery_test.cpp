@@ -895,8 +895,8 @@ TEST(SiDelivery, APatVersionChangesNothingUntilItIsWhole)
 // A table sent as version 0 in three sections (the third never sent) every 100 ms until 4 s, then as
 // version 0 in one section, whole, every 100 ms to 10 s: a receiver takes a sub-table whose
 // last_section_number changed as a new state of it, so the whole one is taken, the PAT (its
-// programs found, no row that no version came whole) as the SDT actual (its service listed), and
-// the section list says the version sent before was cut short.
+// programs found, no row that no version came whole) as the SDT actual (its service listed), the
+// section list says the version sent before was cut short, and one row counts the change.
 TEST(SiDelivery, AVersionSentAgainWithAnotherSectionCountIsTakenWhenWhole)
 {
     const auto part = [](uint8_t number, uint8_t last) {
@@ -944,10 +944,114 @@ TEST(SiDelivery, AVersionSentAgainWithAnotherSectionCountIsTakenWhenWhole)
         const char* name = c.pid == 0x0000 ? "PAT (0x00)|0x0000|" : "SDT (0x42)|0x0011|";
         EXPECT_EQ(rowsWith(scanned.lists.at("SECTIONLIST"), std::string(name) + "0x0001/0 of 0|"),
                   std::vector<std::string>{std::string(name) + "0x0001/0 of 0|0|Partial Table Delivery| p1 i0 k0"});
+        // One row counts the change of the section count under the one version_number.
+        const std::string family = c.pid == 0x0000 ? "PAT" : "SDT";
+        EXPECT_EQ(rowsWith(scanned.lists.at("VIOLATIONS"), family + ".SectionCount"),
+                  std::vector<std::string>{family + ".SectionCount|" + family +
+                                           " 0x0001 (ver0) changed its number of sections once without a new "
+                                           "version_number (between 1 and " +
+                                           (c.pid == 0x0000 ? "3" : "2") + " sections)| p1 i0 k0"});
         if (c.pid == 0x0011) {
             EXPECT_EQ(rowsWith(scanned.lists.at("SERVICESACTUALTS"), "0x0001|Whole|").size(), 1u)
                 << ::testing::PrintToString(scanned.lists.at("SERVICESACTUALTS"));
         }
+    }
+}
+
+// One version of a table sent whole every 100 ms for 10 s, by turns in two sections and in one: the
+// same table each time, as a receiver that watches the version_number takes it. It is handed on
+// once, so the rules judge it once, the dynamic changes show no version change, and the lists and
+// the section list are those of the same stream sent in one section all along but for one row
+// that counts the 99 changes of its section count. A table whose one section carries other
+// content than its two do under the same version_number (a broadcaster's fault) is handed on at
+// each change, as a new version would be, and counted the same way.
+TEST(SiDelivery, AVersionSentByTurnsInTwoSectionCountsIsOneTable)
+{
+    const auto part = [](uint8_t version, uint8_t number, uint8_t last) {
+        SectionHeader header;
+        header.version = version;
+        header.sectionNumber = number;
+        header.lastSectionNumber = last;
+        return header;
+    };
+    const Bytes name = networkNameDescriptor("Net");
+    struct Case {
+        const char* table;
+        uint16_t pid;
+        std::vector<Bytes> two;  // sent at 0, 200, 400 ... ms
+        Bytes one;               // sent at 100, 300, 500 ... ms
+        const char* counted;     // the row that counts the changes
+        size_t versionChanges;   // "VersionChange" rows
+    };
+    const Case cases[] = {
+        {"PAT", 0x0000, {pat(1, {{1, 0x0100}}, part(0, 0, 1)), pat(1, {{2, 0x0200}}, part(0, 1, 1))},
+         pat(1, {{1, 0x0100}, {2, 0x0200}}, part(0, 0, 0)),
+         "PAT.SectionCount|PAT 0x0001 (ver0) changed its number of sections 99 times without a new version_number "
+         "(between 1 and 2 sections)| p1 i0 k0",
+         0},
+        {"NIT actual", 0x0010, {nit(true, 0x3001, name, {{1, 1}}, part(3, 0, 1)), nit(true, 0x3001, {}, {{2, 1}}, part(3, 1, 1))},
+         nit(true, 0x3001, name, {{1, 1}, {2, 1}}, part(3, 0, 0)),
+         "NIT.SectionCount|NIT 0x3001 (ver3) changed its number of sections 99 times without a new version_number "
+         "(between 1 and 2 sections)| p1 i0 k0",
+         0},
+        {"SDT actual", 0x0011,
+         {sdt(true, 1, 1, {named(1, "One")}, part(5, 0, 1)), sdt(true, 1, 1, {named(2, "Two")}, part(5, 1, 1))},
+         sdt(true, 1, 1, {named(1, "One"), named(2, "Two")}, part(5, 0, 0)),
+         "SDT.SectionCount|SDT 0x0001 (ver5) changed its number of sections 99 times without a new version_number "
+         "(between 1 and 2 sections)| p1 i0 k0",
+         0},
+        {"PAT, other programs in one section", 0x0000,
+         {pat(1, {{1, 0x0100}}, part(0, 0, 1)), pat(1, {{2, 0x0200}}, part(0, 1, 1))},
+         pat(1, {{1, 0x0100}, {3, 0x0300}}, part(0, 0, 0)),
+         "PAT.SectionCount|PAT 0x0001 (ver0) changed its number of sections 99 times without a new version_number "
+         "(between 1 and 2 sections)| p1 i0 k0",
+         99},
+    };
+    const Bytes patOwn = pat(1, {{0, 0x0010}, {1, 0x0100}, {2, 0x0200}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        const bool differs = c.versionChanges != 0;
+        // byTurns: the two section counts by turns; else the one section all along.
+        const auto stream = [&](TempFolder& folder, bool byTurns) {
+            std::vector<TimedSection> sections;
+            for (uint32_t ms = 0; ms < 10000; ms += 100) {
+                if (byTurns && ms % 200 == 0)
+                    for (const Bytes& section : c.two)
+                        sections.push_back({ms, c.pid, section});
+                else
+                    sections.push_back({ms, c.pid, c.one});
+                if (c.pid != 0x0000)
+                    sections.push_back({ms, 0x0000, patOwn});
+                for (const uint16_t program : {1, 2, 3})
+                    sections.push_back({ms, uint16_t(program << 8), pmt(program, uint16_t((program << 8) + 1), {},
+                                                                         {{0x02, uint16_t((program << 8) + 1)}})});
+            }
+            return timedStream(folder, "turns.ts", 10000, sections);
+        };
+        TempFolder folder;
+        WholeRoad road;
+        const Scanned byTurns = scan(road, stream(folder, true));
+        const std::vector<std::string>& violations = byTurns.lists.at("VIOLATIONS");
+        const std::string family = std::string(c.table).substr(0, 3);
+        EXPECT_EQ(rowsWith(violations, family + ".SectionCount"), std::vector<std::string>{c.counted});
+        EXPECT_EQ(rowsWith(byTurns.lists.at("DYNAMICCHANGES"), family + ".VersionChange").size(), c.versionChanges);
+        // Each section is listed once, whatever the number of turns.
+        const std::string listed = family + " (0x" + (c.pid == 0 ? "00" : c.pid == 0x10 ? "40" : "42") + ")|";
+        EXPECT_EQ(rowsWith(byTurns.lists.at("SECTIONLIST"), listed).size(), 3u)
+            << ::testing::PrintToString(rowsWith(byTurns.lists.at("SECTIONLIST"), listed));
+        if (differs)
+            continue;
+        TempFolder oneFolder;
+        WholeRoad oneRoad;
+        const Scanned one = scan(oneRoad, stream(oneFolder, false));
+        std::vector<std::string> expected = one.lists.at("VIOLATIONS");
+        expected.push_back(c.counted);
+        std::sort(expected.begin(), expected.end());
+        std::vector<std::string> got = violations;
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, expected);
+        for (const char* list : {"DYNAMICCHANGES", "PROGLIST", "SERVICESACTUALTS", "MULTIPLEXES"})
+            EXPECT_EQ(byTurns.lists.at(list), one.lists.at(list)) << list;
     }
 }
 

@@ -45,6 +45,7 @@ public:
     int listExtensions(uint8_t tableId, uint16_t* out, int max, int* count) override;
     // The sub-table of the extension on pid (the last PID's for 0x1FFF or more).
     int heldVersion(int32_t extension, uint16_t pid) override;
+    void listSectionCountChanges(std::vector<SectionCountChanges>& into) const override;
 
     const CollectedSectionSet* findSet(uint32_t key) const;
     const ListenerLists& lists() const { return lists_; }
@@ -55,8 +56,10 @@ private:
     SectionCopies& copies_;
     const SectionRecordHook* recordHook_;
     TableBuildContext context_;
+    // The table object of a set, to tell a version sent again in another number of sections.
+    SetTableBuilder build_;
     ListenerLists lists_;
-    std::map<uint32_t, std::unique_ptr<CollectedSectionSet>> sets_;
+    CollectedSets sets_;
     uint8_t lastTableId_ = 0xFF;
     uint16_t lastPid_ = 0x1FFF;
     uint16_t lastExtension_ = 0x00FF;

@@ -7,13 +7,17 @@ namespace orv {
 void PatVersionWatch::onSection(const RoutedSection& section)
 {
     Version& version = versions_[section.versionNumber & 0x1F];
-    // Sent again in another number of sections, the version starts afresh, as the collector's set.
-    if (version.seen && version.lastSectionNumber != section.lastSectionNumber)
-        version = Version{};
     if (!version.seen) {
         version.seen = true;
         version.since = section.position;
         version.lastSectionNumber = section.lastSectionNumber;
+    }
+    // Sent again in another number of sections, the version is the same version: what is watched
+    // of it from there is its sections of that number, while whether it came whole, and where it
+    // began, stay.
+    if (version.lastSectionNumber != section.lastSectionNumber) {
+        version.lastSectionNumber = section.lastSectionNumber;
+        version.sections.reset();
     }
     version.transportStreamId = section.tableIdExtension;
     version.sections.set(section.sectionNumber);

@@ -4,7 +4,8 @@
 // came, where its first one came and whether the SI cache took it whole. A receiver takes a PAT
 // version only once all its sections are in; a version whose sections came but that never came
 // whole changes nothing, and the end of the input says so once (see EndOfScanRule). A version sent
-// again in another number of sections (another last_section_number) is watched afresh from there.
+// again in another number of sections (another last_section_number) is the same version: it stays
+// whole once it came whole, and what is watched of it from there is its sections of that number.
 //
 // Fed under the SI cache's lock, per input: reset when a tuning is done.
 
@@ -33,7 +34,8 @@ struct PatNotWhole {
 class PatVersionWatch {
 public:
     void reset() { *this = PatVersionWatch{}; }
-    // A PAT section the collector stored (a repetition is not stored, and needs no telling).
+    // A current PAT section of the section syntax routed to the collector (a repetition changes
+    // nothing).
     void onSection(const RoutedSection& section);
     // The cache took the version whole.
     void onWhole(uint8_t version);

@@ -46,16 +46,21 @@ void PmtStore::setListed(std::span<const uint16_t> programs)
 
 uint8_t* PmtStore::take(uint32_t key, size_t length)
 {
+    uint8_t* copy = takeIfRoom(key, length);
+    if (copy == nullptr && onRefused_)
+        onRefused_(static_cast<uint16_t>(key));
+    return copy;
+}
+
+uint8_t* PmtStore::takeIfRoom(uint32_t key, size_t length)
+{
     const auto program = static_cast<uint16_t>(key);
     makeRoom(program);
     const uint64_t held = held_[program];
     const uint64_t more = weight(program, held + length + kSectionShare) - weight(program, held);
     // Within the room set aside for a listed program a section is always kept.
-    if (more > 0 && committed_ + more > bytes_) {
-        if (onRefused_)
-            onRefused_(program);
+    if (more > 0 && committed_ + more > bytes_)
         return nullptr;
-    }
     committed_ += more;
     held_[program] = static_cast<uint32_t>(held + length + kSectionShare);
     return new uint8_t[length];

@@ -42,6 +42,7 @@ public:
 
     // SectionCopies, key = program_number.
     uint8_t* take(uint32_t key, size_t length) override;
+    uint8_t* takeIfRoom(uint32_t key, size_t length) override;
     void giveBack(uint32_t key, uint8_t* copy, size_t length) override;
 
     // What the kept sections and the room set aside take now.

@@ -414,9 +414,7 @@ SICache::SICache(ReceiverProfile& profile, Platform* platform, MemoryPool* pool,
       records_(records),
       router_(
           pool, &profile,
-          [this](const RoutedSection& section, bool newVersion, bool previousIncomplete) {
-              if (section.tableId == kPat)
-                  patVersions_.onSection(section);
+          [this](const RoutedSection&, bool newVersion, bool previousIncomplete) {
               if (records_ != nullptr && currentSection_ != nullptr)
                   records_->add(newVersion ? 1 : 0, previousIncomplete ? 1 : 0, currentSection_);
           },
@@ -736,6 +734,12 @@ std::optional<PatNotWhole> SICache::patVersionNotWhole()
     if (notWhole && clock_ != nullptr)
         notWhole->ranMs = clock_->msSince(notWhole->since);
     return notWhole;
+}
+
+std::vector<SectionCountChanges> SICache::sectionCountChanges()
+{
+    std::lock_guard lock(lock_);
+    return router_.sectionCountChanges();
 }
 
 TableRequest* SICache::requestTable(uint8_t tableId, int32_t extension, int32_t pid, uint16_t mode, TableSink* sink,
@@ -1060,8 +1064,11 @@ void SICache::routeLocked(const SectionAccessor& section)
 void SICache::addToRouter(const RoutedSection& section)
 {
     // What a receiver takes: a current section of the section syntax (its CRC checked already).
-    if (section.tableId == kPmt && section.currentNextIndicator == 1 && section.sectionSyntaxIndicator == 1)
+    const bool taken = section.currentNextIndicator == 1 && section.sectionSyntaxIndicator == 1;
+    if (taken && section.tableId == kPmt)
         programs_.pmtSectionRead(section.pid, section.tableIdExtension);
+    if (taken && section.tableId == kPat)
+        patVersions_.onSection(section);
     router_.addSection(section);
 }
 

@@ -173,6 +173,9 @@ public:
     // PatVersionWatch), with the stream's milliseconds since its first section; none when every
     // version that came was whole.
     std::optional<PatNotWhole> patVersionNotWhole();
+    // Every sub-table of the input whose version came again in another number of sections (see
+    // CollectedSectionSet), by table_id and then key.
+    std::vector<SectionCountChanges> sectionCountChanges();
 
     // FrontendListener: tuning begins (0) reopens the fixed SI filters and drops the queued
     // sections; tuning done (1) empties every collector. 0.

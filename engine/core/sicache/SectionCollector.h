@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/core/sicache/RoutedSection.h"
+#include "engine/core/sicache/SectionCountChanges.h"
 #include "engine/si/tables/TableObject.h"
 
 namespace orv {
@@ -70,6 +72,9 @@ public:
             *count = 0;
         return -1;
     }
+    // Appends a record of each sub-table whose version came again in another number of sections
+    // during the input (CollectedSectionSet), in key order.
+    virtual void listSectionCountChanges(std::vector<SectionCountChanges>& into) const { (void)into; }
     // The clock that places the routed sections in the stream (null: none); the EIT collector
     // times with it the tables it offers as held.
     virtual void setStreamClock(const StreamClock* clock) { (void)clock; }

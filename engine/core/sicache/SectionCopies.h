@@ -16,6 +16,9 @@ public:
     virtual ~SectionCopies() = default;
     // A block of length bytes for a section of the sub-table of key; null when the bound refuses it.
     virtual uint8_t* take(uint32_t key, size_t length) = 0;
+    // The same, for a caller that holds copies of its own it can give back first: a refusal is
+    // not told as a section turned away.
+    virtual uint8_t* takeIfRoom(uint32_t key, size_t length) { return take(key, length); }
     // A block take gave for the sub-table of key, with the length it was taken for.
     virtual void giveBack(uint32_t key, uint8_t* copy, size_t length) = 0;
 };

@@ -45,6 +45,20 @@ void SectionRouter::installCollector(std::initializer_list<uint8_t> tableIds,
     });
 }
 
+std::vector<SectionCountChanges> SectionRouter::sectionCountChanges() const
+{
+    std::vector<SectionCountChanges> changes;
+    // A collector that serves several table_ids (the EIT's) is asked once.
+    std::vector<const SectionCollector*> asked;
+    for (const SectionCollector* collector : collectors_) {
+        if (collector == nullptr || std::find(asked.begin(), asked.end(), collector) != asked.end())
+            continue;
+        asked.push_back(collector);
+        collector->listSectionCountChanges(changes);
+    }
+    return changes;
+}
+
 SectionCollector* SectionRouter::collectorFor(uint8_t tableId) const
 {
     return tableId < collectors_.size() ? collectors_[tableId] : nullptr;

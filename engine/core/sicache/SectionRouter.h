@@ -69,6 +69,10 @@ public:
     // TOT, AIT, RCT and EIT collectors; the collectors of 0xD1 and 0xD2 keep theirs); 0.
     int resetAll();
 
+    // Every sub-table of the input whose version came again in another number of sections, by
+    // table_id and then key.
+    std::vector<SectionCountChanges> sectionCountChanges() const;
+
     SectionCollector* collectorFor(uint8_t tableId) const;
     StreamTimeHolder& streamTime() { return streamTime_; }
     // What the collectors tell of every section they store (the sections list of the scan).

@@ -7,7 +7,10 @@ namespace orv {
 
 SubTableCollector::SubTableCollector(SectionCopies& copies, const SectionRecordHook* recordHook,
                                      const TableBuildContext& context)
-    : copies_(copies), recordHook_(recordHook), context_(context)
+    : copies_(copies), recordHook_(recordHook), context_(context),
+      build_([this](uint8_t tableId, uint16_t, const SectionSet& sections) {
+          return buildTable(tableId, sections, context_);
+      })
 {
 }
 
@@ -61,7 +64,7 @@ int SubTableCollector::addSection(const RoutedSection& section)
     const uint32_t key = keyOf(section.tableId, section.tableIdExtension);
     std::unique_ptr<CollectedSectionSet>& slot = sets_[key];
     if (!slot)
-        slot = std::make_unique<CollectedSectionSet>(copies_, key, recordHook_);
+        slot = std::make_unique<CollectedSectionSet>(copies_, key, recordHook_, &build_);
     CollectedSectionSet& set = *slot;
 
     // A new version that arrives before the old one was whole: the listeners are offered what was
@@ -79,7 +82,8 @@ int SubTableCollector::addSection(const RoutedSection& section)
         // delivered ones.
         const ListenerLists::Mark alreadyDelivered = lists_.deliveredEnd();
         notify(true);
-        if (set.previousWasComplete() || set.wasOfferedIncomplete())
+        // The same table again in another number of sections is no new state.
+        if (set.isNewState())
             notify(false, alreadyDelivered);
         set.setOfferedIncomplete(false);
     }
@@ -149,6 +153,11 @@ int SubTableCollector::listExtensions(uint8_t, uint16_t* out, int max, int* coun
     }
     *count = copied;
     return 0;
+}
+
+void SubTableCollector::listSectionCountChanges(std::vector<SectionCountChanges>& into) const
+{
+    appendSectionCountChanges(sets_, into);
 }
 
 const CollectedSectionSet* SubTableCollector::findSet(uint32_t key) const

@@ -41,6 +41,7 @@ public:
     std::unique_ptr<TableObject> getTable(int32_t extension, uint8_t flag) override;
     int listExtensions(uint8_t tableId, uint16_t* out, int max, int* count) override;
     int heldVersion(int32_t extension, uint16_t pid) override;
+    void listSectionCountChanges(std::vector<SectionCountChanges>& into) const override;
 
     // For tests and the SI cache: the set of a key, or null.
     const CollectedSectionSet* findSet(uint32_t key) const;
@@ -56,9 +57,10 @@ private:
     SectionCopies& copies_;
     const SectionRecordHook* recordHook_;
     TableBuildContext context_;
+    // The table object of a set, to tell a version sent again in another number of sections.
+    SetTableBuilder build_;
     ListenerLists lists_;
-    // Ordered, so the extensions are listed the same way on every run.
-    std::map<uint32_t, std::unique_ptr<CollectedSectionSet>> sets_;
+    CollectedSets sets_;
     uint8_t lastTableId_ = 0xFF;
     uint16_t lastPid_ = 0x1FFF;
     uint16_t lastExtension_ = 0x00FF;

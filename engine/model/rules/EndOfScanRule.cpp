@@ -4,6 +4,7 @@
 
 #include "engine/model/ScanCoverage.h"
 #include "engine/model/rules/CaptureSpan.h"
+#include "engine/model/rules/RuleLocation.h"
 #include "engine/model/rules/RuleLocationFactory.h"
 #include "engine/model/store/SITableStore.h"
 #include "engine/model/violations/ViolationLog.h"
@@ -28,6 +29,21 @@ void EndOfScanRule::checkPatVersions(ViolationLog& log, const ScanCoverage& cove
                                            : "and no version of the PAT came whole, so none of its programs was taken");
 }
 
+void EndOfScanRule::checkSectionCounts(ViolationLog& log)
+{
+    if (!context_.sectionCountChanges)
+        return;
+    for (const SectionCountChanges& changed : context_.sectionCountChanges()) {
+        RuleLocation location(changed.tableId, changed.extension, changed.version);
+        const std::string ruleId = std::string(location.getTableName()) + ".SectionCount";
+        const std::string times = changed.changes == 1 ? "once" : std::to_string(changed.changes) + " times";
+        log.reportViolation(&location, ruleId.c_str(), 0,
+                            "%s changed its number of sections %s without a new version_number (between %d and "
+                            "%d sections)",
+                            location.getText(), times.c_str(), changed.fewest, changed.most);
+    }
+}
+
 int32_t EndOfScanRule::check(ViolationLog* log)
 {
     if (log == nullptr)
@@ -35,6 +51,7 @@ int32_t EndOfScanRule::check(ViolationLog* log)
     const ScanCoverage whole;
     const ScanCoverage& coverage = context_.coverage != nullptr ? *context_.coverage : whole;
     checkPatVersions(*log, coverage);
+    checkSectionCounts(*log);
     PatTable* pat = store_.getPat();
     if (pat == nullptr)
         return 0;

@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "engine/core/engine/WorkAfterAbort.h"
 #include "engine/core/sicache/PatVersionWatch.h"
+#include "engine/core/sicache/SectionCountChanges.h"
 #include "engine/model/rules/SIRule.h"
 
 namespace orv {
@@ -20,6 +22,8 @@ using ProgramDueSince = std::function<std::optional<uint64_t>(uint16_t programNu
 // The PAT version of the input that never came whole (the one begun last); none when every
 // version that came was whole.
 using PatVersionNotWhole = std::function<std::optional<PatNotWhole>()>;
+// Every sub-table of the input whose version came again in another number of sections.
+using SectionCountChangesOfInput = std::function<std::vector<SectionCountChanges>()>;
 
 // What the end-of-input rule is told besides the tables; each may be empty (the capture's length
 // is not known, an input read to its end of which nothing is known per program, a walk that never
@@ -30,6 +34,7 @@ struct EndOfScanContext {
     // Asked before each program of the PAT.
     WorkAfterAbort* work = nullptr;
     PatVersionNotWhole patNotWhole;
+    SectionCountChangesOfInput sectionCountChanges;
 };
 
 // The end-of-input rule: every program the latest PAT maps whose PMT never came is reported as
@@ -45,8 +50,11 @@ struct EndOfScanContext {
 // sent. A PAT version whose sections came but that never came whole changed nothing (its
 // programs were not taken): one row says so ("PAT.VersionIncomplete"), and whether no version came
 // whole at all; not of a version begun less than the PAT's period before the end of what was read
-// (its sections may still have been on their way). Runs before the coordinator's consumers end,
-// while the store still holds the input's tables.
+// (its sections may still have been on their way). A table whose version came again in another
+// number of sections (another last_section_number under the same version_number, a broadcaster's
+// fault: the SI cache hands such a version on again only when its content changed) has one row
+// that counts those changes ("PAT.SectionCount", "NIT.SectionCount" ...). Runs before the
+// coordinator's consumers end, while the store still holds the input's tables.
 class EndOfScanRule : public SIRule {
 public:
     using Context = EndOfScanContext;
@@ -61,6 +69,7 @@ public:
 
 private:
     void checkPatVersions(ViolationLog& log, const ScanCoverage& coverage);
+    void checkSectionCounts(ViolationLog& log);
 
     RuleLocationFactory& locations_;
     SITableStore& store_;

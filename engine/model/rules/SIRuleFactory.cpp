@@ -153,7 +153,7 @@ SIRulePtr SIRuleFactory::newEndOfScanRule(const ScanCoverage* coverage)
         return nullptr;
     return std::make_unique<EndOfScanRule>(
         *locationFactory_, *store_,
-        EndOfScanRule::Context{dueSince_, coverage, work_, patNotWhole_});
+        EndOfScanRule::Context{dueSince_, coverage, work_, patNotWhole_, sectionCountChanges_});
 }
 
 std::unique_ptr<SIRuleFactory> newSIRuleFactory(SITableStore* store, TableRepetitionMonitor* repetitionMonitor)

@@ -68,6 +68,9 @@ public:
     void setProgramDueSince(ProgramDueSince dueSince) { dueSince_ = std::move(dueSince); }
     // Tells the end-of-input rule of the PAT version that never came whole.
     void setPatVersionNotWhole(PatVersionNotWhole notWhole) { patNotWhole_ = std::move(notWhole); }
+    // Tells the end-of-input rule of the tables whose version came again in another number of
+    // sections.
+    void setSectionCountChanges(SectionCountChangesOfInput changes) { sectionCountChanges_ = std::move(changes); }
     // The work of the input after an abort (borrowed; null: never stops): the rules that walk the
     // services or programs of a table ask it before each one, so that a table of tens of thousands
     // of them still reaching the rules after a Stop costs at most the allowance.
@@ -86,6 +89,7 @@ private:
     TableRepetitionMonitor* repetitionMonitor_;
     ProgramDueSince dueSince_;
     PatVersionNotWhole patNotWhole_;
+    SectionCountChangesOfInput sectionCountChanges_;
     WorkAfterAbort* work_ = nullptr;
 };
 

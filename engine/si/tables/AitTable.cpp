@@ -83,6 +83,13 @@ void AitTable::countApplications()
     }
 }
 
+bool AitTable::sameContent(const TableObject& other) const
+{
+    const auto* ait = dynamic_cast<const AitTable*>(&other);
+    return ait != nullptr && testApplication_ == ait->testApplication_ && applicationType_ == ait->applicationType_ &&
+           common_ == ait->common_ && applicationLoop_ == ait->applicationLoop_;
+}
+
 AitApplication* AitTable::readEntryAt(uint32_t& position)
 {
     const size_t start = position;

@@ -54,6 +54,7 @@ public:
 
     std::unique_ptr<TableObject> clone() const override { return nullptr; }
     bool equals(const TableObject*) const override { return false; }
+    bool sameContent(const TableObject& other) const override;
 
     uint8_t isTestApplication() const { return testApplication_; }
     uint16_t getApplicationType() const { return applicationType_; }

@@ -50,6 +50,12 @@ bool CatTable::equals(const TableObject*) const
     return false;
 }
 
+bool CatTable::sameContent(const TableObject& other) const
+{
+    const auto* cat = dynamic_cast<const CatTable*>(&other);
+    return cat != nullptr && descriptors_ == cat->descriptors_;
+}
+
 DescriptorIterator* CatTable::getDescriptorsByTag(int tag, int extensionTag)
 {
     return openRawDescriptors(iterator_, loop_.get(), descriptors_, DescriptorLoop::kKnownSpecifiers, tag,

@@ -23,6 +23,7 @@ public:
     std::unique_ptr<TableObject> clone() const override;
     // Always false: CATs are not compared.
     bool equals(const TableObject* other) const override;
+    bool sameContent(const TableObject& other) const override;
 
     // The kept CA descriptors, filtered by tag (and extension tag with 0x7F), under every
     // specifier the receiver profile knows. Null when fewer than 2 descriptor bytes are kept, or

@@ -164,6 +164,14 @@ EntryIterator<TransportStreamEntry>* TransportStreamTable::getTransportStreamLoo
     return transportStreams_.start(this, transportStreamCount_);
 }
 
+bool TransportStreamTable::sameContent(const TableObject& other) const
+{
+    const auto* table = dynamic_cast<const TransportStreamTable*>(&other);
+    return table != nullptr && kind_ == table->kind_ && getTableId() == table->getTableId() &&
+           tableIdExtension_ == table->tableIdExtension_ && firstLoop_ == table->firstLoop_ &&
+           transportStreamLoop_ == table->transportStreamLoop_;
+}
+
 TransportStreamEntry* TransportStreamTable::findEntry(uint16_t originalNetworkId, uint16_t transportStreamId)
 {
     const bool anyNetwork = kind_ == Kind::Network && originalNetworkId == 0;

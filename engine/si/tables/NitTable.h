@@ -56,6 +56,7 @@ public:
     uint16_t getTableIdExtension() const { return tableIdExtension_; }
     uint16_t getTransportStreamCount() const { return transportStreamCount_; }
     EntryIterator<TransportStreamEntry>* getTransportStreamLoop();
+    bool sameContent(const TableObject& other) const override;
 
 protected:
     enum class Kind { Network, Bouquet };

@@ -74,6 +74,11 @@ bool PatTable::equals(const TableObject* other) const
            loop_ == pat->loop_;
 }
 
+bool PatTable::sameContent(const TableObject& other) const
+{
+    return equals(&other);
+}
+
 EntryIterator<PatProgram>* PatTable::getProgramLoop()
 {
     return programs_.start(this, static_cast<int32_t>(entryCount_));

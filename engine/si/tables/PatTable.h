@@ -35,6 +35,7 @@ public:
     // Both exist and entry count, transport_stream_id and program loop bytes are equal
     // (version_number and table_id are not compared).
     bool equals(const TableObject* other) const override;
+    bool sameContent(const TableObject& other) const override;
 
     // transport_stream_id of the last section parsed.
     uint16_t getTransportStreamId() const { return transportStreamId_; }

@@ -235,6 +235,13 @@ bool PmtTable::equals(const TableObject* other) const
            esLoop_ == pmt->esLoop_;
 }
 
+bool PmtTable::sameContent(const TableObject& other) const
+{
+    const auto* pmt = dynamic_cast<const PmtTable*>(&other);
+    return pmt != nullptr && programNumber_ == pmt->programNumber_ && pcrPid_ == pmt->pcrPid_ &&
+           programInfo_ == pmt->programInfo_ && esLoop_ == pmt->esLoop_;
+}
+
 DescriptorIterator* PmtTable::getProgramDescriptors()
 {
     return findProgramDescriptors(DescriptorLoop::kKnownSpecifiers, -1, -1);

@@ -59,6 +59,7 @@ public:
     // Same program_number, PCR_PID, section count and program_info, and the same non-empty ES
     // loop byte for byte (version_number is not compared).
     bool equals(const TableObject* other) const override;
+    bool sameContent(const TableObject& other) const override;
 
     uint16_t getProgramNumber() const { return programNumber_; }
     uint16_t getPcrPid() const { return pcrPid_; }

@@ -204,6 +204,15 @@ std::unique_ptr<TableObject> RctTable::clone() const
     return std::make_unique<RctTable>(*this);
 }
 
+bool RctTable::sameContent(const TableObject& other) const
+{
+    const auto* rct = dynamic_cast<const RctTable*>(&other);
+    return rct != nullptr && programNumber_ == rct->programNumber_ &&
+           tableIdExtensionFlag_ == rct->tableIdExtensionFlag_ && serviceId_ == rct->serviceId_ &&
+           yearOffset_ == rct->yearOffset_ && linkBuffer_ == rct->linkBuffer_ &&
+           descriptorLoop_ == rct->descriptorLoop_;
+}
+
 void RctTable::addSection(std::span<const uint8_t> section)
 {
     std::span<const uint8_t> whole = takeSection(section, kMinimumSectionLength);

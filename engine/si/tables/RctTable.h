@@ -134,6 +134,7 @@ public:
 
     std::unique_ptr<TableObject> clone() const override;
     bool equals(const TableObject*) const override { return false; }
+    bool sameContent(const TableObject& other) const override;
 
     uint32_t getStreamTime() const { return streamTime_; }
     // 0 shared service, 1 single service.

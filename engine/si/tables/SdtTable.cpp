@@ -133,6 +133,13 @@ std::unique_ptr<TableObject> SdtTable::clone() const
     return std::make_unique<SdtTable>(*this);
 }
 
+bool SdtTable::sameContent(const TableObject& other) const
+{
+    const auto* sdt = dynamic_cast<const SdtTable*>(&other);
+    return sdt != nullptr && getTableId() == sdt->getTableId() && transportStreamId_ == sdt->transportStreamId_ &&
+           originalNetworkId_ == sdt->originalNetworkId_ && serviceLoop_ == sdt->serviceLoop_;
+}
+
 void SdtTable::addSection(std::span<const uint8_t> section)
 {
     std::span<const uint8_t> whole = takeSection(section, kMinimumSectionLength);

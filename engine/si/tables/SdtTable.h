@@ -91,6 +91,7 @@ public:
     // A copy with its own parser and loop; the SI cache is shared.
     std::unique_ptr<TableObject> clone() const override;
     bool equals(const TableObject*) const override { return false; }
+    bool sameContent(const TableObject& other) const override;
 
     // Of the last section parsed.
     uint16_t getTransportStreamId() const { return transportStreamId_; }

@@ -30,6 +30,15 @@ public:
     virtual std::unique_ptr<TableObject> clone() const = 0;
     // Content comparison; only classes that compare content answer true.
     virtual bool equals(const TableObject* other) const = 0;
+    // Whether other is the same table as this one however many sections each came in: the same
+    // identifiers, fixed fields and loops, read over all its sections (the version_number and the
+    // section count aside). A collector asks it of a version sent again in another number of
+    // sections; classes that cannot tell answer false, so such a version counts as new content.
+    virtual bool sameContent(const TableObject& other) const
+    {
+        (void)other;
+        return false;
+    }
 
     // 0x12345678 for every table.
     uint32_t getMarker() const { return marker_; }

@@ -321,7 +321,9 @@ TEST(SICache, APatVersionIsListedOnlyOnceWhole)
 // A PAT request is given a version once it is whole, as the listing takes it: the half-versions
 // the collector offers as the next version begins are not delivered, and a version that never
 // comes whole is never delivered; the cache tells of the one begun last that never came whole. A
-// version sent again in another number of sections starts afresh: whole once all of those came.
+// version sent again in another number of sections starts afresh: whole once all of those came,
+// and still the version that came whole when those never all come; of one that never came whole
+// the cache tells the sections of the number it was sent in last.
 TEST(SICache, APatRequestIsGivenAVersionOnlyOnceWhole)
 {
     struct Sent {
@@ -352,8 +354,10 @@ TEST(SICache, APatRequestIsGivenAVersionOnlyOnceWhole)
         {"no version whole", {{0, 0}, {0, 0}, {0, 0}}, {}, std::pair<uint8_t, bool>{0, false}},
         {"the first version never whole", {{0, 0}, {1, 0}, {1, 1}}, {"v1 of 2"}, std::pair<uint8_t, bool>{0, true}},
         {"version 0 of three sections, then of one", {{0, 0, 2}, {0, 1, 2}, {0, 0, 0}}, {"v0 of 1"}, std::nullopt},
-        {"version 0 of one, then of three never whole", {{0, 0, 0}, {0, 0, 2}, {0, 1, 2}, {0, 0, 2}}, {"v0 of 1"},
-         std::pair<uint8_t, bool>{0, true}, 2, 3},
+        {"version 0 of one, then of three never whole: the version came whole", {{0, 0, 0}, {0, 0, 2}, {0, 1, 2}, {0, 0, 2}},
+         {"v0 of 1"}, std::nullopt},
+        {"version 1 of two sections, then of three, never whole", {{0, 0, 0}, {1, 0, 1}, {1, 0, 2}, {1, 1, 2}},
+         {"v0 of 1"}, std::pair<uint8_t, bool>{1, true}, 2, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

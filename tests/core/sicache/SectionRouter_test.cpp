@@ -7,8 +7,10 @@
 #include "tests/support/SectionBuilder.h"
 #include "engine/core/runtime/MemoryPool.h"
 #include "engine/core/sicache/PendingTableListener.h"
+#include "engine/core/sicache/PmtStore.h"
 #include "engine/core/sicache/SectionRouter.h"
 #include "engine/core/sicache/SubTableCollector.h"
+#include "engine/core/sicache/TableCollectors.h"
 #include "engine/si/tables/PatTable.h"
 
 namespace orv {
@@ -118,10 +120,36 @@ const std::vector<CollectorCase>& collectorCases()
          {listen("A"), section(patSection(0, 0, 1, 1, 3)), section(patSection(1, 0, 0, 7, 2))},
          {"A:C:1=3", "A:N:1=2"},
          2},
-        {"a version sent again in another number of sections starts afresh, offering what was held",
+        {"a version cut short, then sent whole in another number of sections, is taken once whole; the cut one "
+         "is not offered (the same version may still come whole)",
          {listen("A"), section(patSection(0, 0, 2, 1)), section(patSection(0, 1, 2, 5)),
           section(patSection(0, 0, 0, 1, 3))},
+         {"A:C:1=3"},
+         3},
+        {"a new version cut short, then sent whole in another number of sections, is announced once whole",
+         {listen("A"), section(patSection(0, 0, 0, 1)), section(patSection(1, 0, 1, 1)),
+          section(patSection(1, 0, 0, 1, 2))},
+         {"A:C:1=1", "A:N:1=2"},
+         3},
+        {"a whole version sent by turns in two sections and in one, with the same programs, is one table; each "
+         "section is recorded once",
+         {listen("A"), section(patSection(0, 0, 1, 1)), section(patSection(0, 1, 1, 2)),
+          section(patSection(0, 0, 0, 1, 2)), section(patSection(0, 0, 1, 1)), section(patSection(0, 1, 1, 2)),
+          section(patSection(0, 0, 0, 1, 2)), listen("B"), section(patSection(0, 0, 1, 1)),
+          section(patSection(0, 1, 1, 2))},
+         {"A:C:1=2", "B:C:1=2"},
+         3},
+        {"a new version that comes while a later turn of a whole version is cut short is announced; the cut "
+         "turn is not offered (the version was handed on whole)",
+         {listen("A"), section(patSection(0, 0, 0, 1, 2)), section(patSection(0, 0, 1, 1)),
+          section(patSection(1, 0, 0, 1, 3))},
          {"A:C:1=2", "A:N:1=3"},
+         3},
+        {"the one section sent between the two of the other count is the same table, whole each time",
+         {listen("A"), section(patSection(0, 0, 0, 1, 2)), section(patSection(0, 0, 1, 1)),
+          section(patSection(0, 0, 0, 1, 2)), section(patSection(0, 1, 1, 2)), section(patSection(0, 0, 0, 1, 2)),
+          section(patSection(0, 0, 1, 1)), section(patSection(0, 0, 0, 1, 2))},
+         {"A:C:1=2"},
          3},
         {"a whole version sent again in another number of sections is a new state once whole",
          {listen("A"), section(patSection(0, 0, 0, 1)), section(patSection(0, 0, 1, 1, 2)),
@@ -182,6 +210,120 @@ TEST_P(CollectorCases, NotifiesAsTheStandardSays)
 
 INSTANTIATE_TEST_SUITE_P(SectionRouter, CollectorCases,
                          ::testing::Range(0, static_cast<int>(collectorCases().size())));
+
+// An AIT section of application type 0x10 with one application per id (organisation 0x17, control
+// code 1, no descriptors), no common descriptor.
+Bytes aitSection(uint8_t number, uint8_t last, const std::vector<uint16_t>& applications)
+{
+    test::SectionHeader h = header(0, number, last);
+    h.tableId = 0x74;
+    h.tableIdExtension = 0x10;
+    Bytes loop;
+    for (const uint16_t id : applications)
+        loop.insert(loop.end(), {0x00, 0x00, 0x00, 0x17, uint8_t(id >> 8), uint8_t(id), 0x01, 0xF0, 0x00});
+    Bytes body{0xF0, 0x00, uint8_t(0xF0 | loop.size() >> 8), uint8_t(loop.size())};
+    body.insert(body.end(), loop.begin(), loop.end());
+    return test::longSection(h, body);
+}
+
+// A version sent again in another number of sections is counted once per change, by sub-table,
+// until the collectors start over for the next input; whatever its content. A new version in
+// another number of sections is no such change.
+TEST(SectionRouter, CountsEachChangeOfTheSectionCountOfAVersion)
+{
+    struct Case {
+        const char* name;
+        uint8_t tableId;
+        std::vector<Bytes> sections;  // routed on PID 0x20, in order
+        std::vector<std::string> log;  // what a listener registered first hears
+        std::string counted;  // "<table_id> <extension> v<version> <changes> of <fewest>-<most>", or empty
+    };
+    const std::vector<Bytes> twoPat = {patSection(0, 0, 1, 1), patSection(0, 1, 1, 2)};
+    const Bytes onePat = patSection(0, 0, 0, 1, 2);
+    const std::vector<Bytes> twoAit = {aitSection(0, 1, {1}), aitSection(1, 1, {2})};
+    const Bytes oneAit = aitSection(0, 0, {1, 2});
+    const auto byTurns = [](const std::vector<Bytes>& two, const Bytes& one, const Bytes& otherOne) {
+        std::vector<Bytes> sections;
+        for (int turn = 0; turn < 3; ++turn) {
+            sections.insert(sections.end(), two.begin(), two.end());
+            sections.push_back(turn == 2 ? otherOne : one);
+        }
+        return sections;
+    };
+    const Case cases[] = {
+        {"PAT, the same programs", 0x00, byTurns(twoPat, onePat, onePat), {"A:C:1=2"}, "0 1 v0 5 of 1-2"},
+        {"PAT, other programs in the last turn's one section", 0x00, byTurns(twoPat, onePat, patSection(0, 0, 0, 1, 3)),
+         {"A:C:1=2", "A:N:1=3"}, "0 1 v0 5 of 1-2"},
+        {"AIT, the same applications", 0x74, byTurns(twoAit, oneAit, oneAit), {"A:C:16"}, "116 16 v0 5 of 1-2"},
+        {"a new version in another number of sections", 0x00, {twoPat[0], twoPat[1], patSection(1, 0, 0, 1, 2)},
+         {"A:C:1=2", "A:N:1=2"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SectionRouter router(nullptr, nullptr, {}, nullptr);
+        installTableCollectors(router, nullptr);
+        std::vector<std::string> log;
+        LoggingListener listener("A", log, router);
+        ASSERT_EQ(router.addListener(c.tableId, -1, &listener), 0);
+        for (const Bytes& bytes : c.sections)
+            router.addSection(RoutedSection::parse(bytes, 0x20));
+        EXPECT_EQ(log, c.log);
+        std::vector<std::string> counted;
+        for (const SectionCountChanges& changed : router.sectionCountChanges()) {
+            counted.push_back(std::to_string(changed.tableId) + " " + std::to_string(changed.extension) + " v" +
+                              std::to_string(changed.version) + " " + std::to_string(changed.changes) + " of " +
+                              std::to_string(changed.fewest) + "-" + std::to_string(changed.most));
+            EXPECT_EQ(changed.pid, 0x20);
+        }
+        EXPECT_EQ(counted, c.counted.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.counted});
+        router.resetAll();
+        EXPECT_TRUE(router.sectionCountChanges().empty());
+    }
+}
+
+// The copies of a PMT's whole state, kept to compare with while it is sent again in another number
+// of sections, count in the PMT store's bound: with room for them the version is the same table;
+// where the bound is reached they give way to the new sections (which are kept, and nothing is told
+// refused), and the version counts as new content; without room for the new sections themselves
+// the bound refuses them as it would without the kept copies.
+TEST(SectionRouter, TheCopiesKeptToCompareWithGiveWayToTheSectionsOfTheNewCount)
+{
+    const Bytes one = test::pmt(9, 0x101, {}, {{0x02, 0x101}, {0x03, 0x102}}, header(0, 0, 0));
+    const Bytes first = test::pmt(9, 0x101, {}, {{0x02, 0x101}}, header(0, 0, 1));
+    const Bytes second = test::pmt(9, 0x101, {}, {{0x03, 0x102}}, header(0, 1, 1));
+    const auto held = [](const Bytes& section) { return uint64_t{section.size() + PmtStore::kSectionShare}; };
+    struct Case {
+        const char* name;
+        uint64_t bytes;
+        std::vector<std::string> log;
+        std::vector<uint16_t> refused;
+    };
+    const Case cases[] = {
+        {"room for the kept copy", held(one) + held(first) + held(second), {"A:C:9"}, {}},
+        {"room for the new sections only", held(first) + held(second), {"A:C:9", "A:N:9"}, {}},
+        {"no room for the new sections", held(first) + held(second) - 1, {"A:C:9"}, {9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PmtStore store(c.bytes);
+        std::vector<uint16_t> refused;
+        store.setOnRefused([&refused](uint16_t program) { refused.push_back(program); });
+        SectionRouter router(nullptr, nullptr, {}, nullptr);
+        router.installCollector({0x02}, std::make_unique<SubTableCollector>(store, router.recordHook(),
+                                                                            router.buildContext()));
+        std::vector<std::string> log;
+        LoggingListener listener("A", log, router);
+        ASSERT_EQ(router.addListener(0x02, 9, &listener), 0);
+        for (const Bytes* bytes : {&one, &first, &second})
+            router.addSection(RoutedSection::parse(*bytes, 0x20));
+        EXPECT_EQ(log, c.log);
+        EXPECT_EQ(refused, c.refused);
+        const std::vector<SectionCountChanges> counted = router.sectionCountChanges();
+        ASSERT_EQ(counted.size(), 1u);
+        EXPECT_EQ(counted[0].changes, 1u);
+        EXPECT_EQ(counted[0].extension, 9);
+    }
+}
 
 TEST(SectionRouter, SharedKeyOfPatCatNitActualAndSdtActual)
 {
