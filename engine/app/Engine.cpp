@@ -105,7 +105,8 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     pidStatistics_ = makeComponent<PidStatistics>();                               // 7
     pcrAnalyser_ = adoptComponent(newPcrAnalyser(outputFolders_.get()));          // 8
     // 9. The monitor times sections by the stream clock, which the input chain brings (below).
-    repetitionMonitor_ = adoptComponent(newTableRepetitionMonitor(pidStatistics_.get()));
+    repetitionMonitor_ = adoptComponent(
+        newTableRepetitionMonitor(pidStatistics_.get(), nullptr, options.repetitionBounds.value_or(RepetitionBounds{})));
     // 10. Input file list: the PCR dumps begin with each selected file; the monitor gets its size.
     inputFileList_ = makeComponent<InputFileList>(scanProgress_.get(), pcrAnalyser_.get(), repetitionMonitor_.get());
     sectionRecordList_ = makeComponent<SectionRecordList>();                       // 11

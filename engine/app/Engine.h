@@ -20,6 +20,7 @@
 #include "engine/core/sicache/EitLeftOut.h"
 #include "engine/core/sicache/ProgramListing.h"
 #include "engine/handlers/subtitles/SubtitleBudget.h"
+#include "engine/model/timing/TableRepetitionMonitor.h"
 #include "orvane/Orvane.h"
 
 namespace orv {
@@ -125,6 +126,9 @@ struct EngineOptions {
     // How much stream the clock's candidates cover before it chooses its reference (a test reaches
     // the choice in a short stream); the clock's own wait when none.
     std::optional<uint64_t> clockChoiceWaitBytes;
+    // What the table repetition monitor keeps at most (a test reaches smaller bounds sooner); the
+    // monitor's own bounds when none.
+    std::optional<RepetitionBounds> repetitionBounds;
     // The items of the work at the end of an input still done once the scan is aborted
     // (WorkAfterAbort); the engine's own allowance when none.
     std::optional<uint64_t> itemsAfterAbort;

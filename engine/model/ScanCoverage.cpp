@@ -29,10 +29,10 @@ ScanCoverage::PmtNotTaken ScanCoverage::pmtNotTaken(uint16_t programNumber) cons
     if (program.pmtNotAsked)
         return PmtNotTaken::NotAsked;
     // Read to its end, the input gave every PMT it carried whole to the tables: one read and not
-    // taken never came whole, and its rules judge it.
-    if (read_.stopped && program.pmtRead)
-        return PmtNotTaken::ReadBeforeTheStop;
-    return PmtNotTaken::NotRead;
+    // taken never came whole.
+    if (program.pmtRead)
+        return read_.stopped ? PmtNotTaken::ReadBeforeTheStop : PmtNotTaken::NotWhole;
+    return program.pmtDamaged ? PmtNotTaken::OnlyDamaged : PmtNotTaken::NotRead;
 }
 
 bool ScanCoverage::mayClaimUnreferenced() const

@@ -98,8 +98,10 @@ public:
     // What the part read held of the program's PMT, once it is not in the tables: read and turned
     // away by the PMT store's bound (never "not sent", said as not kept); read and kept from the
     // tables by a Stop (not judged: it was sent); not asked for because of a Stop (not judged:
-    // nothing was looked for); or nothing of it (judged by the rules of what was not sent).
-    enum class PmtNotTaken { NotKept, ReadBeforeTheStop, NotAsked, NotRead };
+    // nothing was looked for); sent, and never whole: only sections whose CRC failed, or, read to
+    // its end, sound sections that never made a whole table; or nothing of it (judged by the rules
+    // of what was not sent).
+    enum class PmtNotTaken { NotKept, ReadBeforeTheStop, NotAsked, OnlyDamaged, NotWhole, NotRead };
     PmtNotTaken pmtNotTaken(uint16_t programNumber) const;
     // A Stop came before the first packet was read: the scan has nothing to say of its input, and
     // writes nothing of it.

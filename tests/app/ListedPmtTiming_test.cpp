@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/DuePackets.h"
 #include "app/WholeRoad.h"
 #include "support/SectionBuilder.h"
 #include "support/TsBuilder.h"
@@ -111,9 +112,9 @@ struct ScannedLists {
     }
 };
 
-ScannedLists scan(const ListedPmtStream& stream)
+ScannedLists scan(const ListedPmtStream& stream, EngineOptions options = {})
 {
-    WholeRoad road;
+    WholeRoad road({}, std::move(options));
     const std::string path = stream.write(road.folder() + "/programs.ts");
     EXPECT_EQ(road.scan(path), 1);
     return {road.lists()};
@@ -212,6 +213,43 @@ TEST(ListedPmtTiming, AGapOfTheLastProgramsPmtIsFoundAndNothingElse)
     }
 }
 
+// Where the repetition monitor has room to time fewer PMTs than the PAT lists (here its bound is
+// lowered to 4 items, for 10 programs), the health check's PMT_error counts the repetitions of the
+// PMTs it timed, and its line and finding say so; the repetition list counts the others as not
+// timed. Program 1's PMT pauses for 800 ms, or none does.
+TEST(ListedPmtTiming, ThePmtErrorOfTheHealthCheckSaysItCountsThePmtsTimed)
+{
+    const std::string timed = " of the PMTs timed (at most 4 PMTs and tables are timed)";
+    struct Case {
+        const char* name;
+        std::optional<int> paused;
+        std::string line;
+        Strings findings;
+    };
+    const Case cases[] = {
+        {"program 1 pauses", 1, "PMT_error: 1 times PMT sections did not occur within 0.5s" + timed + "| p1 i0 k0",
+         {"PMT.Error|1 times PMT sections did not occur within 0.5s" + timed + "| p1 i0 k0"}},
+        {"none pauses", {}, "PMT_error: 0" + timed + "| p0 i0 k0", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListedPmtStream stream;
+        stream.programs = 10;
+        stream.pausedProgram = c.paused;
+        stream.pauseFromMs = 1000;
+        stream.pauseUntilMs = 1800;
+        EngineOptions options;
+        options.repetitionBounds = RepetitionBounds{4, 4};
+        const ScannedLists lists = scan(stream, options);
+        EXPECT_EQ(startingWith(lists["STREAMSTATS"], "PMT_error"), Strings{c.line});
+        EXPECT_EQ(startingWith(lists["VIOLATIONS"], "PMT.Error"), c.findings);
+        EXPECT_EQ(startingWith(lists["REPETITION"], "PMT (0x02) Program ").size(), 4u);
+        EXPECT_TRUE(contains(lists["REPETITION"], "and 6 more tables, not timed|-|-|-|-|-|at most 4 PMTs and tables of "
+                                                  "the PIDs from 0x0020 are timed| p0 i0 k0"))
+            << ::testing::PrintToString(lists["REPETITION"]);
+    }
+}
+
 // The 100-program multiplex whose programs 10 and 100 add an audio component to their PMT (version
 // 1) at 2 s: both changes are found, the new sections listed, and both components in the program
 // list.
@@ -296,50 +334,6 @@ TEST(ListedPmtTiming, AListedProgramWhosePmtNeverComesIsMissingWhateverTheNumber
     }
 }
 
-// A packet of a section due at a time: a section whose packets are spread over the stream.
-struct DuePacket {
-    uint64_t ms;
-    uint16_t pid;
-    Bytes payload;
-    bool first;
-};
-
-// The packets of a section on a PID, the first due at ms, each next one everyMs later.
-void spread(std::vector<DuePacket>& plan, uint64_t ms, uint16_t pid, const Bytes& section, uint64_t everyMs)
-{
-    Bytes rest = section;
-    rest.insert(rest.begin(), 0x00);  // pointer_field
-    for (size_t at = 0; at < rest.size(); at += 184, ms += everyMs) {
-        Bytes payload(rest.begin() + long(at), rest.begin() + long(std::min(rest.size(), at + 184)));
-        payload.resize(184, 0xFF);
-        plan.push_back({ms, pid, payload, at == 0});
-    }
-}
-
-// lengthMs of a packet every millisecond: a PCR on 0x0100 every 40 ms, each packet of the plan in the
-// first free packet from its time on, null packets elsewhere.
-std::string writeDuePackets(const std::string& path, uint64_t lengthMs, std::vector<DuePacket> plan)
-{
-    std::stable_sort(plan.begin(), plan.end(), [](const DuePacket& a, const DuePacket& b) { return a.ms < b.ms; });
-    TsBuilder ts;
-    size_t next = 0;
-    for (uint64_t ms = 0; ms < lengthMs; ++ms) {
-        if (ms % 40 == 1) {
-            ts.pcrPacket(kPcrPid, ms * 27000);
-        } else if (next < plan.size() && plan[next].ms <= ms) {
-            PacketFields packet;
-            packet.pid = plan[next].pid;
-            packet.pusi = plan[next].first;
-            packet.payload = plan[next].payload;
-            ts.packet(packet);
-            ++next;
-        } else {
-            ts.nullPackets(1);
-        }
-    }
-    return ts.writeFile(path);
-}
-
 // A PID carries another table (here the SDT actual, every 1.5 s from 1 ms, its three packets 40 ms
 // apart) when a PAT version lists a program's PMT there (the first PAT, at 20 ms, or a new version at
 // 3.02 s), or leaves it out (at 3.02 s), while a section of that table is under way: the section is
@@ -379,7 +373,7 @@ TEST(ListedPmtTiming, ASectionUnderWayWhenItsPidBecomesOrStopsBeingAListedPmtPid
                 spread(plan, ms + 1, 0x0011, sdtActual, 40);
         }
         WholeRoad road;
-        ASSERT_EQ(road.scan(writeDuePackets(road.folder() + "/shared.ts", 10000, plan)), 1);
+        ASSERT_EQ(road.scan(writeDuePackets(road.folder() + "/shared.ts", 10000, plan, kPcrPid)), 1);
         const ScannedLists lists{road.lists()};
         EXPECT_TRUE(contains(lists["REPETITION"], "SDT (0x42)|0x0011|7|0|1.50s|1.50s|| p0 i0 k0"))
             << ::testing::PrintToString(lists["REPETITION"]);
@@ -403,7 +397,7 @@ TEST(ListedPmtTiming, APmtSectionUnderWayWhenTheFirstPatComesIsTimed)
     for (uint64_t ms = 10; ms < 5000; ms += 300)
         spread(plan, ms, 0x1000, program1, 40);
     WholeRoad road;
-    ASSERT_EQ(road.scan(writeDuePackets(road.folder() + "/early.ts", 5000, plan)), 1);
+    ASSERT_EQ(road.scan(writeDuePackets(road.folder() + "/early.ts", 5000, plan, kPcrPid)), 1);
     const ScannedLists lists{road.lists()};
     EXPECT_TRUE(contains(lists["REPETITION"], "PMT (0x02) Program 1|0x1000|17|0|300ms|300ms|| p0 i0 k0"))
         << ::testing::PrintToString(lists["REPETITION"]);
@@ -431,7 +425,7 @@ TEST(ListedPmtTiming, APmtPidAnotherProgramListsAsAStreamIsStillRead)
             spread(plan, ms + 2, secondFirst ? kPmt1 : kPmt2, secondFirst ? program1 : program2, 0);
         }
         WholeRoad road;
-        ASSERT_EQ(road.scan(writeDuePackets(road.folder() + "/shared.ts", 3000, plan)), 1);
+        ASSERT_EQ(road.scan(writeDuePackets(road.folder() + "/shared.ts", 3000, plan, kPcrPid)), 1);
         const ScannedLists lists{road.lists()};
         const Strings rows = startingWith(lists["REPETITION"], "PMT (0x02) Program 2|");
         ASSERT_EQ(rows.size(), 1u) << ::testing::PrintToString(lists["REPETITION"]);
@@ -476,7 +470,7 @@ TEST(ListedPmtTiming, ThePmtsOfAStreamWhosePatNeverComesWholeAreTimedToItsEnd)
         }
     }
     WholeRoad road;
-    ASSERT_EQ(road.scan(writeDuePackets(road.folder() + "/halfpat.ts", kLengthMs, plan)), 1);
+    ASSERT_EQ(road.scan(writeDuePackets(road.folder() + "/halfpat.ts", kLengthMs, plan, kPcrPid)), 1);
     const ScannedLists lists{road.lists()};
     EXPECT_TRUE(contains(lists["STREAMSTATS"], "PMT_error: 1 times PMT sections did not occur within 0.5s| p1 i0 k0"))
         << ::testing::PrintToString(startingWith(lists["STREAMSTATS"], "PMT_error"));
@@ -520,7 +514,7 @@ TEST(ListedPmtTiming, ThePmtSectionsBeforeALatePatAreJudgedByIt)
         }
     }
     WholeRoad road;
-    ASSERT_EQ(road.scan(writeDuePackets(road.folder() + "/latepat.ts", kLengthMs, plan)), 1);
+    ASSERT_EQ(road.scan(writeDuePackets(road.folder() + "/latepat.ts", kLengthMs, plan, kPcrPid)), 1);
     const ScannedLists lists{road.lists()};
     EXPECT_TRUE(contains(lists["STREAMSTATS"], "PMT_error: 0| p0 i0 k0"))
         << ::testing::PrintToString(startingWith(lists["STREAMSTATS"], "PMT_error"));

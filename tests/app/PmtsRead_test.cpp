@@ -23,12 +23,14 @@
 #include <string>
 #include <vector>
 
+#include "DuePackets.h"
 #include "StopAtPacket.h"
 #include "WholeRoad.h"
 #include "engine/core/demux/PacketRouter.h"
 #include "engine/core/demux/TsDemux.h"
 #include "engine/core/runtime/Timing.h"
 #include "engine/core/scan/TsInputChain.h"
+#include "engine/core/sicache/PmtStore.h"
 #include "engine/model/SIReportCoordinator.h"
 #include "support/HostileStreams.h"
 #include "support/SectionBuilder.h"
@@ -135,6 +137,98 @@ TEST(PmtsRead, PmtsPastAStoreBoundAreReadAndNotKeptNeverNotSent)
         if (!c.firstNotKept.empty()) {
             EXPECT_EQ(rowsOf(road, "PROGLIST", c.firstNotKept).size(), 0u);
         }
+    }
+}
+
+// The PMTs of `programs` programs (program n on PMT PID 0x0020 + n, listedPmt of pmtBytes) sent
+// once, their packets one section after another or in turn, then from 100 ms the PAT listing them
+// all, whole, every 100 ms; a packet every 100 us with a PCR on 0x1FF0 every 40 ms. The PMT of
+// program `damaged` comes with its CRC broken, before the PAT and after each.
+struct PmtsBeforeThePat {
+    uint16_t programs = 0;
+    size_t pmtBytes = 27;
+    bool interleaved = false;
+    std::optional<uint16_t> damaged;
+    static constexpr uint64_t kLengthMs = 1200;
+
+    std::string write(const std::string& path) const
+    {
+        const auto pmtOf = [this](uint16_t program) {
+            Bytes section = listedPmt(program, pmtBytes);
+            if (damaged == program)
+                corruptCrc(section);
+            return section;
+        };
+        std::vector<PatEntry> entries;
+        std::vector<std::vector<DuePacket>> pmts;
+        for (uint16_t program = 1; program <= programs; ++program) {
+            entries.push_back({program, uint16_t(0x0020 + program)});
+            pmts.push_back(packetsOf(uint16_t(0x0020 + program), pmtOf(program)));
+        }
+        // Every PMT takes as many packets.
+        std::vector<DuePacket> plan;
+        if (interleaved) {
+            for (size_t i = 0; i < pmts[0].size(); ++i)
+                for (const std::vector<DuePacket>& packets : pmts)
+                    plan.push_back(packets.at(i));
+        } else {
+            for (const std::vector<DuePacket>& packets : pmts)
+                plan.insert(plan.end(), packets.begin(), packets.end());
+        }
+        for (uint64_t ms = 100; ms < kLengthMs; ms += 100) {
+            for (const Bytes& section : patSections(1, entries))
+                spread(plan, ms, 0x0000, section, 0);
+            if (damaged)
+                spread(plan, ms, uint16_t(0x0020 + *damaged), pmtOf(*damaged), 0);
+        }
+        return writeDuePackets(path, kLengthMs, plan, kPcrPid, 100);
+    }
+};
+
+// PMTs sent once before the first whole PAT, in any number, all under way at once, or past the
+// PMT store's bound, are read: each reaches the tables, or, past the bound, is counted as read and
+// not kept; none is called "not sent". A PMT of which only sections whose CRC failed came is
+// missing, and its row says so.
+TEST(PmtsRead, PmtsBeforeTheFirstPatAreReadWhateverTheirNumber)
+{
+    struct Case {
+        const char* name;
+        PmtsBeforeThePat stream;
+        std::optional<uint64_t> bound;  // the PMT store's own when none
+        std::vector<std::string> rows;  // PAT.Program and PMT.StoreLimit
+        uint16_t lastTaken;             // the last program whose PMT reached the tables
+    };
+    const Case cases[] = {
+        {"100 programs", {100, 27, false, {}}, {}, {}, 100},
+        {"1,000 programs", {1000, 27, false, {}}, {}, {}, 1000},
+        {"20 programs of 1 KB, their packets in turn", {20, 1000, true, {}}, {}, {}, 20},
+        {"the same past a bound with room for 10 of them", {20, 1000, true, {}}, 10 * (1000 + PmtStore::kSectionShare),
+         {"PMT.StoreLimit|PAT 0x0001 (ver0) lists 10 programs whose PMT was read and not kept: the PMT store of an "
+          "input holds at most 10 KiB| p0 i0 k0"},
+         10},
+        {"10 programs, the PMT of program 4 damaged every time", {10, 27, false, 4}, {},
+         {"PAT.ProgramMissing|PAT 0x0001 (ver0) has PMT map (0x0024) for program 4 but every section of its PMT "
+          "sent failed its CRC| p1 i0 k0"},
+         10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineOptions options;
+        options.pmtStoreBytes = c.bound;
+        WholeRoad road({}, options);
+        ASSERT_EQ(road.scan(c.stream.write(road.folder() + "/pmts-before-the-pat.ts")), 1);
+        std::vector<std::string> rows = rowsOf(road, "VIOLATIONS", "PAT.Program");
+        for (const std::string& row : rowsOf(road, "VIOLATIONS", "PMT.StoreLimit"))
+            rows.push_back(row);
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(rowsOf(road, "VIOLATIONS", "was not sent"), std::vector<std::string>{});
+        // Every PMT came and is timed: one section before the PAT (each time, the damaged one).
+        const std::vector<std::string> timed = rowsOf(road, "REPETITION", "PMT (0x02) Program ");
+        EXPECT_EQ(timed.size(), size_t(c.stream.programs));
+        const std::string last = "|Program " + std::to_string(c.lastTaken) + " MPEG-2 Video Stream|";
+        EXPECT_EQ(rowsOf(road, "PROGLIST", last).size(), 1u);
+        const std::string next = "|Program " + std::to_string(c.lastTaken + 1) + " MPEG-2 Video Stream|";
+        EXPECT_EQ(rowsOf(road, "PROGLIST", next).size(), 0u);
     }
 }
 

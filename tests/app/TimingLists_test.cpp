@@ -634,9 +634,12 @@ TEST(TimingLists, HealthCheckOfRealCaptures)
          {"PCR_repetition_error: 5 times PCR interval more than 40 ms without discontinuity indicator  [red]",
           "PCR_accuracy_error: not measured"},
          {"PCR.RepetitionError|PCR PID (0x0100) has PCR repetition error (>40ms) 5 times"}},
+        // Its PMT came nine times, each time damaged: sent, never whole.
         {"test-143.ts", nullptr,
          {"Adaptation_field_length_error: 4 times adaptation field longer than the TS packet (not read)  [red]"},
-         {"Transport.AdaptationFieldError|4 times adaptation field longer than the TS packet (not read)"}},
+         {"Transport.AdaptationFieldError|4 times adaptation field longer than the TS packet (not read)",
+          "PAT.ProgramMissing|PAT 0x03EA (ver1) has PMT map (0x003C) for program 60 but every section of its PMT "
+          "sent failed its CRC"}},
         // Its PAT and its PMT come once, at its start, 12 s before its end.
         {"test-072.ts", nullptr,
          {"PAT_error_2: 1 times PAT sections did not occur within 0.5s  [red]",

@@ -5,6 +5,8 @@
 #include "engine/core/demux/Crc32.h"
 #include "engine/core/demux/PacketRouter.h"
 #include "engine/core/demux/TsPacketView.h"
+#include "engine/core/sicache/PmtStore.h"
+#include "engine/core/sicache/RoutedSection.h"
 
 namespace orv {
 
@@ -20,24 +22,42 @@ uint16_t pmtSectionLength(const uint8_t* header)
     return static_cast<uint16_t>((header[1] & 0x0F) << 8 | header[2]);
 }
 
-// A PMT section a receiver would take: the current version of a one-section table whose CRC_32
-// checks (crcOk).
-bool isWholePmt(const std::vector<uint8_t>& s, uint8_t crcOk)
+// A PMT section a receiver would take: a current section of the section syntax, within its table's
+// sections, whose CRC_32 checks (crcOk).
+bool isSoundPmt(const RoutedSection& s, uint8_t crcOk)
 {
-    return s.size() >= kShortestPmt && s[0] == kEarlyPmtTableId && (s[1] & 0x80) != 0 && (s[5] & 0x01) != 0 &&
-           s[6] == 0 && s[7] == 0 && crcOk != 0;
+    return crcOk != 0 && s.sectionSyntaxIndicator == 1 && s.currentNextIndicator == 1 &&
+           s.sectionNumber <= s.lastSectionNumber;
+}
+
+uint64_t weightOf(const std::vector<uint8_t>& section)
+{
+    return section.size() + PmtStore::kSectionShare;
 }
 
 }  // namespace
 
 EarlyPmtSections::EarlyPmtSections(PacketRouter* router, TableRepetitionMonitorPort* monitor)
-    : router_(router), monitor_(monitor)
+    : router_(router), monitor_(monitor), keptBytes_(PmtStore::kBytes)
 {
+    slotOf_.fill(kNone);
 }
 
 EarlyPmtSections::~EarlyPmtSections()
 {
     disarm();
+}
+
+void EarlyPmtSections::setKeptBytes(uint64_t bytes)
+{
+    std::lock_guard lock(mutex_);
+    keptBytes_ = bytes;
+}
+
+void EarlyPmtSections::setPairBound(size_t pairs)
+{
+    std::lock_guard lock(mutex_);
+    pairBound_ = pairs;
 }
 
 void EarlyPmtSections::arm()
@@ -47,9 +67,16 @@ void EarlyPmtSections::arm()
     finishing_.store(false, std::memory_order_relaxed);
     finishPackets_ = 0;
     assembling_.clear();
+    slotOf_.fill(kNone);
     {
         std::lock_guard lock(mutex_);
-        kept_.clear();
+        stage_ = Stage::Watching;
+        kept_ = 0;
+        noted_.clear();
+        notedFull_ = false;
+        listed_.clear();
+        dueList_.clear();
+        due_.store(false, std::memory_order_release);
     }
     if (router_ != nullptr)
         router_->setFallback(this);
@@ -61,42 +88,84 @@ void EarlyPmtSections::disarm()
         router_->removeFallback(this);
 }
 
-void EarlyPmtSections::handOver()
+void EarlyPmtSections::judge(std::span<const ListedProgram> listed)
 {
-    if (router_ == nullptr)
-        return;
-    finishing_.store(true, std::memory_order_relaxed);
-    router_->finishFallback(this);
+    {
+        std::lock_guard lock(mutex_);
+        if (stage_ != Stage::Watching)
+            return;
+        stage_ = Stage::Judged;
+        finishing_.store(true, std::memory_order_relaxed);
+        listed_.clear();
+        for (const ListedProgram& program : listed) {
+            const uint32_t key = keyOf(program.pmtPid, program.programNumber);
+            listed_.push_back(key);
+            if (const auto found = noted_.find(key); found != noted_.end()) {
+                makeDue(key, found->second);
+            } else if (notedFull_) {
+                // Nothing noted of it, past the pairs noted: its PMT may have come.
+                Noted unknown;
+                unknown.notKept = true;
+                makeDue(key, unknown);
+            }
+        }
+        std::sort(listed_.begin(), listed_.end());
+        noted_.clear();
+        kept_ = 0;
+    }
+    if (router_ != nullptr)
+        router_->finishFallback(this);
 }
 
-std::vector<uint8_t> EarlyPmtSections::take(uint16_t pid, uint16_t programNumber)
+std::vector<EarlyPmt> EarlyPmtSections::takeDue()
 {
     std::lock_guard lock(mutex_);
-    const auto it = kept_.find(pid);
-    if (it == kept_.end() || (it->second[3] << 8 | it->second[4]) != programNumber)
-        return {};
-    std::vector<uint8_t> section = std::move(it->second);
-    kept_.erase(it);
-    return section;
+    std::vector<EarlyPmt> due;
+    due.swap(dueList_);
+    due_.store(false, std::memory_order_release);
+    std::sort(due.begin(), due.end(),
+              [](const EarlyPmt& a, const EarlyPmt& b) { return a.programNumber < b.programNumber; });
+    return due;
 }
 
-size_t EarlyPmtSections::keptCount() const
+size_t EarlyPmtSections::notedCount() const
 {
     std::lock_guard lock(mutex_);
-    return kept_.size();
+    return noted_.size();
+}
+
+void EarlyPmtSections::makeDue(uint32_t key, Noted& noted)
+{
+    EarlyPmt pmt;
+    pmt.pid = static_cast<uint16_t>(key >> 16);
+    pmt.programNumber = static_cast<uint16_t>(key);
+    for (auto& [number, section] : noted.sections)
+        pmt.sections.push_back(std::move(section));
+    noted.sections.clear();
+    pmt.read = noted.read;
+    pmt.notKept = noted.notKept;
+    pmt.damaged = noted.damaged;
+    dueList_.push_back(std::move(pmt));
+    due_.store(true, std::memory_order_release);
 }
 
 EarlyPmtSections::Assembly* EarlyPmtSections::find(uint16_t pid)
 {
-    for (Assembly& assembly : assembling_)
-        if (assembly.pid == pid)
-            return &assembly;
-    return nullptr;
+    const uint16_t slot = slotOf_[pid & 0x1FFF];
+    return slot == kNone ? nullptr : &assembling_[slot];
 }
 
 void EarlyPmtSections::drop(uint16_t pid)
 {
-    std::erase_if(assembling_, [pid](const Assembly& assembly) { return assembly.pid == pid; });
+    const uint16_t slot = slotOf_[pid & 0x1FFF];
+    if (slot == kNone)
+        return;
+    if (size_t(slot) + 1 != assembling_.size()) {
+        assembling_[slot] = std::move(assembling_.back());
+        slotOf_[assembling_[slot].pid] = slot;
+    }
+    assembling_.pop_back();
+    slotOf_[pid & 0x1FFF] = kNone;
 }
 
 int EarlyPmtSections::onPacket(uint64_t bytePosition, uint16_t pid, const uint8_t* packet, uint32_t length)
@@ -105,9 +174,10 @@ int EarlyPmtSections::onPacket(uint64_t bytePosition, uint16_t pid, const uint8_
     const bool finishing = finishing_.load(std::memory_order_relaxed);
     if (finishing && (assembling_.empty() || ++finishPackets_ > kFinishPackets)) {
         assembling_.clear();
+        slotOf_.fill(kNone);
         return 1;
     }
-    if (pid == kNullPacketPid || packet == nullptr || length < 4)
+    if (pid >= kNullPacketPid || packet == nullptr || length < 4)
         return 0;
     // Only a unit start begins a section: a packet without one matters only to a section under way
     // (handed over, it sees every PID; only those matter then).
@@ -171,8 +241,9 @@ int EarlyPmtSections::onPacket(uint64_t bytePosition, uint16_t pid, const uint8_
 void EarlyPmtSections::start(uint16_t pid, const TsPacketView& view, const uint8_t* data, size_t n)
 {
     drop(pid);
-    if (assembling_.size() >= kMaxAssembling || finishing_.load(std::memory_order_relaxed))
+    if (finishing_.load(std::memory_order_relaxed))
         return;
+    slotOf_[pid] = static_cast<uint16_t>(assembling_.size());
     assembling_.emplace_back();
     Assembly& assembly = assembling_.back();
     assembly.pid = pid;
@@ -205,17 +276,71 @@ void EarlyPmtSections::append(Assembly& assembly, const uint8_t* data, size_t n)
     const uint8_t crcOk = sectionCrcOk(section.data(), section.size());
     if (monitor_ != nullptr)
         monitor_->onSection(pid, position_, 0, section.data(), uint32_t(section.size()), crcOk);
-    if (!finishing_.load(std::memory_order_relaxed))
-        keep(pid, std::move(section), crcOk);
+    note(pid, std::move(section), crcOk);
 }
 
-void EarlyPmtSections::keep(uint16_t pid, std::vector<uint8_t> section, uint8_t crcOk)
+void EarlyPmtSections::note(uint16_t pid, std::vector<uint8_t> section, uint8_t crcOk)
 {
-    if (!isWholePmt(section, crcOk))
+    const RoutedSection header = RoutedSection::parse(section, pid);
+    const bool sound = isSoundPmt(header, crcOk);
+    // A section whose CRC failed may carry any program_number: what it names is noted as damaged,
+    // never as read.
+    if (!sound && crcOk != 0)
         return;
+    const uint32_t key = keyOf(pid, header.tableIdExtension);
     std::lock_guard lock(mutex_);
-    if (kept_.count(pid) != 0 || kept_.size() < kMaxPids)
-        kept_[pid] = std::move(section);
+    if (stage_ == Stage::Judged) {
+        // Finished after the PAT: only a listed program's is wanted.
+        if (!std::binary_search(listed_.begin(), listed_.end(), key))
+            return;
+        Noted late;
+        late.damaged = !sound;
+        if (sound) {
+            late.read = true;
+            late.sections.emplace(header.sectionNumber, std::move(section));
+        }
+        makeDue(key, late);
+        return;
+    }
+    auto found = noted_.find(key);
+    if (found == noted_.end()) {
+        if (noted_.size() >= pairBound_) {
+            notedFull_ = true;
+            return;
+        }
+        found = noted_.emplace(key, Noted{}).first;
+    }
+    Noted& noted = found->second;
+    if (!sound) {
+        noted.damaged = true;
+        return;
+    }
+    noted.read = true;
+    if (noted.version != header.versionNumber) {
+        forget(noted);
+        noted.version = header.versionNumber;
+    }
+    keep(noted, header.sectionNumber, std::move(section));
+}
+
+void EarlyPmtSections::keep(Noted& noted, uint8_t number, std::vector<uint8_t> section)
+{
+    const auto held = noted.sections.find(number);
+    const uint64_t before = held != noted.sections.end() ? weightOf(held->second) : 0;
+    const uint64_t after = weightOf(section);
+    if (kept_ - before + after > keptBytes_) {
+        noted.notKept = true;
+        return;
+    }
+    kept_ = kept_ - before + after;
+    noted.sections[number] = std::move(section);
+}
+
+void EarlyPmtSections::forget(Noted& noted)
+{
+    for (const auto& [number, section] : noted.sections)
+        kept_ -= weightOf(section);
+    noted.sections.clear();
 }
 
 }  // namespace orv

@@ -46,6 +46,7 @@ std::vector<ListedProgram> ProgramsRead::list(std::span<const ListedProgram> pro
             record.since = position;
             record.pmtPid = listed[i].pmtPid;
             record.pmtRead = false;
+            record.pmtDamaged = false;
             record.pmtTaken = false;
         }
         record.listed = true;
@@ -59,13 +60,24 @@ std::vector<ListedProgram> ProgramsRead::list(std::span<const ListedProgram> pro
     return listed;
 }
 
-void ProgramsRead::pmtSectionRead(uint16_t pid, uint16_t programNumber)
+ProgramsRead::Program* ProgramsRead::listedOn(uint16_t pid, uint16_t programNumber)
 {
     if (programNumber >= programs_.size())
-        return;
+        return nullptr;
     Program& record = programs_[programNumber];
-    if (record.listed && record.pmtPid == pid)
-        record.pmtRead = true;
+    return record.listed && record.pmtPid == pid ? &record : nullptr;
+}
+
+void ProgramsRead::pmtSectionRead(uint16_t pid, uint16_t programNumber)
+{
+    if (Program* record = listedOn(pid, programNumber))
+        record->pmtRead = true;
+}
+
+void ProgramsRead::pmtSectionDamaged(uint16_t pid, uint16_t programNumber)
+{
+    if (Program* record = listedOn(pid, programNumber))
+        record->pmtDamaged = true;
 }
 
 void ProgramsRead::pmtNotKept(uint16_t programNumber)

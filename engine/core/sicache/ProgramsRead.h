@@ -17,8 +17,10 @@ namespace orv {
 // A record says whether the last whole PAT version lists the program (on which PID, and since
 // when its PMT is due), whether a PMT section of it with a sound CRC came on that PID (the
 // current_next one: what a receiver would take; wherever the section was when a Stop came, it
-// was read), whether the PMT store's bound turned a section of its PMT away (read and not kept),
-// whether its PMT reached the tables, and whether a Stop kept the engine from asking for it.
+// was read), whether a section of it whose CRC failed came on that PID (what a row says of a PMT
+// of which only such came), whether the PMT store's bound turned a section of its PMT away (read
+// and not kept), whether its PMT reached the tables, and whether a Stop kept the engine from
+// asking for it.
 //
 // Not locked: the SI cache changes it under its lock and hands out copies.
 class ProgramsRead {
@@ -30,6 +32,7 @@ public:
         uint16_t pmtPid = 0x1FFF;
         bool listed = false;
         bool pmtRead = false;
+        bool pmtDamaged = false;
         bool pmtNotKept = false;
         bool pmtTaken = false;
         bool pmtNotAsked = false;
@@ -42,6 +45,8 @@ public:
     std::vector<ListedProgram> list(std::span<const ListedProgram> programs, uint64_t position);
     // A current PMT section of the program with a sound CRC came on pid.
     void pmtSectionRead(uint16_t pid, uint16_t programNumber);
+    // A PMT section naming the program whose CRC failed came on pid.
+    void pmtSectionDamaged(uint16_t pid, uint16_t programNumber);
     // The PMT store's bound turned a section of the program's PMT away.
     void pmtNotKept(uint16_t programNumber);
     // The program's PMT reached the tables.
@@ -71,6 +76,8 @@ public:
 
 private:
     Program& at(uint16_t programNumber);
+    // The record of a program the last whole PAT version lists on pid; null when it does not.
+    Program* listedOn(uint16_t pid, uint16_t programNumber);
 
     std::vector<Program> programs_;  // by program_number, as far as one was named
     std::vector<uint16_t> listing_;  // the listed ones, ascending

@@ -539,11 +539,11 @@ void SICache::takePat()
     table.release();
     patCopy_.reset(pat);
     patVersions_.onWhole(patCopy_->getVersionNumber());
-    notePrograms(*patCopy_);
-    if (!firstPatTaken_) {
-        firstPatTaken_ = true;
-        takeEarlyPmts(*patCopy_);
-    }
+    const std::vector<ListedProgram> listed = notePrograms(*patCopy_);
+    // The input's first whole PAT judges what came of the PMTs before it (later ones change
+    // nothing there).
+    if (early_ != nullptr)
+        early_->judge(listed);
     if (starter_ != nullptr)
         starter_->onPat(*patCopy_);
     // A listener may re-register with its collector here, never with this list.
@@ -556,7 +556,7 @@ uint64_t SICache::streamPosition() const
     return clock_ != nullptr ? clock_->position() : 0;
 }
 
-void SICache::notePrograms(PatTable& pat)
+std::vector<ListedProgram> SICache::notePrograms(PatTable& pat)
 {
     std::vector<ListedProgram> programs;
     EntryIterator<PatProgram>* loop = pat.getProgramLoop();
@@ -579,29 +579,13 @@ void SICache::notePrograms(PatTable& pat)
         pmtRouter_->assembleSectionsOf(pmtPids_);
     if (listing_ != nullptr)
         listing_->onProgramsListed(listed);
-}
-
-void SICache::takeEarlyPmts(PatTable& pat)
-{
-    if (early_ == nullptr)
-        return;
-    early_->handOver();
-    EntryIterator<PatProgram>* programs = pat.getProgramLoop();
-    while (programs != nullptr && programs->hasNext()) {
-        const PatProgram* program = programs->next();
-        if (program == nullptr || program->getProgramNumber() == 0 || earlyPmts_.count(program->getProgramNumber()))
-            continue;
-        std::vector<uint8_t> section = early_->take(program->getPid(), program->getProgramNumber());
-        if (!section.empty())
-            earlyPmts_[program->getProgramNumber()] = EarlyPmt{program->getPid(), std::move(section)};
-    }
-    earlyPmtsWaiting_.store(!earlyPmts_.empty(), std::memory_order_release);
+    return listed;
 }
 
 int SICache::handOnEarlyPmts()
 {
     // Asked after every pump of sections: nothing to lock for while none waits.
-    if (!earlyPmtsWaiting_.load(std::memory_order_acquire))
+    if (early_ == nullptr || !early_->anyDue())
         return 0;
     int handed = 0;
     {
@@ -614,20 +598,36 @@ int SICache::handOnEarlyPmts()
 
 int SICache::routeEarlyPmts()
 {
+    if (early_ == nullptr)
+        return 0;
     int handed = 0;
     // Programs in order; each section once, whatever its routing sets off.
-    std::map<uint16_t, EarlyPmt> early;
-    early.swap(earlyPmts_);
-    earlyPmtsWaiting_.store(false, std::memory_order_release);
-    for (const auto& [programNumber, pmt] : early) {
+    for (const EarlyPmt& pmt : early_->takeDue()) {
         uint16_t pid = 0;
-        if (patCopy_ == nullptr || patCopy_->findPmtPid(programNumber, pid) != 0 || pid != pmt.pid ||
-            router_.hasTable(kPmt, programNumber))
+        if (patCopy_ == nullptr || patCopy_->findPmtPid(pmt.programNumber, pid) != 0 || pid != pmt.pid)
             continue;
-        routeBytesLocked(pmt.section, pmt.pid);
+        // What the watch's bounds turned away was read all the same: never "not sent".
+        if (pmt.notKept)
+            programs_.pmtNotKept(pmt.programNumber);
+        if (pmt.damaged)
+            programs_.pmtSectionDamaged(pmt.pid, pmt.programNumber);
+        if (pmt.read)
+            programs_.pmtSectionRead(pmt.pid, pmt.programNumber);
+        if (pmt.sections.empty() || router_.hasTable(kPmt, pmt.programNumber))
+            continue;
+        for (const std::vector<uint8_t>& section : pmt.sections)
+            routeBytesLocked(section, pmt.pid);
         ++handed;
     }
     return handed;
+}
+
+void SICache::noteDamaged(std::span<const uint8_t> bytes, uint16_t pid)
+{
+    const RoutedSection header = RoutedSection::parse(bytes, pid);
+    // Too short for its program_number, it names none.
+    if (header.tableId == kPmt && header.sectionSyntaxIndicator == 1 && bytes.size() >= 5)
+        programs_.pmtSectionDamaged(pid, header.tableIdExtension);
 }
 
 void SICache::setStreamClock(const StreamClock* clock)
@@ -647,6 +647,8 @@ void SICache::setEarlyPmts(EarlyPmtSections* early)
 {
     std::lock_guard lock(lock_);
     early_ = early;
+    if (early_ != nullptr)
+        early_->setKeptBytes(pmtStore_.bytes());
 }
 
 void SICache::readPmtsFrom(PacketRouter* router)
@@ -712,6 +714,7 @@ void SICache::routeQueuedLocked(SectionQueue& queue)
         // A section whose CRC failed is not one a receiver would take.
         if (section.crcOk == 0) {
             crcFailures_.fetch_add(1, std::memory_order_relaxed);
+            noteDamaged(section.bytes, section.pid);
             continue;
         }
         routeBytesLocked(section.bytes, section.pid);
@@ -967,6 +970,9 @@ void SICache::setPmtStoreBytes(uint64_t bytes)
 {
     std::lock_guard lock(lock_);
     pmtStore_.setBytes(bytes);
+    // Before the first PAT lists a program, the store would keep its PMT within the same bound.
+    if (early_ != nullptr)
+        early_->setKeptBytes(bytes);
 }
 
 EitCollector* SICache::eitCollector() const
@@ -1033,9 +1039,6 @@ int SICache::onTuneDone()
     patCopy_.reset();
     programs_.clear();
     pmtStore_.setListed({});
-    earlyPmts_.clear();
-    earlyPmtsWaiting_.store(false, std::memory_order_release);
-    firstPatTaken_ = false;
     patVersions_.reset();
     // The new input's PMT PIDs are read once its first whole PAT lists them.
     if (pmtRouter_ != nullptr)
@@ -1047,13 +1050,15 @@ int SICache::onTuneDone()
 
 void SICache::routeLocked(const SectionAccessor& section)
 {
+    uint32_t length = 0;
+    const uint8_t* bytes = section.getBytes(length);
     // A section whose CRC failed is not one a receiver would take.
     if (section.getFlag() == 0) {
         crcFailures_.fetch_add(1, std::memory_order_relaxed);
+        if (bytes != nullptr)
+            noteDamaged({bytes, length}, section.getPid());
         return;
     }
-    uint32_t length = 0;
-    const uint8_t* bytes = section.getBytes(length);
     if (bytes == nullptr)
         return;
     currentSection_ = &section;

@@ -124,24 +124,26 @@ public:
     int offerUnaskedPmts(TableSink* sink, void* label);
     // What the scan read of each program of the input so far (a copy).
     ProgramsRead programsRead();
-    // The bound of the PMT store (see PmtStore), from the next section on.
+    // The bound of the PMT store (see PmtStore), and of what the early PMT watch keeps for it,
+    // from the next section on.
     void setPmtStoreBytes(uint64_t bytes);
-    // Routes the PMT section kept from before the input's first PAT of every program that the
-    // latest PAT maps to the PID it came on and whose PMT is not complete yet, in program order,
-    // as a receiver tuned a moment earlier would have held it when the PAT came; then hands the
-    // tables they completed to their sinks. Called once the PAT's consumer has asked for its
-    // programs' PMTs (the section pacer calls it after every pump), so that the PMTs reach it
-    // at once and whatever they start takes the packets from the PAT on. Each section is routed
-    // once; the number routed (0 at once when none waits).
+    // Routes the PMT sections kept from before the input's first PAT of every program that the
+    // latest PAT maps to the PID they came on and whose PMT is not complete yet, in program order,
+    // as a receiver tuned a moment earlier would have held them when the PAT came, and notes in
+    // each program's record what else came of its PMT there (read and not kept, damaged); then
+    // hands the tables they completed to their sinks. Called once the PAT's consumer has asked
+    // for its programs' PMTs (the section pacer calls it after every pump), so that the PMTs
+    // reach it at once and whatever they start takes the packets from the PAT on. Each section is
+    // routed once; the number of programs routed (0 at once when none waits).
     int handOnEarlyPmts();
 
     // The clock that places each section in the stream and tells how long the stream ran (null:
     // none). Set before the first input.
     void setStreamClock(const StreamClock* clock);
     // What keeps the PMT sections that come before the input's first whole PAT (null: nothing
-    // does): armed when a tuning is done, taken and handed over at the first whole PAT, which keeps
-    // the section of each of its programs found on the PID it names (see handOnEarlyPmts). Set
-    // before the first input; it must outlive the cache.
+    // does): armed when a tuning is done, judged by the first whole PAT, which takes what came of
+    // each of its programs on the PID it names (see handOnEarlyPmts). Set before the first input;
+    // it must outlive the cache.
     void setEarlyPmts(EarlyPmtSections* early);
     // The packet router that reads the PMT PIDs of each whole PAT version for the cache, with
     // assemblers of its own whose sections it hands to onRouterSection (null: none, and no PMT is
@@ -218,12 +220,6 @@ private:
     class Request;
     class RingSink;
 
-    // A PMT section that came before the first PAT on the PID it names for the program.
-    struct EarlyPmt {
-        uint16_t pid = 0;
-        std::vector<uint8_t> section;
-    };
-
     struct Delivery {
         TableSink* sink = nullptr;
         void* sinkArg = nullptr;
@@ -249,12 +245,14 @@ private:
     // Where the stream is now (0 without a clock).
     uint64_t streamPosition() const;
     // The programs of a new whole PAT version, each waited for since the version that first named
-    // its PID; the listing's listener hears them.
-    void notePrograms(PatTable& pat);
-    // At the first PAT: the early sections of its programs, each kept on the PID it names.
-    void takeEarlyPmts(PatTable& pat);
-    // Under the lock: routes the early sections still wanted (see handOnEarlyPmts); the number.
+    // its PID; the listing's listener hears them. The listing.
+    std::vector<ListedProgram> notePrograms(PatTable& pat);
+    // Under the lock: routes the early sections still wanted and notes in the programs' records
+    // what else came of their PMTs before the first PAT (see handOnEarlyPmts); the number of
+    // programs whose sections were routed.
     int routeEarlyPmts();
+    // A section whose CRC failed: one of a PMT is noted in its program's record.
+    void noteDamaged(std::span<const uint8_t> bytes, uint16_t pid);
     // Routes a whole section given as bytes, with the CRC taken as checked.
     void routeBytesLocked(std::span<const uint8_t> bytes, uint16_t pid);
     void routeLocked(const SectionAccessor& section);
@@ -297,10 +295,7 @@ private:
     ProgramListingListener* listing_ = nullptr;
     PacketRouter* pmtRouter_ = nullptr;
     std::vector<uint16_t> pmtPids_;  // reused from one listing to the next
-    bool firstPatTaken_ = false;
     PatVersionWatch patVersions_;
-    std::map<uint16_t, EarlyPmt> earlyPmts_;  // by program_number
-    std::atomic<bool> earlyPmtsWaiting_{false};  // earlyPmts_ is not empty
     // The listeners registered by requests and fetches, in the order they were made.
     ListenerOrder pending_;
     // The EIT present/following listeners alive (requests and fetches).

@@ -73,6 +73,15 @@ int32_t EndOfScanRule::check(ViolationLog* log)
             ++notKept;
             continue;
         }
+        // Sent, never whole: its sections came, so it is no PMT that was not sent.
+        if (notTaken == NotTaken::OnlyDamaged || notTaken == NotTaken::NotWhole) {
+            const std::string what = coverage.readText(notTaken == NotTaken::OnlyDamaged
+                                                           ? "every section of its PMT sent failed its CRC"
+                                                           : "its PMT never came whole");
+            log->reportViolation(location.get(), "PAT.ProgramMissing", 0, "%s has PMT map (0x%04X) for program %d but %s",
+                                 location->getText(), program->getPid(), program->getProgramNumber(), what.c_str());
+            continue;
+        }
         // Nothing was looked for, or what came was kept from the tables by the Stop: not judged.
         if (notTaken != NotTaken::NotRead)
             continue;

@@ -47,7 +47,9 @@ struct EndOfScanContext {
 // ask for has no row (nothing was looked for), nor has one whose PMT the part read carried and the
 // Stop kept from the tables (it was sent, and is not judged); the programs whose PMT was read and
 // turned away by the PMT store's bound are counted in one row ("PMT.StoreLimit"), never called not
-// sent. A PAT version whose sections came but that never came whole changed nothing (its
+// sent; a program of whose PMT only sections whose CRC failed came, or (read to its end) sound
+// sections that never made it whole, is missing under the same rule id, and its row says which.
+// A PAT version whose sections came but that never came whole changed nothing (its
 // programs were not taken): one row says so ("PAT.VersionIncomplete"), and whether no version came
 // whole at all; not of a version begun less than the PAT's period before the end of what was read
 // (its sections may still have been on their way). A table whose version came again in another

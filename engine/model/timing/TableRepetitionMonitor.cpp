@@ -10,17 +10,23 @@
 #include <new>
 #include <optional>
 #include <set>
+#include <span>
 #include <utility>
 #include <vector>
 
 #include "engine/core/common/StreamClock.h"
 #include "engine/core/demux/PidStatistics.h"
+#include "engine/core/runtime/BitReader.h"
 
 namespace orv {
 
 namespace {
 
 using Counter = uint32_t RepetitionCounters::*;
+
+constexpr uint16_t kPatPid = 0x0000;
+constexpr uint8_t kPatTableId = 0x00;
+constexpr uint8_t kPmtTableId = 0x02;
 
 // The repetition limits of the DVB measurement guidelines, by table_id.
 struct LimitRow {
@@ -107,19 +113,39 @@ struct SectionKey {
     uint8_t sectionNumber = 0;
 };
 
-SectionKey keyOf(const uint8_t* section, uint32_t length)
-{
+// What the monitor reads of a section's header, through the bounded reader: its table_id, its key,
+// and of a PMT whose CRC checked the PCR_PID it names (-1: none).
+struct SectionHead {
+    uint8_t tableId = 0;
     SectionKey key;
-    key.longForm = length >= 2 && (section[1] & 0x80) != 0;
-    if (!key.longForm)
-        return key;
-    if (length < 8) {
-        key.keyed = false;
-        return key;
+    int32_t pcrPid = -1;
+};
+
+SectionHead readHead(std::span<const uint8_t> section, uint8_t crcOk)
+{
+    // Header (8 bytes), PCR_PID and program_info_length (4), CRC_32 (4): the shortest PMT.
+    constexpr size_t kLongHeader = 8;
+    constexpr size_t kShortestPmt = 16;
+    SectionHead head;
+    BitReader reader(section);
+    head.tableId = reader.readU8();
+    head.key.longForm = section.size() >= 2 && reader.readFlag();
+    if (!head.key.longForm)
+        return head;
+    if (section.size() < kLongHeader) {
+        head.key.keyed = false;
+        return head;
     }
-    key.extension = uint16_t((section[3] << 8) | section[4]);
-    key.sectionNumber = section[6];
-    return key;
+    reader.skipBits(3 + 12);  // private_indicator, reserved, section_length
+    head.key.extension = reader.readU16();
+    reader.skipBits(8);  // reserved, version_number, current_next_indicator
+    head.key.sectionNumber = reader.readU8();
+    reader.skipBits(8);  // last_section_number
+    if (head.tableId == kPmtTableId && crcOk != 0 && section.size() >= kShortestPmt) {
+        reader.skipBits(3);  // reserved
+        head.pcrPid = int32_t(reader.readBits(13));
+    }
+    return head;
 }
 
 // The forward stretch between two times (0 when `to` is not later).
@@ -383,20 +409,57 @@ struct PmtSection {
     int32_t pcrPid;  // the PCR_PID a sound section names; -1: none
 };
 
-// A (PMT PID, program) pair the PAT lists: where it was first listed there, and whether a section
-// of it went untimed for want of room (counted once while it stays listed).
+// Whether a PMT the PAT lists went untimed for want of room for its item.
+enum class NoRoom : uint8_t {
+    None,     // none did: it has an item, or no section of it came
+    Counted,  // a section of it came and found none: one table not timed while it stays listed
+    Unknown,  // before the first PAT more PMTs found none than are kept: it may have been one of
+              // them (neither counted nor ever called unsent)
+};
+
+// A (PMT PID, program) pair the PAT lists: where it was first listed there, whether it went
+// untimed, and, when no section of it came, the stretch from its listing to the end of the input
+// (endInput).
 struct ListedPair {
     uint32_t key = 0;
     uint64_t since = 0;
-    bool untimedCounted = false;
+    NoRoom noRoom = NoRoom::None;
+    uint64_t neverSentTicks = 0;
     bool operator<(const ListedPair& other) const { return key < other.key; }
+};
+
+// What found no room among the bounded items (bounds.items: every PMT and every table of the PIDs
+// from 0x0020 on): a table other than a PMT is counted once; a PMT once while its program stays
+// listed on its PID (ListedPair), again when it comes back. Before the first whole PAT the PMTs
+// without room are kept by (PID, program), bounds.untimedBeforePat at most, for that PAT to judge.
+// The counts are read off these records where they are asked (the listed pairs' marks are
+// counted then), so that they can neither drift nor wrap.
+struct NotTimed {
+    RepetitionBounds bounds;
+    size_t items = 0;                 // bounded items made
+    uint32_t tables = 0;              // tables other than PMTs without an item
+    std::bitset<256> tableIds;        // of those (they came: none of them is missing)
+    uint32_t pmtsLeftListing = 0;     // PMTs counted whose program then left the PAT
+    std::set<uint32_t> beforePat;     // before any whole PAT
+    bool beforePatFull = false;       // more came before it than beforePat keeps
+
+    void clear()
+    {
+        items = 0;
+        tables = 0;
+        tableIds.reset();
+        pmtsLeftListing = 0;
+        beforePat.clear();
+        beforePatFull = false;
+    }
 };
 
 class TableRepetitionMonitorImpl final : public TableRepetitionMonitor {
 public:
-    TableRepetitionMonitorImpl(PidStatistics* pidStatistics, const StreamClock* clock)
+    TableRepetitionMonitorImpl(PidStatistics* pidStatistics, const StreamClock* clock, RepetitionBounds bounds)
         : pidStatistics_(pidStatistics), clock_(clock)
     {
+        notTimed_.bounds = bounds;
         items_.reserve(512);
         records_.reserve(kMaxSnapshotRecords);
         reset();
@@ -419,11 +482,7 @@ public:
         partialTotal_ = 0;
         maxSections_.fill(0);
         items_.clear();
-        boundedItems_ = 0;
-        untimedTables_ = 0;
-        untimedTableIds_.reset();
-        untimedBeforePat_.clear();
-        untimedBeforePatFull_ = false;
+        notTimed_.clear();
         pidSlot_.fill(-1);
         tableIndex_.clear();
         programIndex_.clear();
@@ -432,7 +491,6 @@ public:
         leftOut_ = {};
         listingKnown_ = false;
         listed_.clear();
-        pmtNeverSent_ = {};
         endIsStop_ = false;
     }
 
@@ -449,14 +507,14 @@ public:
             ++crcErrors_;
             ++pidCrcErrors_[pid];
         }
-        const SectionKey key = keyOf(section, length);
-        if (section[0] == kPmtTableId) {
-            countPmt({position, pid, key, crcOk, namedPcrPid(section, length, crcOk)});
+        const SectionHead head = readHead({section, length}, crcOk);
+        if (head.tableId == kPmtTableId) {
+            countPmt({position, pid, head.key, crcOk, head.pcrPid});
             return 0;
         }
-        const int32_t index = findOrMake(pid, section[0], position);
+        const int32_t index = findOrMake(pid, head.tableId, position);
         if (index >= 0)
-            wait(position, items_[size_t(index)].onSection(key, crcOk), index, kNoPosition);
+            wait(position, items_[size_t(index)].onSection(head.key, crcOk), index, kNoPosition);
         return 0;
     }
 
@@ -468,7 +526,7 @@ public:
         std::vector<ListedPair> next;
         next.reserve(programs.size());
         for (const ListedProgram& program : programs)
-            next.push_back({programKey(program.pmtPid, program.programNumber), program.since, false});
+            next.push_back({programKey(program.pmtPid, program.programNumber), program.since});
         std::sort(next.begin(), next.end());
         if (!listingKnown_) {
             listingKnown_ = true;
@@ -481,16 +539,16 @@ public:
         auto old = listed_.begin();
         for (ListedPair& pair : next) {
             while (old != listed_.end() && old->key < pair.key)
-                leave((old++)->key);
+                leave(*old++);
             if (old != listed_.end() && old->key == pair.key) {
-                pair.untimedCounted = old->untimedCounted;
+                pair.noRoom = old->noRoom;
                 ++old;
             } else {
                 come(pair);
             }
         }
         while (old != listed_.end())
-            leave((old++)->key);
+            leave(*old++);
         listed_.swap(next);
     }
 
@@ -510,21 +568,34 @@ public:
 
     bool isPcrPidNamed(uint16_t pid) const override { return pid < 8192 && pcrPidNamedAt_[pid] != kNoPosition; }
 
-    // An item with a sound section, or a listing counted without room for one.
+    // An item with a sound section, or a listing that went (or may have gone) without room for one.
     bool isPmtSectionSeen(uint16_t pid, uint16_t programNumber) override
     {
         const uint32_t key = programKey(pid, programNumber);
         if (const Item* item = pmtItem(key); item != nullptr)
             return item->sections > item->crcErrors;
-        const ListedPair* listed = findListed(key);
-        return listed != nullptr ? listed->untimedCounted : untimedBeforePatFull_ || untimedBeforePat_.count(key) != 0;
+        if (const ListedPair* listed = findListed(key))
+            return listed->noRoom != NoRoom::None;
+        return notTimed_.beforePatFull || notTimed_.beforePat.count(key) != 0;
+    }
+
+    size_t itemBound() const override { return notTimed_.bounds.items; }
+
+    uint32_t pmtsNotTimed() const override
+    {
+        if (!listingKnown_)
+            return uint32_t(notTimed_.beforePat.size());
+        uint32_t count = notTimed_.pmtsLeftListing;
+        for (const ListedPair& pair : listed_)
+            count += pair.noRoom == NoRoom::Counted ? 1 : 0;
+        return count;
     }
 
     int takeSnapshot() override
     {
         int visited = 0;
         leftOut_ = {};
-        leftOut_.untimed = untimedTables_;
+        leftOut_.untimed = notTimed_.tables + pmtsNotTimed();
         for (const uint32_t index : inFirstSeenOrder()) {
             const Item& item = items_[index];
             if (item.due == Due::Dropped)
@@ -655,15 +726,15 @@ private:
         return order;
     }
 
-    // The index of a new item; -1 when the bounded items are kMaxItems already: every PMT (one per
+    // The index of a new item; -1 when the bounded items are at their bound already: every PMT (one per
     // program) and every table of the PIDs from 0x0020 on. The other tables of the PIDs below, the
     // PAT and the DVB SI among them, are at most 32 x 256.
     int32_t makeItem(uint16_t pid, uint8_t tableId, uint64_t position, Due due)
     {
         if (pid >= kFirstBoundedPid || tableId == kPmtTableId) {
-            if (boundedItems_ >= kMaxItems)
+            if (notTimed_.items >= notTimed_.bounds.items)
                 return -1;
-            ++boundedItems_;
+            ++notTimed_.items;
         }
         Item item;
         item.pid = pid;
@@ -675,12 +746,6 @@ private:
         return static_cast<int32_t>(items_.size() - 1);
     }
 
-    // A table whose item could not be made, counted once.
-    void countUntimed(uint8_t tableId)
-    {
-        ++untimedTables_;
-        untimedTableIds_.set(tableId);
-    }
 
     // One lookup in two fixed tables per section; memory only for a new PID or a new item. Its
     // index in items_, or -1 for a table without one (counted once).
@@ -698,8 +763,10 @@ private:
         if (index == kNoItem) {
             index = makeItem(pid, tableId, position, Due::Listed);
             if (index < 0) {
+                // A table whose item could not be made, counted once.
                 index = kUntimed;
-                countUntimed(tableId);
+                ++notTimed_.tables;
+                notTimed_.tableIds.set(tableId);
             }
         }
         return index;
@@ -707,7 +774,7 @@ private:
 
     bool hasTable(uint8_t tableId) const
     {
-        if (untimedTableIds_.test(tableId))
+        if (notTimed_.tableIds.test(tableId))
             return true;
         for (const Item& item : items_)
             if (item.tableId == tableId && item.sections != 0)
@@ -715,26 +782,28 @@ private:
         return false;
     }
 
-    // A counter over the items of a table_id (every item without one), a listed PMT never sent
-    // counted with the PMTs.
+    // A counter over the items of a table_id (every item without one), with the PMTs: a program
+    // the PAT lists whose PMT never came there counts the stretch from its listing to the end, over
+    // the limit, as one repetition over it, as for a PMT that came and stopped.
     uint32_t sum(std::optional<uint8_t> tableId, Counter counter) const
     {
-        uint32_t total = !tableId || *tableId == kPmtTableId ? pmtNeverSent_.*counter : 0;
+        uint32_t total = 0;
         for (const Item& item : items_)
             if (!tableId || item.tableId == *tableId)
                 total += item.gaps.withTail(item.tableId).*counter;
+        if (!tableId || *tableId == kPmtTableId) {
+            for (const ListedPair& pair : listed_) {
+                RepetitionCounters neverSent;
+                checkRepetition(neverSent, kPmtTableId, pair.neverSentTicks);
+                total += neverSent.*counter;
+            }
+        }
         return total;
     }
 
-    static constexpr uint16_t kPatPid = 0x0000;
-    static constexpr uint8_t kPatTableId = 0x00;
-    static constexpr uint8_t kPmtTableId = 0x02;
     static constexpr uint16_t kFirstBoundedPid = 0x0020;
     static constexpr int32_t kNoItem = -1;
     static constexpr int32_t kUntimed = -2;
-    // PMTs (PID, program) without room for their item kept before any whole PAT, at most: more than
-    // any PAT lists.
-    static constexpr size_t kMaxUntimedBeforePat = size_t(1) << 16;
 
     static uint32_t programKey(uint16_t pid, uint16_t program) { return (uint32_t(pid) << 16) | program; }
 
@@ -759,17 +828,17 @@ private:
         endIsStop_ = inputStopped_.load(std::memory_order_relaxed);
         for (Item& item : items_)
             item.gaps.tailTicks = 0, item.gaps.tailOver = false;
-        pmtNeverSent_ = {};
+        for (ListedPair& pair : listed_)
+            pair.neverSentTicks = 0;
         const std::optional<int64_t> endTicks = clock_ != nullptr ? clock_->ticksAt(clock_->position()) : std::nullopt;
         if (!endTicks)
             return;
-        // A program the PAT lists whose PMT never came there: the stretch from its listing to the
-        // end, over the limit, is one repetition over it, as for a PMT that came and stopped.
-        for (const ListedPair& pair : listed_) {
-            if (pair.untimedCounted || programIndex_.count(pair.key) != 0)
+        // A program the PAT lists whose PMT never came there: from its listing to the end.
+        for (ListedPair& pair : listed_) {
+            if (pair.noRoom != NoRoom::None || programIndex_.count(pair.key) != 0)
                 continue;
             if (const std::optional<int64_t> since = clock_->ticksAt(pair.since))
-                checkRepetition(pmtNeverSent_, kPmtTableId, forward(*since, *endTicks));
+                pair.neverSentTicks = forward(*since, *endTicks);
         }
         for (Item& item : items_) {
             if (repetitionLimitMs(item.tableId) == 0 || item.due != Due::Listed)
@@ -785,7 +854,7 @@ private:
 
     ListedPair* findListed(uint32_t key)
     {
-        const auto at = std::lower_bound(listed_.begin(), listed_.end(), ListedPair{key, 0, false});
+        const auto at = std::lower_bound(listed_.begin(), listed_.end(), ListedPair{key});
         return at != listed_.end() && at->key == key ? &*at : nullptr;
     }
 
@@ -795,10 +864,13 @@ private:
         return found != programIndex_.end() ? &items_[size_t(found->second)] : nullptr;
     }
 
-    // A pair the PAT no longer lists: its PMT is no longer due.
-    void leave(uint32_t key)
+    // A pair the PAT no longer lists: its PMT is no longer due (one counted as not timed stays
+    // counted).
+    void leave(const ListedPair& pair)
     {
-        if (Item* item = pmtItem(key); item != nullptr && item->due == Due::Listed) {
+        if (pair.noRoom == NoRoom::Counted)
+            ++notTimed_.pmtsLeftListing;
+        if (Item* item = pmtItem(pair.key); item != nullptr && item->due == Due::Listed) {
             item->due = Due::Left;
             item->dueAfresh = false;
         }
@@ -838,17 +910,14 @@ private:
             const int32_t index =
                 makeItem(section.pid, kPmtTableId, section.position, listed != nullptr ? Due::Listed : Due::Unjudged);
             if (index < 0) {
-                countUntimedPmt(key, listed);
+                noRoomFor(key, listed);
                 return;
             }
             found = programIndex_.emplace(key, index).first;
             if (listed != nullptr) {
                 dueFrom = listed->since;
-                // Counted before the first PAT without room, it found room that PAT gave back.
-                if (listed->untimedCounted) {
-                    listed->untimedCounted = false;
-                    --untimedTables_;
-                }
+                // Without room before, it found room the first PAT gave back: timed from here on.
+                listed->noRoom = NoRoom::None;
             }
         }
         Item& item = items_[size_t(found->second)];
@@ -888,44 +957,37 @@ private:
             blank.firstPosition = item.firstPosition;
             blank.due = Due::Dropped;
             item = blank;
-            --boundedItems_;
+            --notTimed_.items;
             anyDropped = true;
             it = programIndex_.erase(it);
         }
         if (anyDropped)
             std::erase_if(waiting_, [this](const WaitingSection& w) { return items_[w.item].due == Due::Dropped; });
-        // A PMT without room for its item: still counted once when listed, no more when not. Past
-        // the bound of those kept, any listed program without an item may have been one: none is
-        // called unsent.
-        for (const uint32_t key : untimedBeforePat_) {
-            if (ListedPair* listed = findListed(key))
-                listed->untimedCounted = true;
-            else
-                --untimedTables_;
+        // A PMT without room for its item: still counted when listed, no more when not. Past the
+        // bound of those kept, any listed program without an item may have been one: it is neither
+        // counted nor called unsent.
+        for (ListedPair& pair : listed_) {
+            if (programIndex_.count(pair.key) != 0)
+                continue;
+            if (notTimed_.beforePat.count(pair.key) != 0)
+                pair.noRoom = NoRoom::Counted;
+            else if (notTimed_.beforePatFull)
+                pair.noRoom = NoRoom::Unknown;
         }
-        if (untimedBeforePatFull_)
-            for (ListedPair& listed : listed_)
-                if (programIndex_.count(listed.key) == 0)
-                    listed.untimedCounted = true;
-        untimedBeforePat_.clear();
-        untimedBeforePatFull_ = false;
+        notTimed_.beforePat.clear();
+        notTimed_.beforePatFull = false;
     }
 
-    // A PMT without room for its item: counted once while its program stays listed on its PID
-    // (once before any whole PAT, while kMaxUntimedBeforePat are kept).
-    void countUntimedPmt(uint32_t key, ListedPair* listed)
+    // A PMT section without room for its item: its pair counted while listed; before any whole PAT
+    // kept for that PAT to judge, within the bound.
+    void noRoomFor(uint32_t key, ListedPair* listed)
     {
-        if (listed != nullptr) {
-            if (listed->untimedCounted)
-                return;
-            listed->untimedCounted = true;
-        } else if (untimedBeforePat_.size() >= kMaxUntimedBeforePat) {
-            untimedBeforePatFull_ = untimedBeforePat_.count(key) == 0 || untimedBeforePatFull_;
-            return;
-        } else if (!untimedBeforePat_.insert(key).second) {
-            return;
-        }
-        countUntimed(kPmtTableId);
+        if (listed != nullptr)
+            listed->noRoom = NoRoom::Counted;
+        else if (notTimed_.beforePat.size() < notTimed_.bounds.untimedBeforePat || notTimed_.beforePat.count(key) != 0)
+            notTimed_.beforePat.insert(key);
+        else
+            notTimed_.beforePatFull = true;
     }
 
     // Without a time for its position the section stays untimed.
@@ -941,15 +1003,6 @@ private:
         const std::optional<int64_t> dueFrom =
             section.dueFrom != kNoPosition ? clock_->ticksAt(section.dueFrom) : std::nullopt;
         items_[section.item].onTime(section.role, *ticks, dueFrom);
-    }
-
-    // The PCR_PID a sound PMT section names; -1 for none.
-    static int32_t namedPcrPid(const uint8_t* section, uint32_t length, uint8_t crcOk)
-    {
-        // Header (8 bytes), PCR_PID and program_info_length (4), CRC_32 (4).
-        if (crcOk == 0 || length < 16 || (section[1] & 0x80) == 0)
-            return -1;
-        return int32_t(((section[8] & 0x1F) << 8) | section[9]);
     }
 
     PidStatistics* pidStatistics_;
@@ -975,14 +1028,8 @@ private:
     std::array<int32_t, 8192> pidSlot_{};
     std::vector<std::array<int32_t, 256>> tableIndex_;
     std::map<uint32_t, int32_t> programIndex_;
-    // The bounded items (makeItem); the tables that found no room among them, and their table_ids
-    // (they came: none of them is missing).
-    size_t boundedItems_ = 0;
-    uint32_t untimedTables_ = 0;
-    std::bitset<256> untimedTableIds_;
-    // PMTs without room for their item before any whole PAT, and whether more came than are kept.
-    std::set<uint32_t> untimedBeforePat_;
-    bool untimedBeforePatFull_ = false;
+    // The bounded items made, and what found no room among them.
+    NotTimed notTimed_;
     std::deque<WaitingSection> waiting_;
     std::vector<RepetitionSnapshotRecord> records_;
     RepetitionLeftOut leftOut_;
@@ -992,8 +1039,6 @@ private:
     // that version lists, sorted.
     bool listingKnown_ = false;
     std::vector<ListedPair> listed_;
-    // The PMTs of listed programs that never came, over their limit at the end (endInput).
-    RepetitionCounters pmtNeverSent_;
 };
 
 } // namespace
@@ -1005,9 +1050,10 @@ uint32_t repetitionLimitMs(uint8_t tableId)
 }
 
 std::unique_ptr<TableRepetitionMonitor> newTableRepetitionMonitor(PidStatistics* pidStatistics,
-                                                                  const StreamClock* clock)
+                                                                  const StreamClock* clock, RepetitionBounds bounds)
 {
-    return std::unique_ptr<TableRepetitionMonitor>(new (std::nothrow) TableRepetitionMonitorImpl(pidStatistics, clock));
+    return std::unique_ptr<TableRepetitionMonitor>(
+        new (std::nothrow) TableRepetitionMonitorImpl(pidStatistics, clock, bounds));
 }
 
 } // namespace orv

@@ -33,7 +33,10 @@
 //
 // The PMTs and the tables of the PIDs from 0x0020 on have at most kMaxItems items per scan (the
 // other tables of the PIDs below, at most 32 x 256, always have theirs): the tables past it are
-// counted, once each (a PMT once while its program stays listed on its PID), as not timed.
+// counted, once each (a PMT once while its program stays listed on its PID), as not timed, and
+// the PMT counts of the health check are those of the PMTs timed (pmtsNotTimed says how many were
+// not). The count is of what was left out: a PMT that found room later (the first PAT gives back
+// the room of the PMTs it does not list) is timed from there on and no longer counted.
 //
 // Intervals are stream time: the stream clock times each section's position between the PCRs
 // around it, so a section waits until the clock has chosen its reference PID and has its PCR after
@@ -112,8 +115,18 @@ struct RepetitionSnapshotRecord {
     bool endIsStop = false;
 };
 
+// What a monitor keeps at most (a test reaches smaller bounds sooner).
+struct RepetitionBounds {
+    // Items of the PMTs and of the tables of the PIDs from 0x0020 on, in a scan.
+    size_t items = size_t(1) << 14;
+    // PMTs (PID, program) without room for their item kept before the first whole PAT, for it to
+    // judge: more than any PAT lists. Past it, a program that PAT lists without an item may have
+    // been one of them: it is neither counted as not timed nor called unsent.
+    size_t untimedBeforePat = size_t(1) << 16;
+};
+
 // The items with sections that the snapshot had no room for (kMaxSnapshotRecords), and the tables
-// that had no room for an item (kMaxItems).
+// that had no room for an item (RepetitionBounds::items).
 struct RepetitionLeftOut {
     uint32_t items = 0;
     uint32_t withErrors = 0;  // of them, those with repetitions over their limit
@@ -127,8 +140,9 @@ public:
     // Sections waiting for the clock's next PCR, at most: past that (a clock that lost its PCRs,
     // or none yet), the oldest is timed as the clock stands, or, without any time, left untimed.
     static constexpr size_t kMaxWaitingSections = size_t(1) << 16;
-    // Items of the PMTs and of the tables of the PIDs from 0x0020 on, at most, in a scan.
-    static constexpr size_t kMaxItems = size_t(1) << 14;
+    // Items of the PMTs and of the tables of the PIDs from 0x0020 on, at most, in a scan (unless
+    // the monitor was made with other bounds).
+    static constexpr size_t kMaxItems = RepetitionBounds{}.items;
 
     // The clock that times the sections (borrowed; null: nothing is timed). Set before a scan.
     virtual void setStreamClock(const StreamClock* clock) = 0;
@@ -161,6 +175,11 @@ public:
     // version listed the program there (without any PAT: at all; one without room for its item
     // counts whatever its CRC); asked after endInput.
     virtual bool isPmtSectionSeen(uint16_t pid, uint16_t programNumber) = 0;
+    // The items this monitor has at most (RepetitionBounds::items).
+    virtual size_t itemBound() const = 0;
+    // PMTs that came and had no room for an item, each counted once (see the bound above): the
+    // PMT repetitions counted are those of the other PMTs.
+    virtual uint32_t pmtsNotTimed() const = 0;
     void setPacketSize(uint8_t stride) override = 0;
     void countSyncLoss() override = 0;
     void countBytesWithoutSync(uint64_t bytes) override = 0;
@@ -216,6 +235,7 @@ public:
 
 // Both borrowed, either may be null.
 std::unique_ptr<TableRepetitionMonitor> newTableRepetitionMonitor(PidStatistics* pidStatistics,
-                                                                  const StreamClock* clock = nullptr);
+                                                                  const StreamClock* clock = nullptr,
+                                                                  RepetitionBounds bounds = {});
 
 } // namespace orv

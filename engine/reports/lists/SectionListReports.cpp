@@ -181,8 +181,7 @@ private:
             row.cell(format("and %u more tables, not timed", unsigned(leftOut.untimed)));
             for (int i = 0; i < 5; ++i)
                 row.cell("-");
-            row.cell(format("at most %zu PMTs and tables of the PIDs from 0x0020 are timed",
-                            TableRepetitionMonitor::kMaxItems));
+            row.cell(format("at most %zu PMTs and tables of the PIDs from 0x0020 are timed", monitor_->itemBound()));
             row.add();
         }
     }

@@ -134,9 +134,7 @@ private:
         if (statistics_ != nullptr)
             perPid("Transport.Duplicate", "PID (0x%04X) has duplicate TS packets %d times",
                    [this](uint16_t pid) { return statistics_->getPidRecord(pid).getDuplicates(); });
-        measure({"PMT_error: %d", "PMT_error: %d times PMT sections did not occur within 0.5s", "PMT.Error",
-                 "%d times PMT sections did not occur within 0.5s"},
-                m.pmtViolations());
+        pmtErrors(m);
         pidsWithoutData(uint32_t(countPidsWithoutData(input.pidUsage, statistics_)));
 
         block("2nd Priority:", "============");
@@ -246,6 +244,21 @@ private:
                  "PSI pointer_field error: %d times PSI sections have pointer_field invalid (dropped sections)",
                  "Section.pointer_field", "%d times PSI sections have pointer_field invalid (dropped sections)"},
                 m.getPointerFieldErrorCount());
+    }
+
+    // The PMTs' repetitions over their limit are counted over the PMTs the monitor timed: where
+    // some had no room to be timed, the line and the finding say so, for a count of the PMTs timed
+    // is no count of every PMT.
+    void pmtErrors(TableRepetitionMonitor& m)
+    {
+        const std::string of =
+            m.pmtsNotTimed() == 0
+                ? std::string()
+                : format(kLineChars, " of the PMTs timed (at most %zu PMTs and tables are timed)", m.itemBound());
+        const std::string shortText = "PMT_error: %d" + of;
+        const std::string longText = "PMT_error: %d times PMT sections did not occur within 0.5s" + of;
+        const std::string finding = "%d times PMT sections did not occur within 0.5s" + of;
+        measure({shortText.c_str(), longText.c_str(), "PMT.Error", finding.c_str()}, m.pmtViolations());
     }
 
     void line(const std::string& text, bool flagged = false)

@@ -350,6 +350,45 @@ TEST_F(EndOfScanRuleTest, PmtsReadAndNotKeptAreCountedNeverCalledNotSent)
     }
 }
 
+// A PMT of which sections came on its PID and never made a table was sent: its row says whether
+// only sections whose CRC failed came (of the part read, in a stopped scan), or, read to its end,
+// sound ones that never came whole; a section on another PID is no section of it.
+TEST_F(EndOfScanRuleTest, PmtsSentAndNeverWholeAreNeverCalledNotSent)
+{
+    auto pat = patOf({{0, 0x10}, {1, 0x100}, {2, 0x200}, {3, 0x300}});
+    store->storePat(pat.get());
+    ProgramsRead programs;
+    programs.list(std::vector<ListedProgram>{{1, 0x100, 0}, {2, 0x200, 0}, {3, 0x300, 0}}, 0);
+    programs.pmtSectionDamaged(0x100, 1);
+    programs.pmtSectionRead(0x200, 2);
+    programs.pmtSectionDamaged(0x200, 2);
+    programs.pmtSectionDamaged(0x301, 3);
+    const std::string map = "PAT 0x0001 (ver0) has PMT map ";
+    struct Case {
+        bool stopped;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {false,
+         {"PAT.ProgramMissing|" + map + "(0x0100) for program 1 but every section of its PMT sent failed its CRC",
+          "PAT.ProgramMissing|" + map + "(0x0200) for program 2 but its PMT never came whole",
+          "PAT.ProgramMissing|" + map + "(0x0300) for program 3 but PMT was not sent"}},
+        // Program 2's sound section was read before the Stop: it is not judged.
+        {true,
+         {"PAT.ProgramMissing|" + map +
+              "(0x0100) for program 1 but every section of its PMT sent failed its CRC before the scan was stopped",
+          "PAT.ProgramNotSeen|" + map +
+              "(0x0300) for program 3 but PMT was not seen before the scan was stopped (length unknown)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stopped ? "stopped" : "read to its end");
+        ScanCoverage coverage;
+        coverage.inputEnded({.stopped = c.stopped, .packets = 100, .ms = 1000, .programs = programs});
+        runRule(factory->newEndOfScanRule(&coverage), log.get());
+        EXPECT_EQ(takeRows(), c.rows);
+    }
+}
+
 // A PMT is missing only once the stream ran a PMT repetition period (0.5 s) after the PAT named its
 // program; in a capture that ended sooner the row says how long it ran, as information. Where the
 // stream gives no length, the PMT is taken as missing.

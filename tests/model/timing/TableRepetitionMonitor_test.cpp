@@ -654,6 +654,63 @@ TEST(TableRepetitionMonitorTest, ThePmtsWithoutRoomBeforeTheFirstPatAreKeptWithi
     }
 }
 
+// What had no room to be timed is counted off the records where it is asked, never below zero:
+// a PMT without room before the first PAT stays counted when that PAT lists its program, is
+// forgotten when not, and is timed (no longer counted) once it finds the room that PAT gave back.
+// Past the bound of those kept before the PAT, a listed program without an item may have been one:
+// it counts neither as not timed nor as never sent, and it counts again once a PMT of it comes.
+TEST(TableRepetitionMonitorTest, WhatWasNotTimedIsCountedOffTheRecordsNeverBelowZero)
+{
+    struct Case {
+        const char* name;
+        RepetitionBounds bounds;
+        uint16_t before;               // programs 1 to `before` sent before the first PAT
+        std::vector<uint16_t> listed;  // by the first PAT
+        std::vector<uint16_t> after;   // sent after it, in this order
+        uint32_t untimed;
+        uint32_t rows;
+        uint32_t violations;           // of the PMTs, to the end 1 s after
+        std::vector<uint16_t> seen;    // of the listed programs, those whose PMT came or may have
+    };
+    const Case cases[] = {
+        // Items for 1 to 4, 5 and 6 kept without room, 7 and 8 past them: 7, 8 and 9 may have been
+        // among those, and 7 and 8 find the room of 1 to 4 (the count went below zero here).
+        {"more before the PAT than are kept", {4, 2}, 8, {7, 8, 9}, {7, 8}, 0, 2, 2, {7, 8, 9}},
+        {"the same, then one without room", {2, 2}, 8, {7, 8, 9}, {7, 8, 9}, 1, 2, 2, {7, 8, 9}},
+        // Items for 1 to 4, 5 and 6 without room: 6 stays counted, 5 finds room, 10 never comes.
+        {"fewer before the PAT than are kept", {4, 8}, 6, {2, 5, 6, 10}, {5}, 1, 2, 3, {2, 5, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Monitor m;
+        m.monitor = newTableRepetitionMonitor(nullptr, &m.clock, c.bounds);
+        m.steady();
+        const auto pidOf = [](uint16_t program) { return uint16_t(0x0100 + program); };
+        uint64_t position = 188;
+        for (uint16_t program = 1; program <= c.before; ++program)
+            m.section(pidOf(program), test::pmt(program, 0x0150, {}, {}), position += 188);
+        std::vector<ListedProgram> listed;
+        for (const uint16_t program : c.listed)
+            listed.push_back({program, pidOf(program), position});
+        m.listed(listed);
+        for (const uint16_t program : c.after)
+            m.section(pidOf(program), test::pmt(program, 0x0150, {}, {}), position += 188);
+        m.clock.setPosition(position + 1000 * kMs);
+        m.monitor->endInput();
+        m.monitor->takeSnapshot();
+        EXPECT_EQ(m.monitor->getSnapshotLeftOut().untimed, c.untimed);
+        EXPECT_EQ(m.monitor->pmtsNotTimed(), c.untimed);
+        EXPECT_EQ(m.monitor->getSnapshotRecord(int(c.rows) - 1) != nullptr, c.rows != 0);
+        EXPECT_EQ(m.monitor->getSnapshotRecord(int(c.rows)), nullptr);
+        EXPECT_EQ(m.monitor->pmtViolations(), c.violations);
+        std::vector<uint16_t> seen;
+        for (const uint16_t program : c.listed)
+            if (m.monitor->isPmtSectionSeen(pidOf(program), program))
+                seen.push_back(program);
+        EXPECT_EQ(seen, c.seen);
+    }
+}
+
 // A table is judged by its gaps, whichever of its sub-tables or sections came: it stops, or pauses
 // past its limit, only when none of them comes. The row follows its reference (the first section
 // seen): a table of many sub-tables gives its reference sub-table's own sections and intervals and
