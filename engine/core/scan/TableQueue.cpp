@@ -59,16 +59,6 @@ int TableQueue::deliverStatus(void*, void*, int32_t)
     return 0;
 }
 
-void TableQueue::finishInHandLocked()
-{
-    if (inHand_ == 0)
-        return;
-    finished_ += inHand_;
-    if (gate_ != nullptr)
-        gate_->leave(inHand_);
-    inHand_ = 0;
-}
-
 bool TableQueue::waitForItemsLocked(std::unique_lock<std::mutex>& lock)
 {
     const uint64_t clears = clears_;
@@ -78,11 +68,8 @@ bool TableQueue::waitForItemsLocked(std::unique_lock<std::mutex>& lock)
 
 std::optional<TableQueue::Item> TableQueue::pop()
 {
+    done();
     std::unique_lock lock(mutex_);
-    if (inHand_ != 0) {
-        finishInHandLocked();
-        changed_.notify_all();
-    }
     if (!waitForItemsLocked(lock))
         return std::nullopt;
     Item item = items_.front();
@@ -94,11 +81,8 @@ std::optional<TableQueue::Item> TableQueue::pop()
 size_t TableQueue::take(std::vector<Item>& items)
 {
     items.clear();
+    done();
     std::unique_lock lock(mutex_);
-    if (inHand_ != 0) {
-        finishInHandLocked();
-        changed_.notify_all();
-    }
     if (!waitForItemsLocked(lock))
         return 0;
     items.assign(items_.begin(), items_.end());
@@ -109,12 +93,20 @@ size_t TableQueue::take(std::vector<Item>& items)
 
 void TableQueue::done()
 {
+    uint64_t finished = 0;
+    WorkGate* gate = nullptr;
     {
         std::lock_guard lock(mutex_);
-        if (inHand_ == 0)
-            return;
-        finishInHandLocked();
+        finished = inHand_;
+        finished_ += inHand_;
+        inHand_ = 0;
+        gate = gate_;
     }
+    if (finished == 0)
+        return;
+    // Outside the lock: the producer the gate wakes hands the next tables over at once.
+    if (gate != nullptr)
+        gate->leave(finished);
     changed_.notify_all();
 }
 

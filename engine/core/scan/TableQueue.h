@@ -64,8 +64,6 @@ public:
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
-    // Under mutex_: the items in hand are finished; wakes nobody.
-    void finishInHandLocked();
     // Waits until an item is queued, the queue is closed or cleared; whether one is.
     bool waitForItemsLocked(std::unique_lock<std::mutex>& lock);
 
