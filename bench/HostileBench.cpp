@@ -2,19 +2,21 @@
 // a few kilobytes made to reach the engine's bounds (the EIT set's stream, one packet per service
 // past the bound of services, and the end-of-scan set's, whose end of input is long work, some
 // megabytes, and the searcher set's SDT of 65,536 services and PAT of 64,768 programs in four
-// versions, the PMT store set's 20,000 and 64,768 programs whose every PMT is sent three times, and
-// the clock set's crowds of 64 PCR PIDs whose clocks disagree), scanned by the whole engine with every
+// versions, the PMT store set's 20,000 and 64,768 programs whose every PMT is sent three times, the
+// Stop set's 20,000 programs of PMTs of 27 to 1,021 bytes and 9,000 programs of four components
+// each, and the clock set's crowds of 64 PCR PIDs whose clocks disagree), scanned by the whole engine with every
 // analysis switched on (tests/support/EverySwitch.h), writing its real files into a folder under
 // --dir. For each stream it prints the bytes and files written (and of them the subtitle region
 // bitmaps, the subtitle segment dumps, the carousels' files, the audio logs and tracks, the SI
 // tree documents and the EIT schedule documents), the peak RSS of the scan (each stream's scans
 // run in a process of their own), the
 // scan's time and CPU seconds, and, in a second scan aborted --abort-after seconds in, the time from abort() to
-// the return of doScan (the searcher set's streams, whose long walks over services and programs
-// come at different moments on different machines, are also aborted at a tenth, a quarter, half
-// and three quarters of their whole scan, and the handler set's stream of 400 programs whose ECM
-// dumps read a stream of sections at each twentieth: the worst of these is their figure); then the
-// rows that say what was refused. It exits 1 when a figure passes its bound (bench/README.md):
+// the return of doScan and the CPU the process spent in it (the searcher set's streams, whose long
+// walks over services and programs come at different moments on different machines, are also
+// aborted at a tenth, a quarter, half and three quarters of their whole scan, the PMT store and
+// Stop sets' at two, four and six tenths, where thousands of PMTs are read and not yet taken, and
+// the handler set's stream of 400 programs whose ECM dumps read a stream of sections at each
+// twentieth: the worst of these is their figure); then the rows that say what was refused. It exits 1 when a figure passes its bound (bench/README.md):
 //   peak RSS 256 MiB; abort to return 1 s; subtitle bitmaps 512 MiB and 50,000 files; subtitle
 //   segment dumps 512 MiB; carousel files 1 GiB and 100,000 files; carousel documents 512 MiB;
 //   audio logs and tracks 1 GiB; SI tree documents 64 MiB and 16 MiB for the table that reaches it;
@@ -40,7 +42,8 @@
 // usage: bench_hostile [--dir DIR] [--only NAME] [--abort-after SECONDS] [--budget-mib N]
 //                      [--time-bound yes|no] [--input FILE] [--sweep-files N] [--set pmtchurn]
 // The last line is machine-readable:
-//   hostile_streams=<n> worst_peak_rss_mib=<n> worst_abort_ms=<n> worst_written_mib=<n> failed=<n>
+//   hostile_streams=<n> worst_peak_rss_mib=<n> worst_abort_ms=<n> worst_cpu_after_abort_s=<n>
+//   worst_written_mib=<n> failed=<n>
 
 #include "engine/app/Engine.h"
 #include "engine/handlers/audio/AudioTrackHandler.h"
@@ -99,6 +102,7 @@ const StreamSet kSets[] = {
     {"searcher", test::hostileSearcherStreams},
     {"handlers", test::hostileHandlerStreams},
     {"pmts", test::hostilePmtStoreStreams},
+    {"stop", test::hostileStopStreams},
     {"clock", test::hostileClockStreams},
 };
 
@@ -281,6 +285,7 @@ public:
             });
         const int result = engine_->doScan(&events);
         const auto end = Clock::now();
+        const double cpuAtTheReturn = cpuSeconds();
         done = true;
         if (aborter.joinable())
             aborter.join();
@@ -288,15 +293,22 @@ public:
         const int64_t at = abortedAtUs_.load();
         abortMs = at < 0 ? -1
                          : (std::chrono::duration_cast<std::chrono::microseconds>(end - start_).count() - at) / 1000.0;
+        cpuAfterAbort_ = at < 0 ? -1 : cpuAtTheReturn - cpuAtAbort_.load();
         return result;
     }
 
     // Aborts the scan under way, from any thread (the engine's hooks among them).
     void abortNow()
     {
-        if (engine_->abort() == 0)
-            abortedAtUs_ = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start_).count();
+        const double cpu = cpuSeconds();
+        if (engine_->abort() != 0)
+            return;
+        cpuAtAbort_ = cpu;
+        abortedAtUs_ = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start_).count();
     }
+    // The CPU seconds (every thread) the last scan spent from its abort to its return; negative
+    // when it was not aborted.
+    double cpuAfterAbort() const { return cpuAfterAbort_; }
 
     fs::path out() const { return folder_ / "out"; }
     test::RowKeepingViews& views() { return views_; }
@@ -307,6 +319,8 @@ private:
     std::optional<Engine> engine_;
     Clock::time_point start_;
     std::atomic<int64_t> abortedAtUs_{-1};
+    std::atomic<double> cpuAtAbort_{0};
+    double cpuAfterAbort_ = -1;
 };
 
 // A stream of the sets written into the folder, or the one input given.
@@ -321,6 +335,7 @@ struct Job {
 struct Figures {
     double peakRssMib = 0;
     double abortMs = -1;
+    double cpuAfterAbortS = -1;
     double writtenMib = 0;
     bool over = false;
 };
@@ -333,6 +348,9 @@ std::vector<double> spreadStops(const std::string& set)
 {
     if (set == "searcher")
         return {0.1, 0.25, 0.5, 0.75};
+    // Stops while many programs' PMTs are read and not yet taken.
+    if (set == "pmts" || set == "stop")
+        return {0.2, 0.4, 0.6};
     if (set == "handlers") {
         std::vector<double> parts;
         for (int i = 1; i < 20; ++i)
@@ -380,16 +398,24 @@ Figures measure(const Job& job, const fs::path& folder, const Budgets& budgets, 
         abortResult = scanner.scan(input, abortAt, abortSeconds, abortMs);
     }
     const double firstAbortMs = abortMs;
+    const double firstCpuAfterAbort = scanner.cpuAfterAbort();
+    double cpuAfterAbort = firstCpuAfterAbort;
     // Stops spread over the whole scan: the worst one is the figure.
-    std::vector<std::pair<double, double>> spread;  // (seconds in, ms to the return)
+    struct Stop {
+        double at;    // seconds in
+        double ms;    // to the return
+        double cpu;   // seconds of CPU from the abort to the return
+    };
+    std::vector<Stop> spread;
     for (double part : spreadStops(job.set)) {
         double spreadSeconds = 0;
         double spreadMs = -1;
         const double at = seconds * part;
         if (scanner.scan(input, at, spreadSeconds, spreadMs) != 1)
             abortResult = -1;
-        spread.emplace_back(at, spreadMs);
+        spread.push_back({at, spreadMs, scanner.cpuAfterAbort()});
         abortMs = std::max(abortMs, spreadMs);
+        cpuAfterAbort = std::max(cpuAfterAbort, scanner.cpuAfterAbort());
     }
 
     std::vector<std::string> over;
@@ -418,6 +444,7 @@ Figures measure(const Job& job, const fs::path& folder, const Budgets& budgets, 
         over.push_back("bytes written");
     figures.peakRssMib = rss;
     figures.abortMs = abortMs;
+    figures.cpuAfterAbortS = cpuAfterAbort;
     figures.writtenMib = double(w.bytes) / (1 << 20);
     figures.over = !over.empty();
 
@@ -436,15 +463,23 @@ Figures measure(const Job& job, const fs::path& folder, const Budgets& budgets, 
     if (firstAbortMs < 0)
         std::printf("  aborted %.2f s in: the scan had ended (%.2f s)\n", abortAt, abortSeconds);
     else
-        std::printf("  aborted %.2f s in: doScan returned %.0f ms after abort()\n", abortAt, firstAbortMs);
-    for (const auto& [at, ms] : spread)
-        std::printf("  aborted %.2f s in: %s\n", at,
-                    ms < 0 ? "the scan had ended" : ("doScan returned " + std::to_string(int(ms + 0.5)) +
-                                                     " ms after abort()").c_str());
+        std::printf("  aborted %.2f s in: doScan returned %.0f ms after abort() (CPU %.3f s after it)\n", abortAt,
+                    firstAbortMs, firstCpuAfterAbort);
+    for (const Stop& stop : spread) {
+        if (stop.ms < 0)
+            std::printf("  aborted %.2f s in: the scan had ended\n", stop.at);
+        else
+            std::printf("  aborted %.2f s in: doScan returned %.0f ms after abort() (CPU %.3f s after it)\n", stop.at,
+                        stop.ms, stop.cpu);
+    }
     for (const std::string& row : refusals)
         std::printf("  VIOLATIONS %s\n", row.c_str());
-    for (const std::string& comment : comments)
-        std::printf("  %s\n", comment.c_str());
+    // The first few comments: a stream of thousands of programs has one for each.
+    constexpr size_t kCommentsShown = 8;
+    for (size_t i = 0; i < comments.size() && i < kCommentsShown; ++i)
+        std::printf("  %s\n", comments[i].c_str());
+    if (comments.size() > kCommentsShown)
+        std::printf("  ... and %zu more comments\n", comments.size() - kCommentsShown);
     for (const std::string& what : over)
         std::printf("  OVER THE BOUND: %s\n", what.c_str());
     std::fflush(stdout);
@@ -618,6 +653,7 @@ int main(int argc, char** argv)
     int failed = 0;
     double worstRss = 0;
     double worstAbort = 0;
+    double worstCpuAfterAbort = 0;
     double worstWritten = 0;
     std::vector<Job> jobs;
     if (!options.input.empty()) {
@@ -673,11 +709,13 @@ int main(int argc, char** argv)
         }
         worstRss = std::max(worstRss, figures->peakRssMib);
         worstAbort = std::max(worstAbort, figures->abortMs);
+        worstCpuAfterAbort = std::max(worstCpuAfterAbort, figures->cpuAfterAbortS);
         worstWritten = std::max(worstWritten, figures->writtenMib);
         failed += figures->over ? 1 : 0;
     }
     fs::remove_all(folder);
-    std::printf("hostile_streams=%d worst_peak_rss_mib=%.1f worst_abort_ms=%.0f worst_written_mib=%.1f failed=%d\n",
-                streams, worstRss, worstAbort, worstWritten, failed);
+    std::printf("hostile_streams=%d worst_peak_rss_mib=%.1f worst_abort_ms=%.0f worst_cpu_after_abort_s=%.3f "
+                "worst_written_mib=%.1f failed=%d\n",
+                streams, worstRss, worstAbort, worstCpuAfterAbort, worstWritten, failed);
     return failed == 0 ? 0 : 1;
 }

@@ -272,6 +272,11 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     // the engine's own SI cache.
     if (scanner_ && siSide_ && siDatabase_ == siSide_->database())
         scanner_->setTableWork(siSide_->tableWork());
+    // Past a Stop the tables take what was read within the coordinator's allowance of tables.
+    if (scanner_ && coordinator_ && scanItems_[0] == coordinator_.get()) {
+        coordinator_->setTableItemsAfterAbort(options.tableItemsAfterAbort.value_or(WorkAfterAbort::kTableItems));
+        scanner_->setTablesAfterStop(coordinator_->tablesAfterStop());
+    }
 
     // EIT schedule sub-tables stay excluded until the caller enables "EITSCH".
     settings_->disableTableId(tableIdFromName("EITSCH"));

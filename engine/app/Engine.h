@@ -132,6 +132,9 @@ struct EngineOptions {
     // The items of the work at the end of an input still done once the scan is aborted
     // (WorkAfterAbort); the engine's own allowance when none.
     std::optional<uint64_t> itemsAfterAbort;
+    // The items of the tables the searcher still hands on once the scan is aborted (WorkAfterAbort
+    // kTableItems); the engine's own allowance when none.
+    std::optional<uint64_t> tableItemsAfterAbort;
     // The moments of each scan's claim of its folders that a test acts at (another program's scan
     // let in while this one sweeps, a folder swapped for a link before a removal); none when empty.
     ScanFolderClaimHooks folderClaim;

@@ -141,6 +141,7 @@ int SIReportCoordinator::onInput(const char* name)
     const auto aborted = [progress = scanProgress_] { return progress != nullptr && progress->isAborted(); };
     work_ = WorkAfterAbort(aborted, itemsAfterAbort_);
     firstWork_ = WorkAfterAbort(aborted, WorkAfterAbort::kFirstListItems);
+    tablesWork_ = WorkAfterAbort(aborted, tableItemsAfterAbort_);
     return -1;
 }
 
@@ -299,6 +300,7 @@ int SIReportCoordinator::onEnd()
     if (programsRead_)
         read.programs = programsRead_();
     read.cat = store_->getCat() != nullptr;
+    read.tablesKept = tablesWork_.stopped();
     coverage_.inputEnded(std::move(read));
     // Stopped before its first packet, the input was not read at all: no rule, list or export
     // speaks of it, and the files of an earlier scan stay as they are (the engine says in one row
@@ -405,10 +407,10 @@ int SIReportCoordinator::onEnd()
     for (const Export& make : exports)
         if (siExport_ != nullptr && !work.stopped())
             write(make(), work);
-    // A Stop that kept EIT tables from the searcher's listeners kept their rules from running (one
-    // that kept PMTs from them the coverage knows of already).
+    // A Stop that kept EIT tables, or tables past its allowance, from the searcher's listeners kept
+    // their rules from running (one that kept PMTs from them the coverage knows of already).
     const bool eitKept = eitLeftOut_ != nullptr && eitLeftOut_->eitLeftOut().notHandedOn;
-    if (work.stopped() || eitKept)
+    if (work.stopped() || eitKept || tablesWork_.stopped())
         coverage_.keptFromRules();
 
     // The model is released here (every entry with its list), then the store is emptied so the

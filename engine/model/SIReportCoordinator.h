@@ -41,7 +41,9 @@ class ViolationSink;
 // (WorkAfterAbort), the services and programs the rules of tables still coming visit included:
 // what the allowance does not reach is left out, and each list it did not reach, or cut short,
 // says so in one row. The health check and the PID list (with the PID usage they read) have an
-// allowance of their own, so a stopped scan writes them whatever the rest took.
+// allowance of their own, so a stopped scan writes them whatever the rest took; and so have the
+// tables the searcher still hands on after the abort (tablesAfterStop), so that however many
+// tables the part read completed, what they took is still listed.
 //
 // What the scan covered (ScanCoverage) is settled here as each input ends and handed to the rules,
 // checks and lists of the end of the input, which speak of a stopped scan's part read and claim
@@ -85,6 +87,12 @@ public:
 
     // Items of the work at the end of an input still done once the scan is aborted.
     void setItemsAfterAbort(uint64_t items) { itemsAfterAbort_ = items; }
+    // Items of the tables the searcher still hands on once the scan is aborted (from the next input
+    // on), and that allowance of the current input: the searcher asks it before each table it
+    // hands on (Searcher::setTablesAfterStop); one it refused keeps the findings from being called
+    // complete.
+    void setTableItemsAfterAbort(uint64_t items) { tableItemsAfterAbort_ = items; }
+    WorkAfterAbort* tablesAfterStop() { return &tablesWork_; }
     // The stream's clock (borrowed; null: nothing is timed): what an input covered, and where the
     // store places each SDT.
     void setStreamClock(const StreamClock* clock);
@@ -146,6 +154,8 @@ private:
     // and the end of the input; the health check's and the PID list's apart.
     WorkAfterAbort work_;
     WorkAfterAbort firstWork_;
+    uint64_t tableItemsAfterAbort_ = WorkAfterAbort::kTableItems;
+    WorkAfterAbort tablesWork_;
     EitLeftOutSource* eitLeftOut_ = nullptr;
     std::function<ProgramsRead()> programsRead_;
     std::function<void(const char*)> tableHook_;

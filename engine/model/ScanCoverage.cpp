@@ -14,6 +14,8 @@ void ScanCoverage::inputEnded(Read read)
 {
     read_ = std::move(read);
     anyInputEnded_ = true;
+    // Asked of every row that may call a PID unreferenced: settled once from the records.
+    everyListedPmtTaken_ = read_.programs.everyListedPmtTaken();
     // A Stop before the first packet left nothing to find anything in, and one that kept a PMT it
     // read from the tables, or from being asked for, kept it from the rules.
     if (stoppedBeforeAnyPacket() || read_.programs.anyPmtNotAsked() ||
@@ -26,19 +28,24 @@ ScanCoverage::PmtNotTaken ScanCoverage::pmtNotTaken(uint16_t programNumber) cons
     const ProgramsRead::Program program = read_.programs.of(programNumber);
     if (program.pmtNotKept)
         return PmtNotTaken::NotKept;
+    // Stopped, the part read carried the PMT or it did not, whether it was asked for or not.
+    if (program.pmtRead && (read_.stopped || read_.tablesKept))
+        return PmtNotTaken::ReadBeforeTheStop;
+    if (read_.stopped)
+        return program.pmtDamaged ? PmtNotTaken::OnlyDamaged : PmtNotTaken::NotRead;
     if (program.pmtNotAsked)
         return PmtNotTaken::NotAsked;
     // Read to its end, the input gave every PMT it carried whole to the tables: one read and not
-    // taken never came whole.
+    // taken never came whole, and its rules judge it.
     if (program.pmtRead)
-        return read_.stopped ? PmtNotTaken::ReadBeforeTheStop : PmtNotTaken::NotWhole;
+        return PmtNotTaken::NotWhole;
     return program.pmtDamaged ? PmtNotTaken::OnlyDamaged : PmtNotTaken::NotRead;
 }
 
 bool ScanCoverage::mayClaimUnreferenced() const
 {
     return !read_.stopped ||
-           (read_.programs.everyListedPmtTaken() && (read_.cat || mayClaimMissing(read_.ms, kCatPeriodMs)));
+           (everyListedPmtTaken_ && (read_.cat || mayClaimMissing(read_.ms, kCatPeriodMs)));
 }
 
 std::string ScanCoverage::partReadText(std::string text) const

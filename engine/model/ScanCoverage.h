@@ -7,7 +7,8 @@
 // - what it read of each program (ProgramsRead, kept by the SI cache where it takes the PAT and the
 //   PMTs): listed, its PMT read, kept or turned away by the PMT store's bound, taken by the tables,
 //   or not asked for because of a Stop;
-// - what a Stop kept from the rules: EIT tables not handed on, PMTs not asked for or not taken;
+// - what a Stop kept from the rules: EIT tables not handed on, PMTs not asked for or not taken,
+//   tables past the Stop's allowance of tables;
 // - whether the work at the end of an input was cut short after an abort.
 //
 // A stretch of an input read to its end is one of the capture ("the 4.8 s of the capture"); in a
@@ -79,6 +80,9 @@ public:
         bool cat = false;
         // What it read of each program, as the input ended.
         ProgramsRead programs{};
+        // The Stop's allowance of tables kept tables the part read completed from the tables (set
+        // also when the input was read to its end before the Stop).
+        bool tablesKept = false;
     };
 
     // A scan that ended no input yet.
@@ -99,8 +103,10 @@ public:
     // away by the PMT store's bound (never "not sent", said as not kept); read and kept from the
     // tables by a Stop (not judged: it was sent); not asked for because of a Stop (not judged:
     // nothing was looked for); sent, and never whole: only sections whose CRC failed, or, read to
-    // its end, sound sections that never made a whole table; or nothing of it (judged by the rules
-    // of what was not sent).
+    // its end, sound sections that never made a whole table; or nothing of it (a stopped scan
+    // counts it as not read before the Stop, one read to its end judges it by the rules of what
+    // was not sent). Stopped, a program is judged by what the part read carried of it, whether it
+    // was asked for or not.
     enum class PmtNotTaken { NotKept, ReadBeforeTheStop, NotAsked, OnlyDamaged, NotWhole, NotRead };
     PmtNotTaken pmtNotTaken(uint16_t programNumber) const;
     // A Stop came before the first packet was read: the scan has nothing to say of its input, and
@@ -156,6 +162,7 @@ public:
 
 private:
     Read read_;
+    bool everyListedPmtTaken_ = false;  // of read_.programs
     bool anyInputEnded_ = false;
     bool findingsCutShort_ = false;
 };

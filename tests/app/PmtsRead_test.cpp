@@ -7,9 +7,11 @@
 // Stopped: what the scan read counts as read wherever it was when the Stop came. The reader reads
 // ahead of the routing into the packet ring: a PMT it read that the Stop kept from the routing was
 // read (here the reader takes the file in pieces of 1 MiB, each taken whole by the demultiplexer
-// before the next is read, so that what it read at the Stop is the same on every run). And a PAT
-// that reaches the tables after the Stop asks for no PMT: the PMTs the SI cache holds whole reach
-// the tables all the same, so their programs are listed and their PIDs named.
+// before the next is read, so that what it read at the Stop is the same on every run). What it
+// read reaches the tables after the Stop only within the Stop's allowance of tables; every program
+// the PAT lists is accounted once: its PMT taken, read and not taken, or not read. And a PAT that
+// reaches the tables after the Stop asks for no PMT: the PMTs the SI cache holds whole reach the
+// tables all the same, so their programs are listed and their PIDs named.
 
 #include <gtest/gtest.h>
 
@@ -28,6 +30,7 @@
 #include "WholeRoad.h"
 #include "engine/core/demux/PacketRouter.h"
 #include "engine/core/demux/TsDemux.h"
+#include "engine/core/engine/WorkAfterAbort.h"
 #include "engine/core/runtime/Timing.h"
 #include "engine/core/scan/TsInputChain.h"
 #include "engine/core/sicache/PmtStore.h"
@@ -245,24 +248,24 @@ void scanStoppedFromWithin(WholeRoad& road, const std::string& input)
     EXPECT_EQ(road.engine().doScan(&events), 1);
 }
 
-// The same, the file read in pieces of 1 MiB, stopped by the tap.
-void scanStopped(WholeRoad& road, const std::string& input, uint16_t tapPid, int stopAt)
+// What the rows of a stopped scan say of the programs its PAT lists and whose PMT the tables did
+// not take: how many of them each account holds (from "lists N programs"), and the first program
+// it names.
+struct Account {
+    size_t programs = 0;
+    int first = 0;
+};
+Account accountOf(const std::vector<std::string>& rows)
 {
-    StopAtPacket tap(road.engine(), stopAt);
-    PacketRouter& router = road.engine().tsInputChain()->getDemux(0)->router();
-    ASSERT_EQ(router.addPacketTap(tapPid, &tap), 0);
-    road.fileSource()->setReadPlan({FileSource::kMaxPiece});
-    scanStoppedFromWithin(road, input);
-    road.fileSource()->setReadPlan({});
-    router.removePacketTap(&tap);
-    EXPECT_TRUE(tap.stopped());
-}
-
-// The program a row of the PAT's programs names (0 when none).
-int programOf(const std::string& row)
-{
+    Account account;
     std::smatch match;
-    return std::regex_search(row, match, std::regex("for program ([0-9]+) ")) ? std::stoi(match[1]) : 0;
+    for (const std::string& row : rows) {
+        if (std::regex_search(row, match, std::regex("lists ([0-9]+) programs? .*: programs? ([0-9]+)"))) {
+            account.programs += std::stoul(match[1]);
+            account.first = std::stoi(match[2]);
+        }
+    }
+    return account;
 }
 
 // One PAT of 10,000 programs on 8 PMT PIDs (program n on 0x0020 + (n - 1) mod 8), every PMT of 27
@@ -271,10 +274,13 @@ int programOf(const std::string& row)
 // in the first round at the 100th PMT of 0x0020 (program 793, 0.07 s after the PAT), it had read
 // the PMTs up to program 5,323 (the first piece ends in the next one's); at the 750th (program
 // 5,993, 0.6 s after the PAT: the PMTs of the programs after were due), the whole round; in the
-// second round, every PMT. A PMT it read is never called not sent (nor "not sent for the part
-// read"), whether the routing came to it or not: only each program whose PMT lay past what the
-// reader read has a row, saying that the part read was too short to tell.
-TEST(PmtsRead, AStoppedScanNeverCallsAPmtItReadNotSent)
+// second round, every PMT. After the Stop the tables take what the reader read and the routing had
+// not come to only within the Stop's allowance of tables (as many PMTs as it has room for): every
+// PMT past it, read, is counted in one row as read and not taken, never called not sent (nor "not
+// sent for the part read"), and the programs whose PMT lay past what the reader read in another,
+// which names the first of them; with the programs whose PMT the tables took, they make up the
+// 10,000 the PAT lists.
+TEST(PmtsRead, AStoppedScanAccountsForEveryListedProgramAndNeverCallsAPmtItReadNotSent)
 {
     TempFolder folder;
     const std::string input = folder.path() + "/10000-programs.ts";
@@ -283,26 +289,65 @@ TEST(PmtsRead, AStoppedScanNeverCallsAPmtItReadNotSent)
         std::ofstream(input, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                      std::streamsize(bytes.size()));
     }
+    constexpr size_t kPrograms = 10000;
     struct Case {
         const char* name;
-        int stopAt;       // PMT packets of 0x0020 routed
-        int firstUnread;  // the first program whose PMT the reader had not read
+        int stopAt;                   // PMT packets of 0x0020 routed
+        std::optional<uint64_t> tableItems;  // the engine's own allowance of tables when none
+        int firstUnread;              // the first program whose PMT the reader had not read
+        size_t takenAfterStop;        // PMTs the tables took after the Stop
     };
+    // What each PMT (27 bytes, one stream) weighs of the allowance.
+    constexpr uint64_t kPmtItems = WorkAfterAbort::tableItems(27, 1);
     const Case cases[] = {
-        {"in the first round, 0.07 s after the PAT", 100, 5324},
-        {"in the first round, 0.6 s after the PAT", 750, 10001},
-        {"in the second round", 1250 + 100, 10001},
+        {"in the first round, 0.07 s after the PAT", 100, {}, 5324, WorkAfterAbort::kTableItems / kPmtItems},
+        {"in the first round, 0.07 s after the PAT, room for 20 PMTs", 100, 20 * kPmtItems, 5324, 20},
+        {"in the first round, 0.6 s after the PAT, room for 20 PMTs", 750, 20 * kPmtItems, 10001, 20},
+        {"in the second round", 1250 + 100, 20 * kPmtItems, 10001, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WholeRoad road;
-        scanStopped(road, input, 0x0020, c.stopAt);
-        const std::vector<std::string> rows = rowsOf(road, "VIOLATIONS", "PAT.Program");
-        EXPECT_EQ(rows.size(), size_t(10001 - c.firstUnread));
-        for (const std::string& row : rows) {
-            EXPECT_GE(programOf(row), c.firstUnread) << row;
-            EXPECT_EQ(row.rfind("PAT.ProgramShortCapture|", 0), 0u) << row;
-            EXPECT_NE(row.find(" p0 "), std::string::npos) << row;
+        EngineOptions options;
+        options.tableItemsAfterAbort = c.tableItems;
+        WholeRoad road({}, options);
+        auto* coordinator = dynamic_cast<SIReportCoordinator*>(road.engine().scanItem(0));
+        ASSERT_NE(coordinator, nullptr);
+        StopAtPacket tap(road.engine(), c.stopAt);
+        size_t taken = 0;
+        size_t takenAfterStop = 0;
+        coordinator->setTableHook([&](const char* table) {
+            if (std::string(table) != "PMT")
+                return;
+            ++taken;
+            takenAfterStop += tap.stopped() ? 1 : 0;
+        });
+        PacketRouter& router = road.engine().tsInputChain()->getDemux(0)->router();
+        ASSERT_EQ(router.addPacketTap(0x0020, &tap), 0);
+        road.fileSource()->setReadPlan({FileSource::kMaxPiece});
+        scanStoppedFromWithin(road, input);
+        road.fileSource()->setReadPlan({});
+        router.removePacketTap(&tap);
+        coordinator->setTableHook({});
+        ASSERT_TRUE(tap.stopped());
+
+        EXPECT_EQ(takenAfterStop, c.takenAfterStop);
+        for (const char* notSent : {"PAT.ProgramMissing", "PAT.ProgramShortCapture", "PAT.ProgramNotSeen"})
+            EXPECT_EQ(rowsOf(road, "VIOLATIONS", notSent), std::vector<std::string>{}) << notSent;
+        const std::vector<std::string> notTakenRows = rowsOf(road, "VIOLATIONS", "PAT.ProgramsNotTaken|");
+        const std::vector<std::string> notReadRows = rowsOf(road, "VIOLATIONS", "PAT.ProgramsNotRead|");
+        EXPECT_LE(notTakenRows.size(), 1u);
+        EXPECT_LE(notReadRows.size(), 1u);
+        const Account notTaken = accountOf(notTakenRows);
+        const Account notRead = accountOf(notReadRows);
+        EXPECT_EQ(taken + notTaken.programs + notRead.programs, kPrograms);
+        EXPECT_EQ(notRead.programs, kPrograms + 1 - size_t(c.firstUnread));
+        if (notRead.programs != 0) {
+            EXPECT_EQ(notRead.first, c.firstUnread);
+            // Information: none of them ran a PMT period of the part read after the PAT named it.
+            EXPECT_NE(notReadRows[0].find(" p0 "), std::string::npos) << notReadRows[0];
+        }
+        if (notTaken.programs != 0) {
+            EXPECT_NE(notTakenRows[0].find(" p0 "), std::string::npos) << notTakenRows[0];
         }
     }
 }

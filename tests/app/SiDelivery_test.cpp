@@ -1058,9 +1058,9 @@ TEST(SiDelivery, AVersionSentByTurnsInTwoSectionCountsIsOneTable)
 // A PAT of programs 1 to 100 at 0 ms, the PMTs of programs 51 to 60 at 10 ms, and a new version of
 // the PAT at 100 ms with programs 51 to 150, in a 1 s stream. Scanned whole, every program of the
 // last PAT but 51 to 60 has a row that its PMT did not come. Stopped as the tree is handed the
-// second PAT (the model has kept it; its new programs' PMTs are not asked for yet), only the
-// programs whose PMTs were asked for have one: none of 101 to 150, which the Stop kept from being
-// asked for.
+// second PAT (the model has kept it; its new programs' PMTs are not asked for yet), none is claimed
+// missing, neither those whose PMTs were asked for nor 101 to 150, which the Stop kept from being
+// asked for: one row counts them all as programs of which no PMT was read before the Stop.
 TEST(SiDelivery, APmtAStoppedScanDidNotAskForIsNotClaimedMissing)
 {
     auto programs = [](uint16_t first, uint16_t last) {
@@ -1079,9 +1079,17 @@ TEST(SiDelivery, APmtAStoppedScanDidNotAskForIsNotClaimedMissing)
     struct Case {
         const char* name;
         bool stop;
-        uint16_t lastClaimed;  // programs 61 to this have a row
+        uint16_t lastClaimed;  // programs 61 to this have a row (none below 61)
+        std::vector<std::string> notRead;
     };
-    const Case cases[] = {{"scanned whole", false, 150}, {"stopped at the second PAT", true, 100}};
+    const Case cases[] = {
+        {"scanned whole", false, 150, {}},
+        {"stopped at the second PAT",
+         true,
+         0,
+         {"PAT.ProgramsNotRead|PAT 0x0001 (ver1) lists 90 programs no PMT of which was read before the scan was "
+          "stopped: programs 61, 62, 63, 64, 65, 66, 67, 68 and 82 more| p0 i0 k0"}},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WholeRoad road;
@@ -1106,6 +1114,7 @@ TEST(SiDelivery, APmtAStoppedScanDidNotAskForIsNotClaimedMissing)
         for (uint16_t program = 61; program <= c.lastClaimed; ++program)
             expected.push_back(program);
         EXPECT_EQ(claimed, expected);
+        EXPECT_EQ(rowsWith(road.lists()["VIOLATIONS"], "PAT.ProgramsNotRead|"), c.notRead);
     }
 }
 

@@ -757,11 +757,11 @@ TEST(StoppedScanClaims, AStoppedScanCallsAPidUnreferencedOnlyOfTheTablesItRead)
 // come every 1000 packets (0.1 s) from the start, the second section of program 2's only from
 // packet 30000 on (3 s, further than the reader's 2 MiB packet ring can be ahead of a Stop before
 // packet 7000); program 3's PMT is never sent. A scan stopped before packet 7000 read program
-// 2's PMT without taking its table: it says nothing of it (neither "not sent" nor "not sent for
-// the part read") and does not say it found no dynamic change, while program 3, of which it read
-// nothing, keeps the words of a stopped scan: not sent for the part read after the PAT named it,
-// then, once the part read ran the PMT's period, not sent, in red. Read to its end, only program 3
-// is not sent.
+// 2's PMT without taking its table: it counts it as read and not taken, never "not sent" nor "not
+// sent for the part read", and does not say it found no dynamic change, while program 3, of which
+// it read nothing, is counted as not read before the Stop: as information, then, once the part
+// read ran the PMT's period after the PAT named it, in red. Read to its end, only program 3 is not
+// sent.
 TEST(StoppedScanClaims, APmtTheStoppedScanReadButDidNotTakeIsNotCalledNotSent)
 {
     constexpr uint16_t kTapPid = 0x0101;  // a PES packet in every 10th packet: the Stop's count
@@ -793,17 +793,21 @@ TEST(StoppedScanClaims, APmtTheStoppedScanReadButDidNotTakeIsNotCalledNotSent)
     TempFolder streams;
     const std::string input = ts.writeFile(streams.path() + "/two-section-pmt.ts");
 
-    const std::string program3 = "PAT 0x0001 (ver0) has PMT map (0x1002) for program 3 but PMT was not sent";
+    const std::string program2 = "PAT.ProgramsNotTaken|PAT 0x0001 (ver0) lists 1 program whose PMT was read before "
+                                 "the scan was stopped and not taken: program 2| p0";
+    const std::string program3 = "PAT.ProgramsNotRead|PAT 0x0001 (ver0) lists 1 program no PMT of which was read "
+                                 "before the scan was stopped: program 3";
     struct Case {
         const char* name;
         int stopAt;  // PES packets of kTapPid routed (0: not stopped)
-        std::string program3;
+        std::vector<std::string> programRows;
     };
     const Case cases[] = {
-        {"read to its end", 0, "PAT.ProgramMissing|" + program3 + "| p1"},
-        {"stopped at 0.3 s", 300, "PAT.ProgramShortCapture|" + program3 +
-                                      " for the N s read after the PAT named it before the scan was stopped| p0"},
-        {"stopped at 0.65 s", 650, "PAT.ProgramMissing|" + program3 + "| p1"},
+        {"read to its end",
+         0,
+         {"PAT.ProgramMissing|PAT 0x0001 (ver0) has PMT map (0x1002) for program 3 but PMT was not sent| p1"}},
+        {"stopped at 0.3 s", 300, {program2, program3 + "| p0"}},
+        {"stopped at 0.65 s", 650, {program2, program3 + "; not sent within N s of the PAT naming it| p1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -816,7 +820,7 @@ TEST(StoppedScanClaims, APmtTheStoppedScanReadButDidNotTakeIsNotCalledNotSent)
                                       std::regex_replace(row.cells[1], std::regex(R"([0-9]+\.[0-9]+ s\b)"), "N s") +
                                       "| p" + std::to_string(row.priority));
         }
-        EXPECT_EQ(programRows, std::vector<std::string>{c.program3});
+        EXPECT_EQ(programRows, c.programRows);
         // The rules of the PMT that was not taken never ran: the stopped scan does not say it found
         // no dynamic change.
         std::vector<std::string> changes;

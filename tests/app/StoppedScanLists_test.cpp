@@ -1,9 +1,10 @@
 // A stopped scan of many programs writes its health check and its PID list whatever the rest of the
 // end of its input took, and every other list says in one row when the work a Stop allows did not
-// come to it. The rules that walk the programs (of the PMTs still handed on, of the end of the
-// input) use up the allowance here as they do for a multiplex of 10,000 programs with the engine's
-// own: the engine is given 200 items. Each scan is stopped from the routing thread at a count of
-// sections started on one PID, never at a moment of the clock.
+// come to it. The model of the programs whose PMTs the tables took uses up the allowance here as it
+// does for a multiplex of 10,000 programs with the engine's own: the engine is given 200 items.
+// Programs of which no PMT came take no work of the end of the input (one row counts them), so the
+// lists of a stopped scan of a PAT alone are all filled. Each scan is stopped from the routing
+// thread at a count of sections started on one PID, never at a moment of the clock.
 
 #include <gtest/gtest.h>
 
@@ -88,13 +89,17 @@ TEST(StoppedScanLists, TheHealthCheckAndThePidListComeFirstAndAListNotReachedSay
         uint16_t stopPid;
         int stopAt;
         std::vector<uint16_t> pids;  // each with a PID list row
+        bool listsReached;           // the end of the input is within the allowance
+        std::string programsNotRead;  // the row of the programs no PMT of which was read, if any
     };
     const std::vector<Case> cases = {
         {"1,000 programs on 8 PMT PIDs, stopped in the second round of PMTs",
          [] { return programsOnEightPmtPids(1000, 3); }, 0x0020, 200,
-         {0x0000, 0x0020, 0x0021, 0x0022, 0x0023, 0x0024, 0x0025, 0x0026, 0x0027, kPcrPid}},
+         {0x0000, 0x0020, 0x0021, 0x0022, 0x0023, 0x0024, 0x0025, 0x0026, 0x0027, kPcrPid}, false, ""},
         {"a PAT of 8,000 programs stopped in its second version", [] { return patOfManyPrograms(32, 250, 2, 8); },
-         0x0000, 40, {0x0000, kPcrPid}},
+         0x0000, 40, {0x0000, kPcrPid}, true,
+         "PAT.ProgramsNotRead|PAT 0x0001 (ver0) lists 8000 programs no PMT of which was read before the scan was "
+         "stopped: programs 1, 2, 3, 4, 5, 6, 7, 8 and 7992 more"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,12 +122,26 @@ TEST(StoppedScanLists, TheHealthCheckAndThePidListComeFirstAndAListNotReachedSay
         // The lists the allowance did not come to: one row each that says so.
         for (const char* list : {"SECTIONLIST", "REPETITION", "PCR", "PROGLIST", "EMMECM", "SERVICESACTUALTS"}) {
             const std::vector<std::string> listed = rows(list);
+            if (c.listsReached) {
+                EXPECT_TRUE(rowsWith(listed, "not listed").empty()) << list;
+                EXPECT_TRUE(rowsWith(listed, "Not listed").empty()) << list;
+                continue;
+            }
             ASSERT_EQ(listed.size(), 1u) << list;
             EXPECT_EQ(listed[0].rfind(kNotReached, 0), 0u) << list << ": " << listed[0];
         }
-        // Neither findings list claims there were none.
-        EXPECT_TRUE(rowsWith(rows("VIOLATIONS"), "No SI Violations detected").empty());
-        EXPECT_TRUE(rowsWith(rows("DYNAMICCHANGES"), "No SI Dynamic updates detected").empty());
+        // Every program the PAT lists is accounted, none in a row of its own.
+        const std::vector<std::string> notRead = rowsWith(rows("VIOLATIONS"), "PAT.ProgramsNotRead|");
+        EXPECT_EQ(notRead.size(), c.programsNotRead.empty() ? 0u : 1u);
+        if (!c.programsNotRead.empty() && !notRead.empty()) {
+            EXPECT_EQ(notRead[0].rfind(c.programsNotRead, 0), 0u) << notRead[0];
+        }
+        EXPECT_TRUE(rowsWith(rows("VIOLATIONS"), "PAT.ProgramShortCapture").empty());
+        // Where the work was cut short, neither findings list claims there were none.
+        if (!c.listsReached) {
+            EXPECT_TRUE(rowsWith(rows("VIOLATIONS"), "No SI Violations detected").empty());
+            EXPECT_TRUE(rowsWith(rows("DYNAMICCHANGES"), "No SI Dynamic updates detected").empty());
+        }
     }
 }
 

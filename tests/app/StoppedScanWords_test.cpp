@@ -186,10 +186,10 @@ TEST(StoppedScanWords, AStoppedScanSpeaksOfThePartRead)
          "SDT (0x42)|0x0011|1|0|-|-|Not repeated in the N s read before the scan was stopped| p0"},
         {"EITPFLIST", "One", "One|0|1|0 events|not seen for the N s of the capture after the SDT| p0",
          "One|0|1|0 events|not seen for the N s read after the SDT before the scan was stopped| p0"},
-        {"VIOLATIONS", "for program 2",
+        {"VIOLATIONS", "program 2",
          "PAT.ProgramMissing|PAT 0x0001 (ver0) has PMT map (0x1001) for program 2 but PMT was not sent| p1",
-         "PAT.ProgramShortCapture|PAT 0x0001 (ver0) has PMT map (0x1001) for program 2 but PMT was not sent for "
-         "the N s read after the PAT named it before the scan was stopped| p0"},
+         "PAT.ProgramsNotRead|PAT 0x0001 (ver0) lists 1 program no PMT of which was read before the scan was "
+         "stopped: program 2| p0"},
         {"VIOLATIONS", "Service 1 EITpf",
          "EITpf.ShortCapture|Service 1 EITpf information not seen for the N s of the capture after the SDT "
          "signalled it (EITpf=1)| p0",
@@ -234,12 +234,12 @@ TEST(StoppedScanWords, AStoppedScanWithoutAClockSaysWhatItDidNotSeeBeforeTheStop
          "Program 1 ECM Canal Plus (0x0100)|0x0500|0|-|No Sections before the scan was stopped (length unknown)| p0"},
     };
     expectWords(whole, stopped, cases);
-    // Without a known length a whole scan calls the PMT of program 2 missing; a stopped one says it
-    // was not seen before the Stop.
+    // Without a known length a whole scan calls the PMT of program 2 missing; a stopped one says
+    // none of it was read before the Stop, as information.
     EXPECT_NE(rowWith(whole, "VIOLATIONS", "PAT.ProgramMissing"), "");
-    EXPECT_EQ(rowWith(stopped, "VIOLATIONS", "for program 2"),
-              "PAT.ProgramNotSeen|PAT 0x0001 (ver0) has PMT map (0x1001) for program 2 but PMT was not seen "
-              "before the scan was stopped (length unknown)| p0");
+    EXPECT_EQ(rowWith(stopped, "VIOLATIONS", "program 2"),
+              "PAT.ProgramsNotRead|PAT 0x0001 (ver0) lists 1 program no PMT of which was read before the scan was "
+              "stopped: program 2| p0");
     EXPECT_EQ(pidRow(stopped, "PIDLIST", kAudioPid), "No packets before the scan was stopped (length unknown) p0");
     EXPECT_FALSE(anyRowWith(stopped, "of the capture"));
     EXPECT_FALSE(anyRowWith(stopped, "in the capture"));

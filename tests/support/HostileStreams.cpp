@@ -274,6 +274,14 @@ std::vector<uint8_t> listedPmt(uint16_t programNumber, size_t pmtBytes)
 
 std::vector<uint8_t> listedPmts(size_t programs, size_t pmtPids, size_t rounds, size_t pmtBytes, uint64_t roundMs)
 {
+    return listedPmtsOf(programs, pmtPids, rounds,
+                        [pmtBytes](uint16_t programNumber) { return listedPmt(programNumber, pmtBytes); }, roundMs);
+}
+
+std::vector<uint8_t> listedPmtsOf(size_t programs, size_t pmtPids, size_t rounds,
+                                  const std::function<std::vector<uint8_t>(uint16_t programNumber)>& pmtOf,
+                                  uint64_t roundMs)
+{
     constexpr uint16_t kPcrPid = 0x1FF0;
     constexpr uint64_t kPcrEveryMs = 40;
     programs = std::clamp<size_t>(programs, 1, 0xFFFF);
@@ -295,8 +303,11 @@ std::vector<uint8_t> listedPmts(size_t programs, size_t pmtPids, size_t rounds, 
     // One round's packets, to time the packets so that a round lasts roundMs.
     TsBuilder round;
     round.sections(0x0000, patOfAll);
+    std::vector<Bytes> pmts;
     for (const PatEntry& entry : entries)
-        round.section(entry.pid, listedPmt(entry.programNumber, pmtBytes));
+        pmts.push_back(pmtOf(entry.programNumber));
+    for (size_t n = 0; n < programs; ++n)
+        round.section(entries[n].pid, pmts[n]);
     const uint64_t roundPackets = round.packetCount() + round.packetCount() * kPcrEveryMs / std::max<uint64_t>(roundMs, 1) + 1;
     const uint64_t packetTicks = std::max<uint64_t>(roundMs * 27000 / roundPackets, 1);
     const uint64_t pcrEveryPackets = std::max<uint64_t>(kPcrEveryMs * 27000 / packetTicks, 1);
@@ -313,9 +324,9 @@ std::vector<uint8_t> listedPmts(size_t programs, size_t pmtPids, size_t rounds, 
             sendPcrWhenDue();
             ts.section(0x0000, section);
         }
-        for (const PatEntry& entry : entries) {
+        for (size_t n = 0; n < programs; ++n) {
             sendPcrWhenDue();
-            ts.section(entry.pid, listedPmt(entry.programNumber, pmtBytes));
+            ts.section(entries[n].pid, pmts[n]);
         }
     }
     sendPcrWhenDue();
@@ -421,6 +432,36 @@ std::vector<NamedStream> hostilePmtStoreStreams()
 {
     return {{"pmts-20000-programs-x3.ts", listedPmts(20000, 8000, 3)},
             {"pmts-64768-programs-x3.ts", listedPmts(64768, 8000, 3)}};
+}
+
+std::vector<uint8_t> componentsPmt(uint16_t programNumber)
+{
+    constexpr uint16_t kPcrPid = 0x1FF0;
+    constexpr uint16_t kPidsOfAKind = 0x0400;
+    const auto pidOf = [programNumber](uint16_t first) {
+        return uint16_t(first + (programNumber - 1u) % kPidsOfAKind);
+    };
+    const Bytes subtitling = descriptor(0x59, Bytes{'e', 'n', 'g', 0x10, 0x00, 0x01, 0x00, 0x01});
+    const Bytes teletext = descriptor(0x56, Bytes{'e', 'n', 'g', 0x09, 0x00});
+    Bytes carouselId;
+    put32(carouselId, programNumber);
+    put8(carouselId, 0x00);  // FormatId
+    const Bytes carousel = concat({descriptor(0x66, Bytes{0x01, 0x06}), descriptor(0x13, carouselId),
+                                   descriptor(0x52, Bytes{0x10})});
+    return pmt(programNumber, kPcrPid, caDescriptor(0x0500, pidOf(0x0100)),
+               {{0x06, pidOf(0x0500), subtitling}, {0x06, pidOf(0x0900), teletext}, {0x0B, pidOf(0x0D00), carousel}});
+}
+
+std::vector<NamedStream> hostileStopStreams()
+{
+    constexpr size_t kSpreadPrograms = 20000;
+    constexpr size_t kSmallest = 27;
+    constexpr size_t kLargest = 1021;
+    const auto spread = [](uint16_t programNumber) {
+        return listedPmt(programNumber, kSmallest + (programNumber - 1u) * (kLargest - kSmallest) / (kSpreadPrograms - 1));
+    };
+    return {{"pmts-20000-programs-27-to-1021-bytes-x3.ts", listedPmtsOf(kSpreadPrograms, 8000, 3, spread)},
+            {"programs-9000-with-components-x3.ts", listedPmtsOf(9000, 0x00E0, 3, componentsPmt)}};
 }
 
 std::vector<uint8_t> pcrPidCrowd(size_t groups, size_t packets)

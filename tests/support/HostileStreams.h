@@ -74,8 +74,17 @@ std::vector<uint8_t> patOfManyPrograms(size_t sections, size_t programsEach, siz
 // packet. Every listed program's PMT comes, so a scan has none to call missing.
 std::vector<uint8_t> listedPmts(size_t programs, size_t pmtPids, size_t rounds, size_t pmtBytes = 27,
                                 uint64_t roundMs = 1000);
+// The same with each program's PMT (one section) made by pmtOf.
+std::vector<uint8_t> listedPmtsOf(size_t programs, size_t pmtPids, size_t rounds,
+                                  const std::function<std::vector<uint8_t>(uint16_t programNumber)>& pmtOf,
+                                  uint64_t roundMs = 1000);
 // The PMT of program n of listedPmts (pmtBytes as there).
 std::vector<uint8_t> listedPmt(uint16_t programNumber, size_t pmtBytes = 27);
+// The PMT of a program with four components, each on a PID of its kind shared in turn by every
+// 1,024th program: a CA descriptor (CA_system_id 0x0500) naming its ECM PID (0x0100 on), a DVB
+// subtitle stream (0x0500 on), a teletext stream (0x0900 on) and an MHEG-5 object carousel
+// (0x0D00 on, carousel_id the program_number); PCR_PID 0x1FF0.
+std::vector<uint8_t> componentsPmt(uint16_t programNumber);
 
 // BAT sections, one packet each, whose bouquet_id runs through `bouquets` values (at most all
 // 65,536) again and again, each bouquet's version one more at every pass: each section is a new
@@ -124,6 +133,15 @@ std::vector<NamedStream> hostileHandlerStreams();
 //   each PMT of 27 bytes sent three times (12 MB);
 // - "pmts-64768-programs-x3.ts": listedPmts(64768, 8000, 3), the same with 64,768 programs.
 std::vector<NamedStream> hostilePmtStoreStreams();
+
+// The Stop set, made when it is scanned: streams of many programs whose PMTs a Stop finds read and
+// not yet taken by the tables.
+// - "pmts-20000-programs-27-to-1021-bytes-x3.ts": listedPmtsOf 20,000 programs on 8,000 PMT PIDs,
+//   program q's PMT listedPmt of 27 + (q - 1) * 994 / 19,999 bytes (27 to 1,021), sent three times
+//   (39 MB);
+// - "programs-9000-with-components-x3.ts": listedPmtsOf 9,000 programs on 224 PMT PIDs, each PMT a
+//   componentsPmt, sent three times.
+std::vector<NamedStream> hostileStopStreams();
 
 // A crowd of 64 PCR PIDs (0x0100 on) in 32 pairs, one PCR a packet in turn, the clock of pair k
 // running at 1 + 0.05 k times the stream's (two of a pair agree, every pair disagrees with every

@@ -16,6 +16,13 @@
 // (kFirstListItems), so whatever the rules of the tables after the abort and the rest of the end
 // of the input took, a stopped scan still says how its stream fared and what its PIDs carried.
 //
+// The tables the part read completed and the searcher hands on after the abort (those still on
+// their way, those completed by what the reader had read and the routing had not come to) are
+// taken within an allowance of their own too (kTableItems, each table weighing tableItems of its
+// bytes and elementary streams): what it does not reach is never taken, and is said to have been
+// read (a PMT) or keeps the findings from being called complete. So however many tables the part
+// read completed, the end of the input still has its own allowance for what was taken.
+//
 // Used by the one thread that ends the input ("ScanRunner"); the abort may come from any thread.
 
 #include <cstdint>
@@ -23,6 +30,8 @@
 #include <utility>
 
 namespace orv {
+
+class TableObject;
 
 class WorkAfterAbort {
 public:
@@ -34,6 +43,20 @@ public:
     // of the PAT and of the PMT of every program a PAT can list (a few tens of milliseconds), and a
     // row for every PID and every PID the tables name.
     static constexpr uint64_t kFirstListItems = 2 * 65536 + 2 * 8192;
+    // Items of the tables handed on after an abort (some tens of milliseconds): some tens of PMTs,
+    // or a few SDTs of hundreds of services. The part of a broadcast that a Stop finds read and not
+    // routed brings few new tables: the rest repeat.
+    static constexpr uint64_t kTableItems = 2000;
+    // What a table weighs: one item, one for every kTableBytesPerItem bytes of its sections (its
+    // rules, the store and the SI tree walk its loops and descriptors), and kStreamItems for every
+    // elementary stream of a PMT (a program component each, which may start a stream handler with
+    // its thread, filter and files: a millisecond or two).
+    static constexpr uint64_t kTableBytesPerItem = 64;
+    static constexpr uint64_t kStreamItems = 80;
+    static constexpr uint64_t tableItems(uint64_t bytes, uint64_t streams = 0)
+    {
+        return 1 + bytes / kTableBytesPerItem + streams * kStreamItems;
+    }
 
     // Never stops.
     WorkAfterAbort() = default;
@@ -69,6 +92,10 @@ public:
     bool stopped() const { return stopped_; }
     // What the items done since the abort weighed.
     uint64_t itemsAfterAbort() const { return allowance_ - left_; }
+    // What the allowance has left (all of it until the abort; nothing once an item was refused).
+    uint64_t itemsLeft() const { return stopped_ ? 0 : left_; }
+    // The whole allowance (as made; it never changes).
+    uint64_t allowance() const { return allowance_; }
 
 private:
     bool isCounting()
@@ -84,6 +111,10 @@ private:
     bool counting_ = false;
     bool stopped_ = false;
 };
+
+// What a table weighs of the allowance of the tables handed on after an abort
+// (WorkAfterAbort::tableItems of its sections' bytes and, of a PMT, its elementary streams).
+uint64_t tableItems(const TableObject& table);
 
 // A loop's question when it may be given no allowance (null: never stops).
 inline bool nextItem(WorkAfterAbort* work, uint64_t items = 1)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/engine/DebugTrace.h"
+#include "engine/core/engine/WorkAfterAbort.h"
 #include "engine/core/common/EngineSettings.h"
 #include "engine/core/engine/ScanProgress.h"
 #include "engine/core/runtime/Platform.h"
@@ -12,6 +13,7 @@
 #include "engine/core/sicache/SIDatabase.h"
 #include "engine/core/common/TableRequest.h"
 #include "engine/si/tables/EitTable.h"
+#include "engine/si/tables/PmtTable.h"
 #include "engine/si/tables/TableObject.h"
 
 namespace orv {
@@ -175,13 +177,24 @@ void Searcher::stopThread()
 
 void Searcher::tableLoop()
 {
+    // The tables that completed together are taken, and finished, in one step each.
+    std::vector<TableQueue::Item> items;
     while (!stop_.load()) {
-        std::optional<TableQueue::Item> item = queue_.pop();
-        if (!item)
+        if (queue_.take(items) == 0)
             continue;
-        dispatch(*item);
+        for (const TableQueue::Item& item : items)
+            dispatch(item);
         queue_.done();
     }
+}
+
+bool Searcher::takes(const void* kind, const TableObject& table)
+{
+    // The PAT and the CAT name the PIDs every list of the input reads, one table a version: they
+    // are always taken.
+    if (tablesAfterStop_ == nullptr || kind == kPat || kind == kCat)
+        return true;
+    return tablesAfterStop_->next(tableItems(table));
 }
 
 void Searcher::dispatch(const TableQueue::Item& item)
@@ -189,9 +202,18 @@ void Searcher::dispatch(const TableQueue::Item& item)
     tablesReceived_.fetch_add(1);
     TableObject* table = item.table;
     const void* kind = item.label;
-    TableSink* sink = &queue_;
     if (table == nullptr)
         return;
+    // EIT is refused whole once the scan is stopped; what the allowance after the Stop does not
+    // reach of the other tables reaches no listener (a PMT not taken is one the part read carried).
+    if (kind == kEit || takes(kind, *table))
+        handOn(kind, table);
+    table->release();
+}
+
+void Searcher::handOn(const void* kind, TableObject* table)
+{
+    TableSink* sink = &queue_;
     if (kind == kPat) {
         if (PatTable* pat = asPat(table)) {
             toListeners([&](SITableListener* l) { l->onPAT(pat); });
@@ -201,6 +223,7 @@ void Searcher::dispatch(const TableQueue::Item& item)
     } else if (kind == kPmt) {
         if (PmtTable* pmt = asPmt(table)) {
             toListeners([&](SITableListener* l) { l->onPMT(pmt); });
+            database_->pmtTaken(pmt->getProgramNumber(), pmt->getPid());
             if (rctRequester_)
                 rctRequester_->onPmt(pmt, sink, label(kRct));
             if (aitRequester_)
@@ -243,7 +266,6 @@ void Searcher::dispatch(const TableQueue::Item& item)
         if (AitTable* ait = asAit(table))
             toListeners([&](SITableListener* l) { l->onAIT(ait); });
     }
-    table->release();
 }
 
 bool Searcher::aborted() const
@@ -327,6 +349,10 @@ int Searcher::run(uint16_t id, VirtualFrontend* frontend, uint8_t plp)
         inputEnded_ = true;
     }
     waitForEndOfInput();
+    // What the reader read and the Stop kept from the routing completes tables only as far as the
+    // allowance of the tables after the Stop could take them: the rest of it is read, not routed.
+    if (aborted() && tablesAfterStop_ != nullptr)
+        database_->setUnreadAllowance(tablesAfterStop_->allowance());
     settleTables();
     // What the input left incomplete for good is handed on as held, and dispatched like every
     // other table before the requests end; a scan stopped meanwhile hands on no more of it.
@@ -334,8 +360,10 @@ int Searcher::run(uint16_t id, VirtualFrontend* frontend, uint8_t plp)
         settleTables();
     // A Stop kept the PMTs of the programs not asked for yet from their requests: what the part
     // read carried of them whole goes to the tables all the same, so that the PIDs they name are
-    // named (their rules do not run past the Stop's allowance, as for any table after it).
-    if (aborted() && database_->offerUnaskedPmts(&queue_, label(kPmt)) > 0)
+    // named, as far as the Stop's allowance of tables goes.
+    if (aborted() &&
+        database_->offerUnaskedPmts(&queue_, label(kPmt),
+                                    tablesAfterStop_ != nullptr ? tablesAfterStop_->itemsLeft() : UINT64_MAX) > 0)
         settleTables();
     debugPrint("orvane: Saving Reports...\n");
     if (frontend != nullptr)

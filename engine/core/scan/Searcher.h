@@ -19,8 +19,10 @@ class Platform;
 class ScanProgress;
 class SIDatabase;
 class SITableListener;
+class TableObject;
 class TableRequest;
 class Thread;
+class WorkAfterAbort;
 
 // Does for one input what a receiver does on a multiplex: asks the SI database for the tables every
 // multiplex carries, follows them (PAT to the PMTs, each PMT to its RCT and AIT, each SDT to the
@@ -32,7 +34,10 @@ class Thread;
 // tables, the schedules and the requests of thousands of services or programs would hold Stop
 // back); the SI database learns which services' EIT was not handed on or not asked for, and which
 // programs' PMT was not asked for, so that none of it is called absent, nor are violations or
-// dynamic changes said to be none, since their rules did not run.
+// dynamic changes said to be none, since their rules did not run. The other tables still coming
+// after the abort reach the listeners within the Stop's allowance of tables (but the PAT and the
+// CAT, which are always taken); the SI database learns of every PMT that reached them, so that what
+// the part read carried of every listed program is known.
 //
 // run() works on the "ScanRunner" thread; the tables are dispatched on the searcher's own thread,
 // "Searcher", which starts after the listeners heard onInput and is joined before the EIT
@@ -70,12 +75,19 @@ public:
 
     // Tables taken from the table queue during the last run.
     int32_t tablesReceived() const { return tablesReceived_.load(); }
+    // The allowance of the tables handed on once the scan is aborted (null: every one is), asked
+    // on the "Searcher" thread; set before run.
+    void setTablesAfterStop(WorkAfterAbort* work) { tablesAfterStop_ = work; }
     TableQueue& tableQueue() { return queue_; }
 
 private:
     int onInputEvent(int32_t event, VirtualFrontend* frontend, int32_t value) override;
     void tableLoop();
     void dispatch(const TableQueue::Item& item);
+    // Whether the table is taken: always until the abort, then within the allowance of tables.
+    bool takes(const void* kind, const TableObject& table);
+    // To the listeners by its kind, and on to the tables it leads to.
+    void handOn(const void* kind, TableObject* table);
     // Waits until the input has been read to its end, printing each new read percent.
     void waitForEndOfInput();
     // Waits until every table the input completed has been dispatched.
@@ -101,6 +113,7 @@ private:
     uint8_t optionB_;
     ServiceFilter* serviceFilter_;
     ScanProgress* progress_;
+    WorkAfterAbort* tablesAfterStop_ = nullptr;
     std::vector<SITableListener*> listeners_;
     uint16_t id_ = 0;
     uint8_t plp_ = 0;

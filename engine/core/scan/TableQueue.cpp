@@ -19,24 +19,39 @@ void TableQueue::setWorkGate(WorkGate* gate)
 
 int TableQueue::deliverTable(void* sinkArg, void* source, TableObject* table)
 {
-    if (table == nullptr)
-        return 0;
+    const TableDelivery delivery{sinkArg, source, table};
+    return deliverTables({&delivery, 1}) != 0 ? -1 : 0;
+}
+
+int TableQueue::deliverTables(std::span<const TableDelivery> tables)
+{
+    size_t queued = 0;
     {
         std::lock_guard lock(mutex_);
         if (!closed_) {
-            items_.push_back(Item{sinkArg, source, table});
-            ++queued_;
-            if (gate_ != nullptr)
-                gate_->enter();
-            table = nullptr;
+            for (const TableDelivery& delivery : tables) {
+                if (delivery.table == nullptr)
+                    continue;
+                items_.push_back(Item{delivery.sinkArg, delivery.source, delivery.table});
+                ++queued;
+            }
+            queued_ += queued;
+            if (gate_ != nullptr && queued != 0)
+                gate_->enter(queued);
         }
     }
-    if (table != nullptr) {
-        table->release();
-        return -1;
+    if (queued != 0) {
+        changed_.notify_all();
+        return 0;
     }
-    changed_.notify_all();
-    return 0;
+    int refused = 0;
+    for (const TableDelivery& delivery : tables) {
+        if (delivery.table != nullptr) {
+            delivery.table->release();
+            ++refused;
+        }
+    }
+    return refused;
 }
 
 int TableQueue::deliverStatus(void*, void*, int32_t)
@@ -44,37 +59,54 @@ int TableQueue::deliverStatus(void*, void*, int32_t)
     return 0;
 }
 
-std::optional<TableQueue::Item> TableQueue::pop()
+bool TableQueue::waitForItemsLocked(std::unique_lock<std::mutex>& lock)
 {
-    std::unique_lock lock(mutex_);
-    if (busy_) {
-        busy_ = false;
-        ++finished_;
-        if (gate_ != nullptr)
-            gate_->leave();
-        changed_.notify_all();
-    }
     const uint64_t clears = clears_;
     changed_.wait(lock, [&] { return !items_.empty() || closed_ || clears_ != clears; });
-    if (items_.empty())
+    return !items_.empty();
+}
+
+std::optional<TableQueue::Item> TableQueue::pop()
+{
+    done();
+    std::unique_lock lock(mutex_);
+    if (!waitForItemsLocked(lock))
         return std::nullopt;
     Item item = items_.front();
     items_.pop_front();
-    busy_ = true;
+    inHand_ = 1;
     return item;
+}
+
+size_t TableQueue::take(std::vector<Item>& items)
+{
+    items.clear();
+    done();
+    std::unique_lock lock(mutex_);
+    if (!waitForItemsLocked(lock))
+        return 0;
+    items.assign(items_.begin(), items_.end());
+    items_.clear();
+    inHand_ = items.size();
+    return items.size();
 }
 
 void TableQueue::done()
 {
+    uint64_t finished = 0;
+    WorkGate* gate = nullptr;
     {
         std::lock_guard lock(mutex_);
-        if (!busy_)
-            return;
-        busy_ = false;
-        ++finished_;
-        if (gate_ != nullptr)
-            gate_->leave();
+        finished = inHand_;
+        finished_ += inHand_;
+        inHand_ = 0;
+        gate = gate_;
     }
+    if (finished == 0)
+        return;
+    // Outside the lock: the producer the gate wakes hands the next tables over at once.
+    if (gate != nullptr)
+        gate->leave(finished);
     changed_.notify_all();
 }
 

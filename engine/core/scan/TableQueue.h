@@ -5,6 +5,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "engine/core/common/TableRequest.h"
 
@@ -15,7 +16,9 @@ class WorkGate;
 
 // The searcher's queue of delivered tables, filled by the SI cache (a sink: it never blocks and
 // never refuses a table, so no table is lost however slowly the searcher's listeners run) and
-// emptied by the "Searcher" thread. Statuses carry no table and are not queued.
+// emptied by the "Searcher" thread. Statuses carry no table and are not queued. The tables that
+// complete together go in and come out in one step each way (one wake of the consumer, and one of
+// whoever waits for it to finish them), however many they are.
 class TableQueue final : public TableSink {
 public:
     struct Item {
@@ -35,12 +38,17 @@ public:
 
     // Queues the table; while the queue is closed the table is refused and released (-1).
     int deliverTable(void* sinkArg, void* source, TableObject* table) override;
+    int deliverTables(std::span<const TableDelivery> tables) override;
     int deliverStatus(void* sinkArg, void* source, int32_t status) override;
 
     // The oldest item, waiting while the queue is empty; nothing once the queue is cleared or
     // closed while empty. The consumer is busy with the item until its next pop (or done()).
     std::optional<Item> pop();
-    // The consumer finished the item it popped.
+    // Every item queued, oldest first, into items (what it held is dropped), waiting while the
+    // queue is empty; none once the queue is cleared or closed while empty. The consumer is busy
+    // with them until its next take or pop (or done()). The number taken.
+    size_t take(std::vector<Item>& items);
+    // The consumer finished the items it took.
     void done();
     // Waits until every item queued before the call has been dispatched (or dropped), or the
     // queue is closed. Items queued meanwhile are not waited for, so a source that never stops
@@ -56,8 +64,11 @@ public:
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
+    // Waits until an item is queued, the queue is closed or cleared; whether one is.
+    bool waitForItemsLocked(std::unique_lock<std::mutex>& lock);
+
     std::deque<Item> items_;
-    bool busy_ = false;
+    uint64_t inHand_ = 0;  // taken by the consumer and not finished
     uint64_t queued_ = 0;    // items ever queued
     uint64_t finished_ = 0;  // items dispatched or dropped
     bool closed_ = false;

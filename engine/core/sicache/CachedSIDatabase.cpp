@@ -162,9 +162,21 @@ void CachedSIDatabase::pmtNotAsked(uint16_t programNumber)
         cache_->pmtNotAsked(programNumber);
 }
 
-int CachedSIDatabase::offerUnaskedPmts(TableSink* sink, void* label)
+void CachedSIDatabase::pmtTaken(uint16_t programNumber, uint16_t pid)
 {
-    return cache_ ? cache_->offerUnaskedPmts(sink, label) : 0;
+    if (cache_)
+        cache_->pmtTaken(programNumber, pid);
+}
+
+int CachedSIDatabase::offerUnaskedPmts(TableSink* sink, void* label, uint64_t items)
+{
+    return cache_ ? cache_->offerUnaskedPmts(sink, label, items) : 0;
+}
+
+void CachedSIDatabase::setUnreadAllowance(uint64_t items)
+{
+    if (cache_)
+        cache_->setUnreadAllowance(items);
 }
 
 int CachedSIDatabase::listBouquetIds(uint16_t* out, int max, int* count)

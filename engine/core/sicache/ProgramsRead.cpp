@@ -39,7 +39,6 @@ std::vector<ListedProgram> ProgramsRead::list(std::span<const ListedProgram> pro
     for (const uint16_t number : listing_)
         programs_[number].listed = false;
     listing_.clear();
-    listedTaken_ = 0;
     for (size_t i = 0; i < listed.size(); ++i) {
         Program& record = at(listed[i].programNumber);
         if (!stays[i]) {
@@ -47,15 +46,13 @@ std::vector<ListedProgram> ProgramsRead::list(std::span<const ListedProgram> pro
             record.pmtPid = listed[i].pmtPid;
             record.pmtRead = false;
             record.pmtDamaged = false;
+            record.pmtNotKept = false;
             record.pmtTaken = false;
         }
         record.listed = true;
         listing_.push_back(listed[i].programNumber);
-        if (record.pmtTaken)
-            ++listedTaken_;
         listed[i].since = record.since;
     }
-    listedCount_ = listing_.size();
     patTaken_ = true;
     return listed;
 }
@@ -83,51 +80,60 @@ void ProgramsRead::pmtSectionDamaged(uint16_t pid, uint16_t programNumber)
 void ProgramsRead::pmtNotKept(uint16_t programNumber)
 {
     Program& record = at(programNumber);
-    if (!record.pmtNotKept) {
+    if (!record.pmtTaken)
         record.pmtNotKept = true;
-        ++notKept_;
-    }
 }
 
-void ProgramsRead::pmtTaken(uint16_t programNumber)
+void ProgramsRead::pmtTaken(uint16_t programNumber, uint16_t pid)
 {
     Program& record = at(programNumber);
-    if (record.pmtNotAsked) {
-        record.pmtNotAsked = false;
-        --notAsked_;
-    }
-    if (record.pmtTaken)
+    // Listed on another PID now: what was taken is no PMT of the program as listed.
+    if (record.listed && record.pmtPid != pid)
         return;
     record.pmtTaken = true;
-    if (record.listed)
-        ++listedTaken_;
+    record.pmtNotAsked = false;
+    record.pmtNotKept = false;
 }
 
 void ProgramsRead::pmtNotAsked(uint16_t programNumber)
 {
     Program& record = at(programNumber);
-    if (!record.pmtNotAsked && !record.pmtTaken) {
+    if (!record.pmtTaken)
         record.pmtNotAsked = true;
-        ++notAsked_;
-    }
 }
 
 void ProgramsRead::clear()
 {
     programs_.clear();
     listing_.clear();
-    listedCount_ = 0;
-    listedTaken_ = 0;
-    notAsked_ = 0;
-    notKept_ = 0;
     patTaken_ = false;
+}
+
+template <class Test>
+size_t ProgramsRead::countListed(Test test) const
+{
+    return static_cast<size_t>(std::count_if(listing_.begin(), listing_.end(),
+                                             [&](uint16_t number) { return test(programs_[number]); }));
+}
+
+bool ProgramsRead::everyListedPmtTaken() const
+{
+    return patTaken_ && countListed([](const Program& p) { return !p.pmtTaken; }) == 0;
+}
+
+bool ProgramsRead::anyPmtNotAsked() const
+{
+    return std::any_of(programs_.begin(), programs_.end(), [](const Program& p) { return p.pmtNotAsked; });
+}
+
+size_t ProgramsRead::pmtsNotKept() const
+{
+    return countListed([](const Program& p) { return p.pmtNotKept; });
 }
 
 bool ProgramsRead::anyListedPmtReadNotTaken() const
 {
-    return std::any_of(listing_.begin(), listing_.end(), [this](uint16_t number) {
-        return programs_[number].pmtRead && !programs_[number].pmtTaken;
-    });
+    return countListed([](const Program& p) { return p.pmtRead && !p.pmtTaken; }) != 0;
 }
 
 std::vector<ListedProgram> ProgramsRead::listed() const

@@ -10,9 +10,10 @@
 namespace orv {
 
 // What the scan read of each program of an input: one record per program_number, kept by the SI
-// cache where it takes the PAT versions and the PMTs, and read once the input has ended
-// (ScanCoverage), so that no row calls a PMT the scan read "not sent", and none calls a PID
-// unreferenced in red unless every PMT of the listed programs reached the tables.
+// cache where it takes the PAT versions and the PMT sections, and by the searcher where a PMT
+// reaches the tables, and read once the input has ended (ScanCoverage), so that no row calls a PMT
+// the scan read "not sent", none calls a PID unreferenced in red unless every PMT of the listed
+// programs reached the tables, and a stopped scan accounts for every program it listed.
 //
 // A record says whether the last whole PAT version lists the program (on which PID, and since
 // when its PMT is due), whether a PMT section of it with a sound CRC came on that PID (the
@@ -20,7 +21,7 @@ namespace orv {
 // was read), whether a section of it whose CRC failed came on that PID (what a row says of a PMT
 // of which only such came), whether the PMT store's bound turned a section of its PMT away (read
 // and not kept), whether its PMT reached the tables, and whether a Stop kept the engine from
-// asking for it.
+// asking for it. Every count is derived from the records where it is asked.
 //
 // Not locked: the SI cache changes it under its lock and hands out copies.
 class ProgramsRead {
@@ -33,15 +34,17 @@ public:
         bool listed = false;
         bool pmtRead = false;
         bool pmtDamaged = false;
+        // Until its PMT reaches the tables.
         bool pmtNotKept = false;
         bool pmtTaken = false;
+        // Until its PMT reaches the tables.
         bool pmtNotAsked = false;
     };
 
     // A new whole PAT version lists these programs (program_number ascending, each once; `since`
     // is ignored) at stream position `position`. A program that stays on its PID keeps its record;
-    // one that comes (back) or moves is due from position, and nothing of its PMT is read or taken
-    // yet. The listing as the listeners hear it, each program with its since.
+    // one that comes (back) or moves is due from position, and nothing of its PMT is read, turned
+    // away or taken yet. The listing as the listeners hear it, each program with its since.
     std::vector<ListedProgram> list(std::span<const ListedProgram> programs, uint64_t position);
     // A current PMT section of the program with a sound CRC came on pid.
     void pmtSectionRead(uint16_t pid, uint16_t programNumber);
@@ -49,8 +52,9 @@ public:
     void pmtSectionDamaged(uint16_t pid, uint16_t programNumber);
     // The PMT store's bound turned a section of the program's PMT away.
     void pmtNotKept(uint16_t programNumber);
-    // The program's PMT reached the tables.
-    void pmtTaken(uint16_t programNumber);
+    // The program's PMT, carried on pid, reached the tables (a PMT of a PID the program has left
+    // is not its PMT now).
+    void pmtTaken(uint16_t programNumber, uint16_t pid);
     // A Stop kept the engine from asking for the program's PMT (cleared when it reaches the tables
     // all the same).
     void pmtNotAsked(uint16_t programNumber);
@@ -62,10 +66,13 @@ public:
     // Whether a whole PAT version was taken, and every program the last lists has its PMT in the
     // tables.
     bool patTaken() const { return patTaken_; }
-    bool everyListedPmtTaken() const { return patTaken_ && listedTaken_ == listedCount_; }
-    bool anyPmtNotAsked() const { return notAsked_ != 0; }
-    // Programs whose PMT was read and not kept under the store's bound.
-    size_t pmtsNotKept() const { return notKept_; }
+    bool everyListedPmtTaken() const;
+    // Whether a program's PMT was kept from being asked for by a Stop, and has not reached the
+    // tables since.
+    bool anyPmtNotAsked() const;
+    // Programs the last whole PAT version lists whose PMT was read and turned away by the store's
+    // bound, and is not in the tables.
+    size_t pmtsNotKept() const;
     // Whether a program the last whole PAT version lists had its PMT read and not taken.
     bool anyListedPmtReadNotTaken() const;
     // The bound of the PMT store that kept the PMTs (what turned those not kept away).
@@ -78,13 +85,11 @@ private:
     Program& at(uint16_t programNumber);
     // The record of a program the last whole PAT version lists on pid; null when it does not.
     Program* listedOn(uint16_t pid, uint16_t programNumber);
+    template <class Test>
+    size_t countListed(Test test) const;
 
     std::vector<Program> programs_;  // by program_number, as far as one was named
     std::vector<uint16_t> listing_;  // the listed ones, ascending
-    size_t listedCount_ = 0;
-    size_t listedTaken_ = 0;
-    size_t notAsked_ = 0;
-    size_t notKept_ = 0;
     uint64_t pmtStoreBytes_ = 0;
     bool patTaken_ = false;
 };

@@ -9,6 +9,7 @@
 #include "engine/core/filters/SectionAccessor.h"
 #include "engine/core/filters/SectionRecordList.h"
 #include "engine/core/common/StreamClock.h"
+#include "engine/core/engine/WorkAfterAbort.h"
 #include "engine/core/runtime/Platform.h"
 #include "engine/core/runtime/Thread.h"
 #include "engine/core/sicache/EarlyPmtSections.h"
@@ -474,8 +475,6 @@ void SICache::deliverTable(TableSink* sink, void* sinkArg, PendingTableListener*
 {
     if (sink == nullptr || !table)
         return;
-    if (const auto* pmt = dynamic_cast<const PmtTable*>(table.get()))
-        programs_.pmtTaken(pmt->getProgramNumber());
     outbox_.push_back(Delivery{sink, sinkArg, source, table.release(), 0});
 }
 
@@ -489,6 +488,7 @@ void SICache::deliverStatus(TableSink* sink, void* sinkArg, PendingTableListener
 void SICache::flushDeliveries()
 {
     std::lock_guard order(deliveryMutex_);
+    std::vector<TableDelivery> tables;
     for (;;) {
         std::vector<Delivery> batch;
         {
@@ -497,11 +497,18 @@ void SICache::flushDeliveries()
         }
         if (batch.empty())
             return;
-        for (Delivery& delivery : batch) {
-            if (delivery.table != nullptr)
-                delivery.sink->deliverTable(delivery.sinkArg, delivery.source, delivery.table);
-            else
-                delivery.sink->deliverStatus(delivery.sinkArg, delivery.source, delivery.status);
+        // The tables of one sink that come one after another go over in one step.
+        for (size_t i = 0; i < batch.size();) {
+            const Delivery& first = batch[i];
+            if (first.table == nullptr) {
+                first.sink->deliverStatus(first.sinkArg, first.source, first.status);
+                ++i;
+                continue;
+            }
+            tables.clear();
+            for (; i < batch.size() && batch[i].table != nullptr && batch[i].sink == first.sink; ++i)
+                tables.push_back({batch[i].sinkArg, batch[i].source, batch[i].table});
+            first.sink->deliverTables(tables);
         }
     }
 }
@@ -684,28 +691,16 @@ void SICache::onUnreadSection(uint16_t pid, const uint8_t* section, uint32_t len
         unreadSections_.push(pid, {section, length}, crcOk);
 }
 
-void SICache::noteUnreadSectionsLocked()
+void SICache::noteReadLocked(const RoutedSection& section)
 {
-    unreadSections_.takeInto(routing_);
-    for (size_t i = 0; i < routing_.size(); ++i) {
-        const SectionQueue::Section section = routing_[i];
-        const RoutedSection header = RoutedSection::parse(section.bytes, section.pid);
-        if (header.tableId == kPmt && header.currentNextIndicator == 1 && header.sectionSyntaxIndicator == 1)
-            programs_.pmtSectionRead(section.pid, header.tableIdExtension);
-    }
+    // What a receiver takes: a current section of the section syntax (its CRC checked already).
+    if (section.tableId == kPmt && section.currentNextIndicator == 1 && section.sectionSyntaxIndicator == 1)
+        programs_.pmtSectionRead(section.pid, section.tableIdExtension);
 }
 
 void SICache::routeRouterSectionsLocked()
 {
-    routeQueuedLocked(routerSections_);
-    // What a stopped input had read and not routed (its packet ring) came after all it routed, and
-    // goes to the tables as they did: a PMT the reader read names its PIDs, and is never unsent.
-    routeQueuedLocked(unreadSections_);
-}
-
-void SICache::routeQueuedLocked(SectionQueue& queue)
-{
-    queue.takeInto(routing_);
+    routerSections_.takeInto(routing_);
     for (size_t i = 0; i < routing_.size(); ++i) {
         const SectionQueue::Section section = routing_[i];
         // A PID the SI side filters itself gives its sections from that filter alone.
@@ -718,6 +713,28 @@ void SICache::routeQueuedLocked(SectionQueue& queue)
             continue;
         }
         routeBytesLocked(section.bytes, section.pid);
+    }
+}
+
+void SICache::routeUnreadLocked()
+{
+    // What a stopped input had read and not routed (its packet ring, every section with a sound
+    // CRC) came after all it routed, and goes to the tables as they did while the tables it
+    // completes weigh what the tables after the Stop can still take: a PMT the reader read names
+    // its PIDs, and is never unsent. Past that, and on a PID the SI side filters itself (whose
+    // filter the Stop kept it from), it is read and not routed.
+    unreadSections_.takeInto(routing_);
+    for (size_t i = 0; i < routing_.size(); ++i) {
+        const SectionQueue::Section section = routing_[i];
+        if (unreadItems_ == 0 || opener_.isOpen(section.pid)) {
+            noteReadLocked(RoutedSection::parse(section.bytes, section.pid));
+            continue;
+        }
+        const size_t delivered = outbox_.size();
+        routeBytesLocked(section.bytes, section.pid);
+        for (size_t k = delivered; k < outbox_.size(); ++k)
+            if (outbox_[k].table != nullptr)
+                unreadItems_ -= std::min(unreadItems_, tableItems(*outbox_[k].table));
     }
 }
 
@@ -938,7 +955,19 @@ void SICache::pmtNotAsked(uint16_t programNumber)
     programs_.pmtNotAsked(programNumber);
 }
 
-int SICache::offerUnaskedPmts(TableSink* sink, void* label)
+void SICache::setUnreadAllowance(uint64_t items)
+{
+    std::lock_guard lock(lock_);
+    unreadItems_ = items;
+}
+
+void SICache::pmtTaken(uint16_t programNumber, uint16_t pid)
+{
+    std::lock_guard lock(lock_);
+    programs_.pmtTaken(programNumber, pid);
+}
+
+int SICache::offerUnaskedPmts(TableSink* sink, void* label, uint64_t items)
 {
     int offered = 0;
     {
@@ -947,20 +976,25 @@ int SICache::offerUnaskedPmts(TableSink* sink, void* label)
             const ProgramsRead::Program record = programs_.of(program.programNumber);
             if (!record.pmtNotAsked || !router_.hasTable(kPmt, program.programNumber))
                 continue;
-            if (std::unique_ptr<TableObject> table = router_.getTable(kPmt, program.programNumber, 0)) {
-                deliverTable(sink, label, nullptr, std::move(table));
-                ++offered;
-            }
+            std::unique_ptr<TableObject> table = router_.getTable(kPmt, program.programNumber, 0);
+            if (!table)
+                continue;
+            // Those past what the allowance can take would not be taken.
+            const uint64_t weight = tableItems(*table);
+            if (weight > items)
+                break;
+            items -= weight;
+            deliverTable(sink, label, nullptr, std::move(table));
+            ++offered;
         }
     }
     flushDeliveries();
     return offered;
 }
 
-ProgramsRead SICache::programsRead()
+ProgramsRead SICache::programsRead() const
 {
     std::lock_guard lock(lock_);
-    noteUnreadSectionsLocked();
     ProgramsRead programs = programs_;
     programs.setPmtStoreBytes(pmtStore_.bytes());
     return programs;
@@ -1040,6 +1074,7 @@ int SICache::onTuneDone()
     programs_.clear();
     pmtStore_.setListed({});
     patVersions_.reset();
+    unreadItems_ = UINT64_MAX;
     // The new input's PMT PIDs are read once its first whole PAT lists them.
     if (pmtRouter_ != nullptr)
         pmtRouter_->assembleSectionsOf({});
@@ -1068,11 +1103,9 @@ void SICache::routeLocked(const SectionAccessor& section)
 
 void SICache::addToRouter(const RoutedSection& section)
 {
-    // What a receiver takes: a current section of the section syntax (its CRC checked already).
-    const bool taken = section.currentNextIndicator == 1 && section.sectionSyntaxIndicator == 1;
-    if (taken && section.tableId == kPmt)
-        programs_.pmtSectionRead(section.pid, section.tableIdExtension);
-    if (taken && section.tableId == kPat)
+    noteReadLocked(section);
+    // The PAT's version watch hears every current PAT section the router takes.
+    if (section.tableId == kPat && section.currentNextIndicator == 1 && section.sectionSyntaxIndicator == 1)
         patVersions_.onSection(section);
     router_.addSection(section);
 }
@@ -1164,6 +1197,7 @@ void SICache::threadLoop()
                 routeAnnounced(message->payload, queue_.size() == 0);
             } else if (message->type == kDrainMessage) {
                 sweepFilters();
+                routeUnreadLocked();
                 drainDone = true;
             }
             // A wake for the router's sections (kRouterSectionsMessage), or any other message.
@@ -1189,6 +1223,7 @@ int SICache::drain(PidFilterManager* manager)
         {
             std::lock_guard lock(lock_);
             sweepFilters();
+            routeUnreadLocked();
         }
         flushDeliveries();
         return 0;

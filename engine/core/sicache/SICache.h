@@ -118,12 +118,19 @@ public:
     // The PMT of the program was not asked for during this input (see SIDatabase::pmtNotAsked); the
     // next input starts afresh.
     void pmtNotAsked(uint16_t programNumber);
+    // The program's PMT, carried on pid, reached the tables (see ProgramsRead::pmtTaken).
+    void pmtTaken(uint16_t programNumber, uint16_t pid);
     // End of a stopped input: hands the PMT of every program the Stop kept the engine from asking
-    // for, that the collector holds whole, to sink (label as sinkArg), each once, in program order:
-    // the tables take what the scan read, although nobody asked for it. The number handed on.
-    int offerUnaskedPmts(TableSink* sink, void* label);
-    // What the scan read of each program of the input so far (a copy).
-    ProgramsRead programsRead();
+    // for, that the collector holds whole, to sink (label as sinkArg), each once, in program order,
+    // as long as they weigh at most `items` (tableItems): the tables take what the scan read,
+    // although nobody asked for it, as far as the Stop's allowance goes. The number handed on.
+    int offerUnaskedPmts(TableSink* sink, void* label, uint64_t items);
+    // What the reader read and a Stop kept from the routing completes tables only while they weigh
+    // at most `items` in all (see SIDatabase::setUnreadAllowance); until the next input.
+    void setUnreadAllowance(uint64_t items);
+    // What the scan read of each program of the input so far (a copy). What a Stop handed over
+    // unread is in it once the drain has routed it.
+    ProgramsRead programsRead() const;
     // The bound of the PMT store (see PmtStore), and of what the early PMT watch keeps for it,
     // from the next section on.
     void setPmtStoreBytes(uint64_t bytes);
@@ -154,8 +161,9 @@ public:
     // the thread).
     void onRouterSection(uint16_t pid, const uint8_t* section, uint32_t length, uint8_t crcOk) override;
     // A section in what a stopped input had read and not routed (the router's unread pass, on the
-    // demux read thread under the router's lock): queued; a PMT section of a listed program read
-    // there is read (ProgramsRead), though never routed.
+    // demux read thread under the router's lock): queued, and routed by the drain after the
+    // router's sections (a PMT section of a listed program read there is read, whatever the tables
+    // take of it).
     void onUnreadSection(uint16_t pid, const uint8_t* section, uint32_t length, uint8_t crcOk) override;
     // Whether sections of the router wait to be routed (cheap).
     bool routerSectionsWaiting() const { return routerSections_.waiting(); }
@@ -258,12 +266,13 @@ private:
     void routeLocked(const SectionAccessor& section);
     // Into the collector of its table_id; a PMT section read is noted in its program's record.
     void addToRouter(const RoutedSection& section);
-    // Under the lock: routes the sections the router handed on so far, in the order they came,
-    // then those of what a stopped input had read and not routed.
+    // A PMT section read is noted in its program's record.
+    void noteReadLocked(const RoutedSection& section);
+    // Under the lock: routes the sections the router handed on so far, in the order they came.
     void routeRouterSectionsLocked();
-    void routeQueuedLocked(SectionQueue& queue);
-    // Notes the PMT sections read and not routed in their programs' records, routing none.
-    void noteUnreadSectionsLocked();
+    // Under the lock, as the input is drained: routes what a stopped input had read and not routed,
+    // within the unread allowance, and notes the rest as read.
+    void routeUnreadLocked();
     void sweepFilters();
     // Routes the next section of an announcing filter; when no announcement is left, whatever
     // the filter still holds as well (its announcement was lost).
@@ -281,7 +290,7 @@ private:
     SiFilterOpener& opener_;
     SectionRecordList* records_;
     const SectionAccessor* currentSection_ = nullptr;  // for the section record hook
-    Mutex lock_;
+    mutable Mutex lock_;
     // What the scan read of each program of the input, and where the PMTs' sections are kept (it
     // outlives the router, whose PMT collector gives its copies back to it).
     ProgramsRead programs_;
@@ -316,6 +325,7 @@ private:
     // takes those of one packet; without the pacer the thread takes them after every message.
     SectionQueue routerSections_;
     SectionQueue unreadSections_;
+    uint64_t unreadItems_ = UINT64_MAX;  // under lock_: what the unread sections' tables may weigh
     SectionQueue::Batch routing_;  // under lock_: the batch being routed
 
     MessageQueue queue_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -87,10 +88,18 @@ public:
     // The PMT of the program was not asked for (the scan was stopped before the searcher came to
     // it): it may have come unseen, and is never called missing (pmtNotAsked of the SI cache).
     virtual void pmtNotAsked(uint16_t /*programNumber*/) {}
+    // The program's PMT, carried on pid, reached the tables (the searcher handed it to its
+    // listeners): what the scan read of the program says so (pmtTaken of the SI cache).
+    virtual void pmtTaken(uint16_t /*programNumber*/, uint16_t /*pid*/) {}
     // End of a stopped input: the PMT of every program not asked for that the SI cache holds whole
-    // (the part read carried it) is delivered to sink with label as sinkArg, each once, so that
-    // the tables take what was read; the number delivered.
-    virtual int offerUnaskedPmts(TableSink* /*sink*/, void* /*label*/) { return 0; }
+    // (the part read carried it) is delivered to sink with label as sinkArg, each once, as long as
+    // those delivered weigh at most `items` (tableItems: what the Stop's allowance of tables can
+    // still take), so that the tables take what was read; the number delivered.
+    virtual int offerUnaskedPmts(TableSink* /*sink*/, void* /*label*/, uint64_t /*items*/) { return 0; }
+    // A stopped input: what the reader read and the Stop kept from the routing completes tables for
+    // their sinks only as long as they weigh at most `items` (tableItems) in all; the sections past
+    // that are read (a PMT section is noted for its program), not routed. Until the next input.
+    virtual void setUnreadAllowance(uint64_t /*items*/) {}
     // Writes up to max bouquet_ids of the complete BATs into out; -1 without a cache.
     virtual int listBouquetIds(uint16_t* out, int max, int* count) = 0;
 

@@ -12,6 +12,7 @@
 
 namespace orv {
 
+class RuleLocation;
 class RuleLocationFactory;
 class ScanCoverage;
 class SITableStore;
@@ -31,7 +32,7 @@ using SectionCountChangesOfInput = std::function<std::vector<SectionCountChanges
 struct EndOfScanContext {
     ProgramDueSince dueSince;
     const ScanCoverage* coverage = nullptr;
-    // Asked before each program of the PAT.
+    // Asked before each row of a program of the PAT.
     WorkAfterAbort* work = nullptr;
     PatVersionNotWhole patNotWhole;
     SectionCountChangesOfInput sectionCountChanges;
@@ -40,23 +41,25 @@ struct EndOfScanContext {
 // The end-of-input rule: every program the latest PAT maps whose PMT never came is reported as
 // "PAT.ProgramMissing" (the packet router reads the PMT PID of every listed program all through the
 // input, however many there are). A capture that ended less than a PMT repetition period after the
-// PAT named the program says so instead ("PAT.ProgramShortCapture"): the PMT was not due yet. In a
-// stopped scan such a row speaks of the part read, and one that cannot tell how long that ran says
-// the PMT was not seen before the Stop ("PAT.ProgramNotSeen"). What the scan read of each program
-// decides the rest (ScanCoverage::pmtNotTaken): a program whose PMT a stopped scan did not come to
-// ask for has no row (nothing was looked for), nor has one whose PMT the part read carried and the
-// Stop kept from the tables (it was sent, and is not judged); the programs whose PMT was read and
-// turned away by the PMT store's bound are counted in one row ("PMT.StoreLimit"), never called not
-// sent; a program of whose PMT only sections whose CRC failed came, or (read to its end) sound
-// sections that never made it whole, is missing under the same rule id, and its row says which.
-// A PAT version whose sections came but that never came whole changed nothing (its
-// programs were not taken): one row says so ("PAT.VersionIncomplete"), and whether no version came
-// whole at all; not of a version begun less than the PAT's period before the end of what was read
-// (its sections may still have been on their way). A table whose version came again in another
-// number of sections (another last_section_number under the same version_number, a broadcaster's
-// fault: the SI cache hands such a version on again only when its content changed) has one row
-// that counts those changes ("PAT.SectionCount", "NIT.SectionCount" ...). Runs before the
-// coordinator's consumers end, while the store still holds the input's tables.
+// PAT named the program says so instead ("PAT.ProgramShortCapture"): the PMT was not due yet. What
+// the scan read of each program decides the rest (ScanCoverage::pmtNotTaken), so that every
+// program the PAT lists is accounted once: the programs whose PMT was read and turned away by the
+// PMT store's bound are counted in one row ("PMT.StoreLimit"), never called not sent. A stopped
+// scan speaks only of the part read, and counts in one row each, with the first few named, the
+// programs whose PMT the part read carried and the tables did not take ("PAT.ProgramsNotTaken": it
+// was sent, and is not judged) and those of which it read no PMT ("PAT.ProgramsNotRead", an error
+// when some of them ran a PMT repetition period of the part read after the PAT named them); never
+// a row per program, however many the PAT lists. Read to its end, a program of whose PMT only
+// sections whose CRC failed came, or sound sections that never made it whole, is missing under
+// the same rule id as one not sent, and its row says which. A PAT version whose sections came but
+// that never came whole changed nothing (its programs were not taken): one row says so
+// ("PAT.VersionIncomplete"), and whether no version came whole at all; not of a version begun less
+// than the PAT's period before the end of what was read (its sections may still have been on their
+// way). A table whose version came again in another number of sections (another
+// last_section_number under the same version_number, a broadcaster's fault: the SI cache hands
+// such a version on again only when its content changed) has one row that counts those changes
+// ("PAT.SectionCount", "NIT.SectionCount" ...). Runs before the coordinator's consumers end, while
+// the store still holds the input's tables.
 class EndOfScanRule : public SIRule {
 public:
     using Context = EndOfScanContext;
@@ -72,6 +75,9 @@ public:
 private:
     void checkPatVersions(ViolationLog& log, const ScanCoverage& coverage);
     void checkSectionCounts(ViolationLog& log);
+    // The row of a program of an input read to its end whose PMT never came.
+    void reportNotSent(ViolationLog& log, RuleLocation& location, const ScanCoverage& coverage, uint16_t programNumber,
+                       uint16_t pmtPid);
 
     RuleLocationFactory& locations_;
     SITableStore& store_;

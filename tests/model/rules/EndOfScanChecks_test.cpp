@@ -309,13 +309,15 @@ TEST_F(EndOfScanRuleTest, ProgramsWhosePmtNeverCame)
     EXPECT_EQ(takeRows(), (std::vector<std::string>{"PAT.ProgramMissing|PAT 0x0001 (ver0) has PMT map (0x0200) for "
                                                     "program 2 but PMT was not sent"}));
 
-    // A stopped scan that did not come to ask for a program's PMT claims nothing of it.
+    // A stopped scan that did not come to ask for a program's PMT does not call it not sent: it
+    // counts it among the programs of which the part read held no PMT.
     ProgramsRead notAsked;
     notAsked.pmtNotAsked(2);
     ScanCoverage stopped;
     stopped.inputEnded({.stopped = true, .packets = 100, .ms = 1000, .programs = notAsked});
     runRule(factory->newEndOfScanRule(&stopped), log.get());
-    EXPECT_TRUE(takeRows().empty());
+    EXPECT_EQ(takeRows(), (std::vector<std::string>{"PAT.ProgramsNotRead|PAT 0x0001 (ver0) lists 1 program no PMT of "
+                                                    "which was read before the scan was stopped: program 2"}));
 }
 
 // A PMT that the PMT store's bound turned away was read: it is never called not sent, and one row
@@ -338,15 +340,17 @@ TEST_F(EndOfScanRuleTest, PmtsReadAndNotKeptAreCountedNeverCalledNotSent)
         ScanCoverage coverage;
         coverage.inputEnded({.stopped = stopped, .packets = 100, .ms = 1000, .programs = programs});
         runRule(factory->newEndOfScanRule(&coverage), log.get());
-        // Program 4, of which nothing was read, keeps the words of its rule.
-        const std::string program4 = stopped ? "PAT.ProgramNotSeen|PAT 0x0001 (ver0) has PMT map (0x0400) for program "
-                                               "4 but PMT was not seen before the scan was stopped (length unknown)"
-                                             : "PAT.ProgramMissing|PAT 0x0001 (ver0) has PMT map (0x0400) for program "
-                                               "4 but PMT was not sent";
-        EXPECT_EQ(takeRows(), (std::vector<std::string>{program4,
-                                                        "PMT.StoreLimit|PAT 0x0001 (ver0) lists 2 programs whose PMT "
-                                                        "was read and not kept: the PMT store of an input holds at "
-                                                        "most 64 KiB"}));
+        // Program 4, of which nothing was read, keeps the words of its rule, or is counted among
+        // the programs of which the part read held no PMT.
+        const std::string notKept = "PMT.StoreLimit|PAT 0x0001 (ver0) lists 2 programs whose PMT was read and not "
+                                    "kept: the PMT store of an input holds at most 64 KiB";
+        const std::vector<std::string> rows =
+            stopped ? std::vector<std::string>{notKept, "PAT.ProgramsNotRead|PAT 0x0001 (ver0) lists 1 program no "
+                                                        "PMT of which was read before the scan was stopped: program 4"}
+                    : std::vector<std::string>{"PAT.ProgramMissing|PAT 0x0001 (ver0) has PMT map (0x0400) for program "
+                                               "4 but PMT was not sent",
+                                               notKept};
+        EXPECT_EQ(takeRows(), rows);
     }
 }
 
@@ -373,12 +377,13 @@ TEST_F(EndOfScanRuleTest, PmtsSentAndNeverWholeAreNeverCalledNotSent)
          {"PAT.ProgramMissing|" + map + "(0x0100) for program 1 but every section of its PMT sent failed its CRC",
           "PAT.ProgramMissing|" + map + "(0x0200) for program 2 but its PMT never came whole",
           "PAT.ProgramMissing|" + map + "(0x0300) for program 3 but PMT was not sent"}},
-        // Program 2's sound section was read before the Stop: it is not judged.
+        // Program 2's sound section was read before the Stop: it is not judged. Of program 1 only
+        // damaged sections came: no PMT of it was read, and it is not counted as not sent.
         {true,
-         {"PAT.ProgramMissing|" + map +
-              "(0x0100) for program 1 but every section of its PMT sent failed its CRC before the scan was stopped",
-          "PAT.ProgramNotSeen|" + map +
-              "(0x0300) for program 3 but PMT was not seen before the scan was stopped (length unknown)"}},
+         {"PAT.ProgramsNotTaken|PAT 0x0001 (ver0) lists 1 program whose PMT was read before the scan was stopped "
+          "and not taken: program 2",
+          "PAT.ProgramsNotRead|PAT 0x0001 (ver0) lists 2 programs no PMT of which was read before the scan was "
+          "stopped: programs 1 and 3"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stopped ? "stopped" : "read to its end");
@@ -387,6 +392,87 @@ TEST_F(EndOfScanRuleTest, PmtsSentAndNeverWholeAreNeverCalledNotSent)
         runRule(factory->newEndOfScanRule(&coverage), log.get());
         EXPECT_EQ(takeRows(), c.rows);
     }
+}
+
+// A stopped scan accounts for every program its PAT lists: its PMT taken (no row), read and turned
+// away by the PMT store's bound, read before the Stop and not taken, or not read before the Stop;
+// each of the last three counted in one row that names the first eight, however many it holds.
+// The programs not read are an error only where the part read ran a PMT repetition period (0.5 s)
+// after the PAT named them.
+using EndOfScanRuleAccounts = ServiceChecks;
+
+TEST_F(EndOfScanRuleAccounts, AStoppedScanCountsEveryListedProgramInOneOfItsAccounts)
+{
+    constexpr uint16_t kPrograms = 40;
+    std::vector<test::PatEntry> entries{{0, 0x10}};
+    ProgramsRead programs;
+    std::vector<ListedProgram> listed;
+    for (uint16_t n = 1; n <= kPrograms; ++n) {
+        entries.push_back({n, uint16_t(0x100 + n)});
+        listed.push_back({n, uint16_t(0x100 + n), 0});
+    }
+    auto pat = patOf(entries);
+    store->storePat(pat.get());
+    programs.list(listed, 0);
+    // 1 to 3 taken; 4 and 5 turned away; 6 to 20 read and not taken; 21 to 40 not read.
+    for (uint16_t n = 1; n <= 3; ++n) {
+        auto pmt = test::makePmt({}, {}, n);
+        store->storePmt(pmt.get());
+        programs.pmtSectionRead(uint16_t(0x100 + n), n);
+        programs.pmtTaken(n, uint16_t(0x100 + n));
+    }
+    for (uint16_t n = 4; n <= 20; ++n)
+        programs.pmtSectionRead(uint16_t(0x100 + n), n);
+    programs.pmtNotKept(4);
+    programs.pmtNotKept(5);
+    programs.setPmtStoreBytes(uint64_t{64} << 10);
+    // Stopped 1 s in; the PAT named programs 21 to 40 0.3 s before the Stop, or, in the second
+    // case, 38 to 40 0.6 s before.
+    struct Case {
+        const char* name;
+        uint16_t firstDue;  // 0: none due
+        std::string notRead;
+        int violations;
+    };
+    const std::string notReadText = "PAT.ProgramsNotRead|PAT 0x0001 (ver0) lists 20 programs no PMT of which was read "
+                                    "before the scan was stopped: programs 21, 22, 23, 24, 25, 26, 27, 28 and 12 more";
+    const Case cases[] = {
+        {"none due", 0, notReadText, 0},
+        {"three due", 38, notReadText + "; 3 of them not sent within 0.5 s of the PAT naming them", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        factory->setProgramDueSince([&c](uint16_t program) -> std::optional<uint64_t> {
+            return c.firstDue != 0 && program >= c.firstDue ? 600 : 300;
+        });
+        ScanCoverage coverage;
+        coverage.inputEnded({.stopped = true, .packets = 10000, .ms = 1000, .programs = programs});
+        const int before = progress.state().violations;
+        runRule(factory->newEndOfScanRule(&coverage), log.get());
+        EXPECT_EQ(takeRows(),
+                  (std::vector<std::string>{
+                      "PMT.StoreLimit|PAT 0x0001 (ver0) lists 2 programs whose PMT was read and not kept: the PMT "
+                      "store of an input holds at most 64 KiB",
+                      "PAT.ProgramsNotTaken|PAT 0x0001 (ver0) lists 15 programs whose PMT was read before the scan "
+                      "was stopped and not taken: programs 6, 7, 8, 9, 10, 11, 12, 13 and 7 more",
+                      c.notRead}));
+        EXPECT_EQ(progress.state().violations - before, c.violations);
+    }
+    // Few enough to name every one.
+    ProgramsRead few;
+    few.list(std::vector<ListedProgram>{{41, 0x141, 0}, {42, 0x142, 0}, {43, 0x143, 0}}, 0);
+    few.pmtSectionRead(0x141, 41);
+    auto threePrograms = patOf({{41, 0x141}, {42, 0x142}, {43, 0x143}});
+    store->storePat(threePrograms.get());
+    ScanCoverage coverage;
+    coverage.inputEnded({.stopped = true, .packets = 10000, .ms = 1000, .programs = few});
+    factory->setProgramDueSince({});
+    runRule(factory->newEndOfScanRule(&coverage), log.get());
+    EXPECT_EQ(takeRows(),
+              (std::vector<std::string>{"PAT.ProgramsNotTaken|PAT 0x0001 (ver0) lists 1 program whose PMT was read "
+                                        "before the scan was stopped and not taken: program 41",
+                                        "PAT.ProgramsNotRead|PAT 0x0001 (ver0) lists 2 programs no PMT of which was "
+                                        "read before the scan was stopped: programs 42 and 43"}));
 }
 
 // A PMT is missing only once the stream ran a PMT repetition period (0.5 s) after the PAT named its
