@@ -94,18 +94,31 @@ const std::vector<ResultPage>& resultPages()
 // list has a row for fewer too, saying how many were sent.
 constexpr int kFewestPcrsForAHistogram = 6;
 
+// The start of the Comments cell of a PCR list row whose PCRs no clock steps through; the engine
+// draws no histogram for it, whatever its count, and says why after the colon.
+constexpr QLatin1String kCannotBeTimed("PCRs cannot be timed:");
+
 // Why a row of the PCR list has no histogram, from what the row says: the histograms of every row
-// with enough PCRs are made with the list, at the end of the input, also of an aborted scan.
+// with enough PCRs that can be timed are made with the list, at the end of the input, also of an
+// aborted scan.
 QString whyNoHistogram(const OrvaneListView& pcr, int row)
 {
-    int pcrsColumn = -1;
-    for (int c = 0; c < pcr.rows()->columnCount(); ++c) {
-        if (pcr.rows()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == QLatin1String("PCRs")) {
-            pcrsColumn = c;
+    const auto cellUnder = [&pcr, row](QLatin1String heading) {
+        for (int c = 0; c < pcr.rows()->columnCount(); ++c) {
+            if (pcr.rows()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == heading) {
+                return pcr.cellText(row, c);
+            }
         }
+        return QString();
+    };
+    const QString comments = cellUnder(QLatin1String("Comments"));
+    if (comments.startsWith(kCannotBeTimed)) {
+        return QStringLiteral("No histogram for the selected row: its PID's PCRs cannot be timed (%1), so they "
+                              "give no intervals to draw one from.")
+            .arg(comments.mid(kCannotBeTimed.size()).trimmed());
     }
     bool counted = false;
-    const int pcrs = pcr.cellText(row, pcrsColumn).toInt(&counted);
+    const int pcrs = cellUnder(QLatin1String("PCRs")).toInt(&counted);
     if (!counted || pcrs == 0) {
         return QStringLiteral("No histogram for the selected row: it has no PCRs to draw one from.");
     }
