@@ -94,13 +94,11 @@ const std::vector<ResultPage>& resultPages()
 // list has a row for fewer too, saying how many were sent.
 constexpr int kFewestPcrsForAHistogram = 6;
 
-// The start of the Comments cell of a PCR list row whose PCRs no clock steps through; the engine
-// draws no histogram for it, whatever its count, and says why after the colon.
-constexpr QLatin1String kCannotBeTimed("PCRs cannot be timed:");
-
 // Why a row of the PCR list has no histogram, from what the row says: the histograms of every row
 // with enough PCRs that can be timed are made with the list, at the end of the input, also of an
-// aborted scan.
+// aborted scan. PCRs none of whose steps is a clock's cannot be timed: their row has no interval
+// and the engine draws no histogram of them; its comment says so unless another finding comes
+// first (PCRs on a PID that no PMT names, say).
 QString whyNoHistogram(const OrvaneListView& pcr, int row)
 {
     const auto cellUnder = [&pcr, row](QLatin1String heading) {
@@ -111,16 +109,15 @@ QString whyNoHistogram(const OrvaneListView& pcr, int row)
         }
         return QString();
     };
-    const QString comments = cellUnder(QLatin1String("Comments"));
-    if (comments.startsWith(kCannotBeTimed)) {
-        return QStringLiteral("No histogram for the selected row: its PID's PCRs cannot be timed (%1), so they "
-                              "give no intervals to draw one from.")
-            .arg(comments.mid(kCannotBeTimed.size()).trimmed());
-    }
     bool counted = false;
     const int pcrs = cellUnder(QLatin1String("PCRs")).toInt(&counted);
     if (!counted || pcrs == 0) {
         return QStringLiteral("No histogram for the selected row: it has no PCRs to draw one from.");
+    }
+    if (cellUnder(QLatin1String("Comments")).startsWith(QLatin1String("PCRs cannot be timed:")) ||
+        (pcrs >= kFewestPcrsForAHistogram && cellUnder(QLatin1String("Interval")) == QLatin1String("-"))) {
+        return QStringLiteral("No histogram for the selected row: its PID's PCRs cannot be timed (no step from one "
+                              "to the next is a clock's), so they give no intervals to draw one from.");
     }
     if (pcrs < kFewestPcrsForAHistogram) {
         return QStringLiteral("No histogram for the selected row: its PID carried %1 PCR%2, too few for a histogram "

@@ -26,7 +26,7 @@ namespace orv::test {
 // A small multiplex written to path: program 1 sends its PCRs on 0x0101 every 40 ms, program 2
 // sends `fewPcrs` PCRs on 0x0201 in the same 1.2 s; the PAT and both PMTs are repeated. With
 // `untimedPcrs`, a program 3 sends 30 PCRs on 0x0301 each a tick after the one before, a step no
-// clock makes: its PCRs cannot be timed.
+// clock makes, and so does 0x0401, which no PMT names: their PCRs cannot be timed.
 inline QString writeStream(const QString& path, int fewPcrs = 4, bool untimedPcrs = false)
 {
     std::vector<PatEntry> programs{{1, 0x0100}, {2, 0x0200}};
@@ -52,6 +52,7 @@ inline QString writeStream(const QString& path, int fewPcrs = 4, bool untimedPcr
         }
         if (untimedPcrs) {
             ts.pcrPacket(0x0301, 900'000 + uint64_t(i));
+            ts.pcrPacket(0x0401, 1'800'000 + uint64_t(i));
         }
         ts.nullPackets(2);
     }
