@@ -90,8 +90,8 @@ const std::vector<ResultPage>& resultPages()
     return pages;
 }
 
-// The engine draws a PCR interval histogram for a PID that carried more than 5 PCRs; the PCR
-// list has a row for fewer too, saying how many were sent.
+// The engine draws a PCR interval histogram for a PID that carried more than 5 PCRs that can be
+// timed; the PCR list has a row for fewer too, saying how many were sent.
 constexpr int kFewestPcrsForAHistogram = 6;
 
 // Why a row of the PCR list has no histogram, from what the row says: the histograms of every row
