@@ -90,24 +90,34 @@ const std::vector<ResultPage>& resultPages()
     return pages;
 }
 
-// The engine draws a PCR interval histogram for a PID that carried more than 5 PCRs; the PCR
-// list has a row for fewer too, saying how many were sent.
+// The engine draws a PCR interval histogram for a PID that carried more than 5 PCRs that can be
+// timed; the PCR list has a row for fewer too, saying how many were sent.
 constexpr int kFewestPcrsForAHistogram = 6;
 
 // Why a row of the PCR list has no histogram, from what the row says: the histograms of every row
-// with enough PCRs are made with the list, at the end of the input, also of an aborted scan.
+// with enough PCRs that can be timed are made with the list, at the end of the input, also of an
+// aborted scan. PCRs none of whose steps is a clock's cannot be timed: their row has no interval
+// and the engine draws no histogram of them; its comment says so unless another finding comes
+// first (PCRs on a PID that no PMT names, say).
 QString whyNoHistogram(const OrvaneListView& pcr, int row)
 {
-    int pcrsColumn = -1;
-    for (int c = 0; c < pcr.rows()->columnCount(); ++c) {
-        if (pcr.rows()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == QLatin1String("PCRs")) {
-            pcrsColumn = c;
+    const auto cellUnder = [&pcr, row](QLatin1String heading) {
+        for (int c = 0; c < pcr.rows()->columnCount(); ++c) {
+            if (pcr.rows()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == heading) {
+                return pcr.cellText(row, c);
+            }
         }
-    }
+        return QString();
+    };
     bool counted = false;
-    const int pcrs = pcr.cellText(row, pcrsColumn).toInt(&counted);
+    const int pcrs = cellUnder(QLatin1String("PCRs")).toInt(&counted);
     if (!counted || pcrs == 0) {
         return QStringLiteral("No histogram for the selected row: it has no PCRs to draw one from.");
+    }
+    if (cellUnder(QLatin1String("Comments")).startsWith(QLatin1String("PCRs cannot be timed:")) ||
+        (pcrs >= kFewestPcrsForAHistogram && cellUnder(QLatin1String("Interval")) == QLatin1String("-"))) {
+        return QStringLiteral("No histogram for the selected row: its PID's PCRs cannot be timed (no step from one "
+                              "to the next is a clock's), so they give no intervals to draw one from.");
     }
     if (pcrs < kFewestPcrsForAHistogram) {
         return QStringLiteral("No histogram for the selected row: its PID carried %1 PCR%2, too few for a histogram "

@@ -1363,6 +1363,19 @@ private slots:
         QTest::newRow("1 PCR") << "Program 1\t0x006E\t1\t-\t\t1 PCR sent in the capture\t" << few.arg("1 PCR");
         QTest::newRow("not sent") << "Program 1\t0x006E\t-\t-\t-\tPCRs not sent\t" << none;
         QTest::newRow("no timing source") << "No Timing Source Found\t-\t-\t-\t-\t-\t" << none;
+        // A row whose PCRs cannot be timed has no histogram, whatever its count: said so, not as one the
+        // engine failed to send, also where another finding takes the row's comment (no interval).
+        const QString untimed = QStringLiteral("No histogram for the selected row: its PID's PCRs cannot be timed (no "
+                                               "step from one to the next is a clock's), so they give no intervals "
+                                               "to draw one from.");
+        const QString cannotBeTimed = QStringLiteral("PCRs cannot be timed: no step from one to the next is a clock's");
+        QTest::newRow("cannot be timed") << "Program 1 MPEG-2 Video Stream\t0x0101\t30\t-\t\t" + cannotBeTimed + "\t"
+                                         << untimed;
+        QTest::newRow("cannot be timed, 3 PCRs") << "Program 1 MPEG-2 Video Stream\t0x0101\t3\t-\t\t" + cannotBeTimed +
+                                                        "\t"
+                                                 << untimed;
+        QTest::newRow("no interval, another comment")
+            << "PID 0x401\t0x0401\t30\t-\t\tUnexpected PCR no Program Association\t" << untimed;
         QTest::newRow("enough, none sent")
             << "Program 1\t0x006E\t12\t40ms\t\tNormal Broadcast\t"
             << QStringLiteral("No histogram for the selected row: the engine sent none for it.");

@@ -276,11 +276,11 @@ private slots:
         QVERIFY(window_->histograms().size() == 0);
     }
 
-    // "Show Histogram" on a row whose PID sent too few PCRs says so; a row with enough opens its
-    // histogram.
+    // "Show Histogram" on a row whose PID sent too few PCRs says so, and on a row whose PCRs cannot
+    // be timed says that; a row with enough opens its histogram.
     void showHistogramSaysWhyARowHasNone()
     {
-        QVERIFY(scanPath(writeStream(streams_.filePath("few-pcrs.ts"))));
+        QVERIFY(scanPath(writeStream(streams_.filePath("few-pcrs.ts"), 4, true)));
         QCOMPARE(endTitle_, QStringLiteral("Completed."));
         OrvaneListView* pcr = window_->list(kPcrListSlot);
         const auto rowOf = [pcr](const char* pid) {
@@ -300,6 +300,20 @@ private slots:
         const QLabel* help = window_->findChild<QLabel*>("labelHistogramHelp");
         QCOMPARE(help->text(), QStringLiteral("No histogram for the selected row: its PID carried 4 PCRs, too few for "
                                               "a histogram (it takes at least 6)."));
+        // PCRs a tick apart cannot be timed, on a program's PCR PID and on a PID no PMT names (whose
+        // row's comment says that first).
+        for (const char* untimed : {"0x0301", "0x0401"}) {
+            QVERIFY2(rowOf(untimed) >= 0, untimed);
+            QCOMPARE(pcr->cellText(rowOf(untimed), 3), QStringLiteral("-"));
+            pcr->selectRow(rowOf(untimed));
+            window_->openHistograms();
+            QVERIFY(dialogs_.histograms.empty());
+            QCOMPARE(help->text(), QStringLiteral("No histogram for the selected row: its PID's PCRs cannot be timed "
+                                                  "(no step from one to the next is a clock's), so they give no "
+                                                  "intervals to draw one from."));
+        }
+        QCOMPARE(pcr->cellText(rowOf("0x0301"), 5),
+                 QStringLiteral("PCRs cannot be timed: no step from one to the next is a clock's"));
         pcr->selectRow(rowOf("0x0101"));
         window_->openHistograms();
         QCOMPARE(dialogs_.histograms.size(), std::size_t{1});

@@ -24,21 +24,35 @@
 namespace orv::test {
 
 // A small multiplex written to path: program 1 sends its PCRs on 0x0101 every 40 ms, program 2
-// sends `fewPcrs` PCRs on 0x0201 in the same 1.2 s; the PAT and both PMTs are repeated.
-inline QString writeStream(const QString& path, int fewPcrs = 4)
+// sends `fewPcrs` PCRs on 0x0201 in the same 1.2 s; the PAT and both PMTs are repeated. With
+// `untimedPcrs`, a program 3 sends 30 PCRs on 0x0301 each a tick after the one before, a step no
+// clock makes, and so does 0x0401, which no PMT names: their PCRs cannot be timed.
+inline QString writeStream(const QString& path, int fewPcrs = 4, bool untimedPcrs = false)
 {
-    const Bytes patSection = pat(0x0001, {{1, 0x0100}, {2, 0x0200}});
+    std::vector<PatEntry> programs{{1, 0x0100}, {2, 0x0200}};
+    if (untimedPcrs) {
+        programs.push_back({3, 0x0300});
+    }
+    const Bytes patSection = pat(0x0001, programs);
     const Bytes pmt1 = pmt(1, 0x0101, {}, {{0x02, 0x0101}});
     const Bytes pmt2 = pmt(2, 0x0201, {}, {{0x02, 0x0201}});
+    const Bytes pmt3 = pmt(3, 0x0301, {}, {{0x02, 0x0301}});
     constexpr uint64_t k40ms = 27'000'000 / 25;
     TsBuilder ts;
     for (int i = 0; i < 30; ++i) {
         if (i % 5 == 0) {
             ts.section(0x0000, patSection).section(0x0100, pmt1).section(0x0200, pmt2);
+            if (untimedPcrs) {
+                ts.section(0x0300, pmt3);
+            }
         }
         ts.pcrPacket(0x0101, uint64_t(i) * k40ms);
         if (i < fewPcrs) {
             ts.pcrPacket(0x0201, uint64_t(i) * k40ms + 27'000);
+        }
+        if (untimedPcrs) {
+            ts.pcrPacket(0x0301, 900'000 + uint64_t(i));
+            ts.pcrPacket(0x0401, 1'800'000 + uint64_t(i));
         }
         ts.nullPackets(2);
     }
