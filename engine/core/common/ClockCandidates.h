@@ -69,8 +69,9 @@
 // is ranked again when the others disagree with it.
 //
 // After the choice the candidates are followed on (follow: their time lines, and a place for a PID
-// a PMT names; no vote, no ranking), so that every named PCR PID, whenever its PMT came, is held to
-// the reference at the end of the input (namedClocks): it disagrees when its clock disagrees,
+// a PMT names; no vote, no ranking), so that every named PCR PID that holds a place, whenever its
+// PMT came, is held to the reference at the end of the input (namedClocks; past kMaxCandidates
+// named PIDs that all keep sending, those that came last find none): it disagrees when its clock disagrees,
 // over stream they share, with the reference's or with one that agrees with the reference's; and
 // the reference is outvoted when the named clocks outvote it by the vote's own rule (the reference
 // weighing one, named or not).

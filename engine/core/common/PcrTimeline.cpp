@@ -125,7 +125,8 @@ void PcrTimeline::step(uint64_t position, uint64_t pcr)
     }
     lastStepBytes_ = bytes;
     lastStepTicks_ = ticks;
-    ++soundSteps_;
+    if (soundSteps_ < std::numeric_limits<uint32_t>::max())
+        ++soundSteps_;  // held at its largest: a count that wrapped to 0 would say none
     soundBytes_ += bytes;
     cover(position);
     lastTicks_ = later(lastTicks_, ticks);

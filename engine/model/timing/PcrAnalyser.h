@@ -38,8 +38,8 @@ struct PcrSummary {
     uint8_t percentWithinDeviation = 0;
     uint32_t intervalErrors = 0;     // intervals over 100 ms without discontinuity_indicator
     uint32_t repetitionErrors = 0;   // intervals of its spacing of more than 40 ms
-    // Steps from one PCR to the next that a clock makes (PcrTracker::getSoundSteps): a PID with
-    // PCRs but none is one whose PCRs cannot be timed.
+    // The sound steps of its PCRs as the stream clock follows them (PcrTracker::getSoundSteps): a
+    // PID with PCRs but none is one whose PCRs cannot be timed.
     uint32_t soundSteps = 0;
 };
 

@@ -15,7 +15,7 @@ void PcrTracker::reset()
     pcrCount_ = 0;
     intervalErrors_ = 0;
     repetitionErrors_ = 0;
-    soundSteps_ = 0;
+    clockSteps_ = PcrTimeline(pid_, kKeptPcrs);
     spanBytes_ = 0;
     spanTicks_ = 0;
     statistics_.reset();
@@ -59,6 +59,8 @@ void PcrTracker::onPcr(uint64_t bytePosition, const uint8_t* packet)
     const uint8_t baseLowBit = packet[10] >> 7;
     const uint16_t extension = uint16_t(((packet[10] & 1u) << 8) | packet[11]);
     const uint64_t pcr = packetPcrClock(packet) % kClockModulo;
+    const bool discontinuityIndicator = (packet[5] & 0x80) != 0;
+    clockSteps_.onPcr(bytePosition, pcr, discontinuityIndicator);
 
     if (pcrCount_ == 0) {
         lastPosition_ = bytePosition;
@@ -70,12 +72,7 @@ void PcrTracker::onPcr(uint64_t bytePosition, const uint8_t* packet)
     // The forward distance survives a wrap of the clock.
     const uint64_t ticks = (pcr + kClockModulo - lastPcr_) % kClockModulo;
     const uint32_t intervalMs = ticks < kTicksPerMs ? 1 : static_cast<uint32_t>(ticks / kTicksPerMs);
-    const bool discontinuityIndicator = (packet[5] & 0x80) != 0;
     const Step step = classify(ticks, bytes, discontinuityIndicator);
-    if (step != Step::Signalled && bytes != 0 &&
-        classifyPcrStep(ticks, bytes, false, spanTicks_, spanBytes_) != PcrStepKind::Jump &&
-        soundSteps_ < std::numeric_limits<uint32_t>::max())
-        ++soundSteps_;
     if (step == Step::Late || step == Step::Jump)
         ++intervalErrors_;
     if (step == Step::Measured)

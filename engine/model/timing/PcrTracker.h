@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/core/common/PcrTimeline.h"
 #include "engine/core/common/StreamClock.h"
 #include "engine/model/timing/PcrStatistics.h"
 
@@ -30,7 +31,7 @@ public:
     // the clock jumping: an error, but no interval.
 
     // dumps borrowed, may be null.
-    PcrTracker(uint16_t pid, PcrDumpWriter* dumps) : pid_(pid), dumps_(dumps) {}
+    PcrTracker(uint16_t pid, PcrDumpWriter* dumps) : pid_(pid), dumps_(dumps), clockSteps_(pid, kKeptPcrs) {}
 
     void reset();
     // A packet whose adaptation field carries a PCR (the caller checked it and its length).
@@ -42,10 +43,11 @@ public:
     uint32_t getIntervalErrors() const { return intervalErrors_; }
     // Intervals of the PID's spacing of more than 40 ms, without discontinuity_indicator.
     uint32_t getRepetitionErrors() const { return repetitionErrors_; }
-    // Steps from one PCR to the next that a clock makes, as the stream clock tells them
-    // (classifyPcrStep): forward, without discontinuity_indicator, at a rate a transport stream
-    // runs at (not one tick over a packet, nor a repeat), a longer one in keeping with the bytes.
-    uint32_t getSoundSteps() const { return soundSteps_; }
+    // The sound steps of its PCRs as the stream clock follows them (PcrTimeline): forward, without
+    // discontinuity_indicator, at a rate a transport stream runs at, a longer one in keeping with
+    // the bytes, each from the last sound PCR (a PCR that makes an unsound step, one tick after the
+    // one before or a stray value, is left out). None: the clock can time nothing by its PCRs.
+    uint32_t getSoundSteps() const { return clockSteps_.soundSteps(); }
     // The PID's spacing: every interval of at most 100 ms, and the longer ones without
     // discontinuity_indicator that are no jump of the clock.
     const PcrStatistics& statistics() const { return statistics_; }
@@ -71,10 +73,13 @@ private:
     uint32_t pcrCount_ = 0;
     uint32_t intervalErrors_ = 0;
     uint32_t repetitionErrors_ = 0;
-    uint32_t soundSteps_ = 0;
     uint64_t spanBytes_ = 0;  // bytes of the measured intervals
     uint64_t spanTicks_ = 0;  // their time, 27 MHz ticks
     PcrStatistics statistics_;
+    // Its PCRs as the stream clock would follow them, for their sound steps only: the fewest PCRs
+    // kept.
+    static constexpr size_t kKeptPcrs = 2;
+    PcrTimeline clockSteps_;
 };
 
 } // namespace orv

@@ -76,6 +76,20 @@ bool cannotBeTimed(const PcrSummary& summary)
 
 constexpr const char* kCannotBeTimed = "PCRs cannot be timed: no step from one to the next is a clock's";
 
+// Whether the PCRs gave an interval of a clock: not when they cannot be timed, nor when every step
+// between them jumped (a stray value after each sound PCR) or there was a single PCR. Without one,
+// no interval is shown ("-") and no chart drawn: "0ms" and empty bars would read as measured.
+bool hasIntervals(const PcrSummary& summary)
+{
+    return !cannotBeTimed(summary) && summary.maxIntervalMs > 0;
+}
+
+// The interval cell: "40ms", "20-40ms", or "-" without an interval.
+std::string intervalCell(const PcrSummary& summary)
+{
+    return hasIntervals(summary) ? intervalText(summary) : std::string("-");
+}
+
 // The PCR_error cell: the count of pcrErrors, empty when there are none.
 std::string errorText(const PcrSummary& summary)
 {
@@ -213,11 +227,12 @@ private:
         draw(histogram.get(), summary, program, key);
     }
 
-    // No chart for PCRs that cannot be timed: their spacing is no interval of a clock, and bars
-    // drawn from it (all at 0 ms for PCRs a tick apart) would read as timed ones.
+    // No chart without an interval (hasIntervals): for PCRs that cannot be timed their spacing is
+    // no interval of a clock, and bars drawn from it (all at 0 ms for PCRs a tick apart) would read
+    // as timed ones.
     void draw(const PcrHistogram* histogram, const PcrSummary& summary, uint16_t program, uint32_t key) const
     {
-        if (!cannotBeTimed(summary))
+        if (hasIntervals(summary))
             draw(histogram, program, key);
     }
 
@@ -266,8 +281,7 @@ private:
         const std::optional<uint64_t> captureMs = clock_ != nullptr ? clock_->captureMs() : std::nullopt;
         ListRow row(view());
         row.cell(program).cell(format("0x%04X", summary.pid)).cell(format("%d", int(summary.pcrCount)));
-        // No interval when its PCRs gave none (one PCR, or a step the clock jumped in).
-        row.cell(summary.maxIntervalMs > 0 ? intervalText(summary) : std::string("-")).cell(errorText(summary));
+        row.cell(intervalCell(summary)).cell(errorText(summary));
         row.cell(format("%d PCR%s sent", int(summary.pcrCount), summary.pcrCount == 1 ? "" : "s") +
                  inTheCapture(*coverage_, captureMs) + note);
         if (pcrErrors(summary) != 0)
@@ -393,7 +407,7 @@ private:
         row.cell(program);
         row.cell(format("0x%04X", summary.pid));
         row.cell(format("%d", int(summary.pcrCount)));
-        row.cell(cannotBeTimed(summary) ? std::string("-") : intervalText(summary));
+        row.cell(intervalCell(summary));
         row.cell(errorText(summary));
         bool error = false;
         row.cell(comment(summary, error));

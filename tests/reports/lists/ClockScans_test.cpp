@@ -11,8 +11,8 @@
 // listed program names never outvote the one a listed program's PMT names, however much of the
 // stream they weigh, nor a true PCR PID that jumps often; PCRs at a rate no transport stream runs
 // at give no clock, and the PCR list says they cannot be timed; a PCR that makes an unsound step
-// after a sound one leaves no packet out of the figures; and a PCR PID a PMT names after the clock
-// chose is held to it at the end of the input.
+// after a sound one leaves no packet out of the figures, nor has the PCR list call its PID's PCRs
+// untimed; and a PCR PID a PMT names after the clock chose is held to it at the end of the input.
 
 #include <gtest/gtest.h>
 
@@ -1245,26 +1245,35 @@ Bytes pcrsEachFollowedByAnother(std::optional<int64_t> extraTicks)
 }
 
 // A PCR whose step from the sound one before is no sound one (a tick after it in the next packet,
-// a repeat of it, a second back) is a point left out, never the bytes between the sound PCRs around
-// it: with such a PCR after every sound one, the Bit Rate, the Duration and the PAT's repetition
-// are those of the stream without them (1,504,000 bps over its 20 s, not 1,428,800 bps over 21 s,
-// as if the clock ran on through one packet of every 20).
+// a repeat of it, a second back, 10 s ahead) is a point left out, never the bytes between the sound
+// PCRs around it: with such a PCR after every sound one, the Bit Rate, the Duration and the PAT's
+// repetition are those of the stream without them (1,504,000 bps over its 20 s, not 1,428,800 bps
+// over 21 s, as if the clock ran on through one packet of every 20). The PCR list judges the PID's
+// PCRs as the clock does: a PID the clock times the stream by is never one whose PCRs cannot be
+// timed, also where every step from one PCR to the next jumps (a value far back or ahead after each
+// sound one: then no interval is measured, and none is shown, nor a chart).
 TEST(ClockScans, APcrThatMakesAnUnsoundStepLeavesNoPacketOutOfTheFigures)
 {
     struct Case {
         const char* name;
         std::optional<int64_t> extraTicks;
+        std::string pcrRow;  // from its PCR count on
+        size_t charts;
     };
+    const std::string jumps = "2000|-|1999|Discontinunity without indicator| p1";
     const Case cases[] = {
-        {"none", std::nullopt},
-        {"a tick after each", 1},
-        {"a repeat of each", 0},
-        {"a second back after each", -int64_t(27000000)},
+        {"none", std::nullopt, "1000|20ms||Test Stream Accurate| p0", 1},
+        {"a tick after each", 1, "2000|1-19ms||Normal Broadcast| p0", 1},
+        {"a repeat of each", 0, "2000|1-20ms||Normal Broadcast| p0", 1},
+        {"a second back after each", -int64_t(27000000), jumps, 0},
+        {"10 s ahead after each", int64_t(10) * 27000000, jumps, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        expectTimeFigures(scanRows("pairs.ts", pcrsEachFollowedByAnother(c.extraTicks)), 1504000, 20,
-                          "200|0|100ms|100ms");
+        const Lists lists = scanRows("pairs.ts", pcrsEachFollowedByAnother(c.extraTicks));
+        expectTimeFigures(lists, 1504000, 20, "200|0|100ms|100ms");
+        EXPECT_EQ(rowsOf(lists, "PCR", ""), Rows{"Program 1 MPEG-2 Video Stream|0x0100|" + c.pcrRow});
+        EXPECT_EQ(rowsOf(lists, "PCRHIST", "").size(), c.charts);
     }
 }
 

@@ -328,12 +328,15 @@ TEST(PcrListTest, WhatACaptureShowedOfAPcrPidWithFewOrNoPcrs)
         PcrSummary s;
         s.pid = 0x0400;
         s.pcrCount = count;
+        s.soundSteps = count - 1;  // each step an interval of a clock
         s.minIntervalMs = min;
         s.maxIntervalMs = max;
         s.intervalErrors = errors;
         s.repetitionErrors = repetitionErrors;
         return std::optional<PcrSummary>(s);
     };
+    std::optional<PcrSummary> aTickApart = pcrs(2, 1, 1);
+    aTickApart->soundSteps = 0;
     const std::string label = "Program 7 PCR PID";
     const Case cases[] = {
         {"4 PCRs in 0.13 s", pcrs(4, 34, 35), 1000000, 126000, 0,
@@ -344,6 +347,9 @@ TEST(PcrListTest, WhatACaptureShowedOfAPcrPidWithFewOrNoPcrs)
          {label, "0x0400", "3", "2000-2500ms", "2", "3 PCRs sent in the 60 s of the capture"}, true},
         {"2 PCRs 86 ms apart", pcrs(2, 86, 86, 0, 1), 1000000, 100000, 0,
          {label, "0x0400", "2", "86ms", "1", "2 PCRs sent in the 0.1 s of the capture"}, true},
+        // No step of its PCRs is a clock's: no interval.
+        {"2 PCRs a tick apart", aTickApart, 1000000, 100000, 0,
+         {label, "0x0400", "2", "-", "", "2 PCRs sent in the 0.1 s of the capture"}, false},
         {"none for 1 s after the PMT", std::nullopt, 1000000, 1000000, 0,
          {label, "0x0400", "-", "-", "-", "PCRs not sent"}, true},
         {"none for 100 ms after the PMT", std::nullopt, 1000000, 1000000, 900000,
@@ -397,12 +403,14 @@ TEST(PcrListTest, TheTimingSourceHasItsRowThoughNoPmtNamesIt)
     PcrSummary three;
     three.pid = 0x0051;
     three.pcrCount = 3;
+    three.soundSteps = 2;
     three.minIntervalMs = 33;
     three.maxIntervalMs = 35;
     fx.analyser.few[0x0051] = three;
     PcrSummary jumped = three;  // its two PCRs were no interval
     jumped.pid = 0x0031;
     jumped.pcrCount = 2;
+    jumped.soundSteps = 0;
     jumped.minIntervalMs = jumped.maxIntervalMs = 0;
     fx.analyser.few[0x0031] = jumped;
     fx.update(nullptr);
