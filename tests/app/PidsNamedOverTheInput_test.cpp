@@ -320,15 +320,16 @@ TEST(PidsNamedOverTheInput, ThePidListNamesEveryUseOfAPidAsTheProgramListDoes)
     EXPECT_TRUE(rowsWith(lists["PROGLIST"], "Shared").empty());
 }
 
-// 10.5 s of a PAT listing 200 programs on 8 PMT PIDs (program p on 0x0101 + (p - 1) % 8) whose
-// PMTs never come: one PID list row per PID, naming four of its programs and counting the rest;
-// the health check counts 8 PIDs; the PAT's finding is one row per PID, saying how many programs
-// share it.
+// 10.5 s of a PAT listing 200 programs on 8 PMT PIDs (program p on 0x0101 + (p - 1) % 8, program 1
+// twice) whose PMTs never come: one PID list row per PID, naming four of its programs and counting
+// the rest; the health check counts 8 PIDs; the PAT's finding is one row per PID, saying how many
+// programs share it (a program listed twice is one).
 TEST(PidsNamedOverTheInput, APidThatManyProgramsNameIsOneRowAndCountsOnce)
 {
     std::vector<PatEntry> programs;
     for (uint16_t program = 1; program <= 200; ++program)
         programs.push_back({program, uint16_t(0x0101 + (program - 1) % 8)});
+    programs.push_back({1, 0x0101});
     Scanned scanned = scan("sharedpmts.ts", 10500, {pcrOn(kPcrPid), {0x0000, 100, 0, kNever, patVersion(0, programs)}});
     ListLines& lists = scanned.lists;
 
@@ -349,6 +350,8 @@ TEST(PidsNamedOverTheInput, APidThatManyProgramsNameIsOneRowAndCountsOnce)
     ASSERT_EQ(shared.size(), 8u) << ::testing::PrintToString(shared);
     EXPECT_EQ(shared[0], "PAT.SharedPMT|PAT 0x0001 (ver0) has PMT PID 0x0101 shared with 25 programs| p0 i0 k0");
     EXPECT_EQ(shared[7], "PAT.SharedPMT|PAT 0x0001 (ver0) has PMT PID 0x0108 shared with 25 programs| p0 i0 k0");
+    EXPECT_EQ(rowsWith(lists["VIOLATIONS"], "PMT.ProgramNumbers|"),
+              Strings{"PMT.ProgramNumbers|PAT 0x0001 (ver0) has program 1 assignment multiple times| p1 i0 k0"});
 }
 
 // 3 s: 0x0112 is program 2's PMT PID, program 1's MPEG-2 audio, program 3's PCR PID (its PCRs
