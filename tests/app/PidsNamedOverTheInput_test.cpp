@@ -387,6 +387,42 @@ TEST(PidsNamedOverTheInput, EachUseOfAPidIsNamedAsItsProgramNamesIt)
     EXPECT_NE(pids.find("0x0112\t" + uses + "\t"), std::string::npos) << pids;
 }
 
+// 3 s: programs 1 and 2 list 0x0112 as MPEG-1 audio, and program 2's PMT names it its PCR PID
+// (program 1's PCR PID is 0x01FF). The PID list names the use the two share; the PCR list names the
+// PCR PID by the one program whose PMT names it so, whether its PCRs come or not.
+TEST(PidsNamedOverTheInput, APcrPidAnotherProgramListsTheSameWayIsNamedByItsOwnProgram)
+{
+    struct Case {
+        const char* what;
+        bool pcrs;
+        const char* pcrRow;  // the start of the PCR list's row of 0x0112
+    };
+    const Case cases[] = {
+        {"its PCRs come", true, "Program 2 MPEG-1 Audio Stream|0x0112|75|40ms||"},
+        {"no PCR comes", false, "Program 2 MPEG-1 Audio Stream|0x0112|-|-|-|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Carried> carried = {
+            pcrOn(0x01FF),
+            {0x0000, 100, 0, kNever, patVersion(0, {{1, 0x0101}, {2, 0x0102}})},
+            {0x0101, 100, 0, kNever, pmtVersion(1, 0, {{0x02, 0x0200}, {0x03, 0x0112}}, 0x01FF)},
+            {0x0102, 100, 0, kNever, pmtVersion(2, 0, {{0x02, 0x0201}, {0x03, 0x0112}}, 0x0112)},
+            {0x0200, 40},
+            {0x0201, 40},
+        };
+        carried.push_back(c.pcrs ? pcrOn(0x0112) : Carried{0x0112, 40, 0, kNever, {}, 0xC0});
+        Scanned scanned = scan("pcrshared.ts", 3000, carried);
+        ListLines& lists = scanned.lists;
+
+        const std::string row = pidRow(lists, "0x0112");
+        EXPECT_EQ(row.rfind("0x0112|Shared (2) MPEG-1 Audio Stream|", 0), 0u) << row;
+        const Strings pcr = rowsWith(lists["PCR"], "|0x0112|");
+        ASSERT_EQ(pcr.size(), 1u) << ::testing::PrintToString(lists["PCR"]);
+        EXPECT_EQ(pcr[0].rfind(c.pcrRow, 0), 0u) << pcr[0];
+    }
+}
+
 // 10 s: program 1's PMT version 1 moves its PCR from 0x01FE to 0x01FF at 5 s, each PID carrying
 // PCRs while a version names it. The PCR list gives the first its program as the second, not "no
 // Program Association", and neither says the program has two PCR PIDs at once.
