@@ -445,5 +445,32 @@ TEST(PidsNamedOverTheInput, APcrPidAnEarlierVersionNamedKeepsItsProgram)
     EXPECT_EQ(pidRow(lists, "0x01FF"), "0x01FF|Program 1 PCR PID|18.8||| p0 i0 k0");
 }
 
+// 10 s: program 1's PMT version 1 moves its PCR from 0x01FE to 0x01FF at 5 s, but 0x01FF carries
+// its PCRs only from 0 to 4 s. Whether version 1 names it to the end or a version 2 at 8 s names
+// 0x01FE again, its PCRs came while no version named it: it is no program's, as in the PID list.
+TEST(PidsNamedOverTheInput, APcrPidWhosePcrsCameOnlyBeforeTheVersionNamingItHasNoProgram)
+{
+    for (const bool namedAtTheEnd : {true, false}) {
+        SCOPED_TRACE(namedAtTheEnd ? "named to the end" : "dropped again");
+        std::vector<Carried> carried = {
+            pcrOn(0x01FE, 0, 5000),
+            pcrOn(0x01FF, 0, 4000),
+            {0x0000, 100, 0, kNever, patVersion(0, {{1, 0x0110}})},
+            {0x0110, 100, 0, 5000, pmtVersion(1, 0, {{0x02, 0x0200}}, 0x01FE)},
+            {0x0110, 100, 5000, namedAtTheEnd ? kNever : 8000, pmtVersion(1, 1, {{0x02, 0x0200}}, 0x01FF)},
+            {0x0200, 40},
+        };
+        if (!namedAtTheEnd)
+            carried.push_back({0x0110, 100, 8000, kNever, pmtVersion(1, 2, {{0x02, 0x0200}}, 0x01FE)});
+        Scanned scanned = scan("pcrbefore.ts", 10000, carried);
+        ListLines& lists = scanned.lists;
+
+        EXPECT_EQ(lists["PCR"],
+                  (Strings{"Program 1 PCR PID|0x01FE|125|40ms||Test Stream Accurate| p0 i0 k66046",
+                           "Program 1 PCR PID|0x01FF|100|40ms||Unexpected PCR no Program Association| p1 i0 k511"}));
+        EXPECT_EQ(pidRow(lists, "0x01FF"), "0x01FF|Program 1 PCR PID|15.0||Not Referenced in SI| p1 i0 k0");
+    }
+}
+
 }  // namespace
 }  // namespace orv::test::named_over_input
