@@ -225,6 +225,52 @@ TEST(PidsNamedOverTheInput, APidCarriedOnlyWhileNoVersionNamedItIsUnreferencedWh
     }
 }
 
+// 10 s of program 1 and program 2, whose PMT (0x0111, audio 0x0210) comes from 5 s. A program that
+// a later PAT version adds at 5 s was named by no table before: its audio carried only before then
+// is unreferenced, as a component a later PMT version adds is. One the first PAT lists, whose PMT
+// is first seen at 5 s, may have been named before the capture showed its PMT: its earlier packets
+// count neither way.
+TEST(PidsNamedOverTheInput, TheComponentsOfAProgramALaterPatVersionAddsAreJudgedByWhenTheyCame)
+{
+    SectionHeader version1;
+    version1.version = 1;
+    const Bytes withProgram2 = pat(0x0001, {{1, 0x0110}, {2, 0x0111}}, version1);
+    struct Case {
+        const char* what;
+        std::vector<Carried> pats;
+        uint64_t audioUntilMs;
+        const char* notes;  // of the audio's PID list row
+    };
+    const Case cases[] = {
+        {"added at 5 s, carried from 0 to 4 s",
+         {{0x0000, 100, 0, 5000, patVersion(0, {{1, 0x0110}})}, {0x0000, 100, 5000, kNever, withProgram2}},
+         4000,
+         "|Not Referenced in SI| p1 i0 k0"},
+        {"added at 5 s, carried all through",
+         {{0x0000, 100, 0, 5000, patVersion(0, {{1, 0x0110}})}, {0x0000, 100, 5000, kNever, withProgram2}},
+         kNever,
+         "||| p0 i0 k0"},
+        {"listed from the start, carried from 0 to 4 s",
+         {{0x0000, 100, 0, kNever, patVersion(0, {{1, 0x0110}, {2, 0x0111}})}},
+         4000,
+         "||| p0 i0 k0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Carried> carried = c.pats;
+        carried.push_back(pcrOn(kPcrPid));
+        carried.push_back({0x0110, 100, 0, kNever, pmtVersion(1, 0, {{0x02, 0x0200}})});
+        carried.push_back({0x0111, 100, 5000, kNever, pmtVersion(2, 0, {{0x04, 0x0210}})});
+        carried.push_back({0x0200, 40});
+        carried.push_back({0x0210, 100, 0, c.audioUntilMs, {}, 0xC0});
+        Scanned scanned = scan("added.ts", 10000, carried);
+
+        const std::string row = pidRow(scanned.lists, "0x0210");
+        EXPECT_EQ(row.rfind("0x0210|Program 2 MPEG-2 Audio Stream|", 0), 0u) << row;
+        EXPECT_NE(row.find(c.notes), std::string::npos) << row;
+    }
+}
+
 // 10 s: a new PAT version at 5 s moves program 3's PMT from 0x0101 to 0x0102 and adds program 7 on
 // 0x0107. Neither new PMT PID is a hidden one (nothing dumped, with every analysis on), and the PMT
 // PID the first version named is that program's PMT, not red.
