@@ -225,6 +225,52 @@ TEST(PidsNamedOverTheInput, APidCarriedOnlyWhileNoVersionNamedItIsUnreferencedWh
     }
 }
 
+// 10 s of program 1 and program 2, whose PMT (0x0111, audio 0x0210) comes from 5 s. A program that
+// a later PAT version adds at 5 s was named by no table before: its audio carried only before then
+// is unreferenced, as a component a later PMT version adds is. One the first PAT lists, whose PMT
+// is first seen at 5 s, may have been named before the capture showed its PMT: its earlier packets
+// count neither way.
+TEST(PidsNamedOverTheInput, TheComponentsOfAProgramALaterPatVersionAddsAreJudgedByWhenTheyCame)
+{
+    SectionHeader version1;
+    version1.version = 1;
+    const Bytes withProgram2 = pat(0x0001, {{1, 0x0110}, {2, 0x0111}}, version1);
+    struct Case {
+        const char* what;
+        std::vector<Carried> pats;
+        uint64_t audioUntilMs;
+        const char* notes;  // of the audio's PID list row
+    };
+    const Case cases[] = {
+        {"added at 5 s, carried from 0 to 4 s",
+         {{0x0000, 100, 0, 5000, patVersion(0, {{1, 0x0110}})}, {0x0000, 100, 5000, kNever, withProgram2}},
+         4000,
+         "|Not Referenced in SI| p1 i0 k0"},
+        {"added at 5 s, carried all through",
+         {{0x0000, 100, 0, 5000, patVersion(0, {{1, 0x0110}})}, {0x0000, 100, 5000, kNever, withProgram2}},
+         kNever,
+         "||| p0 i0 k0"},
+        {"listed from the start, carried from 0 to 4 s",
+         {{0x0000, 100, 0, kNever, patVersion(0, {{1, 0x0110}, {2, 0x0111}})}},
+         4000,
+         "||| p0 i0 k0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Carried> carried = c.pats;
+        carried.push_back(pcrOn(kPcrPid));
+        carried.push_back({0x0110, 100, 0, kNever, pmtVersion(1, 0, {{0x02, 0x0200}})});
+        carried.push_back({0x0111, 100, 5000, kNever, pmtVersion(2, 0, {{0x04, 0x0210}})});
+        carried.push_back({0x0200, 40});
+        carried.push_back({0x0210, 100, 0, c.audioUntilMs, {}, 0xC0});
+        Scanned scanned = scan("added.ts", 10000, carried);
+
+        const std::string row = pidRow(scanned.lists, "0x0210");
+        EXPECT_EQ(row.rfind("0x0210|Program 2 MPEG-2 Audio Stream|", 0), 0u) << row;
+        EXPECT_NE(row.find(c.notes), std::string::npos) << row;
+    }
+}
+
 // 10 s: a new PAT version at 5 s moves program 3's PMT from 0x0101 to 0x0102 and adds program 7 on
 // 0x0107. Neither new PMT PID is a hidden one (nothing dumped, with every analysis on), and the PMT
 // PID the first version named is that program's PMT, not red.
@@ -320,15 +366,16 @@ TEST(PidsNamedOverTheInput, ThePidListNamesEveryUseOfAPidAsTheProgramListDoes)
     EXPECT_TRUE(rowsWith(lists["PROGLIST"], "Shared").empty());
 }
 
-// 10.5 s of a PAT listing 200 programs on 8 PMT PIDs (program p on 0x0101 + (p - 1) % 8) whose
-// PMTs never come: one PID list row per PID, naming four of its programs and counting the rest;
-// the health check counts 8 PIDs; the PAT's finding is one row per PID, saying how many programs
-// share it.
+// 10.5 s of a PAT listing 200 programs on 8 PMT PIDs (program p on 0x0101 + (p - 1) % 8, program 1
+// twice) whose PMTs never come: one PID list row per PID, naming four of its programs and counting
+// the rest; the health check counts 8 PIDs; the PAT's finding is one row per PID, saying how many
+// programs share it (a program listed twice is one).
 TEST(PidsNamedOverTheInput, APidThatManyProgramsNameIsOneRowAndCountsOnce)
 {
     std::vector<PatEntry> programs;
     for (uint16_t program = 1; program <= 200; ++program)
         programs.push_back({program, uint16_t(0x0101 + (program - 1) % 8)});
+    programs.push_back({1, 0x0101});
     Scanned scanned = scan("sharedpmts.ts", 10500, {pcrOn(kPcrPid), {0x0000, 100, 0, kNever, patVersion(0, programs)}});
     ListLines& lists = scanned.lists;
 
@@ -349,6 +396,8 @@ TEST(PidsNamedOverTheInput, APidThatManyProgramsNameIsOneRowAndCountsOnce)
     ASSERT_EQ(shared.size(), 8u) << ::testing::PrintToString(shared);
     EXPECT_EQ(shared[0], "PAT.SharedPMT|PAT 0x0001 (ver0) has PMT PID 0x0101 shared with 25 programs| p0 i0 k0");
     EXPECT_EQ(shared[7], "PAT.SharedPMT|PAT 0x0001 (ver0) has PMT PID 0x0108 shared with 25 programs| p0 i0 k0");
+    EXPECT_EQ(rowsWith(lists["VIOLATIONS"], "PMT.ProgramNumbers|"),
+              Strings{"PMT.ProgramNumbers|PAT 0x0001 (ver0) has program 1 assignment multiple times| p1 i0 k0"});
 }
 
 // 3 s: 0x0112 is program 2's PMT PID, program 1's MPEG-2 audio, program 3's PCR PID (its PCRs
@@ -384,6 +433,42 @@ TEST(PidsNamedOverTheInput, EachUseOfAPidIsNamedAsItsProgramNamesIt)
     EXPECT_NE(pids.find("0x0112\t" + uses + "\t"), std::string::npos) << pids;
 }
 
+// 3 s: programs 1 and 2 list 0x0112 as MPEG-1 audio, and program 2's PMT names it its PCR PID
+// (program 1's PCR PID is 0x01FF). The PID list names the use the two share; the PCR list names the
+// PCR PID by the one program whose PMT names it so, whether its PCRs come or not.
+TEST(PidsNamedOverTheInput, APcrPidAnotherProgramListsTheSameWayIsNamedByItsOwnProgram)
+{
+    struct Case {
+        const char* what;
+        bool pcrs;
+        const char* pcrRow;  // the start of the PCR list's row of 0x0112
+    };
+    const Case cases[] = {
+        {"its PCRs come", true, "Program 2 MPEG-1 Audio Stream|0x0112|75|40ms||"},
+        {"no PCR comes", false, "Program 2 MPEG-1 Audio Stream|0x0112|-|-|-|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Carried> carried = {
+            pcrOn(0x01FF),
+            {0x0000, 100, 0, kNever, patVersion(0, {{1, 0x0101}, {2, 0x0102}})},
+            {0x0101, 100, 0, kNever, pmtVersion(1, 0, {{0x02, 0x0200}, {0x03, 0x0112}}, 0x01FF)},
+            {0x0102, 100, 0, kNever, pmtVersion(2, 0, {{0x02, 0x0201}, {0x03, 0x0112}}, 0x0112)},
+            {0x0200, 40},
+            {0x0201, 40},
+        };
+        carried.push_back(c.pcrs ? pcrOn(0x0112) : Carried{0x0112, 40, 0, kNever, {}, 0xC0});
+        Scanned scanned = scan("pcrshared.ts", 3000, carried);
+        ListLines& lists = scanned.lists;
+
+        const std::string row = pidRow(lists, "0x0112");
+        EXPECT_EQ(row.rfind("0x0112|Shared (2) MPEG-1 Audio Stream|", 0), 0u) << row;
+        const Strings pcr = rowsWith(lists["PCR"], "|0x0112|");
+        ASSERT_EQ(pcr.size(), 1u) << ::testing::PrintToString(lists["PCR"]);
+        EXPECT_EQ(pcr[0].rfind(c.pcrRow, 0), 0u) << pcr[0];
+    }
+}
+
 // 10 s: program 1's PMT version 1 moves its PCR from 0x01FE to 0x01FF at 5 s, each PID carrying
 // PCRs while a version names it. The PCR list gives the first its program as the second, not "no
 // Program Association", and neither says the program has two PCR PIDs at once.
@@ -404,6 +489,33 @@ TEST(PidsNamedOverTheInput, APcrPidAnEarlierVersionNamedKeepsItsProgram)
                                      "Program 1 PCR PID|0x01FF|125|40ms||Test Stream Accurate| p0 i0 k66047"}));
     EXPECT_EQ(pidRow(lists, "0x01FE"), "0x01FE|Program 1 PCR PID|18.8||| p0 i0 k0");
     EXPECT_EQ(pidRow(lists, "0x01FF"), "0x01FF|Program 1 PCR PID|18.8||| p0 i0 k0");
+}
+
+// 10 s: program 1's PMT version 1 moves its PCR from 0x01FE to 0x01FF at 5 s, but 0x01FF carries
+// its PCRs only from 0 to 4 s. Whether version 1 names it to the end or a version 2 at 8 s names
+// 0x01FE again, its PCRs came while no version named it: it is no program's, as in the PID list.
+TEST(PidsNamedOverTheInput, APcrPidWhosePcrsCameOnlyBeforeTheVersionNamingItHasNoProgram)
+{
+    for (const bool namedAtTheEnd : {true, false}) {
+        SCOPED_TRACE(namedAtTheEnd ? "named to the end" : "dropped again");
+        std::vector<Carried> carried = {
+            pcrOn(0x01FE, 0, 5000),
+            pcrOn(0x01FF, 0, 4000),
+            {0x0000, 100, 0, kNever, patVersion(0, {{1, 0x0110}})},
+            {0x0110, 100, 0, 5000, pmtVersion(1, 0, {{0x02, 0x0200}}, 0x01FE)},
+            {0x0110, 100, 5000, namedAtTheEnd ? kNever : 8000, pmtVersion(1, 1, {{0x02, 0x0200}}, 0x01FF)},
+            {0x0200, 40},
+        };
+        if (!namedAtTheEnd)
+            carried.push_back({0x0110, 100, 8000, kNever, pmtVersion(1, 2, {{0x02, 0x0200}}, 0x01FE)});
+        Scanned scanned = scan("pcrbefore.ts", 10000, carried);
+        ListLines& lists = scanned.lists;
+
+        EXPECT_EQ(lists["PCR"],
+                  (Strings{"Program 1 PCR PID|0x01FE|125|40ms||Test Stream Accurate| p0 i0 k66046",
+                           "Program 1 PCR PID|0x01FF|100|40ms||Unexpected PCR no Program Association| p1 i0 k511"}));
+        EXPECT_EQ(pidRow(lists, "0x01FF"), "0x01FF|Program 1 PCR PID|15.0||Not Referenced in SI| p1 i0 k0");
+    }
 }
 
 }  // namespace

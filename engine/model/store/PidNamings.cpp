@@ -42,6 +42,7 @@ void PidNamings::reset()
     cat_.clear();
     patTaken_ = false;
     catTaken_ = false;
+    firstPatPrograms_.clear();
     pids_.clear();
 }
 
@@ -120,6 +121,13 @@ void PidNamings::takePat(PatTable& pat)
     while (programs != nullptr && programs->hasNext())
         if (const PatProgram* program = programs->next())
             named.emplace_back(program->getPid(), program->getProgramNumber());
+    if (!patTaken_) {
+        for (const auto& [pid, program] : named)
+            firstPatPrograms_.push_back(program);
+        std::sort(firstPatPrograms_.begin(), firstPatPrograms_.end());
+        firstPatPrograms_.erase(std::unique(firstPatPrograms_.begin(), firstPatPrograms_.end()),
+                                firstPatPrograms_.end());
+    }
     keepEachPidOnce(named);
     replace(pat_, named, !patTaken_, [&](const std::pair<uint16_t, uint16_t>& gone) {
         end(gone.first, gone.second == 0 ? std::string("NIT") : "Program " + std::to_string(gone.second) + " PMT", 0);
@@ -168,7 +176,12 @@ void PidNamings::takePmt(const PmtTable* previous, PmtTable& pmt)
     PmtTable* old = readable(previous);
     const Named before = old != nullptr ? namedBy(*old) : Named{};
     std::vector<uint16_t> gone;  // ascending, as the walk finds them
-    replace(before, namedBy(pmt), old == nullptr,
+    // The program's first PMT version may have named its PIDs before the capture showed it only
+    // when the first PAT taken lists the program (or none was taken yet): a program a later PAT
+    // version adds was named by no table before.
+    const bool listedFromTheStart =
+        !patTaken_ || std::binary_search(firstPatPrograms_.begin(), firstPatPrograms_.end(), pmt.getProgramNumber());
+    replace(before, namedBy(pmt), old == nullptr && listedFromTheStart,
             [&](const std::pair<uint16_t, uint16_t>& dropped) { gone.push_back(dropped.first); });
     if (gone.empty())
         return;

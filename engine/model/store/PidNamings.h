@@ -15,16 +15,18 @@
 // last such change came while it was named, or not. The packets a PID carried before the first
 // version of the namer that first names it came before the tables could say anything of it: they
 // count as neither (the PES packets of a program whose PMT the tables take after the first PAT, or
-// after a Stop, came before the PMT was taken, not while it failed to name them). The demultiplexer
-// waits while the tables completed by a packet are taken, so the packets counted when a version is
-// taken are exactly those that came before it.
+// after a Stop, came before the PMT was taken, not while it failed to name them). That holds of the
+// PAT, the CAT and the PMT of a program the first PAT lists; a program a later PAT version adds was
+// named by no table before, so the packets of the PIDs its first PMT names came unnamed. The
+// demultiplexer waits while the tables completed by a packet are taken, so the packets counted
+// when a version is taken are exactly those that came before it.
 //
 // A PMT is compared with the one the SI table store still holds for its program (the coordinator
 // takes the new one before the store keeps it); one the store did not keep starts afresh, which
 // can only keep a PID named, never end a naming.
 //
 // Bounded whatever the input: one small record of each PID ever named (at most 8192); the PAT's and
-// the CAT's PIDs once each.
+// the CAT's PIDs once each; the programs of the first PAT (at most 65,536).
 //
 // Kept by the SI report coordinator where it takes the PAT, the CAT and the PMTs ("Searcher"),
 // read when the input ends ("ScanRunner"); the two never overlap.
@@ -109,6 +111,8 @@ private:
     Named cat_;
     bool patTaken_ = false;
     bool catTaken_ = false;
+    // The program_numbers of the first PAT version taken, ascending, each once.
+    std::vector<uint16_t> firstPatPrograms_;
     // Of every PID a version named in this input (PIDs below 0x2000 only).
     std::unordered_map<uint16_t, OfPid> pids_;
     PidDescriber describer_;

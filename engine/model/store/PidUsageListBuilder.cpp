@@ -99,6 +99,8 @@ void PidUsageListBuilder::addProgramRecord(uint16_t pid, uint16_t programNumber,
         record->pcrPrograms.push_back(programNumber);
     record->programs[0] = programNumber;
     record->setLabel(std::string(words).c_str());
+    if (owned)
+        record->use = use;
     held.record = map_->add(std::move(record));
     held.lastProgram = programNumber;
 }

@@ -1,10 +1,12 @@
 #include "engine/model/store/PidUsageMap.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
 
+#include "engine/model/classify/PidDescriber.h"
 #include "engine/model/violations/ViolationText.h"
 
 namespace orv {
@@ -14,35 +16,57 @@ namespace {
 // The size hint of the map: every PID of a multiplex fits without growing.
 constexpr int kMapSizeHint = 2048;
 
-// The labels of the records that `chosen` keeps, each once, in order: the first kNamedUses joined by
-// " / ", then how many more there are.
-template <class Chosen>
-std::string everyUse(PidUsageRecords records, Chosen chosen)
+// The words that wordOf gives the records (none for a record it leaves out), each once, in order:
+// the first kNamedUses joined by " / ", then how many more there are.
+template <class WordOf>
+std::string everyUse(PidUsageRecords records, WordOf wordOf)
 {
-    std::vector<std::string_view> named;
-    std::unordered_set<std::string_view> further;
+    std::vector<std::string> named;
+    std::unordered_set<std::string> further;
     for (const std::unique_ptr<PidUsageRecord>& record : records) {
-        if (!chosen(*record))
-            continue;
-        const std::string_view label = record->label;
-        if (std::find(named.begin(), named.end(), label) != named.end())
+        std::optional<std::string> label = wordOf(*record);
+        if (!label || std::find(named.begin(), named.end(), *label) != named.end())
             continue;
         if (named.size() < PidIdentity::kNamedUses)
-            named.push_back(label);
+            named.push_back(std::move(*label));
         else
-            further.insert(label);
+            further.insert(std::move(*label));
     }
     std::string text;
-    for (std::string_view label : named)
+    for (const std::string& label : named)
         text.append(text.empty() ? "" : " / ").append(label);
     if (!further.empty())
         text.append(" / " + std::to_string(further.size()) + (further.size() == 1 ? " more use" : " more uses"));
     return text;
 }
 
-bool anyUse(const PidUsageRecord&) { return true; }
-bool programUse(const PidUsageRecord& record) { return record.isProgramPid != 0; }
-bool pcrUse(const PidUsageRecord& record) { return !record.pcrPrograms.empty(); }
+std::optional<std::string> anyUse(const PidUsageRecord& record)
+{
+    return record.label;
+}
+
+bool isProgramUse(const PidUsageRecord& record)
+{
+    return record.isProgramPid != 0;
+}
+
+std::optional<std::string> programUse(const PidUsageRecord& record)
+{
+    return isProgramUse(record) ? std::optional<std::string>(record.label) : std::nullopt;
+}
+
+// A use that carries the PCR of some of the programs listing it, worded for those alone: of
+// programs that share the use, not every one need name the PID its PCR PID.
+std::optional<std::string> pcrUse(const PidUsageRecord& record)
+{
+    if (record.pcrPrograms.empty())
+        return std::nullopt;
+    if (record.pcrPrograms.size() == record.referenceCount || record.use.empty())
+        return record.label;
+    const std::string owner = PidDescriber::programLabel(record.pcrPrograms.front(),
+                                                         uint32_t(record.pcrPrograms.size() - 1));
+    return std::string(cutUtf8(owner + " " + record.use, PidUsageRecord::kMaxLabelBytes));
+}
 
 }  // namespace
 
@@ -87,14 +111,14 @@ std::vector<uint16_t> PidIdentity::pcrPrograms() const
 
 bool PidIdentity::listedByPrograms() const
 {
-    return std::any_of(records.begin(), records.end(), [](const auto& r) { return programUse(*r); });
+    return std::any_of(records.begin(), records.end(), [](const auto& r) { return isProgramUse(*r); });
 }
 
 uint16_t PidIdentity::firstProgram() const
 {
     uint16_t first = 0;
     for (const std::unique_ptr<PidUsageRecord>& record : records)
-        if (programUse(*record) && (first == 0 || record->firstProgramNumber < first))
+        if (isProgramUse(*record) && (first == 0 || record->firstProgramNumber < first))
             first = record->firstProgramNumber;
     return first;
 }

@@ -58,6 +58,9 @@ struct PidUsageRecord {
     // elementary stream on the PCR_PID, or the PCR PID of its own), in order.
     std::vector<uint16_t> pcrPrograms;
     std::string label;
+    // Of a program record, the use without its owner ("MPEG-1 Audio Stream"), which its programs
+    // share; empty for table and EMM records.
+    std::string use;
 
     // Keeps at most kMaxLabelBytes of text, never half a UTF-8 character.
     void setLabel(const char* text);
@@ -112,8 +115,9 @@ struct PidIdentity {
     std::string label() const;
     // The uses the PMTs list of it, named as label() names them; empty when no PMT lists it.
     std::string programLabel() const;
-    // The uses that carry the PCR of the programs naming it their PCR PID, named as label() names
-    // them ("Program 3 PCR PID"); empty when no kept PMT names it its PCR PID.
+    // The uses that carry the PCR of the programs naming it their PCR PID, each worded for those
+    // programs alone ("Program 3 PCR PID", "Program 2 MPEG-1 Audio Stream" of an audio stream that
+    // program 1 lists too); empty when no kept PMT names it its PCR PID.
     std::string pcrLabel() const;
     // The programs whose kept PMT names the PID its PCR PID, each once, in the order the PMTs were
     // fed (ascending program_number).

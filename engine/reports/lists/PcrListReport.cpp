@@ -167,6 +167,11 @@ private:
     // PMTs list and never a table record of the same PID.
     std::vector<uint16_t> pcrPrograms(uint16_t pid) const { return usage::whatIs(usage_, pid).pcrPrograms(); }
     bool listedByPrograms(uint16_t pid) const { return usage::whatIs(usage_, pid).listedByPrograms(); }
+    // The PID's packets came only while no version named it (before the version that names it at
+    // the end, say): its PCRs are no program's, whatever the kept PMTs say of it.
+    bool carriedUnnamed(uint16_t pid) const { return usage::whatIs(usage_, pid).carriedUnnamed; }
+    // The kept PMTs list the PID, and it was named while its PCRs came: a program's.
+    bool heldByPrograms(uint16_t pid) const { return listedByPrograms(pid) && !carriedUnnamed(pid); }
 
     // The program a PID carrying PCRs belongs to: the first whose PMT names it its PCR PID, else
     // the first that lists it (0 for none).
@@ -190,12 +195,12 @@ private:
     // PCR PIDs of this update that the kept PMTs give the program of pid.
     int pcrPidsOfProgram(uint16_t pid) const
     {
-        if (!listedByPrograms(pid))
+        if (!heldByPrograms(pid))
             return 0;
         const uint16_t program = programOf(pid);
         int count = 0;
         for (const PcrSummary* summary : summaries_)
-            if (listedByPrograms(summary->pid) && programOf(summary->pid) == program)
+            if (heldByPrograms(summary->pid) && programOf(summary->pid) == program)
                 ++count;
         return count;
     }
@@ -221,7 +226,7 @@ private:
         if (!histogram)
             return;
         const uint16_t program =
-            listedByPrograms(summary.pid) ? programOf(summary.pid) : earlierPcrProgramOf(summary.pid);
+            heldByPrograms(summary.pid) ? programOf(summary.pid) : earlierPcrProgramOf(summary.pid);
         const uint32_t key = pcrRowKey(program, summary.pid);
         writeRow(summary, labelOf(summary.pid), key);
         draw(histogram.get(), summary, program, key);
@@ -380,8 +385,10 @@ private:
         error = true;
         if (summary.pid == kNullPid)
             return "Illegal PCRs in Null Packets";
-        // A PID an earlier PMT version named its PCR PID, while its PCRs came, is that program's.
-        if (pcrPrograms(summary.pid).empty() && earlierPcrProgramOf(summary.pid) == 0)
+        // A PID an earlier PMT version named its PCR PID, while its PCRs came, is that program's;
+        // one the kept PMTs name so is theirs unless its PCRs came only while no version did.
+        const bool named = !pcrPrograms(summary.pid).empty() && !carriedUnnamed(summary.pid);
+        if (!named && earlierPcrProgramOf(summary.pid) == 0)
             return "Unexpected PCR no Program Association";
         if (const int pids = pcrPidsOfProgram(summary.pid); pids > 1)
             return format("Program has %d PCR PIDs transmitted", pids);

@@ -116,23 +116,26 @@ public:
             pat_.getVersionNumber());
     }
 
-    // A PID that several entries map (the network entry included): one row for the PID, saying how
-    // many, in the order of the PIDs' first entries.
+    // A PID that the entries of several programs map (the network entry included): one row for the
+    // PID, saying how many programs, in the order of the PIDs' first entries. A program listed
+    // twice on a PID is one program there (its repeat has a row of its own).
     void checkSharedPmtPids()
     {
-        std::vector<std::pair<uint16_t, int>> entriesOfPid;  // in the order of their first entry
+        std::vector<std::pair<uint16_t, int>> programsOfPid;  // in the order of their first entry
         std::unordered_map<uint16_t, size_t> indexOf;
+        std::unordered_set<uint32_t> mapped;  // (PID, program_number) pairs seen
         for (const PatEntry& entry : entries_) {
             if (!next())
                 return;
-            const auto [found, first] = indexOf.try_emplace(entry.pid, entriesOfPid.size());
+            const auto [found, first] = indexOf.try_emplace(entry.pid, programsOfPid.size());
             if (first)
-                entriesOfPid.emplace_back(entry.pid, 0);
-            ++entriesOfPid[found->second].second;
+                programsOfPid.emplace_back(entry.pid, 0);
+            if (mapped.insert(uint32_t(entry.pid) << 16 | entry.programNumber).second)
+                ++programsOfPid[found->second].second;
         }
-        for (const auto& [pid, entries] : entriesOfPid)
-            if (entries > 1)
-                report<PatRows::SharedPmt>(location_.getText(), pid, entries);
+        for (const auto& [pid, programs] : programsOfPid)
+            if (programs > 1)
+                report<PatRows::SharedPmt>(location_.getText(), pid, programs);
     }
 
     // A program_number an earlier entry already had, once per repeat.
