@@ -250,6 +250,54 @@ TEST(ListedPmtTiming, ThePmtErrorOfTheHealthCheckSaysItCountsThePmtsTimed)
     }
 }
 
+// The PMTs of programs 1 to 10 sent once before the first whole PAT on PIDs no PAT lists
+// (0x1101 on) and on the PIDs the PAT then lists (0x1001 on), the listed ones last or first, the
+// PAT from 100 ms every 100 ms, no PMT after it; the repetition monitor has room for 4 items and
+// keeps 2 PMTs without room for the PAT to judge. Every listed PMT came: the ones the monitor did
+// not time, past what it keeps too, are counted as not timed (never called not sent), and the
+// health check's PMT_error says it counts the PMTs timed.
+TEST(ListedPmtTiming, PmtsBeforeTheFirstPatPastWhatTheMonitorKeepsAreCountedAsNotTimed)
+{
+    const std::string timed = " of the PMTs timed (at most 4 PMTs and tables are timed)";
+    struct Case {
+        const char* name;
+        bool listedFirst;
+        size_t rows;  // PMT rows of the repetition list
+        std::string notTimed;
+        std::string line;  // PMT_error
+    };
+    const Case cases[] = {
+        {"the listed PIDs' PMTs last", false, 0, "and 10 more tables, not timed", "PMT_error: 0" + timed + "| p0 i0 k0"},
+        {"the listed PIDs' PMTs first", true, 4, "and 6 more tables, not timed",
+         "PMT_error: 4 times PMT sections did not occur within 0.5s" + timed + "| p1 i0 k0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<DuePacket> plan;
+        std::vector<PatEntry> entries;
+        for (const bool listed : {c.listedFirst, !c.listedFirst})
+            for (uint16_t program = 1; program <= 10; ++program) {
+                const uint16_t pid = listed ? pmtPidOf(program) : uint16_t(0x1100 + program);
+                for (const DuePacket& packet : packetsOf(pid, pmt(program, kPcrPid, {}, {{0x02, uint16_t(0x0200 + program)}})))
+                    plan.push_back(packet);
+            }
+        for (uint16_t program = 1; program <= 10; ++program)
+            entries.push_back({program, pmtPidOf(program)});
+        for (uint64_t ms = 100; ms < 1200; ms += 100)
+            spread(plan, ms, 0x0000, pat(1, entries), 0);
+        EngineOptions options;
+        options.repetitionBounds = RepetitionBounds{4, 2};
+        WholeRoad road({}, options);
+        ASSERT_EQ(road.scan(writeDuePackets(road.folder() + "/early.ts", 1200, plan, kPcrPid, 100)), 1);
+        const ScannedLists lists{road.lists()};
+        EXPECT_EQ(startingWith(lists["REPETITION"], "PMT (0x02) Program ").size(), c.rows);
+        EXPECT_EQ(rowsWith(lists["REPETITION"], "not timed"),
+                  Strings{c.notTimed + "|-|-|-|-|-|at most 4 PMTs and tables of the PIDs from 0x0020 are timed| p0 i0 k0"});
+        EXPECT_EQ(startingWith(lists["STREAMSTATS"], "PMT_error"), Strings{c.line});
+        EXPECT_EQ(rowsWith(lists["VIOLATIONS"], "PAT.Program"), Strings{});
+    }
+}
+
 // The 100-program multiplex whose programs 10 and 100 add an audio component to their PMT (version
 // 1) at 2 s: both changes are found, the new sections listed, and both components in the program
 // list.

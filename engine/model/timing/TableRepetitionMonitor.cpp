@@ -409,21 +409,15 @@ struct PmtSection {
     int32_t pcrPid;  // the PCR_PID a sound section names; -1: none
 };
 
-// Whether a PMT the PAT lists went untimed for want of room for its item.
-enum class NoRoom : uint8_t {
-    None,     // none did: it has an item, or no section of it came
-    Counted,  // a section of it came and found none: one table not timed while it stays listed
-    Unknown,  // before the first PAT more PMTs found none than are kept: it may have been one of
-              // them (neither counted nor ever called unsent)
-};
-
 // A (PMT PID, program) pair the PAT lists: where it was first listed there, whether it went
-// untimed, and, when no section of it came, the stretch from its listing to the end of the input
-// (endInput).
+// untimed for want of room for its item (a section of it came and found none; or, before the first
+// PAT, more PMTs found none than are kept, and it may have been one of them: it counts as not timed,
+// never as not sent), and, when no section of it came, the stretch from its listing to the end of
+// the input (endInput).
 struct ListedPair {
     uint32_t key = 0;
     uint64_t since = 0;
-    NoRoom noRoom = NoRoom::None;
+    bool untimed = false;
     uint64_t neverSentTicks = 0;
     bool operator<(const ListedPair& other) const { return key < other.key; }
 };
@@ -541,7 +535,7 @@ public:
             while (old != listed_.end() && old->key < pair.key)
                 leave(*old++);
             if (old != listed_.end() && old->key == pair.key) {
-                pair.noRoom = old->noRoom;
+                pair.untimed = old->untimed;
                 ++old;
             } else {
                 come(pair);
@@ -575,7 +569,7 @@ public:
         if (const Item* item = pmtItem(key); item != nullptr)
             return item->sections > item->crcErrors;
         if (const ListedPair* listed = findListed(key))
-            return listed->noRoom != NoRoom::None;
+            return listed->untimed;
         return notTimed_.beforePatFull || notTimed_.beforePat.count(key) != 0;
     }
 
@@ -587,7 +581,7 @@ public:
             return uint32_t(notTimed_.beforePat.size());
         uint32_t count = notTimed_.pmtsLeftListing;
         for (const ListedPair& pair : listed_)
-            count += pair.noRoom == NoRoom::Counted ? 1 : 0;
+            count += pair.untimed ? 1 : 0;
         return count;
     }
 
@@ -835,7 +829,7 @@ private:
             return;
         // A program the PAT lists whose PMT never came there: from its listing to the end.
         for (ListedPair& pair : listed_) {
-            if (pair.noRoom != NoRoom::None || programIndex_.count(pair.key) != 0)
+            if (pair.untimed || programIndex_.count(pair.key) != 0)
                 continue;
             if (const std::optional<int64_t> since = clock_->ticksAt(pair.since))
                 pair.neverSentTicks = forward(*since, *endTicks);
@@ -868,7 +862,7 @@ private:
     // counted).
     void leave(const ListedPair& pair)
     {
-        if (pair.noRoom == NoRoom::Counted)
+        if (pair.untimed)
             ++notTimed_.pmtsLeftListing;
         if (Item* item = pmtItem(pair.key); item != nullptr && item->due == Due::Listed) {
             item->due = Due::Left;
@@ -917,7 +911,7 @@ private:
             if (listed != nullptr) {
                 dueFrom = listed->since;
                 // Without room before, it found room the first PAT gave back: timed from here on.
-                listed->noRoom = NoRoom::None;
+                listed->untimed = false;
             }
         }
         Item& item = items_[size_t(found->second)];
@@ -964,15 +958,12 @@ private:
         if (anyDropped)
             std::erase_if(waiting_, [this](const WaitingSection& w) { return items_[w.item].due == Due::Dropped; });
         // A PMT without room for its item: still counted when listed, no more when not. Past the
-        // bound of those kept, any listed program without an item may have been one: it is neither
-        // counted nor called unsent.
+        // bound of those kept, any listed program without an item may have been one: it is counted
+        // as not timed (as the early PMT watch counts it as read), never called unsent.
         for (ListedPair& pair : listed_) {
             if (programIndex_.count(pair.key) != 0)
                 continue;
-            if (notTimed_.beforePat.count(pair.key) != 0)
-                pair.noRoom = NoRoom::Counted;
-            else if (notTimed_.beforePatFull)
-                pair.noRoom = NoRoom::Unknown;
+            pair.untimed = notTimed_.beforePatFull || notTimed_.beforePat.count(pair.key) != 0;
         }
         notTimed_.beforePat.clear();
         notTimed_.beforePatFull = false;
@@ -983,7 +974,7 @@ private:
     void noRoomFor(uint32_t key, ListedPair* listed)
     {
         if (listed != nullptr)
-            listed->noRoom = NoRoom::Counted;
+            listed->untimed = true;
         else if (notTimed_.beforePat.size() < notTimed_.bounds.untimedBeforePat || notTimed_.beforePat.count(key) != 0)
             notTimed_.beforePat.insert(key);
         else

@@ -121,7 +121,8 @@ struct RepetitionBounds {
     size_t items = size_t(1) << 14;
     // PMTs (PID, program) without room for their item kept before the first whole PAT, for it to
     // judge: more than any PAT lists. Past it, a program that PAT lists without an item may have
-    // been one of them: it is neither counted as not timed nor called unsent.
+    // been one of them: it is counted as not timed (until a PMT of it finds room), never called
+    // unsent.
     size_t untimedBeforePat = size_t(1) << 16;
 };
 
@@ -177,8 +178,9 @@ public:
     virtual bool isPmtSectionSeen(uint16_t pid, uint16_t programNumber) = 0;
     // The items this monitor has at most (RepetitionBounds::items).
     virtual size_t itemBound() const = 0;
-    // PMTs that came and had no room for an item, each counted once (see the bound above): the
-    // PMT repetitions counted are those of the other PMTs.
+    // PMTs that came (or, past the bound of those kept before the first PAT, may have come) and
+    // had no room for an item, each counted once (see the bound above): the PMT repetitions
+    // counted are those of the other PMTs.
     virtual uint32_t pmtsNotTimed() const = 0;
     void setPacketSize(uint8_t stride) override = 0;
     void countSyncLoss() override = 0;

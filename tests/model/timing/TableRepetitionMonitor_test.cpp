@@ -629,7 +629,7 @@ TEST(TableRepetitionMonitorTest, AnyNumberOfPmtSectionsBeforeTheFirstPatAreJudge
 
 // Before any whole PAT, the PMTs without room for their item are kept (to count each once) up to a
 // bound; past it they are not counted again, and no program the first PAT lists without an item is
-// called unsent, since its PMT may have been one of them.
+// called unsent, since its PMT may have been one of them: it counts as not timed.
 TEST(TableRepetitionMonitorTest, ThePmtsWithoutRoomBeforeTheFirstPatAreKeptWithinABound)
 {
     constexpr uint32_t kItems = uint32_t(TableRepetitionMonitor::kMaxItems);
@@ -648,7 +648,7 @@ TEST(TableRepetitionMonitorTest, ThePmtsWithoutRoomBeforeTheFirstPatAreKeptWithi
         m.clock.setPosition(position + 1000 * kMs);
         m.monitor->endInput();
         m.monitor->takeSnapshot();
-        EXPECT_EQ(m.monitor->getSnapshotLeftOut().untimed, 0u);
+        EXPECT_EQ(m.monitor->getSnapshotLeftOut().untimed, untimed > kKept ? 1u : 0u);
         EXPECT_EQ(m.monitor->isPmtSectionSeen(0x1000, 60001), untimed > kKept);
         EXPECT_EQ(m.monitor->pmtViolations(), untimed > kKept ? 0u : 1u);
     }
@@ -658,7 +658,7 @@ TEST(TableRepetitionMonitorTest, ThePmtsWithoutRoomBeforeTheFirstPatAreKeptWithi
 // a PMT without room before the first PAT stays counted when that PAT lists its program, is
 // forgotten when not, and is timed (no longer counted) once it finds the room that PAT gave back.
 // Past the bound of those kept before the PAT, a listed program without an item may have been one:
-// it counts neither as not timed nor as never sent, and it counts again once a PMT of it comes.
+// it counts as not timed (never as never sent) until a PMT of it finds room.
 TEST(TableRepetitionMonitorTest, WhatWasNotTimedIsCountedOffTheRecordsNeverBelowZero)
 {
     struct Case {
@@ -674,8 +674,9 @@ TEST(TableRepetitionMonitorTest, WhatWasNotTimedIsCountedOffTheRecordsNeverBelow
     };
     const Case cases[] = {
         // Items for 1 to 4, 5 and 6 kept without room, 7 and 8 past them: 7, 8 and 9 may have been
-        // among those, and 7 and 8 find the room of 1 to 4 (the count went below zero here).
-        {"more before the PAT than are kept", {4, 2}, 8, {7, 8, 9}, {7, 8}, 0, 2, 2, {7, 8, 9}},
+        // among those, and 7 and 8 find the room of 1 to 4 (the count went below zero here); 9
+        // stays not timed.
+        {"more before the PAT than are kept", {4, 2}, 8, {7, 8, 9}, {7, 8}, 1, 2, 2, {7, 8, 9}},
         {"the same, then one without room", {2, 2}, 8, {7, 8, 9}, {7, 8, 9}, 1, 2, 2, {7, 8, 9}},
         // Items for 1 to 4, 5 and 6 without room: 6 stays counted, 5 finds room, 10 never comes.
         {"fewer before the PAT than are kept", {4, 8}, 6, {2, 5, 6, 10}, {5}, 1, 2, 3, {2, 5, 6}},
