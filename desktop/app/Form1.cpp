@@ -109,6 +109,16 @@ QString whyNoHistogram(const OrvaneListView& pcr, int row)
         }
         return QString();
     };
+    // Two rows are no PID's own: they point at the rows whose histograms hold their PCRs.
+    const QString program = cellUnder(QLatin1String("Program"));
+    if (program == QLatin1String("PCR clocks disagree")) {
+        return QStringLiteral("No histogram for the selected row: it compares the clocks of the PCR PIDs it names; "
+                              "each PID's histogram is that of its own row.");
+    }
+    if (program.startsWith(QLatin1String("and ")) && program.contains(QLatin1String("more programs sharing"))) {
+        return QStringLiteral("No histogram for the selected row: its programs share the PCR PID of the rows above, "
+                              "whose histogram is theirs.");
+    }
     bool counted = false;
     const int pcrs = cellUnder(QLatin1String("PCRs")).toInt(&counted);
     if (!counted || pcrs == 0) {

@@ -1376,6 +1376,15 @@ private slots:
                                                  << untimed;
         QTest::newRow("no interval, another comment")
             << "PID 0x401\t0x0401\t30\t-\t\tUnexpected PCR no Program Association\t" << untimed;
+        // The rows that are no PID's own say where the PCRs they speak of are drawn.
+        QTest::newRow("programs sharing, not listed")
+            << "and 3 more programs sharing this PCR PID, not listed\t0x0101\t-\t-\t-\t\t"
+            << QStringLiteral("No histogram for the selected row: its programs share the PCR PID of the rows above, "
+                              "whose histogram is theirs.");
+        QTest::newRow("clocks disagree")
+            << "PCR clocks disagree\t0x0101,0x0102\t-\t-\t-\tProgram 2 (1,500,000 bps) disagrees with ...\t"
+            << QStringLiteral("No histogram for the selected row: it compares the clocks of the PCR PIDs it names; "
+                              "each PID's histogram is that of its own row.");
         QTest::newRow("enough, none sent")
             << "Program 1\t0x006E\t12\t40ms\t\tNormal Broadcast\t"
             << QStringLiteral("No histogram for the selected row: the engine sent none for it.");
