@@ -225,11 +225,15 @@ TEST(ListedPmtTiming, ThePmtErrorOfTheHealthCheckSaysItCountsThePmtsTimed)
         std::optional<int> paused;
         std::string line;
         Strings findings;
+        std::string siLine;
     };
+    const std::string tablesTimed = " of the tables timed (at most 4 PMTs and tables are timed)";
     const Case cases[] = {
         {"program 1 pauses", 1, "PMT_error: 1 times PMT sections did not occur within 0.5s" + timed + "| p1 i0 k0",
-         {"PMT.Error|1 times PMT sections did not occur within 0.5s" + timed + "| p1 i0 k0"}},
-        {"none pauses", {}, "PMT_error: 0" + timed + "| p0 i0 k0", {}},
+         {"PMT.Error|1 times PMT sections did not occur within 0.5s" + timed + "| p1 i0 k0"},
+         "SI_repetition_error: 1 times Repetition rate of SI tables outside of DVB specified limits" + tablesTimed +
+             "| p1 i0 k0"},
+        {"none pauses", {}, "PMT_error: 0" + timed + "| p0 i0 k0", {}, "SI_repetition_error: 0" + tablesTimed + "| p0 i0 k0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -243,6 +247,8 @@ TEST(ListedPmtTiming, ThePmtErrorOfTheHealthCheckSaysItCountsThePmtsTimed)
         const ScannedLists lists = scan(stream, options);
         EXPECT_EQ(startingWith(lists["STREAMSTATS"], "PMT_error"), Strings{c.line});
         EXPECT_EQ(startingWith(lists["VIOLATIONS"], "PMT.Error"), c.findings);
+        // The count of every table's repetitions is one of the tables timed too.
+        EXPECT_EQ(startingWith(lists["STREAMSTATS"], "SI_repetition_error"), Strings{c.siLine});
         EXPECT_EQ(startingWith(lists["REPETITION"], "PMT (0x02) Program ").size(), 4u);
         EXPECT_TRUE(contains(lists["REPETITION"], "and 6 more tables, not timed|-|-|-|-|-|at most 4 PMTs and tables of "
                                                   "the PIDs from 0x0020 are timed| p0 i0 k0"))

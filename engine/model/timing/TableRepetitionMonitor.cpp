@@ -585,11 +585,13 @@ public:
         return count;
     }
 
+    uint32_t tablesNotTimed() const override { return notTimed_.tables + pmtsNotTimed(); }
+
     int takeSnapshot() override
     {
         int visited = 0;
         leftOut_ = {};
-        leftOut_.untimed = notTimed_.tables + pmtsNotTimed();
+        leftOut_.untimed = tablesNotTimed();
         for (const uint32_t index : inFirstSeenOrder()) {
             const Item& item = items_[index];
             if (item.due == Due::Dropped)

@@ -182,6 +182,9 @@ public:
     // had no room for an item, each counted once (see the bound above): the PMT repetitions
     // counted are those of the other PMTs.
     virtual uint32_t pmtsNotTimed() const = 0;
+    // Every table that had no room for an item, PMTs included, each counted once: the repetitions
+    // of the SI tables counted are those of the others.
+    virtual uint32_t tablesNotTimed() const = 0;
     void setPacketSize(uint8_t stride) override = 0;
     void countSyncLoss() override = 0;
     void countBytesWithoutSync(uint64_t bytes) override = 0;

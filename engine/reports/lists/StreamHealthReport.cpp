@@ -189,10 +189,7 @@ private:
         measure({"NIT_other_error: %d", "NIT_other_error: %d times NIT other sections did not occur within 10s",
                  nullptr, nullptr},
                 m.nitOtherViolations());
-        measure({"SI_repetition_error: %d",
-                 "SI_repetition_error: %d times Repetition rate of SI tables outside of DVB specified limits",
-                 "SI.RepetitionError", "%d times Repetition rate of SI tables outside of specified DVB limits"},
-                m.totalViolations());
+        siRepetitionErrors(m);
         unreferencedPids(uint32_t(countUnreferencedPids(input.pidUsage, statistics_)));
         measure({"SDT_actual_error: %d", "SDT_actual_error: %d times SDT actual sections did not occur within 2s",
                  "SDT.Error", "%d times SDT actual sections did not occur within 2s"},
@@ -251,14 +248,30 @@ private:
     // is no count of every PMT.
     void pmtErrors(TableRepetitionMonitor& m)
     {
-        const std::string of =
-            m.pmtsNotTimed() == 0
-                ? std::string()
-                : format(kLineChars, " of the PMTs timed (at most %zu PMTs and tables are timed)", m.itemBound());
+        const std::string of = timedOnly(m, m.pmtsNotTimed(), "PMTs");
         const std::string shortText = "PMT_error: %d" + of;
         const std::string longText = "PMT_error: %d times PMT sections did not occur within 0.5s" + of;
         const std::string finding = "%d times PMT sections did not occur within 0.5s" + of;
         measure({shortText.c_str(), longText.c_str(), "PMT.Error", finding.c_str()}, m.pmtViolations());
+    }
+
+    // The same of every table's repetitions.
+    void siRepetitionErrors(TableRepetitionMonitor& m)
+    {
+        const std::string of = timedOnly(m, m.tablesNotTimed(), "tables");
+        const std::string shortText = "SI_repetition_error: %d" + of;
+        const std::string longText =
+            "SI_repetition_error: %d times Repetition rate of SI tables outside of DVB specified limits" + of;
+        const std::string finding = "%d times Repetition rate of SI tables outside of specified DVB limits" + of;
+        measure({shortText.c_str(), longText.c_str(), "SI.RepetitionError", finding.c_str()}, m.totalViolations());
+    }
+
+    // What a count of repetitions adds where some of what it counts had no room to be timed.
+    static std::string timedOnly(const TableRepetitionMonitor& m, uint32_t notTimed, const char* what)
+    {
+        if (notTimed == 0)
+            return {};
+        return format(kLineChars, " of the %s timed (at most %zu PMTs and tables are timed)", what, m.itemBound());
     }
 
     void line(const std::string& text, bool flagged = false)

@@ -148,6 +148,7 @@ public:
     bool isPmtSectionSeen(uint16_t, uint16_t) override { return false; }
     size_t itemBound() const override { return kMaxItems; }
     uint32_t pmtsNotTimed() const override { return 0; }
+    uint32_t tablesNotTimed() const override { return 0; }
     uint32_t getSyncLossCount() override { return syncLoss; }
     uint64_t getBytesWithoutSync() override { return bytesWithoutSync; }
     bool isTransportStreamFound() override { return streamFound; }
