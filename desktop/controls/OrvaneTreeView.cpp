@@ -1,6 +1,7 @@
 #include "desktop/controls/OrvaneTreeView.h"
 
 #include <array>
+#include <cstdint>
 
 #include "desktop/controls/TreeImages.h"
 
@@ -81,6 +82,14 @@ OrvaneTreeView::OrvaneTreeView(QWidget* parent) : QTreeWidget(parent)
     root_ = new QTreeWidgetItem(this, QStringList{QStringLiteral("Tables")});
     root_->setExpanded(true);
     current_ = root_;
+    deleting_.setSingleShot(true);
+    deleting_.setInterval(0);
+    connect(&deleting_, &QTimer::timeout, this, &OrvaneTreeView::deleteSomeRemoved);
+}
+
+OrvaneTreeView::~OrvaneTreeView()
+{
+    deleteRemoved(SIZE_MAX);
 }
 
 void OrvaneTreeView::carryOut(std::span<const Call> calls)
@@ -140,8 +149,32 @@ void OrvaneTreeView::ResetMethod()
 {
     putInHeld();
     const auto children = root_->takeChildren();
-    qDeleteAll(children);
+    removed_.insert(removed_.end(), children.begin(), children.end());
     current_ = root_;
+    if (!removed_.empty()) {
+        deleting_.start();
+    }
+}
+
+void OrvaneTreeView::deleteSomeRemoved()
+{
+    deleteRemoved(kNodesDeletedPerTurn);
+    if (!removed_.empty()) {
+        deleting_.start();
+    }
+}
+
+void OrvaneTreeView::deleteRemoved(std::size_t most)
+{
+    // Node by node, never by a node's destructor deleting the nodes below it: that recurses as
+    // deep as the tree goes.
+    for (std::size_t deleted = 0; deleted < most && !removed_.empty(); ++deleted) {
+        QTreeWidgetItem* node = removed_.back();
+        removed_.pop_back();
+        const auto children = node->takeChildren();
+        removed_.insert(removed_.end(), children.begin(), children.end());
+        delete node;
+    }
 }
 
 void OrvaneTreeView::EndElementMethod()

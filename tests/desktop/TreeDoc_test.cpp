@@ -211,6 +211,34 @@ private slots:
         QCOMPARE(f.tree.rootNode()->text(0), QStringLiteral("Tables"));
         f.tree.ExpandAllMethod();  // nothing to expand
     }
+
+    // The tree a scan leaves can hold a million nodes: a reset empties the tree at once and
+    // deletes the nodes in later turns, so an event posted behind the reset is handled before
+    // they are all deleted; then every one is.
+    void aLargeTreeIsDeletedInTurnsAfterAReset()
+    {
+        OrvaneTreeView tree;
+        const std::size_t wide = 2 * OrvaneTreeView::kNodesDeletedPerTurn;
+        tree.AddChildMethod(QStringLiteral("SI"), 0, true);
+        for (std::size_t i = 0; i < wide; ++i) {
+            tree.AddChildMethod(QStringLiteral("leaf"), 0, false);
+        }
+        tree.EndElementMethod();
+        tree.AddChildMethod(QStringLiteral("deep"), 0, true);
+        for (int depth = 0; depth < 20'000; ++depth) {  // deep enough to matter were it deleted by recursion
+            tree.AddChildMethod(QStringLiteral("level"), 0, true);
+        }
+        tree.ResetMethod();
+        QCOMPARE(tree.rootNode()->childCount(), 0);
+        QCOMPARE(tree.currentNode(), tree.rootNode());
+        std::size_t leftWhenAnswered = 0;
+        QMetaObject::invokeMethod(
+            &tree, [&] { leftWhenAnswered = tree.nodesToDelete(); }, Qt::QueuedConnection);
+        QTRY_COMPARE(tree.nodesToDelete(), std::size_t(0));
+        QVERIFY2(leftWhenAnswered > 0, "the posted event waited for every node to be deleted");
+        tree.AddChildMethod(QStringLiteral("SI"), 0, true);  // the tree goes on after it
+        QCOMPARE(tree.rootNode()->childCount(), 1);
+    }
 };
 
 QTEST_MAIN(TreeDocTest)
