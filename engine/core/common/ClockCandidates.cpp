@@ -1,6 +1,7 @@
 #include "engine/core/common/ClockCandidates.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -99,18 +100,49 @@ public:
     bool outvoted(size_t voter) const { return outvoted_[groupOf_[voter]]; }
 
 private:
+    // The rates a group's voters measured: the least and the greatest, and the least share the
+    // jitter may make of one.
+    struct RateSpan {
+        double least = 0;
+        double most = 0;
+        double jitterShare = 0;
+    };
+
+    // A voter whose rate agrees with both ends of a group's rates, allowed only the group's least
+    // jitter share (and a margin far above rounding), agrees by rates with each of its voters:
+    // the rates between are closer. A group of many voters of one clock then costs one test.
+    static bool agreesWithEvery(const PcrTimeline::Rate& rate, const RateSpan& span)
+    {
+        const double allowed = (1.0 / double(PcrTimeline::kAgreement) + rate.jitterShare + span.jitterShare) *
+                               (1.0 - 1e-9);
+        const auto within = [&](double end) {
+            return std::abs(rate.ticksPerByte - end) <= allowed * std::max(rate.ticksPerByte, end);
+        };
+        return within(span.least) && within(span.most);
+    }
+
     void groupByClock()
     {
         groupOf_.resize(voters_.size());
+        std::vector<RateSpan> spans;  // by group
         for (size_t v = 0; v < voters_.size(); ++v) {
-            const auto joins = [&](const std::vector<size_t>& group) {
-                return std::all_of(group.begin(), group.end(), [&](size_t member) { return agree(v, member); });
-            };
-            const auto group = std::find_if(groups_.begin(), groups_.end(), joins);
-            groupOf_[v] = size_t(group - groups_.begin());
-            if (group == groups_.end())
+            const PcrTimeline::Rate rate = voters_[v]->rate();
+            size_t group = 0;
+            for (; group < groups_.size(); ++group) {
+                if (agreesWithEvery(rate, spans[group]) ||
+                    std::all_of(groups_[group].begin(), groups_[group].end(),
+                                [&](size_t member) { return agree(v, member); }))
+                    break;
+            }
+            if (group == groups_.size()) {
                 groups_.emplace_back();
-            groups_[groupOf_[v]].push_back(v);
+                spans.push_back({rate.ticksPerByte, rate.ticksPerByte, rate.jitterShare});
+            }
+            RateSpan& span = spans[group];
+            span = {std::min(span.least, rate.ticksPerByte), std::max(span.most, rate.ticksPerByte),
+                    std::min(span.jitterShare, rate.jitterShare)};
+            groupOf_[v] = group;
+            groups_[group].push_back(v);
         }
     }
 

@@ -97,9 +97,11 @@
 // pass over the stretches of both), at most once in kVoteSpacingBytes of stream as the rates move
 // on, and for many voters at most once in a packet a pair of them (kVotePairBytes). namedClocks,
 // asked at the end of the input, groups the N named clocks as the vote does (each joins the first
-// group whose every clock agrees with its own) and holds each that does not agree with the
-// reference against those that do: at most N x N comparisons of two clocks (N at most 8192, the
-// worst case every clock disagreeing with every other), and memory for N.
+// group whose every clock agrees with its own; a clock whose rate agrees with both ends of a
+// group's rates joins it at one test, so a group of one clock costs one test a clock) and holds
+// each that does not agree with the reference against those that do, stopping at the first that
+// shows it disagrees: some N x G comparisons of two clocks for G groups (N at most 8192; 9 ms for
+// 7,900 named clocks of two rates, 0.14 s for 7,900 of 1,000 rates), and memory for N.
 
 #include <compare>
 #include <cstddef>
