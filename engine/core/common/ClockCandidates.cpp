@@ -1,6 +1,7 @@
 #include "engine/core/common/ClockCandidates.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -76,25 +77,21 @@ std::pair<double, double> sharedSteps(const std::vector<StepPiece>& a, const std
     return steps;
 }
 
-// One vote over the voters' clocks: every pair held against each other once (agreement), the
-// voters grouped into clocks, each group weighed, and which groups another outvotes (see the
-// comment at the top of the header).
+// One vote over the voters' clocks: the voters grouped into clocks, each group weighed, and which
+// groups another outvotes (see the comment at the top of the header). Two voters' clocks are
+// compared where the grouping asks (at most once a pair), so the vote's memory is that of its
+// voters, however many.
 class ClockVote {
 public:
     // byStream: the voters are PIDs nobody names, which weigh the steps they took over the stream
     // two groups share; else each voter weighs one.
-    ClockVote(std::vector<const PcrTimeline*> voters, bool byStream)
-        : voters_(std::move(voters)), agreements_(voters_.size() * voters_.size(), ClockAgreement::Rates)
+    ClockVote(std::vector<const PcrTimeline*> voters, bool byStream) : voters_(std::move(voters))
     {
-        const size_t n = voters_.size();
-        for (size_t v = 0; v < n; ++v)
-            for (size_t other = v + 1; other < n; ++other)
-                agreements_[v * n + other] = agreements_[other * n + v] = agreement(*voters_[v], *voters_[other]);
         groupByClock();
         weigh(byStream);
     }
 
-    ClockAgreement agreementOf(size_t a, size_t b) const { return agreements_[a * voters_.size() + b]; }
+    ClockAgreement agreementOf(size_t a, size_t b) const { return agreement(*voters_[a], *voters_[b]); }
     bool agree(size_t a, size_t b) const
     {
         const ClockAgreement found = agreementOf(a, b);
@@ -103,24 +100,65 @@ public:
     bool outvoted(size_t voter) const { return outvoted_[groupOf_[voter]]; }
 
 private:
+    // The rates a group's voters measured: the least and the greatest, and the least share the
+    // jitter may make of one.
+    struct RateSpan {
+        double least = 0;
+        double most = 0;
+        double jitterShare = 0;
+    };
+
+    // A voter whose rate agrees with both ends of a group's rates, allowed only the group's least
+    // jitter share (and a margin far above rounding), agrees by rates with each of its voters:
+    // the rates between are closer. A group of many voters of one clock then costs one test.
+    static bool agreesWithEvery(const PcrTimeline::Rate& rate, const RateSpan& span)
+    {
+        const double allowed = (1.0 / double(PcrTimeline::kAgreement) + rate.jitterShare + span.jitterShare) *
+                               (1.0 - 1e-9);
+        const auto within = [&](double end) {
+            return std::abs(rate.ticksPerByte - end) <= allowed * std::max(rate.ticksPerByte, end);
+        };
+        return within(span.least) && within(span.most);
+    }
+
     void groupByClock()
     {
         groupOf_.resize(voters_.size());
+        std::vector<RateSpan> spans;  // by group
         for (size_t v = 0; v < voters_.size(); ++v) {
-            const auto joins = [&](const std::vector<size_t>& group) {
-                return std::all_of(group.begin(), group.end(), [&](size_t member) { return agree(v, member); });
-            };
-            const auto group = std::find_if(groups_.begin(), groups_.end(), joins);
-            groupOf_[v] = size_t(group - groups_.begin());
-            if (group == groups_.end())
+            const PcrTimeline::Rate rate = voters_[v]->rate();
+            size_t group = 0;
+            for (; group < groups_.size(); ++group) {
+                if (agreesWithEvery(rate, spans[group]) ||
+                    std::all_of(groups_[group].begin(), groups_[group].end(),
+                                [&](size_t member) { return agree(v, member); }))
+                    break;
+            }
+            if (group == groups_.size()) {
                 groups_.emplace_back();
-            groups_[groupOf_[v]].push_back(v);
+                spans.push_back({rate.ticksPerByte, rate.ticksPerByte, rate.jitterShare});
+            }
+            RateSpan& span = spans[group];
+            span = {std::min(span.least, rate.ticksPerByte), std::max(span.most, rate.ticksPerByte),
+                    std::min(span.jitterShare, rate.jitterShare)};
+            groupOf_[v] = group;
+            groups_[group].push_back(v);
         }
     }
 
     void weigh(bool byStream)
     {
         outvoted_.assign(groups_.size(), false);
+        if (!byStream) {
+            // Each voter weighs one: the largest group outvotes every smaller one, when it has two
+            // voters or more (a pass over the groups, however many).
+            size_t largest = 0;
+            for (const std::vector<size_t>& group : groups_)
+                largest = std::max(largest, group.size());
+            for (size_t group = 0; group < groups_.size(); ++group)
+                outvoted_[group] = largest >= 2 && largest > groups_[group].size();
+            return;
+        }
         std::vector<std::optional<std::vector<StepPiece>>> profiles(groups_.size());
         const auto profile = [&](size_t group) -> const std::vector<StepPiece>& {
             if (!profiles[group]) {
@@ -131,9 +169,9 @@ private:
             }
             return *profiles[group];
         };
+        // The PIDs nobody names: each pair of groups where the other has two voters or more weighed
+        // over the stream both cover.
         const auto outweighs = [&](size_t group, size_t other) {
-            if (!byStream)
-                return groups_[group].size() > groups_[other].size();
             const auto [mine, theirs] = sharedSteps(profile(group), profile(other));
             return mine > theirs;
         };
@@ -143,7 +181,6 @@ private:
     }
 
     std::vector<const PcrTimeline*> voters_;
-    std::vector<ClockAgreement> agreements_;  // voter x voter
     std::vector<std::vector<size_t>> groups_;  // the voters of each clock, in the vote's order
     std::vector<size_t> groupOf_;              // by voter
     std::vector<bool> outvoted_;               // by group
@@ -152,7 +189,11 @@ private:
 }  // namespace
 
 ClockCandidates::ClockCandidates(StreamClock::PcrPidNamed namedAt, uint64_t choiceWaitBytes)
-    : namedAt_(std::move(namedAt)), choiceWaitBytes_(choiceWaitBytes), places_(kPids, -1), sightings_(kPids)
+    : namedAt_(std::move(namedAt)),
+      choiceWaitBytes_(choiceWaitBytes),
+      places_(kPids, -1),
+      sightings_(kPids),
+      lights_(kPids)
 {
     candidates_.reserve(kMaxCandidates);
 }
@@ -178,11 +219,15 @@ ClockCandidates::Candidate* ClockCandidates::track(uint64_t position, uint16_t p
         }
     } else {
         // Once the reference is chosen only the named PIDs are held to it.
-        if (chosen && !namedAt)
+        if (!chosen || namedAt)
+            candidate = place(pid, before, position, pcr, discontinuityIndicator, namedAt.has_value());
+        if (candidate == nullptr) {
+            // A named PID without a place is followed all the same, on a light time line of its
+            // own, so that it is held to the reference at the end of the input.
+            if (namedAt || lights_[pid])
+                followLight(pid, before, position, pcr, discontinuityIndicator);
             return nullptr;
-        candidate = place(pid, before, position, pcr, discontinuityIndicator, namedAt.has_value());
-        if (candidate == nullptr)
-            return nullptr;
+        }
         standingsChanged_ = true;
     }
     standingsChanged_ = standingsChanged_ || candidate->named() != namedAt.has_value();
@@ -320,14 +365,18 @@ const PcrTimeline* ClockCandidates::firstNamed() const
 NamedClocks ClockCandidates::namedClocks(const PcrTimeline& timing) const
 {
     // The clock that times the stream first, then every named PID with a time, named or not when
-    // its PCRs came.
+    // its PCRs came: the candidates, then the PIDs followed without a place.
     const auto named = [this](uint16_t pid) { return namedAt_ && namedAt_(pid).has_value(); };
     std::vector<const PcrTimeline*> clocks = {&timing};
-    for (const Candidate& candidate : candidates_) {
-        const PcrTimeline& timeline = *candidate.timeline;
+    const auto add = [&](const PcrTimeline& timeline) {
         if (&timeline != &timing && timeline.started() && named(timeline.pid()))
             clocks.push_back(&timeline);
-    }
+    };
+    for (const Candidate& candidate : candidates_)
+        add(*candidate.timeline);
+    for (const std::unique_ptr<PcrTimeline>& light : lights_)
+        if (light)
+            add(*light);
     const bool timingNamed = named(timing.pid());
     if (clocks.size() == 1 && !timingNamed)
         return {};
@@ -335,14 +384,21 @@ NamedClocks ClockCandidates::namedClocks(const PcrTimeline& timing) const
     const ClockVote vote(clocks, false);
     NamedClocks result;
     result.timingOutvoted = vote.outvoted(0);
+    // Those that agree with the clock that times the stream (the keepers), and those that do not.
+    std::vector<size_t> keepers = {0};
+    std::vector<bool> keeps(clocks.size(), true);
+    for (size_t c = 1; c < clocks.size(); ++c) {
+        keeps[c] = vote.agree(0, c);
+        if (keeps[c])
+            keepers.push_back(c);
+    }
     for (size_t c = timingNamed ? 0 : 1; c < clocks.size(); ++c) {
         // A clock is said to disagree only where the stream shows it: with the clock that times the
         // stream, or with one that agrees with that one, over stream they share (agreement None,
         // not Untested).
-        bool agrees = true;
-        if (!vote.agree(0, c))
-            for (size_t keeper = 0; keeper < clocks.size() && agrees; ++keeper)
-                agrees = !(vote.agree(0, keeper) && vote.agreementOf(keeper, c) == ClockAgreement::None);
+        const bool agrees = keeps[c] || std::none_of(keepers.begin(), keepers.end(), [&](size_t keeper) {
+                                return vote.agreementOf(keeper, c) == ClockAgreement::None;
+                            });
         result.clocks.push_back({clocks[c]->pid(), clocks[c]->byteRate(), agrees});
     }
     std::sort(result.clocks.begin(), result.clocks.end(),
@@ -373,23 +429,48 @@ ClockCandidates::Candidate* ClockCandidates::place(uint16_t pid, const Sighting&
         }
         if (!(Claim{true, named, stepBytes} > weakest.first))
             return nullptr;
-        places_[candidates_[index].timeline->pid()] = -1;
-        if (candidates_[index].timeline.get() == best_)
+        std::unique_ptr<PcrTimeline>& displaced = candidates_[index].timeline;
+        places_[displaced->pid()] = -1;
+        if (displaced.get() == best_)
             best_ = nullptr;
+        // A named PID that loses its place (it stopped sending) is still held to the reference at
+        // the end: its time line goes on as a light one.
+        if (namedAt_ && namedAt_(displaced->pid())) {
+            displaced->setMaxKept(kMaxLightPcrs);
+            lights_[displaced->pid()] = std::move(displaced);
+        }
     } else {
         candidates_.emplace_back();
     }
     Candidate& candidate = candidates_[index];
-    candidate.timeline = std::make_unique<PcrTimeline>(pid, kMaxCandidatePcrs);
     candidate.namedAt = std::nullopt;
     candidate.secondStepAt = kNone;
     candidate.choosableAt = kNone;
     candidate.standing = Standing::NoSay;
-    if (before.pcr != kNone)
-        candidate.timeline->onPcr(before.position, before.pcr, false);
+    if (lights_[pid]) {
+        // Followed without a place until now: its time line moves into the place.
+        candidate.timeline = std::move(lights_[pid]);
+        candidate.timeline->setMaxKept(kMaxCandidatePcrs);
+    } else {
+        candidate.timeline = std::make_unique<PcrTimeline>(pid, kMaxCandidatePcrs);
+        if (before.pcr != kNone)
+            candidate.timeline->onPcr(before.position, before.pcr, false);
+    }
     candidate.timeline->onPcr(position, pcr, discontinuityIndicator);
     places_[pid] = int16_t(index);
     return &candidate;
+}
+
+void ClockCandidates::followLight(uint16_t pid, const Sighting& before, uint64_t position, uint64_t pcr,
+                                  bool discontinuityIndicator)
+{
+    std::unique_ptr<PcrTimeline>& light = lights_[pid];
+    if (!light) {
+        light = std::make_unique<PcrTimeline>(pid, kMaxLightPcrs);
+        if (before.pcr != kNone)
+            light->onPcr(before.position, before.pcr, false);
+    }
+    light->onPcr(position, pcr, discontinuityIndicator);
 }
 
 void ClockCandidates::markChoosable(Candidate& candidate, uint64_t previous)
@@ -433,6 +514,11 @@ const PcrTimeline* ClockCandidates::find(uint16_t pid) const
 {
     const int16_t index = pid < kPids ? places_[pid] : -1;
     return index >= 0 ? candidates_[size_t(index)].timeline.get() : nullptr;
+}
+
+const PcrTimeline* ClockCandidates::findLight(uint16_t pid) const
+{
+    return pid < kPids ? lights_[pid].get() : nullptr;
 }
 
 }  // namespace orv

@@ -68,24 +68,40 @@
 // every program whose PMT comes within the wait votes, and the candidate that led before it came
 // is ranked again when the others disagree with it.
 //
-// After the choice the candidates are followed on (follow: their time lines, and a place for a PID
-// a PMT names; no vote, no ranking), so that every named PCR PID that holds a place, whenever its
-// PMT came, is held to the reference at the end of the input (namedClocks; past kMaxCandidates
-// named PIDs that all keep sending, those that came last find none): it disagrees when its clock disagrees,
-// over stream they share, with the reference's or with one that agrees with the reference's; and
-// the reference is outvoted when the named clocks outvote it by the vote's own rule (the reference
-// weighing one, named or not).
+// Named PIDs without a place. A PID a PMT names that finds no place (every place held by a named
+// PID still sending with at least its own sound stream: more named PCR PIDs than places) is
+// followed all the same, on a light time line of its own (kMaxLightPcrs PCRs kept, thinned as a
+// candidate's are, its stretches bounded as theirs), from the PCR before the first it sent named;
+// so is a named candidate that loses its place (it stopped sending), on its own time line made
+// light. The light time lines stay outside the vote and the ranking (their cost stays that of the
+// places); when a light PID wins a place, its time line moves into it.
 //
-// Memory: the last PCR of each of the 8192 PIDs and its place (208 KiB), and the candidates' PCRs
-// (at most kMaxCandidatePcrs each, the first ranked StreamClock::kMaxKeptPcrs) and stretches (at
-// most PcrTimeline::kMaxStretches each): bounded, whatever the input's length. The cost of a PCR:
-// that of its PID's time line, a look at its name and the ranking (a pass over the candidates);
-// for a PID without a place while every place is held a look over the candidates (after the
-// choice, only for a PID a PMT names); where a vote is taken, a look at every candidate's name, a
-// comparison of each voter's clock with each other's, and for each pair of groups where one has
-// two or more voters the weighing of the two (when the PIDs nobody names vote, a pass over the
-// stretches of both), at most once in kVoteSpacingBytes of stream as the rates move on, and for
-// many voters at most once in a packet a pair of them (kVotePairBytes).
+// After the choice the candidates are followed on (follow: their time lines, and a place or a
+// light time line for a PID a PMT names; no vote, no ranking), so that every named PCR PID,
+// whenever its PMT came and whatever the places hold, is held to the reference at the end of the
+// input (namedClocks, over the candidates and the light time lines alike): it disagrees when its
+// clock disagrees, over stream they share, with the reference's or with one that agrees with the
+// reference's; and the reference is outvoted when the named clocks outvote it by the vote's own
+// rule (the reference weighing one, named or not).
+//
+// Memory: the last PCR of each of the 8192 PIDs, its place and its light time line (272 KiB), the
+// candidates' PCRs (at most kMaxCandidatePcrs each, the first ranked StreamClock::kMaxKeptPcrs)
+// and stretches (at most PcrTimeline::kMaxStretches each), and the light time lines (under 1 KiB
+// each with their PCRs and stretches: under 8 MiB should all 8192 PIDs be named PCR PIDs without a
+// place): bounded, whatever the input's length. The cost of a PCR: that of its PID's time line, a
+// look at its name and the ranking (a pass over the candidates); for a PID without a place while
+// every place is held a look over the candidates (after the choice, only for a PID a PMT names)
+// and, for a named one, its light time line's; where a vote is taken, a look at every candidate's
+// name, a comparison of each voter's clock with each other's at most, and for each pair of groups
+// where one has two or more voters the weighing of the two (when the PIDs nobody names vote, a
+// pass over the stretches of both), at most once in kVoteSpacingBytes of stream as the rates move
+// on, and for many voters at most once in a packet a pair of them (kVotePairBytes). namedClocks,
+// asked at the end of the input, groups the N named clocks as the vote does (each joins the first
+// group whose every clock agrees with its own; a clock whose rate agrees with both ends of a
+// group's rates joins it at one test, so a group of one clock costs one test a clock) and holds
+// each that does not agree with the reference against those that do, stopping at the first that
+// shows it disagrees: some N x G comparisons of two clocks for G groups (N at most 8192; 9 ms for
+// 7,900 named clocks of two rates, 0.14 s for 7,900 of 1,000 rates), and memory for N.
 
 #include <compare>
 #include <cstddef>
@@ -105,6 +121,9 @@ public:
     // candidate.
     static constexpr size_t kMaxCandidates = 64;
     static constexpr size_t kMaxCandidatePcrs = 512;
+    // The PCRs kept of a named PID followed without a place (thinned as a candidate's are): enough
+    // to hold its clock to the reference's over the stream they share.
+    static constexpr size_t kMaxLightPcrs = 16;
     // How much stream a candidate's PCRs cover before the clock chooses: as many packets as a
     // receiver watches for a PAT (12 MB; 2.5 s of a 40 Mbit/s multiplex).
     static constexpr uint64_t kChoiceWaitBytes = (uint64_t(1) << 16) * StreamClock::kPacketBytes;
@@ -144,6 +163,8 @@ public:
     // The PIDs followed.
     size_t size() const { return candidates_.size(); }
     const PcrTimeline* find(uint16_t pid) const;
+    // The light time line of a named PID followed without a place, or null.
+    const PcrTimeline* findLight(uint16_t pid) const;
 
 private:
     // How a candidate stands in the vote, in the order the ranking puts them.
@@ -186,6 +207,10 @@ private:
     Candidate* place(uint16_t pid, const Sighting& before, uint64_t position, uint64_t pcr,
                      bool discontinuityIndicator, bool named);
     Claim claim(const Candidate& candidate, uint64_t position) const;
+    // The PCR in the light time line of a PID without a place, started (at the PCR before, when
+    // there was one) when it has none.
+    void followLight(uint16_t pid, const Sighting& before, uint64_t position, uint64_t pcr,
+                     bool discontinuityIndicator);
     // Sets choosableAt once the candidate is named and has two sound steps, and its first PCR past
     // both came. previous: the position of its PCR before its last, when that is the PCR at hand
     // (then the name came since); kNone when the name is asked between its PCRs.
@@ -208,6 +233,8 @@ private:
     std::vector<Candidate> candidates_;
     std::vector<int16_t> places_;       // PID -> index in candidates_, -1 for none
     std::vector<Sighting> sightings_;   // PID -> its last PCR
+    // PID -> the light time line of a named PID without a place (outside the vote and the ranking).
+    std::vector<std::unique_ptr<PcrTimeline>> lights_;
     const PcrTimeline* best_ = nullptr;  // ranked first at the last PCR
     bool standingsChanged_ = false;      // a PID was named or lost its name, won a place or started
     bool ratesMoved_ = false;            // a candidate made a sound step since the last vote

@@ -192,6 +192,9 @@ void PcrTimeline::setMaxKept(size_t maxKept)
     // Two PCRs (the first and the last) are never thinned.
     while (anchors_.size() > maxKept_)
         thin();
+    // A time line kept lighter from now on gives back the memory of those it kept before.
+    if (anchors_.capacity() > 2 * maxKept_)
+        anchors_.shrink_to_fit();
 }
 
 PcrTimeline::Rate PcrTimeline::rate() const

@@ -416,5 +416,70 @@ TEST(ClockCandidates, TheRankingOfTheCandidatesThatTimeTheStream)
     }
 }
 
+// More named PCR PIDs than places, each sending a sound PCR every 40 ms in turn, the PMTs naming
+// them all from the start: 64 hold places, every other one is followed on a light time line of its
+// own (its PCRs and stretches bounded), and each is held to the clock that times the stream: the
+// one whose clock runs 1.5 times fast (among the first or beyond the places) disagrees, and only
+// it. A named candidate that stops sending loses its place to a named PID without one, and its
+// time line goes on as a light one: it is still held, with the PCRs it sent.
+TEST(ClockCandidates, NamedPidsPastThePlacesAreFollowedOnLightTimeLinesAndHeldToTheClock)
+{
+    struct Case {
+        size_t pids;
+        size_t fast;           // the one whose clock runs 1.5 times fast (0x0100 + fast)
+        size_t stopsAfter;     // the rounds 0x0101 sends (0: all of them)
+        size_t rounds = 40;    // within the choice's wait
+    };
+    const Case cases[] = {
+        {100, 90, 0}, {100, 10, 0}, {1000, 999, 0}, {7900, 7000, 0, 8}, {100, 90, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pids) + " PIDs, fast " + std::to_string(c.fast) + ", stops after " +
+                     std::to_string(c.stopsAfter));
+        Feed feed;
+        for (size_t i = 0; i < c.pids; ++i)
+            feed.named.insert(uint16_t(0x0100 + i));
+        const uint64_t packetsPer40ms = c.pids + 20;
+        const uint64_t ticksPerPacket = 40 * kTicksPerMs / packetsPer40ms;
+        for (size_t round = 0; round < c.rounds; ++round) {
+            const uint64_t start = feed.position;
+            for (size_t i = 0; i < c.pids; ++i) {
+                if (i == 1 && c.stopsAfter != 0 && round >= c.stopsAfter) {
+                    feed.skip(1);
+                    continue;
+                }
+                const uint64_t ticks = feed.position / kPacket * ticksPerPacket + ticksPerPacket;
+                feed.pcr(uint16_t(0x0100 + i), i == c.fast ? ticks * 3 / 2 : ticks);
+            }
+            feed.position = start + packetsPer40ms * kPacket;
+        }
+        ASSERT_EQ(feed.chosen, std::nullopt);
+        EXPECT_EQ(feed.candidates.size(), ClockCandidates::kMaxCandidates);
+        size_t lights = 0;
+        for (size_t i = 0; i < c.pids; ++i) {
+            const uint16_t pid = uint16_t(0x0100 + i);
+            const PcrTimeline* light = feed.candidates.findLight(pid);
+            EXPECT_EQ(feed.candidates.find(pid) == nullptr, light != nullptr) << pid;
+            if (light == nullptr)
+                continue;
+            ++lights;
+            EXPECT_LE(light->keptCount(), ClockCandidates::kMaxLightPcrs) << pid;
+            EXPECT_LE(light->stretches().size(), PcrTimeline::kMaxStretches) << pid;
+        }
+        EXPECT_EQ(lights, c.pids - ClockCandidates::kMaxCandidates);
+        if (c.stopsAfter != 0) {
+            const PcrTimeline* stopped = feed.candidates.findLight(0x0101);
+            ASSERT_NE(stopped, nullptr) << "lost its place, still followed";
+            EXPECT_EQ(stopped->soundSteps(), c.stopsAfter - 1);
+        }
+        ASSERT_NE(feed.candidates.best(), nullptr);
+        const NamedClocks named = feed.candidates.namedClocks(*feed.candidates.best());
+        EXPECT_FALSE(named.timingOutvoted);
+        ASSERT_EQ(named.clocks.size(), c.pids);
+        for (const NamedClock& clock : named.clocks)
+            EXPECT_EQ(clock.agrees, clock.pid != 0x0100 + c.fast) << clock.pid;
+    }
+}
+
 }  // namespace clockcandidates
 }  // namespace orv

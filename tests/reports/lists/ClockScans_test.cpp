@@ -12,7 +12,8 @@
 // stream they weigh, nor a true PCR PID that jumps often; PCRs at a rate no transport stream runs
 // at give no clock, and the PCR list says they cannot be timed; a PCR that makes an unsound step
 // after a sound one leaves no packet out of the figures, nor has the PCR list call its PID's PCRs
-// untimed; and a PCR PID a PMT names after the clock chose is held to it at the end of the input.
+// untimed; and a PCR PID a PMT names after the clock chose is held to it at the end of the input,
+// as is every named PCR PID past the places in which the clock follows them.
 
 #include <gtest/gtest.h>
 
@@ -697,13 +698,13 @@ void pcrOrDueTable(TsBuilder& ts, std::optional<std::pair<uint16_t, uint64_t>> p
 
 // 20 s (or `lengthMs`) at 1,000 packets a second (1,504,000 bps): a multiplex of `programs`
 // programs (PMT PIDs 0x1000 on), each with a PCR PID of its own (0x0100 on), a PCR of each every
-// 20 ms in adjacent packets, program 1's clock at `speed` times the stream's (the others' at the
-// stream's) from `offFromMs` on, its PCR and its PMT at place `offAt` of the programs' order (0
-// first); the PAT and then the PMTs every `tablesEveryMs` from the `tablesAtMs`th millisecond (the
-// other programs' PMTs only from `othersNamedFromMs`, program 1's only from `offNamedFromMs`), each
-// in the first packet no PCR is due in; null packets between. With `speeds` given, program i's
-// clock runs at speeds[i] times the stream's instead; with `untilMs` given, program i's PCRs stop
-// at untilMs[i] (0: they do not).
+// 20 ms (or `pcrEveryMs`) in adjacent packets, program 1's clock (the first `offPrograms`
+// programs') at `speed` times the stream's (the others' at the stream's) from `offFromMs` on, its
+// PCR and its PMT at place `offAt` of the programs' order (0 first); the PAT and then the PMTs
+// every `tablesEveryMs` from the `tablesAtMs`th millisecond (the other programs' PMTs only from
+// `othersNamedFromMs`, program 1's only from `offNamedFromMs`), each in the first packet no PCR is
+// due in; null packets between. With `speeds` given, program i's clock runs at speeds[i] times the
+// stream's instead; with `untilMs` given, program i's PCRs stop at untilMs[i] (0: they do not).
 struct OneClockOff {
     size_t programs;
     double speed;
@@ -716,6 +717,8 @@ struct OneClockOff {
     std::vector<double> speeds = {};
     uint64_t offNamedFromMs = 0;
     std::vector<uint64_t> untilMs = {};
+    uint64_t pcrEveryMs = 20;
+    size_t offPrograms = 1;
 };
 
 Bytes multiplexWithOneClockOff(const OneClockOff& m)
@@ -737,15 +740,17 @@ Bytes multiplexWithOneClockOff(const OneClockOff& m)
         if (n % m.tablesEveryMs == m.tablesAtMs) {
             tables.push_back({0x0000, pat});
             for (const size_t program : order)
-                if (n >= (program == 0 ? m.offNamedFromMs : m.othersNamedFromMs))
+                if (n >= (program < m.offPrograms ? m.offNamedFromMs : m.othersNamedFromMs))
                     tables.push_back({uint16_t(0x1000 + program),
                                       pmtOnItsPcrPid(uint16_t(program + 1), uint16_t(0x0100 + program))});
         }
-        const size_t program = n % 20 < m.programs ? order[n % 20] : m.programs;
+        const uint64_t slot = n % m.pcrEveryMs;
+        const size_t program = slot < m.programs ? order[slot] : m.programs;
         std::optional<std::pair<uint16_t, uint64_t>> pcr;
         const bool stopped = program < m.untilMs.size() && m.untilMs[program] != 0 && n >= m.untilMs[program];
-        if (program < m.programs && (program != 0 || n >= m.offFromMs) && !stopped) {
-            const double rate = !m.speeds.empty() ? m.speeds[program] : program == 0 ? m.speed : 1.0;
+        const bool off = program < m.offPrograms;
+        if (program < m.programs && (!off || n >= m.offFromMs) && !stopped) {
+            const double rate = !m.speeds.empty() ? m.speeds[program] : off ? m.speed : 1.0;
             pcr = {uint16_t(0x0100 + program), kStart + uint64_t(rate * double(n * kTicksPerMs))};
         }
         pcrOrDueTable(ts, pcr, tables);
@@ -1371,6 +1376,74 @@ TEST(ClockScans, PcrsThatCannotBeTimedAreSaidSoInThePcrList)
         EXPECT_EQ(lists["PCR"], Rows{c.row});
         EXPECT_EQ(lists["PCRHIST"], c.charts);
         EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Bit Rate: "), "Bit Rate: " + std::string(c.bitRate) + " bps\n| p0");
+    }
+}
+
+// More named PCR PIDs than the clock follows in its places, each held to the clock that times the
+// stream all the same. 8 s at 1,000 packets a second, the clock's wait lowered to 4 s: 80 programs,
+// each with a PCR PID of its own and a PCR of each every 100 ms, the PAT and PMTs every second.
+// Program 71's clock runs 1.5 times fast, its PMT with the others' or only after the choice (at
+// 6 s): one red row names program 71, and only it; the health check's figures are the stream's.
+// And 85 programs, the first 40 of whose clocks run 1.5 times fast, named from the start, the 45
+// others true and named only after the choice: program 1's clock times the stream (12 s, not 8),
+// and the 45 named late, more than the 40 that agree with it though only some find a place, outvote
+// it: one row names them (8 and the count of the others) and says that it is outvoted.
+TEST(ClockScans, EveryNamedPcrPidIsHeldToTheClockThatTimesTheStreamPastThePlacesItFollows)
+{
+    const auto crowd = [](size_t programs, size_t offPrograms, uint64_t offNamedFromMs, uint64_t othersNamedFromMs) {
+        OneClockOff m{programs, 1.5};
+        m.lengthMs = 8000;
+        m.pcrEveryMs = 100;
+        m.tablesEveryMs = 1000;
+        m.offPrograms = offPrograms;
+        m.offNamedFromMs = offNamedFromMs;
+        m.othersNamedFromMs = othersNamedFromMs;
+        if (offPrograms == 1) {  // program 71 the odd one
+            m.speeds.assign(programs, 1.0);
+            m.speeds[70] = 1.5;
+        }
+        return m;
+    };
+    const std::string seventyOne = "PCR clocks disagree|0x0146|-|-|-|Program 71's clock (PCR PID 0x0146: ";
+    std::string lateMajority = "PCR clocks disagree|0x0128,0x0129,0x012A,0x012B,0x012C,0x012D,0x012E,0x012F|-|-|-|";
+    for (size_t program = 41; program <= 48; ++program) {
+        char pid[8];
+        std::snprintf(pid, sizeof pid, "0x%04zX", 0x0100 + program - 1);
+        lateMajority += "Program " + std::to_string(program) + "'s clock (PCR PID " + pid + ": 1504000 bps)" +
+                        (program < 48 ? ", " : "");
+    }
+    struct Case {
+        const char* name;
+        OneClockOff m;
+        uint64_t bitsPerSecond;
+        uint64_t seconds;
+        size_t programs;  // named in the row
+        std::string rowStart;
+        std::string rowEnd;
+    };
+    const Case cases[] = {
+        {"program 71 named with the others", crowd(80, 1, 0, 0), 1504000, 8, 1, seventyOne,
+         ": 1504000 bps), which times the stream| p1"},
+        {"program 71 named after the choice", crowd(80, 1, 6000, 0), 1504000, 8, 1, seventyOne,
+         ": 1504000 bps), which times the stream| p1"},
+        {"45 named after the choice outvote 40", crowd(85, 40, 0, 6000), 1002664, 12, 8, lateMajority,
+         " and 37 more disagree with Program 1's clock (PCR PID 0x0100: 1002664 bps), which times the stream and is "
+         "outvoted| p1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineOptions options;
+        options.clockChoiceWaitBytes = 4000 * 188;
+        const Lists lists = scanRows("crowd.ts", multiplexWithOneClockOff(c.m), options);
+        EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Bit Rate: "), "Bit Rate: " + std::to_string(c.bitsPerSecond) + " bps\n| p0");
+        EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Duration: "), "Duration: " + std::to_string(c.seconds) + " seconds\n| p0");
+        const Rows rows = rowsOf(lists, "PCR", "PCR clocks disagree");
+        EXPECT_EQ(rows.size(), 1u);
+        if (rows.size() != 1u || rows[0].size() < c.rowEnd.size())
+            continue;
+        EXPECT_EQ(rows[0].rfind(c.rowStart, 0), 0u) << rows[0];
+        EXPECT_EQ(rows[0].substr(rows[0].size() - c.rowEnd.size()), c.rowEnd) << rows[0];
+        EXPECT_EQ(size_t(std::count(rows[0].begin(), rows[0].end(), '(')), c.programs + 1) << rows[0];
     }
 }
 
