@@ -310,8 +310,11 @@ int SIReportCoordinator::onEnd()
         store_->clear();
         return -1;
     }
-    // The end-of-input rule, while the store still holds the input's tables.
-    check(ruleFactory_->newEndOfScanRule(&coverage_));
+    // The end-of-input rule, while the store still holds the input's tables. It runs whatever the
+    // work after an abort has left: its account of the programs the PAT lists is one walk that
+    // only counts, a row for each account, so that a stopped scan says what became of every one
+    // (the rest of it asks the work before each row).
+    runRule(ruleFactory_->newEndOfScanRule(&coverage_), violationLog_);
     // The consumers end: stream handlers join their workers and close their files.
     toConsumers([](PsiTableConsumer& c) { c.onEnd(); });
 

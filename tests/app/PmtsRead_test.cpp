@@ -23,6 +23,8 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "DuePackets.h"
@@ -268,6 +270,28 @@ Account accountOf(const std::vector<std::string>& rows)
     return account;
 }
 
+// The rows of a stopped scan's account of the programs its PAT lists, at most one of each: none
+// calls a PMT not sent, each counts its programs and names the first few.
+struct StoppedAccount {
+    std::vector<std::string> notTakenRows;
+    std::vector<std::string> notReadRows;
+    Account notTaken;
+    Account notRead;
+};
+StoppedAccount stoppedAccount(WholeRoad& road)
+{
+    for (const char* notSent : {"PAT.ProgramMissing", "PAT.ProgramShortCapture", "PAT.ProgramNotSeen"})
+        EXPECT_EQ(rowsOf(road, "VIOLATIONS", notSent), std::vector<std::string>{}) << notSent;
+    StoppedAccount account;
+    account.notTakenRows = rowsOf(road, "VIOLATIONS", "PAT.ProgramsNotTaken|");
+    account.notReadRows = rowsOf(road, "VIOLATIONS", "PAT.ProgramsNotRead|");
+    EXPECT_LE(account.notTakenRows.size(), 1u);
+    EXPECT_LE(account.notReadRows.size(), 1u);
+    account.notTaken = accountOf(account.notTakenRows);
+    account.notRead = accountOf(account.notReadRows);
+    return account;
+}
+
 // One PAT of 10,000 programs on 8 PMT PIDs (program n on 0x0020 + (n - 1) mod 8), every PMT of 27
 // bytes once a second, in two rounds of 10,264 packets (the PAT's 40 sections of 6 packets, the
 // PMTs, a PCR every 40 ms). The reader takes the file in pieces of 1 MiB (5,577 packets): stopped
@@ -331,14 +355,11 @@ TEST(PmtsRead, AStoppedScanAccountsForEveryListedProgramAndNeverCallsAPmtItReadN
         ASSERT_TRUE(tap.stopped());
 
         EXPECT_EQ(takenAfterStop, c.takenAfterStop);
-        for (const char* notSent : {"PAT.ProgramMissing", "PAT.ProgramShortCapture", "PAT.ProgramNotSeen"})
-            EXPECT_EQ(rowsOf(road, "VIOLATIONS", notSent), std::vector<std::string>{}) << notSent;
-        const std::vector<std::string> notTakenRows = rowsOf(road, "VIOLATIONS", "PAT.ProgramsNotTaken|");
-        const std::vector<std::string> notReadRows = rowsOf(road, "VIOLATIONS", "PAT.ProgramsNotRead|");
-        EXPECT_LE(notTakenRows.size(), 1u);
-        EXPECT_LE(notReadRows.size(), 1u);
-        const Account notTaken = accountOf(notTakenRows);
-        const Account notRead = accountOf(notReadRows);
+        const StoppedAccount account = stoppedAccount(road);
+        const std::vector<std::string>& notTakenRows = account.notTakenRows;
+        const std::vector<std::string>& notReadRows = account.notReadRows;
+        const Account& notTaken = account.notTaken;
+        const Account& notRead = account.notRead;
         EXPECT_EQ(taken + notTaken.programs + notRead.programs, kPrograms);
         EXPECT_EQ(notRead.programs, kPrograms + 1 - size_t(c.firstUnread));
         if (notRead.programs != 0) {
@@ -349,6 +370,87 @@ TEST(PmtsRead, AStoppedScanAccountsForEveryListedProgramAndNeverCallsAPmtItReadN
         if (notTaken.programs != 0) {
             EXPECT_NE(notTakenRows[0].find(" p0 "), std::string::npos) << notTakenRows[0];
         }
+    }
+}
+
+// Rounds of a PAT of programs first to last (version `version`, program n on PMT PID 0x0020 + n
+// mod 8) and, after it, the listedPmt of each of them in program order, a PCR every 100 PMTs.
+std::vector<uint8_t> patRounds(const std::vector<std::tuple<uint8_t, uint16_t, uint16_t>>& rounds)
+{
+    TsBuilder ts;
+    const auto pcr = [&ts] { ts.pcrPacket(kPcrPid, uint64_t(ts.packetCount()) * 188 * 8 * 27 / 10); };
+    for (const auto& [version, first, last] : rounds) {
+        std::vector<PatEntry> entries;
+        for (uint32_t n = first; n <= last; ++n)
+            entries.push_back({uint16_t(n), uint16_t(0x0020 + n % 8)});
+        pcr();
+        ts.sections(0x0000, patSections(1, entries, {.version = version}));
+        for (uint32_t n = first; n <= last; ++n) {
+            ts.section(uint16_t(0x0020 + n % 8), listedPmt(uint16_t(n)));
+            if (n % 100 == 0)
+                pcr();
+        }
+    }
+    pcr();
+    return ts.bytes();
+}
+
+// Stopped as a PAT reaches the tables, the end of the input has that PAT's rules to run after the
+// Stop, and they may take all the allowance of the work at the end of the input (here a PAT of
+// 3,000 programs, or that allowance lowered to nothing): every program the PAT lists is still
+// accounted, in the rows of a stopped scan, whatever the rest of the end of the input could do.
+// The tables take the PMTs read within their own allowance (24 PMTs of 27 bytes), in program
+// order; the rest of the PMTs of the first round the reader read are read and not taken. In the
+// second input the Stop comes as the PAT's second version (programs 1,001 to 3,000) reaches the
+// tables, after every PMT of the first version's 2,000 programs: of the second version's
+// programs, 1,001 to 2,000 have theirs in the tables, and 2,001 to 2,024 within the allowance.
+TEST(PmtsRead, AStopAsAPatReachesTheTablesAccountsForEveryProgramItListsWhateverTheEndOfTheInputTook)
+{
+    TempFolder folder;
+    const std::string one = folder.path() + "/one-version.ts";
+    const std::string two = folder.path() + "/two-versions.ts";
+    for (const auto& [path, bytes] : {std::pair{one, patRounds({{0, 1, 3000}, {0, 1, 3000}})},
+                                      std::pair{two, patRounds({{0, 1, 2000}, {1, 1001, 3000}, {1, 1001, 3000}})}})
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    std::streamsize(bytes.size()));
+    struct Case {
+        const char* name;
+        std::string input;
+        int stopAtPat;                           // the PAT version reaching the tables
+        std::optional<uint64_t> itemsAfterAbort;  // the engine's own when none
+        size_t listed;                           // by the last PAT version taken
+        size_t takenBefore;                      // PMTs taken that it does not list
+        int firstNotTaken;
+    };
+    const Case cases[] = {
+        {"one version", one, 1, {}, 3000, 0, 25},
+        {"one version, no allowance for the end of the input", one, 1, 0, 3000, 0, 25},
+        {"two versions, no allowance for the end of the input", two, 2, 0, 2000, 1000, 2025},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineOptions options;
+        options.itemsAfterAbort = c.itemsAfterAbort;
+        WholeRoad road({}, options);
+        auto* coordinator = dynamic_cast<SIReportCoordinator*>(road.engine().scanItem(0));
+        ASSERT_NE(coordinator, nullptr);
+        size_t taken = 0;
+        int pats = 0;
+        std::atomic<bool> stopped{false};
+        coordinator->setTableHook([&](const char* table) {
+            const std::string name(table);
+            taken += name == "PMT" ? 1 : 0;
+            if (name == "PAT" && ++pats == c.stopAtPat)
+                stopped = road.engine().abort() == 0;
+        });
+        scanStoppedFromWithin(road, c.input);
+        coordinator->setTableHook({});
+        ASSERT_TRUE(stopped);
+
+        const StoppedAccount account = stoppedAccount(road);
+        EXPECT_EQ(account.notTakenRows.size(), 1u);
+        EXPECT_EQ(taken - c.takenBefore + account.notTaken.programs + account.notRead.programs, c.listed);
+        EXPECT_EQ(account.notTaken.first, c.firstNotTaken);
     }
 }
 

@@ -103,8 +103,11 @@ int32_t EndOfScanRule::check(ViolationLog* log)
         return 0;
     const ScanCoverage whole;
     const ScanCoverage& coverage = context_.coverage != nullptr ? *context_.coverage : whole;
-    checkPatVersions(*log, coverage);
-    checkSectionCounts(*log);
+    // Once the work after an abort has stopped, only the account of the programs is made.
+    if (!workStopped(context_.work)) {
+        checkPatVersions(*log, coverage);
+        checkSectionCounts(*log);
+    }
     PatTable* pat = store_.getPat();
     if (pat == nullptr)
         return 0;

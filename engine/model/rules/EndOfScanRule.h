@@ -32,7 +32,8 @@ using SectionCountChangesOfInput = std::function<std::vector<SectionCountChanges
 struct EndOfScanContext {
     ProgramDueSince dueSince;
     const ScanCoverage* coverage = nullptr;
-    // Asked before each row of a program of the PAT.
+    // Asked before each row of a program of the PAT; once stopped, only the account of the
+    // programs the PAT lists is made (its rows are not work of their own: it only counts).
     WorkAfterAbort* work = nullptr;
     PatVersionNotWhole patNotWhole;
     SectionCountChangesOfInput sectionCountChanges;
