@@ -399,11 +399,13 @@ std::vector<uint8_t> patRounds(const std::vector<std::tuple<uint8_t, uint16_t, u
 // Stop, and they may take all the allowance of the work at the end of the input (here a PAT of
 // 3,000 programs, or that allowance lowered to nothing): every program the PAT lists is still
 // accounted, in the rows of a stopped scan, whatever the rest of the end of the input could do.
-// The tables take the PMTs read within their own allowance (24 PMTs of 27 bytes), in program
-// order; the rest of the PMTs of the first round the reader read are read and not taken. In the
-// second input the Stop comes as the PAT's second version (programs 1,001 to 3,000) reaches the
-// tables, after every PMT of the first version's 2,000 programs: of the second version's
-// programs, 1,001 to 2,000 have theirs in the tables, and 2,001 to 2,024 within the allowance.
+// The tables take the PMTs read within their own allowance (at most 24 PMTs of 27 bytes), in
+// program order; the rest of the PMTs of the first round that the reader's threads had come to are
+// read and not taken, the others not read (where that split falls depends on how far those
+// threads ran ahead of the tables: the accounts start after the last PMT taken either way). In
+// the second input the Stop comes as the PAT's second version (programs 1,001 to 3,000) reaches
+// the tables, after every PMT of the first version's 2,000 programs: of the second version's
+// programs, 1,001 to 2,000 have theirs in the tables, and those after within the allowance.
 TEST(PmtsRead, AStopAsAPatReachesTheTablesAccountsForEveryProgramItListsWhateverTheEndOfTheInputTook)
 {
     TempFolder folder;
@@ -420,12 +422,12 @@ TEST(PmtsRead, AStopAsAPatReachesTheTablesAccountsForEveryProgramItListsWhatever
         std::optional<uint64_t> itemsAfterAbort;  // the engine's own when none
         size_t listed;                           // by the last PAT version taken
         size_t takenBefore;                      // PMTs taken that it does not list
-        int firstNotTaken;
+        int firstListed;
     };
     const Case cases[] = {
-        {"one version", one, 1, {}, 3000, 0, 25},
-        {"one version, no allowance for the end of the input", one, 1, 0, 3000, 0, 25},
-        {"two versions, no allowance for the end of the input", two, 2, 0, 2000, 1000, 2025},
+        {"one version", one, 1, {}, 3000, 0, 1},
+        {"one version, no allowance for the end of the input", one, 1, 0, 3000, 0, 1},
+        {"two versions, no allowance for the end of the input", two, 2, 0, 2000, 1000, 1001},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -448,9 +450,12 @@ TEST(PmtsRead, AStopAsAPatReachesTheTablesAccountsForEveryProgramItListsWhatever
         ASSERT_TRUE(stopped);
 
         const StoppedAccount account = stoppedAccount(road);
-        EXPECT_EQ(account.notTakenRows.size(), 1u);
-        EXPECT_EQ(taken - c.takenBefore + account.notTaken.programs + account.notRead.programs, c.listed);
-        EXPECT_EQ(account.notTaken.first, c.firstNotTaken);
+        const size_t takenListed = taken - c.takenBefore;
+        EXPECT_LE(takenListed, c.listed);
+        EXPECT_EQ(takenListed + account.notTaken.programs + account.notRead.programs, c.listed);
+        ASSERT_FALSE(account.notTakenRows.empty() && account.notReadRows.empty());
+        const int first = account.notTakenRows.empty() ? account.notRead.first : account.notTaken.first;
+        EXPECT_EQ(first, c.firstListed + int(takenListed));
     }
 }
 
