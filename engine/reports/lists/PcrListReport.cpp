@@ -172,6 +172,13 @@ private:
     bool carriedUnnamed(uint16_t pid) const { return usage::whatIs(usage_, pid).carriedUnnamed; }
     // The kept PMTs list the PID, and it was named while its PCRs came: a program's.
     bool heldByPrograms(uint16_t pid) const { return listedByPrograms(pid) && !carriedUnnamed(pid); }
+    // Its PCRs are a program's clock: a PID an earlier PMT version named its PCR PID, while its
+    // PCRs came, is that program's; one the kept PMTs name so is theirs unless its PCRs came only
+    // while no version did.
+    bool programsClock(uint16_t pid) const
+    {
+        return (!pcrPrograms(pid).empty() && !carriedUnnamed(pid)) || earlierPcrProgramOf(pid) != 0;
+    }
 
     // The program a PID carrying PCRs belongs to: the first whose PMT names it its PCR PID, else
     // the first that lists it (0 for none).
@@ -322,8 +329,10 @@ private:
         const std::optional<uint16_t> timing = clock_->referencePid();
         const NamedClocks named = clock_->namedClocks();
         std::vector<NamedClock> disagreeing;
+        // A PID whose PCRs are no program's (they came only while no version named it) is no
+        // program's clock that disagrees, whatever names it at the end.
         for (const NamedClock& clock : named.clocks)
-            if (!clock.agrees)
+            if (!clock.agrees && programsClock(clock.pid))
                 disagreeing.push_back(clock);
         if (!timing || disagreeing.empty())
             return;
@@ -385,10 +394,7 @@ private:
         error = true;
         if (summary.pid == kNullPid)
             return "Illegal PCRs in Null Packets";
-        // A PID an earlier PMT version named its PCR PID, while its PCRs came, is that program's;
-        // one the kept PMTs name so is theirs unless its PCRs came only while no version did.
-        const bool named = !pcrPrograms(summary.pid).empty() && !carriedUnnamed(summary.pid);
-        if (!named && earlierPcrProgramOf(summary.pid) == 0)
+        if (!programsClock(summary.pid))
             return "Unexpected PCR no Program Association";
         if (const int pids = pcrPidsOfProgram(summary.pid); pids > 1)
             return format("Program has %d PCR PIDs transmitted", pids);

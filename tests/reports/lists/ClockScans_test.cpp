@@ -1447,5 +1447,51 @@ TEST(ClockScans, EveryNamedPcrPidIsHeldToTheClockThatTimesTheStreamPastThePlaces
     }
 }
 
+// A PID whose PCRs came only before any table named it is no program's clock: 12 s at 1,000
+// packets a second, programs 1 and 2 (PCR PIDs 0x0100, 0x0101, true) from the start; PID 0x0102
+// carries PCRs of a clock 1.5 times fast, named by nothing, until 4 s; PAT version 1 adds program
+// 3 from 8 s, whose PMT names 0x0102 its PCR PID, which carries no PCR after. The PCR list calls
+// 0x0102's PCRs no program's, and no row says program 3's clock disagrees (it sent none); with the
+// clock's wait lowered (the choice at 4 s) or not.
+TEST(ClockScans, PcrsThatCameOnlyBeforeAnyTableNamedTheirPidAreNoProgramsClock)
+{
+    const Bytes pat0 = test::pat(1, {{1, 0x1000}, {2, 0x1001}});
+    SectionHeader v1;
+    v1.version = 1;
+    const Bytes pat1 = test::pat(1, {{1, 0x1000}, {2, 0x1001}, {3, 0x1002}}, v1);
+    constexpr uint64_t kStart = 5000000;
+    TsBuilder ts;
+    DueTables tables;
+    while (ts.packetCount() < 12000) {
+        const uint64_t n = ts.packetCount();
+        if (n % 100 == 10) {
+            const bool added = n >= 8000;
+            tables.push_back({0x0000, added ? pat1 : pat0});
+            for (uint16_t program = 0; program < (added ? 3 : 2); ++program)
+                tables.push_back({uint16_t(0x1000 + program), pmtOnItsPcrPid(uint16_t(program + 1), uint16_t(0x0100 + program))});
+        }
+        const uint64_t slot = n % 20;
+        std::optional<std::pair<uint16_t, uint64_t>> pcr;
+        if (slot < 2)
+            pcr = {uint16_t(0x0100 + slot), kStart + n * kTicksPerMs};
+        else if (slot == 2 && n < 4000)
+            pcr = {uint16_t(0x0102), kStart + uint64_t(1.5 * double(n * kTicksPerMs))};
+        pcrOrDueTable(ts, pcr, tables);
+    }
+    for (const bool waitLowered : {false, true}) {
+        SCOPED_TRACE(waitLowered ? "the choice at 4 s" : "no choice");
+        EngineOptions options;
+        if (waitLowered)
+            options.clockChoiceWaitBytes = 4000 * 188;
+        const Lists lists = scanRows("reused.ts", ts.bytes(), options);
+        const std::string unexpected = "Unexpected PCR no Program Association";
+        EXPECT_TRUE(rowOf(lists, "PCR", "PID 0x102").find(unexpected) != std::string::npos ||
+                    rowOf(lists, "PCR", "Program 3").find(unexpected) != std::string::npos)
+            << ::testing::PrintToString(lists.at("PCR"));
+        EXPECT_EQ(rowsOf(lists, "PCR", "PCR clocks disagree"), Rows{}) << ::testing::PrintToString(lists.at("PCR"));
+        EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Bit Rate: "), "Bit Rate: 1504000 bps\n| p0");
+    }
+}
+
 }  // namespace clockscans
 }  // namespace orv::test
