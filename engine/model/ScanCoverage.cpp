@@ -16,6 +16,7 @@ void ScanCoverage::inputEnded(Read read)
     anyInputEnded_ = true;
     // Asked of every row that may call a PID unreferenced: settled once from the records.
     everyListedPmtTaken_ = read_.programs.everyListedPmtTaken();
+    anyListedPmtNotKept_ = read_.programs.pmtsNotKept() != 0;
     // A Stop before the first packet left nothing to find anything in, and one that kept a PMT it
     // read from the tables, or from being asked for, kept it from the rules.
     if (stoppedBeforeAnyPacket() || read_.programs.anyPmtNotAsked() ||
@@ -44,6 +45,9 @@ ScanCoverage::PmtNotTaken ScanCoverage::pmtNotTaken(uint16_t programNumber) cons
 
 bool ScanCoverage::mayClaimUnreferenced() const
 {
+    // A PMT the store's bound turned away was read: the PIDs it names are not known.
+    if (anyListedPmtNotKept_)
+        return false;
     return !read_.stopped ||
            (everyListedPmtTaken_ && (read_.cat || mayClaimMissing(read_.ms, kCatPeriodMs)));
 }

@@ -137,10 +137,11 @@ public:
         return !read_.stopped || periodCoverage(ranMs, periodMs) == PeriodCoverage::Covered;
     }
 
-    // Whether a row may call a PID that carried packets unreferenced, in red: always in an input
-    // read to its end; in a stopped one only when the part read held every table that could name
-    // it (the PAT, the PMT of each program it lists, and a CAT, or ran the CAT's period without
-    // one). Either way a stopped scan's row speaks of the SI read (partReadText).
+    // Whether a row may call a PID that carried packets unreferenced, in red: in an input read to
+    // its end unless the PMT store's bound turned away the PMT of a program the PAT lists (what it
+    // names is not known); in a stopped one only when the part read held every table that could
+    // name it (the PAT, the PMT of each program it lists, and a CAT, or ran the CAT's period
+    // without one). Either way a stopped scan's row speaks of the SI read (partReadText).
     bool mayClaimUnreferenced() const;
     // What the row says of all that was read: "<text>" ("Not Referenced in SI", "12 seconds"), or,
     // stopped, "<text> read before the scan was stopped".
@@ -163,6 +164,7 @@ public:
 private:
     Read read_;
     bool everyListedPmtTaken_ = false;  // of read_.programs
+    bool anyListedPmtNotKept_ = false;  // of read_.programs
     bool anyInputEnded_ = false;
     bool findingsCutShort_ = false;
 };

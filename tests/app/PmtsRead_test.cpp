@@ -73,8 +73,9 @@ Bytes pmtSection(uint16_t program, uint8_t number, size_t bytes)
 }
 
 // A PAT of `programs` programs on PMT PIDs 0x0100 + n, each PMT of two sections of about 1,000
-// bytes, the PAT and every PMT sent twice, with a PCR every 50 packets (0.1 ms a packet).
-std::string writeTwoSectionPmts(const std::string& folder, uint16_t programs)
+// bytes, the PAT and every PMT sent twice, with a PCR every 50 packets (0.1 ms a packet); with
+// `video`, a PES packet on each program's video PID after its PMT.
+std::string writeTwoSectionPmts(const std::string& folder, uint16_t programs, bool video = false)
 {
     std::vector<PatEntry> entries;
     for (uint16_t n = 1; n <= programs; ++n)
@@ -89,13 +90,18 @@ std::string writeTwoSectionPmts(const std::string& folder, uint16_t programs)
             pcr();
             ts.section(0x0000, section);
         }
-        for (const PatEntry& entry : entries)
+        for (const PatEntry& entry : entries) {
             for (uint8_t number : {0, 1}) {
                 pcr();
                 ts.section(entry.pid, pmtSection(entry.programNumber, number, 1000));
             }
+            if (video) {
+                pcr();
+                ts.pes(uint16_t(0x1000 + entry.programNumber), pesOfLength(0xE0, 150));
+            }
+        }
     }
-    return ts.writeFile(folder + "/two-section-pmts.ts");
+    return ts.writeFile(folder + (video ? "/two-section-pmts-video.ts" : "/two-section-pmts.ts"));
 }
 
 // 1,100 programs whose PMTs of 1,012 bytes pass the SI database's 1 MiB pool, and 200 programs whose
@@ -142,6 +148,42 @@ TEST(PmtsRead, PmtsPastAStoreBoundAreReadAndNotKeptNeverNotSent)
         if (!c.firstNotKept.empty()) {
             EXPECT_EQ(rowsOf(road, "PROGLIST", c.firstNotKept).size(), 0u);
         }
+    }
+}
+
+// 20 programs whose PMTs of two sections name their video PID (carried) in the second, past a bound
+// of the PMT store with room for the second sections of 10 of them: the PMTs turned away were read,
+// and what they name is not known; the video PIDs of their programs are never called unreferenced
+// in red, nor counted as such in the health check, while the bound's row says what was not kept.
+TEST(PmtsRead, PidsAPmtTurnedAwayByTheStoreBoundNamesAreNeverUnreferencedInRed)
+{
+    TempFolder folder;
+    const std::string input = writeTwoSectionPmts(folder.path(), 20, true);
+    struct Case {
+        const char* name;
+        std::optional<uint64_t> bound;  // the store's own when none
+        size_t notKeptRows;
+    };
+    const Case cases[] = {
+        {"the store's own bound", {}, 0},
+        {"room for 10 second sections", 20 * 1056 + 10 * 1008, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineOptions options;
+        options.pmtStoreBytes = c.bound;
+        WholeRoad road({}, options);
+        ASSERT_EQ(road.scan(input), 1);
+        EXPECT_EQ(rowsOf(road, "VIOLATIONS", "PMT.StoreLimit").size(), c.notKeptRows);
+        EXPECT_EQ(rowsOf(road, "VIOLATIONS", "PAT.Program"), std::vector<std::string>{});
+        // Program 10's PMT was kept either way; program 20's only under the store's own bound.
+        for (const char* pid : {"0x100A|", "0x1014|"}) {
+            const std::vector<std::string> rows = rowsOf(road, "PIDLIST", pid);
+            ASSERT_EQ(rows.size(), 1u) << pid;
+            EXPECT_NE(rows[0].find(" p0 "), std::string::npos) << rows[0];
+        }
+        for (const std::string& row : rowsOf(road, "STREAMSTATS", "Unreferenced_PID"))
+            EXPECT_EQ(row.find(" p1 "), std::string::npos) << row;
     }
 }
 
