@@ -958,6 +958,47 @@ TEST(SiDelivery, AVersionSentAgainWithAnotherSectionCountIsTakenWhenWhole)
     }
 }
 
+// The header of section `number` of a version sent in `last` + 1 sections.
+SectionHeader part(uint8_t version, uint8_t number, uint8_t last)
+{
+    SectionHeader header;
+    header.version = version;
+    header.sectionNumber = number;
+    header.lastSectionNumber = last;
+    return header;
+}
+
+// One version of a table in two ways: in two sections and in one.
+struct TwoWays {
+    std::vector<Bytes> two;
+    Bytes one;
+};
+
+// The table sent at ms, by turns: in its two sections at 0, 200, 400 ... ms, in its one at 100,
+// 300 ... ms; in its one all along when not by turns.
+void sendTable(std::vector<TimedSection>& sections, uint32_t ms, uint16_t pid, const TwoWays& ways, bool byTurns)
+{
+    if (byTurns && ms % 200 == 0)
+        for (const Bytes& section : ways.two)
+            sections.push_back({ms, pid, section});
+    else
+        sections.push_back({ms, pid, ways.one});
+}
+
+// Beside the table of tablePid at ms: the multiplex's own PAT and the PMTs of the programs (program
+// N on PID N << 8, its one video stream on the next PID), but for the table itself.
+void sendOwn(std::vector<TimedSection>& sections, uint32_t ms, uint16_t tablePid, const Bytes& ownPat,
+             std::initializer_list<uint16_t> programs)
+{
+    if (tablePid != 0x0000)
+        sections.push_back({ms, 0x0000, ownPat});
+    for (const uint16_t program : programs) {
+        const auto pid = uint16_t(program << 8);
+        if (pid != tablePid)
+            sections.push_back({ms, pid, pmt(program, uint16_t(pid + 1), {}, {{0x02, uint16_t(pid + 1)}})});
+    }
+}
+
 // One version of a table sent whole every 100 ms for 10 s, by turns in two sections and in one: the
 // same table each time, as a receiver that watches the version_number takes it. It is handed on
 // once, so the rules judge it once, the dynamic changes show no version change, and the lists and
@@ -968,42 +1009,34 @@ TEST(SiDelivery, AVersionSentAgainWithAnotherSectionCountIsTakenWhenWhole)
 // without a new version_number, never an update to the version it had.
 TEST(SiDelivery, AVersionSentByTurnsInTwoSectionCountsIsOneTable)
 {
-    const auto part = [](uint8_t version, uint8_t number, uint8_t last) {
-        SectionHeader header;
-        header.version = version;
-        header.sectionNumber = number;
-        header.lastSectionNumber = last;
-        return header;
-    };
     const Bytes name = networkNameDescriptor("Net");
     struct Case {
         const char* table;
         uint16_t pid;
-        std::vector<Bytes> two;  // sent at 0, 200, 400 ... ms
-        Bytes one;               // sent at 100, 300, 500 ... ms
+        TwoWays ways;
         const char* counted;     // the row that counts the changes
         size_t contentChanges;   // "VersionChange" rows: the content changed under the version_number
     };
     const Case cases[] = {
-        {"PAT", 0x0000, {pat(1, {{1, 0x0100}}, part(0, 0, 1)), pat(1, {{2, 0x0200}}, part(0, 1, 1))},
-         pat(1, {{1, 0x0100}, {2, 0x0200}}, part(0, 0, 0)),
+        {"PAT", 0x0000, {{pat(1, {{1, 0x0100}}, part(0, 0, 1)), pat(1, {{2, 0x0200}}, part(0, 1, 1))},
+         pat(1, {{1, 0x0100}, {2, 0x0200}}, part(0, 0, 0))},
          "PAT.SectionCount|PAT 0x0001 (ver0) changed its number of sections 99 times without a new version_number "
          "(between 1 and 2 sections)| p1 i0 k0",
          0},
-        {"NIT actual", 0x0010, {nit(true, 0x3001, name, {{1, 1}}, part(3, 0, 1)), nit(true, 0x3001, {}, {{2, 1}}, part(3, 1, 1))},
-         nit(true, 0x3001, name, {{1, 1}, {2, 1}}, part(3, 0, 0)),
+        {"NIT actual", 0x0010, {{nit(true, 0x3001, name, {{1, 1}}, part(3, 0, 1)), nit(true, 0x3001, {}, {{2, 1}}, part(3, 1, 1))},
+         nit(true, 0x3001, name, {{1, 1}, {2, 1}}, part(3, 0, 0))},
          "NIT.SectionCount|NIT 0x3001 (ver3) changed its number of sections 99 times without a new version_number "
          "(between 1 and 2 sections)| p1 i0 k0",
          0},
         {"SDT actual", 0x0011,
-         {sdt(true, 1, 1, {named(1, "One")}, part(5, 0, 1)), sdt(true, 1, 1, {named(2, "Two")}, part(5, 1, 1))},
-         sdt(true, 1, 1, {named(1, "One"), named(2, "Two")}, part(5, 0, 0)),
+         {{sdt(true, 1, 1, {named(1, "One")}, part(5, 0, 1)), sdt(true, 1, 1, {named(2, "Two")}, part(5, 1, 1))},
+          sdt(true, 1, 1, {named(1, "One"), named(2, "Two")}, part(5, 0, 0))},
          "SDT.SectionCount|SDT 0x0001 (ver5) changed its number of sections 99 times without a new version_number "
          "(between 1 and 2 sections)| p1 i0 k0",
          0},
         {"PAT, other programs in one section", 0x0000,
-         {pat(1, {{1, 0x0100}}, part(0, 0, 1)), pat(1, {{2, 0x0200}}, part(0, 1, 1))},
-         pat(1, {{1, 0x0100}, {3, 0x0300}}, part(0, 0, 0)),
+         {{pat(1, {{1, 0x0100}}, part(0, 0, 1)), pat(1, {{2, 0x0200}}, part(0, 1, 1))},
+          pat(1, {{1, 0x0100}, {3, 0x0300}}, part(0, 0, 0))},
          "PAT.SectionCount|PAT 0x0001 (ver0) changed its number of sections 99 times without a new version_number "
          "(between 1 and 2 sections)| p1 i0 k0",
          99},
@@ -1016,16 +1049,8 @@ TEST(SiDelivery, AVersionSentByTurnsInTwoSectionCountsIsOneTable)
         const auto stream = [&](TempFolder& folder, bool byTurns) {
             std::vector<TimedSection> sections;
             for (uint32_t ms = 0; ms < 10000; ms += 100) {
-                if (byTurns && ms % 200 == 0)
-                    for (const Bytes& section : c.two)
-                        sections.push_back({ms, c.pid, section});
-                else
-                    sections.push_back({ms, c.pid, c.one});
-                if (c.pid != 0x0000)
-                    sections.push_back({ms, 0x0000, patOwn});
-                for (const uint16_t program : {1, 2, 3})
-                    sections.push_back({ms, uint16_t(program << 8), pmt(program, uint16_t((program << 8) + 1), {},
-                                                                         {{0x02, uint16_t((program << 8) + 1)}})});
+                sendTable(sections, ms, c.pid, c.ways, byTurns);
+                sendOwn(sections, ms, c.pid, patOwn, {1, 2, 3});
             }
             return timedStream(folder, "turns.ts", 10000, sections);
         };
@@ -1067,30 +1092,18 @@ TEST(SiDelivery, AVersionSentByTurnsInTwoSectionCountsIsOneTable)
 // between them is one update.
 TEST(SiDelivery, EachVersionCountsItsOwnSectionCountChanges)
 {
-    const auto part = [](uint8_t version, uint8_t number, uint8_t last) {
-        SectionHeader header;
-        header.version = version;
-        header.sectionNumber = number;
-        header.lastSectionNumber = last;
-        return header;
-    };
-    // A version's sections: two (sent at 0, 200, 400 ... ms) or one (at 100, 300 ... ms).
-    struct Layouts {
-        std::vector<Bytes> two;
-        Bytes one;
-    };
     const auto patOf = [&](uint8_t version) {
-        return Layouts{{pat(1, {{1, 0x0100}}, part(version, 0, 1)), pat(1, {{2, 0x0200}}, part(version, 1, 1))},
+        return TwoWays{{pat(1, {{1, 0x0100}}, part(version, 0, 1)), pat(1, {{2, 0x0200}}, part(version, 1, 1))},
                        pat(1, {{1, 0x0100}, {2, 0x0200}}, part(version, 0, 0))};
     };
     const auto sdtOf = [&](uint8_t version) {
-        return Layouts{{sdt(true, 1, 1, {named(1, "One")}, part(version, 0, 1)),
+        return TwoWays{{sdt(true, 1, 1, {named(1, "One")}, part(version, 0, 1)),
                         sdt(true, 1, 1, {named(2, "Two")}, part(version, 1, 1))},
                        sdt(true, 1, 1, {named(1, "One"), named(2, "Two")}, part(version, 0, 0))};
     };
     const Bytes name = networkNameDescriptor("Net");
     const auto nitOf = [&](uint8_t version) {
-        return Layouts{{nit(true, 0x3001, name, {{1, 1}}, part(version, 0, 1)),
+        return TwoWays{{nit(true, 0x3001, name, {{1, 1}}, part(version, 0, 1)),
                         nit(true, 0x3001, {}, {{2, 1}}, part(version, 1, 1))},
                        nit(true, 0x3001, name, {{1, 1}, {2, 1}}, part(version, 0, 0))};
     };
@@ -1103,9 +1116,9 @@ TEST(SiDelivery, EachVersionCountsItsOwnSectionCountChanges)
     struct Case {
         const char* table;
         uint16_t pid;
-        Layouts first;
+        TwoWays first;
         uint32_t secondFromMs;   // the second version from here on
-        Layouts second;
+        TwoWays second;
         bool secondByTurns;      // else sent in one section only
         std::vector<std::string> rows;  // the SectionCount rows
         std::string update;             // the VersionChange row
@@ -1126,17 +1139,8 @@ TEST(SiDelivery, EachVersionCountsItsOwnSectionCountChanges)
         std::vector<TimedSection> sections;
         for (uint32_t ms = 0; ms < 10000; ms += 100) {
             const bool second = ms >= c.secondFromMs;
-            const Layouts& layouts = second ? c.second : c.first;
-            if (ms % 200 == 0 && (!second || c.secondByTurns))
-                for (const Bytes& section : layouts.two)
-                    sections.push_back({ms, c.pid, section});
-            else
-                sections.push_back({ms, c.pid, layouts.one});
-            if (c.pid != 0x0000)
-                sections.push_back({ms, 0x0000, patOwn});
-            for (const uint16_t program : {1, 2})
-                sections.push_back({ms, uint16_t(program << 8),
-                                    pmt(program, uint16_t((program << 8) + 1), {}, {{0x02, uint16_t((program << 8) + 1)}})});
+            sendTable(sections, ms, c.pid, second ? c.second : c.first, !second || c.secondByTurns);
+            sendOwn(sections, ms, c.pid, patOwn, {1, 2});
         }
         TempFolder folder;
         WholeRoad road;
@@ -1156,52 +1160,41 @@ TEST(SiDelivery, EachVersionCountsItsOwnSectionCountChanges)
 // version the table had; what the flip adds and removes is listed as a change all the same.
 TEST(SiDelivery, AContentChangeUnderTheSameVersionIsNoUpdate)
 {
-    const auto part = [](uint8_t number, uint8_t last) {
-        SectionHeader header;
-        header.version = 4;
-        header.sectionNumber = number;
-        header.lastSectionNumber = last;
-        return header;
-    };
+    const auto four = [](uint8_t number, uint8_t last) { return part(4, number, last); };
     const Bytes name = networkNameDescriptor("Net");
     struct Case {
         const char* table;
         uint16_t pid;
-        std::vector<Bytes> two;  // sent at 0, 200, 400 ... ms
-        Bytes one;               // sent at 100, 300, 500 ... ms
+        TwoWays ways;
         const char* subject;
         const char* beside;      // the change rows of what a flip adds
         size_t besideRows;
     };
     const Case cases[] = {
-        {"PAT", 0x0000, {pat(1, {{1, 0x0100}}, part(0, 1)), pat(1, {{2, 0x0200}}, part(1, 1))},
-         pat(1, {{1, 0x0100}, {3, 0x0300}}, part(0, 0)), "PAT 0x0001", "started running", 15},
+        {"PAT", 0x0000,
+         {{pat(1, {{1, 0x0100}}, four(0, 1)), pat(1, {{2, 0x0200}}, four(1, 1))},
+          pat(1, {{1, 0x0100}, {3, 0x0300}}, four(0, 0))},
+         "PAT 0x0001", "started running", 15},
         {"SDT actual", 0x0011,
-         {sdt(true, 1, 1, {named(1, "One")}, part(0, 1)), sdt(true, 1, 1, {named(2, "Two")}, part(1, 1))},
-         sdt(true, 1, 1, {named(1, "One"), named(3, "Three")}, part(0, 0)), "SDT 0x0001", "became active in SI", 15},
+         {{sdt(true, 1, 1, {named(1, "One")}, four(0, 1)), sdt(true, 1, 1, {named(2, "Two")}, four(1, 1))},
+          sdt(true, 1, 1, {named(1, "One"), named(3, "Three")}, four(0, 0))},
+         "SDT 0x0001", "became active in SI", 15},
         {"NIT actual", 0x0010,
-         {nit(true, 0x3001, name, {{1, 1}}, part(0, 1)), nit(true, 0x3001, {}, {{2, 1}}, part(1, 1))},
-         nit(true, 0x3001, name, {{1, 1}, {3, 1}}, part(0, 0)), "NIT 0x3001", "NIT.MultiplexAddition", 15},
+         {{nit(true, 0x3001, name, {{1, 1}}, four(0, 1)), nit(true, 0x3001, {}, {{2, 1}}, four(1, 1))},
+          nit(true, 0x3001, name, {{1, 1}, {3, 1}}, four(0, 0))},
+         "NIT 0x3001", "NIT.MultiplexAddition", 15},
         {"PMT", 0x0100,
-         {pmt(1, 0x0101, {}, {{0x02, 0x0101}}, part(0, 1)), pmt(1, 0x0101, {}, {{0x03, 0x0102}}, part(1, 1))},
-         pmt(1, 0x0101, {}, {{0x02, 0x0101}, {0x03, 0x0103}}, part(0, 0)), "PMT program 1", "PMT.PidMovement", 15},
+         {{pmt(1, 0x0101, {}, {{0x02, 0x0101}}, four(0, 1)), pmt(1, 0x0101, {}, {{0x03, 0x0102}}, four(1, 1))},
+          pmt(1, 0x0101, {}, {{0x02, 0x0101}, {0x03, 0x0103}}, four(0, 0))},
+         "PMT program 1", "PMT.PidMovement", 15},
     };
     const Bytes patOwn = pat(1, {{0, 0x0010}, {1, 0x0100}, {2, 0x0200}, {3, 0x0300}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);
         std::vector<TimedSection> sections;
         for (uint32_t ms = 0; ms < 1600; ms += 100) {
-            if (ms % 200 == 0)
-                for (const Bytes& section : c.two)
-                    sections.push_back({ms, c.pid, section});
-            else
-                sections.push_back({ms, c.pid, c.one});
-            if (c.pid != 0x0000)
-                sections.push_back({ms, 0x0000, patOwn});
-            for (const uint16_t program : {1, 2, 3})
-                if (c.pid != 0x0100 || program != 1)
-                    sections.push_back({ms, uint16_t(program << 8), pmt(program, uint16_t((program << 8) + 1), {},
-                                                                         {{0x02, uint16_t((program << 8) + 1)}})});
+            sendTable(sections, ms, c.pid, c.ways, true);
+            sendOwn(sections, ms, c.pid, patOwn, {1, 2, 3});
         }
         TempFolder folder;
         WholeRoad road;
