@@ -58,8 +58,8 @@ struct EndOfScanContext {
 // than the PAT's period before the end of what was read (its sections may still have been on their
 // way). A table whose version came again in another number of sections (another
 // last_section_number under the same version_number, a broadcaster's fault: the SI cache hands
-// such a version on again only when its content changed) has one row that counts those changes
-// ("PAT.SectionCount", "NIT.SectionCount" ...). Runs before the coordinator's consumers end, while
+// such a version on again only when its content changed) has one row for each version_number that
+// did it, counting that version's changes alone ("PAT.SectionCount", "NIT.SectionCount" ...). Runs before the coordinator's consumers end, while
 // the store still holds the input's tables.
 class EndOfScanRule : public SIRule {
 public:

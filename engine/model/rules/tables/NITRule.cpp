@@ -10,6 +10,7 @@
 #include "engine/model/rules/tables/NITServiceChecks.h"
 #include "engine/model/rules/tables/NitView.h"
 #include "engine/model/rules/tables/PmtView.h"
+#include "engine/model/rules/tables/VersionChange.h"
 #include "engine/model/store/SITableStore.h"
 #include "engine/si/names/NameTable.h"
 #include "engine/si/registry/DvbRegistry.h"
@@ -109,7 +110,11 @@ public:
     void checkVersionChange()
     {
         if (previousTable_ != nullptr)
-            report<NitRows::VersionChange>(location_.getTableName(), networkId_, nit_.getVersionNumber());
+            reportVersionChange(log_, location_, versionSubject(location_.getTableName(), networkId_),
+                                {.previousVersion = previousTable_->getVersionNumber(),
+                                 .version = nit_.getVersionNumber(),
+                                 .sameContent = nit_.sameContent(*previousTable_),
+                                 .contentsUnchanged = std::nullopt});
     }
 
     void checkSubTableDelivery()

@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/model/rules/tables/VersionChange.h"
 #include "engine/model/store/SITableStore.h"
 #include "engine/si/tables/NitTable.h"
 #include "engine/si/tables/PatTable.h"
@@ -111,9 +112,12 @@ public:
     {
         if (previousTable_ == nullptr)
             return;
-        reportEither<kPatFormats, PatRows::VersionUnchanged, PatRows::VersionChange>(
-            pat_.equals(previousTable_), log_, &location_, location_.getTableName(), transportStreamId_,
-            pat_.getVersionNumber());
+        const bool same = pat_.sameContent(*previousTable_);
+        reportVersionChange(log_, location_, versionSubject(location_.getTableName(), transportStreamId_),
+                            {.previousVersion = previousTable_->getVersionNumber(),
+                             .version = pat_.getVersionNumber(),
+                             .sameContent = same,
+                             .contentsUnchanged = same});
     }
 
     // A PID that the entries of several programs map (the network entry included): one row for the

@@ -1,9 +1,11 @@
 #include "engine/model/rules/tables/PMTChangeChecks.h"
 
+#include <string>
 #include <unordered_map>
 
 #include "engine/model/rules/RuleLocation.h"
 #include "engine/model/rules/tables/PmtView.h"
+#include "engine/model/rules/tables/VersionChange.h"
 
 namespace orv {
 
@@ -76,11 +78,15 @@ void reportKind(const PmtChangeContext& context, int now, int before)
 
 void checkVersionChange(const PmtChangeContext& context)
 {
-    // The same version again (a request made anew) is no update.
-    if (context.previous == nullptr || context.previousVersion == context.version)
+    if (context.previous == nullptr)
         return;
-    reportEither<PmtChangeRows::VersionUnchanged, PmtChangeRows::VersionChange>(
-        context.equalsPrevious, context, context.location.getTableName(), context.pmt.programNumber, context.version);
+    const std::string subject =
+        std::string(context.location.getTableName()) + " program " + std::to_string(context.pmt.programNumber);
+    reportVersionChange(context.log, context.location, subject,
+                        {.previousVersion = context.previousVersion,
+                         .version = context.version,
+                         .sameContent = context.sameContentAsPrevious,
+                         .contentsUnchanged = context.equalsPrevious});
 }
 
 void checkScramblingChange(const PmtChangeContext& context)

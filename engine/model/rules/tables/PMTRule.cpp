@@ -310,6 +310,7 @@ int32_t PMTRule::check(ViolationLog* log)
     const PmtChangeContext changes{view,
                                    previous ? &*previous : nullptr,
                                    previousTable != nullptr && table_.equals(previousTable),
+                                   previousTable != nullptr && table_.sameContent(*previousTable),
                                    table_.getVersionNumber(),
                                    previousTable != nullptr ? previousTable->getVersionNumber() : table_.getVersionNumber(),
                                    location,

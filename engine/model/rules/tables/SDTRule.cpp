@@ -14,6 +14,7 @@
 #include "engine/model/rules/tables/DescriptorPlacement.h"
 #include "engine/model/rules/tables/NitView.h"
 #include "engine/model/rules/tables/TypedDescriptors.h"
+#include "engine/model/rules/tables/VersionChange.h"
 #include "engine/model/store/SITableStore.h"
 #include "engine/si/descriptors/dvb/TimeShiftedServiceDescriptor.h"
 #include "engine/si/tables/NitTable.h"
@@ -167,7 +168,11 @@ public:
     void checkVersion()
     {
         if (previousTable_ != nullptr)
-            report<SdtRows::VersionChange>(location_.getTableName(), transportStreamId_, sdt_.getVersionNumber());
+            reportVersionChange(log_, location_, versionSubject(location_.getTableName(), transportStreamId_),
+                                {.previousVersion = previousTable_->getVersionNumber(),
+                                 .version = sdt_.getVersionNumber(),
+                                 .sameContent = sdt_.sameContent(*previousTable_),
+                                 .contentsUnchanged = std::nullopt});
     }
 
     void checkServiceLoops(SIRuleFactory& factory)
