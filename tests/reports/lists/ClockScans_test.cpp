@@ -13,7 +13,9 @@
 // at give no clock, and the PCR list says they cannot be timed; a PCR that makes an unsound step
 // after a sound one leaves no packet out of the figures, nor has the PCR list call its PID's PCRs
 // untimed; and a PCR PID a PMT names after the clock chose is held to it at the end of the input,
-// as is every named PCR PID past the places in which the clock follows them.
+// as is every named PCR PID past the places in which the clock follows them. A PCR is judged with
+// its neighbours: a stray value less than 100 ms ahead is the point left out, never the true PCR
+// after it, and an unsignalled jump followed by a stray is bridged from the jump's PCR.
 
 #include <gtest/gtest.h>
 
@@ -1493,7 +1495,6 @@ TEST(ClockScans, PcrsThatCameOnlyBeforeAnyTableNamedTheirPidAreNoProgramsClock)
     }
 }
 
-
 // 10 s at 1,000 packets a second (1,504,000 bps): program 1 (PMT on 0x1000) names 0x0100 its PCR
 // PID, which carries a PCR every 20 ms (500 PCRs, the k-th at packet 20 k); the PAT and the PMT
 // every 100 ms; null packets between. Its faults: every `strayEvery`-th PCR (the 10th, the 20th,
@@ -1550,8 +1551,10 @@ Bytes faultyPcrs(const FaultyPcrs& f)
 // the same PCRs, the spacing 20 ms with the 49 steps back after a stray as its errors (not
 // "20-80ms"). An unsignalled jump of 10 s every second, the PCR after it a stray one tick after the
 // jump's, is bridged from the jump's PCR at the rate the sound steps measured: 1,504,000 bps, not
-// 1,477,352 (nor 1,500,992 for one such jump). The jumps alone, the ticks alone, and strays 60 ms
-// behind kept their figures before, and keep them.
+// 1,477,352 (nor 1,500,992 for one such jump). The jumps alone, the ticks alone and strays 60 ms
+// behind had the stream's figures before and keep them; the step of 80 ms from a stray 60 ms
+// behind is no interval either. A PCR that only came too soon (a tick after the one before) still
+// shows its intervals (1 and 39 ms), as the spacing its PCRs were sent with.
 TEST(ClockScans, APcrIsJudgedWithItsNeighbours)
 {
     struct Case {
