@@ -13,7 +13,9 @@
 // at give no clock, and the PCR list says they cannot be timed; a PCR that makes an unsound step
 // after a sound one leaves no packet out of the figures, nor has the PCR list call its PID's PCRs
 // untimed; and a PCR PID a PMT names after the clock chose is held to it at the end of the input,
-// as is every named PCR PID past the places in which the clock follows them.
+// as is every named PCR PID past the places in which the clock follows them. A PCR is judged with
+// its neighbours: a stray value less than 100 ms ahead is the point left out, never the true PCR
+// after it, and an unsignalled jump followed by a stray is bridged from the jump's PCR.
 
 #include <gtest/gtest.h>
 
@@ -1490,6 +1492,94 @@ TEST(ClockScans, PcrsThatCameOnlyBeforeAnyTableNamedTheirPidAreNoProgramsClock)
             << ::testing::PrintToString(lists.at("PCR"));
         EXPECT_EQ(rowsOf(lists, "PCR", "PCR clocks disagree"), Rows{}) << ::testing::PrintToString(lists.at("PCR"));
         EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Bit Rate: "), "Bit Rate: 1504000 bps\n| p0");
+    }
+}
+
+// 10 s at 1,000 packets a second (1,504,000 bps): program 1 (PMT on 0x1000) names 0x0100 its PCR
+// PID, which carries a PCR every 20 ms (500 PCRs, the k-th at packet 20 k); the PAT and the PMT
+// every 100 ms; null packets between. Its faults: every `strayEvery`-th PCR (the 10th, the 20th,
+// ..., the 500th) `strayTicks` off its true value; at every `pointEveryMs` (1 s, 2 s, ..., at most
+// `points` of them), the time base jumping 10 s ahead there, unsignalled (with `jump`), and the PCR
+// after the one there a tick after it (with `tickAfter`), 20 ms of bytes on.
+struct FaultyPcrs {
+    uint64_t strayEvery = 0;
+    int64_t strayTicks = 0;
+    uint64_t pointEveryMs = 0;
+    uint64_t points = 9;
+    bool jump = false;
+    bool tickAfter = false;
+};
+
+Bytes faultyPcrs(const FaultyPcrs& f)
+{
+    constexpr uint64_t kModulo = (uint64_t(1) << 33) * 300;
+    constexpr uint64_t kStart = 5000000;
+    constexpr uint64_t kJumpTicks = 10000 * kTicksPerMs;
+    const Bytes pat = test::pat(1, {{1, 0x1000}});
+    const Bytes pmt = pmtOnItsPcrPid(1, 0x0100);
+    // The points at or before packet n.
+    const auto pointsBy = [&f](uint64_t n) { return f.pointEveryMs == 0 ? 0 : std::min(n / f.pointEveryMs, f.points); };
+    TsBuilder ts;
+    DueTables tables;
+    uint64_t before = 0;  // the PCR before
+    while (ts.packetCount() < 10000) {
+        const uint64_t n = ts.packetCount();
+        if (n % 100 == 5) {
+            tables.push_back({0x0000, pat});
+            tables.push_back({0x1000, pmt});
+        }
+        std::optional<std::pair<uint16_t, uint64_t>> pcr;
+        if (n % 20 == 0) {
+            const uint64_t k = n / 20;
+            uint64_t value = kStart + n * kTicksPerMs + (f.jump ? pointsBy(n) * kJumpTicks : 0);
+            if (f.strayEvery != 0 && (k + 1) % f.strayEvery == 0)
+                value += uint64_t(f.strayTicks);
+            // The PCR before this one was the first at a point.
+            if (f.tickAfter && n >= 40 && pointsBy(n - 20) != pointsBy(n - 40))
+                value = before + 1;
+            before = value % kModulo;
+            pcr = {0x0100, before};
+        }
+        pcrOrDueTable(ts, pcr, tables);
+    }
+    return ts.bytes();
+}
+
+// A PCR is judged with its neighbours, never by the length of its step alone. A stray value 60 ms
+// ahead in every 10th PCR (the last PCR among them) is the point left out, not the true PCR after
+// it: the capture is its 10 s at 1,504,000 bps (not 15 s at 942,832 bps), and the PCR list judges
+// the same PCRs, the spacing 20 ms with the 49 steps back after a stray as its errors (not
+// "20-80ms"). An unsignalled jump of 10 s every second, the PCR after it a stray one tick after the
+// jump's, is bridged from the jump's PCR at the rate the sound steps measured: 1,504,000 bps, not
+// 1,477,352 (nor 1,500,992 for one such jump). The jumps alone, the ticks alone and strays 60 ms
+// behind had the stream's figures before and keep them; the step of 80 ms from a stray 60 ms
+// behind is no interval either. A PCR that only came too soon (a tick after the one before) still
+// shows its intervals (1 and 39 ms), as the spacing its PCRs were sent with.
+TEST(ClockScans, APcrIsJudgedWithItsNeighbours)
+{
+    struct Case {
+        const char* name;
+        FaultyPcrs faults;
+        std::string pcrRow;  // from its PCR count on
+    };
+    const std::string accurate = "500|20ms||Test Stream Accurate| p0";
+    const Case cases[] = {
+        {"none", {}, accurate},
+        {"60 ms ahead in every 10th", {10, 60 * int64_t(kTicksPerMs)}, "500|20ms|49|Discontinunity without indicator| p1"},
+        {"60 ms behind in every 10th", {10, -60 * int64_t(kTicksPerMs)},
+         "500|20ms|50|Discontinunity without indicator| p1"},
+        {"a jump every second, a tick after it",
+         {0, 0, 1000, 9, true, true},
+         "500|1-39ms|9|Discontinunity without indicator| p1"},
+        {"one jump, a tick after it", {0, 0, 1000, 1, true, true}, "500|1-39ms|1|Discontinunity without indicator| p1"},
+        {"a jump every second", {0, 0, 1000, 9, true, false}, "500|20ms|9|Discontinunity without indicator| p1"},
+        {"a tick after every second", {0, 0, 1000, 9, false, true}, "500|1-39ms||Normal Broadcast| p0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Lists lists = scanRows("faulty.ts", faultyPcrs(c.faults));
+        expectTimeFigures(lists, 1504000, 10, "100|0|100ms|100ms");
+        EXPECT_EQ(rowsOf(lists, "PCR", ""), Rows{"Program 1 MPEG-2 Video Stream|0x0100|" + c.pcrRow});
     }
 }
 
