@@ -1,5 +1,6 @@
 #include "engine/model/components/ComponentKinds.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,12 +35,14 @@ using namespace classify;
 constexpr uint8_t kMheg5ServiceBootInfo = 2;
 
 // One entry of a component: its fixed values, its handler (null when none could be made) and the
-// sink the handler reports to, declared first so that it outlives the handler.
+// sink the handler reports to, declared first so that it outlives the handler; whether the handler
+// started with its filter (a handler refused its filter has no worker: it holds no place).
 template <class Port, class Values>
 struct Entry {
     Values values;
     std::unique_ptr<HeldRowStore::Sink> rows;
     std::unique_ptr<Port> handler;
+    bool started = false;
 };
 
 // The sink a handler of a component reports to: its findings count at once, its rows wait until
@@ -70,8 +73,7 @@ public:
             return;
         started_ = true;
         for (auto& entry : entries_)
-            if (entry.handler)
-                entry.handler->start();
+            entry.started = entry.handler && entry.handler->start() == 0;
     }
     void beginStop() override
     {
@@ -91,6 +93,11 @@ public:
                 entry.rows->handOver();
         }
     }
+    bool running() const override
+    {
+        return started_ && !stopped_ &&
+               std::any_of(entries_.begin(), entries_.end(), [](const auto& entry) { return entry.started; });
+    }
     uint16_t getPid() const override { return pid_; }
     bool getProgramNumber(uint16_t& programNumber) const override
     {
@@ -109,7 +116,7 @@ public:
 
     void add(Values values, std::unique_ptr<Port> handler, std::unique_ptr<HeldRowStore::Sink> rows)
     {
-        entries_.push_back({std::move(values), std::move(rows), std::move(handler)});
+        entries_.push_back({std::move(values), std::move(rows), std::move(handler), false});
     }
     // The entries have no handler, for this reason, which each of their records gives.
     void setNotServed(std::string_view why) { notServed_ = why; }
@@ -133,14 +140,14 @@ protected:
         }
         return list;
     }
-    // Each handler started and not stopped.
+    // Each handler started with its filter and not stopped.
     template <class Call>
     void forEachRunningHandler(Call&& call)
     {
         if (!started_ || stopped_)
             return;
         for (auto& entry : entries_)
-            if (entry.handler)
+            if (entry.started)
                 call(*entry.handler);
     }
 
@@ -422,9 +429,11 @@ public:
         }
         // A dump without a filter on its PID writes nothing: the folders made for it go again (its
         // row says why it was not served).
-        if (dumper_ && dumper_->start() != 0)
+        dumping_ = dumper_ && dumper_->start() == 0;
+        if (dumper_ && !dumping_)
             removeMadeFolders(folder_.path, folder_.firstMade);
     }
+    bool running() const override { return dumping_ && !stopped_; }
     void beginStop() override
     {
         if (started_ && !stopped_ && dumper_)
@@ -472,6 +481,7 @@ private:
     std::optional<uint64_t> readFrom_;
     bool fromFirstPat_ = false;
     bool started_ = false;
+    bool dumping_ = false;  // its dumper started with its filter
     bool stopped_ = false;
 };
 

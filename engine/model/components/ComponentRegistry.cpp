@@ -62,7 +62,8 @@ int32_t ComponentRegistry::onInput(const char* name)
 {
     if (name == nullptr)
         return 0;
-    served_.clear();
+    running_.clear();
+    notServed_ = 0;
     byPid_.clear();
     components_.clear();
     unlistedPrograms_.reset();
@@ -105,7 +106,7 @@ void ComponentRegistry::request(uint16_t pid, int32_t program, Make&& make, Aske
         }
         return;
     }
-    const bool served = served_.size() < kMaxComponents;
+    const bool served = placesInUse() < kMaxComponents;
     const std::string notServed =
         served ? std::string() : formatString("all %zu stream handlers in use, none for PID 0x%04X", kMaxComponents,
                                               unsigned(pid));
@@ -113,10 +114,19 @@ void ComponentRegistry::request(uint16_t pid, int32_t program, Make&& make, Aske
     if (!component)
         return;
     component->start();
-    if (served)
-        served_.push_back(component.get());
+    // A handler refused its filter at start runs no worker: the component takes no place.
+    if (component->running())
+        running_.push_back(component.get());
+    if (!served)
+        ++notServed_;
     byPid_[pid].push_back(component.get());
     components_.push_back(std::move(component));
+}
+
+size_t ComponentRegistry::placesInUse()
+{
+    std::erase_if(running_, [](const ProgramComponent* component) { return !component->running(); });
+    return running_.size();
 }
 
 template <class Keeps>
@@ -206,9 +216,9 @@ int32_t ComponentRegistry::onPMT(PmtTable* pmt)
                 [&] { return factory_.selects(entry); });
         ecmStep(entry->getDescriptorsByTag(classify::kTagCa, 0), programNumber);
     }
-    // Every component of the program learns whether this PMT still lists its stream (those without
-    // handlers have nothing to give up).
-    for (ProgramComponent* component : served_) {
+    // Every component of the program learns whether this PMT still lists its stream (those whose
+    // handlers do not run have nothing to give up).
+    for (ProgramComponent* component : running_) {
         uint16_t program = 0;
         if (component->getProgramNumber(program) && program == programNumber)
             component->setListed(std::find(listed.begin(), listed.end(), component->getPid()) != listed.end());
@@ -221,10 +231,9 @@ void ComponentRegistry::reportLimits() const
     ViolationSink* sink = factory_.violationSink();
     if (sink == nullptr)
         return;
-    const size_t notServed = components_.size() - served_.size();
-    if (notServed > 0)
+    if (notServed_ > 0)
         sink->report("Handler.Limit", 1, "%zu stream handler requests not served, each named in its list: all %zu "
-                     "stream handlers in use", notServed, kMaxComponents);
+                     "stream handlers in use", notServed_, kMaxComponents);
     if (unlistedProgramCount_ > 0 || unlistedEmmPidCount_ > 0)
         sink->report("Handler.Limit", 1, "stream handler requests of %zu programs and %zu EMM PIDs neither served "
                      "nor listed: the lists name %zu stream components", unlistedProgramCount_, unlistedEmmPidCount_,
