@@ -365,17 +365,17 @@ TEST(HandlerRequests, HandlersRefusedTheirFilterOnASharedPidLeaveTheirPlacesToTh
         const Scanned s = scan(ts);
 
         const std::vector<std::string>& rows = s.lists.at(c.list);
-        ASSERT_EQ(rows.size(), size_t(kLastProgram));
-        for (uint16_t p = 1; p <= kSharedPrograms; ++p) {
+        EXPECT_EQ(rows.size(), size_t(kLastProgram));
+        for (uint16_t p = 1; p <= kSharedPrograms && p < rows.size(); ++p) {
             SCOPED_TRACE(p);
             const std::string& row = rows[p - 1];
             EXPECT_EQ(row.substr(row.find('|')), p <= c.filtersPerPid ? c.servedOnShared : c.refusedOnShared);
         }
-        EXPECT_EQ(rows.back(), c.last);
+        EXPECT_EQ(rows.empty() ? "" : rows.back(), c.last);
         const auto file = s.files.find(c.lastFile);
-        ASSERT_NE(file, s.files.end()) << c.lastFile;
-        EXPECT_EQ(c.countSections ? countOf(file->second, "Section Delivered : ") : file->second.size(),
-                  c.lastFileCount);
+        const std::string written = file == s.files.end() ? "" : file->second;
+        EXPECT_EQ(c.countSections ? countOf(written, "Section Delivered : ") : written.size(), c.lastFileCount)
+            << c.lastFile;
         const std::vector<std::string> warnings = rowsWith(s.lists.at("VIOLATIONS"), ".FilterRefused|");
         EXPECT_EQ(warnings, std::vector<std::string>(kSharedPrograms - c.filtersPerPid, c.warning));
         EXPECT_EQ(rowsWith(s.lists.at("VIOLATIONS"), "Handler.Limit|"), std::vector<std::string>{});
