@@ -34,16 +34,29 @@ using namespace classify;
 
 constexpr uint8_t kMheg5ServiceBootInfo = 2;
 
-// One entry of a component: its fixed values, its handler (null when none could be made) and the
-// sink the handler reports to, declared first so that it outlives the handler; whether the handler
-// started with its filter (a handler refused its filter has no worker: it holds no place).
+// One entry of a component: its fixed values, its handler (null when none could be made, or once
+// it was refused its filter) and the sink the handler reports to, declared first so that it
+// outlives the handler; whether the handler started with its filter, and if it was refused, why.
 template <class Port, class Values>
 struct Entry {
     Values values;
     std::unique_ptr<HeldRowStore::Sink> rows;
     std::unique_ptr<Port> handler;
     bool started = false;
+    std::string refusal;
 };
+
+// A handler refused its filter at start reads nothing and holds no place: only why is kept, for
+// its records, and the handler goes at once, closing what it opened as its stop would, so that the
+// handlers a scan refused (as many as the lists name) hold no memory. Returns why.
+template <class Handler>
+std::string releaseRefused(std::unique_ptr<Handler>& handler)
+{
+    std::string why = handler->getFilterRefusal();
+    handler->stop();
+    handler.reset();
+    return why;
+}
 
 // The sink a handler of a component reports to: its findings count at once, its rows wait until
 // the component has stopped it (none when the factory has no sink). Handlers report from threads
@@ -72,8 +85,13 @@ public:
         if (started_)
             return;
         started_ = true;
-        for (auto& entry : entries_)
-            entry.started = entry.handler && entry.handler->start() == 0;
+        for (auto& entry : entries_) {
+            if (!entry.handler)
+                continue;
+            entry.started = entry.handler->start() == 0;
+            if (!entry.started)
+                entry.refusal = releaseRefused(entry.handler);
+        }
     }
     void beginStop() override
     {
@@ -116,7 +134,7 @@ public:
 
     void add(Values values, std::unique_ptr<Port> handler, std::unique_ptr<HeldRowStore::Sink> rows)
     {
-        entries_.push_back({std::move(values), std::move(rows), std::move(handler), false});
+        entries_.push_back({std::move(values), std::move(rows), std::move(handler), false, {}});
     }
     // The entries have no handler, for this reason, which each of their records gives.
     void setNotServed(std::string_view why) { notServed_ = why; }
@@ -134,6 +152,8 @@ protected:
                 continue;
             if (!notServed_.empty())
                 record->setNotServed(notServed_);
+            if (!entry.refusal.empty())
+                record->setNotServed(entry.refusal);
             if (!list)
                 list = std::make_unique<ComponentList>();
             list->push_back(std::move(record));
@@ -427,11 +447,13 @@ public:
             readFrom_ = clock_->position();
             fromFirstPat_ = firstPatAt_.has_value() && *firstPatAt_ == *readFrom_;
         }
-        // A dump without a filter on its PID writes nothing: the folders made for it go again (its
-        // row says why it was not served).
+        // A dump without a filter on its PID writes nothing: the dumper and the folders made for it
+        // go again (its row says why it was not served).
         dumping_ = dumper_ && dumper_->start() == 0;
-        if (dumper_ && !dumping_)
+        if (dumper_ && !dumping_) {
+            notServed_ = releaseRefused(dumper_);
             removeMadeFolders(folder_.path, folder_.firstMade);
+        }
     }
     bool running() const override { return dumping_ && !stopped_; }
     void beginStop() override
@@ -475,6 +497,7 @@ private:
     uint16_t caSystemId_;
     std::unique_ptr<TableDumperPort> dumper_;
     DumperFolder folder_;
+    // Why it has no dumper: no place was free, or its dumper was refused its filter ("": it has one).
     std::string notServed_;
     const StreamClock* clock_;
     std::optional<uint64_t> firstPatAt_;

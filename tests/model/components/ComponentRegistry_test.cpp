@@ -321,14 +321,16 @@ TEST(ComponentRegistry, SixHundredStreamsGiveFiveHundredElevenComponentsWithHand
 }
 
 // A place is held only by a component whose handlers run: 511 components take every place and
-// then run no more, their handlers refused their filter at start or stopped by a later PMT that
-// names their PID as something else. A request after them is served: its handler is made, its
+// then run no more, their handlers refused their filter at start (and released at once: a refused
+// handler holds nothing) or stopped by a later PMT that names their PID as something else (and
+// kept, stopped, until the next input). A request after them is served: its handler is made, its
 // record names no refusal, and no "Handler.Limit" row counts a request not served.
 TEST(ComponentRegistry, ComponentsWhoseHandlersRunNoMoreGiveTheirPlacesBack)
 {
     struct Case {
         const char* name;
         std::function<void(RegistryBench&)> fill;
+        int handlersKept;
     };
     constexpr uint16_t kFillers = 511;
     const Case cases[] = {
@@ -337,7 +339,8 @@ TEST(ComponentRegistry, ComponentsWhoseHandlersRunNoMoreGiveTheirPlacesBack)
              bench.log.refusedPids.insert("0x300");
              for (uint16_t program = 1; program <= kFillers; ++program)
                  bench.registry.onPMT(pmtTable(program, {}, caDescriptor(0x0500, 0x0300)).get());
-         }},
+         },
+         0},
         {"teletext streams stopped by a later PMT",
          [](RegistryBench& bench) {
              for (uint8_t version = 0; version < 2; ++version)
@@ -346,7 +349,8 @@ TEST(ComponentRegistry, ComponentsWhoseHandlersRunNoMoreGiveTheirPlacesBack)
                          pmtTable(program, {{0x06, uint16_t(0x0100 + program), version == 0 ? kTeletext : kAc3}}, {},
                                   version)
                              .get());
-         }},
+         },
+         kFillers},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -357,6 +361,7 @@ TEST(ComponentRegistry, ComponentsWhoseHandlersRunNoMoreGiveTheirPlacesBack)
         c.fill(bench);
         EXPECT_EQ(bench.registry.componentCount(), size_t(kFillers));
         EXPECT_EQ(bench.registry.placesInUse(), 0u);
+        EXPECT_EQ(bench.log.live, c.handlersKept);
         bench.registry.onPMT(pmtTable(kFillers + 1, {}, caDescriptor(0x0500, 0x1F00)).get());
         EXPECT_EQ(bench.registry.placesInUse(), 1u);
         const std::unique_ptr<ComponentList> ca = bench.registry.listConditionalAccess();
