@@ -62,7 +62,6 @@ int32_t ComponentRegistry::onInput(const char* name)
 {
     if (name == nullptr)
         return 0;
-    running_.clear();
     notServed_ = 0;
     byPid_.clear();
     components_.clear();
@@ -114,19 +113,16 @@ void ComponentRegistry::request(uint16_t pid, int32_t program, Make&& make, Aske
     if (!component)
         return;
     component->start();
-    // A handler refused its filter at start runs no worker: the component takes no place.
-    if (component->running())
-        running_.push_back(component.get());
     if (!served)
         ++notServed_;
     byPid_[pid].push_back(component.get());
     components_.push_back(std::move(component));
 }
 
-size_t ComponentRegistry::placesInUse()
+size_t ComponentRegistry::placesInUse() const
 {
-    std::erase_if(running_, [](const ProgramComponent* component) { return !component->running(); });
-    return running_.size();
+    return size_t(std::count_if(components_.begin(), components_.end(),
+                                [](const std::unique_ptr<ProgramComponent>& component) { return component->running(); }));
 }
 
 template <class Keeps>
@@ -218,9 +214,9 @@ int32_t ComponentRegistry::onPMT(PmtTable* pmt)
     }
     // Every component of the program learns whether this PMT still lists its stream (those whose
     // handlers do not run have nothing to give up).
-    for (ProgramComponent* component : running_) {
+    for (const auto& component : components_) {
         uint16_t program = 0;
-        if (component->getProgramNumber(program) && program == programNumber)
+        if (component->running() && component->getProgramNumber(program) && program == programNumber)
             component->setListed(std::find(listed.begin(), listed.end(), component->getPid()) != listed.end());
     }
     return 0;

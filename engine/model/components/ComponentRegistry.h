@@ -80,8 +80,8 @@ public:
     std::unique_ptr<ComponentList> listOther();
 
     size_t componentCount() const { return components_.size(); }
-    // Of them, those whose handlers run: the places in use.
-    size_t placesInUse();
+    // Of them, those whose handlers run, each asked: the places in use.
+    size_t placesInUse() const;
     // The requests made without handlers because every place was in use.
     size_t notServedCount() const { return notServed_; }
     const ProgramComponent* component(size_t index) const
@@ -115,10 +115,9 @@ private:
     std::string name_;
     std::string factoryName_;
     std::vector<std::unique_ptr<ProgramComponent>> components_;
-    // The components whose handlers ran when last asked (placesInUse forgets those that no longer
-    // do; one that did not run after its start never runs later), and every component by PID.
-    std::vector<ProgramComponent*> running_;
+    // Every component by PID.
     std::unordered_map<uint16_t, std::vector<ProgramComponent*>> byPid_;
+    // The requests made without handlers because every place was in use.
     size_t notServed_ = 0;
     // Requests past the lists' bound: their programs (ECM and streams) and EMM PIDs, and how many.
     std::bitset<0x10000> unlistedPrograms_;
