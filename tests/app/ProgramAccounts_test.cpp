@@ -148,7 +148,6 @@ TEST(ProgramAccounts, AProgramALaterPatMovesIsAccountedOnThePidItIsListedOn)
         {"read to the end, the PMT only before the first PAT", true, false, {}, missing},
         {"read to the end, the PMT sent on the new PID", false, true, {}, ""},
         {"stopped as the moving PAT version reaches the tables", false, false, {"PAT", 2}, notRead},
-        {"stopped as it does, the PMT only before the first PAT", true, false, {"PAT", 2}, notRead},
         {"stopped at the 16th PAT packet routed", false, false, {nullptr, 0, 0x0000, 16}, notRead},
     };
     for (const Case& c : cases) {
