@@ -293,6 +293,16 @@ std::unique_ptr<PatTable> patOf(std::vector<test::PatEntry> programs)
 
 using EndOfScanRuleTest = test::RuleFixture;
 
+// The rows of the end-of-input rule over the fixture's store, at the end of an input of 100
+// packets and 1 s, stopped or read to its end, of which the scan read `programs`.
+std::vector<std::string> rowsOfAnInput(test::RuleFixture& fixture, const ProgramsRead& programs, bool stopped)
+{
+    ScanCoverage coverage;
+    coverage.inputEnded({.stopped = stopped, .packets = 100, .ms = 1000, .programs = programs});
+    runRule(fixture.factory->newEndOfScanRule(&coverage), fixture.log.get());
+    return fixture.takeRows();
+}
+
 TEST_F(EndOfScanRuleTest, ProgramsWhosePmtNeverCame)
 {
     // No PAT: nothing.
@@ -387,10 +397,7 @@ TEST_F(EndOfScanRuleTest, PmtsSentAndNeverWholeAreNeverCalledNotSent)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stopped ? "stopped" : "read to its end");
-        ScanCoverage coverage;
-        coverage.inputEnded({.stopped = c.stopped, .packets = 100, .ms = 1000, .programs = programs});
-        runRule(factory->newEndOfScanRule(&coverage), log.get());
-        EXPECT_EQ(takeRows(), c.rows);
+        EXPECT_EQ(rowsOfAnInput(*this, programs, c.stopped), c.rows);
     }
 }
 
@@ -426,10 +433,7 @@ TEST_F(EndOfScanRuleTest, EachProgramIsAccountedOnceForItsPmtOnThePidListed)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stopped ? "stopped" : "read to its end");
-        ScanCoverage coverage;
-        coverage.inputEnded({.stopped = c.stopped, .packets = 100, .ms = 1000, .programs = programs});
-        runRule(factory->newEndOfScanRule(&coverage), log.get());
-        EXPECT_EQ(takeRows(), c.rows);
+        EXPECT_EQ(rowsOfAnInput(*this, programs, c.stopped), c.rows);
     }
 }
 
