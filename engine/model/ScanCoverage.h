@@ -99,6 +99,8 @@ public:
     const char* words(EndWords words) const { return endWords(words, read_.stopped); }
     uint64_t packetsRead() const { return read_.packets; }
     std::optional<uint64_t> readMs() const { return read_.ms; }
+    // What the part read held of each program, as the input ended.
+    const ProgramsRead& programs() const { return read_.programs; }
     // What the part read held of the program's PMT, once it is not in the tables: read and turned
     // away by the PMT store's bound (never "not sent", said as not kept); read and kept from the
     // tables by a Stop (not judged: it was sent); not asked for because of a Stop (not judged:

@@ -87,12 +87,21 @@ void ProgramsRead::pmtNotKept(uint16_t programNumber)
 void ProgramsRead::pmtTaken(uint16_t programNumber, uint16_t pid)
 {
     Program& record = at(programNumber);
+    record.pmtTakenPid = pid;
     // Listed on another PID now: what was taken is no PMT of the program as listed.
     if (record.listed && record.pmtPid != pid)
         return;
     record.pmtTaken = true;
     record.pmtNotAsked = false;
     record.pmtNotKept = false;
+}
+
+std::optional<uint16_t> ProgramsRead::pmtTakenElsewhere(uint16_t programNumber) const
+{
+    const Program record = of(programNumber);
+    if (!record.listed || record.pmtTakenPid == kNoPid || record.pmtTakenPid == record.pmtPid)
+        return std::nullopt;
+    return record.pmtTakenPid;
 }
 
 void ProgramsRead::pmtNotAsked(uint16_t programNumber)

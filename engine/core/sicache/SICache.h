@@ -43,6 +43,7 @@ class SectionAccessor;
 class SectionRecordList;
 class SiFilterOpener;
 class StreamClock;
+class SubTableCollector;
 class Thread;
 
 // The meeting point of the SI section filters and everything that wants complete tables. Its
@@ -253,7 +254,8 @@ private:
     // Where the stream is now (0 without a clock).
     uint64_t streamPosition() const;
     // The programs of a new whole PAT version, each waited for since the version that first named
-    // its PID; the listing's listener hears them. The listing.
+    // its PID; the listing's listener hears them. The PMT held of a program from a PID the version
+    // does not list it on (it moved) is dropped. The listing.
     std::vector<ListedProgram> notePrograms(PatTable& pat);
     // Under the lock: routes the early sections still wanted and notes in the programs' records
     // what else came of their PMTs before the first PAT (see handOnEarlyPmts); the number of
@@ -296,6 +298,7 @@ private:
     ProgramsRead programs_;
     PmtStore pmtStore_;
     SectionRouter router_;
+    SubTableCollector* pmtCollector_ = nullptr;  // the router's
     SiStartPolicy policy_;
     SiStarter* starter_ = nullptr;
     std::unique_ptr<PatTable> patCopy_;

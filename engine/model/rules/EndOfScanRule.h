@@ -12,7 +12,6 @@
 
 namespace orv {
 
-class RuleLocation;
 class RuleLocationFactory;
 class ScanCoverage;
 class SITableStore;
@@ -42,9 +41,12 @@ struct EndOfScanContext {
 // The end-of-input rule: every program the latest PAT maps whose PMT never came is reported as
 // "PAT.ProgramMissing" (the packet router reads the PMT PID of every listed program all through the
 // input, however many there are). A capture that ended less than a PMT repetition period after the
-// PAT named the program says so instead ("PAT.ProgramShortCapture"): the PMT was not due yet. What
-// the scan read of each program decides the rest (ScanCoverage::pmtNotTaken), so that every
-// program the PAT lists is accounted once: the programs whose PMT was read and turned away by the
+// PAT named the program says so instead ("PAT.ProgramShortCapture"): the PMT was not due yet. Each
+// program's account is decided by what the scan read of it (ProgramsRead, in ScanCoverage), of its
+// PMT on the PID the PAT lists it on: a PMT of it taken on a PID a later PAT version moved it from
+// is not its PMT as listed, and the row of the program says where that one was taken. Every
+// program the PAT lists is accounted once (a program_number it lists twice by its first entry, as
+// the SI cache reads it): the programs whose PMT was read and turned away by the
 // PMT store's bound are counted in one row ("PMT.StoreLimit"), never called not sent. A stopped
 // scan speaks only of the part read, and counts in one row each, with the first few named, the
 // programs whose PMT the part read carried and the tables did not take ("PAT.ProgramsNotTaken": it
@@ -76,9 +78,6 @@ public:
 private:
     void checkPatVersions(ViolationLog& log, const ScanCoverage& coverage);
     void checkSectionCounts(ViolationLog& log);
-    // The row of a program of an input read to its end whose PMT never came.
-    void reportNotSent(ViolationLog& log, RuleLocation& location, const ScanCoverage& coverage, uint16_t programNumber,
-                       uint16_t pmtPid);
 
     RuleLocationFactory& locations_;
     SITableStore& store_;
