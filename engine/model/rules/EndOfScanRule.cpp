@@ -10,6 +10,7 @@
 #include "engine/model/store/SITableStore.h"
 #include "engine/model/violations/ViolationLog.h"
 #include "engine/si/tables/PatTable.h"
+#include "engine/si/tables/SectionSyntax.h"
 
 namespace orv {
 
@@ -82,6 +83,28 @@ void EndOfScanRule::checkSectionCounts(ViolationLog& log)
     }
 }
 
+void EndOfScanRule::checkShortSections(ViolationLog& log)
+{
+    if (!context_.shortSections)
+        return;
+    const ShortSections sections = context_.shortSections();
+    for (const ShortSections::Record& record : sections.records()) {
+        RuleLocation location(record.tableId, record.tableIdExtension, record.versionNumber);
+        const std::string table = location.getTableName();
+        const std::string ruleId = table + ".SyntaxError";
+        const std::string times = record.count == 1 ? "once" : std::to_string(record.count) + " times";
+        log.reportViolation(&location, ruleId.c_str(), 0,
+                            "%s section %d on PID 0x%04X has section_length %d, below the %d of a %s's fixed "
+                            "fields: not read as a %s (sent %s)",
+                            location.getText(), record.sectionNumber, record.pid, record.sectionLength,
+                            fixedSectionLength(record.tableId), table.c_str(), table.c_str(), times.c_str());
+    }
+    if (sections.others() != 0)
+        log.reportViolation(nullptr, "SI.SyntaxError", 0,
+                            "%llu more sections of other sub-tables were below their table's fixed fields: not read",
+                            static_cast<unsigned long long>(sections.others()));
+}
+
 void EndOfScanRule::reportNotSent(ViolationLog& log, RuleLocation& location, const ScanCoverage& coverage,
                                   uint16_t programNumber, uint16_t pmtPid)
 {
@@ -107,6 +130,7 @@ int32_t EndOfScanRule::check(ViolationLog* log)
     if (!workStopped(context_.work)) {
         checkPatVersions(*log, coverage);
         checkSectionCounts(*log);
+        checkShortSections(*log);
     }
     PatTable* pat = store_.getPat();
     if (pat == nullptr)
@@ -145,6 +169,7 @@ int32_t EndOfScanRule::check(ViolationLog* log)
             continue;
         case NotTaken::NotRead:
         case NotTaken::OnlyDamaged:
+        case NotTaken::OnlyShort:
         case NotTaken::NotWhole:
             break;
         }
@@ -162,9 +187,10 @@ int32_t EndOfScanRule::check(ViolationLog* log)
         if (rowsCutShort)
             continue;
         // Sent, never whole: its sections came, so it is no PMT that was not sent.
-        if (how == NotTaken::OnlyDamaged || how == NotTaken::NotWhole) {
-            const std::string what = coverage.readText(how == NotTaken::OnlyDamaged
-                                                           ? "every section of its PMT sent failed its CRC"
+        if (how != NotTaken::NotRead) {
+            const std::string what = coverage.readText(how == NotTaken::OnlyDamaged ? "every section of its PMT sent failed its CRC"
+                                                       : how == NotTaken::OnlyShort
+                                                           ? "every section of its PMT sent was too short for a PMT"
                                                            : "its PMT never came whole");
             log->reportViolation(location.get(), "PAT.ProgramMissing", 0, "%s has PMT map (0x%04X) for program %d but %s",
                                  location->getText(), program->getPid(), number, what.c_str());

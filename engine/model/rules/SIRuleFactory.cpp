@@ -151,9 +151,14 @@ SIRulePtr SIRuleFactory::newEndOfScanRule(const ScanCoverage* coverage)
 {
     if (store_ == nullptr || !locationFactory_)
         return nullptr;
-    return std::make_unique<EndOfScanRule>(
-        *locationFactory_, *store_,
-        EndOfScanRule::Context{dueSince_, coverage, work_, patNotWhole_, sectionCountChanges_});
+    EndOfScanRule::Context context;
+    context.dueSince = dueSince_;
+    context.coverage = coverage;
+    context.work = work_;
+    context.patNotWhole = patNotWhole_;
+    context.sectionCountChanges = sectionCountChanges_;
+    context.shortSections = shortSections_;
+    return std::make_unique<EndOfScanRule>(*locationFactory_, *store_, std::move(context));
 }
 
 std::unique_ptr<SIRuleFactory> newSIRuleFactory(SITableStore* store, TableRepetitionMonitor* repetitionMonitor)

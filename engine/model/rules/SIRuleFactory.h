@@ -71,6 +71,8 @@ public:
     // Tells the end-of-input rule of the tables whose version came again in another number of
     // sections.
     void setSectionCountChanges(SectionCountChangesOfInput changes) { sectionCountChanges_ = std::move(changes); }
+    // Tells the end-of-input rule of the sections too short for their tables.
+    void setShortSections(ShortSectionsOfInput sections) { shortSections_ = std::move(sections); }
     // The work of the input after an abort (borrowed; null: never stops): the rules that walk the
     // services or programs of a table ask it before each one, so that a table of tens of thousands
     // of them still reaching the rules after a Stop costs at most the allowance.
@@ -90,6 +92,7 @@ private:
     ProgramDueSince dueSince_;
     PatVersionNotWhole patNotWhole_;
     SectionCountChangesOfInput sectionCountChanges_;
+    ShortSectionsOfInput shortSections_;
     WorkAfterAbort* work_ = nullptr;
 };
 

@@ -45,6 +45,19 @@ std::span<const uint8_t> SectionTable::takeSection(std::span<const uint8_t> sect
     return complete && whole >= minimumLength ? section.first(whole) : std::span<const uint8_t>{};
 }
 
+bool SectionTable::take(const SectionReader& section)
+{
+    if (!section.whole())
+        return false;
+    tableId_ = section.tableId();
+    sectionSyntaxIndicator_ = section.syntaxIndicator() ? 1 : 0;
+    versionNumber_ = section.versionNumber();
+    expectedSectionCount_ = static_cast<uint16_t>(section.lastSectionNumber() + 1);
+    ++sectionCount_;
+    totalBytes_ += static_cast<uint32_t>(section.bytes().size());
+    return true;
+}
+
 DescriptorIterator* SectionTable::openDescriptors(DescriptorIterator& iterator, DescriptorLoop* loop,
                                                   std::span<const uint8_t> buffer, int64_t privateDataSpecifier,
                                                   int tag, int extensionTag)

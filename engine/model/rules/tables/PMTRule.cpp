@@ -7,6 +7,7 @@
 #include "engine/model/rules/RuleLocationFactory.h"
 #include "engine/model/rules/SIRuleFactory.h"
 #include "engine/model/rules/tables/DescriptorPlacement.h"
+#include "engine/model/rules/tables/LengthOverrunRow.h"
 #include "engine/model/rules/tables/NitView.h"
 #include "engine/model/rules/tables/PMTChangeChecks.h"
 #include "engine/model/rules/tables/PmtView.h"
@@ -316,6 +317,7 @@ int32_t PMTRule::check(ViolationLog* log)
                                    log};
     PmtChecks checks(table_, view, location, log, factory_);
     location.setLoop(0);
+    reportLengthOverrun(table_, location, log);
     checkVersionChange(changes);
     checkScramblingChange(changes);
     checks.checkPids();

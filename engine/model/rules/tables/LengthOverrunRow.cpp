@@ -1,0 +1,29 @@
+#include "engine/model/rules/tables/LengthOverrunRow.h"
+
+#include <cstdio>
+#include <string>
+
+#include "engine/model/rules/RuleLocation.h"
+#include "engine/model/violations/ViolationLog.h"
+#include "engine/si/tables/TableObject.h"
+
+namespace orv {
+
+void reportLengthOverrun(const TableObject& table, RuleLocation& location, ViolationLog* log)
+{
+    const std::optional<LengthOverrun>& overrun = table.lengthOverrun();
+    if (log == nullptr || !overrun)
+        return;
+    const std::string ruleId = std::string(location.getTableName()) + ".SyntaxError";
+    std::string field = overrun->field;
+    if (overrun->entry != nullptr) {
+        char entry[48];
+        std::snprintf(entry, sizeof entry, " of %s 0x%04X", overrun->entry, overrun->entryValue);
+        field += entry;
+    }
+    log->reportViolation(&location, ruleId.c_str(), 0,
+                         "%s section %d: %s claims %u bytes, %u left before the end of the section: not read",
+                         location.getText(), overrun->sectionNumber, field.c_str(), overrun->claimed, overrun->left);
+}
+
+}  // namespace orv
