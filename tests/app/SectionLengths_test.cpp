@@ -80,6 +80,19 @@ Bytes pmtOf(const std::vector<PmtStream>& streams, const Bytes& programInfo = {}
     return pmt(1, kPcrPid, programInfo, streams);
 }
 
+// The fields of a PMT section after its header: PCR_PID, an empty program_info and one stream
+// without descriptors.
+Bytes bodyOfOneStream(uint8_t streamType, uint16_t pid)
+{
+    Bytes body;
+    put16(body, 0xE000u | kPcrPid);
+    putLoop(body, {});
+    put8(body, streamType);
+    put16(body, 0xE000u | pid);
+    putLoop(body, {});
+    return body;
+}
+
 // The PMT's bytes with the 12-bit length field at `at` set to `length` and the CRC_32 made anew.
 Bytes withLength(Bytes section, size_t at, uint16_t length)
 {
@@ -131,16 +144,11 @@ TEST(SectionLengths, APmtLengthPastItsSectionIsNamedAndNothingBeyondItIsRead)
     SectionHeader first{.tableId = 0x02, .tableIdExtension = 1, .sectionNumber = 0, .lastSectionNumber = 1};
     SectionHeader second = first;
     second.sectionNumber = 1;
-    Bytes strayBody;
-    put16(strayBody, 0xE000u | kPcrPid);
-    putLoop(strayBody, {});
-    put8(strayBody, 0x02);
-    put16(strayBody, 0xE000u | 0x0101);
-    putLoop(strayBody, {});
-    put16(strayBody, 0xABCD);  // two stray bytes: no whole entry
-    Bytes secondBody;
-    put16(secondBody, 0xE000u | kPcrPid);
-    putLoop(secondBody, {});
+    // Section 0 of two: the first stream, then two stray bytes (no whole entry); section 1: the
+    // second stream.
+    Bytes strayBody = bodyOfOneStream(0x02, 0x0101);
+    put16(strayBody, 0xABCD);
+    const Bytes secondBody = bodyOfOneStream(0x04, 0x0102);
     put8(secondBody, 0x04);
     put16(secondBody, 0xE000u | 0x0102);
     putLoop(secondBody, {});

@@ -6,6 +6,7 @@
 #include "engine/core/engine/WorkAfterAbort.h"
 #include "engine/model/rules/EndOfScanRule.h"
 #include "engine/model/rules/SIRule.h"
+#include "engine/model/rules/tables/PmtView.h"
 
 namespace orv {
 
@@ -43,7 +44,8 @@ public:
 
     SIRulePtr newPATRule(PatTable* pat);
     // The CAT has no rule.
-    SIRulePtr newCATRule(CatTable*) { return nullptr; }
+    // The CAT and the AIT have no rule of their own: only their length overrun is said.
+    SIRulePtr newCATRule(CatTable* cat);
     SIRulePtr newPMTRule(PmtTable* pmt);
     // SDT actual and other.
     SIRulePtr newSDTRule(SdtTable* sdt);
@@ -56,7 +58,7 @@ public:
     // EIT present/following and schedule, actual and other.
     SIRulePtr newEITRule(EitTable* eit);
     // The AIT has no rule.
-    SIRulePtr newAITRule(AitTable*) { return nullptr; }
+    SIRulePtr newAITRule(AitTable* ait);
     // The descriptor loop rule over one loop of a table, at the table rule's location.
     SIRulePtr newDescriptorLoopRule(RuleLocation* location, DescriptorIterator* iterator);
     // The rule of one descriptor (see chooseDescriptorRule); null when it has none.
@@ -79,6 +81,9 @@ public:
     void setWork(WorkAfterAbort* work) { work_ = work; }
     WorkAfterAbort* work() const { return work_; }
 
+    // Where the PMT rule reads its PMTs, kept from one PMT to the next.
+    PmtViews& pmtViews() { return pmtViews_; }
+
     RuleLocationFactory* locationFactory() const { return locationFactory_.get(); }
     const DvbRegistry* registry() const { return registry_.get(); }
     SITableStore* store() const { return store_; }
@@ -93,6 +98,7 @@ private:
     PatVersionNotWhole patNotWhole_;
     SectionCountChangesOfInput sectionCountChanges_;
     ShortSectionsOfInput shortSections_;
+    PmtViews pmtViews_;
     WorkAfterAbort* work_ = nullptr;
 };
 

@@ -34,14 +34,6 @@ bool isInteractiveBroadcastId(uint16_t id)
     return id == 0x0106 || id == 0x00F0 || id == 0x0123;
 }
 
-// A 12-bit length (its 4 reserved bits set) and the bytes it leads.
-void appendLengthLed(std::vector<uint8_t>& out, std::span<const uint8_t> bytes)
-{
-    out.push_back(static_cast<uint8_t>(0xF0 | bytes.size() >> 8));
-    out.push_back(static_cast<uint8_t>(bytes.size()));
-    out.insert(out.end(), bytes.begin(), bytes.end());
-}
-
 // The fixed part of one ES loop entry.
 struct EntryHeader {
     uint8_t streamType = 0;
@@ -132,6 +124,8 @@ void PmtTable::addSection(std::span<const uint8_t> bytes)
     }
     // Entry by entry, so that what one section's loop leaves over never runs on into the next
     // section's entries: an entry whose ES_info runs past the section ends what is read of it.
+    // What is kept of the section is at most what is left of it.
+    esLoop_.reserve(esLoop_.size() + fields.bytesLeft());
     while (!fields.atEnd()) {
         section.setEntry(nullptr);
         if (fields.bytesLeft() < kEntryHeaderSize) {

@@ -22,6 +22,13 @@ uint16_t shortestLength(uint8_t tableId, bool syntaxIndicator)
 
 }  // namespace
 
+void appendLengthLed(std::vector<uint8_t>& out, std::span<const uint8_t> bytes)
+{
+    out.push_back(static_cast<uint8_t>(0xF0 | bytes.size() >> 8));
+    out.push_back(static_cast<uint8_t>(bytes.size()));
+    out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
 bool holdsFixedFields(uint8_t tableId, bool syntaxIndicator, uint16_t sectionLength, size_t length)
 {
     return length >= kSectionShortHeader && tableId != 0xFF && size_t{sectionLength} + kSectionShortHeader <= length &&
@@ -36,7 +43,8 @@ SectionReader::SectionReader(std::span<const uint8_t> section, std::optional<Len
     BitReader header(section);
     tableId_ = header.readU8();
     syntaxIndicator_ = header.readFlag();
-    header.skipBits(3);  // private_indicator, reserved
+    privateIndicator_ = header.readFlag();
+    header.skipBits(2);  // reserved
     sectionLength_ = static_cast<uint16_t>(header.readBits(12));
     tableIdExtension_ = header.readU16();
     header.skipBits(2 + 5 + 1);  // reserved, version_number, current_next_indicator
@@ -76,6 +84,7 @@ std::span<const uint8_t> SectionReader::take(BitReader& from, const char* field,
     const size_t left = from.isByteAligned() ? from.bytesLeft() : 0;
     if (claimed <= left)
         return from.readBytes(claimed);
+    ++overrunCount_;
     if (!overrun_) {
         overrun_ = LengthOverrun{field, static_cast<uint32_t>(claimed), static_cast<uint32_t>(left), sectionNumber_,
                                  entry_, entryValue_};
@@ -85,6 +94,35 @@ std::span<const uint8_t> SectionReader::take(BitReader& from, const char* field,
     // Where the field's bytes end is not known, nor where anything after them begins.
     from.skipBits(from.bitsLeft());
     return {};
+}
+
+SectionReader::Entries SectionReader::countEntries(std::span<const uint8_t> bytes, const EntryShape& shape)
+{
+    const size_t header = shape.before + 2;
+    BitReader entries(bytes);
+    Entries whole;
+    while (!entries.atEnd()) {
+        if (entries.bytesLeft() < header) {
+            setEntry(nullptr);
+            take(entries, shape.name, header);
+            whole.addUp = false;
+            break;
+        }
+        const std::span<const uint8_t> fixed = entries.readBytes(shape.before);
+        BitReader id(fixed);
+        id.skipBytes(shape.idAt);
+        setEntry(shape.entry, id.readU16());
+        const uint32_t overrunsBefore = overrunCount_;
+        loop(entries, shape.field);
+        if (entries.hasError() || overrunCount_ != overrunsBefore) {
+            whole.addUp = false;
+            break;
+        }
+        ++whole.count;
+        whole.bytes = entries.getBitPosition() / 8;
+    }
+    setEntry(nullptr);
+    return whole;
 }
 
 }  // namespace orv

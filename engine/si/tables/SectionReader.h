@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "engine/core/runtime/BitReader.h"
 
@@ -50,6 +51,7 @@ public:
     // The header; a field the bytes are too short for reads 0.
     uint8_t tableId() const { return tableId_; }
     bool syntaxIndicator() const { return syntaxIndicator_; }
+    bool privateIndicator() const { return privateIndicator_; }
     uint16_t sectionLength() const { return sectionLength_; }
     uint16_t tableIdExtension() const { return tableIdExtension_; }
     uint8_t versionNumber() const { return versionNumber_; }
@@ -68,6 +70,28 @@ public:
     // `claimed` bytes of `from`, whose length field the caller read, under the same rule.
     std::span<const uint8_t> take(BitReader& from, const char* field, size_t claimed);
 
+    // The shape of the entries of a loop whose every entry is `before` bytes (its id, 16 bits, at
+    // idAt among them) then 4 bits and a 12-bit length of the bytes that follow: NIT and BAT
+    // transport streams, SDT services, AIT applications.
+    struct EntryShape {
+        size_t before;
+        size_t idAt;
+        const char* entry;  // "transport_stream_id", ...
+        const char* field;  // "transport_descriptors_length", ...
+        const char* name;   // of an entry cut short: "transport stream entry", ...
+    };
+    // The whole entries at the start of a loop: how many, the bytes they take, and whether the
+    // loop ends with the last of them.
+    struct Entries {
+        int64_t count = 0;
+        size_t bytes = 0;
+        bool addUp = true;
+    };
+    // Walks the entries of `bytes` (a loop): an entry that runs past it (noted, the entry named by
+    // its id), or bytes too few for an entry at its end (noted under the shape's name), ends the
+    // walk.
+    Entries countEntries(std::span<const uint8_t> bytes, const EntryShape& shape);
+
     // The entry of a loop that the length fields read from now on belong to (named in an overrun),
     // until the next call; null: the section's own fields.
     void setEntry(const char* entry, uint32_t value = 0)
@@ -84,6 +108,7 @@ private:
     BitReader fields_;
     std::optional<LengthOverrun> overrun_;
     std::optional<LengthOverrun>* overruns_ = nullptr;
+    uint32_t overrunCount_ = 0;
     const char* entry_ = nullptr;
     uint32_t entryValue_ = 0;
     uint16_t sectionLength_ = 0;
@@ -93,9 +118,14 @@ private:
     uint8_t sectionNumber_ = 0;
     uint8_t lastSectionNumber_ = 0;
     bool syntaxIndicator_ = false;
+    bool privateIndicator_ = false;
     bool complete_ = false;
     bool whole_ = false;
 };
+
+// Appends a 12-bit length (its 4 reserved bits set) and the bytes it leads: a loop a table keeps
+// with its length field, as its section carried it.
+void appendLengthLed(std::vector<uint8_t>& out, std::span<const uint8_t> bytes);
 
 // Whether a section of `length` bytes (table_id to CRC_32) whose header says these is whole in the
 // sense of SectionReader::whole, without reading it.

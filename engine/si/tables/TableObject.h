@@ -55,6 +55,9 @@ protected:
 
     // Where the readers of the table's sections note their overruns.
     std::optional<LengthOverrun>* overruns() { return &lengthOverrun_; }
+    // For a table whose sections were cut into loops before it was built (the EIT's events).
+    bool lengthOverrunNoted() const { return lengthOverrun_.has_value(); }
+    void noteOverrun(const LengthOverrun& overrun) { lengthOverrun_ = overrun; }
 
 private:
     uint32_t marker_ = kTableMarker;
@@ -84,26 +87,11 @@ protected:
     explicit SectionTable(uint16_t pid) : pid_(pid) {}
     SectionTable(const SectionTable&) = default;
 
-    // How a short section is treated.
-    enum class ShortSection {
-        Refuse,      // a section shorter than section_length + 3 is refused whole
-        KeepHeader,  // its header fields are taken, nothing else
-    };
-
     // Takes the header of a whole section (SectionReader::whole): table_id,
     // section_syntax_indicator, version_number and the expected section count are overwritten, the
     // section count goes up by one and section_length + 3 is added to the total bytes. False, and
-    // nothing taken, for a section that is not whole.
+    // nothing taken, for a section that is not whole (shorter than the table's fixed fields).
     bool take(const SectionReader& section);
-
-    // Takes the header of one delivered section: a section that is missing or shorter than
-    // minimumLength is refused (empty result, nothing taken). Otherwise table_id,
-    // section_syntax_indicator, version_number and the expected section count are overwritten,
-    // the section count goes up by one and section_length + 3 is added to the total bytes (for
-    // KeepHeader also when the section is cut short). The result is the section cut to
-    // section_length + 3, or empty when it is shorter than that.
-    std::span<const uint8_t> takeSection(std::span<const uint8_t> section, size_t minimumLength,
-                                         ShortSection shortSection = ShortSection::Refuse);
 
     // In place: the table's descriptor iterator over a 12-bit-length-led loop (`buffer` starts at
     // the length field), or over plain descriptor bytes. Null when there are fewer than 2

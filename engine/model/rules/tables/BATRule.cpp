@@ -1,6 +1,7 @@
 #include "engine/model/rules/tables/BATRule.h"
 
 #include "engine/model/rules/SIRuleFactory.h"
+#include "engine/model/rules/tables/LengthOverrunRow.h"
 #include "engine/model/store/SITableStore.h"
 #include "engine/si/tables/NitTable.h"
 
@@ -8,6 +9,7 @@ namespace orv {
 
 int32_t BATRule::check(ViolationLog* log)
 {
+    reportLengthOverrun(table_, *location_, log);
     SITableStore* store = factory_.store();
     if (store != nullptr && store->findBat(table_.getBouquetId()) != nullptr)
         reportRow<kBatFormats, BatRows::VersionChange>(log, location_.get(), location_->getTableName(),

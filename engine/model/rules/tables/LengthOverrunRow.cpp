@@ -26,4 +26,18 @@ void reportLengthOverrun(const TableObject& table, RuleLocation& location, Viola
                          location.getText(), overrun->sectionNumber, field.c_str(), overrun->claimed, overrun->left);
 }
 
+LengthOverrunRule::LengthOverrunRule(const TableObject& table, std::unique_ptr<RuleLocation> location)
+    : table_(table), location_(std::move(location))
+{
+}
+
+LengthOverrunRule::~LengthOverrunRule() = default;
+
+int32_t LengthOverrunRule::check(ViolationLog* log)
+{
+    if (location_)
+        reportLengthOverrun(table_, *location_, log);
+    return 0;
+}
+
 }  // namespace orv

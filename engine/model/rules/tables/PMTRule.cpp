@@ -304,12 +304,13 @@ int32_t PMTRule::check(ViolationLog* log)
     RuleLocation& location = *location_;
     SITableStore* store = factory_.store();
     PmtTable* previousTable = store != nullptr ? store->findPreviousPmt(table_.getProgramNumber()) : nullptr;
-    const PmtView view = readPmtView(table_);
-    std::optional<PmtView> previous;
+    PmtViews& views = factory_.pmtViews();
+    const PmtView& view = views.now;
+    readPmtView(table_, views.now);
     if (previousTable != nullptr)
-        previous = readPmtView(*previousTable);
+        readPmtView(*previousTable, views.before);
     const PmtChangeContext changes{view,
-                                   previous ? &*previous : nullptr,
+                                   previousTable != nullptr ? &views.before : nullptr,
                                    previousTable != nullptr && table_.equals(previousTable),
                                    table_.getVersionNumber(),
                                    previousTable != nullptr ? previousTable->getVersionNumber() : table_.getVersionNumber(),
