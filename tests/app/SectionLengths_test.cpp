@@ -149,9 +149,6 @@ TEST(SectionLengths, APmtLengthPastItsSectionIsNamedAndNothingBeyondItIsRead)
     Bytes strayBody = bodyOfOneStream(0x02, 0x0101);
     put16(strayBody, 0xABCD);
     const Bytes secondBody = bodyOfOneStream(0x04, 0x0102);
-    put8(secondBody, 0x04);
-    put16(secondBody, 0xE000u | 0x0102);
-    putLoop(secondBody, {});
 
     struct Case {
         const char* what;
