@@ -70,8 +70,11 @@ constexpr bool hasSectionCrc(uint8_t tableId, bool syntaxIndicator)
 // The section_length that the fixed fields of the table_id need (0 for 0xFF).
 constexpr uint16_t fixedSectionLength(uint8_t tableId)
 {
-    const SectionSyntaxRow* row = sectionSyntaxOf(tableId);
-    return row != nullptr ? row->minLength : 0;
+    // By value, not through sectionSyntaxOf's pointer: a constant under the sanitizers too.
+    for (const SectionSyntaxRow& row : kSectionSyntaxRows)
+        if (tableId >= row.first && tableId <= row.last)
+            return row.minLength;
+    return 0;
 }
 
 }  // namespace orv
