@@ -1,7 +1,5 @@
 #include "engine/core/sicache/SICache.h"
 
-#include "engine/si/tables/SectionReader.h"
-
 #include <algorithm>
 #include <map>
 #include <thread>

@@ -23,8 +23,7 @@ void ShortSections::note(const RoutedSection& section)
         return;
     }
     records_.push_back({section.tableId, section.pid, section.tableIdExtension, section.versionNumber,
-                        section.sectionNumber, section.sectionLength,
-                        static_cast<uint32_t>(std::min<size_t>(section.bytes.size(), UINT32_MAX)), 1});
+                        section.sectionNumber, section.sectionLength, 1});
 }
 
 void ShortSections::clear()

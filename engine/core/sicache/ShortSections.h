@@ -25,7 +25,6 @@ public:
         uint8_t versionNumber = 0;
         uint8_t sectionNumber = 0;
         uint16_t sectionLength = 0;  // of the first
-        uint32_t bytes = 0;          // of the first, as delivered
         uint32_t count = 0;
     };
 
