@@ -109,7 +109,8 @@ public:
     // counts it as not read before the Stop, one read to its end judges it by the rules of what
     // was not sent). Stopped, a program is judged by what the part read carried of it, whether it
     // was asked for or not.
-    enum class PmtNotTaken { NotKept, ReadBeforeTheStop, NotAsked, OnlyDamaged, NotWhole, NotRead };
+    // OnlyShort: sent, and every section of it too short for a PMT's fixed fields (no CRC failed).
+    enum class PmtNotTaken { NotKept, ReadBeforeTheStop, NotAsked, OnlyDamaged, OnlyShort, NotWhole, NotRead };
     PmtNotTaken pmtNotTaken(uint16_t programNumber) const;
     // A Stop came before the first packet was read: the scan has nothing to say of its input, and
     // writes nothing of it.

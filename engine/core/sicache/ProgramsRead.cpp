@@ -46,6 +46,7 @@ std::vector<ListedProgram> ProgramsRead::list(std::span<const ListedProgram> pro
             record.pmtPid = listed[i].pmtPid;
             record.pmtRead = false;
             record.pmtDamaged = false;
+            record.pmtShort = false;
             record.pmtNotKept = false;
             record.pmtTaken = false;
         }
@@ -75,6 +76,12 @@ void ProgramsRead::pmtSectionDamaged(uint16_t pid, uint16_t programNumber)
 {
     if (Program* record = listedOn(pid, programNumber))
         record->pmtDamaged = true;
+}
+
+void ProgramsRead::pmtSectionShort(uint16_t pid, uint16_t programNumber)
+{
+    if (Program* record = listedOn(pid, programNumber))
+        record->pmtShort = true;
 }
 
 void ProgramsRead::pmtNotKept(uint16_t programNumber)

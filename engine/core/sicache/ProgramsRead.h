@@ -40,6 +40,8 @@ public:
         bool listed = false;
         bool pmtRead = false;
         bool pmtDamaged = false;
+        // A PMT section of it too short for a PMT's fixed fields came on that PID (no table takes it).
+        bool pmtShort = false;
         // Until its PMT reaches the tables.
         bool pmtNotKept = false;
         bool pmtTaken = false;
@@ -59,6 +61,8 @@ public:
     void pmtSectionRead(uint16_t pid, uint16_t programNumber);
     // A PMT section naming the program whose CRC failed came on pid.
     void pmtSectionDamaged(uint16_t pid, uint16_t programNumber);
+    // A PMT section naming the program, too short for a PMT's fixed fields, came on pid.
+    void pmtSectionShort(uint16_t pid, uint16_t programNumber);
     // The PMT store's bound turned a section of the program's PMT away.
     void pmtNotKept(uint16_t programNumber);
     // The program's PMT, carried on pid, reached the tables (a PMT of a PID the program has left

@@ -22,6 +22,7 @@
 #include "engine/core/common/ReceiverProfile.h"
 #include "engine/core/sicache/SiFilterOpener.h"
 #include "engine/si/tables/PatTable.h"
+#include "engine/si/tables/SectionReader.h"
 #include "engine/si/tables/PmtTable.h"
 
 namespace orv {
@@ -774,6 +775,12 @@ std::optional<PatNotWhole> SICache::patVersionNotWhole()
     return notWhole;
 }
 
+ShortSections SICache::shortSections()
+{
+    std::lock_guard lock(lock_);
+    return shortSections_;
+}
+
 std::vector<SectionCountChanges> SICache::sectionCountChanges()
 {
     std::lock_guard lock(lock_);
@@ -1090,6 +1097,7 @@ int SICache::onTuneDone()
     // The new input's first PAT is taken again; PMT requests never look at the old one.
     patCopy_.reset();
     programs_.clear();
+    shortSections_.clear();
     pmtStore_.setListed({});
     patVersions_.reset();
     unreadItems_ = UINT64_MAX;
@@ -1121,6 +1129,17 @@ void SICache::routeLocked(const SectionAccessor& section)
 
 void SICache::addToRouter(const RoutedSection& section)
 {
+    // A section too short for its table's fixed fields is none of that table's: no table takes it,
+    // and the end of the input names it. A PMT of a listed program sent only so was sent all the
+    // same, and is said to be so.
+    if (router_.collectorFor(section.tableId) != nullptr &&
+        !holdsFixedFields(section.tableId, section.sectionSyntaxIndicator != 0, section.sectionLength,
+                          section.bytes.size())) {
+        shortSections_.note(section);
+        if (section.tableId == kPmt && section.sectionSyntaxIndicator == 1)
+            programs_.pmtSectionShort(section.pid, section.tableIdExtension);
+        return;
+    }
     noteReadLocked(section);
     // The PAT's version watch hears every current PAT section the router takes.
     if (section.tableId == kPat && section.currentNextIndicator == 1 && section.sectionSyntaxIndicator == 1)

@@ -22,6 +22,7 @@
 #include "engine/core/sicache/ProgramsRead.h"
 #include "engine/core/sicache/SectionQueue.h"
 #include "engine/core/sicache/SectionRouter.h"
+#include "engine/core/sicache/ShortSections.h"
 #include "engine/core/sicache/SiStartPolicy.h"
 #include "engine/core/common/TableRequest.h"
 #include "engine/core/demux/DemuxPorts.h"
@@ -187,6 +188,8 @@ public:
     // Every sub-table of the input whose version came again in another number of sections (see
     // CollectedSectionSet), by table_id and then key.
     std::vector<SectionCountChanges> sectionCountChanges();
+    // The sections of the input too short for their table's fixed fields, which no table took.
+    ShortSections shortSections();
 
     // FrontendListener: tuning begins (0) reopens the fixed SI filters and drops the queued
     // sections; tuning done (1) empties every collector. 0.
@@ -308,6 +311,7 @@ private:
     PacketRouter* pmtRouter_ = nullptr;
     std::vector<uint16_t> pmtPids_;  // reused from one listing to the next
     PatVersionWatch patVersions_;
+    ShortSections shortSections_;
     // The listeners registered by requests and fetches, in the order they were made.
     ListenerOrder pending_;
     // The EIT present/following listeners alive (requests and fetches).

@@ -14,6 +14,7 @@
 #include "engine/model/violations/ViolationLog.h"
 #include "engine/si/tables/PatTable.h"
 #include "engine/si/tables/PmtTable.h"
+#include "engine/si/tables/SectionSyntax.h"
 
 namespace orv {
 
@@ -29,6 +30,7 @@ enum class Account {
     NotRead,        // stopped: none of it read before the Stop (nothing, or only damaged sections)
     NotReadAndDue,  // the same, where the part read ran a PMT period after the PAT named it
     OnlyDamaged,    // read to its end: every section of it sent failed its CRC
+    OnlyShort,      // read to its end: every section of it sent was too short for a PMT
     NeverWhole,     // read to its end: sound sections of it came and never made it whole
     NotSentYet,     // read to its end: not sent, in less than a PMT period after the PAT named it
     NotSent,        // read to its end: not sent
@@ -54,6 +56,7 @@ constexpr AccountRow kAccountRows[] = {
     {Account::NotRead, "PAT.ProgramsNotRead", 1, true, "no PMT of which was read before the scan was stopped"},
     {Account::NotReadAndDue, "PAT.ProgramsNotRead", 0, true, "no PMT of which was read before the scan was stopped"},
     {Account::OnlyDamaged, "PAT.ProgramMissing", 0, false, "every section of its PMT sent failed its CRC"},
+    {Account::OnlyShort, "PAT.ProgramMissing", 0, false, "every section of its PMT sent was too short for a PMT"},
     {Account::NeverWhole, "PAT.ProgramMissing", 0, false, "its PMT never came whole"},
     {Account::NotSentYet, "PAT.ProgramShortCapture", 1, false, "PMT was not sent for the"},
     {Account::NotSent, "PAT.ProgramMissing", 0, false, "PMT was not sent"},
@@ -166,6 +169,8 @@ Account accountOf(const SITableStore& store, const ProgramDueSince& dueSince, co
     // Sent, never whole: its sections came, so it is no PMT that was not sent.
     if (how == NotTaken::OnlyDamaged)
         return Account::OnlyDamaged;
+    if (how == NotTaken::OnlyShort)
+        return Account::OnlyShort;
     if (how == NotTaken::NotWhole)
         return Account::NeverWhole;
     return coversPeriod(ranMs, kPmtPeriodMs) ? Account::NotSent : Account::NotSentYet;
@@ -240,6 +245,28 @@ void EndOfScanRule::checkSectionCounts(ViolationLog& log)
     }
 }
 
+void EndOfScanRule::checkShortSections(ViolationLog& log)
+{
+    if (!context_.shortSections)
+        return;
+    const ShortSections sections = context_.shortSections();
+    for (const ShortSections::Record& record : sections.records()) {
+        RuleLocation location(record.tableId, record.tableIdExtension, record.versionNumber);
+        const std::string table = location.getTableName();
+        const std::string ruleId = table + ".SyntaxError";
+        const std::string times = record.count == 1 ? "once" : std::to_string(record.count) + " times";
+        log.reportViolation(&location, ruleId.c_str(), 0,
+                            "%s section %d on PID 0x%04X has section_length %d, below the %d of a %s's fixed "
+                            "fields: not read as a %s (sent %s)",
+                            location.getText(), record.sectionNumber, record.pid, record.sectionLength,
+                            fixedSectionLength(record.tableId), table.c_str(), table.c_str(), times.c_str());
+    }
+    if (sections.others() != 0)
+        log.reportViolation(nullptr, "SI.SyntaxError", 0,
+                            "%llu more sections of other sub-tables were below their table's fixed fields: not read",
+                            static_cast<unsigned long long>(sections.others()));
+}
+
 int32_t EndOfScanRule::check(ViolationLog* log)
 {
     if (log == nullptr)
@@ -250,6 +277,7 @@ int32_t EndOfScanRule::check(ViolationLog* log)
     if (!workStopped(context_.work)) {
         checkPatVersions(*log, coverage);
         checkSectionCounts(*log);
+        checkShortSections(*log);
     }
     PatTable* pat = store_.getPat();
     if (pat == nullptr)

@@ -8,6 +8,7 @@
 #include "engine/core/engine/WorkAfterAbort.h"
 #include "engine/core/sicache/PatVersionWatch.h"
 #include "engine/core/sicache/SectionCountChanges.h"
+#include "engine/core/sicache/ShortSections.h"
 #include "engine/model/rules/SIRule.h"
 
 namespace orv {
@@ -25,6 +26,9 @@ using PatVersionNotWhole = std::function<std::optional<PatNotWhole>()>;
 // Every sub-table of the input whose version came again in another number of sections.
 using SectionCountChangesOfInput = std::function<std::vector<SectionCountChanges>()>;
 
+// The sections of the input too short for their table's fixed fields.
+using ShortSectionsOfInput = std::function<ShortSections()>;
+
 // What the end-of-input rule is told besides the tables; each may be empty (the capture's length
 // is not known, an input read to its end of which nothing is known per program, a walk that never
 // stops).
@@ -36,6 +40,7 @@ struct EndOfScanContext {
     WorkAfterAbort* work = nullptr;
     PatVersionNotWhole patNotWhole;
     SectionCountChangesOfInput sectionCountChanges;
+    ShortSectionsOfInput shortSections;
 };
 
 // The end-of-input rule: every program the latest PAT maps whose PMT never came is reported as
@@ -78,6 +83,9 @@ public:
 private:
     void checkPatVersions(ViolationLog& log, const ScanCoverage& coverage);
     void checkSectionCounts(ViolationLog& log);
+    // One "{table}.SyntaxError" row per sub-table of which sections too short for the table's
+    // fixed fields came (no table took them).
+    void checkShortSections(ViolationLog& log);
 
     RuleLocationFactory& locations_;
     SITableStore& store_;

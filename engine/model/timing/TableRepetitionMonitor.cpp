@@ -17,6 +17,7 @@
 #include "engine/core/common/StreamClock.h"
 #include "engine/core/demux/PidStatistics.h"
 #include "engine/core/runtime/BitReader.h"
+#include "engine/si/tables/SectionReader.h"
 
 namespace orv {
 
@@ -121,29 +122,27 @@ struct SectionHead {
     int32_t pcrPid = -1;
 };
 
-SectionHead readHead(std::span<const uint8_t> section, uint8_t crcOk)
+SectionHead readHead(std::span<const uint8_t> bytes, uint8_t crcOk)
 {
-    // Header (8 bytes), PCR_PID and program_info_length (4), CRC_32 (4): the shortest PMT.
+    // table_id to last_section_number: the key of a long-form section.
     constexpr size_t kLongHeader = 8;
-    constexpr size_t kShortestPmt = 16;
+    SectionReader section(bytes);
     SectionHead head;
-    BitReader reader(section);
-    head.tableId = reader.readU8();
-    head.key.longForm = section.size() >= 2 && reader.readFlag();
+    head.tableId = section.tableId();
+    head.key.longForm = bytes.size() >= 2 && section.syntaxIndicator();
     if (!head.key.longForm)
         return head;
-    if (section.size() < kLongHeader) {
+    if (bytes.size() < kLongHeader) {
         head.key.keyed = false;
         return head;
     }
-    reader.skipBits(3 + 12);  // private_indicator, reserved, section_length
-    head.key.extension = reader.readU16();
-    reader.skipBits(8);  // reserved, version_number, current_next_indicator
-    head.key.sectionNumber = reader.readU8();
-    reader.skipBits(8);  // last_section_number
-    if (head.tableId == kPmtTableId && crcOk != 0 && section.size() >= kShortestPmt) {
-        reader.skipBits(3);  // reserved
-        head.pcrPid = int32_t(reader.readBits(13));
+    head.key.extension = section.tableIdExtension();
+    head.key.sectionNumber = section.sectionNumber();
+    // A PMT too short for its fixed fields names no PCR_PID (its CRC_32 would be read as one).
+    if (head.tableId == kPmtTableId && crcOk != 0 && section.whole()) {
+        BitReader& fields = section.fields();
+        fields.skipBits(3);  // reserved
+        head.pcrPid = int32_t(fields.readBits(13));
     }
     return head;
 }
