@@ -34,10 +34,11 @@ public:
         }
         void set_priority(uint8_t value) override { priority = value; }
         void set_icon(int32_t) override {}
-        void setUniqueKey(uint32_t) override {}
+        void setUniqueKey(uint32_t value) override { key = value; }
         void item_release() override {}
         std::vector<std::string> cells;
         uint8_t priority = 0;
+        uint32_t key = 0;
     };
     class List final : public SIListView {
     public:
@@ -93,6 +94,19 @@ public:
         std::lock_guard lock(it->second->mutex);
         for (const Item* row : it->second->rows)
             out.push_back(row->cells);
+        return out;
+    }
+
+    // The key of each row of a list, in order.
+    std::vector<uint32_t> rowKeys(const std::string& name)
+    {
+        std::vector<uint32_t> out;
+        auto it = lists_.find(name);
+        if (it == lists_.end())
+            return out;
+        std::lock_guard lock(it->second->mutex);
+        for (const Item* row : it->second->rows)
+            out.push_back(row->key);
         return out;
     }
 
