@@ -1,6 +1,5 @@
 #include "engine/app/Engine.h"
 
-#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -137,7 +136,7 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
             const std::optional<uint64_t> at = monitor->getPcrPidNamedAt(pid);
             if (!at)
                 return std::nullopt;
-            return PcrPidNaming{*at, std::max<uint32_t>(monitor->getPcrPidPrograms(pid), 1)};
+            return PcrPidNaming{*at, monitor->getPcrPidPrograms(pid)};
         });
     if (streamClock_ != nullptr && options.clockChoiceWaitBytes)
         streamClock_->setChoiceWait(*options.clockChoiceWaitBytes);

@@ -96,11 +96,11 @@ PcrStepKind classifyPcrStep(uint64_t ticks, uint64_t bytes, bool discontinuityIn
                         uint64_t measuredBytes);
 
 // How the PMTs of listed programs name a PID their PCR_PID, so far: where one first did, and how
-// many programs name it now, the weight of its clock in the vote (at least one: a PID named once
+// many programs name it now, the weight of its clock in the vote (one at least: a PID named once
 // stays named, also when its program leaves the PAT or names another since).
 struct PcrPidNaming {
     uint64_t at = 0;        // the byte position of the first PMT that named it
-    uint32_t programs = 1;  // the listed programs whose PMTs name it now, at least 1
+    uint32_t programs = 1;  // the listed programs whose PMTs name it now
 };
 
 // A PCR PID the PMT of a listed program names, held to the clock that times the stream.
