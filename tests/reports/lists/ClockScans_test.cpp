@@ -12,8 +12,10 @@
 // stream they weigh, nor a true PCR PID that jumps often; PCRs at a rate no transport stream runs
 // at give no clock, and the PCR list says they cannot be timed; a PCR that makes an unsound step
 // after a sound one leaves no packet out of the figures, nor has the PCR list call its PID's PCRs
-// untimed; and a PCR PID a PMT names after the clock chose is held to it at the end of the input,
-// as is every named PCR PID past the places in which the clock follows them.
+// untimed; a PCR PID a PMT names after the clock chose is held to it at the end of the input,
+// as is every named PCR PID past the places in which the clock follows them; a named clock weighs
+// the programs that name it, and is worded alike wherever it stands in the row; and every PCR row
+// says in its key why it has no chart.
 
 #include <gtest/gtest.h>
 
