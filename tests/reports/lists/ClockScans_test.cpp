@@ -707,7 +707,8 @@ void pcrOrDueTable(TsBuilder& ts, std::optional<std::pair<uint16_t, uint64_t>> p
 // every `tablesEveryMs` from the `tablesAtMs`th millisecond (the other programs' PMTs only from
 // `othersNamedFromMs`, program 1's only from `offNamedFromMs`), each in the first packet no PCR is
 // due in; null packets between. With `speeds` given, program i's clock runs at speeds[i] times the
-// stream's instead; with `untilMs` given, program i's PCRs stop at untilMs[i] (0: they do not).
+// stream's instead; with `untilMs` given, program i's PCRs stop at untilMs[i] (0: they do not). The
+// first `onFirstPcrPid` programs all name program 1's PCR PID 0x0100 (the others' carry none).
 struct OneClockOff {
     size_t programs;
     double speed;
@@ -722,6 +723,7 @@ struct OneClockOff {
     std::vector<uint64_t> untilMs = {};
     uint64_t pcrEveryMs = 20;
     size_t offPrograms = 1;
+    size_t onFirstPcrPid = 1;
 };
 
 Bytes multiplexWithOneClockOff(const OneClockOff& m)
@@ -745,12 +747,14 @@ Bytes multiplexWithOneClockOff(const OneClockOff& m)
             for (const size_t program : order)
                 if (n >= (program < m.offPrograms ? m.offNamedFromMs : m.othersNamedFromMs))
                     tables.push_back({uint16_t(0x1000 + program),
-                                      pmtOnItsPcrPid(uint16_t(program + 1), uint16_t(0x0100 + program))});
+                                      pmtOnItsPcrPid(uint16_t(program + 1),
+                                                     uint16_t(0x0100 + (program < m.onFirstPcrPid ? 0 : program)))});
         }
         const uint64_t slot = n % m.pcrEveryMs;
         const size_t program = slot < m.programs ? order[slot] : m.programs;
         std::optional<std::pair<uint16_t, uint64_t>> pcr;
-        const bool stopped = program < m.untilMs.size() && m.untilMs[program] != 0 && n >= m.untilMs[program];
+        const bool stopped = (program < m.untilMs.size() && m.untilMs[program] != 0 && n >= m.untilMs[program]) ||
+                             (program > 0 && program < m.onFirstPcrPid);
         const bool off = program < m.offPrograms;
         if (program < m.programs && (!off || n >= m.offFromMs) && !stopped) {
             const double rate = !m.speeds.empty() ? m.speeds[program] : off ? m.speed : 1.0;
@@ -987,51 +991,13 @@ TEST(ClockScans, TwoProgramsWhoseClocksDisagreeAreShownInThePcrList)
     }
 }
 
-// 20 s at 1,000 packets a second (1,504,000 bps): `shared` programs (1 on) whose PMTs all name PCR
-// PID 0x0101, which keeps the stream's clock, and `fast` more, each naming a PCR PID of its own
-// (0x0200 + its program number) whose clock runs 1.5 times fast; a PCR of each PCR PID every 20 ms
-// in adjacent packets, 0x0101's first; the PAT and the PMTs every 100 ms from the 10th ms.
-Bytes programsOnOneTrueClock(size_t shared, size_t fast)
-{
-    std::vector<PatEntry> entries;
-    DueTables pmts;
-    struct Clock {
-        uint16_t pid;
-        double speed;
-    };
-    std::vector<Clock> clocks = {{0x0101, 1.0}};
-    for (size_t i = 0; i < shared + fast; ++i) {
-        const uint16_t number = uint16_t(i + 1);
-        const uint16_t pcrPid = i < shared ? uint16_t(0x0101) : uint16_t(0x0200 + number);
-        if (i >= shared)
-            clocks.push_back({pcrPid, 1.5});
-        entries.push_back({number, uint16_t(0x1000 + i)});
-        pmts.push_back({uint16_t(0x1000 + i), pmtOnItsPcrPid(number, pcrPid)});
-    }
-    const Bytes pat = test::pat(1, entries);
-    constexpr uint64_t kStart = 5000000;
-    TsBuilder ts;
-    DueTables tables;
-    while (ts.packetCount() < 20000) {
-        const uint64_t n = ts.packetCount();
-        if (n % 100 == 10) {
-            tables.push_back({0x0000, pat});
-            tables.insert(tables.end(), pmts.begin(), pmts.end());
-        }
-        std::optional<std::pair<uint16_t, uint64_t>> pcr;
-        if (const uint64_t slot = n % 20; slot < clocks.size())
-            pcr = {clocks[slot].pid, kStart + uint64_t(clocks[slot].speed * double(n * kTicksPerMs))};
-        pcrOrDueTable(ts, pcr, tables);
-    }
-    return ts.bytes();
-}
-
-// A named clock weighs the programs whose PMTs name it, not one for its PCR PID: five programs (the
-// radio services of a multiplex, say) on PCR PID 0x0101, which keeps the stream's clock, outvote two
+// A named clock weighs the programs whose PMTs name it, not one for its PCR PID. 20 s at 1,000
+// packets a second, the PAT and the PMTs every 100 ms from the start: five programs (the radio
+// services of a multiplex, say) on PCR PID 0x0100, which keeps the stream's clock, outvote two
 // programs whose PCR PIDs each keep a clock 1.5 times fast, and so do three: the stream is timed by
 // the true clock (1,504,000 bps, its 20 s, a PAT every 100 ms; not 1,002,664 bps and 30 s), and the
-// red row says that the two fast clocks disagree with the programs' clock of 0x0101, naming those
-// programs as the list's rows do (a few, then how many more). One program alone on 0x0101 is still
+// red row says that the two fast clocks disagree with the programs' clock of 0x0100, naming those
+// programs as the list's rows do (a few, then how many more). One program alone on 0x0100 is still
 // outvoted by the two that agree with each other.
 TEST(ClockScans, AClockWeighsTheProgramsThatNameIt)
 {
@@ -1042,24 +1008,26 @@ TEST(ClockScans, AClockWeighsTheProgramsThatNameIt)
         const char* pat;
         std::string row;
     };
-    const std::string fastClocks[] = {"Program 6's clock (PCR PID 0x0206: 1002664 bps) and Program 7's clock (PCR PID "
-                                      "0x0207: 1002664 bps) disagree with ",
-                                      "Program 4's clock (PCR PID 0x0204: 1002664 bps) and Program 5's clock (PCR PID "
-                                      "0x0205: 1002664 bps) disagree with "};
     const Case cases[] = {
         {5, 1504000, 20, "200|0|100ms|100ms",
-         "PCR clocks disagree|0x0206,0x0207|-|-|-|" + fastClocks[0] +
-             "Programs 1, 2, 3 and 2 more programs' clock (PCR PID 0x0101: 1504000 bps), which times the stream| p1"},
+         "PCR clocks disagree|0x0105,0x0106|-|-|-|Program 6's clock (PCR PID 0x0105: 1002664 bps) and Program 7's clock "
+         "(PCR PID 0x0106: 1002664 bps) disagree with Programs 1, 2, 3 and 2 more programs' clock (PCR PID 0x0100: "
+         "1504000 bps), which times the stream| p1"},
         {3, 1504000, 20, "200|0|100ms|100ms",
-         "PCR clocks disagree|0x0204,0x0205|-|-|-|" + fastClocks[1] +
-             "Programs 1, 2 and 3's clock (PCR PID 0x0101: 1504000 bps), which times the stream| p1"},
+         "PCR clocks disagree|0x0103,0x0104|-|-|-|Program 4's clock (PCR PID 0x0103: 1002664 bps) and Program 5's clock "
+         "(PCR PID 0x0104: 1002664 bps) disagree with Programs 1, 2 and 3's clock (PCR PID 0x0100: 1504000 bps), which "
+         "times the stream| p1"},
         {1, 1002664, 30, "200|0|150ms|150ms",
-         "PCR clocks disagree|0x0101|-|-|-|Program 1's clock (PCR PID 0x0101: 1504000 bps) disagrees with Program 2's "
-         "clock (PCR PID 0x0202: 1002664 bps), which times the stream| p1"},
+         "PCR clocks disagree|0x0100|-|-|-|Program 1's clock (PCR PID 0x0100: 1504000 bps) disagrees with Program 2's "
+         "clock (PCR PID 0x0101: 1002664 bps), which times the stream| p1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.shared) + " programs on the true clock");
-        const Lists lists = scanRows("shared.ts", programsOnOneTrueClock(c.shared, 2));
+        OneClockOff m{c.shared + 2, 1.0};
+        m.speeds.assign(c.shared + 2, 1.0);
+        m.speeds[c.shared] = m.speeds[c.shared + 1] = 1.5;
+        m.onFirstPcrPid = c.shared;
+        const Lists lists = scanRows("shared.ts", multiplexWithOneClockOff(m));
         expectTimeFigures(lists, c.bitsPerSecond, c.seconds, c.pat);
         EXPECT_EQ(rowsOf(lists, "PCR", "PCR clocks disagree"), Rows{c.row});
         EXPECT_EQ(rowsOf(lists, "PCR", "Program ").size(), c.shared + 2);
@@ -1089,13 +1057,13 @@ TEST(ClockScans, AClockNoProgramNamesIsWordedAsEveryOtherClock)
 }
 
 // Every row of the PCR list says in its key whether it has a chart and, when not, why, so that the
-// window says why from the row, whatever its texts. 4 s at 1,000 packets a second, the PAT and the
-// PMTs every 500 ms: program 1's PCR PID 0x0100 (a PCR every 20 ms, true) shared with programs 6 to
-// 70 (66 programs: 64 rows, then one that counts the 2 others), program 2's 0x0200 with 3 PCRs,
-// program 3's 0x0300 with none, program 4's 0x0400 with PCRs a tick apart every 20 ms (they cannot
-// be timed), program 5's 0x0500 with a PCR every 20 ms of a clock 1.5 times fast (a chart, and the
-// row of the clocks that disagree). And a capture of one program whose PCR PID sent no PCR: its row
-// and "No Timing Source Found" say there are no PCRs.
+// window says why from the row, whatever its texts. 4 s at 1,000 packets a second, a PCR of each
+// PCR PID every 100 ms, the PAT and the PMTs every 500 ms: programs 1 to 66 share program 1's PCR
+// PID 0x0100 (true: 64 rows, then one that counts the 2 others); program 67's 0x0142 repeats one
+// PCR (they cannot be timed), program 68's 0x0143 sends 3 PCRs, program 69's 0x0144 none, program
+// 70's 0x0145 a clock 1.5 times fast (a chart, and the row of the clocks that disagree). And a
+// capture of one program whose PCR PID sent no PCR: its row and "No Timing Source Found" say there
+// are no PCRs.
 TEST(ClockScans, EveryPcrRowSaysInItsKeyWhyItHasNoChart)
 {
     const auto scanKeys = [](const Bytes& stream) {
@@ -1124,48 +1092,28 @@ TEST(ClockScans, EveryPcrRowSaysInItsKeyWhyItHasNoChart)
         return program + "|" + pidText + "|" + std::to_string(key);
     };
 
-    std::vector<PatEntry> entries;
-    DueTables pmts;
-    const auto pcrPidOf = [](uint16_t number) { return number <= 5 ? uint16_t(number * 0x0100) : uint16_t(0x0100); };
-    for (uint16_t number = 1; number <= 70; ++number) {
-        entries.push_back({number, uint16_t(0x1000 + number)});
-        pmts.push_back({uint16_t(0x1000 + number), pmtOnItsPcrPid(number, pcrPidOf(number))});
-    }
-    constexpr uint64_t kStart = 5000000;
-    TsBuilder ts;
-    DueTables tables;
-    while (ts.packetCount() < 4000) {
-        const uint64_t n = ts.packetCount();
-        if (n % 500 == 10) {
-            tables.push_back({0x0000, test::pat(1, entries)});
-            tables.insert(tables.end(), pmts.begin(), pmts.end());
-        }
-        std::optional<std::pair<uint16_t, uint64_t>> pcr;
-        const uint64_t slot = n % 20;
-        if (slot == 0)
-            pcr = {0x0100, kStart + n * kTicksPerMs};
-        else if (slot == 1 && n < 60)
-            pcr = {0x0200, kStart + n * kTicksPerMs};
-        else if (slot == 2)
-            pcr = {0x0400, kStart + n / 20};
-        else if (slot == 3)
-            pcr = {0x0500, kStart + uint64_t(1.5 * double(n * kTicksPerMs))};
-        pcrOrDueTable(ts, pcr, tables);
-    }
+    OneClockOff m{70, 1.0};
+    m.lengthMs = 4000;
+    m.pcrEveryMs = 100;
+    m.tablesEveryMs = 500;
+    m.onFirstPcrPid = 66;
+    m.speeds.assign(70, 1.0);
+    m.speeds[66] = 0.0;
+    m.speeds[69] = 1.5;
+    m.untilMs.assign(70, 0);
+    m.untilMs[67] = 300;
+    m.untilMs[68] = 1;
     Rows expected;
-    std::vector<uint16_t> sharing = {1};  // the 64 the list shows
-    for (uint16_t number = 6; sharing.size() < 64; ++number)
-        sharing.push_back(number);
-    for (const uint16_t number : sharing)
+    for (uint16_t number = 1; number <= 64; ++number)  // the 64 the list shows
         expected.push_back(row("Program " + std::to_string(number) + " shared PCR PID", 0x0100, pcrRowKey(number, 0x0100)));
     expected.push_back(row("and 2 more programs sharing this PCR PID, not listed", 0x0100,
                            pcrRowKey(PcrRowReason::SharedAbove, 0x0100)));
-    expected.push_back(row("Program 4 MPEG-2 Video Stream", 0x0400, pcrRowKey(PcrRowReason::CannotBeTimed, 0x0400)));
-    expected.push_back(row("Program 5 MPEG-2 Video Stream", 0x0500, pcrRowKey(5, 0x0500)));
-    expected.push_back(row("Program 2 MPEG-2 Video Stream", 0x0200, pcrRowKey(PcrRowReason::TooFewPcrs, 0x0200, 3)));
-    expected.push_back(row("Program 3 MPEG-2 Video Stream", 0x0300, pcrRowKey(PcrRowReason::NoPcrs, 0x0300)));
-    expected.push_back("PCR clocks disagree|0x0500|" + std::to_string(pcrRowKey(PcrRowReason::ComparesClocks, 0)));
-    EXPECT_EQ(scanKeys(ts.bytes()), expected);
+    expected.push_back(row("Program 67 MPEG-2 Video Stream", 0x0142, pcrRowKey(PcrRowReason::CannotBeTimed, 0x0142)));
+    expected.push_back(row("Program 70 MPEG-2 Video Stream", 0x0145, pcrRowKey(70, 0x0145)));
+    expected.push_back(row("Program 68 MPEG-2 Video Stream", 0x0143, pcrRowKey(PcrRowReason::TooFewPcrs, 0x0143, 3)));
+    expected.push_back(row("Program 69 MPEG-2 Video Stream", 0x0144, pcrRowKey(PcrRowReason::NoPcrs, 0x0144)));
+    expected.push_back("PCR clocks disagree|0x0145|" + std::to_string(pcrRowKey(PcrRowReason::ComparesClocks, 0)));
+    EXPECT_EQ(scanKeys(multiplexWithOneClockOff(m)), expected);
 
     TsBuilder none;
     for (int round = 0; round < 10; ++round) {
