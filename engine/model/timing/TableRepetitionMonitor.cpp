@@ -447,6 +447,40 @@ struct NotTimed {
     }
 };
 
+// The PCR_PID each listed program's PMT names now, by (PMT PID, program), and how many programs name
+// each PID: the weight of its clock in the stream clock's vote. A program the PAT no longer lists
+// names none. At most one entry a listed program.
+struct ProgramPcrPids {
+    std::map<uint32_t, uint16_t> byProgram;
+    std::array<uint32_t, 8192> programs{};
+
+    void name(uint32_t program, uint16_t pcrPid)
+    {
+        const auto [at, added] = byProgram.try_emplace(program, pcrPid);
+        if (!added) {
+            if (at->second == pcrPid)
+                return;
+            --programs[at->second];
+            at->second = pcrPid;
+        }
+        ++programs[pcrPid];
+    }
+
+    void leave(uint32_t program)
+    {
+        if (const auto at = byProgram.find(program); at != byProgram.end()) {
+            --programs[at->second];
+            byProgram.erase(at);
+        }
+    }
+
+    void clear()
+    {
+        byProgram.clear();
+        programs.fill(0);
+    }
+};
+
 class TableRepetitionMonitorImpl final : public TableRepetitionMonitor {
 public:
     TableRepetitionMonitorImpl(PidStatistics* pidStatistics, const StreamClock* clock, RepetitionBounds bounds)
@@ -471,6 +505,7 @@ public:
         eitPfErrors_.store(0, std::memory_order_relaxed);
         inputStopped_.store(false, std::memory_order_relaxed);
         pcrPidNamedAt_.fill(kNoPosition);
+        programPcrPids_.clear();
         partial_.fill(0);
         partialTotal_ = 0;
         maxSections_.fill(0);
@@ -560,6 +595,8 @@ public:
     }
 
     bool isPcrPidNamed(uint16_t pid) const override { return pid < 8192 && pcrPidNamedAt_[pid] != kNoPosition; }
+
+    uint32_t getPcrPidPrograms(uint16_t pid) override { return pid < 8192 ? programPcrPids_.programs[pid] : 0; }
 
     // An item with a sound section, or a listing that went (or may have gone) without room for one.
     bool isPmtSectionSeen(uint16_t pid, uint16_t programNumber) override
@@ -863,6 +900,7 @@ private:
     // counted).
     void leave(const ListedPair& pair)
     {
+        programPcrPids_.leave(pair.key);
         if (pair.untimed)
             ++notTimed_.pmtsLeftListing;
         if (Item* item = pmtItem(pair.key); item != nullptr && item->due == Due::Listed) {
@@ -898,7 +936,7 @@ private:
         if (listingKnown_ && listed == nullptr)
             return;
         if (listed != nullptr && section.pcrPid >= 0)
-            namePcrPid(uint16_t(section.pcrPid), section.position);
+            namePcrPid(key, uint16_t(section.pcrPid), section.position);
         uint64_t dueFrom = kNoPosition;
         auto found = programIndex_.find(key);
         if (found == programIndex_.end()) {
@@ -924,9 +962,11 @@ private:
         wait(section.position, item.onSection(section.key, section.crcOk), found->second, dueFrom);
     }
 
-    void namePcrPid(uint16_t pcrPid, uint64_t position)
+    // A listed program's PMT names the PID its PCR_PID.
+    void namePcrPid(uint32_t program, uint16_t pcrPid, uint64_t position)
     {
         pcrPidNamedAt_[pcrPid] = std::min(pcrPidNamedAt_[pcrPid], position);
+        programPcrPids_.name(program, pcrPid);
     }
 
     // The first whole PAT judges the PMTs counted before it, as they came: one of a program it lists
@@ -941,7 +981,7 @@ private:
             if (findListed(it->first) != nullptr) {
                 item.due = Due::Listed;
                 for (const NamedPcrPid& named : item.pcrPidsBeforePat)
-                    namePcrPid(named.pid, named.position);
+                    namePcrPid(it->first, named.pid, named.position);
                 item.pcrPidsBeforePat = {};
                 ++it;
                 continue;
@@ -1011,6 +1051,7 @@ private:
     const StreamClock* clock_;
     // Where a PMT of a listed program first named each PID its PCR_PID (kNoPosition: none did).
     std::array<uint64_t, 8192> pcrPidNamedAt_{};
+    ProgramPcrPids programPcrPids_;
     std::array<uint32_t, 8192> partial_{};
     uint32_t partialTotal_ = 0;
     std::array<uint16_t, 8192> maxSections_{};
