@@ -19,7 +19,7 @@ void ScanCoverage::inputEnded(Read read)
     anyListedPmtNotKept_ = read_.programs.pmtsNotKept() != 0;
     // A Stop before the first packet left nothing to find anything in, and one that kept a PMT it
     // read from the tables, or from being asked for, kept it from the rules.
-    if (stoppedBeforeAnyPacket() || read_.programs.anyPmtNotAsked() ||
+    if (stoppedBeforeInputKnown() || read_.programs.anyPmtNotAsked() ||
         (read_.stopped && read_.programs.anyListedPmtReadNotTaken()))
         findingsCutShort_ = true;
 }

@@ -43,6 +43,8 @@ enum class EndWords {
     NotSeenAfter,        // a section not seen after another, the length read unknown
     LastSentBeforeTheEnd,  // after "last sent N" (seconds)
     NotDecoded,          // records a Stop kept from the decoding (stopped only)
+    NoneFound,           // after the one row of a list with nothing to show ("No Mpeg Programs found")
+    NoTimingSource,      // the repetition list's note of a stream without a clock
 };
 struct EndWording {
     EndWords words;
@@ -58,6 +60,9 @@ inline constexpr EndWording kEndWordings[] = {
     {EndWords::NotSeenAfter, "EITPFLIST", "(length unknown)", "before the scan was stopped"},
     {EndWords::LastSentBeforeTheEnd, "REPETITION", " s before the end of the capture", " s before the scan was stopped"},
     {EndWords::NotDecoded, "SUBTITLES, TELETEXT, VBI, AUDIOLIST, carousel lists", "", "not decoded (scan stopped)"},
+    {EndWords::NoneFound, "every list's row of nothing found", "", " before the scan was stopped"},
+    {EndWords::NoTimingSource, "REPETITION", "No Timing Source Detected in Stream",
+     "No Timing Source Detected before the scan was stopped"},
 };
 // The words of the case, of a stopped input or of one read to its end.
 constexpr const char* endWords(EndWords words, bool stopped)
@@ -73,8 +78,11 @@ public:
     // The part of one input read.
     struct Read {
         bool stopped = false;        // a Stop ended the read before the end of the input
-        uint64_t packets = 0;        // packets routed
+        uint64_t packets = 0;        // packets routed (up to the Stop's cut: see StopCut)
         std::optional<uint64_t> ms;  // the stream time they cover; none when the stream gives none
+        // They showed that the input holds a transport stream (a stopped input may end before
+        // they could tell).
+        bool transportStream = true;
         // The part read held a CAT (with a PAT and the PMT of every program it lists, every table
         // that names PIDs).
         bool cat = false;
@@ -97,6 +105,9 @@ public:
     bool stopped() const { return read_.stopped; }
     // The words of the case for the part read (see kEndWordings).
     const char* words(EndWords words) const { return endWords(words, read_.stopped); }
+    // The one row of a list with nothing to show: the message, and in a stopped scan that it is
+    // of the part read ("No Mpeg Programs found before the scan was stopped").
+    std::string noneFoundText(const char* message) const { return std::string(message) + words(EndWords::NoneFound); }
     uint64_t packetsRead() const { return read_.packets; }
     std::optional<uint64_t> readMs() const { return read_.ms; }
     // What the part read held of the program's PMT, once it is not in the tables: read and turned
@@ -109,9 +120,11 @@ public:
     // was asked for or not.
     enum class PmtNotTaken { NotKept, ReadBeforeTheStop, NotAsked, OnlyDamaged, NotWhole, NotRead };
     PmtNotTaken pmtNotTaken(uint16_t programNumber) const;
-    // A Stop came before the first packet was read: the scan has nothing to say of its input, and
-    // writes nothing of it.
-    bool stoppedBeforeAnyPacket() const { return read_.stopped && read_.packets == 0; }
+    // A Stop came before the scan could tell what its input is (before its first packet, or before
+    // the packets read showed a transport stream): the scan has nothing to say of its input, and
+    // writes nothing of it. Only an input read to its end, or stopped after its packets showed a
+    // transport stream, is ever said to hold none.
+    bool stoppedBeforeInputKnown() const { return read_.stopped && (read_.packets == 0 || !read_.transportStream); }
 
     // The largest bytes the PMT store of the input kept (its bound, for the row of what it turned
     // away).

@@ -36,6 +36,8 @@ int FileSource::open(const char* path)
     }
     fileSize_ = 0;
     path_.clear();
+    // A new input, whose end is not reported yet: a start refused by an abort reports it.
+    endNotified_.store(false);
     if (path == nullptr)
         return -1;
     file_ = std::fopen(path, "rb");

@@ -27,17 +27,18 @@ std::string countText(uint32_t count)
     return formatText(kMaxCellBytes, "%u", unsigned(count));
 }
 
-// Calls row for each record of the kind in the list, in list order; the report's empty-list row
-// (message, then `fillers` empty cells) when the list holds no record.
+// Calls row for each record of the kind in the input's list, in list order; the report's
+// empty-list row (message, then `fillers` empty cells) when the list holds no record.
 template <class Record, class Row>
-void writeRows(const ListReportBase& report, const ComponentList* components, ComponentRecordKind kind,
+void writeRows(const ListReportBase& report, const ListReportInput& input, ComponentRecordKind kind,
                const char* message, std::size_t fillers, Row row)
 {
+    const ComponentList* components = input.components;
     SIListView* view = report.view();
     if (view == nullptr || components == nullptr)
         return;
     if (components->empty()) {
-        report.writeEmptyListRow(message, fillers);
+        report.writeEmptyListRow(input.coverage, message, fillers);
         return;
     }
     for (const std::unique_ptr<ComponentRecord>& record : *components) {
@@ -226,7 +227,7 @@ int32_t EmmEcmListReport::update(const ListReportInput& input)
 {
     const ScanCoverage whole;
     const ScanCoverage& coverage = input.coverage != nullptr ? *input.coverage : whole;
-    writeRows<CaRecord>(*this, input.components, ComponentRecordKind::Ca, "No EMM/ECM found", 4,
+    writeRows<CaRecord>(*this, input, ComponentRecordKind::Ca, "No EMM/ECM found", 4,
                         [&](SIListView* view, const CaRecord& record) { emmEcmRow(view, record, clock_, coverage); });
     return -1;
 }
@@ -239,7 +240,7 @@ SoftwareUpdateListReport::SoftwareUpdateListReport(SIListView* view, AnalysisGat
 int32_t SoftwareUpdateListReport::update(const ListReportInput& input)
 {
     writeRows<SoftwareUpdateRecord>(
-        *this, input.components, ComponentRecordKind::SoftwareUpdate, "No Download Carousels", 5,
+        *this, input, ComponentRecordKind::SoftwareUpdate, "No Download Carousels", 5,
         [&](SIListView* view, const SoftwareUpdateRecord& record) { softwareUpdateRow(view, record, input.coverage); });
     return -1;
 }
@@ -251,7 +252,7 @@ MetadataListReport::MetadataListReport(SIListView* view, AnalysisGate analysis)
 
 int32_t MetadataListReport::update(const ListReportInput& input)
 {
-    writeRows<MetadataRecord>(*this, input.components, ComponentRecordKind::Metadata,
+    writeRows<MetadataRecord>(*this, input, ComponentRecordKind::Metadata,
                               "No TV-Anytime Metadata Carousels Found", 2, metadataRow);
     return -1;
 }
@@ -264,7 +265,7 @@ CarouselListReport::CarouselListReport(SIListView* view, AnalysisGate analysis)
 int32_t CarouselListReport::update(const ListReportInput& input)
 {
     writeRows<CarouselRecord>(
-        *this, input.components, ComponentRecordKind::Carousel, "No Carousels Found", 2,
+        *this, input, ComponentRecordKind::Carousel, "No Carousels Found", 2,
         [&](SIListView* view, const CarouselRecord& record) { carouselRow(view, record, input.coverage); });
     return -1;
 }

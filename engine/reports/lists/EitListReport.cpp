@@ -236,7 +236,7 @@ int32_t EitListReport::writeRows(const ListReportInput& input)
         // Cut short: neither "nothing found" nor a total of the services not come to.
     } else if (services == 0) {
         // Four cells: the list has no comment to give.
-        writeMessageRow(view(), "No Services Found", "-", 3);
+        writeMessageRow(view(), noneFoundText(input.coverage, "No Services Found").c_str(), "-", 3);
     } else {
         // The services not kept, before the schedule's total of the events of those listed.
         writeServicesLeftOut(view(), *input.networks, input.work, everyStream, noCells, 3);

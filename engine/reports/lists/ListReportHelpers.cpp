@@ -52,6 +52,11 @@ std::string networkLabel(bool isNetwork, std::string_view name, uint16_t network
     return label;
 }
 
+std::string noneFoundText(const ScanCoverage* coverage, const char* message)
+{
+    return coverage != nullptr ? coverage->noneFoundText(message) : std::string(message);
+}
+
 namespace {
 
 // `claim`, an error, unless a stopped scan's part read did not run a PID's period: then `read` of

@@ -44,6 +44,10 @@ std::string cutText(std::string_view text, std::size_t maxBytes);
 // finding of the stream.
 std::string notDecodedText(uint32_t records, uint32_t notDecoded, const char* what);
 
+// The one row of a list with nothing to show (ScanCoverage::noneFoundText; coverage null: an input
+// read to its end).
+std::string noneFoundText(const ScanCoverage* coverage, const char* message);
+
 // The comment of a row whose PID carried nothing of what the row counts (no packet, no PES packet,
 // no section): `claim` ("PID not transmitted"), an error. In a stopped scan whose part read did
 // not run a PID's period (kPidPeriodMs) the rest of the input may carry it: the comment says what

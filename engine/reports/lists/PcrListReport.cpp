@@ -16,6 +16,7 @@
 #include "engine/model/timing/TableRepetitionMonitor.h"
 #include "engine/reports/lists/HistogramRenderer.h"
 #include "engine/reports/lists/ListReportBase.h"
+#include "engine/reports/lists/ListReportHelpers.h"
 #include "engine/reports/lists/ListRow.h"
 #include "engine/reports/lists/PidUsageLookup.h"
 
@@ -155,7 +156,7 @@ public:
         writeTimingSourceRow();
         writeClockDisagreementRow();
         if (handled_ == 0)
-            writeMessageRow(view(), "No Timing Source Found", "-", 5);
+            writeMessageRow(view(), noneFoundText(input.coverage, "No Timing Source Found").c_str(), "-", 5);
         usage_ = nullptr;
         summaries_.clear();
         return -1;

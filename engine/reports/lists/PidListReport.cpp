@@ -85,7 +85,7 @@ public:
                 writeAbsent(pid, stats, input.coverage);
         }
         if (rows_ == 0 && !workStopped(input.work))
-            writeMessageRow(view(), "No active PIDS transmitted", "-", 4);
+            writeMessageRow(view(), noneFoundText(input.coverage, "No active PIDS transmitted").c_str(), "-", 4);
         usage_ = nullptr;
         coverage_ = nullptr;
         return 0;

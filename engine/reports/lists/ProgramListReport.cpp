@@ -120,7 +120,7 @@ int32_t ProgramListReport::update(const ListReportInput& input)
         }
     }
     if (rows == 0)
-        writeMessageRow(view(), "No Mpeg Programs found", "-", 4);
+        writeMessageRow(view(), noneFoundText(input.coverage, "No Mpeg Programs found").c_str(), "-", 4);
     return -1;
 }
 
