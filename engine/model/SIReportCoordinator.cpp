@@ -294,6 +294,9 @@ int SIReportCoordinator::onEnd()
     if (clock_ != nullptr)
         read.ms = clock_->msBetween(0, end);
     read.transportStream = !cut || cut->transportStream;
+    // A PID is due from where a table first named it: a stopped scan calls it missing only when
+    // the part read ran its period after that.
+    read.msAfterNamed = namings_->msNamedBefore(end);
     // The repetition figures of the input, with the stretch each table was not sent before its end.
     if (repetitionMonitor_ != nullptr)
         repetitionMonitor_->endInput();
@@ -450,6 +453,8 @@ void SIReportCoordinator::setStreamClock(const StreamClock* clock)
     clock_ = clock;
     if (store_)
         store_->setStreamClock(clock);
+    if (namings_)
+        namings_->setStreamClock(clock);
 }
 
 void SIReportCoordinator::setEitLeftOut(EitLeftOutSource* source)

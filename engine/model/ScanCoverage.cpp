@@ -52,9 +52,24 @@ bool ScanCoverage::mayClaimUnreferenced() const
            (everyListedPmtTaken_ && (read_.cat || mayClaimMissing(read_.ms, kCatPeriodMs)));
 }
 
+std::optional<uint64_t> ScanCoverage::readMsAfterNamed(uint16_t pid) const
+{
+    const auto named = read_.msAfterNamed.find(pid);
+    return named != read_.msAfterNamed.end() ? std::optional<uint64_t>(named->second) : read_.ms;
+}
+
 std::string ScanCoverage::partReadText(std::string text) const
 {
     return read_.stopped ? readText(text + " read") : text;
+}
+
+std::string ScanCoverage::claimText(std::string claim) const
+{
+    if (!read_.stopped)
+        return claim;
+    if (read_.ms)
+        return claim + " in the " + stretchText(*read_.ms);
+    return claim + " " + wholeReadText();
 }
 
 std::string ScanCoverage::stretchText(uint64_t ms, std::string_view after) const

@@ -15,8 +15,11 @@
 // stopped scan it is one of the part read ("the 4.8 s read before the scan was stopped"). Whether
 // something the part read did not carry is missing is asked of its period (CaptureSpan): an input
 // read to its end keeps each row's own rule; a stopped one calls a PID, table or section missing
-// only when the part read ran its period, since the rest of the file may carry it. A stopped scan
-// that found no transport stream (no packet read, or never three in a row) says nothing of the file.
+// only when the part read ran its period after it became due (a PID: after a table first named it,
+// whenever that came), since the rest of the file may carry it, and says so of the part read
+// ("PID not transmitted in the 12 s read before the scan was stopped"). A Stop before the scan
+// could tell what its input is (no packet read, or too few to show a transport stream) leaves
+// nothing to say of the file.
 //
 // Kept per scan by the SI report coordinator: reset at scan start, the part read replaced as each
 // input ends, what was kept from the rules and cut short gathered over the scan's inputs. Read and
@@ -27,6 +30,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/sicache/ProgramsRead.h"
@@ -83,6 +87,9 @@ public:
         // They showed that the input holds a transport stream (a stopped input may end before
         // they could tell).
         bool transportStream = true;
+        // Of every PID a table of the input named, the milliseconds the part read ran after a
+        // version first named it (PIDs the clock cannot time that far are not in it).
+        std::unordered_map<uint16_t, uint64_t> msAfterNamed{};
         // The part read held a CAT (with a PAT and the PMT of every program it lists, every table
         // that names PIDs).
         bool cat = false;
@@ -110,6 +117,9 @@ public:
     std::string noneFoundText(const char* message) const { return std::string(message) + words(EndWords::NoneFound); }
     uint64_t packetsRead() const { return read_.packets; }
     std::optional<uint64_t> readMs() const { return read_.ms; }
+    // How long the part read ran after a table first named the PID: from where that table came
+    // when one did, else the whole part read (none: unknown).
+    std::optional<uint64_t> readMsAfterNamed(uint16_t pid) const;
     // What the part read held of the program's PMT, once it is not in the tables: read and turned
     // away by the PMT store's bound (never "not sent", said as not kept); read and kept from the
     // tables by a Stop (not judged: it was sent); not asked for because of a Stop (not judged:
@@ -159,6 +169,11 @@ public:
     // What the row says of all that was read: "<text>" ("Not Referenced in SI", "12 seconds"), or,
     // stopped, "<text> read before the scan was stopped".
     std::string partReadText(std::string text) const;
+    // A claim that the input lacked something, once mayClaimMissing allows it: "<claim>" of an
+    // input read to its end; stopped, of the part read ("PID not transmitted in the 12 s read
+    // before the scan was stopped", or "... before the scan was stopped" when its length is
+    // unknown).
+    std::string claimText(std::string claim) const;
 
     // A stretch of ms of the input, after `after` when given ("after the PAT named it"):
     // "4.8 s of the capture after ..." or, stopped, "4.8 s read after ... before the scan was

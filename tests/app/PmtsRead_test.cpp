@@ -289,6 +289,7 @@ void scanStoppedFromWithin(WholeRoad& road, const std::string& input)
     ASSERT_EQ(road.engine().addInputFile(input.c_str()), 0);
     ScanEventListener events;
     EXPECT_EQ(road.engine().doScan(&events), 1);
+    EXPECT_EQ(listDisagreements(road.listCells(), ScanEnd::Stopped), std::vector<std::string>{});
 }
 
 // What the rows of a stopped scan say of the programs its PAT lists and whose PMT the tables did

@@ -152,6 +152,8 @@ StoppedScan scanStopped(const std::string& input, const std::vector<uint16_t>& t
     for (const std::string& name : everyListName())
         if (const RecordingListView* view = road.listView(name))
             scan.lists[name] = view->rows;
+    EXPECT_EQ(listDisagreements(cellsOf(scan.lists), scan.stopped ? ScanEnd::Stopped : ScanEnd::Whole),
+              std::vector<std::string>{});
     return scan;
 }
 

@@ -34,6 +34,7 @@
 #include "reports/OutlineTreeDoc.h"
 #include "support/CaptureNames.h"
 #include "support/EverySwitch.h"
+#include "support/ListAgreement.h"
 
 namespace orv::test {
 
@@ -254,6 +255,15 @@ public:
             for (const RecordedRow& row : view->rows)
                 lines[name].push_back(rowLine(row));
         return lines;
+    }
+    // Every list's rows after the last scan, each as its cells (what listDisagreements reads).
+    ListCells listCells()
+    {
+        ListCells lists;
+        for (const auto& [name, view] : views_.recorded.lists)
+            for (const RecordedRow& row : view->rows)
+                lists[name].push_back(row.cells);
+        return lists;
     }
     // Every cell of every list after the last scan, by list.
     std::vector<std::pair<std::string, std::string>> cells()

@@ -85,19 +85,19 @@ void commentNoModule(ListRow& row, const CarouselCountsRecord& record, const cha
     if (std::string lost = lossComment(record); !lost.empty()) {
         row.cell(lost).markError();
     } else if (record.getSectionCount() == 0) {
-        commentPartRead(row, nothingReadComment(coverage, "No Sections found", "sections"));
+        commentPartRead(row, nothingReadComment(coverage, "No Sections found", "sections", record.getPid()));
     } else if (record.getNotDecodedCount() > 0) {
         row.cell(notDecodedComment(record));
     } else if (record.getDiiCount() == 0) {
         const std::string sections =
             formatText(kMaxCellBytes, "%u sections, no DIIs", unsigned(record.getSectionCount()));
-        commentPartRead(row, partReadComment(coverage, sections));
+        commentPartRead(row, partReadComment(coverage, sections, record.getPid()));
     } else if (record.getBlockCount() == 0) {
-        commentPartRead(row, partReadComment(coverage, noBlocks));
+        commentPartRead(row, partReadComment(coverage, noBlocks, record.getPid()));
     } else {
         const std::string blocks =
             formatText(kMaxCellBytes, "%u data blocks, no complete modules", unsigned(record.getBlockCount()));
-        commentPartRead(row, partReadComment(coverage, blocks));
+        commentPartRead(row, partReadComment(coverage, blocks, record.getPid()));
     }
 }
 
@@ -132,17 +132,27 @@ void emmEcmRow(SIListView* view, const CaRecord& record, const StreamClock* cloc
             row.cell(cutText(refused, kMaxCellBytes)).markError();
             return;
         }
+        // How long the PID was read, and from where: "4.8 s read after its PMT".
+        const auto stretch = [&] {
+            return !from ? coverage.stretchText(*readMs)
+                         : coverage.readText(captureSecondsText(*readMs) +
+                                             (record.isReadFromFirstPat() ? " s read after the first PAT"
+                                              : record.isEcm()            ? " s read after its PMT"
+                                                                          : " s read after the CAT"));
+        };
         switch (clock == nullptr ? PeriodCoverage::Covered : coverage.coverage(readMs, kCaCyclePeriodMs)) {
         case PeriodCoverage::Covered:
-            row.cell("No Sections Found").markError();
+            // A stopped scan's claim is of the part read.
+            if (!coverage.stopped())
+                row.cell("No Sections Found");
+            else if (readMs)
+                row.cell("No Sections Found in the " + stretch());
+            else
+                row.cell(std::string("No Sections Found ") + coverage.wholeReadText());
+            row.markError();
             break;
         case PeriodCoverage::Short:
-            row.cell("No Sections in the " +
-                     (!from ? coverage.stretchText(*readMs)
-                            : coverage.readText(captureSecondsText(*readMs) +
-                                                (record.isReadFromFirstPat() ? " s read after the first PAT"
-                                                 : record.isEcm()            ? " s read after its PMT"
-                                                                             : " s read after the CAT"))));
+            row.cell("No Sections in the " + stretch());
             break;
         case PeriodCoverage::Unknown:
             row.cell(std::string("No Sections ") + coverage.unknownLengthText());
@@ -213,7 +223,7 @@ void carouselRow(SIListView* view, const CarouselRecord& record, const ScanCover
         return;
     }
     // The objects may be in modules the rest of a stopped scan's input carries.
-    commentPartRead(row, partReadComment(coverage, "No Objects Found"));
+    commentPartRead(row, partReadComment(coverage, "No Objects Found", record.getPid()));
 }
 
 }  // namespace

@@ -57,7 +57,14 @@ void addSectionFindings(const PresentFollowingSections& sections, bool withEvent
     const uint64_t periodMs = sections.actual ? kEitPfActualPeriodMs : kEitPfOtherPeriodMs;
     switch (coverage.coverage(sections.heldAtEndMs, periodMs)) {
     case PeriodCoverage::Covered:
-        comment.add(formatText(EitListReport::kMaxCommentBytes, "%s section missing", missing), true);
+        // A stopped scan's claim is of the part read.
+        comment.add(coverage.stopped()
+                        ? formatText(EitListReport::kMaxCommentBytes, "%s section missing in the %s", missing,
+                                     coverage.stretchText(*sections.heldAtEndMs, std::string("after the ") + came +
+                                                                                     " section")
+                                         .c_str())
+                        : formatText(EitListReport::kMaxCommentBytes, "%s section missing", missing),
+                    true);
         return;
     case PeriodCoverage::Unknown:
         comment.add(formatText(EitListReport::kMaxCommentBytes, "%s section not seen after the %s section %s",

@@ -65,7 +65,7 @@ std::string teletextComment(const TeletextComponentValues& c, const ScanCoverage
             return coverage != nullptr ? coverage->readText("Page not sent") : std::string("Page not sent");
         // Or in the part of the input a Stop kept from the reading.
         if (c.pesPackets == 0)
-            return commentOf(nothingReadComment(coverage, "No Teletext Pages", "PES packets"), row);
+            return commentOf(nothingReadComment(coverage, "No Teletext Pages", "PES packets", c.pid), row);
         row.markError();
         return "No Teletext Pages";
     }
@@ -78,8 +78,8 @@ std::string teletextComment(const TeletextComponentValues& c, const ScanCoverage
 AbsentComment noPesComment(const PidStatistics* statistics, uint16_t pid, const ScanCoverage* coverage)
 {
     return statistics != nullptr && statistics->hasPackets(pid)
-               ? nothingReadComment(coverage, "No PES packets found", "PES packets")
-               : absentPidComment(coverage);
+               ? nothingReadComment(coverage, "No PES packets found", "PES packets", pid)
+               : absentPidComment(coverage, pid);
 }
 
 }  // namespace

@@ -381,10 +381,12 @@ private:
         row.cell(pcrLabelOf(pid)).cell(format("0x%04X", pid)).cell("-").cell("-").cell("-");
         const bool notSent = coverage_->stopped() ? coverage_->mayClaimMissing(watched, kPcrPeriodMs)
                                                   : (watched ? *watched >= kPcrPeriodMs : !captureHasPcrs);
+        const std::string where = inTheCapture(*coverage_, watched, namedAt ? "after its PMT" : "");
         if (notSent) {
-            row.cell("PCRs not sent").markError();
+            // A stopped scan's claim is of the part read.
+            row.cell(std::string("PCRs not sent") + (coverage_->stopped() ? where : std::string())).markError();
         } else {
-            row.cell(std::string("No PCR sent") + inTheCapture(*coverage_, watched, namedAt ? "after its PMT" : ""));
+            row.cell("No PCR sent" + where);
         }
         row.add();
     }

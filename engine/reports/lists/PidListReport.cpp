@@ -239,7 +239,7 @@ private:
         ListRow row(view());
         if (!row.isOpen())
             return;
-        const AbsentComment comment = absentPidComment(coverage);
+        const AbsentComment comment = absentPidComment(coverage, pid);
         row.cell(format("0x%04X", pid));
         row.cell(usage::whatIs(usage_, pid).label());
         row.cell(deliveryText(0, captureTicks_));

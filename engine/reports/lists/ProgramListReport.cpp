@@ -63,7 +63,7 @@ bool ProgramListReport::writeComponentRow(const char* programName, uint16_t name
         scrambled = record.isScrambled();
         error = true;
         if (!record.isPresent()) {
-            AbsentComment absent = absentPidComment(coverage);
+            AbsentComment absent = absentPidComment(coverage, pid);
             comment = std::move(absent.text);
             error = absent.error;
         } else if (scrambled && component.isElementaryStream() && !component.isScrambled()) {
