@@ -155,14 +155,7 @@ TEST(OnePartRead, AStopBeforeTheBytesReadShowAStreamEndsAsAStopBeforeItBegan)
 
         ASSERT_TRUE(scanStoppedAfterBytes(road, input, c.handed));
         EXPECT_TRUE(road.outputs() == whole) << "the files of the whole scan changed";
-        ListLines rows;
-        for (const auto& [name, lines] : road.lists())
-            if (!lines.empty())
-                rows[name] = lines;
-        const ListLines stoppedRows = {
-            {"VIOLATIONS",
-             {"Scan.StoppedBeforeStart|Scan stopped before it began: nothing was read and nothing written| p0 i0 k0"}}};
-        EXPECT_EQ(rows, stoppedRows);
+        EXPECT_EQ(road.listsWithRows(), stoppedBeforeItBeganLists());
     }
 }
 
