@@ -238,7 +238,7 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
         // The coordinator, the first table listener, settles what the input covered as it ends; the
         // SI tree report, after it, leaves no file of an input stopped before its first packet.
         if (siTreeReport_)
-            siTreeReport_->setStoppedBeforeAnyPacket(
+            siTreeReport_->setStoppedBeforeInputKnown(
                 [coordinator = coordinator_.get()] { return coordinator->coverage().stoppedBeforeInputKnown(); });
     }
     // The end-of-input rule tells a PMT not due yet when the capture ended from one the stream did

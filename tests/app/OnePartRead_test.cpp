@@ -174,7 +174,8 @@ TEST(OnePartRead, AStopJustAfterTheFirstPacketsNeverCallsAStreamNoTransportStrea
         const char* programs;  // the program list's first row
     };
     const Case cases[] = {
-        {"after the PAT, the first packet", 0x0000, "No Mpeg Programs found before the scan was stopped|-|-|-|-| p0 i0 k0"},
+        {"after the PAT, the first packet", 0x0000,
+         "No Mpeg Programs found before the scan was stopped|-|-|-|-| p0 i0 k0"},
         {"after the PMT, the second packet", 0x1000,
          "1|0x0101|Program 1 MPEG-2 Video Stream|-|No packets before the scan was stopped (length unknown)| p0 i0 k0"},
     };
@@ -217,7 +218,8 @@ TEST(OnePartRead, APidWhosePmtAListCallsReadHasPacketsInItsRow)
     ts.section(0x0000, test::pat(1, entries));
     for (const PatEntry& entry : entries) {
         pcr();
-        ts.section(entry.pid, test::pmt(entry.programNumber, 0x1FF0, {}, {{0x02, uint16_t(0x0200 + entry.programNumber)}}));
+        const uint16_t video = uint16_t(0x0200 + entry.programNumber);
+        ts.section(entry.pid, test::pmt(entry.programNumber, 0x1FF0, {}, {{0x02, video}}));
     }
     while (ts.packetCount() < 2000) {
         pcr();
@@ -283,7 +285,8 @@ TEST(OnePartRead, APidIsJudgedOverThePartReadAfterATableNamedItWheneverThePatCam
          "0x0102|Program 2 PMT|0.0||No packets in the N s read before the scan was stopped| p0 i0 k0",
          "PID_error: 2 PIDs occur without a data stream in the N s read before the scan was stopped| p0 i0 k0"},
         {"the PAT from the start, stopped 12.5 s in", write(inputs.path() + "/early.ts", false), 0x0100,
-         kStopPacket / 5, "0x0102|Program 2 PMT|0.0||PID not transmitted in the N s read before the scan was stopped| p1 i0 k0",
+         kStopPacket / 5,
+         "0x0102|Program 2 PMT|0.0||PID not transmitted in the N s read before the scan was stopped| p1 i0 k0",
          "PID_error: 2 PIDs occur without a data stream (e.g. multiplexing error) in the N s read before the scan was "
          "stopped| p1 i0 k0"},
     };

@@ -86,7 +86,8 @@ int32_t MultiplexListReport::update(const ListReportInput& input)
         ModelIterator<TransportStreamRecord> streams = entry->transportStreams();
         if (!streams.hasNext()) {
             ListRow row(view());
-            row.cell(label).cell("-").cell(noneFoundText(input.coverage, "No Multiplexes found")).cell("-").cell("-").cell("-");
+            row.cell(label).cell("-").cell(noneFoundText(input.coverage, "No Multiplexes found"));
+            row.cell("-").cell("-").cell("-");
             continue;
         }
         writeTransportStreams(view(), label, streams, true, entry->countSignalledServices());
