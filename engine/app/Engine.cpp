@@ -126,6 +126,12 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     // The one clock of every time figure: the positions of the packets routed, timed by the PCRs.
     if (TsDemux* demux = tsInputChain_->getDemux(0))
         streamClock_ = &demux->router().clock();
+    // Where a Stop cuts an input: the packets routed up to it, and whether they showed a transport
+    // stream (the ring tells the monitor).
+    if (TsDemux* demux = tsInputChain_->getDemux(0); demux != nullptr && inputFileList_)
+        inputFileList_->setStopCutSource([demux, monitor = repetitionMonitor_.get()] {
+            return StopCut{demux->router().getPacketCount(), monitor == nullptr || monitor->isTransportStreamFound()};
+        });
     if (repetitionMonitor_)
         repetitionMonitor_->setStreamClock(streamClock_);
     // The clock takes the PCR PID a PMT names as its reference: the monitor says where the PMT of a
@@ -234,12 +240,12 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
         coordinator_->setStreamClock(streamClock_);
         coordinator_->setItemsAfterAbort(options.itemsAfterAbort.value_or(WorkAfterAbort::kItems));
         // What a stopped scan read is the part before the Stop, not the capture.
-        coordinator_->setInputReadWhole([files = inputFileList_.get()] { return files->readWhole(); });
+        coordinator_->setStopCut([files = inputFileList_.get()] { return files->stopCut(); });
         // The coordinator, the first table listener, settles what the input covered as it ends; the
         // SI tree report, after it, leaves no file of an input stopped before its first packet.
         if (siTreeReport_)
-            siTreeReport_->setStoppedBeforeAnyPacket(
-                [coordinator = coordinator_.get()] { return coordinator->coverage().stoppedBeforeAnyPacket(); });
+            siTreeReport_->setStoppedBeforeInputKnown(
+                [coordinator = coordinator_.get()] { return coordinator->coverage().stoppedBeforeInputKnown(); });
     }
     // The end-of-input rule tells a PMT not due yet when the capture ended from one the stream did
     // not send; it says of a PAT version that never came whole, and counts the changes of the
@@ -507,10 +513,10 @@ int32_t Engine::runScan()
             reportStoppedBeforeItBegan(folders->stoppedWaitingFor());
         } else {
             runScanner();
-            // A Stop before the first packet ends the scan the same way: its input was not read,
-            // and the table listeners wrote nothing of it.
+            // A Stop before the first packet, or before the packets read could tell what the input
+            // is, ends the scan the same way: the table listeners wrote nothing of its input.
             if (coordinator_ && scanItems_[0] == coordinator_.get() &&
-                coordinator_->coverage().stoppedBeforeAnyPacket())
+                coordinator_->coverage().stoppedBeforeInputKnown())
                 reportStoppedBeforeItBegan({});
         }
     }

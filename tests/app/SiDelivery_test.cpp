@@ -1273,18 +1273,20 @@ TEST(SiDelivery, APmtAStoppedScanDidNotAskForIsNotClaimedMissing)
     }
 }
 
-// A PAT of programs 1 to 3 and their PMTs, each every 100 ms of a 1 s stream, with nothing else
-// that changes. Scanned whole, DYNAMICCHANGES says there was no update. Stopped as the tree is
-// handed the first PAT, before its PMTs are asked for: the PMTs the reader had read by then (its
-// first 128 KiB, 0.7 s) reach the tables all the same and their rules run, so the list says there
-// was none in the part read, the three programs are listed, and no PMT is called missing.
+// The PMTs of programs 1 to 3 and, 10 ms after them, a PAT that lists the three, each every 100 ms
+// of a 1 s stream, with nothing else that changes. Scanned whole, DYNAMICCHANGES says there was no
+// update. Stopped as the tree is handed the first PAT, before its PMTs are asked for: the PMTs
+// routed before it (those of the first 10 ms, kept for the first PAT) reach the tables all the same
+// and their rules run, so the list says there was none in the part read, the three programs are
+// listed, and no PMT is called missing. (What the reader had read ahead of the routing, the PMTs
+// after the PAT among it, is no part of what the stopped scan read.)
 TEST(SiDelivery, AScanStoppedBeforeItsPmtsWereAskedForTakesThePmtsItRead)
 {
     std::vector<TimedSection> sections;
     for (uint32_t at = 0; at < 1000; at += 100) {
-        sections.push_back({at, 0x0000, pat(0x0001, {{0, 0x0010}, {1, 0x0101}, {2, 0x0102}, {3, 0x0103}})});
         for (uint16_t program = 1; program <= 3; ++program)
-            sections.push_back({at + 10, uint16_t(0x0100 + program), pmt(program, 0x1FFF, {}, {{0x02, uint16_t(0x1000 + program)}})});
+            sections.push_back({at, uint16_t(0x0100 + program), pmt(program, 0x1FFF, {}, {{0x02, uint16_t(0x1000 + program)}})});
+        sections.push_back({at + 10, 0x0000, pat(0x0001, {{0, 0x0010}, {1, 0x0101}, {2, 0x0102}, {3, 0x0103}})});
     }
     TempFolder folder;
     const std::string path = timedStream(folder, "stopped-before-pmts.ts", 1000, sections);

@@ -702,14 +702,6 @@ void SICache::onRouterSection(uint16_t pid, const uint8_t* section, uint32_t len
         queue_.push(nullptr, kRouterSectionsMessage);
 }
 
-void SICache::onUnreadSection(uint16_t pid, const uint8_t* section, uint32_t length, uint8_t crcOk)
-{
-    // Not the cache lock here: the router's lock is held, and the cache takes the router's under
-    // its own.
-    if (section != nullptr && length != 0 && crcOk != 0)
-        unreadSections_.push(pid, {section, length}, crcOk);
-}
-
 void SICache::noteReadLocked(const RoutedSection& section)
 {
     // What a receiver takes: a current section of the section syntax (its CRC checked already).
@@ -732,28 +724,6 @@ void SICache::routeRouterSectionsLocked()
             continue;
         }
         routeBytesLocked(section.bytes, section.pid);
-    }
-}
-
-void SICache::routeUnreadLocked()
-{
-    // What a stopped input had read and not routed (its packet ring, every section with a sound
-    // CRC) came after all it routed, and goes to the tables as they did while the tables it
-    // completes weigh what the tables after the Stop can still take: a PMT the reader read names
-    // its PIDs, and is never unsent. Past that, and on a PID the SI side filters itself (whose
-    // filter the Stop kept it from), it is read and not routed.
-    unreadSections_.takeInto(routing_);
-    for (size_t i = 0; i < routing_.size(); ++i) {
-        const SectionQueue::Section section = routing_[i];
-        if (unreadItems_ == 0 || opener_.isOpen(section.pid)) {
-            noteReadLocked(RoutedSection::parse(section.bytes, section.pid));
-            continue;
-        }
-        const size_t delivered = outbox_.size();
-        routeBytesLocked(section.bytes, section.pid);
-        for (size_t k = delivered; k < outbox_.size(); ++k)
-            if (outbox_[k].table != nullptr)
-                unreadItems_ -= std::min(unreadItems_, tableItems(*outbox_[k].table));
     }
 }
 
@@ -980,12 +950,6 @@ void SICache::pmtNotAsked(uint16_t programNumber)
     programs_.pmtNotAsked(programNumber);
 }
 
-void SICache::setUnreadAllowance(uint64_t items)
-{
-    std::lock_guard lock(lock_);
-    unreadItems_ = items;
-}
-
 void SICache::pmtTaken(uint16_t programNumber, uint16_t pid)
 {
     std::lock_guard lock(lock_);
@@ -1084,7 +1048,6 @@ int SICache::onTuneBegins()
     queue_.clearPayloads();
     inlineQueue_.clearPayloads();
     routerSections_.clear();
-    unreadSections_.clear();
     starter_ = &policy_.select();
     starter_->start();
     return 0;
@@ -1100,7 +1063,6 @@ int SICache::onTuneDone()
     shortSections_.clear();
     pmtStore_.setListed({});
     patVersions_.reset();
-    unreadItems_ = UINT64_MAX;
     // The new input's PMT PIDs are read once its first whole PAT lists them.
     if (pmtRouter_ != nullptr)
         pmtRouter_->assembleSectionsOf({});
@@ -1234,7 +1196,6 @@ void SICache::threadLoop()
                 routeAnnounced(message->payload, queue_.size() == 0);
             } else if (message->type == kDrainMessage) {
                 sweepFilters();
-                routeUnreadLocked();
                 drainDone = true;
             }
             // A wake for the router's sections (kRouterSectionsMessage), or any other message.
@@ -1260,7 +1221,6 @@ int SICache::drain(PidFilterManager* manager)
         {
             std::lock_guard lock(lock_);
             sweepFilters();
-            routeUnreadLocked();
         }
         flushDeliveries();
         return 0;

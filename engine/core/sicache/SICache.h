@@ -127,11 +127,7 @@ public:
     // as long as they weigh at most `items` (tableItems): the tables take what the scan read,
     // although nobody asked for it, as far as the Stop's allowance goes. The number handed on.
     int offerUnaskedPmts(TableSink* sink, void* label, uint64_t items);
-    // What the reader read and a Stop kept from the routing completes tables only while they weigh
-    // at most `items` in all (see SIDatabase::setUnreadAllowance); until the next input.
-    void setUnreadAllowance(uint64_t items);
-    // What the scan read of each program of the input so far (a copy). What a Stop handed over
-    // unread is in it once the drain has routed it.
+    // What the scan read of each program of the input so far (a copy).
     ProgramsRead programsRead() const;
     // The bound of the PMT store (see PmtStore), and of what the early PMT watch keeps for it,
     // from the next section on.
@@ -162,11 +158,6 @@ public:
     // under the router's lock: queued, and routed with the filters' sections (pumpSections, or
     // the thread).
     void onRouterSection(uint16_t pid, const uint8_t* section, uint32_t length, uint8_t crcOk) override;
-    // A section in what a stopped input had read and not routed (the router's unread pass, on the
-    // demux read thread under the router's lock): queued, and routed by the drain after the
-    // router's sections (a PMT section of a listed program read there is read, whatever the tables
-    // take of it).
-    void onUnreadSection(uint16_t pid, const uint8_t* section, uint32_t length, uint8_t crcOk) override;
     // Whether sections of the router wait to be routed (cheap).
     bool routerSectionsWaiting() const { return routerSections_.waiting(); }
     // Hears every PAT version the cache takes (null: nobody). Set before the first input.
@@ -275,9 +266,6 @@ private:
     void noteReadLocked(const RoutedSection& section);
     // Under the lock: routes the sections the router handed on so far, in the order they came.
     void routeRouterSectionsLocked();
-    // Under the lock, as the input is drained: routes what a stopped input had read and not routed,
-    // within the unread allowance, and notes the rest as read.
-    void routeUnreadLocked();
     void sweepFilters();
     // Routes the next section of an announcing filter; when no announcement is left, whatever
     // the filter still holds as well (its announcement was lost).
@@ -331,8 +319,6 @@ private:
     // The router's sections, taken whole by whoever routes them. Paced with the packets, each pump
     // takes those of one packet; without the pacer the thread takes them after every message.
     SectionQueue routerSections_;
-    SectionQueue unreadSections_;
-    uint64_t unreadItems_ = UINT64_MAX;  // under lock_: what the unread sections' tables may weigh
     SectionQueue::Batch routing_;  // under lock_: the batch being routed
 
     MessageQueue queue_;

@@ -497,7 +497,7 @@ public:
         packetSize_ = 188;
         syncLoss_ = 0;
         bytesWithoutSync_ = 0;
-        streamFound_ = false;
+        streamFound_.store(false, std::memory_order_relaxed);
         crcErrors_ = 0;
         pidCrcErrors_.clear();
         ptsErrors_.store(0, std::memory_order_relaxed);
@@ -656,7 +656,7 @@ public:
     void setPacketSize(uint8_t stride) override { packetSize_ = stride; }
     void countSyncLoss() override { ++syncLoss_; }
     void countBytesWithoutSync(uint64_t bytes) override { bytesWithoutSync_ += bytes; }
-    void markTransportStreamFound() override { streamFound_ = true; }
+    void markTransportStreamFound() override { streamFound_.store(true, std::memory_order_relaxed); }
     void markInputStopped() override { inputStopped_.store(true, std::memory_order_relaxed); }
 
     void countPidSection(uint16_t pid) override
@@ -677,7 +677,7 @@ public:
     void countEitPfError() override { eitPfErrors_.fetch_add(1, std::memory_order_relaxed); }
     uint32_t getSyncLossCount() override { return syncLoss_; }
     uint64_t getBytesWithoutSync() override { return bytesWithoutSync_; }
-    bool isTransportStreamFound() override { return streamFound_; }
+    bool isTransportStreamFound() override { return streamFound_.load(std::memory_order_relaxed); }
 
     uint32_t getTransportErrorCount() override
     {
@@ -1041,7 +1041,8 @@ private:
     uint8_t packetSize_ = 188;
     uint32_t syncLoss_ = 0;
     uint64_t bytesWithoutSync_ = 0;
-    bool streamFound_ = false;
+    // Set on the demux read thread, asked also where a Stop cuts the input (StopCut).
+    std::atomic<bool> streamFound_{false};
     uint32_t crcErrors_ = 0;
     std::map<uint16_t, uint32_t> pidCrcErrors_;  // of each PID's sections (at most 8192 PIDs)
     std::atomic<uint32_t> ptsErrors_{0};

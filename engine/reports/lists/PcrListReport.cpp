@@ -16,6 +16,7 @@
 #include "engine/model/timing/TableRepetitionMonitor.h"
 #include "engine/reports/lists/HistogramRenderer.h"
 #include "engine/reports/lists/ListReportBase.h"
+#include "engine/reports/lists/ListReportHelpers.h"
 #include "engine/reports/lists/ListRow.h"
 #include "engine/reports/lists/PidUsageLookup.h"
 
@@ -317,7 +318,7 @@ private:
     void writeNoTimingSourceRow() const
     {
         ListRow row(view());
-        row.cell("No Timing Source Found");
+        row.cell(noneFoundText(coverage_, "No Timing Source Found"));
         for (int i = 0; i < 5; ++i)
             row.cell("-");
         row.setKey(pcrRowKey(PcrRowReason::NoPcrs, 0));
@@ -425,10 +426,12 @@ private:
         row.cell(pcrLabelOf(pid)).cell(format("0x%04X", pid)).cell("-").cell("-").cell("-");
         const bool notSent = coverage_->stopped() ? coverage_->mayClaimMissing(watched, kPcrPeriodMs)
                                                   : (watched ? *watched >= kPcrPeriodMs : !captureHasPcrs);
+        const std::string where = inTheCapture(*coverage_, watched, namedAt ? "after its PMT" : "");
         if (notSent) {
-            row.cell("PCRs not sent").markError();
+            // A stopped scan's claim is of the part read.
+            row.cell(std::string("PCRs not sent") + (coverage_->stopped() ? where : std::string())).markError();
         } else {
-            row.cell(std::string("No PCR sent") + inTheCapture(*coverage_, watched, namedAt ? "after its PMT" : ""));
+            row.cell("No PCR sent" + where);
         }
         row.setKey(pcrRowKey(PcrRowReason::NoPcrs, pid));
         row.add();

@@ -81,7 +81,7 @@ bool ProgramListReport::writeComponentRow(const char* programName, uint16_t name
         scrambled = record.isScrambled();
         error = true;
         if (!record.isPresent()) {
-            AbsentComment absent = absentPidComment(coverage);
+            AbsentComment absent = absentPidComment(coverage, pid);
             comment = std::move(absent.text);
             error = absent.error;
         } else if (scrambled && component.isElementaryStream() && !component.isScrambled()) {
@@ -143,7 +143,7 @@ int32_t ProgramListReport::update(const ListReportInput& input)
         }
     }
     if (rows == 0)
-        writeMessageRow(view(), "No Mpeg Programs found", "-", 4);
+        writeMessageRow(view(), noneFoundText(input.coverage, "No Mpeg Programs found").c_str(), "-", 4);
     return -1;
 }
 
