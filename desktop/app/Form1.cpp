@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include "desktop/app/DialogProvider.h"
+#include "desktop/app/FreedMemory.h"
 #include "desktop/app/InputCheck.h"
 #include "desktop/app/OrvaneProgress.h"
 #include "desktop/app/SaveFolderCheck.h"
@@ -899,6 +900,13 @@ void Form1::scanThreadEnded()
     }
     // The rows and nodes the engine wrote may not all be shown yet: the end state comes after them.
     wrapper_->dispatcher().post([this] {
+        // The scan's threads have ended, and the window holds what it shows of it, no more: what the
+        // scan freed, and what the reset at its start freed of the scan before, goes back.
+        if (environment_.giveFreedMemoryBack) {
+            environment_.giveFreedMemoryBack();
+        } else {
+            giveFreedMemoryBack();
+        }
         updateLogs();
         wrapper_->treeAdapter().expandAll();
         SwitchScanDone();

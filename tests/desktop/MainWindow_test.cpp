@@ -36,6 +36,7 @@
 #include "desktop/histogram/OrvaneHistogram.h"
 #include "engine/app/Engine.h"
 #include "engine/core/common/OutputFile.h"
+#include "engine/core/filters/DeferredFreeList.h"
 
 using namespace orv;
 
@@ -861,6 +862,78 @@ private slots:
         QCOMPARE(window.tree()->rootNode()->childCount(), 0);
         QCOMPARE(window.histograms().size(), std::size_t{0});
         QVERIFY(!QFile::exists(docs.filePath("OrvaneDesk/si/second.ts.xml")));
+    }
+
+    // One file of many findings scanned three times in one window: after each scan the window
+    // holds the same (the tree's nodes, every list's rows and columns, the histograms, the objects
+    // below it, none of the last tree's nodes left to delete) and the engine the same (the panel's
+    // counts, the blocks it keeps to free later), and what the scan freed is given back to the
+    // system once each has ended, so that nothing of the scan before stays resident beside the next.
+    void threeScansOfOneFileLeaveTheWindowHoldingTheSame()
+    {
+        QTemporaryDir docs;
+        FakeDialogs dialogs;
+        int givenBack = 0;
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(docs.path()));
+        DesktopEnvironment env = test::testEnvironment(docs.path(), dialogs, [](SIViewManager* views) -> Orvane* {
+            EngineOptions options;
+            options.freeSpaceQuery = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
+            return new Engine(views, options);  // never freed, as engines are
+        });
+        env.giveFreedMemoryBack = [&givenBack] { ++givenBack; };
+        Form1 window(env);
+        QVERIFY(QDir::setCurrent(previous));
+        // 30 programs of 40 findings each, twice.
+        window.pathBox()->setText(test::writeFindingsStream(docs.filePath("findings.ts"), 30, 40, 2));
+        const auto treeNodes = [&window] {
+            int nodes = 0;
+            std::vector<QTreeWidgetItem*> below{window.tree()->rootNode()};
+            while (!below.empty()) {
+                QTreeWidgetItem* node = below.back();
+                below.pop_back();
+                ++nodes;
+                for (int c = 0; c < node->childCount(); ++c) {
+                    below.push_back(node->child(c));
+                }
+            }
+            return nodes;
+        };
+        const auto holding = [&window, &treeNodes] {
+            QStringList held{QStringLiteral("tree nodes %1").arg(treeNodes())};
+            for (int slot = 0; slot < kListSlotCount; ++slot) {
+                held << QStringLiteral("%1: %2 rows, %3 columns")
+                            .arg(QLatin1String(kListSlots[slot].key.data(), qsizetype(kListSlots[slot].key.size())))
+                            .arg(window.list(slot)->rowCount())
+                            .arg(window.list(slot)->rows()->columnCount());
+            }
+            held << QStringLiteral("histograms %1").arg(window.histograms().size())
+                 << QStringLiteral("objects %1").arg(window.findChildren<QObject*>().size())
+                 << QStringLiteral("deferred blocks %1").arg(DeferredFreeList::instance().count());
+            for (const char* label : {"labelItemsScanned", "labelViolations", "labelTransportStreamsScanned"}) {
+                held << window.findChild<QLabel*>(QString::fromLatin1(label))->text();
+            }
+            return held;
+        };
+        QStringList first;
+        for (int scan = 1; scan <= 3; ++scan) {
+            QSignalSpy ended(&window, &Form1::scanEnded);
+            const int givenBackBefore = givenBack;
+            window.startScan();
+            QVERIFY(ended.wait(60000));
+            QCOMPARE(window.findChild<QLabel*>("labelCurrentlyScanning")->text(), QStringLiteral("Completed."));
+            window.done();
+            QTRY_VERIFY(window.wrapper().dispatcher().idle() && window.tree()->nodesToDelete() == 0);
+            QCOMPARE(givenBack, givenBackBefore + 1);
+            const QStringList held = holding();
+            if (scan == 1) {
+                first = held;
+                // Every finding has its row and its node.
+                QVERIFY(treeNodes() > 30 * 40);
+                QVERIFY(window.list(0)->rowCount() > 30 * 40);
+            }
+            QCOMPARE(held, first);
+        }
     }
 
     void lowSpaceThenNextScanBlack()
