@@ -17,7 +17,7 @@
 // of the input took, a stopped scan still says how its stream fared and what its PIDs carried.
 //
 // The tables the part read completed and the searcher hands on after the abort (those still on
-// their way, those completed by what the reader had read and the routing had not come to) are
+// their way, the PMTs of the programs the Stop kept the engine from asking for) are
 // taken within an allowance of their own too (kTableItems, each table weighing tableItems of its
 // bytes and elementary streams): what it does not reach is never taken, and is said to have been
 // read (a PMT) or keeps the findings from being called complete. So however many tables the part
@@ -44,8 +44,7 @@ public:
     // row for every PID and every PID the tables name.
     static constexpr uint64_t kFirstListItems = 2 * 65536 + 2 * 8192;
     // Items of the tables handed on after an abort (some tens of milliseconds): some tens of PMTs,
-    // or a few SDTs of hundreds of services. The part of a broadcast that a Stop finds read and not
-    // routed brings few new tables: the rest repeat.
+    // or a few SDTs of hundreds of services.
     static constexpr uint64_t kTableItems = 2000;
     // What a table weighs: one item, one for every kTableBytesPerItem bytes of its sections (its
     // rules, the store and the SI tree walk its loops and descriptors), and kStreamItems for every

@@ -22,6 +22,7 @@
 #include "engine/core/sicache/ProgramsRead.h"
 #include "engine/core/sicache/SectionQueue.h"
 #include "engine/core/sicache/SectionRouter.h"
+#include "engine/core/sicache/ShortSections.h"
 #include "engine/core/sicache/SiStartPolicy.h"
 #include "engine/core/common/TableRequest.h"
 #include "engine/core/demux/DemuxPorts.h"
@@ -43,6 +44,7 @@ class SectionAccessor;
 class SectionRecordList;
 class SiFilterOpener;
 class StreamClock;
+class SubTableCollector;
 class Thread;
 
 // The meeting point of the SI section filters and everything that wants complete tables. Its
@@ -125,11 +127,7 @@ public:
     // as long as they weigh at most `items` (tableItems): the tables take what the scan read,
     // although nobody asked for it, as far as the Stop's allowance goes. The number handed on.
     int offerUnaskedPmts(TableSink* sink, void* label, uint64_t items);
-    // What the reader read and a Stop kept from the routing completes tables only while they weigh
-    // at most `items` in all (see SIDatabase::setUnreadAllowance); until the next input.
-    void setUnreadAllowance(uint64_t items);
-    // What the scan read of each program of the input so far (a copy). What a Stop handed over
-    // unread is in it once the drain has routed it.
+    // What the scan read of each program of the input so far (a copy).
     ProgramsRead programsRead() const;
     // The bound of the PMT store (see PmtStore), and of what the early PMT watch keeps for it,
     // from the next section on.
@@ -160,11 +158,6 @@ public:
     // under the router's lock: queued, and routed with the filters' sections (pumpSections, or
     // the thread).
     void onRouterSection(uint16_t pid, const uint8_t* section, uint32_t length, uint8_t crcOk) override;
-    // A section in what a stopped input had read and not routed (the router's unread pass, on the
-    // demux read thread under the router's lock): queued, and routed by the drain after the
-    // router's sections (a PMT section of a listed program read there is read, whatever the tables
-    // take of it).
-    void onUnreadSection(uint16_t pid, const uint8_t* section, uint32_t length, uint8_t crcOk) override;
     // Whether sections of the router wait to be routed (cheap).
     bool routerSectionsWaiting() const { return routerSections_.waiting(); }
     // Hears every PAT version the cache takes (null: nobody). Set before the first input.
@@ -186,6 +179,8 @@ public:
     // Every sub-table of the input whose version came again in another number of sections (see
     // CollectedSectionSet), by table_id and then key.
     std::vector<SectionCountChanges> sectionCountChanges();
+    // The sections of the input too short for their table's fixed fields, which no table took.
+    ShortSections shortSections();
 
     // FrontendListener: tuning begins (0) reopens the fixed SI filters and drops the queued
     // sections; tuning done (1) empties every collector. 0.
@@ -253,7 +248,8 @@ private:
     // Where the stream is now (0 without a clock).
     uint64_t streamPosition() const;
     // The programs of a new whole PAT version, each waited for since the version that first named
-    // its PID; the listing's listener hears them. The listing.
+    // its PID; the listing's listener hears them. The PMT held of a program from a PID the version
+    // does not list it on (it moved) is dropped. The listing.
     std::vector<ListedProgram> notePrograms(PatTable& pat);
     // Under the lock: routes the early sections still wanted and notes in the programs' records
     // what else came of their PMTs before the first PAT (see handOnEarlyPmts); the number of
@@ -270,9 +266,6 @@ private:
     void noteReadLocked(const RoutedSection& section);
     // Under the lock: routes the sections the router handed on so far, in the order they came.
     void routeRouterSectionsLocked();
-    // Under the lock, as the input is drained: routes what a stopped input had read and not routed,
-    // within the unread allowance, and notes the rest as read.
-    void routeUnreadLocked();
     void sweepFilters();
     // Routes the next section of an announcing filter; when no announcement is left, whatever
     // the filter still holds as well (its announcement was lost).
@@ -296,6 +289,7 @@ private:
     ProgramsRead programs_;
     PmtStore pmtStore_;
     SectionRouter router_;
+    SubTableCollector* pmtCollector_ = nullptr;  // the router's
     SiStartPolicy policy_;
     SiStarter* starter_ = nullptr;
     std::unique_ptr<PatTable> patCopy_;
@@ -305,6 +299,7 @@ private:
     PacketRouter* pmtRouter_ = nullptr;
     std::vector<uint16_t> pmtPids_;  // reused from one listing to the next
     PatVersionWatch patVersions_;
+    ShortSections shortSections_;
     // The listeners registered by requests and fetches, in the order they were made.
     ListenerOrder pending_;
     // The EIT present/following listeners alive (requests and fetches).
@@ -324,8 +319,6 @@ private:
     // The router's sections, taken whole by whoever routes them. Paced with the packets, each pump
     // takes those of one packet; without the pacer the thread takes them after every message.
     SectionQueue routerSections_;
-    SectionQueue unreadSections_;
-    uint64_t unreadItems_ = UINT64_MAX;  // under lock_: what the unread sections' tables may weigh
     SectionQueue::Batch routing_;  // under lock_: the batch being routed
 
     MessageQueue queue_;

@@ -96,10 +96,6 @@ public:
     // those delivered weigh at most `items` (tableItems: what the Stop's allowance of tables can
     // still take), so that the tables take what was read; the number delivered.
     virtual int offerUnaskedPmts(TableSink* /*sink*/, void* /*label*/, uint64_t /*items*/) { return 0; }
-    // A stopped input: what the reader read and the Stop kept from the routing completes tables for
-    // their sinks only as long as they weigh at most `items` (tableItems) in all; the sections past
-    // that are read (a PMT section is noted for its program), not routed. Until the next input.
-    virtual void setUnreadAllowance(uint64_t /*items*/) {}
     // Writes up to max bouquet_ids of the complete BATs into out; -1 without a cache.
     virtual int listBouquetIds(uint16_t* out, int max, int* count) = 0;
 
