@@ -30,9 +30,11 @@
 #include <QVBoxLayout>
 
 #include "desktop/app/DialogProvider.h"
+#include "desktop/app/FreedMemory.h"
 #include "desktop/app/InputCheck.h"
 #include "desktop/app/OrvaneProgress.h"
 #include "desktop/app/SaveFolderCheck.h"
+#include "desktop/controls/FixedLinesLabel.h"
 #include "desktop/controls/OrvaneListView.h"
 #include "desktop/controls/OrvaneTreeView.h"
 #include "desktop/controls/ReasonLabel.h"
@@ -51,6 +53,12 @@ constexpr const char* kScannerTextScanning =
     "you\nhave configured under the Settings tab will be extracted automatically. Please wait...";
 constexpr const char* kClickDone = "Click the 'Done' button to see detailed results of the scan process.";
 constexpr const char* kSaveFolderRefusedTitle = "Refused - save folder cannot be written!";
+// The lines of the scanner tab's description (the longest of its own texts, of an abort while
+// saving, takes three) and of the line under the scanner panel's title (the wait for a folder whose
+// path is shown without its middle takes three); a reason naming a long path may need more, and
+// ends in "…" with the whole text as the tip.
+constexpr int kScannerTextLines = 4;
+constexpr int kScanFilenameLines = 3;
 // How long a program closed during a scan waits for the aborted scan to end before it ends
 // without it.
 constexpr int kCloseBoundMs = 700;
@@ -342,7 +350,11 @@ QWidget* Form1::buildScannerTab()
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("tabPageScanner"));
     auto* layout = new QVBoxLayout(page);
-    labelScannerText_ = label(QString::fromUtf8(kScannerTextAtRest), page, "labelScannerText");
+    // The texts of the panel take the same room whatever they say (a reason naming a long path, the
+    // wait for a folder another program holds), so that no button moves under the pointer.
+    labelScannerText_ = new FixedLinesLabel(kScannerTextLines, page);
+    labelScannerText_->setObjectName(QStringLiteral("labelScannerText"));
+    labelScannerText_->setText(QString::fromUtf8(kScannerTextAtRest));
     layout->addWidget(header(QStringLiteral("Scanner"), labelScannerText_, page));
 
     promptInput_ = label(QStringLiteral("Select an MPEG or DVB transport stream:"), page);
@@ -391,7 +403,8 @@ QWidget* Form1::buildScannerTab()
     QFont bold = labelCurrentlyScanning_->font();
     bold.setBold(true);
     labelCurrentlyScanning_->setFont(bold);
-    labelScanFilename_ = label(QString(), page, "labelScanFilename");
+    labelScanFilename_ = new FixedLinesLabel(kScanFilenameLines, page);
+    labelScanFilename_->setObjectName(QStringLiteral("labelScanFilename"));
     labelScanType_ = label(QStringLiteral(" Scan Type: Individual Transport Streams"), page, "labelScanType");
     labelTransportStreamsScanned_ =
         label(QStringLiteral("Transport stream scanned: "), page, "labelTransportStreamsScanned");
@@ -874,6 +887,13 @@ void Form1::scanThreadEnded()
     }
     // The rows and nodes the engine wrote may not all be shown yet: the end state comes after them.
     wrapper_->dispatcher().post([this] {
+        // The scan's threads have ended, and the window holds what it shows of it, no more: what the
+        // scan freed, and what the reset at its start freed of the scan before, goes back.
+        if (environment_.giveFreedMemoryBack) {
+            environment_.giveFreedMemoryBack();
+        } else {
+            giveFreedMemoryBack();
+        }
         updateLogs();
         wrapper_->treeAdapter().expandAll();
         SwitchScanDone();

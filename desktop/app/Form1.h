@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -41,6 +42,9 @@ struct DesktopEnvironment {
     EngineFactory engineFactory;
     // Whether closing the window quits the application.
     bool quitOnClose = true;
+    // Gives the memory a scan freed back to the system, once the scan has ended and its results are
+    // all shown; empty for giveFreedMemoryBack.
+    std::function<void()> giveFreedMemoryBack;
 };
 
 // The program's one window, "Orvane Desk": pick a transport stream file, scan it

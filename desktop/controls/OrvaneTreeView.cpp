@@ -129,7 +129,11 @@ void OrvaneTreeView::putInHeld()
 
 void OrvaneTreeView::AddChildMethod(const QString& text, int iconId, bool makeCurrent)
 {
-    auto* node = new SiNode(text == QLatin1String("SI") ? name_ : text, imageIndex(treeImageKeyForIcon(iconId)));
+    // The node's text is a copy made here, never the engine thread's string: freed with the tree at
+    // the next scan's reset, its memory then serves that scan's nodes, where an engine thread's
+    // allocator arena would keep it beside them.
+    auto* node = new SiNode(text == QLatin1String("SI") ? name_ : QString(text.constData(), text.size()),
+                            imageIndex(treeImageKeyForIcon(iconId)));
     if (holding_ && current_->treeWidget() != nullptr) {
         held_.push_back({current_, node});
     } else {

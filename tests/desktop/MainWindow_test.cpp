@@ -29,12 +29,14 @@
 #include "desktop/app/Form1.h"
 #include "desktop/app/OrvaneProgress.h"
 #include "desktop/app/OrvaneSettings.h"
+#include "desktop/controls/FixedLinesLabel.h"
 #include "desktop/controls/OrvaneListView.h"
 #include "desktop/controls/OrvaneTreeView.h"
 #include "desktop/controls/UiDispatcher.h"
 #include "desktop/histogram/OrvaneHistogram.h"
 #include "engine/app/Engine.h"
 #include "engine/core/common/OutputFile.h"
+#include "engine/core/filters/DeferredFreeList.h"
 #include "orvane/PcrRowKey.h"
 
 using namespace orv;
@@ -220,6 +222,25 @@ void touch(const QString& path)
     QFile file(path);
     file.open(QIODevice::WriteOnly);
 }
+
+// Where a widget is in its window.
+QRect placeIn(const QWidget& window, const QWidget& widget)
+{
+    return {widget.mapTo(&window, QPoint(0, 0)), widget.size()};
+}
+
+// A path of many words, whose texts wrap over more lines than the scanner panel gives them.
+QString pathOfManyWords(const QString& below)
+{
+    QString path = below;
+    for (int i = 0; i < 16; ++i) {
+        path += QStringLiteral("/a folder of several words %1").arg(i);
+    }
+    return path;
+}
+
+// The ends and refusals of a scan whose texts take the most room in the scanner panel.
+enum class LongText { SaveFolderGone, LowSpace, AbortedWhileSaving, InputRefused };
 
 } // namespace
 
@@ -844,6 +865,78 @@ private slots:
         QVERIFY(!QFile::exists(docs.filePath("OrvaneDesk/si/second.ts.xml")));
     }
 
+    // One file of many findings scanned three times in one window: after each scan the window
+    // holds the same (the tree's nodes, every list's rows and columns, the histograms, the objects
+    // below it, none of the last tree's nodes left to delete) and the engine the same (the panel's
+    // counts, the blocks it keeps to free later), and what the scan freed is given back to the
+    // system once each has ended, so that nothing of the scan before stays resident beside the next.
+    void threeScansOfOneFileLeaveTheWindowHoldingTheSame()
+    {
+        QTemporaryDir docs;
+        FakeDialogs dialogs;
+        int givenBack = 0;
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(docs.path()));
+        DesktopEnvironment env = test::testEnvironment(docs.path(), dialogs, [](SIViewManager* views) -> Orvane* {
+            EngineOptions options;
+            options.freeSpaceQuery = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
+            return new Engine(views, options);  // never freed, as engines are
+        });
+        env.giveFreedMemoryBack = [&givenBack] { ++givenBack; };
+        Form1 window(env);
+        QVERIFY(QDir::setCurrent(previous));
+        // 30 programs of 40 findings each, twice.
+        window.pathBox()->setText(test::writeFindingsStream(docs.filePath("findings.ts"), 30, 40, 2));
+        const auto treeNodes = [&window] {
+            int nodes = 0;
+            std::vector<QTreeWidgetItem*> below{window.tree()->rootNode()};
+            while (!below.empty()) {
+                QTreeWidgetItem* node = below.back();
+                below.pop_back();
+                ++nodes;
+                for (int c = 0; c < node->childCount(); ++c) {
+                    below.push_back(node->child(c));
+                }
+            }
+            return nodes;
+        };
+        const auto holding = [&window, &treeNodes] {
+            QStringList held{QStringLiteral("tree nodes %1").arg(treeNodes())};
+            for (int slot = 0; slot < kListSlotCount; ++slot) {
+                held << QStringLiteral("%1: %2 rows, %3 columns")
+                            .arg(QLatin1String(kListSlots[slot].key.data(), qsizetype(kListSlots[slot].key.size())))
+                            .arg(window.list(slot)->rowCount())
+                            .arg(window.list(slot)->rows()->columnCount());
+            }
+            held << QStringLiteral("histograms %1").arg(window.histograms().size())
+                 << QStringLiteral("objects %1").arg(window.findChildren<QObject*>().size())
+                 << QStringLiteral("deferred blocks %1").arg(DeferredFreeList::instance().count());
+            for (const char* label : {"labelItemsScanned", "labelViolations", "labelTransportStreamsScanned"}) {
+                held << window.findChild<QLabel*>(QString::fromLatin1(label))->text();
+            }
+            return held;
+        };
+        QStringList first;
+        for (int scan = 1; scan <= 3; ++scan) {
+            QSignalSpy ended(&window, &Form1::scanEnded);
+            const int givenBackBefore = givenBack;
+            window.startScan();
+            QVERIFY(ended.wait(60000));
+            QCOMPARE(window.findChild<QLabel*>("labelCurrentlyScanning")->text(), QStringLiteral("Completed."));
+            window.done();
+            QTRY_VERIFY(window.wrapper().dispatcher().idle() && window.tree()->nodesToDelete() == 0);
+            QCOMPARE(givenBack, givenBackBefore + 1);
+            const QStringList held = holding();
+            if (scan == 1) {
+                first = held;
+                // Every finding has its row and its node.
+                QVERIFY(treeNodes() > 30 * 40);
+                QVERIFY(window.list(0)->rowCount() > 30 * 40);
+            }
+            QCOMPARE(held, first);
+        }
+    }
+
     void lowSpaceThenNextScanBlack()
     {
         Rig rig;
@@ -1266,6 +1359,152 @@ private slots:
         QTRY_VERIFY(rig.engine.scanning.load());
         rig.window->abortScan();
         QVERIFY(ended.wait(10000));
+    }
+
+    // While a scan waits for its output folder, the panel names the folder (here a path of many
+    // words, which wraps over more lines than the panel gives it): "Abort Scan" stays where it was
+    // before the wait and after it, so that a click where it was still aborts.
+    void abortScanStaysPutWhileTheScanWaitsForItsFolder()
+    {
+        Rig rig;
+        rig.window->resize(784, 562);
+        rig.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+        const QString folder = pathOfManyWords(QStringLiteral("/media/recordings")) + QStringLiteral("/si");
+        const QByteArray folderBytes = folder.toUtf8();
+        test::Signal wait;
+        test::Signal letGo;
+        rig.engine.script = [&](FakeEngine&, OrvaneScanEventListener& l) {
+            post(l, false, false, false, false, 0, 0, 0, 0);
+            wait.waitFor(std::chrono::seconds(20));
+            l.postEvent(0, 0, 0, 0, 0, 1, "a.ts", 0, 0, 0, folderBytes.constData());
+            letGo.waitFor(std::chrono::seconds(20));
+            post(l, false, false, false, false, 0, 30, 2, 0);
+            post(l, false, true, false, false, 1, 100, 5, 0);
+            return 1;
+        };
+        rig.window->pathBox()->setText(QStringLiteral("/streams/a.ts"));
+        QSignalSpy ended(rig.window.get(), &Form1::scanEnded);
+        rig.window->startScan();
+        auto* abort = rig.window->findChild<QPushButton*>(QStringLiteral("buttonAbort"));
+        const auto abortPlace = [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            return placeIn(*rig.window, *abort);
+        };
+        QTRY_COMPARE(rig.text("labelItemsScanned"), QStringLiteral("Items Scanned: 0"));
+        const QRect before = abortPlace();
+
+        wait.raise();
+        QTRY_COMPARE(rig.text("labelCurrentlyScanning"), QStringLiteral("Waiting for the output folder"));
+        QCOMPARE(abortPlace(), before);
+        auto* said = qobject_cast<FixedLinesLabel*>(rig.labelNamed("labelScanFilename"));
+        QVERIFY(said != nullptr);
+        // The whole text is kept; the lines it has no room for end in "…" and the tip shows it all.
+        QVERIFY2(said->text().contains(folder) && said->text().endsWith("Click 'Abort Scan' to end the wait."),
+                 qPrintable(said->text()));
+        QVERIFY(said->cutShort());
+        QCOMPARE(said->shownLines().size(), said->lines());
+        QVERIFY2(said->shownLines().back().endsWith(QChar(0x2026)), qPrintable(said->shownLines().back()));
+
+        letGo.raise();
+        QTRY_COMPARE(rig.text("labelItemsScanned"), QStringLiteral("Items Scanned: 5"));
+        QCOMPARE(abortPlace(), before);
+        QVERIFY(ended.count() > 0 || ended.wait(10000));
+        rig.window->hide();
+    }
+
+    // The ends and refusals whose texts are the longest (a reason naming a save folder of many
+    // words, the low-space warning, the abort while saving, a refused file of a long name) leave
+    // "Done", "Scan" and "Open" where a completed scan and the panel at rest have them.
+    void panelButtonsStayPutWhateverTheTextSays_data()
+    {
+        QTest::addColumn<LongText>("text");
+        QTest::addColumn<QString>("words");  // part of the panel's description then
+        QTest::newRow("save folder gone") << LongText::SaveFolderGone << "does not exist";
+        QTest::newRow("low space") << LongText::LowSpace << "low space on the output drive";
+        QTest::newRow("aborted while saving") << LongText::AbortedWhileSaving << "while its results were saved";
+        QTest::newRow("file refused") << LongText::InputRefused << "transport stream files ending in";
+    }
+
+    void panelButtonsStayPutWhateverTheTextSays()
+    {
+        QFETCH(LongText, text);
+        QFETCH(QString, words);
+        QTemporaryDir drive;
+        const QString folder = pathOfManyWords(drive.path());
+        QVERIFY(QDir().mkpath(folder));
+        Rig rig(true, test::settingsWithSaveFolder(folder));
+        rig.window->resize(784, 562);
+        rig.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+        const auto place = [&](const char* name) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            return placeIn(*rig.window, *rig.window->findChild<QWidget*>(QString::fromLatin1(name)));
+        };
+        QVERIFY(rig.scan(&::completedScan));
+        const QRect done = place("buttonDone");
+        rig.window->done();
+        const QRect scan = place("buttonScan");
+        const QRect open = place("buttonOpen");
+
+        switch (text) {
+        case LongText::SaveFolderGone:
+            QVERIFY(QDir(folder).removeRecursively());
+            QVERIFY(rig.scan(&::completedScan));
+            break;
+        case LongText::LowSpace:
+            QVERIFY(rig.scan([](FakeEngine&, OrvaneScanEventListener& l) {
+                post(l, false, true, false, true, 1, 0, 0, 0);
+                return 4;
+            }));
+            break;
+        case LongText::AbortedWhileSaving: {
+            rig.engine.script = [](FakeEngine& e, OrvaneScanEventListener& l) {
+                post(l, true, false, false, false, 0, 100, 4, 0);
+                e.waitForAbort();
+                post(l, false, true, true, false, 1, 100, 4, 0);
+                return 1;
+            };
+            rig.window->pathBox()->setText(QStringLiteral("/streams/a.ts"));
+            QSignalSpy ended(rig.window.get(), &Form1::scanEnded);
+            rig.window->startScan();
+            QTRY_COMPARE(rig.text("labelCurrentlyScanning"), QStringLiteral("Saving Results"));
+            rig.window->abortScan();
+            QVERIFY(ended.wait(10000));
+            break;
+        }
+        case LongText::InputRefused: {
+            // A file of a long name the engine does not read: the reason names it and every
+            // ending the engine reads.
+            const QString file = drive.filePath(
+                QStringLiteral("the evening news of the first channel, recorded on a rainy evening in November with "
+                               "its subtitles, its teletext and every audio track it carried.mp4"));
+            QFile made(file);
+            QVERIFY(made.open(QIODevice::WriteOnly) && made.write(QByteArray(188, 'G')) == 188);
+            made.close();
+            rig.engine.addInputFileResult = -1;
+            rig.window->pathBox()->setText(file);
+            rig.window->startScan();
+            QCOMPARE(rig.window->panelState(), Form1::PanelState::AtRest);
+            break;
+        }
+        }
+        QVERIFY2(rig.text("labelScannerText").contains(words), qPrintable(rig.text("labelScannerText")));
+        if (text == LongText::InputRefused) {
+            QCOMPARE(place("buttonScan"), scan);
+            QCOMPARE(place("buttonOpen"), open);
+        } else {
+            QCOMPARE(rig.window->panelState(), Form1::PanelState::Ended);
+            QCOMPARE(place("buttonDone"), done);
+        }
+        auto* description = qobject_cast<FixedLinesLabel*>(rig.labelNamed("labelScannerText"));
+        QVERIFY(description != nullptr);
+        // A reason naming the folder of many words needs more lines than the panel has.
+        if (text == LongText::SaveFolderGone) {
+            QVERIFY(description->cutShort());
+            QVERIFY2(description->text().contains(folder), qPrintable(description->text()));
+        }
+        rig.window->hide();
     }
 
     // ---- reports, histograms ---------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <thread>
+
 #include "ViewsFixture.h"
 #include "desktop/controls/TreeImages.h"
 #include "desktop/views/TransportStreamDocImpl.h"
@@ -238,6 +240,22 @@ private slots:
         QVERIFY2(leftWhenAnswered > 0, "the posted event waited for every node to be deleted");
         tree.AddChildMethod(QStringLiteral("SI"), 0, true);  // the tree goes on after it
         QCOMPARE(tree.rootNode()->childCount(), 1);
+    }
+
+    // A node keeps a copy of its text made on the user-interface thread, never the string an engine
+    // thread made: freed with the tree at the next scan's reset, its memory then serves the next
+    // scan's nodes, where the arena of an engine thread that has ended would keep it unused.
+    void nodesKeepTextsOfTheirOwn()
+    {
+        OrvaneTreeView tree;
+        QString text;
+        std::thread([&text] { text = QString(1000, QLatin1Char('x')); }).join();
+        tree.AddChildMethod(text, 0, true);
+        tree.AddChildMethod(text, 0, false);
+        for (const QTreeWidgetItem* node : {tree.currentNode(), tree.currentNode()->child(0)}) {
+            QCOMPARE(node->text(0), text);
+            QVERIFY(node->text(0).constData() != text.constData());
+        }
     }
 };
 
