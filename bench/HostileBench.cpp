@@ -101,6 +101,7 @@ const StreamSet kSets[] = {
     {"endofscan", test::hostileEndOfScanStreams},
     {"searcher", test::hostileSearcherStreams},
     {"handlers", test::hostileHandlerStreams},
+    {"sharedpid", test::hostileSharedPidStreams},
     {"pmts", test::hostilePmtStoreStreams},
     {"stop", test::hostileStopStreams},
     {"clock", test::hostileClockStreams},
