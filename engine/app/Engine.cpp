@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "engine/app/OutputFailureRows.h"
 #include "engine/core/demux/PidStatistics.h"
@@ -10,6 +11,7 @@
 #include "engine/core/common/OutputBudget.h"
 #include "engine/core/common/PathHelpers.h"
 #include "engine/core/common/ScanFolderClaim.h"
+#include "engine/core/common/StreamClock.h"
 #include "engine/core/runtime/Platform.h"
 #include "engine/core/filters/DeferredFreeList.h"
 #include "engine/core/filters/FilterFacility.h"
@@ -127,10 +129,14 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     if (repetitionMonitor_)
         repetitionMonitor_->setStreamClock(streamClock_);
     // The clock takes the PCR PID a PMT names as its reference: the monitor says where the PMT of a
-    // program a whole PAT version lists named it, on the demux read thread, where the clock asks.
+    // program a whole PAT version lists named it, and how many programs name it now (the weight of
+    // its clock in the vote), on the demux read thread, where the clock asks.
     if (streamClock_ != nullptr && repetitionMonitor_)
-        streamClock_->setPcrPidNamed([monitor = repetitionMonitor_.get()](uint16_t pid) {
-            return monitor->getPcrPidNamedAt(pid);
+        streamClock_->setPcrPidNamed([monitor = repetitionMonitor_.get()](uint16_t pid) -> std::optional<PcrPidNaming> {
+            const std::optional<uint64_t> at = monitor->getPcrPidNamedAt(pid);
+            if (!at)
+                return std::nullopt;
+            return PcrPidNaming{*at, monitor->getPcrPidPrograms(pid)};
         });
     if (streamClock_ != nullptr && options.clockChoiceWaitBytes)
         streamClock_->setChoiceWait(*options.clockChoiceWaitBytes);
@@ -244,6 +250,7 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
             rules->setProgramDueSince([cache](uint16_t program) { return cache->msSinceProgramNamed(program); });
             rules->setPatVersionNotWhole([cache] { return cache->patVersionNotWhole(); });
             rules->setSectionCountChanges([cache] { return cache->sectionCountChanges(); });
+            rules->setShortSections([cache] { return cache->shortSections(); });
         }
         // The service checks say what the EIT stores turned away, and claim no EIT absent that
         // may have come and not reached the tables.

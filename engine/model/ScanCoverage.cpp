@@ -24,6 +24,19 @@ void ScanCoverage::inputEnded(Read read)
         findingsCutShort_ = true;
 }
 
+namespace {
+
+// A program none of whose PMT sections a receiver would take: those that came failed their CRC, or
+// were too short for a PMT; or none came.
+ScanCoverage::PmtNotTaken unsound(const ProgramsRead::Program& program)
+{
+    if (program.pmtDamaged)
+        return ScanCoverage::PmtNotTaken::OnlyDamaged;
+    return program.pmtShort ? ScanCoverage::PmtNotTaken::OnlyShort : ScanCoverage::PmtNotTaken::NotRead;
+}
+
+}  // namespace
+
 ScanCoverage::PmtNotTaken ScanCoverage::pmtNotTaken(uint16_t programNumber) const
 {
     const ProgramsRead::Program program = read_.programs.of(programNumber);
@@ -33,14 +46,14 @@ ScanCoverage::PmtNotTaken ScanCoverage::pmtNotTaken(uint16_t programNumber) cons
     if (program.pmtRead && (read_.stopped || read_.tablesKept))
         return PmtNotTaken::ReadBeforeTheStop;
     if (read_.stopped)
-        return program.pmtDamaged ? PmtNotTaken::OnlyDamaged : PmtNotTaken::NotRead;
+        return unsound(program);
     if (program.pmtNotAsked)
         return PmtNotTaken::NotAsked;
     // Read to its end, the input gave every PMT it carried whole to the tables: one read and not
     // taken never came whole, and its rules judge it.
     if (program.pmtRead)
         return PmtNotTaken::NotWhole;
-    return program.pmtDamaged ? PmtNotTaken::OnlyDamaged : PmtNotTaken::NotRead;
+    return unsound(program);
 }
 
 bool ScanCoverage::mayClaimUnreferenced() const

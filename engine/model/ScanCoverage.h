@@ -99,6 +99,8 @@ public:
     const char* words(EndWords words) const { return endWords(words, read_.stopped); }
     uint64_t packetsRead() const { return read_.packets; }
     std::optional<uint64_t> readMs() const { return read_.ms; }
+    // What the part read held of each program, as the input ended.
+    const ProgramsRead& programs() const { return read_.programs; }
     // What the part read held of the program's PMT, once it is not in the tables: read and turned
     // away by the PMT store's bound (never "not sent", said as not kept); read and kept from the
     // tables by a Stop (not judged: it was sent); not asked for because of a Stop (not judged:
@@ -107,7 +109,8 @@ public:
     // counts it as not read before the Stop, one read to its end judges it by the rules of what
     // was not sent). Stopped, a program is judged by what the part read carried of it, whether it
     // was asked for or not.
-    enum class PmtNotTaken { NotKept, ReadBeforeTheStop, NotAsked, OnlyDamaged, NotWhole, NotRead };
+    // OnlyShort: sent, and every section of it too short for a PMT's fixed fields (no CRC failed).
+    enum class PmtNotTaken { NotKept, ReadBeforeTheStop, NotAsked, OnlyDamaged, OnlyShort, NotWhole, NotRead };
     PmtNotTaken pmtNotTaken(uint16_t programNumber) const;
     // A Stop came before the first packet was read: the scan has nothing to say of its input, and
     // writes nothing of it.

@@ -16,8 +16,8 @@
 // (PcrTimeline) from its first sound step (forward, without discontinuity_indicator, at most a
 // second apart, and no faster than kMaxBytesPerSecond), and ranks them by a vote on their clocks
 // (see ClockCandidates): the PCR PIDs the PMTs of listed programs name (0x1FFF, no PCR, names
-// none) vote first, each weighing one, so the clocks of a multiplex's programs that agree outvote
-// the one that does not; the PIDs nobody names vote only where no named PID has a sound step, each
+// none) vote first, each weighing the programs that name it, so the clocks of a multiplex's
+// programs that agree outvote the one that does not, however many of them share a PCR PID; the PIDs nobody names vote only where no named PID has a sound step, each
 // group of them weighing the sound steps it took over the stream it shares with the other (each
 // stretch once), so stray PIDs never outvote a named PCR PID, a PID that jumps often keeps the
 // clock against strays with a fraction of its steps, and a crowd of PIDs over one stretch weighs
@@ -117,6 +117,14 @@ struct PcrMeasure {
 // clock, however short; nor is one of no time at all (a PCR repeated over bytes).
 PcrStepKind classifyPcrStep(uint64_t ticks, uint64_t bytes, bool discontinuityIndicator, const PcrMeasure& measured);
 
+// How the PMTs of listed programs name a PID their PCR_PID, so far: where one first did, and how
+// many programs name it now, the weight of its clock in the vote (one at least: a PID named once
+// stays named, also when its program leaves the PAT or names another since).
+struct PcrPidNaming {
+    uint64_t at = 0;        // the byte position of the first PMT that named it
+    uint32_t programs = 1;  // the listed programs whose PMTs name it now
+};
+
 // A PCR PID the PMT of a listed program names, held to the clock that times the stream.
 struct NamedClock {
     uint16_t pid = 0;
@@ -129,9 +137,10 @@ struct NamedClock {
 // The named PCR PIDs held to the clock that times the stream.
 struct NamedClocks {
     std::vector<NamedClock> clocks;  // by PID
-    // The named clocks outvote the one that times the stream by the vote's own rule (a group of
-    // two or more that agree with each other, more than the group it is in; it weighs one, named or
-    // not): chosen before their PMTs came, or while every clock was outvoted.
+    // The named clocks outvote the one that times the stream by the vote's own rule (clocks that
+    // agree with each other, weighing two programs or more, more than the group it is in; it weighs
+    // the programs that name it, one when none does): chosen before their PMTs came, or while every
+    // clock was outvoted.
     bool timingOutvoted = false;
 };
 
@@ -164,12 +173,12 @@ public:
     // difference of two times fits in 64 bits.
     static constexpr int64_t kTickLimit = int64_t(1) << 62;
 
-    // Where a PMT named the PID its PCR_PID, so far in the stream (none: no PMT has): asked on the
-    // demux read thread at the PCRs of a candidate, so the choice depends on the bytes alone. A
+    // How the PMTs named the PID their PCR_PID, so far in the stream (none: no PMT has): asked on
+    // the demux read thread at the PCRs of a candidate, so the choice depends on the bytes alone. A
     // name can come after its place (a PMT that came before the first PAT names its PID once that
     // PAT lists its program): of the named candidates the clock chooses the one the names would
     // have chosen first, had each been known where its PMT came.
-    using PcrPidNamed = std::function<std::optional<uint64_t>(uint16_t pid)>;
+    using PcrPidNamed = std::function<std::optional<PcrPidNaming>(uint16_t pid)>;
 
     StreamClock();
     ~StreamClock();

@@ -22,6 +22,7 @@
 #include "engine/core/sicache/ProgramsRead.h"
 #include "engine/core/sicache/SectionQueue.h"
 #include "engine/core/sicache/SectionRouter.h"
+#include "engine/core/sicache/ShortSections.h"
 #include "engine/core/sicache/SiStartPolicy.h"
 #include "engine/core/common/TableRequest.h"
 #include "engine/core/demux/DemuxPorts.h"
@@ -43,6 +44,7 @@ class SectionAccessor;
 class SectionRecordList;
 class SiFilterOpener;
 class StreamClock;
+class SubTableCollector;
 class Thread;
 
 // The meeting point of the SI section filters and everything that wants complete tables. Its
@@ -186,6 +188,8 @@ public:
     // Every sub-table of the input whose version came again in another number of sections (see
     // CollectedSectionSet), by table_id and then key.
     std::vector<SectionCountChanges> sectionCountChanges();
+    // The sections of the input too short for their table's fixed fields, which no table took.
+    ShortSections shortSections();
 
     // FrontendListener: tuning begins (0) reopens the fixed SI filters and drops the queued
     // sections; tuning done (1) empties every collector. 0.
@@ -253,7 +257,8 @@ private:
     // Where the stream is now (0 without a clock).
     uint64_t streamPosition() const;
     // The programs of a new whole PAT version, each waited for since the version that first named
-    // its PID; the listing's listener hears them. The listing.
+    // its PID; the listing's listener hears them. The PMT held of a program from a PID the version
+    // does not list it on (it moved) is dropped. The listing.
     std::vector<ListedProgram> notePrograms(PatTable& pat);
     // Under the lock: routes the early sections still wanted and notes in the programs' records
     // what else came of their PMTs before the first PAT (see handOnEarlyPmts); the number of
@@ -296,6 +301,7 @@ private:
     ProgramsRead programs_;
     PmtStore pmtStore_;
     SectionRouter router_;
+    SubTableCollector* pmtCollector_ = nullptr;  // the router's
     SiStartPolicy policy_;
     SiStarter* starter_ = nullptr;
     std::unique_ptr<PatTable> patCopy_;
@@ -305,6 +311,7 @@ private:
     PacketRouter* pmtRouter_ = nullptr;
     std::vector<uint16_t> pmtPids_;  // reused from one listing to the next
     PatVersionWatch patVersions_;
+    ShortSections shortSections_;
     // The listeners registered by requests and fetches, in the order they were made.
     ListenerOrder pending_;
     // The EIT present/following listeners alive (requests and fetches).

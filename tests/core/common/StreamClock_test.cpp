@@ -144,7 +144,7 @@ TEST(StreamClock, APositionIsTimedBetweenThePcrsAroundIt)
 StreamClock::PcrPidNamed namedPids(std::set<uint16_t> pids)
 {
     return [pids = std::move(pids)](uint16_t pid) {
-        return pids.count(pid) != 0 ? std::optional<uint64_t>(0) : std::nullopt;
+        return pids.count(pid) != 0 ? std::optional<PcrPidNaming>(PcrPidNaming{}) : std::nullopt;
     };
 }
 
@@ -902,7 +902,7 @@ TEST(StreamClock, ANameThatComesLateChoosesAsItWouldHaveWhereItsPmtCame)
         std::map<uint16_t, uint64_t> names;
         clock.setPcrPidNamed([&names](uint16_t pid) {
             const auto found = names.find(pid);
-            return found != names.end() ? std::optional<uint64_t>(found->second) : std::nullopt;
+            return found != names.end() ? std::optional<PcrPidNaming>(PcrPidNaming{found->second}) : std::nullopt;
         });
         PcrFeed a{clock, 0x0100, 0};
         PcrFeed b{clock, 0x0200, 10000};

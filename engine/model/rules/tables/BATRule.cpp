@@ -1,6 +1,7 @@
 #include "engine/model/rules/tables/BATRule.h"
 
 #include "engine/model/rules/SIRuleFactory.h"
+#include "engine/model/rules/tables/LengthOverrunRow.h"
 #include "engine/model/rules/tables/VersionChange.h"
 #include "engine/model/store/SITableStore.h"
 #include "engine/si/tables/NitTable.h"
@@ -9,6 +10,7 @@ namespace orv {
 
 int32_t BATRule::check(ViolationLog* log)
 {
+    reportLengthOverrun(table_, *location_, log);
     SITableStore* store = factory_.store();
     if (const BatTable* previous = store != nullptr ? store->findBat(table_.getBouquetId()) : nullptr)
         reportVersionChange(log, *location_, versionSubject(location_->getTableName(), table_.getBouquetId()),

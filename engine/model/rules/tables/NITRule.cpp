@@ -7,6 +7,7 @@
 
 #include "engine/model/rules/SIRuleFactory.h"
 #include "engine/model/rules/tables/DescriptorPlacement.h"
+#include "engine/model/rules/tables/LengthOverrunRow.h"
 #include "engine/model/rules/tables/NITServiceChecks.h"
 #include "engine/model/rules/tables/NitView.h"
 #include "engine/model/rules/tables/PmtView.h"
@@ -394,6 +395,7 @@ private:
 
 int32_t NITRule::check(ViolationLog* log)
 {
+    reportLengthOverrun(table_, *location_, log);
     NitChecks checks(table_, *location_, log, factory_.store(), factory_.registry(), factory_.work());
     const NitServiceCheckContext services = checks.services();
     checks.checkVersionChange();

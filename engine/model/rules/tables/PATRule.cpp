@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/model/rules/tables/LengthOverrunRow.h"
 #include "engine/model/rules/tables/VersionChange.h"
 #include "engine/model/store/SITableStore.h"
 #include "engine/si/tables/NitTable.h"
@@ -261,6 +262,7 @@ int32_t PATRule::check(ViolationLog* log)
 {
     if (log == nullptr || !location_)
         return 0;
+    reportLengthOverrun(pat_, *location_, log);
     PatChecks checks(pat_, *location_, log, store_, work_);
     // A walk the work stopped judges nothing from what it did not come to (a PAT cut short is no
     // PAT without a network PID).

@@ -1,7 +1,7 @@
 #include "engine/model/rules/tables/PMTChangeChecks.h"
 
+#include <array>
 #include <string>
-#include <unordered_map>
 
 #include "engine/model/rules/RuleLocation.h"
 #include "engine/model/rules/tables/PmtView.h"
@@ -12,6 +12,8 @@ namespace orv {
 namespace {
 
 constexpr uint16_t kNoPcr = 0x1FFF;
+constexpr size_t kPidSlots = 0x2000;
+constexpr uint16_t kElementaryPidMask = 0x1FFF;
 
 template <size_t Row, class... Args>
 void report(const PmtChangeContext& context, Args... args)
@@ -141,15 +143,17 @@ void checkComponentChanges(const PmtChangeContext& context)
                                                                                      countsBefore[Subtitling]);
         return;
     }
-    std::unordered_map<uint16_t, uint8_t> typeBefore;  // elementary_PID -> stream_type of its first stream
+    // elementary_PID -> stream_type of its first stream before, -1 for none: by PID, so that a PMT of
+    // hundreds of streams asks the heap for nothing.
+    std::array<int16_t, kPidSlots> typeBefore;
+    typeBefore.fill(-1);
     for (const PmtStreamView& stream : before.streams)
-        typeBefore.emplace(stream.elementaryPid, stream.streamType);
+        if (typeBefore[stream.elementaryPid & kElementaryPidMask] < 0)
+            typeBefore[stream.elementaryPid & kElementaryPidMask] = stream.streamType;
     int moves = now.pcrPid != before.pcrPid ? 1 : 0;
-    for (const PmtStreamView& stream : now.streams) {
-        auto same = typeBefore.find(stream.elementaryPid);
-        if (same == typeBefore.end() || same->second != stream.streamType)
+    for (const PmtStreamView& stream : now.streams)
+        if (typeBefore[stream.elementaryPid & kElementaryPidMask] != stream.streamType)
             ++moves;
-    }
     if (moves > 0)
         report<PmtChangeRows::PidMovement>(context, context.location.getText(), moves);
 }

@@ -12,6 +12,7 @@
 #include "engine/model/rules/SIRuleFactory.h"
 #include "engine/model/rules/tables/ContentManagementSignalling.h"
 #include "engine/model/rules/tables/DescriptorPlacement.h"
+#include "engine/model/rules/tables/LengthOverrunRow.h"
 #include "engine/model/rules/tables/NitView.h"
 #include "engine/model/rules/tables/TypedDescriptors.h"
 #include "engine/model/rules/tables/VersionChange.h"
@@ -376,6 +377,7 @@ private:
 
 int32_t SDTRule::check(ViolationLog* log)
 {
+    reportLengthOverrun(table_, *location_, log);
     SdtChecks checks(table_, *location_, log, factory_.store(), factory_.work());
     checks.checkVersion();
     checks.checkServiceLoops(factory_);
