@@ -300,6 +300,37 @@ TEST(HandlerRequests, PesHandlersRefusedAFilterSayWhy)
                             "Teletext.FilterRefused|VBI PID 0x0012 not served: PID 0x0012 carries sections| p0 i0 k0"}));
 }
 
+// One subtitle stream of 16 pages on one PID: its handlers are all made before the first starts,
+// so the PID has filters for the first 15 when they are made, and the 16th is refused at its start.
+// It says why like any other refused handler and, as they do, leaves no folder and no file.
+TEST(HandlerRequests, AHandlerRefusedAtItsStartLeavesNoFolder)
+{
+    constexpr uint16_t kPid = 0x0311;
+    constexpr uint16_t kPages = 16;
+    Bytes entries;
+    for (uint16_t page = 1; page <= kPages; ++page)
+        entries.insert(entries.end(), {'e', 'n', 'g', 0x10, 0x00, uint8_t(page), 0x00, uint8_t(page)});
+    TsBuilder ts;
+    ts.sections(0x0000, patOf(1));
+    ts.section(pmtPid(1), pmt(1, 0x1FFF, {}, {{0x06, kPid, descriptor(0x59, entries)}}));
+    const Scanned s = scan(ts);
+    const std::vector<std::string>& rows = s.lists.at("SUBTITLES");
+    ASSERT_EQ(rows.size(), size_t(kPages));
+    EXPECT_EQ(tail(rows.back()), "more than 15 PES filters on PID 0x0311| p1 i0 k0");
+    EXPECT_EQ(rowsWith(s.lists.at("VIOLATIONS"), "Subtitle.FilterRefused|"),
+              std::vector<std::string>{
+                  "Subtitle.FilterRefused|DVB subtitles PID 0x0311 not served: more than 15 PES filters on PID 0x0311"
+                  "| p0 i0 k0"});
+    std::set<std::string> served;
+    for (uint16_t page = 1; page < kPages; ++page) {
+        char folder[64];
+        std::snprintf(folder, sizeof folder, "many.ts/SUBS/program1/page0x%x/eng/pid0x311", unsigned(page));
+        served.insert(folder);
+    }
+    EXPECT_EQ(foldersWithFiles(s.files, "many.ts/SUBS/"), served);
+    EXPECT_EQ(s.emptyFolders, std::vector<std::string>{});
+}
+
 // Programs whose handlers all ask for one shared PID, more of them than the PID has filters for,
 // then one program asking for a PID of its own. Each PMT names its PID as an ECM PID (a CA
 // descriptor) or as an MPEG-1 audio stream.
