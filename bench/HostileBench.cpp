@@ -4,7 +4,9 @@
 // megabytes, and the searcher set's SDT of 65,536 services and PAT of 64,768 programs in four
 // versions, the PMT store set's 20,000 and 64,768 programs whose every PMT is sent three times, the
 // Stop set's 20,000 programs of PMTs of 27 to 1,021 bytes and 9,000 programs of four components
-// each, and the clock set's crowds of 64 PCR PIDs whose clocks disagree), scanned by the whole engine with every
+// each, the shared-PID set's 4,000 programs naming one ECM PID or one audio PID, all but 16 or 15
+// of them refused a filter, and the clock set's crowds of 64 PCR PIDs whose clocks disagree),
+// scanned by the whole engine with every
 // analysis switched on (tests/support/EverySwitch.h), writing its real files into a folder under
 // --dir. For each stream it prints the bytes and files written (and of them the subtitle region
 // bitmaps, the subtitle segment dumps, the carousels' files, the audio logs and tracks, the SI
@@ -106,6 +108,7 @@ const StreamSet kSets[] = {
     {"endofscan", test::hostileEndOfScanStreams},
     {"searcher", test::hostileSearcherStreams},
     {"handlers", test::hostileHandlerStreams},
+    {"sharedpid", test::hostileSharedPidStreams},
     {"pmts", test::hostilePmtStoreStreams},
     {"stop", test::hostileStopStreams},
     {"clock", test::hostileClockStreams},

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,16 @@ std::vector<Bytes> patOf(uint16_t programs)
     for (uint16_t p = 1; p <= programs; ++p)
         entries.push_back({p, pmtPid(p)});
     return patSections(1, entries);
+}
+
+// The folders below the demultiplexed folder that hold the scan's files, of those under `under`.
+std::set<std::string> foldersWithFiles(const FolderBytes& files, const std::string& under)
+{
+    std::set<std::string> folders;
+    for (const auto& [path, bytes] : files)
+        if (path.rfind(under, 0) == 0)
+            folders.insert(std::filesystem::path(path).parent_path().string());
+    return folders;
 }
 
 // A row's last cells: the comment and the row's marks.
@@ -289,6 +300,37 @@ TEST(HandlerRequests, PesHandlersRefusedAFilterSayWhy)
                             "Teletext.FilterRefused|VBI PID 0x0012 not served: PID 0x0012 carries sections| p0 i0 k0"}));
 }
 
+// One subtitle stream of 16 pages on one PID: its handlers are all made before the first starts,
+// so the PID has filters for the first 15 when they are made, and the 16th is refused at its start.
+// It says why like any other refused handler and, as they do, leaves no folder and no file.
+TEST(HandlerRequests, AHandlerRefusedAtItsStartLeavesNoFolder)
+{
+    constexpr uint16_t kPid = 0x0311;
+    constexpr uint16_t kPages = 16;
+    Bytes entries;
+    for (uint16_t page = 1; page <= kPages; ++page)
+        entries.insert(entries.end(), {'e', 'n', 'g', 0x10, 0x00, uint8_t(page), 0x00, uint8_t(page)});
+    TsBuilder ts;
+    ts.sections(0x0000, patOf(1));
+    ts.section(pmtPid(1), pmt(1, 0x1FFF, {}, {{0x06, kPid, descriptor(0x59, entries)}}));
+    const Scanned s = scan(ts);
+    const std::vector<std::string>& rows = s.lists.at("SUBTITLES");
+    ASSERT_EQ(rows.size(), size_t(kPages));
+    EXPECT_EQ(tail(rows.back()), "more than 15 PES filters on PID 0x0311| p1 i0 k0");
+    EXPECT_EQ(rowsWith(s.lists.at("VIOLATIONS"), "Subtitle.FilterRefused|"),
+              std::vector<std::string>{
+                  "Subtitle.FilterRefused|DVB subtitles PID 0x0311 not served: more than 15 PES filters on PID 0x0311"
+                  "| p0 i0 k0"});
+    std::set<std::string> served;
+    for (uint16_t page = 1; page < kPages; ++page) {
+        char folder[64];
+        std::snprintf(folder, sizeof folder, "many.ts/SUBS/program1/page0x%x/eng/pid0x311", unsigned(page));
+        served.insert(folder);
+    }
+    EXPECT_EQ(foldersWithFiles(s.files, "many.ts/SUBS/"), served);
+    EXPECT_EQ(s.emptyFolders, std::vector<std::string>{});
+}
+
 // Programs whose handlers all ask for one shared PID, more of them than the PID has filters for,
 // then one program asking for a PID of its own. Each PMT names its PID as an ECM PID (a CA
 // descriptor) or as an MPEG-1 audio stream.
@@ -306,6 +348,9 @@ struct SharedPidCase {
     size_t lastFileCount;         // of the sections dumped there, or of its bytes
     bool countSections;
     std::string warning;          // the warning of each refusal
+    std::string kindFolder;       // below the demultiplexed folder, the folder of the handlers' folders
+    // The folder of the handler of a program served, the nth on its PID (1 and up).
+    std::string (*folderOf)(uint16_t program, uint16_t pid, size_t nth);
 };
 
 Bytes ecmNaming(uint16_t program, uint16_t pid)
@@ -316,6 +361,22 @@ Bytes ecmNaming(uint16_t program, uint16_t pid)
 Bytes audioNaming(uint16_t program, uint16_t pid)
 {
     return pmt(program, 0x1FFF, {}, {{0x03, pid}});
+}
+
+std::string ecmFolder(uint16_t program, uint16_t pid, size_t)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "many.ts/ECM/program%u/ca_system_id0x500/pid0x%x", unsigned(program),
+                  unsigned(pid));
+    return text;
+}
+
+// The folders of the handlers on one PID are told apart by "_2", "_3", ...
+std::string audioFolder(uint16_t, uint16_t pid, size_t nth)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "many.ts/AUDIO/pid0x%x", unsigned(pid));
+    return nth > 1 ? text + ("_" + std::to_string(nth)) : text;
 }
 
 void ecmSections(TsBuilder& ts, uint16_t pid, int count)
@@ -332,9 +393,9 @@ void audioPackets(TsBuilder& ts, uint16_t pid, int count)
 
 // 520 programs name one PID (0x1E00), then program 521 names its own (0x1E01), and both carry
 // their sections or packets. The shared PID serves the handlers it has filters for; each of the
-// others is refused its filter, says so in its row, and gives back its place among the scan's 511,
-// so program 521 past them has its handler, its folder and all it carried: no row says a place was
-// lacking, and no "Handler.Limit" row counts any.
+// others is refused its filter, says so in its row, leaves no folder and no file, and gives back its
+// place among the scan's 511, so program 521 past them has its handler, its folder and all it
+// carried: no row says a place was lacking, and no "Handler.Limit" row counts any.
 TEST(HandlerRequests, HandlersRefusedTheirFilterOnASharedPidLeaveTheirPlacesToTheProgramsAfterThem)
 {
     constexpr uint16_t kSharedPrograms = 520;
@@ -346,12 +407,14 @@ TEST(HandlerRequests, HandlersRefusedTheirFilterOnASharedPidLeaveTheirPlacesToTh
          "|0x1E00|0|-|more than 16 section filters on PID 0x1E00| p1 i0 k0",
          "Program 521 ECM France Telecom (0x0500)|0x1E01|5|0x80,0x81|| p0 i0 k0",
          "many.ts/ECM/program521/ca_system_id0x500/pid0x1e01/Table0x80.txt", 3, true,
-         "CAS.FilterRefused|EMM/ECM PID 0x1E00 not served: more than 16 section filters on PID 0x1E00| p0 i0 k0"},
+         "CAS.FilterRefused|EMM/ECM PID 0x1E00 not served: more than 16 section filters on PID 0x1E00| p0 i0 k0",
+         "many.ts/ECM/", ecmFolder},
         {"audio", "AUDIOLIST", audioNaming, audioPackets, 15, "|0x1E00|4|layer II|48.0KHz|192|| p0 i0 k0",
          "|0x1E00|0|-|-|-|more than 15 PES filters on PID 0x1E00| p1 i0 k0",
          "Program 521 MPEG-1 Audio Stream|0x1E01|10|layer II|48.0KHz|192|| p0 i0 k0",
          "many.ts/AUDIO/pid0x1e01/audiotrack.mpa", 10 * 576, false,
-         "Audio.FilterRefused|Audio PID 0x1E00 not served: more than 15 PES filters on PID 0x1E00| p0 i0 k0"},
+         "Audio.FilterRefused|Audio PID 0x1E00 not served: more than 15 PES filters on PID 0x1E00| p0 i0 k0",
+         "many.ts/AUDIO/", audioFolder},
     };
     for (const SharedPidCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -379,6 +442,10 @@ TEST(HandlerRequests, HandlersRefusedTheirFilterOnASharedPidLeaveTheirPlacesToTh
         const std::vector<std::string> warnings = rowsWith(s.lists.at("VIOLATIONS"), ".FilterRefused|");
         EXPECT_EQ(warnings, std::vector<std::string>(kSharedPrograms - c.filtersPerPid, c.warning));
         EXPECT_EQ(rowsWith(s.lists.at("VIOLATIONS"), "Handler.Limit|"), std::vector<std::string>{});
+        std::set<std::string> served = {c.folderOf(kLastProgram, kOwnPid, 1)};
+        for (uint16_t p = 1; p <= c.filtersPerPid; ++p)
+            served.insert(c.folderOf(p, kSharedPid, p));
+        EXPECT_EQ(foldersWithFiles(s.files, c.kindFolder), served);
         EXPECT_EQ(s.emptyFolders, std::vector<std::string>{});
     }
 }

@@ -428,6 +428,51 @@ std::vector<NamedStream> hostileHandlerStreams()
     return {{"programs-400-crossing-pmt-pids.ts", programsCrossingPmtPids(400, 10)}};
 }
 
+std::vector<uint8_t> programsSharingOnePid(size_t programs, SharedPidUse use, size_t rounds)
+{
+    constexpr uint16_t kSharedPid = 0x1E00;
+    constexpr uint16_t kVideoPid = 0x1F00;
+    constexpr uint16_t kFirstPmtPid = 0x0020;
+    constexpr size_t kUnitsPerRound = 100;
+    programs = std::clamp<size_t>(programs, 1, 7000);
+    std::vector<PatEntry> entries;
+    std::vector<Bytes> pmts;
+    for (size_t n = 0; n < programs; ++n) {
+        const uint16_t number = uint16_t(1 + n);
+        entries.push_back({number, uint16_t(kFirstPmtPid + n)});
+        pmts.push_back(use == SharedPidUse::Ecm
+                           ? pmt(number, 0x1FFF, caDescriptor(0x0500, kSharedPid), {{0x02, kVideoPid}})
+                           : pmt(number, 0x1FFF, {}, {{0x03, kSharedPid}}));
+    }
+    const std::vector<Bytes> patTable = patSections(1, entries);
+    // A layer II frame of 192 kbit/s at 48 kHz (576 bytes): its header, then filling.
+    Bytes frame = {0xFF, 0xFD, 0xA4, 0x04};
+    frame.resize(576, 0x55);
+    const Bytes twoFrames = concat({frame, frame});
+    TsBuilder ts;
+    uint64_t pts = 90000;
+    for (size_t round = 0; round < rounds; ++round) {
+        ts.sections(0x0000, patTable);
+        for (size_t n = 0; n < programs; ++n)
+            ts.section(uint16_t(kFirstPmtPid + n), pmts[n]);
+        for (size_t unit = 0; unit < kUnitsPerRound; ++unit) {
+            if (use == SharedPidUse::Ecm) {
+                ts.section(kSharedPid, shortSection(unit % 2 == 0 ? 0x80 : 0x81, Bytes(20, uint8_t(unit))));
+            } else {
+                ts.pes(kSharedPid, pesPacket(0xC0, twoFrames, false, int64_t(pts)));
+                pts += 4320;  // two frames of 1,152 samples at 48 kHz
+            }
+        }
+    }
+    return ts.bytes();
+}
+
+std::vector<NamedStream> hostileSharedPidStreams()
+{
+    return {{"programs-4000-sharing-an-ecm-pid.ts", programsSharingOnePid(4000, SharedPidUse::Ecm, 3)},
+            {"programs-4000-sharing-an-audio-pid.ts", programsSharingOnePid(4000, SharedPidUse::Audio, 3)}};
+}
+
 std::vector<NamedStream> hostilePmtStoreStreams()
 {
     return {{"pmts-20000-programs-x3.ts", listedPmts(20000, 8000, 3)},

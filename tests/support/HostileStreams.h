@@ -128,6 +128,23 @@ std::vector<uint8_t> programsCrossingPmtPids(size_t programs, size_t seconds);
 // - "programs-400-crossing-pmt-pids.ts": programsCrossingPmtPids(400, 10) (20 MB).
 std::vector<NamedStream> hostileHandlerStreams();
 
+// What the PMTs of programsSharingOnePid name their one shared PID.
+enum class SharedPidUse { Ecm, Audio };
+
+// `programs` programs (at most 7,000, on PMT PIDs 0x0020 and up) whose PMTs all name one PID,
+// 0x1E00: as their ECM PID (a CA descriptor of CA_system_id 0x0500 beside an MPEG-2 video stream on
+// 0x1F00, never sent) or as an MPEG-1 audio stream; `rounds` times the PAT, every PMT, then 100
+// ECM sections or 100 audio PES packets (two layer II frames each) on the PID. The PID has
+// filters for 16 ECM dumps or 15 audio handlers: every other program's request is refused its
+// filter, each one made and named up to the lists' bound, so that what the scan costs past the SI
+// is what a refused request costs.
+std::vector<uint8_t> programsSharingOnePid(size_t programs, SharedPidUse use, size_t rounds);
+
+// The shared PID set, made when it is scanned: what thousands of requests refused their filter cost.
+// - "programs-4000-sharing-an-ecm-pid.ts": programsSharingOnePid(4000, Ecm, 3);
+// - "programs-4000-sharing-an-audio-pid.ts": programsSharingOnePid(4000, Audio, 3).
+std::vector<NamedStream> hostileSharedPidStreams();
+
 // The PMT store set, made when it is scanned: what the SI side keeps of every listed program.
 // - "pmts-20000-programs-x3.ts": listedPmts(20000, 8000, 3), 20,000 programs on 8,000 PMT PIDs,
 //   each PMT of 27 bytes sent three times (12 MB);

@@ -101,22 +101,25 @@ std::string OutputFolders::demuxFolder(std::string_view inputName, const std::st
 }
 
 std::string OutputFolders::subtitlesPath(std::string_view inputName, uint16_t pid, uint16_t program,
-                                         const char* language, uint32_t /*subtitlingType*/, uint16_t page) const
+                                         const char* language, uint32_t /*subtitlingType*/, uint16_t page,
+                                         std::string* firstMade) const
 {
     const std::string lang = languageForPath(language);
-    return demuxPath(inputName, "SUBS/program%d/page0x%x/%s/pid0x%x", program, page, lang.c_str(), pid);
+    return demuxFolder(inputName, formatString("SUBS/program%d/page0x%x/%s/pid0x%x", program, page, lang.c_str(), pid),
+                       firstMade);
 }
 
 std::string OutputFolders::teletextPath(std::string_view inputName, uint16_t pid, uint16_t program,
-                                        const char* language) const
+                                        const char* language, std::string* firstMade) const
 {
     const std::string lang = languageForPath(language);
-    return demuxPath(inputName, "TXT/program%d/%s/pid0x%x", program, lang.c_str(), pid);
+    return demuxFolder(inputName, formatString("TXT/program%d/%s/pid0x%x", program, lang.c_str(), pid), firstMade);
 }
 
-std::string OutputFolders::vbiPath(std::string_view inputName, uint16_t pid, uint16_t program) const
+std::string OutputFolders::vbiPath(std::string_view inputName, uint16_t pid, uint16_t program,
+                                   std::string* firstMade) const
 {
-    return demuxPath(inputName, "VBI/program%d/pid0x%x", program, pid);
+    return demuxFolder(inputName, formatString("VBI/program%d/pid0x%x", program, pid), firstMade);
 }
 
 std::string OutputFolders::emmPath(std::string_view inputName, uint16_t pid, uint16_t caSystemId,
@@ -167,9 +170,9 @@ std::string OutputFolders::videoPath(std::string_view inputName, uint16_t pid) c
     return demuxPath(inputName, "VID/pid0x%x", pid);
 }
 
-std::string OutputFolders::audioPath(std::string_view inputName, uint16_t pid) const
+std::string OutputFolders::audioPath(std::string_view inputName, uint16_t pid, std::string* firstMade) const
 {
-    return demuxPath(inputName, "AUDIO/pid0x%x", pid);
+    return demuxFolder(inputName, formatString("AUDIO/pid0x%x", pid), firstMade);
 }
 
 std::string OutputFolders::guidePlusPath(std::string_view inputName, uint32_t, uint16_t program,

@@ -42,14 +42,16 @@ public:
     std::string violationsXmlPath(std::string_view inputName) const;  // <report>/<name>-violations.xml
     std::string htmlPath(std::string_view inputName) const;           // <html>/<name>.html
 
-    // Paths of the demultiplexed tree; their directories are created.
+    // Paths of the demultiplexed tree; their directories are created. firstMade (may be null), for
+    // the folders of the handlers a filter may be refused to (section dumpers, subtitle, teletext,
+    // VBI and audio handlers), which take back what was made for them when they have no filter
+    // (removeMadeFolders): the shallowest folder the call made, "" when it made none.
     std::string subtitlesPath(std::string_view inputName, uint16_t pid, uint16_t program, const char* language,
-                              uint32_t subtitlingType, uint16_t page) const;
-    std::string teletextPath(std::string_view inputName, uint16_t pid, uint16_t program, const char* language) const;
-    std::string vbiPath(std::string_view inputName, uint16_t pid, uint16_t program) const;
-    // firstMade (may be null), for the folders of the section dumpers, which take back what they
-    // made when they have no filter (removeMadeFolders): the shallowest folder the call made, ""
-    // when it made none.
+                              uint32_t subtitlingType, uint16_t page, std::string* firstMade = nullptr) const;
+    std::string teletextPath(std::string_view inputName, uint16_t pid, uint16_t program, const char* language,
+                             std::string* firstMade = nullptr) const;
+    std::string vbiPath(std::string_view inputName, uint16_t pid, uint16_t program,
+                        std::string* firstMade = nullptr) const;
     std::string emmPath(std::string_view inputName, uint16_t pid, uint16_t caSystemId,
                         std::string* firstMade = nullptr) const;
     std::string ecmPath(std::string_view inputName, uint16_t pid, uint16_t program, uint16_t caSystemId,
@@ -61,7 +63,7 @@ public:
     std::string mhpPath(std::string_view inputName, uint32_t unused, uint16_t program, uint32_t carouselId) const;
     std::string hiddenPidPath(std::string_view inputName, uint16_t pid, std::string* firstMade = nullptr) const;
     std::string videoPath(std::string_view inputName, uint16_t pid) const;
-    std::string audioPath(std::string_view inputName, uint16_t pid) const;
+    std::string audioPath(std::string_view inputName, uint16_t pid, std::string* firstMade = nullptr) const;
     std::string guidePlusPath(std::string_view inputName, uint32_t unused, uint16_t program, uint32_t carouselId) const;
     std::string hbbtvPath(std::string_view inputName, uint32_t unused, uint16_t program, uint32_t carouselId) const;
     std::string pcrPath(std::string_view inputName, uint16_t pid) const;

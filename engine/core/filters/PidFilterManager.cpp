@@ -273,6 +273,47 @@ void PidFilterManager::waitNotInFlight(std::unique_lock<std::mutex>& lock, const
     callDone_.wait(lock, [&] { return inFlight == 0; });
 }
 
+FilterRefusal PidFilterManager::sectionRefusalLocked(uint16_t pid) const
+{
+    if (pid >= kPidCount || stopping_.load(std::memory_order_acquire))
+        return FilterRefusal::Refused;
+    if (demux_.registry().freeIdCount() == 0)
+        return FilterRefusal::NoFilterId;
+    const PidSlot& slot = slots_[pid];
+    if (slot.channel && slot.kind != kSectionChannel)
+        return FilterRefusal::OtherKind;
+    if (size_t(slot.sectionFilters) >= kMaxSectionFiltersPerPid)
+        return FilterRefusal::PidFull;
+    return FilterRefusal::None;
+}
+
+FilterRefusal PidFilterManager::pesRefusalLocked(uint16_t pid) const
+{
+    if (pid >= kPidCount || stopping_.load(std::memory_order_acquire))
+        return FilterRefusal::NoPesFilter;
+    const PidSlot& slot = slots_[pid];
+    if (slot.channel && slot.kind == kSectionChannel)
+        return FilterRefusal::CarriesSections;
+    // A PCR tap.
+    if (slot.channel && slot.kind != kPesChannel)
+        return FilterRefusal::NoPesFilter;
+    if (slot.pesFilters.size() >= kMaxPesFiltersPerPid)
+        return FilterRefusal::PesPidFull;
+    return FilterRefusal::None;
+}
+
+FilterRefusal PidFilterManager::sectionRefusal(uint16_t pid) const
+{
+    std::lock_guard lock(mutex_);
+    return sectionRefusalLocked(pid);
+}
+
+FilterRefusal PidFilterManager::pesRefusal(uint16_t pid) const
+{
+    std::lock_guard lock(mutex_);
+    return pesRefusalLocked(pid);
+}
+
 int PidFilterManager::startSection(PfmSectionFilter& filter)
 {
     std::lock_guard lock(mutex_);
@@ -280,8 +321,10 @@ int PidFilterManager::startSection(PfmSectionFilter& filter)
         filter.startError_ = why;
         return -1;
     };
-    if (filter.handle_ || filter.pid_ >= kPidCount || stopping_.load(std::memory_order_acquire))
+    if (filter.handle_)
         return refuse(FilterRefusal::Refused);
+    if (const FilterRefusal why = sectionRefusalLocked(filter.pid_); why != FilterRefusal::None)
+        return refuse(why);
     auto handle = demux_.newFilterHandle(kSectionChannel);
     if (!handle)
         return refuse(FilterRefusal::NoFilterId);
@@ -353,19 +396,14 @@ int PidFilterManager::startPes(PfmPesFilter& filter)
         filter.startError_ = why;
         return -1;
     };
-    if (filter.started_ || filter.pid_ >= kPidCount || stopping_.load(std::memory_order_acquire))
+    if (filter.started_)
         return refuse(FilterRefusal::NoPesFilter);
+    if (const FilterRefusal why = pesRefusalLocked(filter.pid_); why != FilterRefusal::None)
+        return refuse(why);
     const uint16_t pid = filter.pid_;
-    const bool fresh = !slots_[pid].channel;
     if (getOrCreateChannelLocked(kPesChannel, pid) == nullptr)
-        return refuse(slots_[pid].channel && slots_[pid].kind == kSectionChannel ? FilterRefusal::CarriesSections
-                                                                                 : FilterRefusal::NoPesFilter);
+        return refuse(FilterRefusal::NoPesFilter);
     PidSlot& slot = slots_[pid];
-    if (slot.pesFilters.size() >= kMaxPesFiltersPerPid) {
-        if (fresh)
-            tearDownLocked(pid);
-        return refuse(FilterRefusal::PesPidFull);
-    }
     slot.pesFilters.push_back(&filter);
     applyPesSettingsLocked(slot);
     filter.started_ = true;

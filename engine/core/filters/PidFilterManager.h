@@ -209,6 +209,12 @@ public:
     size_t pesFilterCount(uint16_t pid) const;
     // Section filters that can still start, as far as filter ids go (every one takes an id).
     size_t freeSectionFilterIds() const;
+    // Why a section filter, or a PES filter, started on the PID now would be refused (None: it
+    // would start), by the very tests a start makes: what the owner of a stream handler asks before
+    // it makes anything for one, so that a handler its PID has no filter for costs no folder, no
+    // file and no filter. A filter started or stopped meanwhile on another thread may change it.
+    FilterRefusal sectionRefusal(uint16_t pid) const;
+    FilterRefusal pesRefusal(uint16_t pid) const;
     // How many filters have stopped so far: a filter refused before can start only after one
     // stopped (its id given back, or the PES filters of its PID gone). Cheap, without a lock.
     uint64_t filterStops() const { return stops_.load(std::memory_order_acquire); }
@@ -233,6 +239,9 @@ private:
         Dispatch dispatch;
     };
 
+    // Why a filter of the kind could not start on the PID now (None: it could), under the mutex.
+    FilterRefusal sectionRefusalLocked(uint16_t pid) const;
+    FilterRefusal pesRefusalLocked(uint16_t pid) const;
     int startSection(PfmSectionFilter& filter);
     int stopSection(PfmSectionFilter& filter);
     int startPes(PfmPesFilter& filter);

@@ -1,5 +1,7 @@
 #include "engine/core/streams/StreamHandlerFactory.h"
 
+#include "engine/core/filters/FilterFacility.h"
+#include "engine/core/filters/PidFilterManager.h"
 #include "engine/core/sicache/SIDatabase.h"
 
 namespace orv {
@@ -21,6 +23,14 @@ StreamHandlerFactory::StreamHandlerFactory(FilterFacility* facility, SIDatabase*
       outputFolders_(outputFolders),
       makers_(std::move(makers))
 {
+}
+
+FilterRefusal StreamHandlerFactory::filterRefusal(const HandlerFilterUse& use, uint16_t pid) const
+{
+    if (facility_ == nullptr)
+        return FilterRefusal::None;
+    const PidFilterManager& manager = facility_->manager();
+    return use.pes ? manager.pesRefusal(pid) : manager.sectionRefusal(pid);
 }
 
 std::unique_ptr<SubtitleHandlerPort> StreamHandlerFactory::newSubtitleHandler(const std::string& folder,

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/filters/FilterRefusal.h"
 #include "engine/core/streams/StreamHandlers.h"
 
 namespace orv {
@@ -78,6 +79,11 @@ public:
     OutputFolders* outputFolders() const { return outputFolders_; }
     // The sink the handlers report to unless their caller gives one of its own.
     ViolationSink* violationSink() const { return violationSink_; }
+    // Why a handler reading its PID through that filter would be refused the filter if it started
+    // now (None: it would have one; also without a facility, whose handlers are not made): asked
+    // before a handler's folder and the handler are made, so that a request the PID refuses costs
+    // this check and its row, and leaves nothing on disk.
+    FilterRefusal filterRefusal(const HandlerFilterUse& use, uint16_t pid) const;
 
     // Each maker of a handler returns the new handler, owned by the caller, or null. The handler
     // reports to sink (borrowed: it must outlive the handler), or to the factory's when it is null.

@@ -19,9 +19,21 @@ namespace orv {
 
 class PmtTable;
 
+// The filter a stream handler reads its PID through, and how a refusal of it is said: the rule of
+// its warning and the handler's name there ("Audio PID 0x0300 not served: more than 15 PES filters
+// on PID 0x0300"). The handler's start and its owner's check before making it (a handler the PID
+// would refuse is not made) say it in the same words.
+struct HandlerFilterUse {
+    bool pes;             // PES packets; else sections
+    const char* ruleId;   // "Audio.FilterRefused"
+    const char* name;     // "Audio"
+    const char* notDone;  // "not served"
+};
+
 // A DVB subtitle handler for one PID.
 class SubtitleHandlerPort {
 public:
+    static constexpr HandlerFilterUse kFilterUse{true, "Subtitle.FilterRefused", "DVB subtitles", "not served"};
     virtual ~SubtitleHandlerPort() = default;
     virtual int setPid(uint16_t pid) = 0;
     virtual int setCompositionPageId(uint16_t id) = 0;
@@ -65,6 +77,9 @@ public:
 // A teletext or VBI handler for one PID (kind 0 teletext, 1 teletext subtitles, 3 VBI).
 class TeletextHandlerPort {
 public:
+    static constexpr HandlerFilterUse kFilterUse{true, "Teletext.FilterRefused", "Teletext", "not served"};
+    // Of a VBI handler (kind 3).
+    static constexpr HandlerFilterUse kVbiFilterUse{true, "Teletext.FilterRefused", "VBI", "not served"};
     virtual ~TeletextHandlerPort() = default;
     virtual int setPid(uint16_t pid) = 0;
     virtual int setMagazineNumber(uint8_t magazine) = 0;
@@ -141,6 +156,7 @@ public:
 // ADTS, 5 DTS, 6 AC-3 and enhanced AC-3, 0 another coding).
 class AudioHandlerPort {
 public:
+    static constexpr HandlerFilterUse kFilterUse{true, "Audio.FilterRefused", "Audio", "not served"};
     virtual ~AudioHandlerPort() = default;
     virtual int setPid(uint16_t pid) = 0;
     virtual int setPcrPid(uint16_t pid) = 0;
@@ -177,6 +193,7 @@ public:
 // Writes the sections of one conditional-access PID as text, one file per table_id.
 class TableDumperPort {
 public:
+    static constexpr HandlerFilterUse kFilterUse{false, "CAS.FilterRefused", "EMM/ECM", "not served"};
     virtual ~TableDumperPort() = default;
     virtual int setPid(uint16_t pid) = 0;
     // The CA_system_id; kept, read by nothing.
@@ -200,6 +217,7 @@ public:
 // Writes the sections of one hidden PID as text, one file per table_id.
 class SectionDumperPort {
 public:
+    static constexpr HandlerFilterUse kFilterUse{false, "Hidden.FilterRefused", "Hidden", "not read"};
     virtual ~SectionDumperPort() = default;
     virtual int setPid(uint16_t pid) = 0;
     // 0x1FFF until set.

@@ -56,6 +56,17 @@ void AudioStreamInfo::closeLog()
     log_ = nullptr;
 }
 
+void AudioStreamInfo::discardLog()
+{
+    if (log_ == nullptr)
+        return;
+    if (!logDropped_ && budget_ != nullptr)
+        budget_->give(logBytesTaken_);
+    logDropped_ = true;
+    logEnded_ = true;
+    closeLog();
+}
+
 TreeDoc* AudioStreamInfo::getLogDoc() const
 {
     return logEnded_ ? nullptr : log_;

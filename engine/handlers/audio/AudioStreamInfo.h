@@ -112,6 +112,9 @@ public:
     // Ends the root element and puts the log file in place (a log whose frame the budget refused
     // leaves none); later calls do nothing.
     void closeLog();
+    // Drops the log without a file, giving back to the budget what it took (a handler refused its
+    // filter keeps nothing); later calls do nothing.
+    void discardLog();
 
     uint16_t programNumber() const { return programNumber_; }
     // The three language characters as the texts show them.

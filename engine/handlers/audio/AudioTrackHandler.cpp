@@ -5,7 +5,7 @@
 #include "engine/handlers/audio/AudioFrameParserSelector.h"
 #include "engine/handlers/audio/AudioPesAnalyser.h"
 #include "engine/handlers/audio/EsFileSink.h"
-#include "engine/handlers/common/HandlerRefusal.h"
+#include "engine/model/violations/HandlerRefusal.h"
 #include "engine/model/violations/ViolationSink.h"
 
 namespace orv {
@@ -52,7 +52,10 @@ int AudioTrackHandler::start()
     if (running_)
         return -1;
     if (analyser_->start(pid_, pcrPid_) != 0) {
-        refusal_ = sayFilterRefusal(sink_, "Audio.FilterRefused", "Audio", pid_, analyser_->startError());
+        refusal_ = sayFilterRefusal(sink_, AudioHandlerPort::kFilterUse, pid_, analyser_->startError());
+        // Without its filter it reads nothing: it leaves no log and no track file.
+        info_->discardLog();
+        fileSink_->discard();
         return -1;
     }
     if (sink_ != nullptr)

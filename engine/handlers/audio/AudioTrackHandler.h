@@ -57,7 +57,8 @@ public:
     int setPtsErrorCounter(AudioStreamInfo::PtsErrorCounter counter);
 
     // Opens the PES filter and starts the worker; counts one scanned item. 0, or -1 (nothing
-    // counted) when it cannot start or is running already.
+    // counted) when it cannot start or is running already; refused its filter, it drops its log and
+    // track file, leaving nothing in its folder.
     int start();
     // Ends the worker once it has analysed every packet the filter holds, then closes the log and
     // the track file (they appear, complete, under their names) and reports what the output budget

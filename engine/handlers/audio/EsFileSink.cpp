@@ -42,4 +42,9 @@ void EsFileSink::close()
     file_.reset();
 }
 
+void EsFileSink::discard()
+{
+    file_.reset();
+}
+
 }  // namespace orv

@@ -30,6 +30,8 @@ public:
     int write(const uint8_t* data, size_t length);
     // Puts the complete file in place; later calls do nothing.
     void close();
+    // Drops the file without putting it in place (nothing is left of it); later calls do nothing.
+    void discard();
     bool isOpen() const { return file_ != nullptr; }
     // The bytes the budget refused, from its first refusal on.
     uint64_t getBytesNotWritten() const { return bytesNotWritten_; }

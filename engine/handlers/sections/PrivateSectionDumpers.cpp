@@ -1,7 +1,7 @@
 #include "engine/handlers/sections/PrivateSectionDumpers.h"
 
 #include "engine/core/common/OpenFileBudget.h"
-#include "engine/handlers/common/HandlerRefusal.h"
+#include "engine/model/violations/HandlerRefusal.h"
 #include "engine/model/violations/ViolationSink.h"
 
 namespace orv {
@@ -49,7 +49,7 @@ int PrivateTableDumper::start()
     const int result = dump_.start();
     if (result == 0 && violationSink_ != nullptr)
         violationSink_->countItem();
-    refusal_ = sayFilterRefusal(violationSink_, "CAS.FilterRefused", "EMM/ECM", dump_.pid(), dump_.startError());
+    refusal_ = sayFilterRefusal(violationSink_, TableDumperPort::kFilterUse, dump_.pid(), dump_.startError());
     return result;
 }
 
@@ -62,8 +62,7 @@ std::unique_ptr<TableDumperPort> newPrivateTableDumper(const std::string& folder
 int PrivateSectionDumper::start()
 {
     const int result = dump_.start();
-    refusal_ = sayFilterRefusal(violationSink_, "Hidden.FilterRefused", "Hidden", dump_.pid(), dump_.startError(),
-                                "not read");
+    refusal_ = sayFilterRefusal(violationSink_, SectionDumperPort::kFilterUse, dump_.pid(), dump_.startError());
     return result;
 }
 

@@ -1,6 +1,6 @@
 #include "engine/handlers/subtitles/SubtitleHandler.h"
 
-#include "engine/handlers/common/HandlerRefusal.h"
+#include "engine/model/violations/HandlerRefusal.h"
 #include "engine/model/violations/ViolationSink.h"
 
 namespace orv {
@@ -66,7 +66,9 @@ int SubtitleHandler::setPcrPid(uint16_t pid)
 int SubtitleHandler::start()
 {
     if (worker_->start(pid_, compositionPageId_, ancillaryPageId_, pcrPid_) != 0) {
-        refusal_ = sayFilterRefusal(sink_, "Subtitle.FilterRefused", "DVB subtitles", pid_, worker_->startError());
+        refusal_ = sayFilterRefusal(sink_, SubtitleHandlerPort::kFilterUse, pid_, worker_->startError());
+        // Without its filter it reads nothing: it leaves no dump.
+        report_->discardDocument();
         return -1;
     }
     if (sink_ != nullptr)

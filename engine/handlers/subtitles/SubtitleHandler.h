@@ -43,7 +43,7 @@ public:
     int setLanguage(const char* code);
     int setPcrPid(uint16_t pid);
     // Starts the worker and counts one scanned item: 0, or -1 (nothing counted) when the filter
-    // cannot be opened.
+    // cannot be opened, the dump then dropped (nothing is left in its folder).
     int start();
     // Joins the worker (after it has handled every packet its filter holds), writes the bitmaps
     // of the last display set, then completes "SubtitleSegments.xml": 0, or -1 when the worker

@@ -175,6 +175,11 @@ void SubtitleReport::closeDocument()
     xml_.reset();
 }
 
+void SubtitleReport::discardDocument()
+{
+    xml_.reset();
+}
+
 uint8_t SubtitleReport::getDepthClass() const
 {
     if (counts_.depth2 > 0)

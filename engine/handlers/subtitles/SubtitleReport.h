@@ -85,6 +85,9 @@ public:
     void dumpSegment(const PesHeader& packet, const SubtitleSegment& segment);
     // Ends the root element and completes the file; later dumps write nothing.
     void closeDocument();
+    // Drops the dump without a file (a handler refused its filter keeps nothing); later dumps
+    // write nothing.
+    void discardDocument();
 
     const SubtitleCounts& counts() const { return counts_; }
     // 2 when the 2-bit class was counted, else 4 when the 4-bit class was, else 8 when the

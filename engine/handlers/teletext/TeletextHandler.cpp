@@ -1,6 +1,6 @@
 #include "engine/handlers/teletext/TeletextHandler.h"
 
-#include "engine/handlers/common/HandlerRefusal.h"
+#include "engine/model/violations/HandlerRefusal.h"
 #include "engine/model/violations/ViolationSink.h"
 
 namespace orv {
@@ -49,8 +49,11 @@ int TeletextHandler::setPageNumber(uint8_t page)
 int TeletextHandler::start()
 {
     if (receiver_->start(pid_) != 0) {
-        refusal_ = sayFilterRefusal(sink_, "Teletext.FilterRefused", kind_ == kKindVbi ? "VBI" : "Teletext", pid_,
-                                    receiver_->startError());
+        refusal_ = sayFilterRefusal(
+            sink_, kind_ == kKindVbi ? TeletextHandlerPort::kVbiFilterUse : TeletextHandlerPort::kFilterUse, pid_,
+            receiver_->startError());
+        // Without its filter it reads nothing: it leaves no dump.
+        report_->discardDocument();
         return -1;
     }
     if (sink_ != nullptr)

@@ -43,7 +43,7 @@ public:
     int setMagazineNumber(uint8_t magazine);
     int setPageNumber(uint8_t page);
     // Starts the receiver and counts one scanned item: 0, or -1 (nothing counted) when it cannot
-    // start.
+    // start, the dump then dropped (nothing is left in its folder).
     int start();
     // Joins the receiver (after it has handled every packet its filter holds), then completes the
     // dump: 0, or -1 when the receiver was not running.

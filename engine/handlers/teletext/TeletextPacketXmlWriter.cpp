@@ -162,6 +162,11 @@ void TeletextPacketXmlWriter::close()
     xml_.reset();
 }
 
+void TeletextPacketXmlWriter::discard()
+{
+    xml_.reset();
+}
+
 // The escaped text of the first kHexDumpLength characters the bytes show (pieces' shown).
 std::string_view TeletextPacketXmlWriter::markup(std::span<const uint8_t> text, const TeletextEscapedPieces& pieces)
 {

@@ -52,6 +52,8 @@ public:
     void writeLinks(int designationCode, std::span<const uint16_t> pageAddresses);
     // Ends "Packets" and completes the file; later writes do nothing.
     void close();
+    // Drops the file unfinished: nothing of it is left; later writes do nothing.
+    void discard();
 
 private:
     void writeDesignationCode(int designationCode);

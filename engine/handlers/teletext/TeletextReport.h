@@ -73,6 +73,14 @@ public:
     TeletextPacketXmlWriter* getXmlWriter() { return writer_.get(); }
     // Completes the dump; nothing more is written.
     void closeDocument() { writer_.reset(); }
+    // Drops the dump without a file (a handler refused its filter keeps nothing); nothing more is
+    // written.
+    void discardDocument()
+    {
+        if (writer_)
+            writer_->discard();
+        writer_.reset();
+    }
 
     static constexpr uint8_t kEbuNonSubtitle = 0x02;
     static constexpr uint8_t kEbuSubtitle = 0x03;

@@ -1,6 +1,7 @@
 #include "engine/model/components/ComponentKinds.h"
 
 #include <algorithm>
+#include <concepts>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "engine/model/classify/PidDescriber.h"
 #include "engine/model/components/ComponentRecords.h"
 #include "engine/model/components/FolderClaims.h"
+#include "engine/model/violations/HandlerRefusal.h"
 #include "engine/model/violations/HeldRowStore.h"
 #include "engine/model/violations/ViolationText.h"
 #include "engine/si/descriptors/dvb/DataBroadcastIdDescriptor.h"
@@ -34,27 +36,54 @@ using namespace classify;
 
 constexpr uint8_t kMheg5ServiceBootInfo = 2;
 
-// One entry of a component: its fixed values, its handler (null when none could be made, or once
-// it was refused its filter) and the sink the handler reports to, declared first so that it
-// outlives the handler; whether the handler started with its filter, and if it was refused, why.
+// The folder of a handler, and what claiming it made (the shallowest folder made, "" when none
+// was), taken back when the handler never reads.
+struct HandlerFolder {
+    std::string path;
+    std::string firstMade;
+};
+
+// One entry of a component: its fixed values, its handler (null when none could be made, when its
+// PID would have refused it a filter, or once it was refused one) and the sink the handler reports
+// to, declared first so that it outlives the handler; the handler's folder; whether the handler
+// started with its filter, and if it was refused, why.
 template <class Port, class Values>
 struct Entry {
     Values values;
     std::unique_ptr<HeldRowStore::Sink> rows;
     std::unique_ptr<Port> handler;
+    HandlerFolder folder;
     bool started = false;
     std::string refusal;
 };
 
-// A handler refused its filter at start reads nothing and holds no place: only why is kept, for
-// its records, and the handler goes at once, closing what it opened as its stop would, so that the
-// handlers a scan refused (as many as the lists name) hold no memory. Returns why.
+// A request whose PID would refuse its handler a filter is named and nothing more: before its
+// folder is claimed and its handler made, the PID is asked (StreamHandlerFactory::filterRefusal),
+// and a refusal is said as the handler's start would say it, in its row and in one warning to
+// the sink the handler would report to. So a request refused costs that check and its row: no
+// folder made and removed, no file, no handler, no filter tried. Returns why (possibly "": a
+// refusal that names no limit), or nothing when the PID has a filter for the handler.
+std::optional<std::string> refusedFilter(const ComponentContext& context, const HandlerFilterUse& use, uint16_t pid,
+                                         ViolationSink* rows)
+{
+    const FilterRefusal why = context.handlers.filterRefusal(use, pid);
+    if (why == FilterRefusal::None)
+        return std::nullopt;
+    return sayFilterRefusal(rows != nullptr ? rows : context.handlers.violationSink(), use, pid, why);
+}
+
+// A handler refused its filter at start all the same (a filter started on another thread since
+// the check) reads nothing and holds no place: only why is kept, for its records, and the handler
+// goes at once, closing what it opened as its stop would (a handler refused its filter keeps no
+// file), so that the handlers a scan refused hold no memory; the folders made for it are taken
+// back. Returns why.
 template <class Handler>
-std::string releaseRefused(std::unique_ptr<Handler>& handler)
+std::string releaseRefused(std::unique_ptr<Handler>& handler, const HandlerFolder& folder)
 {
     std::string why = handler->getFilterRefusal();
     handler->stop();
     handler.reset();
+    removeMadeFolders(folder.path, folder.firstMade);
     return why;
 }
 
@@ -90,7 +119,7 @@ public:
                 continue;
             entry.started = entry.handler->start() == 0;
             if (!entry.started)
-                entry.refusal = releaseRefused(entry.handler);
+                entry.refusal = releaseRefused(entry.handler, entry.folder);
         }
     }
     void beginStop() override
@@ -132,9 +161,15 @@ public:
         return same;
     }
 
-    void add(Values values, std::unique_ptr<Port> handler, std::unique_ptr<HeldRowStore::Sink> rows)
+    void add(Values values, std::unique_ptr<Port> handler, std::unique_ptr<HeldRowStore::Sink> rows,
+             HandlerFolder folder = {})
     {
-        entries_.push_back({std::move(values), std::move(rows), std::move(handler), false, {}});
+        entries_.push_back({std::move(values), std::move(rows), std::move(handler), std::move(folder), false, {}});
+    }
+    // An entry whose PID would have refused its handler a filter: no handler, the refusal kept.
+    void addRefused(Values values, std::unique_ptr<HeldRowStore::Sink> rows, std::string refusal)
+    {
+        entries_.push_back({std::move(values), std::move(rows), nullptr, {}, false, std::move(refusal)});
     }
     // The entries have no handler, for this reason, which each of their records gives.
     void setNotServed(std::string_view why) { notServed_ = why; }
@@ -195,11 +230,14 @@ public:
     }
 };
 
-// Adds an entry to the component: its handler, made by make(rows) (rows: the sink the handler
-// reports to), claims its folder and sets it up. An entry of a component the scan has no place
-// for gets no handler, no sink and no folder, and its records say why.
+// Adds an entry to the component: its handler, made by make(rows, folder) (rows: the sink the
+// handler reports to), claims its folder (setting folder) and sets it up. An entry of a component
+// the scan has no place for gets no handler, no sink and no folder, and its records say why; so
+// does one whose PID would refuse its handler the filter `use` (null: a kind its PID never refuses
+// at start, the carousels, which ask for their PIDs again later), whose row and warning are said.
 template <class Component, class Values, class Make>
-void addEntry(Component& component, const ComponentContext& context, Values values, Make&& make)
+void addEntry(Component& component, const ComponentContext& context, Values values, const HandlerFilterUse* use,
+              uint16_t pid, Make&& make)
 {
     if (!context.notServed.empty()) {
         component.setNotServed(context.notServed);
@@ -207,8 +245,15 @@ void addEntry(Component& component, const ComponentContext& context, Values valu
         return;
     }
     std::unique_ptr<HeldRowStore::Sink> rows = heldRows(context);
-    auto handler = make(rows.get());
-    component.add(std::move(values), std::move(handler), std::move(rows));
+    if (use != nullptr) {
+        if (std::optional<std::string> why = refusedFilter(context, *use, pid, rows.get())) {
+            component.addRefused(std::move(values), std::move(rows), std::move(*why));
+            return;
+        }
+    }
+    HandlerFolder folder;
+    auto handler = make(rows.get(), folder);
+    component.add(std::move(values), std::move(handler), std::move(rows), std::move(folder));
 }
 
 LanguageCode languageOf(const char code[3])
@@ -219,10 +264,23 @@ LanguageCode languageOf(const char code[3])
     return language;
 }
 
-// A folder of the input claimed for one handler.
-std::string claimed(const ComponentContext& context, std::string path)
+// A folder of the input claimed for one handler: build(firstMade) gives its path (making it, and
+// saying what it made).
+template <class Build>
+    requires std::invocable<Build&, std::string*>
+HandlerFolder claimed(const ComponentContext& context, Build&& build)
 {
-    return context.claims.claim(path);
+    HandlerFolder folder;
+    const std::string path = build(&folder.firstMade);
+    folder.path = context.claims.claim(path, &folder.firstMade);
+    return folder;
+}
+
+// The same for a carousel, whose start is never refused (it asks for its PIDs again at each PMT of
+// its program): what was made for it is never taken back.
+HandlerFolder claimed(const ComponentContext& context, const std::string& path)
+{
+    return {context.claims.claim(path), {}};
 }
 
 // ---- subtitles ----
@@ -405,17 +463,11 @@ private:
 
 // ---- EMM and ECM ----
 
-// The folder of a section dumper, and what claiming it made, taken back if the dumper never writes.
-struct DumperFolder {
-    std::string path;
-    std::string firstMade;
-};
-
 class CaComponent final : public ProgramComponent {
 public:
     // notServed: why the component has no dumper ("": it has one, unless it could not be made).
     CaComponent(bool ecm, uint16_t caPid, uint16_t programNumber, uint16_t caSystemId,
-                std::unique_ptr<TableDumperPort> dumper, DumperFolder folder, std::string_view notServed,
+                std::unique_ptr<TableDumperPort> dumper, HandlerFolder folder, std::string_view notServed,
                 const StreamClock* clock, std::optional<uint64_t> firstPatAt)
         : ecm_(ecm),
           caPid_(caPid),
@@ -450,10 +502,8 @@ public:
         // A dump without a filter on its PID writes nothing: the dumper and the folders made for it
         // go again (its row says why it was not served).
         dumping_ = dumper_ && dumper_->start() == 0;
-        if (dumper_ && !dumping_) {
-            notServed_ = releaseRefused(dumper_);
-            removeMadeFolders(folder_.path, folder_.firstMade);
-        }
+        if (dumper_ && !dumping_)
+            notServed_ = releaseRefused(dumper_, folder_);
     }
     bool running() const override { return dumping_ && !stopped_; }
     void beginStop() override
@@ -496,8 +546,9 @@ private:
     uint16_t programNumber_;
     uint16_t caSystemId_;
     std::unique_ptr<TableDumperPort> dumper_;
-    DumperFolder folder_;
-    // Why it has no dumper: no place was free, or its dumper was refused its filter ("": it has one).
+    HandlerFolder folder_;
+    // Why it has no dumper: no place was free, or its PID refused the dumper its filter ("": it has
+    // one).
     std::string notServed_;
     const StreamClock* clock_;
     std::optional<uint64_t> firstPatAt_;
@@ -511,21 +562,24 @@ private:
 std::unique_ptr<ProgramComponent> newCaComponent(const ComponentContext& context, bool ecm, uint16_t caPid,
                                                  uint16_t programNumber, uint16_t caSystemId)
 {
-    std::unique_ptr<TableDumperPort> dumper;
-    DumperFolder folder;
-    if (!context.streamName.empty() && context.notServed.empty()) {
-        const std::string path =
-            ecm ? context.folders.ecmPath(context.streamName, caPid, programNumber, caSystemId, &folder.firstMade)
-                : context.folders.emmPath(context.streamName, caPid, caSystemId, &folder.firstMade);
-        folder.path = context.claims.claim(path, &folder.firstMade);
-        dumper = context.handlers.newPrivateTableDumper(folder.path);
-        if (dumper) {
-            dumper->setPid(caPid);
-            dumper->setAuxiliaryValue(caSystemId);
-        }
+    const auto made = [&](std::unique_ptr<TableDumperPort> dumper, HandlerFolder folder, std::string_view notServed) {
+        return std::make_unique<CaComponent>(ecm, caPid, programNumber, caSystemId, std::move(dumper),
+                                             std::move(folder), notServed, context.clock, context.firstPatAt);
+    };
+    if (context.streamName.empty() || !context.notServed.empty())
+        return made(nullptr, {}, context.notServed);
+    if (const std::optional<std::string> why = refusedFilter(context, TableDumperPort::kFilterUse, caPid, nullptr))
+        return made(nullptr, {}, *why);
+    HandlerFolder folder = claimed(context, [&](std::string* firstMade) {
+        return ecm ? context.folders.ecmPath(context.streamName, caPid, programNumber, caSystemId, firstMade)
+                   : context.folders.emmPath(context.streamName, caPid, caSystemId, firstMade);
+    });
+    std::unique_ptr<TableDumperPort> dumper = context.handlers.newPrivateTableDumper(folder.path);
+    if (dumper) {
+        dumper->setPid(caPid);
+        dumper->setAuxiliaryValue(caSystemId);
     }
-    return std::make_unique<CaComponent>(ecm, caPid, programNumber, caSystemId, std::move(dumper), std::move(folder),
-                                         context.notServed, context.clock, context.firstPatAt);
+    return made(std::move(dumper), std::move(folder), {});
 }
 
 // The carousel handler is lent a copy of the PMT to map its component_tags: walking the table the
@@ -567,12 +621,14 @@ std::unique_ptr<ProgramComponent> newSubtitleComponent(const ComponentContext& c
                                     });
     auto component = std::make_unique<SubtitleComponent>(pid, program);
     for (const SubtitleValues& v : found) {
-        addEntry(*component, context, v, [&](HeldRowStore::Sink* rows) {
-            const std::string folder = claimed(context, context.folders.subtitlesPath(context.streamName, pid, program,
-                                                                                      v.language, v.subtitlingType,
-                                                                                      v.compositionPageId));
+        addEntry(*component, context, v, &SubtitleHandlerPort::kFilterUse, pid,
+                 [&](HeldRowStore::Sink* rows, HandlerFolder& folder) {
+            folder = claimed(context, [&](std::string* firstMade) {
+                return context.folders.subtitlesPath(context.streamName, pid, program, v.language, v.subtitlingType,
+                                                     v.compositionPageId, firstMade);
+            });
             std::unique_ptr<SubtitleHandlerPort> handler =
-                context.handlers.newSubtitleHandler(folder, program, languageOf(v.language), rows);
+                context.handlers.newSubtitleHandler(folder.path, program, languageOf(v.language), rows);
             if (handler) {
                 handler->setPid(pid);
                 handler->setCompositionPageId(v.compositionPageId);
@@ -607,11 +663,14 @@ std::unique_ptr<ProgramComponent> newTeletextComponent(const ComponentContext& c
                                   });
     auto component = std::make_unique<TeletextComponent>(pid, program);
     for (const TeletextValues& v : found) {
-        addEntry(*component, context, v, [&](HeldRowStore::Sink* rows) {
-            const std::string folder =
-                claimed(context, context.folders.teletextPath(context.streamName, pid, program, v.language));
+        addEntry(*component, context, v, &TeletextHandlerPort::kFilterUse, pid,
+                 [&](HeldRowStore::Sink* rows, HandlerFolder& folder) {
+            folder = claimed(context, [&](std::string* firstMade) {
+                return context.folders.teletextPath(context.streamName, pid, program, v.language, firstMade);
+            });
             const uint32_t kind = v.teletextType == 2 || v.teletextType == 5 ? 1 : 0;
-            std::unique_ptr<TeletextHandlerPort> handler = context.handlers.newTeletextHandler(kind, folder, rows);
+            std::unique_ptr<TeletextHandlerPort> handler =
+                context.handlers.newTeletextHandler(kind, folder.path, rows);
             if (handler) {
                 handler->setPid(pid);
                 handler->setMagazineNumber(v.magazine);
@@ -632,9 +691,12 @@ std::unique_ptr<ProgramComponent> newVbiComponent(const ComponentContext& contex
     if (vbi == nullptr || !vbi->hasNext())
         return component;
     // Only the first VBI data descriptor counts.
-    addEntry(*component, context, VbiValues{}, [&](HeldRowStore::Sink* rows) {
-        const std::string folder = claimed(context, context.folders.vbiPath(context.streamName, pid, program));
-        std::unique_ptr<TeletextHandlerPort> handler = context.handlers.newTeletextHandler(3, folder, rows);
+    addEntry(*component, context, VbiValues{}, &TeletextHandlerPort::kVbiFilterUse, pid,
+             [&](HeldRowStore::Sink* rows, HandlerFolder& folder) {
+        folder = claimed(context, [&](std::string* firstMade) {
+            return context.folders.vbiPath(context.streamName, pid, program, firstMade);
+        });
+        std::unique_ptr<TeletextHandlerPort> handler = context.handlers.newTeletextHandler(3, folder.path, rows);
         if (handler)
             handler->setPid(pid);
         return handler;
@@ -680,12 +742,11 @@ std::unique_ptr<ProgramComponent> newSoftwareUpdateComponent(const ComponentCont
                                          });
     auto component = std::make_unique<SoftwareUpdateComponent>(pid, program);
     for (const SoftwareUpdateValues& v : found) {
-        addEntry(*component, context, v, [&](HeldRowStore::Sink* rows) {
-            const std::string folder =
-                claimed(context, v.oad ? context.folders.oadPath(context.streamName, pid, program)
-                                       : context.folders.ssuPath(context.streamName, pid, program, v.oui));
+        addEntry(*component, context, v, nullptr, pid, [&](HeldRowStore::Sink* rows, HandlerFolder& folder) {
+            folder = claimed(context, v.oad ? context.folders.oadPath(context.streamName, pid, program)
+                                            : context.folders.ssuPath(context.streamName, pid, program, v.oui));
             std::unique_ptr<CarouselHandlerPort> handler =
-                context.handlers.newCarouselHandler(v.oad ? 1 : 0, folder, program, rows);
+                context.handlers.newCarouselHandler(v.oad ? 1 : 0, folder.path, program, rows);
             if (handler) {
                 handler->setPid(pid);
                 handler->setDecodeFiles(1);
@@ -710,9 +771,11 @@ std::unique_ptr<ProgramComponent> newMetadataComponent(const ComponentContext& c
                                   });
     auto component = std::make_unique<MetadataComponent>(pid, program);
     for (size_t i = 0; i < carousels; ++i) {
-        addEntry(*component, context, MetadataValues{}, [&](HeldRowStore::Sink* rows) {
-            const std::string folder = claimed(context, context.folders.brlPath(context.streamName, pid, program));
-            std::unique_ptr<CarouselHandlerPort> handler = context.handlers.newCarouselHandler(3, folder, program, rows);
+        addEntry(*component, context, MetadataValues{}, nullptr, pid,
+                 [&](HeldRowStore::Sink* rows, HandlerFolder& folder) {
+            folder = claimed(context, context.folders.brlPath(context.streamName, pid, program));
+            std::unique_ptr<CarouselHandlerPort> handler =
+                context.handlers.newCarouselHandler(3, folder.path, program, rows);
             if (handler) {
                 handler->setDecodeFiles(decodeFiles ? 1 : 0);
                 lendPmt(*handler, pmt);
@@ -765,11 +828,10 @@ std::unique_ptr<ProgramComponent> newObjectCarouselComponent(const ComponentCont
         }
     }
 
-    addEntry(*component, context, v, [&](HeldRowStore::Sink* rows) {
-        const std::string folder = claimed(context, (context.folders.*folderOf)(context.streamName, pid, program,
-                                                                                v.carouselId));
+    addEntry(*component, context, v, nullptr, pid, [&](HeldRowStore::Sink* rows, HandlerFolder& folder) {
+        folder = claimed(context, (context.folders.*folderOf)(context.streamName, pid, program, v.carouselId));
         std::unique_ptr<CarouselHandlerPort> handler =
-            context.handlers.newCarouselHandler(mheg5 ? 4 : 2, folder, program, rows);
+            context.handlers.newCarouselHandler(mheg5 ? 4 : 2, folder.path, program, rows);
         if (handler) {
             handler->setDecodeFiles(decodeFiles ? 1 : 0);
             lendPmt(*handler, pmt);
@@ -808,10 +870,13 @@ std::unique_ptr<ProgramComponent> newAudioComponent(const ComponentContext& cont
         kind = 6;
     classifier.setEntry(nullptr);
 
-    addEntry(*component, context, v, [&](HeldRowStore::Sink* rows) {
-        const std::string folder = claimed(context, context.folders.audioPath(context.streamName, pid));
+    addEntry(*component, context, v, &AudioHandlerPort::kFilterUse, pid,
+             [&](HeldRowStore::Sink* rows, HandlerFolder& folder) {
+        folder = claimed(context, [&](std::string* firstMade) {
+            return context.folders.audioPath(context.streamName, pid, firstMade);
+        });
         std::unique_ptr<AudioHandlerPort> handler =
-            context.handlers.newAudioHandler(v.kind, folder, program, languageOf(v.language), rows);
+            context.handlers.newAudioHandler(v.kind, folder.path, program, languageOf(v.language), rows);
         if (handler) {
             handler->setPid(pid);
             handler->setPcrPid(pmt.getPcrPid());

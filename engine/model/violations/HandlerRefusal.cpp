@@ -1,18 +1,17 @@
-#include "engine/handlers/common/HandlerRefusal.h"
+#include "engine/model/violations/HandlerRefusal.h"
 
 #include "engine/model/violations/ViolationSink.h"
 
 namespace orv {
 
-std::string sayFilterRefusal(ViolationSink* sink, const char* ruleId, const char* kind, uint16_t pid, FilterRefusal why,
-                             const char* notDone)
+std::string sayFilterRefusal(ViolationSink* sink, const HandlerFilterUse& use, uint16_t pid, FilterRefusal why)
 {
     if (why == FilterRefusal::Refused || why == FilterRefusal::NoPesFilter)
         return {};
     std::string text = filterRefusalText(why, pid);
     // A limit of the engine, not a fault of the stream alone: a warning.
     if (!text.empty() && sink != nullptr)
-        sink->report(ruleId, 1, "%s PID 0x%04X %s: %s", kind, unsigned(pid), notDone, text.c_str());
+        sink->report(use.ruleId, 1, "%s PID 0x%04X %s: %s", use.name, unsigned(pid), use.notDone, text.c_str());
     return text;
 }
 
