@@ -32,7 +32,7 @@
 #include "WholeRoad.h"
 #include "engine/core/demux/PacketRouter.h"
 #include "engine/core/demux/TsDemux.h"
-#include "engine/core/engine/WorkAfterAbort.h"
+#include "engine/core/engine/StopAllowance.h"
 #include "engine/core/runtime/Timing.h"
 #include "engine/core/scan/TsInputChain.h"
 #include "engine/core/sicache/PmtStore.h"
@@ -364,9 +364,9 @@ TEST(PmtsRead, AStoppedScanAccountsForEveryListedProgramAndNeverCallsAPmtItReadN
         size_t takenAfterStop;        // PMTs the tables took after the Stop
     };
     // What each PMT (27 bytes, one stream) weighs of the allowance.
-    constexpr uint64_t kPmtItems = WorkAfterAbort::tableItems(27, 1);
+    constexpr uint64_t kPmtItems = StopAllowance::tableItems(27, 1);
     const Case cases[] = {
-        {"in the first round, 0.07 s after the PAT", 100, {}, 5324, WorkAfterAbort::kTableItems / kPmtItems},
+        {"in the first round, 0.07 s after the PAT", 100, {}, 5324, StopAllowance::kTableItems / kPmtItems},
         {"in the first round, 0.07 s after the PAT, room for 20 PMTs", 100, 20 * kPmtItems, 5324, 20},
         {"in the first round, 0.6 s after the PAT, room for 20 PMTs", 750, 20 * kPmtItems, 10001, 20},
         {"in the second round", 1250 + 100, 20 * kPmtItems, 10001, 0},

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "engine/core/engine/DebugTrace.h"
-#include "engine/core/engine/WorkAfterAbort.h"
 #include "engine/core/common/EngineSettings.h"
 #include "engine/core/engine/ScanProgress.h"
+#include "engine/core/engine/StopAllowance.h"
 #include "engine/core/runtime/Platform.h"
 #include "engine/core/runtime/Thread.h"
 #include "engine/core/runtime/Timing.h"
@@ -192,9 +192,9 @@ bool Searcher::takes(const void* kind, const TableObject& table)
 {
     // The PAT and the CAT name the PIDs every list of the input reads, one table a version: they
     // are always taken.
-    if (tablesAfterStop_ == nullptr || kind == kPat || kind == kCat)
+    if (stopAllowance_ == nullptr || kind == kPat || kind == kCat)
         return true;
-    return tablesAfterStop_->next(tableItems(table));
+    return stopAllowance_->tables().next(StopAllowance::tableItems(table));
 }
 
 void Searcher::dispatch(const TableQueue::Item& item)
@@ -350,9 +350,10 @@ int Searcher::run(uint16_t id, VirtualFrontend* frontend, uint8_t plp)
     }
     waitForEndOfInput();
     // What the reader read and the Stop kept from the routing completes tables only as far as the
-    // allowance of the tables after the Stop could take them: the rest of it is read, not routed.
-    if (aborted() && tablesAfterStop_ != nullptr)
-        database_->setUnreadAllowance(tablesAfterStop_->allowance());
+    // tables' share of the allowance after the Stop can still take them: the rest of it is read,
+    // not routed.
+    if (aborted() && stopAllowance_ != nullptr)
+        database_->setUnreadAllowance(&stopAllowance_->tables());
     settleTables();
     // What the input left incomplete for good is handed on as held, and dispatched like every
     // other table before the requests end; a scan stopped meanwhile hands on no more of it.
@@ -363,7 +364,7 @@ int Searcher::run(uint16_t id, VirtualFrontend* frontend, uint8_t plp)
     // named, as far as the Stop's allowance of tables goes.
     if (aborted() &&
         database_->offerUnaskedPmts(&queue_, label(kPmt),
-                                    tablesAfterStop_ != nullptr ? tablesAfterStop_->itemsLeft() : UINT64_MAX) > 0)
+                                    stopAllowance_ != nullptr ? stopAllowance_->tables().itemsLeft() : UINT64_MAX) > 0)
         settleTables();
     debugPrint("orvane: Saving Reports...\n");
     if (frontend != nullptr)

@@ -173,10 +173,10 @@ int CachedSIDatabase::offerUnaskedPmts(TableSink* sink, void* label, uint64_t it
     return cache_ ? cache_->offerUnaskedPmts(sink, label, items) : 0;
 }
 
-void CachedSIDatabase::setUnreadAllowance(uint64_t items)
+void CachedSIDatabase::setUnreadAllowance(const WorkAfterAbort* tables)
 {
     if (cache_)
-        cache_->setUnreadAllowance(items);
+        cache_->setUnreadAllowance(tables);
 }
 
 int CachedSIDatabase::listBouquetIds(uint16_t* out, int max, int* count)

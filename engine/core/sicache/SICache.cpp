@@ -9,7 +9,7 @@
 #include "engine/core/filters/SectionAccessor.h"
 #include "engine/core/filters/SectionRecordList.h"
 #include "engine/core/common/StreamClock.h"
-#include "engine/core/engine/WorkAfterAbort.h"
+#include "engine/core/engine/StopAllowance.h"
 #include "engine/core/runtime/Platform.h"
 #include "engine/core/runtime/Thread.h"
 #include "engine/core/sicache/EarlyPmtSections.h"
@@ -720,13 +720,15 @@ void SICache::routeUnreadLocked()
 {
     // What a stopped input had read and not routed (its packet ring, every section with a sound
     // CRC) came after all it routed, and goes to the tables as they did while the tables it
-    // completes weigh what the tables after the Stop can still take: a PMT the reader read names
-    // its PIDs, and is never unsent. Past that, and on a PID the SI side filters itself (whose
-    // filter the Stop kept it from), it is read and not routed.
+    // completes weigh what the tables after the Stop can still take (asked of their share of the
+    // allowance, which the searcher charges as it takes them): a PMT the reader read names its
+    // PIDs, and is never unsent. Past that, and on a PID the SI side filters itself (whose filter
+    // the Stop kept it from), it is read and not routed.
+    uint64_t room = unreadAllowance_ != nullptr ? unreadAllowance_->itemsLeft() : UINT64_MAX;
     unreadSections_.takeInto(routing_);
     for (size_t i = 0; i < routing_.size(); ++i) {
         const SectionQueue::Section section = routing_[i];
-        if (unreadItems_ == 0 || opener_.isOpen(section.pid)) {
+        if (room == 0 || opener_.isOpen(section.pid)) {
             noteReadLocked(RoutedSection::parse(section.bytes, section.pid));
             continue;
         }
@@ -734,7 +736,7 @@ void SICache::routeUnreadLocked()
         routeBytesLocked(section.bytes, section.pid);
         for (size_t k = delivered; k < outbox_.size(); ++k)
             if (outbox_[k].table != nullptr)
-                unreadItems_ -= std::min(unreadItems_, tableItems(*outbox_[k].table));
+                room -= std::min(room, StopAllowance::tableItems(*outbox_[k].table));
     }
 }
 
@@ -955,10 +957,10 @@ void SICache::pmtNotAsked(uint16_t programNumber)
     programs_.pmtNotAsked(programNumber);
 }
 
-void SICache::setUnreadAllowance(uint64_t items)
+void SICache::setUnreadAllowance(const WorkAfterAbort* tables)
 {
     std::lock_guard lock(lock_);
-    unreadItems_ = items;
+    unreadAllowance_ = tables;
 }
 
 void SICache::pmtTaken(uint16_t programNumber, uint16_t pid)
@@ -980,7 +982,7 @@ int SICache::offerUnaskedPmts(TableSink* sink, void* label, uint64_t items)
             if (!table)
                 continue;
             // Those past what the allowance can take would not be taken.
-            const uint64_t weight = tableItems(*table);
+            const uint64_t weight = StopAllowance::tableItems(*table);
             if (weight > items)
                 break;
             items -= weight;
@@ -1074,7 +1076,7 @@ int SICache::onTuneDone()
     programs_.clear();
     pmtStore_.setListed({});
     patVersions_.reset();
-    unreadItems_ = UINT64_MAX;
+    unreadAllowance_ = nullptr;
     // The new input's PMT PIDs are read once its first whole PAT lists them.
     if (pmtRouter_ != nullptr)
         pmtRouter_->assembleSectionsOf({});

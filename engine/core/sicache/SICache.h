@@ -43,6 +43,7 @@ class SectionAccessor;
 class SectionRecordList;
 class SiFilterOpener;
 class StreamClock;
+class WorkAfterAbort;
 class Thread;
 
 // The meeting point of the SI section filters and everything that wants complete tables. Its
@@ -122,12 +123,14 @@ public:
     void pmtTaken(uint16_t programNumber, uint16_t pid);
     // End of a stopped input: hands the PMT of every program the Stop kept the engine from asking
     // for, that the collector holds whole, to sink (label as sinkArg), each once, in program order,
-    // as long as they weigh at most `items` (tableItems): the tables take what the scan read,
-    // although nobody asked for it, as far as the Stop's allowance goes. The number handed on.
+    // as long as they weigh at most `items` (StopAllowance::tableItems): the tables take what the
+    // scan read, although nobody asked for it, as far as the Stop's allowance goes. The number
+    // handed on.
     int offerUnaskedPmts(TableSink* sink, void* label, uint64_t items);
     // What the reader read and a Stop kept from the routing completes tables only while they weigh
-    // at most `items` in all (see SIDatabase::setUnreadAllowance); until the next input.
-    void setUnreadAllowance(uint64_t items);
+    // at most what the tables' share of the allowance after the Stop has left (see
+    // SIDatabase::setUnreadAllowance); until the next input.
+    void setUnreadAllowance(const WorkAfterAbort* tables);
     // What the scan read of each program of the input so far (a copy). What a Stop handed over
     // unread is in it once the drain has routed it.
     ProgramsRead programsRead() const;
@@ -325,7 +328,9 @@ private:
     // takes those of one packet; without the pacer the thread takes them after every message.
     SectionQueue routerSections_;
     SectionQueue unreadSections_;
-    uint64_t unreadItems_ = UINT64_MAX;  // under lock_: what the unread sections' tables may weigh
+    // Under lock_: the tables' share of the allowance after the Stop that the unread sections' tables
+    // are weighed against (asked, never charged); null: every one is routed.
+    const WorkAfterAbort* unreadAllowance_ = nullptr;
     SectionQueue::Batch routing_;  // under lock_: the batch being routed
 
     MessageQueue queue_;

@@ -11,6 +11,7 @@ namespace orv {
 class TableRequest;
 class TableSink;
 class EitTable;
+class WorkAfterAbort;
 
 // Walks the EIT schedule tables the SI cache collected for the input, one table per service and
 // kind. Each table handed out belongs to the caller, who releases it.
@@ -93,13 +94,16 @@ public:
     virtual void pmtTaken(uint16_t /*programNumber*/, uint16_t /*pid*/) {}
     // End of a stopped input: the PMT of every program not asked for that the SI cache holds whole
     // (the part read carried it) is delivered to sink with label as sinkArg, each once, as long as
-    // those delivered weigh at most `items` (tableItems: what the Stop's allowance of tables can
-    // still take), so that the tables take what was read; the number delivered.
+    // those delivered weigh at most `items` (StopAllowance::tableItems: what the tables' share of
+    // the allowance after the Stop has left), so that the tables take what was read; the number
+    // delivered.
     virtual int offerUnaskedPmts(TableSink* /*sink*/, void* /*label*/, uint64_t /*items*/) { return 0; }
     // A stopped input: what the reader read and the Stop kept from the routing completes tables for
-    // their sinks only as long as they weigh at most `items` (tableItems) in all; the sections past
-    // that are read (a PMT section is noted for its program), not routed. Until the next input.
-    virtual void setUnreadAllowance(uint64_t /*items*/) {}
+    // their sinks only as long as they weigh (StopAllowance::tableItems) at most what `tables`, the
+    // tables' share of the allowance after the Stop, has left, asked at each pass and never
+    // charged (the searcher charges each table as it takes it); the sections past that are read (a
+    // PMT section is noted for its program), not routed. Borrowed; until the next input.
+    virtual void setUnreadAllowance(const WorkAfterAbort* /*tables*/) {}
     // Writes up to max bouquet_ids of the complete BATs into out; -1 without a cache.
     virtual int listBouquetIds(uint16_t* out, int max, int* count) = 0;
 
