@@ -280,6 +280,35 @@ std::vector<uint8_t> listedPmts(size_t programs, size_t pmtPids, size_t rounds, 
 
 namespace {
 
+// A stream made one piece at a time (a round, a version) and handed on piece by piece, each PID's
+// continuity and the packet count going on from the last piece.
+class StreamInPieces {
+public:
+    // The builder of the next piece, its continuity counters going on from the last piece's.
+    TsBuilder next() const
+    {
+        TsBuilder ts;
+        for (uint16_t pid = 0; pid < 8192; ++pid)
+            if (counters_[pid] != 0)
+                ts.skipContinuity(pid, counters_[pid]);
+        return ts;
+    }
+    // Packets of the pieces before.
+    uint64_t packets() const { return packets_; }
+    // The piece is made: its bytes to sink, and the next one goes on from it.
+    void done(const TsBuilder& ts, const std::function<void(const std::vector<uint8_t>&)>& sink)
+    {
+        for (uint16_t pid = 0; pid < 8192; ++pid)
+            counters_[pid] = ts.nextCounter(pid);
+        packets_ += ts.packetCount();
+        sink(ts.bytes());
+    }
+
+private:
+    std::array<uint8_t, 8192> counters_{};
+    uint64_t packets_ = 0;
+};
+
 // The sections of a PAT version (transport_stream_id 1) listing programs first to last, each on
 // PMT PID 0x0020 + (program_number - 1) mod pmtPids: as few sections as the programs need (253 to
 // a section at most), filled evenly.
@@ -330,20 +359,15 @@ void listedPmtRounds(std::vector<PmtRound> rounds, size_t pmtPids,
         packetTicks = std::max<uint64_t>(roundMs * 27000 / roundPackets, 1);
     }
     const uint64_t pcrEveryPackets = std::max<uint64_t>(kPcrEveryMs * 27000 / packetTicks, 1);
-    // One round at a time, each PID's continuity going on from the last.
-    std::array<uint8_t, 8192> counters{};
-    uint64_t packets = 0;
+    StreamInPieces stream;
     uint64_t nextPcr = 0;
     for (size_t r = 0; r < rounds.size(); ++r) {
-        TsBuilder ts;
-        for (uint16_t pid = 0; pid < 8192; ++pid)
-            if (counters[pid] != 0)
-                ts.skipContinuity(pid, counters[pid]);
+        TsBuilder ts = stream.next();
         const auto sendPcrWhenDue = [&] {
-            if (packets + ts.packetCount() < nextPcr)
+            if (stream.packets() + ts.packetCount() < nextPcr)
                 return;
-            ts.pcrPacket(kPcrPid, (packets + ts.packetCount()) * packetTicks);
-            nextPcr = packets + ts.packetCount() + pcrEveryPackets;
+            ts.pcrPacket(kPcrPid, (stream.packets() + ts.packetCount()) * packetTicks);
+            nextPcr = stream.packets() + ts.packetCount() + pcrEveryPackets;
         };
         for (const Bytes& section : patOfRound(rounds[r], pmtPids)) {
             sendPcrWhenDue();
@@ -355,10 +379,7 @@ void listedPmtRounds(std::vector<PmtRound> rounds, size_t pmtPids,
         }
         if (r + 1 == rounds.size())
             sendPcrWhenDue();
-        for (uint16_t pid = 0; pid < 8192; ++pid)
-            counters[pid] = ts.nextCounter(pid);
-        packets += ts.packetCount();
-        sink(ts.bytes());
+        stream.done(ts, sink);
     }
 }
 
@@ -564,19 +585,15 @@ void pmtPidChurn(size_t versions, const std::function<void(const std::vector<uin
     constexpr uint16_t kPcrPid = 0x1FF0;
     constexpr uint64_t kPacketTicks = 2700;  // 100 us of 27 MHz
     constexpr size_t kPcrEvery = 400;        // 40 ms
-    std::array<uint8_t, 8192> counters{};
-    uint64_t packets = 0;
+    StreamInPieces stream;
     uint64_t nextPcr = 0;
     for (size_t v = 0; v < versions; ++v) {
-        // One version at a time, each PID's continuity going on from the last.
-        TsBuilder ts;
-        for (uint16_t pid = 0; pid < 8192; ++pid)
-            if (counters[pid] != 0)
-                ts.skipContinuity(pid, counters[pid]);
+        // One version at a time.
+        TsBuilder ts = stream.next();
         const auto sendPcrWhenDue = [&] {
-            if (packets + ts.packetCount() < nextPcr)
+            if (stream.packets() + ts.packetCount() < nextPcr)
                 return;
-            ts.pcrPacket(kPcrPid, (packets + ts.packetCount()) * kPacketTicks);
+            ts.pcrPacket(kPcrPid, (stream.packets() + ts.packetCount()) * kPacketTicks);
             nextPcr += kPcrEvery;
         };
         std::vector<PatEntry> entries;
@@ -593,10 +610,7 @@ void pmtPidChurn(size_t versions, const std::function<void(const std::vector<uin
             ts.section(pmtPidChurnPid(v, program),
                        pmt(program, kPcrPid, {}, {{0x02, uint16_t(0x1F00 + program % 64)}}));
         }
-        for (uint16_t pid = 0; pid < 8192; ++pid)
-            counters[pid] = ts.nextCounter(pid);
-        packets += ts.packetCount();
-        version(ts.bytes());
+        stream.done(ts, version);
     }
 }
 
