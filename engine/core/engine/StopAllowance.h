@@ -5,11 +5,13 @@
 // broadcast's input (the developers' captures need at most about a thousand items) is still done
 // whole after a Stop during the read. Every step after the Stop is charged by what it does: a table
 // by its bytes and elementary streams, a PAT by its programs, a PMT described for the lists by its
-// components, a list by its rows. What the allowance does not reach is left out and said to be
-// (WorkAfterAbort).
+// components, a list by its rows. What the allowance does not reach is left out, and each list
+// left out or cut short says so in a row (WorkAfterAbort).
 //
-// Where it is kept: one per engine, in the SI report coordinator, started afresh for each input by
-// the coordinator's onInput on "ScanRunner". Its shares, in the order the work comes:
+// Where it is kept: one per engine, in the SI report coordinator. It is "ScanRunner"'s: begun afresh
+// for each input by the coordinator's onInput, and spent at the end of the input by its onEnd; the
+// other threads charge or ask only the share named for them. Its shares, in the order the work
+// comes:
 // - tables(): the tables still handed on after the Stop (those on their way, those the reader's
 //   read-ahead completes, the PMTs of programs a Stop kept the engine from asking for). Charged
 //   only by the "Searcher" thread, as it takes each table (Searcher::takes); the SI cache's pass
