@@ -28,6 +28,11 @@
 // versions that move 1,000 programs to new PMT PIDs each time (tests/support/HostileStreams.h,
 // writePmtPidChurn), at 100, 1,000 and 10,000 versions (19 MB, 194 MB, 1.9 GB), written to --dir
 // as they are made; their peak RSS shows whether what is kept per listed program stays bounded.
+// --set versionchurn scans the streams whose every table version changes what it names
+// (tests/support/HostileStreams.h): one program's PMT versions walking windows of 200 PIDs over every
+// PID 20 times (820 versions), and a PAT version whose last_section_number flips on each of 100,000
+// sections; it prints the CPU of the scan per version (or section) and the scan's minor page
+// faults; --keep yes leaves them in --dir, so that another build can scan the same bytes (--input).
 // --budget-mib N gives the scans output budgets of N MiB (subtitle bitmaps, subtitle segment
 // dumps, carousel files, carousel documents, audio outputs, SI tree documents, EIT schedule
 // documents) in place of the engine's own, and bounds what is
@@ -43,8 +48,8 @@
 // streams. The folder is made in the benchmark's folder and removed.
 //
 // usage: bench_hostile [--dir DIR] [--only NAME] [--abort-after SECONDS] [--budget-mib N]
-//                      [--time-bound yes|no] [--input FILE] [--sweep-files N] [--set pmtchurn]
-//                      [--large-streams yes|no]
+//                      [--time-bound yes|no] [--input FILE] [--sweep-files N] [--set pmtchurn|versionchurn]
+//                      [--keep yes|no] [--large-streams yes|no]
 // The last line is machine-readable:
 //   hostile_streams=<n> worst_peak_rss_mib=<n> worst_abort_ms=<n> worst_cpu_after_abort_s=<n>
 //   worst_written_mib=<n> failed=<n>
@@ -121,6 +126,18 @@ constexpr FileStream kPmtChurnSet[] = {
     {"pmt-pid-churn-10000.ts", 10000},
 };
 
+// The version churn set (--set versionchurn): what each new version of a table costs.
+struct ChurnStream {
+    const char* name;
+    void (*write)(const std::string& path);
+    size_t versions;  // table versions (or sections) it sends, for the CPU of each
+};
+const ChurnStream kVersionChurnSet[] = {
+    {"pmt-component-walk-20.ts", [](const std::string& path) { test::writePmtComponentWalk(path, 20); }, 20 * 41},
+    {"pat-section-count-flip-100000.ts", [](const std::string& path) { test::writePatSectionCountFlip(path, 100000); },
+     100000},
+};
+
 struct Written {
     uint64_t bytes = 0;
     uint64_t files = 0;
@@ -189,6 +206,13 @@ Written writtenBelow(const fs::path& folder)
 }
 
 // The CPU seconds (user and system, of every thread) the process has used so far.
+long minorFaults()
+{
+    struct rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 double cpuSeconds()
 {
     rusage usage{};
@@ -205,7 +229,8 @@ struct Options {
     bool timeBound = true;
     fs::path input;  // scanned in place of the sets
     uint64_t sweepFiles = 1000000;  // the files of the sweep's folder; no sweep when 0
-    std::string set;  // "pmtchurn": that set in place of the others
+    std::string set;  // "pmtchurn" or "versionchurn": that set in place of the others
+    bool keep = false;  // the version churn streams are left in --dir (to scan them elsewhere with --input)
     bool largeStreams = true;  // the Stop set's large streams (largeStopStreams) with it
 };
 
@@ -358,8 +383,10 @@ struct Job {
     std::string name;
     fs::path input;
     // A stream too large to make in memory at every run: written to input just before its scans,
-    // removed after them.
+    // removed after them unless kept.
     std::function<void(const std::string& path)> write;
+    size_t versions = 0;  // of the version churn set: the versions it sends
+    bool kept = false;  // left in place after its scans (--keep yes)
 };
 
 // What one stream's scans gave, handed from the process that made them to the bench.
@@ -416,9 +443,11 @@ Figures measure(const Job& job, const fs::path& folder, const Budgets& budgets, 
     double seconds = 0;
     double abortMs = -1;
     test::resetPeakRss();
+    const long faultsBefore = minorFaults();
     const double cpuBefore = cpuSeconds();
     const int result = scanner.scan(input, 0, seconds, abortMs);
     const double cpu = cpuSeconds() - cpuBefore;
+    const long faults = minorFaults() - faultsBefore;
     const double rss = double(test::peakRssBytes()) / (1 << 20);
     const Written w = writtenBelow(scanner.out());
     std::vector<std::string> refusals;
@@ -509,6 +538,9 @@ Figures measure(const Job& job, const fs::path& folder, const Budgets& budgets, 
                 double(w.audioBytes) / (1 << 20), double(w.siTreeBytes) / (1 << 20),
                 double(w.scheduleBytes) / (1 << 20), static_cast<unsigned long long>(w.scheduleFiles));
     std::printf("  peak RSS %.1f MiB, scan %.2f s (CPU %.2f s)\n", rss, seconds, cpu);
+    if (job.versions != 0)
+        std::printf("  CPU per version %.3f ms over %zu versions, %ld minor page faults in the scan\n",
+                    cpu * 1000 / double(job.versions), job.versions, faults);
     if (firstAbortMs < 0)
         std::printf("  aborted %.2f s in: the scan had ended (%.2f s)\n", abortAt, abortSeconds);
     else
@@ -680,8 +712,12 @@ bool parse(int argc, char** argv, Options& options)
             options.timeBound = value == "yes";
         else if (name == "--input")
             options.input = value;
+        else if (name == "--keep" && (value == "yes" || value == "no"))
+            options.keep = value == "yes";
         else if (name == "--sweep-files")
             options.sweepFiles = std::strtoull(value.c_str(), nullptr, 10);
+        else if (name == "--set" && value == "versionchurn")
+            options.set = value;
         else if (name == "--set" && value == "pmtchurn")
             options.set = value;
         else if (name == "--large-streams" && (value == "yes" || value == "no"))
@@ -699,8 +735,8 @@ int main(int argc, char** argv)
     Options options;
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr, "usage: bench_hostile [--dir DIR] [--only NAME] [--abort-after SECONDS] [--budget-mib N] "
-                             "[--time-bound yes|no] [--input FILE] [--sweep-files N] [--set pmtchurn] "
-                             "[--large-streams yes|no]\n");
+                             "[--time-bound yes|no] [--input FILE] [--sweep-files N] [--set pmtchurn|versionchurn] "
+                             "[--keep yes|no] [--large-streams yes|no]\n");
         return 2;
     }
     const Budgets budgets = budgetsOf(options);
@@ -722,6 +758,16 @@ int main(int argc, char** argv)
             const size_t versions = stream.versions;
             jobs.push_back({options.set, stream.name, folder / stream.name,
                             [versions](const std::string& path) { test::writePmtPidChurn(path, versions); }});
+        }
+    } else if (options.set == "versionchurn") {
+        for (const ChurnStream& stream : kVersionChurnSet) {
+            if (!options.only.empty() && stream.name != options.only)
+                continue;
+            Job job{options.set, stream.name, (options.keep ? options.dir : folder) / stream.name};
+            job.write = stream.write;
+            job.versions = stream.versions;
+            job.kept = options.keep;
+            jobs.push_back(job);
         }
     } else {
         for (const StreamSet& set : kSets) {
@@ -764,7 +810,7 @@ int main(int argc, char** argv)
             return job.set == "sweep" ? measureSweep(job, folder, budgets, options)
                                       : measure(job, folder, budgets, options);
         });
-        if (job.write)
+        if (job.write && !job.kept)
             fs::remove(job.input);
         if (!figures) {
             std::printf("== %s/%s\n  OVER THE BOUND: its scans did not end normally\n", job.set.c_str(),

@@ -36,6 +36,7 @@
 #include "desktop/controls/OrvaneListView.h"
 #include "desktop/controls/OrvaneTreeView.h"
 #include "desktop/controls/ReasonLabel.h"
+#include "orvane/PcrRowKey.h"
 
 namespace orv {
 
@@ -94,47 +95,33 @@ const std::vector<ResultPage>& resultPages()
 // timed; the PCR list has a row for fewer too, saying how many were sent.
 constexpr int kFewestPcrsForAHistogram = 6;
 
-// Why a row of the PCR list has no histogram, from what the row says: the histograms of every row
-// with enough PCRs that can be timed are made with the list, at the end of the input, also of an
-// aborted scan. PCRs none of whose steps is a clock's cannot be timed: their row has no interval
-// and the engine draws no histogram of them; its comment says so unless another finding comes
-// first (PCRs on a PID that no PMT names, say).
-QString whyNoHistogram(const OrvaneListView& pcr, int row)
+// Why a row of the PCR list has no histogram, from the reason the engine gave the row in its key
+// (orvane/PcrRowKey.h), never from what its cells say: the histograms of every row with enough
+// PCRs that can be timed are made with the list, at the end of the input, also of an aborted scan.
+QString whyNoHistogram(uint32_t key)
 {
-    const auto cellUnder = [&pcr, row](QLatin1String heading) {
-        for (int c = 0; c < pcr.rows()->columnCount(); ++c) {
-            if (pcr.rows()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == heading) {
-                return pcr.cellText(row, c);
-            }
-        }
-        return QString();
-    };
-    // Two rows are no PID's own: they point at the rows whose histograms hold their PCRs.
-    const QString program = cellUnder(QLatin1String("Program"));
-    if (program == QLatin1String("PCR clocks disagree")) {
+    switch (pcrRowReason(key)) {
+    case PcrRowReason::ComparesClocks:
         return QStringLiteral("No histogram for the selected row: it compares the clocks of the PCR PIDs it names; "
                               "each PID's histogram is that of its own row.");
-    }
-    if (program.startsWith(QLatin1String("and ")) && program.contains(QLatin1String("more programs sharing"))) {
+    case PcrRowReason::SharedAbove:
         return QStringLiteral("No histogram for the selected row: its programs share the PCR PID of the rows above, "
                               "whose histogram is theirs.");
-    }
-    bool counted = false;
-    const int pcrs = cellUnder(QLatin1String("PCRs")).toInt(&counted);
-    if (!counted || pcrs == 0) {
+    case PcrRowReason::NoPcrs:
         return QStringLiteral("No histogram for the selected row: it has no PCRs to draw one from.");
-    }
-    if (cellUnder(QLatin1String("Comments")).startsWith(QLatin1String("PCRs cannot be timed:")) ||
-        (pcrs >= kFewestPcrsForAHistogram && cellUnder(QLatin1String("Interval")) == QLatin1String("-"))) {
+    case PcrRowReason::CannotBeTimed:
         return QStringLiteral("No histogram for the selected row: its PID's PCRs cannot be timed (no step from one "
                               "to the next is a clock's), so they give no intervals to draw one from.");
-    }
-    if (pcrs < kFewestPcrsForAHistogram) {
+    case PcrRowReason::TooFewPcrs: {
+        const int pcrs = pcrRowPcrCount(key);
         return QStringLiteral("No histogram for the selected row: its PID carried %1 PCR%2, too few for a histogram "
                               "(it takes at least %3).")
             .arg(pcrs)
             .arg(pcrs == 1 ? QString() : QStringLiteral("s"))
             .arg(kFewestPcrsForAHistogram);
+    }
+    case PcrRowReason::Histogram:
+        break;
     }
     return QStringLiteral("No histogram for the selected row: the engine sent none for it.");
 }
@@ -1095,13 +1082,13 @@ void Form1::openHistograms()
     }
     for (int row : rows) {
         bool ok = false;
-        const int32_t key = pcr->rowName(row).toInt(&ok);
+        const uint32_t key = static_cast<uint32_t>(pcr->rowName(row).toInt(&ok));
         HistogramExportData data;
-        if (ok && store_.getHistogramInstance(static_cast<uint32_t>(key), data)) {
+        if (ok && store_.getHistogramInstance(key, data)) {
             labelHistogramHelp_->clear();
             dialogs_->showHistogram(data, this);
         } else {
-            problem = whyNoHistogram(*pcr, row);
+            problem = whyNoHistogram(key);
         }
     }
     labelHistogramHelp_->setText(problem);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "engine/app/OutputFailureRows.h"
 #include "engine/core/demux/PidStatistics.h"
@@ -10,6 +11,7 @@
 #include "engine/core/common/OutputBudget.h"
 #include "engine/core/common/PathHelpers.h"
 #include "engine/core/common/ScanFolderClaim.h"
+#include "engine/core/common/StreamClock.h"
 #include "engine/core/runtime/Platform.h"
 #include "engine/core/filters/DeferredFreeList.h"
 #include "engine/core/filters/FilterFacility.h"
@@ -124,13 +126,23 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     // The one clock of every time figure: the positions of the packets routed, timed by the PCRs.
     if (TsDemux* demux = tsInputChain_->getDemux(0))
         streamClock_ = &demux->router().clock();
+    // Where a Stop cuts an input: the packets routed up to it, and whether they showed a transport
+    // stream (the ring tells the monitor).
+    if (TsDemux* demux = tsInputChain_->getDemux(0); demux != nullptr && inputFileList_)
+        inputFileList_->setStopCutSource([demux, monitor = repetitionMonitor_.get()] {
+            return StopCut{demux->router().getPacketCount(), monitor == nullptr || monitor->isTransportStreamFound()};
+        });
     if (repetitionMonitor_)
         repetitionMonitor_->setStreamClock(streamClock_);
     // The clock takes the PCR PID a PMT names as its reference: the monitor says where the PMT of a
-    // program a whole PAT version lists named it, on the demux read thread, where the clock asks.
+    // program a whole PAT version lists named it, and how many programs name it now (the weight of
+    // its clock in the vote), on the demux read thread, where the clock asks.
     if (streamClock_ != nullptr && repetitionMonitor_)
-        streamClock_->setPcrPidNamed([monitor = repetitionMonitor_.get()](uint16_t pid) {
-            return monitor->getPcrPidNamedAt(pid);
+        streamClock_->setPcrPidNamed([monitor = repetitionMonitor_.get()](uint16_t pid) -> std::optional<PcrPidNaming> {
+            const std::optional<uint64_t> at = monitor->getPcrPidNamedAt(pid);
+            if (!at)
+                return std::nullopt;
+            return PcrPidNaming{*at, monitor->getPcrPidPrograms(pid)};
         });
     if (streamClock_ != nullptr && options.clockChoiceWaitBytes)
         streamClock_->setChoiceWait(*options.clockChoiceWaitBytes);
@@ -232,12 +244,12 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
         shares.firstLists = options.firstListItemsAfterAbort.value_or(StopAllowance::kFirstListItems);
         coordinator_->setStopShares(shares);
         // What a stopped scan read is the part before the Stop, not the capture.
-        coordinator_->setInputReadWhole([files = inputFileList_.get()] { return files->readWhole(); });
+        coordinator_->setStopCut([files = inputFileList_.get()] { return files->stopCut(); });
         // The coordinator, the first table listener, settles what the input covered as it ends; the
         // SI tree report, after it, leaves no file of an input stopped before its first packet.
         if (siTreeReport_)
-            siTreeReport_->setStoppedBeforeAnyPacket(
-                [coordinator = coordinator_.get()] { return coordinator->coverage().stoppedBeforeAnyPacket(); });
+            siTreeReport_->setStoppedBeforeInputKnown(
+                [coordinator = coordinator_.get()] { return coordinator->coverage().stoppedBeforeInputKnown(); });
     }
     // The end-of-input rule tells a PMT not due yet when the capture ended from one the stream did
     // not send; it says of a PAT version that never came whole, and counts the changes of the
@@ -248,6 +260,7 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
             rules->setProgramDueSince([cache](uint16_t program) { return cache->msSinceProgramNamed(program); });
             rules->setPatVersionNotWhole([cache] { return cache->patVersionNotWhole(); });
             rules->setSectionCountChanges([cache] { return cache->sectionCountChanges(); });
+            rules->setShortSections([cache] { return cache->shortSections(); });
         }
         // The service checks say what the EIT stores turned away, and claim no EIT absent that
         // may have come and not reached the tables.
@@ -503,10 +516,10 @@ int32_t Engine::runScan()
             reportStoppedBeforeItBegan(folders->stoppedWaitingFor());
         } else {
             runScanner();
-            // A Stop before the first packet ends the scan the same way: its input was not read,
-            // and the table listeners wrote nothing of it.
+            // A Stop before the first packet, or before the packets read could tell what the input
+            // is, ends the scan the same way: the table listeners wrote nothing of its input.
             if (coordinator_ && scanItems_[0] == coordinator_.get() &&
-                coordinator_->coverage().stoppedBeforeAnyPacket())
+                coordinator_->coverage().stoppedBeforeInputKnown())
                 reportStoppedBeforeItBegan({});
         }
     }

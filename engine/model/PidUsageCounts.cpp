@@ -10,7 +10,8 @@ constexpr uint16_t kPidCount = 0x2000;
 
 }  // namespace
 
-int32_t countPidsWithoutData(const PidUsageMap* pidUsage, const PidStatistics* pidStatistics)
+int32_t countPidsWithoutData(const PidUsageMap* pidUsage, const PidStatistics* pidStatistics,
+                             const std::function<bool(uint16_t pid)>& counted)
 {
     if (pidUsage == nullptr || pidStatistics == nullptr)
         return 0;
@@ -19,7 +20,7 @@ int32_t countPidsWithoutData(const PidUsageMap* pidUsage, const PidStatistics* p
     for (const uint16_t pid : pidUsage->pids()) {
         if (pid >= kPidCount)
             continue;  // no statistics record
-        if (!pidStatistics->getPidRecord(pid).isPresent())
+        if (!pidStatistics->getPidRecord(pid).isPresent() && (!counted || counted(pid)))
             ++count;
     }
     return count;

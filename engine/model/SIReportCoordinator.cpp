@@ -283,15 +283,20 @@ int SIReportCoordinator::onEnd()
     // share of their own).
     WorkAfterAbort& work = allowance_.endOfInput();
     WorkAfterAbort& firstWork = allowance_.firstLists();
-    // What the input covered: the packets routed, and whether a Stop ended the read (or kept it
-    // from starting) before the end of the file.
+    // What the input covered: whether a Stop ended the read (or kept it from starting) before the
+    // end of the file, and the packets routed, up to the Stop's cut when it did.
     ScanCoverage::Read read;
     const bool aborted = scanProgress_ != nullptr && scanProgress_->isAborted();
-    read.stopped = aborted && !(inputReadWhole_ && inputReadWhole_());
-    if (clock_ != nullptr) {
-        read.packets = clock_->position() / StreamClock::kPacketBytes;
-        read.ms = clock_->captureMs();
-    }
+    const std::optional<StopCut> cut = stopCut_ ? stopCut_() : std::nullopt;
+    read.stopped = aborted && (cut.has_value() || !stopCut_);
+    const uint64_t end = cut ? cut->packets * StreamClock::kPacketBytes : clock_ != nullptr ? clock_->position() : 0;
+    read.packets = end / StreamClock::kPacketBytes;
+    if (clock_ != nullptr)
+        read.ms = clock_->msBetween(0, end);
+    read.transportStream = !cut || cut->transportStream;
+    // A PID is due from where a table first named it: a stopped scan calls it missing only when
+    // the part read ran its period after that.
+    read.msAfterNamed = namings_->msNamedBefore(end);
     // The repetition figures of the input, with the stretch each table was not sent before its end.
     if (repetitionMonitor_ != nullptr)
         repetitionMonitor_->endInput();
@@ -302,10 +307,11 @@ int SIReportCoordinator::onEnd()
     read.cat = store_->getCat() != nullptr;
     read.tablesKept = allowance_.tables().stopped();
     coverage_.inputEnded(std::move(read));
-    // Stopped before its first packet, the input was not read at all: no rule, list or export
-    // speaks of it, and the files of an earlier scan stay as they are (the engine says in one row
-    // that the scan was stopped before it began).
-    if (coverage_.stoppedBeforeAnyPacket()) {
+    // Stopped before its first packet, or before the packets read could tell what the input is,
+    // the scan has nothing to say of it: no rule, list or export speaks of it, and the files of an
+    // earlier scan stay as they are (the engine says in one row that the scan was stopped before
+    // it began).
+    if (coverage_.stoppedBeforeInputKnown()) {
         toConsumers([](PsiTableConsumer& c) { c.onEnd(); });
         store_->clear();
         return -1;
@@ -447,6 +453,8 @@ void SIReportCoordinator::setStreamClock(const StreamClock* clock)
     clock_ = clock;
     if (store_)
         store_->setStreamClock(clock);
+    if (namings_)
+        namings_->setStreamClock(clock);
 }
 
 void SIReportCoordinator::setEitLeftOut(EitLeftOutSource* source)

@@ -3,10 +3,12 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "engine/core/engine/StopAllowance.h"
 #include "engine/core/scan/SITableListener.h"
+#include "engine/core/scan/StopCut.h"
 #include "engine/model/ReportPorts.h"
 #include "engine/model/ScanCoverage.h"
 
@@ -95,9 +97,10 @@ public:
     // The stream's clock (borrowed; null: nothing is timed): what an input covered, and where the
     // store places each SDT.
     void setStreamClock(const StreamClock* clock);
-    // Whether the input was read to its end (asked once it has ended; empty: an aborted scan's
-    // input counts as stopped). A scan aborted after that read the whole capture.
-    void setInputReadWhole(std::function<bool()> readWhole) { inputReadWhole_ = std::move(readWhole); }
+    // Where a Stop cut the input (asked once it has ended): none when it was read to its end, so
+    // that a scan aborted after that read the whole capture. Empty: an aborted scan's input counts
+    // as stopped where the clock stands.
+    void setStopCut(std::function<std::optional<StopCut>()> cut) { stopCut_ = std::move(cut); }
     // What the scan covered so far (its last input's part read).
     const ScanCoverage& coverage() const { return coverage_; }
 
@@ -154,7 +157,7 @@ private:
     EitLeftOutSource* eitLeftOut_ = nullptr;
     std::function<ProgramsRead()> programsRead_;
     std::function<void(const char*)> tableHook_;
-    std::function<bool()> inputReadWhole_;
+    std::function<std::optional<StopCut>()> stopCut_;
     const StreamClock* clock_ = nullptr;
     ScanCoverage coverage_;
 };

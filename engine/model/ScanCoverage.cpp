@@ -19,10 +19,23 @@ void ScanCoverage::inputEnded(Read read)
     anyListedPmtNotKept_ = read_.programs.pmtsNotKept() != 0;
     // A Stop before the first packet left nothing to find anything in, and one that kept a PMT it
     // read from the tables, or from being asked for, kept it from the rules.
-    if (stoppedBeforeAnyPacket() || read_.programs.anyPmtNotAsked() ||
+    if (stoppedBeforeInputKnown() || read_.programs.anyPmtNotAsked() ||
         (read_.stopped && read_.programs.anyListedPmtReadNotTaken()))
         findingsCutShort_ = true;
 }
+
+namespace {
+
+// A program none of whose PMT sections a receiver would take: those that came failed their CRC, or
+// were too short for a PMT; or none came.
+ScanCoverage::PmtNotTaken unsound(const ProgramsRead::Program& program)
+{
+    if (program.pmtDamaged)
+        return ScanCoverage::PmtNotTaken::OnlyDamaged;
+    return program.pmtShort ? ScanCoverage::PmtNotTaken::OnlyShort : ScanCoverage::PmtNotTaken::NotRead;
+}
+
+}  // namespace
 
 ScanCoverage::PmtNotTaken ScanCoverage::pmtNotTaken(uint16_t programNumber) const
 {
@@ -33,14 +46,14 @@ ScanCoverage::PmtNotTaken ScanCoverage::pmtNotTaken(uint16_t programNumber) cons
     if (program.pmtRead && (read_.stopped || read_.tablesKept))
         return PmtNotTaken::ReadBeforeTheStop;
     if (read_.stopped)
-        return program.pmtDamaged ? PmtNotTaken::OnlyDamaged : PmtNotTaken::NotRead;
+        return unsound(program);
     if (program.pmtNotAsked)
         return PmtNotTaken::NotAsked;
     // Read to its end, the input gave every PMT it carried whole to the tables: one read and not
     // taken never came whole, and its rules judge it.
     if (program.pmtRead)
         return PmtNotTaken::NotWhole;
-    return program.pmtDamaged ? PmtNotTaken::OnlyDamaged : PmtNotTaken::NotRead;
+    return unsound(program);
 }
 
 bool ScanCoverage::mayClaimUnreferenced() const
@@ -52,9 +65,24 @@ bool ScanCoverage::mayClaimUnreferenced() const
            (everyListedPmtTaken_ && (read_.cat || mayClaimMissing(read_.ms, kCatPeriodMs)));
 }
 
+std::optional<uint64_t> ScanCoverage::readMsAfterNamed(uint16_t pid) const
+{
+    const auto named = read_.msAfterNamed.find(pid);
+    return named != read_.msAfterNamed.end() ? std::optional<uint64_t>(named->second) : read_.ms;
+}
+
 std::string ScanCoverage::partReadText(std::string text) const
 {
     return read_.stopped ? readText(text + " read") : text;
+}
+
+std::string ScanCoverage::claimText(std::string claim) const
+{
+    if (!read_.stopped)
+        return claim;
+    if (read_.ms)
+        return claim + " in the " + stretchText(*read_.ms);
+    return claim + " " + wholeReadText();
 }
 
 std::string ScanCoverage::stretchText(uint64_t ms, std::string_view after) const

@@ -15,8 +15,11 @@
 // stopped scan it is one of the part read ("the 4.8 s read before the scan was stopped"). Whether
 // something the part read did not carry is missing is asked of its period (CaptureSpan): an input
 // read to its end keeps each row's own rule; a stopped one calls a PID, table or section missing
-// only when the part read ran its period, since the rest of the file may carry it. A stopped scan
-// that found no transport stream (no packet read, or never three in a row) says nothing of the file.
+// only when the part read ran its period after it became due (a PID: after a table first named it,
+// whenever that came), since the rest of the file may carry it, and says so of the part read
+// ("PID not transmitted in the 12 s read before the scan was stopped"). A Stop before the scan
+// could tell what its input is (no packet read, or too few to show a transport stream) leaves
+// nothing to say of the file.
 //
 // Kept per scan by the SI report coordinator: reset at scan start, the part read replaced as each
 // input ends, what was kept from the rules and cut short gathered over the scan's inputs. Read and
@@ -27,6 +30,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/sicache/ProgramsRead.h"
@@ -43,6 +47,8 @@ enum class EndWords {
     NotSeenAfter,        // a section not seen after another, the length read unknown
     LastSentBeforeTheEnd,  // after "last sent N" (seconds)
     NotDecoded,          // records a Stop kept from the decoding (stopped only)
+    NoneFound,           // after the one row of a list with nothing to show ("No Mpeg Programs found")
+    NoTimingSource,      // the repetition list's note of a stream without a clock
 };
 struct EndWording {
     EndWords words;
@@ -58,6 +64,9 @@ inline constexpr EndWording kEndWordings[] = {
     {EndWords::NotSeenAfter, "EITPFLIST", "(length unknown)", "before the scan was stopped"},
     {EndWords::LastSentBeforeTheEnd, "REPETITION", " s before the end of the capture", " s before the scan was stopped"},
     {EndWords::NotDecoded, "SUBTITLES, TELETEXT, VBI, AUDIOLIST, carousel lists", "", "not decoded (scan stopped)"},
+    {EndWords::NoneFound, "every list's row of nothing found", "", " before the scan was stopped"},
+    {EndWords::NoTimingSource, "REPETITION", "No Timing Source Detected in Stream",
+     "No Timing Source Detected before the scan was stopped"},
 };
 // The words of the case, of a stopped input or of one read to its end.
 constexpr const char* endWords(EndWords words, bool stopped)
@@ -73,8 +82,14 @@ public:
     // The part of one input read.
     struct Read {
         bool stopped = false;        // a Stop ended the read before the end of the input
-        uint64_t packets = 0;        // packets routed
+        uint64_t packets = 0;        // packets routed (up to the Stop's cut: see StopCut)
         std::optional<uint64_t> ms;  // the stream time they cover; none when the stream gives none
+        // They showed that the input holds a transport stream (a stopped input may end before
+        // they could tell).
+        bool transportStream = true;
+        // Of every PID a table of the input named, the milliseconds the part read ran after a
+        // version first named it (PIDs the clock cannot time that far are not in it).
+        std::unordered_map<uint16_t, uint64_t> msAfterNamed{};
         // The part read held a CAT (with a PAT and the PMT of every program it lists, every table
         // that names PIDs).
         bool cat = false;
@@ -97,8 +112,16 @@ public:
     bool stopped() const { return read_.stopped; }
     // The words of the case for the part read (see kEndWordings).
     const char* words(EndWords words) const { return endWords(words, read_.stopped); }
+    // The one row of a list with nothing to show: the message, and in a stopped scan that it is
+    // of the part read ("No Mpeg Programs found before the scan was stopped").
+    std::string noneFoundText(const char* message) const { return std::string(message) + words(EndWords::NoneFound); }
     uint64_t packetsRead() const { return read_.packets; }
     std::optional<uint64_t> readMs() const { return read_.ms; }
+    // What the part read held of each program, as the input ended.
+    const ProgramsRead& programs() const { return read_.programs; }
+    // How long the part read ran after a table first named the PID: from where that table came
+    // when one did, else the whole part read (none: unknown).
+    std::optional<uint64_t> readMsAfterNamed(uint16_t pid) const;
     // What the part read held of the program's PMT, once it is not in the tables: read and turned
     // away by the PMT store's bound (never "not sent", said as not kept); read and kept from the
     // tables by a Stop (not judged: it was sent); not asked for because of a Stop (not judged:
@@ -107,11 +130,14 @@ public:
     // counts it as not read before the Stop, one read to its end judges it by the rules of what
     // was not sent). Stopped, a program is judged by what the part read carried of it, whether it
     // was asked for or not.
-    enum class PmtNotTaken { NotKept, ReadBeforeTheStop, NotAsked, OnlyDamaged, NotWhole, NotRead };
+    // OnlyShort: sent, and every section of it too short for a PMT's fixed fields (no CRC failed).
+    enum class PmtNotTaken { NotKept, ReadBeforeTheStop, NotAsked, OnlyDamaged, OnlyShort, NotWhole, NotRead };
     PmtNotTaken pmtNotTaken(uint16_t programNumber) const;
-    // A Stop came before the first packet was read: the scan has nothing to say of its input, and
-    // writes nothing of it.
-    bool stoppedBeforeAnyPacket() const { return read_.stopped && read_.packets == 0; }
+    // A Stop came before the scan could tell what its input is (before its first packet, or before
+    // the packets read showed a transport stream): the scan has nothing to say of its input, and
+    // writes nothing of it. Only an input read to its end, or stopped after its packets showed a
+    // transport stream, is ever said to hold none.
+    bool stoppedBeforeInputKnown() const { return read_.stopped && (read_.packets == 0 || !read_.transportStream); }
 
     // The largest bytes the PMT store of the input kept (its bound, for the row of what it turned
     // away).
@@ -146,6 +172,11 @@ public:
     // What the row says of all that was read: "<text>" ("Not Referenced in SI", "12 seconds"), or,
     // stopped, "<text> read before the scan was stopped".
     std::string partReadText(std::string text) const;
+    // A claim that the input lacked something, once mayClaimMissing allows it: "<claim>" of an
+    // input read to its end; stopped, of the part read ("PID not transmitted in the 12 s read
+    // before the scan was stopped", or "... before the scan was stopped" when its length is
+    // unknown).
+    std::string claimText(std::string claim) const;
 
     // A stretch of ms of the input, after `after` when given ("after the PAT named it"):
     // "4.8 s of the capture after ..." or, stopped, "4.8 s read after ... before the scan was

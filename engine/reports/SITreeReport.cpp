@@ -95,7 +95,7 @@ void SITreeReport::closeDocuments(bool keepFiles) {
 }
 
 int SITreeReport::onEnd() {
-    closeDocuments(!(unread_ && unread_()));
+    closeDocuments(!(stoppedBeforeInputKnown_ && stoppedBeforeInputKnown_()));
     tree_.endInput(sink_, inputName_);
     schedules_.endInput(sink_, inputName_);
     return 0;

@@ -71,10 +71,14 @@ public:
 
     // Whether the scan is stopped, asked before each table (empty: never). Set before the scans.
     void setStopped(std::function<bool()> stopped) { stopped_ = std::move(stopped); }
-    // Whether the input that ends was stopped before its first packet, asked at its end (empty:
+    // Whether the input that ends was stopped before the scan could tell what it is (before its
+    // first packet, or before the packets showed a transport stream), asked at its end (empty:
     // never): its files are dropped, so that an earlier scan's stay as they were. Set before the
     // scans.
-    void setStoppedBeforeAnyPacket(std::function<bool()> unread) { unread_ = std::move(unread); }
+    void setStoppedBeforeInputKnown(std::function<bool()> stopped)
+    {
+        stoppedBeforeInputKnown_ = std::move(stopped);
+    }
 
     // Scan start: nothing written yet.
     int reset() override;
@@ -141,7 +145,7 @@ private:
     // Where the SI tree documents of the input stand, weighed as the XML file holds them.
     MeteredTreeDoc::State documents_;
     std::function<bool()> stopped_;
-    std::function<bool()> unread_;
+    std::function<bool()> stoppedBeforeInputKnown_;
 };
 
 std::unique_ptr<SITreeReport> newSITreeReport(const EngineSettings* settings, std::span<SITreeView* const> views,

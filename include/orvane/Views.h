@@ -40,7 +40,7 @@ public:
     virtual void set_priority(uint8_t priority) = 0;
     // Icon 14 marks a scrambled component.
     virtual void set_icon(int32_t icon) = 0;
-    // Links the row to the histogram made with the same key.
+    // Links the row to the histogram made with the same key (the PCR list's: orvane/PcrRowKey.h).
     virtual void setUniqueKey(uint32_t key) = 0;
     // Never called by the engine.
     virtual void item_release() = 0;

@@ -15,6 +15,7 @@
 
 #include "WholeRoad.h"
 #include "engine/model/components/ComponentRegistry.h"
+#include "handlers/audio/AudioTestKit.h"
 #include "handlers/carousel/CarouselBuilders.h"
 #include "support/SectionBuilder.h"
 #include "support/TextCounts.h"
@@ -213,34 +214,37 @@ TEST(HandlerRequests, ThreeHundredEcmPidsAreEachServedOrNamedAndLeaveNoEmptyFold
     EXPECT_EQ(s.emptyFolders, std::vector<std::string>{});
 }
 
-// 500 programs, each with an ECM PID and a carousel: the first 511 of the 1,000 requests have their
-// handlers (the ECM dumps and carousels of programs 1 to 255 and the ECM dump of program 256), of
-// which those past the section filter ids are refused a filter; every later request is named as
-// having no handler. Every request has its row, in the order of its program; no folder is left
-// empty; one row of the violations counts the requests not served.
+// 500 programs, each with an ECM PID and a carousel: the section filter ids serve the first 249
+// of the 1,000 requests (the ECM dumps and carousels of programs 1 to 124 and the ECM dump of
+// program 125). Past them every handler made is refused its filter: an ECM dump refused runs
+// nothing and gives its place back, a carousel refused keeps its place (it asks for its PID again
+// at each PMT of its program), so the carousels of programs 125 to 386 take the 262 places left
+// and every request of programs 387 to 500 finds all 511 in use. Every request has its row, in the
+// order of its program, naming the cause it met; no folder is left empty; one row of the
+// violations counts the 228 requests that found no place.
 TEST(HandlerRequests, FiveHundredProgramsOfEcmAndCarouselGetARowForEveryRequest)
 {
     constexpr uint16_t kPrograms = 500;
+    constexpr uint16_t kLastWithHandlers = 386;
+    static_assert(249 + (kLastWithHandlers - 124) == ComponentRegistry::kMaxComponents);
     const Scanned s = scan(programsWithHandlers(kPrograms, true));
     const std::vector<std::string>& ecm = s.lists.at("EMMECM");
     const std::vector<std::string>& carousels = s.lists.at("MHEG5");
     ASSERT_EQ(ecm.size(), size_t(kPrograms));
     ASSERT_EQ(carousels.size(), size_t(kPrograms));
     // Requests in order: program p's ECM is the (2p - 1)th, its carousel the 2pth; 249 filter ids.
-    const auto served = [](size_t request) {
-        return request > ComponentRegistry::kMaxComponents ? Served::NoHandler
-               : request > 249                             ? Served::NoFilter
-                                                           : Served::Yes;
+    const auto served = [](uint16_t program, size_t request) {
+        return request <= 249 ? Served::Yes : program <= kLastWithHandlers ? Served::NoFilter : Served::NoHandler;
     };
     for (uint16_t p = 1; p <= kPrograms; ++p) {
         SCOPED_TRACE(p);
         EXPECT_EQ(ecm[p - 1].rfind("Program " + std::to_string(p) + " ECM ", 0), 0u) << ecm[p - 1];
-        expectServedOrNamed(ecm[p - 1], uint16_t(0x0800 + p), served(2 * size_t(p) - 1));
+        expectServedOrNamed(ecm[p - 1], uint16_t(0x0800 + p), served(p, 2 * size_t(p) - 1));
         EXPECT_EQ(carousels[p - 1].rfind("Program " + std::to_string(p) + " MHEG-5 ", 0), 0u) << carousels[p - 1];
-        expectServedOrNamed(carousels[p - 1], uint16_t(0x0400 + p), served(2 * size_t(p)));
+        expectServedOrNamed(carousels[p - 1], uint16_t(0x0400 + p), served(p, 2 * size_t(p)));
     }
     EXPECT_EQ(rowsWith(s.lists.at("VIOLATIONS"), "Handler.Limit|"),
-              std::vector<std::string>{"Handler.Limit|489 stream handler requests not served, each named in its list: "
+              std::vector<std::string>{"Handler.Limit|228 stream handler requests not served, each named in its list: "
                                        "all 511 stream handlers in use| p0 i0 k0"});
     EXPECT_EQ(s.emptyFolders, std::vector<std::string>{});
 }
@@ -283,6 +287,100 @@ TEST(HandlerRequests, PesHandlersRefusedAFilterSayWhy)
                             "Subtitle.FilterRefused|DVB subtitles PID 0x0011 not served: PID 0x0011 carries sections| p0 i0 k0",
                             "Teletext.FilterRefused|Teletext PID 0x0010 not served: PID 0x0010 carries sections| p0 i0 k0",
                             "Teletext.FilterRefused|VBI PID 0x0012 not served: PID 0x0012 carries sections| p0 i0 k0"}));
+}
+
+// Programs whose handlers all ask for one shared PID, more of them than the PID has filters for,
+// then one program asking for a PID of its own. Each PMT names its PID as an ECM PID (a CA
+// descriptor) or as an MPEG-1 audio stream.
+struct SharedPidCase {
+    const char* name;
+    const char* list;
+    Bytes (*pmtNaming)(uint16_t program, uint16_t pid);
+    // What each PID carries: count sections or PES packets.
+    void (*carry)(TsBuilder& ts, uint16_t pid, int count);
+    size_t filtersPerPid;
+    std::string servedOnShared;   // the row of a program the shared PID had a filter for, from its PID on
+    std::string refusedOnShared;  // the row of one refused, from its PID on
+    std::string last;             // the whole row of the program with a PID of its own
+    std::string lastFile;         // what that program's handler wrote, below the demultiplexed folder
+    size_t lastFileCount;         // of the sections dumped there, or of its bytes
+    bool countSections;
+    std::string warning;          // the warning of each refusal
+};
+
+Bytes ecmNaming(uint16_t program, uint16_t pid)
+{
+    return pmt(program, 0x1FFF, caDescriptor(0x0500, pid), {{0x02, uint16_t(0x1000 + program)}});
+}
+
+Bytes audioNaming(uint16_t program, uint16_t pid)
+{
+    return pmt(program, 0x1FFF, {}, {{0x03, pid}});
+}
+
+void ecmSections(TsBuilder& ts, uint16_t pid, int count)
+{
+    for (int n = 0; n < count; ++n)
+        ts.section(pid, shortSection(n % 2 == 0 ? 0x80 : 0x81, Bytes(20, uint8_t(n))));
+}
+
+void audioPackets(TsBuilder& ts, uint16_t pid, int count)
+{
+    for (int n = 0; n < count; ++n)
+        ts.pes(pid, audioPes(concat({layer2Frame(), layer2Frame()}), 90000 + uint64_t(n) * 4320));
+}
+
+// 520 programs name one PID (0x1E00), then program 521 names its own (0x1E01), and both carry
+// their sections or packets. The shared PID serves the handlers it has filters for; each of the
+// others is refused its filter, says so in its row, and gives back its place among the scan's 511,
+// so program 521 past them has its handler, its folder and all it carried: no row says a place was
+// lacking, and no "Handler.Limit" row counts any.
+TEST(HandlerRequests, HandlersRefusedTheirFilterOnASharedPidLeaveTheirPlacesToTheProgramsAfterThem)
+{
+    constexpr uint16_t kSharedPrograms = 520;
+    constexpr uint16_t kLastProgram = kSharedPrograms + 1;
+    constexpr uint16_t kSharedPid = 0x1E00;
+    constexpr uint16_t kOwnPid = 0x1E01;
+    const SharedPidCase cases[] = {
+        {"ECM", "EMMECM", ecmNaming, ecmSections, 16, "|0x1E00|2|0x80,0x81|| p0 i0 k0",
+         "|0x1E00|0|-|more than 16 section filters on PID 0x1E00| p1 i0 k0",
+         "Program 521 ECM France Telecom (0x0500)|0x1E01|5|0x80,0x81|| p0 i0 k0",
+         "many.ts/ECM/program521/ca_system_id0x500/pid0x1e01/Table0x80.txt", 3, true,
+         "CAS.FilterRefused|EMM/ECM PID 0x1E00 not served: more than 16 section filters on PID 0x1E00| p0 i0 k0"},
+        {"audio", "AUDIOLIST", audioNaming, audioPackets, 15, "|0x1E00|4|layer II|48.0KHz|192|| p0 i0 k0",
+         "|0x1E00|0|-|-|-|more than 15 PES filters on PID 0x1E00| p1 i0 k0",
+         "Program 521 MPEG-1 Audio Stream|0x1E01|10|layer II|48.0KHz|192|| p0 i0 k0",
+         "many.ts/AUDIO/pid0x1e01/audiotrack.mpa", 10 * 576, false,
+         "Audio.FilterRefused|Audio PID 0x1E00 not served: more than 15 PES filters on PID 0x1E00| p0 i0 k0"},
+    };
+    for (const SharedPidCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TsBuilder ts;
+        ts.sections(0x0000, patOf(kLastProgram));
+        for (uint16_t p = 1; p <= kSharedPrograms; ++p)
+            ts.section(pmtPid(p), c.pmtNaming(p, kSharedPid));
+        ts.section(pmtPid(kLastProgram), c.pmtNaming(kLastProgram, kOwnPid));
+        c.carry(ts, kSharedPid, 2);
+        c.carry(ts, kOwnPid, 5);
+        const Scanned s = scan(ts);
+
+        const std::vector<std::string>& rows = s.lists.at(c.list);
+        EXPECT_EQ(rows.size(), size_t(kLastProgram));
+        for (uint16_t p = 1; p <= kSharedPrograms && p < rows.size(); ++p) {
+            SCOPED_TRACE(p);
+            const std::string& row = rows[p - 1];
+            EXPECT_EQ(row.substr(row.find('|')), p <= c.filtersPerPid ? c.servedOnShared : c.refusedOnShared);
+        }
+        EXPECT_EQ(rows.empty() ? "" : rows.back(), c.last);
+        const auto file = s.files.find(c.lastFile);
+        const std::string written = file == s.files.end() ? "" : file->second;
+        EXPECT_EQ(c.countSections ? countOf(written, "Section Delivered : ") : written.size(), c.lastFileCount)
+            << c.lastFile;
+        const std::vector<std::string> warnings = rowsWith(s.lists.at("VIOLATIONS"), ".FilterRefused|");
+        EXPECT_EQ(warnings, std::vector<std::string>(kSharedPrograms - c.filtersPerPid, c.warning));
+        EXPECT_EQ(rowsWith(s.lists.at("VIOLATIONS"), "Handler.Limit|"), std::vector<std::string>{});
+        EXPECT_EQ(s.emptyFolders, std::vector<std::string>{});
+    }
 }
 
 // The CA PID that a program also lists as a stream.

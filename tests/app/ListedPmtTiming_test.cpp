@@ -17,6 +17,7 @@
 
 #include "app/DuePackets.h"
 #include "app/WholeRoad.h"
+#include "orvane/PcrRowKey.h"
 #include "support/SectionBuilder.h"
 #include "support/TsBuilder.h"
 
@@ -625,7 +626,8 @@ TEST(ListedPmtTiming, EveryProgramSharingAPcrPidIsCountedWhateverTheirNumber)
         EXPECT_NE(row.find(" shared PCR PID|0x1FF0|"), std::string::npos) << row;
     EXPECT_EQ(startingWith(lists["PCR"], "and "),
               Strings{"and " + std::to_string(kPrograms - shared.size()) +
-                      " more programs sharing this PCR PID, not listed|0x1FF0|-|-|-|| p0 i0 k0"});
+                      " more programs sharing this PCR PID, not listed|0x1FF0|-|-|-|| p0 i0 k" +
+                      std::to_string(pcrRowKey(PcrRowReason::SharedAbove, 0x1FF0))});
 }
 
 }  // namespace

@@ -103,6 +103,7 @@ Scanned scan(const std::string& name, uint64_t lengthMs, const std::vector<Carri
     WholeRoad road;
     const std::string path = writeStream(road.folder() + "/" + name, lengthMs, carried);
     EXPECT_EQ(road.scan(path), 1);
+    EXPECT_EQ(listDisagreements(road.listCells(), ScanEnd::Whole), std::vector<std::string>{});
     return {road.lists(), road.outputs()};
 }
 

@@ -4,14 +4,13 @@
 // store is sized by what the PAT lists); where a smaller bound really turns PMTs away, one row
 // says how many were read and not kept, and none of them is called not sent.
 //
-// Stopped: what the scan read counts as read wherever it was when the Stop came. The reader reads
-// ahead of the routing into the packet ring: a PMT it read that the Stop kept from the routing was
-// read (here the reader takes the file in pieces of 1 MiB, each taken whole by the demultiplexer
-// before the next is read, so that what it read at the Stop is the same on every run). What it
-// read reaches the tables after the Stop only within the Stop's allowance of tables; every program
-// the PAT lists is accounted once: its PMT taken, read and not taken, or not read. And a PAT that
-// reaches the tables after the Stop asks for no PMT: the PMTs the SI cache holds whole reach the
-// tables all the same, so their programs are listed and their PIDs named.
+// Stopped: what the scan read ends at the last packet routed, whatever the reader had read ahead of
+// the routing into the packet ring (here the reader takes the file in pieces of 1 MiB, each taken
+// whole by the demultiplexer before the next is read, so that what it read at the Stop is the same
+// on every run): every program the PAT lists is accounted once: its PMT taken, read and not taken,
+// or not read. And a PAT that reaches the tables after the Stop asks for no PMT: the PMTs the SI
+// cache holds whole reach the tables all the same, so their programs are listed and their PIDs
+// named.
 
 #include <gtest/gtest.h>
 
@@ -290,6 +289,7 @@ void scanStoppedFromWithin(WholeRoad& road, const std::string& input)
     ASSERT_EQ(road.engine().addInputFile(input.c_str()), 0);
     ScanEventListener events;
     EXPECT_EQ(road.engine().doScan(&events), 1);
+    EXPECT_EQ(listDisagreements(road.listCells(), ScanEnd::Stopped), std::vector<std::string>{});
 }
 
 // What the rows of a stopped scan say of the programs its PAT lists and whose PMT the tables did
@@ -336,16 +336,18 @@ StoppedAccount stoppedAccount(WholeRoad& road)
 
 // One PAT of 10,000 programs on 8 PMT PIDs (program n on 0x0020 + (n - 1) mod 8), every PMT of 27
 // bytes once a second, in two rounds of 10,264 packets (the PAT's 40 sections of 6 packets, the
-// PMTs, a PCR every 40 ms). The reader takes the file in pieces of 1 MiB (5,577 packets): stopped
-// in the first round at the 100th PMT of 0x0020 (program 793, 0.07 s after the PAT), it had read
-// the PMTs up to program 5,323 (the first piece ends in the next one's); at the 750th (program
-// 5,993, 0.6 s after the PAT: the PMTs of the programs after were due), the whole round; in the
-// second round, every PMT. After the Stop the tables take what the reader read and the routing had
-// not come to only within the Stop's allowance of tables (as many PMTs as it has room for): every
-// PMT past it, read, is counted in one row as read and not taken, never called not sent (nor "not
-// sent for the part read"), and the programs whose PMT lay past what the reader read in another,
-// which names the first of them; with the programs whose PMT the tables took, they make up the
-// 10,000 the PAT lists.
+// PMTs, a PCR every 40 ms). The reader takes the file in pieces of 1 MiB (5,577 packets), each
+// taken whole by the demultiplexer before the next is read, so that at the Stop it has read ahead
+// of the routing to the end of its piece: stopped in the first round at the 100th PMT of 0x0020
+// (program 793, 0.07 s after the PAT), it had read the PMTs up to program 5,323; at the 750th
+// (program 5,993, 0.6 s after the PAT: the PMTs of the programs after were due), the whole round.
+// What it read ahead is no part of what the stopped scan read, which ends at the last packet
+// routed: the tables took every PMT routed as it came (none is left to take after the Stop), and
+// the programs whose PMT lay past the last packet routed are counted in one row, which names the
+// first of them, as information while the part read had not run the PMT's period after the PAT
+// named them and in red once it had; never called not sent (nor "not sent for the part read").
+// With the programs whose PMT the tables took they make up the 10,000 the PAT lists. Stopped in
+// the second round, every PMT was taken.
 TEST(PmtsRead, AStoppedScanAccountsForEveryListedProgramAndNeverCallsAPmtItReadNotSent)
 {
     TempFolder folder;
@@ -358,24 +360,18 @@ TEST(PmtsRead, AStoppedScanAccountsForEveryListedProgramAndNeverCallsAPmtItReadN
     constexpr size_t kPrograms = 10000;
     struct Case {
         const char* name;
-        int stopAt;                   // PMT packets of 0x0020 routed
-        std::optional<uint64_t> tableItems;  // the engine's own allowance of tables when none
-        int firstUnread;              // the first program whose PMT the reader had not read
-        size_t takenAfterStop;        // PMTs the tables took after the Stop
+        int stopAt;       // PMT packets of 0x0020 routed
+        int firstUnread;  // the first program whose PMT was not routed
+        const char* notReadPriority;
     };
-    // What each PMT (27 bytes, one stream) weighs of the allowance.
-    constexpr uint64_t kPmtItems = StopAllowance::tableItems(27, 1);
     const Case cases[] = {
-        {"in the first round, 0.07 s after the PAT", 100, {}, 5324, StopAllowance::kTableItems / kPmtItems},
-        {"in the first round, 0.07 s after the PAT, room for 20 PMTs", 100, 20 * kPmtItems, 5324, 20},
-        {"in the first round, 0.6 s after the PAT, room for 20 PMTs", 750, 20 * kPmtItems, 10001, 20},
-        {"in the second round", 1250 + 100, 20 * kPmtItems, 10001, 0},
+        {"in the first round, 0.07 s after the PAT", 100, 794, " p0 "},
+        {"in the first round, 0.6 s after the PAT", 750, 5994, " p1 "},
+        {"in the second round", 1250 + 100, 10001, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EngineOptions options;
-        options.tableItemsAfterAbort = c.tableItems;
-        WholeRoad road({}, options);
+        WholeRoad road;
         auto* coordinator = dynamic_cast<SIReportCoordinator*>(road.engine().scanItem(0));
         ASSERT_NE(coordinator, nullptr);
         StopAtPacket tap(road.engine(), c.stopAt);
@@ -396,21 +392,16 @@ TEST(PmtsRead, AStoppedScanAccountsForEveryListedProgramAndNeverCallsAPmtItReadN
         coordinator->setTableHook({});
         ASSERT_TRUE(tap.stopped());
 
-        EXPECT_EQ(takenAfterStop, c.takenAfterStop);
+        EXPECT_EQ(takenAfterStop, 0u);
         const StoppedAccount account = stoppedAccount(road);
-        const std::vector<std::string>& notTakenRows = account.notTakenRows;
         const std::vector<std::string>& notReadRows = account.notReadRows;
-        const Account& notTaken = account.notTaken;
         const Account& notRead = account.notRead;
-        EXPECT_EQ(taken + notTaken.programs + notRead.programs, kPrograms);
+        EXPECT_EQ(account.notTaken.programs, 0u);
+        EXPECT_EQ(taken + notRead.programs, kPrograms);
         EXPECT_EQ(notRead.programs, kPrograms + 1 - size_t(c.firstUnread));
         if (notRead.programs != 0) {
             EXPECT_EQ(notRead.first, c.firstUnread);
-            // Information: none of them ran a PMT period of the part read after the PAT named it.
-            EXPECT_NE(notReadRows[0].find(" p0 "), std::string::npos) << notReadRows[0];
-        }
-        if (notTaken.programs != 0) {
-            EXPECT_NE(notTakenRows[0].find(" p0 "), std::string::npos) << notTakenRows[0];
+            EXPECT_NE(notReadRows[0].find(c.notReadPriority), std::string::npos) << notReadRows[0];
         }
     }
 }

@@ -216,6 +216,7 @@ TEST_P(SameOutputs, ThreeScansWithEverySwitchOnWriteTheSameFilesAndRowsInOrder)
     EXPECT_FALSE(firstTree.empty());
     EXPECT_TRUE(clockLeaks(firstFiles, firstLists, todaysDates()).empty())
         << "the clock of the scan shows in:\n" << joined(clockLeaks(firstFiles, firstLists, todaysDates()));
+    EXPECT_EQ(listDisagreements(road.listCells(), ScanEnd::Whole), std::vector<std::string>{});
 
     for (int scan = 2; scan <= kScans; ++scan) {
         SCOPED_TRACE(::testing::Message() << "scan " << scan);

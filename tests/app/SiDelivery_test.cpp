@@ -958,51 +958,85 @@ TEST(SiDelivery, AVersionSentAgainWithAnotherSectionCountIsTakenWhenWhole)
     }
 }
 
+// The header of section `number` of a version sent in `last` + 1 sections.
+SectionHeader part(uint8_t version, uint8_t number, uint8_t last)
+{
+    SectionHeader header;
+    header.version = version;
+    header.sectionNumber = number;
+    header.lastSectionNumber = last;
+    return header;
+}
+
+// One version of a table in two ways: in two sections and in one.
+struct TwoWays {
+    std::vector<Bytes> two;
+    Bytes one;
+};
+
+// The table sent at ms, by turns: in its two sections at 0, 200, 400 ... ms, in its one at 100,
+// 300 ... ms; in its one all along when not by turns.
+void sendTable(std::vector<TimedSection>& sections, uint32_t ms, uint16_t pid, const TwoWays& ways, bool byTurns)
+{
+    if (byTurns && ms % 200 == 0)
+        for (const Bytes& section : ways.two)
+            sections.push_back({ms, pid, section});
+    else
+        sections.push_back({ms, pid, ways.one});
+}
+
+// Beside the table of tablePid at ms: the multiplex's own PAT and the PMTs of the programs (program
+// N on PID N << 8, its one video stream on the next PID), but for the table itself.
+void sendOwn(std::vector<TimedSection>& sections, uint32_t ms, uint16_t tablePid, const Bytes& ownPat,
+             std::initializer_list<uint16_t> programs)
+{
+    if (tablePid != 0x0000)
+        sections.push_back({ms, 0x0000, ownPat});
+    for (const uint16_t program : programs) {
+        const auto pid = uint16_t(program << 8);
+        if (pid != tablePid)
+            sections.push_back({ms, pid, pmt(program, uint16_t(pid + 1), {}, {{0x02, uint16_t(pid + 1)}})});
+    }
+}
+
 // One version of a table sent whole every 100 ms for 10 s, by turns in two sections and in one: the
 // same table each time, as a receiver that watches the version_number takes it. It is handed on
 // once, so the rules judge it once, the dynamic changes show no version change, and the lists and
 // the section list are those of the same stream sent in one section all along but for one row
 // that counts the 99 changes of its section count. A table whose one section carries other
 // content than its two do under the same version_number (a broadcaster's fault) is handed on at
-// each change, as a new version would be, and counted the same way.
+// each change, and counted the same way: each change is an error that says the content changed
+// without a new version_number, never an update to the version it had.
 TEST(SiDelivery, AVersionSentByTurnsInTwoSectionCountsIsOneTable)
 {
-    const auto part = [](uint8_t version, uint8_t number, uint8_t last) {
-        SectionHeader header;
-        header.version = version;
-        header.sectionNumber = number;
-        header.lastSectionNumber = last;
-        return header;
-    };
     const Bytes name = networkNameDescriptor("Net");
     struct Case {
         const char* table;
         uint16_t pid;
-        std::vector<Bytes> two;  // sent at 0, 200, 400 ... ms
-        Bytes one;               // sent at 100, 300, 500 ... ms
+        TwoWays ways;
         const char* counted;     // the row that counts the changes
-        size_t versionChanges;   // "VersionChange" rows
+        size_t contentChanges;   // "VersionChange" rows: the content changed under the version_number
     };
     const Case cases[] = {
-        {"PAT", 0x0000, {pat(1, {{1, 0x0100}}, part(0, 0, 1)), pat(1, {{2, 0x0200}}, part(0, 1, 1))},
-         pat(1, {{1, 0x0100}, {2, 0x0200}}, part(0, 0, 0)),
+        {"PAT", 0x0000, {{pat(1, {{1, 0x0100}}, part(0, 0, 1)), pat(1, {{2, 0x0200}}, part(0, 1, 1))},
+         pat(1, {{1, 0x0100}, {2, 0x0200}}, part(0, 0, 0))},
          "PAT.SectionCount|PAT 0x0001 (ver0) changed its number of sections 99 times without a new version_number "
          "(between 1 and 2 sections)| p1 i0 k0",
          0},
-        {"NIT actual", 0x0010, {nit(true, 0x3001, name, {{1, 1}}, part(3, 0, 1)), nit(true, 0x3001, {}, {{2, 1}}, part(3, 1, 1))},
-         nit(true, 0x3001, name, {{1, 1}, {2, 1}}, part(3, 0, 0)),
+        {"NIT actual", 0x0010, {{nit(true, 0x3001, name, {{1, 1}}, part(3, 0, 1)), nit(true, 0x3001, {}, {{2, 1}}, part(3, 1, 1))},
+         nit(true, 0x3001, name, {{1, 1}, {2, 1}}, part(3, 0, 0))},
          "NIT.SectionCount|NIT 0x3001 (ver3) changed its number of sections 99 times without a new version_number "
          "(between 1 and 2 sections)| p1 i0 k0",
          0},
         {"SDT actual", 0x0011,
-         {sdt(true, 1, 1, {named(1, "One")}, part(5, 0, 1)), sdt(true, 1, 1, {named(2, "Two")}, part(5, 1, 1))},
-         sdt(true, 1, 1, {named(1, "One"), named(2, "Two")}, part(5, 0, 0)),
+         {{sdt(true, 1, 1, {named(1, "One")}, part(5, 0, 1)), sdt(true, 1, 1, {named(2, "Two")}, part(5, 1, 1))},
+          sdt(true, 1, 1, {named(1, "One"), named(2, "Two")}, part(5, 0, 0))},
          "SDT.SectionCount|SDT 0x0001 (ver5) changed its number of sections 99 times without a new version_number "
          "(between 1 and 2 sections)| p1 i0 k0",
          0},
         {"PAT, other programs in one section", 0x0000,
-         {pat(1, {{1, 0x0100}}, part(0, 0, 1)), pat(1, {{2, 0x0200}}, part(0, 1, 1))},
-         pat(1, {{1, 0x0100}, {3, 0x0300}}, part(0, 0, 0)),
+         {{pat(1, {{1, 0x0100}}, part(0, 0, 1)), pat(1, {{2, 0x0200}}, part(0, 1, 1))},
+          pat(1, {{1, 0x0100}, {3, 0x0300}}, part(0, 0, 0))},
          "PAT.SectionCount|PAT 0x0001 (ver0) changed its number of sections 99 times without a new version_number "
          "(between 1 and 2 sections)| p1 i0 k0",
          99},
@@ -1010,21 +1044,13 @@ TEST(SiDelivery, AVersionSentByTurnsInTwoSectionCountsIsOneTable)
     const Bytes patOwn = pat(1, {{0, 0x0010}, {1, 0x0100}, {2, 0x0200}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);
-        const bool differs = c.versionChanges != 0;
+        const bool differs = c.contentChanges != 0;
         // byTurns: the two section counts by turns; else the one section all along.
         const auto stream = [&](TempFolder& folder, bool byTurns) {
             std::vector<TimedSection> sections;
             for (uint32_t ms = 0; ms < 10000; ms += 100) {
-                if (byTurns && ms % 200 == 0)
-                    for (const Bytes& section : c.two)
-                        sections.push_back({ms, c.pid, section});
-                else
-                    sections.push_back({ms, c.pid, c.one});
-                if (c.pid != 0x0000)
-                    sections.push_back({ms, 0x0000, patOwn});
-                for (const uint16_t program : {1, 2, 3})
-                    sections.push_back({ms, uint16_t(program << 8), pmt(program, uint16_t((program << 8) + 1), {},
-                                                                         {{0x02, uint16_t((program << 8) + 1)}})});
+                sendTable(sections, ms, c.pid, c.ways, byTurns);
+                sendOwn(sections, ms, c.pid, patOwn, {1, 2, 3});
             }
             return timedStream(folder, "turns.ts", 10000, sections);
         };
@@ -1034,7 +1060,12 @@ TEST(SiDelivery, AVersionSentByTurnsInTwoSectionCountsIsOneTable)
         const std::vector<std::string>& violations = byTurns.lists.at("VIOLATIONS");
         const std::string family = std::string(c.table).substr(0, 3);
         EXPECT_EQ(rowsWith(violations, family + ".SectionCount"), std::vector<std::string>{c.counted});
-        EXPECT_EQ(rowsWith(byTurns.lists.at("DYNAMICCHANGES"), family + ".VersionChange").size(), c.versionChanges);
+        EXPECT_TRUE(rowsWith(byTurns.lists.at("DYNAMICCHANGES"), family + ".VersionChange").empty());
+        EXPECT_EQ(rowsWith(violations, family + ".VersionChange"),
+                  std::vector<std::string>(c.contentChanges,
+                                           family + ".VersionChange|" + family +
+                                               " 0x0001 changed its content without a new version_number (still "
+                                               "version 0): a receiver keeps the content it had| p1 i0 k0"));
         // Each section is listed once, whatever the number of turns.
         const std::string listed = family + " (0x" + (c.pid == 0 ? "00" : c.pid == 0x10 ? "40" : "42") + ")|";
         EXPECT_EQ(rowsWith(byTurns.lists.at("SECTIONLIST"), listed).size(), 3u)
@@ -1052,6 +1083,130 @@ TEST(SiDelivery, AVersionSentByTurnsInTwoSectionCountsIsOneTable)
         EXPECT_EQ(got, expected);
         for (const char* list : {"DYNAMICCHANGES", "PROGLIST", "SERVICESACTUALTS", "MULTIPLEXES"})
             EXPECT_EQ(byTurns.lists.at(list), one.lists.at(list)) << list;
+    }
+}
+
+// A table sent every 100 ms for 10 s in two versions, each by turns in two sections and in one
+// (the same content either way): the changes of the section count are counted apart for each
+// version, in one row each, and a version sent in one way only has none. The version change
+// between them is one update.
+TEST(SiDelivery, EachVersionCountsItsOwnSectionCountChanges)
+{
+    const auto patOf = [&](uint8_t version) {
+        return TwoWays{{pat(1, {{1, 0x0100}}, part(version, 0, 1)), pat(1, {{2, 0x0200}}, part(version, 1, 1))},
+                       pat(1, {{1, 0x0100}, {2, 0x0200}}, part(version, 0, 0))};
+    };
+    const auto sdtOf = [&](uint8_t version) {
+        return TwoWays{{sdt(true, 1, 1, {named(1, "One")}, part(version, 0, 1)),
+                        sdt(true, 1, 1, {named(2, "Two")}, part(version, 1, 1))},
+                       sdt(true, 1, 1, {named(1, "One"), named(2, "Two")}, part(version, 0, 0))};
+    };
+    const Bytes name = networkNameDescriptor("Net");
+    const auto nitOf = [&](uint8_t version) {
+        return TwoWays{{nit(true, 0x3001, name, {{1, 1}}, part(version, 0, 1)),
+                        nit(true, 0x3001, {}, {{2, 1}}, part(version, 1, 1))},
+                       nit(true, 0x3001, name, {{1, 1}, {2, 1}}, part(version, 0, 0))};
+    };
+    const auto counted = [](const std::string& subject, int version, int times) {
+        const std::string family = subject.substr(0, 3);
+        return family + ".SectionCount|" + subject + " (ver" + std::to_string(version) +
+               ") changed its number of sections " + std::to_string(times) +
+               " times without a new version_number (between 1 and 2 sections)| p1 i0 k0";
+    };
+    struct Case {
+        const char* table;
+        uint16_t pid;
+        TwoWays first;
+        uint32_t secondFromMs;   // the second version from here on
+        TwoWays second;
+        bool secondByTurns;      // else sent in one section only
+        std::vector<std::string> rows;  // the SectionCount rows
+        std::string update;             // the VersionChange row
+    };
+    const Case cases[] = {
+        {"PAT", 0x0000, patOf(0), 5000, patOf(1), true,
+         {counted("PAT 0x0001", 0, 49), counted("PAT 0x0001", 1, 49)},
+         "PAT.VersionChange|PAT 0x0001 update to version 1 (contents unchanged)| p0 i0 k0"},
+        {"SDT actual", 0x0011, sdtOf(5), 3000, sdtOf(6), true,
+         {counted("SDT 0x0001", 5, 29), counted("SDT 0x0001", 6, 69)},
+         "SDT.VersionChange|SDT 0x0001 update to version 6| p0 i0 k0"},
+        {"NIT actual, the second version in one section", 0x0010, nitOf(3), 4000, nitOf(4), false,
+         {counted("NIT 0x3001", 3, 39)}, "NIT.VersionChange|NIT 0x3001 update to version 4| p0 i0 k0"},
+    };
+    const Bytes patOwn = pat(1, {{0, 0x0010}, {1, 0x0100}, {2, 0x0200}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        std::vector<TimedSection> sections;
+        for (uint32_t ms = 0; ms < 10000; ms += 100) {
+            const bool second = ms >= c.secondFromMs;
+            sendTable(sections, ms, c.pid, second ? c.second : c.first, !second || c.secondByTurns);
+            sendOwn(sections, ms, c.pid, patOwn, {1, 2});
+        }
+        TempFolder folder;
+        WholeRoad road;
+        const Scanned scanned = scan(road, timedStream(folder, "versions.ts", 10000, sections));
+        const std::string family = std::string(c.table).substr(0, 3);
+        EXPECT_EQ(rowsWith(scanned.lists.at("VIOLATIONS"), family + ".SectionCount"), c.rows);
+        EXPECT_EQ(rowsWith(scanned.lists.at("DYNAMICCHANGES"), family + ".VersionChange"),
+                  std::vector<std::string>{c.update});
+        EXPECT_TRUE(rowsWith(scanned.lists.at("VIOLATIONS"), family + ".VersionChange").empty());
+    }
+}
+
+// A table whose content flips with its section count while its version_number stays 4: two
+// sections (programs, services or transport streams 1 and 2) by turns with one (1 and 3), every
+// 100 ms for 1.6 s, 15 flips. A receiver that holds version 4 never reads the table again, so it
+// keeps the content it took first: each flip is an error that says so, never an update to the
+// version the table had; what the flip adds and removes is listed as a change all the same.
+TEST(SiDelivery, AContentChangeUnderTheSameVersionIsNoUpdate)
+{
+    const auto four = [](uint8_t number, uint8_t last) { return part(4, number, last); };
+    const Bytes name = networkNameDescriptor("Net");
+    struct Case {
+        const char* table;
+        uint16_t pid;
+        TwoWays ways;
+        const char* subject;
+        const char* beside;      // the change rows of what a flip adds
+        size_t besideRows;
+    };
+    const Case cases[] = {
+        {"PAT", 0x0000,
+         {{pat(1, {{1, 0x0100}}, four(0, 1)), pat(1, {{2, 0x0200}}, four(1, 1))},
+          pat(1, {{1, 0x0100}, {3, 0x0300}}, four(0, 0))},
+         "PAT 0x0001", "started running", 15},
+        {"SDT actual", 0x0011,
+         {{sdt(true, 1, 1, {named(1, "One")}, four(0, 1)), sdt(true, 1, 1, {named(2, "Two")}, four(1, 1))},
+          sdt(true, 1, 1, {named(1, "One"), named(3, "Three")}, four(0, 0))},
+         "SDT 0x0001", "became active in SI", 15},
+        {"NIT actual", 0x0010,
+         {{nit(true, 0x3001, name, {{1, 1}}, four(0, 1)), nit(true, 0x3001, {}, {{2, 1}}, four(1, 1))},
+          nit(true, 0x3001, name, {{1, 1}, {3, 1}}, four(0, 0))},
+         "NIT 0x3001", "NIT.MultiplexAddition", 15},
+        {"PMT", 0x0100,
+         {{pmt(1, 0x0101, {}, {{0x02, 0x0101}}, four(0, 1)), pmt(1, 0x0101, {}, {{0x03, 0x0102}}, four(1, 1))},
+          pmt(1, 0x0101, {}, {{0x02, 0x0101}, {0x03, 0x0103}}, four(0, 0))},
+         "PMT program 1", "PMT.PidMovement", 15},
+    };
+    const Bytes patOwn = pat(1, {{0, 0x0010}, {1, 0x0100}, {2, 0x0200}, {3, 0x0300}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        std::vector<TimedSection> sections;
+        for (uint32_t ms = 0; ms < 1600; ms += 100) {
+            sendTable(sections, ms, c.pid, c.ways, true);
+            sendOwn(sections, ms, c.pid, patOwn, {1, 2, 3});
+        }
+        TempFolder folder;
+        WholeRoad road;
+        const Scanned scanned = scan(road, timedStream(folder, "flips.ts", 2000, sections));
+        const std::vector<std::string>& changes = scanned.lists.at("DYNAMICCHANGES");
+        const std::string family = std::string(c.table).substr(0, 3);
+        EXPECT_TRUE(rowsWith(changes, "update to version").empty()) << ::testing::PrintToString(changes);
+        EXPECT_EQ(rowsWith(scanned.lists.at("VIOLATIONS"), family + ".VersionChange"),
+                  std::vector<std::string>(15, family + ".VersionChange|" + c.subject +
+                                                   " changed its content without a new version_number (still version "
+                                                   "4): a receiver keeps the content it had| p1 i0 k0"));
+        EXPECT_EQ(rowsWith(changes, c.beside).size(), c.besideRows) << ::testing::PrintToString(changes);
     }
 }
 
@@ -1118,18 +1273,20 @@ TEST(SiDelivery, APmtAStoppedScanDidNotAskForIsNotClaimedMissing)
     }
 }
 
-// A PAT of programs 1 to 3 and their PMTs, each every 100 ms of a 1 s stream, with nothing else
-// that changes. Scanned whole, DYNAMICCHANGES says there was no update. Stopped as the tree is
-// handed the first PAT, before its PMTs are asked for: the PMTs the reader had read by then (its
-// first 128 KiB, 0.7 s) reach the tables all the same and their rules run, so the list says there
-// was none in the part read, the three programs are listed, and no PMT is called missing.
+// The PMTs of programs 1 to 3 and, 10 ms after them, a PAT that lists the three, each every 100 ms
+// of a 1 s stream, with nothing else that changes. Scanned whole, DYNAMICCHANGES says there was no
+// update. Stopped as the tree is handed the first PAT, before its PMTs are asked for: the PMTs
+// routed before it (those of the first 10 ms, kept for the first PAT) reach the tables all the same
+// and their rules run, so the list says there was none in the part read, the three programs are
+// listed, and no PMT is called missing. (What the reader had read ahead of the routing, the PMTs
+// after the PAT among it, is no part of what the stopped scan read.)
 TEST(SiDelivery, AScanStoppedBeforeItsPmtsWereAskedForTakesThePmtsItRead)
 {
     std::vector<TimedSection> sections;
     for (uint32_t at = 0; at < 1000; at += 100) {
-        sections.push_back({at, 0x0000, pat(0x0001, {{0, 0x0010}, {1, 0x0101}, {2, 0x0102}, {3, 0x0103}})});
         for (uint16_t program = 1; program <= 3; ++program)
-            sections.push_back({at + 10, uint16_t(0x0100 + program), pmt(program, 0x1FFF, {}, {{0x02, uint16_t(0x1000 + program)}})});
+            sections.push_back({at, uint16_t(0x0100 + program), pmt(program, 0x1FFF, {}, {{0x02, uint16_t(0x1000 + program)}})});
+        sections.push_back({at + 10, 0x0000, pat(0x0001, {{0, 0x0010}, {1, 0x0101}, {2, 0x0102}, {3, 0x0103}})});
     }
     TempFolder folder;
     const std::string path = timedStream(folder, "stopped-before-pmts.ts", 1000, sections);

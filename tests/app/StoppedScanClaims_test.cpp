@@ -152,6 +152,8 @@ StoppedScan scanStopped(const std::string& input, const std::vector<uint16_t>& t
     for (const std::string& name : everyListName())
         if (const RecordingListView* view = road.listView(name))
             scan.lists[name] = view->rows;
+    EXPECT_EQ(listDisagreements(cellsOf(scan.lists), scan.stopped ? ScanEnd::Stopped : ScanEnd::Whole),
+              std::vector<std::string>{});
     return scan;
 }
 
@@ -668,11 +670,13 @@ TEST(StoppedScanClaims, ARefusedScanWritesNoRowThatItFoundNothing)
 // no table names; the PAT comes at packet 2000, its PMT, which names the thirteen, at packet 2500,
 // both again every 1000 packets (0.1 s); no CAT. A scan stopped before the PAT read no table that
 // could name a PID: the PID list and the health check say which PIDs the SI read did not name,
-// and none of them in red. One stopped after the PAT and before its PMT was routed had read the
-// PMT all the same (the reader reads 128 KiB at a time: packets 2091 to 2787 came in one), so it
-// names the thirteen. Neither ran the CAT's period, so the stray PID is unreferenced of the SI
-// read, not in red; one stopped after the PMT, having run it without a CAT, says so in red. Read
-// to its end, the stream's rows keep their words.
+// and none of them in red. One stopped after the PAT and before its PMT was routed read no PMT,
+// even where the reader had read it ahead of the routing (it reads 128 KiB at a time: packets
+// 2091 to 2787 came in one): what a stopped scan read ends at the last packet routed, so it names
+// none of the thirteen either, and calls them unreferenced of the SI read, not in red. Neither ran
+// the CAT's period, so the stray PID is unreferenced of the SI read, not in red; one stopped after
+// the PMT, having run it without a CAT, says so in red. Read to its end, the stream's rows keep
+// their words.
 TEST(StoppedScanClaims, AStoppedScanCallsAPidUnreferencedOnlyOfTheTablesItRead)
 {
     constexpr uint16_t kStrayPid = 0x0300;  // a PES packet in every 10th packet
@@ -712,8 +716,8 @@ TEST(StoppedScanClaims, AStoppedScanCallsAPidUnreferencedOnlyOfTheTablesItRead)
         {"read to its end", 0, true, notReferenced, 1, "Unreferenced_PID: 1 PIDs not referenced by PMT or CAT| p1"},
         {"stopped before the PAT", 100, false, notReferencedRead, 0,
          "Unreferenced_PID: 14 PIDs not referenced by PMT or CAT read before the scan was stopped| p0"},
-        {"stopped after the PAT, its PMT read and not routed", 220, true, notReferencedRead, 0,
-         "Unreferenced_PID: 1 PIDs not referenced by PMT or CAT read before the scan was stopped| p0"},
+        {"stopped after the PAT, its PMT read ahead of the routing", 220, false, notReferencedRead, 0,
+         "Unreferenced_PID: 14 PIDs not referenced by PMT or CAT read before the scan was stopped| p0"},
         {"stopped after the PMT", 700, true, notReferencedRead, 1,
          "Unreferenced_PID: 1 PIDs not referenced by PMT or CAT read before the scan was stopped| p1"},
     };
@@ -873,14 +877,7 @@ TEST(StoppedScanClaims, AScanStoppedBeforeItReadAPacketLeavesTheLastScansFilesAn
 
     ASSERT_TRUE(scanStoppedAsItStarts(road, input));
     EXPECT_TRUE(road.outputs() == whole) << "the files of the whole scan changed";
-    ListLines rows;
-    for (const auto& [name, lines] : road.lists())
-        if (!lines.empty())
-            rows[name] = lines;
-    const ListLines stoppedRows = {
-        {"VIOLATIONS",
-         {"Scan.StoppedBeforeStart|Scan stopped before it began: nothing was read and nothing written| p0 i0 k0"}}};
-    EXPECT_EQ(rows, stoppedRows);
+    EXPECT_EQ(road.listsWithRows(), stoppedBeforeItBeganLists());
 }
 
 }  // namespace

@@ -87,6 +87,8 @@ Stopped scanStopped(const std::vector<uint8_t>& bytes, uint16_t stopPid, int sto
     EXPECT_EQ(router.addPacketTap(stopPid, &tap), 0);
     EXPECT_EQ(road.scan(input), 1);
     router.removePacketTap(&tap);
+    EXPECT_EQ(listDisagreements(road.listCells(), tap.stopped() ? ScanEnd::Stopped : ScanEnd::Whole),
+              std::vector<std::string>{});
     return {tap.stopped(), road.lists(),
             coordinator != nullptr ? coordinator->stopAllowance().firstLists().itemsAfterAbort() : 0};
 }

@@ -93,6 +93,8 @@ Scanned scan(const std::string& input, int stopAt)
     for (const std::string& name : everyListName())
         if (const RecordingListView* view = road.listView(name))
             s.lists[name] = view->rows;
+    EXPECT_EQ(listDisagreements(cellsOf(s.lists), s.stopped ? ScanEnd::Stopped : ScanEnd::Whole),
+              std::vector<std::string>{});
     return s;
 }
 
@@ -328,6 +330,7 @@ TEST(StoppedScanWords, AScanStoppedBeforeItReadAPacketClaimsNoStreamAbsent)
     const std::string input = writeStream(folder.path() + "/program.ts", true);
     WholeRoad road;
     ASSERT_TRUE(scanStoppedAsItStarts(road, input));
+    EXPECT_EQ(listDisagreements(road.listCells(), ScanEnd::Stopped), std::vector<std::string>{});
     const ListLines lists = road.lists();
     EXPECT_EQ(lists.count("STREAMSTATS") ? lists.at("STREAMSTATS") : std::vector<std::string>{},
               std::vector<std::string>{});

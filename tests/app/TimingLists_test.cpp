@@ -34,6 +34,7 @@
 #include "engine/core/scan/TsInputChain.h"
 #include "engine/model/timing/PcrAnalyser.h"
 #include "model/RecordingViews.h"
+#include "orvane/PcrRowKey.h"
 #include "support/CaptureNames.h"
 #include "support/EverySwitch.h"
 #include "support/SectionBuilder.h"
@@ -1769,9 +1770,10 @@ TEST(TimingLists, EveryCaptureFillsTheListsWithinTheirColumns)
             for (const RecordedRow& row : view.rows)
                 EXPECT_LE(row.cells.size(), view.columns.size()) << list << ": " << row.cells.at(0);
         }
+        // Rows whose key is that of a chart (a row without one says why in its key).
         size_t keyed = 0;
         for (const RecordedRow& row : scan.rows("PCR"))
-            keyed += row.key != 0 ? 1 : 0;
+            keyed += row.key != 0 && pcrRowReason(row.key) == PcrRowReason::Histogram ? 1 : 0;
         EXPECT_LE(scan.views.histogram.calls.size(), scan.rows("PCR").size());
         EXPECT_GE(scan.views.histogram.calls.size(), keyed);
     }

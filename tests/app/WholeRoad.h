@@ -34,6 +34,7 @@
 #include "reports/OutlineTreeDoc.h"
 #include "support/CaptureNames.h"
 #include "support/EverySwitch.h"
+#include "support/ListAgreement.h"
 
 namespace orv::test {
 
@@ -255,6 +256,24 @@ public:
                 lines[name].push_back(rowLine(row));
         return lines;
     }
+    // The lists that hold rows after the last scan, each row as one line.
+    ListLines listsWithRows()
+    {
+        ListLines rows;
+        for (const auto& [name, lines] : lists())
+            if (!lines.empty())
+                rows[name] = lines;
+        return rows;
+    }
+    // Every list's rows after the last scan, each as its cells (what listDisagreements reads).
+    ListCells listCells()
+    {
+        ListCells lists;
+        for (const auto& [name, view] : views_.recorded.lists)
+            for (const RecordedRow& row : view->rows)
+                lists[name].push_back(row.cells);
+        return lists;
+    }
     // Every cell of every list after the last scan, by list.
     std::vector<std::pair<std::string, std::string>> cells()
     {
@@ -310,6 +329,14 @@ private:
     std::optional<uint16_t> program_;
     std::optional<Engine> engine_;
 };
+
+// The lists of a scan stopped before it began, stopped before it could tell what its input is:
+// one row, and no other list holds any.
+inline ListLines stoppedBeforeItBeganLists()
+{
+    return {{"VIOLATIONS",
+             {"Scan.StoppedBeforeStart|Scan stopped before it began: nothing was read and nothing written| p0 i0 k0"}}};
+}
 
 // One scan of the input stopped as the input starts (as the SI tree's root is written), after the
 // scan holds its folders and before the reader reads a byte: whether doScan returned 1 and the

@@ -35,6 +35,7 @@
 #include "desktop/histogram/OrvaneHistogram.h"
 #include "engine/app/Engine.h"
 #include "engine/core/common/OutputFile.h"
+#include "orvane/PcrRowKey.h"
 
 using namespace orv;
 
@@ -1323,7 +1324,7 @@ private slots:
         const uint32_t key = (0x1234u << 16) | 0x0100u;
         const uint32_t negativeKey = 0x80010101u;  // its row name has a sign
         pcr->AddItemMethod("with\t", 0, 0, key);
-        pcr->AddItemMethod("without\t", 0, 0, 77);
+        pcr->AddItemMethod("without\t", 0, 0, pcrRowKey(PcrRowReason::NoPcrs, 0x0100));
         pcr->AddItemMethod("signed\t", 0, 0, negativeKey);
         for (uint32_t k : {key, negativeKey}) {
             OrvaneHistogram& store = rig.window->histograms();
@@ -1350,19 +1351,25 @@ private slots:
         QVERIFY(rig.dialogs.histogramTitles.contains(QStringLiteral("Program %1").arg(negativeKey)));
     }
 
-    // A PCR row without a histogram says why, from what the row holds.
+    // A PCR row without a histogram says why, from the reason the engine gave it in its key, never
+    // from what its cells say: the same reasons whatever the row's texts (a row that reads as one
+    // kind and is keyed as another says what its key says).
     void rowsWithoutAHistogramSayWhy_data()
     {
         QTest::addColumn<QString>("row");
+        QTest::addColumn<uint32_t>("key");
         QTest::addColumn<QString>("why");
         const QString few = QStringLiteral("No histogram for the selected row: its PID carried %1, too few for a "
                                            "histogram (it takes at least 6).");
         const QString none = QStringLiteral("No histogram for the selected row: it has no PCRs to draw one from.");
         QTest::newRow("4 PCRs") << "Program 1\t0x006E\t4\t40ms\t\t4 PCRs sent in the 0.1 s of the capture\t"
-                                << few.arg("4 PCRs");
-        QTest::newRow("1 PCR") << "Program 1\t0x006E\t1\t-\t\t1 PCR sent in the capture\t" << few.arg("1 PCR");
-        QTest::newRow("not sent") << "Program 1\t0x006E\t-\t-\t-\tPCRs not sent\t" << none;
-        QTest::newRow("no timing source") << "No Timing Source Found\t-\t-\t-\t-\t-\t" << none;
+                                << pcrRowKey(PcrRowReason::TooFewPcrs, 0x006E, 4) << few.arg("4 PCRs");
+        QTest::newRow("1 PCR") << "Program 1\t0x006E\t1\t-\t\t1 PCR sent in the capture\t"
+                               << pcrRowKey(PcrRowReason::TooFewPcrs, 0x006E, 1) << few.arg("1 PCR");
+        QTest::newRow("not sent") << "Program 1\t0x006E\t-\t-\t-\tPCRs not sent\t"
+                                  << pcrRowKey(PcrRowReason::NoPcrs, 0x006E) << none;
+        QTest::newRow("no timing source") << "No Timing Source Found\t-\t-\t-\t-\t-\t"
+                                          << pcrRowKey(PcrRowReason::NoPcrs, 0) << none;
         // A row whose PCRs cannot be timed has no histogram, whatever its count: said so, not as one the
         // engine failed to send, also where another finding takes the row's comment (no interval).
         const QString untimed = QStringLiteral("No histogram for the selected row: its PID's PCRs cannot be timed (no "
@@ -1370,36 +1377,52 @@ private slots:
                                                "to draw one from.");
         const QString cannotBeTimed = QStringLiteral("PCRs cannot be timed: no step from one to the next is a clock's");
         QTest::newRow("cannot be timed") << "Program 1 MPEG-2 Video Stream\t0x0101\t30\t-\t\t" + cannotBeTimed + "\t"
-                                         << untimed;
+                                         << pcrRowKey(PcrRowReason::CannotBeTimed, 0x0101) << untimed;
         QTest::newRow("cannot be timed, 3 PCRs") << "Program 1 MPEG-2 Video Stream\t0x0101\t3\t-\t\t" + cannotBeTimed +
                                                         "\t"
-                                                 << untimed;
+                                                 << pcrRowKey(PcrRowReason::CannotBeTimed, 0x0101) << untimed;
         QTest::newRow("no interval, another comment")
-            << "PID 0x401\t0x0401\t30\t-\t\tUnexpected PCR no Program Association\t" << untimed;
+            << "PID 0x401\t0x0401\t30\t-\t\tUnexpected PCR no Program Association\t"
+            << pcrRowKey(PcrRowReason::CannotBeTimed, 0x0401) << untimed;
         // The rows that are no PID's own say where the PCRs they speak of are drawn.
+        const QString sharing = QStringLiteral("No histogram for the selected row: its programs share the PCR PID of "
+                                               "the rows above, whose histogram is theirs.");
         QTest::newRow("programs sharing, not listed")
             << "and 3 more programs sharing this PCR PID, not listed\t0x0101\t-\t-\t-\t\t"
-            << QStringLiteral("No histogram for the selected row: its programs share the PCR PID of the rows above, "
-                              "whose histogram is theirs.");
+            << pcrRowKey(PcrRowReason::SharedAbove, 0x0101) << sharing;
+        const QString clocks = QStringLiteral("No histogram for the selected row: it compares the clocks of the PCR "
+                                              "PIDs it names; each PID's histogram is that of its own row.");
         QTest::newRow("clocks disagree")
-            << "PCR clocks disagree\t0x0101,0x0102\t-\t-\t-\tProgram 2 (1,500,000 bps) disagrees with ...\t"
-            << QStringLiteral("No histogram for the selected row: it compares the clocks of the PCR PIDs it names; "
-                              "each PID's histogram is that of its own row.");
-        QTest::newRow("enough, none sent")
-            << "Program 1\t0x006E\t12\t40ms\t\tNormal Broadcast\t"
-            << QStringLiteral("No histogram for the selected row: the engine sent none for it.");
+            << "PCR clocks disagree\t0x0101,0x0102\t-\t-\t-\tProgram 2's clock (PCR PID 0x0101: 1500000 bps) "
+               "disagrees with ...\t"
+            << pcrRowKey(PcrRowReason::ComparesClocks, 0) << clocks;
+        const QString sentNone = QStringLiteral("No histogram for the selected row: the engine sent none for it.");
+        QTest::newRow("enough, none sent") << "Program 1\t0x006E\t12\t40ms\t\tNormal Broadcast\t"
+                                           << pcrRowKey(1, 0x006E) << sentNone;
+        // The key decides, not the texts: rows that read as another kind, or as none, and a key from
+        // no engine of this interface.
+        QTest::newRow("reads as a program's PID, keyed as clocks compared")
+            << "Program 1\t0x006E\t12\t40ms\t\tNormal Broadcast\t" << pcrRowKey(PcrRowReason::ComparesClocks, 0)
+            << clocks;
+        QTest::newRow("reads as clocks compared, keyed as 2 PCRs")
+            << "PCR clocks disagree\t0x0101\t-\t-\t-\t\t" << pcrRowKey(PcrRowReason::TooFewPcrs, 0x0101, 2)
+            << few.arg("2 PCRs");
+        QTest::newRow("empty cells, keyed as shared") << "\t\t\t\t\t\t" << pcrRowKey(PcrRowReason::SharedAbove, 0x0101)
+                                                      << sharing;
+        QTest::newRow("a reason past those known") << "Program 1\t0x006E\t-\t-\t-\t\t" << (7u << 13) << sentNone;
     }
 
     void rowsWithoutAHistogramSayWhy()
     {
         QFETCH(QString, row);
+        QFETCH(uint32_t, key);
         QFETCH(QString, why);
         Rig rig;
         OrvaneListView* pcr = rig.window->list(kPcrListSlot);
         for (const char* heading : {"Program", "PCR PID", "PCRs", "Interval", "PCR_error", "Comments"}) {
             pcr->AddColumnMethod(QString::fromLatin1(heading));
         }
-        pcr->AddItemMethod(row, 0, 0, 0);
+        pcr->AddItemMethod(row, 0, 0, key);
         pcr->selectRow(0);
         rig.window->openHistograms();
         QVERIFY(rig.dialogs.histogramTitles.isEmpty());

@@ -15,6 +15,7 @@
 #include "engine/model/store/SITableStore.h"
 #include "engine/model/violations/ViolationLog.h"
 #include "engine/model/violations/ViolationSink.h"
+#include "engine/si/tables/AitTable.h"
 #include "engine/si/tables/CatTable.h"
 #include "engine/si/tables/PatTable.h"
 #include "engine/si/tables/NitTable.h"
@@ -315,9 +316,10 @@ TEST_F(CoordinatorFixture, SiTablesAreCountedBeforeTheirRuleRunsAndStoredAfter)
 
 TEST_F(CoordinatorFixture, AitIsOnlyCounted)
 {
-    int placeholder = 0;
-    // The coordinator never reads an AIT: any non-null pointer stands for one.
-    coordinator.onAIT(reinterpret_cast<AitTable*>(&placeholder));
+    // An AIT has no rule but that of its lengths, and is not stored: a sound one is only counted.
+    test::TestSectionSet set(0x0A00, {test::ait(0x0010, 1)});
+    AitTable ait(set, nullptr);
+    coordinator.onAIT(&ait);
     coordinator.onAIT(nullptr);
     EXPECT_EQ(items(), 1);
     EXPECT_TRUE(events.empty());

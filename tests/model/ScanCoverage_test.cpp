@@ -56,21 +56,29 @@ TEST(ScanCoverage, AStretchIsOfTheCaptureOrOfThePartRead)
     EXPECT_EQ(stopped.partReadText("12 seconds"), "12 seconds read before the scan was stopped");
 }
 
-// Only a Stop before the first packet leaves a scan nothing to say of its input: an input read to
-// its end without a packet has no stream, and a stopped one that read a packet speaks of it. The
+// Only a Stop before the scan could tell what its input is (before its first packet, or before the
+// packets read showed a transport stream) leaves a scan nothing to say of its input: an input read
+// to its end without a packet has no stream, and a stopped one whose packets showed a transport
+// stream speaks of it. The
 // findings are complete once an input ended, some of it was read and nothing was kept from the
 // rules, over every input of the scan.
 TEST(ScanCoverage, WhatAStoppedScanMayNotSayOfTheFileAndOfItsFindings)
 {
     ScanCoverage stopped;
     stopped.inputEnded({.stopped = true, .packets = 0, .ms = std::nullopt});
-    EXPECT_TRUE(stopped.stoppedBeforeAnyPacket());
+    EXPECT_TRUE(stopped.stoppedBeforeInputKnown());
     ScanCoverage stoppedLater;
     stoppedLater.inputEnded({.stopped = true, .packets = 1, .ms = std::nullopt});
-    EXPECT_FALSE(stoppedLater.stoppedBeforeAnyPacket());
+    EXPECT_FALSE(stoppedLater.stoppedBeforeInputKnown());
+    ScanCoverage stoppedUndecided;
+    stoppedUndecided.inputEnded({.stopped = true, .packets = 2, .ms = std::nullopt, .transportStream = false});
+    EXPECT_TRUE(stoppedUndecided.stoppedBeforeInputKnown());
     ScanCoverage whole;
     whole.inputEnded({.stopped = false, .packets = 0, .ms = std::nullopt});
-    EXPECT_FALSE(whole.stoppedBeforeAnyPacket());
+    EXPECT_FALSE(whole.stoppedBeforeInputKnown());
+    ScanCoverage wholeWithout;
+    wholeWithout.inputEnded({.stopped = false, .packets = 2, .ms = std::nullopt, .transportStream = false});
+    EXPECT_FALSE(wholeWithout.stoppedBeforeInputKnown());
 
     EXPECT_FALSE(stopped.findingsComplete()) << "stopped before a packet was read";
     EXPECT_TRUE(whole.findingsComplete());

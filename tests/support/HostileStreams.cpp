@@ -622,6 +622,72 @@ void writePmtPidChurn(const std::string& path, size_t versions)
     });
 }
 
+void writePmtComponentWalk(const std::string& path, size_t passes, size_t rounds)
+{
+    constexpr uint16_t kFirst = 0x0020;
+    constexpr size_t kRange = 0x1FFE - 0x0020 + 1;
+    constexpr size_t kWindow = 200;
+    constexpr size_t kVersionsEachPass = (kRange + kWindow - 1) / kWindow;
+    constexpr uint16_t kPmtPid = 0x0100;
+    constexpr uint16_t kPcrPid = 0x1FF0;
+    constexpr uint64_t kRoundTicks = 27000 * 100;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::array<uint8_t, 8192> counters{};
+    uint64_t ticks = 0;
+    const Bytes patSection = pat(0x0001, {{1, kPmtPid}});
+    for (size_t v = 0; v < passes * kVersionsEachPass; ++v) {
+        std::vector<PmtStream> streams;
+        for (size_t i = 0; i < kWindow; ++i)
+            streams.push_back({0x02, uint16_t(kFirst + (v * kWindow + i) % kRange)});
+        SectionHeader header;
+        header.version = uint8_t(v % 32);
+        const Bytes section = pmt(1, kPcrPid, {}, streams, header);
+        TsBuilder ts;
+        for (uint16_t pid : {uint16_t{0x0000}, kPmtPid, kPcrPid})
+            ts.skipContinuity(pid, counters[pid]);
+        for (size_t r = 0; r < rounds; ++r, ticks += kRoundTicks) {
+            ts.pcrPacket(kPcrPid, ticks);
+            ts.section(0x0000, patSection);
+            ts.section(kPmtPid, section);
+        }
+        for (uint16_t pid : {uint16_t{0x0000}, kPmtPid, kPcrPid})
+            counters[pid] = ts.nextCounter(pid);
+        out.write(reinterpret_cast<const char*>(ts.bytes().data()), std::streamsize(ts.bytes().size()));
+    }
+}
+
+void writePatSectionCountFlip(const std::string& path, size_t sections)
+{
+    constexpr uint16_t kPcrPid = 0x1FF0;
+    constexpr uint64_t kPcrTicks = 27000 * 20;
+    const Bytes one = pat(0x0001, {{1, 0x0101}, {2, 0x0102}});
+    const std::vector<Bytes> two = subTable({.tableId = 0x00, .tableIdExtension = 0x0001},
+                                            {Bytes{0x00, 0x01, 0xE1, 0x01}, Bytes{0x00, 0x03, 0xE1, 0x03}});
+    const Bytes pmts[] = {pmt(1, kPcrPid, {}, {{0x02, 0x0201}}), pmt(2, kPcrPid, {}, {{0x02, 0x0202}}),
+                          pmt(3, kPcrPid, {}, {{0x02, 0x0203}})};
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    TsBuilder ts;
+    uint64_t ticks = 0;
+    for (size_t n = 0; n < sections; ++n) {
+        if (n % 5 == 0) {
+            ts.pcrPacket(kPcrPid, ticks);
+            ticks += kPcrTicks;
+        }
+        // One section of both programs, then by turns the first or the second of two.
+        ts.section(0x0000, n % 2 == 0 ? one : two[(n / 2) % 2]);
+        if (n % 10 == 0)
+            ts.section(uint16_t(0x0101 + (n / 10) % 3), pmts[(n / 10) % 3]);
+        if (ts.bytes().size() >= (size_t(1) << 20)) {
+            out.write(reinterpret_cast<const char*>(ts.bytes().data()), std::streamsize(ts.bytes().size()));
+            TsBuilder next;
+            for (uint16_t pid : {uint16_t{0x0000}, uint16_t{0x0101}, uint16_t{0x0102}, uint16_t{0x0103}, kPcrPid})
+                next.skipContinuity(pid, ts.nextCounter(pid));
+            ts = next;
+        }
+    }
+    out.write(reinterpret_cast<const char*>(ts.bytes().data()), std::streamsize(ts.bytes().size()));
+}
+
 std::vector<NamedStream> hostileEitStreams()
 {
     const size_t services = EitStoreLimits::kServices * 10;

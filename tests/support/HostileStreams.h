@@ -199,6 +199,19 @@ void pmtPidChurn(size_t versions, const std::function<void(const std::vector<uin
 // The PMT PID of a program in a version of writePmtPidChurn.
 uint16_t pmtPidChurnPid(size_t version, uint16_t program);
 
+// The version churn set: tables whose every version changes what they name, written to path as
+// they are made.
+// - pmtComponentWalk: one program (PMT PID 0x0100, PCR PID 0x1FF0) whose PMT versions each name a
+//   window of 200 video PIDs, each window 200 PIDs on from the last, walking round 0x0020 to 0x1FFE
+//   `passes` times (41 versions a pass, every PID named and dropped `passes` times); each version's
+//   PAT and PMT sent `rounds` times 100 ms apart by the PCRs.
+void writePmtComponentWalk(const std::string& path, size_t passes, size_t rounds = 10);
+// - patSectionCountFlip: PAT version 0 sent `sections` times, its sections by turns one section
+//   listing programs 1 and 2 and two sections listing programs 1 and 3 (PMT PIDs 0x0101 to 0x0103,
+//   a PMT sent every tenth section), so that last_section_number flips on every section and each
+//   layout made whole is a new content; a PCR on 0x1FF0 every fifth packet, 20 ms apart.
+void writePatSectionCountFlip(const std::string& path, size_t sections);
+
 // The EIT set, made when it is scanned rather than kept (reaching the bound takes one packet per
 // service):
 // - "eit-<n>-services.ts": eitServiceFlood of ten times the EIT stores' bound of services

@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/endtoend/ScanTiming.h"
@@ -34,10 +35,11 @@ public:
         }
         void set_priority(uint8_t value) override { priority = value; }
         void set_icon(int32_t) override {}
-        void setUniqueKey(uint32_t) override {}
+        void setUniqueKey(uint32_t value) override { key = value; }
         void item_release() override {}
         std::vector<std::string> cells;
         uint8_t priority = 0;
+        uint32_t key = 0;
     };
     class List final : public SIListView {
     public:
@@ -86,34 +88,41 @@ public:
     // The rows of a list, each as its cells.
     std::vector<std::vector<std::string>> rows(const std::string& name)
     {
-        std::vector<std::vector<std::string>> out;
-        auto it = lists_.find(name);
-        if (it == lists_.end())
-            return out;
-        std::lock_guard lock(it->second->mutex);
-        for (const Item* row : it->second->rows)
-            out.push_back(row->cells);
-        return out;
+        return eachRow(name, [](const Item& row) { return row.cells; });
+    }
+
+    // The key of each row of a list, in order.
+    std::vector<uint32_t> rowKeys(const std::string& name)
+    {
+        return eachRow(name, [](const Item& row) { return row.key; });
     }
 
     // The rows of a list, each as "cell|cell|...| p<priority>" (p1: a red row).
     std::vector<std::string> rowTexts(const std::string& name)
     {
-        std::vector<std::string> out;
+        return eachRow(name, [](const Item& row) {
+            std::string text;
+            for (const std::string& cell : row.cells)
+                text += cell + "|";
+            return text + " p" + std::to_string(row.priority);
+        });
+    }
+
+private:
+    // What `take` reads of each row of a list, in order.
+    template <class Take>
+    auto eachRow(const std::string& name, Take take) -> std::vector<decltype(take(std::declval<const Item&>()))>
+    {
+        std::vector<decltype(take(std::declval<const Item&>()))> out;
         auto it = lists_.find(name);
         if (it == lists_.end())
             return out;
         std::lock_guard lock(it->second->mutex);
-        for (const Item* row : it->second->rows) {
-            std::string text;
-            for (const std::string& cell : row->cells)
-                text += cell + "|";
-            out.push_back(text + " p" + std::to_string(row->priority));
-        }
+        for (const Item* row : it->second->rows)
+            out.push_back(take(*row));
         return out;
     }
 
-private:
     class Histograms final : public SIHistogramView {
     public:
         SIHistogramChart* createHistogramChart(const char*, uint32_t key) override

@@ -77,21 +77,35 @@ std::pair<double, double> sharedSteps(const std::vector<StepPiece>& a, const std
     return steps;
 }
 
+// The weight of a PID's clock in the vote: the programs whose PMTs name it (0: none does).
+uint32_t weightOf(const std::optional<PcrPidNaming>& naming)
+{
+    return naming ? std::max<uint32_t>(naming->programs, 1) : 0;
+}
+
 // One vote over the voters' clocks: the voters grouped into clocks, each group weighed, and which
 // groups another outvotes (see the comment at the top of the header). Two voters' clocks are
 // compared where the grouping asks (at most once a pair), so the vote's memory is that of its
 // voters, however many.
 class ClockVote {
 public:
+    struct Voter {
+        const PcrTimeline* clock;
+        uint32_t programs;  // a named voter's weight: the programs whose PMTs name it
+    };
+
     // byStream: the voters are PIDs nobody names, which weigh the steps they took over the stream
-    // two groups share; else each voter weighs one.
-    ClockVote(std::vector<const PcrTimeline*> voters, bool byStream) : voters_(std::move(voters))
+    // two groups share; else each voter weighs its programs.
+    ClockVote(std::vector<Voter> voters, bool byStream) : voters_(std::move(voters))
     {
         groupByClock();
         weigh(byStream);
     }
 
-    ClockAgreement agreementOf(size_t a, size_t b) const { return agreement(*voters_[a], *voters_[b]); }
+    ClockAgreement agreementOf(size_t a, size_t b) const
+    {
+        return agreement(*voters_[a].clock, *voters_[b].clock);
+    }
     bool agree(size_t a, size_t b) const
     {
         const ClockAgreement found = agreementOf(a, b);
@@ -126,7 +140,7 @@ private:
         groupOf_.resize(voters_.size());
         std::vector<RateSpan> spans;  // by group
         for (size_t v = 0; v < voters_.size(); ++v) {
-            const PcrTimeline::Rate rate = voters_[v]->rate();
+            const PcrTimeline::Rate rate = voters_[v].clock->rate();
             size_t group = 0;
             for (; group < groups_.size(); ++group) {
                 if (agreesWithEvery(rate, spans[group]) ||
@@ -150,13 +164,15 @@ private:
     {
         outvoted_.assign(groups_.size(), false);
         if (!byStream) {
-            // Each voter weighs one: the largest group outvotes every smaller one, when it has two
-            // voters or more (a pass over the groups, however many).
-            size_t largest = 0;
-            for (const std::vector<size_t>& group : groups_)
-                largest = std::max(largest, group.size());
+            // Each voter weighs its programs: the heaviest group outvotes every lighter one, when
+            // it weighs two programs or more (a pass over the groups, however many).
+            std::vector<uint64_t> weights(groups_.size(), 0);
             for (size_t group = 0; group < groups_.size(); ++group)
-                outvoted_[group] = largest >= 2 && largest > groups_[group].size();
+                for (const size_t voter : groups_[group])
+                    weights[group] += voters_[voter].programs;
+            const uint64_t heaviest = weights.empty() ? 0 : *std::max_element(weights.begin(), weights.end());
+            for (size_t group = 0; group < groups_.size(); ++group)
+                outvoted_[group] = heaviest >= 2 && heaviest > weights[group];
             return;
         }
         std::vector<std::optional<std::vector<StepPiece>>> profiles(groups_.size());
@@ -164,7 +180,7 @@ private:
             if (!profiles[group]) {
                 std::vector<const PcrTimeline*> timelines;
                 for (const size_t voter : groups_[group])
-                    timelines.push_back(voters_[voter]);
+                    timelines.push_back(voters_[voter].clock);
                 profiles[group] = stepProfile(timelines);
             }
             return *profiles[group];
@@ -180,7 +196,7 @@ private:
                 outvoted_[group] = other != group && groups_[other].size() >= 2 && outweighs(other, group);
     }
 
-    std::vector<const PcrTimeline*> voters_;
+    std::vector<Voter> voters_;
     std::vector<std::vector<size_t>> groups_;  // the voters of each clock, in the vote's order
     std::vector<size_t> groupOf_;              // by voter
     std::vector<bool> outvoted_;               // by group
@@ -188,8 +204,8 @@ private:
 
 }  // namespace
 
-ClockCandidates::ClockCandidates(StreamClock::PcrPidNamed namedAt, uint64_t choiceWaitBytes)
-    : namedAt_(std::move(namedAt)),
+ClockCandidates::ClockCandidates(StreamClock::PcrPidNamed named, uint64_t choiceWaitBytes)
+    : named_(std::move(named)),
       choiceWaitBytes_(choiceWaitBytes),
       places_(kPids, -1),
       sightings_(kPids),
@@ -204,8 +220,8 @@ ClockCandidates::Candidate* ClockCandidates::track(uint64_t position, uint16_t p
                                                    bool discontinuityIndicator, bool chosen)
 {
     const Sighting before = sightings_[pid];
-    const std::optional<uint64_t> namedAt = namedAt_ ? namedAt_(pid) : std::nullopt;
-    sightings_[pid] = {position, pcr, namedAt.has_value()};
+    const std::optional<PcrPidNaming> naming = namingOf(pid);
+    sightings_[pid] = {position, pcr, naming.has_value()};
     Candidate* candidate = nullptr;
     // The standings change with a place given, a first sound step or a name; the rates a vote
     // compares with every sound step. A stream of PCRs that are no sound step (jumps, repeats, a
@@ -219,19 +235,19 @@ ClockCandidates::Candidate* ClockCandidates::track(uint64_t position, uint16_t p
         }
     } else {
         // Once the reference is chosen only the named PIDs are held to it.
-        if (!chosen || namedAt)
-            candidate = place(pid, before, position, pcr, discontinuityIndicator, namedAt.has_value());
+        if (!chosen || naming)
+            candidate = place(pid, before, position, pcr, discontinuityIndicator, naming.has_value());
         if (candidate == nullptr) {
             // A named PID without a place is followed all the same, on a light time line of its
             // own, so that it is held to the reference at the end of the input.
-            if (namedAt || lights_[pid])
+            if (naming || lights_[pid])
                 followLight(pid, before, position, pcr, discontinuityIndicator);
             return nullptr;
         }
         standingsChanged_ = true;
     }
-    standingsChanged_ = standingsChanged_ || candidate->named() != namedAt.has_value();
-    candidate->namedAt = namedAt;
+    standingsChanged_ = standingsChanged_ || weightOf(candidate->naming) != weightOf(naming);
+    candidate->naming = naming;
     if (candidate->secondStepAt == kNone && candidate->timeline->soundSteps() >= 2)
         candidate->secondStepAt = position;
     markChoosable(*candidate, before.pcr != kNone ? before.position : kNone);
@@ -302,7 +318,7 @@ void ClockCandidates::vote(uint64_t position, uint16_t pid)
     ratesMoved_ = false;
     // The names of the other PIDs are as of their last PCRs: a PMT may have named one since.
     for (Candidate& candidate : candidates_) {
-        candidate.namedAt = namedAt_ ? namedAt_(candidate.timeline->pid()) : std::nullopt;
+        candidate.naming = namingOf(candidate.timeline->pid());
         candidate.standing = Standing::NoSay;
         markChoosable(candidate, kNone);
     }
@@ -316,9 +332,9 @@ void ClockCandidates::vote(uint64_t position, uint16_t pid)
         if (!voters.empty())
             break;
     }
-    std::vector<const PcrTimeline*> clocks;
+    std::vector<ClockVote::Voter> clocks;
     for (const Candidate* voter : voters)
-        clocks.push_back(voter->timeline.get());
+        clocks.push_back({voter->timeline.get(), weightOf(voter->naming)});
     const ClockVote result(std::move(clocks), !voters.empty() && !voters.front()->named());
     for (size_t v = 0; v < voters.size(); ++v)
         voters[v]->standing = result.outvoted(v) ? Standing::Outvoted : Standing::NotOutvoted;
@@ -366,21 +382,24 @@ NamedClocks ClockCandidates::namedClocks(const PcrTimeline& timing) const
 {
     // The clock that times the stream first, then every named PID with a time, named or not when
     // its PCRs came: the candidates, then the PIDs followed without a place.
-    const auto named = [this](uint16_t pid) { return namedAt_ && namedAt_(pid).has_value(); };
-    std::vector<const PcrTimeline*> clocks = {&timing};
+    const std::optional<PcrPidNaming> timingNaming = namingOf(timing.pid());
+    std::vector<ClockVote::Voter> clocks = {{&timing, std::max<uint32_t>(weightOf(timingNaming), 1)}};
     const auto add = [&](const PcrTimeline& timeline) {
-        if (&timeline != &timing && timeline.started() && named(timeline.pid()))
-            clocks.push_back(&timeline);
+        if (&timeline == &timing || !timeline.started())
+            return;
+        if (const std::optional<PcrPidNaming> naming = namingOf(timeline.pid()))
+            clocks.push_back({&timeline, weightOf(naming)});
     };
     for (const Candidate& candidate : candidates_)
         add(*candidate.timeline);
     for (const std::unique_ptr<PcrTimeline>& light : lights_)
         if (light)
             add(*light);
-    const bool timingNamed = named(timing.pid());
+    const bool timingNamed = timingNaming.has_value();
     if (clocks.size() == 1 && !timingNamed)
         return {};
-    // The named clocks vote, each weighing one; the one that times the stream weighs one too.
+    // The named clocks vote, each weighing its programs; the one that times the stream weighs its
+    // programs too, one when no PMT names it.
     const ClockVote vote(clocks, false);
     NamedClocks result;
     result.timingOutvoted = vote.outvoted(0);
@@ -399,7 +418,7 @@ NamedClocks ClockCandidates::namedClocks(const PcrTimeline& timing) const
         const bool agrees = keeps[c] || std::none_of(keepers.begin(), keepers.end(), [&](size_t keeper) {
                                 return vote.agreementOf(keeper, c) == ClockAgreement::None;
                             });
-        result.clocks.push_back({clocks[c]->pid(), clocks[c]->byteRate(), agrees});
+        result.clocks.push_back({clocks[c].clock->pid(), clocks[c].clock->byteRate(), agrees});
     }
     std::sort(result.clocks.begin(), result.clocks.end(),
               [](const NamedClock& a, const NamedClock& b) { return a.pid < b.pid; });
@@ -435,7 +454,7 @@ ClockCandidates::Candidate* ClockCandidates::place(uint16_t pid, const Sighting&
             best_ = nullptr;
         // A named PID that loses its place (it stopped sending) is still held to the reference at
         // the end: its time line goes on as a light one.
-        if (namedAt_ && namedAt_(displaced->pid())) {
+        if (namingOf(displaced->pid())) {
             displaced->setMaxKept(kMaxLightPcrs);
             lights_[displaced->pid()] = std::move(displaced);
         }
@@ -443,7 +462,7 @@ ClockCandidates::Candidate* ClockCandidates::place(uint16_t pid, const Sighting&
         candidates_.emplace_back();
     }
     Candidate& candidate = candidates_[index];
-    candidate.namedAt = std::nullopt;
+    candidate.naming = std::nullopt;
     candidate.secondStepAt = kNone;
     candidate.choosableAt = kNone;
     candidate.standing = Standing::NoSay;
@@ -477,7 +496,7 @@ void ClockCandidates::markChoosable(Candidate& candidate, uint64_t previous)
 {
     if (candidate.choosableAt != kNone || !candidate.named() || candidate.secondStepAt == kNone)
         return;
-    const uint64_t from = std::max(*candidate.namedAt, candidate.secondStepAt);
+    const uint64_t from = std::max(candidate.naming->at, candidate.secondStepAt);
     const uint64_t last = candidate.timeline->lastPosition();
     if (from > last)
         return;  // its first PCR past both is still to come
@@ -508,6 +527,11 @@ std::unique_ptr<PcrTimeline> ClockCandidates::take(const PcrTimeline& chosen)
         best_ = nullptr;
     standingsChanged_ = true;
     return taken;
+}
+
+std::optional<PcrPidNaming> ClockCandidates::namingOf(uint16_t pid) const
+{
+    return named_ ? named_(pid) : std::nullopt;
 }
 
 const PcrTimeline* ClockCandidates::find(uint16_t pid) const

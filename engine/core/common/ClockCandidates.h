@@ -28,22 +28,26 @@
 // agree with each other, also where agreement does not carry over (A agrees with B and B with C,
 // A not with C). A voter whose rate differs from another's over no stream both cover (Untested)
 // joins no group of it: the vote has to choose, and in a stream of one rate a rate that differs is
-// a clock that does. A group is outvoted when another group of two or more outweighs it:
-// - named voters weigh one each, so the clocks of a multiplex's programs that agree outvote the
-//   one that does not, whichever comes first;
+// a clock that does. A group is outvoted when another outweighs it that weighs two or more:
+// - a named voter weighs the programs whose PMTs name it (PcrPidNaming::programs): it is their
+//   clock, so the clocks of a multiplex's programs that agree outvote the one that does not,
+//   whichever comes first, and the five radio services of one PCR PID outvote two programs whose
+//   PCR PIDs each keep a clock that is off;
 // - the PIDs nobody names weigh what the two groups share: over the stream the sound steps of
 //   both cover, the sound steps each group took there, each stretch of stream once (where several
 //   of a group's PIDs cover it, the one with the most steps there counts). So a PID whose sound
 //   steps are many times another group's keeps the clock however often it jumped, a crowd of PIDs
 //   over one stretch weighs as its busiest PID there, and groups over stretches of their own
-//   outvote nothing (the stream's rate may have changed in between).
-// One voter alone outvotes nothing: two clocks that disagree with no third to decide (or several
-// that each disagree with the rest) are a dispute no count settles; the ranking takes the one
-// named first.
+//   outvote nothing (the stream's rate may have changed in between); a group of one PID outvotes
+//   nothing.
+// One program alone outvotes nothing: two clocks of a program each that disagree with no third to
+// decide (or several that each disagree with the rest) are a dispute no count settles; the ranking
+// takes the one named first.
 //
 // When the vote is taken (VoteReason), at a PCR of a candidate and when a vote would weigh
-// something new (a candidate was named or lost its name, won a place or made its first sound step:
-// its standing changed; or any made a sound step: the rates moved on):
+// something new (a candidate was named or lost its name, the programs that name it changed, it won
+// a place or made its first sound step: its standing changed; or any made a sound step: the rates
+// moved on):
 // - WaitEnded: the PCR ends the choice's wait;
 // - NewlyNamed: a PMT named the PID since its last PCR, however many vote: a PID is named once in
 //   an input, and what a late-named majority says must not wait for a vote an input too short for
@@ -82,7 +86,7 @@
 // input (namedClocks, over the candidates and the light time lines alike): it disagrees when its
 // clock disagrees, over stream they share, with the reference's or with one that agrees with the
 // reference's; and the reference is outvoted when the named clocks outvote it by the vote's own
-// rule (the reference weighing one, named or not).
+// rule (the reference weighing its programs, one when no PMT names it).
 //
 // Memory: the last PCR of each of the 8192 PIDs, its place and its light time line (272 KiB), the
 // candidates' PCRs (at most kMaxCandidatePcrs each, the first ranked StreamClock::kMaxKeptPcrs)
@@ -138,9 +142,9 @@ public:
     static constexpr uint64_t kVoteRoundBytes = 1024 * StreamClock::kPacketBytes;
     static constexpr uint64_t kVotePairBytes = StreamClock::kPacketBytes;
 
-    // namedAt: where a PMT of a listed program named the PID its PCR_PID, so far (none: none has).
+    // named: how the PMTs of listed programs named the PID their PCR_PID, so far (none: none has).
     // choiceWaitBytes: the choice's wait (kChoiceWaitBytes; a test lowers it to reach it sooner).
-    explicit ClockCandidates(StreamClock::PcrPidNamed namedAt, uint64_t choiceWaitBytes = kChoiceWaitBytes);
+    explicit ClockCandidates(StreamClock::PcrPidNamed named, uint64_t choiceWaitBytes = kChoiceWaitBytes);
     ~ClockCandidates();
     ClockCandidates(const ClockCandidates&) = delete;
     ClockCandidates& operator=(const ClockCandidates&) = delete;
@@ -180,14 +184,14 @@ private:
     };
     struct Candidate {
         std::unique_ptr<PcrTimeline> timeline;
-        std::optional<uint64_t> namedAt;  // where a PMT named it, as of its last PCR or the last vote
+        std::optional<PcrPidNaming> naming;  // how the PMTs name it, as of its last PCR or the last vote
         uint64_t secondStepAt = kNone;    // the PCR that made its second sound step
         // Where the names would have chosen it, had every name been known where its PMT came: its
         // first PCR past both its name and its second sound step (a name judged late, at the first
         // PAT, names it from before: then where that was).
         uint64_t choosableAt = kNone;
         Standing standing = Standing::NoSay;
-        bool named() const { return namedAt.has_value(); }
+        bool named() const { return naming.has_value(); }
     };
     // The last PCR of a PID, and whether a PMT had named the PID by then.
     struct Sighting {
@@ -207,6 +211,8 @@ private:
     Candidate* place(uint16_t pid, const Sighting& before, uint64_t position, uint64_t pcr,
                      bool discontinuityIndicator, bool named);
     Claim claim(const Candidate& candidate, uint64_t position) const;
+    // How the PMTs name the PID now (none: no PMT of a listed program has).
+    std::optional<PcrPidNaming> namingOf(uint16_t pid) const;
     // The PCR in the light time line of a PID without a place, started (at the PCR before, when
     // there was one) when it has none.
     void followLight(uint16_t pid, const Sighting& before, uint64_t position, uint64_t pcr,
@@ -228,7 +234,7 @@ private:
     // have chosen first (the earliest choosableAt); null when none is.
     const PcrTimeline* firstNamed() const;
 
-    StreamClock::PcrPidNamed namedAt_;
+    StreamClock::PcrPidNamed named_;
     uint64_t choiceWaitBytes_;
     std::vector<Candidate> candidates_;
     std::vector<int16_t> places_;       // PID -> index in candidates_, -1 for none

@@ -51,7 +51,7 @@ uint64_t PcrTimeline::firstStepBytes(uint64_t fromPosition, uint64_t fromPcr, ui
         return 0;
     const uint64_t ticks = forward(pcr, fromPcr);
     const uint64_t bytes = position - fromPosition;
-    return ticks > 0 && classifyPcrStep(ticks, bytes, false, 0, 0) != PcrStepKind::Jump ? bytes : 0;
+    return ticks > 0 && classifyPcrStep(ticks, bytes, false, PcrMeasure{}) != PcrStepKind::Jump ? bytes : 0;
 }
 
 bool PcrTimeline::onPcr(uint64_t position, uint64_t pcr, bool discontinuityIndicator)
@@ -66,25 +66,67 @@ bool PcrTimeline::onPcr(uint64_t position, uint64_t pcr, bool discontinuityIndic
     longestGap_ = std::max(longestGap_, position - lastSeen_);
     lastSeen_ = position;
     if (discontinuityIndicator) {
-        // A new time base from this PCR on: whatever was left out before it is passed over.
+        // A new time base from this PCR on: no PCR after it says what those before it held or left
+        // out were, so they are passed over.
+        if (held_.seen)
+            lastStray_ = held_.position;
+        else if (!leftOut_.empty())
+            lastStray_ = leftOut_.back().position;
+        held_ = {};
+        leftOut_.clear();
         if (started())
             bridge(position, pcr);
         last_ = {position, pcr, true};
-        leftOut_ = {};
         return false;
     }
-    if (!sound(last_, position, pcr)) {
-        if (!leftOut_.seen || !sound(leftOut_, position, pcr)) {
-            // Left out until the next PCR says whether it was a stray value or a new time base.
-            leftOut_ = {position, pcr, true};
+    bool stepped = false;
+    if (held_.seen) {
+        if (grade(held_, position, pcr) == Grade::Unsound && grade(last_, position, pcr) == Grade::Sound) {
+            // The PCRs around it agree with each other and not with it: a stray value.
+            lastStray_ = held_.position;
+        } else {
+            step(held_.position, held_.pcr);
+            stepped = true;
+        }
+        held_ = {};
+    }
+    return goOn(position, pcr) || stepped;
+}
+
+std::optional<uint64_t> PcrTimeline::heldPosition() const
+{
+    return held_.seen ? std::optional<uint64_t>(held_.position) : std::nullopt;
+}
+
+bool PcrTimeline::goOn(uint64_t position, uint64_t pcr)
+{
+    Grade from = grade(last_, position, pcr);
+    if (from == Grade::Unsound) {
+        // Of the PCRs left out, the earliest this one steps from started a new time base there,
+        // unsignalled; those after it were strays.
+        const auto base = std::find_if(leftOut_.begin(), leftOut_.end(), [&](const LastPcr& left) {
+            return grade(left, position, pcr) != Grade::Unsound;
+        });
+        if (base == leftOut_.end()) {
+            // Left out until a later PCR shows whether the line goes on from it.
+            if (leftOut_.size() == kMaxLeftOut)
+                leftOut_.erase(leftOut_.begin());
+            leftOut_.push_back({position, pcr, true});
             return false;
         }
-        // The PCR left out started a new time base, unsignalled.
         if (started())
-            bridge(leftOut_.position, leftOut_.pcr);
-        last_ = leftOut_;
+            bridge(base->position, base->pcr);
+        last_ = *base;
+        from = grade(last_, position, pcr);
     }
-    leftOut_ = {};
+    // The PCRs left out that the line does not go on from were strays.
+    if (!leftOut_.empty() && leftOut_.back().position != last_.position)
+        lastStray_ = leftOut_.back().position;
+    leftOut_.clear();
+    if (from == Grade::Doubtful) {
+        held_ = {position, pcr, true};
+        return false;
+    }
     if (started())
         step(position, pcr);
     else
@@ -92,13 +134,22 @@ bool PcrTimeline::onPcr(uint64_t position, uint64_t pcr, bool discontinuityIndic
     return true;
 }
 
-bool PcrTimeline::sound(const LastPcr& from, uint64_t position, uint64_t pcr) const
+PcrTimeline::Grade PcrTimeline::grade(const LastPcr& from, uint64_t position, uint64_t pcr) const
 {
     if (!started())
-        return firstStepBytes(from.position, from.pcr, position, pcr, false) != 0;
-    return position > from.position &&
-           classifyPcrStep(forward(pcr, from.pcr), position - from.position, false, measuredTicks_, measuredBytes_) !=
-               PcrStepKind::Jump;
+        return firstStepBytes(from.position, from.pcr, position, pcr, false) != 0 ? Grade::Sound : Grade::Unsound;
+    if (position <= from.position)
+        return Grade::Unsound;
+    switch (classifyPcrStep(forward(pcr, from.pcr), position - from.position, false, measured_)) {
+    case PcrStepKind::Interval:
+    case PcrStepKind::Spacing:
+        return Grade::Sound;
+    case PcrStepKind::OffTheBytes:
+        return Grade::Doubtful;
+    case PcrStepKind::Jump:
+        break;
+    }
+    return Grade::Unsound;
 }
 
 void PcrTimeline::start(uint64_t position, uint64_t pcr)
@@ -108,8 +159,10 @@ void PcrTimeline::start(uint64_t position, uint64_t pcr)
     lastTicks_ = later(0, ticks);
     anchors_.push_back({last_.position, 0});
     anchors_.push_back({position, lastTicks_});
-    measuredBytes_ = lastStepBytes_ = soundBytes_ = bytes;
-    measuredTicks_ = lastStepTicks_ = ticks;
+    measured_ = {};
+    measured_.add(ticks, bytes);
+    lastStepBytes_ = soundBytes_ = bytes;
+    lastStepTicks_ = ticks;
     soundSteps_ = 1;
     cover(position);
     last_ = {position, pcr, true};
@@ -119,10 +172,8 @@ void PcrTimeline::step(uint64_t position, uint64_t pcr)
 {
     const uint64_t bytes = position - last_.position;
     const uint64_t ticks = forward(pcr, last_.pcr);
-    if (measuredTicks_ < StreamClock::kRateSpanTicks || ticks <= StreamClock::kIntervalTicks) {
-        measuredBytes_ += bytes;
-        measuredTicks_ += ticks;
-    }
+    if (measured_.ticks < StreamClock::kRateSpanTicks || ticks <= StreamClock::kIntervalTicks)
+        measured_.add(ticks, bytes);
     lastStepBytes_ = bytes;
     lastStepTicks_ = ticks;
     if (soundSteps_ < std::numeric_limits<uint32_t>::max())
@@ -136,8 +187,9 @@ void PcrTimeline::step(uint64_t position, uint64_t pcr)
 
 void PcrTimeline::bridge(uint64_t position, uint64_t pcr)
 {
-    // The stream's time runs on at the rate of the last sound step.
-    lastTicks_ = later(lastTicks_, scale(position - last_.position, lastStepTicks_, lastStepBytes_));
+    // The stream's time runs on at the rate the sound steps measured: the last step alone may have
+    // been a stray's, or the one a jump made.
+    lastTicks_ = later(lastTicks_, scale(position - last_.position, measured_.ticks, measured_.bytes));
     keep(position, lastTicks_);
     last_ = {position, pcr, true};
 }
@@ -199,9 +251,9 @@ void PcrTimeline::setMaxKept(size_t maxKept)
 
 PcrTimeline::Rate PcrTimeline::rate() const
 {
-    if (measuredBytes_ == 0 || measuredTicks_ == 0)
+    if (measured_.empty())
         return {};
-    return {double(measuredTicks_) / double(measuredBytes_), double(kJitterTicks) / double(measuredTicks_)};
+    return {double(measured_.ticks) / double(measured_.bytes), double(kJitterTicks) / double(measured_.ticks)};
 }
 
 bool PcrTimeline::Rate::agreesWith(const Rate& other) const

@@ -5,19 +5,32 @@
 // stream runs), the PCRs kept to time positions by (thinned to every other one when there are too
 // many), and what its steps measured.
 //
-// A PCR whose step from the last sound PCR is no sound one is a point left out until the next PCR
-// says what it was: when the step from the last sound PCR to that one is sound, the PCR between
-// was a stray value (a PCR one tick after the one before, a repeat, garbage) and nothing of it
-// counts, so the sound step spans every byte from the last sound PCR; when the step from the PCR
-// left out is sound instead, the clock jumped there (its time base changed unsignalled) and the
-// bytes up to it are bridged. A PCR with discontinuity_indicator starts a new time base at once.
+// A PCR is judged with its neighbours, never by the length of one step alone: which PCR is the
+// point left out is decided when the next PCR comes.
+// - A step from the last PCR of the line that the bytes bear out (classifyPcrStep: an interval or
+//   the PID's spacing at the rate measured) puts the PCR on the line at once.
+// - A step of at most 100 ms forward that is far off the bytes at the rate measured (a value
+//   60 ms ahead, or a stream whose rate varies) holds the PCR until the next one: when the step
+//   from it to the next is unsound while the one from the line to the next is borne out, the
+//   PCRs around it agree with each other and not with it, and it was a stray value, left out;
+//   otherwise it goes on the line. A PCR still held at the end of the input, or when a
+//   discontinuity_indicator starts a new time base, is left out: nothing after it said what it
+//   was.
+// - A PCR whose step from the line is unsound (the clock going back, a jump far off the bytes,
+//   faster than any transport stream: a tick after the one before, a repeat) is left out and kept
+//   (the last kMaxLeftOut of them) until a later PCR shows which one the line goes on from: the
+//   line's own last PCR when the later one steps soundly from it (those between were strays, and
+//   the sound step spans every byte from the line's last PCR), else the earliest PCR left out the
+//   later one steps soundly from, where the clock jumped (its time base changed unsignalled): the
+//   bytes up to it are bridged, and the PCRs left out between were strays.
+// A PCR with discontinuity_indicator starts a new time base at once.
 //
 // Between two PCRs a position's time is interpolated from the bytes; a jump (a signalled
-// discontinuity, the clock going back or jumping far off the bytes) is bridged at the rate of the
-// last sound step. Before the first PCR a position is timed at the rate of the first step, after
-// the last sound one at the rate of the last sound step (so a PCR left out at the end changes no
-// time given). Positions are bytes of the stream as routed, times 27 MHz ticks from the first PCR
-// kept (see StreamClock).
+// discontinuity, or one the PCRs after it showed) is bridged at the rate the sound steps measured
+// (classifyPcrStep's, never that of one step, which may be a stray's). Before the first PCR a
+// position is timed at the rate of the first step, after the line's last PCR at the rate of the
+// last sound step (so a PCR left out or held at the end changes no time given). Positions are
+// bytes of the stream as routed, times 27 MHz ticks from the first PCR kept (see StreamClock).
 //
 // The stream its sound steps cover is kept as stretches (a run of sound steps without a jump),
 // each with the steps that covered it, so that the vote can weigh what several PIDs took over the
@@ -30,6 +43,8 @@
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include "engine/core/common/StreamClock.h"
 
 namespace orv {
 
@@ -84,6 +99,9 @@ public:
     // 2 %), which the jitter allows.
     static constexpr uint64_t kAgreement = 256;
     static constexpr uint64_t kJitterTicks = 27000;  // a millisecond
+    // The PCRs left out that are kept until a later one shows whether the line goes on from one of
+    // them (a jump followed by strays): past them the earliest goes.
+    static constexpr size_t kMaxLeftOut = 4;
 
     // Keeps at most maxKept PCRs (2 or more).
     PcrTimeline(uint16_t pid, size_t maxKept);
@@ -96,9 +114,19 @@ public:
 
     uint16_t pid() const { return pid_; }
     // One more PCR of the PID (27 MHz, below the PCR's modulo); a position not after the last one
-    // is none. True when it made a sound step (the first, or one more), from the last sound PCR or
-    // from the PCR before it that it shows to have started a new time base.
+    // is none. True when the line moved on by a sound step (the first, or one more): to the PCR it
+    // held, which this one showed to be no stray, or to this one, from the line's last PCR or from
+    // a PCR left out that this one shows to have started a new time base.
     bool onPcr(uint64_t position, uint64_t pcr, bool discontinuityIndicator);
+    // The PCR held until the next one says whether it is a stray (its step from the line was at
+    // most 100 ms forward but far off the bytes), by its position; none while none is.
+    std::optional<uint64_t> heldPosition() const;
+    // The last PCR, held or left out, that the PCRs after it showed to be a stray (or that a new
+    // time base passed over), by its position: the PCR before the one just given when that one
+    // showed it; none before the first.
+    std::optional<uint64_t> lastStrayPosition() const { return lastStray_; }
+    // What its sound steps measured, that its steps are held against (empty before the first).
+    const PcrMeasure& measured() const { return measured_; }
     // Keeps at most maxKept PCRs (2 or more) from now on, thinning those kept at once.
     void setMaxKept(size_t maxKept);
 
@@ -137,16 +165,20 @@ private:
 
     friend ClockAgreement agreement(const PcrTimeline& a, const PcrTimeline& b);
 
-    // Whether the step from one PCR to a later one is sound: before the time line started, one
-    // that may start it (firstStepBytes); after, one the rate measured so far takes as a step of the
-    // clock (classifyPcrStep).
-    bool sound(const LastPcr& from, uint64_t position, uint64_t pcr) const;
+    // How the step from one PCR to a later one stands: before the time line started, Sound when it
+    // may start it (firstStepBytes); after, by classifyPcrStep at the rate measured so far: Sound
+    // for an interval or the PID's spacing, Doubtful for a step of at most 100 ms far off the
+    // bytes, Unsound for a jump.
+    enum class Grade { Sound, Doubtful, Unsound };
+    Grade grade(const LastPcr& from, uint64_t position, uint64_t pcr) const;
+    // The line goes on to the PCR from last_, or from the PCR left out it steps from: a sound step,
+    // the PCR held when the step is doubtful, or left out when there is none. True on a sound step.
+    bool goOn(uint64_t position, uint64_t pcr);
     // The first sound step, from last_ to the position.
     void start(uint64_t position, uint64_t pcr);
     // A sound step from last_ to the position: the time moves on by its ticks.
     void step(uint64_t position, uint64_t pcr);
-    // A new time base at the PCR: the time from last_ runs on to it at the rate of the last sound
-    // step.
+    // A new time base at the PCR: the time from last_ runs on to it at the rate measured.
     void bridge(uint64_t position, uint64_t pcr);
     // A sound step from last_ to the position, in the stretches.
     void cover(uint64_t position);
@@ -163,15 +195,16 @@ private:
     size_t maxKept_;
     uint64_t firstPosition_ = 0;
     uint64_t lastSeen_ = 0;  // the position of its last PCR, sound or not
-    LastPcr last_;           // the last PCR a sound step may start from
-    LastPcr leftOut_;        // a PCR since, whose step from last_ was no sound one (seen: one is held)
+    LastPcr last_;           // the line's last PCR, which the next sound step starts from
+    LastPcr held_;           // a PCR since, whose step from last_ was doubtful (seen: one is held)
+    std::vector<LastPcr> leftOut_;  // PCRs since, whose steps were unsound: in stream order, at most kMaxLeftOut
+    std::optional<uint64_t> lastStray_;  // see lastStrayPosition
     uint64_t longestGap_ = 0;
     int64_t lastTicks_ = 0;  // the time of last_
-    // The rate a step over 100 ms is held against: the sound steps until they cover a second, the
-    // steps of at most 100 ms from then on. The last sound step, whose rate bridges a jump and
-    // times the stream past the last PCR.
-    uint64_t measuredBytes_ = 0;
-    uint64_t measuredTicks_ = 0;
+    // The rate steps are held against, and jumps bridged at: the sound steps until they cover a
+    // second, the steps of at most 100 ms from then on. The last sound step, whose rate times the
+    // stream past the last PCR.
+    PcrMeasure measured_;
     uint64_t lastStepBytes_ = 0;
     uint64_t lastStepTicks_ = 0;
     uint32_t soundSteps_ = 0;

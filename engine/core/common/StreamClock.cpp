@@ -12,24 +12,59 @@ constexpr uint64_t kLongestSpacingTicks = StreamClock::kTicksPerSecond;
 constexpr size_t kPidCount = 8192;
 constexpr uint16_t kNullPid = 0x1FFF;
 
+// a x b < c x d, exactly.
+bool productBelow(uint64_t a, uint64_t b, uint64_t c, uint64_t d)
+{
+    return (unsigned __int128)a * b < (unsigned __int128)c * d;
+}
+
+// The ticks are within a factor of two of the bytes at the rate measured (not empty).
+bool matchesTheBytes(uint64_t ticks, uint64_t bytes, const PcrMeasure& measured)
+{
+    const unsigned __int128 expected = (unsigned __int128)bytes * measured.ticks / measured.bytes;
+    return (unsigned __int128)ticks <= 2 * expected && 2 * (unsigned __int128)ticks >= expected;
+}
+
+// The ticks a byte are within a factor of two of those the steps measured have shown: at least
+// half the fastest's, at most twice the slowest's (not empty).
+bool withinTheRatesShown(uint64_t ticks, uint64_t bytes, const PcrMeasure& measured)
+{
+    return !productBelow(2 * ticks, measured.fastestBytes, measured.fastestTicks, bytes) &&
+           !productBelow(2 * measured.slowestTicks, bytes, ticks, measured.slowestBytes);
+}
+
 }  // namespace
 
-PcrStepKind classifyPcrStep(uint64_t ticks, uint64_t bytes, bool discontinuityIndicator, uint64_t measuredTicks,
-                        uint64_t measuredBytes)
+void PcrMeasure::add(uint64_t stepTicks, uint64_t stepBytes)
+{
+    ticks += stepTicks;
+    bytes += stepBytes;
+    if (stepBytes == 0)
+        return;  // no rate of its own
+    if (slowestBytes == 0 || productBelow(slowestTicks, stepBytes, stepTicks, slowestBytes)) {
+        slowestTicks = stepTicks;
+        slowestBytes = stepBytes;
+    }
+    if (fastestBytes == 0 || productBelow(stepTicks, fastestBytes, fastestTicks, stepBytes)) {
+        fastestTicks = stepTicks;
+        fastestBytes = stepBytes;
+    }
+}
+
+PcrStepKind classifyPcrStep(uint64_t ticks, uint64_t bytes, bool discontinuityIndicator, const PcrMeasure& measured)
 {
     if (discontinuityIndicator || ticks >= StreamClock::kPcrModulo / 2)
         return PcrStepKind::Jump;  // a new time base, or the clock went back
     if ((unsigned __int128)bytes * StreamClock::kTicksPerSecond >
         (unsigned __int128)StreamClock::kMaxBytesPerSecond * ticks)
         return PcrStepKind::Jump;  // faster than any transport stream runs (bytes in no time: a repeat)
-    if (ticks <= StreamClock::kIntervalTicks)
-        return PcrStepKind::Interval;
-    if (measuredTicks < StreamClock::kRateSpanTicks || measuredBytes == 0)
+    if (ticks <= StreamClock::kIntervalTicks) {
+        return measured.empty() || withinTheRatesShown(ticks, bytes, measured) ? PcrStepKind::Interval
+                                                                               : PcrStepKind::OffTheBytes;
+    }
+    if (measured.ticks < StreamClock::kRateSpanTicks || measured.bytes == 0)
         return ticks <= kLongestSpacingTicks ? PcrStepKind::Spacing : PcrStepKind::Jump;
-    // The ticks the bytes took at the measured rate.
-    const unsigned __int128 expected = (unsigned __int128)bytes * measuredTicks / measuredBytes;
-    return (unsigned __int128)ticks <= 2 * expected && 2 * (unsigned __int128)ticks >= expected ? PcrStepKind::Spacing
-                                                                                                : PcrStepKind::Jump;
+    return matchesTheBytes(ticks, bytes, measured) ? PcrStepKind::Spacing : PcrStepKind::Jump;
 }
 
 StreamClock::StreamClock() : choiceWait_(ClockCandidates::kChoiceWaitBytes) {}

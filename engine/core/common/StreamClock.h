@@ -16,8 +16,8 @@
 // (PcrTimeline) from its first sound step (forward, without discontinuity_indicator, at most a
 // second apart, and no faster than kMaxBytesPerSecond), and ranks them by a vote on their clocks
 // (see ClockCandidates): the PCR PIDs the PMTs of listed programs name (0x1FFF, no PCR, names
-// none) vote first, each weighing one, so the clocks of a multiplex's programs that agree outvote
-// the one that does not; the PIDs nobody names vote only where no named PID has a sound step, each
+// none) vote first, each weighing the programs that name it, so the clocks of a multiplex's
+// programs that agree outvote the one that does not, however many of them share a PCR PID; the PIDs nobody names vote only where no named PID has a sound step, each
 // group of them weighing the sound steps it took over the stream it shares with the other (each
 // stretch once), so stray PIDs never outvote a named PCR PID, a PID that jumps often keeps the
 // clock against strays with a fraction of its steps, and a crowd of PIDs over one stretch weighs
@@ -47,19 +47,21 @@
 // outvote the one that times it, so that the PCR list can say so.
 //
 // On its time line, between two PCRs of the PID a position's time is interpolated from the bytes. A
-// PCR whose step from the last sound one is unsound is a point left out, never the bytes around it:
-// when the next PCR makes a sound step from the last sound PCR, that step spans the stream between
-// them (a PCR one tick after the one before changes no figure). A step that is no spacing of the
-// clock (a signalled discontinuity, the clock going back or jumping far off the bytes, for good:
-// the next step is sound from it) is bridged at the rate of the last sound step, so the stream's
-// time runs on without a gap. A step over 100 ms is held against the rate the PID measured: over
-// its sound steps until they cover a second, from then on over its steps of at most 100 ms only, so
-// that steps each longer than the last cannot raise the rate they are held against (a step stays at
-// most twice as long as its bytes at that rate). Before the first PCR a position is timed at the
-// rate of the first step, after the last sound one at the rate of the last sound step. Times are
-// bounded by kTickLimit (far beyond any real capture): a position the clock would time past it has
-// no time, so an input the clock cannot time gives unknown figures, never ones that wrapped around
-// or a rate of 0.
+// PCR is judged with its neighbours (see PcrTimeline): a step the bytes bear out puts it on the line;
+// one of at most 100 ms far off the bytes holds it until the next PCR says whether it was a stray
+// (the PCRs before and after it agree with each other and not with it: it is the point left out,
+// never they); an unsound step leaves it out until a later PCR shows which PCR the line goes on
+// from. A PCR left out is a point, never the bytes around it: the next sound step spans the stream
+// from the line's last PCR (a PCR one tick after the one before changes no figure). A step that is
+// no spacing of the clock (a signalled discontinuity, the clock going back or jumping far off the
+// bytes, for good: the next step is sound from it) is bridged at the rate the sound steps measured,
+// so the stream's time runs on without a gap. The rate steps are held against is measured over the
+// PID's sound steps until they cover a second, from then on over its steps of at most 100 ms only,
+// so that steps each longer than the last cannot raise it (a step stays at most twice as long as its
+// bytes at that rate). Before the first PCR a position is timed at the rate of the first step, after
+// the last sound one at the rate of the last sound step. Times are bounded by kTickLimit (far beyond
+// any real capture): a position the clock would time past it has no time, so an input the clock
+// cannot time gives unknown figures, never ones that wrapped around or a rate of 0.
 //
 // Threads: the demux read thread moves the position and feeds the PCRs (under the packet router's
 // lock); position() may be read from any thread, the times from any thread too (they take the
@@ -82,18 +84,46 @@ class PcrTimeline;
 // How one PCR of a PID follows the one before it (27 MHz ticks forward, modulo the PCR's wrap; the
 // bytes of stream between the two packets; the rate the PID's steps are held against).
 enum class PcrStepKind {
-    Interval,  // at most 100 ms: a regular PCR interval
-    Spacing,   // longer, but the clock's own spacing: it matches the bytes between the two PCRs
-    Jump,      // a signalled discontinuity, the clock going back, or a step far off the bytes
+    Interval,     // at most 100 ms, in keeping with the bytes: a regular PCR interval
+    OffTheBytes,  // at most 100 ms, far off the bytes: a stray value, or a stream whose rate varies
+    Spacing,      // longer, but the clock's own spacing: it matches the bytes between the two PCRs
+    Jump,         // a signalled discontinuity, the clock going back, or a step far off the bytes
 };
 
-// A step of the clock over 100 ms is the PID's spacing when it matches the bytes between the two
-// PCRs at the rate the PID measured (within a factor of two), once that rate covers a second;
-// before that, a forward step of up to a second is taken as spacing. A step whose bytes would run
-// faster than any transport stream (StreamClock::kMaxBytesPerSecond) is no step of a clock,
-// however short; nor is one of no time at all (a PCR repeated over bytes).
-PcrStepKind classifyPcrStep(uint64_t ticks, uint64_t bytes, bool discontinuityIndicator, uint64_t measuredTicks,
-                        uint64_t measuredBytes);
+// What a PID's sound steps measured, that its later steps are held against and its jumps bridged
+// at: the ticks and bytes of the steps measured, and the slowest and the fastest of them (the most
+// and the fewest ticks a byte), so that a stream whose rate varies keeps the rates it has shown.
+struct PcrMeasure {
+    uint64_t ticks = 0;
+    uint64_t bytes = 0;
+    uint64_t slowestTicks = 0;
+    uint64_t slowestBytes = 0;
+    uint64_t fastestTicks = 0;
+    uint64_t fastestBytes = 0;
+
+    bool empty() const { return ticks == 0 || bytes == 0; }
+    // One more step measured.
+    void add(uint64_t stepTicks, uint64_t stepBytes);
+};
+
+// A step matches the bytes between its two PCRs when its ticks are within a factor of two of the
+// bytes at the rate the PID measured. A step of at most 100 ms is an interval while nothing is
+// measured yet, or when its ticks a byte lie within a factor of two of those its steps have shown
+// (from half the fastest to twice the slowest); off them, the step alone cannot say whether its
+// PCR is a stray or the stream's rate changed, and the PCR after it decides (PcrTimeline). A step
+// over 100 ms is the PID's spacing when it matches the bytes, once the rate measured covers a
+// second; before that, a forward step of up to a second is taken as spacing. A step whose bytes
+// would run faster than any transport stream (StreamClock::kMaxBytesPerSecond) is no step of a
+// clock, however short; nor is one of no time at all (a PCR repeated over bytes).
+PcrStepKind classifyPcrStep(uint64_t ticks, uint64_t bytes, bool discontinuityIndicator, const PcrMeasure& measured);
+
+// How the PMTs of listed programs name a PID their PCR_PID, so far: where one first did, and how
+// many programs name it now, the weight of its clock in the vote (one at least: a PID named once
+// stays named, also when its program leaves the PAT or names another since).
+struct PcrPidNaming {
+    uint64_t at = 0;        // the byte position of the first PMT that named it
+    uint32_t programs = 1;  // the listed programs whose PMTs name it now
+};
 
 // A PCR PID the PMT of a listed program names, held to the clock that times the stream.
 struct NamedClock {
@@ -107,9 +137,10 @@ struct NamedClock {
 // The named PCR PIDs held to the clock that times the stream.
 struct NamedClocks {
     std::vector<NamedClock> clocks;  // by PID
-    // The named clocks outvote the one that times the stream by the vote's own rule (a group of
-    // two or more that agree with each other, more than the group it is in; it weighs one, named or
-    // not): chosen before their PMTs came, or while every clock was outvoted.
+    // The named clocks outvote the one that times the stream by the vote's own rule (clocks that
+    // agree with each other, weighing two programs or more, more than the group it is in; it weighs
+    // the programs that name it, one when none does): chosen before their PMTs came, or while every
+    // clock was outvoted.
     bool timingOutvoted = false;
 };
 
@@ -142,12 +173,12 @@ public:
     // difference of two times fits in 64 bits.
     static constexpr int64_t kTickLimit = int64_t(1) << 62;
 
-    // Where a PMT named the PID its PCR_PID, so far in the stream (none: no PMT has): asked on the
-    // demux read thread at the PCRs of a candidate, so the choice depends on the bytes alone. A
+    // How the PMTs named the PID their PCR_PID, so far in the stream (none: no PMT has): asked on
+    // the demux read thread at the PCRs of a candidate, so the choice depends on the bytes alone. A
     // name can come after its place (a PMT that came before the first PAT names its PID once that
     // PAT lists its program): of the named candidates the clock chooses the one the names would
     // have chosen first, had each been known where its PMT came.
-    using PcrPidNamed = std::function<std::optional<uint64_t>(uint16_t pid)>;
+    using PcrPidNamed = std::function<std::optional<PcrPidNaming>(uint16_t pid)>;
 
     StreamClock();
     ~StreamClock();

@@ -39,8 +39,9 @@ public:
     virtual void countSyncLoss() = 0;
     // Bytes the packet reader stepped over without sync.
     virtual void countBytesWithoutSync(uint64_t bytes) = 0;
-    // The input holds a transport stream: three packets in a row came out of it (or every byte of
-    // an input shorter than that came out in packets). Told once per input.
+    // The input holds a transport stream: a packet start that the three packets after it confirm
+    // (three packets in a row), or every byte of an input shorter than that came out in packets.
+    // Told once per input (a confirmed start before its packet is handed out).
     virtual void markTransportStreamFound() = 0;
     // The input was stopped before its end (the scan was aborted while it was read): where the
     // input ends is where the scan stopped, not the end of the capture.
@@ -57,11 +58,6 @@ public:
     // A whole section of the PID (section_length + 3 bytes, valid during the call only) and 1 when
     // its CRC checks.
     virtual void onRouterSection(uint16_t pid, const uint8_t* section, uint32_t length, uint8_t crcOk) = 0;
-    // The same for a section in what a stopped input had read and not routed: read, never routed.
-    virtual void onUnreadSection(uint16_t pid, const uint8_t* section, uint32_t length, uint8_t crcOk)
-    {
-        (void)pid, (void)section, (void)length, (void)crcOk;
-    }
 };
 
 // Receives the PCRs of a PCR tap channel.

@@ -180,22 +180,6 @@ void PacketRouter::assembleSectionsOf(std::span<const uint16_t> pids)
     }
 }
 
-void PacketRouter::readUnreadLocked(const uint8_t* packet)
-{
-    const auto pid = static_cast<uint16_t>(((packet[1] & 0x1F) << 8) | packet[2]);
-    if (sink_ == nullptr || pid >= timed_.size() || timed_[pid] == nullptr)
-        return;
-    std::unique_ptr<PidHandler>& assembler = unread_[pid];
-    if (!assembler)
-        assembler = std::make_unique<SectionAssembler>(nullptr, nullptr, true, &unreadRelay_);
-    assembler->onPacket(0, pid, packet, 188);
-}
-
-void PacketRouter::unreadDoneLocked()
-{
-    unread_.clear();
-}
-
 size_t PacketRouter::assembledPidCount() const
 {
     std::lock_guard lock(mutex_);

@@ -30,7 +30,6 @@
 #include <memory>
 #include <mutex>
 #include <span>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -81,14 +80,6 @@ public:
     // a sink; a PID that stays keeps its assembler and what it holds of a section. Not on the
     // routing thread while it holds the mutex.
     void assembleSectionsOf(std::span<const uint16_t> pids);
-    // With the mutex held, on the routing thread, as a stopped input's reset takes effect: a
-    // packet the reader had read and the Stop kept from routing. The sections of the PIDs the
-    // router assembles go to the sink as unread (onUnreadSection), through assemblers of their
-    // own that time nothing and start at the first section that begins in what was not routed;
-    // nothing else sees the packet. unreadDoneLocked ends the pass.
-    void readUnreadLocked(const uint8_t* packet);
-    void unreadDoneLocked();
-
     // PIDs assembled so far, and whether one is (tests).
     size_t assembledPidCount() const;
     bool assemblesSectionsOf(uint16_t pid) const;
@@ -143,20 +134,6 @@ private:
     // the monitor to the route.
     void rejoinLocked(uint16_t pid);
 
-    // Hands the sections of the unread pass to the sink as unread.
-    class UnreadRelay final : public RouterSectionSink {
-    public:
-        explicit UnreadRelay(RouterSectionSink*& sink) : sink_(sink) {}
-        void onRouterSection(uint16_t pid, const uint8_t* section, uint32_t length, uint8_t crcOk) override
-        {
-            if (sink_ != nullptr)
-                sink_->onUnreadSection(pid, section, length, crcOk);
-        }
-
-    private:
-        RouterSectionSink*& sink_;
-    };
-
     PidStatistics* pidStatistics_;
     PcrAnalyserPort* pcrAnalyser_;
     LastPcrStore* lastPcr_;
@@ -168,9 +145,6 @@ private:
     // The router's own assemblers, by PID (under mutex_).
     std::array<std::unique_ptr<PidHandler>, 8192> timed_;
     size_t timedCount_ = 0;
-    // The unread pass's assemblers, by PID, while one is under way (under mutex_).
-    UnreadRelay unreadRelay_{sink_};
-    std::unordered_map<uint16_t, std::unique_ptr<PidHandler>> unread_;
     std::array<PidHandler*, 8192> taps_{};  // kept for PCR tap channels; route does not feed them
     PidHandler* fallback_ = nullptr;
     PidHandler* finishing_ = nullptr;  // a fallback finishing what it has under way

@@ -13,17 +13,6 @@ public:
     virtual void releasePackets() = 0;
 };
 
-// Told of the packets an input stopped before its end had read and not handed out yet: the
-// reader read them, and the Stop keeps them from being routed. Called on the demux read thread,
-// inside getNextPacket, as the stop takes effect: each whole packet in order (its 188 bytes valid
-// during the call), then onUnreadEnd once.
-class UnreadPacketSink {
-public:
-    virtual ~UnreadPacketSink() = default;
-    virtual void onUnreadPacket(const uint8_t* packet) = 0;
-    virtual void onUnreadEnd() = 0;
-};
-
 // Where the demux read thread takes its packets from (the packet ring's reader in the engine; an
 // in-memory or file-backed source in tests and benchmarks). One consumer thread only.
 class PacketSource {
@@ -52,10 +41,6 @@ public:
         (void)keeper;
         return false;
     }
-
-    // Where a source that reads ahead tells what an input stopped before its end had read and not
-    // handed out (null: nowhere). Set while no packet is being taken.
-    virtual void setUnreadSink(UnreadPacketSink* sink) { (void)sink; }
 
     // The demux read thread is busy handing on what it routed (it may wait there for a slow
     // consumer): it takes no packets meanwhile, yet it is not stuck.

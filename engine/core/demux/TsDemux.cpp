@@ -67,7 +67,6 @@ bool TsDemux::start()
         return running_;
     stop_.store(false, std::memory_order_release);
     router_->setPacketsStay(source_->setPacketKeeper(this));
-    source_->setUnreadSink(this);
     thread_ = std::thread([this] { readLoop(); });
     running_ = true;
     return true;
@@ -89,7 +88,6 @@ void TsDemux::stop()
     // What the router still refers to in the source is copied before the source may go.
     router_->setPacketsStay(false);
     source_->setPacketKeeper(nullptr);
-    source_->setUnreadSink(nullptr);
     running_ = false;
 }
 

@@ -29,7 +29,7 @@ namespace orv {
 class PidStatistics;
 class WorkGate;
 
-class TsDemux final : private PacketKeeper, private UnreadPacketSink {
+class TsDemux final : private PacketKeeper {
 public:
     // Packets routed in one hold of the router mutex at most.
     static constexpr int kBatch = 64;
@@ -89,10 +89,6 @@ private:
     // The source is about to reuse the bytes of the packets routed (on the read thread, which
     // holds the router mutex while it takes packets).
     void releasePackets() override { router_->releasePackets(); }
-    // What a stopped input had read and not routed (on the read thread, under the router mutex):
-    // the router reads the sections the SI cache takes of it (see PacketRouter::readUnreadLocked).
-    void onUnreadPacket(const uint8_t* packet) override { router_->readUnreadLocked(packet); }
-    void onUnreadEnd() override { router_->unreadDoneLocked(); }
     void readLoop();
     // The pump's hand-on, with the source told that the thread is busy, not stuck.
     void pumpSections(SectionPump& pump);

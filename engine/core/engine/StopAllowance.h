@@ -12,12 +12,11 @@
 // for each input by the coordinator's onInput, and spent at the end of the input by its onEnd; the
 // other threads charge or ask only the share named for them. Its shares, in the order the work
 // comes:
-// - tables(): the tables still handed on after the Stop (those on their way, those the reader's
-//   read-ahead completes, the PMTs of programs a Stop kept the engine from asking for). Charged
-//   only by the "Searcher" thread, as it takes each table (Searcher::takes); the SI cache's pass
-//   over what the reader read and the routing had not come to, and the searcher's offer of the
-//   PMTs not asked for, only ask what it has left, so that they complete no more than it can take.
-//   The PAT and the CAT are always taken.
+// - tables(): the tables still handed on after the Stop (those on their way, the PMTs of programs
+//   a Stop kept the engine from asking for). Charged only by the "Searcher" thread, as it takes
+//   each table (Searcher::takes); the SI cache's offer of the PMTs not asked for only asks what it
+//   has left, so that it hands on no more than the searcher can take. The PAT and the CAT are
+//   always taken.
 // - firstLists(): the PID usage, the PID list and the health check, which come first at the end
 //   of the input ("ScanRunner"), so that a stopped scan says how its stream fared and what its
 //   PIDs carried whatever its tables' rules took.
@@ -40,8 +39,7 @@ class TableObject;
 class StopAllowance {
 public:
     // Items of the tables handed on after a Stop: some tens of PMTs, or a few SDTs of hundreds of
-    // services. The part of a broadcast that a Stop finds read and not routed brings few new
-    // tables: the rest repeat.
+    // services.
     static constexpr uint64_t kTableItems = 2000;
     // Items of the PID usage, the PID list and the health check: a PAT of thousands of programs,
     // the PMTs of some thousands of components and a row for every PID they name, some tens of

@@ -36,6 +36,8 @@ int FileSource::open(const char* path)
     }
     fileSize_ = 0;
     path_.clear();
+    // A new input, whose end is not reported yet: a start refused by an abort reports it.
+    endNotified_.store(false);
     if (path == nullptr)
         return -1;
     file_ = std::fopen(path, "rb");
@@ -67,6 +69,8 @@ int FileSource::start()
     bytesRead_ = 0;
     plan_ = readPlan_;
     nextPiece_ = 0;
+    piecesTaken_ = 0;
+    stallAt_ = plan_.empty() ? 0 : stallAfter_;
     try {
         thread_ = std::thread([this] { readLoop(); });
     } catch (...) {
@@ -82,6 +86,10 @@ void FileSource::closeLocked()
         return;
     stop_.store(true);
     sink_->wakeWriter();
+    {
+        std::lock_guard stall(stallMutex_);
+        stallWake_.notify_all();
+    }
     thread_.join();
     running_ = false;
     sink_->reset();
@@ -131,6 +139,13 @@ void FileSource::setReadPlan(std::vector<size_t> pieces)
         piece = std::clamp<size_t>(piece, 1, kMaxPiece);
     std::lock_guard lock(mutex_);
     readPlan_ = std::move(pieces);
+}
+
+void FileSource::setStallAfter(size_t pieces, std::function<void()> stalled)
+{
+    std::lock_guard lock(mutex_);
+    stallAfter_ = pieces;
+    stalled_ = std::move(stalled);
 }
 
 int FileSource::nextStage(uint64_t fileSize, uint64_t bytesRead, int stage)
@@ -214,7 +229,18 @@ bool FileSource::readPlannedPiece()
     handedOn(n);
     // Not the end of the input: the demultiplexer takes what it can of these bytes and waits.
     sink_->waitDrained(stop_);
+    stallWhenPlanned();
     return !stop_.load();
+}
+
+void FileSource::stallWhenPlanned()
+{
+    if (stallAt_ == 0 || ++piecesTaken_ != stallAt_)
+        return;
+    if (stalled_)
+        stalled_();
+    std::unique_lock lock(stallMutex_);
+    stallWake_.wait(lock, [this] { return stop_.load(); });
 }
 
 void FileSource::readLoop()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -72,6 +73,12 @@ public:
     void setReadPlan(std::vector<size_t> pieces);
     // Half the ring: a piece always fits once the demultiplexer has taken the one before.
     static constexpr size_t kMaxPiece = 1048576;
+    // Once that many pieces of the read plan were taken, the reader waits there until it is
+    // stopped, as the reader of an input that stalls waits for more bytes; `stalled` is called on
+    // the reader's thread as it starts to wait. For tests that stop a scan at a point of the bytes
+    // that no packet marks (before the demultiplexer could find where a packet starts). 0: never.
+    // Takes effect at the next start.
+    void setStallAfter(size_t pieces, std::function<void()> stalled);
 
     // Closes the input for good: the reader stops, and start() refuses until clearAbort().
     void abortInput();
@@ -89,6 +96,8 @@ private:
     // Reads the next piece of the plan into the ring and waits until the demultiplexer has taken
     // it; false at the end of the file or when stopped.
     bool readPlannedPiece();
+    // Waits, when the plan stalls after the pieces taken, until the reader is stopped.
+    void stallWhenPlanned();
     void handedOn(size_t n);
     void reportProgress();
     // The end of the input, once per start: the percent read (100 at the end of the file), then,
@@ -112,9 +121,16 @@ private:
     std::atomic<bool> loop_{false};
     std::atomic<bool> endNotified_{false};
     std::vector<size_t> readPlan_;  // under mutex_; copied into plan_ at start
+    size_t stallAfter_ = 0;         // under mutex_; as readPlan_
+    std::function<void()> stalled_;
+    // Wakes a reader stalled by the plan when it is stopped.
+    std::mutex stallMutex_;
+    std::condition_variable stallWake_;
     // Reader thread fields.
     std::vector<size_t> plan_;
     size_t nextPiece_ = 0;
+    size_t piecesTaken_ = 0;
+    size_t stallAt_ = 0;
     std::vector<uint8_t> pieceBuffer_;
     uint64_t bytesRead_ = 0;
     int stage_ = 0;

@@ -69,8 +69,10 @@ int InputFileList::select(int32_t id)
         return -1;
     fileSource_->close();
     selected_ = false;
-    readWhole_.store(false, std::memory_order_release);
-    stoppedRead_ = false;
+    {
+        std::lock_guard lock(cutMutex_);
+        cut_.reset();
+    }
     const Entry* found = nullptr;
     for (const Entry& entry : entries_)
         if (entry.used && entry.id == id) {
@@ -125,18 +127,26 @@ int InputFileList::setProgressCallback(ProgressCallback callback)
 
 void InputFileList::relay(int32_t code, int32_t value)
 {
-    // The tuner hears only of progress and the end (what a stopped input covered is the packets it
-    // routed, which the stream clock counts). The monitor says where a table was last sent before
-    // the end it was told.
+    // The tuner hears only of progress and the end. A stopped input ends where its routing did:
+    // the cut is taken here, once the reader has stopped and the demux read thread routes no more
+    // of it. The monitor says where a table was last sent before the end it was told.
     if (code == FileSource::kInputStopped) {
-        stoppedRead_ = true;
+        const StopCut cut = cutSource_ ? cutSource_() : StopCut{};
+        {
+            std::lock_guard lock(cutMutex_);
+            cut_ = cut;
+        }
         if (monitor_ != nullptr)
             monitor_->markInputStopped();
     }
-    if (code == FileSource::kInputEnded)
-        readWhole_.store(!stoppedRead_, std::memory_order_release);
     if ((code == FileSource::kInputEnded || code == FileSource::kProgress) && callback_)
         callback_(code, value);
+}
+
+std::optional<StopCut> InputFileList::stopCut() const
+{
+    std::lock_guard lock(cutMutex_);
+    return cut_;
 }
 
 const char* InputFileList::currentPath() const

@@ -3,13 +3,15 @@
 #include "orvane/InputFiles.h"
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "engine/core/scan/FileSource.h"
+#include "engine/core/scan/StopCut.h"
 
 namespace orv {
 
@@ -63,9 +65,13 @@ public:
     int setProgressCallback(ProgressCallback callback);
     // The selected entry's path, or "" when nothing is selected.
     const char* currentPath() const;
-    // The selected file was read to its end (not stopped before it, nor kept from starting): what
-    // the scan covered is the whole capture. Any thread.
-    bool readWhole() const { return readWhole_.load(std::memory_order_acquire); }
+    // Where the input stands when a Stop ends it before its end (see StopCut): asked of `source`
+    // as the stop is reported, once per input. Set before the scans.
+    void setStopCutSource(std::function<StopCut()> source) { cutSource_ = std::move(source); }
+    // Where a Stop cut the selected input (also one that kept it from starting); none while it is
+    // read, and once it was read to its end: what the scan covered is then the whole capture.
+    // Any thread.
+    std::optional<StopCut> stopCut() const;
 
     FileSource* fileSource() { return fileSource_.get(); }
 
@@ -82,8 +88,9 @@ private:
     TableRepetitionMonitorPort* monitor_;
     ScanProgress* progress_;
     std::unique_ptr<FileSource> fileSource_;
-    std::atomic<bool> readWhole_{false};
-    bool stoppedRead_ = false;  // the reader's thread, between select and the end it reports
+    std::function<StopCut()> cutSource_;
+    mutable std::mutex cutMutex_;
+    std::optional<StopCut> cut_;  // under cutMutex_
     bool selected_ = false;
     int32_t currentId_ = 0;
     ProgressCallback callback_;

@@ -243,11 +243,9 @@ void PacketRingBuffer::applyPendingReset()
     if (seq == seenResetSeq_)
         return;
     seenResetSeq_ = seq;
-    // What the reader had read and this thread not handed out is read all the same: told before
-    // it goes.
-    const uint64_t target = resetTarget_.load(std::memory_order_acquire);
-    handOnUnread(current_, target);
-    current_ = target;
+    // What the writer wrote and this thread did not hand out is dropped: a stopped input ends at
+    // the last packet routed, and nothing read ahead of it counts (see StopCut).
+    current_ = resetTarget_.load(std::memory_order_acquire);
     seenWrite_ = current_;
     seenEnded_ = false;
     publishRead(current_);
@@ -270,42 +268,6 @@ void PacketRingBuffer::applyPendingReset()
         std::lock_guard lock(mutex_);
         changed_.notify_all();
     }
-}
-
-void PacketRingBuffer::handOnUnread(uint64_t from, uint64_t to)
-{
-    if (unreadSink_ == nullptr || to <= from || to - from > static_cast<uint64_t>(kCapacity))
-        return;
-    const uint8_t found = stride_.load(std::memory_order_relaxed);
-    const uint64_t stride = found == 192 || found == 204 ? found : kTsPacket;
-    uint64_t at = from;
-    // Where the last packet handed out ended, and after each packet, the next starts in step at a
-    // sync byte; out of step, a sync byte starts one only when the packet after it starts with one
-    // too (or lies past what was read).
-    bool inStep = true;
-    while (to - at >= kTsPacket) {
-        if (this->at(at) != kSync ||
-            (!inStep && to - at > stride && this->at(at + stride) != kSync)) {
-            inStep = false;
-            at += 1 + distanceToSync(at + 1, to - at - 1);
-            continue;
-        }
-        inStep = true;
-        const size_t index = static_cast<size_t>(at % kCapacity);
-        const uint8_t* packet = buffer_.get() + index;
-        // One that straddles the end of the ring memory is copied here, not into scratch_, which
-        // may still hold a packet handed out.
-        uint8_t straddling[kTsPacket];
-        if (index + kTsPacket > static_cast<size_t>(kCapacity)) {
-            const size_t first = static_cast<size_t>(kCapacity) - index;
-            std::memcpy(straddling, packet, first);
-            std::memcpy(straddling + first, buffer_.get(), kTsPacket - first);
-            packet = straddling;
-        }
-        unreadSink_->onUnreadPacket(packet);
-        at += stride;
-    }
-    unreadSink_->onUnreadEnd();
 }
 
 uint64_t PacketRingBuffer::distanceToSync(uint64_t position, uint64_t count) const
@@ -443,6 +405,12 @@ uint64_t PacketRingBuffer::findPacketStart()
     countWithoutSync(skipped);
     searching_ = false;
     packetsInRow_ = 0;
+    // A start the three packets after it confirm is three packets in a row, all of them in the
+    // ring: the input holds a transport stream from its first packet on, so that a Stop after the
+    // first packets routed never finds it undecided (a start taken on fewer at the end of the input
+    // waits for the packets themselves).
+    if (!streamFound_ && strideFits(position, left, found))
+        markStreamFound();
     return left;
 }
 

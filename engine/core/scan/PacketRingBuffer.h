@@ -50,7 +50,8 @@ public:
     // ended, so whether a byte starts a packet depends only on the bytes, never on how many of them
     // had arrived when the reader looked.
     static constexpr int32_t kVerifyBytes = 3 * 204 + 1;
-    // Packets in a row after a lock that show the input holds a transport stream.
+    // Packets in a row after a lock that show the input holds a transport stream (a packet start
+    // the packets after it verify shows it at once).
     static constexpr int kPacketsInRowFound = 3;
     // Largest block writeWaiting takes: half the ring, so that a block always fits once the reader
     // has taken every whole packet (a partial packet of at most 203 bytes may stay behind).
@@ -131,10 +132,6 @@ public:
         return true;
     }
 
-    // At a reset (an input stopped before its end), the whole packets written and not handed out
-    // yet go to the sink before they are dropped.
-    void setUnreadSink(UnreadPacketSink* sink) override { unreadSink_ = sink; }
-
     // Sum of the strides of the packets handed out since the last reset.
     int64_t getBytesDelivered();
 
@@ -153,9 +150,6 @@ public:
 private:
     uint8_t at(uint64_t total) const { return buffer_[total % kCapacity]; }
     void applyPendingReset();
-    // Hands the whole packets between from and to (running totals) to the unread sink, at the
-    // input's stride, each from a sync byte (see there for one after a damaged stretch).
-    void handOnUnread(uint64_t from, uint64_t to);
     // Bytes from position to the next sync byte within count bytes; count when there is none.
     uint64_t distanceToSync(uint64_t position, uint64_t count) const;
     // Whether the three packets after position start with sync bytes at this stride. Of the
@@ -195,7 +189,6 @@ private:
     std::unique_ptr<uint8_t[]> buffer_;
     uint8_t scratch_[204] = {};
     PacketKeeper* keeper_ = nullptr;  // reader side
-    UnreadPacketSink* unreadSink_ = nullptr;  // reader side
 
     // Written by the writer (and reset), read by the reader.
     alignas(kLine) std::atomic<uint64_t> write_{0};

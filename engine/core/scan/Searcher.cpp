@@ -349,11 +349,6 @@ int Searcher::run(uint16_t id, VirtualFrontend* frontend, uint8_t plp)
         inputEnded_ = true;
     }
     waitForEndOfInput();
-    // What the reader read and the Stop kept from the routing completes tables only as far as the
-    // tables' share of the allowance after the Stop can still take them: the rest of it is read,
-    // not routed.
-    if (aborted() && stopAllowance_ != nullptr)
-        database_->setUnreadAllowance(&stopAllowance_->tables());
     settleTables();
     // What the input left incomplete for good is handed on as held, and dispatched like every
     // other table before the requests end; a scan stopped meanwhile hands on no more of it.

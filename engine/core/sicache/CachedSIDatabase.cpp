@@ -173,12 +173,6 @@ int CachedSIDatabase::offerUnaskedPmts(TableSink* sink, void* label, uint64_t it
     return cache_ ? cache_->offerUnaskedPmts(sink, label, items) : 0;
 }
 
-void CachedSIDatabase::setUnreadAllowance(const WorkAfterAbort* tables)
-{
-    if (cache_)
-        cache_->setUnreadAllowance(tables);
-}
-
 int CachedSIDatabase::listBouquetIds(uint16_t* out, int max, int* count)
 {
     return cache_ ? cache_->listExtensions(0x4A, out, max, count) : -1;
@@ -195,8 +189,8 @@ int CachedSIDatabase::drain()
 {
     if (!cache_)
         return -1;
-    // What a stopped input had read and not routed reaches the cache as the reset takes effect on
-    // the demux read thread: that comes first.
+    // A stopped input's routing ends as the reset takes effect on the demux read thread: the
+    // sections of the last packets routed are in the filters once it has.
     if (inputChain_ != nullptr && inputChain_->packetRing() != nullptr)
         inputChain_->packetRing()->waitResetTaken(std::chrono::milliseconds(timing::readerStopLimit.ms()));
     return cache_->drain(facility_ != nullptr ? &facility_->manager() : nullptr);

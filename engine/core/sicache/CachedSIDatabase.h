@@ -63,7 +63,6 @@ public:
     void pmtNotAsked(uint16_t programNumber) override;
     void pmtTaken(uint16_t programNumber, uint16_t pid) override;
     int offerUnaskedPmts(TableSink* sink, void* label, uint64_t items) override;
-    void setUnreadAllowance(const WorkAfterAbort* tables) override;
     int listBouquetIds(uint16_t* out, int max, int* count) override;
 
     int setProfile(uint32_t value) override;

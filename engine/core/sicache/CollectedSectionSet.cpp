@@ -54,17 +54,17 @@ void CollectedSectionSet::clear()
 
 bool CollectedSectionSet::releaseKept()
 {
-    if (!sectionCounts_ || !sectionCounts_->kept)
+    if (!turns_ || !turns_->kept)
         return false;
-    for (const Slot& slot : sectionCounts_->kept->slots)
+    for (const Slot& slot : turns_->kept->slots)
         copies_.giveBack(key_, slot.data, slot.length);
-    sectionCounts_->kept.reset();
+    turns_->kept.reset();
     return true;
 }
 
 uint8_t* CollectedSectionSet::takeCopy(size_t length)
 {
-    if (sectionCounts_ && sectionCounts_->kept) {
+    if (turns_ && turns_->kept) {
         if (uint8_t* copy = copies_.takeIfRoom(key_, length))
             return copy;
         releaseKept();
@@ -84,45 +84,57 @@ bool CollectedSectionSet::changesSectionCount(const RoutedSection& section) cons
            section.lastSectionNumber != lastSectionNumber_;
 }
 
+bool CollectedSectionSet::handedOnWhole() const
+{
+    return handedOn_ && handedOn_->whole && handedOn_->version == version_ && handedOn_->extension == extension_;
+}
+
 bool CollectedSectionSet::versionChangedWhileIncomplete(const RoutedSection& section)
 {
     if (!startsAnew(section) || changesSectionCount(section))
         return false;
     ++changeCount_;
-    // A version that came whole in another number of sections was handed on whole: what was held
+    // A version handed on whole in another number of sections was delivered whole: what was held
     // of its later turn is nothing to offer.
-    if (sectionCounts_ && sectionCounts_->cameWhole)
-        return false;
-    return count_ < expectedCount();
+    return count_ < expectedCount() && !handedOnWhole();
+}
+
+void CollectedSectionSet::offeredIncomplete()
+{
+    if (count_ > 0)
+        handedOn_ = HandedOn{version_, extension_, false};
 }
 
 void CollectedSectionSet::countSectionCountChange(const RoutedSection& section, bool wasComplete)
 {
-    if (!sectionCounts_)
-        sectionCounts_ = std::make_unique<SectionCounts>();
-    SectionCounts& counts = *sectionCounts_;
-    SectionCountChanges& counted = counts.counted;
+    auto counted = std::find_if(sectionCountChanges_.begin(), sectionCountChanges_.end(),
+                                [&](const SectionCountChanges& changes) { return changes.version == version_; });
+    // One entry per version_number: at most 32.
+    if (counted == sectionCountChanges_.end())
+        counted = sectionCountChanges_.insert(sectionCountChanges_.end(), SectionCountChanges{});
     const auto before = static_cast<uint16_t>(lastSectionNumber_ + 1);
     const auto after = static_cast<uint16_t>(section.lastSectionNumber + 1);
-    if (counted.changes == 0)
-        counted.fewest = counted.most = before;
-    ++counted.changes;
-    counted.fewest = std::min({counted.fewest, before, after});
-    counted.most = std::max({counted.most, before, after});
-    counted.tableId = tableId_;
-    counted.extension = extension_;
-    counted.pid = pid_;
-    counted.version = version_;
-    counts.cameWhole = counts.cameWhole || wasComplete;
+    if (counted->changes == 0)
+        counted->fewest = counted->most = before;
+    ++counted->changes;
+    counted->fewest = std::min({counted->fewest, before, after});
+    counted->most = std::max({counted->most, before, after});
+    counted->tableId = tableId_;
+    counted->extension = extension_;
+    counted->pid = pid_;
+    counted->version = version_;
+
+    if (!turns_)
+        turns_ = std::make_unique<Turns>();
     // The sections held were recorded as they came; a later turn of this section count sends them
     // again.
     for (const Slot& slot : slots_)
         markRecorded(lastSectionNumber_, slot.sectionNumber);
-    // A whole state is the one its collector handed on last, or the same table as that one: its
-    // copies stay to compare with (the set starts over without them).
+    // A whole state is the last one handed on: its copies stay to compare with (the set starts
+    // over without them).
     if (wasComplete && build_ != nullptr) {
         releaseKept();
-        counts.kept = std::make_unique<Kept>(std::move(slots_), pid_, tableId_, extension_, lastSectionNumber_);
+        turns_->kept = std::make_unique<Kept>(std::move(slots_), pid_, tableId_, extension_, lastSectionNumber_);
         slots_.clear();
     }
 }
@@ -130,18 +142,33 @@ void CollectedSectionSet::countSectionCountChange(const RoutedSection& section, 
 bool CollectedSectionSet::markRecorded(uint8_t lastSectionNumber, uint8_t sectionNumber)
 {
     // A version whose section count never changed is recorded section by section as it is stored.
-    if (!sectionCounts_)
+    if (!turns_)
         return true;
-    std::vector<SectionCounts::Recorded>& recorded = sectionCounts_->recorded;
-    auto layout = std::find_if(recorded.begin(), recorded.end(), [&](const SectionCounts::Recorded& kept) {
+    std::vector<Turns::Recorded>& recorded = turns_->recorded;
+    auto layout = std::find_if(recorded.begin(), recorded.end(), [&](const Turns::Recorded& kept) {
         return kept.lastSectionNumber == lastSectionNumber;
     });
     if (layout == recorded.end())
-        layout = recorded.insert(recorded.end(), SectionCounts::Recorded{lastSectionNumber, {}});
+        layout = recorded.insert(recorded.end(), Turns::Recorded{lastSectionNumber, {}});
     if (layout->sections.test(sectionNumber))
         return false;
     layout->sections.set(sectionNumber);
     return true;
+}
+
+void CollectedSectionSet::handOnWhole()
+{
+    // Whole again in another number of sections: the same table as the one handed on, or not.
+    bool again = false;
+    if (handedOnWhole() && turns_ && turns_->kept) {
+        const Kept& kept = *turns_->kept;
+        const std::unique_ptr<TableObject> before = (*build_)(kept.tableId, kept.extension, kept);
+        const std::unique_ptr<TableObject> now = (*build_)(tableId_, extension_, *this);
+        again = before && now && now->sameContent(*before);
+    }
+    releaseKept();
+    newState_ = handedOn_.has_value() && !again;
+    handedOn_ = HandedOn{version_, extension_, true};
 }
 
 bool CollectedSectionSet::add(const RoutedSection& section)
@@ -149,29 +176,23 @@ bool CollectedSectionSet::add(const RoutedSection& section)
     const bool wasComplete = isComplete();
     if (wasComplete)
         previousComplete_ = false;
-    sameTableAgain_ = false;
+    newState_ = false;
 
-    if (startsAnew(section)) {
+    const bool anew = startsAnew(section);
+    if (anew) {
         ++changeCount_;
         const bool sameVersion = changesSectionCount(section);
-        // A version that came whole before its section count changed was delivered whole, whatever
-        // is held of its later turn.
-        const bool cameWhole = sectionCounts_ && sectionCounts_->cameWhole;
-        const bool previousIncomplete = count_ < expectedCount() && !cameWhole;
-        // Another number of sections of the same version leaves the listeners where they were: told
-        // of the whole state held before the section count changed, if any; so does a new version
-        // that replaces a version which came whole before its section count changed.
-        const bool previousComplete = wasComplete || (previousComplete_ && (sameVersion || cameWhole));
+        // A version handed on whole was delivered whole, whatever is held of its later turn.
+        const bool previousIncomplete = count_ < expectedCount() && !handedOnWhole();
         if (sameVersion) {
             countSectionCountChange(section, wasComplete);
-        } else if (sectionCounts_) {
+        } else {
             releaseKept();
-            sectionCounts_->recorded.clear();
-            sectionCounts_->cameWhole = false;
+            turns_.reset();
         }
         clear();
         previousIncomplete_ = previousIncomplete;
-        previousComplete_ = previousComplete;
+        previousComplete_ = wasComplete;
         // Only the section count changed: no new version, and the record says so only when the
         // sections held so far were cut short.
         newVersion_ = !sameVersion || previousIncomplete;
@@ -205,32 +226,20 @@ bool CollectedSectionSet::add(const RoutedSection& section)
     if (markRecorded(section.lastSectionNumber, section.sectionNumber) && recordHook_ != nullptr && *recordHook_)
         (*recordHook_)(section, newVersion_, previousIncomplete_);
 
-    if (isComplete() && sectionCounts_)
-        sectionCounts_->cameWhole = false;
-    // Whole again in another number of sections: the same table as the one kept, or not.
-    if (isComplete() && sectionCounts_ && sectionCounts_->kept) {
-        const Kept& kept = *sectionCounts_->kept;
-        const std::unique_ptr<TableObject> before = (*build_)(kept.tableId, kept.extension, kept);
-        const std::unique_ptr<TableObject> now = (*build_)(tableId_, extension_, *this);
-        sameTableAgain_ = before && now && now->sameContent(*before);
-        releaseKept();
-    }
+    // Whole now and not before this section (what was whole then was another state).
+    if (isComplete() && (anew || !wasComplete))
+        handOnWhole();
     return true;
 }
 
-std::optional<SectionCountChanges> CollectedSectionSet::sectionCountChanges() const
-{
-    if (!sectionCounts_ || sectionCounts_->counted.changes == 0)
-        return std::nullopt;
-    return sectionCounts_->counted;
-}
+std::span<const SectionCountChanges> CollectedSectionSet::sectionCountChanges() const { return sectionCountChanges_; }
 
 void appendSectionCountChanges(const CollectedSets& sets, std::vector<SectionCountChanges>& into)
 {
     for (const auto& [key, set] : sets) {
         (void)key;
-        if (std::optional<SectionCountChanges> changes = set->sectionCountChanges())
-            into.push_back(*changes);
+        const std::span<const SectionCountChanges> changes = set->sectionCountChanges();
+        into.insert(into.end(), changes.begin(), changes.end());
     }
 }
 

@@ -26,22 +26,25 @@ using SetTableBuilder =
 
 // The held sections of one sub-table: up to 256 copies, one per section_number, taken from where
 // its collector's copies come from (SectionCopies: the SI database's memory pool, or the PMT
-// store, each with its bound), with the header values of the last stored section and what the
-// last version change left behind. A set holds only the sections it has: most sub-tables have one
-// or a few, and a multiplex of tens of thousands of programs has as many PMT sets.
+// store, each with its bound), with the header values of the last stored section. A set holds only
+// the sections it has: most sub-tables have one or a few, and a multiplex of tens of thousands of
+// programs has as many PMT sets.
 //
 // A sub-table is complete when it holds at least last_section_number + 1 sections: sections are
 // counted, which slots are filled does not matter. A section of another version_number,
 // table_id_extension or last_section_number than the held ones starts the set over, so a version
 // sent again in another number of sections is whole once all of those are in, whatever was held
-// of it before. Such a version is the same version: when it comes whole with the same content as
-// the whole state it replaced (the last one its collector handed on), it is the same table again
-// and no new state; only a content that differs (a broadcaster's fault: the version_number should
-// have changed) is one. Until the version is whole again the set keeps the copies of the whole
-// state it held to compare with; they count in the copies' bound, and give way to the sections of
-// the new number when the bound is reached (the version then counts as new content). Each such
-// change of the section count is counted (sectionCountChanges), and the sections of a section count
-// the version came in before are recorded once.
+// of it before.
+//
+// The set keeps the last state its collector handed on (a whole one, or one offered incomplete as
+// a new version began): its version_number and table_id_extension, and, once that version comes
+// again in another number of sections, its content. A state that comes whole is new unless it is
+// that state again: the same version with the same content (a broadcaster sending one table in
+// two ways). Other content under the same version_number is new (a broadcaster's fault: the
+// version_number should have changed). The kept content counts in the copies' bound, and gives way
+// to the sections of the new number when the bound is reached (the version then counts as new
+// content). Each change of the section count is counted with the version_number it happened
+// under, and the sections of a section count the version came in before are recorded once.
 class CollectedSectionSet final : public SectionSet {
 public:
     // The copies of the sub-table of key come from copies (borrowed); recordHook and build may be
@@ -59,11 +62,14 @@ public:
     bool add(const RoutedSection& section);
     bool isComplete() const { return count_ > 0 && count_ >= expectedCount(); }
     // The section begins a new version (another version_number or table_id_extension) while the
-    // set is incomplete: its collector offers what was held before the set starts over. Another
-    // number of sections of the same version is not a new version and offers nothing: the version
-    // may still come whole in it; nor is a version offered that came whole before its section count
-    // changed (it was handed on whole).
+    // set is incomplete: its collector offers what was held before the set starts over (and says
+    // so with offeredIncomplete). Another number of sections of the same version is not a new
+    // version and offers nothing: the version may still come whole in it; nor is a version offered
+    // that was handed on whole in another number of sections.
     bool versionChangedWhileIncomplete(const RoutedSection& section);
+    // The collector offered the listeners the incomplete content held: it is the last state
+    // handed on.
+    void offeredIncomplete();
     // The section differs in version_number, table_id_extension or last_section_number from the
     // held ones. False for an empty set.
     bool startsAnew(const RoutedSection& section) const;
@@ -71,20 +77,16 @@ public:
     // version_number and table_id_extension, another last_section_number. False for an empty set.
     bool changesSectionCount(const RoutedSection& section) const;
     // The add that made the set whole brought a state the listeners that took an earlier one are to
-    // be told of: the state it replaced was whole or was offered incomplete, and it is not the same
-    // table again in another number of sections.
-    bool isNewState() const { return (previousComplete_ || offeredIncomplete_) && !sameTableAgain_; }
+    // be told of: a state was handed on before, and this one is not it again.
+    bool isNewState() const { return newState_; }
     uint16_t getChangeCount() const { return changeCount_; }
+    // The last add started the set over, and what it held then was complete.
     bool previousWasComplete() const { return previousComplete_; }
     bool isNewVersion() const { return newVersion_; }
     bool previousWasIncomplete() const { return previousIncomplete_; }
-    // Set by the collector when it offered the listeners this set's incomplete content because a
-    // new version began: the new version is then announced when it completes, even though the
-    // version it replaced was never whole.
-    void setOfferedIncomplete(bool offered) { offeredIncomplete_ = offered; }
-    bool wasOfferedIncomplete() const { return offeredIncomplete_; }
-    // The changes of its section count the input showed; none when there were none.
-    std::optional<SectionCountChanges> sectionCountChanges() const;
+    // The changes of the section count the input showed, one entry per version_number they
+    // happened under, in the order of each one's first; empty when there were none.
+    std::span<const SectionCountChanges> sectionCountChanges() const;
     uint16_t getHeldCount() const { return count_; }
     uint32_t getTotalBytes() const { return totalBytes_; }
     uint8_t getTableId() const { return tableId_; }
@@ -103,8 +105,8 @@ private:
         uint8_t sectionNumber = 0;
     };
     using Slots = std::vector<Slot>;
-    // The whole state the set held when its version began again in another number of sections:
-    // the last one its collector handed on, or the same table as that one.
+    // The content of the last state handed on, kept when its version began again in another
+    // number of sections.
     class Kept final : public SectionSet {
     public:
         Kept(Slots slots, uint16_t pid, uint8_t tableId, uint16_t extension, uint8_t lastSectionNumber)
@@ -122,14 +124,17 @@ private:
         uint16_t extension;
         uint8_t lastSectionNumber;
     };
-    // What the set keeps once a version came in another number of sections (made at the first
-    // change: most sub-tables never need it).
-    struct SectionCounts {
-        SectionCountChanges counted;
+    // The last state the collector handed on.
+    struct HandedOn {
+        uint8_t version;
+        uint16_t extension;
+        bool whole;
+    };
+    // What the set keeps of the held version once it came in another number of sections (made at
+    // the first change: most sub-tables never need it; dropped when another version begins).
+    struct Turns {
         std::unique_ptr<Kept> kept;  // until the version is whole again
-        // The held version came whole before its section count changed, and is not whole again.
-        bool cameWhole = false;
-        // The section_numbers recorded of each section count the held version came in.
+        // The section_numbers recorded of each section count the version came in.
         struct Recorded {
             uint8_t lastSectionNumber;
             std::bitset<256> sections;
@@ -144,13 +149,18 @@ private:
     static std::span<const uint8_t> sectionIn(const Slots& slots, int index);
     // Gives every copy back and returns the header values to their initial ones.
     void clear();
-    // Gives the copies of the kept state back; false when none was kept.
+    // Gives the copies of the kept content back; false when none was kept.
     bool releaseKept();
     // A copy of length bytes for a section; the kept copies give way when the bound is reached.
     uint8_t* takeCopy(size_t length);
-    // The held version begins again in the section's number of sections: counted; the whole state
-    // it held kept to compare with, and the sections held marked recorded.
+    // The held version was handed on whole (in this or another number of sections).
+    bool handedOnWhole() const;
+    // The held version begins again in the section's number of sections: counted under its
+    // version_number; a whole state it held (the last handed on) kept to compare with, and the
+    // sections held marked recorded.
     void countSectionCountChange(const RoutedSection& section, bool wasComplete);
+    // The set came whole: whether it is a new state, and it is the last handed on from now.
+    void handOnWhole();
     // Marks the stored section of that number and section count recorded; false when it was
     // recorded before under the held version.
     bool markRecorded(uint8_t lastSectionNumber, uint8_t sectionNumber);
@@ -160,7 +170,9 @@ private:
     const SectionRecordHook* recordHook_;
     const SetTableBuilder* build_;
     Slots slots_;
-    std::unique_ptr<SectionCounts> sectionCounts_;
+    std::optional<HandedOn> handedOn_;
+    std::unique_ptr<Turns> turns_;
+    std::vector<SectionCountChanges> sectionCountChanges_;
     uint16_t count_ = 0;
     uint32_t totalBytes_ = 0;
     uint16_t pid_ = 0x1FFF;
@@ -169,11 +181,11 @@ private:
     uint8_t sectionSyntaxIndicator_ = 0xFF;
     uint8_t version_ = 0xFF;
     uint8_t lastSectionNumber_ = 0xFF;
+    // What the last add did: for the record, the collector and the SectionSet slots.
     bool newVersion_ = false;
     bool previousIncomplete_ = false;
     bool previousComplete_ = false;
-    bool offeredIncomplete_ = false;
-    bool sameTableAgain_ = false;
+    bool newState_ = false;
     uint16_t changeCount_ = 0;
 };
 

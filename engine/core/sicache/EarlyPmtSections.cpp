@@ -7,6 +7,7 @@
 #include "engine/core/demux/TsPacketView.h"
 #include "engine/core/sicache/PmtStore.h"
 #include "engine/core/sicache/RoutedSection.h"
+#include "engine/si/tables/SectionSyntax.h"
 
 namespace orv {
 
@@ -14,8 +15,8 @@ namespace {
 
 constexpr uint8_t kEarlyPmtTableId = 0x02;
 constexpr uint16_t kNullPacketPid = 0x1FFF;
-// Header (8 bytes), PCR_PID and program_info_length (4), CRC_32 (4).
-constexpr size_t kShortestPmt = 16;
+// A section shorter than a PMT's fixed fields is none (see SectionReader).
+constexpr size_t kShortestPmt = size_t{3} + fixedSectionLength(kEarlyPmtTableId);
 
 uint16_t pmtSectionLength(const uint8_t* header)
 {

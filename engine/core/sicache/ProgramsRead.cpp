@@ -46,6 +46,7 @@ std::vector<ListedProgram> ProgramsRead::list(std::span<const ListedProgram> pro
             record.pmtPid = listed[i].pmtPid;
             record.pmtRead = false;
             record.pmtDamaged = false;
+            record.pmtShort = false;
             record.pmtNotKept = false;
             record.pmtTaken = false;
         }
@@ -77,6 +78,12 @@ void ProgramsRead::pmtSectionDamaged(uint16_t pid, uint16_t programNumber)
         record->pmtDamaged = true;
 }
 
+void ProgramsRead::pmtSectionShort(uint16_t pid, uint16_t programNumber)
+{
+    if (Program* record = listedOn(pid, programNumber))
+        record->pmtShort = true;
+}
+
 void ProgramsRead::pmtNotKept(uint16_t programNumber)
 {
     Program& record = at(programNumber);
@@ -87,12 +94,21 @@ void ProgramsRead::pmtNotKept(uint16_t programNumber)
 void ProgramsRead::pmtTaken(uint16_t programNumber, uint16_t pid)
 {
     Program& record = at(programNumber);
+    record.pmtTakenPid = pid;
     // Listed on another PID now: what was taken is no PMT of the program as listed.
     if (record.listed && record.pmtPid != pid)
         return;
     record.pmtTaken = true;
     record.pmtNotAsked = false;
     record.pmtNotKept = false;
+}
+
+std::optional<uint16_t> ProgramsRead::pmtTakenElsewhere(uint16_t programNumber) const
+{
+    const Program record = of(programNumber);
+    if (!record.listed || record.pmtTakenPid == kNoPid || record.pmtTakenPid == record.pmtPid)
+        return std::nullopt;
+    return record.pmtTakenPid;
 }
 
 void ProgramsRead::pmtNotAsked(uint16_t programNumber)

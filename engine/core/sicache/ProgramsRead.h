@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -20,12 +21,17 @@ namespace orv {
 // current_next one: what a receiver would take; wherever the section was when a Stop came, it
 // was read), whether a section of it whose CRC failed came on that PID (what a row says of a PMT
 // of which only such came), whether the PMT store's bound turned a section of its PMT away (read
-// and not kept), whether its PMT reached the tables, and whether a Stop kept the engine from
-// asking for it. Every count is derived from the records where it is asked.
+// and not kept), whether its PMT reached the tables, on which PID the last PMT of it that reached
+// them came (after a PAT version moved the program, the tables may hold a PMT of a PID it left),
+// and whether a Stop kept the engine from asking for it. Every count is derived from the records
+// where it is asked.
 //
 // Not locked: the SI cache changes it under its lock and hands out copies.
 class ProgramsRead {
 public:
+    // No PID: nothing of the program's PMT reached the tables.
+    static constexpr uint16_t kNoPid = 0xFFFF;
+
     struct Program {
         // Where the stream was (bytes, 188 a packet routed) when a PAT first listed the program on
         // pmtPid, without a version between that left it out or moved it: from there its PMT is due.
@@ -34,11 +40,16 @@ public:
         bool listed = false;
         bool pmtRead = false;
         bool pmtDamaged = false;
+        // A PMT section of it too short for a PMT's fixed fields came on that PID (no table takes it).
+        bool pmtShort = false;
         // Until its PMT reaches the tables.
         bool pmtNotKept = false;
         bool pmtTaken = false;
         // Until its PMT reaches the tables.
         bool pmtNotAsked = false;
+        // The PID the last PMT of the program that reached the tables came on, wherever the
+        // program was listed then (the tables hold that PMT); kNoPid while none did.
+        uint16_t pmtTakenPid = kNoPid;
     };
 
     // A new whole PAT version lists these programs (program_number ascending, each once; `since`
@@ -50,10 +61,12 @@ public:
     void pmtSectionRead(uint16_t pid, uint16_t programNumber);
     // A PMT section naming the program whose CRC failed came on pid.
     void pmtSectionDamaged(uint16_t pid, uint16_t programNumber);
+    // A PMT section naming the program, too short for a PMT's fixed fields, came on pid.
+    void pmtSectionShort(uint16_t pid, uint16_t programNumber);
     // The PMT store's bound turned a section of the program's PMT away.
     void pmtNotKept(uint16_t programNumber);
     // The program's PMT, carried on pid, reached the tables (a PMT of a PID the program has left
-    // is not its PMT now).
+    // is not its PMT now, though the tables hold it).
     void pmtTaken(uint16_t programNumber, uint16_t pid);
     // A Stop kept the engine from asking for the program's PMT (cleared when it reaches the tables
     // all the same).
@@ -63,6 +76,11 @@ public:
 
     // The record of the program (an empty one for a program never named).
     Program of(uint16_t programNumber) const;
+    // The PID of the PMT the tables hold of the program when the last whole PAT version lists the
+    // program on another PID (a later version moved it, and no PMT of it reached the tables from
+    // the PID it is listed on): what the tables hold of it is no PMT of the program as listed.
+    // None otherwise.
+    std::optional<uint16_t> pmtTakenElsewhere(uint16_t programNumber) const;
     // Whether a whole PAT version was taken, and every program the last lists has its PMT in the
     // tables.
     bool patTaken() const { return patTaken_; }

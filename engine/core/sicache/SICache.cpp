@@ -22,6 +22,7 @@
 #include "engine/core/common/ReceiverProfile.h"
 #include "engine/core/sicache/SiFilterOpener.h"
 #include "engine/si/tables/PatTable.h"
+#include "engine/si/tables/SectionReader.h"
 #include "engine/si/tables/PmtTable.h"
 
 namespace orv {
@@ -106,14 +107,21 @@ public:
     }
 
     // A PMT request follows its program in each PAT the cache takes. The router reads the PMT PID
-    // of every program the PAT lists: there is nothing to open.
+    // of every program the PAT lists: there is nothing to open. A program that moved to another
+    // PID than that of the PMT delivered waits for its PMT from there (the cache dropped the one
+    // it held).
     int onPat(const PatTable& pat) override
     {
         if (tableId_ != kPmt)
             return 0;
         uint16_t pmtPid = 0;
-        if (pat.findPmtPid(static_cast<uint16_t>(extension_), pmtPid) == 0)
+        if (pat.findPmtPid(static_cast<uint16_t>(extension_), pmtPid) == 0) {
+            if (delivered_ && deliveredPid_ != pmtPid) {
+                cache_.router_.addListener(kPmt, extension_, this);
+                delivered_ = false;
+            }
             return 0;
+        }
         // The program is not in the PAT: the request waits for the program to come back. Only this
         // request waits again: the PMTs other requests were given are not offered again.
         if (state_ == kWaiting || delivered_) {
@@ -167,6 +175,8 @@ private:
         std::unique_ptr<TableObject> table = cache_.router_.getTable(tableId_, extension_, privateIndicator, pid_);
         if (!table)
             return;
+        if (const auto* sections = dynamic_cast<const SectionTable*>(table.get()))
+            deliveredPid_ = sections->getPid();
         cache_.deliverTable(sink_, sinkArg_, this, std::move(table));
         state_ = kDelivered;
         delivered_ = true;
@@ -189,6 +199,7 @@ private:
     uint16_t openedPid_ = kNoPid;
     int state_ = kWaiting;
     bool delivered_ = false;
+    uint16_t deliveredPid_ = kNoPid;  // the PID of the last table delivered
 };
 
 // Every sub-table of one table_id (SDT other, NIT other, BAT, AIT), each version of each delivered
@@ -429,8 +440,9 @@ SICache::SICache(ReceiverProfile& profile, Platform* platform, MemoryPool* pool,
 {
     installTableCollectors(router_, &profile_);
     // The PMTs are kept by program in the PMT store, not in the pool of the other tables.
-    router_.installCollector({kPmt}, std::make_unique<SubTableCollector>(pmtStore_, router_.recordHook(),
-                                                                         router_.buildContext()));
+    auto pmtCollector = std::make_unique<SubTableCollector>(pmtStore_, router_.recordHook(), router_.buildContext());
+    pmtCollector_ = pmtCollector.get();
+    router_.installCollector({kPmt}, std::move(pmtCollector));
     pmtStore_.setOnRefused([this](uint16_t programNumber) { programs_.pmtNotKept(programNumber); });
     router_.addListener(kPat, -1, patListener_.get());
     router_.addListener(kPmt, -1, pmtListener_.get());
@@ -579,6 +591,13 @@ std::vector<ListedProgram> SICache::notePrograms(PatTable& pat)
     for (const ListedProgram& program : listed) {
         numbers.push_back(program.programNumber);
         pmtPids_.push_back(program.pmtPid);
+        // What is held of a program's PMT from a PID the version does not list it on is no PMT of
+        // the program as listed: its PMT from the PID listed starts anew, and reaches the tables
+        // when it comes whole there, also as the same version (a repetition would leave the one
+        // held).
+        const CollectedSectionSet* held = pmtCollector_->findSet(program.programNumber);
+        if (held != nullptr && held->getHeldCount() > 0 && held->getPid() != program.pmtPid)
+            pmtCollector_->dropSubTable(program.programNumber);
     }
     pmtStore_.setListed(numbers);
     // From the next packet on the router reads the PMT PIDs of exactly these programs.
@@ -683,14 +702,6 @@ void SICache::onRouterSection(uint16_t pid, const uint8_t* section, uint32_t len
         queue_.push(nullptr, kRouterSectionsMessage);
 }
 
-void SICache::onUnreadSection(uint16_t pid, const uint8_t* section, uint32_t length, uint8_t crcOk)
-{
-    // Not the cache lock here: the router's lock is held, and the cache takes the router's under
-    // its own.
-    if (section != nullptr && length != 0 && crcOk != 0)
-        unreadSections_.push(pid, {section, length}, crcOk);
-}
-
 void SICache::noteReadLocked(const RoutedSection& section)
 {
     // What a receiver takes: a current section of the section syntax (its CRC checked already).
@@ -716,30 +727,6 @@ void SICache::routeRouterSectionsLocked()
     }
 }
 
-void SICache::routeUnreadLocked()
-{
-    // What a stopped input had read and not routed (its packet ring, every section with a sound
-    // CRC) came after all it routed, and goes to the tables as they did while the tables it
-    // completes weigh what the tables after the Stop can still take (asked of their share of the
-    // allowance, which the searcher charges as it takes them): a PMT the reader read names its
-    // PIDs, and is never unsent. Past that, and on a PID the SI side filters itself (whose filter
-    // the Stop kept it from), it is read and not routed.
-    uint64_t room = unreadAllowance_ != nullptr ? unreadAllowance_->itemsLeft() : UINT64_MAX;
-    unreadSections_.takeInto(routing_);
-    for (size_t i = 0; i < routing_.size(); ++i) {
-        const SectionQueue::Section section = routing_[i];
-        if (room == 0 || opener_.isOpen(section.pid)) {
-            noteReadLocked(RoutedSection::parse(section.bytes, section.pid));
-            continue;
-        }
-        const size_t delivered = outbox_.size();
-        routeBytesLocked(section.bytes, section.pid);
-        for (size_t k = delivered; k < outbox_.size(); ++k)
-            if (outbox_[k].table != nullptr)
-                room -= std::min(room, StopAllowance::tableItems(*outbox_[k].table));
-    }
-}
-
 std::optional<uint64_t> SICache::msSinceProgramNamed(uint16_t programNumber)
 {
     std::lock_guard lock(lock_);
@@ -756,6 +743,12 @@ std::optional<PatNotWhole> SICache::patVersionNotWhole()
     if (notWhole && clock_ != nullptr)
         notWhole->ranMs = clock_->msSince(notWhole->since);
     return notWhole;
+}
+
+ShortSections SICache::shortSections()
+{
+    std::lock_guard lock(lock_);
+    return shortSections_;
 }
 
 std::vector<SectionCountChanges> SICache::sectionCountChanges()
@@ -957,12 +950,6 @@ void SICache::pmtNotAsked(uint16_t programNumber)
     programs_.pmtNotAsked(programNumber);
 }
 
-void SICache::setUnreadAllowance(const WorkAfterAbort* tables)
-{
-    std::lock_guard lock(lock_);
-    unreadAllowance_ = tables;
-}
-
 void SICache::pmtTaken(uint16_t programNumber, uint16_t pid)
 {
     std::lock_guard lock(lock_);
@@ -1061,7 +1048,6 @@ int SICache::onTuneBegins()
     queue_.clearPayloads();
     inlineQueue_.clearPayloads();
     routerSections_.clear();
-    unreadSections_.clear();
     starter_ = &policy_.select();
     starter_->start();
     return 0;
@@ -1074,9 +1060,9 @@ int SICache::onTuneDone()
     // The new input's first PAT is taken again; PMT requests never look at the old one.
     patCopy_.reset();
     programs_.clear();
+    shortSections_.clear();
     pmtStore_.setListed({});
     patVersions_.reset();
-    unreadAllowance_ = nullptr;
     // The new input's PMT PIDs are read once its first whole PAT lists them.
     if (pmtRouter_ != nullptr)
         pmtRouter_->assembleSectionsOf({});
@@ -1105,6 +1091,17 @@ void SICache::routeLocked(const SectionAccessor& section)
 
 void SICache::addToRouter(const RoutedSection& section)
 {
+    // A section too short for its table's fixed fields is none of that table's: no table takes it,
+    // and the end of the input names it. A PMT of a listed program sent only so was sent all the
+    // same, and is said to be so.
+    if (router_.collectorFor(section.tableId) != nullptr &&
+        !holdsFixedFields(section.tableId, section.sectionSyntaxIndicator != 0, section.sectionLength,
+                          section.bytes.size())) {
+        shortSections_.note(section);
+        if (section.tableId == kPmt && section.sectionSyntaxIndicator == 1)
+            programs_.pmtSectionShort(section.pid, section.tableIdExtension);
+        return;
+    }
     noteReadLocked(section);
     // The PAT's version watch hears every current PAT section the router takes.
     if (section.tableId == kPat && section.currentNextIndicator == 1 && section.sectionSyntaxIndicator == 1)
@@ -1199,7 +1196,6 @@ void SICache::threadLoop()
                 routeAnnounced(message->payload, queue_.size() == 0);
             } else if (message->type == kDrainMessage) {
                 sweepFilters();
-                routeUnreadLocked();
                 drainDone = true;
             }
             // A wake for the router's sections (kRouterSectionsMessage), or any other message.
@@ -1225,7 +1221,6 @@ int SICache::drain(PidFilterManager* manager)
         {
             std::lock_guard lock(lock_);
             sweepFilters();
-            routeUnreadLocked();
         }
         flushDeliveries();
         return 0;

@@ -22,6 +22,7 @@
 #include "engine/core/sicache/ProgramsRead.h"
 #include "engine/core/sicache/SectionQueue.h"
 #include "engine/core/sicache/SectionRouter.h"
+#include "engine/core/sicache/ShortSections.h"
 #include "engine/core/sicache/SiStartPolicy.h"
 #include "engine/core/common/TableRequest.h"
 #include "engine/core/demux/DemuxPorts.h"
@@ -43,7 +44,7 @@ class SectionAccessor;
 class SectionRecordList;
 class SiFilterOpener;
 class StreamClock;
-class WorkAfterAbort;
+class SubTableCollector;
 class Thread;
 
 // The meeting point of the SI section filters and everything that wants complete tables. Its
@@ -127,12 +128,7 @@ public:
     // scan read, although nobody asked for it, as far as the Stop's allowance goes. The number
     // handed on.
     int offerUnaskedPmts(TableSink* sink, void* label, uint64_t items);
-    // What the reader read and a Stop kept from the routing completes tables only while they weigh
-    // at most what the tables' share of the allowance after the Stop has left (see
-    // SIDatabase::setUnreadAllowance); until the next input.
-    void setUnreadAllowance(const WorkAfterAbort* tables);
-    // What the scan read of each program of the input so far (a copy). What a Stop handed over
-    // unread is in it once the drain has routed it.
+    // What the scan read of each program of the input so far (a copy).
     ProgramsRead programsRead() const;
     // The bound of the PMT store (see PmtStore), and of what the early PMT watch keeps for it,
     // from the next section on.
@@ -163,11 +159,6 @@ public:
     // under the router's lock: queued, and routed with the filters' sections (pumpSections, or
     // the thread).
     void onRouterSection(uint16_t pid, const uint8_t* section, uint32_t length, uint8_t crcOk) override;
-    // A section in what a stopped input had read and not routed (the router's unread pass, on the
-    // demux read thread under the router's lock): queued, and routed by the drain after the
-    // router's sections (a PMT section of a listed program read there is read, whatever the tables
-    // take of it).
-    void onUnreadSection(uint16_t pid, const uint8_t* section, uint32_t length, uint8_t crcOk) override;
     // Whether sections of the router wait to be routed (cheap).
     bool routerSectionsWaiting() const { return routerSections_.waiting(); }
     // Hears every PAT version the cache takes (null: nobody). Set before the first input.
@@ -189,6 +180,8 @@ public:
     // Every sub-table of the input whose version came again in another number of sections (see
     // CollectedSectionSet), by table_id and then key.
     std::vector<SectionCountChanges> sectionCountChanges();
+    // The sections of the input too short for their table's fixed fields, which no table took.
+    ShortSections shortSections();
 
     // FrontendListener: tuning begins (0) reopens the fixed SI filters and drops the queued
     // sections; tuning done (1) empties every collector. 0.
@@ -256,7 +249,8 @@ private:
     // Where the stream is now (0 without a clock).
     uint64_t streamPosition() const;
     // The programs of a new whole PAT version, each waited for since the version that first named
-    // its PID; the listing's listener hears them. The listing.
+    // its PID; the listing's listener hears them. The PMT held of a program from a PID the version
+    // does not list it on (it moved) is dropped. The listing.
     std::vector<ListedProgram> notePrograms(PatTable& pat);
     // Under the lock: routes the early sections still wanted and notes in the programs' records
     // what else came of their PMTs before the first PAT (see handOnEarlyPmts); the number of
@@ -273,9 +267,6 @@ private:
     void noteReadLocked(const RoutedSection& section);
     // Under the lock: routes the sections the router handed on so far, in the order they came.
     void routeRouterSectionsLocked();
-    // Under the lock, as the input is drained: routes what a stopped input had read and not routed,
-    // within the unread allowance, and notes the rest as read.
-    void routeUnreadLocked();
     void sweepFilters();
     // Routes the next section of an announcing filter; when no announcement is left, whatever
     // the filter still holds as well (its announcement was lost).
@@ -299,6 +290,7 @@ private:
     ProgramsRead programs_;
     PmtStore pmtStore_;
     SectionRouter router_;
+    SubTableCollector* pmtCollector_ = nullptr;  // the router's
     SiStartPolicy policy_;
     SiStarter* starter_ = nullptr;
     std::unique_ptr<PatTable> patCopy_;
@@ -308,6 +300,7 @@ private:
     PacketRouter* pmtRouter_ = nullptr;
     std::vector<uint16_t> pmtPids_;  // reused from one listing to the next
     PatVersionWatch patVersions_;
+    ShortSections shortSections_;
     // The listeners registered by requests and fetches, in the order they were made.
     ListenerOrder pending_;
     // The EIT present/following listeners alive (requests and fetches).
@@ -327,10 +320,6 @@ private:
     // The router's sections, taken whole by whoever routes them. Paced with the packets, each pump
     // takes those of one packet; without the pacer the thread takes them after every message.
     SectionQueue routerSections_;
-    SectionQueue unreadSections_;
-    // Under lock_: the tables' share of the allowance after the Stop that the unread sections' tables
-    // are weighed against (asked, never charged); null: every one is routed.
-    const WorkAfterAbort* unreadAllowance_ = nullptr;
     SectionQueue::Batch routing_;  // under lock_: the batch being routed
 
     MessageQueue queue_;

@@ -11,7 +11,6 @@ namespace orv {
 class TableRequest;
 class TableSink;
 class EitTable;
-class WorkAfterAbort;
 
 // Walks the EIT schedule tables the SI cache collected for the input, one table per service and
 // kind. Each table handed out belongs to the caller, who releases it.
@@ -98,12 +97,6 @@ public:
     // the allowance after the Stop has left), so that the tables take what was read; the number
     // delivered.
     virtual int offerUnaskedPmts(TableSink* /*sink*/, void* /*label*/, uint64_t /*items*/) { return 0; }
-    // A stopped input: what the reader read and the Stop kept from the routing completes tables for
-    // their sinks only as long as they weigh (StopAllowance::tableItems) at most what `tables`, the
-    // tables' share of the allowance after the Stop, has left, asked at each pass and never
-    // charged (the searcher charges each table as it takes it); the sections past that are read (a
-    // PMT section is noted for its program), not routed. Borrowed; until the next input.
-    virtual void setUnreadAllowance(const WorkAfterAbort* /*tables*/) {}
     // Writes up to max bouquet_ids of the complete BATs into out; -1 without a cache.
     virtual int listBouquetIds(uint16_t* out, int max, int* count) = 0;
 

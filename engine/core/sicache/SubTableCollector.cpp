@@ -72,7 +72,7 @@ int SubTableCollector::addSection(const RoutedSection& section)
     if (set.versionChangedWhileIncomplete(section)) {
         notify(false);
         notify(true);
-        set.setOfferedIncomplete(true);
+        set.offeredIncomplete();
     }
 
     set.add(section);
@@ -85,7 +85,6 @@ int SubTableCollector::addSection(const RoutedSection& section)
         // The same table again in another number of sections is no new state.
         if (set.isNewState())
             notify(false, alreadyDelivered);
-        set.setOfferedIncomplete(false);
     }
     return -1;
 }

@@ -57,7 +57,8 @@ public:
     void setDroppedCallback(Callback callback) { dropped_ = std::move(callback); }
     // Opens a filter on the PID (prepare sees it first) and starts the worker: 0, or -1 when
     // already started, without a facility, or when the filter cannot be made or started (nothing
-    // runs then).
+    // runs then: the worker's thread is made only for a filter that started, so a handler refused
+    // its filter costs no thread).
     int start(uint16_t pid, const std::function<void(Filter&)>& prepare = {})
     {
         if (running())
@@ -76,12 +77,14 @@ public:
         if (prepare)
             prepare(*filter_);
         stopping_.store(false, std::memory_order_release);
-        thread_ = std::thread([this] { run(); });
         if (filter_->start(pid) != 0) {
             startError_ = filter_->startError();
-            stop();
+            filter_.reset();
+            queue_.reset();
             return -1;
         }
+        // What the filter stores before the worker runs waits in its ring and its queue.
+        thread_ = std::thread([this] { run(); });
         pid_ = pid;
         return 0;
     }

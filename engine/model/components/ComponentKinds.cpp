@@ -1,5 +1,6 @@
 #include "engine/model/components/ComponentKinds.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,14 +34,29 @@ using namespace classify;
 
 constexpr uint8_t kMheg5ServiceBootInfo = 2;
 
-// One entry of a component: its fixed values, its handler (null when none could be made) and the
-// sink the handler reports to, declared first so that it outlives the handler.
+// One entry of a component: its fixed values, its handler (null when none could be made, or once
+// it was refused its filter) and the sink the handler reports to, declared first so that it
+// outlives the handler; whether the handler started with its filter, and if it was refused, why.
 template <class Port, class Values>
 struct Entry {
     Values values;
     std::unique_ptr<HeldRowStore::Sink> rows;
     std::unique_ptr<Port> handler;
+    bool started = false;
+    std::string refusal;
 };
+
+// A handler refused its filter at start reads nothing and holds no place: only why is kept, for
+// its records, and the handler goes at once, closing what it opened as its stop would, so that the
+// handlers a scan refused (as many as the lists name) hold no memory. Returns why.
+template <class Handler>
+std::string releaseRefused(std::unique_ptr<Handler>& handler)
+{
+    std::string why = handler->getFilterRefusal();
+    handler->stop();
+    handler.reset();
+    return why;
+}
 
 // The sink a handler of a component reports to: its findings count at once, its rows wait until
 // the component has stopped it (none when the factory has no sink). Handlers report from threads
@@ -69,9 +85,13 @@ public:
         if (started_)
             return;
         started_ = true;
-        for (auto& entry : entries_)
-            if (entry.handler)
-                entry.handler->start();
+        for (auto& entry : entries_) {
+            if (!entry.handler)
+                continue;
+            entry.started = entry.handler->start() == 0;
+            if (!entry.started)
+                entry.refusal = releaseRefused(entry.handler);
+        }
     }
     void beginStop() override
     {
@@ -91,6 +111,11 @@ public:
                 entry.rows->handOver();
         }
     }
+    bool running() const override
+    {
+        return started_ && !stopped_ &&
+               std::any_of(entries_.begin(), entries_.end(), [](const auto& entry) { return entry.started; });
+    }
     uint16_t getPid() const override { return pid_; }
     bool getProgramNumber(uint16_t& programNumber) const override
     {
@@ -109,7 +134,7 @@ public:
 
     void add(Values values, std::unique_ptr<Port> handler, std::unique_ptr<HeldRowStore::Sink> rows)
     {
-        entries_.push_back({std::move(values), std::move(rows), std::move(handler)});
+        entries_.push_back({std::move(values), std::move(rows), std::move(handler), false, {}});
     }
     // The entries have no handler, for this reason, which each of their records gives.
     void setNotServed(std::string_view why) { notServed_ = why; }
@@ -127,20 +152,22 @@ protected:
                 continue;
             if (!notServed_.empty())
                 record->setNotServed(notServed_);
+            if (!entry.refusal.empty())
+                record->setNotServed(entry.refusal);
             if (!list)
                 list = std::make_unique<ComponentList>();
             list->push_back(std::move(record));
         }
         return list;
     }
-    // Each handler started and not stopped.
+    // Each handler started with its filter and not stopped.
     template <class Call>
     void forEachRunningHandler(Call&& call)
     {
         if (!started_ || stopped_)
             return;
         for (auto& entry : entries_)
-            if (entry.handler)
+            if (entry.started)
                 call(*entry.handler);
     }
 
@@ -420,11 +447,15 @@ public:
             readFrom_ = clock_->position();
             fromFirstPat_ = firstPatAt_.has_value() && *firstPatAt_ == *readFrom_;
         }
-        // A dump without a filter on its PID writes nothing: the folders made for it go again (its
-        // row says why it was not served).
-        if (dumper_ && dumper_->start() != 0)
+        // A dump without a filter on its PID writes nothing: the dumper and the folders made for it
+        // go again (its row says why it was not served).
+        dumping_ = dumper_ && dumper_->start() == 0;
+        if (dumper_ && !dumping_) {
+            notServed_ = releaseRefused(dumper_);
             removeMadeFolders(folder_.path, folder_.firstMade);
+        }
     }
+    bool running() const override { return dumping_ && !stopped_; }
     void beginStop() override
     {
         if (started_ && !stopped_ && dumper_)
@@ -466,12 +497,14 @@ private:
     uint16_t caSystemId_;
     std::unique_ptr<TableDumperPort> dumper_;
     DumperFolder folder_;
+    // Why it has no dumper: no place was free, or its dumper was refused its filter ("": it has one).
     std::string notServed_;
     const StreamClock* clock_;
     std::optional<uint64_t> firstPatAt_;
     std::optional<uint64_t> readFrom_;
     bool fromFirstPat_ = false;
     bool started_ = false;
+    bool dumping_ = false;  // its dumper started with its filter
     bool stopped_ = false;
 };
 

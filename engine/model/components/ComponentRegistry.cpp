@@ -62,7 +62,7 @@ int32_t ComponentRegistry::onInput(const char* name)
 {
     if (name == nullptr)
         return 0;
-    served_.clear();
+    notServed_ = 0;
     byPid_.clear();
     components_.clear();
     unlistedPrograms_.reset();
@@ -105,7 +105,7 @@ void ComponentRegistry::request(uint16_t pid, int32_t program, Make&& make, Aske
         }
         return;
     }
-    const bool served = served_.size() < kMaxComponents;
+    const bool served = placesInUse() < kMaxComponents;
     const std::string notServed =
         served ? std::string() : formatString("all %zu stream handlers in use, none for PID 0x%04X", kMaxComponents,
                                               unsigned(pid));
@@ -113,10 +113,16 @@ void ComponentRegistry::request(uint16_t pid, int32_t program, Make&& make, Aske
     if (!component)
         return;
     component->start();
-    if (served)
-        served_.push_back(component.get());
+    if (!served)
+        ++notServed_;
     byPid_[pid].push_back(component.get());
     components_.push_back(std::move(component));
+}
+
+size_t ComponentRegistry::placesInUse() const
+{
+    return size_t(std::count_if(components_.begin(), components_.end(),
+                                [](const std::unique_ptr<ProgramComponent>& component) { return component->running(); }));
 }
 
 template <class Keeps>
@@ -206,11 +212,11 @@ int32_t ComponentRegistry::onPMT(PmtTable* pmt)
                 [&] { return factory_.selects(entry); });
         ecmStep(entry->getDescriptorsByTag(classify::kTagCa, 0), programNumber);
     }
-    // Every component of the program learns whether this PMT still lists its stream (those without
-    // handlers have nothing to give up).
-    for (ProgramComponent* component : served_) {
+    // Every component of the program learns whether this PMT still lists its stream (those whose
+    // handlers do not run have nothing to give up).
+    for (const auto& component : components_) {
         uint16_t program = 0;
-        if (component->getProgramNumber(program) && program == programNumber)
+        if (component->running() && component->getProgramNumber(program) && program == programNumber)
             component->setListed(std::find(listed.begin(), listed.end(), component->getPid()) != listed.end());
     }
     return 0;
@@ -221,10 +227,9 @@ void ComponentRegistry::reportLimits() const
     ViolationSink* sink = factory_.violationSink();
     if (sink == nullptr)
         return;
-    const size_t notServed = components_.size() - served_.size();
-    if (notServed > 0)
+    if (notServed_ > 0)
         sink->report("Handler.Limit", 1, "%zu stream handler requests not served, each named in its list: all %zu "
-                     "stream handlers in use", notServed, kMaxComponents);
+                     "stream handlers in use", notServed_, kMaxComponents);
     if (unlistedProgramCount_ > 0 || unlistedEmmPidCount_ > 0)
         sink->report("Handler.Limit", 1, "stream handler requests of %zu programs and %zu EMM PIDs neither served "
                      "nor listed: the lists name %zu stream components", unlistedProgramCount_, unlistedEmmPidCount_,

@@ -21,10 +21,14 @@
 // before (its PID taken by another kind) lists its rows once every one made before it has stopped.
 //
 // Every request is served or named. The scan has places for the handlers of 511 components (each
-// handler a thread and filters); a component asked for past them is made without handlers or
-// folders, and each of its rows says why ("all 511 stream handlers in use, none for PID 0x0A01").
-// The lists name 8,192 components at most: the requests past them are counted, by program (and
-// EMM PID), in one "Handler.Limit" row of the end of the input, as are those not served.
+// handler a thread and filters). A place is held only by a component whose handlers run, as each
+// component says when asked (ProgramComponent::running): one whose handler was refused its filter at
+// start (its row says why: "more than 16 section filters on PID 0x0100"), and one stopped, give
+// their places back to the requests after them. A component asked for while 511 run is made
+// without handlers or folders, and each of its rows says why ("all 511 stream handlers in use, none
+// for PID 0x0A01"). The lists name 8,192 components at most: the requests past them are counted, by
+// program (and EMM PID), in one "Handler.Limit" row of the end of the input, as are those that found
+// every place held.
 
 #include <bitset>
 #include <cstdint>
@@ -76,8 +80,10 @@ public:
     std::unique_ptr<ComponentList> listOther();
 
     size_t componentCount() const { return components_.size(); }
-    // Of them, those whose handlers were made.
-    size_t servedCount() const { return served_.size(); }
+    // Of them, those whose handlers run, each asked: the places in use.
+    size_t placesInUse() const;
+    // The requests made without handlers because every place was in use.
+    size_t notServedCount() const { return notServed_; }
     const ProgramComponent* component(size_t index) const
     {
         return index < components_.size() ? components_[index].get() : nullptr;
@@ -89,7 +95,7 @@ public:
 
 private:
     // Makes the component of one request with make(notServed) and keeps it: with its handlers while
-    // the scan has places for them, else without (notServed says why; make may decline). Past the
+    // a place is free, else without (notServed says why; make may decline). Past the
     // lists' bound only the request's program (-1: its EMM PID) is counted, when `asked` says the
     // factory would have made a component.
     template <class Make, class Asked>
@@ -109,9 +115,10 @@ private:
     std::string name_;
     std::string factoryName_;
     std::vector<std::unique_ptr<ProgramComponent>> components_;
-    // The components with handlers, and every component by PID.
-    std::vector<ProgramComponent*> served_;
+    // Every component by PID.
     std::unordered_map<uint16_t, std::vector<ProgramComponent*>> byPid_;
+    // The requests made without handlers because every place was in use.
+    size_t notServed_ = 0;
     // Requests past the lists' bound: their programs (ECM and streams) and EMM PIDs, and how many.
     std::bitset<0x10000> unlistedPrograms_;
     std::bitset<0x2000> unlistedEmmPids_;

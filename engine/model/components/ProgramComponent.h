@@ -33,6 +33,11 @@ public:
     virtual void beginStop() = 0;
     // Stops every started handler, in entry order (once; later calls do nothing).
     virtual void stop() = 0;
+    // Whether a handler of the component runs: started with its filter and not stopped. Only such
+    // a component holds one of the scan's places for handlers; one whose every handler was refused
+    // its filter at start, or that was made without handlers, or that has stopped, holds none (and
+    // never runs again).
+    virtual bool running() const = 0;
     // The elementary PID, or the CA_PID for EMM and ECM.
     virtual uint16_t getPid() const = 0;
     // The program_number; false (and 0) for an EMM component.

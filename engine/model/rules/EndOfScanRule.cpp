@@ -1,6 +1,9 @@
 #include "engine/model/rules/EndOfScanRule.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/model/ScanCoverage.h"
@@ -10,23 +13,90 @@
 #include "engine/model/store/SITableStore.h"
 #include "engine/model/violations/ViolationLog.h"
 #include "engine/si/tables/PatTable.h"
+#include "engine/si/tables/PmtTable.h"
+#include "engine/si/tables/SectionSyntax.h"
 
 namespace orv {
 
 namespace {
+
+// What became of a program the PAT lists, by what the scan read of its PMT on the PID the PAT
+// lists it on (asked once the input has ended).
+enum class Account {
+    Taken,          // a PMT of it from that PID is in the tables
+    NotAsked,       // read to its end, a Stop kept the engine from asking for it: not judged
+    NotKept,        // read, and turned away by the PMT store's bound
+    ReadNotTaken,   // stopped: read before the Stop and not taken
+    NotRead,        // stopped: none of it read before the Stop (nothing, or only damaged sections)
+    NotReadAndDue,  // the same, where the part read ran a PMT period after the PAT named it
+    OnlyDamaged,    // read to its end: every section of it sent failed its CRC
+    OnlyShort,      // read to its end: every section of it sent was too short for a PMT
+    NeverWhole,     // read to its end: sound sections of it came and never made it whole
+    NotSentYet,     // read to its end: not sent, in less than a PMT period after the PAT named it
+    NotSent,        // read to its end: not sent
+};
+
+// The row of each account: none; one of its own for each program ("... has PMT map (0x0100) for
+// program 3 but <says>"); or one for all the programs of the accounts of its rule id, counted and
+// the first few named ("... lists 12 programs <says>: programs 3, ..."), an error when one of them
+// is.
+struct AccountRow {
+    Account account;
+    const char* ruleId;  // null: no row
+    int severity;
+    bool counted;
+    const char* says;
+};
+constexpr AccountRow kAccountRows[] = {
+    {Account::Taken, nullptr, 0, false, nullptr},
+    {Account::NotAsked, nullptr, 0, false, nullptr},
+    {Account::NotKept, "PMT.StoreLimit", 1, true, "whose PMT was read and not kept"},
+    {Account::ReadNotTaken, "PAT.ProgramsNotTaken", 1, true,
+     "whose PMT was read before the scan was stopped and not taken"},
+    {Account::NotRead, "PAT.ProgramsNotRead", 1, true, "no PMT of which was read before the scan was stopped"},
+    {Account::NotReadAndDue, "PAT.ProgramsNotRead", 0, true, "no PMT of which was read before the scan was stopped"},
+    {Account::OnlyDamaged, "PAT.ProgramMissing", 0, false, "every section of its PMT sent failed its CRC"},
+    {Account::OnlyShort, "PAT.ProgramMissing", 0, false, "every section of its PMT sent was too short for a PMT"},
+    {Account::NeverWhole, "PAT.ProgramMissing", 0, false, "its PMT never came whole"},
+    {Account::NotSentYet, "PAT.ProgramShortCapture", 1, false, "PMT was not sent for the"},
+    {Account::NotSent, "PAT.ProgramMissing", 0, false, "PMT was not sent"},
+};
+
+constexpr const AccountRow& rowOf(Account account)
+{
+    for (const AccountRow& row : kAccountRows)
+        if (row.account == account)
+            return row;
+    return kAccountRows[0];
+}
+
+// What a row adds of a program whose PMT the tables hold came on a PID the PAT no longer lists it
+// on (the PAT moved it): " (a PMT of it was taken on 0x1001 earlier)".
+std::string takenEarlierText(std::optional<uint16_t> pid)
+{
+    if (!pid)
+        return {};
+    char text[48];
+    std::snprintf(text, sizeof text, " (a PMT of it was taken on 0x%04X earlier)", unsigned(*pid));
+    return text;
+}
 
 // Programs counted in one row, the first few of them named.
 class ProgramsOfARow {
 public:
     static constexpr size_t kNamed = 8;
 
-    void add(uint16_t programNumber)
+    // error: the program's account is one of an error; takenEarlier: the PID of the PMT the
+    // tables hold of it where that is not the one it is listed on (said where it is named).
+    void add(uint16_t programNumber, bool error, std::optional<uint16_t> takenEarlier)
     {
         if (named_.size() < kNamed)
-            named_.push_back(programNumber);
+            named_.push_back(std::to_string(programNumber) + takenEarlierText(takenEarlier));
         ++count_;
+        errors_ += error ? 1 : 0;
     }
     size_t count() const { return count_; }
+    size_t errors() const { return errors_; }
     // "1 program", "12 programs".
     std::string countText() const { return std::to_string(count_) + (count_ == 1 ? " program" : " programs"); }
     // "program 3", "programs 3 and 7", "programs 1, 2, 3, 4, 5, 6, 7, 8 and 4529 more".
@@ -36,7 +106,7 @@ public:
         for (size_t i = 0; i < named_.size(); ++i) {
             if (i != 0)
                 text += i + 1 == named_.size() && count_ == named_.size() ? " and " : ", ";
-            text += std::to_string(named_[i]);
+            text += named_[i];
         }
         if (count_ > named_.size())
             text += " and " + std::to_string(count_ - named_.size()) + " more";
@@ -44,9 +114,102 @@ public:
     }
 
 private:
-    std::vector<uint16_t> named_;
+    std::vector<std::string> named_;
     size_t count_ = 0;
+    size_t errors_ = 0;
 };
+
+// The counted rows, one per rule id, in the order of the table.
+struct CountedRow {
+    const AccountRow* first;  // the table's first account of the rule id
+    ProgramsOfARow programs;
+};
+
+std::vector<CountedRow> countedRows()
+{
+    std::vector<CountedRow> rows;
+    for (const AccountRow& row : kAccountRows) {
+        const bool known = std::any_of(rows.begin(), rows.end(), [&](const CountedRow& counted) {
+            return std::string_view(counted.first->ruleId) == row.ruleId;
+        });
+        if (row.counted && !known)
+            rows.push_back({&row, {}});
+    }
+    return rows;
+}
+
+Account accountOf(const SITableStore& store, const ProgramDueSince& dueSince, const ScanCoverage& coverage,
+                  uint16_t programNumber, uint16_t pmtPid)
+{
+    const ProgramsRead::Program record = coverage.programs().of(programNumber);
+    if (record.pmtTakenPid != ProgramsRead::kNoPid) {
+        if (record.pmtTakenPid == pmtPid)
+            return Account::Taken;
+    } else if (const PmtTable* pmt = store.findPmt(programNumber)) {
+        // Tables that reached the store without the records hearing of them (a rule run on the
+        // tables alone): the PMT the store holds counts where the records do not list the program
+        // on another PID.
+        if (!record.listed || pmt->getPid() == record.pmtPid)
+            return Account::Taken;
+    }
+    using NotTaken = ScanCoverage::PmtNotTaken;
+    const NotTaken how = coverage.pmtNotTaken(programNumber);
+    if (how == NotTaken::NotKept)
+        return Account::NotKept;
+    if (how == NotTaken::ReadBeforeTheStop)
+        return Account::ReadNotTaken;
+    if (how == NotTaken::NotAsked)
+        return Account::NotAsked;
+    const std::optional<uint64_t> ranMs = dueSince ? dueSince(programNumber) : std::nullopt;
+    // A program of which only damaged sections came is among those whose PMT the part read did
+    // not carry (none of it came whole), never among those not sent.
+    if (coverage.stopped())
+        return how == NotTaken::NotRead && coverage.mayClaimMissing(ranMs, kPmtPeriodMs) ? Account::NotReadAndDue
+                                                                                        : Account::NotRead;
+    // Sent, never whole: its sections came, so it is no PMT that was not sent.
+    if (how == NotTaken::OnlyDamaged)
+        return Account::OnlyDamaged;
+    if (how == NotTaken::OnlyShort)
+        return Account::OnlyShort;
+    if (how == NotTaken::NotWhole)
+        return Account::NeverWhole;
+    return coversPeriod(ranMs, kPmtPeriodMs) ? Account::NotSent : Account::NotSentYet;
+}
+
+void reportOwnRow(ViolationLog& log, RuleLocation& location, const ScanCoverage& coverage,
+                  const ProgramDueSince& dueSince, const AccountRow& row, uint16_t programNumber, uint16_t pmtPid)
+{
+    std::string says = row.says;
+    if (row.account == Account::NotSentYet) {
+        const std::optional<uint64_t> ranMs = dueSince ? dueSince(programNumber) : std::nullopt;
+        says += " " + coverage.stretchText(ranMs.value_or(0), "after the PAT named it");
+    }
+    says += takenEarlierText(coverage.programs().pmtTakenElsewhere(programNumber));
+    log.reportViolation(&location, row.ruleId, row.severity, "%s has PMT map (0x%04X) for program %d but %s",
+                        location.getText(), pmtPid, programNumber, says.c_str());
+}
+
+void reportCountedRow(ViolationLog& log, RuleLocation& location, const ScanCoverage& coverage, const AccountRow& row,
+                      const ProgramsOfARow& programs)
+{
+    // The row of the PMTs turned away names the bound that turned them away; the others name the
+    // programs.
+    std::string tail = row.account == Account::NotKept ? "the PMT store of an input holds at most " +
+                                                              std::to_string(coverage.pmtStoreBytes() >> 10) + " KiB"
+                                                        : programs.text();
+    // The programs counted as errors are those of which the part read carried no PMT for a PMT
+    // period after the PAT named them.
+    const size_t due = programs.errors();
+    if (due != 0) {
+        const std::string period = captureSecondsText(kPmtPeriodMs) + " s of the PAT naming ";
+        if (due == programs.count())
+            tail += due == 1 ? "; not sent within " + period + "it" : "; none sent within " + period + "them";
+        else
+            tail += "; " + std::to_string(due) + " of them not sent within " + period + "them";
+    }
+    log.reportViolation(&location, row.ruleId, due != 0 ? 0 : row.severity, "%s lists %s %s: %s", location.getText(),
+                        programs.countText().c_str(), row.says, tail.c_str());
+}
 
 }  // namespace
 
@@ -82,19 +245,26 @@ void EndOfScanRule::checkSectionCounts(ViolationLog& log)
     }
 }
 
-void EndOfScanRule::reportNotSent(ViolationLog& log, RuleLocation& location, const ScanCoverage& coverage,
-                                  uint16_t programNumber, uint16_t pmtPid)
+void EndOfScanRule::checkShortSections(ViolationLog& log)
 {
-    const std::optional<uint64_t> ranMs = context_.dueSince ? context_.dueSince(programNumber) : std::nullopt;
-    if (!coversPeriod(ranMs, kPmtPeriodMs)) {
-        const std::string stretch = coverage.stretchText(*ranMs, "after the PAT named it");
-        log.reportViolation(&location, "PAT.ProgramShortCapture", 1,
-                            "%s has PMT map (0x%04X) for program %d but PMT was not sent for the %s", location.getText(),
-                            pmtPid, programNumber, stretch.c_str());
+    if (!context_.shortSections)
         return;
+    const ShortSections sections = context_.shortSections();
+    for (const ShortSections::Record& record : sections.records()) {
+        RuleLocation location(record.tableId, record.tableIdExtension, record.versionNumber);
+        const std::string table = location.getTableName();
+        const std::string ruleId = table + ".SyntaxError";
+        const std::string times = record.count == 1 ? "once" : std::to_string(record.count) + " times";
+        log.reportViolation(&location, ruleId.c_str(), 0,
+                            "%s section %d on PID 0x%04X has section_length %d, below the %d of a %s's fixed "
+                            "fields: not read as a %s (sent %s)",
+                            location.getText(), record.sectionNumber, record.pid, record.sectionLength,
+                            fixedSectionLength(record.tableId), table.c_str(), table.c_str(), times.c_str());
     }
-    log.reportViolation(&location, "PAT.ProgramMissing", 0, "%s has PMT map (0x%04X) for program %d but PMT was not sent",
-                        location.getText(), pmtPid, programNumber);
+    if (sections.others() != 0)
+        log.reportViolation(nullptr, "SI.SyntaxError", 0,
+                            "%llu more sections of other sub-tables were below their table's fixed fields: not read",
+                            static_cast<unsigned long long>(sections.others()));
 }
 
 int32_t EndOfScanRule::check(ViolationLog* log)
@@ -107,6 +277,7 @@ int32_t EndOfScanRule::check(ViolationLog* log)
     if (!workStopped(context_.work)) {
         checkPatVersions(*log, coverage);
         checkSectionCounts(*log);
+        checkShortSections(*log);
     }
     PatTable* pat = store_.getPat();
     if (pat == nullptr)
@@ -114,85 +285,36 @@ int32_t EndOfScanRule::check(ViolationLog* log)
     std::unique_ptr<RuleLocation> location = locations_.forPat(pat);
     if (!location)
         return 0;
-    // Every program the PAT lists is accounted once: its PMT taken; read and turned away by the
-    // PMT store's bound; or, in a stopped scan, read before the Stop and not taken, or not read
-    // before it. Each but the first is counted in one row, however many programs it holds (the
-    // walk only counts). Read to its end, a program whose PMT never came has a row of its own.
-    ProgramsOfARow notKept;
-    ProgramsOfARow notTaken;
-    ProgramsOfARow notRead;
-    size_t notReadAndDue = 0;
+    // Every program the PAT lists is accounted once, by its first entry where the PAT lists its
+    // program_number twice (as the SI cache reads it). The counted rows only count; a row of a
+    // program of its own is work of the end of the input.
+    std::vector<CountedRow> counted = countedRows();
+    std::vector<bool> accounted(size_t{0xFFFF} + 1);
     bool rowsCutShort = false;
     EntryIterator<PatProgram>* programs = pat->getProgramLoop();
     while (programs != nullptr && programs->hasNext()) {
         const PatProgram* program = programs->next();
-        if (program == nullptr || program->getProgramNumber() == 0)
+        if (program == nullptr || program->getProgramNumber() == 0 || accounted[program->getProgramNumber()])
             continue;
         const uint16_t number = program->getProgramNumber();
-        if (store_.findPmt(number) != nullptr)
+        accounted[number] = true;
+        const AccountRow& row = rowOf(accountOf(store_, context_.dueSince, coverage, number, program->getPid()));
+        if (row.ruleId == nullptr)
             continue;
-        using NotTaken = ScanCoverage::PmtNotTaken;
-        const NotTaken how = coverage.pmtNotTaken(number);
-        switch (how) {
-        case NotTaken::NotKept:
-            notKept.add(number);
-            continue;
-        case NotTaken::ReadBeforeTheStop:
-            notTaken.add(number);
-            continue;
-        case NotTaken::NotAsked:
-            // Nothing was looked for: not judged.
-            continue;
-        case NotTaken::NotRead:
-        case NotTaken::OnlyDamaged:
-        case NotTaken::NotWhole:
-            break;
-        }
-        if (coverage.stopped()) {
-            // A program of which only damaged sections came is among those whose PMT the part
-            // read did not carry (none of it came whole), never among those not sent.
-            notRead.add(number);
-            const std::optional<uint64_t> ranMs = context_.dueSince ? context_.dueSince(number) : std::nullopt;
-            if (how == NotTaken::NotRead && coverage.mayClaimMissing(ranMs, kPmtPeriodMs))
-                ++notReadAndDue;
+        if (row.counted) {
+            for (CountedRow& countedRow : counted)
+                if (std::string_view(countedRow.first->ruleId) == row.ruleId)
+                    countedRow.programs.add(number, row.severity == 0,
+                                            coverage.programs().pmtTakenElsewhere(number));
             continue;
         }
-        // A row of its own is work of the end of the input.
         rowsCutShort = rowsCutShort || !nextItem(context_.work);
-        if (rowsCutShort)
-            continue;
-        // Sent, never whole: its sections came, so it is no PMT that was not sent.
-        if (how == NotTaken::OnlyDamaged || how == NotTaken::NotWhole) {
-            const std::string what = coverage.readText(how == NotTaken::OnlyDamaged
-                                                           ? "every section of its PMT sent failed its CRC"
-                                                           : "its PMT never came whole");
-            log->reportViolation(location.get(), "PAT.ProgramMissing", 0, "%s has PMT map (0x%04X) for program %d but %s",
-                                 location->getText(), program->getPid(), number, what.c_str());
-            continue;
-        }
-        reportNotSent(*log, *location, coverage, number, program->getPid());
+        if (!rowsCutShort)
+            reportOwnRow(*log, *location, coverage, context_.dueSince, row, number, program->getPid());
     }
-    if (notKept.count() > 0)
-        log->reportViolation(location.get(), "PMT.StoreLimit", 1,
-                             "%s lists %zu programs whose PMT was read and not kept: the PMT store of an input "
-                             "holds at most %llu KiB",
-                             location->getText(), notKept.count(),
-                             static_cast<unsigned long long>(coverage.pmtStoreBytes() >> 10));
-    if (notTaken.count() > 0)
-        log->reportViolation(location.get(), "PAT.ProgramsNotTaken", 1,
-                             "%s lists %s whose PMT was read before the scan was stopped and not taken: %s",
-                             location->getText(), notTaken.countText().c_str(), notTaken.text().c_str());
-    if (notRead.count() > 0) {
-        const std::string period = captureSecondsText(kPmtPeriodMs) + " s of the PAT naming ";
-        std::string due;
-        if (notReadAndDue == notRead.count())
-            due = notReadAndDue == 1 ? "; not sent within " + period + "it" : "; none sent within " + period + "them";
-        else if (notReadAndDue != 0)
-            due = "; " + std::to_string(notReadAndDue) + " of them not sent within " + period + "them";
-        log->reportViolation(location.get(), "PAT.ProgramsNotRead", notReadAndDue == 0 ? 1 : 0,
-                             "%s lists %s no PMT of which was read before the scan was stopped: %s%s",
-                             location->getText(), notRead.countText().c_str(), notRead.text().c_str(), due.c_str());
-    }
+    for (const CountedRow& row : counted)
+        if (row.programs.count() != 0)
+            reportCountedRow(*log, *location, coverage, *row.first, row.programs);
     return 0;
 }
 

@@ -8,11 +8,11 @@
 #include "engine/core/engine/WorkAfterAbort.h"
 #include "engine/core/sicache/PatVersionWatch.h"
 #include "engine/core/sicache/SectionCountChanges.h"
+#include "engine/core/sicache/ShortSections.h"
 #include "engine/model/rules/SIRule.h"
 
 namespace orv {
 
-class RuleLocation;
 class RuleLocationFactory;
 class ScanCoverage;
 class SITableStore;
@@ -26,6 +26,9 @@ using PatVersionNotWhole = std::function<std::optional<PatNotWhole>()>;
 // Every sub-table of the input whose version came again in another number of sections.
 using SectionCountChangesOfInput = std::function<std::vector<SectionCountChanges>()>;
 
+// The sections of the input too short for their table's fixed fields.
+using ShortSectionsOfInput = std::function<ShortSections()>;
+
 // What the end-of-input rule is told besides the tables; each may be empty (the capture's length
 // is not known, an input read to its end of which nothing is known per program, a walk that never
 // stops).
@@ -37,14 +40,18 @@ struct EndOfScanContext {
     WorkAfterAbort* work = nullptr;
     PatVersionNotWhole patNotWhole;
     SectionCountChangesOfInput sectionCountChanges;
+    ShortSectionsOfInput shortSections;
 };
 
 // The end-of-input rule: every program the latest PAT maps whose PMT never came is reported as
 // "PAT.ProgramMissing" (the packet router reads the PMT PID of every listed program all through the
 // input, however many there are). A capture that ended less than a PMT repetition period after the
-// PAT named the program says so instead ("PAT.ProgramShortCapture"): the PMT was not due yet. What
-// the scan read of each program decides the rest (ScanCoverage::pmtNotTaken), so that every
-// program the PAT lists is accounted once: the programs whose PMT was read and turned away by the
+// PAT named the program says so instead ("PAT.ProgramShortCapture"): the PMT was not due yet. Each
+// program's account is decided by what the scan read of it (ProgramsRead, in ScanCoverage), of its
+// PMT on the PID the PAT lists it on: a PMT of it taken on a PID a later PAT version moved it from
+// is not its PMT as listed, and the row of the program says where that one was taken. Every
+// program the PAT lists is accounted once (a program_number it lists twice by its first entry, as
+// the SI cache reads it): the programs whose PMT was read and turned away by the
 // PMT store's bound are counted in one row ("PMT.StoreLimit"), never called not sent. A stopped
 // scan speaks only of the part read, and counts in one row each, with the first few named, the
 // programs whose PMT the part read carried and the tables did not take ("PAT.ProgramsNotTaken": it
@@ -58,8 +65,8 @@ struct EndOfScanContext {
 // than the PAT's period before the end of what was read (its sections may still have been on their
 // way). A table whose version came again in another number of sections (another
 // last_section_number under the same version_number, a broadcaster's fault: the SI cache hands
-// such a version on again only when its content changed) has one row that counts those changes
-// ("PAT.SectionCount", "NIT.SectionCount" ...). Runs before the coordinator's consumers end, while
+// such a version on again only when its content changed) has one row for each version_number that
+// did it, counting that version's changes alone ("PAT.SectionCount", "NIT.SectionCount" ...). Runs before the coordinator's consumers end, while
 // the store still holds the input's tables.
 class EndOfScanRule : public SIRule {
 public:
@@ -76,9 +83,9 @@ public:
 private:
     void checkPatVersions(ViolationLog& log, const ScanCoverage& coverage);
     void checkSectionCounts(ViolationLog& log);
-    // The row of a program of an input read to its end whose PMT never came.
-    void reportNotSent(ViolationLog& log, RuleLocation& location, const ScanCoverage& coverage, uint16_t programNumber,
-                       uint16_t pmtPid);
+    // One "{table}.SyntaxError" row per sub-table of which sections too short for the table's
+    // fixed fields came (no table took them).
+    void checkShortSections(ViolationLog& log);
 
     RuleLocationFactory& locations_;
     SITableStore& store_;

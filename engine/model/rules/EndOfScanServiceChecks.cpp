@@ -128,8 +128,13 @@ void EndOfScanServiceChecks::reportEitNotSeen(const ServiceRecord& service, bool
                       what, coverage_->unknownLengthText(), flag);
         return;
     }
-    sink_->report(error.c_str(), 0, "Service %d %s information is absent when signalled as present (%s=1)",
-                  service.getServiceId(), what, flag);
+    // A stopped scan's claim is of the part read.
+    const std::optional<uint64_t> ranMs = service.getSdtSignalling().ranMs;
+    const std::string where = coverage_->stopped() && ranMs
+                                  ? " in the " + coverage_->stretchText(*ranMs, "after the SDT signalled it")
+                                  : std::string();
+    sink_->report(error.c_str(), 0, "Service %d %s information is absent%s when signalled as present (%s=1)",
+                  service.getServiceId(), what, where.c_str(), flag);
 }
 
 void EndOfScanServiceChecks::checkScrambling(const ProgramList& programs)

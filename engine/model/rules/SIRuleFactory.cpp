@@ -7,16 +7,19 @@
 #include "engine/model/rules/RuleLocationFactory.h"
 #include "engine/model/rules/descriptors/UncheckedDescriptorRule.h"
 #include "engine/model/rules/descriptors/UndefinedPrivateDescriptorRule.h"
-#include "engine/model/rules/tables/PATRule.h"
-#include "engine/model/rules/tables/EITRule.h"
 #include "engine/model/rules/tables/BATRule.h"
+#include "engine/model/rules/tables/EITRule.h"
+#include "engine/model/rules/tables/LengthOverrunRow.h"
 #include "engine/model/rules/tables/NITRule.h"
+#include "engine/model/rules/tables/PATRule.h"
 #include "engine/model/rules/tables/PMTRule.h"
 #include "engine/model/rules/tables/RCTRule.h"
 #include "engine/model/rules/tables/SDTRule.h"
 #include "engine/model/rules/tables/TimeTableRule.h"
 #include "engine/si/descriptors/DescriptorAccessor.h"
 #include "engine/si/registry/DvbRegistry.h"
+#include "engine/si/tables/AitTable.h"
+#include "engine/si/tables/CatTable.h"
 
 namespace orv {
 
@@ -70,6 +73,22 @@ SIRulePtr SIRuleFactory::newPATRule(PatTable* pat)
     if (!location)
         return nullptr;
     return std::make_unique<PATRule>(*pat, std::move(location), store_, work_);
+}
+
+SIRulePtr SIRuleFactory::newCATRule(CatTable* cat)
+{
+    if (cat == nullptr || !cat->lengthOverrun())
+        return nullptr;
+    return std::make_unique<LengthOverrunRule>(
+        *cat, newRuleLocation(cat->getTableId(), 0xFFFF, cat->getVersionNumber()));
+}
+
+SIRulePtr SIRuleFactory::newAITRule(AitTable* ait)
+{
+    if (ait == nullptr || !ait->lengthOverrun())
+        return nullptr;
+    return std::make_unique<LengthOverrunRule>(
+        *ait, newRuleLocation(ait->getTableId(), ait->getApplicationType(), ait->getVersionNumber()));
 }
 
 SIRulePtr SIRuleFactory::newPMTRule(PmtTable* pmt)
@@ -151,9 +170,14 @@ SIRulePtr SIRuleFactory::newEndOfScanRule(const ScanCoverage* coverage)
 {
     if (store_ == nullptr || !locationFactory_)
         return nullptr;
-    return std::make_unique<EndOfScanRule>(
-        *locationFactory_, *store_,
-        EndOfScanRule::Context{dueSince_, coverage, work_, patNotWhole_, sectionCountChanges_});
+    EndOfScanRule::Context context;
+    context.dueSince = dueSince_;
+    context.coverage = coverage;
+    context.work = work_;
+    context.patNotWhole = patNotWhole_;
+    context.sectionCountChanges = sectionCountChanges_;
+    context.shortSections = shortSections_;
+    return std::make_unique<EndOfScanRule>(*locationFactory_, *store_, std::move(context));
 }
 
 std::unique_ptr<SIRuleFactory> newSIRuleFactory(SITableStore* store, TableRepetitionMonitor* repetitionMonitor)

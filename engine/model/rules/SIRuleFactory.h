@@ -6,6 +6,7 @@
 #include "engine/core/engine/WorkAfterAbort.h"
 #include "engine/model/rules/EndOfScanRule.h"
 #include "engine/model/rules/SIRule.h"
+#include "engine/model/rules/tables/PmtView.h"
 
 namespace orv {
 
@@ -43,7 +44,8 @@ public:
 
     SIRulePtr newPATRule(PatTable* pat);
     // The CAT has no rule.
-    SIRulePtr newCATRule(CatTable*) { return nullptr; }
+    // The CAT and the AIT have no rule of their own: only their length overrun is said.
+    SIRulePtr newCATRule(CatTable* cat);
     SIRulePtr newPMTRule(PmtTable* pmt);
     // SDT actual and other.
     SIRulePtr newSDTRule(SdtTable* sdt);
@@ -56,7 +58,7 @@ public:
     // EIT present/following and schedule, actual and other.
     SIRulePtr newEITRule(EitTable* eit);
     // The AIT has no rule.
-    SIRulePtr newAITRule(AitTable*) { return nullptr; }
+    SIRulePtr newAITRule(AitTable* ait);
     // The descriptor loop rule over one loop of a table, at the table rule's location.
     SIRulePtr newDescriptorLoopRule(RuleLocation* location, DescriptorIterator* iterator);
     // The rule of one descriptor (see chooseDescriptorRule); null when it has none.
@@ -71,11 +73,16 @@ public:
     // Tells the end-of-input rule of the tables whose version came again in another number of
     // sections.
     void setSectionCountChanges(SectionCountChangesOfInput changes) { sectionCountChanges_ = std::move(changes); }
+    // Tells the end-of-input rule of the sections too short for their tables.
+    void setShortSections(ShortSectionsOfInput sections) { shortSections_ = std::move(sections); }
     // The work of the input after an abort (borrowed; null: never stops): the rules that walk the
     // services or programs of a table ask it before each one, so that a table of tens of thousands
     // of them still reaching the rules after a Stop costs at most the allowance.
     void setWork(WorkAfterAbort* work) { work_ = work; }
     WorkAfterAbort* work() const { return work_; }
+
+    // Where the PMT rule reads its PMTs, kept from one PMT to the next.
+    PmtViews& pmtViews() { return pmtViews_; }
 
     RuleLocationFactory* locationFactory() const { return locationFactory_.get(); }
     const DvbRegistry* registry() const { return registry_.get(); }
@@ -90,6 +97,8 @@ private:
     ProgramDueSince dueSince_;
     PatVersionNotWhole patNotWhole_;
     SectionCountChangesOfInput sectionCountChanges_;
+    ShortSectionsOfInput shortSections_;
+    PmtViews pmtViews_;
     WorkAfterAbort* work_ = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "engine/core/common/StreamClock.h"
 #include "engine/core/demux/PidStatistics.h"
 #include "engine/model/classify/ClassifierDescriptors.h"
 #include "engine/model/store/PidUsageMap.h"
@@ -69,6 +70,8 @@ void PidNamings::start(uint16_t pid, bool first)
         return;
     const auto [found, made] = pids_.try_emplace(pid);
     OfPid& named = found->second;
+    if (made && clock_ != nullptr)
+        named.firstNamedAt = clock_->position();
     if (named.namers++ != 0)
         return;
     const uint64_t now = packets(pid);
@@ -255,6 +258,18 @@ void PidNamings::tellNamings(PidUsageMap& map) const
             told.earlier = EarlierPidUse{named.lastLabel, named.lastPcrProgram};
         map.tellNamings(pid, std::move(told));
     }
+}
+
+std::unordered_map<uint16_t, uint64_t> PidNamings::msNamedBefore(uint64_t end) const
+{
+    std::unordered_map<uint16_t, uint64_t> named;
+    if (clock_ == nullptr)
+        return named;
+    for (const auto& [pid, of] : pids_)
+        if (of.firstNamedAt)
+            if (const std::optional<uint64_t> ms = clock_->msBetween(*of.firstNamedAt, end))
+                named.emplace(pid, *ms);
+    return named;
 }
 
 }  // namespace orv

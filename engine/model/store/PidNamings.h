@@ -25,6 +25,10 @@
 // takes the new one before the store keeps it); one the store did not keep starts afresh, which
 // can only keep a PID named, never end a naming.
 //
+// Where in the stream a version first named each PID is kept too (the stream clock's position as
+// the version is taken, which is where its last packet was routed): a stopped scan calls a PID
+// missing only once the part read ran the PID's period after that.
+//
 // Bounded whatever the input: one small record of each PID ever named (at most 8192); the PAT's and
 // the CAT's PIDs once each; the programs of the first PAT (at most 65,536).
 //
@@ -32,6 +36,7 @@
 // read when the input ends ("ScanRunner"); the two never overlap.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -46,6 +51,7 @@ class PatTable;
 class PidStatistics;
 class PidUsageMap;
 class PmtTable;
+class StreamClock;
 
 class PidNamings {
 public:
@@ -62,6 +68,9 @@ public:
         // then (0: none).
         std::string lastLabel;
         uint16_t lastPcrProgram = 0;
+        // Where a version first named it (bytes of stream, the clock's position); none without a
+        // clock.
+        std::optional<uint64_t> firstNamedAt;
     };
 
     // statistics: the packets of each PID, counted when its naming changes (borrowed; null: none).
@@ -70,6 +79,8 @@ public:
     PidNamings(const PidNamings&) = delete;
     PidNamings& operator=(const PidNamings&) = delete;
 
+    // Where the versions are placed in the stream (borrowed; null: nowhere). Set before an input.
+    void setStreamClock(const StreamClock* clock) { clock_ = clock; }
     // A new input: nothing named.
     void reset();
     // A version taken. previous: the PMT of the program the store holds (null: none).
@@ -86,6 +97,9 @@ public:
     // and what the last naming that ended called a PID that no namer names any more (asked once
     // the input has ended).
     void tellNamings(PidUsageMap& map) const;
+    // Of every PID a version named, the milliseconds of stream from where one first named it to
+    // `end` (a position of the stream); PIDs the clock cannot time that far are left out.
+    std::unordered_map<uint16_t, uint64_t> msNamedBefore(uint64_t end) const;
 
 private:
     // (PID, id) pairs of one version, sorted by PID, each PID once (the first in loop order). The
@@ -107,6 +121,7 @@ private:
     uint64_t packets(uint16_t pid) const;
 
     const PidStatistics* statistics_;
+    const StreamClock* clock_ = nullptr;
     Named pat_;
     Named cat_;
     bool patTaken_ = false;

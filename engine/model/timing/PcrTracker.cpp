@@ -16,9 +16,9 @@ void PcrTracker::reset()
     intervalErrors_ = 0;
     repetitionErrors_ = 0;
     clockSteps_ = PcrTimeline(pid_, kKeptPcrs);
-    spanBytes_ = 0;
-    spanTicks_ = 0;
+    span_ = {};
     statistics_.reset();
+    held_.reset();
 }
 
 uint32_t PcrTracker::getAverageBytes() const
@@ -35,19 +35,23 @@ PcrTracker::Step PcrTracker::classify(uint64_t ticks, uint64_t bytes, bool disco
         return Step::Signalled;
     if (ticks <= kMaxIntervalTicks)
         return Step::Measured;
-    return classifyPcrStep(ticks, bytes, false, spanTicks_, spanBytes_) == PcrStepKind::Spacing ? Step::Late
-                                                                                                : Step::Jump;
+    return classifyPcrStep(ticks, bytes, false, span_) == PcrStepKind::Spacing ? Step::Late : Step::Jump;
 }
 
-void PcrTracker::measure(uint64_t ticks, uint64_t bytes)
+void PcrTracker::count(const Interval& interval)
 {
-    const uint64_t before = pcrCount_;  // PCRs before this one (at least 1)
-    if (averageBytes_ <= std::numeric_limits<uint32_t>::max() && bytes <= std::numeric_limits<uint32_t>::max())
-        averageBytes_ = (averageBytes_ * (before - 1) + bytes) / before;  // fits in 64 bits
+    statistics_.add(interval.ms);
+    if (interval.ticks > kMaxRepetitionTicks)
+        ++repetitionErrors_;
+    if (interval.step != Step::Measured)
+        return;
+    const uint64_t before = interval.pcrsBefore;
+    if (averageBytes_ <= std::numeric_limits<uint32_t>::max() && interval.bytes <= std::numeric_limits<uint32_t>::max())
+        averageBytes_ = (averageBytes_ * (before - 1) + interval.bytes) / before;  // fits in 64 bits
     else
-        averageBytes_ = static_cast<uint64_t>(((unsigned __int128)averageBytes_ * (before - 1) + bytes) / before);
-    spanBytes_ += bytes;
-    spanTicks_ += ticks;
+        averageBytes_ =
+            static_cast<uint64_t>(((unsigned __int128)averageBytes_ * (before - 1) + interval.bytes) / before);
+    span_.add(interval.ticks, interval.bytes);
 }
 
 void PcrTracker::onPcr(uint64_t bytePosition, const uint8_t* packet)
@@ -61,6 +65,14 @@ void PcrTracker::onPcr(uint64_t bytePosition, const uint8_t* packet)
     const uint64_t pcr = packetPcrClock(packet) % kClockModulo;
     const bool discontinuityIndicator = (packet[5] & 0x80) != 0;
     clockSteps_.onPcr(bytePosition, pcr, discontinuityIndicator);
+    // This PCR shows whether the one before it, when the time line held it or left it out, was a
+    // stray value.
+    const bool afterStray = pcrCount_ != 0 && clockSteps_.lastStrayPosition() == lastPosition_;
+    if (held_) {
+        if (!afterStray)
+            count(*held_);
+        held_.reset();
+    }
 
     if (pcrCount_ == 0) {
         lastPosition_ = bytePosition;
@@ -75,12 +87,16 @@ void PcrTracker::onPcr(uint64_t bytePosition, const uint8_t* packet)
     const Step step = classify(ticks, bytes, discontinuityIndicator);
     if (step == Step::Late || step == Step::Jump)
         ++intervalErrors_;
-    if (step == Step::Measured)
-        measure(ticks, bytes);
-    if (step == Step::Measured || step == Step::Late) {
-        statistics_.add(intervalMs);
-        if (ticks > kMaxRepetitionTicks && !discontinuityIndicator)
-            ++repetitionErrors_;
+    // A step from a stray value far off the bytes (80 ms over 20 ms of them after a value 60 ms
+    // behind) is none of the PID's spacing.
+    const bool fromStray = afterStray && step == Step::Measured &&
+                           classifyPcrStep(ticks, bytes, false, clockSteps_.measured()) == PcrStepKind::OffTheBytes;
+    if ((step == Step::Measured || step == Step::Late) && !fromStray) {
+        const Interval interval{step, intervalMs, ticks, bytes, pcrCount_};
+        if (clockSteps_.heldPosition() == bytePosition)
+            held_ = interval;
+        else
+            count(interval);
     }
     if (dumps_ != nullptr)
         dumps_->write(pid_, bytePosition, baseHigh, baseLowBit, extension);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "engine/core/common/PcrTimeline.h"
 #include "engine/core/common/StreamClock.h"
@@ -28,7 +29,12 @@ public:
     // A step of the clock over 100 ms is the PID's spacing (its PCRs came that far apart) when it
     // matches the bytes between the two PCRs at the rate the PID measured, as the stream clock
     // tells one from a jump (classifyPcrStep); any other step (backwards, or far off the bytes) is
-    // the clock jumping: an error, but no interval.
+    // the clock jumping: an error, but no interval. The PCRs are judged as the clock's time line
+    // judges them: an interval to a PCR it holds (at most 100 ms, far off the bytes) counts once
+    // the next PCR shows it no stray, and one from a PCR it found a stray counts only when it is in
+    // keeping with the bytes. So the steps to and from a stray value (60 ms ahead or behind: 80 ms
+    // over 20 ms of bytes) are none of the PID's spacing; the step back is the error. A PCR that
+    // only came too soon (a tick after the one before, a repeat) still shows its intervals.
 
     // dumps borrowed, may be null.
     PcrTracker(uint16_t pid, PcrDumpWriter* dumps) : pid_(pid), dumps_(dumps), clockSteps_(pid, kKeptPcrs) {}
@@ -61,9 +67,17 @@ private:
         Signalled,  // to a PCR with discontinuity_indicator, however long: nothing
     };
     Step classify(uint64_t ticks, uint64_t bytes, bool discontinuityIndicator) const;
-    // An interval of the spacing at most 100 ms long: its bytes join the average between PCRs, its
-    // bytes and ticks the rate a longer step is held against.
-    void measure(uint64_t ticks, uint64_t bytes);
+    // One interval of the spacing (Measured or Late), counted where the clock's time line says it is.
+    struct Interval {
+        Step step;
+        uint32_t ms;
+        uint64_t ticks;
+        uint64_t bytes;
+        uint32_t pcrsBefore;  // the PCRs before the one it ends at (at least 1)
+    };
+    // Counts it: in the statistics, a repetition error over 40 ms; a Measured one's bytes join the
+    // average between PCRs, its bytes and ticks the rate a longer step is held against.
+    void count(const Interval& interval);
 
     uint16_t pid_;
     PcrDumpWriter* dumps_;
@@ -73,9 +87,10 @@ private:
     uint32_t pcrCount_ = 0;
     uint32_t intervalErrors_ = 0;
     uint32_t repetitionErrors_ = 0;
-    uint64_t spanBytes_ = 0;  // bytes of the measured intervals
-    uint64_t spanTicks_ = 0;  // their time, 27 MHz ticks
+    PcrMeasure span_;  // the measured intervals: their bytes and time, 27 MHz ticks
     PcrStatistics statistics_;
+    // The interval to the PCR the clock's time line holds, counted or dropped with the next PCR.
+    std::optional<Interval> held_;
     // Its PCRs as the stream clock would follow them, for their sound steps only: the fewest PCRs
     // kept.
     static constexpr size_t kKeptPcrs = 2;

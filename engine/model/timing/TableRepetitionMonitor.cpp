@@ -17,6 +17,7 @@
 #include "engine/core/common/StreamClock.h"
 #include "engine/core/demux/PidStatistics.h"
 #include "engine/core/runtime/BitReader.h"
+#include "engine/si/tables/SectionReader.h"
 
 namespace orv {
 
@@ -121,29 +122,27 @@ struct SectionHead {
     int32_t pcrPid = -1;
 };
 
-SectionHead readHead(std::span<const uint8_t> section, uint8_t crcOk)
+SectionHead readHead(std::span<const uint8_t> bytes, uint8_t crcOk)
 {
-    // Header (8 bytes), PCR_PID and program_info_length (4), CRC_32 (4): the shortest PMT.
+    // table_id to last_section_number: the key of a long-form section.
     constexpr size_t kLongHeader = 8;
-    constexpr size_t kShortestPmt = 16;
+    SectionReader section(bytes);
     SectionHead head;
-    BitReader reader(section);
-    head.tableId = reader.readU8();
-    head.key.longForm = section.size() >= 2 && reader.readFlag();
+    head.tableId = section.tableId();
+    head.key.longForm = bytes.size() >= 2 && section.syntaxIndicator();
     if (!head.key.longForm)
         return head;
-    if (section.size() < kLongHeader) {
+    if (bytes.size() < kLongHeader) {
         head.key.keyed = false;
         return head;
     }
-    reader.skipBits(3 + 12);  // private_indicator, reserved, section_length
-    head.key.extension = reader.readU16();
-    reader.skipBits(8);  // reserved, version_number, current_next_indicator
-    head.key.sectionNumber = reader.readU8();
-    reader.skipBits(8);  // last_section_number
-    if (head.tableId == kPmtTableId && crcOk != 0 && section.size() >= kShortestPmt) {
-        reader.skipBits(3);  // reserved
-        head.pcrPid = int32_t(reader.readBits(13));
+    head.key.extension = section.tableIdExtension();
+    head.key.sectionNumber = section.sectionNumber();
+    // A PMT too short for its fixed fields names no PCR_PID (its CRC_32 would be read as one).
+    if (head.tableId == kPmtTableId && crcOk != 0 && section.whole()) {
+        BitReader& fields = section.fields();
+        fields.skipBits(3);  // reserved
+        head.pcrPid = int32_t(fields.readBits(13));
     }
     return head;
 }
@@ -448,6 +447,40 @@ struct NotTimed {
     }
 };
 
+// The PCR_PID each listed program's PMT names now, by (PMT PID, program), and how many programs name
+// each PID: the weight of its clock in the stream clock's vote. A program the PAT no longer lists
+// names none. At most one entry a listed program.
+struct ProgramPcrPids {
+    std::map<uint32_t, uint16_t> byProgram;
+    std::array<uint32_t, 8192> programs{};
+
+    void name(uint32_t program, uint16_t pcrPid)
+    {
+        const auto [at, added] = byProgram.try_emplace(program, pcrPid);
+        if (!added) {
+            if (at->second == pcrPid)
+                return;
+            --programs[at->second];
+            at->second = pcrPid;
+        }
+        ++programs[pcrPid];
+    }
+
+    void leave(uint32_t program)
+    {
+        if (const auto at = byProgram.find(program); at != byProgram.end()) {
+            --programs[at->second];
+            byProgram.erase(at);
+        }
+    }
+
+    void clear()
+    {
+        byProgram.clear();
+        programs.fill(0);
+    }
+};
+
 class TableRepetitionMonitorImpl final : public TableRepetitionMonitor {
 public:
     TableRepetitionMonitorImpl(PidStatistics* pidStatistics, const StreamClock* clock, RepetitionBounds bounds)
@@ -464,7 +497,7 @@ public:
         packetSize_ = 188;
         syncLoss_ = 0;
         bytesWithoutSync_ = 0;
-        streamFound_ = false;
+        streamFound_.store(false, std::memory_order_relaxed);
         crcErrors_ = 0;
         pidCrcErrors_.clear();
         ptsErrors_.store(0, std::memory_order_relaxed);
@@ -472,6 +505,7 @@ public:
         eitPfErrors_.store(0, std::memory_order_relaxed);
         inputStopped_.store(false, std::memory_order_relaxed);
         pcrPidNamedAt_.fill(kNoPosition);
+        programPcrPids_.clear();
         partial_.fill(0);
         partialTotal_ = 0;
         maxSections_.fill(0);
@@ -562,6 +596,8 @@ public:
 
     bool isPcrPidNamed(uint16_t pid) const override { return pid < 8192 && pcrPidNamedAt_[pid] != kNoPosition; }
 
+    uint32_t getPcrPidPrograms(uint16_t pid) override { return pid < 8192 ? programPcrPids_.programs[pid] : 0; }
+
     // An item with a sound section, or a listing that went (or may have gone) without room for one.
     bool isPmtSectionSeen(uint16_t pid, uint16_t programNumber) override
     {
@@ -620,7 +656,7 @@ public:
     void setPacketSize(uint8_t stride) override { packetSize_ = stride; }
     void countSyncLoss() override { ++syncLoss_; }
     void countBytesWithoutSync(uint64_t bytes) override { bytesWithoutSync_ += bytes; }
-    void markTransportStreamFound() override { streamFound_ = true; }
+    void markTransportStreamFound() override { streamFound_.store(true, std::memory_order_relaxed); }
     void markInputStopped() override { inputStopped_.store(true, std::memory_order_relaxed); }
 
     void countPidSection(uint16_t pid) override
@@ -641,7 +677,7 @@ public:
     void countEitPfError() override { eitPfErrors_.fetch_add(1, std::memory_order_relaxed); }
     uint32_t getSyncLossCount() override { return syncLoss_; }
     uint64_t getBytesWithoutSync() override { return bytesWithoutSync_; }
-    bool isTransportStreamFound() override { return streamFound_; }
+    bool isTransportStreamFound() override { return streamFound_.load(std::memory_order_relaxed); }
 
     uint32_t getTransportErrorCount() override
     {
@@ -864,6 +900,7 @@ private:
     // counted).
     void leave(const ListedPair& pair)
     {
+        programPcrPids_.leave(pair.key);
         if (pair.untimed)
             ++notTimed_.pmtsLeftListing;
         if (Item* item = pmtItem(pair.key); item != nullptr && item->due == Due::Listed) {
@@ -899,7 +936,7 @@ private:
         if (listingKnown_ && listed == nullptr)
             return;
         if (listed != nullptr && section.pcrPid >= 0)
-            namePcrPid(uint16_t(section.pcrPid), section.position);
+            namePcrPid(key, uint16_t(section.pcrPid), section.position);
         uint64_t dueFrom = kNoPosition;
         auto found = programIndex_.find(key);
         if (found == programIndex_.end()) {
@@ -925,9 +962,11 @@ private:
         wait(section.position, item.onSection(section.key, section.crcOk), found->second, dueFrom);
     }
 
-    void namePcrPid(uint16_t pcrPid, uint64_t position)
+    // A listed program's PMT names the PID its PCR_PID.
+    void namePcrPid(uint32_t program, uint16_t pcrPid, uint64_t position)
     {
         pcrPidNamedAt_[pcrPid] = std::min(pcrPidNamedAt_[pcrPid], position);
+        programPcrPids_.name(program, pcrPid);
     }
 
     // The first whole PAT judges the PMTs counted before it, as they came: one of a program it lists
@@ -942,7 +981,7 @@ private:
             if (findListed(it->first) != nullptr) {
                 item.due = Due::Listed;
                 for (const NamedPcrPid& named : item.pcrPidsBeforePat)
-                    namePcrPid(named.pid, named.position);
+                    namePcrPid(it->first, named.pid, named.position);
                 item.pcrPidsBeforePat = {};
                 ++it;
                 continue;
@@ -1002,7 +1041,8 @@ private:
     uint8_t packetSize_ = 188;
     uint32_t syncLoss_ = 0;
     uint64_t bytesWithoutSync_ = 0;
-    bool streamFound_ = false;
+    // Set on the demux read thread, asked also where a Stop cuts the input (StopCut).
+    std::atomic<bool> streamFound_{false};
     uint32_t crcErrors_ = 0;
     std::map<uint16_t, uint32_t> pidCrcErrors_;  // of each PID's sections (at most 8192 PIDs)
     std::atomic<uint32_t> ptsErrors_{0};
@@ -1012,6 +1052,7 @@ private:
     const StreamClock* clock_;
     // Where a PMT of a listed program first named each PID its PCR_PID (kNoPosition: none did).
     std::array<uint64_t, 8192> pcrPidNamedAt_{};
+    ProgramPcrPids programPcrPids_;
     std::array<uint32_t, 8192> partial_{};
     uint32_t partialTotal_ = 0;
     std::array<uint16_t, 8192> maxSections_{};

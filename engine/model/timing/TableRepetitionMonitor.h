@@ -172,6 +172,10 @@ public:
     virtual std::optional<uint64_t> getPcrPidNamedAt(uint16_t pid) = 0;
     // Whether one has (getPcrPidNamedAt), so far.
     virtual bool isPcrPidNamed(uint16_t pid) const = 0;
+    // The programs a whole PAT version lists now whose PMTs (their last section with a sound CRC
+    // on the program's PID) name the PID their PCR_PID: the programs whose clock it is, so far.
+    // Asked as getPcrPidNamedAt is.
+    virtual uint32_t getPcrPidPrograms(uint16_t pid) = 0;
     // Whether a PMT section of the program with a sound CRC came on the PID while a whole PAT
     // version listed the program there (without any PAT: at all; one without room for its item
     // counts whatever its CRC); asked after endInput.

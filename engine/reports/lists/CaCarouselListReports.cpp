@@ -27,17 +27,18 @@ std::string countText(uint32_t count)
     return formatText(kMaxCellBytes, "%u", unsigned(count));
 }
 
-// Calls row for each record of the kind in the list, in list order; the report's empty-list row
-// (message, then `fillers` empty cells) when the list holds no record.
+// Calls row for each record of the kind in the input's list, in list order; the report's
+// empty-list row (message, then `fillers` empty cells) when the list holds no record.
 template <class Record, class Row>
-void writeRows(const ListReportBase& report, const ComponentList* components, ComponentRecordKind kind,
+void writeRows(const ListReportBase& report, const ListReportInput& input, ComponentRecordKind kind,
                const char* message, std::size_t fillers, Row row)
 {
+    const ComponentList* components = input.components;
     SIListView* view = report.view();
     if (view == nullptr || components == nullptr)
         return;
     if (components->empty()) {
-        report.writeEmptyListRow(message, fillers);
+        report.writeEmptyListRow(input.coverage, message, fillers);
         return;
     }
     for (const std::unique_ptr<ComponentRecord>& record : *components) {
@@ -84,19 +85,19 @@ void commentNoModule(ListRow& row, const CarouselCountsRecord& record, const cha
     if (std::string lost = lossComment(record); !lost.empty()) {
         row.cell(lost).markError();
     } else if (record.getSectionCount() == 0) {
-        commentPartRead(row, nothingReadComment(coverage, "No Sections found", "sections"));
+        commentPartRead(row, nothingReadComment(coverage, "No Sections found", "sections", record.getPid()));
     } else if (record.getNotDecodedCount() > 0) {
         row.cell(notDecodedComment(record));
     } else if (record.getDiiCount() == 0) {
         const std::string sections =
             formatText(kMaxCellBytes, "%u sections, no DIIs", unsigned(record.getSectionCount()));
-        commentPartRead(row, partReadComment(coverage, sections));
+        commentPartRead(row, partReadComment(coverage, sections, record.getPid()));
     } else if (record.getBlockCount() == 0) {
-        commentPartRead(row, partReadComment(coverage, noBlocks));
+        commentPartRead(row, partReadComment(coverage, noBlocks, record.getPid()));
     } else {
         const std::string blocks =
             formatText(kMaxCellBytes, "%u data blocks, no complete modules", unsigned(record.getBlockCount()));
-        commentPartRead(row, partReadComment(coverage, blocks));
+        commentPartRead(row, partReadComment(coverage, blocks, record.getPid()));
     }
 }
 
@@ -131,17 +132,27 @@ void emmEcmRow(SIListView* view, const CaRecord& record, const StreamClock* cloc
             row.cell(cutText(refused, kMaxCellBytes)).markError();
             return;
         }
+        // How long the PID was read, and from where: "4.8 s read after its PMT".
+        const auto stretch = [&] {
+            return !from ? coverage.stretchText(*readMs)
+                         : coverage.readText(captureSecondsText(*readMs) +
+                                             (record.isReadFromFirstPat() ? " s read after the first PAT"
+                                              : record.isEcm()            ? " s read after its PMT"
+                                                                          : " s read after the CAT"));
+        };
         switch (clock == nullptr ? PeriodCoverage::Covered : coverage.coverage(readMs, kCaCyclePeriodMs)) {
         case PeriodCoverage::Covered:
-            row.cell("No Sections Found").markError();
+            // A stopped scan's claim is of the part read.
+            if (!coverage.stopped())
+                row.cell("No Sections Found");
+            else if (readMs)
+                row.cell("No Sections Found in the " + stretch());
+            else
+                row.cell(std::string("No Sections Found ") + coverage.wholeReadText());
+            row.markError();
             break;
         case PeriodCoverage::Short:
-            row.cell("No Sections in the " +
-                     (!from ? coverage.stretchText(*readMs)
-                            : coverage.readText(captureSecondsText(*readMs) +
-                                                (record.isReadFromFirstPat() ? " s read after the first PAT"
-                                                 : record.isEcm()            ? " s read after its PMT"
-                                                                             : " s read after the CAT"))));
+            row.cell("No Sections in the " + stretch());
             break;
         case PeriodCoverage::Unknown:
             row.cell(std::string("No Sections ") + coverage.unknownLengthText());
@@ -212,7 +223,7 @@ void carouselRow(SIListView* view, const CarouselRecord& record, const ScanCover
         return;
     }
     // The objects may be in modules the rest of a stopped scan's input carries.
-    commentPartRead(row, partReadComment(coverage, "No Objects Found"));
+    commentPartRead(row, partReadComment(coverage, "No Objects Found", record.getPid()));
 }
 
 }  // namespace
@@ -226,7 +237,7 @@ int32_t EmmEcmListReport::update(const ListReportInput& input)
 {
     const ScanCoverage whole;
     const ScanCoverage& coverage = input.coverage != nullptr ? *input.coverage : whole;
-    writeRows<CaRecord>(*this, input.components, ComponentRecordKind::Ca, "No EMM/ECM found", 4,
+    writeRows<CaRecord>(*this, input, ComponentRecordKind::Ca, "No EMM/ECM found", 4,
                         [&](SIListView* view, const CaRecord& record) { emmEcmRow(view, record, clock_, coverage); });
     return -1;
 }
@@ -239,7 +250,7 @@ SoftwareUpdateListReport::SoftwareUpdateListReport(SIListView* view, AnalysisGat
 int32_t SoftwareUpdateListReport::update(const ListReportInput& input)
 {
     writeRows<SoftwareUpdateRecord>(
-        *this, input.components, ComponentRecordKind::SoftwareUpdate, "No Download Carousels", 5,
+        *this, input, ComponentRecordKind::SoftwareUpdate, "No Download Carousels", 5,
         [&](SIListView* view, const SoftwareUpdateRecord& record) { softwareUpdateRow(view, record, input.coverage); });
     return -1;
 }
@@ -251,7 +262,7 @@ MetadataListReport::MetadataListReport(SIListView* view, AnalysisGate analysis)
 
 int32_t MetadataListReport::update(const ListReportInput& input)
 {
-    writeRows<MetadataRecord>(*this, input.components, ComponentRecordKind::Metadata,
+    writeRows<MetadataRecord>(*this, input, ComponentRecordKind::Metadata,
                               "No TV-Anytime Metadata Carousels Found", 2, metadataRow);
     return -1;
 }
@@ -264,7 +275,7 @@ CarouselListReport::CarouselListReport(SIListView* view, AnalysisGate analysis)
 int32_t CarouselListReport::update(const ListReportInput& input)
 {
     writeRows<CarouselRecord>(
-        *this, input.components, ComponentRecordKind::Carousel, "No Carousels Found", 2,
+        *this, input, ComponentRecordKind::Carousel, "No Carousels Found", 2,
         [&](SIListView* view, const CarouselRecord& record) { carouselRow(view, record, input.coverage); });
     return -1;
 }

@@ -81,7 +81,7 @@ int32_t CridListReport::update(const ListReportInput& input)
     if (workStopped(input.work))
         return 0;
     if (rows == 0)
-        writeEmptyListRow("No CRIDs found", 4, "-");
+        writeEmptyListRow(input.coverage, "No CRIDs found", 4, "-");
     if (missingAuthority > 0 && violationSink_ != nullptr) {
         const std::string text = formatText(kMaxViolationBytes, "%d times %s CRIDs with no Authority error",
                                             missingAuthority, kind_.c_str());

@@ -57,7 +57,14 @@ void addSectionFindings(const PresentFollowingSections& sections, bool withEvent
     const uint64_t periodMs = sections.actual ? kEitPfActualPeriodMs : kEitPfOtherPeriodMs;
     switch (coverage.coverage(sections.heldAtEndMs, periodMs)) {
     case PeriodCoverage::Covered:
-        comment.add(formatText(EitListReport::kMaxCommentBytes, "%s section missing", missing), true);
+        // A stopped scan's claim is of the part read.
+        comment.add(coverage.stopped()
+                        ? formatText(EitListReport::kMaxCommentBytes, "%s section missing in the %s", missing,
+                                     coverage.stretchText(*sections.heldAtEndMs, std::string("after the ") + came +
+                                                                                     " section")
+                                         .c_str())
+                        : formatText(EitListReport::kMaxCommentBytes, "%s section missing", missing),
+                    true);
         return;
     case PeriodCoverage::Unknown:
         comment.add(formatText(EitListReport::kMaxCommentBytes, "%s section not seen after the %s section %s",
@@ -236,7 +243,7 @@ int32_t EitListReport::writeRows(const ListReportInput& input)
         // Cut short: neither "nothing found" nor a total of the services not come to.
     } else if (services == 0) {
         // Four cells: the list has no comment to give.
-        writeMessageRow(view(), "No Services Found", "-", 3);
+        writeMessageRow(view(), noneFoundText(input.coverage, "No Services Found").c_str(), "-", 3);
     } else {
         // The services not kept, before the schedule's total of the events of those listed.
         writeServicesLeftOut(view(), *input.networks, input.work, everyStream, noCells, 3);

@@ -65,7 +65,7 @@ std::string teletextComment(const TeletextComponentValues& c, const ScanCoverage
             return coverage != nullptr ? coverage->readText("Page not sent") : std::string("Page not sent");
         // Or in the part of the input a Stop kept from the reading.
         if (c.pesPackets == 0)
-            return commentOf(nothingReadComment(coverage, "No Teletext Pages", "PES packets"), row);
+            return commentOf(nothingReadComment(coverage, "No Teletext Pages", "PES packets", c.pid), row);
         row.markError();
         return "No Teletext Pages";
     }
@@ -78,8 +78,8 @@ std::string teletextComment(const TeletextComponentValues& c, const ScanCoverage
 AbsentComment noPesComment(const PidStatistics* statistics, uint16_t pid, const ScanCoverage* coverage)
 {
     return statistics != nullptr && statistics->hasPackets(pid)
-               ? nothingReadComment(coverage, "No PES packets found", "PES packets")
-               : absentPidComment(coverage);
+               ? nothingReadComment(coverage, "No PES packets found", "PES packets", pid)
+               : absentPidComment(coverage, pid);
 }
 
 }  // namespace
@@ -121,7 +121,7 @@ void AudioListReport::writeRows(const std::vector<AudioComponentValues>& compone
     if (view() == nullptr)
         return;
     if (components.empty()) {
-        writeEmptyListRow("No Audio Streams found", 6);
+        writeEmptyListRow(coverage, "No Audio Streams found", 6);
         return;
     }
     for (const AudioComponentValues& c : components) {
@@ -186,7 +186,7 @@ void SubtitleListReport::writeRows(const std::vector<SubtitleComponentValues>& c
     if (view() == nullptr)
         return;
     if (components.empty()) {
-        writeEmptyListRow("No Subtitles Found", 7);
+        writeEmptyListRow(coverage, "No Subtitles Found", 7);
         return;
     }
     for (const SubtitleComponentValues& c : components) {
@@ -266,7 +266,7 @@ void TeletextListReport::writeRows(const std::vector<TeletextComponentValues>& c
     if (view() == nullptr)
         return;
     if (components.empty()) {
-        writeEmptyListRow("No Teletext Pages Found", 4);
+        writeEmptyListRow(coverage, "No Teletext Pages Found", 4);
         return;
     }
     for (const TeletextComponentValues& c : components) {
@@ -294,7 +294,8 @@ int32_t VbiListReport::update(const ListReportInput& input)
 {
     const std::vector<TeletextComponentValues> none;
     writeRows(input.components != nullptr ? teletextComponentValues(*input.components) : none,
-              input.secondComponents != nullptr ? teletextComponentValues(*input.secondComponents) : none);
+              input.secondComponents != nullptr ? teletextComponentValues(*input.secondComponents) : none,
+              input.coverage);
     return -1;
 }
 
@@ -309,7 +310,7 @@ void VbiListReport::writeServiceRow(const TeletextComponentValues& component, co
 }
 
 void VbiListReport::writeRows(const std::vector<TeletextComponentValues>& teletext,
-                              const std::vector<TeletextComponentValues>& vbi)
+                              const std::vector<TeletextComponentValues>& vbi, const ScanCoverage* coverage)
 {
     if (view() == nullptr)
         return;
@@ -354,7 +355,7 @@ void VbiListReport::writeRows(const std::vector<TeletextComponentValues>& telete
         }
     }
     if (!written)
-        writeEmptyListRow("No VBI Data Service Found", 4);
+        writeEmptyListRow(coverage, "No VBI Data Service Found", 4);
 }
 
 std::unique_ptr<ListReport> newAudioListReport(SIListView* view, const PidStatistics* pidStatistics,

@@ -159,7 +159,7 @@ public:
     // WSS data units; "No VBI Data Service Found" with four empty cells when no row came (or not
     // scanned, when VBI data streams were switched off).
     void writeRows(const std::vector<TeletextComponentValues>& teletext,
-                   const std::vector<TeletextComponentValues>& vbi);
+                   const std::vector<TeletextComponentValues>& vbi, const ScanCoverage* coverage = nullptr);
 
 private:
     void writeServiceRow(const TeletextComponentValues& component, const char* service, uint32_t units,

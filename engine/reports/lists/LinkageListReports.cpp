@@ -101,7 +101,7 @@ int32_t ServiceLinkageListReport::update(const ListReportInput& input)
     // The linkages of the services not kept were not read; a linkage to one of them is unresolved.
     const auto actual = [](const TransportStreamRecord& stream) { return stream.isActual(); };
     if (rows == 0 && !workStopped(input.work) && !anyServicesLeftOut(*input.networks, actual))
-        writeMessageRow(view(), "No Linkages found", "-", 2);
+        writeMessageRow(view(), noneFoundText(input.coverage, "No Linkages found").c_str(), "-", 2);
     writeServicesLeftOut(
         view(), *input.networks, input.work, actual,
         [](const TransportStreamRecord&, ListRow& row) { row.cell("Service.Linkage"); }, 0);
@@ -147,7 +147,7 @@ int32_t EventLinkageListReport::update(const ListReportInput& input)
         writeEvents(service.scheduleEvents());
     });
     if (rows == 0 && !workStopped(input.work) && !anyServicesLeftOut(*input.networks, everyStream))
-        writeMessageRow(view(), "No Linkages Found", "-", 2);
+        writeMessageRow(view(), noneFoundText(input.coverage, "No Linkages Found").c_str(), "-", 2);
     writeServicesLeftOut(
         view(), *input.networks, input.work, everyStream,
         [](const TransportStreamRecord&, ListRow& row) { row.cell("Event"); }, 0);

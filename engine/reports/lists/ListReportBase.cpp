@@ -32,13 +32,14 @@ int32_t ListReportBase::setStreamName(const char* path)
     return 0;
 }
 
-void ListReportBase::writeEmptyListRow(const char* message, std::size_t fillers, const char* filler) const
+void ListReportBase::writeEmptyListRow(const ScanCoverage* coverage, const char* message, std::size_t fillers,
+                                       const char* filler) const
 {
     if (!isScanned()) {
         writeNotScannedRow(fillers);
         return;
     }
-    writeMessageRow(view_, message, filler, fillers);
+    writeMessageRow(view_, noneFoundText(coverage, message).c_str(), filler, fillers);
 }
 
 void ListReportBase::writeNotScannedRow(std::size_t fillers) const

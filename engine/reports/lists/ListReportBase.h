@@ -14,6 +14,8 @@
 
 namespace orv {
 
+class ScanCoverage;
+
 class ListReportBase : public ListReport {
 public:
     // Longest stream name kept, in bytes.
@@ -29,10 +31,12 @@ public:
     SIListView* view() const { return view_; }
     const std::string& streamName() const { return streamName_; }
 
-    // The one row of a list with nothing to show: the message followed by `fillers` cells holding
-    // `filler`; in its place, when the analysis that fills the list was switched off, the row that
-    // says the list was not scanned (with as many empty cells).
-    void writeEmptyListRow(const char* message, std::size_t fillers, const char* filler = "") const;
+    // The one row of a list with nothing to show: the message (of the part read in a stopped scan,
+    // see ScanCoverage::noneFoundText; coverage null: an input read to its end) followed by
+    // `fillers` cells holding `filler`; in its place, when the analysis that fills the list was
+    // switched off, the row that says the list was not scanned (with as many empty cells).
+    void writeEmptyListRow(const ScanCoverage* coverage, const char* message, std::size_t fillers,
+                           const char* filler = "") const;
     // Whether the analysis that fills the list ran in the scan (always, for a list of no analysis).
     bool isScanned() const { return analysis_.isOn(); }
     // The one row of a list whose analysis was switched off: "Not scanned: ..." and `fillers`

@@ -52,14 +52,29 @@ std::string networkLabel(bool isNetwork, std::string_view name, uint16_t network
     return label;
 }
 
+std::string noneFoundText(const ScanCoverage* coverage, const char* message)
+{
+    return coverage != nullptr ? coverage->noneFoundText(message) : std::string(message);
+}
+
 namespace {
 
-// `claim`, an error, unless a stopped scan's part read did not run a PID's period: then `read` of
-// the part read, no error.
-AbsentComment claimOrPartRead(const ScanCoverage* coverage, const std::string& claim, const std::string& read)
+// Whether a row may call missing what the PID carried none of: in an input read to its end always
+// (the row's own rule decides); in a stopped one once the part read ran a PID's period after a
+// table first named the PID (the whole part read when no PID is given).
+bool claimsMissing(const ScanCoverage* coverage, std::optional<uint16_t> pid)
 {
-    if (coverage == nullptr || coverage->mayClaimMissing(coverage->readMs(), kPidPeriodMs))
-        return {claim, true};
+    return coverage == nullptr || !coverage->stopped() ||
+           coverage->mayClaimMissing(pid ? coverage->readMsAfterNamed(*pid) : coverage->readMs(), kPidPeriodMs);
+}
+
+// `claim`, an error, of the part read in a stopped scan, when claimsMissing; else `read` of the
+// part read, no error.
+AbsentComment claimOrPartRead(const ScanCoverage* coverage, const std::string& claim, const std::string& read,
+                              std::optional<uint16_t> pid)
+{
+    if (claimsMissing(coverage, pid))
+        return {coverage != nullptr ? coverage->claimText(claim) : claim, true};
     if (const std::optional<uint64_t> ms = coverage->readMs())
         return {read + " in the " + coverage->stretchText(*ms), false};
     return {read + " " + coverage->unknownLengthText(), false};
@@ -67,19 +82,25 @@ AbsentComment claimOrPartRead(const ScanCoverage* coverage, const std::string& c
 
 }  // namespace
 
-AbsentComment nothingReadComment(const ScanCoverage* coverage, const char* claim, const char* what)
+AbsentComment nothingReadComment(const ScanCoverage* coverage, const char* claim, const char* what,
+                                 std::optional<uint16_t> pid)
 {
-    return claimOrPartRead(coverage, claim, std::string("No ") + what);
+    return claimOrPartRead(coverage, claim, std::string("No ") + what, pid);
 }
 
-AbsentComment partReadComment(const ScanCoverage* coverage, const std::string& claim)
+AbsentComment partReadComment(const ScanCoverage* coverage, const std::string& claim, std::optional<uint16_t> pid)
 {
-    return claimOrPartRead(coverage, claim, claim);
+    return claimOrPartRead(coverage, claim, claim, pid);
 }
 
-AbsentComment absentPidComment(const ScanCoverage* coverage)
+AbsentComment absentPidComment(const ScanCoverage* coverage, std::optional<uint16_t> pid)
 {
-    return nothingReadComment(coverage, "PID not transmitted", "packets");
+    return nothingReadComment(coverage, "PID not transmitted", "packets", pid);
+}
+
+bool mayClaimPidMissing(const ScanCoverage* coverage, uint16_t pid)
+{
+    return claimsMissing(coverage, pid);
 }
 
 }  // namespace orv

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,23 +45,34 @@ std::string cutText(std::string_view text, std::size_t maxBytes);
 // finding of the stream.
 std::string notDecodedText(uint32_t records, uint32_t notDecoded, const char* what);
 
+// The one row of a list with nothing to show (ScanCoverage::noneFoundText; coverage null: an input
+// read to its end).
+std::string noneFoundText(const ScanCoverage* coverage, const char* message);
+
 // The comment of a row whose PID carried nothing of what the row counts (no packet, no PES packet,
 // no section): `claim` ("PID not transmitted"), an error. In a stopped scan whose part read did
-// not run a PID's period (kPidPeriodMs) the rest of the input may carry it: the comment says what
-// the part read held instead ("No PES packets in the 4.8 s read before the scan was stopped", what:
-// "PES packets"), and is no error. coverage null: an input read to its end.
+// not run a PID's period (kPidPeriodMs) after a table first named the PID (pid; the whole part
+// read when none is given) the rest of the input may carry it: the comment says what the part read
+// held instead ("No PES packets in the 4.8 s read before the scan was stopped", what: "PES
+// packets"), and is no error; one that ran it makes the claim of the part read ("PID not
+// transmitted in the 12 s read before the scan was stopped"). coverage null: an input read to its
+// end.
 struct AbsentComment {
     std::string text;
     bool error = true;
 };
-AbsentComment nothingReadComment(const ScanCoverage* coverage, const char* claim, const char* what);
+AbsentComment nothingReadComment(const ScanCoverage* coverage, const char* claim, const char* what,
+                                 std::optional<uint16_t> pid = std::nullopt);
 // The same for a row whose PID carried part of what the row looks for, but not all of it (a
 // carousel's sections without a DII, blocks without a complete module): `claim` ("12 sections, no
 // DIIs"), an error; in a stopped scan whose part read did not run a PID's period, the claim of the
 // part read ("12 sections, no DIIs in the 0.4 s read before the scan was stopped"), no error.
-AbsentComment partReadComment(const ScanCoverage* coverage, const std::string& claim);
+AbsentComment partReadComment(const ScanCoverage* coverage, const std::string& claim,
+                              std::optional<uint16_t> pid = std::nullopt);
 // The same for a PID the PSI names that carried no packet ("PID not transmitted").
-AbsentComment absentPidComment(const ScanCoverage* coverage);
+AbsentComment absentPidComment(const ScanCoverage* coverage, std::optional<uint16_t> pid = std::nullopt);
+// Whether the comments above call the PID's absence an error.
+bool mayClaimPidMissing(const ScanCoverage* coverage, uint16_t pid);
 
 // A copy of the decoded name, or "(empty name)" when there is none or it has no characters; cut to
 // at most maxBytes on a UTF-8 character boundary.

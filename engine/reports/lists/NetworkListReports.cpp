@@ -86,13 +86,14 @@ int32_t MultiplexListReport::update(const ListReportInput& input)
         ModelIterator<TransportStreamRecord> streams = entry->transportStreams();
         if (!streams.hasNext()) {
             ListRow row(view());
-            row.cell(label).cell("-").cell("No Multiplexes found").cell("-").cell("-").cell("-");
+            row.cell(label).cell("-").cell(noneFoundText(input.coverage, "No Multiplexes found"));
+            row.cell("-").cell("-").cell("-");
             continue;
         }
         writeTransportStreams(view(), label, streams, true, entry->countSignalledServices());
     }
     if (entries == 0 && !workStopped(input.work))
-        writeMessageRow(view(), "No DVB networks found", "-", 5);
+        writeMessageRow(view(), noneFoundText(input.coverage, "No DVB networks found").c_str(), "-", 5);
     return -1;
 }
 
@@ -124,7 +125,7 @@ int32_t BouquetListReport::update(const ListReportInput& input)
         }
     }
     if (rows == 0 && !workStopped(input.work))
-        writeMessageRow(view(), "No DVB bouquets found", "-", 3);
+        writeMessageRow(view(), noneFoundText(input.coverage, "No DVB bouquets found").c_str(), "-", 3);
     return -1;
 }
 
@@ -186,7 +187,7 @@ int32_t NetworkChangeListReport::update(const ListReportInput& input)
         }
     }
     if (entries == 0 && !workStopped(input.work))
-        writeMessageRow(view(), "No Scheduled Network changes Found", "-", 3);
+        writeMessageRow(view(), noneFoundText(input.coverage, "No Scheduled Network changes Found").c_str(), "-", 3);
     return -1;
 }
 

@@ -16,6 +16,7 @@
 #include "engine/model/timing/TableRepetitionMonitor.h"
 #include "engine/reports/lists/HistogramRenderer.h"
 #include "engine/reports/lists/ListReportBase.h"
+#include "engine/reports/lists/ListReportHelpers.h"
 #include "engine/reports/lists/ListRow.h"
 #include "engine/reports/lists/PidUsageLookup.h"
 
@@ -28,6 +29,8 @@ constexpr uint16_t kNullPid = 0x1FFF;
 constexpr std::size_t kMaxSharingPrograms = 64;
 // Clocks named in the row of clocks that disagree; the others are counted.
 constexpr std::size_t kMaxListedClocks = 8;
+// Programs named in the wording of one clock; past them the first three, and how many more.
+constexpr std::size_t kMaxClockPrograms = 4;
 
 template <class... Args>
 std::string format(const char* pattern, Args... args)
@@ -155,7 +158,7 @@ public:
         writeTimingSourceRow();
         writeClockDisagreementRow();
         if (handled_ == 0)
-            writeMessageRow(view(), "No Timing Source Found", "-", 5);
+            writeNoTimingSourceRow();
         usage_ = nullptr;
         summaries_.clear();
         return -1;
@@ -223,7 +226,7 @@ private:
             // measurements; past those listed, a row that counts the others.
             const std::size_t listed = std::min(programs.size(), kMaxSharingPrograms);
             for (std::size_t i = 0; i < listed; ++i) {
-                const uint32_t key = pcrRowKey(programs[i], summary.pid);
+                const uint32_t key = keyOf(summary, programs[i]);
                 writeRow(summary, format("Program %d shared PCR PID", programs[i]), key);
                 draw(histogram.get(), summary, programs[i], key);
             }
@@ -234,9 +237,17 @@ private:
             return;
         const uint16_t program =
             heldByPrograms(summary.pid) ? programOf(summary.pid) : earlierPcrProgramOf(summary.pid);
-        const uint32_t key = pcrRowKey(program, summary.pid);
+        const uint32_t key = keyOf(summary, program);
         writeRow(summary, labelOf(summary.pid), key);
         draw(histogram.get(), summary, program, key);
+    }
+
+    // The key of a PID's row for a program: that of its chart, or, where no chart is drawn (no
+    // interval), the reason.
+    static uint32_t keyOf(const PcrSummary& summary, uint16_t program)
+    {
+        return hasIntervals(summary) ? pcrRowKey(program, summary.pid)
+                                     : pcrRowKey(PcrRowReason::CannotBeTimed, summary.pid);
     }
 
     // No chart without an interval (hasIntervals): for PCRs that cannot be timed their spacing is
@@ -273,6 +284,7 @@ private:
         ListRow row(view());
         row.cell(format("and %zu more programs sharing this PCR PID, not listed", programs));
         row.cell(format("0x%04X", pid)).cell("-").cell("-").cell("-").cell("");
+        row.setKey(pcrRowKey(PcrRowReason::SharedAbove, pid));
         row.add();
     }
 
@@ -298,6 +310,18 @@ private:
                  inTheCapture(*coverage_, captureMs) + note);
         if (pcrErrors(summary) != 0)
             row.markError();
+        row.setKey(pcrRowKey(PcrRowReason::TooFewPcrs, summary.pid, uint16_t(summary.pcrCount)));
+        row.add();
+    }
+
+    // A capture without a PCR of any PID the list could show.
+    void writeNoTimingSourceRow() const
+    {
+        ListRow row(view());
+        row.cell(noneFoundText(coverage_, "No Timing Source Found"));
+        for (int i = 0; i < 5; ++i)
+            row.cell("-");
+        row.setKey(pcrRowKey(PcrRowReason::NoPcrs, 0));
         row.add();
     }
 
@@ -352,18 +376,40 @@ private:
                  clockText(*timing, clock_->byteRate()) + ", which times the stream" +
                  (named.timingOutvoted ? " and is outvoted" : ""));
         row.markError();
+        row.setKey(pcrRowKey(PcrRowReason::ComparesClocks, 0));
         row.add();
     }
 
-    // "Program 2's clock (PCR PID 0x0101: 1504000 bps)": the program whose PMT names the PID its
-    // PCR PID (the first, of several), the PID and the bit rate its clock gives the stream.
+    // The programs whose clock a PID's is: those whose kept PMTs name it their PCR PID, else the one
+    // whose earlier PMT version did while its PCRs came; none for a PID no program names.
+    std::vector<uint16_t> clockPrograms(uint16_t pid) const
+    {
+        std::vector<uint16_t> programs = pcrPrograms(pid);
+        if (const uint16_t earlier = earlierPcrProgramOf(pid); programs.empty() && earlier != 0)
+            programs.push_back(earlier);
+        return programs;
+    }
+
+    // A clock in one wording wherever it stands in the sentence and whoever names it: its programs,
+    // the PID and the bit rate its clock gives the stream. "Program 2's clock (PCR PID 0x0101:
+    // 1504000 bps)"; a PID several programs share names them as the rows of each do, a few, then
+    // how many more ("Programs 1, 2 and 3's clock (...)", "Programs 1, 2, 3 and 2 more programs'
+    // clock (...)"); a PID no program names, "PID 0x01F8's clock (no program's PCR PID: ...)".
     std::string clockText(uint16_t pid, std::optional<uint64_t> bytesPerSecond) const
     {
-        const std::vector<uint16_t> programs = pcrPrograms(pid);
-        const std::string owner = !programs.empty() ? format("Program %d's clock", programs.front())
-                                                    : format("The clock of PID 0x%04X", pid);
+        const std::vector<uint16_t> programs = clockPrograms(pid);
         const std::string rate = bytesPerSecond ? std::to_string(*bytesPerSecond * 8) + " bps" : std::string("no rate");
-        return owner + format(" (PCR PID 0x%04X: ", pid) + rate + ")";
+        if (programs.empty())
+            return format("PID 0x%04X's clock (no program's PCR PID: ", pid) + rate + ")";
+        std::string owners = format(programs.size() == 1 ? "Program %d" : "Programs %d", programs.front());
+        const std::size_t named = programs.size() <= kMaxClockPrograms ? programs.size() : kMaxClockPrograms - 1;
+        for (std::size_t i = 1; i < named; ++i)
+            owners += (i + 1 == programs.size() ? " and " : ", ") + std::to_string(programs[i]);
+        if (named < programs.size())
+            owners += format(" and %zu more programs", programs.size() - named);
+        // "2 more programs' clock", else "Programs 1, 2 and 3's clock": theirs together.
+        const bool endsInPrograms = owners.back() == 's';
+        return owners + (endsInPrograms ? "' clock" : "'s clock") + format(" (PCR PID 0x%04X: ", pid) + rate + ")";
     }
 
     // A declared PCR PID that carried no PCR: not sent, once the capture went on for the PCR period
@@ -380,11 +426,14 @@ private:
         row.cell(pcrLabelOf(pid)).cell(format("0x%04X", pid)).cell("-").cell("-").cell("-");
         const bool notSent = coverage_->stopped() ? coverage_->mayClaimMissing(watched, kPcrPeriodMs)
                                                   : (watched ? *watched >= kPcrPeriodMs : !captureHasPcrs);
+        const std::string where = inTheCapture(*coverage_, watched, namedAt ? "after its PMT" : "");
         if (notSent) {
-            row.cell("PCRs not sent").markError();
+            // A stopped scan's claim is of the part read.
+            row.cell(std::string("PCRs not sent") + (coverage_->stopped() ? where : std::string())).markError();
         } else {
-            row.cell(std::string("No PCR sent") + inTheCapture(*coverage_, watched, namedAt ? "after its PMT" : ""));
+            row.cell("No PCR sent" + where);
         }
+        row.setKey(pcrRowKey(PcrRowReason::NoPcrs, pid));
         row.add();
     }
 

@@ -4,7 +4,8 @@
 // programs share the PID, for the first 64 of them, and a row that counts the others), with its
 // interval range, its discontinuities and a comment on its timing, and for each row of a program
 // a PCR interval histogram drawn into "PCRHIST" under the row's key
-// (program_number x 65536 + PID), so that the caller can open the histogram of a row. Declared PCR
+// (program_number x 65536 + PID), so that the caller can open the histogram of a row; a row
+// without a histogram says why in its key (orvane/PcrRowKey.h). Declared PCR
 // PIDs that carried fewer PCRs follow: with 1 to 5 PCRs a row that says how many the capture held
 // (a timing source all the same); with none, a red "PCRs not sent" row once the capture went on
 // for the PCR period (100 ms) after a PMT named the PID (or, in a capture the stream clock cannot
@@ -19,6 +20,7 @@
 #include <memory>
 
 #include "engine/model/ReportPorts.h"
+#include "orvane/PcrRowKey.h"
 #include "orvane/Views.h"
 
 namespace orv {
@@ -32,11 +34,5 @@ class TableRepetitionMonitor;
 std::unique_ptr<ListReport> newPcrListReport(SIListView* pcrView, SIHistogramView* histogramView,
                                              PcrAnalyser* pcrAnalyser, TableRepetitionMonitor* monitor,
                                              const StreamClock* clock);
-
-// The key of a row and its histogram.
-constexpr uint32_t pcrRowKey(uint16_t programNumber, uint16_t pid)
-{
-    return uint32_t(programNumber) * 65536u + pid;
-}
 
 } // namespace orv

@@ -85,7 +85,7 @@ public:
                 writeAbsent(pid, stats, input.coverage);
         }
         if (rows_ == 0 && !workStopped(input.work))
-            writeMessageRow(view(), "No active PIDS transmitted", "-", 4);
+            writeMessageRow(view(), noneFoundText(input.coverage, "No active PIDS transmitted").c_str(), "-", 4);
         usage_ = nullptr;
         coverage_ = nullptr;
         return 0;
@@ -239,7 +239,7 @@ private:
         ListRow row(view());
         if (!row.isOpen())
             return;
-        const AbsentComment comment = absentPidComment(coverage);
+        const AbsentComment comment = absentPidComment(coverage, pid);
         row.cell(format("0x%04X", pid));
         row.cell(usage::whatIs(usage_, pid).label());
         row.cell(deliveryText(0, captureTicks_));

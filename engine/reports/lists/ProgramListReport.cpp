@@ -1,9 +1,11 @@
 #include "engine/reports/lists/ProgramListReport.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "engine/core/demux/PidStatistics.h"
+#include "engine/model/ScanCoverage.h"
 #include "engine/model/store/ProgramList.h"
 #include "engine/model/violations/ViolationSink.h"
 #include "engine/reports/lists/ListReportHelpers.h"
@@ -37,6 +39,21 @@ std::string tagsText(const ComponentEntry& component)
     return text;
 }
 
+// What the program's first row says when the PMT the tables hold of it came on a PID the PAT no
+// longer lists it on: "Components from its PMT on 0x1001; the PAT now lists the program on 0x1003".
+std::string movedNote(const ScanCoverage* coverage, uint16_t programNumber)
+{
+    if (coverage == nullptr)
+        return {};
+    const std::optional<uint16_t> takenOn = coverage->programs().pmtTakenElsewhere(programNumber);
+    if (!takenOn)
+        return {};
+    char note[96];
+    std::snprintf(note, sizeof note, "Components from its PMT on 0x%04X; the PAT now lists the program on 0x%04X",
+                  unsigned(*takenOn), unsigned(coverage->programs().of(programNumber).pmtPid));
+    return note;
+}
+
 }  // namespace
 
 ProgramListReport::ProgramListReport(SIListView* view, const PidStatistics* pidStatistics,
@@ -46,7 +63,8 @@ ProgramListReport::ProgramListReport(SIListView* view, const PidStatistics* pidS
 }
 
 bool ProgramListReport::writeComponentRow(const char* programName, uint16_t nameBytesWithNul,
-                                          const ComponentEntry& component, const ScanCoverage* coverage)
+                                          const ComponentEntry& component, const ScanCoverage* coverage,
+                                          const std::string& note)
 {
     const uint16_t pid = component.getPid();
     char pidText[8];
@@ -63,7 +81,7 @@ bool ProgramListReport::writeComponentRow(const char* programName, uint16_t name
         scrambled = record.isScrambled();
         error = true;
         if (!record.isPresent()) {
-            AbsentComment absent = absentPidComment(coverage);
+            AbsentComment absent = absentPidComment(coverage, pid);
             comment = std::move(absent.text);
             error = absent.error;
         } else if (scrambled && component.isElementaryStream() && !component.isScrambled()) {
@@ -76,6 +94,9 @@ bool ProgramListReport::writeComponentRow(const char* programName, uint16_t name
             error = false;
         }
     }
+
+    if (!note.empty())
+        comment = comment.empty() ? note : comment + "; " + note;
 
     ListRow row(view());
     if (programName != nullptr)
@@ -104,10 +125,11 @@ int32_t ProgramListReport::update(const ListReportInput& input)
             continue;
         uint16_t nameBytes = 0;
         const char* name = program->getNameUtf8(nameBytes);
+        const std::string note = movedNote(input.coverage, program->getProgramNumber());
         ComponentIterator components = program->components();
         if (!components.hasNext()) {
             ListRow row(view());
-            row.cellUtf8(name, nameBytes).cell("-").cell("No Program Components").cell("-").cell("-");
+            row.cellUtf8(name, nameBytes).cell("-").cell("No Program Components").cell("-").cell(note.empty() ? "-" : note);
             rows += row.add() ? 1 : 0;
             continue;
         }
@@ -116,12 +138,13 @@ int32_t ProgramListReport::update(const ListReportInput& input)
             const ComponentEntry* component = components.next();
             if (component == nullptr)
                 continue;
-            rows += writeComponentRow(first ? name : nullptr, nameBytes, *component, input.coverage) ? 1 : 0;
+            rows += writeComponentRow(first ? name : nullptr, nameBytes, *component, input.coverage,
+                                      first ? note : std::string()) ? 1 : 0;
             first = false;
         }
     }
     if (rows == 0)
-        writeMessageRow(view(), "No Mpeg Programs found", "-", 4);
+        writeMessageRow(view(), noneFoundText(input.coverage, "No Mpeg Programs found").c_str(), "-", 4);
     return -1;
 }
 

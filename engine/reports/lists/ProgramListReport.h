@@ -4,7 +4,11 @@
 // program's name on its first row only. Each component's PID is checked against the packets seen
 // (a PID that never came, a scrambled stream no CA descriptor covers) and against the PIDs DVB
 // reserves; an illegal assignment is also reported as "PID.Assignment". Scrambled components
-// carry the padlock.
+// carry the padlock. A program whose PMT in the tables came on a PID the PAT no longer lists it on
+// (a later PAT version moved it, and no PMT of it came from the new PID) says so on its first row:
+// its components are those of that PMT.
+
+#include <string>
 
 #include "engine/reports/lists/ListReportBase.h"
 
@@ -26,9 +30,10 @@ public:
     int32_t update(const ListReportInput& input) override;
 
 private:
-    // One component row; true when the view took it.
+    // One component row, with `note` in its comments besides what it says of the component; true
+    // when the view took it.
     bool writeComponentRow(const char* programName, uint16_t nameBytesWithNul, const ComponentEntry& component,
-                           const ScanCoverage* coverage);
+                           const ScanCoverage* coverage, const std::string& note);
 
     const PidStatistics* pidStatistics_;
     ViolationSink* violationSink_;

@@ -139,7 +139,7 @@ private:
             row.cell("-");
             row.cell("-");
             if (firstRow)
-                row.cell("No Timing Source Detected in Stream");
+                row.cell(coverage_->words(EndWords::NoTimingSource));
         }
         row.add();
     }

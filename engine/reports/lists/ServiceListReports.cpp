@@ -116,7 +116,7 @@ int32_t ServiceListReport::update(const ListReportInput& input)
         ++rows;
     });
     if (rows == 0 && !workStopped(input.work))
-        writeMessageRow(view(), "No Services found", "-", 8);
+        writeMessageRow(view(), noneFoundText(input.coverage, "No Services found").c_str(), "-", 8);
     writeServicesLeftOut(
         view(), *input.networks, input.work,
         [this](const TransportStreamRecord& stream) { return stream.isActual() == actual_; },
@@ -147,7 +147,7 @@ int32_t SimulcastListReport::update(const ListReportInput& input)
                    });
     // The services not kept were not looked at for a simulcast either.
     if (rows == 0 && !workStopped(input.work) && !anyServicesLeftOut(*input.networks, everyStream))
-        writeMessageRow(view(), "No Simulcasted Services Found", "-", 2);
+        writeMessageRow(view(), noneFoundText(input.coverage, "No Simulcasted Services Found").c_str(), "-", 2);
     writeServicesLeftOut(
         view(), *input.networks, input.work, everyStream,
         [](const TransportStreamRecord&, ListRow& row) { row.cell("-"); }, 0);

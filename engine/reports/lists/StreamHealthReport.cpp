@@ -13,6 +13,7 @@
 #include "engine/model/timing/TableRepetitionMonitor.h"
 #include "engine/model/violations/ViolationSink.h"
 #include "engine/reports/lists/ListReportBase.h"
+#include "engine/reports/lists/ListReportHelpers.h"
 #include "engine/reports/lists/ListRow.h"
 
 namespace orv {
@@ -135,7 +136,10 @@ private:
             perPid("Transport.Duplicate", "PID (0x%04X) has duplicate TS packets %d times",
                    [this](uint16_t pid) { return statistics_->getPidRecord(pid).getDuplicates(); });
         pmtErrors(m);
-        pidsWithoutData(uint32_t(countPidsWithoutData(input.pidUsage, statistics_)));
+        pidsWithoutData(uint32_t(countPidsWithoutData(input.pidUsage, statistics_)),
+                        uint32_t(countPidsWithoutData(input.pidUsage, statistics_, [this](uint16_t pid) {
+                            return mayClaimPidMissing(coverage_, pid);
+                        })));
 
         block("2nd Priority:", "============");
         const uint32_t transportErrors = m.getTransportErrorCount();
@@ -311,10 +315,10 @@ private:
 
     // Writes the missing-table line and its finding when the table never came; true then. A
     // capture that ran the table's period shows it missing: an error ("<table>.Error"), unless the
-    // table has no line of its own for that (no period: false, the caller counts it). A shorter
-    // capture was watched for its own length only, and one of unknown length says it did not see
-    // the table: information ("<table>.ShortCapture", "<table>.NotSeen"); in a stopped scan both
-    // speak of the part read.
+    // table has no line of its own for that (no period: false, the caller counts it); a stopped
+    // scan's says it of the part read. A shorter capture was watched for its own length only, and
+    // one of unknown length says it did not see the table: information ("<table>.ShortCapture",
+    // "<table>.NotSeen"); in a stopped scan both speak of the part read.
     bool missing(bool isMissing, const MissingTable& what)
     {
         if (!isMissing)
@@ -325,7 +329,8 @@ private:
         case PeriodCoverage::Covered:
             if (what.period == nullptr)
                 return false;
-            text = std::string(what.finding) + what.period;
+            text = std::string(what.finding) +
+                   (coverage_->stopped() ? "the " + coverage_->stretchText(*captureMs_) : std::string(what.period));
             finding((table + ".Error").c_str(), format(kFindingChars, "%s", text.c_str()));
             line(what.name + text, true);
             return true;
@@ -343,19 +348,24 @@ private:
     }
 
     // Referenced PIDs without a packet are an error ("PID.Error") once the capture ran the period
-    // that shows it; a shorter capture, or one of unknown length, says what it held, as
-    // information ("PID.ShortCapture", "PID.NotSeen"), of the part read in a stopped scan.
-    void pidsWithoutData(uint32_t count)
+    // that shows it; a stopped scan's are the `missing` ones, whose period the part read ran after
+    // a table first named them (the PID list's "not transmitted" rows), said of the part read. A
+    // shorter capture, or one of unknown length, says what it held, as information
+    // ("PID.ShortCapture", "PID.NotSeen"), of the part read in a stopped scan.
+    void pidsWithoutData(uint32_t count, uint32_t missing)
     {
-        const Measurement error = {"PID_error: %d",
-                                   "PID_error: %d PIDs occur without a data stream (e.g. multiplexing error)",
-                                   "PID.Error", "%d PIDs occur without a data stream (e.g. multiplexing error)"};
+        const char* claim = "%d PIDs occur without a data stream (e.g. multiplexing error)";
         const PeriodCoverage coverage = coverage_->coverage(captureMs_, kPidPeriodMs);
-        if (count == 0 || coverage == PeriodCoverage::Covered) {
-            measure(error, count);
+        if (count == 0 || (!coverage_->stopped() && coverage == PeriodCoverage::Covered) ||
+            (coverage_->stopped() && missing != 0)) {
+            const std::string finding = coverage_->claimText(claim);
+            const std::string longText = "PID_error: " + finding;
+            measure({"PID_error: %d", longText.c_str(), "PID.Error", finding.c_str()},
+                    coverage_->stopped() ? missing : count);
             return;
         }
-        const bool shortCapture = coverage == PeriodCoverage::Short;
+        // Shorter than the period, or (stopped) the PIDs named too late in it.
+        const bool shortCapture = captureMs_.has_value();
         const std::string where = shortCapture ? "in the " + coverage_->stretchText(*captureMs_)
                                                : std::string(coverage_->unknownLengthText());
         const std::string text =

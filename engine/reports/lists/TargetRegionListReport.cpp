@@ -52,7 +52,7 @@ int32_t TargetRegionListReport::update(const ListReportInput& input)
         }
     });
     if (services == 0 && !workStopped(input.work))
-        writeMessageRow(view(), "No Services Found", "-", 5);
+        writeMessageRow(view(), noneFoundText(input.coverage, "No Services Found").c_str(), "-", 5);
     writeServicesLeftOut(
         view(), *input.networks, input.work, everyStream,
         [](const TransportStreamRecord& stream, ListRow& row) { row.cell(multiplexText(stream)); }, 3);

@@ -4,7 +4,6 @@ namespace orv {
 
 namespace {
 
-constexpr size_t kCommonOffset = 10;
 constexpr size_t kApplicationHeaderSize = 9;
 
 uint16_t read16(std::span<const uint8_t> bytes, size_t offset)
@@ -42,36 +41,39 @@ std::unique_ptr<AitTable> newAitTable(const SectionSet& sections, TableCache* ca
     return std::make_unique<AitTable>(sections, cache);
 }
 
-void AitTable::addSection(std::span<const uint8_t> section)
+void AitTable::addSection(std::span<const uint8_t> bytes)
 {
-    std::span<const uint8_t> whole = takeSection(section, kMinimumSectionLength);
-    if (whole.empty())
+    SectionReader section(bytes, overruns());
+    if (!take(section))
         return;
-    testApplication_ = static_cast<uint8_t>(whole[3] >> 7);
-    applicationType_ = static_cast<uint16_t>(read16(whole, 3) & 0x7FFF);
+    testApplication_ = static_cast<uint8_t>(section.tableIdExtension() >> 15);
+    applicationType_ = static_cast<uint16_t>(section.tableIdExtension() & 0x7FFF);
 
-    const size_t commonLength = read16(whole, 8) & 0x0FFFu;
-    if (12 + commonLength > whole.size())
+    const std::span<const uint8_t> common = section.loop("common_descriptors_length");
+    if (section.overrun())
         return;
-    if (applicationLoop_.empty() && commonLength != 0) {
+    if (applicationLoop_.empty() && !common.empty()) {
         const size_t kept = common_.empty() ? 0 : common_.size() - 2;
-        if (2 + kept + commonLength < kCommonBufferSize) {
+        if (2 + kept + common.size() < kCommonBufferSize) {
             if (common_.empty())
                 common_.assign(2, 0);
-            common_.insert(common_.end(), whole.begin() + kCommonOffset,
-                           whole.begin() + static_cast<std::ptrdiff_t>(kCommonOffset + commonLength));
+            common_.insert(common_.end(), common.begin(), common.end());
             const size_t length = common_.size() - 2;
             common_[0] = static_cast<uint8_t>(0xF0 | (length >> 8));
             common_[1] = static_cast<uint8_t>(length);
         }
     }
-    const size_t loopField = kCommonOffset + commonLength;
-    const size_t loopLength = read16(whole, loopField) & 0x0FFFu;
-    if (12 + commonLength + loopLength + 4 > whole.size() || loopLength == 0)
+    const std::span<const uint8_t> loop = section.loop("application_loop_length");
+    if (loop.empty())
         return;
-    if (applicationLoop_.size() + loopLength < kApplicationBufferSize)
-        applicationLoop_.insert(applicationLoop_.end(), whole.begin() + static_cast<std::ptrdiff_t>(loopField + 2),
-                                whole.begin() + static_cast<std::ptrdiff_t>(loopField + 2 + loopLength));
+    // The whole applications before one that runs past the loop are kept, never what follows, so
+    // that one section's leftovers never run on into the next section's applications.
+    const SectionReader::Entries whole =
+        section.countEntries(loop, {kApplicationHeaderSize - 2, 4, "application_id",
+                                    "application_descriptors_loop_length", "application entry"});
+    const std::span<const uint8_t> applications = loop.first(whole.bytes);
+    if (applicationLoop_.size() + applications.size() < kApplicationBufferSize)
+        applicationLoop_.insert(applicationLoop_.end(), applications.begin(), applications.end());
 }
 
 void AitTable::countApplications()

@@ -46,7 +46,6 @@ private:
 // without typed accessors. It has no clone and is not kept by any listener.
 class AitTable : public SectionTable, private EntryReader<AitApplication> {
 public:
-    static constexpr size_t kMinimumSectionLength = 12;
     static constexpr size_t kCommonBufferSize = 2048;
     static constexpr size_t kApplicationBufferSize = 16384;
 

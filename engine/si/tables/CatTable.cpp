@@ -4,11 +4,6 @@
 
 namespace orv {
 
-namespace {
-constexpr size_t kDescriptorOffset = 8;
-constexpr size_t kCrcSize = 4;
-}  // namespace
-
 CatTable::CatTable(const SectionSet& sections, TableCache* cache)
     : SectionTable(sections.getPid()), cache_(cache), loop_(newDescriptorLoop(newDescriptorParser()))
 {
@@ -28,15 +23,12 @@ std::unique_ptr<CatTable> newCatTable(const SectionSet& sections, TableCache* ca
     return std::make_unique<CatTable>(sections, cache);
 }
 
-void CatTable::addSection(std::span<const uint8_t> section)
+void CatTable::addSection(std::span<const uint8_t> bytes)
 {
-    // A short section still counts with its header.
-    std::span<const uint8_t> whole = takeSection(section, kMinimumSectionLength, ShortSection::KeepHeader);
-    if (whole.size() < kDescriptorOffset + kCrcSize)
+    SectionReader section(bytes, overruns());
+    if (!take(section))
         return;
-    BitReader reader(whole);
-    reader.skipBytes(kDescriptorOffset);
-    std::span<const uint8_t> descriptors = reader.readBytes(whole.size() - kDescriptorOffset - kCrcSize);
+    const std::span<const uint8_t> descriptors = section.fields().remainingBytes();
     descriptors_.insert(descriptors_.end(), descriptors.begin(), descriptors.end());
 }
 

@@ -14,7 +14,6 @@ namespace orv {
 // are kept one after another, however many there are.
 class CatTable : public SectionTable {
 public:
-    static constexpr size_t kMinimumSectionLength = 12;
 
     CatTable(const SectionSet& sections, TableCache* cache);
     CatTable(const CatTable& other);

@@ -100,12 +100,17 @@ void EitTable::addSection(const StoredEitSection& section)
             emptySections_[emptySectionCount_++] = section.sectionNumber;
         return;
     }
-    // Every whole event of the loop; an event that runs past the loop ends it.
+    // Every whole event of the loop; an event that runs past the loop ends it, and is named.
     size_t position = 0;
     while (position + kEventHeaderSize <= loop.size()) {
         const size_t length = kEventHeaderSize + (read16(loop, position + 10) & 0x0FFFu);
-        if (position + length > loop.size())
+        if (position + length > loop.size()) {
+            if (!lengthOverrunNoted())
+                noteOverrun({"descriptors_loop_length", uint32_t(length - kEventHeaderSize),
+                             uint32_t(loop.size() - position - kEventHeaderSize), section.sectionNumber, "event_id",
+                             read16(loop, position)});
             break;
+        }
         buffer_.push_back(section.tableId);
         buffer_.push_back(section.versionNumber);
         buffer_.push_back(section.sectionNumber);

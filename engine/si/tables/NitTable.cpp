@@ -12,9 +12,6 @@ namespace orv {
 
 namespace {
 
-constexpr size_t kFirstLoopOffset = 10;
-constexpr size_t kFixedHeaderSize = 12;  // header and the two loop length fields
-constexpr size_t kCrcSize = 4;
 constexpr size_t kEntryHeaderSize = 6;
 constexpr int kTagNetworkName = 0x40;
 constexpr int kTagBouquetName = 0x47;
@@ -93,39 +90,33 @@ TransportStreamTable::TransportStreamTable(const TransportStreamTable& other)
 {
 }
 
-void TransportStreamTable::addSection(std::span<const uint8_t> section)
+void TransportStreamTable::addSection(std::span<const uint8_t> bytes)
 {
-    std::span<const uint8_t> whole = takeSection(section, kMinimumSectionLength);
-    if (whole.empty())
+    SectionReader section(bytes, overruns());
+    if (!take(section))
         return;
-    BitReader reader(whole);
-    reader.skipBytes(3);
-    tableIdExtension_ = reader.readU16();
-    reader.skipBytes(3);
-    reader.skipBits(4);
-    size_t firstLoopLength = reader.readBits(12);
-    if (reader.hasError() || firstLoopLength + kFixedHeaderSize > whole.size())
+    tableIdExtension_ = section.tableIdExtension();
+    const bool network = kind_ == Kind::Network;
+    const std::span<const uint8_t> descriptors =
+        section.loop(network ? "network_descriptors_length" : "bouquet_descriptors_length");
+    if (section.overrun())
         return;
-
     // A later section repeats the first loop of the sub-table: once transport streams are kept,
     // first-loop descriptors are not taken again.
-    if (firstLoopLength != 0 && transportStreamLoop_.empty()) {
-        std::span<const uint8_t> descriptors = whole.subspan(kFirstLoopOffset, firstLoopLength);
+    if (!descriptors.empty() && transportStreamLoop_.empty())
         firstLoop_.insert(firstLoop_.end(), descriptors.begin(), descriptors.end());
-    }
 
-    reader.skipBytes(firstLoopLength);
-    reader.skipBits(4);
-    size_t loopLength = reader.readBits(12);
-    size_t loopOffset = kFixedHeaderSize + firstLoopLength;
-    if (reader.hasError() || loopLength == 0 || loopOffset + loopLength + kCrcSize > whole.size())
+    const std::span<const uint8_t> loop = section.loop("transport_stream_loop_length");
+    if (loop.empty())
         return;
-    std::span<const uint8_t> loop = whole.subspan(loopOffset, loopLength);
-    // The count is 16-bit: a section whose transport streams would no longer fit it adds none.
-    int64_t entries = countLengthLedEntries(loop, kEntryHeaderSize, 4);
-    if (entries > 0 && keptEntries_ + entries > kMaxCount)
+    // A loop that does not add up cannot be walked entry by entry: the section adds no transport
+    // stream. Nor does one whose transport streams would no longer fit the 16-bit count.
+    const SectionReader::Entries entries =
+        section.countEntries(loop, {kEntryHeaderSize - 2, 0, "transport_stream_id", "transport_descriptors_length",
+                                    "transport stream entry"});
+    if (!entries.addUp || keptEntries_ + entries.count > kMaxCount)
         return;
-    keptEntries_ += entries > 0 ? entries : 0;
+    keptEntries_ += entries.count;
     transportStreamLoop_.insert(transportStreamLoop_.end(), loop.begin(), loop.end());
 }
 

@@ -50,7 +50,6 @@ private:
 // transport stream count always equals the entries the loop hands out.
 class TransportStreamTable : public SectionTable, private EntryReader<TransportStreamEntry> {
 public:
-    static constexpr size_t kMinimumSectionLength = 12;
 
     // network_id (NIT) or bouquet_id (BAT) of the last section parsed.
     uint16_t getTableIdExtension() const { return tableIdExtension_; }

@@ -6,11 +6,6 @@
 
 namespace orv {
 
-namespace {
-constexpr size_t kLoopOffset = 8;
-constexpr size_t kCrcSize = 4;
-}  // namespace
-
 PatTable::PatTable(const SectionSet& sections) : SectionTable(sections.getPid())
 {
     int expected = sections.getExpectedCount();
@@ -42,24 +37,19 @@ std::unique_ptr<PatTable> newPatTable(const SectionSet& sections)
     return std::make_unique<PatTable>(sections);
 }
 
-void PatTable::addSection(std::span<const uint8_t> section)
+void PatTable::addSection(std::span<const uint8_t> bytes)
 {
-    std::span<const uint8_t> whole = takeSection(section, kMinimumSectionLength);
-    if (whole.empty())
+    SectionReader section(bytes, overruns());
+    if (!take(section))
         return;
-    BitReader reader(whole);
-    reader.skipBytes(3);
-    transportStreamId_ = reader.readU16();
-    // The program loop runs from byte 8 to the CRC_32; only whole entries are kept, so that the
-    // entries of the next section stay aligned.
-    if (whole.size() < kLoopOffset + kCrcSize)
-        return;
-    size_t loopLength = whole.size() - kLoopOffset - kCrcSize;
-    loopLength -= loopLength % kEntrySize;
-    reader.init(whole);
-    reader.skipBytes(kLoopOffset);
-    std::span<const uint8_t> entries = reader.readBytes(loopLength);
+    transportStreamId_ = section.tableIdExtension();
+    // The program loop runs to the CRC_32; only whole entries are kept, so that the entries of the
+    // next section stay aligned.
+    BitReader& fields = section.fields();
+    const std::span<const uint8_t> entries = fields.readBytes(fields.bytesLeft() - fields.bytesLeft() % kEntrySize);
     loop_.insert(loop_.end(), entries.begin(), entries.end());
+    if (!fields.atEnd())
+        section.take(fields, "program entry", kEntrySize);
 }
 
 std::unique_ptr<TableObject> PatTable::clone() const

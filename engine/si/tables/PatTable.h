@@ -25,7 +25,6 @@ private:
 // are kept one after another, every section's whole entries, however many there are.
 class PatTable : public SectionTable, private EntryReader<PatProgram> {
 public:
-    static constexpr size_t kMinimumSectionLength = 11;
     static constexpr size_t kEntrySize = 4;
 
     explicit PatTable(const SectionSet& sections);

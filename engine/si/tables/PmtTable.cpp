@@ -10,9 +10,6 @@ namespace orv {
 
 namespace {
 
-constexpr size_t kProgramInfoOffset = 10;
-constexpr size_t kFixedHeaderSize = 12;
-constexpr size_t kCrcSize = 4;
 constexpr size_t kEntryHeaderSize = 5;
 
 constexpr int kTagCa = 0x09;
@@ -110,35 +107,43 @@ std::unique_ptr<PmtTable> newPmtTable(const SectionSet& sections, TableCache* ca
     return std::make_unique<PmtTable>(sections, cache);
 }
 
-void PmtTable::addSection(std::span<const uint8_t> section)
+void PmtTable::addSection(std::span<const uint8_t> bytes)
 {
-    std::span<const uint8_t> whole = takeSection(section, kMinimumSectionLength);
-    if (whole.empty())
+    SectionReader section(bytes, overruns());
+    if (!take(section))
         return;
-    BitReader reader(whole);
-    reader.skipBytes(3);
-    programNumber_ = reader.readU16();
-    reader.skipBytes(3);
-    reader.skipBits(3);
-    pcrPid_ = static_cast<uint16_t>(reader.readBits(13));
-    reader.skipBits(4);
-    size_t programInfoLength = reader.readBits(12);
-
-    // Everything up to the CRC_32 belongs to the loops; a program_info that runs into the CRC_32
-    // (or past the section) ends what is taken of the section.
-    if (whole.size() < kFixedHeaderSize + kCrcSize)
-        return;
-    size_t end = whole.size() - kCrcSize;
-    if (kFixedHeaderSize + programInfoLength > end)
-        return;
-    if (programInfoLength != 0) {
-        std::span<const uint8_t> field = whole.subspan(kProgramInfoOffset, programInfoLength + 2);
-        programInfo_.assign(field.begin(), field.end());
-        programInfoLength_ = static_cast<uint16_t>(programInfoLength);
+    BitReader& fields = section.fields();
+    programNumber_ = section.tableIdExtension();
+    fields.skipBits(3);
+    pcrPid_ = static_cast<uint16_t>(fields.readBits(13));
+    const std::span<const uint8_t> programInfo = section.loop("program_info_length");
+    if (!programInfo.empty()) {
+        programInfo_.clear();
+        appendLengthLed(programInfo_, programInfo);
+        programInfoLength_ = static_cast<uint16_t>(programInfo.size());
     }
-    std::span<const uint8_t> esLoop = whole.subspan(kFixedHeaderSize + programInfoLength,
-                                                    end - kFixedHeaderSize - programInfoLength);
-    esLoop_.insert(esLoop_.end(), esLoop.begin(), esLoop.end());
+    // Entry by entry, so that what one section's loop leaves over never runs on into the next
+    // section's entries: an entry whose ES_info runs past the section ends what is read of it.
+    // What is kept of the section is at most what is left of it.
+    esLoop_.reserve(esLoop_.size() + fields.bytesLeft());
+    while (!fields.atEnd()) {
+        section.setEntry(nullptr);
+        if (fields.bytesLeft() < kEntryHeaderSize) {
+            section.take(fields, "elementary stream entry", kEntryHeaderSize);
+            break;
+        }
+        const uint8_t streamType = fields.readU8();
+        fields.skipBits(3);
+        const auto pid = static_cast<uint16_t>(fields.readBits(13));
+        section.setEntry("PID", pid);
+        const std::span<const uint8_t> esInfo = section.loop(fields, "ES_info_length");
+        if (section.overrun())
+            break;
+        esLoop_.push_back(streamType);
+        esLoop_.push_back(static_cast<uint8_t>(0xE0 | pid >> 8));
+        esLoop_.push_back(static_cast<uint8_t>(pid));
+        appendLengthLed(esLoop_, esInfo);
+    }
 }
 
 std::span<const uint8_t> PmtTable::esInfoAt(uint32_t position) const

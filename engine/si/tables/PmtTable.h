@@ -48,7 +48,6 @@ private:
 // program is scrambled, has an RCT, AIT PIDs, an interactive application or metadata.
 class PmtTable : public SectionTable, private EntryReader<PmtStream> {
 public:
-    static constexpr size_t kMinimumSectionLength = 12;
     static constexpr size_t kMaxAitPids = 3;
 
     PmtTable(const SectionSet& sections, TableCache* cache);

@@ -8,8 +8,6 @@ namespace orv {
 
 namespace {
 
-constexpr size_t kLinksOffset = 11;
-constexpr size_t kCrcSize = 4;
 constexpr size_t kLinkHeaderSize = 6;  // length field and the 4 bytes up to precedence
 
 uint16_t read16(std::span<const uint8_t> bytes, size_t offset)
@@ -213,40 +211,34 @@ bool RctTable::sameContent(const TableObject& other) const
            descriptorLoop_ == rct->descriptorLoop_;
 }
 
-void RctTable::addSection(std::span<const uint8_t> section)
+void RctTable::addSection(std::span<const uint8_t> bytes)
 {
-    std::span<const uint8_t> whole = takeSection(section, kMinimumSectionLength);
-    if (whole.empty())
+    SectionReader section(bytes, overruns());
+    if (!take(section))
         return;
-    tableIdExtensionFlag_ = static_cast<uint8_t>(whole[1] >> 6 & 1);
-    serviceId_ = read16(whole, 3);
-    yearOffset_ = read16(whole, 8);
-    const unsigned declaredLinks = whole[10];
-
-    // Links and the descriptor loop end where the CRC_32 begins.
-    const size_t end = whole.size() - kCrcSize;
-    size_t offset = kLinksOffset;
+    tableIdExtensionFlag_ = section.privateIndicator() ? 1 : 0;
+    serviceId_ = section.tableIdExtension();
+    BitReader& fields = section.fields();
+    yearOffset_ = fields.readU16();
+    const unsigned declaredLinks = fields.readU8();
+    // Links and the descriptor loop end where the CRC_32 begins; a link that runs past the section
+    // ends what is read of it.
     for (unsigned i = 0; i < declaredLinks; ++i) {
-        if (offset + 2 > end)
+        section.setEntry("link", i);
+        const std::span<const uint8_t> link = section.loop("link_info_length");
+        if (section.overrun())
             return;
-        const size_t length = read16(whole, offset) & 0x0FFFu;
-        if (offset + 2 + length > end)
-            return;  // a link that runs past the section ends it
-        if (linkBuffer_.size() + length + 2 < kBufferSize && linkCount_ < 0xFF) {
-            linkBuffer_.insert(linkBuffer_.end(), whole.begin() + static_cast<std::ptrdiff_t>(offset),
-                               whole.begin() + static_cast<std::ptrdiff_t>(offset + 2 + length));
+        if (linkBuffer_.size() + link.size() + 2 < kBufferSize && linkCount_ < 0xFF) {
+            appendLengthLed(linkBuffer_, link);
             ++linkCount_;
         }
-        offset += 2 + length;
     }
-    if (offset + 2 > end)
-        return;
-    const size_t loopLength = read16(whole, offset) & 0x0FFFu;
-    if (offset + 2 + loopLength > end)
-        return;
-    if (descriptorLoop_.empty() && loopLength != 0 && loopLength + 2 <= kBufferSize)
-        descriptorLoop_.assign(whole.begin() + static_cast<std::ptrdiff_t>(offset),
-                               whole.begin() + static_cast<std::ptrdiff_t>(offset + 2 + loopLength));
+    section.setEntry(nullptr);
+    const std::span<const uint8_t> descriptors = section.loop("descriptor_loop_length");
+    if (descriptorLoop_.empty() && !descriptors.empty() && descriptors.size() + 2 <= kBufferSize) {
+        descriptorLoop_.clear();
+        appendLengthLed(descriptorLoop_, descriptors);
+    }
 }
 
 RctLink* RctTable::readEntryAt(uint32_t& position)

@@ -125,7 +125,6 @@ private:
 // section, a field that does not fit ends the link.
 class RctTable : public SectionTable, private EntryReader<RctLink> {
 public:
-    static constexpr size_t kMinimumSectionLength = 17;
     static constexpr size_t kBufferSize = 8192;
 
     RctTable(const StreamTimeHolder* streamTime, const SectionSet& sections, uint16_t programNumber,

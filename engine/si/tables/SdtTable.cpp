@@ -13,8 +13,6 @@ namespace orv {
 
 namespace {
 
-constexpr size_t kServiceLoopOffset = 11;
-constexpr size_t kHeaderAndCrcSize = 15;  // section_length counts 12 of these bytes
 constexpr size_t kEntryHeaderSize = 5;
 constexpr int kTagService = 0x48;
 constexpr uint8_t kEitPresentFollowing = 0;
@@ -140,26 +138,26 @@ bool SdtTable::sameContent(const TableObject& other) const
            originalNetworkId_ == sdt->originalNetworkId_ && serviceLoop_ == sdt->serviceLoop_;
 }
 
-void SdtTable::addSection(std::span<const uint8_t> section)
+void SdtTable::addSection(std::span<const uint8_t> bytes)
 {
-    std::span<const uint8_t> whole = takeSection(section, kMinimumSectionLength);
-    if (whole.empty())
+    SectionReader section(bytes, overruns());
+    if (!take(section))
         return;
-    BitReader reader(whole);
-    reader.skipBytes(3);
-    transportStreamId_ = reader.readU16();
-    reader.skipBytes(3);
-    originalNetworkId_ = reader.readU16();
-
-    if (whole.size() <= kHeaderAndCrcSize)
+    transportStreamId_ = section.tableIdExtension();
+    BitReader& fields = section.fields();
+    originalNetworkId_ = fields.readU16();
+    fields.skipBits(8);  // reserved_future_use
+    const std::span<const uint8_t> loop = fields.remainingBytes();
+    if (loop.empty())
         return;
-    std::span<const uint8_t> loop = whole.subspan(kServiceLoopOffset, whole.size() - kHeaderAndCrcSize);
-    int64_t entries = countLengthLedEntries(loop, kEntryHeaderSize, 3);
+    const SectionReader::Entries entries =
+        section.countEntries(loop, {kEntryHeaderSize - 2, 0, "service_id", "descriptors_loop_length",
+                                    "service entry"});
     // A loop that does not add up cannot be walked entry by entry: the section adds no service.
     // Nor does one whose services would no longer fit the 16-bit service count.
-    if (entries <= 0 || serviceCount_ + entries > std::numeric_limits<uint16_t>::max())
+    if (!entries.addUp || serviceCount_ + entries.count > std::numeric_limits<uint16_t>::max())
         return;
-    serviceCount_ = static_cast<uint16_t>(serviceCount_ + entries);
+    serviceCount_ = static_cast<uint16_t>(serviceCount_ + entries.count);
     serviceLoop_.insert(serviceLoop_.end(), loop.begin(), loop.end());
 }
 

@@ -83,7 +83,6 @@ private:
 // services the sub-table carries; the service count always equals the entries kept.
 class SdtTable : public SectionTable, private EntryReader<SdtService> {
 public:
-    static constexpr size_t kMinimumSectionLength = 11;
 
     SdtTable(const SectionSet& sections, TableCache* cache);
     SdtTable(const SdtTable& other);

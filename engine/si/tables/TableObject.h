@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "engine/si/descriptors/DescriptorLoop.h"
+#include "engine/si/tables/SectionReader.h"
 
 namespace orv {
 
@@ -43,12 +45,23 @@ public:
     // 0x12345678 for every table.
     uint32_t getMarker() const { return marker_; }
 
+    // The first length field of the table's sections that claimed more than its section had left
+    // (nothing after it in that section was read); none when every length kept to its section.
+    const std::optional<LengthOverrun>& lengthOverrun() const { return lengthOverrun_; }
+
 protected:
     TableObject() = default;
     TableObject(const TableObject&) = default;
 
+    // Where the readers of the table's sections note their overruns.
+    std::optional<LengthOverrun>* overruns() { return &lengthOverrun_; }
+    // For a table whose sections were cut into loops before it was built (the EIT's events).
+    bool lengthOverrunNoted() const { return lengthOverrun_.has_value(); }
+    void noteOverrun(const LengthOverrun& overrun) { lengthOverrun_ = overrun; }
+
 private:
     uint32_t marker_ = kTableMarker;
+    std::optional<LengthOverrun> lengthOverrun_;
 };
 
 // The frame of the tables built from a section set (PAT, CAT, PMT, NIT, SDT, BAT, AIT, RCT): the
@@ -74,20 +87,11 @@ protected:
     explicit SectionTable(uint16_t pid) : pid_(pid) {}
     SectionTable(const SectionTable&) = default;
 
-    // How a short section is treated.
-    enum class ShortSection {
-        Refuse,      // a section shorter than section_length + 3 is refused whole
-        KeepHeader,  // its header fields are taken, nothing else
-    };
-
-    // Takes the header of one delivered section: a section that is missing or shorter than
-    // minimumLength is refused (empty result, nothing taken). Otherwise table_id,
-    // section_syntax_indicator, version_number and the expected section count are overwritten,
-    // the section count goes up by one and section_length + 3 is added to the total bytes (for
-    // KeepHeader also when the section is cut short). The result is the section cut to
-    // section_length + 3, or empty when it is shorter than that.
-    std::span<const uint8_t> takeSection(std::span<const uint8_t> section, size_t minimumLength,
-                                         ShortSection shortSection = ShortSection::Refuse);
+    // Takes the header of a whole section (SectionReader::whole): table_id,
+    // section_syntax_indicator, version_number and the expected section count are overwritten, the
+    // section count goes up by one and section_length + 3 is added to the total bytes. False, and
+    // nothing taken, for a section that is not whole (shorter than the table's fixed fields).
+    bool take(const SectionReader& section);
 
     // In place: the table's descriptor iterator over a 12-bit-length-led loop (`buffer` starts at
     // the length field), or over plain descriptor bytes. Null when there are fewer than 2

@@ -9,9 +9,6 @@ namespace orv {
 
 namespace {
 
-constexpr size_t kTimeHeaderSize = 8;         // table_id, section_length, UTC_time
-constexpr size_t kTotFixedSize = 12;          // the time header, the loop length field, and 2 more
-constexpr size_t kDescriptorFieldOffset = 8;
 constexpr int kTagLocalTimeOffset = 0x58;
 constexpr int kTagExtension = 0x7F;
 constexpr size_t kOffsetEntryOffset = 2;
@@ -51,39 +48,30 @@ std::unique_ptr<TableObject> TdtTotTable::clone() const
     return std::make_unique<TdtTotTable>(*this);
 }
 
-void TdtTotTable::decode(std::span<const uint8_t> section, const ReceiverProfile* profile)
+void TdtTotTable::decode(std::span<const uint8_t> bytes, const ReceiverProfile* profile)
 {
-    if (section.data() == nullptr || section.size() < kTimeHeaderSize)
+    SectionReader section(bytes, overruns());
+    if (!section.whole())
         return;
-    BitReader reader(section);
-    uint8_t tableId = reader.readU8();
-    uint8_t syntaxIndicator = static_cast<uint8_t>(reader.readBits(1));
-    reader.skipBits(3);
-    size_t whole = reader.readBits(12) + 3;
-    if (whole > section.size())
-        return;
-    section = section.first(whole);
+    tableId_ = section.tableId();
+    sectionSyntaxIndicator_ = section.syntaxIndicator() ? 1 : 0;
+    totalBytes_ = static_cast<uint16_t>(section.bytes().size());
+    BitReader& fields = section.fields();
+    mjd_ = fields.readU16();
+    hour_ = static_cast<uint8_t>(bcdByte(fields.readU8()));
+    minute_ = static_cast<uint8_t>(bcdByte(fields.readU8()));
+    second_ = static_cast<uint8_t>(bcdByte(fields.readU8()));
 
-    tableId_ = tableId;
-    sectionSyntaxIndicator_ = syntaxIndicator;
-    totalBytes_ = static_cast<uint16_t>(whole);
-    mjd_ = reader.readU16();
-    hour_ = static_cast<uint8_t>(bcdByte(reader.readU8()));
-    minute_ = static_cast<uint8_t>(bcdByte(reader.readU8()));
-    second_ = static_cast<uint8_t>(bcdByte(reader.readU8()));
-
-    std::span<const uint8_t> descriptorField;
-    if (tableId == kTableIdTot) {
+    // The loop with its length field in front, as the descriptor loop reads it.
+    std::vector<uint8_t> descriptorField;
+    if (tableId_ == kTableIdTot) {
         // The loop must lie inside the section; a TOT whose loop claims more keeps its raw time only.
-        if (whole < kTotFixedSize)
+        const std::span<const uint8_t> loop = section.loop("descriptors_loop_length");
+        if (section.overrun())
             return;
-        reader.skipBits(4);
-        size_t loopLength = reader.readBits(12);
-        if (kTotFixedSize + loopLength > whole)
-            return;
-        descriptorField = section.subspan(kDescriptorFieldOffset, loopLength + 2);
-        if (loopLength != 0 && descriptorField.size() <= kMaxDescriptorField)
-            descriptorField_.assign(descriptorField.begin(), descriptorField.end());
+        appendLengthLed(descriptorField, loop);
+        if (!loop.empty() && descriptorField.size() <= kMaxDescriptorField)
+            descriptorField_ = descriptorField;
     }
 
     // Computed with the wide MJD (after 2038-04-22 the field starts again at 0); mjd_ keeps the field.
@@ -95,7 +83,7 @@ void TdtTotTable::decode(std::span<const uint8_t> section, const ReceiverProfile
 
     // Every local_time_offset_descriptor is read, also from a loop too long to keep; the last one
     // holding the receiver's country wins.
-    if (tableId != kTableIdTot || profile == nullptr || loop_->initWith12BitLength(descriptorField) != 0)
+    if (tableId_ != kTableIdTot || profile == nullptr || loop_->initWith12BitLength(descriptorField) != 0)
         return;
     uint16_t length = 0;
     while (const uint8_t* descriptor = loop_->next(kTagLocalTimeOffset, length))

@@ -23,7 +23,7 @@ constexpr uint64_t kPacket = StreamClock::kPacketBytes;
 struct Feed {
     std::set<uint16_t> named;  // the PIDs a PMT names
     ClockCandidates candidates{[this](uint16_t pid) {
-        return named.count(pid) != 0 ? std::optional<uint64_t>(0) : std::nullopt;
+        return named.count(pid) != 0 ? std::optional<PcrPidNaming>(PcrPidNaming{}) : std::nullopt;
     }};
     uint64_t position = 0;
     std::optional<uint16_t> chosen;
@@ -393,7 +393,7 @@ TEST(ClockCandidates, TheRankingOfTheCandidatesThatTimeTheStream)
             if (p.named)
                 named.insert(p.pid);
         ClockCandidates candidates([&named](uint16_t pid) {
-            return named.count(pid) != 0 ? std::optional<uint64_t>(0) : std::nullopt;
+            return named.count(pid) != 0 ? std::optional<PcrPidNaming>(PcrPidNaming{}) : std::nullopt;
         });
         struct Pcr {
             uint64_t position;

@@ -83,6 +83,12 @@ TEST(StreamClock, TheRateOfTheWholeCapture)
         // Once a second is measured, a step far off its bytes is a jump of the clock.
         {"a jump", 0, repeat(30, {40, 100}, {{5000, 100}, {40, 100}}), 100 * 188 * 25},
         {"across the wrap of the PCR", nearTheWrap, {{40, 100}, {40, 100}}, 100 * 188 * 25},
+        // A step of 20 ms over 10 packets after 100 of 20 ms over 20, then a signalled
+        // discontinuity 201 packets on: those are bridged at the rate the sound steps measured
+        // (2,020 ms over 2,010 packets: 202 ms), not at the 2 ms a packet of the step before.
+        {"a discontinuity after a step at another rate", 0,
+         repeat(100, {20, 20}, repeat(1, {20, 10}, repeat(1, {5000, 201, true}, repeat(50, {20, 20})))),
+         3211 * 188 * 1000 / 3222},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,7 +144,7 @@ TEST(StreamClock, APositionIsTimedBetweenThePcrsAroundIt)
 StreamClock::PcrPidNamed namedPids(std::set<uint16_t> pids)
 {
     return [pids = std::move(pids)](uint16_t pid) {
-        return pids.count(pid) != 0 ? std::optional<uint64_t>(0) : std::nullopt;
+        return pids.count(pid) != 0 ? std::optional<PcrPidNaming>(PcrPidNaming{}) : std::nullopt;
     };
 }
 
@@ -663,7 +669,7 @@ TEST(StreamClock, AStepFasterThanAnyTransportStreamIsNoSoundStep)
 // behind, once or after every PCR): the sound step spans every byte between them, and the time,
 // the rate, the sound steps and the one stretch they cover are those of the PID without it. When
 // the next steps soundly from the PCR left out instead, the clock jumped there, unsignalled: the
-// bytes up to it are bridged at the rate of the last sound step, and a new stretch starts there.
+// bytes up to it are bridged at the rate the sound steps measured, and a new stretch starts there.
 TEST(StreamClock, APcrThatMakesAnUnsoundStepIsAPointLeftOut)
 {
     constexpr uint64_t kRounds = 50;  // PCRs 20 ms apart, a packet a millisecond
@@ -708,6 +714,70 @@ TEST(StreamClock, APcrThatMakesAnUnsoundStepIsAPointLeftOut)
         EXPECT_EQ(timeline.soundSteps(), c.soundSteps);
         EXPECT_EQ(timeline.soundBytes(), (kRounds * 20 - (c.newTimeBase ? 1 : 0)) * kPacket);
         EXPECT_EQ(timeline.stretches().size(), c.stretches);
+    }
+}
+
+// A PCR is judged with its neighbours, never by the length of its step alone. A packet a
+// millisecond, a PCR every 20 ms (200 of them, the k-th at packet 20 k): wherever the PCRs around
+// a PCR agree with each other and not with it, it is the point left out, never they, so the time
+// of every position is that of the PID without it, and so is the rate. A value 60 ms ahead (its
+// step of 80 ms over 20 ms of bytes, then one back) is held until the PCR after it shows it a
+// stray, and one held at the end is left out; a jump's PCR is kept while strays follow it (a tick
+// after it, a repeat of it), until a later PCR shows that the line goes on from it. A stream whose
+// rate varies from one PCR to the next (10 to 40 packets in 20 ms) keeps every PCR, each position
+// timed from the bytes between the two around it.
+TEST(StreamClock, APcrIsJudgedWithItsNeighbours)
+{
+    constexpr uint64_t kPcrs = 200;
+    constexpr uint64_t kStart = 5000000;  // the clock at the first PCR
+    struct Pcr {
+        uint64_t packet;
+        uint64_t pcr;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Pcr> pcrs;
+        uint64_t soundSteps;
+        std::optional<uint64_t> heldAtTheEnd;  // packet
+    };
+    std::vector<Case> cases;
+    Case ahead{"60 ms ahead in every 10th, the last among them", {}, kPcrs - 20 - 1, 20 * (kPcrs - 1)};
+    Case jump{"a jump 10 s ahead, a tick after it and a repeat of it", {}, kPcrs - 2, std::nullopt};
+    for (uint64_t k = 0; k < kPcrs; ++k) {
+        const uint64_t pcr = kStart + 20 * k * kTicksPerMs;
+        ahead.pcrs.push_back({20 * k, pcr + ((k + 1) % 10 == 0 ? 60 * kTicksPerMs : 0)});
+        const uint64_t jumped = pcr + (k >= 100 ? 10 * StreamClock::kTicksPerSecond : 0);
+        jump.pcrs.push_back({20 * k, jumped});
+        if (k == 100)
+            jump.pcrs.insert(jump.pcrs.end(), {{20 * k + 1, jumped + 1}, {20 * k + 2, jumped}});
+    }
+    Case varying{"10, 30, 15 and 40 packets in turn", {}, kPcrs - 1, std::nullopt};
+    const uint64_t spacing[] = {10, 30, 15, 40};
+    for (uint64_t k = 0, packet = 0; k < kPcrs; packet += spacing[k % 4], ++k)
+        varying.pcrs.push_back({packet, kStart + 20 * k * kTicksPerMs});
+    for (const Case* c : {&ahead, &jump, &varying}) {
+        SCOPED_TRACE(c->name);
+        PcrTimeline timeline(0x0100, ClockCandidates::kMaxCandidatePcrs);
+        for (const Pcr& pcr : c->pcrs)
+            timeline.onPcr(pcr.packet * kPacket, pcr.pcr, false);
+        EXPECT_EQ(timeline.soundSteps(), c->soundSteps);
+        EXPECT_EQ(timeline.heldPosition(),
+                  c->heldAtTheEnd ? std::optional<uint64_t>(*c->heldAtTheEnd * kPacket) : std::nullopt);
+        if (c == &varying) {
+            // The bytes from the first PCR to the last over their 3.98 s; between two PCRs, half
+            // way from one to the other is 10 ms after the first.
+            EXPECT_EQ(timeline.byteRate(), std::optional<uint64_t>(c->pcrs.back().packet * kPacket * 1000 / 3980));
+            for (const size_t k : {size_t(0), size_t(1), size_t(2), size_t(3), size_t(101), size_t(198)}) {
+                const uint64_t halfWay = (c->pcrs[k].packet + c->pcrs[k + 1].packet) * kPacket / 2;
+                EXPECT_EQ(timeline.ticksAt(halfWay), std::optional<int64_t>(int64_t((20 * k + 10) * kTicksPerMs))) << k;
+            }
+            continue;
+        }
+        // A packet a millisecond from the first PCR to the line's last, and past them.
+        EXPECT_EQ(timeline.byteRate(), std::optional<uint64_t>(188000));
+        for (const uint64_t packet : {uint64_t(0), uint64_t(170), uint64_t(190), uint64_t(1990), uint64_t(2000),
+                                      uint64_t(2001), uint64_t(2010), uint64_t(3975), uint64_t(3980), uint64_t(4100)})
+            EXPECT_EQ(timeline.ticksAt(packet * kPacket), std::optional<int64_t>(int64_t(packet * kTicksPerMs))) << packet;
     }
 }
 
@@ -832,7 +902,7 @@ TEST(StreamClock, ANameThatComesLateChoosesAsItWouldHaveWhereItsPmtCame)
         std::map<uint16_t, uint64_t> names;
         clock.setPcrPidNamed([&names](uint16_t pid) {
             const auto found = names.find(pid);
-            return found != names.end() ? std::optional<uint64_t>(found->second) : std::nullopt;
+            return found != names.end() ? std::optional<PcrPidNaming>(PcrPidNaming{found->second}) : std::nullopt;
         });
         PcrFeed a{clock, 0x0100, 0};
         PcrFeed b{clock, 0x0200, 10000};

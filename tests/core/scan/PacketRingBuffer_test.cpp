@@ -301,53 +301,44 @@ TEST(PacketRingBuffer, ResetDropsPendingBytesAndAWaitingReaderGoesOnWithTheNextI
     EXPECT_EQ(ring.getBytesDelivered(), 12 * 188);
 }
 
-// What the reader takes of an input stopped before its end: the unread sink hears every whole
-// packet written and not handed out yet, in order and whole (one straddling the end of the ring
-// memory too), the packets after a damaged stretch as well, then the end once; the partial last
-// packet is no packet.
-TEST(PacketRingBuffer, AResetHandsEveryWholePacketNotHandedOutToTheUnreadSink)
+// What a reset (an input stopped before its end) leaves of the input: the packets the writer wrote
+// and the reader did not hand out are dropped, whole ones, one straddling the end of the ring
+// memory, and the packets after a damaged stretch alike; none of them is ever handed out, and the
+// next input's packets come first. And the input was found to hold a transport stream as soon as
+// its first packet start was verified, before three packets were handed out: a Stop after the
+// first packet routed never finds the input undecided.
+TEST(PacketRingBuffer, AResetDropsEveryPacketNotHandedOutOfAnInputFoundAtItsFirstPacket)
 {
-    class Recorder final : public UnreadPacketSink {
-    public:
-        void onUnreadPacket(const uint8_t* packet) override
-        {
-            test::Packet copy;
-            std::memcpy(copy.data(), packet, 188);
-            packets.push_back(copy);
-        }
-        void onUnreadEnd() override { ++ends; }
-        std::vector<test::Packet> packets;
-        int ends = 0;
-    };
     struct Case {
         const char* name;
         size_t stride;
-        int lead;         // packets written and handed out first, in blocks
-        int garbageAfter;  // unread packets before a damaged stretch of 50 bytes (-1: none)
+        int lead;          // packets written and handed out first, in blocks
+        int garbageAfter;  // packets not handed out before a damaged stretch of 50 bytes (-1: none)
     };
     const int nearTheEnd = PacketRingBuffer::kCapacity / 188 - 4;
     const Case cases[] = {
+        {"188, none handed out before", 188, 0, -1},
         {"188, in the ring's middle", 188, 3, -1},
         {"188, across the end of the ring memory", 188, nearTheEnd, -1},
         {"204, a damaged stretch among them", 204, 3, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        constexpr int kUnread = 9;
+        constexpr int kNotHandedOut = 9;
         TsBuilder lead = numberedPackets(c.stride, c.lead);
-        TsBuilder unread(c.stride);
-        for (int i = 0; i < kUnread; ++i) {
+        TsBuilder rest(c.stride);
+        for (int i = 0; i < kNotHandedOut; ++i) {
             test::PacketFields fields;
             fields.pid = 0x200;
             fields.payload = Bytes(184, static_cast<uint8_t>(0xA0 + i));
-            unread.packet(fields);
+            rest.packet(fields);
             if (i + 1 == c.garbageAfter)
-                unread.garbage(50, 0x00);
+                rest.garbage(50, 0x00);
         }
-        PacketRingBuffer ring(nullptr);
-        Recorder recorder;
-        ring.setUnreadSink(&recorder);
-        // The lead and the first unread packet's stride verified, then handed out.
+        RecordingMonitor monitor;
+        PacketRingBuffer ring(&monitor);
+        // The lead handed out as it comes (its last packet held back until the next one's sync
+        // byte verifies it).
         const Bytes& leadBytes = lead.bytes();
         for (size_t written = 0; written < leadBytes.size();) {
             const auto n = static_cast<int32_t>(std::min<size_t>(8192, leadBytes.size() - written));
@@ -356,9 +347,9 @@ TEST(PacketRingBuffer, AResetHandsEveryWholePacketNotHandedOutToTheUnreadSink)
             while (readAll(ring).size() != 0) {
             }
         }
-        Bytes rest = unread.bytes();
-        rest.resize(rest.size() - 100);  // the last packet cut short
-        ASSERT_EQ(ring.write(rest.data(), static_cast<int32_t>(rest.size())), 0);
+        Bytes restBytes = rest.bytes();
+        restBytes.resize(restBytes.size() - 100);  // the last packet cut short
+        ASSERT_EQ(ring.write(restBytes.data(), static_cast<int32_t>(restBytes.size())), 0);
         // The reader hands out what it held back of the lead, then the first of the others.
         const uint8_t* packet = nullptr;
         uint8_t length = 0;
@@ -366,11 +357,16 @@ TEST(PacketRingBuffer, AResetHandsEveryWholePacketNotHandedOutToTheUnreadSink)
         for (int calls = 0; calls < 16 && !first; ++calls)
             first = ring.getNextPacket(&packet, &length) != 0 && ((packet[1] & 0x1F) << 8 | packet[2]) == 0x200;
         ASSERT_TRUE(first);
+        EXPECT_EQ(monitor.streamsFound, 1);
         ring.reset();
         EXPECT_EQ(ring.getNextPacket(&packet, &length), 0);
-        EXPECT_EQ(recorder.ends, 1);
-        const std::vector<test::Packet> expected(unread.packets().begin() + 1, unread.packets().end() - 1);
-        EXPECT_EQ(recorder.packets, expected);
+        EXPECT_EQ(ring.pending(), 0);
+        // The next input: its own packets only, from its first.
+        const TsBuilder next = numberedPackets(188, 4);
+        ASSERT_EQ(ring.write(next.bytes().data(), static_cast<int32_t>(next.bytes().size())), 0);
+        ring.markInputEnded();
+        EXPECT_EQ(readAll(ring), next.packets());
+        EXPECT_EQ(monitor.streamsFound, 2);
     }
 }
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/core/demux/PacketRouter.h"
-#include "engine/core/engine/StopAllowance.h"
 #include "engine/core/runtime/MemoryPool.h"
 #include "engine/core/common/ReceiverProfile.h"
 #include "engine/core/sicache/ProgramListing.h"
@@ -404,63 +403,6 @@ TEST(SICache, ManyProgramsAllDeliverTheirPmt)
         r->release();
     }
     EXPECT_EQ(f.cache.pendingCount(), 0u);
-}
-
-// What the reader read and a Stop kept from the routing completes tables only while they weigh at
-// most what the tables' share of the allowance after the Stop has left: what the searcher already
-// charged it for the tables it took after the Stop is not the unread pass's to spend again. The
-// sections past that are read (their programs' PMTs count as read), not routed.
-TEST(SICache, TheUnreadPassCompletesNoMoreTablesThanTheTablesShareHasLeft)
-{
-    constexpr uint16_t kPrograms = 10;
-    const uint64_t pmtItems = StopAllowance::tableItems(pmtOf(1).size(), 1);
-    struct Case {
-        const char* name;
-        bool share;            // none: every table is completed
-        uint64_t takenBefore;  // what the searcher charged the share of 6 PMTs before the pass
-        uint16_t routed;       // programs whose PMT the pass completed, the first ones
-    };
-    const Case cases[] = {
-        {"a whole share: as many tables as it weighs", true, 0, 6},
-        {"the searcher took four after the Stop: what is left", true, 4 * pmtItems, 2},
-        {"the searcher took them all: none", true, 6 * pmtItems, 0},
-        {"no share: every one", false, 0, kPrograms},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Fixture f;
-        std::vector<test::PatEntry> programs;
-        for (uint16_t p = 1; p <= kPrograms; ++p)
-            programs.push_back({p, static_cast<uint16_t>(0x100 + p)});
-        f.cache.routeSection(patOf(programs), 0);
-        std::vector<TableRequest*> requests;
-        for (uint16_t p = 1; p <= kPrograms; ++p)
-            requests.push_back(f.cache.requestTable(0x02, p, -1, 3, &f.sink, kPmtLabel));
-        WorkAfterAbort tables([] { return true; }, 6 * pmtItems);
-        if (c.takenBefore != 0) {
-            ASSERT_TRUE(tables.next(c.takenBefore));
-        }
-        f.cache.setUnreadAllowance(c.share ? &tables : nullptr);
-        for (uint16_t p = 1; p <= kPrograms; ++p) {
-            const Bytes section = pmtOf(p);
-            f.cache.onUnreadSection(uint16_t(0x100 + p), section.data(), uint32_t(section.size()), 1);
-        }
-        ASSERT_EQ(f.cache.drain(nullptr), 0);
-
-        std::vector<std::string> expected;
-        for (uint16_t p = 1; p <= c.routed; ++p)
-            expected.push_back("PMT:PMT " + std::to_string(p));
-        EXPECT_EQ(f.sink.log, expected);
-        // The pass only asked the share: the searcher charges each table as it takes it.
-        EXPECT_EQ(tables.itemsAfterAbort(), c.takenBefore);
-        const ProgramsRead read = f.cache.programsRead();
-        for (uint16_t p = 1; p <= kPrograms; ++p)
-            EXPECT_TRUE(read.of(p).pmtRead) << "program " << p;
-        for (TableRequest* r : requests) {
-            r->cancel();
-            r->release();
-        }
-    }
 }
 
 TEST(SICache, TuningReopensTheFixedPidsAndForgetsTheInput)

@@ -226,9 +226,10 @@ Bytes aitSection(uint8_t number, uint8_t last, const std::vector<uint16_t>& appl
     return test::longSection(h, body);
 }
 
-// A version sent again in another number of sections is counted once per change, by sub-table,
-// until the collectors start over for the next input; whatever its content. A new version in
-// another number of sections is no such change.
+// A version sent again in another number of sections is counted once per change, by sub-table and
+// version_number, until the collectors start over for the next input; whatever its content. A new
+// version in another number of sections is no such change, and each version's changes are its own
+// (a version_number sent again later counts on where it was).
 TEST(SectionRouter, CountsEachChangeOfTheSectionCountOfAVersion)
 {
     struct Case {
@@ -236,7 +237,8 @@ TEST(SectionRouter, CountsEachChangeOfTheSectionCountOfAVersion)
         uint8_t tableId;
         std::vector<Bytes> sections;  // routed on PID 0x20, in order
         std::vector<std::string> log;  // what a listener registered first hears
-        std::string counted;  // "<table_id> <extension> v<version> <changes> of <fewest>-<most>", or empty
+        // "<table_id> <extension> v<version> <changes> of <fewest>-<most>", one per version that changed
+        std::vector<std::string> counted;
     };
     const std::vector<Bytes> twoPat = {patSection(0, 0, 1, 1), patSection(0, 1, 1, 2)};
     const Bytes onePat = patSection(0, 0, 0, 1, 2);
@@ -250,13 +252,29 @@ TEST(SectionRouter, CountsEachChangeOfTheSectionCountOfAVersion)
         }
         return sections;
     };
+    // The PAT of programs 1 and 2 in that version, by turns in two sections and in one.
+    const auto patTurns = [&](uint8_t version) {
+        const Bytes one = patSection(version, 0, 0, 1, 2);
+        return byTurns({patSection(version, 0, 1, 1), patSection(version, 1, 1, 2)}, one, one);
+    };
+    const auto joined = [](std::vector<std::vector<Bytes>> parts) {
+        std::vector<Bytes> sections;
+        for (const std::vector<Bytes>& part : parts)
+            sections.insert(sections.end(), part.begin(), part.end());
+        return sections;
+    };
     const Case cases[] = {
-        {"PAT, the same programs", 0x00, byTurns(twoPat, onePat, onePat), {"A:C:1=2"}, "0 1 v0 5 of 1-2"},
+        {"PAT, the same programs", 0x00, byTurns(twoPat, onePat, onePat), {"A:C:1=2"}, {"0 1 v0 5 of 1-2"}},
         {"PAT, other programs in the last turn's one section", 0x00, byTurns(twoPat, onePat, patSection(0, 0, 0, 1, 3)),
-         {"A:C:1=2", "A:N:1=3"}, "0 1 v0 5 of 1-2"},
-        {"AIT, the same applications", 0x74, byTurns(twoAit, oneAit, oneAit), {"A:C:16"}, "116 16 v0 5 of 1-2"},
+         {"A:C:1=2", "A:N:1=3"}, {"0 1 v0 5 of 1-2"}},
+        {"AIT, the same applications", 0x74, byTurns(twoAit, oneAit, oneAit), {"A:C:16"}, {"116 16 v0 5 of 1-2"}},
         {"a new version in another number of sections", 0x00, {twoPat[0], twoPat[1], patSection(1, 0, 0, 1, 2)},
-         {"A:C:1=2", "A:N:1=2"}, ""},
+         {"A:C:1=2", "A:N:1=2"}, {}},
+        {"two versions, each by turns", 0x00, joined({patTurns(0), patTurns(1)}), {"A:C:1=2", "A:N:1=2"},
+         {"0 1 v0 5 of 1-2", "0 1 v1 5 of 1-2"}},
+        {"version 0 by turns again after version 1", 0x00,
+         joined({patTurns(0), {patSection(1, 0, 0, 1, 2)}, patTurns(0)}), {"A:C:1=2", "A:N:1=2", "A:N:1=2"},
+         {"0 1 v0 10 of 1-2"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -275,7 +293,7 @@ TEST(SectionRouter, CountsEachChangeOfTheSectionCountOfAVersion)
                               std::to_string(changed.fewest) + "-" + std::to_string(changed.most));
             EXPECT_EQ(changed.pid, 0x20);
         }
-        EXPECT_EQ(counted, c.counted.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.counted});
+        EXPECT_EQ(counted, c.counted);
         router.resetAll();
         EXPECT_TRUE(router.sectionCountChanges().empty());
     }

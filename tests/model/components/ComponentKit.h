@@ -39,6 +39,8 @@ struct HandlerLog {
     std::set<std::string> folders;                  // every non-empty folder a handler was given
     std::vector<std::string> sharedFolders;         // folders given to a second handler
     std::string root;  // the demultiplexed folder: it and the input's folder are cut from folders
+    // The PIDs ("0x<pid>") on which every handler is refused its filter: its start fails.
+    std::set<std::string> refusedPids;
     int live = 0;
     int started = 0;
     int stopped = 0;
@@ -91,6 +93,10 @@ protected:
     int doStart()
     {
         std::lock_guard lock(log_.mutex);
+        if (log_.refusedPids.count(pid_) > 0) {
+            log_.events.push_back("refused " + kind_ + " " + pid_);
+            return -1;
+        }
         started_ = true;
         ++log_.started;
         log_.events.push_back("start " + kind_ + " " + pid_);

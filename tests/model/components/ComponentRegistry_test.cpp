@@ -298,7 +298,7 @@ TEST(ComponentRegistry, SixHundredStreamsGiveFiveHundredElevenComponentsWithHand
         bench.registry.onPMT(pmt.get());
     }
     EXPECT_EQ(bench.registry.componentCount(), 600u);
-    EXPECT_EQ(bench.registry.servedCount(), ComponentRegistry::kMaxComponents);
+    EXPECT_EQ(bench.registry.placesInUse(), ComponentRegistry::kMaxComponents);
     EXPECT_EQ(bench.log.made.size(), 511u);
     EXPECT_EQ(bench.log.started, 511);
     EXPECT_EQ(bench.log.live, 511);
@@ -318,6 +318,63 @@ TEST(ComponentRegistry, SixHundredStreamsGiveFiveHundredElevenComponentsWithHand
     EXPECT_EQ(bench.log.stopped, 511);
     EXPECT_EQ(bench.log.released, 511);
     EXPECT_EQ(bench.log.releasedRunning, 0);
+}
+
+// A place is held only by a component whose handlers run: 511 components take every place and
+// then run no more, their handlers refused their filter at start (and released at once: a refused
+// handler holds nothing) or stopped by a later PMT that names their PID as something else (and
+// kept, stopped, until the next input). A request after them is served: its handler is made, its
+// record names no refusal, and no "Handler.Limit" row counts a request not served.
+TEST(ComponentRegistry, ComponentsWhoseHandlersRunNoMoreGiveTheirPlacesBack)
+{
+    struct Case {
+        const char* name;
+        std::function<void(RegistryBench&)> fill;
+        int handlersKept;
+    };
+    constexpr uint16_t kFillers = 511;
+    const Case cases[] = {
+        {"ECM dumps refused their filter",
+         [](RegistryBench& bench) {
+             bench.log.refusedPids.insert("0x300");
+             for (uint16_t program = 1; program <= kFillers; ++program)
+                 bench.registry.onPMT(pmtTable(program, {}, caDescriptor(0x0500, 0x0300)).get());
+         },
+         0},
+        {"teletext streams stopped by a later PMT",
+         [](RegistryBench& bench) {
+             for (uint8_t version = 0; version < 2; ++version)
+                 for (uint16_t program = 1; program <= kFillers; ++program)
+                     bench.registry.onPMT(
+                         pmtTable(program, {{0x06, uint16_t(0x0100 + program), version == 0 ? kTeletext : kAc3}}, {},
+                                  version)
+                             .get());
+         },
+         kFillers},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegistryBench bench;
+        bench.settings.setScanTeletext(1);
+        bench.settings.setAudioCodec(1);
+        bench.registry.onInput("/in/places.ts");
+        c.fill(bench);
+        EXPECT_EQ(bench.registry.componentCount(), size_t(kFillers));
+        EXPECT_EQ(bench.registry.placesInUse(), 0u);
+        EXPECT_EQ(bench.log.live, c.handlersKept);
+        bench.registry.onPMT(pmtTable(kFillers + 1, {}, caDescriptor(0x0500, 0x1F00)).get());
+        EXPECT_EQ(bench.registry.placesInUse(), 1u);
+        const std::unique_ptr<ComponentList> ca = bench.registry.listConditionalAccess();
+        ASSERT_FALSE(ca->empty());
+        EXPECT_EQ(ca->back()->getPid(), 0x1F00);
+        EXPECT_EQ(ca->back()->getFilterRefusal(), "");
+        EXPECT_EQ(bench.log.made.back(), "dumper ECM/program512/ca_system_id0x500/pid0x1f00");
+        bench.registry.onEnd();
+        EXPECT_EQ(bench.registry.notServedCount(), 0u);
+        EXPECT_TRUE(bench.sink.rows().empty());
+        bench.registry.onInput("/in/next.ts");
+        EXPECT_EQ(bench.log.releasedRunning, 0);
+    }
 }
 
 // The lists name 8,192 components: 90 programs of 100 ECM PIDs each and a CAT of 20 EMM PIDs ask

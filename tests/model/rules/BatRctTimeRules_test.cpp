@@ -14,11 +14,11 @@ namespace bat_rct_time_rules {
 
 // --- BAT
 
-std::unique_ptr<BatTable> makeBat(uint16_t bouquetId, uint8_t version)
+std::unique_ptr<BatTable> makeBat(uint16_t bouquetId, uint8_t version, const char* name = "B")
 {
     SectionHeader header;
     header.version = version;
-    TestSectionSet sections(0x11, {bat(bouquetId, networkNameDescriptor("B"), {}, header)});
+    TestSectionSet sections(0x11, {bat(bouquetId, networkNameDescriptor(name), {}, header)});
     return std::make_unique<BatTable>(sections, nullptr);
 }
 
@@ -139,10 +139,18 @@ TEST_F(BatRctTimeRules, EveryFindingOfTheTable)
     const std::vector<TableCase> cases = {
         {"first BAT of a bouquet", nothing, [&](SIRuleFactory& f) { return f.newBATRule(keep(makeBat(0x1001, 1))); },
          {}},
-        {"next BAT of the bouquet, whatever its contents",
+        {"next version of the bouquet, whatever its contents",
          [](SITableStore& s) { s.storeBat(makeBat(0x1001, 1).get()); },
-         [&](SIRuleFactory& f) { return f.newBATRule(keep(makeBat(0x1001, 1))); },
-         {{'D', "BAT.VersionChange", 3, "BAT 0x1001 update to version 1"}}},
+         [&](SIRuleFactory& f) { return f.newBATRule(keep(makeBat(0x1001, 2))); },
+         {{'D', "BAT.VersionChange", 3, "BAT 0x1001 update to version 2"}}},
+        {"the same version of the bouquet again", [](SITableStore& s) { s.storeBat(makeBat(0x1001, 1).get()); },
+         [&](SIRuleFactory& f) { return f.newBATRule(keep(makeBat(0x1001, 1))); }, {}},
+        {"other contents under the same version",
+         [](SITableStore& s) { s.storeBat(makeBat(0x1001, 1).get()); },
+         [&](SIRuleFactory& f) { return f.newBATRule(keep(makeBat(0x1001, 1, "C"))); },
+         {{'V', "BAT.VersionChange", 0,
+           "BAT 0x1001 changed its content without a new version_number (still version 1): a receiver keeps the "
+           "content it had"}}},
         {"BAT of another bouquet", [](SITableStore& s) { s.storeBat(makeBat(0x1001, 1).get()); },
          [&](SIRuleFactory& f) { return f.newBATRule(keep(makeBat(0x1002, 2))); }, {}},
         {"trailer links of the 2007 scheme", nothing,

@@ -293,6 +293,16 @@ std::unique_ptr<PatTable> patOf(std::vector<test::PatEntry> programs)
 
 using EndOfScanRuleTest = test::RuleFixture;
 
+// The rows of the end-of-input rule over the fixture's store, at the end of an input of 100
+// packets and 1 s, stopped or read to its end, of which the scan read `programs`.
+std::vector<std::string> rowsOfAnInput(test::RuleFixture& fixture, const ProgramsRead& programs, bool stopped)
+{
+    ScanCoverage coverage;
+    coverage.inputEnded({.stopped = stopped, .packets = 100, .ms = 1000, .programs = programs});
+    runRule(fixture.factory->newEndOfScanRule(&coverage), fixture.log.get());
+    return fixture.takeRows();
+}
+
 TEST_F(EndOfScanRuleTest, ProgramsWhosePmtNeverCame)
 {
     // No PAT: nothing.
@@ -387,10 +397,43 @@ TEST_F(EndOfScanRuleTest, PmtsSentAndNeverWholeAreNeverCalledNotSent)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stopped ? "stopped" : "read to its end");
-        ScanCoverage coverage;
-        coverage.inputEnded({.stopped = c.stopped, .packets = 100, .ms = 1000, .programs = programs});
-        runRule(factory->newEndOfScanRule(&coverage), log.get());
-        EXPECT_EQ(takeRows(), c.rows);
+        EXPECT_EQ(rowsOfAnInput(*this, programs, c.stopped), c.rows);
+    }
+}
+
+// Each program is accounted for its PMT on the PID the PAT lists it on, once: program 2, which a
+// later PAT version moved from 0x0200 to 0x0203, is not taken though its PMT from 0x0200 is in the
+// tables (its row says where that one was taken), and program 3, listed on 0x0300 and again on
+// 0x0301, has one account, on its first PID.
+TEST_F(EndOfScanRuleTest, EachProgramIsAccountedOnceForItsPmtOnThePidListed)
+{
+    auto pat = patOf({{0, 0x10}, {1, 0x100}, {2, 0x203}, {3, 0x300}, {3, 0x301}});
+    store->storePat(pat.get());
+    ProgramsRead programs;
+    programs.list(std::vector<ListedProgram>{{1, 0x100, 0}, {2, 0x200, 0}, {3, 0x300, 0}}, 0);
+    for (uint16_t n : {1, 2}) {
+        auto pmt = test::makePmt({}, {}, n);
+        store->storePmt(pmt.get());
+        programs.pmtSectionRead(uint16_t(n << 8), n);
+        programs.pmtTaken(n, uint16_t(n << 8));
+    }
+    programs.list(std::vector<ListedProgram>{{1, 0x100, 0}, {2, 0x203, 0}, {3, 0x300, 0}, {3, 0x301, 0}}, 100);
+    const std::string map = "PAT.ProgramMissing|PAT 0x0001 (ver0) has PMT map ";
+    struct Case {
+        bool stopped;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {false,
+         {map + "(0x0203) for program 2 but PMT was not sent (a PMT of it was taken on 0x0200 earlier)",
+          map + "(0x0300) for program 3 but PMT was not sent"}},
+        {true,
+         {"PAT.ProgramsNotRead|PAT 0x0001 (ver0) lists 2 programs no PMT of which was read before the scan was "
+          "stopped: programs 2 (a PMT of it was taken on 0x0200 earlier) and 3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stopped ? "stopped" : "read to its end");
+        EXPECT_EQ(rowsOfAnInput(*this, programs, c.stopped), c.rows);
     }
 }
 

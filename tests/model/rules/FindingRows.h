@@ -24,6 +24,7 @@
 #include "engine/model/rules/tables/RCTRule.h"
 #include "engine/model/rules/tables/SDTRule.h"
 #include "engine/model/rules/tables/TimeTableRule.h"
+#include "engine/model/rules/tables/VersionChange.h"
 #include "model/RecordingViews.h"
 #include "model/rules/descriptors/RuleRowFormats.h"
 
@@ -35,7 +36,7 @@ using FindingTable = RuleFormats;
 inline std::vector<FindingTable> tableRuleFormats()
 {
     return {kPatFormats,  kPmtFormats, kPmtChangeFormats, kSdtFormats, kEitFormats,
-            kNitFormats, kNitServiceFormats, kBatFormats, kRctFormats, kTimeTableFormats};
+            kNitFormats, kNitServiceFormats, kVersionChangeFormats, kRctFormats, kTimeTableFormats};
 }
 
 // The text is what the printf format can write.

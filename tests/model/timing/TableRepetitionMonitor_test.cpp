@@ -517,6 +517,44 @@ TEST(TableRepetitionMonitorTest, APmtIsDueWhileThePatListsItsProgram)
     }
 }
 
+// The programs whose clock a PCR PID is: each listed program counts once, for the PCR PID its last
+// sound PMT section names (a repeat counts nothing more, a bad CRC names nothing, a program the PAT
+// does not list counts nowhere), moves with its PMT to another PCR PID and counts nowhere once the
+// PAT leaves it out, though the PID it named stays named. PMT sections before the first PAT count
+// once that PAT lists their programs.
+TEST(TableRepetitionMonitorTest, EachListedProgramCountsOnceForThePcrPidItsPmtNamesNow)
+{
+    const auto pmt = [](uint16_t program, uint16_t pcrPid) { return test::pmt(program, pcrPid, {}, {{0x02, 0x0101}}); };
+    const auto programs = [](Monitor& m) {
+        return std::vector<uint32_t>{m.monitor->getPcrPidPrograms(0x0100), m.monitor->getPcrPidPrograms(0x0200),
+                                     m.monitor->getPcrPidPrograms(0x0300)};
+    };
+    const std::vector<ListedProgram> four = {{1, 0x0030, 188}, {2, 0x0031, 188}, {3, 0x0032, 188}, {4, 0x0033, 188}};
+    Monitor m;
+    m.listed(four);
+    for (const uint16_t program : {1, 2, 3, 1})
+        m.section(uint16_t(0x002F + program), pmt(program, 0x0100), 188 * (10 + program));
+    m.section(0x0033, pmt(4, 0x0200), 188 * 20);
+    m.section(0x0031, pmt(2, 0x0300), 188 * 21, 0);  // bad CRC
+    m.section(0x0039, pmt(9, 0x0100), 188 * 22);     // program 9 is not listed
+    EXPECT_EQ(programs(m), (std::vector<uint32_t>{3, 1, 0}));
+    m.section(0x0032, pmt(3, 0x0200), 188 * 30);
+    EXPECT_EQ(programs(m), (std::vector<uint32_t>{2, 2, 0}));
+    m.listed({four[0], four[2], four[3]});  // program 2 left out
+    EXPECT_EQ(programs(m), (std::vector<uint32_t>{1, 2, 0}));
+    EXPECT_TRUE(m.monitor->isPcrPidNamed(0x0100));
+    m.monitor->reset();
+    EXPECT_EQ(programs(m), (std::vector<uint32_t>{0, 0, 0}));
+
+    Monitor early;
+    early.section(0x0030, pmt(1, 0x0100), 188);
+    early.section(0x0031, pmt(2, 0x0100), 188 * 2);
+    early.section(0x0039, pmt(9, 0x0100), 188 * 3);
+    EXPECT_EQ(programs(early), (std::vector<uint32_t>{0, 0, 0}));
+    early.listed({four[0], four[1]});
+    EXPECT_EQ(programs(early), (std::vector<uint32_t>{2, 0, 0}));
+}
+
 // PMT sections that came before the first PAT (handed over by whatever saw them before their PID
 // was filtered) wait for it: those of a program it lists on their PID are repetitions like any
 // other (the PMT was there before the PAT: no stretch from the PAT), the others count nowhere.

@@ -12,8 +12,12 @@
 // stream they weigh, nor a true PCR PID that jumps often; PCRs at a rate no transport stream runs
 // at give no clock, and the PCR list says they cannot be timed; a PCR that makes an unsound step
 // after a sound one leaves no packet out of the figures, nor has the PCR list call its PID's PCRs
-// untimed; and a PCR PID a PMT names after the clock chose is held to it at the end of the input,
-// as is every named PCR PID past the places in which the clock follows them.
+// untimed; a PCR PID a PMT names after the clock chose is held to it at the end of the input,
+// as is every named PCR PID past the places in which the clock follows them; a named clock weighs
+// the programs that name it, and is worded alike wherever it stands in the row; every PCR row
+// says in its key why it has no chart. A PCR is judged with its neighbours: a stray value less
+// than 100 ms ahead is the point left out, never the true PCR after it, and an unsignalled jump
+// followed by a stray is bridged from the jump's PCR.
 
 #include <gtest/gtest.h>
 
@@ -32,6 +36,7 @@
 #include <utility>
 #include <vector>
 
+#include "orvane/PcrRowKey.h"
 #include "support/CaptureNames.h"
 #include "support/ScanFolder.h"
 #include "support/TsBuilder.h"
@@ -704,7 +709,8 @@ void pcrOrDueTable(TsBuilder& ts, std::optional<std::pair<uint16_t, uint64_t>> p
 // every `tablesEveryMs` from the `tablesAtMs`th millisecond (the other programs' PMTs only from
 // `othersNamedFromMs`, program 1's only from `offNamedFromMs`), each in the first packet no PCR is
 // due in; null packets between. With `speeds` given, program i's clock runs at speeds[i] times the
-// stream's instead; with `untilMs` given, program i's PCRs stop at untilMs[i] (0: they do not).
+// stream's instead; with `untilMs` given, program i's PCRs stop at untilMs[i] (0: they do not). The
+// first `onFirstPcrPid` programs all name program 1's PCR PID 0x0100 (the others' carry none).
 struct OneClockOff {
     size_t programs;
     double speed;
@@ -719,6 +725,7 @@ struct OneClockOff {
     std::vector<uint64_t> untilMs = {};
     uint64_t pcrEveryMs = 20;
     size_t offPrograms = 1;
+    size_t onFirstPcrPid = 1;
 };
 
 Bytes multiplexWithOneClockOff(const OneClockOff& m)
@@ -742,12 +749,14 @@ Bytes multiplexWithOneClockOff(const OneClockOff& m)
             for (const size_t program : order)
                 if (n >= (program < m.offPrograms ? m.offNamedFromMs : m.othersNamedFromMs))
                     tables.push_back({uint16_t(0x1000 + program),
-                                      pmtOnItsPcrPid(uint16_t(program + 1), uint16_t(0x0100 + program))});
+                                      pmtOnItsPcrPid(uint16_t(program + 1),
+                                                     uint16_t(0x0100 + (program < m.onFirstPcrPid ? 0 : program)))});
         }
         const uint64_t slot = n % m.pcrEveryMs;
         const size_t program = slot < m.programs ? order[slot] : m.programs;
         std::optional<std::pair<uint16_t, uint64_t>> pcr;
-        const bool stopped = program < m.untilMs.size() && m.untilMs[program] != 0 && n >= m.untilMs[program];
+        const bool stopped = (program < m.untilMs.size() && m.untilMs[program] != 0 && n >= m.untilMs[program]) ||
+                             (program > 0 && program < m.onFirstPcrPid);
         const bool off = program < m.offPrograms;
         if (program < m.programs && (!off || n >= m.offFromMs) && !stopped) {
             const double rate = !m.speeds.empty() ? m.speeds[program] : off ? m.speed : 1.0;
@@ -982,6 +991,140 @@ TEST(ClockScans, TwoProgramsWhoseClocksDisagreeAreShownInThePcrList)
                        "Program 1's clock (PCR PID 0x0100: 1002664 bps), which times the stream| p1"});
         EXPECT_EQ(rowsOf(lists, "PCR", "Program ").size(), 2u);
     }
+}
+
+// A named clock weighs the programs whose PMTs name it, not one for its PCR PID. 20 s at 1,000
+// packets a second, the PAT and the PMTs every 100 ms from the start: five programs (the radio
+// services of a multiplex, say) on PCR PID 0x0100, which keeps the stream's clock, outvote two
+// programs whose PCR PIDs each keep a clock 1.5 times fast, and so do three: the stream is timed by
+// the true clock (1,504,000 bps, its 20 s, a PAT every 100 ms; not 1,002,664 bps and 30 s), and the
+// red row says that the two fast clocks disagree with the programs' clock of 0x0100, naming those
+// programs as the list's rows do (a few, then how many more). One program alone on 0x0100 is still
+// outvoted by the two that agree with each other.
+TEST(ClockScans, AClockWeighsTheProgramsThatNameIt)
+{
+    struct Case {
+        size_t shared;
+        uint64_t bitsPerSecond;
+        uint64_t seconds;
+        const char* pat;
+        std::string row;
+    };
+    const Case cases[] = {
+        {5, 1504000, 20, "200|0|100ms|100ms",
+         "PCR clocks disagree|0x0105,0x0106|-|-|-|Program 6's clock (PCR PID 0x0105: 1002664 bps) and Program 7's clock "
+         "(PCR PID 0x0106: 1002664 bps) disagree with Programs 1, 2, 3 and 2 more programs' clock (PCR PID 0x0100: "
+         "1504000 bps), which times the stream| p1"},
+        {3, 1504000, 20, "200|0|100ms|100ms",
+         "PCR clocks disagree|0x0103,0x0104|-|-|-|Program 4's clock (PCR PID 0x0103: 1002664 bps) and Program 5's clock "
+         "(PCR PID 0x0104: 1002664 bps) disagree with Programs 1, 2 and 3's clock (PCR PID 0x0100: 1504000 bps), which "
+         "times the stream| p1"},
+        {1, 1002664, 30, "200|0|150ms|150ms",
+         "PCR clocks disagree|0x0100|-|-|-|Program 1's clock (PCR PID 0x0100: 1504000 bps) disagrees with Program 2's "
+         "clock (PCR PID 0x0101: 1002664 bps), which times the stream| p1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.shared) + " programs on the true clock");
+        OneClockOff m{c.shared + 2, 1.0};
+        m.speeds.assign(c.shared + 2, 1.0);
+        m.speeds[c.shared] = m.speeds[c.shared + 1] = 1.5;
+        m.onFirstPcrPid = c.shared;
+        const Lists lists = scanRows("shared.ts", multiplexWithOneClockOff(m));
+        expectTimeFigures(lists, c.bitsPerSecond, c.seconds, c.pat);
+        EXPECT_EQ(rowsOf(lists, "PCR", "PCR clocks disagree"), Rows{c.row});
+        EXPECT_EQ(rowsOf(lists, "PCR", "Program ").size(), c.shared + 2);
+    }
+}
+
+// A clock is worded alike wherever it stands in the row and whoever names it: 8 s at 1,000 packets a
+// second, the clock's wait lowered to 4 s, two programs, program 1's PMT never sent, so that its
+// PCR PID 0x0100 (the stream's clock) is no program's, program 2's PMT only from 6 s, after the
+// choice, naming 0x0101, 1.5 times fast. 0x0100 times the stream, and the row says that program 2's
+// clock disagrees with PID 0x0100's, mid-sentence without a capital.
+TEST(ClockScans, AClockNoProgramNamesIsWordedAsEveryOtherClock)
+{
+    OneClockOff m{2, 1.0};
+    m.speeds = {1.0, 1.5};
+    m.lengthMs = 8000;
+    m.offNamedFromMs = 1000000;
+    m.othersNamedFromMs = 6000;
+    EngineOptions options;
+    options.clockChoiceWaitBytes = 4000 * 188;
+    const Lists lists = scanRows("unnamed.ts", multiplexWithOneClockOff(m), options);
+    EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Bit Rate: "), "Bit Rate: 1504000 bps\n| p0");
+    EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Duration: "), "Duration: 8 seconds\n| p0");
+    EXPECT_EQ(rowsOf(lists, "PCR", "PCR clocks disagree"),
+              Rows{"PCR clocks disagree|0x0101|-|-|-|Program 2's clock (PCR PID 0x0101: 1002664 bps) disagrees with "
+                   "PID 0x0100's clock (no program's PCR PID: 1504000 bps), which times the stream| p1"});
+}
+
+// Every row of the PCR list says in its key whether it has a chart and, when not, why, so that the
+// window says why from the row, whatever its texts. 4 s at 1,000 packets a second, a PCR of each
+// PCR PID every 100 ms, the PAT and the PMTs every 500 ms: programs 1 to 66 share program 1's PCR
+// PID 0x0100 (true: 64 rows, then one that counts the 2 others); program 67's 0x0142 repeats one
+// PCR (they cannot be timed), program 68's 0x0143 sends 3 PCRs, program 69's 0x0144 none, program
+// 70's 0x0145 a clock 1.5 times fast (a chart, and the row of the clocks that disagree). And a
+// capture of one program whose PCR PID sent no PCR: its row and "No Timing Source Found" say there
+// are no PCRs.
+TEST(ClockScans, EveryPcrRowSaysInItsKeyWhyItHasNoChart)
+{
+    const auto scanKeys = [](const Bytes& stream) {
+        ScanFolder folder;
+        const std::string path = folder.input("reasons.ts");
+        {
+            std::ofstream out(path, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(stream.data()), std::streamsize(stream.size()));
+        }
+        EXPECT_EQ(folder.scan(path), 1);
+        const std::vector<std::vector<std::string>> rows = folder.views().rows("PCR");
+        const std::vector<uint32_t> keys = folder.views().rowKeys("PCR");
+        const std::vector<uint32_t> charts = folder.views().histogramKeys();
+        Rows keyed;
+        for (size_t i = 0; i < rows.size() && i < keys.size(); ++i) {
+            // A row has a chart under its key exactly when its key says it has one.
+            const bool charted = std::find(charts.begin(), charts.end(), keys[i]) != charts.end();
+            EXPECT_EQ(charted, pcrRowReason(keys[i]) == PcrRowReason::Histogram) << rows[i][0];
+            keyed.push_back(rows[i][0] + "|" + rows[i][1] + "|" + std::to_string(keys[i]));
+        }
+        return keyed;
+    };
+    const auto row = [](const std::string& program, uint16_t pid, uint32_t key) {
+        char pidText[8];
+        std::snprintf(pidText, sizeof pidText, "0x%04X", pid);
+        return program + "|" + pidText + "|" + std::to_string(key);
+    };
+
+    OneClockOff m{70, 1.0};
+    m.lengthMs = 4000;
+    m.pcrEveryMs = 100;
+    m.tablesEveryMs = 500;
+    m.onFirstPcrPid = 66;
+    m.speeds.assign(70, 1.0);
+    m.speeds[66] = 0.0;
+    m.speeds[69] = 1.5;
+    m.untilMs.assign(70, 0);
+    m.untilMs[67] = 300;
+    m.untilMs[68] = 1;
+    Rows expected;
+    for (uint16_t number = 1; number <= 64; ++number)  // the 64 the list shows
+        expected.push_back(row("Program " + std::to_string(number) + " shared PCR PID", 0x0100, pcrRowKey(number, 0x0100)));
+    expected.push_back(row("and 2 more programs sharing this PCR PID, not listed", 0x0100,
+                           pcrRowKey(PcrRowReason::SharedAbove, 0x0100)));
+    expected.push_back(row("Program 67 MPEG-2 Video Stream", 0x0142, pcrRowKey(PcrRowReason::CannotBeTimed, 0x0142)));
+    expected.push_back(row("Program 70 MPEG-2 Video Stream", 0x0145, pcrRowKey(70, 0x0145)));
+    expected.push_back(row("Program 68 MPEG-2 Video Stream", 0x0143, pcrRowKey(PcrRowReason::TooFewPcrs, 0x0143, 3)));
+    expected.push_back(row("Program 69 MPEG-2 Video Stream", 0x0144, pcrRowKey(PcrRowReason::NoPcrs, 0x0144)));
+    expected.push_back("PCR clocks disagree|0x0145|" + std::to_string(pcrRowKey(PcrRowReason::ComparesClocks, 0)));
+    EXPECT_EQ(scanKeys(multiplexWithOneClockOff(m)), expected);
+
+    TsBuilder none;
+    for (int round = 0; round < 10; ++round) {
+        none.section(0x0000, test::pat(1, {{1, 0x1001}})).section(0x1001, pmtOnItsPcrPid(1, 0x0100));
+        none.nullPackets(98);
+    }
+    EXPECT_EQ(scanKeys(none.bytes()),
+              (Rows{row("Program 1 MPEG-2 Video Stream", 0x0100, pcrRowKey(PcrRowReason::NoPcrs, 0x0100)),
+                    "No Timing Source Found|-|" + std::to_string(pcrRowKey(PcrRowReason::NoPcrs, 0))}));
 }
 
 // Five programs, three of whose clocks disagree with every other clock (3, 1.5 and 2 times the
@@ -1490,6 +1633,94 @@ TEST(ClockScans, PcrsThatCameOnlyBeforeAnyTableNamedTheirPidAreNoProgramsClock)
             << ::testing::PrintToString(lists.at("PCR"));
         EXPECT_EQ(rowsOf(lists, "PCR", "PCR clocks disagree"), Rows{}) << ::testing::PrintToString(lists.at("PCR"));
         EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Bit Rate: "), "Bit Rate: 1504000 bps\n| p0");
+    }
+}
+
+// 10 s at 1,000 packets a second (1,504,000 bps): program 1 (PMT on 0x1000) names 0x0100 its PCR
+// PID, which carries a PCR every 20 ms (500 PCRs, the k-th at packet 20 k); the PAT and the PMT
+// every 100 ms; null packets between. Its faults: every `strayEvery`-th PCR (the 10th, the 20th,
+// ..., the 500th) `strayTicks` off its true value; at every `pointEveryMs` (1 s, 2 s, ..., at most
+// `points` of them), the time base jumping 10 s ahead there, unsignalled (with `jump`), and the PCR
+// after the one there a tick after it (with `tickAfter`), 20 ms of bytes on.
+struct FaultyPcrs {
+    uint64_t strayEvery = 0;
+    int64_t strayTicks = 0;
+    uint64_t pointEveryMs = 0;
+    uint64_t points = 9;
+    bool jump = false;
+    bool tickAfter = false;
+};
+
+Bytes faultyPcrs(const FaultyPcrs& f)
+{
+    constexpr uint64_t kModulo = (uint64_t(1) << 33) * 300;
+    constexpr uint64_t kStart = 5000000;
+    constexpr uint64_t kJumpTicks = 10000 * kTicksPerMs;
+    const Bytes pat = test::pat(1, {{1, 0x1000}});
+    const Bytes pmt = pmtOnItsPcrPid(1, 0x0100);
+    // The points at or before packet n.
+    const auto pointsBy = [&f](uint64_t n) { return f.pointEveryMs == 0 ? 0 : std::min(n / f.pointEveryMs, f.points); };
+    TsBuilder ts;
+    DueTables tables;
+    uint64_t before = 0;  // the PCR before
+    while (ts.packetCount() < 10000) {
+        const uint64_t n = ts.packetCount();
+        if (n % 100 == 5) {
+            tables.push_back({0x0000, pat});
+            tables.push_back({0x1000, pmt});
+        }
+        std::optional<std::pair<uint16_t, uint64_t>> pcr;
+        if (n % 20 == 0) {
+            const uint64_t k = n / 20;
+            uint64_t value = kStart + n * kTicksPerMs + (f.jump ? pointsBy(n) * kJumpTicks : 0);
+            if (f.strayEvery != 0 && (k + 1) % f.strayEvery == 0)
+                value += uint64_t(f.strayTicks);
+            // The PCR before this one was the first at a point.
+            if (f.tickAfter && n >= 40 && pointsBy(n - 20) != pointsBy(n - 40))
+                value = before + 1;
+            before = value % kModulo;
+            pcr = {0x0100, before};
+        }
+        pcrOrDueTable(ts, pcr, tables);
+    }
+    return ts.bytes();
+}
+
+// A PCR is judged with its neighbours, never by the length of its step alone. A stray value 60 ms
+// ahead in every 10th PCR (the last PCR among them) is the point left out, not the true PCR after
+// it: the capture is its 10 s at 1,504,000 bps (not 15 s at 942,832 bps), and the PCR list judges
+// the same PCRs, the spacing 20 ms with the 49 steps back after a stray as its errors (not
+// "20-80ms"). An unsignalled jump of 10 s every second, the PCR after it a stray one tick after the
+// jump's, is bridged from the jump's PCR at the rate the sound steps measured: 1,504,000 bps, not
+// 1,477,352 (nor 1,500,992 for one such jump). The jumps alone, the ticks alone and strays 60 ms
+// behind had the stream's figures before and keep them; the step of 80 ms from a stray 60 ms
+// behind is no interval either. A PCR that only came too soon (a tick after the one before) still
+// shows its intervals (1 and 39 ms), as the spacing its PCRs were sent with.
+TEST(ClockScans, APcrIsJudgedWithItsNeighbours)
+{
+    struct Case {
+        const char* name;
+        FaultyPcrs faults;
+        std::string pcrRow;  // from its PCR count on
+    };
+    const std::string accurate = "500|20ms||Test Stream Accurate| p0";
+    const Case cases[] = {
+        {"none", {}, accurate},
+        {"60 ms ahead in every 10th", {10, 60 * int64_t(kTicksPerMs)}, "500|20ms|49|Discontinunity without indicator| p1"},
+        {"60 ms behind in every 10th", {10, -60 * int64_t(kTicksPerMs)},
+         "500|20ms|50|Discontinunity without indicator| p1"},
+        {"a jump every second, a tick after it",
+         {0, 0, 1000, 9, true, true},
+         "500|1-39ms|9|Discontinunity without indicator| p1"},
+        {"one jump, a tick after it", {0, 0, 1000, 1, true, true}, "500|1-39ms|1|Discontinunity without indicator| p1"},
+        {"a jump every second", {0, 0, 1000, 9, true, false}, "500|20ms|9|Discontinunity without indicator| p1"},
+        {"a tick after every second", {0, 0, 1000, 9, false, true}, "500|1-39ms||Normal Broadcast| p0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Lists lists = scanRows("faulty.ts", faultyPcrs(c.faults));
+        expectTimeFigures(lists, 1504000, 10, "100|0|100ms|100ms");
+        EXPECT_EQ(rowsOf(lists, "PCR", ""), Rows{"Program 1 MPEG-2 Video Stream|0x0100|" + c.pcrRow});
     }
 }
 

@@ -131,7 +131,7 @@ TEST(PcrListTest, ProgramsSharingAPcrPidPastThoseListedAreCounted)
         if (c.last) {
             EXPECT_EQ(fx.view.rows.back().cells, *c.last);
             EXPECT_EQ(fx.view.rows.back().priority, 0);
-            EXPECT_EQ(fx.view.rows.back().key, 0u);
+            EXPECT_EQ(fx.view.rows.back().key, pcrRowKey(PcrRowReason::SharedAbove, 0x0100));
         }
     }
 }

@@ -145,6 +145,7 @@ public:
         return found != pcrPidNamedAt.end() ? std::optional<uint64_t>(found->second) : std::nullopt;
     }
     bool isPcrPidNamed(uint16_t pid) const override { return pcrPidNamedAt.count(pid) != 0; }
+    uint32_t getPcrPidPrograms(uint16_t pid) override { return pcrPidNamedAt.count(pid) != 0 ? 1 : 0; }
     bool isPmtSectionSeen(uint16_t, uint16_t) override { return false; }
     size_t itemBound() const override { return kMaxItems; }
     uint32_t pmtsNotTimed() const override { return 0; }

@@ -99,7 +99,8 @@ TEST(AitTable, ApplicationsAndRawDescriptors)
     EXPECT_FALSE(loop->hasNext());
 }
 
-TEST(AitTable, AnApplicationRunningPastTheLoopIsCountedButNotRead)
+// The applications before it are read, and the overrun is named; the one that runs past is not.
+TEST(AitTable, AnApplicationRunningPastTheLoopIsNamedAndNotRead)
 {
     Bytes section = ait(0x0010, false, {}, {{1, 1, 1, {}}, {2, 2, 1, {}}});
     // Second application's descriptors loop length (last entry, before the CRC) claims 0x20 bytes.
@@ -108,11 +109,18 @@ TEST(AitTable, AnApplicationRunningPastTheLoopIsCountedButNotRead)
     test::fixCrc(section);
     test::TestSectionSet set(0x100, {section});
     AitTable table(set, nullptr);
-    EXPECT_EQ(table.getApplicationCount(), 2);
+    EXPECT_EQ(table.getApplicationCount(), 1);
     auto* loop = table.getApplicationLoop();
-    EXPECT_NE(loop->next(), nullptr);
-    EXPECT_EQ(loop->next(), nullptr);
+    AitApplication* first = loop->next();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getApplicationId(), 1);
     EXPECT_FALSE(loop->hasNext());
+    ASSERT_TRUE(table.lengthOverrun());
+    EXPECT_STREQ(table.lengthOverrun()->field, "application_descriptors_loop_length");
+    EXPECT_STREQ(table.lengthOverrun()->entry, "application_id");
+    EXPECT_EQ(table.lengthOverrun()->entryValue, 2u);
+    EXPECT_EQ(table.lengthOverrun()->claimed, 0x20u);
+    EXPECT_EQ(table.lengthOverrun()->left, 0u);
 }
 
 TEST(AitTable, ShortAndOverlongSectionsAreRefused)

@@ -169,7 +169,9 @@ TEST(PmtTable, DescriptorReadsDoNotMoveTheStreamLoop)
     EXPECT_EQ(pids, (std::vector<uint16_t>{0x200, 0x201, 0x202}));
 }
 
-TEST(PmtTable, EntryRunningPastTheLoopIsCountedButNotRead)
+// The entries before it are read, and the overrun is named; the one that runs past is neither
+// read nor counted.
+TEST(PmtTable, EntryRunningPastTheLoopIsNamedAndNotRead)
 {
     test::SectionHeader header;
     Bytes section = test::pmt(1, 0x100, {}, {{0x02, 0x200, {}}, {0x03, 0x201, ca(0x300)}}, header);
@@ -180,12 +182,18 @@ TEST(PmtTable, EntryRunningPastTheLoopIsCountedButNotRead)
     test::fixCrc(section);
     TestSectionSet set(0x100, {section});
     auto pmt = newPmtTable(set, nullptr);
-    EXPECT_EQ(pmt->getStreamCount(), 2);
+    EXPECT_EQ(pmt->getStreamCount(), 1);
     EXPECT_FALSE(pmt->isScrambled());
     EntryIterator<PmtStream>* it = pmt->getStreamLoop();
-    EXPECT_NE(it->next(), nullptr);
-    EXPECT_EQ(it->next(), nullptr);
+    PmtStream* first = it->next();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getElementaryPid(), 0x200);
     EXPECT_FALSE(it->hasNext());
+    ASSERT_TRUE(pmt->lengthOverrun());
+    EXPECT_STREQ(pmt->lengthOverrun()->field, "ES_info_length");
+    EXPECT_EQ(pmt->lengthOverrun()->entryValue, 0x201u);
+    EXPECT_EQ(pmt->lengthOverrun()->claimed, 0x40u);
+    EXPECT_EQ(pmt->lengthOverrun()->left, 6u);
 }
 
 TEST(PmtTable, Equals)

@@ -284,7 +284,8 @@ TEST(SdtTable, ShortAndCutSections)
     const Case cases[] = {
         {"shorter than the fixed fields", test::truncated(whole, 10), 0, 0},
         {"cut before its declared end", test::truncated(whole, whole.size() - 1), 0, 0},
-        {"section_length below 12", noLoop, 1, 0},
+        // Shorter than an SDT's fixed fields: no section of it.
+        {"section_length below 12", noLoop, 0, 0},
         {"just the fixed fields", test::sdt(true, kTsId, kOnId, {}), 1, 0},
         {"empty", Bytes{}, 0, 0},
     };

@@ -163,14 +163,15 @@ TEST_F(TdtTotTableGbr, ShortAndInconsistentSections)
         std::string name;
         Bytes section;
         uint16_t totalBytes;
-        uint8_t hour;      // the raw time is taken whenever the header is there
+        uint8_t hour;      // the raw time is taken whenever the section holds a TOT's fixed fields
         uint16_t year;     // date and seconds only when the section holds together
     };
     const Case cases[] = {
         {"empty", Bytes{}, 0, 0, 0},
         {"shorter than the time header", test::truncated(tot, 7), 0, 0, 0},
         {"cut before its declared end", test::truncated(tot, tot.size() - 1), 0, 0, 0},
-        {"TOT without room for its loop", tenBytes, 10, 11, 0},
+        // Shorter than a TOT's fixed fields: no TOT at all.
+        {"TOT without room for its loop", tenBytes, 0, 0, 0},
         {"TOT loop past its section", loopPastSection, static_cast<uint16_t>(tot.size()), 11, 0},
         {"whole", tot, static_cast<uint16_t>(tot.size()), 11, 2020},
     };

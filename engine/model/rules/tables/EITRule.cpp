@@ -6,6 +6,7 @@
 
 #include "engine/model/rules/CaptureSpan.h"
 #include "engine/model/rules/SIRuleFactory.h"
+#include "engine/model/rules/tables/LengthOverrunRow.h"
 #include "engine/model/rules/tables/TypedDescriptors.h"
 #include "engine/model/store/SITableStore.h"
 #include "engine/model/timing/TableRepetitionMonitor.h"
@@ -72,6 +73,7 @@ int32_t EITRule::check(ViolationLog* log)
 {
     RuleLocation& location = *location_;
     location.setVersion(table_.getVersionNumber());
+    reportLengthOverrun(table_, location, log);
     forEachEvent(table_, [&](EitEvent& event) {
         location.setServiceId(table_.getServiceId());
         location.setEventId(event.getEventId());

@@ -7,9 +7,11 @@
 
 #include "engine/model/rules/SIRuleFactory.h"
 #include "engine/model/rules/tables/DescriptorPlacement.h"
+#include "engine/model/rules/tables/LengthOverrunRow.h"
 #include "engine/model/rules/tables/NITServiceChecks.h"
 #include "engine/model/rules/tables/NitView.h"
 #include "engine/model/rules/tables/PmtView.h"
+#include "engine/model/rules/tables/VersionChange.h"
 #include "engine/model/store/SITableStore.h"
 #include "engine/si/names/NameTable.h"
 #include "engine/si/registry/DvbRegistry.h"
@@ -109,7 +111,11 @@ public:
     void checkVersionChange()
     {
         if (previousTable_ != nullptr)
-            report<NitRows::VersionChange>(location_.getTableName(), networkId_, nit_.getVersionNumber());
+            reportVersionChange(log_, location_, versionSubject(location_.getTableName(), networkId_),
+                                {.previousVersion = previousTable_->getVersionNumber(),
+                                 .version = nit_.getVersionNumber(),
+                                 .sameContent = nit_.sameContent(*previousTable_),
+                                 .contentsUnchanged = std::nullopt});
     }
 
     void checkSubTableDelivery()
@@ -389,6 +395,7 @@ private:
 
 int32_t NITRule::check(ViolationLog* log)
 {
+    reportLengthOverrun(table_, *location_, log);
     NitChecks checks(table_, *location_, log, factory_.store(), factory_.registry(), factory_.work());
     const NitServiceCheckContext services = checks.services();
     checks.checkVersionChange();

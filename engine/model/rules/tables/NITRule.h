@@ -11,7 +11,6 @@ class NitTable;
 
 struct NitRows {
     enum Row : uint8_t {
-        VersionChange,
         SubTableBeforeNextVersion,
         SubTableBeforeNextSubTable,
         SatelliteDeliveryInvalid,
@@ -45,7 +44,6 @@ struct NitRows {
 };
 
 inline constexpr std::array<RuleFormat, NitRows::Count> kNitFormats{{
-    {"NIT.VersionChange", 3, "%s 0x%04X update to version %d", FindingList::DynamicChanges},
     {"NIT.SubTableError", 0, "%s only %d sections of %d delivered before next version sent"},
     {"NIT.SubTableError", 0, "%s only %d sections of %d delivered before next sub-table sent"},
     {"NIT.DeliverySystemInvalid", 0, "%s has invalid Satellite Delivery System descriptor"},

@@ -6,6 +6,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/model/rules/tables/LengthOverrunRow.h"
+#include "engine/model/rules/tables/VersionChange.h"
 #include "engine/model/store/SITableStore.h"
 #include "engine/si/tables/NitTable.h"
 #include "engine/si/tables/PatTable.h"
@@ -111,9 +113,12 @@ public:
     {
         if (previousTable_ == nullptr)
             return;
-        reportEither<kPatFormats, PatRows::VersionUnchanged, PatRows::VersionChange>(
-            pat_.equals(previousTable_), log_, &location_, location_.getTableName(), transportStreamId_,
-            pat_.getVersionNumber());
+        const bool same = pat_.sameContent(*previousTable_);
+        reportVersionChange(log_, location_, versionSubject(location_.getTableName(), transportStreamId_),
+                            {.previousVersion = previousTable_->getVersionNumber(),
+                             .version = pat_.getVersionNumber(),
+                             .sameContent = same,
+                             .contentsUnchanged = same});
     }
 
     // A PID that the entries of several programs map (the network entry included): one row for the
@@ -257,6 +262,7 @@ int32_t PATRule::check(ViolationLog* log)
 {
     if (log == nullptr || !location_)
         return 0;
+    reportLengthOverrun(pat_, *location_, log);
     PatChecks checks(pat_, *location_, log, store_, work_);
     // A walk the work stopped judges nothing from what it did not come to (a PAT cut short is no
     // PAT without a network PID).

@@ -15,8 +15,6 @@ class SITableStore;
 
 struct PatRows {
     enum Row : uint8_t {
-        VersionUnchanged,
-        VersionChange,
         SharedPmt,
         ProgramNumberRepeated,
         NetworkPidOmitted,
@@ -35,8 +33,6 @@ struct PatRows {
 };
 
 inline constexpr std::array<RuleFormat, PatRows::Count> kPatFormats{{
-    {"PAT.VersionChange", 3, "%s 0x%04X update to version %d (contents unchanged)", FindingList::DynamicChanges},
-    {"PAT.VersionChange", 3, "%s 0x%04X update to version %d", FindingList::DynamicChanges},
     {"PAT.SharedPMT", 3, "%s has PMT PID 0x%04X shared with %d programs"},
     {"PMT.ProgramNumbers", 0, "%s has program %d assignment multiple times"},
     {"PAT.NetworkPidOmitted", 3, "%s omits (optional) network pid"},

@@ -1,15 +1,19 @@
 #include "engine/model/rules/tables/PMTChangeChecks.h"
 
-#include <unordered_map>
+#include <array>
+#include <string>
 
 #include "engine/model/rules/RuleLocation.h"
 #include "engine/model/rules/tables/PmtView.h"
+#include "engine/model/rules/tables/VersionChange.h"
 
 namespace orv {
 
 namespace {
 
 constexpr uint16_t kNoPcr = 0x1FFF;
+constexpr size_t kPidSlots = 0x2000;
+constexpr uint16_t kElementaryPidMask = 0x1FFF;
 
 template <size_t Row, class... Args>
 void report(const PmtChangeContext& context, Args... args)
@@ -76,11 +80,15 @@ void reportKind(const PmtChangeContext& context, int now, int before)
 
 void checkVersionChange(const PmtChangeContext& context)
 {
-    // The same version again (a request made anew) is no update.
-    if (context.previous == nullptr || context.previousVersion == context.version)
+    if (context.previous == nullptr)
         return;
-    reportEither<PmtChangeRows::VersionUnchanged, PmtChangeRows::VersionChange>(
-        context.equalsPrevious, context, context.location.getTableName(), context.pmt.programNumber, context.version);
+    const std::string subject =
+        std::string(context.location.getTableName()) + " program " + std::to_string(context.pmt.programNumber);
+    reportVersionChange(context.log, context.location, subject,
+                        {.previousVersion = context.previousVersion,
+                         .version = context.version,
+                         .sameContent = context.sameContentAsPrevious,
+                         .contentsUnchanged = context.equalsPrevious});
 }
 
 void checkScramblingChange(const PmtChangeContext& context)
@@ -135,15 +143,17 @@ void checkComponentChanges(const PmtChangeContext& context)
                                                                                      countsBefore[Subtitling]);
         return;
     }
-    std::unordered_map<uint16_t, uint8_t> typeBefore;  // elementary_PID -> stream_type of its first stream
+    // elementary_PID -> stream_type of its first stream before, -1 for none: by PID, so that a PMT of
+    // hundreds of streams asks the heap for nothing.
+    std::array<int16_t, kPidSlots> typeBefore;
+    typeBefore.fill(-1);
     for (const PmtStreamView& stream : before.streams)
-        typeBefore.emplace(stream.elementaryPid, stream.streamType);
+        if (typeBefore[stream.elementaryPid & kElementaryPidMask] < 0)
+            typeBefore[stream.elementaryPid & kElementaryPidMask] = stream.streamType;
     int moves = now.pcrPid != before.pcrPid ? 1 : 0;
-    for (const PmtStreamView& stream : now.streams) {
-        auto same = typeBefore.find(stream.elementaryPid);
-        if (same == typeBefore.end() || same->second != stream.streamType)
+    for (const PmtStreamView& stream : now.streams)
+        if (typeBefore[stream.elementaryPid & kElementaryPidMask] != stream.streamType)
             ++moves;
-    }
     if (moves > 0)
         report<PmtChangeRows::PidMovement>(context, context.location.getText(), moves);
 }

@@ -17,8 +17,6 @@ struct PmtView;
 
 struct PmtChangeRows {
     enum Row : uint8_t {
-        VersionUnchanged,
-        VersionChange,
         BecameFreeToView,
         BecameScrambled,
         MoveIntroduced,
@@ -40,8 +38,6 @@ struct PmtChangeRows {
 };
 
 inline constexpr std::array<RuleFormat, PmtChangeRows::Count> kPmtChangeFormats{{
-    {"PMT.VersionChange", 3, "%s program %d update to version %d (contents unchanged)", FindingList::DynamicChanges},
-    {"PMT.VersionChange", 3, "%s program %d update to version %d", FindingList::DynamicChanges},
     {"PMT.ScramblingChange", 3, "%s Program %d became free-to-view", FindingList::DynamicChanges},
     {"PMT.ScramblingChange", 3, "%s Program %d became scrambled", FindingList::DynamicChanges},
     {"PMT.ServiceMove", 3,
@@ -64,19 +60,21 @@ inline constexpr std::array<RuleFormat, PmtChangeRows::Count> kPmtChangeFormats{
 
 // What every check is given: the new PMT, the previous one of the program (null for its first
 // PMT of the input, and for its first after it left the PAT and came back), whether the two
-// tables compare equal, the version_number of each, the PMT rule's location and the log.
+// tables compare equal (equals) and are the same table (sameContent), the version_number of each,
+// the PMT rule's location and the log.
 struct PmtChangeContext {
     const PmtView& pmt;
     const PmtView* previous;
     bool equalsPrevious;
+    bool sameContentAsPrevious;
     uint8_t version;
     uint8_t previousVersion;
     RuleLocation& location;
     ViolationLog* log;
 };
 
-// A new version (the previous PMT had another version_number); the PMT became scrambled or
-// free-to-view.
+// A new version (the previous PMT had another version_number), or other content under the same
+// one (VersionChange.h); the PMT became scrambled or free-to-view.
 void checkVersionChange(const PmtChangeContext& context);
 void checkScramblingChange(const PmtChangeContext& context);
 // A service move introduced, removed, or signalled in the first PMT of the program.

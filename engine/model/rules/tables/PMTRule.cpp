@@ -7,6 +7,7 @@
 #include "engine/model/rules/RuleLocationFactory.h"
 #include "engine/model/rules/SIRuleFactory.h"
 #include "engine/model/rules/tables/DescriptorPlacement.h"
+#include "engine/model/rules/tables/LengthOverrunRow.h"
 #include "engine/model/rules/tables/NitView.h"
 #include "engine/model/rules/tables/PMTChangeChecks.h"
 #include "engine/model/rules/tables/PmtView.h"
@@ -303,19 +304,22 @@ int32_t PMTRule::check(ViolationLog* log)
     RuleLocation& location = *location_;
     SITableStore* store = factory_.store();
     PmtTable* previousTable = store != nullptr ? store->findPreviousPmt(table_.getProgramNumber()) : nullptr;
-    const PmtView view = readPmtView(table_);
-    std::optional<PmtView> previous;
+    PmtViews& views = factory_.pmtViews();
+    const PmtView& view = views.now;
+    readPmtView(table_, views.now);
     if (previousTable != nullptr)
-        previous = readPmtView(*previousTable);
+        readPmtView(*previousTable, views.before);
     const PmtChangeContext changes{view,
-                                   previous ? &*previous : nullptr,
+                                   previousTable != nullptr ? &views.before : nullptr,
                                    previousTable != nullptr && table_.equals(previousTable),
+                                   previousTable != nullptr && table_.sameContent(*previousTable),
                                    table_.getVersionNumber(),
                                    previousTable != nullptr ? previousTable->getVersionNumber() : table_.getVersionNumber(),
                                    location,
                                    log};
     PmtChecks checks(table_, view, location, log, factory_);
     location.setLoop(0);
+    reportLengthOverrun(table_, location, log);
     checkVersionChange(changes);
     checkScramblingChange(changes);
     checks.checkPids();

@@ -29,9 +29,9 @@ void classify(PmtStream& stream, PmtStreamView& view)
     view.isSsuCarousel = classifier.isSsuCarousel();
 }
 
-PmtStreamView readStream(PmtStream& stream)
+void readStream(PmtStream& stream, PmtStreamView& view)
 {
-    PmtStreamView view;
+    view.clear();
     view.streamType = stream.getStreamType();
     view.elementaryPid = stream.getElementaryPid();
     bool firstSupplementary = true;
@@ -67,17 +67,44 @@ PmtStreamView readStream(PmtStream& stream)
         }
     }
     classify(stream, view);
-    return view;
 }
 
 }  // namespace
 
+void PmtStreamView::clear()
+{
+    streamType = 0;
+    elementaryPid = 0;
+    hasTag.fill(false);
+    hasSupplementaryAudio = false;
+    componentTags.clear();
+    languageEntries = 0;
+    firstAudioTypes.clear();
+    supplementaryMixType = 0;
+    supplementaryLanguageCodePresent = false;
+    relatedContentDescriptors = 0;
+    maximumBitrate.reset();
+    dataBroadcastIds.clear();
+    isAudio = false;
+    isVideo = false;
+    isPrivateWithLanguage = false;
+    isSsuCarousel = false;
+}
+
 PmtView readPmtView(PmtTable& pmt)
 {
     PmtView view;
+    readPmtView(pmt, view);
+    return view;
+}
+
+void readPmtView(PmtTable& pmt, PmtView& view)
+{
     view.programNumber = pmt.getProgramNumber();
     view.pcrPid = pmt.getPcrPid();
     view.scrambled = pmt.isScrambled();
+    view.maximumBitrate.reset();
+    view.serviceMove.reset();
     DescriptorIterator* program = pmt.getProgramDescriptors();
     while (program != nullptr && program->hasNext()) {
         DescriptorAccessor* descriptor = program->next();
@@ -86,12 +113,18 @@ PmtView readPmtView(PmtTable& pmt)
         if (auto* move = dynamic_cast<ServiceMoveDescriptor*>(descriptor); move != nullptr && !view.serviceMove)
             view.serviceMove = ServiceMove{move->getNewTransportStreamId(), move->getNewServiceId()};
     }
+    // The streams already there are read into anew; the vector only grows.
+    size_t read = 0;
     EntryIterator<PmtStream>* streams = pmt.getStreamLoop();
     while (streams != nullptr && streams->hasNext()) {
-        if (PmtStream* stream = streams->next())
-            view.streams.push_back(readStream(*stream));
+        PmtStream* stream = streams->next();
+        if (stream == nullptr)
+            continue;
+        if (read == view.streams.size())
+            view.streams.emplace_back();
+        readStream(*stream, view.streams[read++]);
     }
-    return view;
+    view.streams.resize(read);
 }
 
 }  // namespace orv

@@ -41,6 +41,8 @@ struct PmtStreamView {
     bool isSsuCarousel = false;
 
     bool has(uint8_t tag) const { return tag < hasTag.size() && hasTag[tag]; }
+    // Back to a stream without descriptors, keeping what its lists hold room for.
+    void clear();
 };
 
 // A scheduled service move (the first service_move_descriptor of program_info).
@@ -60,5 +62,16 @@ struct PmtView {
 
 // Reads the PMT's loops; the table's iterators are left wherever the reading ends.
 PmtView readPmtView(PmtTable& pmt);
+// The same into `view`, whose buffers (the streams and their lists) are kept for the next PMT: a
+// program whose every version names hundreds of streams reads them without asking the heap for
+// room each time.
+void readPmtView(PmtTable& pmt, PmtView& view);
+
+// The views the PMT rule reads each new PMT and the program's previous one into, kept by the rule
+// factory from one PMT to the next (the rules of one scan run on one thread).
+struct PmtViews {
+    PmtView now;
+    PmtView before;
+};
 
 }  // namespace orv

@@ -5,6 +5,7 @@
 #include "engine/model/rules/DvbTextKinds.h"
 #include "engine/model/rules/DvbTextValidator.h"
 #include "engine/model/rules/SIRuleFactory.h"
+#include "engine/model/rules/tables/LengthOverrunRow.h"
 #include "engine/model/rules/tables/TypedDescriptors.h"
 #include "engine/si/descriptors/extension/ImageIconDescriptor.h"
 #include "engine/si/registry/DvbRegistry.h"
@@ -61,6 +62,7 @@ void checkLink(RctLink& link, RuleLocation& location, ViolationLog* log, const D
 
 int32_t RCTRule::check(ViolationLog* log)
 {
+    reportLengthOverrun(table_, *location_, log);
     checkLoop(0, table_.getDescriptorsByTag(-1, -1), log);
     EntryIterator<RctLink>* links = table_.getLinkLoop();
     while (links != nullptr && links->hasNext()) {

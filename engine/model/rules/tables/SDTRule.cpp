@@ -12,8 +12,10 @@
 #include "engine/model/rules/SIRuleFactory.h"
 #include "engine/model/rules/tables/ContentManagementSignalling.h"
 #include "engine/model/rules/tables/DescriptorPlacement.h"
+#include "engine/model/rules/tables/LengthOverrunRow.h"
 #include "engine/model/rules/tables/NitView.h"
 #include "engine/model/rules/tables/TypedDescriptors.h"
+#include "engine/model/rules/tables/VersionChange.h"
 #include "engine/model/store/SITableStore.h"
 #include "engine/si/descriptors/dvb/TimeShiftedServiceDescriptor.h"
 #include "engine/si/tables/NitTable.h"
@@ -167,7 +169,11 @@ public:
     void checkVersion()
     {
         if (previousTable_ != nullptr)
-            report<SdtRows::VersionChange>(location_.getTableName(), transportStreamId_, sdt_.getVersionNumber());
+            reportVersionChange(log_, location_, versionSubject(location_.getTableName(), transportStreamId_),
+                                {.previousVersion = previousTable_->getVersionNumber(),
+                                 .version = sdt_.getVersionNumber(),
+                                 .sameContent = sdt_.sameContent(*previousTable_),
+                                 .contentsUnchanged = std::nullopt});
     }
 
     void checkServiceLoops(SIRuleFactory& factory)
@@ -371,6 +377,7 @@ private:
 
 int32_t SDTRule::check(ViolationLog* log)
 {
+    reportLengthOverrun(table_, *location_, log);
     SdtChecks checks(table_, *location_, log, factory_.store(), factory_.work());
     checks.checkVersion();
     checks.checkServiceLoops(factory_);

@@ -11,7 +11,6 @@ class SdtTable;
 
 struct SdtRows {
     enum Row : uint8_t {
-        VersionChange,
         Placement,
         InactiveMultiplex,
         ServiceStopped,
@@ -39,7 +38,6 @@ struct SdtRows {
 };
 
 inline constexpr std::array<RuleFormat, SdtRows::Count> kSdtFormats{{
-    {"SDT.VersionChange", 3, "%s 0x%04X update to version %d", FindingList::DynamicChanges},
     {"SDT.DescriptorError", 0, "%s inappropriate location"},
     {"SDT.InactiveMultiplex", 0, "%s (%s) multiplex (0x%04X) contains 0 services"},
     {"SDT.RunningState", 3,

@@ -1,6 +1,7 @@
 #include "engine/model/rules/tables/TimeTableRule.h"
 
 #include "engine/model/rules/SIRuleFactory.h"
+#include "engine/model/rules/tables/LengthOverrunRow.h"
 #include "engine/model/rules/tables/TypedDescriptors.h"
 #include "engine/model/store/SITableStore.h"
 #include "engine/si/descriptors/dvb/LocalTimeOffsetDescriptor.h"
@@ -24,6 +25,7 @@ char printable(char c)
 
 int32_t TimeTableRule::check(ViolationLog* log)
 {
+    reportLengthOverrun(table_, *location_, log);
     checkLoop(0, table_.getDescriptorsByTag(-1, -1), log);
     SITableStore* store = factory_.store();
     if (store == nullptr || log == nullptr)
