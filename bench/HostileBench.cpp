@@ -763,7 +763,7 @@ int main(int argc, char** argv)
         for (const ChurnStream& stream : kVersionChurnSet) {
             if (!options.only.empty() && stream.name != options.only)
                 continue;
-            Job job{options.set, stream.name, (options.keep ? options.dir : folder) / stream.name};
+            Job job{options.set, stream.name, (options.keep ? options.dir : folder) / stream.name, {}};
             job.write = stream.write;
             job.versions = stream.versions;
             job.kept = options.keep;
