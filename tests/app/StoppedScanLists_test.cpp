@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "WholeRoad.h"
 #include "engine/core/demux/PacketRouter.h"
 #include "engine/core/demux/TsDemux.h"
+#include "engine/core/runtime/Timing.h"
 #include "engine/core/scan/TsInputChain.h"
 #include "engine/model/SIReportCoordinator.h"
 #include "support/HostileStreams.h"
@@ -85,6 +87,8 @@ Stopped scanStopped(const std::vector<uint8_t>& bytes, uint16_t stopPid, int sto
     StopAtPacket tap(road.engine(), stopAt, StopAtPacket::Count::Starts);
     PacketRouter& router = road.engine().tsInputChain()->getDemux(0)->router();
     EXPECT_EQ(router.addPacketTap(stopPid, &tap), 0);
+    // The routing thread stops the input: it is not waited for to let go of the input it stops.
+    road.afterSwitches = [](Engine&) { timing::readerStopLimit.set(std::chrono::milliseconds(20)); };
     EXPECT_EQ(road.scan(input), 1);
     router.removePacketTap(&tap);
     EXPECT_EQ(listDisagreements(road.listCells(), tap.stopped() ? ScanEnd::Stopped : ScanEnd::Whole),
