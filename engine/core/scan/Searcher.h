@@ -77,8 +77,7 @@ public:
     int32_t tablesReceived() const { return tablesReceived_.load(); }
     // The allowance of the work after a Stop (borrowed; null: every table is handed on): its
     // tables' share is charged on the "Searcher" thread for each table handed on once the scan is
-    // aborted, and asked what it has left by the SI database's pass over what the reader read and
-    // the routing had not come to, and by the offer of the PMTs not asked for. Set before run.
+    // aborted, and asked what it has left by the offer of the PMTs not asked for. Set before run.
     void setStopAllowance(StopAllowance* allowance) { stopAllowance_ = allowance; }
     TableQueue& tableQueue() { return queue_; }
 
