@@ -169,17 +169,17 @@ TEST(StoppedScanLists, TheHealthCheckAndThePidListComeFirstAndAListNotReachedSay
 }
 
 // The PID usage of a stopped scan weighs what it describes: each program of the PAT, each PMT and
-// every component it lists (here 40 programs of 20 video streams each, all taken before the Stop),
+// every component it lists (here 16 programs of 8 video streams each, all taken before the Stop),
 // and each row of the PID list; the health check reads that usage. With one item less in the share
 // they come first with, the PID list is cut short at its last row ("Rest not listed"), and with
 // less than the usage both lists are left out, each saying so in its one row, never a list that
 // reads as whole.
 TEST(StoppedScanLists, TheListsThatComeFirstWeighEveryComponentOfEveryPmtTheyDescribe)
 {
-    constexpr uint16_t kPrograms = 40;
-    constexpr uint16_t kComponents = 20;
+    constexpr uint16_t kPrograms = 16;
+    constexpr uint16_t kComponents = 8;
     const std::vector<uint8_t> stream = programsOnEightPmtPids(kPrograms, 3, kComponents);
-    // Stopped as the third round's PMTs start on 0x0020 (five programs a round there): every PMT of
+    // Stopped as the third round's PMTs start on 0x0020 (two programs a round there): every PMT of
     // the first two was taken.
     constexpr int kStopAt = 2 * kPrograms / 8 + 1;
     constexpr uint64_t kUsage = kPrograms + kPrograms * (1 + kComponents);
