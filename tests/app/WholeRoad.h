@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "core/endtoend/ScanTiming.h"
 #include "core/engine/TempFolder.h"
 #include "engine/app/Engine.h"
@@ -239,7 +241,11 @@ public:
         if (engine_->addInputFile(path.c_str()) != 0)
             return -1;
         ScanEventListener ownEvents;
-        return engine_->doScan(events != nullptr ? events : &ownEvents);
+        const int result = engine_->doScan(events != nullptr ? events : &ownEvents);
+        // Whatever else a test asserts, the lists of every scan agree with each other in what holds
+        // whole or stopped (a test that stops a scan checks the stopped words itself).
+        EXPECT_EQ(listDisagreements(listCells(), ScanEnd::Whole), std::vector<std::string>{}) << path;
+        return result;
     }
 
     // Called before each scan once every switch is on (a test switches one off again).

@@ -66,6 +66,24 @@ std::map<uint16_t, uint16_t> pmtPidsOfPrograms(const ListCells& lists)
     return pids;
 }
 
+// The PID each program's PMT was taken on where the program list says it is not the PID the PAT
+// lists the program on now ("Components from its PMT on 0x1001; the PAT now lists the program on
+// 0x1003").
+std::map<uint16_t, uint16_t> pmtPidsTakenElsewhere(const ListCells& lists)
+{
+    static const std::regex program(R"(^Program ([0-9]+) )");
+    static const std::regex taken(R"(Components from its PMT on 0x([0-9A-Fa-f]{4}))");
+    std::map<uint16_t, uint16_t> pids;
+    std::smatch name;
+    std::smatch pid;
+    for (const std::vector<std::string>& row : rowsOf(lists, "PROGLIST"))
+        if (row.size() > 2 && std::regex_search(row[2], name, program))
+            for (const std::string& cell : row)
+                if (std::regex_search(cell, pid, taken))
+                    pids[uint16_t(std::stoul(name[1]))] = uint16_t(std::stoul(pid[1], nullptr, 16));
+    return pids;
+}
+
 // The programs whose PMT the tables took (the program list lists their components) or that a
 // row names as read and not taken.
 std::set<uint16_t> programsRead(const ListCells& lists)
@@ -109,9 +127,14 @@ void checkSectionsHavePackets(const ListCells& lists, std::vector<std::string>& 
             if (const std::optional<uint16_t> pid = pidOf(row[1]))
                 expectPackets(*pid, "EMMECM counts its sections: " + joined(row));
     const std::map<uint16_t, uint16_t> pmtPids = pmtPidsOfPrograms(lists);
-    for (const uint16_t program : programsRead(lists))
-        if (const auto pmt = pmtPids.find(program); pmt != pmtPids.end())
-            expectPackets(pmt->second, "the PMT of program " + std::to_string(program) + " was read");
+    const std::map<uint16_t, uint16_t> takenElsewhere = pmtPidsTakenElsewhere(lists);
+    for (const uint16_t program : programsRead(lists)) {
+        const std::string why = "the PMT of program " + std::to_string(program) + " was read";
+        if (const auto taken = takenElsewhere.find(program); taken != takenElsewhere.end())
+            expectPackets(taken->second, why);
+        else if (const auto pmt = pmtPids.find(program); pmt != pmtPids.end())
+            expectPackets(pmt->second, why);
+    }
 }
 
 // Whether a cell calls something absent from the input.
