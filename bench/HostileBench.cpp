@@ -4,9 +4,10 @@
 // megabytes, and the searcher set's SDT of 65,536 services and PAT of 64,768 programs in four
 // versions, the PMT store set's 20,000 and 64,768 programs whose every PMT is sent three times, the
 // Stop set's 20,000 programs of PMTs of 27 to 1,021 bytes and 9,000 programs of four components
-// each, the shared-PID set's 4,000 programs naming one ECM PID or one audio PID, all but 16 or 15
-// of them refused a filter, and the clock set's crowds of 64 PCR PIDs whose clocks disagree),
-// scanned by the whole engine with every
+// each, with its two streams of hundreds of megabytes written as they are made, 65,535 programs in
+// two PAT versions and 64,768 programs of 1 KB PMTs, the shared-PID set's 4,000 programs naming one
+// ECM PID or one audio PID, all but 16 or 15 of them refused a filter, and the clock set's crowds
+// of 64 PCR PIDs whose clocks disagree), scanned by the whole engine with every
 // analysis switched on (tests/support/EverySwitch.h), writing its real files into a folder under
 // --dir. For each stream it prints the bytes and files written (and of them the subtitle region
 // bitmaps, the subtitle segment dumps, the carousels' files, the audio logs and tracks, the SI
@@ -15,9 +16,10 @@
 // scan's time and CPU seconds, and, in a second scan aborted --abort-after seconds in, the time from abort() to
 // the return of doScan and the CPU the process spent in it (the searcher set's streams, whose long
 // walks over services and programs come at different moments on different machines, are also
-// aborted at a tenth, a quarter, half and three quarters of their whole scan, the PMT store and
-// Stop sets' at two, four and six tenths, where thousands of PMTs are read and not yet taken, and
-// the handler set's stream of 400 programs whose ECM dumps read a stream of sections at each
+// aborted at a tenth, a quarter, half and three quarters of their whole scan, the PMT store set's
+// at two, four and six tenths, where thousands of PMTs are read and not yet taken, the Stop set's
+// as 5, 20, 40, 60 and 87 % of the input was read, from thousands of PMTs read and not taken to
+// every PMT taken, and the handler set's stream of 400 programs whose ECM dumps read a stream of sections at each
 // twentieth: the worst of these is their figure); then the rows that say what was refused. It exits 1 when a figure passes its bound (bench/README.md):
 //   peak RSS 256 MiB; abort to return 1 s; subtitle bitmaps 512 MiB and 50,000 files; subtitle
 //   segment dumps 512 MiB; carousel files 1 GiB and 100,000 files; carousel documents 512 MiB;
@@ -39,7 +41,8 @@
 // written by them; --time-bound no leaves the time from an abort to the return unjudged (printed
 // all the same). The tests' one run uses both: what it judges are bytes, files, memory and that
 // every scan ends. --input scans that file in place of the sets (a hostile stream made larger by
-// hand, say), against the same bounds.
+// hand, say), against the same bounds. --large-streams no leaves the Stop set's large streams out
+// (the tests' run does).
 // After the streams, the sweep: a small stream's folder below the demultiplexed folder holding
 // --sweep-files files (1,000,000 by default; every 1000th a temporary a killed scan left), which
 // the next scan of that stream sweeps before it begins; it is scanned aborted as its sweep of that
@@ -47,7 +50,8 @@
 // streams. The folder is made in the benchmark's folder and removed.
 //
 // usage: bench_hostile [--dir DIR] [--only NAME] [--abort-after SECONDS] [--budget-mib N]
-//                      [--time-bound yes|no] [--input FILE] [--sweep-files N] [--set pmtchurn|versionchurn] [--keep yes|no]
+//                      [--time-bound yes|no] [--input FILE] [--sweep-files N] [--set pmtchurn|versionchurn]
+//                      [--keep yes|no] [--large-streams yes|no]
 // The last line is machine-readable:
 //   hostile_streams=<n> worst_peak_rss_mib=<n> worst_abort_ms=<n> worst_cpu_after_abort_s=<n>
 //   worst_written_mib=<n> failed=<n>
@@ -230,6 +234,7 @@ struct Options {
     uint64_t sweepFiles = 1000000;  // the files of the sweep's folder; no sweep when 0
     std::string set;  // "pmtchurn" or "versionchurn": that set in place of the others
     bool keep = false;  // the version churn streams are left in --dir (to scan them elsewhere with --input)
+    bool largeStreams = true;  // the Stop set's large streams (largeStopStreams) with it
 };
 
 // The output budgets of the scans: the engine's own, or N MiB for each.
@@ -277,12 +282,13 @@ public:
     }
     ~HostileScan() { engine_->disableTable("EITSCH"); }
 
-    // doScan's result; abortAfter > 0 aborts that many seconds in, and so does abortNow() when
-    // called during the scan; the time from the abort to the return is measured (negative when
-    // the scan had ended before). The scan starts from an empty output folder, or from what
-    // prepare leaves there (given the output folder as the last scan left it).
+    // doScan's result; abortAfter > 0 aborts that many seconds in, abortAtPercent > 0 as the
+    // scan's progress says that much of the input was read, and so does abortNow() when called
+    // during the scan; the time from the abort to the return is measured (negative when the scan
+    // had ended before). The scan starts from an empty output folder, or from what prepare leaves
+    // there (given the output folder as the last scan left it).
     int scan(const fs::path& input, double abortAfter, double& scanSeconds, double& abortMs,
-             const std::function<void(const fs::path& out)>& prepare = {})
+             const std::function<void(const fs::path& out)>& prepare = {}, int abortAtPercent = 0)
     {
         if (prepare) {
             prepare(out());
@@ -303,7 +309,24 @@ public:
         abortedAtUs_ = -1;
         start_ = Clock::now();
         std::thread aborter;
-        if (abortAfter > 0)
+        if (abortAtPercent > 0)
+            aborter = std::thread([&] {
+                // The events' one reader: each carries the percent read.
+                while (!done.load()) {
+                    OrvaneScanEvent* event = events.pollEvent();
+                    if (event == nullptr) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                        continue;
+                    }
+                    if (event->isFinished() != 0)
+                        return;
+                    if (event->getPercent() >= abortAtPercent) {
+                        abortNow();
+                        return;
+                    }
+                }
+            });
+        else if (abortAfter > 0)
             aborter = std::thread([&] {
                 const auto at = start_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(abortAfter));
                 while (!done.load() && Clock::now() < at)
@@ -337,6 +360,12 @@ public:
     // The CPU seconds (every thread) the last scan spent from its abort to its return; negative
     // when it was not aborted.
     double cpuAfterAbort() const { return cpuAfterAbort_; }
+    // The seconds into the last scan its abort came; negative when it was not aborted.
+    double abortedAtSeconds() const
+    {
+        const int64_t at = abortedAtUs_.load();
+        return at < 0 ? -1 : double(at) / 1e6;
+    }
 
     fs::path out() const { return folder_ / "out"; }
     test::RowKeepingViews& views() { return views_; }
@@ -356,10 +385,11 @@ struct Job {
     std::string set;
     std::string name;
     fs::path input;
-    size_t churnVersions = 0;  // a stream of writePmtPidChurn, written just before its scans
-    // A stream of the version churn set, written just before its scans, and the versions it sends.
-    void (*write)(const std::string& path) = nullptr;
-    size_t versions = 0;
+    // A stream too large to make in memory at every run: written to input just before its scans,
+    // removed after them unless kept.
+    std::function<void(const std::string& path)> write;
+    size_t versions = 0;  // of the version churn set: the versions it sends
+    bool kept = false;  // left in place after its scans (--keep yes)
 };
 
 // What one stream's scans gave, handed from the process that made them to the bench.
@@ -374,13 +404,14 @@ struct Figures {
 // Where, as parts of its whole scan, a stream's scans are also aborted (the worst of these is its
 // abort figure): the searcher set's long walks over services and programs come at different
 // moments on different machines, and the handler set's Stop finds its handlers' threads at work
-// wherever it comes; the other sets are aborted once, --abort-after seconds in.
+// wherever it comes; the other sets are aborted once, --abort-after seconds in (and the Stop set
+// at parts of its input read: readStops).
 std::vector<double> spreadStops(const std::string& set)
 {
     if (set == "searcher")
         return {0.1, 0.25, 0.5, 0.75};
     // Stops while many programs' PMTs are read and not yet taken.
-    if (set == "pmts" || set == "stop")
+    if (set == "pmts")
         return {0.2, 0.4, 0.6};
     if (set == "handlers") {
         std::vector<double> parts;
@@ -388,6 +419,19 @@ std::vector<double> spreadStops(const std::string& set)
             parts.push_back(i / 20.0);
         return parts;
     }
+    return {};
+}
+
+// The percents of its input read at which a stream's scans are also aborted (the worst of these is
+// its abort figure, and the most CPU from an abort to the return): the Stop set's, from the first
+// round of PMTs, where thousands are read and not yet taken, to the last, where every PMT was
+// taken and the end of the input has them all to list. Percents read, not parts of the scan's
+// time: the moments then fall where the reading is whatever the machine's load, never after the
+// scan ended.
+std::vector<int> readStops(const std::string& set)
+{
+    if (set == "stop")
+        return {5, 20, 40, 60, 87};
     return {};
 }
 
@@ -438,18 +482,22 @@ Figures measure(const Job& job, const fs::path& folder, const Budgets& budgets, 
         double at;    // seconds in
         double ms;    // to the return
         double cpu;   // seconds of CPU from the abort to the return
+        int percent;  // of the input read when aborted; 0: aborted at a moment of the clock
     };
     std::vector<Stop> spread;
-    for (double part : spreadStops(job.set)) {
+    const auto stopAndMeasure = [&](double at, int percent) {
         double spreadSeconds = 0;
         double spreadMs = -1;
-        const double at = seconds * part;
-        if (scanner.scan(input, at, spreadSeconds, spreadMs) != 1)
+        if (scanner.scan(input, at, spreadSeconds, spreadMs, {}, percent) != 1)
             abortResult = -1;
-        spread.push_back({at, spreadMs, scanner.cpuAfterAbort()});
+        spread.push_back({percent != 0 ? scanner.abortedAtSeconds() : at, spreadMs, scanner.cpuAfterAbort(), percent});
         abortMs = std::max(abortMs, spreadMs);
         cpuAfterAbort = std::max(cpuAfterAbort, scanner.cpuAfterAbort());
-    }
+    };
+    for (double part : spreadStops(job.set))
+        stopAndMeasure(seconds * part, 0);
+    for (int percent : readStops(job.set))
+        stopAndMeasure(0, percent);
 
     std::vector<std::string> over;
     if (result != 1 || abortResult != 1)
@@ -502,11 +550,16 @@ Figures measure(const Job& job, const fs::path& folder, const Budgets& budgets, 
         std::printf("  aborted %.2f s in: doScan returned %.0f ms after abort() (CPU %.3f s after it)\n", abortAt,
                     firstAbortMs, firstCpuAfterAbort);
     for (const Stop& stop : spread) {
-        if (stop.ms < 0)
-            std::printf("  aborted %.2f s in: the scan had ended\n", stop.at);
+        char when[64];
+        if (stop.percent != 0)
+            std::snprintf(when, sizeof when, "at %d %% read (%.2f s in)", stop.percent, stop.at);
         else
-            std::printf("  aborted %.2f s in: doScan returned %.0f ms after abort() (CPU %.3f s after it)\n", stop.at,
-                        stop.ms, stop.cpu);
+            std::snprintf(when, sizeof when, "%.2f s in", stop.at);
+        if (stop.ms < 0)
+            std::printf("  aborted %s: the scan had ended\n", when);
+        else
+            std::printf("  aborted %s: doScan returned %.0f ms after abort() (CPU %.3f s after it)\n", when, stop.ms,
+                        stop.cpu);
     }
     for (const std::string& row : refusals)
         std::printf("  VIOLATIONS %s\n", row.c_str());
@@ -670,6 +723,8 @@ bool parse(int argc, char** argv, Options& options)
             options.set = value;
         else if (name == "--set" && value == "pmtchurn")
             options.set = value;
+        else if (name == "--large-streams" && (value == "yes" || value == "no"))
+            options.largeStreams = value == "yes";
         else
             return false;
     }
@@ -683,7 +738,8 @@ int main(int argc, char** argv)
     Options options;
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr, "usage: bench_hostile [--dir DIR] [--only NAME] [--abort-after SECONDS] [--budget-mib N] "
-                             "[--time-bound yes|no] [--input FILE] [--sweep-files N] [--set pmtchurn|versionchurn] [--keep yes|no]\n");
+                             "[--time-bound yes|no] [--input FILE] [--sweep-files N] [--set pmtchurn|versionchurn] "
+                             "[--keep yes|no] [--large-streams yes|no]\n");
         return 2;
     }
     const Budgets budgets = budgetsOf(options);
@@ -697,20 +753,23 @@ int main(int argc, char** argv)
     double worstWritten = 0;
     std::vector<Job> jobs;
     if (!options.input.empty()) {
-        jobs.push_back({"input", options.input.filename().string(), options.input});
+        jobs.push_back({"input", options.input.filename().string(), options.input, {}});
     } else if (options.set == "pmtchurn") {
         for (const FileStream& stream : kPmtChurnSet) {
             if (!options.only.empty() && stream.name != options.only)
                 continue;
-            jobs.push_back({options.set, stream.name, folder / stream.name, stream.versions});
+            const size_t versions = stream.versions;
+            jobs.push_back({options.set, stream.name, folder / stream.name,
+                            [versions](const std::string& path) { test::writePmtPidChurn(path, versions); }});
         }
     } else if (options.set == "versionchurn") {
         for (const ChurnStream& stream : kVersionChurnSet) {
             if (!options.only.empty() && stream.name != options.only)
                 continue;
-            Job job{options.set, stream.name, (options.keep ? options.dir : folder) / stream.name};
+            Job job{options.set, stream.name, (options.keep ? options.dir : folder) / stream.name, {}};
             job.write = stream.write;
             job.versions = stream.versions;
+            job.kept = options.keep;
             jobs.push_back(job);
         }
     } else {
@@ -721,8 +780,14 @@ int main(int argc, char** argv)
                 const fs::path input = folder / stream.name;
                 std::ofstream(input, std::ios::binary)
                     .write(reinterpret_cast<const char*>(stream.bytes.data()), std::streamsize(stream.bytes.size()));
-                jobs.push_back({set.name, stream.name, input});
+                jobs.push_back({set.name, stream.name, input, {}});
             }
+            // The Stop set's streams too large to make in memory, each written just before its scans.
+            if (std::string(set.name) != "stop" || !options.largeStreams)
+                continue;
+            for (const test::WrittenStream& stream : test::largeStopStreams())
+                if (options.only.empty() || stream.name == options.only)
+                    jobs.push_back({set.name, stream.name, folder / stream.name, stream.write});
         }
     }
     // The streams made in memory are on disk now: what making them took goes back to the system, so
@@ -738,19 +803,17 @@ int main(int argc, char** argv)
         for (int i = 0; i < 100; ++i)
             packets += std::string("\x47\x1F\xFF\x10", 4) + std::string(184, '\xFF');
         std::ofstream(input, std::ios::binary) << packets;
-        jobs.push_back({"sweep", sweepName, input});
+        jobs.push_back({"sweep", sweepName, input, {}});
     }
     for (const Job& job : jobs) {
         ++streams;
-        if (job.churnVersions != 0)
-            test::writePmtPidChurn(job.input.string(), job.churnVersions);
-        if (job.write != nullptr)
+        if (job.write)
             job.write(job.input.string());
         const std::optional<Figures> figures = measureApart([&] {
             return job.set == "sweep" ? measureSweep(job, folder, budgets, options)
                                       : measure(job, folder, budgets, options);
         });
-        if (job.churnVersions != 0 || (job.write != nullptr && !options.keep))
+        if (job.write && !job.kept)
             fs::remove(job.input);
         if (!figures) {
             std::printf("== %s/%s\n  OVER THE BOUND: its scans did not end normally\n", job.set.c_str(),

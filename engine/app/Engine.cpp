@@ -238,7 +238,11 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     // only once the capture ran long enough after it; the coordinator times what each input covered.
     if (coordinator_) {
         coordinator_->setStreamClock(streamClock_);
-        coordinator_->setItemsAfterAbort(options.itemsAfterAbort.value_or(WorkAfterAbort::kItems));
+        StopAllowance::Shares shares;
+        shares.endOfInput = options.itemsAfterAbort.value_or(StopAllowance::kEndOfInputItems);
+        shares.tables = options.tableItemsAfterAbort.value_or(StopAllowance::kTableItems);
+        shares.firstLists = options.firstListItemsAfterAbort.value_or(StopAllowance::kFirstListItems);
+        coordinator_->setStopShares(shares);
         // What a stopped scan read is the part before the Stop, not the capture.
         coordinator_->setStopCut([files = inputFileList_.get()] { return files->stopCut(); });
         // The coordinator, the first table listener, settles what the input covered as it ends; the
@@ -285,11 +289,10 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
     // the engine's own SI cache.
     if (scanner_ && siSide_ && siDatabase_ == siSide_->database())
         scanner_->setTableWork(siSide_->tableWork());
-    // Past a Stop the tables take what was read within the coordinator's allowance of tables.
-    if (scanner_ && coordinator_ && scanItems_[0] == coordinator_.get()) {
-        coordinator_->setTableItemsAfterAbort(options.tableItemsAfterAbort.value_or(WorkAfterAbort::kTableItems));
-        scanner_->setTablesAfterStop(coordinator_->tablesAfterStop());
-    }
+    // Past a Stop the tables take what was read within the tables' share of the coordinator's
+    // allowance of the work after a Stop.
+    if (scanner_ && coordinator_ && scanItems_[0] == coordinator_.get())
+        scanner_->setStopAllowance(&coordinator_->stopAllowance());
 
     // EIT schedule sub-tables stay excluded until the caller enables "EITSCH".
     settings_->disableTableId(tableIdFromName("EITSCH"));

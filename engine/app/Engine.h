@@ -129,12 +129,13 @@ struct EngineOptions {
     // What the table repetition monitor keeps at most (a test reaches smaller bounds sooner); the
     // monitor's own bounds when none.
     std::optional<RepetitionBounds> repetitionBounds;
-    // The items of the work at the end of an input still done once the scan is aborted
-    // (WorkAfterAbort); the engine's own allowance when none.
+    // The shares of the work a scan still does once it is aborted (StopAllowance), each the
+    // engine's own when none: the rules of the tables after the Stop and the rest of the end of an
+    // input (kEndOfInputItems), the tables the searcher still hands on (kTableItems), the PID
+    // usage, the PID list and the health check (kFirstListItems).
     std::optional<uint64_t> itemsAfterAbort;
-    // The items of the tables the searcher still hands on once the scan is aborted (WorkAfterAbort
-    // kTableItems); the engine's own allowance when none.
     std::optional<uint64_t> tableItemsAfterAbort;
+    std::optional<uint64_t> firstListItemsAfterAbort;
     // The moments of each scan's claim of its folders that a test acts at (another program's scan
     // let in while this one sweeps, a folder swapped for a link before a removal); none when empty.
     ScanFolderClaimHooks folderClaim;

@@ -75,8 +75,8 @@ SIReportCoordinator::SIReportCoordinator(ViolationLog* violationLog, PidStatisti
     store_ = newSITableStore(pidStatistics);
     namings_ = std::make_unique<PidNamings>(pidStatistics);
     ruleFactory_ = newSIRuleFactory(store_.get(), repetitionMonitor);
-    ruleFactory_->setWork(&work_);
-    store_->setWork(&work_);
+    ruleFactory_->setWork(&allowance_.endOfInput());
+    store_->setWork(&allowance_.endOfInput());
 }
 
 SIReportCoordinator::~SIReportCoordinator() = default;
@@ -90,7 +90,7 @@ void SIReportCoordinator::reached(const char* table)
 void SIReportCoordinator::check(SIRulePtr rule)
 {
     // Once the work after an abort has stopped, no rule is run: each walks its table.
-    if (!work_.stopped())
+    if (!allowance_.endOfInput().stopped())
         runRule(std::move(rule), violationLog_);
 }
 
@@ -139,9 +139,7 @@ int SIReportCoordinator::onInput(const char* name)
     // From here on what grows with the input hears an abort between two items: the rules of the
     // tables that still come, then the end of the input.
     const auto aborted = [progress = scanProgress_] { return progress != nullptr && progress->isAborted(); };
-    work_ = WorkAfterAbort(aborted, itemsAfterAbort_);
-    firstWork_ = WorkAfterAbort(aborted, WorkAfterAbort::kFirstListItems);
-    tablesWork_ = WorkAfterAbort(aborted, tableItemsAfterAbort_);
+    allowance_.begin(aborted, shares_);
     return -1;
 }
 
@@ -281,8 +279,10 @@ void SIReportCoordinator::updateComponents(Slot slot, const ListReportInput& bas
 int SIReportCoordinator::onEnd()
 {
     // What grows with the input below hears an abort between two items, within what the rules
-    // after it left of the allowance.
-    WorkAfterAbort& work = work_;
+    // after it left of the allowance (the PID usage and the lists that read it first, within a
+    // share of their own).
+    WorkAfterAbort& work = allowance_.endOfInput();
+    WorkAfterAbort& firstWork = allowance_.firstLists();
     // What the input covered: whether a Stop ended the read (or kept it from starting) before the
     // end of the file, and the packets routed, up to the Stop's cut when it did.
     ScanCoverage::Read read;
@@ -305,7 +305,7 @@ int SIReportCoordinator::onEnd()
     if (programsRead_)
         read.programs = programsRead_();
     read.cat = store_->getCat() != nullptr;
-    read.tablesKept = tablesWork_.stopped();
+    read.tablesKept = allowance_.tables().stopped();
     coverage_.inputEnded(std::move(read));
     // Stopped before its first packet, or before the packets read could tell what the input is,
     // the scan has nothing to say of it: no rule, list or export speaks of it, and the files of an
@@ -324,14 +324,14 @@ int SIReportCoordinator::onEnd()
     // The consumers end: stream handlers join their workers and close their files.
     toConsumers([](PsiTableConsumer& c) { c.onEnd(); });
 
-    // The model of the input. The PID usage is built within the allowance of the lists that come
+    // The model of the input. The PID usage is built within the share of the lists that come
     // first (the PID list and the health check read it); one cut short would call PIDs
     // unreferenced that the tables named, so then no list reads it.
-    std::unique_ptr<PidUsageMap> pidUsage = store_->buildPidUsage(&firstWork_);
+    std::unique_ptr<PidUsageMap> pidUsage = store_->buildPidUsage(&firstWork);
     // Beside what the kept tables name, what the versions named while the packets came.
     if (pidUsage)
         namings_->tellNamings(*pidUsage);
-    if (firstWork_.stopped())
+    if (firstWork.stopped())
         work.leaveOutTheRest();
     std::unique_ptr<ProgramList> programs = store_->buildProgramList(&work);
     std::unique_ptr<NetworkList> networks = store_->buildNetworkList(&work);
@@ -349,9 +349,9 @@ int SIReportCoordinator::onEnd()
     usage.coverage = &coverage_;
     usage.pidUsage = pidUsage.get();
     usage.eitLeftOut = eitLeftOut_;
-    // The health check and the PID list, within their own allowance.
+    // The health check and the PID list, within their own share.
     ListReportInput firstUsage = usage;
-    firstUsage.work = &firstWork_;
+    firstUsage.work = &firstWork;
     ListReportInput withStatistics = firstUsage;
     withStatistics.pidStatistics = pidStatistics_;
     ListReportInput withPrograms = usage;
@@ -419,7 +419,7 @@ int SIReportCoordinator::onEnd()
     // A Stop that kept EIT tables, or tables past its allowance, from the searcher's listeners kept
     // their rules from running (one that kept PMTs from them the coverage knows of already).
     const bool eitKept = eitLeftOut_ != nullptr && eitLeftOut_->eitLeftOut().notHandedOn;
-    if (work.stopped() || eitKept || tablesWork_.stopped())
+    if (work.stopped() || eitKept || allowance_.tables().stopped())
         coverage_.keptFromRules();
 
     // The model is released here (every entry with its list), then the store is emptied so the

@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "engine/core/engine/WorkAfterAbort.h"
+#include "engine/core/engine/StopAllowance.h"
 #include "engine/core/scan/SITableListener.h"
 #include "engine/core/scan/StopCut.h"
 #include "engine/model/ReportPorts.h"
@@ -39,13 +39,14 @@ class ViolationSink;
 // exports, then empties the store. At scan start it clears the log and the reports; at scan end
 // it finishes the log and saves the reports.
 //
-// Once the scan is aborted, the input does at most a bounded number of items more of that work
-// (WorkAfterAbort), the services and programs the rules of tables still coming visit included:
+// Once the scan is aborted, the input does at most a bounded number of items more of that work,
+// charged to the one allowance of the work after a Stop that the coordinator keeps
+// (StopAllowance), the services and programs the rules of tables still coming visit included:
 // what the allowance does not reach is left out, and each list it did not reach, or cut short,
-// says so in one row. The health check and the PID list (with the PID usage they read) have an
-// allowance of their own, so a stopped scan writes them whatever the rest took; and so have the
-// tables the searcher still hands on after the abort (tablesAfterStop), so that however many
-// tables the part read completed, what they took is still listed.
+// says so in one row. The health check and the PID list (with the PID usage they read) have a
+// share of their own, so a stopped scan writes them whatever the rest took; and so have the
+// tables the searcher still hands on after the abort, so that however many tables the part read
+// completed, what they took is still listed.
 //
 // What the scan covered (ScanCoverage) is settled here as each input ends and handed to the rules,
 // checks and lists of the end of the input, which speak of a stopped scan's part read and claim
@@ -87,14 +88,12 @@ public:
     // Frees the end-of-input checks only; the coordinator lives as long as the engine.
     int release() override;
 
-    // Items of the work at the end of an input still done once the scan is aborted.
-    void setItemsAfterAbort(uint64_t items) { itemsAfterAbort_ = items; }
-    // Items of the tables the searcher still hands on once the scan is aborted (from the next input
-    // on), and that allowance of the current input: the searcher asks it before each table it
-    // hands on (Searcher::setTablesAfterStop); one it refused keeps the findings from being called
-    // complete.
-    void setTableItemsAfterAbort(uint64_t items) { tableItemsAfterAbort_ = items; }
-    WorkAfterAbort* tablesAfterStop() { return &tablesWork_; }
+    // The shares of the work after a Stop, from the next input on.
+    void setStopShares(const StopAllowance::Shares& shares) { shares_ = shares; }
+    // The allowance of the work after a Stop of the current input: the searcher charges its tables'
+    // share before each table it hands on after the Stop (Searcher::setStopAllowance), and a table
+    // it refused keeps the findings from being called complete.
+    StopAllowance& stopAllowance() { return allowance_; }
     // The stream's clock (borrowed; null: nothing is timed): what an input covered, and where the
     // store places each SDT.
     void setStreamClock(const StreamClock* clock);
@@ -152,13 +151,9 @@ private:
     // What the versions of the PAT, the CAT and the PMTs named over the input.
     std::unique_ptr<PidNamings> namings_;
     std::unique_ptr<SIRuleFactory> ruleFactory_;
-    uint64_t itemsAfterAbort_ = WorkAfterAbort::kItems;
-    // The work after an abort of the current input (made afresh by onInput), shared by the rules
-    // and the end of the input; the health check's and the PID list's apart.
-    WorkAfterAbort work_;
-    WorkAfterAbort firstWork_;
-    uint64_t tableItemsAfterAbort_ = WorkAfterAbort::kTableItems;
-    WorkAfterAbort tablesWork_;
+    StopAllowance::Shares shares_;
+    // The work after a Stop of the current input (begun afresh by onInput).
+    StopAllowance allowance_;
     EitLeftOutSource* eitLeftOut_ = nullptr;
     std::function<ProgramsRead()> programsRead_;
     std::function<void(const char*)> tableHook_;

@@ -31,7 +31,7 @@
 #include "WholeRoad.h"
 #include "engine/core/demux/PacketRouter.h"
 #include "engine/core/demux/TsDemux.h"
-#include "engine/core/engine/WorkAfterAbort.h"
+#include "engine/core/engine/StopAllowance.h"
 #include "engine/core/runtime/Timing.h"
 #include "engine/core/scan/TsInputChain.h"
 #include "engine/core/sicache/PmtStore.h"

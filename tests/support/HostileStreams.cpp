@@ -278,59 +278,125 @@ std::vector<uint8_t> listedPmts(size_t programs, size_t pmtPids, size_t rounds, 
                         [pmtBytes](uint16_t programNumber) { return listedPmt(programNumber, pmtBytes); }, roundMs);
 }
 
+namespace {
+
+// A stream made one piece at a time (a round, a version) and handed on piece by piece, each PID's
+// continuity and the packet count going on from the last piece.
+class StreamInPieces {
+public:
+    // The builder of the next piece, its continuity counters going on from the last piece's.
+    TsBuilder next() const
+    {
+        TsBuilder ts;
+        for (uint16_t pid = 0; pid < 8192; ++pid)
+            if (counters_[pid] != 0)
+                ts.skipContinuity(pid, counters_[pid]);
+        return ts;
+    }
+    // Packets of the pieces before.
+    uint64_t packets() const { return packets_; }
+    // The piece is made: its bytes to sink, and the next one goes on from it.
+    void done(const TsBuilder& ts, const std::function<void(const std::vector<uint8_t>&)>& sink)
+    {
+        for (uint16_t pid = 0; pid < 8192; ++pid)
+            counters_[pid] = ts.nextCounter(pid);
+        packets_ += ts.packetCount();
+        sink(ts.bytes());
+    }
+
+private:
+    std::array<uint8_t, 8192> counters_{};
+    uint64_t packets_ = 0;
+};
+
+// The sections of a PAT version (transport_stream_id 1) listing programs first to last, each on
+// PMT PID 0x0020 + (program_number - 1) mod pmtPids: as few sections as the programs need (253 to
+// a section at most), filled evenly.
+std::vector<Bytes> patOfRound(const PmtRound& round, size_t pmtPids)
+{
+    std::vector<PatEntry> entries;
+    for (uint32_t program = round.first; program <= round.last; ++program)
+        entries.push_back({uint16_t(program), uint16_t(0x0020 + (program - 1) % pmtPids)});
+    const size_t programs = entries.size();
+    const size_t sectionCount = (programs + 252) / 253;
+    const size_t perSection = (programs + sectionCount - 1) / sectionCount;
+    std::vector<Bytes> sections;
+    for (size_t first = 0; first < programs; first += perSection) {
+        SectionHeader header;
+        header.version = round.version;
+        header.sectionNumber = uint8_t(sections.size());
+        header.lastSectionNumber = uint8_t(sectionCount - 1);
+        const auto from = entries.begin() + std::ptrdiff_t(first);
+        sections.push_back(pat(0x0001, {from, from + std::ptrdiff_t(std::min(perSection, programs - first))}, header));
+    }
+    return sections;
+}
+
+}  // namespace
+
+void listedPmtRounds(std::vector<PmtRound> rounds, size_t pmtPids,
+                     const std::function<std::vector<uint8_t>(uint16_t programNumber)>& pmtOf, uint64_t roundMs,
+                     const std::function<void(const std::vector<uint8_t>&)>& sink)
+{
+    constexpr uint16_t kPcrPid = 0x1FF0;
+    constexpr uint64_t kPcrEveryMs = 40;
+    if (rounds.empty())
+        return;
+    pmtPids = std::clamp<size_t>(pmtPids, 1, kManyPmtPids);
+    for (PmtRound& round : rounds) {
+        round.first = std::max<uint16_t>(round.first, 1);
+        round.last = std::max(round.last, round.first);
+    }
+    // The first round's packets time the packets, so that a round like it lasts roundMs.
+    uint64_t packetTicks = 1;
+    {
+        TsBuilder first;
+        first.sections(0x0000, patOfRound(rounds[0], pmtPids));
+        for (uint32_t program = rounds[0].first; program <= rounds[0].last; ++program)
+            first.section(uint16_t(0x0020 + (program - 1) % pmtPids), pmtOf(uint16_t(program)));
+        const uint64_t roundPackets =
+            first.packetCount() + first.packetCount() * kPcrEveryMs / std::max<uint64_t>(roundMs, 1) + 1;
+        packetTicks = std::max<uint64_t>(roundMs * 27000 / roundPackets, 1);
+    }
+    const uint64_t pcrEveryPackets = std::max<uint64_t>(kPcrEveryMs * 27000 / packetTicks, 1);
+    StreamInPieces stream;
+    uint64_t nextPcr = 0;
+    for (size_t r = 0; r < rounds.size(); ++r) {
+        TsBuilder ts = stream.next();
+        const auto sendPcrWhenDue = [&] {
+            if (stream.packets() + ts.packetCount() < nextPcr)
+                return;
+            ts.pcrPacket(kPcrPid, (stream.packets() + ts.packetCount()) * packetTicks);
+            nextPcr = stream.packets() + ts.packetCount() + pcrEveryPackets;
+        };
+        for (const Bytes& section : patOfRound(rounds[r], pmtPids)) {
+            sendPcrWhenDue();
+            ts.section(0x0000, section);
+        }
+        for (uint32_t program = rounds[r].first; program <= rounds[r].last; ++program) {
+            sendPcrWhenDue();
+            ts.section(uint16_t(0x0020 + (program - 1) % pmtPids), pmtOf(uint16_t(program)));
+        }
+        if (r + 1 == rounds.size())
+            sendPcrWhenDue();
+        stream.done(ts, sink);
+    }
+}
+
 std::vector<uint8_t> listedPmtsOf(size_t programs, size_t pmtPids, size_t rounds,
                                   const std::function<std::vector<uint8_t>(uint16_t programNumber)>& pmtOf,
                                   uint64_t roundMs)
 {
-    constexpr uint16_t kPcrPid = 0x1FF0;
-    constexpr uint64_t kPcrEveryMs = 40;
     programs = std::clamp<size_t>(programs, 1, 0xFFFF);
-    pmtPids = std::clamp<size_t>(pmtPids, 1, kManyPmtPids);
-    std::vector<PatEntry> entries;
+    // Each program's PMT made once.
+    std::vector<std::vector<uint8_t>> pmts;
     for (size_t n = 0; n < programs; ++n)
-        entries.push_back({uint16_t(1 + n), uint16_t(0x0020 + n % pmtPids)});
-    // As few sections as the programs need (253 to a section at most), filled evenly.
-    const size_t sectionCount = (programs + 252) / 253;
-    const size_t perSection = (programs + sectionCount - 1) / sectionCount;
-    std::vector<Bytes> patOfAll;
-    for (size_t first = 0; first < programs; first += perSection) {
-        SectionHeader header;
-        header.sectionNumber = uint8_t(patOfAll.size());
-        header.lastSectionNumber = uint8_t(sectionCount - 1);
-        const auto from = entries.begin() + std::ptrdiff_t(first);
-        patOfAll.push_back(pat(0x0001, {from, from + std::ptrdiff_t(std::min(perSection, programs - first))}, header));
-    }
-    // One round's packets, to time the packets so that a round lasts roundMs.
-    TsBuilder round;
-    round.sections(0x0000, patOfAll);
-    std::vector<Bytes> pmts;
-    for (const PatEntry& entry : entries)
-        pmts.push_back(pmtOf(entry.programNumber));
-    for (size_t n = 0; n < programs; ++n)
-        round.section(entries[n].pid, pmts[n]);
-    const uint64_t roundPackets = round.packetCount() + round.packetCount() * kPcrEveryMs / std::max<uint64_t>(roundMs, 1) + 1;
-    const uint64_t packetTicks = std::max<uint64_t>(roundMs * 27000 / roundPackets, 1);
-    const uint64_t pcrEveryPackets = std::max<uint64_t>(kPcrEveryMs * 27000 / packetTicks, 1);
-    TsBuilder ts;
-    uint64_t nextPcr = 0;
-    const auto sendPcrWhenDue = [&] {
-        if (ts.packetCount() < nextPcr)
-            return;
-        ts.pcrPacket(kPcrPid, ts.packetCount() * packetTicks);
-        nextPcr = ts.packetCount() + pcrEveryPackets;
-    };
-    for (size_t r = 0; r < rounds; ++r) {
-        for (const Bytes& section : patOfAll) {
-            sendPcrWhenDue();
-            ts.section(0x0000, section);
-        }
-        for (size_t n = 0; n < programs; ++n) {
-            sendPcrWhenDue();
-            ts.section(entries[n].pid, pmts[n]);
-        }
-    }
-    sendPcrWhenDue();
-    return ts.bytes();
+        pmts.push_back(pmtOf(uint16_t(1 + n)));
+    std::vector<uint8_t> bytes;
+    listedPmtRounds(std::vector<PmtRound>(rounds, PmtRound{0, 1, uint16_t(programs)}), pmtPids,
+                    [&pmts](uint16_t programNumber) { return pmts[programNumber - 1u]; }, roundMs,
+                    [&bytes](const std::vector<uint8_t>& round) { bytes.insert(bytes.end(), round.begin(), round.end()); });
+    return bytes;
 }
 
 std::vector<uint8_t> bouquetVersionChurn(size_t sections, size_t bouquets)
@@ -509,6 +575,25 @@ std::vector<NamedStream> hostileStopStreams()
             {"programs-9000-with-components-x3.ts", listedPmtsOf(9000, 0x00E0, 3, componentsPmt)}};
 }
 
+std::vector<WrittenStream> largeStopStreams()
+{
+    const auto written = [](std::vector<PmtRound> rounds, std::function<std::vector<uint8_t>(uint16_t)> pmtOf) {
+        return [rounds = std::move(rounds), pmtOf = std::move(pmtOf)](const std::string& path) {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            listedPmtRounds(rounds, 8000, pmtOf, 1000, [&out](const std::vector<uint8_t>& bytes) {
+                out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+            });
+        };
+    };
+    const auto spread = [](uint16_t programNumber) {
+        return listedPmt(programNumber, 27 + (programNumber - 1u) * (1021u - 27u) / (65535u - 1u));
+    };
+    const auto oneKilobyte = [](uint16_t programNumber) { return listedPmt(programNumber, 1024); };
+    return {{"programs-65535-in-two-pat-versions-27-to-1021-bytes.ts",
+             written({{0, 1, 64768}, {1, 768, 65535}, {1, 768, 65535}}, spread)},
+            {"pmts-64768-programs-1-kb-x3.ts", written(std::vector<PmtRound>(3, {0, 1, 64768}), oneKilobyte)}};
+}
+
 std::vector<uint8_t> pcrPidCrowd(size_t groups, size_t packets)
 {
     constexpr size_t kPids = 64;
@@ -545,19 +630,15 @@ void pmtPidChurn(size_t versions, const std::function<void(const std::vector<uin
     constexpr uint16_t kPcrPid = 0x1FF0;
     constexpr uint64_t kPacketTicks = 2700;  // 100 us of 27 MHz
     constexpr size_t kPcrEvery = 400;        // 40 ms
-    std::array<uint8_t, 8192> counters{};
-    uint64_t packets = 0;
+    StreamInPieces stream;
     uint64_t nextPcr = 0;
     for (size_t v = 0; v < versions; ++v) {
-        // One version at a time, each PID's continuity going on from the last.
-        TsBuilder ts;
-        for (uint16_t pid = 0; pid < 8192; ++pid)
-            if (counters[pid] != 0)
-                ts.skipContinuity(pid, counters[pid]);
+        // One version at a time.
+        TsBuilder ts = stream.next();
         const auto sendPcrWhenDue = [&] {
-            if (packets + ts.packetCount() < nextPcr)
+            if (stream.packets() + ts.packetCount() < nextPcr)
                 return;
-            ts.pcrPacket(kPcrPid, (packets + ts.packetCount()) * kPacketTicks);
+            ts.pcrPacket(kPcrPid, (stream.packets() + ts.packetCount()) * kPacketTicks);
             nextPcr += kPcrEvery;
         };
         std::vector<PatEntry> entries;
@@ -574,10 +655,7 @@ void pmtPidChurn(size_t versions, const std::function<void(const std::vector<uin
             ts.section(pmtPidChurnPid(v, program),
                        pmt(program, kPcrPid, {}, {{0x02, uint16_t(0x1F00 + program % 64)}}));
         }
-        for (uint16_t pid = 0; pid < 8192; ++pid)
-            counters[pid] = ts.nextCounter(pid);
-        packets += ts.packetCount();
-        version(ts.bytes());
+        stream.done(ts, version);
     }
 }
 

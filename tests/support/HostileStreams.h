@@ -78,6 +78,20 @@ std::vector<uint8_t> listedPmts(size_t programs, size_t pmtPids, size_t rounds, 
 std::vector<uint8_t> listedPmtsOf(size_t programs, size_t pmtPids, size_t rounds,
                                   const std::function<std::vector<uint8_t>(uint16_t programNumber)>& pmtOf,
                                   uint64_t roundMs = 1000);
+// One round of listedPmtRounds: a PAT version listing programs first to last (each on PMT PID
+// 0x0020 + (program_number - 1) mod the PMT PIDs), then each of their PMTs once, in program order.
+struct PmtRound {
+    uint8_t version = 0;
+    uint16_t first = 1;
+    uint16_t last = 1;
+};
+// Rounds of listedPmtsOf's kind, each its own PAT version and programs (a PAT of up to 64,768
+// programs: 256 sections of 253), handed to sink one round at a time (its bytes valid during the
+// call), the continuity and the PCRs going on from one to the next; the packets are timed so that
+// a round like the first lasts roundMs.
+void listedPmtRounds(std::vector<PmtRound> rounds, size_t pmtPids,
+                     const std::function<std::vector<uint8_t>(uint16_t programNumber)>& pmtOf, uint64_t roundMs,
+                     const std::function<void(const std::vector<uint8_t>&)>& sink);
 // The PMT of program n of listedPmts (pmtBytes as there).
 std::vector<uint8_t> listedPmt(uint16_t programNumber, size_t pmtBytes = 27);
 // The PMT of a program with four components, each on a PID of its kind shared in turn by every
@@ -159,6 +173,21 @@ std::vector<NamedStream> hostilePmtStoreStreams();
 // - "programs-9000-with-components-x3.ts": listedPmtsOf 9,000 programs on 224 PMT PIDs, each PMT a
 //   componentsPmt, sent three times.
 std::vector<NamedStream> hostileStopStreams();
+
+// A stream too large to make in memory at every run: written to a file as it is made.
+struct WrittenStream {
+    std::string name;
+    std::function<void(const std::string& path)> write;
+};
+
+// The Stop set's large streams, written when they are scanned:
+// - "programs-65535-in-two-pat-versions-27-to-1021-bytes.ts": listedPmtRounds on 8,000 PMT PIDs of
+//   a PAT version 0 of programs 1 to 64,768, then twice a version 1 of programs 768 to 65,535 (every
+//   program_number a PAT can carry but 0), each followed by its programs' PMTs, program q's a
+//   listedPmt of 27 + (q - 1) * 994 / 65,534 bytes (122 MB);
+// - "pmts-64768-programs-1-kb-x3.ts": listedPmts of 64,768 programs on 8,000 PMT PIDs, every PMT
+//   of 1,024 bytes (six packets), sent three times (219 MB).
+std::vector<WrittenStream> largeStopStreams();
 
 // A crowd of 64 PCR PIDs (0x0100 on) in 32 pairs, one PCR a packet in turn, the clock of pair k
 // running at 1 + 0.05 k times the stream's (two of a pair agree, every pair disagrees with every

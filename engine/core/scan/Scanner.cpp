@@ -66,7 +66,7 @@ int Scanner::startScan(ScanEventQueue* eventQueue, ScanProgress* progress)
     searcher_ = std::make_unique<Searcher>(settings_, database_, platform_, optionA_, optionB_, &serviceFilter_,
                                            progress, listeners_);
     searcher_->tableQueue().setWorkGate(tableWork_);
-    searcher_->setTablesAfterStop(tablesAfterStop_);
+    searcher_->setStopAllowance(stopAllowance_);
     runner_ = std::make_unique<ScanRunner>(plan_.get(), searcher_.get(), adapter_, platform_);
     return runner_->start(0, eventQueue);
 }

@@ -18,7 +18,7 @@ class ScanRunner;
 class Searcher;
 class SIDatabase;
 class SITableListener;
-class WorkAfterAbort;
+class StopAllowance;
 class WorkGate;
 
 // Turns a scan request of the scan driver into work on the engine's threads: for each scan a plan,
@@ -50,9 +50,9 @@ public:
     ServiceFilter& serviceFilter() { return serviceFilter_; }
     // Every searcher counts the tables it has still to handle in gate (null: not counted).
     void setTableWork(WorkGate* gate) { tableWork_ = gate; }
-    // Every searcher hands on the tables that come once the scan is aborted within this allowance
-    // (null: every one).
-    void setTablesAfterStop(WorkAfterAbort* work) { tablesAfterStop_ = work; }
+    // Every searcher hands on the tables that come once the scan is aborted within the tables'
+    // share of this allowance (borrowed; null: every one).
+    void setStopAllowance(StopAllowance* allowance) { stopAllowance_ = allowance; }
 
 private:
     FrontendAdapter* adapter_;
@@ -64,7 +64,7 @@ private:
     uint8_t optionB_ = 0;
     ServiceFilter serviceFilter_;
     WorkGate* tableWork_ = nullptr;
-    WorkAfterAbort* tablesAfterStop_ = nullptr;
+    StopAllowance* stopAllowance_ = nullptr;
     // The last scan's, kept until the next scan starts.
     std::unique_ptr<ScanPlan> plan_;
     std::unique_ptr<Searcher> searcher_;

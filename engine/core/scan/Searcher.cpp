@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "engine/core/engine/DebugTrace.h"
-#include "engine/core/engine/WorkAfterAbort.h"
 #include "engine/core/common/EngineSettings.h"
 #include "engine/core/engine/ScanProgress.h"
+#include "engine/core/engine/StopAllowance.h"
 #include "engine/core/runtime/Platform.h"
 #include "engine/core/runtime/Thread.h"
 #include "engine/core/runtime/Timing.h"
@@ -192,9 +192,9 @@ bool Searcher::takes(const void* kind, const TableObject& table)
 {
     // The PAT and the CAT name the PIDs every list of the input reads, one table a version: they
     // are always taken.
-    if (tablesAfterStop_ == nullptr || kind == kPat || kind == kCat)
+    if (stopAllowance_ == nullptr || kind == kPat || kind == kCat)
         return true;
-    return tablesAfterStop_->next(tableItems(table));
+    return stopAllowance_->tables().next(StopAllowance::tableItems(table));
 }
 
 void Searcher::dispatch(const TableQueue::Item& item)
@@ -359,7 +359,7 @@ int Searcher::run(uint16_t id, VirtualFrontend* frontend, uint8_t plp)
     // named, as far as the Stop's allowance of tables goes.
     if (aborted() &&
         database_->offerUnaskedPmts(&queue_, label(kPmt),
-                                    tablesAfterStop_ != nullptr ? tablesAfterStop_->itemsLeft() : UINT64_MAX) > 0)
+                                    stopAllowance_ != nullptr ? stopAllowance_->tables().itemsLeft() : UINT64_MAX) > 0)
         settleTables();
     debugPrint("orvane: Saving Reports...\n");
     if (frontend != nullptr)

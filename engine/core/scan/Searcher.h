@@ -22,7 +22,7 @@ class SITableListener;
 class TableObject;
 class TableRequest;
 class Thread;
-class WorkAfterAbort;
+class StopAllowance;
 
 // Does for one input what a receiver does on a multiplex: asks the SI database for the tables every
 // multiplex carries, follows them (PAT to the PMTs, each PMT to its RCT and AIT, each SDT to the
@@ -75,9 +75,10 @@ public:
 
     // Tables taken from the table queue during the last run.
     int32_t tablesReceived() const { return tablesReceived_.load(); }
-    // The allowance of the tables handed on once the scan is aborted (null: every one is), asked
-    // on the "Searcher" thread; set before run.
-    void setTablesAfterStop(WorkAfterAbort* work) { tablesAfterStop_ = work; }
+    // The allowance of the work after a Stop (borrowed; null: every table is handed on): its
+    // tables' share is charged on the "Searcher" thread for each table handed on once the scan is
+    // aborted, and asked what it has left by the offer of the PMTs not asked for. Set before run.
+    void setStopAllowance(StopAllowance* allowance) { stopAllowance_ = allowance; }
     TableQueue& tableQueue() { return queue_; }
 
 private:
@@ -113,7 +114,7 @@ private:
     uint8_t optionB_;
     ServiceFilter* serviceFilter_;
     ScanProgress* progress_;
-    WorkAfterAbort* tablesAfterStop_ = nullptr;
+    StopAllowance* stopAllowance_ = nullptr;
     std::vector<SITableListener*> listeners_;
     uint16_t id_ = 0;
     uint8_t plp_ = 0;

@@ -9,7 +9,7 @@
 #include "engine/core/filters/SectionAccessor.h"
 #include "engine/core/filters/SectionRecordList.h"
 #include "engine/core/common/StreamClock.h"
-#include "engine/core/engine/WorkAfterAbort.h"
+#include "engine/core/engine/StopAllowance.h"
 #include "engine/core/runtime/Platform.h"
 #include "engine/core/runtime/Thread.h"
 #include "engine/core/sicache/EarlyPmtSections.h"
@@ -969,7 +969,7 @@ int SICache::offerUnaskedPmts(TableSink* sink, void* label, uint64_t items)
             if (!table)
                 continue;
             // Those past what the allowance can take would not be taken.
-            const uint64_t weight = tableItems(*table);
+            const uint64_t weight = StopAllowance::tableItems(*table);
             if (weight > items)
                 break;
             items -= weight;

@@ -124,8 +124,9 @@ public:
     void pmtTaken(uint16_t programNumber, uint16_t pid);
     // End of a stopped input: hands the PMT of every program the Stop kept the engine from asking
     // for, that the collector holds whole, to sink (label as sinkArg), each once, in program order,
-    // as long as they weigh at most `items` (tableItems): the tables take what the scan read,
-    // although nobody asked for it, as far as the Stop's allowance goes. The number handed on.
+    // as long as they weigh at most `items` (StopAllowance::tableItems): the tables take what the
+    // scan read, although nobody asked for it, as far as the Stop's allowance goes. The number
+    // handed on.
     int offerUnaskedPmts(TableSink* sink, void* label, uint64_t items);
     // What the scan read of each program of the input so far (a copy).
     ProgramsRead programsRead() const;

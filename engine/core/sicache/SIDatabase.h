@@ -93,8 +93,9 @@ public:
     virtual void pmtTaken(uint16_t /*programNumber*/, uint16_t /*pid*/) {}
     // End of a stopped input: the PMT of every program not asked for that the SI cache holds whole
     // (the part read carried it) is delivered to sink with label as sinkArg, each once, as long as
-    // those delivered weigh at most `items` (tableItems: what the Stop's allowance of tables can
-    // still take), so that the tables take what was read; the number delivered.
+    // those delivered weigh at most `items` (StopAllowance::tableItems: what the tables' share of
+    // the allowance after the Stop has left), so that the tables take what was read; the number
+    // delivered.
     virtual int offerUnaskedPmts(TableSink* /*sink*/, void* /*label*/, uint64_t /*items*/) { return 0; }
     // Writes up to max bouquet_ids of the complete BATs into out; -1 without a cache.
     virtual int listBouquetIds(uint16_t* out, int max, int* count) = 0;

@@ -263,10 +263,11 @@ void SITableStore::storeTimeTable(const TdtTotTable* table)
         tot_ = cloneOf(*table);
 }
 
-void SITableStore::feedPmts(ModelBuilder& builder, uint16_t transportStreamId, WorkAfterAbort* work) const
+void SITableStore::feedPmts(ModelBuilder& builder, uint16_t transportStreamId, WorkAfterAbort* work,
+                            PmtFeed feed) const
 {
     for (const auto& [programNumber, pmt] : pmts_)
-        if (nextItem(work))
+        if (nextItem(work, feed == PmtFeed::Described ? StopAllowance::describedPmtItems(*pmt) : 1))
             builder.addPmt(transportStreamId, pmt.get());
 }
 
@@ -312,7 +313,7 @@ std::unique_ptr<PidUsageMap> SITableStore::buildPidUsage(WorkAfterAbort* work)
     builder->addCat(cat_.get());
     builder->addTimeTable(tdt_.get());
     builder->addTimeTable(tot_.get());
-    feedPmts(*builder, 0, work);
+    feedPmts(*builder, 0, work, PmtFeed::Described);
     feedServiceInformation(*builder, work);
     return builder->takeMap();
 }
@@ -328,7 +329,7 @@ std::unique_ptr<ProgramList> SITableStore::buildProgramList(WorkAfterAbort* work
         builder->addSdt(sdt);
     if (NitTable* nit = getActualNit())
         builder->addNit(nit);
-    feedPmts(*builder, patTransportStreamId_, work);
+    feedPmts(*builder, patTransportStreamId_, work, PmtFeed::Described);
     return builder->takeList();
 }
 
@@ -341,7 +342,7 @@ std::unique_ptr<NetworkList> SITableStore::buildNetworkList(WorkAfterAbort* work
     builder->reset();
     builder->addPat(pat_.get());
     feedServiceInformation(*builder, work);
-    feedPmts(*builder, patTransportStreamId_, work);
+    feedPmts(*builder, patTransportStreamId_, work, PmtFeed::Kept);
     std::unique_ptr<NetworkList> networks = builder->takeList(work);
     if (networks) {
         for (const auto& entry : *networks) {

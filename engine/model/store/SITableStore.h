@@ -5,7 +5,7 @@
 #include <memory>
 #include <set>
 
-#include "engine/core/engine/WorkAfterAbort.h"
+#include "engine/core/engine/StopAllowance.h"
 #include "engine/model/store/ModelBuilder.h"
 #include "engine/model/store/SIModel.h"
 #include "engine/model/store/StoreCollectors.h"
@@ -99,8 +99,9 @@ public:
     void storeRct(const RctTable* rct);
 
     // The model of the input; each result belongs to the caller, null when its builder cannot be
-    // made. Every kept table is fed, in key order, while work goes on (null: always); a model it
-    // stops is only part of the input's and is to be left unreported.
+    // made. Every kept table is fed, in key order, while work goes on (null: always), each weighing
+    // what its builder does with it (a PMT the PID usage and the program list describe, by its
+    // components); a model it stops is only part of the input's and is to be left unreported.
     std::unique_ptr<PidUsageMap> buildPidUsage(WorkAfterAbort* work = nullptr);
     std::unique_ptr<ProgramList> buildProgramList(WorkAfterAbort* work = nullptr);
     // Each service of the network list also learns how much of the stream ran after an SDT of its
@@ -117,8 +118,11 @@ public:
     EventTableStore* eventTableStore() const { return collectors_.events.get(); }
 
 private:
+    // What a builder does with each PMT fed to it: keeps it for later (one item of the work after a
+    // Stop), or describes each of its components (StopAllowance::describedPmtItems).
+    enum class PmtFeed { Kept, Described };
     // Feeds the kept PMTs to a builder.
-    void feedPmts(ModelBuilder& builder, uint16_t transportStreamId, WorkAfterAbort* work) const;
+    void feedPmts(ModelBuilder& builder, uint16_t transportStreamId, WorkAfterAbort* work, PmtFeed feed) const;
     // Feeds every kept SDT, NIT and BAT (each in key order) to a builder; where an actual and an
     // other table share a key, the actual one.
     void feedServiceInformation(ModelBuilder& builder, WorkAfterAbort* work) const;

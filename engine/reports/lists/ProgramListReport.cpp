@@ -117,8 +117,9 @@ int32_t ProgramListReport::update(const ListReportInput& input)
         return -1;
     uint32_t rows = 0;
     for (const auto& program : *input.programs) {
-        // Each program is one item of the work after an abort; a list it stops says nothing more.
-        if (!nextItem(input.work))
+        // Each program is one item of the work after an abort, and each of its components (a row)
+        // one more; a list it stops says nothing more.
+        if (!nextItem(input.work, program ? 1 + program->getComponentCount() : 1))
             return -1;
         if (!program)
             continue;

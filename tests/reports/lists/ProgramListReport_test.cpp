@@ -73,11 +73,12 @@ struct ProgramListFixture : ::testing::Test {
             cells.push_back(row.cells);
         return cells;
     }
-    int32_t update(const ProgramList& programs)
+    int32_t update(const ProgramList& programs, WorkAfterAbort* work = nullptr)
     {
         ListReportInput input;
         input.pidUsage = &usage;
         input.programs = &programs;
+        input.work = work;
         return report.update(input);
     }
 
@@ -157,6 +158,35 @@ TEST_F(ProgramListFixture, ComponentRowsWithTheirChecks)
     EXPECT_EQ(violations[0].cells, (Cells{"PID.Assignment", "PID (0x0012) illegal assignment (DVB)"}));
     EXPECT_EQ(violations[0].priority, 1);
     EXPECT_EQ(progress.state().violations, 1);
+}
+
+// After a Stop each program weighs one item of the work and one more for each of its components
+// (a row each): the list stops at the first program the allowance has no room for, whole programs
+// before it, never a row of one it cut.
+TEST_F(ProgramListFixture, AfterAStopEachProgramWeighsItsComponents)
+{
+    ProgramList programs;
+    for (uint16_t number = 1; number <= 4; ++number)
+        programs.push_back(program(number, "Program " + std::to_string(number),
+                                   {{uint16_t(0x100 * number), "Video"}, {uint16_t(0x100 * number + 1), "Audio"},
+                                    {uint16_t(0x100 * number + 2), "Teletext"}}));
+    struct Case {
+        uint64_t allowance;
+        size_t rows;  // three components a program
+        bool stopped;
+    };
+    const Case cases[] = {{16, 12, false}, {15, 9, true}, {8, 6, true}, {7, 3, true}, {3, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.allowance);
+        list()->rows.clear();
+        WorkAfterAbort work([] { return true; }, c.allowance);
+        update(programs, &work);
+        EXPECT_EQ(list()->rows.size(), c.rows);
+        EXPECT_EQ(work.stopped(), c.stopped);
+        if (!c.stopped) {
+            EXPECT_EQ(work.itemsLeft(), 0u);
+        }
+    }
 }
 
 TEST_F(ProgramListFixture, ARefusedRowIsSkippedAndNotCounted)
