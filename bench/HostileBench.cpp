@@ -21,7 +21,8 @@
 // as 5, 20, 40, 60 and 87 % of the input was read, from thousands of PMTs read and not taken to
 // every PMT taken, and the handler set's stream of 400 programs whose ECM dumps read a stream of sections at each
 // twentieth: the worst of these is their figure); then the rows that say what was refused. It exits 1 when a figure passes its bound (bench/README.md):
-//   peak RSS 256 MiB; abort to return 1 s; subtitle bitmaps 512 MiB and 50,000 files; subtitle
+//   peak RSS 256 MiB (320 MiB for the 64,768 programs of 1 KB PMTs); abort to return 1 s (for the
+//   Stop set 0.5 s, and 0.25 s of CPU); subtitle bitmaps 512 MiB and 50,000 files; subtitle
 //   segment dumps 512 MiB; carousel files 1 GiB and 100,000 files; carousel documents 512 MiB;
 //   audio logs and tracks 1 GiB; SI tree documents 64 MiB and 16 MiB for the table that reaches it;
 //   EIT schedule documents 512 MiB; everything written 4240 MiB (those and 64 MiB of every other
@@ -94,7 +95,27 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr double kMaxPeakRssMib = 256;
+// A stream whose every byte the tables must keep has a bound of its own: 64,768 PMTs of 1 KB are
+// 66 MB of sections, each held as read and as the table made of it, beside the SI tree document of
+// 64 MiB that the scan fills.
+struct OwnRssBound {
+    const char* stream;
+    double peakRssMib;
+};
+constexpr OwnRssBound kOwnRssBounds[] = {{"pmts-64768-programs-1-kb-x3.ts", 320}};
+
+double peakRssBoundOf(const std::string& stream)
+{
+    for (const OwnRssBound& bound : kOwnRssBounds)
+        if (stream == bound.stream)
+            return bound.peakRssMib;
+    return kMaxPeakRssMib;
+}
 constexpr double kMaxAbortMs = 1000;
+// What a Stop may still cost the Stop set's scans, from abort() to the return, however much they
+// read and took before it: the work after a Stop is charged by what it does (StopAllowance).
+constexpr double kMaxStopCpuS = 0.25;
+constexpr double kMaxStopWallMs = 500;
 constexpr uint64_t kOtherOutputBytes = uint64_t(64) << 20;
 // What the SI tree document may hold past its budget: the table that reached it (at most a few
 // megabytes of XML, however the stream fills its 256 sections).
@@ -502,10 +523,12 @@ Figures measure(const Job& job, const fs::path& folder, const Budgets& budgets, 
     std::vector<std::string> over;
     if (result != 1 || abortResult != 1)
         over.push_back("a scan did not end normally");
-    if (rss > kMaxPeakRssMib)
+    if (rss > peakRssBoundOf(job.name))
         over.push_back("peak RSS");
     if (options.timeBound && abortMs > kMaxAbortMs)
         over.push_back("abort");
+    if (options.timeBound && job.set == "stop" && (cpuAfterAbort > kMaxStopCpuS || abortMs > kMaxStopWallMs))
+        over.push_back("the work after the Stop");
     if (w.bitmapBytes > limits.bitmapBytes || w.bitmapFiles > limits.bitmapFiles)
         over.push_back("subtitle bitmaps");
     if (w.dumpBytes > limits.segmentDumpBytes)
