@@ -9,14 +9,22 @@ namespace orv::test {
 
 namespace {
 
-// The PID a cell names ("0x01A2"); none for another text.
+// The PID a cell names ("0x01A2"); none for another text. By hand rather than by a regular
+// expression: every row of every list of every scan of the end-to-end tests comes here, also in
+// the sanitizer build.
 std::optional<uint16_t> pidOf(const std::string& cell)
 {
-    static const std::regex pid("0x([0-9A-F]{4})");
-    std::smatch match;
-    if (!std::regex_match(cell, match, pid))
+    if (cell.size() != 6 || cell[0] != '0' || cell[1] != 'x')
         return std::nullopt;
-    return uint16_t(std::stoul(match[1], nullptr, 16));
+    uint16_t pid = 0;
+    for (size_t i = 2; i < 6; ++i) {
+        const char c = cell[i];
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (digit < 0)
+            return std::nullopt;
+        pid = uint16_t(pid * 16 + digit);
+    }
+    return pid;
 }
 
 std::string joined(const std::vector<std::string>& cells)
@@ -79,7 +87,7 @@ std::map<uint16_t, uint16_t> pmtPidsTakenElsewhere(const ListCells& lists)
     for (const std::vector<std::string>& row : rowsOf(lists, "PROGLIST"))
         if (row.size() > 2 && std::regex_search(row[2], name, program))
             for (const std::string& cell : row)
-                if (std::regex_search(cell, pid, taken))
+                if (cell.find("Components from its PMT") != std::string::npos && std::regex_search(cell, pid, taken))
                     pids[uint16_t(std::stoul(name[1]))] = uint16_t(std::stoul(pid[1], nullptr, 16));
     return pids;
 }
