@@ -531,7 +531,11 @@ std::unique_ptr<PcrTimeline> ClockCandidates::take(const PcrTimeline& chosen)
 
 std::optional<PcrPidNaming> ClockCandidates::namingOf(uint16_t pid) const
 {
-    return named_ ? named_(pid) : std::nullopt;
+    // A program's clock is the PCR PID its present PMT names: a PID that no listed program names
+    // any more (its PMT names another since, or its program left the PAT) is no program's clock,
+    // and weighs as a PID nobody names.
+    std::optional<PcrPidNaming> naming = named_ ? named_(pid) : std::nullopt;
+    return naming && naming->programs != 0 ? naming : std::nullopt;
 }
 
 const PcrTimeline* ClockCandidates::find(uint16_t pid) const

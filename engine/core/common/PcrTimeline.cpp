@@ -65,82 +65,65 @@ bool PcrTimeline::onPcr(uint64_t position, uint64_t pcr, bool discontinuityIndic
         return false;
     longestGap_ = std::max(longestGap_, position - lastSeen_);
     lastSeen_ = position;
+    lastPending_ = false;
     if (discontinuityIndicator) {
-        // A new time base from this PCR on: no PCR after it says what those before it held or left
-        // out were, so they are passed over.
-        if (held_.seen)
-            lastStray_ = held_.position;
-        else if (!leftOut_.empty())
-            lastStray_ = leftOut_.back().position;
-        held_ = {};
-        leftOut_.clear();
+        // A new time base from this PCR on: no PCR after it says what those pending were, so they
+        // are passed over.
+        leaveOutPending();
+        lastStep_.valid = false;
         if (started())
             bridge(position, pcr);
         last_ = {position, pcr, true};
         return false;
     }
-    bool stepped = false;
-    if (held_.seen) {
-        if (grade(held_, position, pcr) == Grade::Unsound && grade(last_, position, pcr) == Grade::Sound) {
-            // The PCRs around it agree with each other and not with it: a stray value.
-            lastStray_ = held_.position;
-        } else {
-            step(held_.position, held_.pcr);
-            stepped = true;
-        }
-        held_ = {};
+    const Grade fromLine = grade(last_, position, pcr);
+    if (fromLine == Grade::Unsound && replacesLast(position, pcr)) {
+        takeBack();
+        goOn(position, pcr);
+        return true;
     }
-    return goOn(position, pcr) || stepped;
+    // The earliest run pending it goes on from: a sound step from the run's last PCR, closer to the
+    // bytes at the rate measured than its step from the line when that is sound too (the fifth of
+    // a run 60 ms ahead is 160 ms on from the line over 100 ms of bytes, in keeping with them, and
+    // 20 ms on from the run over 20 ms of them).
+    std::optional<size_t> run;
+    for (size_t r = 0; r < pending_.size() && !run; ++r) {
+        const Run& candidate = pending_[r];
+        if (grade(candidate.pcrs.back(), position, pcr, candidate.measured) == Grade::Sound &&
+            (fromLine != Grade::Sound || offTheBytes(candidate.pcrs.back(), position, pcr) <
+                                             offTheBytes(last_, position, pcr)))
+            run = r;
+    }
+    switch (verdict(fromLine, run.has_value())) {
+    case Verdict::Keep:
+        leaveOutPending();
+        goOn(position, pcr);
+        return true;
+    case Verdict::Hold:
+        if (run)
+            return grow(*run, position, pcr);
+        startRun(position, pcr, false);
+        return false;
+    case Verdict::LeaveOut:
+        startRun(position, pcr, true);
+        return false;
+    }
+    return false;
 }
 
 std::optional<uint64_t> PcrTimeline::heldPosition() const
 {
-    return held_.seen ? std::optional<uint64_t>(held_.position) : std::nullopt;
+    return lastPending_ ? std::optional<uint64_t>(lastSeen_) : std::nullopt;
 }
 
-bool PcrTimeline::goOn(uint64_t position, uint64_t pcr)
+PcrTimeline::Grade PcrTimeline::grade(const LastPcr& from, uint64_t position, uint64_t pcr,
+                                      const PcrMeasure& measured) const
 {
-    Grade from = grade(last_, position, pcr);
-    if (from == Grade::Unsound) {
-        // Of the PCRs left out, the earliest this one steps from started a new time base there,
-        // unsignalled; those after it were strays.
-        const auto base = std::find_if(leftOut_.begin(), leftOut_.end(), [&](const LastPcr& left) {
-            return grade(left, position, pcr) != Grade::Unsound;
-        });
-        if (base == leftOut_.end()) {
-            // Left out until a later PCR shows whether the line goes on from it.
-            if (leftOut_.size() == kMaxLeftOut)
-                leftOut_.erase(leftOut_.begin());
-            leftOut_.push_back({position, pcr, true});
-            return false;
-        }
-        if (started())
-            bridge(base->position, base->pcr);
-        last_ = *base;
-        from = grade(last_, position, pcr);
-    }
-    // The PCRs left out that the line does not go on from were strays.
-    if (!leftOut_.empty() && leftOut_.back().position != last_.position)
-        lastStray_ = leftOut_.back().position;
-    leftOut_.clear();
-    if (from == Grade::Doubtful) {
-        held_ = {position, pcr, true};
-        return false;
-    }
-    if (started())
-        step(position, pcr);
-    else
-        start(position, pcr);
-    return true;
-}
-
-PcrTimeline::Grade PcrTimeline::grade(const LastPcr& from, uint64_t position, uint64_t pcr) const
-{
-    if (!started())
-        return firstStepBytes(from.position, from.pcr, position, pcr, false) != 0 ? Grade::Sound : Grade::Unsound;
+    // Before the time line started nothing is measured: a step may start it when it is forward, at
+    // most a second and no faster than any transport stream (firstStepBytes).
     if (position <= from.position)
         return Grade::Unsound;
-    switch (classifyPcrStep(forward(pcr, from.pcr), position - from.position, false, measured_)) {
+    switch (classifyPcrStep(forward(pcr, from.pcr), position - from.position, false, measured)) {
     case PcrStepKind::Interval:
     case PcrStepKind::Spacing:
         return Grade::Sound;
@@ -150,6 +133,125 @@ PcrTimeline::Grade PcrTimeline::grade(const LastPcr& from, uint64_t position, ui
         break;
     }
     return Grade::Unsound;
+}
+
+uint64_t PcrTimeline::offTheBytes(const LastPcr& from, uint64_t position, uint64_t pcr) const
+{
+    const uint64_t ticks = forward(pcr, from.pcr);
+    const uint64_t expected = measured_.empty() ? ticks : scale(position - from.position, measured_.ticks, measured_.bytes);
+    return ticks > expected ? ticks - expected : expected - ticks;
+}
+
+bool PcrTimeline::replacesLast(uint64_t position, uint64_t pcr) const
+{
+    if (!lastStep_.valid || forward(pcr, last_.pcr) < StreamClock::kPcrModulo / 2)
+        return false;  // no step to take back, or the clock did not go back
+    return grade(lastStep_.from, position, pcr, lastStep_.measured) == Grade::Sound;
+}
+
+void PcrTimeline::takeBack()
+{
+    const LastPcr stray = last_;
+    if (soundSteps_ <= 1) {
+        // The first step: the time line starts again from the PCR before it.
+        anchors_.clear();
+        stretches_.clear();
+        soundSteps_ = 0;
+        soundBytes_ = 0;
+    } else {
+        if (anchors_.size() > 2 && anchors_.back().position == stray.position)
+            anchors_.pop_back();
+        if (lastStep_.newStretch)
+            stretches_.pop_back();
+        else
+            stretches_.back() = lastStep_.stretch;
+        if (soundSteps_ < std::numeric_limits<uint32_t>::max())
+            --soundSteps_;
+        soundBytes_ -= stray.position - lastStep_.from.position;
+    }
+    measured_ = lastStep_.measured;
+    lastStepBytes_ = lastStep_.stepBytes;
+    lastStepTicks_ = lastStep_.stepTicks;
+    lastTicks_ = lastStep_.fromTicks;
+    last_ = lastStep_.from;
+    lastStep_.valid = false;
+    lastStray_ = stray.position;
+}
+
+void PcrTimeline::goOn(uint64_t position, uint64_t pcr)
+{
+    const bool extends = !stretches_.empty() && stretches_.back().to == last_.position;
+    lastStep_ = {true,
+                 last_,
+                 lastTicks_,
+                 measured_,
+                 lastStepBytes_,
+                 lastStepTicks_,
+                 extends ? stretches_.back() : Stretch{},
+                 !extends};
+    if (started())
+        step(position, pcr);
+    else
+        start(position, pcr);
+}
+
+bool PcrTimeline::grow(size_t run, uint64_t position, uint64_t pcr)
+{
+    Run& pending = pending_[run];
+    const LastPcr& back = pending.pcrs.back();
+    pending.measured.add(forward(pcr, back.pcr), position - back.position);
+    pending.pcrs.push_back({position, pcr, true});
+    // Before the time line started, the first two PCRs that agree start it.
+    if (pending.pcrs.size() < (started() ? kMaxRun : 2)) {
+        lastPending_ = true;
+        lastStep_.valid = false;
+        return false;
+    }
+    take(run);
+    return true;
+}
+
+void PcrTimeline::startRun(uint64_t position, uint64_t pcr, bool fromJump)
+{
+    Run run;
+    run.fromJump = fromJump;
+    run.measured = measured_;
+    // A run that goes on the line steps from it: its first step counts among the rates it shows.
+    if (!fromJump)
+        run.measured.add(forward(pcr, last_.pcr), position - last_.position);
+    run.pcrs.push_back({position, pcr, true});
+    pending_.push_back(std::move(run));
+    if (pending_.size() > kMaxRuns) {
+        // The earliest run goes: nothing after it went on from it for all those PCRs.
+        lastStray_ = pending_.front().pcrs.back().position;
+        pending_.erase(pending_.begin());
+    }
+    lastPending_ = !fromJump;
+    lastStep_.valid = false;
+}
+
+void PcrTimeline::take(size_t run)
+{
+    const Run taken = std::move(pending_[run]);
+    pending_.erase(pending_.begin() + std::ptrdiff_t(run));
+    leaveOutPending();
+    const LastPcr& first = taken.pcrs.front();
+    if (!started())
+        last_ = first;  // what came before it started no time
+    else if (taken.fromJump)
+        bridge(first.position, first.pcr);
+    else
+        goOn(first.position, first.pcr);
+    for (size_t i = 1; i < taken.pcrs.size(); ++i)
+        goOn(taken.pcrs[i].position, taken.pcrs[i].pcr);
+    lastStep_.valid = false;
+}
+
+void PcrTimeline::leaveOutPending()
+{
+    for (const Run& run : pending_)
+        lastStray_ = std::max(lastStray_.value_or(0), run.pcrs.back().position);
+    pending_.clear();
 }
 
 void PcrTimeline::start(uint64_t position, uint64_t pcr)

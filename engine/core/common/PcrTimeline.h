@@ -5,24 +5,43 @@
 // stream runs), the PCRs kept to time positions by (thinned to every other one when there are too
 // many), and what its steps measured.
 //
-// A PCR is judged with its neighbours, never by the length of one step alone: which PCR is the
-// point left out is decided when the next PCR comes.
-// - A step from the last PCR of the line that the bytes bear out (classifyPcrStep: an interval or
-//   the PID's spacing at the rate measured) puts the PCR on the line at once.
-// - A step of at most 100 ms forward that is far off the bytes at the rate measured (a value
-//   60 ms ahead, or a stream whose rate varies) holds the PCR until the next one: when the step
-//   from it to the next is unsound while the one from the line to the next is borne out, the
-//   PCRs around it agree with each other and not with it, and it was a stray value, left out;
-//   otherwise it goes on the line. A PCR still held at the end of the input, or when a
-//   discontinuity_indicator starts a new time base, is left out: nothing after it said what it
-//   was.
-// - A PCR whose step from the line is unsound (the clock going back, a jump far off the bytes,
-//   faster than any transport stream: a tick after the one before, a repeat) is left out and kept
-//   (the last kMaxLeftOut of them) until a later PCR shows which one the line goes on from: the
-//   line's own last PCR when the later one steps soundly from it (those between were strays, and
-//   the sound step spans every byte from the line's last PCR), else the earliest PCR left out the
-//   later one steps soundly from, where the clock jumped (its time base changed unsignalled): the
-//   bytes up to it are bridged, and the PCRs left out between were strays.
+// A PCR is judged with its neighbours, never by the length of one step alone: a PCR whose step from
+// the line is not borne out by the bytes is pending, in a run of PCRs that agree with each other,
+// until the PCRs after it say what it was. The line keeps its last sound PCR and, after it, the
+// runs pending (at most kMaxRuns: past them the earliest run is left out). A new PCR is
+// judged by its step from the line's last PCR (classifyPcrStep at the rate measured: Sound for an
+// interval or the PID's spacing, Doubtful for a step of at most 100 ms forward far off the bytes,
+// Unsound for a jump, the clock going back, a repeat or faster than any transport stream) and by
+// whether it goes on from a run pending (a sound step from the run's last PCR at the rates the line
+// and the run showed, closer to the bytes at the rate measured than the step from the line when
+// that is sound too: the fifth PCR of a run 60 ms ahead steps 160 ms from the line over 100 ms of
+// bytes, in keeping with them, but 20 ms from the run over 20 ms of them):
+//
+//                         | goes on from a run      | from none
+//   step from the line    |                         |
+//   ----------------------+-------------------------+-----------------------------
+//   Sound                 | Hold (the run grows)    | Keep
+//   Doubtful              | Hold (the run grows)    | Hold (a run of its own)
+//   Unsound               | Hold (the run grows)    | LeaveOut (a run of its own)
+//
+// - Keep: the PCR rejoins the line (a sound step from its last PCR, which spans every byte since);
+//   every run pending was strays, left out, however many PCRs they held: two strays that agree
+//   with each other do not vouch for each other.
+// - Hold: the PCR goes on from the earliest run it steps soundly from, or starts a run when its
+//   step from the line is at most 100 ms forward (a stray value, or a stream whose rate varies).
+// - LeaveOut: the PCR starts a run from an unsound step (a stray, or where the clock jumped).
+// A run the later PCRs go on from until it holds kMaxRun PCRs is the line's: one started by Hold
+// goes on the line step by step (the stream's rate varied), one started by LeaveOut is where the
+// clock jumped (its time base changed unsignalled): the bytes up to its first PCR are bridged at
+// the rate measured. The other runs were strays. A run still pending at the end of the input, or
+// when a discontinuity_indicator starts a new time base, is left out: nothing after it said what
+// it was.
+// One more rule reaches back over the line's last step: a PCR whose clock went back from the
+// line's last PCR while it steps soundly from the PCR before that one shows the last one a stray
+// that happened to step soundly (a value ahead at the very start, before any rate is measured,
+// or after the stream's rate changed, within the rates shown): that PCR is taken off the line
+// and the new one goes on in its place (Replace). So the line is what the first sound steps
+// agree on, not the stream's first PCRs.
 // A PCR with discontinuity_indicator starts a new time base at once.
 //
 // Between two PCRs a position's time is interpolated from the bytes; a jump (a signalled
@@ -99,9 +118,26 @@ public:
     // 2 %), which the jitter allows.
     static constexpr uint64_t kAgreement = 256;
     static constexpr uint64_t kJitterTicks = 27000;  // a millisecond
-    // The PCRs left out that are kept until a later one shows whether the line goes on from one of
-    // them (a jump followed by strays): past them the earliest goes.
-    static constexpr size_t kMaxLeftOut = 4;
+    // A run pending that the PCRs after it go on from until it holds kMaxRun PCRs is the line's;
+    // runs of fewer are left out when a later PCR rejoins the line. At most kMaxRuns runs are
+    // pending (strays each of its own, a jump among them): past them the earliest is left out.
+    static constexpr size_t kMaxRun = 8;
+    static constexpr size_t kMaxRuns = 4;
+
+    // How a step from one PCR to a later one stands: before the time line started, Sound when it
+    // may start it (firstStepBytes); after, by classifyPcrStep at the rate measured: Sound for an
+    // interval or the PID's spacing, Doubtful for a step of at most 100 ms far off the bytes,
+    // Unsound for a jump.
+    enum class Grade { Sound, Doubtful, Unsound };
+    // What a PCR does, by its step from the line's last PCR and whether it goes on from a run
+    // pending (see the table above).
+    enum class Verdict { Keep, Hold, LeaveOut };
+    static constexpr Verdict verdict(Grade fromLine, bool goesOnFromRun)
+    {
+        if (goesOnFromRun || fromLine == Grade::Doubtful)
+            return Verdict::Hold;
+        return fromLine == Grade::Sound ? Verdict::Keep : Verdict::LeaveOut;
+    }
 
     // Keeps at most maxKept PCRs (2 or more).
     PcrTimeline(uint16_t pid, size_t maxKept);
@@ -118,12 +154,13 @@ public:
     // held, which this one showed to be no stray, or to this one, from the line's last PCR or from
     // a PCR left out that this one shows to have started a new time base.
     bool onPcr(uint64_t position, uint64_t pcr, bool discontinuityIndicator);
-    // The PCR held until the next one says whether it is a stray (its step from the line was at
-    // most 100 ms forward but far off the bytes), by its position; none while none is.
+    // The PCR just given when the time line holds it (Verdict::Hold: in a run the PCRs after it
+    // judge), by its position; none when it went on the line or was left out (a PCR too soon
+    // after the one before, a jump) until a later PCR shows the line going on from it.
     std::optional<uint64_t> heldPosition() const;
-    // The last PCR, held or left out, that the PCRs after it showed to be a stray (or that a new
-    // time base passed over), by its position: the PCR before the one just given when that one
-    // showed it; none before the first.
+    // The last PCR that the PCRs after it showed to be a stray (the last of a run left out, a PCR
+    // taken off the line, or one a new time base passed over), by its position: the PCR before the
+    // one just given when that one showed it; none before the first.
     std::optional<uint64_t> lastStrayPosition() const { return lastStray_; }
     // What its sound steps measured, that its steps are held against (empty before the first).
     const PcrMeasure& measured() const { return measured_; }
@@ -165,15 +202,48 @@ private:
 
     friend ClockAgreement agreement(const PcrTimeline& a, const PcrTimeline& b);
 
-    // How the step from one PCR to a later one stands: before the time line started, Sound when it
-    // may start it (firstStepBytes); after, by classifyPcrStep at the rate measured so far: Sound
-    // for an interval or the PID's spacing, Doubtful for a step of at most 100 ms far off the
-    // bytes, Unsound for a jump.
-    enum class Grade { Sound, Doubtful, Unsound };
-    Grade grade(const LastPcr& from, uint64_t position, uint64_t pcr) const;
-    // The line goes on to the PCR from last_, or from the PCR left out it steps from: a sound step,
-    // the PCR held when the step is doubtful, or left out when there is none. True on a sound step.
-    bool goOn(uint64_t position, uint64_t pcr);
+    // PCRs after the line's last that agree with each other: each steps soundly from the one before
+    // it in the run, at the rates the line measured and the run's own steps (its first step too
+    // when that was at most 100 ms forward: a run that goes on the line steps from the line).
+    struct Run {
+        std::vector<LastPcr> pcrs;
+        PcrMeasure measured;
+        bool fromJump = false;  // its first PCR was left out (Verdict::LeaveOut), not held
+    };
+    // What the line's last step changed, to take it back when the next PCR shows its PCR a stray
+    // (Replace); valid only until anything else happens.
+    struct LastStep {
+        bool valid = false;
+        LastPcr from;
+        int64_t fromTicks = 0;
+        PcrMeasure measured;
+        uint64_t stepBytes = 0;
+        uint64_t stepTicks = 0;
+        Stretch stretch{};       // the last stretch before the step, when the step extended it
+        bool newStretch = false;  // the step started a stretch
+    };
+
+    Grade grade(const LastPcr& from, uint64_t position, uint64_t pcr, const PcrMeasure& measured) const;
+    Grade grade(const LastPcr& from, uint64_t position, uint64_t pcr) const { return grade(from, position, pcr, measured_); }
+    // How far the step's ticks are from its bytes at the rate measured.
+    uint64_t offTheBytes(const LastPcr& from, uint64_t position, uint64_t pcr) const;
+    // The clock went back from the line's last PCR to this one, which steps soundly from the PCR
+    // before it: the line's last PCR was a stray.
+    bool replacesLast(uint64_t position, uint64_t pcr) const;
+    // Takes the line's last step back (its PCR a stray).
+    void takeBack();
+    // The line goes on to the PCR by a sound step from last_ (its first, or one more).
+    void goOn(uint64_t position, uint64_t pcr);
+    // The PCR goes on from a run pending; the run, once full, goes on the line (true then).
+    bool grow(size_t run, uint64_t position, uint64_t pcr);
+    // The PCR starts a run of its own: held (its step from the line at most 100 ms forward) or left
+    // out (an unsound step); past kMaxRuns runs pending the earliest is left out.
+    void startRun(uint64_t position, uint64_t pcr, bool fromJump);
+    // A full run goes on the line (bridged to its first PCR when that was left out); the others
+    // were strays.
+    void take(size_t run);
+    // Every run pending was strays.
+    void leaveOutPending();
     // The first sound step, from last_ to the position.
     void start(uint64_t position, uint64_t pcr);
     // A sound step from last_ to the position: the time moves on by its ticks.
@@ -196,8 +266,9 @@ private:
     uint64_t firstPosition_ = 0;
     uint64_t lastSeen_ = 0;  // the position of its last PCR, sound or not
     LastPcr last_;           // the line's last PCR, which the next sound step starts from
-    LastPcr held_;           // a PCR since, whose step from last_ was doubtful (seen: one is held)
-    std::vector<LastPcr> leftOut_;  // PCRs since, whose steps were unsound: in stream order, at most kMaxLeftOut
+    std::vector<Run> pending_;  // the runs after last_, by their first PCRs; kMaxRuns at most
+    bool lastPending_ = false;  // the PCR just given is held (see heldPosition)
+    LastStep lastStep_;
     std::optional<uint64_t> lastStray_;  // see lastStrayPosition
     uint64_t longestGap_ = 0;
     int64_t lastTicks_ = 0;  // the time of last_

@@ -35,10 +35,8 @@ bool withinTheRatesShown(uint64_t ticks, uint64_t bytes, const PcrMeasure& measu
 
 }  // namespace
 
-void PcrMeasure::add(uint64_t stepTicks, uint64_t stepBytes)
+void PcrMeasure::Shown::add(uint64_t stepTicks, uint64_t stepBytes)
 {
-    ticks += stepTicks;
-    bytes += stepBytes;
     if (stepBytes == 0)
         return;  // no rate of its own
     if (slowestBytes == 0 || productBelow(slowestTicks, stepBytes, stepTicks, slowestBytes)) {
@@ -48,6 +46,29 @@ void PcrMeasure::add(uint64_t stepTicks, uint64_t stepBytes)
     if (fastestBytes == 0 || productBelow(stepTicks, fastestBytes, fastestTicks, stepBytes)) {
         fastestTicks = stepTicks;
         fastestBytes = stepBytes;
+    }
+}
+
+void PcrMeasure::add(uint64_t stepTicks, uint64_t stepBytes)
+{
+    ticks += stepTicks;
+    bytes += stepBytes;
+    window.add(stepTicks, stepBytes);
+    Shown shown = window;
+    if (before.slowestBytes != 0) {
+        shown.add(before.slowestTicks, before.slowestBytes);
+        shown.add(before.fastestTicks, before.fastestBytes);
+    }
+    slowestTicks = shown.slowestTicks;
+    slowestBytes = shown.slowestBytes;
+    fastestTicks = shown.fastestTicks;
+    fastestBytes = shown.fastestBytes;
+    windowTicks += stepTicks;
+    if (windowTicks >= kShownTicks) {
+        // A window full: the next starts, the rates of this one still shown beside it.
+        before = window;
+        window = {};
+        windowTicks = 0;
     }
 }
 

@@ -91,15 +91,32 @@ enum class PcrStepKind {
 };
 
 // What a PID's sound steps measured, that its later steps are held against and its jumps bridged
-// at: the ticks and bytes of the steps measured, and the slowest and the fastest of them (the most
-// and the fewest ticks a byte), so that a stream whose rate varies keeps the rates it has shown.
+// at: the ticks and bytes of the steps measured, and the slowest and the fastest of the recent ones
+// (the most and the fewest ticks a byte), so that a stream whose rate varies keeps the rates it
+// shows. The rates shown are those of the steps over the last second or two of the clock (the
+// window being filled and the one before it): a stream whose rate changed for good holds its steps
+// against the rate it runs at now, not one it ran at long ago, so that a stray value 60 ms ahead
+// after a stream's rate doubled is as far off the bytes as before.
 struct PcrMeasure {
+    struct Shown {
+        uint64_t slowestTicks = 0;
+        uint64_t slowestBytes = 0;
+        uint64_t fastestTicks = 0;
+        uint64_t fastestBytes = 0;
+        void add(uint64_t stepTicks, uint64_t stepBytes);
+    };
     uint64_t ticks = 0;
     uint64_t bytes = 0;
+    // Of the steps in the windows shown (this one and the one before).
     uint64_t slowestTicks = 0;
     uint64_t slowestBytes = 0;
     uint64_t fastestTicks = 0;
     uint64_t fastestBytes = 0;
+    // The window being filled (until its steps cover kShownTicks), and the one before it.
+    Shown window;
+    Shown before;
+    uint64_t windowTicks = 0;
+    static constexpr uint64_t kShownTicks = 27000000;  // a second
 
     bool empty() const { return ticks == 0 || bytes == 0; }
     // One more step measured.
@@ -118,8 +135,9 @@ struct PcrMeasure {
 PcrStepKind classifyPcrStep(uint64_t ticks, uint64_t bytes, bool discontinuityIndicator, const PcrMeasure& measured);
 
 // How the PMTs of listed programs name a PID their PCR_PID, so far: where one first did, and how
-// many programs name it now, the weight of its clock in the vote (one at least: a PID named once
-// stays named, also when its program leaves the PAT or names another since).
+// many programs name it now, the weight of its clock in the vote. A PID that no listed program
+// names any more (its program left the PAT, or its PMT names another since) is no program's clock:
+// the clock takes it as a PID nobody names.
 struct PcrPidNaming {
     uint64_t at = 0;        // the byte position of the first PMT that named it
     uint32_t programs = 1;  // the listed programs whose PMTs name it now

@@ -18,7 +18,7 @@ void PcrTracker::reset()
     clockSteps_ = PcrTimeline(pid_, kKeptPcrs);
     span_ = {};
     statistics_.reset();
-    held_.reset();
+    held_.clear();
 }
 
 uint32_t PcrTracker::getAverageBytes() const
@@ -65,13 +65,15 @@ void PcrTracker::onPcr(uint64_t bytePosition, const uint8_t* packet)
     const uint64_t pcr = packetPcrClock(packet) % kClockModulo;
     const bool discontinuityIndicator = (packet[5] & 0x80) != 0;
     clockSteps_.onPcr(bytePosition, pcr, discontinuityIndicator);
-    // This PCR shows whether the one before it, when the time line held it or left it out, was a
-    // stray value.
+    // This PCR shows whether those before it that the time line held pending were strays: when
+    // it is no longer pending, they either went on the line or were left out.
     const bool afterStray = pcrCount_ != 0 && clockSteps_.lastStrayPosition() == lastPosition_;
-    if (held_) {
+    const bool pending = clockSteps_.heldPosition() == bytePosition;
+    if (!held_.empty() && !pending) {
         if (!afterStray)
-            count(*held_);
-        held_.reset();
+            for (const Interval& interval : held_)
+                count(interval);
+        held_.clear();
     }
 
     if (pcrCount_ == 0) {
@@ -93,10 +95,13 @@ void PcrTracker::onPcr(uint64_t bytePosition, const uint8_t* packet)
                            classifyPcrStep(ticks, bytes, false, clockSteps_.measured()) == PcrStepKind::OffTheBytes;
     if ((step == Step::Measured || step == Step::Late) && !fromStray) {
         const Interval interval{step, intervalMs, ticks, bytes, pcrCount_};
-        if (clockSteps_.heldPosition() == bytePosition)
-            held_ = interval;
-        else
+        if (pending) {
+            if (held_.size() == PcrTimeline::kMaxRuns * PcrTimeline::kMaxRun)
+                held_.erase(held_.begin());
+            held_.push_back(interval);
+        } else {
             count(interval);
+        }
     }
     if (dumps_ != nullptr)
         dumps_->write(pid_, bytePosition, baseHigh, baseLowBit, extension);

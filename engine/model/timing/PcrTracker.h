@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "engine/core/common/PcrTimeline.h"
 #include "engine/core/common/StreamClock.h"
@@ -89,8 +90,10 @@ private:
     uint32_t repetitionErrors_ = 0;
     PcrMeasure span_;  // the measured intervals: their bytes and time, 27 MHz ticks
     PcrStatistics statistics_;
-    // The interval to the PCR the clock's time line holds, counted or dropped with the next PCR.
-    std::optional<Interval> held_;
+    // The intervals to the PCRs the clock's time line holds pending, in stream order: counted when
+    // the PCRs after them put them on the line, dropped when those showed them strays (at most as
+    // many as the time line holds pending).
+    std::vector<Interval> held_;
     // Its PCRs as the stream clock would follow them, for their sound steps only: the fewest PCRs
     // kept.
     static constexpr size_t kKeptPcrs = 2;

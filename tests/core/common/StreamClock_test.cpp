@@ -108,6 +108,8 @@ TEST(StreamClock, TheRateOfTheWholeCapture)
 
 // Between two PCRs of the reference a position's time is interpolated from the bytes; before its
 // first PCR it runs at the rate of its first step, after its last at the rate of its last step.
+// The stream's rate changes from one step to the next; the PCRs after the step far off the bytes
+// go on from it (it is no stray).
 TEST(StreamClock, APositionIsTimedBetweenThePcrsAroundIt)
 {
     StreamClock clock;
@@ -115,7 +117,8 @@ TEST(StreamClock, APositionIsTimedBetweenThePcrsAroundIt)
     feed.first();
     feed.nextMs(100, 100000);  // 1000 bytes a millisecond
     feed.nextMs(100, 400000);  // 4000
-    feed.nextMs(50, 50000);    // 1000
+    for (size_t step = 1; step < PcrTimeline::kMaxRun; ++step)
+        feed.nextMs(50, 50000);  // 1000
     struct Case {
         uint64_t position;
         int64_t ms;
@@ -135,9 +138,10 @@ TEST(StreamClock, APositionIsTimedBetweenThePcrsAroundIt)
     clock.setPosition(650000);
     EXPECT_EQ(clock.captureMs(), std::optional<uint64_t>(350));
     EXPECT_EQ(clock.msSince(200000), std::optional<uint64_t>(150));
-    // The rate is that of the 550000 bytes in the 250 ms the PCRs time: the bytes before the
-    // first, timed at the rate of one step, play no part.
-    EXPECT_EQ(clock.byteRate(), std::optional<uint64_t>(2200000));
+    // The rate is that of the bytes in the time the PCRs time (550000 in the first 250 ms, then
+    // 1000 a millisecond): the bytes before the first, timed at the rate of one step, play no part.
+    constexpr uint64_t kLaterMs = 50 * (PcrTimeline::kMaxRun - 2);
+    EXPECT_EQ(clock.byteRate(), std::optional<uint64_t>((550000 + 1000 * kLaterMs) * 1000 / (250 + kLaterMs)));
 }
 
 // The PIDs a PMT named as PCR PID, as the clock asks for them.
@@ -778,6 +782,87 @@ TEST(StreamClock, APcrIsJudgedWithItsNeighbours)
         for (const uint64_t packet : {uint64_t(0), uint64_t(170), uint64_t(190), uint64_t(1990), uint64_t(2000),
                                       uint64_t(2001), uint64_t(2010), uint64_t(3975), uint64_t(3980), uint64_t(4100)})
             EXPECT_EQ(timeline.ticksAt(packet * kPacket), std::optional<int64_t>(int64_t(packet * kTicksPerMs))) << packet;
+    }
+}
+
+// Each cell of the judgement of a PCR (PcrTimeline's table: its step from the line's last PCR x
+// whether it steps soundly from the last PCR of a run pending), shown by a PID's PCRs, a packet a
+// millisecond, a PCR every 20 ms (the k-th at packet 20 k), each `offsetsMs[k]` off its true value
+// (past them true): the sound steps the line made, the PCR pending after the last (none when it
+// went on the line or was left out), the last stray the PCRs showed, and the time of the last PCR's
+// packet.
+TEST(StreamClock, EachCellOfTheJudgementOfAPcr)
+{
+    using Grade = PcrTimeline::Grade;
+    using Verdict = PcrTimeline::Verdict;
+    constexpr uint64_t kStart = 5000000;
+    struct Cell {
+        Grade fromLine;
+        bool goesOnFromRun;
+        Verdict verdict;
+    };
+    struct Case {
+        const char* name;
+        std::optional<Cell> cell;  // none: the rule that reaches back over the line's last step
+        std::vector<int64_t> offsetsMs;
+        size_t pcrs;
+        uint32_t soundSteps;
+        std::optional<size_t> pending;  // of the last PCR, its k
+        std::optional<size_t> stray;
+        int64_t lastMs;  // the time of the last PCR's packet
+    };
+    // Ten true PCRs, then the offsets given.
+    const auto after10 = [](std::vector<int64_t> offsets) {
+        offsets.insert(offsets.begin(), 10, 0);
+        return offsets;
+    };
+    const std::vector<int64_t> run(PcrTimeline::kMaxRun, 60);
+    const std::vector<int64_t> jumped(PcrTimeline::kMaxRun, 10000);
+    const Case cases[] = {
+        {"keep", Cell{Grade::Sound, false, Verdict::Keep}, after10({0}), 11, 10, std::nullopt, std::nullopt, 200},
+        {"keep past a run of three strays", Cell{Grade::Sound, false, Verdict::Keep}, after10({60, 60, 60, 0}), 14, 10,
+         std::nullopt, 12, 260},
+        // The fifth of the run steps 160 ms from the line over 100 ms of bytes: sound, but the run's
+        // 20 ms over 20 ms is closer.
+        {"hold: the run grows past 100 ms", Cell{Grade::Sound, true, Verdict::Hold}, after10({60, 60, 60, 60, 60}), 15,
+         9, 14, std::nullopt, 280},
+        {"hold: a run of its own", Cell{Grade::Doubtful, false, Verdict::Hold}, after10({60}), 11, 9, 10, std::nullopt,
+         200},
+        {"hold: the run grows", Cell{Grade::Doubtful, true, Verdict::Hold}, after10({60, 60}), 12, 9, 11, std::nullopt,
+         220},
+        {"hold: a run after a jump grows", Cell{Grade::Unsound, true, Verdict::Hold}, after10({10000, 10000}), 12, 9, 11,
+         std::nullopt, 220},
+        {"leave out", Cell{Grade::Unsound, false, Verdict::LeaveOut}, after10({-60}), 11, 9, std::nullopt, std::nullopt,
+         200},
+        {"left out, then kept past", Cell{Grade::Sound, false, Verdict::Keep}, after10({-60, 0}), 12, 10, std::nullopt, 10,
+         220},
+        // A full run held from a step of 80 ms goes on the line step by step: 60 ms ahead from then.
+        {"a full run held goes on the line", std::nullopt, after10(run), 10 + run.size(), 9 + uint32_t(run.size()),
+         std::nullopt, std::nullopt, int64_t(20 * (9 + run.size()) + 60)},
+        // A full run after a jump: the 20 packets to its first PCR bridged at the rate measured.
+        {"a full run after a jump is bridged", std::nullopt, after10(jumped), 10 + jumped.size(),
+         8 + uint32_t(jumped.size()), std::nullopt, std::nullopt, int64_t(20 * (9 + jumped.size()))},
+        {"the second PCR 60 ms ahead is taken off the line", std::nullopt, {0, 60, 0, 0}, 4, 2, std::nullopt, 1, 60},
+        {"500 ms ahead within the first second is taken off the line", std::nullopt, {0, 0, 0, 500, 0}, 5, 3,
+         std::nullopt, 3, 80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.cell) {
+            EXPECT_EQ(PcrTimeline::verdict(c.cell->fromLine, c.cell->goesOnFromRun), c.cell->verdict);
+        }
+        PcrTimeline timeline(0x0100, ClockCandidates::kMaxCandidatePcrs);
+        for (size_t k = 0; k < c.pcrs; ++k) {
+            const int64_t off = k < c.offsetsMs.size() ? c.offsetsMs[k] * int64_t(kTicksPerMs) : 0;
+            timeline.onPcr(20 * k * kPacket, uint64_t(int64_t(kStart + 20 * k * kTicksPerMs) + off), false);
+        }
+        const auto at = [](std::optional<size_t> k) {
+            return k ? std::optional<uint64_t>(20 * *k * kPacket) : std::nullopt;
+        };
+        EXPECT_EQ(timeline.soundSteps(), c.soundSteps);
+        EXPECT_EQ(timeline.heldPosition(), at(c.pending));
+        EXPECT_EQ(timeline.lastStrayPosition(), at(c.stray));
+        EXPECT_EQ(ms(timeline.ticksAt(20 * (c.pcrs - 1) * kPacket)), std::optional<int64_t>(c.lastMs));
     }
 }
 

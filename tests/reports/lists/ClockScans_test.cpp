@@ -1724,5 +1724,164 @@ TEST(ClockScans, APcrIsJudgedWithItsNeighbours)
     }
 }
 
+// One program (PMT on 0x1000) naming 0x0100 its PCR PID, a PCR every 20 ms of its clock, the PAT
+// and the PMT every 100 packets, null packets between: 10 s at 1,000 packets a second (1,504,000
+// bps), the k-th PCR at packet 20 k; with `doubles`, from 10 s on 5 s more at 2,000 packets a
+// second (the k-th PCR from the 500th on at packet 10,000 + 40 (k - 500)). The k-th PCR's value is
+// `offset(k)` ticks off its true one (strays, runs of them, jumps of the time base).
+struct OffPcrs {
+    std::function<int64_t(uint64_t k)> offset;
+    bool doubles = false;
+};
+
+Bytes offPcrs(const OffPcrs& o)
+{
+    constexpr uint64_t kModulo = (uint64_t(1) << 33) * 300;
+    constexpr uint64_t kStart = 5000000000;
+    const Bytes pat = test::pat(1, {{1, 0x1000}});
+    const Bytes pmt = pmtOnItsPcrPid(1, 0x0100);
+    const uint64_t packets = o.doubles ? 20000 : 10000;
+    TsBuilder ts;
+    DueTables tables;
+    while (ts.packetCount() < packets) {
+        const uint64_t n = ts.packetCount();
+        if (n % 100 == 5) {
+            tables.push_back({0x0000, pat});
+            tables.push_back({0x1000, pmt});
+        }
+        std::optional<uint64_t> k;
+        if (n < 10000 && n % 20 == 0)
+            k = n / 20;
+        else if (n >= 10000 && n % 40 == 0)
+            k = 500 + (n - 10000) / 40;
+        std::optional<std::pair<uint16_t, uint64_t>> pcr;
+        if (k) {
+            const int64_t off = o.offset ? o.offset(*k) : 0;
+            pcr = {0x0100, (kStart + *k * 20 * kTicksPerMs + uint64_t(off)) % kModulo};
+        }
+        pcrOrDueTable(ts, pcr, tables);
+    }
+    return ts.bytes();
+}
+
+// Runs of `length` PCRs `ticks` off, the first of each the `every`-th PCR (the k-th, k + 1 a
+// multiple of `every`).
+std::function<int64_t(uint64_t)> runsOff(uint64_t every, uint64_t length, int64_t ticks)
+{
+    return [=](uint64_t k) { return k + 1 >= every && (k + 1) % every < length ? ticks : 0; };
+}
+
+// A PCR is judged with the PCRs around it, a run of strays as one: PCRs that agree with each other
+// but not with the line before them are held until a later PCR rejoins that line (they were
+// strays, left out however many they were) or goes on from them (a jump). Wherever the strays come
+// (two or three in a row, runs of 2 to 6 ahead or behind, 41 to 99 ms off, at the stream's second
+// PCR, after each jump of the time base, on a stream whose rate doubles, or a second line 500 ms
+// ahead that every other PCR follows), the capture's Bit Rate and Duration are those of its true
+// clock, as the controls (no fault, one stray, jumps alone, five strays one tick apart, a true
+// rate change alone) give them.
+TEST(ClockScans, ARunOfStraysIsLeftOutAsOne)
+{
+    constexpr int64_t kMs = int64_t(kTicksPerMs);
+    const auto jumps = [](int64_t strayMs) {
+        return [strayMs](uint64_t k) { return int64_t(k / 50) * 3000 * kMs + (k % 50 == 1 ? strayMs * kMs : 0); };
+    };
+    struct Case {
+        std::string name;
+        OffPcrs pcrs;
+        uint64_t bitsPerSecond;
+        uint64_t seconds;
+    };
+    std::vector<Case> cases = {
+        {"no fault", {}, 1504000, 10},
+        {"one stray 60 ms ahead", {[](uint64_t k) { return k == 250 ? 60 * kMs : 0; }}, 1504000, 10},
+        {"a jump of 3 s every second", {jumps(0)}, 1504000, 10},
+        {"five strays one tick apart",
+         {[](uint64_t k) { return k >= 250 && k <= 254 ? int64_t(k - 249) - int64_t(k - 249) * 20 * kMs : 0; }},
+         1504000,
+         10},
+        {"the 50th and the one after it 60 ms ahead", {runsOff(50, 2, 60 * kMs)}, 1504000, 10},
+        {"three in a row 60 ms ahead every 50", {runsOff(50, 3, 60 * kMs)}, 1504000, 10},
+        {"every 10th 60 ms ahead from the second PCR", {[](uint64_t k) { return k % 10 == 1 ? 60 * kMs : 0; }}, 1504000, 10},
+        {"the second PCR alone 60 ms ahead", {[](uint64_t k) { return k == 1 ? 60 * kMs : 0; }}, 1504000, 10},
+        {"every 7th 99 ms ahead", {runsOff(7, 1, 99 * kMs)}, 1504000, 10},
+        {"every 7th 99 ms behind", {runsOff(7, 1, -99 * kMs)}, 1504000, 10},
+        {"runs of 4 45 ms ahead every 25th", {runsOff(25, 4, 45 * kMs)}, 1504000, 10},
+        {"a jump of 3 s every second, the PCR after it 60 ms ahead", {jumps(60)}, 1504000, 10},
+        {"every other PCR 500 ms ahead", {runsOff(2, 1, 500 * kMs)}, 1504000, 10},
+        {"the true clock alone, its rate doubling at 10 s", {{}, true}, 2003992, 15},
+        // The last PCR a stray, left out: the rate of the stream up to the PCR before it.
+        {"every 10th 60 ms ahead, the rate doubling at 10 s", {runsOff(10, 1, 60 * kMs), true}, 2002648, 15},
+        {"every 10th 60 ms ahead, the rate doubling at 10 s, the last PCR true",
+         {[](uint64_t k) { return k % 10 == 4 ? 60 * kMs : 0; }, true},
+         2003992,
+         15},
+    };
+    for (const int64_t ms : {60, -60})
+        for (uint64_t length = 2; length <= 6; ++length)
+            cases.push_back({"runs of " + std::to_string(length) + " " + std::to_string(ms) + " ms every 10th",
+                             {runsOff(10, length, ms * kMs)},
+                             1504000,
+                             10});
+    for (const int64_t ms : {41, 45, 50})
+        for (uint64_t length = 2; length <= 3; ++length)
+            cases.push_back({"runs of " + std::to_string(length) + " " + std::to_string(ms) + " ms ahead every 10th",
+                             {runsOff(10, length, ms * kMs)},
+                             1504000,
+                             10});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Lists lists = scanRows("strays.ts", offPcrs(c.pcrs));
+        EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Bit Rate: "), "Bit Rate: " + std::to_string(c.bitsPerSecond) + " bps\n| p0");
+        EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Duration: "), "Duration: " + std::to_string(c.seconds) + " seconds\n| p0");
+    }
+}
+
+// 20 s at 1,000 packets a second (1,504,000 bps): program 1 (PMT on 0x1000) names 0x01F0 its PCR
+// PID in its PMT's version 0 and, from `switchMs` on, 0x01F1 in version 1 (each its one video
+// component); both carry a PCR every 20 ms throughout, 0x01F0's clock 1.5 times as fast as the
+// stream's, 0x01F1's the stream's. The PAT and the PMT every 100 packets, null packets between.
+Bytes renamedPcrPid(uint64_t switchMs)
+{
+    constexpr uint64_t kStart = 5000000;
+    const Bytes pat = test::pat(1, {{1, 0x1000}});
+    const Bytes fast = test::pmt(1, 0x01F0, {}, {{0x02, 0x01F0}});
+    test::SectionHeader second;
+    second.version = 1;
+    const Bytes named = test::pmt(1, 0x01F1, {}, {{0x02, 0x01F1}}, second);
+    TsBuilder ts;
+    DueTables tables;
+    while (ts.packetCount() < 20000) {
+        const uint64_t n = ts.packetCount();
+        if (n % 100 == 5) {
+            tables.push_back({0x0000, pat});
+            tables.push_back({0x1000, n < switchMs ? fast : named});
+        }
+        std::optional<std::pair<uint16_t, uint64_t>> pcr;
+        if (n % 20 == 0)
+            pcr = {0x01F0, kStart + n * kTicksPerMs * 3 / 2};
+        else if (n % 20 == 10)
+            pcr = {0x01F1, kStart + n * kTicksPerMs};
+        pcrOrDueTable(ts, pcr, tables);
+    }
+    return ts.bytes();
+}
+
+// A program's clock is the PCR PID its present PMT names: once its PMT's new version names 0x01F1,
+// 0x01F0 (1.5 times fast) is no program's PCR PID and weighs as one nobody names, so 0x01F1 times
+// the stream, whichever the PMT named first, and the PCR list says no named clock disagrees with
+// it. Named 0x01F1 from the start, the same figures.
+TEST(ClockScans, AProgramsClockIsThePcrPidItsPresentPmtNames)
+{
+    for (const uint64_t switchMs : {uint64_t(0), uint64_t(10000)}) {
+        SCOPED_TRACE(switchMs);
+        const Lists lists = scanRows("renamed.ts", renamedPcrPid(switchMs));
+        EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Bit Rate: "), "Bit Rate: 1504000 bps\n| p0");
+        EXPECT_EQ(rowOf(lists, "STREAMSTATS", "Duration: "), "Duration: 20 seconds\n| p0");
+        EXPECT_EQ(rowsOf(lists, "PCR", "PCR clocks disagree"), Rows{}) << ::testing::PrintToString(lists.at("PCR"));
+        for (const std::string& row : rowsOf(lists, "PCR", ""))
+            EXPECT_EQ(row.find("which times the stream"), std::string::npos) << row;
+    }
+}
+
 }  // namespace clockscans
 }  // namespace orv::test
