@@ -82,16 +82,18 @@ bool PcrTimeline::onPcr(uint64_t position, uint64_t pcr, bool discontinuityIndic
         goOn(position, pcr);
         return true;
     }
-    // The earliest run pending it goes on from: a sound step from the run's last PCR, closer to the
-    // bytes at the rate measured than its step from the line when that is sound too (the fifth of
-    // a run 60 ms ahead is 160 ms on from the line over 100 ms of bytes, in keeping with them, and
-    // 20 ms on from the run over 20 ms of them).
+    // The earliest run pending it goes on from: a sound step from the run's last PCR, where its step
+    // from the line is unsound or doubtful, or the run's PCRs already agree with each other (the
+    // fifth of a run 60 ms ahead is 160 ms on from the line over 100 ms of bytes, in keeping with
+    // them, and 20 ms on from the run over 20 ms of them), or the step from the run is closer to
+    // the bytes at the rate measured (a PCR a tick after the one before is no run the next goes on
+    // from: it rejoins the line).
     std::optional<size_t> run;
     for (size_t r = 0; r < pending_.size() && !run; ++r) {
         const Run& candidate = pending_[r];
         if (grade(candidate.pcrs.back(), position, pcr, candidate.measured) == Grade::Sound &&
-            (fromLine != Grade::Sound || offTheBytes(candidate.pcrs.back(), position, pcr) <
-                                             offTheBytes(last_, position, pcr)))
+            (fromLine != Grade::Sound || candidate.pcrs.size() >= 2 ||
+             offTheBytes(candidate.pcrs.back(), position, pcr) < offTheBytes(last_, position, pcr)))
             run = r;
     }
     switch (verdict(fromLine, run.has_value())) {
@@ -198,11 +200,23 @@ void PcrTimeline::goOn(uint64_t position, uint64_t pcr)
 bool PcrTimeline::grow(size_t run, uint64_t position, uint64_t pcr)
 {
     Run& pending = pending_[run];
-    const LastPcr& back = pending.pcrs.back();
-    pending.measured.add(forward(pcr, back.pcr), position - back.position);
+    const LastPcr back = pending.pcrs.back();
+    const uint64_t ticks = forward(pcr, back.pcr);
+    const uint64_t bytes = position - back.position;
+    pending.measured.add(ticks, bytes);
     pending.pcrs.push_back({position, pcr, true});
-    // Before the time line started, the first two PCRs that agree start it.
-    if (pending.pcrs.size() < (started() ? kMaxRun : 2)) {
+    // A run held whose second PCR keeps the rate of the run's first step, far off the rates the
+    // line showed, is the stream's rate changing (a stray ahead is followed by steps at the line's
+    // rate): it goes on the line at once. Before the time line started, the first two PCRs that
+    // agree start it.
+    bool rateChanged = false;
+    if (started() && !pending.fromJump && pending.pcrs.size() == 2) {
+        PcrMeasure firstStep;
+        firstStep.add(forward(back.pcr, last_.pcr), back.position - last_.position);
+        rateChanged = classifyPcrStep(ticks, bytes, false, firstStep) == PcrStepKind::Interval &&
+                      classifyPcrStep(ticks, bytes, false, measured_) == PcrStepKind::OffTheBytes;
+    }
+    if (!rateChanged && pending.pcrs.size() < (started() ? kMaxRun : 2)) {
         lastPending_ = true;
         lastStep_.valid = false;
         return false;

@@ -12,10 +12,12 @@
 // judged by its step from the line's last PCR (classifyPcrStep at the rate measured: Sound for an
 // interval or the PID's spacing, Doubtful for a step of at most 100 ms forward far off the bytes,
 // Unsound for a jump, the clock going back, a repeat or faster than any transport stream) and by
-// whether it goes on from a run pending (a sound step from the run's last PCR at the rates the line
-// and the run showed, closer to the bytes at the rate measured than the step from the line when
-// that is sound too: the fifth PCR of a run 60 ms ahead steps 160 ms from the line over 100 ms of
-// bytes, in keeping with them, but 20 ms from the run over 20 ms of them):
+// whether it goes on from a run pending: a sound step from the run's last PCR (at the rates the
+// line and the run showed), where the step from the line is not sound, or the run's PCRs already
+// agree with each other (the fifth PCR of a run 60 ms ahead steps 160 ms from the line over 100 ms
+// of bytes, in keeping with them, and 20 ms from the run over 20 ms of them), or the step from the
+// run is closer to the bytes at the rate measured than the one from the line (a PCR a tick after
+// the one before is no run the next goes on from):
 //
 //                         | goes on from a run      | from none
 //   step from the line    |                         |
@@ -30,6 +32,9 @@
 // - Hold: the PCR goes on from the earliest run it steps soundly from, or starts a run when its
 //   step from the line is at most 100 ms forward (a stray value, or a stream whose rate varies).
 // - LeaveOut: the PCR starts a run from an unsound step (a stray, or where the clock jumped).
+// A run held whose second PCR keeps the rate of the run's first step, far off the rates the line
+// showed, is the stream's rate changing (a stray value ahead is followed by steps at the line's
+// rate): its PCRs go on the line at once.
 // A run the later PCRs go on from until it holds kMaxRun PCRs is the line's: one started by Hold
 // goes on the line step by step (the stream's rate varied), one started by LeaveOut is where the
 // clock jumped (its time base changed unsignalled): the bytes up to its first PCR are bridged at

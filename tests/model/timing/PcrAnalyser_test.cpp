@@ -6,6 +6,7 @@
 #include "engine/model/timing/PcrStatistics.h"
 
 #include "engine/core/common/OutputFile.h"
+#include "engine/core/common/PcrTimeline.h"
 #include "engine/core/common/StreamClock.h"
 #include "engine/core/common/OutputFolders.h"
 #include "support/TsBuilder.h"
@@ -238,9 +239,11 @@ TEST(PcrAnalyserTest, TheFiguresOfAPidDescribeItsSpacing)
         {"a late PCR", steps(5, {40, 100}, {{150, 375}, {40, 100}}), 40, 150, 40, 1, 1, 7},
         {"a signalled discontinuity", steps(5, {40, 100}, {{150, 375, true}, {40, 100}}), 40, 40, 40, 0, 0, 6},
         {"five seconds with no measured second", steps(5, {40, 100}, {{5000, 100}}), 40, 40, 40, 1, 0, 5},
-        // After a second of 40 ms: a 5 s step over the bytes of 40 ms is the clock jumping, a
-        // 190 ms step over the bytes of 190 ms is a late PCR.
-        {"a jump of the clock", steps(30, {40, 100}, {{5000, 100}, {40, 100}}), 40, 40, 40, 1, 0, 31},
+        // After a second of 40 ms: a 5 s step over the bytes of 40 ms is the clock jumping (the
+        // PCRs after it go on from it: a run of them as long as the clock holds one), a 190 ms step
+        // over the bytes of 190 ms is a late PCR.
+        {"a jump of the clock", steps(30, {40, 100}, steps(1, {5000, 100}, steps(int(PcrTimeline::kMaxRun) - 1, {40, 100}))), 40,
+         40, 40, 1, 0, uint32_t(30 + PcrTimeline::kMaxRun - 1)},
         {"a stall of the multiplex", steps(30, {40, 100}, {{190, 475}, {40, 100}}), 40, 190, 40, 1, 1, 32},
         // Each PCR repeated in the next packet: the repeats are no step of a clock.
         {"each repeated", {{40, 99}, {0, 1}, {40, 99}, {0, 1}, {40, 99}, {0, 1}}, 1, 40, 1, 0, 0, 3},
