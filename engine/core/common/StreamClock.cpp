@@ -29,8 +29,11 @@ bool matchesTheBytes(uint64_t ticks, uint64_t bytes, const PcrMeasure& measured)
 // half the fastest's, at most twice the slowest's (not empty).
 bool withinTheRatesShown(uint64_t ticks, uint64_t bytes, const PcrMeasure& measured)
 {
-    return !productBelow(2 * ticks, measured.fastestBytes, measured.fastestTicks, bytes) &&
-           !productBelow(2 * measured.slowestTicks, bytes, ticks, measured.slowestBytes);
+    const PcrMeasure::Shown shown = measured.shown();
+    if (shown.slowestBytes == 0)
+        return true;  // steps of no bytes only: no rate shown
+    return !productBelow(2 * ticks, shown.fastestBytes, shown.fastestTicks, bytes) &&
+           !productBelow(2 * shown.slowestTicks, bytes, ticks, shown.slowestBytes);
 }
 
 }  // namespace
@@ -54,15 +57,6 @@ void PcrMeasure::add(uint64_t stepTicks, uint64_t stepBytes)
     ticks += stepTicks;
     bytes += stepBytes;
     window.add(stepTicks, stepBytes);
-    Shown shown = window;
-    if (before.slowestBytes != 0) {
-        shown.add(before.slowestTicks, before.slowestBytes);
-        shown.add(before.fastestTicks, before.fastestBytes);
-    }
-    slowestTicks = shown.slowestTicks;
-    slowestBytes = shown.slowestBytes;
-    fastestTicks = shown.fastestTicks;
-    fastestBytes = shown.fastestBytes;
     windowTicks += stepTicks;
     if (windowTicks >= kShownTicks) {
         // A window full: the next starts, the rates of this one still shown beside it.
@@ -70,6 +64,16 @@ void PcrMeasure::add(uint64_t stepTicks, uint64_t stepBytes)
         window = {};
         windowTicks = 0;
     }
+}
+
+PcrMeasure::Shown PcrMeasure::shown() const
+{
+    Shown both = window;
+    if (before.slowestBytes != 0) {
+        both.add(before.slowestTicks, before.slowestBytes);
+        both.add(before.fastestTicks, before.fastestBytes);
+    }
+    return both;
 }
 
 PcrStepKind classifyPcrStep(uint64_t ticks, uint64_t bytes, bool discontinuityIndicator, const PcrMeasure& measured)

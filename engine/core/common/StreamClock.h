@@ -48,13 +48,14 @@
 //
 // On its time line, between two PCRs of the PID a position's time is interpolated from the bytes. A
 // PCR is judged with its neighbours (see PcrTimeline): a step the bytes bear out puts it on the line;
-// one of at most 100 ms far off the bytes holds it until the next PCR says whether it was a stray
-// (the PCRs before and after it agree with each other and not with it: it is the point left out,
-// never they); an unsound step leaves it out until a later PCR shows which PCR the line goes on
-// from. A PCR left out is a point, never the bytes around it: the next sound step spans the stream
-// from the line's last PCR (a PCR one tick after the one before changes no figure). A step that is
-// no spacing of the clock (a signalled discontinuity, the clock going back or jumping far off the
-// bytes, for good: the next step is sound from it) is bridged at the rate the sound steps measured,
+// one of at most 100 ms far off the bytes, or an unsound one, makes it pending, with the PCRs after
+// it that agree with it (a run), until a later PCR says what they were: one that rejoins the line
+// before the run shows the run strays (the points left out, however many, never the PCRs around
+// them); a run the later PCRs go on from is the line's. A PCR left out is a point, never the bytes
+// around it: the next sound step spans the stream from the line's last PCR (a PCR one tick after
+// the one before changes no figure). A step that is no spacing of the clock (a signalled
+// discontinuity, the clock going back or jumping far off the bytes, for good: the PCRs after it go
+// on from it) is bridged at the rate the sound steps measured,
 // so the stream's time runs on without a gap. The rate steps are held against is measured over the
 // PID's sound steps until they cover a second, from then on over its steps of at most 100 ms only,
 // so that steps each longer than the last cannot raise it (a step stays at most twice as long as its
@@ -107,11 +108,6 @@ struct PcrMeasure {
     };
     uint64_t ticks = 0;
     uint64_t bytes = 0;
-    // Of the steps in the windows shown (this one and the one before).
-    uint64_t slowestTicks = 0;
-    uint64_t slowestBytes = 0;
-    uint64_t fastestTicks = 0;
-    uint64_t fastestBytes = 0;
     // The window being filled (until its steps cover kShownTicks), and the one before it.
     Shown window;
     Shown before;
@@ -119,6 +115,8 @@ struct PcrMeasure {
     static constexpr uint64_t kShownTicks = 27000000;  // a second
 
     bool empty() const { return ticks == 0 || bytes == 0; }
+    // The slowest and the fastest of the steps in the windows shown (this one and the one before).
+    Shown shown() const;
     // One more step measured.
     void add(uint64_t stepTicks, uint64_t stepBytes);
 };
