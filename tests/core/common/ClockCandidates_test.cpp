@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -354,6 +355,7 @@ TEST(ClockCandidates, TheRankingOfTheCandidatesThatTimeTheStream)
         uint64_t packetsPer40ms;
         bool named = false;
         uint64_t fromPacket = 0;  // its first PCR; 0: after the last of the PID before
+        uint32_t programs = 1;    // named: the programs whose PMTs name it now (0: none any more)
     };
     struct Case {
         const char* name;
@@ -373,6 +375,10 @@ TEST(ClockCandidates, TheRankingOfTheCandidatesThatTimeTheStream)
         {"over stream of its own", {{0x0100, 4, 100}, {0x0200, 4, 100}, {0x0300, 5, 30}}, 0x0300},
         {"a named PID before those nobody names", {{0x0100, 4, 100}, {0x0200, 1, 100, true}}, 0x0200},
         {"the named PID the names would choose first", {{0x0200, 2, 100, true}, {0x0100, 4, 100, true}}, 0x0200},
+        // Named first, but no program's PMT names it any more: a PID nobody names.
+        {"a PID no program names any more after the one a program names",
+         {{0x0200, 2, 100, true, 0, 0}, {0x0100, 4, 100, true}},
+         0x0100},
         {"named PIDs that agree before the one that does not",
          {{0x0100, 3, 30, true}, {0x0200, 2, 100, true}, {0x0300, 2, 100, true}},
          0x0200},
@@ -388,12 +394,13 @@ TEST(ClockCandidates, TheRankingOfTheCandidatesThatTimeTheStream)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::set<uint16_t> named;
+        std::map<uint16_t, uint32_t> named;  // the programs naming each
         for (const Pid& p : c.pids)
             if (p.named)
-                named.insert(p.pid);
+                named[p.pid] = p.programs;
         ClockCandidates candidates([&named](uint16_t pid) {
-            return named.count(pid) != 0 ? std::optional<PcrPidNaming>(PcrPidNaming{}) : std::nullopt;
+            const auto found = named.find(pid);
+            return found != named.end() ? std::optional<PcrPidNaming>(PcrPidNaming{0, found->second}) : std::nullopt;
         });
         struct Pcr {
             uint64_t position;
