@@ -45,8 +45,12 @@
 // line's last PCR while it steps soundly from the PCR before that one shows the last one a stray
 // that happened to step soundly (a value ahead at the very start, before any rate is measured,
 // or after the stream's rate changed, within the rates shown): that PCR is taken off the line
-// and the new one goes on in its place (Replace). So the line is what the first sound steps
-// agree on, not the stream's first PCRs.
+// and the new one goes on in its place. So the line is what the first sound steps agree on, not
+// the stream's first PCRs. Before the line has a step, nothing is measured: any forward step of
+// at most a second is sound, and two PCRs of a run that agree with each other start the line from
+// the first of them (the stream's first PCR, which neither steps soundly from, was a stray).
+// Memory: at most kMaxRuns runs of fewer than kMaxRun PCRs each are pending, and one step's worth
+// of what the line's last step changed is kept to take it back.
 // A PCR with discontinuity_indicator starts a new time base at once.
 //
 // Between two PCRs a position's time is interpolated from the bytes; a jump (a signalled
