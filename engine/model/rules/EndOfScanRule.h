@@ -68,8 +68,8 @@ struct EndOfScanContext {
 // ("PAT.VersionIncomplete"), and whether no version came whole at all; not of a version begun less
 // than the PAT's period before the end of what was read (its sections may still have been on their
 // way). A table whose version came again in another number of sections (another
-// last_section_number under the same version_number, a broadcaster's fault: the SI cache hands
-// such a version on again only when its content changed) has one row for each version_number that
+// last_section_number under the same version_number, a broadcaster's fault: the SI cache never
+// hands such a version on again) has one row for each version_number that
 // did it, counting that version's changes alone ("PAT.SectionCount", "NIT.SectionCount" ...). A
 // table whose content changed under one version_number, in any number of sections, has one
 // "VersionChange" row for each version_number that did it, counting its changes and naming what
