@@ -236,17 +236,18 @@ void CollectedSectionSet::judgeTurn()
     Watch& watched = *watch_;
     const uint8_t last = watched.lastSectionNumber;
     const bool storedLayout = last == lastSectionNumber_;
-    TableContent now(tableId_);
-    for (int number = 0; number <= last; ++number) {
-        std::span<const uint8_t> bytes = sectionIn(watched.sent, number);
-        if (bytes.empty() && storedLayout)
-            bytes = sectionIn(slots_, number);
-        // A section not sent again since the turn began (or refused by the copies' bound): the
-        // turn is judged later.
-        if (bytes.empty() || !watched.seen.test(static_cast<size_t>(number)))
+    const auto bytesOf = [&](int number) {
+        const std::span<const uint8_t> sent = sectionIn(watched.sent, number);
+        return sent.empty() && storedLayout ? sectionIn(slots_, number) : sent;
+    };
+    // A section not sent again since the turn began (or refused by the copies' bound): the turn
+    // is judged later. Nothing is read before every section is there.
+    for (int number = 0; number <= last; ++number)
+        if (!watched.seen.test(static_cast<size_t>(number)) || bytesOf(number).empty())
             return;
-        now.addSection(bytes);
-    }
+    TableContent now(tableId_);
+    for (int number = 0; number <= last; ++number)
+        now.addSection(bytesOf(number));
     watched.unjudged = false;
     const uint64_t digest = now.digest();
     if (digest == watched.lastDigest)
