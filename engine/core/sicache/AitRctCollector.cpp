@@ -51,7 +51,7 @@ int AitRctCollector::addSection(const RoutedSection& section)
         // A listener that takes the new version as a waiting one is not offered it again.
         const ListenerLists::Mark alreadyDelivered = lists_.deliveredEnd();
         lists_.notifyWaiting(section.pid, section.tableId, section.tableIdExtension, section.privateIndicator);
-        // The same table again in another number of sections is no new state.
+        // A version sent again, in any number of sections, is no new state.
         if (set.isNewState())
             lists_.notifyDelivered(section.pid, section.tableId, section.tableIdExtension, section.privateIndicator,
                                    alreadyDelivered);
