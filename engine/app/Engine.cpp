@@ -260,6 +260,7 @@ Engine::Engine(SIViewManager* viewManager, EngineOptions options)
             rules->setProgramDueSince([cache](uint16_t program) { return cache->msSinceProgramNamed(program); });
             rules->setPatVersionNotWhole([cache] { return cache->patVersionNotWhole(); });
             rules->setSectionCountChanges([cache] { return cache->sectionCountChanges(); });
+            rules->setContentChanges([cache] { return cache->contentChanges(); });
             rules->setShortSections([cache] { return cache->shortSections(); });
         }
         // The service checks say what the EIT stores turned away, and claim no EIT absent that

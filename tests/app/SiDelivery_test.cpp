@@ -1004,9 +1004,9 @@ void sendOwn(std::vector<TimedSection>& sections, uint32_t ms, uint16_t tablePid
 // once, so the rules judge it once, the dynamic changes show no version change, and the lists and
 // the section list are those of the same stream sent in one section all along but for one row
 // that counts the 99 changes of its section count. A table whose one section carries other
-// content than its two do under the same version_number (a broadcaster's fault) is handed on at
-// each change, and counted the same way: each change is an error that says the content changed
-// without a new version_number, never an update to the version it had.
+// content than its two do under the same version_number (a broadcaster's fault) is handed on once,
+// as it came first: one error counts the changes of its content and names what the first one
+// changed, never an update to the version it had.
 TEST(SiDelivery, AVersionSentByTurnsInTwoSectionCountsIsOneTable)
 {
     const Bytes name = networkNameDescriptor("Net");
@@ -1015,36 +1015,37 @@ TEST(SiDelivery, AVersionSentByTurnsInTwoSectionCountsIsOneTable)
         uint16_t pid;
         TwoWays ways;
         const char* counted;     // the row that counts the changes
-        size_t contentChanges;   // "VersionChange" rows: the content changed under the version_number
+        const char* contentChanges;  // the "VersionChange" row: the content changed under the version_number
     };
     const Case cases[] = {
         {"PAT", 0x0000, {{pat(1, {{1, 0x0100}}, part(0, 0, 1)), pat(1, {{2, 0x0200}}, part(0, 1, 1))},
          pat(1, {{1, 0x0100}, {2, 0x0200}}, part(0, 0, 0))},
          "PAT.SectionCount|PAT 0x0001 (ver0) changed its number of sections 99 times without a new version_number "
          "(between 1 and 2 sections)| p1 i0 k0",
-         0},
+         nullptr},
         {"NIT actual", 0x0010, {{nit(true, 0x3001, name, {{1, 1}}, part(3, 0, 1)), nit(true, 0x3001, {}, {{2, 1}}, part(3, 1, 1))},
          nit(true, 0x3001, name, {{1, 1}, {2, 1}}, part(3, 0, 0))},
          "NIT.SectionCount|NIT 0x3001 (ver3) changed its number of sections 99 times without a new version_number "
          "(between 1 and 2 sections)| p1 i0 k0",
-         0},
+         nullptr},
         {"SDT actual", 0x0011,
          {{sdt(true, 1, 1, {named(1, "One")}, part(5, 0, 1)), sdt(true, 1, 1, {named(2, "Two")}, part(5, 1, 1))},
           sdt(true, 1, 1, {named(1, "One"), named(2, "Two")}, part(5, 0, 0))},
          "SDT.SectionCount|SDT 0x0001 (ver5) changed its number of sections 99 times without a new version_number "
          "(between 1 and 2 sections)| p1 i0 k0",
-         0},
+         nullptr},
         {"PAT, other programs in one section", 0x0000,
          {{pat(1, {{1, 0x0100}}, part(0, 0, 1)), pat(1, {{2, 0x0200}}, part(0, 1, 1))},
           pat(1, {{1, 0x0100}, {3, 0x0300}}, part(0, 0, 0))},
          "PAT.SectionCount|PAT 0x0001 (ver0) changed its number of sections 99 times without a new version_number "
          "(between 1 and 2 sections)| p1 i0 k0",
-         99},
+         "PAT.VersionChange|PAT 0x0001 changed its content 99 times without a new version_number (still version 0; "
+         "first change: program 2 removed, program 3 added): a receiver keeps the content it had| p1 i0 k0"},
     };
     const Bytes patOwn = pat(1, {{0, 0x0010}, {1, 0x0100}, {2, 0x0200}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);
-        const bool differs = c.contentChanges != 0;
+        const bool differs = c.contentChanges != nullptr;
         // byTurns: the two section counts by turns; else the one section all along.
         const auto stream = [&](TempFolder& folder, bool byTurns) {
             std::vector<TimedSection> sections;
@@ -1062,10 +1063,7 @@ TEST(SiDelivery, AVersionSentByTurnsInTwoSectionCountsIsOneTable)
         EXPECT_EQ(rowsWith(violations, family + ".SectionCount"), std::vector<std::string>{c.counted});
         EXPECT_TRUE(rowsWith(byTurns.lists.at("DYNAMICCHANGES"), family + ".VersionChange").empty());
         EXPECT_EQ(rowsWith(violations, family + ".VersionChange"),
-                  std::vector<std::string>(c.contentChanges,
-                                           family + ".VersionChange|" + family +
-                                               " 0x0001 changed its content without a new version_number (still "
-                                               "version 0): a receiver keeps the content it had| p1 i0 k0"));
+                  differs ? std::vector<std::string>{c.contentChanges} : std::vector<std::string>{});
         // Each section is listed once, whatever the number of turns.
         const std::string listed = family + " (0x" + (c.pid == 0 ? "00" : c.pid == 0x10 ? "40" : "42") + ")|";
         EXPECT_EQ(rowsWith(byTurns.lists.at("SECTIONLIST"), listed).size(), 3u)
@@ -1156,8 +1154,9 @@ TEST(SiDelivery, EachVersionCountsItsOwnSectionCountChanges)
 // A table whose content flips with its section count while its version_number stays 4: two
 // sections (programs, services or transport streams 1 and 2) by turns with one (1 and 3), every
 // 100 ms for 1.6 s, 15 flips. A receiver that holds version 4 never reads the table again, so it
-// keeps the content it took first: each flip is an error that says so, never an update to the
-// version the table had; what the flip adds and removes is listed as a change all the same.
+// keeps the content it took first: one error counts the flips and names what the first one
+// changed, never an update to the version the table had; what a flip adds is not taken, so no
+// change lists it.
 TEST(SiDelivery, AContentChangeUnderTheSameVersionIsNoUpdate)
 {
     const auto four = [](uint8_t number, uint8_t last) { return part(4, number, last); };
@@ -1167,26 +1166,29 @@ TEST(SiDelivery, AContentChangeUnderTheSameVersionIsNoUpdate)
         uint16_t pid;
         TwoWays ways;
         const char* subject;
-        const char* beside;      // the change rows of what a flip adds
-        size_t besideRows;
+        const char* first;       // what the first flip changed
+        const char* beside;      // the change rows of what a flip would add, were it taken
     };
     const Case cases[] = {
         {"PAT", 0x0000,
          {{pat(1, {{1, 0x0100}}, four(0, 1)), pat(1, {{2, 0x0200}}, four(1, 1))},
           pat(1, {{1, 0x0100}, {3, 0x0300}}, four(0, 0))},
-         "PAT 0x0001", "started running", 15},
+         "PAT 0x0001", "program 2 removed, program 3 added", "started running"},
         {"SDT actual", 0x0011,
          {{sdt(true, 1, 1, {named(1, "One")}, four(0, 1)), sdt(true, 1, 1, {named(2, "Two")}, four(1, 1))},
           sdt(true, 1, 1, {named(1, "One"), named(3, "Three")}, four(0, 0))},
-         "SDT 0x0001", "became active in SI", 15},
+         "SDT 0x0001", "service 0x0002 removed, service 0x0003 added", "became active in SI"},
         {"NIT actual", 0x0010,
          {{nit(true, 0x3001, name, {{1, 1}}, four(0, 1)), nit(true, 0x3001, {}, {{2, 1}}, four(1, 1))},
           nit(true, 0x3001, name, {{1, 1}, {3, 1}}, four(0, 0))},
-         "NIT 0x3001", "NIT.MultiplexAddition", 15},
+         "NIT 0x3001",
+         "transport stream 0x0002 of original network 0x0001 removed, transport stream 0x0003 of original network "
+         "0x0001 added",
+         "NIT.MultiplexAddition"},
         {"PMT", 0x0100,
          {{pmt(1, 0x0101, {}, {{0x02, 0x0101}}, four(0, 1)), pmt(1, 0x0101, {}, {{0x03, 0x0102}}, four(1, 1))},
           pmt(1, 0x0101, {}, {{0x02, 0x0101}, {0x03, 0x0103}}, four(0, 0))},
-         "PMT program 1", "PMT.PidMovement", 15},
+         "PMT program 1", "stream on PID 0x0102 removed, stream on PID 0x0103 added", "PMT.PidMovement"},
     };
     const Bytes patOwn = pat(1, {{0, 0x0010}, {1, 0x0100}, {2, 0x0200}, {3, 0x0300}});
     for (const Case& c : cases) {
@@ -1203,10 +1205,11 @@ TEST(SiDelivery, AContentChangeUnderTheSameVersionIsNoUpdate)
         const std::string family = std::string(c.table).substr(0, 3);
         EXPECT_TRUE(rowsWith(changes, "update to version").empty()) << ::testing::PrintToString(changes);
         EXPECT_EQ(rowsWith(scanned.lists.at("VIOLATIONS"), family + ".VersionChange"),
-                  std::vector<std::string>(15, family + ".VersionChange|" + c.subject +
-                                                   " changed its content without a new version_number (still version "
-                                                   "4): a receiver keeps the content it had| p1 i0 k0"));
-        EXPECT_EQ(rowsWith(changes, c.beside).size(), c.besideRows) << ::testing::PrintToString(changes);
+                  std::vector<std::string>{family + ".VersionChange|" + c.subject +
+                                           " changed its content 15 times without a new version_number (still version "
+                                           "4; first change: " +
+                                           c.first + "): a receiver keeps the content it had| p1 i0 k0"});
+        EXPECT_TRUE(rowsWith(changes, c.beside).empty()) << ::testing::PrintToString(changes);
     }
 }
 

@@ -14,12 +14,7 @@ constexpr uint8_t kRct = 0x76;
 
 AitRctCollector::AitRctCollector(SectionCopies& copies, const SectionRecordHook* recordHook,
                                      const TableBuildContext& context)
-    : copies_(copies), recordHook_(recordHook), context_(context),
-      build_([this](uint8_t tableId, uint16_t extension, const SectionSet& sections) -> std::unique_ptr<TableObject> {
-          if (tableId == kAit)
-              return newAitTable(sections, context_.cache);
-          return newRctTable(context_.streamTime, sections, extension, context_.cache);
-      })
+    : copies_(copies), recordHook_(recordHook), context_(context)
 {
 }
 
@@ -43,7 +38,7 @@ int AitRctCollector::addSection(const RoutedSection& section)
     const uint32_t key = keyOf(section.pid, section.tableId, section.tableIdExtension, section.privateIndicator);
     std::unique_ptr<CollectedSectionSet>& slot = sets_[key];
     if (!slot)
-        slot = std::make_unique<CollectedSectionSet>(copies_, key, recordHook_, &build_);
+        slot = std::make_unique<CollectedSectionSet>(copies_, key, recordHook_);
     CollectedSectionSet& set = *slot;
 
     // The sections of a private RCT form one sub-table whatever their extension: the set sees one.
@@ -56,7 +51,7 @@ int AitRctCollector::addSection(const RoutedSection& section)
         // A listener that takes the new version as a waiting one is not offered it again.
         const ListenerLists::Mark alreadyDelivered = lists_.deliveredEnd();
         lists_.notifyWaiting(section.pid, section.tableId, section.tableIdExtension, section.privateIndicator);
-        // The same table again in another number of sections is no new state.
+        // A version sent again, in any number of sections, is no new state.
         if (set.isNewState())
             lists_.notifyDelivered(section.pid, section.tableId, section.tableIdExtension, section.privateIndicator,
                                    alreadyDelivered);
@@ -139,6 +134,11 @@ int AitRctCollector::heldVersion(int32_t extension, uint16_t pid)
 void AitRctCollector::listSectionCountChanges(std::vector<SectionCountChanges>& into) const
 {
     appendSectionCountChanges(sets_, into);
+}
+
+void AitRctCollector::listContentChanges(std::vector<ContentChanges>& into) const
+{
+    appendContentChanges(sets_, into);
 }
 
 int AitRctCollector::listExtensions(uint8_t, uint16_t* out, int max, int* count)

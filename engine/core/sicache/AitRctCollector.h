@@ -46,6 +46,7 @@ public:
     // The sub-table of the extension on pid (the last PID's for 0x1FFF or more).
     int heldVersion(int32_t extension, uint16_t pid) override;
     void listSectionCountChanges(std::vector<SectionCountChanges>& into) const override;
+    void listContentChanges(std::vector<ContentChanges>& into) const override;
 
     const CollectedSectionSet* findSet(uint32_t key) const;
     const ListenerLists& lists() const { return lists_; }
@@ -56,8 +57,6 @@ private:
     SectionCopies& copies_;
     const SectionRecordHook* recordHook_;
     TableBuildContext context_;
-    // The table object of a set, to tell a version sent again in another number of sections.
-    SetTableBuilder build_;
     ListenerLists lists_;
     CollectedSets sets_;
     uint8_t lastTableId_ = 0xFF;

@@ -757,6 +757,12 @@ std::vector<SectionCountChanges> SICache::sectionCountChanges()
     return router_.sectionCountChanges();
 }
 
+std::vector<ContentChanges> SICache::contentChanges()
+{
+    std::lock_guard lock(lock_);
+    return router_.contentChanges();
+}
+
 TableRequest* SICache::requestTable(uint8_t tableId, int32_t extension, int32_t pid, uint16_t mode, TableSink* sink,
                                     void* sinkArg)
 {

@@ -180,6 +180,8 @@ public:
     // Every sub-table of the input whose version came again in another number of sections (see
     // CollectedSectionSet), by table_id and then key.
     std::vector<SectionCountChanges> sectionCountChanges();
+    // Every sub-table of the input whose content changed under one version_number, the same way.
+    std::vector<ContentChanges> contentChanges();
     // The sections of the input too short for their table's fixed fields, which no table took.
     ShortSections shortSections();
 

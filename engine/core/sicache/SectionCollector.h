@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/sicache/ContentChanges.h"
 #include "engine/core/sicache/RoutedSection.h"
 #include "engine/core/sicache/SectionCountChanges.h"
 #include "engine/si/tables/TableObject.h"
@@ -75,6 +76,9 @@ public:
     // Appends a record of each sub-table whose version came again in another number of sections
     // during the input (CollectedSectionSet), in key order.
     virtual void listSectionCountChanges(std::vector<SectionCountChanges>& into) const { (void)into; }
+    // Appends a record of each sub-table whose content changed under one version_number during
+    // the input (CollectedSectionSet), in key order.
+    virtual void listContentChanges(std::vector<ContentChanges>& into) const { (void)into; }
     // The clock that places the routed sections in the stream (null: none); the EIT collector
     // times with it the tables it offers as held.
     virtual void setStreamClock(const StreamClock* clock) { (void)clock; }

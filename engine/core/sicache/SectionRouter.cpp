@@ -59,6 +59,20 @@ std::vector<SectionCountChanges> SectionRouter::sectionCountChanges() const
     return changes;
 }
 
+std::vector<ContentChanges> SectionRouter::contentChanges() const
+{
+    std::vector<ContentChanges> changes;
+    // A collector that serves several table_ids (the EIT's) is asked once.
+    std::vector<const SectionCollector*> asked;
+    for (const SectionCollector* collector : collectors_) {
+        if (collector == nullptr || std::find(asked.begin(), asked.end(), collector) != asked.end())
+            continue;
+        asked.push_back(collector);
+        collector->listContentChanges(changes);
+    }
+    return changes;
+}
+
 SectionCollector* SectionRouter::collectorFor(uint8_t tableId) const
 {
     return tableId < collectors_.size() ? collectors_[tableId] : nullptr;

@@ -72,6 +72,8 @@ public:
     // Every sub-table of the input whose version came again in another number of sections, by
     // table_id and then key.
     std::vector<SectionCountChanges> sectionCountChanges() const;
+    // Every sub-table of the input whose content changed under one version_number, the same way.
+    std::vector<ContentChanges> contentChanges() const;
 
     SectionCollector* collectorFor(uint8_t tableId) const;
     StreamTimeHolder& streamTime() { return streamTime_; }

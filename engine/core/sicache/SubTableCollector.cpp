@@ -7,10 +7,7 @@ namespace orv {
 
 SubTableCollector::SubTableCollector(SectionCopies& copies, const SectionRecordHook* recordHook,
                                      const TableBuildContext& context)
-    : copies_(copies), recordHook_(recordHook), context_(context),
-      build_([this](uint8_t tableId, uint16_t, const SectionSet& sections) {
-          return buildTable(tableId, sections, context_);
-      })
+    : copies_(copies), recordHook_(recordHook), context_(context)
 {
 }
 
@@ -64,7 +61,7 @@ int SubTableCollector::addSection(const RoutedSection& section)
     const uint32_t key = keyOf(section.tableId, section.tableIdExtension);
     std::unique_ptr<CollectedSectionSet>& slot = sets_[key];
     if (!slot)
-        slot = std::make_unique<CollectedSectionSet>(copies_, key, recordHook_, &build_);
+        slot = std::make_unique<CollectedSectionSet>(copies_, key, recordHook_);
     CollectedSectionSet& set = *slot;
 
     // A new version that arrives before the old one was whole: the listeners are offered what was
@@ -82,7 +79,7 @@ int SubTableCollector::addSection(const RoutedSection& section)
         // delivered ones.
         const ListenerLists::Mark alreadyDelivered = lists_.deliveredEnd();
         notify(true);
-        // The same table again in another number of sections is no new state.
+        // A version sent again, in any number of sections, is no new state.
         if (set.isNewState())
             notify(false, alreadyDelivered);
     }
@@ -157,6 +154,11 @@ int SubTableCollector::listExtensions(uint8_t, uint16_t* out, int max, int* coun
 void SubTableCollector::listSectionCountChanges(std::vector<SectionCountChanges>& into) const
 {
     appendSectionCountChanges(sets_, into);
+}
+
+void SubTableCollector::listContentChanges(std::vector<ContentChanges>& into) const
+{
+    appendContentChanges(sets_, into);
 }
 
 const CollectedSectionSet* SubTableCollector::findSet(uint32_t key) const

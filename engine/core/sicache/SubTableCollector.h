@@ -42,6 +42,7 @@ public:
     int listExtensions(uint8_t tableId, uint16_t* out, int max, int* count) override;
     int heldVersion(int32_t extension, uint16_t pid) override;
     void listSectionCountChanges(std::vector<SectionCountChanges>& into) const override;
+    void listContentChanges(std::vector<ContentChanges>& into) const override;
 
     // For tests and the SI cache: the set of a key, or null.
     const CollectedSectionSet* findSet(uint32_t key) const;
@@ -57,8 +58,6 @@ private:
     SectionCopies& copies_;
     const SectionRecordHook* recordHook_;
     TableBuildContext context_;
-    // The table object of a set, to tell a version sent again in another number of sections.
-    SetTableBuilder build_;
     ListenerLists lists_;
     CollectedSets sets_;
     uint8_t lastTableId_ = 0xFF;

@@ -10,6 +10,7 @@
 #include "engine/model/rules/CaptureSpan.h"
 #include "engine/model/rules/RuleLocation.h"
 #include "engine/model/rules/RuleLocationFactory.h"
+#include "engine/model/rules/tables/VersionChange.h"
 #include "engine/model/store/SITableStore.h"
 #include "engine/model/violations/ViolationLog.h"
 #include "engine/si/tables/PatTable.h"
@@ -245,6 +246,16 @@ void EndOfScanRule::checkSectionCounts(ViolationLog& log)
     }
 }
 
+void EndOfScanRule::checkContentChanges(ViolationLog& log)
+{
+    if (!context_.contentChanges)
+        return;
+    for (const ContentChanges& changed : context_.contentChanges()) {
+        RuleLocation location(changed.tableId, changed.extension, changed.version);
+        reportContentChanges(&log, location, changed);
+    }
+}
+
 void EndOfScanRule::checkShortSections(ViolationLog& log)
 {
     if (!context_.shortSections)
@@ -277,6 +288,7 @@ int32_t EndOfScanRule::check(ViolationLog* log)
     if (!workStopped(context_.work)) {
         checkPatVersions(*log, coverage);
         checkSectionCounts(*log);
+        checkContentChanges(*log);
         checkShortSections(*log);
     }
     PatTable* pat = store_.getPat();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/engine/WorkAfterAbort.h"
+#include "engine/core/sicache/ContentChanges.h"
 #include "engine/core/sicache/PatVersionWatch.h"
 #include "engine/core/sicache/SectionCountChanges.h"
 #include "engine/core/sicache/ShortSections.h"
@@ -25,6 +26,8 @@ using ProgramDueSince = std::function<std::optional<uint64_t>(uint16_t programNu
 using PatVersionNotWhole = std::function<std::optional<PatNotWhole>()>;
 // Every sub-table of the input whose version came again in another number of sections.
 using SectionCountChangesOfInput = std::function<std::vector<SectionCountChanges>()>;
+// Every sub-table of the input whose content changed under one version_number.
+using ContentChangesOfInput = std::function<std::vector<ContentChanges>()>;
 
 // The sections of the input too short for their table's fixed fields.
 using ShortSectionsOfInput = std::function<ShortSections()>;
@@ -40,6 +43,7 @@ struct EndOfScanContext {
     WorkAfterAbort* work = nullptr;
     PatVersionNotWhole patNotWhole;
     SectionCountChangesOfInput sectionCountChanges;
+    ContentChangesOfInput contentChanges;
     ShortSectionsOfInput shortSections;
 };
 
@@ -64,10 +68,13 @@ struct EndOfScanContext {
 // ("PAT.VersionIncomplete"), and whether no version came whole at all; not of a version begun less
 // than the PAT's period before the end of what was read (its sections may still have been on their
 // way). A table whose version came again in another number of sections (another
-// last_section_number under the same version_number, a broadcaster's fault: the SI cache hands
-// such a version on again only when its content changed) has one row for each version_number that
-// did it, counting that version's changes alone ("PAT.SectionCount", "NIT.SectionCount" ...). Runs before the coordinator's consumers end, while
-// the store still holds the input's tables.
+// last_section_number under the same version_number, a broadcaster's fault: the SI cache never
+// hands such a version on again) has one row for each version_number that
+// did it, counting that version's changes alone ("PAT.SectionCount", "NIT.SectionCount" ...). A
+// table whose content changed under one version_number, in any number of sections, has one
+// "VersionChange" row for each version_number that did it, counting its changes and naming what
+// the first one changed (the SI cache kept the content it had). Runs before the coordinator's
+// consumers end, while the store still holds the input's tables.
 class EndOfScanRule : public SIRule {
 public:
     using Context = EndOfScanContext;
@@ -83,6 +90,7 @@ public:
 private:
     void checkPatVersions(ViolationLog& log, const ScanCoverage& coverage);
     void checkSectionCounts(ViolationLog& log);
+    void checkContentChanges(ViolationLog& log);
     // One "{table}.SyntaxError" row per sub-table of which sections too short for the table's
     // fixed fields came (no table took them).
     void checkShortSections(ViolationLog& log);

@@ -176,6 +176,7 @@ SIRulePtr SIRuleFactory::newEndOfScanRule(const ScanCoverage* coverage)
     context.work = work_;
     context.patNotWhole = patNotWhole_;
     context.sectionCountChanges = sectionCountChanges_;
+    context.contentChanges = contentChanges_;
     context.shortSections = shortSections_;
     return std::make_unique<EndOfScanRule>(*locationFactory_, *store_, std::move(context));
 }

@@ -73,6 +73,8 @@ public:
     // Tells the end-of-input rule of the tables whose version came again in another number of
     // sections.
     void setSectionCountChanges(SectionCountChangesOfInput changes) { sectionCountChanges_ = std::move(changes); }
+    // Tells the end-of-input rule of the tables whose content changed under one version_number.
+    void setContentChanges(ContentChangesOfInput changes) { contentChanges_ = std::move(changes); }
     // Tells the end-of-input rule of the sections too short for their tables.
     void setShortSections(ShortSectionsOfInput sections) { shortSections_ = std::move(sections); }
     // The work of the input after an abort (borrowed; null: never stops): the rules that walk the
@@ -97,6 +99,7 @@ private:
     ProgramDueSince dueSince_;
     PatVersionNotWhole patNotWhole_;
     SectionCountChangesOfInput sectionCountChanges_;
+    ContentChangesOfInput contentChanges_;
     ShortSectionsOfInput shortSections_;
     PmtViews pmtViews_;
     WorkAfterAbort* work_ = nullptr;

@@ -2,11 +2,12 @@
 
 #include <limits>
 
-#include "engine/core/runtime/BitReader.h"
 #include "engine/core/common/StreamTimeHolder.h"
+#include "engine/core/runtime/BitReader.h"
 #include "engine/si/descriptors/dvb/BouquetNameDescriptor.h"
 #include "engine/si/descriptors/dvb/NetworkNameDescriptor.h"
 #include "engine/si/tables/EntryLoopCount.h"
+#include "engine/si/tables/TableContent.h"
 
 namespace orv {
 
@@ -158,9 +159,15 @@ EntryIterator<TransportStreamEntry>* TransportStreamTable::getTransportStreamLoo
 bool TransportStreamTable::sameContent(const TableObject& other) const
 {
     const auto* table = dynamic_cast<const TransportStreamTable*>(&other);
-    return table != nullptr && kind_ == table->kind_ && getTableId() == table->getTableId() &&
-           tableIdExtension_ == table->tableIdExtension_ && firstLoop_ == table->firstLoop_ &&
-           transportStreamLoop_ == table->transportStreamLoop_;
+    if (table == nullptr || kind_ != table->kind_ || getTableId() != table->getTableId() ||
+        tableIdExtension_ != table->tableIdExtension_ || firstLoop_ != table->firstLoop_)
+        return false;
+    // The transport streams by their ids, whatever their order.
+    TableContent mine(getTableId());
+    mine.addTransportStreams(transportStreamLoop_);
+    TableContent theirs(getTableId());
+    theirs.addTransportStreams(table->transportStreamLoop_);
+    return mine.sameAs(theirs);
 }
 
 TransportStreamEntry* TransportStreamTable::findEntry(uint16_t originalNetworkId, uint16_t transportStreamId)

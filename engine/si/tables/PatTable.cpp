@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/runtime/BitReader.h"
+#include "engine/si/tables/TableContent.h"
 
 namespace orv {
 
@@ -66,7 +67,15 @@ bool PatTable::equals(const TableObject* other) const
 
 bool PatTable::sameContent(const TableObject& other) const
 {
-    return equals(&other);
+    // The map from program_number to PID, whatever the order of the entries.
+    const auto* pat = dynamic_cast<const PatTable*>(&other);
+    if (pat == nullptr || transportStreamId_ != pat->transportStreamId_)
+        return false;
+    TableContent mine(0x00);
+    mine.addPrograms(loop_);
+    TableContent theirs(0x00);
+    theirs.addPrograms(pat->loop_);
+    return mine.sameAs(theirs);
 }
 
 EntryIterator<PatProgram>* PatTable::getProgramLoop()

@@ -5,6 +5,7 @@
 #include "engine/core/runtime/BitReader.h"
 #include "engine/si/descriptors/dvb/DataBroadcastIdDescriptor.h"
 #include "engine/si/descriptors/dvb/StreamIdentifierDescriptor.h"
+#include "engine/si/tables/TableContent.h"
 
 namespace orv {
 
@@ -243,8 +244,15 @@ bool PmtTable::equals(const TableObject* other) const
 bool PmtTable::sameContent(const TableObject& other) const
 {
     const auto* pmt = dynamic_cast<const PmtTable*>(&other);
-    return pmt != nullptr && programNumber_ == pmt->programNumber_ && pcrPid_ == pmt->pcrPid_ &&
-           programInfo_ == pmt->programInfo_ && esLoop_ == pmt->esLoop_;
+    if (pmt == nullptr || programNumber_ != pmt->programNumber_ || pcrPid_ != pmt->pcrPid_ ||
+        programInfo_ != pmt->programInfo_)
+        return false;
+    // The streams by elementary_PID, whatever their order.
+    TableContent mine(0x02);
+    mine.addStreams(esLoop_);
+    TableContent theirs(0x02);
+    theirs.addStreams(pmt->esLoop_);
+    return mine.sameAs(theirs);
 }
 
 DescriptorIterator* PmtTable::getProgramDescriptors()

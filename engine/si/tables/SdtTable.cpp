@@ -5,9 +5,10 @@
 #include <limits>
 
 #include "engine/core/runtime/BitReader.h"
-#include "engine/si/tables/TableObject.h"
 #include "engine/si/descriptors/dvb/ServiceDescriptor.h"
 #include "engine/si/tables/EntryLoopCount.h"
+#include "engine/si/tables/TableContent.h"
+#include "engine/si/tables/TableObject.h"
 
 namespace orv {
 
@@ -134,8 +135,15 @@ std::unique_ptr<TableObject> SdtTable::clone() const
 bool SdtTable::sameContent(const TableObject& other) const
 {
     const auto* sdt = dynamic_cast<const SdtTable*>(&other);
-    return sdt != nullptr && getTableId() == sdt->getTableId() && transportStreamId_ == sdt->transportStreamId_ &&
-           originalNetworkId_ == sdt->originalNetworkId_ && serviceLoop_ == sdt->serviceLoop_;
+    if (sdt == nullptr || getTableId() != sdt->getTableId() || transportStreamId_ != sdt->transportStreamId_ ||
+        originalNetworkId_ != sdt->originalNetworkId_)
+        return false;
+    // The services by service_id, whatever their order.
+    TableContent mine(getTableId());
+    mine.addServices(serviceLoop_);
+    TableContent theirs(getTableId());
+    theirs.addServices(sdt->serviceLoop_);
+    return mine.sameAs(theirs);
 }
 
 void SdtTable::addSection(std::span<const uint8_t> bytes)

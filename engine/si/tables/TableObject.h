@@ -34,8 +34,9 @@ public:
     virtual bool equals(const TableObject* other) const = 0;
     // Whether other is the same table as this one however many sections each came in: the same
     // identifiers, fixed fields and loops, read over all its sections (the version_number and the
-    // section count aside). A collector asks it of a version sent again in another number of
-    // sections; classes that cannot tell answer false, so such a version counts as new content.
+    // section count aside), the entries of the PAT, PMT, SDT, NIT and BAT in any order
+    // (TableContent). The rules ask it of the table their sub-table had before; classes that
+    // cannot tell answer false.
     virtual bool sameContent(const TableObject& other) const
     {
         (void)other;

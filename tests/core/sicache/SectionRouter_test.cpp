@@ -151,10 +151,11 @@ const std::vector<CollectorCase>& collectorCases()
           section(patSection(0, 0, 1, 1)), section(patSection(0, 0, 0, 1, 2))},
          {"A:C:1=2"},
          3},
-        {"a whole version sent again in another number of sections is a new state once whole",
+        {"a whole version sent again in another number of sections with other content is not taken: a "
+         "receiver keeps the content it had",
          {listen("A"), section(patSection(0, 0, 0, 1)), section(patSection(0, 0, 1, 1, 2)),
           section(patSection(0, 0, 1, 1, 2)), section(patSection(0, 1, 1, 5))},
-         {"A:C:1=1", "A:N:1=3"},
+         {"A:C:1=1"},
          3},
         {"duplicates are stored and recorded once",
          {listen("A"), section(patSection(0, 1, 1, 5)), section(patSection(0, 1, 1, 5)),
@@ -227,7 +228,8 @@ Bytes aitSection(uint8_t number, uint8_t last, const std::vector<uint16_t>& appl
 }
 
 // A version sent again in another number of sections is counted once per change, by sub-table and
-// version_number, until the collectors start over for the next input; whatever its content. A new
+// version_number, until the collectors start over for the next input; whatever its content (other
+// content is counted apart, and not handed on). A new
 // version in another number of sections is no such change, and each version's changes are its own
 // (a version_number sent again later counts on where it was).
 TEST(SectionRouter, CountsEachChangeOfTheSectionCountOfAVersion)
@@ -239,6 +241,7 @@ TEST(SectionRouter, CountsEachChangeOfTheSectionCountOfAVersion)
         std::vector<std::string> log;  // what a listener registered first hears
         // "<table_id> <extension> v<version> <changes> of <fewest>-<most>", one per version that changed
         std::vector<std::string> counted;
+        uint64_t contentChanges = 0;  // under version 0
     };
     const std::vector<Bytes> twoPat = {patSection(0, 0, 1, 1), patSection(0, 1, 1, 2)};
     const Bytes onePat = patSection(0, 0, 0, 1, 2);
@@ -266,7 +269,7 @@ TEST(SectionRouter, CountsEachChangeOfTheSectionCountOfAVersion)
     const Case cases[] = {
         {"PAT, the same programs", 0x00, byTurns(twoPat, onePat, onePat), {"A:C:1=2"}, {"0 1 v0 5 of 1-2"}},
         {"PAT, other programs in the last turn's one section", 0x00, byTurns(twoPat, onePat, patSection(0, 0, 0, 1, 3)),
-         {"A:C:1=2", "A:N:1=3"}, {"0 1 v0 5 of 1-2"}},
+         {"A:C:1=2"}, {"0 1 v0 5 of 1-2"}, 1},
         {"AIT, the same applications", 0x74, byTurns(twoAit, oneAit, oneAit), {"A:C:16"}, {"116 16 v0 5 of 1-2"}},
         {"a new version in another number of sections", 0x00, {twoPat[0], twoPat[1], patSection(1, 0, 0, 1, 2)},
          {"A:C:1=2", "A:N:1=2"}, {}},
@@ -294,32 +297,42 @@ TEST(SectionRouter, CountsEachChangeOfTheSectionCountOfAVersion)
             EXPECT_EQ(changed.pid, 0x20);
         }
         EXPECT_EQ(counted, c.counted);
+        const std::vector<ContentChanges> contents = router.contentChanges();
+        if (c.contentChanges == 0) {
+            EXPECT_TRUE(contents.empty());
+        } else {
+            ASSERT_EQ(contents.size(), 1u);
+            EXPECT_EQ(contents[0].version, 0);
+            EXPECT_EQ(contents[0].changes, c.contentChanges);
+        }
         router.resetAll();
         EXPECT_TRUE(router.sectionCountChanges().empty());
+        EXPECT_TRUE(router.contentChanges().empty());
     }
 }
 
-// The copies of a PMT's whole state, kept to compare with while it is sent again in another number
-// of sections, count in the PMT store's bound: with room for them the version is the same table;
-// where the bound is reached they give way to the new sections (which are kept, and nothing is told
-// refused), and the version counts as new content; without room for the new sections themselves
-// the bound refuses them as it would without the kept copies.
-TEST(SectionRouter, TheCopiesKeptToCompareWithGiveWayToTheSectionsOfTheNewCount)
+// A PMT version handed on whole and sent again in another number of sections is watched, not
+// stored anew: the copies of the sections it is sent in count in the PMT store's bound. With room
+// for them its content is judged (the same table, or other content counted); where the bound is
+// reached its content is not judged, and nothing is told refused (the PMT held stays as it was).
+// The change of the section count is counted either way.
+TEST(SectionRouter, TheCopiesOfAVersionSentAgainCountInTheStoresBound)
 {
     const Bytes one = test::pmt(9, 0x101, {}, {{0x02, 0x101}, {0x03, 0x102}}, header(0, 0, 0));
     const Bytes first = test::pmt(9, 0x101, {}, {{0x02, 0x101}}, header(0, 0, 1));
     const Bytes second = test::pmt(9, 0x101, {}, {{0x03, 0x102}}, header(0, 1, 1));
+    const Bytes otherSecond = test::pmt(9, 0x101, {}, {{0x03, 0x103}}, header(0, 1, 1));
     const auto held = [](const Bytes& section) { return uint64_t{section.size() + PmtStore::kSectionShare}; };
     struct Case {
         const char* name;
         uint64_t bytes;
-        std::vector<std::string> log;
-        std::vector<uint16_t> refused;
+        const Bytes* second;
+        uint64_t contentChanges;
     };
     const Case cases[] = {
-        {"room for the kept copy", held(one) + held(first) + held(second), {"A:C:9"}, {}},
-        {"room for the new sections only", held(first) + held(second), {"A:C:9", "A:N:9"}, {}},
-        {"no room for the new sections", held(first) + held(second) - 1, {"A:C:9"}, {9}},
+        {"room for the copies, the same streams", held(one) + held(first) + held(second), &second, 0},
+        {"room for the copies, another stream", held(one) + held(first) + held(otherSecond), &otherSecond, 1},
+        {"room for the held version only, another stream", held(one), &otherSecond, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -332,14 +345,16 @@ TEST(SectionRouter, TheCopiesKeptToCompareWithGiveWayToTheSectionsOfTheNewCount)
         std::vector<std::string> log;
         LoggingListener listener("A", log, router);
         ASSERT_EQ(router.addListener(0x02, 9, &listener), 0);
-        for (const Bytes* bytes : {&one, &first, &second})
+        for (const Bytes* bytes : {&one, &first, c.second})
             router.addSection(RoutedSection::parse(*bytes, 0x20));
-        EXPECT_EQ(log, c.log);
-        EXPECT_EQ(refused, c.refused);
+        EXPECT_EQ(log, std::vector<std::string>{"A:C:9"});
+        EXPECT_TRUE(refused.empty());
         const std::vector<SectionCountChanges> counted = router.sectionCountChanges();
         ASSERT_EQ(counted.size(), 1u);
         EXPECT_EQ(counted[0].changes, 1u);
         EXPECT_EQ(counted[0].extension, 9);
+        const std::vector<ContentChanges> contents = router.contentChanges();
+        EXPECT_EQ(contents.empty() ? 0u : contents[0].changes, c.contentChanges);
     }
 }
 
