@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/core/filters/FilterFacility.h"
+#include "engine/core/filters/PidFilterManager.h"
 #include "engine/core/filters/SectionAccessor.h"
 #include "engine/core/filters/SectionFilterGroup.h"
 #include "engine/handlers/carousel/CarouselSectionWorker.h"
@@ -196,6 +197,19 @@ FilterRefusal CarouselDispatch::judgeLocked(const FilterFacility* facility, Sect
         return probe->startError();
     probe->stop();
     return FilterRefusal::None;
+}
+
+FilterRefusal CarouselDispatch::refusal(const FilterFacility* facility, uint16_t pid) const
+{
+    if (facility == nullptr)
+        return FilterRefusal::Refused;
+    {
+        std::lock_guard lock(mutex_);
+        auto found = open_.find(PidKey(facility, pid));
+        if (found != open_.end())
+            return isTakenFully(*found->second) ? FilterRefusal::CarouselsOnPid : FilterRefusal::None;
+    }
+    return facility->manager().sectionRefusal(pid);
 }
 
 bool CarouselDispatch::isTakenFully(const PidFilter& entry)

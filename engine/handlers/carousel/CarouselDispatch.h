@@ -79,6 +79,10 @@ public:
     // What join would answer now, without opening anything or taking a place: for a carousel that
     // asks for a PID while it leaves, and for every carousel once the input ended.
     FilterRefusal judge(const FilterFacility* facility, SectionFilterGroup& group, uint16_t pid);
+    // What a carousel of the facility that joined the PID now would be answered, asked before the
+    // carousel is made: CarouselsOnPid when the carousels' filter on it is taken fully, else why
+    // the facility's section filters would refuse a new filter on it (None when neither does).
+    FilterRefusal refusal(const FilterFacility* facility, uint16_t pid) const;
     // The worker takes no section of any of its PIDs any more. drain: it is first handed every
     // section delivered before the call (returns when that is done); otherwise it is never called
     // again once this returns. A filter no carousel takes any more is stopped and released.

@@ -69,7 +69,8 @@ public:
     int requestAssociationTag(uint16_t tag);
     // Written object files go to the file decoders (MHEG-5 text trees, TV-Anytime). 0.
     int setDecodeFiles(uint8_t on);
-    // Counts one scanned item. 0.
+    // Counts one scanned item. 0; -1, doing nothing, when the carousel was refused its own PID
+    // (its owner then releases it: it never runs).
     int start();
     // Whether the latest PMT of the program lists the carousel (told at every PMT of the program
     // while the handler runs). Unlisted, the carousel leaves its PIDs, after the sections delivered
