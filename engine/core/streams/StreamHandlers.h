@@ -132,8 +132,8 @@ public:
     virtual int setDecodeFiles(uint8_t on) = 0;
     // 0; -1 when the carousel was refused its own PID (it then reads nothing: its owner releases it).
     virtual int start() = 0;
-    // Nothing: the carousels share one thread, which their stops end in the order of their
-    // programs (see SubtitleHandlerPort::beginStop).
+    // Leaves the carousel's PIDs and has the carousels' one thread hand it what was delivered,
+    // without waiting (see SubtitleHandlerPort::beginStop).
     virtual void beginStop() {}
     virtual int stop() = 0;
     // Whether the latest PMT of the program lists the carousel: unlisted, it gives its places on

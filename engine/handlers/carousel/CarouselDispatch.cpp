@@ -259,20 +259,36 @@ bool CarouselDispatch::isFinished(const PidFilter& entry)
 
 void CarouselDispatch::leave(CarouselSectionWorker* worker, bool drain)
 {
-    LeaveRequest request;
+    endLeave(beginLeave(worker, drain));
+}
+
+std::unique_ptr<CarouselDispatch::Leaving> CarouselDispatch::beginLeave(CarouselSectionWorker* worker, bool drain)
+{
+    auto leaving = std::make_unique<Leaving>();
+    LeaveRequest& request = leaving->request;
     request.worker = worker;
     const std::vector<PidFilter*> left = detach(worker, drain, request.closed);
     // Nothing more is stored in a filter once its stop returns.
     for (PidFilter* entry : request.closed)
         entry->filter->stop();
     if (left.empty())
+        return leaving;
+    // The thread hands the worker what was delivered before, then finishes the leave.
+    if (drain && running() && pushWaiting(&request, kLeaveMessage))
+        request.queued = true;
+    else
+        waitOutOf(worker, left, request.finished);
+    return leaving;
+}
+
+void CarouselDispatch::endLeave(std::unique_ptr<Leaving> leaving)
+{
+    if (!leaving)
         return;
-    if (drain && running() && pushWaiting(&request, kLeaveMessage)) {
-        // The thread hands the worker what was delivered before, then finishes the leave.
+    LeaveRequest& request = leaving->request;
+    if (request.queued) {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return request.done; });
-    } else {
-        waitOutOf(worker, left, request.finished);
     }
     release(request.finished);
 }

@@ -87,6 +87,13 @@ public:
     // section delivered before the call (returns when that is done); otherwise it is never called
     // again once this returns. A filter no carousel takes any more is stopped and released.
     void leave(CarouselSectionWorker* worker, bool drain);
+    // The same in two halves, so that many workers that stop together are all on their way out
+    // before the first is waited for: beginLeave lets the worker's places go and queues its drain
+    // (the dispatch hands it its sections while the others leave too), endLeave waits until that
+    // is done and releases the filters left without a taker. Every beginLeave is ended.
+    struct Leaving;
+    std::unique_ptr<Leaving> beginLeave(CarouselSectionWorker* worker, bool drain);
+    void endLeave(std::unique_ptr<Leaving> leaving);
 
     bool running() const { return thread_.joinable(); }
     // Filters open now, and every filter made so far.
@@ -116,6 +123,7 @@ private:
         std::vector<PidFilter*> closed;    // filters this leave stopped
         std::vector<PidFilter*> finished;  // filters left without a taker
         bool done = false;
+        bool queued = false;  // the thread finishes it
     };
     // The thread has handed on everything queued before it (endInput).
     struct Settle {
@@ -181,6 +189,11 @@ private:
     std::vector<CarouselSectionWorker*> targets_;
     std::thread thread_;
     std::thread::id threadId_;
+};
+
+// A leave begun and not yet ended (CarouselDispatch::beginLeave).
+struct CarouselDispatch::Leaving {
+    LeaveRequest request;
 };
 
 }  // namespace orv

@@ -101,6 +101,12 @@ void CarouselStreamHandler::setListed(bool listed)
     listed_ = listed;
 }
 
+void CarouselStreamHandler::beginStop()
+{
+    if (running_)
+        worker_.beginStop();
+}
+
 int CarouselStreamHandler::stop()
 {
     if (!running_)

@@ -78,6 +78,10 @@ public:
     // it takes them again from the next section on, and asks once more for its PID when it was
     // refused it. Its decoding state stays as it was.
     void setListed(bool listed);
+    // When started: leaves its PIDs and has every section delivered handed on, without waiting
+    // for it (stop then waits), so that the carousels that stop together are all on their way out
+    // before the first is waited for. Nothing otherwise.
+    void beginStop();
     // When started: closes the filters (after every section delivered was handed on), writes the
     // object tree, reports what the carousel could not keep and completes the documents. A second
     // stop, or a stop without start, does nothing. 0.
