@@ -25,7 +25,7 @@
 //
 // Threads: the thread that delivers the PMT makes the handler and calls setPid, onPmt,
 // requestAssociationTag, setDecodeFiles, start and setListed; the thread that ends the input calls
-// stop, the getters and releases it. Sections are processed on the dispatch thread; stop waits
+// beginStop, stop, the getters and releases it. Sections are processed on the dispatch thread; stop waits
 // until it has handed on every section of the carousel before the object tree is written, so the
 // export and the counters see the finished state.
 

@@ -4,7 +4,8 @@
 // ("all 255 section filters in use, none for PID 0x1A10", "PID 0x0300 carries sections"), and once
 // the same as a warning of its rule, "<kind> PID 0x1A10 <not done>: <why>". A refusal that names no
 // limit of the filters (the handler had no PID, the engine shuts down) says nothing. Said by the
-// handler's start, or by its owner when the PID would refuse the handler before it is made.
+// handler's start; a request its owner finds the PID would refuse before the handler is made is
+// noted instead, and its warning is said with those of every request refused alike (RefusalRows).
 
 #include <cstdint>
 #include <map>
