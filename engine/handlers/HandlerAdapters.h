@@ -80,6 +80,7 @@ public:
     int requestAssociationTag(uint16_t tag) override { return h_->requestAssociationTag(tag); }
     int setDecodeFiles(uint8_t on) override { return h_->setDecodeFiles(on); }
     int start() override { return h_->start(); }
+    void beginStop() override { h_->beginStop(); }
     int stop() override { return h_->stop(); }
     void setListed(bool listed) override { h_->setListed(listed); }
     uint32_t getSectionCount() override { return h_->getSectionCount(); }

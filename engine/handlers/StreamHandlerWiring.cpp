@@ -49,6 +49,10 @@ StreamHandlerMakers engineStreamHandlerMakers(TableRepetitionMonitor* repetition
     // handler stops; a PID asked for after that is judged, not opened.
     makers.inputBegins = [carousels] { carousels->dispatch->beginInput(); };
     makers.inputEnded = [carousels] { carousels->dispatch->endInput(); };
+    // A carousel the PID would refuse is not made (its request is named instead).
+    makers.carouselRefusal = [carousels](const FilterFacility* facility, uint16_t pid) {
+        return carousels->dispatch->refusal(facility, pid);
+    };
 
     // Audio tracks, engine/handlers/audio (AudioTrackHandler). Every PTS error a handler counts
     // is counted by the repetition monitor too, for the stream health check; the logs and track

@@ -266,9 +266,8 @@ TEST(CarouselSharing, AtMostSixteenCarouselsTakeOnePidAndTheOthersSayWhy)
                            (program <= 16 ? "2|3|| p0 i0 k0" : "0|0|more than 16 carousels on PID 0x0101| p1 i0 k0"));
     ListLines lists = scan.lists;
     EXPECT_EQ(lists["MHEG5"], expected);
-    EXPECT_EQ(refusals(scan), (std::vector<std::string>{
-                                  "Program 17 carousel not served: more than 16 carousels on PID 0x0101",
-                                  "Program 18 carousel not served: more than 16 carousels on PID 0x0101"}));
+    EXPECT_EQ(refusals(scan), (std::vector<std::string>{"Carousel PID 0x0101 not served for 2 requests, of programs "
+                                                        "17 and 18: more than 16 carousels on PID 0x0101"}));
 }
 
 TEST(CarouselSharing, AProgramThatDropsTheCarouselGivesItsPlaceUpAndTakesOneAgainWhenItListsItAgain)
@@ -304,8 +303,9 @@ TEST(CarouselSharing, AProgramThatDropsTheCarouselGivesItsPlaceUpAndTakesOneAgai
     ASSERT_EQ(lists["MHEG5"].size(), size_t(kPrograms));
     EXPECT_EQ(lists["MHEG5"][16],
               "Program 17 MHEG-5 UK Carousel (0x0001)|0x0101|4|3|more than 16 carousels on PID 0x0101| p1 i0 k0");
-    EXPECT_EQ(refusals(scan), (std::vector<std::string>{
-                                  "Program 17 carousel not served: more than 16 carousels on PID 0x0101"}));
+    EXPECT_EQ(refusals(scan),
+              (std::vector<std::string>{
+                  "Carousel PID 0x0101 not served for program 17: more than 16 carousels on PID 0x0101"}));
 }
 
 TEST(CarouselSharing, TheFourteenCarouselsOfTest108ReadItsTwoCarouselPidsThroughTwoFilters)

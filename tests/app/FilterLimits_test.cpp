@@ -115,9 +115,10 @@ TEST(FilterLimits, ProgramsBeyondSixteenOnOneEcmPidSayWhyTheyHaveNoSections)
     for (const std::string& line : lists["VIOLATIONS"])
         if (line.rfind("CAS.FilterRefused|", 0) == 0)
             refused.push_back(line);
-    EXPECT_EQ(refused, (std::vector<std::string>(
-                           2, "CAS.FilterRefused|EMM/ECM PID 0x0300 not served: more than 16 section filters on PID "
-                              "0x0300| p0 i0 k0")));
+    // The two refusals of one PID for one reason are one warning that counts them and names them.
+    EXPECT_EQ(refused, (std::vector<std::string>{
+                           "CAS.FilterRefused|EMM/ECM PID 0x0300 not served for 2 requests, of programs 17 and 18: "
+                           "more than 16 section filters on PID 0x0300| p0 i0 k0"}));
 }
 
 // A carousel refused a PID says why, in its row and in "VIOLATIONS": here a tap of its DII, the

@@ -227,36 +227,30 @@ TEST(HandlerRequests, ThreeHundredEcmPidsAreEachServedOrNamedAndLeaveNoEmptyFold
 
 // 500 programs, each with an ECM PID and a carousel: the section filter ids serve the first 249
 // of the 1,000 requests (the ECM dumps and carousels of programs 1 to 124 and the ECM dump of
-// program 125). Past them every handler made is refused its filter: an ECM dump refused runs
-// nothing and gives its place back, a carousel refused keeps its place (it asks for its PID again
-// at each PMT of its program), so the carousels of programs 125 to 386 take the 262 places left
-// and every request of programs 387 to 500 finds all 511 in use. Every request has its row, in the
-// order of its program, naming the cause it met; no folder is left empty; one row of the
-// violations counts the 228 requests that found no place.
+// program 125). Every request past them, ECM dump and carousel alike, is refused its filter before
+// anything is made for it and holds no place, so none finds all 511 places in use. Every request
+// has its row, in the order of its program, naming the cause it met; no folder is left empty; no
+// "Handler.Limit" row counts a request not served.
 TEST(HandlerRequests, FiveHundredProgramsOfEcmAndCarouselGetARowForEveryRequest)
 {
     constexpr uint16_t kPrograms = 500;
-    constexpr uint16_t kLastWithHandlers = 386;
-    static_assert(249 + (kLastWithHandlers - 124) == ComponentRegistry::kMaxComponents);
     const Scanned s = scan(programsWithHandlers(kPrograms, true));
     const std::vector<std::string>& ecm = s.lists.at("EMMECM");
     const std::vector<std::string>& carousels = s.lists.at("MHEG5");
     ASSERT_EQ(ecm.size(), size_t(kPrograms));
     ASSERT_EQ(carousels.size(), size_t(kPrograms));
     // Requests in order: program p's ECM is the (2p - 1)th, its carousel the 2pth; 249 filter ids.
-    const auto served = [](uint16_t program, size_t request) {
-        return request <= 249 ? Served::Yes : program <= kLastWithHandlers ? Served::NoFilter : Served::NoHandler;
-    };
+    const auto served = [](size_t request) { return request <= 249 ? Served::Yes : Served::NoFilter; };
     for (uint16_t p = 1; p <= kPrograms; ++p) {
         SCOPED_TRACE(p);
         EXPECT_EQ(ecm[p - 1].rfind("Program " + std::to_string(p) + " ECM ", 0), 0u) << ecm[p - 1];
-        expectServedOrNamed(ecm[p - 1], uint16_t(0x0800 + p), served(p, 2 * size_t(p) - 1));
+        expectServedOrNamed(ecm[p - 1], uint16_t(0x0800 + p), served(2 * size_t(p) - 1));
         EXPECT_EQ(carousels[p - 1].rfind("Program " + std::to_string(p) + " MHEG-5 ", 0), 0u) << carousels[p - 1];
-        expectServedOrNamed(carousels[p - 1], uint16_t(0x0400 + p), served(p, 2 * size_t(p)));
+        expectServedOrNamed(carousels[p - 1], uint16_t(0x0400 + p), served(2 * size_t(p)));
     }
-    EXPECT_EQ(rowsWith(s.lists.at("VIOLATIONS"), "Handler.Limit|"),
-              std::vector<std::string>{"Handler.Limit|228 stream handler requests not served, each named in its list: "
-                                       "all 511 stream handlers in use| p0 i0 k0"});
+    EXPECT_EQ(rowsWith(s.lists.at("VIOLATIONS"), "Handler.Limit|"), std::vector<std::string>{});
+    EXPECT_EQ(rowsWith(s.lists.at("VIOLATIONS"), "CAS.FilterRefused|").size(), size_t(kPrograms - 125));
+    EXPECT_EQ(rowsWith(s.lists.at("VIOLATIONS"), "Carousel.FilterRefused|").size(), size_t(kPrograms - 124));
     EXPECT_EQ(s.emptyFolders, std::vector<std::string>{});
 }
 
@@ -293,11 +287,16 @@ TEST(HandlerRequests, PesHandlersRefusedAFilterSayWhy)
     for (const char* rule : {"Audio.", "Subtitle.", "Teletext."})
         for (const std::string& row : rowsWith(s.lists.at("VIOLATIONS"), std::string(rule) + "FilterRefused|"))
             warnings.push_back(row);
-    EXPECT_EQ(warnings, (std::vector<std::string>{
-                            "Audio.FilterRefused|Audio PID 0x0300 not served: more than 15 PES filters on PID 0x0300| p0 i0 k0",
-                            "Subtitle.FilterRefused|DVB subtitles PID 0x0011 not served: PID 0x0011 carries sections| p0 i0 k0",
-                            "Teletext.FilterRefused|Teletext PID 0x0010 not served: PID 0x0010 carries sections| p0 i0 k0",
-                            "Teletext.FilterRefused|VBI PID 0x0012 not served: PID 0x0012 carries sections| p0 i0 k0"}));
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{
+                  "Audio.FilterRefused|Audio PID 0x0300 not served for program 16: more than 15 PES filters on PID "
+                  "0x0300| p0 i0 k0",
+                  "Subtitle.FilterRefused|DVB subtitles PID 0x0011 not served for program 16: PID 0x0011 carries "
+                  "sections| p0 i0 k0",
+                  "Teletext.FilterRefused|Teletext PID 0x0010 not served for program 16: PID 0x0010 carries sections| "
+                  "p0 i0 k0",
+                  "Teletext.FilterRefused|VBI PID 0x0012 not served for program 16: PID 0x0012 carries sections| p0 i0 "
+                  "k0"}));
 }
 
 // One subtitle stream of 16 pages on one PID: its handlers are all made before the first starts,
@@ -345,9 +344,9 @@ struct SharedPidCase {
     std::string refusedOnShared;  // the row of one refused, from its PID on
     std::string last;             // the whole row of the program with a PID of its own
     std::string lastFile;         // what that program's handler wrote, below the demultiplexed folder
-    size_t lastFileCount;         // of the sections dumped there, or of its bytes
-    bool countSections;
-    std::string warning;          // the warning of each refusal
+    size_t lastFileCount;         // of `counted` in it, or of its bytes
+    const char* counted;          // null: its bytes are counted
+    std::string warning;          // the one warning of the refusals, which counts them and names them
     std::string kindFolder;       // below the demultiplexed folder, the folder of the handlers' folders
     // The folder of the handler of a program served, the nth on its PID (1 and up).
     std::string (*folderOf)(uint16_t program, uint16_t pid, size_t nth);
@@ -361,6 +360,16 @@ Bytes ecmNaming(uint16_t program, uint16_t pid)
 Bytes audioNaming(uint16_t program, uint16_t pid)
 {
     return pmt(program, 0x1FFF, {}, {{0x03, pid}});
+}
+
+Bytes carouselNaming(uint16_t program, uint16_t pid)
+{
+    return pmt(program, 0x1FFF, {}, {{0x0B, pid, kMheg5Carousel}});
+}
+
+std::string carouselFolder(uint16_t program, uint16_t, size_t)
+{
+    return "many.ts/MHEG5/program" + std::to_string(program) + "/carouselId.1";
 }
 
 std::string ecmFolder(uint16_t program, uint16_t pid, size_t)
@@ -385,6 +394,13 @@ void ecmSections(TsBuilder& ts, uint16_t pid, int count)
         ts.section(pid, shortSection(n % 2 == 0 ? 0x80 : 0x81, Bytes(20, uint8_t(n))));
 }
 
+// DIIs of one transaction each, of no module.
+void carouselSections(TsBuilder& ts, uint16_t pid, int count)
+{
+    for (int n = 0; n < count; ++n)
+        ts.section(pid, dsmccSection(dii(transactionId(1, uint16_t(n + 1)), 1, 4066, {})));
+}
+
 void audioPackets(TsBuilder& ts, uint16_t pid, int count)
 {
     for (int n = 0; n < count; ++n)
@@ -392,10 +408,12 @@ void audioPackets(TsBuilder& ts, uint16_t pid, int count)
 }
 
 // 520 programs name one PID (0x1E00), then program 521 names its own (0x1E01), and both carry
-// their sections or packets. The shared PID serves the handlers it has filters for; each of the
-// others is refused its filter, says so in its row, leaves no folder and no file, and gives back its
-// place among the scan's 511, so program 521 past them has its handler, its folder and all it
-// carried: no row says a place was lacking, and no "Handler.Limit" row counts any.
+// their sections or packets. The shared PID serves the handlers it has filters (or, for the
+// carousels, places on its one filter) for; each of the others is refused before anything is made
+// for it, says so in its row, leaves no folder and no file, and holds no place among the scan's
+// 511, so program 521 past them has its handler, its folder and all it carried: no row says a
+// place was lacking, and no "Handler.Limit" row counts any. The refusals of the shared PID are one
+// warning that counts them and names their first programs.
 TEST(HandlerRequests, HandlersRefusedTheirFilterOnASharedPidLeaveTheirPlacesToTheProgramsAfterThem)
 {
     constexpr uint16_t kSharedPrograms = 520;
@@ -406,15 +424,24 @@ TEST(HandlerRequests, HandlersRefusedTheirFilterOnASharedPidLeaveTheirPlacesToTh
         {"ECM", "EMMECM", ecmNaming, ecmSections, 16, "|0x1E00|2|0x80,0x81|| p0 i0 k0",
          "|0x1E00|0|-|more than 16 section filters on PID 0x1E00| p1 i0 k0",
          "Program 521 ECM France Telecom (0x0500)|0x1E01|5|0x80,0x81|| p0 i0 k0",
-         "many.ts/ECM/program521/ca_system_id0x500/pid0x1e01/Table0x80.txt", 3, true,
-         "CAS.FilterRefused|EMM/ECM PID 0x1E00 not served: more than 16 section filters on PID 0x1E00| p0 i0 k0",
+         "many.ts/ECM/program521/ca_system_id0x500/pid0x1e01/Table0x80.txt", 3, "Section Delivered : ",
+         "CAS.FilterRefused|EMM/ECM PID 0x1E00 not served for 504 requests, of programs 17, 18, 19 and 501 more: "
+         "more than 16 section filters on PID 0x1E00| p0 i0 k0",
          "many.ts/ECM/", ecmFolder},
         {"audio", "AUDIOLIST", audioNaming, audioPackets, 15, "|0x1E00|4|layer II|48.0KHz|192|| p0 i0 k0",
          "|0x1E00|0|-|-|-|more than 15 PES filters on PID 0x1E00| p1 i0 k0",
          "Program 521 MPEG-1 Audio Stream|0x1E01|10|layer II|48.0KHz|192|| p0 i0 k0",
-         "many.ts/AUDIO/pid0x1e01/audiotrack.mpa", 10 * 576, false,
-         "Audio.FilterRefused|Audio PID 0x1E00 not served: more than 15 PES filters on PID 0x1E00| p0 i0 k0",
+         "many.ts/AUDIO/pid0x1e01/audiotrack.mpa", 10 * 576, nullptr,
+         "Audio.FilterRefused|Audio PID 0x1E00 not served for 505 requests, of programs 16, 17, 18 and 502 more: "
+         "more than 15 PES filters on PID 0x1E00| p0 i0 k0",
          "many.ts/AUDIO/", audioFolder},
+        {"MHEG-5 carousel", "MHEG5", carouselNaming, carouselSections, 16, "|0x1E00|0|0|No Modules Found| p1 i0 k0",
+         "|0x1E00|0|0|more than 16 carousels on PID 0x1E00| p1 i0 k0",
+         "Program 521 MHEG-5 UK Carousel (0x0001)|0x1E01|0|0|No Modules Found| p1 i0 k0",
+         "many.ts/MHEG5/program521/carouselId.1/UserNetworkMessages.xml", 5, "<DII>",
+         "Carousel.FilterRefused|Carousel PID 0x1E00 not served for 504 requests, of programs 17, 18, 19 and 501 "
+         "more: more than 16 carousels on PID 0x1E00| p0 i0 k0",
+         "many.ts/MHEG5/", carouselFolder},
     };
     for (const SharedPidCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -437,10 +464,8 @@ TEST(HandlerRequests, HandlersRefusedTheirFilterOnASharedPidLeaveTheirPlacesToTh
         EXPECT_EQ(rows.empty() ? "" : rows.back(), c.last);
         const auto file = s.files.find(c.lastFile);
         const std::string written = file == s.files.end() ? "" : file->second;
-        EXPECT_EQ(c.countSections ? countOf(written, "Section Delivered : ") : written.size(), c.lastFileCount)
-            << c.lastFile;
-        const std::vector<std::string> warnings = rowsWith(s.lists.at("VIOLATIONS"), ".FilterRefused|");
-        EXPECT_EQ(warnings, std::vector<std::string>(kSharedPrograms - c.filtersPerPid, c.warning));
+        EXPECT_EQ(c.counted != nullptr ? countOf(written, c.counted) : written.size(), c.lastFileCount) << c.lastFile;
+        EXPECT_EQ(rowsWith(s.lists.at("VIOLATIONS"), ".FilterRefused|"), std::vector<std::string>{c.warning});
         EXPECT_EQ(rowsWith(s.lists.at("VIOLATIONS"), "Handler.Limit|"), std::vector<std::string>{});
         std::set<std::string> served = {c.folderOf(kLastProgram, kOwnPid, 1)};
         for (uint16_t p = 1; p <= c.filtersPerPid; ++p)
@@ -564,8 +589,8 @@ TEST(HandlerRequests, AnEcmDumpRefusedItsFilterOnASharedPidSaysWhyAndLeavesNoFol
         EXPECT_EQ(sectionsIn(s.files, dump + "Table0x81.txt"), served ? 100u : 0u);
     }
     EXPECT_EQ(rowsWith(s.lists.at("VIOLATIONS"), "CAS.FilterRefused|"),
-              std::vector<std::string>{"CAS.FilterRefused|EMM/ECM PID 0x0112 not served: more than 16 section filters "
-                                       "on PID 0x0112| p0 i0 k0"});
+              std::vector<std::string>{"CAS.FilterRefused|EMM/ECM PID 0x0112 not served for program 17: more than 16 "
+                                       "section filters on PID 0x0112| p0 i0 k0"});
     EXPECT_EQ(s.emptyFolders, std::vector<std::string>{});
     for (const auto& [path, bytes] : s.files)
         EXPECT_EQ(path.find("/program17/"), std::string::npos) << path;

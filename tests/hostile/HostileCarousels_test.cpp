@@ -500,6 +500,8 @@ struct ManyPrograms {
     uint16_t programs;
     uint16_t (*pidOf)(uint16_t program);
     std::map<uint16_t, std::string> refused;  // program -> why, as its row says
+    // The warnings of the refusals: one per PID and reason, counting its requests and naming them.
+    std::vector<std::string> warnings;
 };
 
 uint16_t sharedPid(uint16_t) { return 0x0101; }
@@ -519,20 +521,20 @@ const ManyPrograms kTwoHundredFiftyOwnPids{
     ownPid,
     // 250 carousels and the six fixed SI PIDs need one filter id more than there are (the PMTs
     // take none): the last carousel finds every id taken.
-    {{250, "all 255 section filters in use, none for PID 0x10FA"}}};
+    {{250, "all 255 section filters in use, none for PID 0x10FA"}},
+    {"Carousel PID 0x10FA not served for program 250: all 255 section filters in use, none for PID 0x10FA"}};
 
 // Checks the rows, the refusal violations and the carousel files of a scan of one of them.
 void expectEveryCarouselServedOrRefusedInWords(const Scan& scan, const ManyPrograms& c)
 {
     std::vector<std::string> rows;
-    std::vector<std::string> violations;
     for (uint16_t program = 1; program <= c.programs; ++program) {
         const auto refused = c.refused.find(program);
         rows.push_back(programRow(program, c.pidOf(program), refused != c.refused.end() ? refused->second : ""));
-        if (refused != c.refused.end())
-            violations.push_back("Carousel.FilterRefused|Program " + std::to_string(program) +
-                                 " carousel not served: " + refused->second + "| p0 i0 k0");
     }
+    std::vector<std::string> violations;
+    for (const std::string& warning : c.warnings)
+        violations.push_back("Carousel.FilterRefused|" + warning + "| p0 i0 k0");
     EXPECT_EQ(scan.rows, rows);
     EXPECT_EQ(scan.violations, violations);
     size_t written = 0;
@@ -545,11 +547,12 @@ TEST(HostileCarousels, EveryCarouselOfManyProgramsIsServedOrSaysWhyNot)
 {
     const ManyPrograms cases[] = {
         // Forty programs list one carousel PID: sixteen take it.
-        {"carousel-40-programs-one-pid.ts", 40, sharedPid,
-         refusedFrom(17, 40, "more than 16 carousels on PID 0x0101")},
+        {"carousel-40-programs-one-pid.ts", 40, sharedPid, refusedFrom(17, 40, "more than 16 carousels on PID 0x0101"),
+         {"Carousel PID 0x0101 not served for 24 requests, of programs 17, 18, 19 and 21 more: more than 16 "
+          "carousels on PID 0x0101"}},
         // Never more than sixteen list it at once, 24 in turn: a program that drops it gives its
         // place to the next.
-        {"carousel-24-programs-listing-churn.ts", 24, sharedPid, {}},
+        {"carousel-24-programs-listing-churn.ts", 24, sharedPid, {}, {}},
         // The PMTs of 250 programs leave every filter id but the fixed SI PIDs' to the carousels.
         kTwoHundredFiftyOwnPids,
     };

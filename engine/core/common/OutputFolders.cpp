@@ -135,29 +135,34 @@ std::string OutputFolders::ecmPath(std::string_view inputName, uint16_t pid, uin
                        firstMade);
 }
 
-std::string OutputFolders::ssuPath(std::string_view inputName, uint16_t pid, uint16_t program, uint32_t oui) const
+std::string OutputFolders::ssuPath(std::string_view inputName, uint16_t pid, uint16_t program, uint32_t oui,
+                                   std::string* firstMade) const
 {
-    return demuxPath(inputName, "SSU/program%d/oui0x%x/pid0x%x", program, oui, pid);
+    return demuxFolder(inputName, formatString("SSU/program%d/oui0x%x/pid0x%x", program, oui, pid), firstMade);
 }
 
-std::string OutputFolders::oadPath(std::string_view inputName, uint16_t pid, uint16_t program) const
+std::string OutputFolders::oadPath(std::string_view inputName, uint16_t pid, uint16_t program,
+                                   std::string* firstMade) const
 {
-    return demuxPath(inputName, "OAD/program%d/pid0x%x", program, pid);
+    return demuxFolder(inputName, formatString("OAD/program%d/pid0x%x", program, pid), firstMade);
 }
 
-std::string OutputFolders::brlPath(std::string_view inputName, uint16_t pid, uint16_t program) const
+std::string OutputFolders::brlPath(std::string_view inputName, uint16_t pid, uint16_t program,
+                                   std::string* firstMade) const
 {
-    return demuxPath(inputName, "BRL/program%d/pid0x%x", program, pid);
+    return demuxFolder(inputName, formatString("BRL/program%d/pid0x%x", program, pid), firstMade);
 }
 
-std::string OutputFolders::mheg5Path(std::string_view inputName, uint32_t, uint16_t program, uint32_t carouselId) const
+std::string OutputFolders::mheg5Path(std::string_view inputName, uint32_t, uint16_t program, uint32_t carouselId,
+                                     std::string* firstMade) const
 {
-    return demuxPath(inputName, "MHEG5/program%d/carouselId.%x", program, carouselId);
+    return demuxFolder(inputName, formatString("MHEG5/program%d/carouselId.%x", program, carouselId), firstMade);
 }
 
-std::string OutputFolders::mhpPath(std::string_view inputName, uint32_t, uint16_t program, uint32_t carouselId) const
+std::string OutputFolders::mhpPath(std::string_view inputName, uint32_t, uint16_t program, uint32_t carouselId,
+                                   std::string* firstMade) const
 {
-    return demuxPath(inputName, "MHP/program%d/carouselId.%x", program, carouselId);
+    return demuxFolder(inputName, formatString("MHP/program%d/carouselId.%x", program, carouselId), firstMade);
 }
 
 std::string OutputFolders::hiddenPidPath(std::string_view inputName, uint16_t pid, std::string* firstMade) const
@@ -176,14 +181,15 @@ std::string OutputFolders::audioPath(std::string_view inputName, uint16_t pid, s
 }
 
 std::string OutputFolders::guidePlusPath(std::string_view inputName, uint32_t, uint16_t program,
-                                         uint32_t carouselId) const
+                                         uint32_t carouselId, std::string* firstMade) const
 {
-    return demuxPath(inputName, "GUIDEPLUS/program%d/carouselId.%x", program, carouselId);
+    return demuxFolder(inputName, formatString("GUIDEPLUS/program%d/carouselId.%x", program, carouselId), firstMade);
 }
 
-std::string OutputFolders::hbbtvPath(std::string_view inputName, uint32_t, uint16_t program, uint32_t carouselId) const
+std::string OutputFolders::hbbtvPath(std::string_view inputName, uint32_t, uint16_t program, uint32_t carouselId,
+                                     std::string* firstMade) const
 {
-    return demuxPath(inputName, "HBBTV/program%d/carouselId.%x", program, carouselId);
+    return demuxFolder(inputName, formatString("HBBTV/program%d/carouselId.%x", program, carouselId), firstMade);
 }
 
 std::string OutputFolders::pcrPath(std::string_view inputName, uint16_t pid) const

@@ -56,16 +56,23 @@ public:
                         std::string* firstMade = nullptr) const;
     std::string ecmPath(std::string_view inputName, uint16_t pid, uint16_t program, uint16_t caSystemId,
                         std::string* firstMade = nullptr) const;
-    std::string ssuPath(std::string_view inputName, uint16_t pid, uint16_t program, uint32_t oui) const;
-    std::string oadPath(std::string_view inputName, uint16_t pid, uint16_t program) const;
-    std::string brlPath(std::string_view inputName, uint16_t pid, uint16_t program) const;
-    std::string mheg5Path(std::string_view inputName, uint32_t unused, uint16_t program, uint32_t carouselId) const;
-    std::string mhpPath(std::string_view inputName, uint32_t unused, uint16_t program, uint32_t carouselId) const;
+    std::string ssuPath(std::string_view inputName, uint16_t pid, uint16_t program, uint32_t oui,
+                        std::string* firstMade = nullptr) const;
+    std::string oadPath(std::string_view inputName, uint16_t pid, uint16_t program,
+                        std::string* firstMade = nullptr) const;
+    std::string brlPath(std::string_view inputName, uint16_t pid, uint16_t program,
+                        std::string* firstMade = nullptr) const;
+    std::string mheg5Path(std::string_view inputName, uint32_t unused, uint16_t program, uint32_t carouselId,
+                        std::string* firstMade = nullptr) const;
+    std::string mhpPath(std::string_view inputName, uint32_t unused, uint16_t program, uint32_t carouselId,
+                        std::string* firstMade = nullptr) const;
     std::string hiddenPidPath(std::string_view inputName, uint16_t pid, std::string* firstMade = nullptr) const;
     std::string videoPath(std::string_view inputName, uint16_t pid) const;
     std::string audioPath(std::string_view inputName, uint16_t pid, std::string* firstMade = nullptr) const;
-    std::string guidePlusPath(std::string_view inputName, uint32_t unused, uint16_t program, uint32_t carouselId) const;
-    std::string hbbtvPath(std::string_view inputName, uint32_t unused, uint16_t program, uint32_t carouselId) const;
+    std::string guidePlusPath(std::string_view inputName, uint32_t unused, uint16_t program, uint32_t carouselId,
+                        std::string* firstMade = nullptr) const;
+    std::string hbbtvPath(std::string_view inputName, uint32_t unused, uint16_t program, uint32_t carouselId,
+                        std::string* firstMade = nullptr) const;
     std::string pcrPath(std::string_view inputName, uint16_t pid) const;
     // The per-service EIT documents pass original_network_id and transport_stream_id.
     std::string eitPath(std::string_view inputName, uint16_t first, uint16_t second) const;

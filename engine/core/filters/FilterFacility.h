@@ -94,6 +94,7 @@ public:
     PesFilterFactory* getPesFilterFactory() { return &pesFactory_; }
 
     PidFilterManager& manager() { return manager_; }
+    const PidFilterManager& manager() const { return manager_; }
     MemoryPool* pool() { return pool_.get(); }
 
     // Whether the running scan is being aborted: from the abort to the start of the next scan the

@@ -29,6 +29,8 @@ FilterRefusal StreamHandlerFactory::filterRefusal(const HandlerFilterUse& use, u
 {
     if (facility_ == nullptr)
         return FilterRefusal::None;
+    if (use.carousel && makers_.carouselRefusal)
+        return makers_.carouselRefusal(facility_, pid);
     const PidFilterManager& manager = facility_->manager();
     return use.pes ? manager.pesRefusal(pid) : manager.sectionRefusal(pid);
 }

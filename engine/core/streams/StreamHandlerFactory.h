@@ -62,6 +62,9 @@ struct StreamHandlerMakers {
     // with the input while every handler still runs. Either may be empty.
     std::function<void()> inputBegins;
     std::function<void()> inputEnded;
+    // Why a carousel would be refused the PID's sections if it asked now (the carousels share one
+    // filter per PID); may be empty (the PID's section filters are asked).
+    std::function<FilterRefusal(const FilterFacility* facility, uint16_t pid)> carouselRefusal;
 };
 
 class StreamHandlerFactory {

@@ -28,6 +28,9 @@ struct HandlerFilterUse {
     const char* ruleId;   // "Audio.FilterRefused"
     const char* name;     // "Audio"
     const char* notDone;  // "not served"
+    // The sections are read through the carousels' one filter per PID, which up to
+    // kMaxCarouselsPerPid carousels share.
+    bool carousel = false;
 };
 
 // A DVB subtitle handler for one PID.
@@ -117,6 +120,8 @@ public:
 // 4 MHEG-5).
 class CarouselHandlerPort {
 public:
+    // Of its own PID (the PIDs its taps lead to are asked for as the carousel is read).
+    static constexpr HandlerFilterUse kFilterUse{false, "Carousel.FilterRefused", "Carousel", "not served", true};
     virtual ~CarouselHandlerPort() = default;
     // Has the PID opened.
     virtual int setPid(uint16_t pid) = 0;
@@ -125,9 +130,10 @@ public:
     // Has the PID of that association tag opened as well.
     virtual int requestAssociationTag(uint16_t tag) = 0;
     virtual int setDecodeFiles(uint8_t on) = 0;
+    // 0; -1 when the carousel was refused its own PID (it then reads nothing: its owner releases it).
     virtual int start() = 0;
-    // Nothing: the carousels share one thread, which their stops end in the order of their
-    // programs (see SubtitleHandlerPort::beginStop).
+    // Leaves the carousel's PIDs and has the carousels' one thread hand it what was delivered,
+    // without waiting (see SubtitleHandlerPort::beginStop).
     virtual void beginStop() {}
     virtual int stop() = 0;
     // Whether the latest PMT of the program lists the carousel: unlisted, it gives its places on

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/core/filters/FilterFacility.h"
+#include "engine/core/filters/PidFilterManager.h"
 #include "engine/core/filters/SectionAccessor.h"
 #include "engine/core/filters/SectionFilterGroup.h"
 #include "engine/handlers/carousel/CarouselSectionWorker.h"
@@ -198,6 +199,19 @@ FilterRefusal CarouselDispatch::judgeLocked(const FilterFacility* facility, Sect
     return FilterRefusal::None;
 }
 
+FilterRefusal CarouselDispatch::refusal(const FilterFacility* facility, uint16_t pid) const
+{
+    if (facility == nullptr)
+        return FilterRefusal::Refused;
+    {
+        std::lock_guard lock(mutex_);
+        auto found = open_.find(PidKey(facility, pid));
+        if (found != open_.end())
+            return isTakenFully(*found->second) ? FilterRefusal::CarouselsOnPid : FilterRefusal::None;
+    }
+    return facility->manager().sectionRefusal(pid);
+}
+
 bool CarouselDispatch::isTakenFully(const PidFilter& entry)
 {
     const auto taking = std::count_if(entry.takers.begin(), entry.takers.end(),
@@ -245,20 +259,36 @@ bool CarouselDispatch::isFinished(const PidFilter& entry)
 
 void CarouselDispatch::leave(CarouselSectionWorker* worker, bool drain)
 {
-    LeaveRequest request;
+    endLeave(beginLeave(worker, drain));
+}
+
+std::unique_ptr<CarouselDispatch::Leaving> CarouselDispatch::beginLeave(CarouselSectionWorker* worker, bool drain)
+{
+    auto leaving = std::make_unique<Leaving>();
+    LeaveRequest& request = leaving->request;
     request.worker = worker;
     const std::vector<PidFilter*> left = detach(worker, drain, request.closed);
     // Nothing more is stored in a filter once its stop returns.
     for (PidFilter* entry : request.closed)
         entry->filter->stop();
     if (left.empty())
+        return leaving;
+    // The thread hands the worker what was delivered before, then finishes the leave.
+    if (drain && running() && pushWaiting(&request, kLeaveMessage))
+        request.queued = true;
+    else
+        waitOutOf(worker, left, request.finished);
+    return leaving;
+}
+
+void CarouselDispatch::endLeave(std::unique_ptr<Leaving> leaving)
+{
+    if (!leaving)
         return;
-    if (drain && running() && pushWaiting(&request, kLeaveMessage)) {
-        // The thread hands the worker what was delivered before, then finishes the leave.
+    LeaveRequest& request = leaving->request;
+    if (request.queued) {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return request.done; });
-    } else {
-        waitOutOf(worker, left, request.finished);
     }
     release(request.finished);
 }

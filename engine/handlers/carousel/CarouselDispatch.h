@@ -79,10 +79,21 @@ public:
     // What join would answer now, without opening anything or taking a place: for a carousel that
     // asks for a PID while it leaves, and for every carousel once the input ended.
     FilterRefusal judge(const FilterFacility* facility, SectionFilterGroup& group, uint16_t pid);
+    // What a carousel of the facility that joined the PID now would be answered, asked before the
+    // carousel is made: CarouselsOnPid when the carousels' filter on it is taken fully, else why
+    // the facility's section filters would refuse a new filter on it (None when neither does).
+    FilterRefusal refusal(const FilterFacility* facility, uint16_t pid) const;
     // The worker takes no section of any of its PIDs any more. drain: it is first handed every
     // section delivered before the call (returns when that is done); otherwise it is never called
     // again once this returns. A filter no carousel takes any more is stopped and released.
     void leave(CarouselSectionWorker* worker, bool drain);
+    // The same in two halves, so that many workers that stop together are all on their way out
+    // before the first is waited for: beginLeave lets the worker's places go and queues its drain
+    // (the dispatch hands it its sections while the others leave too), endLeave waits until that
+    // is done and releases the filters left without a taker. Every beginLeave is ended.
+    struct Leaving;
+    std::unique_ptr<Leaving> beginLeave(CarouselSectionWorker* worker, bool drain);
+    void endLeave(std::unique_ptr<Leaving> leaving);
 
     bool running() const { return thread_.joinable(); }
     // Filters open now, and every filter made so far.
@@ -112,6 +123,7 @@ private:
         std::vector<PidFilter*> closed;    // filters this leave stopped
         std::vector<PidFilter*> finished;  // filters left without a taker
         bool done = false;
+        bool queued = false;  // the thread finishes it
     };
     // The thread has handed on everything queued before it (endInput).
     struct Settle {
@@ -177,6 +189,11 @@ private:
     std::vector<CarouselSectionWorker*> targets_;
     std::thread thread_;
     std::thread::id threadId_;
+};
+
+// A leave begun and not yet ended (CarouselDispatch::beginLeave).
+struct CarouselDispatch::Leaving {
+    LeaveRequest request;
 };
 
 }  // namespace orv

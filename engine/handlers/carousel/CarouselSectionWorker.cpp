@@ -73,7 +73,12 @@ void CarouselSectionWorker::resume()
         state_ = State::Open;
 }
 
-void CarouselSectionWorker::leaveAll(State next, bool drain)
+void CarouselSectionWorker::beginStop()
+{
+    beginLeave(State::Closed, true);
+}
+
+void CarouselSectionWorker::beginLeave(State next, bool drain)
 {
     {
         std::lock_guard lock(mutex_);
@@ -82,7 +87,14 @@ void CarouselSectionWorker::leaveAll(State next, bool drain)
         state_ = next;
     }
     // No PID is joined any more: leave every one at once.
-    dispatch_->leave(this, drain);
+    leaving_ = dispatch_->beginLeave(this, drain);
+}
+
+void CarouselSectionWorker::endLeave()
+{
+    if (!leaving_)
+        return;
+    dispatch_->endLeave(std::move(leaving_));
     std::lock_guard lock(mutex_);
     pids_.clear();
 }

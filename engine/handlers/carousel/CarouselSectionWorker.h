@@ -58,6 +58,10 @@ public:
     // Takes nothing more, after everything delivered so far was handed on. A second call finds
     // nothing to do. Always -1 (no caller reads it).
     int stop();
+    // The first half of stop: leaves every PID and has what was delivered handed on, without
+    // waiting for it; stop then waits. For the carousels that stop together (see
+    // CarouselDispatch::beginLeave).
+    void beginStop();
     // Leaves every PID as stop() does, but may open PIDs again after resume(): the carousel's
     // program no longer lists it, and its places on the PIDs go to other carousels meanwhile.
     void suspend();
@@ -81,8 +85,15 @@ private:
     enum class State { Open, Suspended, Closed };
 
     // Leaves every PID on the way to next (Suspended or Closed); drain: is handed what was
-    // delivered first. Nothing when closed already, or suspended again.
-    void leaveAll(State next, bool drain);
+    // delivered first. Nothing when closed already, or suspended again. In two halves: beginLeave
+    // lets the places go, endLeave waits for the leave begun (if any) to be done.
+    void leaveAll(State next, bool drain)
+    {
+        beginLeave(next, drain);
+        endLeave();
+    }
+    void beginLeave(State next, bool drain);
+    void endLeave();
 
     FilterFacility* facility_;
     std::shared_ptr<CarouselDispatch> dispatch_;
@@ -93,6 +104,8 @@ private:
     mutable std::mutex mutex_;
     std::set<uint16_t> pids_;
     State state_ = State::Open;
+    // The leave begun and not ended (only the thread that stops the carousel begins and ends it).
+    std::unique_ptr<CarouselDispatch::Leaving> leaving_;
 };
 
 }  // namespace orv

@@ -74,6 +74,10 @@ int CarouselStreamHandler::setDecodeFiles(uint8_t on)
 
 int CarouselStreamHandler::start()
 {
+    // Refused its own PID (a filter taken since its owner asked), the carousel would read nothing:
+    // it does not start, and its owner releases it.
+    if (pid_ != 0x1FFF && !worker_.isOpen(pid_))
+        return -1;
     processor_.start();
     if (violationSink_ != nullptr)
         violationSink_->countItem();
@@ -95,6 +99,12 @@ void CarouselStreamHandler::setListed(bool listed)
             requester_.requestPid(pid_);
     }
     listed_ = listed;
+}
+
+void CarouselStreamHandler::beginStop()
+{
+    if (running_)
+        worker_.beginStop();
 }
 
 int CarouselStreamHandler::stop()

@@ -25,7 +25,7 @@
 //
 // Threads: the thread that delivers the PMT makes the handler and calls setPid, onPmt,
 // requestAssociationTag, setDecodeFiles, start and setListed; the thread that ends the input calls
-// stop, the getters and releases it. Sections are processed on the dispatch thread; stop waits
+// beginStop, stop, the getters and releases it. Sections are processed on the dispatch thread; stop waits
 // until it has handed on every section of the carousel before the object tree is written, so the
 // export and the counters see the finished state.
 
@@ -69,7 +69,8 @@ public:
     int requestAssociationTag(uint16_t tag);
     // Written object files go to the file decoders (MHEG-5 text trees, TV-Anytime). 0.
     int setDecodeFiles(uint8_t on);
-    // Counts one scanned item. 0.
+    // Counts one scanned item. 0; -1, doing nothing, when the carousel was refused its own PID
+    // (its owner then releases it: it never runs).
     int start();
     // Whether the latest PMT of the program lists the carousel (told at every PMT of the program
     // while the handler runs). Unlisted, the carousel leaves its PIDs, after the sections delivered
@@ -77,6 +78,10 @@ public:
     // it takes them again from the next section on, and asks once more for its PID when it was
     // refused it. Its decoding state stays as it was.
     void setListed(bool listed);
+    // When started: leaves its PIDs and has every section delivered handed on, without waiting
+    // for it (stop then waits), so that the carousels that stop together are all on their way out
+    // before the first is waited for. Nothing otherwise.
+    void beginStop();
     // When started: closes the filters (after every section delivered was handed on), writes the
     // object tree, reports what the carousel could not keep and completes the documents. A second
     // stop, or a stop without start, does nothing. 0.

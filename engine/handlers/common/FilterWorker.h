@@ -29,6 +29,7 @@
 #include "engine/core/filters/PesFilterGroup.h"
 #include "engine/core/filters/SectionFilterGroup.h"
 #include "engine/core/runtime/MessageQueue.h"
+#include "engine/core/runtime/WorkerThread.h"
 
 namespace orv {
 
@@ -84,7 +85,11 @@ public:
             return -1;
         }
         // What the filter stores before the worker runs waits in its ring and its queue.
-        thread_ = std::thread([this] { run(); });
+        if (!thread_.start([this] { run(); })) {
+            filter_.reset();
+            queue_.reset();
+            return -1;
+        }
         pid_ = pid;
         return 0;
     }
@@ -156,7 +161,7 @@ private:
     std::unique_ptr<typename Kind::Group> group_;
     std::unique_ptr<MessageQueue> queue_;
     typename Kind::FilterPtr filter_;
-    std::thread thread_;
+    WorkerThread thread_;
     std::atomic<bool> stopping_{false};
     uint16_t pid_ = 0x1FFF;
     FilterRefusal startError_ = FilterRefusal::None;

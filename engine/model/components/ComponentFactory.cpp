@@ -70,6 +70,7 @@ ComponentFactory::ComponentFactory(StreamHandlerFactory* handlers, OutputFolders
 void ComponentFactory::newInput()
 {
     claims_.clear();
+    refusals_.clear();
     firstPatAt_.reset();
     if (handlers_ != nullptr)
         handlers_->inputBegins();
@@ -92,6 +93,12 @@ bool ComponentFactory::selects(PmtStream* entry)
     return selectedKind(classifier_, settings_, entry) != Kind::None;
 }
 
+FilterRefusal ComponentFactory::carouselRefusal(uint16_t pid) const
+{
+    return handlers_ != nullptr ? handlers_->filterRefusal(CarouselHandlerPort::kFilterUse, pid)
+                                : FilterRefusal::Refused;
+}
+
 ViolationSink* ComponentFactory::violationSink() const
 {
     return handlers_ != nullptr ? handlers_->violationSink() : nullptr;
@@ -108,6 +115,7 @@ std::unique_ptr<ProgramComponent> ComponentFactory::createComponent(std::string_
 
     ComponentContext context{*handlers_, *folders_, claims_, streamName, nullptr, {}, &heldRows_};
     context.notServed = notServed;
+    context.refusals = &refusals_;
     switch (kind) {
     case Kind::Subtitle:
         return newSubtitleComponent(context, *pmt, *entry);
@@ -139,8 +147,9 @@ std::unique_ptr<ProgramComponent> ComponentFactory::createEmmComponent(std::stri
 {
     if (handlers_ == nullptr || folders_ == nullptr)
         return nullptr;
-    return newEmmComponent({*handlers_, *folders_, claims_, streamName, clock_, firstPatAt_, nullptr, notServed},
-                           caPid, caSystemId);
+    return newEmmComponent(
+        {*handlers_, *folders_, claims_, streamName, clock_, firstPatAt_, nullptr, notServed, &refusals_}, caPid,
+        caSystemId);
 }
 
 std::unique_ptr<ProgramComponent> ComponentFactory::createEcmComponent(std::string_view streamName, uint16_t caPid,
@@ -149,8 +158,9 @@ std::unique_ptr<ProgramComponent> ComponentFactory::createEcmComponent(std::stri
 {
     if (handlers_ == nullptr || folders_ == nullptr)
         return nullptr;
-    return newEcmComponent({*handlers_, *folders_, claims_, streamName, clock_, firstPatAt_, nullptr, notServed},
-                           caPid, programNumber, caSystemId);
+    return newEcmComponent(
+        {*handlers_, *folders_, claims_, streamName, clock_, firstPatAt_, nullptr, notServed, &refusals_}, caPid,
+        programNumber, caSystemId);
 }
 
 }  // namespace orv

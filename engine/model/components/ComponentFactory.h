@@ -18,6 +18,7 @@
 #include "engine/model/classify/ComponentClassifier.h"
 #include "engine/model/components/FolderClaims.h"
 #include "engine/model/components/ProgramComponent.h"
+#include "engine/model/violations/HandlerRefusal.h"
 #include "engine/model/violations/HeldRowStore.h"
 
 namespace orv {
@@ -61,6 +62,11 @@ public:
 
     // Where the rows of the handlers wait.
     const HeldRowStore& heldRows() const { return heldRows_; }
+    // The warnings of the input's requests refused their filter before their handlers were made,
+    // one per rule, kind, PID and reason, to the handlers' sink.
+    void reportRefusals() const { refusals_.report(violationSink()); }
+    // Why a carousel on the PID would be refused its filter now (None: it would have it).
+    FilterRefusal carouselRefusal(uint16_t pid) const;
 
 private:
     StreamHandlerFactory* handlers_;
@@ -69,6 +75,7 @@ private:
     ComponentClassifier classifier_;
     FolderClaims claims_;
     HeldRowStore heldRows_;
+    RefusalRows refusals_;
     const StreamClock* clock_ = nullptr;
     std::optional<uint64_t> firstPatAt_;  // of the input
 };

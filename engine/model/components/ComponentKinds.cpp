@@ -59,17 +59,22 @@ struct Entry {
 
 // A request whose PID would refuse its handler a filter is named and nothing more: before its
 // folder is claimed and its handler made, the PID is asked (StreamHandlerFactory::filterRefusal),
-// and a refusal is said as the handler's start would say it, in its row and in one warning to
-// the sink the handler would report to. So a request refused costs that check and its row: no
-// folder made and removed, no file, no handler, no filter tried. Returns why (possibly "": a
-// refusal that names no limit), or nothing when the PID has a filter for the handler.
+// and a refusal is said as the handler's start would say it, in its row and in the warning of its
+// PID and reason (RefusalRows: one for every request refused alike). So a request refused costs
+// that check and its row: no folder made and removed, no file, no handler, no filter tried.
+// Returns why (possibly "": a refusal that names no limit), or nothing when the PID has a filter
+// for the handler.
 std::optional<std::string> refusedFilter(const ComponentContext& context, const HandlerFilterUse& use, uint16_t pid,
-                                         ViolationSink* rows)
+                                         std::optional<uint16_t> program)
 {
     const FilterRefusal why = context.handlers.filterRefusal(use, pid);
     if (why == FilterRefusal::None)
         return std::nullopt;
-    return sayFilterRefusal(rows != nullptr ? rows : context.handlers.violationSink(), use, pid, why);
+    if (context.refusals == nullptr)
+        return sayFilterRefusal(context.handlers.violationSink(), use, pid, why);
+    std::string text = sayFilterRefusal(nullptr, use, pid, why);
+    context.refusals->note(use, pid, text, program);
+    return text;
 }
 
 // A handler refused its filter at start all the same (a filter started on another thread since
@@ -167,9 +172,26 @@ public:
         entries_.push_back({std::move(values), std::move(rows), std::move(handler), std::move(folder), false, {}});
     }
     // An entry whose PID would have refused its handler a filter: no handler, the refusal kept.
-    void addRefused(Values values, std::unique_ptr<HeldRowStore::Sink> rows, std::string refusal)
+    void addRefused(Values values, std::string refusal)
     {
-        entries_.push_back({std::move(values), std::move(rows), nullptr, {}, false, std::move(refusal)});
+        entries_.push_back({std::move(values), nullptr, nullptr, {}, false, std::move(refusal)});
+    }
+    // Its PID refused every entry's handler a filter (none runs, and none was refused for want
+    // of a place): why, the first entry's words; "" otherwise.
+    std::string refusedFilter() const
+    {
+        if (!notServed_.empty() || running() ||
+            std::any_of(entries_.begin(), entries_.end(), [](const auto& entry) { return entry.refusal.empty(); }))
+            return {};
+        return entries_.empty() ? std::string() : entries_.front().refusal;
+    }
+    // Each entry's records say why, as though it had been refused: its handler runs now, but the
+    // request was refused once before (see ComponentRegistry, a carousel that asks again).
+    void keepRefusal(const std::string& why)
+    {
+        for (auto& entry : entries_)
+            if (entry.refusal.empty())
+                entry.refusal = why;
     }
     // The entries have no handler, for this reason, which each of their records gives.
     void setNotServed(std::string_view why) { notServed_ = why; }
@@ -228,15 +250,16 @@ public:
     {
         this->forEachRunningHandler([listed](CarouselHandlerPort& handler) { handler.setListed(listed); });
     }
+    std::string refusedItsPid() const override { return this->refusedFilter(); }
+    void keepEarlierRefusal(const std::string& why) override { this->keepRefusal(why); }
 };
 
 // Adds an entry to the component: its handler, made by make(rows, folder) (rows: the sink the
 // handler reports to), claims its folder (setting folder) and sets it up. An entry of a component
 // the scan has no place for gets no handler, no sink and no folder, and its records say why; so
-// does one whose PID would refuse its handler the filter `use` (null: a kind its PID never refuses
-// at start, the carousels, which ask for their PIDs again later), whose row and warning are said.
+// does one whose PID would refuse its handler the filter `use`, whose row and warning are said.
 template <class Component, class Values, class Make>
-void addEntry(Component& component, const ComponentContext& context, Values values, const HandlerFilterUse* use,
+void addEntry(Component& component, const ComponentContext& context, Values values, const HandlerFilterUse& use,
               uint16_t pid, Make&& make)
 {
     if (!context.notServed.empty()) {
@@ -244,13 +267,13 @@ void addEntry(Component& component, const ComponentContext& context, Values valu
         component.add(std::move(values), nullptr, nullptr);
         return;
     }
-    std::unique_ptr<HeldRowStore::Sink> rows = heldRows(context);
-    if (use != nullptr) {
-        if (std::optional<std::string> why = refusedFilter(context, *use, pid, rows.get())) {
-            component.addRefused(std::move(values), std::move(rows), std::move(*why));
-            return;
-        }
+    uint16_t program = 0;
+    component.getProgramNumber(program);
+    if (std::optional<std::string> why = refusedFilter(context, use, pid, program)) {
+        component.addRefused(std::move(values), std::move(*why));
+        return;
     }
+    std::unique_ptr<HeldRowStore::Sink> rows = heldRows(context);
     HandlerFolder folder;
     auto handler = make(rows.get(), folder);
     component.add(std::move(values), std::move(handler), std::move(rows), std::move(folder));
@@ -274,13 +297,6 @@ HandlerFolder claimed(const ComponentContext& context, Build&& build)
     const std::string path = build(&folder.firstMade);
     folder.path = context.claims.claim(path, &folder.firstMade);
     return folder;
-}
-
-// The same for a carousel, whose start is never refused (it asks for its PIDs again at each PMT of
-// its program): what was made for it is never taken back.
-HandlerFolder claimed(const ComponentContext& context, const std::string& path)
-{
-    return {context.claims.claim(path), {}};
 }
 
 // ---- subtitles ----
@@ -568,7 +584,9 @@ std::unique_ptr<ProgramComponent> newCaComponent(const ComponentContext& context
     };
     if (context.streamName.empty() || !context.notServed.empty())
         return made(nullptr, {}, context.notServed);
-    if (const std::optional<std::string> why = refusedFilter(context, TableDumperPort::kFilterUse, caPid, nullptr))
+    if (const std::optional<std::string> why =
+            refusedFilter(context, TableDumperPort::kFilterUse, caPid,
+                          ecm ? std::optional<uint16_t>(programNumber) : std::nullopt))
         return made(nullptr, {}, *why);
     HandlerFolder folder = claimed(context, [&](std::string* firstMade) {
         return ecm ? context.folders.ecmPath(context.streamName, caPid, programNumber, caSystemId, firstMade)
@@ -621,7 +639,7 @@ std::unique_ptr<ProgramComponent> newSubtitleComponent(const ComponentContext& c
                                     });
     auto component = std::make_unique<SubtitleComponent>(pid, program);
     for (const SubtitleValues& v : found) {
-        addEntry(*component, context, v, &SubtitleHandlerPort::kFilterUse, pid,
+        addEntry(*component, context, v, SubtitleHandlerPort::kFilterUse, pid,
                  [&](HeldRowStore::Sink* rows, HandlerFolder& folder) {
             folder = claimed(context, [&](std::string* firstMade) {
                 return context.folders.subtitlesPath(context.streamName, pid, program, v.language, v.subtitlingType,
@@ -663,7 +681,7 @@ std::unique_ptr<ProgramComponent> newTeletextComponent(const ComponentContext& c
                                   });
     auto component = std::make_unique<TeletextComponent>(pid, program);
     for (const TeletextValues& v : found) {
-        addEntry(*component, context, v, &TeletextHandlerPort::kFilterUse, pid,
+        addEntry(*component, context, v, TeletextHandlerPort::kFilterUse, pid,
                  [&](HeldRowStore::Sink* rows, HandlerFolder& folder) {
             folder = claimed(context, [&](std::string* firstMade) {
                 return context.folders.teletextPath(context.streamName, pid, program, v.language, firstMade);
@@ -691,7 +709,7 @@ std::unique_ptr<ProgramComponent> newVbiComponent(const ComponentContext& contex
     if (vbi == nullptr || !vbi->hasNext())
         return component;
     // Only the first VBI data descriptor counts.
-    addEntry(*component, context, VbiValues{}, &TeletextHandlerPort::kVbiFilterUse, pid,
+    addEntry(*component, context, VbiValues{}, TeletextHandlerPort::kVbiFilterUse, pid,
              [&](HeldRowStore::Sink* rows, HandlerFolder& folder) {
         folder = claimed(context, [&](std::string* firstMade) {
             return context.folders.vbiPath(context.streamName, pid, program, firstMade);
@@ -742,9 +760,12 @@ std::unique_ptr<ProgramComponent> newSoftwareUpdateComponent(const ComponentCont
                                          });
     auto component = std::make_unique<SoftwareUpdateComponent>(pid, program);
     for (const SoftwareUpdateValues& v : found) {
-        addEntry(*component, context, v, nullptr, pid, [&](HeldRowStore::Sink* rows, HandlerFolder& folder) {
-            folder = claimed(context, v.oad ? context.folders.oadPath(context.streamName, pid, program)
-                                            : context.folders.ssuPath(context.streamName, pid, program, v.oui));
+        addEntry(*component, context, v, CarouselHandlerPort::kFilterUse, pid,
+                 [&](HeldRowStore::Sink* rows, HandlerFolder& folder) {
+            folder = claimed(context, [&](std::string* firstMade) {
+                return v.oad ? context.folders.oadPath(context.streamName, pid, program, firstMade)
+                             : context.folders.ssuPath(context.streamName, pid, program, v.oui, firstMade);
+            });
             std::unique_ptr<CarouselHandlerPort> handler =
                 context.handlers.newCarouselHandler(v.oad ? 1 : 0, folder.path, program, rows);
             if (handler) {
@@ -771,9 +792,11 @@ std::unique_ptr<ProgramComponent> newMetadataComponent(const ComponentContext& c
                                   });
     auto component = std::make_unique<MetadataComponent>(pid, program);
     for (size_t i = 0; i < carousels; ++i) {
-        addEntry(*component, context, MetadataValues{}, nullptr, pid,
+        addEntry(*component, context, MetadataValues{}, CarouselHandlerPort::kFilterUse, pid,
                  [&](HeldRowStore::Sink* rows, HandlerFolder& folder) {
-            folder = claimed(context, context.folders.brlPath(context.streamName, pid, program));
+            folder = claimed(context, [&](std::string* firstMade) {
+                return context.folders.brlPath(context.streamName, pid, program, firstMade);
+            });
             std::unique_ptr<CarouselHandlerPort> handler =
                 context.handlers.newCarouselHandler(3, folder.path, program, rows);
             if (handler) {
@@ -805,7 +828,8 @@ std::unique_ptr<ProgramComponent> newObjectCarouselComponent(const ComponentCont
     ComponentClassifier classifier;
     classifier.setEntry(&entry);
     const bool mheg5 = classifier.isMheg5Carousel();
-    using FolderOf = std::string (OutputFolders::*)(std::string_view, uint32_t, uint16_t, uint32_t) const;
+    using FolderOf =
+        std::string (OutputFolders::*)(std::string_view, uint32_t, uint16_t, uint32_t, std::string*) const;
     const FolderOf folderOf = mheg5                              ? &OutputFolders::mheg5Path
                               : classifier.isGuidePlusCarousel() ? &OutputFolders::guidePlusPath
                               : classifier.isHbbTvCarousel()     ? &OutputFolders::hbbtvPath
@@ -828,8 +852,11 @@ std::unique_ptr<ProgramComponent> newObjectCarouselComponent(const ComponentCont
         }
     }
 
-    addEntry(*component, context, v, nullptr, pid, [&](HeldRowStore::Sink* rows, HandlerFolder& folder) {
-        folder = claimed(context, (context.folders.*folderOf)(context.streamName, pid, program, v.carouselId));
+    addEntry(*component, context, v, CarouselHandlerPort::kFilterUse, pid,
+             [&](HeldRowStore::Sink* rows, HandlerFolder& folder) {
+        folder = claimed(context, [&](std::string* firstMade) {
+            return (context.folders.*folderOf)(context.streamName, pid, program, v.carouselId, firstMade);
+        });
         std::unique_ptr<CarouselHandlerPort> handler =
             context.handlers.newCarouselHandler(mheg5 ? 4 : 2, folder.path, program, rows);
         if (handler) {
@@ -870,7 +897,7 @@ std::unique_ptr<ProgramComponent> newAudioComponent(const ComponentContext& cont
         kind = 6;
     classifier.setEntry(nullptr);
 
-    addEntry(*component, context, v, &AudioHandlerPort::kFilterUse, pid,
+    addEntry(*component, context, v, AudioHandlerPort::kFilterUse, pid,
              [&](HeldRowStore::Sink* rows, HandlerFolder& folder) {
         folder = claimed(context, [&](std::string* firstMade) {
             return context.folders.audioPath(context.streamName, pid, firstMade);

@@ -19,6 +19,7 @@ class FolderClaims;
 class HeldRowStore;
 class OutputFolders;
 class PmtTable;
+class RefusalRows;
 class StreamClock;
 class StreamHandlerFactory;
 
@@ -38,6 +39,9 @@ struct ComponentContext {
     // Why the scan has no place for the component's handlers ("": it has): the component is made
     // without handlers, sinks or folders, and each of its records says why.
     std::string_view notServed = {};
+    // Where the requests refused before their handlers are made are noted, to be said once per
+    // PID and reason (null: each is said at once, to the factory's sink).
+    RefusalRows* refusals = nullptr;
 };
 
 // Entries at most, per kind.

@@ -119,6 +119,36 @@ void ComponentRegistry::request(uint16_t pid, int32_t program, Make&& make, Aske
     components_.push_back(std::move(component));
 }
 
+void ComponentRegistry::askAgain(uint16_t pid, uint16_t programNumber, PmtTable* pmt, PmtStream* entry)
+{
+    const auto on = byPid_.find(pid);
+    if (on == byPid_.end())
+        return;
+    for (ProgramComponent*& refused : on->second) {
+        uint16_t program = 0;
+        if (refused->role() != ComponentRole::Stream || !refused->getProgramNumber(program) || program != programNumber)
+            continue;
+        const std::string why = refused->refusedItsPid();
+        // Made only when the PID and a place would serve it now: asking again costs no row.
+        if (why.empty() || !refused->accepts(entry) || factory_.carouselRefusal(pid) != FilterRefusal::None ||
+            placesInUse() >= kMaxComponents)
+            return;
+        std::unique_ptr<ProgramComponent> component = factory_.createComponent(factoryName_, pmt, entry);
+        if (!component)
+            return;
+        component->start();
+        if (!component->running())
+            return;
+        component->keepEarlierRefusal(why);
+        // In the refused one's place: its rows stay where the request first came.
+        const auto at = std::find_if(components_.begin(), components_.end(),
+                                     [&](const std::unique_ptr<ProgramComponent>& c) { return c.get() == refused; });
+        refused = component.get();
+        *at = std::move(component);
+        return;
+    }
+}
+
 size_t ComponentRegistry::placesInUse() const
 {
     return size_t(std::count_if(components_.begin(), components_.end(),
@@ -210,6 +240,8 @@ int32_t ComponentRegistry::onPMT(PmtTable* pmt)
                 pid, programNumber,
                 [&](std::string_view notServed) { return factory_.createComponent(factoryName_, pmt, entry, notServed); },
                 [&] { return factory_.selects(entry); });
+        else
+            askAgain(pid, programNumber, pmt, entry);
         ecmStep(entry->getDescriptorsByTag(classify::kTagCa, 0), programNumber);
     }
     // Every component of the program learns whether this PMT still lists its stream (those whose
@@ -224,6 +256,7 @@ int32_t ComponentRegistry::onPMT(PmtTable* pmt)
 
 void ComponentRegistry::reportLimits() const
 {
+    factory_.reportRefusals();
     ViolationSink* sink = factory_.violationSink();
     if (sink == nullptr)
         return;

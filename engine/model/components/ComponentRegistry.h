@@ -22,13 +22,17 @@
 //
 // Every request is served or named. The scan has places for the handlers of 511 components (each
 // handler a thread and filters). A place is held only by a component whose handlers run, as each
-// component says when asked (ProgramComponent::running): one whose handler was refused its filter at
-// start (its row says why: "more than 16 section filters on PID 0x0100"), and one stopped, give
-// their places back to the requests after them. A component asked for while 511 run is made
-// without handlers or folders, and each of its rows says why ("all 511 stream handlers in use, none
-// for PID 0x0A01"). The lists name 8,192 components at most: the requests past them are counted, by
-// program (and EMM PID), in one "Handler.Limit" row of the end of the input, as are those that found
-// every place held.
+// component says when asked (ProgramComponent::running): one whose PID would refuse its handler a
+// filter is made without handlers or folders (its row says why: "more than 16 section filters on
+// PID 0x0100", "more than 16 carousels on PID 0x0100"), and one whose handler was refused at start
+// all the same, and one stopped, give their places back to the requests after them. The refusals of
+// one PID for one reason are one warning at the end of the input, which counts them and names their
+// programs (RefusalRows). A carousel refused so asks again at each later PMT of its program that
+// lists it, and is made, in its place in the lists, once its PID and a place would serve it. A
+// component asked for while 511 run is made without handlers or folders, and each of its rows says
+// why ("all 511 stream handlers in use, none for PID 0x0A01"). The lists name 8,192 components at
+// most: the requests past them are counted, by program (and EMM PID), in one "Handler.Limit" row of
+// the end of the input, as are those that found every place held.
 
 #include <bitset>
 #include <cstdint>
@@ -101,6 +105,9 @@ private:
     template <class Make, class Asked>
     void request(uint16_t pid, int32_t program, Make&& make, Asked&& asked);
     void ecmStep(DescriptorIterator* caDescriptors, uint16_t programNumber);
+    // A carousel of the program on the PID whose PID refused it its filter asks again: it is made
+    // anew, in the refused one's place, when the PID and a place would serve it now.
+    void askAgain(uint16_t pid, uint16_t programNumber, PmtTable* pmt, PmtStream* entry);
     // Whether a component of the role is on the PID (of the program, but for an EMM component).
     bool hasComponent(uint16_t pid, ComponentRole role, uint16_t programNumber = 0) const;
     // Stops every stream component on the PID that `keeps` does not keep. An EMM or ECM dump is
@@ -108,7 +115,8 @@ private:
     template <class Keeps>
     void stopStreamsOn(uint16_t pid, Keeps&& keeps);
     std::unique_ptr<ComponentList> collect(std::unique_ptr<ComponentList> (ProgramComponent::*records)());
-    // The "Handler.Limit" rows of the input, when a request was not served or not listed.
+    // The warnings of the requests refused their filter (one per PID and reason), and the
+    // "Handler.Limit" rows of the input, when a request was not served or not listed.
     void reportLimits() const;
 
     ComponentFactory factory_;

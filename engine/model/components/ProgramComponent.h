@@ -49,6 +49,12 @@ public:
     // PMT of the program). A carousel that is not listed gives its places on its PIDs to the
     // carousels of other programs until it is listed again; the other kinds go on as they were.
     virtual void setListed(bool listed) { (void)listed; }
+    // A carousel whose every handler its PID refused a filter when asked for: why (it holds no
+    // place, but asks again at each PMT of its program that lists it, see ComponentRegistry); ""
+    // for one that was not, and for every other kind.
+    virtual std::string refusedItsPid() const { return {}; }
+    // The carousel made when one refused asked again: its records say why it was refused before.
+    virtual void keepEarlierRefusal(const std::string& why) { (void)why; }
 
     virtual std::unique_ptr<ComponentList> getSubtitleRecords() { return nullptr; }
     virtual std::unique_ptr<ComponentList> getTeletextRecords() { return nullptr; }

@@ -194,6 +194,7 @@ public:
     int requestAssociationTag(uint16_t tag) override { return call("tag " + hex(tag)), 0; }
     int setDecodeFiles(uint8_t on) override { return call("decodeFiles " + std::to_string(on)), 0; }
     int start() override { return doStart(); }
+    void beginStop() override { doTell(); }
     int stop() override { return doStop(); }
     uint32_t getSectionCount() override { return 31; }
     uint32_t getModuleFileCount() override { return 32; }

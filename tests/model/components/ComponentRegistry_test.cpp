@@ -411,24 +411,40 @@ TEST(ComponentRegistry, RequestsPastTheListsBoundAreCountedByProgramInOneRow)
 }
 
 // The end of the input (a Stop's as much as any) tells every handler to stop before it joins the
-// first: 200 ECM dumps started, each is told before any is stopped, so no handler waits for
-// another's worker to end; then each is stopped once, in the order they were made.
+// first: 100 programs of an ECM dump, subtitles, teletext and an MHEG-5 carousel each, every
+// handler told (the carousels too, which leave their shared thread) before any is stopped, so no
+// handler waits for another's worker to end; then each is stopped once, in the order they were
+// made.
 TEST(ComponentRegistry, EveryHandlerIsToldToStopBeforeTheFirstIsJoined)
 {
-    constexpr uint16_t kDumps = 200;
+    constexpr uint16_t kPrograms = 100;
+    const Bytes mheg5 = concat({descriptor(0x66, Bytes{0x01, 0x06}), descriptor(0x13, Bytes{0, 0, 0, 1, 0}),
+                                descriptor(0x52, Bytes{0x10})});
     RegistryBench bench;
+    bench.settings.setScanSubsDVB(1);
+    bench.settings.setScanTeletext(1);
+    bench.settings.setScanMHEG5(1);
     bench.registry.onInput("/in/stop.ts");
-    for (uint16_t program = 1; program <= kDumps; ++program) {
-        auto pmt = pmtTable(program, {{0x02, uint16_t(0x0100 + program)}}, caDescriptor(0x0500, uint16_t(0x1000 + program)));
+    std::vector<std::string> handlers;
+    for (uint16_t program = 1; program <= kPrograms; ++program) {
+        const uint16_t ecm = uint16_t(0x1000 + program);
+        const uint16_t subtitles = uint16_t(0x0100 + program);
+        const uint16_t teletext = uint16_t(0x0300 + program);
+        const uint16_t carousel = uint16_t(0x0500 + program);
+        auto pmt = pmtTable(program, {{0x06, subtitles, kSubtitles}, {0x06, teletext, kTeletext}, {0x0B, carousel, mheg5}},
+                            caDescriptor(0x0500, ecm));
         bench.registry.onPMT(pmt.get());
+        for (const std::string& handler : {"dumper " + hex(ecm), "subtitle " + hex(subtitles),
+                                           "teletext " + hex(teletext), "carousel " + hex(carousel)})
+            handlers.push_back(handler);
     }
-    ASSERT_EQ(bench.log.started, int(kDumps));
+    ASSERT_EQ(bench.log.started, int(handlers.size()));
     bench.log.events.clear();
     bench.registry.onEnd();
     std::vector<std::string> expected;
     for (const char* step : {"tell", "stop"})
-        for (uint16_t program = 1; program <= kDumps; ++program)
-            expected.push_back(std::string(step) + " dumper " + hex(0x1000 + program));
+        for (const std::string& handler : handlers)
+            expected.push_back(std::string(step) + " " + handler);
     EXPECT_EQ(bench.log.events, expected);
 }
 
