@@ -29,6 +29,19 @@ bool leadingWord(std::span<const uint8_t> descriptor, uint32_t& value)
     return true;
 }
 
+// The descriptor that starts at `position` of the loop, when its header and the bytes its
+// descriptor_length claims lie inside the loop; empty at the end of the loop, and for a descriptor
+// that runs past it, which is not read (what its bytes would be is not known).
+std::span<const uint8_t> wholeDescriptorAt(std::span<const uint8_t> loop, uint32_t position)
+{
+    if (size_t{position} + 2 > loop.size())
+        return {};
+    const size_t whole = size_t{loop[position + 1]} + 2;
+    if (whole > loop.size() - position)
+        return {};
+    return loop.subspan(position, whole);
+}
+
 }  // namespace
 
 DescriptorLoop::DescriptorLoop(std::unique_ptr<DescriptorParser> parser) : parser_(std::move(parser)) {}
@@ -97,11 +110,11 @@ bool DescriptorLoop::isVisible(uint8_t tag, int64_t privateDataSpecifier, uint32
 std::span<const uint8_t> DescriptorLoop::seek(uint32_t& position, uint32_t& specifier, const Filter& filter) const
 {
     const size_t loopLength = loop_.size();
-    while (size_t{position} + 2 <= loopLength) {
-        std::span<const uint8_t> rest = loop_.subspan(position);
-        size_t whole = std::min<size_t>(size_t{rest[1]} + 2, rest.size());
-        std::span<const uint8_t> descriptor = rest.first(whole);
-        position += static_cast<uint32_t>(whole);
+    while (true) {
+        std::span<const uint8_t> descriptor = wholeDescriptorAt(loop_, position);
+        if (descriptor.empty())
+            break;
+        position += static_cast<uint32_t>(descriptor.size());
 
         uint8_t tag = descriptor[0];
         if (tag == kTagPrivateDataSpecifier || tag == kTagPrivateDataIndicator)
@@ -155,15 +168,17 @@ DescriptorAccessor* DescriptorLoop::findByFormatIdentifier(uint32_t formatIdenti
 {
     if (!valid_)
         return nullptr;
-    while (size_t{position_} + 2 <= loop_.size()) {
-        std::span<const uint8_t> rest = loop_.subspan(position_);
-        std::span<const uint8_t> descriptor = rest.first(std::min<size_t>(size_t{rest[1]} + 2, rest.size()));
+    while (true) {
+        std::span<const uint8_t> descriptor = wholeDescriptorAt(loop_, position_);
+        if (descriptor.empty())
+            break;
         position_ += static_cast<uint32_t>(descriptor.size());
         if (descriptor[0] == kTagRegistration)
             leadingWord(descriptor, formatIdentifierInForce_);
         if (formatIdentifierInForce_ == formatIdentifier && descriptor[0] == tag)
             return parser_->parse(descriptor, formatIdentifierInForce_, specifierInForce_);
     }
+    position_ = static_cast<uint32_t>(std::max<size_t>(position_, loop_.size()));
     return nullptr;
 }
 

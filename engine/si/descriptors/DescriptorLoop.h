@@ -16,9 +16,10 @@ class ReceiverProfile;
 // tags 0x5F and 0x0F) and hides user-private descriptors (0x80 to 0xFE) whose specifier the caller
 // did not ask for or the receiver profile does not know.
 //
-// Positions and lengths are 32-bit, so a walk always ends. A descriptor whose declared length runs
-// past the end of the loop is cut to the bytes that are there (and then ends the loop): next,
-// nextParsed and countMatching all see it, with the cut length.
+// Positions and lengths are 32-bit, so a walk always ends. A descriptor whose descriptor_length
+// runs past the end of the loop is none: every walk (next, nextParsed, findByFormatIdentifier,
+// countMatching) ends before it, so no accessor reads a descriptor cut short. The table that holds
+// the loop names it (SectionReader::descriptorLoop).
 class DescriptorLoop {
 public:
     // privateDataSpecifier arguments: one 32-bit value accepts user-private descriptors under
@@ -43,7 +44,7 @@ public:
     int rewind();
 
     // The next visible descriptor whose tag equals `tag` (any tag for -1); null at the end.
-    // length gets its whole length (descriptor_length + 2, or fewer when cut).
+    // length gets its whole length (descriptor_length + 2).
     const uint8_t* next(int tag, uint16_t& length);
     // The accessor of the next visible descriptor matching tag and, with tag 0x7F, extensionTag
     // (-1, -1 matches every descriptor and gives the raw accessor for one without a type). Null

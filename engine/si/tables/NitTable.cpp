@@ -98,7 +98,7 @@ void TransportStreamTable::addSection(std::span<const uint8_t> bytes)
     tableIdExtension_ = section.tableIdExtension();
     const bool network = kind_ == Kind::Network;
     const std::span<const uint8_t> descriptors =
-        section.loop(network ? "network_descriptors_length" : "bouquet_descriptors_length");
+        section.checkDescriptors(section.loop(network ? "network_descriptors_length" : "bouquet_descriptors_length"));
     if (section.overrun())
         return;
     // A later section repeats the first loop of the sub-table: once transport streams are kept,
