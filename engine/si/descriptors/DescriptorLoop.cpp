@@ -29,20 +29,17 @@ bool leadingWord(std::span<const uint8_t> descriptor, uint32_t& value)
     return true;
 }
 
-// The descriptor that starts at `position` of the loop, when its header and the bytes its
-// descriptor_length claims lie inside the loop; empty at the end of the loop, and for a descriptor
-// that runs past it, which is not read (what its bytes would be is not known).
-std::span<const uint8_t> wholeDescriptorAt(std::span<const uint8_t> loop, uint32_t position)
+}  // namespace
+
+std::span<const uint8_t> wholeDescriptorAt(std::span<const uint8_t> loop, size_t position)
 {
-    if (size_t{position} + 2 > loop.size())
+    if (position > loop.size() || loop.size() - position < 2)
         return {};
     const size_t whole = size_t{loop[position + 1]} + 2;
     if (whole > loop.size() - position)
         return {};
     return loop.subspan(position, whole);
 }
-
-}  // namespace
 
 DescriptorLoop::DescriptorLoop(std::unique_ptr<DescriptorParser> parser) : parser_(std::move(parser)) {}
 

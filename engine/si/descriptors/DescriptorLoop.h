@@ -90,6 +90,11 @@ private:
     mutable const ReceiverProfile* profile_ = nullptr;
 };
 
+// The descriptor that starts at `position` of a descriptor loop, when its tag and length bytes and
+// the bytes its descriptor_length claims lie inside the loop; empty at the end of the loop, and for
+// a descriptor that runs past it, which is not read (what its bytes would be is not known).
+std::span<const uint8_t> wholeDescriptorAt(std::span<const uint8_t> loop, size_t position);
+
 // A loop that owns `parser`; null without one.
 std::unique_ptr<DescriptorLoop> newDescriptorLoop(std::unique_ptr<DescriptorParser> parser);
 

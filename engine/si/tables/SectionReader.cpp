@@ -1,5 +1,6 @@
 #include "engine/si/tables/SectionReader.h"
 
+#include "engine/si/descriptors/DescriptorLoop.h"
 #include "engine/si/tables/SectionSyntax.h"
 
 namespace orv {
@@ -35,12 +36,8 @@ namespace {
 size_t wholeDescriptorBytes(std::span<const uint8_t> descriptors)
 {
     size_t position = 0;
-    while (descriptors.size() - position >= 2) {
-        const size_t whole = size_t{descriptors[position + 1]} + 2;
-        if (whole > descriptors.size() - position)
-            break;
+    while (const size_t whole = wholeDescriptorAt(descriptors, position).size())
         position += whole;
-    }
     return position;
 }
 
