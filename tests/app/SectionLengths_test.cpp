@@ -24,6 +24,8 @@ constexpr uint16_t kPmtPid = 0x0100;
 struct Sent {
     uint16_t pid;
     Bytes section;
+    uint64_t fromMs = 0;  // sent from then on
+    uint64_t untilMs = 2000;  // and before then
 };
 
 // 2 s: a PCR every 40 ms on 0x01FF; every 100 ms the PAT (program 1 on PMT PID 0x0100) and the
@@ -37,18 +39,22 @@ std::string writeStream(const std::string& path, const std::vector<Sent>& sent)
         if (ms % 100 == 0) {
             ts.section(0x0000, pat(0x0001, {{1, kPmtPid}}));
             for (const Sent& s : sent)
-                ts.section(s.pid, s.section);
+                if (ms >= s.fromMs && ms < s.untilMs)
+                    ts.section(s.pid, s.section);
         }
         ts.nullPackets(4);
     }
     return ts.writeFile(path);
 }
 
-ListLines scan(const std::vector<Sent>& sent)
+ListLines scan(const std::vector<Sent>& sent, std::string* tree = nullptr)
 {
     WholeRoad road;
     const std::string path = writeStream(road.folder() + "/lengths.ts", sent);
     EXPECT_EQ(road.scan(path), 1);
+    if (tree != nullptr)
+        for (const std::string& document : road.treeCalls())
+            *tree += document;
     return road.lists();
 }
 
@@ -200,9 +206,9 @@ TEST(SectionLengths, APmtLengthPastItsSectionIsNamedAndNothingBeyondItIsRead)
     }
 }
 
-// Every table's section shorter than its fixed fields is no section of it, and its row names it.
-// (A TDT shorter than its 5 bytes after section_length is shorter than the 8 bytes a section filter
-// looks at, and reaches no table.)
+// Every table's section shorter than its fixed fields is no section of it, and its row names it;
+// a TDT shorter than its UTC_time too, though it is shorter than the 8 bytes a section filter
+// compares.
 TEST(SectionLengths, EveryTablesSectionShorterThanItsFixedFieldsIsNamed)
 {
     // The PMT names an AIT PID (0x0A00) and an RCT PID (0x0A01), so that both are read.
@@ -223,6 +229,7 @@ TEST(SectionLengths, EveryTablesSectionShorterThanItsFixedFieldsIsNamed)
         {"BAT", 0x0011, longOfLength(0x4A, 0x0001, 12), "has section_length 12, below the 13 of a BAT's fixed fields"},
         {"EIT", 0x0012, longOfLength(0x4E, 0x0001, 14), "has section_length 14, below the 15 of a "},
         {"TOT", 0x0014, shortOfLength(0x73, 10), "has section_length 10, below the 11 of a TOT's fixed fields"},
+        {"TDT", 0x0014, shortOfLength(0x70, 4), "has section_length 4, below the 5 of a TDT's fixed fields"},
         {"AIT", 0x0A00, longOfLength(0x74, 0x0010, 12), "has section_length 12, below the 13 of a AIT's fixed fields"},
         {"RCT", 0x0A01, longOfLength(0x76, 0x0001, 13), "has section_length 13, below the 14 of a RCT's fixed fields"},
     };
@@ -233,6 +240,142 @@ TEST(SectionLengths, EveryTablesSectionShorterThanItsFixedFieldsIsNamed)
         ASSERT_EQ(named.size(), 1u) << ::testing::PrintToString(lists["VIOLATIONS"]);
         EXPECT_NE(named[0].find(c.row), std::string::npos) << named[0];
         EXPECT_NE(named[0].find("(sent 20 times)"), std::string::npos) << named[0];
+    }
+}
+
+}  // namespace
+}  // namespace orv::test::section_lengths
+
+
+namespace orv::test::section_lengths {
+namespace {
+
+// A TOT or TDT whose UTC_time is 2024-05-06 07:08:09 plus `seconds`.
+uint64_t timeAt(int seconds)
+{
+    return utcTime(2024, 5, 6, 7, 8, 9 + seconds);
+}
+
+// A local_time_offset_descriptor of one entry (GBR, +01:00, changing to +00:00 on 2024-10-27).
+Bytes gbrOffset()
+{
+    Bytes entry = {'G', 'B', 'R', 0x02, 0x01, 0x00};
+    const uint64_t change = utcTime(2024, 10, 27, 1, 0, 0);
+    put8(entry, uint32_t(change >> 32));
+    put32(entry, uint32_t(change));
+    put16(entry, 0x0000);
+    return descriptor(0x58, entry);
+}
+
+// An EIT present/following section of service 1 holding one event with these descriptors (the
+// present one running, the following not yet); the event's descriptors_loop_length `loopLength`
+// when given, its CRC_32 sound.
+Bytes eitEvent(uint8_t sectionNumber, uint16_t eventId, const Bytes& descriptors, int loopLength = -1)
+{
+    Bytes section = eit(0x4E, 1, 0x0001, 0x0001,
+                        {{.eventId = eventId,
+                          .startTime = utcTime(2024, 5, 6, 7 + sectionNumber, 0, 0),
+                          .duration = bcdDuration(1, 0, 0),
+                          .runningStatus = static_cast<uint8_t>(sectionNumber == 0 ? 4 : 1),
+                          .descriptors = descriptors}},
+                        {.sectionNumber = sectionNumber, .lastSectionNumber = 1});
+    if (loopLength >= 0) {
+        constexpr size_t kLoopLengthAt = 14 + 10;  // the event's flags and descriptors_loop_length
+        section[kLoopLengthAt] = static_cast<uint8_t>((section[kLoopLengthAt] & 0xF0) | loopLength >> 8);
+        section[kLoopLengthAt + 1] = static_cast<uint8_t>(loopLength);
+        fixCrc(section);
+    }
+    return section;
+}
+
+// Every length a stream gives is checked against the loop and the section that hold it, a
+// descriptor's own descriptor_length too: what runs past is named in the table's row and not read
+// (no rule judges the bytes a cut descriptor would have), the fields inside the section are read,
+// and the sound tables after it are taken.
+TEST(SectionLengths, ADescriptorOrTimeLengthPastItsLoopIsNamedAndNothingBeyondItIsRead)
+{
+    // A CA_descriptor whose descriptor_length claims 32 bytes in a program_info of 4: its own
+    // bytes say CA_system_id 0x0B00, and nothing of a CA_PID.
+    const Bytes cutCa = {0x09, 0x20, 0x0B, 0x00};
+    const Bytes sdtOne = sdt(true, 0x0001, 0x0001, {{.serviceId = 1, .descriptors = serviceDescriptor(1, "P", "S")}});
+    const Bytes program = pmtOf({{0x02, 0x0101}});
+    Bytes totPast = tot(timeAt(0), Bytes{});
+    totPast[8] = 0xF0;  // descriptors_loop_length 32, 0 bytes left
+    totPast[9] = 0x20;
+    fixCrc(totPast);
+    const Bytes tdtShort = shortSection(0x70, Bytes{0xE2, 0x7F, 0x11, 0x16});  // one byte short of UTC_time
+    const Bytes shortEvent = shortEventDescriptor("eng", "News", "Today");
+
+    struct Case {
+        const char* what;
+        std::vector<Sent> sent;
+        const char* row;         // the one .SyntaxError row
+        Strings notInRows;       // in no row of VIOLATIONS
+        Strings inTree;          // lines of the SI tree
+        Strings notInTree;
+    };
+    const Case cases[] = {
+        {"a CA_descriptor longer than its PMT's program_info",
+         {{kPmtPid, pmtOf({{0x02, 0x0101}}, cutCa)}, {0x0011, sdtOne}},
+         "PMT.SyntaxError|PMT program 1 (ver0) section 0: descriptor_length of descriptor 0x09 claims 32 bytes, 2 "
+         "left before the end of its descriptor loop: not read",
+         {"CA_PID", "CA Identifier", "freeCA", "PMT.DescriptorError", "ECM"},
+         {"        ElementaryPID: 0x0101"},
+         {"Length: 32"}},
+        {"a CA_descriptor longer than its CAT",
+         {{kPmtPid, program}, {0x0001, cat(Bytes{0x09, 200, 0x0B, 0x00, 0xE1, 0x00})}},
+         "CAT.SyntaxError|CAT 0xFFFF (ver0) section 0: descriptor_length of descriptor 0x09 claims 200 bytes, 4 "
+         "left before the end of its descriptor loop: not read",
+         {"CAT.DescriptorError", "EMM"},
+         {"  CAT"},
+         {"Length: 200"}},
+        {"an EIT event whose descriptors_loop_length claims 4,095 bytes",
+         {{kPmtPid, program}, {0x0011, sdtOne}, {0x0012, eitEvent(0, 7, shortEvent, 0xFFF)},
+          {0x0012, eitEvent(1, 8, shortEvent)}},
+         "EITpf.SyntaxError|EITpf service 1 (ver0) event 0 section 0: descriptors_loop_length of event_id 0x0007 "
+         "claims 4095 bytes, 16 left before the end of the section: not read",
+         {},
+         {"        EventId: 8"},
+         {"EventId: 7"}},
+        {"a short_event_descriptor longer than its event's loop",
+         {{kPmtPid, program}, {0x0011, sdtOne},
+          {0x0012, eitEvent(0, 7, concat({shortEvent, Bytes{0x4D, 0x20, 'e', 'n', 'g'}}))},
+          {0x0012, eitEvent(1, 8, shortEvent)}},
+         "EITpf.SyntaxError|EITpf service 1 (ver0) event 0 section 0: descriptor_length of descriptor 0x4D of "
+         "event_id 0x0007 claims 32 bytes, 3 left before the end of its descriptor loop: not read",
+         {},
+         {"        EventId: 7", "              EventName: News", "        EventId: 8"},
+         {"Length: 32"}},
+        {"a TOT whose descriptors_loop_length runs past it, sound TOTs after",
+         {{kPmtPid, program}, {0x0014, totPast, 0, 1000}, {0x0014, tot(timeAt(1), gbrOffset()), 1000}},
+         "TOT.SyntaxError|TOT section 0: descriptors_loop_length claims 32 bytes, 0 left before the end of the "
+         "section: not read",
+         {},
+         {"    UTCTime: 2024/05/06 - 07:08:09", "    UTCTime: 2024/05/06 - 07:08:10",
+          "            LocalTimeOffset: 01:00"},
+         {"0000/00/00"}},
+        {"a TDT one byte short of its UTC_time, sound TDTs after",
+         {{kPmtPid, program}, {0x0014, tdtShort, 0, 1000}, {0x0014, tdt(timeAt(1)), 1000}},
+         "TDT.SyntaxError|TDT section 0 on PID 0x0014 has section_length 4, below the 5 of a TDT's fixed fields: "
+         "not read as a TDT (sent 10 times)",
+         {},
+         {"    UTCTime: 2024/05/06 - 07:08:10"},
+         {"0000/00/00"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string tree;
+        ListLines lists = scan(c.sent, &tree);
+        const Strings named = rowsOf(lists, "VIOLATIONS", ".SyntaxError|");
+        ASSERT_EQ(named.size(), 1u) << ::testing::PrintToString(lists["VIOLATIONS"]);
+        EXPECT_EQ(named[0].rfind(c.row, 0), 0u) << named[0];
+        for (const std::string& text : c.notInRows)
+            EXPECT_EQ(rowsOf(lists, "VIOLATIONS", text).size(), 0u)
+                << text << ::testing::PrintToString(lists["VIOLATIONS"]);
+        for (const std::string& line : c.inTree)
+            EXPECT_NE(tree.find(line + "\n"), std::string::npos) << line << "\n" << tree;
+        for (const std::string& text : c.notInTree)
+            EXPECT_EQ(tree.find(text), std::string::npos) << text << "\n" << tree;
     }
 }
 

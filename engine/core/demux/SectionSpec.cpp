@@ -9,6 +9,8 @@ namespace orv {
 namespace {
 // Section byte compared at each match position.
 constexpr size_t kPositions[SectionSpec::kMatchBytes] = {0, 3, 4, 5, 6, 7, 8, 9};
+// table_id, the flags and section_length.
+constexpr size_t kSectionHeader = 3;
 }
 
 SectionSpec::SectionSpec(DemuxFilterRegistry* registry, uint8_t id, FilterHandle* owner)
@@ -38,7 +40,9 @@ int SectionSpec::setMatch(size_t length, const uint8_t* match, const uint8_t* ma
 
 bool SectionSpec::matches(const uint8_t* section, size_t sectionLength) const
 {
-    if (section == nullptr || sectionLength < 8)
+    // Any section with a whole header: one shorter than its table's fixed fields (a TDT cut
+    // short, say) reaches what reads it, which names it.
+    if (section == nullptr || sectionLength < kSectionHeader)
         return false;
     for (size_t i = 0; i < kMatchBytes; ++i) {
         const size_t at = kPositions[i];

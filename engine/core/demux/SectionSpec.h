@@ -25,8 +25,8 @@ public:
 
     // 0, or -1 when length > 8 (nothing changes).
     int setMatch(size_t length, const uint8_t* match, const uint8_t* mask);
-    // True for a section of at least 8 bytes whose compared bytes satisfy every position. Bytes
-    // past the section's end (a short section such as an 8-byte TDT) count as 0.
+    // True for a section of at least its 3 header bytes whose compared bytes satisfy every
+    // position. Bytes past the section's end (a short section such as an 8-byte TDT) count as 0.
     bool matches(const uint8_t* section, size_t sectionLength) const;
 
     uint8_t getId() const { return id_; }

@@ -31,6 +31,16 @@ bool leadingWord(std::span<const uint8_t> descriptor, uint32_t& value)
 
 }  // namespace
 
+std::span<const uint8_t> wholeDescriptorAt(std::span<const uint8_t> loop, size_t position)
+{
+    if (position > loop.size() || loop.size() - position < 2)
+        return {};
+    const size_t whole = size_t{loop[position + 1]} + 2;
+    if (whole > loop.size() - position)
+        return {};
+    return loop.subspan(position, whole);
+}
+
 DescriptorLoop::DescriptorLoop(std::unique_ptr<DescriptorParser> parser) : parser_(std::move(parser)) {}
 
 DescriptorLoop::~DescriptorLoop() = default;
@@ -97,11 +107,11 @@ bool DescriptorLoop::isVisible(uint8_t tag, int64_t privateDataSpecifier, uint32
 std::span<const uint8_t> DescriptorLoop::seek(uint32_t& position, uint32_t& specifier, const Filter& filter) const
 {
     const size_t loopLength = loop_.size();
-    while (size_t{position} + 2 <= loopLength) {
-        std::span<const uint8_t> rest = loop_.subspan(position);
-        size_t whole = std::min<size_t>(size_t{rest[1]} + 2, rest.size());
-        std::span<const uint8_t> descriptor = rest.first(whole);
-        position += static_cast<uint32_t>(whole);
+    while (true) {
+        std::span<const uint8_t> descriptor = wholeDescriptorAt(loop_, position);
+        if (descriptor.empty())
+            break;
+        position += static_cast<uint32_t>(descriptor.size());
 
         uint8_t tag = descriptor[0];
         if (tag == kTagPrivateDataSpecifier || tag == kTagPrivateDataIndicator)
@@ -155,15 +165,17 @@ DescriptorAccessor* DescriptorLoop::findByFormatIdentifier(uint32_t formatIdenti
 {
     if (!valid_)
         return nullptr;
-    while (size_t{position_} + 2 <= loop_.size()) {
-        std::span<const uint8_t> rest = loop_.subspan(position_);
-        std::span<const uint8_t> descriptor = rest.first(std::min<size_t>(size_t{rest[1]} + 2, rest.size()));
+    while (true) {
+        std::span<const uint8_t> descriptor = wholeDescriptorAt(loop_, position_);
+        if (descriptor.empty())
+            break;
         position_ += static_cast<uint32_t>(descriptor.size());
         if (descriptor[0] == kTagRegistration)
             leadingWord(descriptor, formatIdentifierInForce_);
         if (formatIdentifierInForce_ == formatIdentifier && descriptor[0] == tag)
             return parser_->parse(descriptor, formatIdentifierInForce_, specifierInForce_);
     }
+    position_ = static_cast<uint32_t>(std::max<size_t>(position_, loop_.size()));
     return nullptr;
 }
 

@@ -16,9 +16,10 @@ class ReceiverProfile;
 // tags 0x5F and 0x0F) and hides user-private descriptors (0x80 to 0xFE) whose specifier the caller
 // did not ask for or the receiver profile does not know.
 //
-// Positions and lengths are 32-bit, so a walk always ends. A descriptor whose declared length runs
-// past the end of the loop is cut to the bytes that are there (and then ends the loop): next,
-// nextParsed and countMatching all see it, with the cut length.
+// Positions and lengths are 32-bit, so a walk always ends. A descriptor whose descriptor_length
+// runs past the end of the loop is none: every walk (next, nextParsed, findByFormatIdentifier,
+// countMatching) ends before it, so no accessor reads a descriptor cut short. The table that holds
+// the loop names it (SectionReader::descriptorLoop).
 class DescriptorLoop {
 public:
     // privateDataSpecifier arguments: one 32-bit value accepts user-private descriptors under
@@ -43,7 +44,7 @@ public:
     int rewind();
 
     // The next visible descriptor whose tag equals `tag` (any tag for -1); null at the end.
-    // length gets its whole length (descriptor_length + 2, or fewer when cut).
+    // length gets its whole length (descriptor_length + 2).
     const uint8_t* next(int tag, uint16_t& length);
     // The accessor of the next visible descriptor matching tag and, with tag 0x7F, extensionTag
     // (-1, -1 matches every descriptor and gives the raw accessor for one without a type). Null
@@ -88,6 +89,11 @@ private:
     bool valid_ = false;
     mutable const ReceiverProfile* profile_ = nullptr;
 };
+
+// The descriptor that starts at `position` of a descriptor loop, when its tag and length bytes and
+// the bytes its descriptor_length claims lie inside the loop; empty at the end of the loop, and for
+// a descriptor that runs past it, which is not read (what its bytes would be is not known).
+std::span<const uint8_t> wholeDescriptorAt(std::span<const uint8_t> loop, size_t position);
 
 // A loop that owns `parser`; null without one.
 std::unique_ptr<DescriptorLoop> newDescriptorLoop(std::unique_ptr<DescriptorParser> parser);

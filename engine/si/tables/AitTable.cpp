@@ -49,7 +49,7 @@ void AitTable::addSection(std::span<const uint8_t> bytes)
     testApplication_ = static_cast<uint8_t>(section.tableIdExtension() >> 15);
     applicationType_ = static_cast<uint16_t>(section.tableIdExtension() & 0x7FFF);
 
-    const std::span<const uint8_t> common = section.loop("common_descriptors_length");
+    const std::span<const uint8_t> common = section.checkDescriptors(section.loop("common_descriptors_length"));
     if (section.overrun())
         return;
     if (applicationLoop_.empty() && !common.empty()) {

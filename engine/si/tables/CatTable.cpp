@@ -28,7 +28,7 @@ void CatTable::addSection(std::span<const uint8_t> bytes)
     SectionReader section(bytes, overruns());
     if (!take(section))
         return;
-    const std::span<const uint8_t> descriptors = section.fields().remainingBytes();
+    const std::span<const uint8_t> descriptors = section.checkDescriptors(section.fields().remainingBytes());
     descriptors_.insert(descriptors_.end(), descriptors.begin(), descriptors.end());
 }
 

@@ -111,6 +111,17 @@ void EitTable::addSection(const StoredEitSection& section)
                              read16(loop, position)});
             break;
         }
+        // A descriptor of the event that runs past the event's loop is named; the walks of the
+        // loop end before it.
+        if (!lengthOverrunNoted()) {
+            if (std::optional<LengthOverrun> cut =
+                    descriptorOverrun(loop.subspan(position + kEventHeaderSize, length - kEventHeaderSize))) {
+                cut->sectionNumber = section.sectionNumber;
+                cut->entry = "event_id";
+                cut->entryValue = read16(loop, position);
+                noteOverrun(*cut);
+            }
+        }
         buffer_.push_back(section.tableId);
         buffer_.push_back(section.versionNumber);
         buffer_.push_back(section.sectionNumber);

@@ -98,8 +98,8 @@ void TransportStreamTable::addSection(std::span<const uint8_t> bytes)
         return;
     tableIdExtension_ = section.tableIdExtension();
     const bool network = kind_ == Kind::Network;
-    const std::span<const uint8_t> descriptors =
-        section.loop(network ? "network_descriptors_length" : "bouquet_descriptors_length");
+    const char* const field = network ? "network_descriptors_length" : "bouquet_descriptors_length";
+    const std::span<const uint8_t> descriptors = section.checkDescriptors(section.loop(field));
     if (section.overrun())
         return;
     // A later section repeats the first loop of the sub-table: once transport streams are kept,

@@ -117,7 +117,7 @@ void PmtTable::addSection(std::span<const uint8_t> bytes)
     programNumber_ = section.tableIdExtension();
     fields.skipBits(3);
     pcrPid_ = static_cast<uint16_t>(fields.readBits(13));
-    const std::span<const uint8_t> programInfo = section.loop("program_info_length");
+    const std::span<const uint8_t> programInfo = section.descriptorLoop("program_info_length");
     if (!programInfo.empty()) {
         programInfo_.clear();
         appendLengthLed(programInfo_, programInfo);
@@ -137,7 +137,7 @@ void PmtTable::addSection(std::span<const uint8_t> bytes)
         fields.skipBits(3);
         const auto pid = static_cast<uint16_t>(fields.readBits(13));
         section.setEntry("PID", pid);
-        const std::span<const uint8_t> esInfo = section.loop(fields, "ES_info_length");
+        const std::span<const uint8_t> esInfo = section.descriptorLoop(fields, "ES_info_length");
         if (section.overrun())
             break;
         esLoop_.push_back(streamType);

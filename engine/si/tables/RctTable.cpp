@@ -234,7 +234,7 @@ void RctTable::addSection(std::span<const uint8_t> bytes)
         }
     }
     section.setEntry(nullptr);
-    const std::span<const uint8_t> descriptors = section.loop("descriptor_loop_length");
+    const std::span<const uint8_t> descriptors = section.descriptorLoop("descriptor_loop_length");
     if (descriptorLoop_.empty() && !descriptors.empty() && descriptors.size() + 2 <= kBufferSize) {
         descriptorLoop_.clear();
         appendLengthLed(descriptorLoop_, descriptors);

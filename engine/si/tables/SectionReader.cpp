@@ -1,5 +1,6 @@
 #include "engine/si/tables/SectionReader.h"
 
+#include "engine/si/descriptors/DescriptorLoop.h"
 #include "engine/si/tables/SectionSyntax.h"
 
 namespace orv {
@@ -29,6 +30,32 @@ void appendLengthLed(std::vector<uint8_t>& out, std::span<const uint8_t> bytes)
     out.insert(out.end(), bytes.begin(), bytes.end());
 }
 
+namespace {
+
+// The bytes of the whole descriptors at the start of a descriptor loop.
+size_t wholeDescriptorBytes(std::span<const uint8_t> descriptors)
+{
+    size_t position = 0;
+    while (const size_t whole = wholeDescriptorAt(descriptors, position).size())
+        position += whole;
+    return position;
+}
+
+}  // namespace
+
+std::optional<LengthOverrun> descriptorOverrun(std::span<const uint8_t> descriptors)
+{
+    const size_t position = wholeDescriptorBytes(descriptors);
+    const size_t left = descriptors.size() - position;
+    if (left == 0)
+        return std::nullopt;
+    if (left < 2)
+        return LengthOverrun{.field = "descriptor header", .claimed = 2, .left = static_cast<uint32_t>(left),
+                             .descriptorTag = descriptors[position]};
+    return LengthOverrun{.field = "descriptor_length", .claimed = descriptors[position + 1],
+                         .left = static_cast<uint32_t>(left - 2), .descriptorTag = descriptors[position]};
+}
+
 bool holdsFixedFields(uint8_t tableId, bool syntaxIndicator, uint16_t sectionLength, size_t length)
 {
     return length >= kSectionShortHeader && tableId != 0xFF && size_t{sectionLength} + kSectionShortHeader <= length &&
@@ -46,12 +73,15 @@ SectionReader::SectionReader(std::span<const uint8_t> section, std::optional<Len
     privateIndicator_ = header.readFlag();
     header.skipBits(2);  // reserved
     sectionLength_ = static_cast<uint16_t>(header.readBits(12));
-    tableIdExtension_ = header.readU16();
-    header.skipBits(2 + 5 + 1);  // reserved, version_number, current_next_indicator
-    sectionNumber_ = header.readU8();
-    lastSectionNumber_ = header.readU8();
-    if (section.size() >= 6)
-        versionNumber_ = static_cast<uint8_t>(section[5] >> 1 & 0x1F);
+    // A short section has no more header: what follows is its table's (the TOT's UTC_time).
+    if (syntaxIndicator_) {
+        tableIdExtension_ = header.readU16();
+        header.skipBits(2 + 5 + 1);  // reserved, version_number, current_next_indicator
+        sectionNumber_ = header.readU8();
+        lastSectionNumber_ = header.readU8();
+        if (section.size() >= 6)
+            versionNumber_ = static_cast<uint8_t>(section[5] >> 1 & 0x1F);
+    }
 
     const size_t wholeLength = size_t{sectionLength_} + kSectionShortHeader;
     complete_ = wholeLength <= section.size();
@@ -88,12 +118,38 @@ std::span<const uint8_t> SectionReader::take(BitReader& from, const char* field,
     if (!overrun_) {
         overrun_ = LengthOverrun{field, static_cast<uint32_t>(claimed), static_cast<uint32_t>(left), sectionNumber_,
                                  entry_, entryValue_};
-        if (overruns_ != nullptr && !*overruns_)
-            *overruns_ = overrun_;
+        noteForTable(*overrun_);
     }
     // Where the field's bytes end is not known, nor where anything after them begins.
     from.skipBits(from.bitsLeft());
     return {};
+}
+
+void SectionReader::noteForTable(const LengthOverrun& overrun)
+{
+    if (overruns_ != nullptr && !*overruns_)
+        *overruns_ = overrun;
+}
+
+std::span<const uint8_t> SectionReader::descriptorLoop(BitReader& from, const char* field)
+{
+    const std::span<const uint8_t> descriptors = loop(from, field);
+    checkDescriptors(descriptors);
+    return descriptors;
+}
+
+std::span<const uint8_t> SectionReader::checkDescriptors(std::span<const uint8_t> descriptors)
+{
+    const std::span<const uint8_t> whole = descriptors.first(wholeDescriptorBytes(descriptors));
+    if (whole.size() == descriptors.size() || descriptorOverrun_)
+        return whole;
+    std::optional<LengthOverrun> cut = orv::descriptorOverrun(descriptors);
+    cut->sectionNumber = sectionNumber_;
+    cut->entry = entry_;
+    cut->entryValue = entryValue_;
+    descriptorOverrun_ = cut;
+    noteForTable(*cut);
+    return whole;
 }
 
 SectionReader::Entries SectionReader::countEntries(std::span<const uint8_t> bytes, const EntryShape& shape)
@@ -113,11 +169,12 @@ SectionReader::Entries SectionReader::countEntries(std::span<const uint8_t> byte
         id.skipBytes(shape.idAt);
         setEntry(shape.entry, id.readU16());
         const uint32_t overrunsBefore = overrunCount_;
-        loop(entries, shape.field);
+        const std::span<const uint8_t> descriptors = loop(entries, shape.field);
         if (entries.hasError() || overrunCount_ != overrunsBefore) {
             whole.addUp = false;
             break;
         }
+        checkDescriptors(descriptors);
         ++whole.count;
         whole.bytes = entries.getBitPosition() / 8;
     }

@@ -31,7 +31,16 @@ struct LengthOverrun {
     // stream, "service_id" 3 of an SDT's service ... (null: the field is the section's own).
     const char* entry = nullptr;
     uint32_t entryValue = 0;
+    // The descriptor_tag of a descriptor whose own length ran past the descriptor loop that holds
+    // it (-1: the field is no descriptor's); `left` then counts the bytes left in that loop.
+    int descriptorTag = -1;
 };
+
+// The first descriptor of a descriptor loop whose descriptor_length claims more bytes than the loop
+// has left for them ("descriptor_length"), or a lone byte at the loop's end where a descriptor's tag
+// and length would be ("descriptor header"); none when every descriptor ends inside the loop. The
+// section number and the entry are the caller's to fill.
+std::optional<LengthOverrun> descriptorOverrun(std::span<const uint8_t> descriptors);
 
 class SectionReader {
 public:
@@ -48,7 +57,8 @@ public:
     // The section_length + 3 bytes of a complete section (empty otherwise).
     std::span<const uint8_t> bytes() const { return bytes_; }
 
-    // The header; a field the bytes are too short for reads 0.
+    // The header; a field the bytes are too short for reads 0, and so does every field after
+    // section_length of a short section (section_syntax_indicator 0), which has none.
     uint8_t tableId() const { return tableId_; }
     bool syntaxIndicator() const { return syntaxIndicator_; }
     bool privateIndicator() const { return privateIndicator_; }
@@ -70,6 +80,18 @@ public:
     // `claimed` bytes of `from`, whose length field the caller read, under the same rule.
     std::span<const uint8_t> take(BitReader& from, const char* field, size_t claimed);
 
+    // A descriptor loop led by its 12-bit length, read as `loop` reads it; and then each of its
+    // descriptors checked against it (checkDescriptors). Its bytes are what the length field
+    // claimed, when `from` holds them.
+    std::span<const uint8_t> descriptorLoop(BitReader& from, const char* field);
+    std::span<const uint8_t> descriptorLoop(const char* field) { return descriptorLoop(fields_, field); }
+    // Notes the first descriptor of a descriptor loop that runs past it (descriptorOverrun), under
+    // the entry set, and gives the whole descriptors before it: what a table that joins the loops
+    // of its sections keeps (a cut descriptor's bytes never run on into the next section's). The
+    // loop's own length held, so the fields after it are read on; the descriptor loop walks end
+    // before such a descriptor (DescriptorLoop), so none of it is read.
+    std::span<const uint8_t> checkDescriptors(std::span<const uint8_t> descriptors);
+
     // The shape of the entries of a loop whose every entry is `before` bytes (its id, 16 bits, at
     // idAt among them) then 4 bits and a 12-bit length of the bytes that follow: NIT and BAT
     // transport streams, SDT services, AIT applications.
@@ -89,7 +111,7 @@ public:
     };
     // Walks the entries of `bytes` (a loop): an entry that runs past it (noted, the entry named by
     // its id), or bytes too few for an entry at its end (noted under the shape's name), ends the
-    // walk.
+    // walk. The bytes each entry's length leads are its descriptors, checked by checkDescriptors.
     Entries countEntries(std::span<const uint8_t> bytes, const EntryShape& shape);
 
     // The entry of a loop that the length fields read from now on belong to (named in an overrun),
@@ -100,13 +122,19 @@ public:
         entryValue_ = value;
     }
 
-    // The first length field of the section that ran past it.
+    // The first length field of the section that ran past it (what follows it was not read).
     const std::optional<LengthOverrun>& overrun() const { return overrun_; }
+    // The first descriptor of the section that ran past its loop (checkDescriptors).
+    const std::optional<LengthOverrun>& descriptorOverrun() const { return descriptorOverrun_; }
 
 private:
+    // Keeps `overrun` as the table's first when it has none yet.
+    void noteForTable(const LengthOverrun& overrun);
+
     std::span<const uint8_t> bytes_;
     BitReader fields_;
     std::optional<LengthOverrun> overrun_;
+    std::optional<LengthOverrun> descriptorOverrun_;
     std::optional<LengthOverrun>* overruns_ = nullptr;
     uint32_t overrunCount_ = 0;
     const char* entry_ = nullptr;

@@ -61,25 +61,25 @@ void TdtTotTable::decode(std::span<const uint8_t> bytes, const ReceiverProfile* 
     hour_ = static_cast<uint8_t>(bcdByte(fields.readU8()));
     minute_ = static_cast<uint8_t>(bcdByte(fields.readU8()));
     second_ = static_cast<uint8_t>(bcdByte(fields.readU8()));
-
-    // The loop with its length field in front, as the descriptor loop reads it.
-    std::vector<uint8_t> descriptorField;
-    if (tableId_ == kTableIdTot) {
-        // The loop must lie inside the section; a TOT whose loop claims more keeps its raw time only.
-        const std::span<const uint8_t> loop = section.loop("descriptors_loop_length");
-        if (section.overrun())
-            return;
-        appendLengthLed(descriptorField, loop);
-        if (!loop.empty() && descriptorField.size() <= kMaxDescriptorField)
-            descriptorField_ = descriptorField;
-    }
-
     // Computed with the wide MJD (after 2038-04-22 the field starts again at 0); mjd_ keeps the field.
     utcSeconds_ = mjdTimeSeconds(DateTime::widenMjd(mjd_), hour_, minute_, second_);
     MjdDate date = dateFromMjd(DateTime::widenMjd(mjd_));
     year_ = date.year;
     month_ = static_cast<uint8_t>(date.month);
     day_ = static_cast<uint8_t>(date.day);
+
+    // The loop with its length field in front, as the descriptor loop reads it.
+    std::vector<uint8_t> descriptorField;
+    if (tableId_ == kTableIdTot) {
+        // The UTC_time lies before the loop and stands; a loop that claims more than the section
+        // has is not read.
+        const std::span<const uint8_t> loop = section.descriptorLoop("descriptors_loop_length");
+        if (section.overrun())
+            return;
+        appendLengthLed(descriptorField, loop);
+        if (!loop.empty() && descriptorField.size() <= kMaxDescriptorField)
+            descriptorField_ = descriptorField;
+    }
 
     // Every local_time_offset_descriptor is read, also from a loop too long to keep; the last one
     // holding the receiver's country wins.

@@ -299,11 +299,16 @@ TEST(SectionSpec, LimitsAndShortSections)
     const uint8_t match[1] = {0x70};
     const uint8_t mask[1] = {0};
     ASSERT_EQ(spec->setMatch(1, match, mask), 0);
-    // An 8-byte TDT: bytes 8 and 9 lie past its end and count as zero.
+    // An 8-byte TDT: bytes 8 and 9 lie past its end and count as zero. So does a section cut
+    // shorter still, as long as its header is whole: what reads it names it.
     const Bytes tdtSection = tdt(0);
     ASSERT_EQ(tdtSection.size(), 8u);
     EXPECT_TRUE(spec->matches(tdtSection.data(), tdtSection.size()));
-    EXPECT_FALSE(spec->matches(tdtSection.data(), 7));
+    EXPECT_TRUE(spec->matches(tdtSection.data(), 7));
+    EXPECT_TRUE(spec->matches(tdtSection.data(), 3));
+    EXPECT_FALSE(spec->matches(tdtSection.data(), 2));
+    const uint8_t otherTable[3] = {0x73, 0x70, 0x00};
+    EXPECT_FALSE(spec->matches(otherTable, 3));
     EXPECT_EQ(registry.newFilterSpec(1, nullptr), nullptr);
 }
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "engine/core/common/ReceiverProfile.h"
@@ -204,30 +206,73 @@ TEST(DescriptorLoop, ReservedTagGivesRawAccessorOnlyToTheUnfilteredWalk)
     EXPECT_EQ(iterator.remaining(), 1);
 }
 
-// A descriptor whose length runs past the loop is cut to what is there, the same way for every
-// walk, and ends the loop.
-TEST(DescriptorLoop, OverlongDescriptorIsCutTheSameWayByEveryWalk)
+// A descriptor whose descriptor_length runs past the loop is none: every walk ends before it, the
+// same way, so that no accessor reads a descriptor cut short (its CA_PID, say, from bytes that are
+// not its own).
+TEST(DescriptorLoop, ADescriptorRunningPastTheLoopIsNoneForEveryWalk)
 {
-    auto loop = makeLoop(nullptr);
-    const Bytes bytes = {0x0A, 0x04, 'e', 'n', 'g', 0x00, 0x09, 0x20, 0x0B, 0x00, 0xE1, 0x00};
-    auto block = std::make_unique<uint8_t[]>(bytes.size());
-    std::copy(bytes.begin(), bytes.end(), block.get());
-    ASSERT_EQ(loop->initRaw({block.get(), bytes.size()}), 0);
-    EXPECT_EQ(loop->count(), 2u);
-    EXPECT_EQ(loop->countMatching(-1, 0x09, -1), 1u);
-    uint16_t length = 0;
-    EXPECT_NE(loop->next(-1, length), nullptr);
-    EXPECT_NE(loop->next(-1, length), nullptr);
-    EXPECT_EQ(length, 6);  // cut from 34
-    EXPECT_EQ(loop->next(-1, length), nullptr);
-    loop->rewind();
-    auto* ca = static_cast<CADescriptor*>(loop->nextParsed(-1, 0x09, -1));
-    ASSERT_NE(ca, nullptr);
-    EXPECT_EQ(ca->getWholeLength(), 6);
-    EXPECT_EQ(ca->getLength(), 0x20);
-    EXPECT_EQ(ca->getCaPid(), 0x0100);
-    uint16_t privateLength = 0;
-    EXPECT_EQ(ca->getPrivateDataBytes(privateLength), nullptr);
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        uint32_t all;      // count(): the whole descriptors before the cut
+        uint32_t caCount;  // countMatching(-1, 0x09, -1)
+    };
+    const Case cases[] = {
+        {"a CA_descriptor claiming 32 bytes of 4 after a whole one",
+         {0x0A, 0x04, 'e', 'n', 'g', 0x00, 0x09, 0x20, 0x0B, 0x00, 0xE1, 0x00}, 1, 0},
+        {"the cut descriptor first", {0x09, 0x05, 0x0B, 0x00, 0xE1, 0x00}, 0, 0},
+        {"one byte past the end", {0x09, 0x04, 0x0B, 0x00, 0xE1, 0x00, 0x0A, 0x04, 'e', 'n', 'g'}, 1, 1},
+        {"a lone tag byte at the end", {0x09, 0x04, 0x0B, 0x00, 0xE1, 0x00, 0x09}, 1, 1},
+        {"a whole one ending at the loop's end", {0x09, 0x04, 0x0B, 0x00, 0xE1, 0x00}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto loop = makeLoop(nullptr);
+        // A block of exactly the loop's bytes: a read past them is one the sanitizers see.
+        auto block = std::make_unique<uint8_t[]>(c.bytes.size());
+        std::copy(c.bytes.begin(), c.bytes.end(), block.get());
+        const std::span<const uint8_t> bytes{block.get(), c.bytes.size()};
+        ASSERT_EQ(loop->initRaw(bytes), 0);
+        EXPECT_EQ(loop->count(), c.all);
+        EXPECT_EQ(loop->countMatching(-1, 0x09, -1), c.caCount);
+
+        uint16_t length = 0;
+        uint32_t seen = 0;
+        while (const uint8_t* descriptor = loop->next(-1, length)) {
+            ++seen;
+            EXPECT_LE(descriptor + length, bytes.data() + bytes.size());
+            EXPECT_EQ(length, descriptor[1] + 2);
+        }
+        EXPECT_EQ(seen, c.all);
+
+        loop->rewind();
+        uint32_t parsed = 0;
+        while (auto* ca = static_cast<CADescriptor*>(loop->nextParsed(-1, 0x09, -1))) {
+            ++parsed;
+            EXPECT_EQ(ca->getWholeLength(), 6);
+            EXPECT_EQ(ca->getCaSystemId(), 0x0B00);
+            EXPECT_EQ(ca->getCaPid(), 0x0100);
+        }
+        EXPECT_EQ(parsed, c.caCount);
+        loop->rewind();
+        EXPECT_EQ(countNextParsedAll(*loop, -1), c.all);
+        loop->rewind();
+        uint32_t found = 0;
+        while (loop->findByFormatIdentifier(0, 0x09) != nullptr)
+            ++found;
+        EXPECT_EQ(found, c.caCount);
+
+        // The iterator a table hands its rules counts and gives the same.
+        DescriptorIterator iterator;
+        iterator.initRaw(loop.get(), bytes, -1, 0x09, -1);
+        EXPECT_EQ(iterator.remaining(), static_cast<int32_t>(c.caCount));
+        uint32_t given = 0;
+        while (iterator.hasNext())
+            given += iterator.next() != nullptr ? 1 : 0;
+        EXPECT_EQ(given, c.caCount);
+        iterator.rewind();
+        EXPECT_EQ(iterator.remaining(), static_cast<int32_t>(c.caCount));
+    }
 }
 
 TEST(DescriptorLoop, FindByFormatIdentifier)

@@ -226,6 +226,26 @@ TEST(CatTable, KeepsTheDescriptorsOfEverySection)
     EXPECT_FALSE(cat->equals(cat.get()));
 }
 
+// A CA_descriptor that runs past its section is named and not read, and its bytes never join the
+// next section's: the descriptors of that one are read as they are.
+TEST(CatTable, ADescriptorRunningPastItsSectionIsNamedAndNeverJoinsTheNext)
+{
+    // CA_system_id 0x0B00, CA_PID 0x0100, then 4 bytes short: joined to the next section's bytes it
+    // would take 4 of them.
+    const Bytes cut = test::concat({test::caDescriptor(0x1800, 0x0101), Bytes{0x09, 0x08, 0x0B, 0x00, 0xE1, 0x00}});
+    auto sections = catSections({cut, test::caDescriptor(0x0100, 0x0103)});
+    TestSectionSet set(0x0001, sections);
+    auto cat = newCatTable(set, nullptr);
+    EXPECT_EQ(cat->getSectionCount(), 2);
+    EXPECT_EQ(caPids(cat->getDescriptorsByTag(0x09, -1)), (std::vector<uint16_t>{0x101, 0x103}));
+    ASSERT_TRUE(cat->lengthOverrun());
+    EXPECT_STREQ(cat->lengthOverrun()->field, "descriptor_length");
+    EXPECT_EQ(cat->lengthOverrun()->descriptorTag, 0x09);
+    EXPECT_EQ(cat->lengthOverrun()->claimed, 8u);
+    EXPECT_EQ(cat->lengthOverrun()->left, 4u);
+    EXPECT_EQ(cat->lengthOverrun()->sectionNumber, 0);
+}
+
 TEST(CatTable, SectionWithoutDescriptorsCountsButGivesNoIterator)
 {
     auto sections = catSections({Bytes{}});

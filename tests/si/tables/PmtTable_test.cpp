@@ -196,6 +196,52 @@ TEST(PmtTable, EntryRunningPastTheLoopIsNamedAndNotRead)
     EXPECT_EQ(pmt->lengthOverrun()->left, 6u);
 }
 
+// A descriptor whose descriptor_length runs past its loop is named and not read: a CA_descriptor
+// cut so in program_info or in an ES_info makes no program scrambled and is handed to no caller,
+// while the streams, whose lengths held, are all read.
+TEST(PmtTable, ADescriptorRunningPastItsLoopIsNamedAndNotRead)
+{
+    const Bytes cutCa = {0x09, 0x20, 0x0B, 0x00};  // CA_system_id 0x0B00, then 30 bytes short
+    struct Case {
+        const char* what;
+        Bytes programInfo;
+        Bytes esInfo;  // of the second stream, PID 0x201
+        const char* entry;
+        uint32_t left;
+    };
+    const Case cases[] = {
+        {"in program_info", cutCa, {}, nullptr, 2},
+        {"in an ES_info, after a whole descriptor", {}, test::concat({streamIdentifier(1), cutCa}), "PID", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto pmt = buildPmt(c.programInfo, {{0x02, 0x200, {}}, {0x03, 0x201, c.esInfo}, {0x04, 0x202, {}}});
+        EXPECT_EQ(pmt->getStreamCount(), 3);
+        EXPECT_FALSE(pmt->isScrambled());
+        ASSERT_TRUE(pmt->lengthOverrun());
+        EXPECT_STREQ(pmt->lengthOverrun()->field, "descriptor_length");
+        EXPECT_EQ(pmt->lengthOverrun()->descriptorTag, 0x09);
+        EXPECT_EQ(pmt->lengthOverrun()->claimed, 0x20u);
+        EXPECT_EQ(pmt->lengthOverrun()->left, c.left);
+        if (c.entry != nullptr) {
+            EXPECT_STREQ(pmt->lengthOverrun()->entry, c.entry);
+            EXPECT_EQ(pmt->lengthOverrun()->entryValue, 0x201u);
+        }
+        DescriptorIterator* program = pmt->getProgramDescriptorsByTag(0x09, -1);
+        EXPECT_TRUE(program == nullptr || program->remaining() == 0);
+        std::vector<uint16_t> pids;
+        EntryIterator<PmtStream>* streams = pmt->getStreamLoop();
+        while (streams->hasNext()) {
+            PmtStream* stream = streams->next();
+            ASSERT_NE(stream, nullptr);
+            pids.push_back(stream->getElementaryPid());
+            DescriptorIterator* cas = stream->getDescriptorsByTag(0x09, -1);
+            EXPECT_TRUE(cas == nullptr || cas->remaining() == 0);
+        }
+        EXPECT_EQ(pids, (std::vector<uint16_t>{0x200, 0x201, 0x202}));
+    }
+}
+
 TEST(PmtTable, Equals)
 {
     const std::vector<test::PmtStream> streams = {{0x02, 0x200, streamIdentifier(1)}, {0x03, 0x201, {}}};

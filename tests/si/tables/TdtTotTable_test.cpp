@@ -163,17 +163,19 @@ TEST_F(TdtTotTableGbr, ShortAndInconsistentSections)
         std::string name;
         Bytes section;
         uint16_t totalBytes;
-        uint8_t hour;      // the raw time is taken whenever the section holds a TOT's fixed fields
-        uint16_t year;     // date and seconds only when the section holds together
+        uint8_t hour;      // the time is taken whenever the section holds a TOT's fixed fields
+        uint16_t year;
+        bool offset;       // the loop only when it lies inside the section
     };
     const Case cases[] = {
-        {"empty", Bytes{}, 0, 0, 0},
-        {"shorter than the time header", test::truncated(tot, 7), 0, 0, 0},
-        {"cut before its declared end", test::truncated(tot, tot.size() - 1), 0, 0, 0},
+        {"empty", Bytes{}, 0, 0, 0, false},
+        {"shorter than the time header", test::truncated(tot, 7), 0, 0, 0, false},
+        {"cut before its declared end", test::truncated(tot, tot.size() - 1), 0, 0, 0, false},
         // Shorter than a TOT's fixed fields: no TOT at all.
-        {"TOT without room for its loop", tenBytes, 0, 0, 0},
-        {"TOT loop past its section", loopPastSection, static_cast<uint16_t>(tot.size()), 11, 0},
-        {"whole", tot, static_cast<uint16_t>(tot.size()), 11, 2020},
+        {"TOT without room for its loop", tenBytes, 0, 0, 0, false},
+        // The UTC_time lies before the loop, inside the section.
+        {"TOT loop past its section", loopPastSection, static_cast<uint16_t>(tot.size()), 11, 2020, false},
+        {"whole", tot, static_cast<uint16_t>(tot.size()), 11, 2020, true},
     };
     for (const Case& c : cases) {
         auto table = build(c.section);
@@ -182,7 +184,7 @@ TEST_F(TdtTotTableGbr, ShortAndInconsistentSections)
         EXPECT_EQ(table->getHour(), c.hour) << c.name;
         EXPECT_EQ(table->getYear(), c.year) << c.name;
         EXPECT_EQ(table->getUtcSeconds() != 0, c.year != 0) << c.name;
-        EXPECT_EQ(table->hasLocalTimeOffset(), c.year != 0) << c.name;
+        EXPECT_EQ(table->hasLocalTimeOffset(), c.offset) << c.name;
     }
 }
 

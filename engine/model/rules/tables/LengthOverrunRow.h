@@ -12,8 +12,8 @@ class ViolationLog;
 
 // The row of a table one of whose length fields claimed more than its section had left
 // (TableObject::lengthOverrun): "{table}.SyntaxError", naming the field, what it claimed and what
-// the section had left; what followed it in that section was not read. Nothing when every length
-// kept to its section.
+// the section had left (for a descriptor, what its descriptor loop had left); what followed it in
+// that section (in that loop) was not read. Nothing when every length kept to its section.
 void reportLengthOverrun(const TableObject& table, RuleLocation& location, ViolationLog* log);
 
 // The rule of a table that has no other (the CAT, the AIT): its length overrun alone.
