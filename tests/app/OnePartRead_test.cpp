@@ -249,7 +249,8 @@ TEST(OnePartRead, APidWhosePmtAListCallsReadHasPacketsInItsRow)
 // The PAT comes late (12.5 s in, once) or early (from the first packet, every 100 packets, with
 // program 1's PMT after it). Stopped 12.5 s in: just after the late PAT, the PIDs it names and the
 // PMT it never led to were named too late for the part read to show them missing, and the rows
-// say what the part read held, as information, whatever the part read ran before the PAT; after
+// say what the part read held since the PAT named them, as information, whatever the part read ran
+// before the PAT; after
 // the early PAT, the part read ran the PID's period after the PAT named them, and the rows call
 // them missing, in red, of the part read. No row of either judges the whole input.
 TEST(OnePartRead, APidIsJudgedOverThePartReadAfterATableNamedItWheneverThePatCame)
@@ -282,7 +283,8 @@ TEST(OnePartRead, APidIsJudgedOverThePartReadAfterATableNamedItWheneverThePatCam
     };
     const Case cases[] = {
         {"the PAT 12.5 s in, stopped just after it", write(inputs.path() + "/late.ts", true), 0x0000, 1,
-         "0x0102|Program 2 PMT|0.0||No packets in the N s read before the scan was stopped| p0 i0 k0",
+         "0x0102|Program 2 PMT|0.0||No packets in the N s read since a table named it before the scan was stopped| "
+         "p0 i0 k0",
          "PID_error: 2 PIDs occur without a data stream in the N s read before the scan was stopped| p0 i0 k0"},
         {"the PAT from the start, stopped 12.5 s in", write(inputs.path() + "/early.ts", false), 0x0100,
          kStopPacket / 5,

@@ -35,7 +35,7 @@ TEST(ProgramsRead, CountsFollowTheRecordsAsMarksComeAndGo)
     };
     const auto takeAll = [](ProgramsRead& p) {
         for (uint16_t n : {1, 2, 3, 4})
-            p.pmtTaken(n, uint16_t(0x100 + n));
+            p.pmtTaken(n, uint16_t(0x100 + n), 0);
     };
     const Case cases[] = {
         {"nothing read", [](ProgramsRead&) {}, {false, false, 0, false}},
@@ -44,7 +44,7 @@ TEST(ProgramsRead, CountsFollowTheRecordsAsMarksComeAndGo)
          [](ProgramsRead& p) {
              p.pmtSectionRead(0x101, 1);
              p.pmtSectionRead(0x102, 2);
-             p.pmtTaken(1, 0x101);
+             p.pmtTaken(1, 0x101, 0);
          },
          {false, false, 0, true}},
         {"a section read on a PID the program is not listed on", [](ProgramsRead& p) { p.pmtSectionRead(0x109, 2); },
@@ -72,7 +72,7 @@ TEST(ProgramsRead, CountsFollowTheRecordsAsMarksComeAndGo)
         {"taken on a PID the program has left is not its PMT",
          [](ProgramsRead& p) {
              p.pmtSectionRead(0x104, 4);
-             p.pmtTaken(4, 0x1FF);
+             p.pmtTaken(4, 0x1FF, 0);
          },
          {false, false, 0, true}},
         {"every PMT taken, then a program moves and one is turned away",
