@@ -385,5 +385,92 @@ TEST(ProgramAccounts, ProgramsMovedOverPatVersionsHoldOnePmtPerContent)
         ADD_FAILURE() << row;
 }
 
+// 6 s at a packet a millisecond: every 100 ms a PCR on 0x0100, the PAT and program 2's PMT on
+// 0x1002 (a video stream on 0x0121); program 1's audio on 0x0111 all through. Program 1 is listed
+// on 0x1001, its PMT there until 1 s; the PAT's version 1 moves it to 0x1003 at 1 s, where its
+// PMT comes until 2 s (the same PMT, or with `newVersionThere` its version 1); version 2 moves it
+// to 0x1004 at 2 s, where none ever comes.
+std::string writeMovedTwice(const std::string& path, bool newVersionThere)
+{
+    SectionHeader v1;
+    v1.version = 1;
+    SectionHeader v2;
+    v2.version = 2;
+    const Bytes pats[] = {test::pat(1, {{1, 0x1001}, {2, 0x1002}}), test::pat(1, {{1, 0x1003}, {2, 0x1002}}, v1),
+                          test::pat(1, {{1, 0x1004}, {2, 0x1002}}, v2)};
+    const uint16_t pmtPids[] = {0x1001, 0x1003};
+    const Bytes pmt1s[] = {test::pmt(1, 0x0100, {}, {{0x04, 0x0111}}),
+                           test::pmt(1, 0x0100, {}, {{0x04, 0x0111}}, newVersionThere ? v1 : SectionHeader{})};
+    const Bytes pmt2 = test::pmt(2, 0x0100, {}, {{0x02, 0x0121}});
+    TsBuilder ts;
+    for (int i = 0; i < 6000; ++i) {
+        const int slot = i % 100;
+        const int phase = std::min(i / 1000, 2);
+        if (slot == 0)
+            ts.pcrPacket(0x0100, uint64_t(i) * 27000);
+        else if (slot == 1)
+            ts.section(0x0000, pats[phase]);
+        else if (slot == 2 && phase < 2)
+            ts.section(pmtPids[phase], pmt1s[phase]);
+        else if (slot == 3)
+            ts.section(0x1002, pmt2);
+        else if (slot % 10 == 5)
+            ts.pes(0x0111, pesOfLength(0xC0, 150));
+        else if (slot % 10 == 7)
+            ts.pes(0x0121, pesOfLength(0xE0, 150));
+        else
+            ts.nullPackets(1);
+    }
+    return ts.writeFile(path);
+}
+
+// A stopped scan holds what the part read carried, however far the taking of tables had come when
+// the Stop came: every Stop after program 1 moved to 0x1004 gives the same picture of it. Its PMT
+// read on 0x1001 and 0x1003, PIDs a PAT version listed it on, is in the tables: the program list
+// shows its audio, saying where that PMT was taken (0x1001, where it came first, when 0x1003
+// carried the same PMT; 0x1003 when a new version came there), the PID list knows its audio PID,
+// and its account names the PMT taken; no PMT of it was read on 0x1004.
+TEST(ProgramAccounts, EveryStopAfterAMoveGivesTheSamePictureOfTheProgram)
+{
+    struct Stop {
+        const char* name;
+        Ending ending;
+    };
+    const Stop stops[] = {
+        {"as the version moving it to 0x1004 reaches the tables", {"PAT", 3}},
+        {"at the 25th PAT packet", {nullptr, 0, 0x0000, 25}},
+        {"at the 35th PAT packet", {nullptr, 0, 0x0000, 35}},
+        {"at the 45th PAT packet", {nullptr, 0, 0x0000, 45}},
+        {"at the 58th PAT packet", {nullptr, 0, 0x0000, 58}},
+    };
+    TempFolder inputs;
+    for (const bool newVersionThere : {false, true}) {
+        SCOPED_TRACE(newVersionThere ? "a new version on 0x1003" : "the same PMT on 0x1003");
+        const std::string input = writeMovedTwice(inputs.path() + "/moved-twice.ts", newVersionThere);
+        const std::string takenOn = newVersionThere ? "0x1003" : "0x1001";
+        const std::vector<std::string> expected = {
+            "PAT.ProgramsNotRead|PAT 0x0001 (ver2) lists 1 program no PMT of which was read before the scan was "
+            "stopped: program 1 (a PMT of it was taken on " + takenOn + " earlier)",
+            "1|0x0111|Program 1 MPEG-2 Audio Stream|-|Components from its PMT on " + takenOn +
+                "; the PAT now lists the program on 0x1004| p0 i0 k0",
+            "0x0111|Program 1 MPEG-2 Audio Stream|",
+        };
+        for (const Stop& stop : stops) {
+            SCOPED_TRACE(stop.name);
+            WholeRoad road;
+            ASSERT_TRUE(scanEnded(road, input, stop.ending));
+            const std::vector<std::string> accounts = accountRows(road);
+            ASSERT_EQ(accounts.size(), 1u) << ::testing::PrintToString(accounts);
+            const std::vector<std::string> program1 = rowsOf(road, "PROGLIST", "1|0x0111|");
+            const std::vector<std::string> audio = rowsOf(road, "PIDLIST", "0x0111|");
+            ASSERT_EQ(program1.size(), 1u);
+            ASSERT_EQ(audio.size(), 1u);
+            const std::vector<std::string> picture = {accounts[0].substr(0, expected[0].size()), program1[0],
+                                                      audio[0].substr(0, expected[2].size())};
+            EXPECT_EQ(picture, expected);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace orv::test::programaccounts
