@@ -61,7 +61,7 @@ namespace {
 
 // Whether a row may call missing what the PID carried none of: in an input read to its end always
 // (the row's own rule decides); in a stopped one once the part read ran a PID's period after a
-// table first named the PID (the whole part read when no PID is given).
+// table named the PID, since its present naming began (the whole part read when no PID is given).
 bool claimsMissing(const ScanCoverage* coverage, std::optional<uint16_t> pid)
 {
     return coverage == nullptr || !coverage->stopped() ||
