@@ -15,7 +15,7 @@
 // stopped scan it is one of the part read ("the 4.8 s read before the scan was stopped"). Whether
 // something the part read did not carry is missing is asked of its period (CaptureSpan): an input
 // read to its end keeps each row's own rule; a stopped one calls a PID, table or section missing
-// only when the part read ran its period after it became due (a PID: after a table first named it,
+// only when the part read ran its period after it became due (a PID: since its present naming began,
 // whenever that came), since the rest of the file may carry it, and says so of the part read
 // ("PID not transmitted in the 12 s read before the scan was stopped"). A Stop before the scan
 // could tell what its input is (no packet read, or too few to show a transport stream) leaves
@@ -87,8 +87,8 @@ public:
         // They showed that the input holds a transport stream (a stopped input may end before
         // they could tell).
         bool transportStream = true;
-        // Of every PID a table of the input named, the milliseconds the part read ran after a
-        // version first named it (PIDs the clock cannot time that far are not in it).
+        // Of every PID a table of the input named, the milliseconds the part read ran since its
+        // present naming began (PIDs the clock cannot time are not in it).
         std::unordered_map<uint16_t, uint64_t> msAfterNamed{};
         // The part read held a CAT (with a PAT and the PMT of every program it lists, every table
         // that names PIDs).
@@ -119,8 +119,9 @@ public:
     std::optional<uint64_t> readMs() const { return read_.ms; }
     // What the part read held of each program, as the input ended.
     const ProgramsRead& programs() const { return read_.programs; }
-    // How long the part read ran after a table first named the PID: from where that table came
-    // when one did, else the whole part read (none: unknown).
+    // How long the part read ran since the PID's present naming began (a PID named, dropped and
+    // named again, since it was named again): from where that table came when one did, else the
+    // whole part read (none: unknown).
     std::optional<uint64_t> readMsAfterNamed(uint16_t pid) const;
     // What the part read held of the program's PMT, once it is not in the tables: read and turned
     // away by the PMT store's bound (never "not sent", said as not kept); read and kept from the

@@ -249,7 +249,8 @@ TEST(OnePartRead, APidWhosePmtAListCallsReadHasPacketsInItsRow)
 // The PAT comes late (12.5 s in, once) or early (from the first packet, every 100 packets, with
 // program 1's PMT after it). Stopped 12.5 s in: just after the late PAT, the PIDs it names and the
 // PMT it never led to were named too late for the part read to show them missing, and the rows
-// say what the part read held, as information, whatever the part read ran before the PAT; after
+// say what the part read held since the PAT named them, as information, whatever the part read ran
+// before the PAT; after
 // the early PAT, the part read ran the PID's period after the PAT named them, and the rows call
 // them missing, in red, of the part read. No row of either judges the whole input.
 TEST(OnePartRead, APidIsJudgedOverThePartReadAfterATableNamedItWheneverThePatCame)
@@ -282,7 +283,8 @@ TEST(OnePartRead, APidIsJudgedOverThePartReadAfterATableNamedItWheneverThePatCam
     };
     const Case cases[] = {
         {"the PAT 12.5 s in, stopped just after it", write(inputs.path() + "/late.ts", true), 0x0000, 1,
-         "0x0102|Program 2 PMT|0.0||No packets in the N s read before the scan was stopped| p0 i0 k0",
+         "0x0102|Program 2 PMT|0.0||No packets in the N s read since a table named it before the scan was stopped| "
+         "p0 i0 k0",
          "PID_error: 2 PIDs occur without a data stream in the N s read before the scan was stopped| p0 i0 k0"},
         {"the PAT from the start, stopped 12.5 s in", write(inputs.path() + "/early.ts", false), 0x0100,
          kStopPacket / 5,
@@ -303,6 +305,80 @@ TEST(OnePartRead, APidIsJudgedOverThePartReadAfterATableNamedItWheneverThePatCam
         EXPECT_EQ(pidError, std::vector<std::string>{c.pidError});
         EXPECT_EQ(rowsWith(linesOf(road, "STREAMSTATS"), "Duration: "),
                   std::vector<std::string>{"Duration: 12 seconds read before the scan was stopped\n| p0 i0 k0"});
+    }
+}
+
+// PCRs every 5 packets on 0x0100 at 10 ms a packet, 60 s. Program 1 on PMT PID 0x0101, its PMT every
+// 50 packets: version 0 names audio 0x0201 (until 1 s), version 1 drops it (1 s to 45 s), version 2
+// names it again (from 45 s); 0x0201 never carries a packet. The PAT, every 50 packets, lists
+// program 1 until 47 s, then in its version 1 programs 2 to 201 too, on PMT PIDs 0x0102 to 0x01C9
+// that carry nothing. A PID named anew is judged over the stretch since its present naming began:
+// stopped 50.7 s in, the audio PID, named for 5.7 s since it came back (6.7 s in all, under its
+// period), and the 200 PMT PIDs, named 3.7 s before, are not called missing, and their rows speak
+// of that stretch; stopped 58.5 s in, past the period of both, they are, in red. The health check
+// counts as missing only those the stretch since their naming shows so.
+TEST(OnePartRead, APidNamedAnewIsJudgedSinceItsPresentNaming)
+{
+    SectionHeader v1;
+    v1.version = 1;
+    SectionHeader v2;
+    v2.version = 2;
+    const Bytes pmts[] = {test::pmt(1, 0x0100, {}, {{0x02, 0x0301}, {0x04, 0x0201}}),
+                          test::pmt(1, 0x0100, {}, {{0x02, 0x0301}}, v1),
+                          test::pmt(1, 0x0100, {}, {{0x02, 0x0301}, {0x04, 0x0201}}, v2)};
+    std::vector<PatEntry> many{{1, 0x0101}};
+    for (uint16_t n = 2; n <= 201; ++n)
+        many.push_back({n, uint16_t(0x0100 + n)});
+    const std::vector<Bytes> pats = {test::pat(1, {{1, 0x0101}}), test::pat(1, many, v1)};
+    TsBuilder ts;
+    for (int i = 0; i < 6000; ++i) {
+        if (i % 5 == 0)
+            ts.pcrPacket(0x0100, uint64_t(i) * 270000);
+        else if (i % 50 == 1)
+            ts.sections(0x0000, {pats[i < 4700 ? 0 : 1]});
+        else if (i % 50 == 2)
+            ts.section(0x0101, pmts[i < 100 ? 0 : i < 4500 ? 1 : 2]);
+        else if (i % 5 == 3)
+            ts.pes(0x0301, pesOfLength(0xE0, 150));
+        else
+            ts.nullPackets(1);
+    }
+    TempFolder inputs;
+    const std::string input = ts.writeFile(inputs.path() + "/named-anew.ts");
+    struct Case {
+        const char* name;
+        int stopAt;  // PCR packets
+        std::string audioRow;
+        std::string pmtPidRow;  // program 2's
+        std::string pidError;
+    };
+    const Case cases[] = {
+        {"stopped 50.7 s in", 1014,
+         "0x0201|Program 1 MPEG-2 Audio Stream|0.0||No packets in the N s read since a table named it before the scan "
+         "was stopped| p0 i0 k0",
+         "0x0102|Program 2 PMT|0.0||No packets in the N s read since a table named it before the scan was stopped| "
+         "p0 i0 k0",
+         "PID_error: 201 PIDs occur without a data stream in the N s read before the scan was stopped| p0 i0 k0"},
+        {"stopped 58.5 s in", 1170,
+         "0x0201|Program 1 MPEG-2 Audio Stream|0.0||PID not transmitted in the N s read since a table named it before "
+         "the scan was stopped| p1 i0 k0",
+         "0x0102|Program 2 PMT|0.0||PID not transmitted in the N s read since a table named it before the scan was "
+         "stopped| p1 i0 k0",
+         "PID_error: 201 PIDs occur without a data stream (e.g. multiplexing error) in the N s read before the scan "
+         "was stopped| p1 i0 k0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WholeRoad road;
+        ASSERT_TRUE(scanStoppedAtPacket(road, input, 0x0100, c.stopAt));
+        EXPECT_EQ(listDisagreements(road.listCells(), ScanEnd::Stopped), std::vector<std::string>{});
+        EXPECT_EQ(pidRow(road, 0x0201), c.audioRow);
+        EXPECT_EQ(pidRow(road, 0x0102), c.pmtPidRow);
+        std::vector<std::string> pidError;
+        for (const std::string& line : linesOf(road, "STREAMSTATS"))
+            if (line.rfind("PID_error", 0) == 0)
+                pidError.push_back(line);
+        EXPECT_EQ(pidError, std::vector<std::string>{c.pidError});
     }
 }
 

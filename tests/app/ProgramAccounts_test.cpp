@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <map>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -222,6 +225,250 @@ TEST(ProgramAccounts, AProgramListedTwiceIsAccountedOnce)
                                 0),
                   0u)
             << rows[0];
+    }
+}
+
+// 3 s at a packet a millisecond: every 100 ms a PCR on 0x0100, the PAT and program 2's PMT on
+// 0x1002 (a video stream on 0x0121); program 1's audio on 0x0111 all through. PAT version 0 lists
+// program 1 on 0x1001, where its PMT comes until 1 s; from 1 s version 1 moves it to 0x1003, or
+// leaves it out; from 2 s version 2 lists it on 0x1001 again, where its PMT (unchanged) comes again
+// with `sentAgain`.
+std::string writeProgramBack(const std::string& path, bool leftOut, bool sentAgain)
+{
+    SectionHeader v1;
+    v1.version = 1;
+    SectionHeader v2;
+    v2.version = 2;
+    const Bytes pats[] = {test::pat(1, {{1, 0x1001}, {2, 0x1002}}),
+                          leftOut ? test::pat(1, {{2, 0x1002}}, v1) : test::pat(1, {{1, 0x1003}, {2, 0x1002}}, v1),
+                          test::pat(1, {{1, 0x1001}, {2, 0x1002}}, v2)};
+    const Bytes pmt1 = test::pmt(1, 0x0100, {}, {{0x04, 0x0111}});
+    const Bytes pmt2 = test::pmt(2, 0x0100, {}, {{0x02, 0x0121}});
+    TsBuilder ts;
+    for (int i = 0; i < 3000; ++i) {
+        const int slot = i % 100;
+        const int phase = i / 1000;
+        if (slot == 0)
+            ts.pcrPacket(0x0100, uint64_t(i) * 27000);
+        else if (slot == 1)
+            ts.section(0x0000, pats[phase]);
+        else if (slot == 2 && (phase == 0 || (phase == 2 && sentAgain)))
+            ts.section(0x1001, pmt1);
+        else if (slot == 3)
+            ts.section(0x1002, pmt2);
+        else if (slot % 10 == 5)
+            ts.pes(0x0111, pesOfLength(0xC0, 150));
+        else if (slot % 10 == 7)
+            ts.pes(0x0121, pesOfLength(0xE0, 150));
+        else
+            ts.nullPackets(1);
+    }
+    return ts.writeFile(path);
+}
+
+// A program's account is of its PMT in the present listing: moved away and back, or left out and
+// listed again, with no PMT after it was listed again, it is missing, though a PMT of it came on
+// the same PID before it left (the row says so, and the program list says whose components it
+// shows); its PMT sent again, unchanged, after it came back is its PMT, and nothing is said. The
+// section list holds program 1's PMT once either way, and a program moved away and back has its
+// PMT judged once.
+TEST(ProgramAccounts, AProgramListedAgainIsAccountedOnItsPmtSinceThen)
+{
+    const std::string missing = "PAT.ProgramMissing|PAT 0x0001 (ver2) has PMT map (0x1001) for program 1 but PMT was "
+                                "not sent (a PMT of it was taken on 0x1001 earlier)| p1 i0 k0";
+    const std::string note = "Components from its PMT on 0x1001 before the PAT listed the program there again";
+    struct Case {
+        const char* name;
+        bool leftOut;
+        bool sentAgain;
+    };
+    const Case cases[] = {
+        {"moved away and back", false, false},
+        {"moved away and back, its PMT sent again", false, true},
+        {"left out and listed again", true, false},
+        {"left out and listed again, its PMT sent again", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WholeRoad road;
+        const std::string input = writeProgramBack(road.folder() + "/back.ts", c.leftOut, c.sentAgain);
+        ASSERT_TRUE(scanEnded(road, input, {}));
+        EXPECT_EQ(accountRows(road), c.sentAgain ? std::vector<std::string>{} : std::vector<std::string>{missing});
+        const std::vector<std::string> program1 = rowsOf(road, "PROGLIST", "1|0x0111|");
+        ASSERT_EQ(program1.size(), 1u);
+        EXPECT_EQ(program1[0].find(note) != std::string::npos, !c.sentAgain) << program1[0];
+        EXPECT_EQ(rowsOf(road, "SECTIONLIST", "PMT (0x02) Program 1|").size(), 1u)
+            << ::testing::PrintToString(rowsOf(road, "SECTIONLIST", "PMT (0x02)"));
+        // A move is no new table: the PMT's finding is made once.
+        if (!c.leftOut) {
+            EXPECT_EQ(rowsOf(road, "VIOLATIONS", "PMT.DescriptorOmitted|PMT program 1 ").size(), 1u);
+        }
+    }
+}
+
+// The number of <PMT> tables of each program in an SI tree document, by program_number.
+std::map<int, int> pmtsInTree(const std::string& document)
+{
+    std::map<int, int> pmts;
+    const std::string open = "<PMT";
+    for (size_t at = document.find(open); at != std::string::npos; at = document.find(open, at + 1)) {
+        const char next = at + open.size() < document.size() ? document[at + open.size()] : '\0';
+        if (next != '>' && next != ' ')
+            continue;
+        const size_t end = document.find("</PMT>", at);
+        const size_t number = document.find("<ProgramNumber>", at);
+        if (number == std::string::npos || number > end)
+            continue;
+        ++pmts[std::atoi(document.c_str() + number + std::strlen("<ProgramNumber>"))];
+    }
+    return pmts;
+}
+
+// 20 programs moved over 5 PAT versions, a second each at a packet a millisecond: version v lists
+// program n on 0x1000 + 0x20 v + n, and every 100 ms after the PAT each program's PMT comes on the
+// PID listed, unchanged (version 0, a video stream on 0x0200 + n), but program 7's, whose version
+// 1 (its stream on 0x0300) comes from the PAT's version 3 on. Every PMT is its program's table,
+// whichever PID carried it: the SI tree holds each program's PMT once per content (program 7's
+// twice), the section list a row for each, the PMT rules judge each once, each move is a PID
+// change of the PAT, and every program is accounted as taken.
+TEST(ProgramAccounts, ProgramsMovedOverPatVersionsHoldOnePmtPerContent)
+{
+    constexpr int kPrograms = 20;
+    constexpr int kVersions = 5;
+    const auto pmtPid = [](int version, int program) { return uint16_t(0x1000 + 0x20 * version + program); };
+    std::vector<Bytes> pats;
+    for (int v = 0; v < kVersions; ++v) {
+        std::vector<PatEntry> entries;
+        for (int n = 1; n <= kPrograms; ++n)
+            entries.push_back({uint16_t(n), pmtPid(v, n)});
+        SectionHeader header;
+        header.version = uint8_t(v);
+        pats.push_back(test::pat(1, entries, header));
+    }
+    SectionHeader newVersion;
+    newVersion.version = 1;
+    TsBuilder ts;
+    for (int i = 0; i < kVersions * 1000; ++i) {
+        const int slot = i % 100;
+        const int version = i / 1000;
+        if (slot == 0) {
+            ts.pcrPacket(0x0100, uint64_t(i) * 27000);
+        } else if (slot == 1) {
+            ts.section(0x0000, pats[size_t(version)]);
+        } else if (slot >= 2 && slot < 2 + kPrograms) {
+            const int n = slot - 1;
+            const bool changed = n == 7 && version >= 3;
+            ts.section(pmtPid(version, n), changed ? test::pmt(uint16_t(n), 0x0100, {}, {{0x02, 0x0307}}, newVersion)
+                                                   : test::pmt(uint16_t(n), 0x0100, {}, {{0x02, uint16_t(0x0200 + n)}}));
+        } else {
+            ts.nullPackets(1);
+        }
+    }
+    WholeRoad road;
+    const std::string input = ts.writeFile(road.folder() + "/moves.ts");
+    ASSERT_EQ(road.scan(input), 1);
+    const FolderBytes outputs = road.outputs();
+    const auto tree = outputs.find("si/moves.ts.xml");
+    ASSERT_NE(tree, outputs.end());
+    std::map<int, int> expected;
+    for (int n = 1; n <= kPrograms; ++n)
+        expected[n] = n == 7 ? 2 : 1;
+    EXPECT_EQ(pmtsInTree(tree->second), expected);
+    for (int n = 1; n <= kPrograms; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(rowsOf(road, "SECTIONLIST", "PMT (0x02) Program " + std::to_string(n) + "|").size(),
+                  size_t(expected[n]));
+    }
+    EXPECT_EQ(rowsOf(road, "DYNAMICCHANGES", "PAT.PidChange|").size(), size_t(kPrograms * (kVersions - 1)));
+    EXPECT_EQ(accountRows(road), std::vector<std::string>{});
+    for (const std::string& row : rowsOf(road, "PROGLIST", "Components from"))
+        ADD_FAILURE() << row;
+}
+
+// 6 s at a packet a millisecond: every 100 ms a PCR on 0x0100, the PAT and program 2's PMT on
+// 0x1002 (a video stream on 0x0121); program 1's audio on 0x0111 all through. Program 1 is listed
+// on 0x1001, its PMT there until 1 s; the PAT's version 1 moves it to 0x1003 at 1 s, where its
+// PMT comes until 2 s (the same PMT, or with `newVersionThere` its version 1); version 2 moves it
+// to 0x1004 at 2 s, where none ever comes.
+std::string writeMovedTwice(const std::string& path, bool newVersionThere)
+{
+    SectionHeader v1;
+    v1.version = 1;
+    SectionHeader v2;
+    v2.version = 2;
+    const Bytes pats[] = {test::pat(1, {{1, 0x1001}, {2, 0x1002}}), test::pat(1, {{1, 0x1003}, {2, 0x1002}}, v1),
+                          test::pat(1, {{1, 0x1004}, {2, 0x1002}}, v2)};
+    const uint16_t pmtPids[] = {0x1001, 0x1003};
+    const Bytes pmt1s[] = {test::pmt(1, 0x0100, {}, {{0x04, 0x0111}}),
+                           test::pmt(1, 0x0100, {}, {{0x04, 0x0111}}, newVersionThere ? v1 : SectionHeader{})};
+    const Bytes pmt2 = test::pmt(2, 0x0100, {}, {{0x02, 0x0121}});
+    TsBuilder ts;
+    for (int i = 0; i < 6000; ++i) {
+        const int slot = i % 100;
+        const int phase = std::min(i / 1000, 2);
+        if (slot == 0)
+            ts.pcrPacket(0x0100, uint64_t(i) * 27000);
+        else if (slot == 1)
+            ts.section(0x0000, pats[phase]);
+        else if (slot == 2 && phase < 2)
+            ts.section(pmtPids[phase], pmt1s[phase]);
+        else if (slot == 3)
+            ts.section(0x1002, pmt2);
+        else if (slot % 10 == 5)
+            ts.pes(0x0111, pesOfLength(0xC0, 150));
+        else if (slot % 10 == 7)
+            ts.pes(0x0121, pesOfLength(0xE0, 150));
+        else
+            ts.nullPackets(1);
+    }
+    return ts.writeFile(path);
+}
+
+// A stopped scan holds what the part read carried, however far the taking of tables had come when
+// the Stop came: every Stop after program 1 moved to 0x1004 gives the same picture of it. Its PMT
+// read on 0x1001 and 0x1003, PIDs a PAT version listed it on, is in the tables: the program list
+// shows its audio, saying where that PMT was taken (0x1001, where it came first, when 0x1003
+// carried the same PMT; 0x1003 when a new version came there), the PID list knows its audio PID,
+// and its account names the PMT taken; no PMT of it was read on 0x1004.
+TEST(ProgramAccounts, EveryStopAfterAMoveGivesTheSamePictureOfTheProgram)
+{
+    struct Stop {
+        const char* name;
+        Ending ending;
+    };
+    const Stop stops[] = {
+        {"as the version moving it to 0x1004 reaches the tables", {"PAT", 3}},
+        {"at the 25th PAT packet", {nullptr, 0, 0x0000, 25}},
+        {"at the 35th PAT packet", {nullptr, 0, 0x0000, 35}},
+        {"at the 45th PAT packet", {nullptr, 0, 0x0000, 45}},
+        {"at the 58th PAT packet", {nullptr, 0, 0x0000, 58}},
+    };
+    TempFolder inputs;
+    for (const bool newVersionThere : {false, true}) {
+        SCOPED_TRACE(newVersionThere ? "a new version on 0x1003" : "the same PMT on 0x1003");
+        const std::string input = writeMovedTwice(inputs.path() + "/moved-twice.ts", newVersionThere);
+        const std::string takenOn = newVersionThere ? "0x1003" : "0x1001";
+        const std::vector<std::string> expected = {
+            "PAT.ProgramsNotRead|PAT 0x0001 (ver2) lists 1 program no PMT of which was read before the scan was "
+            "stopped: program 1 (a PMT of it was taken on " + takenOn + " earlier)",
+            "1|0x0111|Program 1 MPEG-2 Audio Stream|-|Components from its PMT on " + takenOn +
+                "; the PAT now lists the program on 0x1004| p0 i0 k0",
+            "0x0111|Program 1 MPEG-2 Audio Stream|",
+        };
+        for (const Stop& stop : stops) {
+            SCOPED_TRACE(stop.name);
+            WholeRoad road;
+            ASSERT_TRUE(scanEnded(road, input, stop.ending));
+            const std::vector<std::string> accounts = accountRows(road);
+            ASSERT_EQ(accounts.size(), 1u) << ::testing::PrintToString(accounts);
+            const std::vector<std::string> program1 = rowsOf(road, "PROGLIST", "1|0x0111|");
+            const std::vector<std::string> audio = rowsOf(road, "PIDLIST", "0x0111|");
+            ASSERT_EQ(program1.size(), 1u);
+            ASSERT_EQ(audio.size(), 1u);
+            const std::vector<std::string> picture = {accounts[0].substr(0, expected[0].size()), program1[0],
+                                                      audio[0].substr(0, expected[2].size())};
+            EXPECT_EQ(picture, expected);
+        }
     }
 }
 

@@ -356,6 +356,11 @@ TEST_F(CoordinatorFixture, EndOfInputRunsItsStepsInOrder)
 {
     auto pat = patOf({{0, 0x10}, {1, 0x200}, {2, 0x300}});
     auto pmt = pmtOf(1, 0);
+    // What the SI cache read: both programs listed, program 1's PMT taken on the PID listed.
+    ProgramsRead read;
+    read.list(std::vector<ListedProgram>{{1, 0x200, 0}, {2, 0x300, 0}}, 0);
+    read.pmtTaken(1, 0x200, 0);
+    coordinator.setProgramsRead([read] { return read; });
     coordinator.onPAT(pat.get());
     coordinator.onPMT(pmt.get());
     events.clear();
@@ -487,7 +492,12 @@ TEST(SIReportCoordinatorEndToEnd, ProgramWithoutPmtIsReportedAtTheEndOfTheInput)
     progress.reset(1);
     coordinator.reset();
 
-    // Input 1: PAT (programs 1 and 2, and the network PID), PMT of program 1.
+    // Input 1: PAT (programs 1 and 2, and the network PID), PMT of program 1, as the SI cache
+    // read them.
+    ProgramsRead read;
+    read.list(std::vector<ListedProgram>{{1, 0x100, 0}, {2, 0x200, 0}}, 0);
+    read.pmtTaken(1, 0x100, 0);
+    coordinator.setProgramsRead([read] { return read; });
     coordinator.onInput("first.ts");
     auto pat = patOf({{0, 0x10}, {1, 0x100}, {2, 0x200}}, 0x0815);
     coordinator.onPAT(pat.get());

@@ -102,7 +102,7 @@ ProgramsRead programsOf(const std::vector<uint16_t>& notTaken, const std::vector
         if (std::find(read.begin(), read.end(), program) != read.end())
             programs.pmtSectionRead(uint16_t(0x100 + program), program);
         if (std::find(notTaken.begin(), notTaken.end(), program) == notTaken.end())
-            programs.pmtTaken(program, uint16_t(0x100 + program));
+            programs.pmtTaken(program, uint16_t(0x100 + program), 0);
     }
     return programs;
 }
@@ -119,7 +119,7 @@ TEST(ScanCoverage, WhenAStoppedScanMayCallAPidUnreferenced)
     ProgramsRead moved = programsOf({});
     moved.list(std::vector<ListedProgram>{{7, 0x107, 0}, {8, 0x118, 0}, {9, 0x109, 0}}, 1000);
     ProgramsRead movedAndTaken = moved;
-    movedAndTaken.pmtTaken(8, 0x118);
+    movedAndTaken.pmtTaken(8, 0x118, 0);
     struct Case {
         const char* name;
         ScanCoverage::Read read;

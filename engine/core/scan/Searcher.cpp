@@ -223,7 +223,7 @@ void Searcher::handOn(const void* kind, TableObject* table)
     } else if (kind == kPmt) {
         if (PmtTable* pmt = asPmt(table)) {
             toListeners([&](SITableListener* l) { l->onPMT(pmt); });
-            database_->pmtTaken(pmt->getProgramNumber(), pmt->getPid());
+            database_->pmtTaken(pmt->getProgramNumber(), pmt->getPid(), pmt->getVersionNumber());
             if (rctRequester_)
                 rctRequester_->onPmt(pmt, sink, label(kRct));
             if (aitRequester_)
@@ -358,7 +358,7 @@ int Searcher::run(uint16_t id, VirtualFrontend* frontend, uint8_t plp)
     // read carried of them whole goes to the tables all the same, so that the PIDs they name are
     // named, as far as the Stop's allowance of tables goes.
     if (aborted() &&
-        database_->offerUnaskedPmts(&queue_, label(kPmt),
+        database_->offerPmtsNotTaken(&queue_, label(kPmt),
                                     stopAllowance_ != nullptr ? stopAllowance_->tables().itemsLeft() : UINT64_MAX) > 0)
         settleTables();
     debugPrint("orvane: Saving Reports...\n");

@@ -162,15 +162,15 @@ void CachedSIDatabase::pmtNotAsked(uint16_t programNumber)
         cache_->pmtNotAsked(programNumber);
 }
 
-void CachedSIDatabase::pmtTaken(uint16_t programNumber, uint16_t pid)
+void CachedSIDatabase::pmtTaken(uint16_t programNumber, uint16_t pid, uint8_t version)
 {
     if (cache_)
-        cache_->pmtTaken(programNumber, pid);
+        cache_->pmtTaken(programNumber, pid, version);
 }
 
-int CachedSIDatabase::offerUnaskedPmts(TableSink* sink, void* label, uint64_t items)
+int CachedSIDatabase::offerPmtsNotTaken(TableSink* sink, void* label, uint64_t items)
 {
-    return cache_ ? cache_->offerUnaskedPmts(sink, label, items) : 0;
+    return cache_ ? cache_->offerPmtsNotTaken(sink, label, items) : 0;
 }
 
 int CachedSIDatabase::listBouquetIds(uint16_t* out, int max, int* count)

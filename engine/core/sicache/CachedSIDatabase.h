@@ -61,8 +61,8 @@ public:
     int offerHeldTables(const std::function<bool()>& stopped) override;
     void eitNotHandedOn(uint16_t transportStreamId, uint16_t serviceId) override;
     void pmtNotAsked(uint16_t programNumber) override;
-    void pmtTaken(uint16_t programNumber, uint16_t pid) override;
-    int offerUnaskedPmts(TableSink* sink, void* label, uint64_t items) override;
+    void pmtTaken(uint16_t programNumber, uint16_t pid, uint8_t version) override;
+    int offerPmtsNotTaken(TableSink* sink, void* label, uint64_t items) override;
     int listBouquetIds(uint16_t* out, int max, int* count) override;
 
     int setProfile(uint32_t value) override;

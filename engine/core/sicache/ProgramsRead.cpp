@@ -49,6 +49,7 @@ std::vector<ListedProgram> ProgramsRead::list(std::span<const ListedProgram> pro
             record.pmtShort = false;
             record.pmtNotKept = false;
             record.pmtTaken = false;
+            record.wholeVersion.reset();
         }
         record.listed = true;
         listing_.push_back(listed[i].programNumber);
@@ -91,22 +92,39 @@ void ProgramsRead::pmtNotKept(uint16_t programNumber)
         record.pmtNotKept = true;
 }
 
-void ProgramsRead::pmtTaken(uint16_t programNumber, uint16_t pid)
+void ProgramsRead::pmtTaken(uint16_t programNumber, uint16_t pid, uint8_t version)
 {
     Program& record = at(programNumber);
     record.pmtTakenPid = pid;
-    // Listed on another PID now: what was taken is no PMT of the program as listed.
-    if (record.listed && record.pmtPid != pid)
+    record.pmtTakenVersion = version;
+    // Listed on another PID now: what was taken is no PMT of the program as listed, unless that
+    // version came whole on the PID listed as well.
+    const bool cameOnTheListedPid = !record.listed || record.pmtPid == pid || record.wholeVersion == version;
+    record.pmtTaken = cameOnTheListedPid;
+    if (!cameOnTheListedPid)
         return;
-    record.pmtTaken = true;
     record.pmtNotAsked = false;
     record.pmtNotKept = false;
+}
+
+void ProgramsRead::pmtWhole(uint16_t pid, uint16_t programNumber, uint8_t version)
+{
+    Program* record = listedOn(pid, programNumber);
+    if (record == nullptr)
+        return;
+    record->wholeVersion = version;
+    // The tables hold that very PMT, taken from another PID (the program moved, or came back).
+    if (record->pmtTakenPid != kNoPid && record->pmtTakenVersion == version) {
+        record->pmtTaken = true;
+        record->pmtNotAsked = false;
+        record->pmtNotKept = false;
+    }
 }
 
 std::optional<uint16_t> ProgramsRead::pmtTakenElsewhere(uint16_t programNumber) const
 {
     const Program record = of(programNumber);
-    if (!record.listed || record.pmtTakenPid == kNoPid || record.pmtTakenPid == record.pmtPid)
+    if (!record.listed || record.pmtTakenPid == kNoPid || record.pmtTaken)
         return std::nullopt;
     return record.pmtTakenPid;
 }

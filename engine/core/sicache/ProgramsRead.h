@@ -21,10 +21,15 @@ namespace orv {
 // current_next one: what a receiver would take; wherever the section was when a Stop came, it
 // was read), whether a section of it whose CRC failed came on that PID (what a row says of a PMT
 // of which only such came), whether the PMT store's bound turned a section of its PMT away (read
-// and not kept), whether its PMT reached the tables, on which PID the last PMT of it that reached
-// them came (after a PAT version moved the program, the tables may hold a PMT of a PID it left),
-// and whether a Stop kept the engine from asking for it. Every count is derived from the records
-// where it is asked.
+// and not kept), whether the tables hold its PMT of the present listing, on which PID and in which
+// version the last PMT of it that reached them came (after a PAT version moved the program, or left
+// it out and listed it again, the tables may hold a PMT from before), and whether a Stop kept the
+// engine from asking for it. Every count is derived from the records where it is asked.
+//
+// A PMT is the program's table, whichever PID carried it: one that comes whole again, unchanged, on
+// the PID a new listing names is not taken anew (the tables hold it already). It is the program's
+// PMT of the present listing once both are known, in either order: the tables took that version,
+// and it came whole on the PID listed since the listing began.
 //
 // Not locked: the SI cache changes it under its lock and hands out copies.
 class ProgramsRead {
@@ -44,12 +49,16 @@ public:
         bool pmtShort = false;
         // Until its PMT reaches the tables.
         bool pmtNotKept = false;
+        // The tables hold its PMT of the present listing.
         bool pmtTaken = false;
         // Until its PMT reaches the tables.
         bool pmtNotAsked = false;
-        // The PID the last PMT of the program that reached the tables came on, wherever the
-        // program was listed then (the tables hold that PMT); kNoPid while none did.
+        // The PID and version the last PMT of the program that reached the tables came on,
+        // wherever the program was listed then (the tables hold that PMT); kNoPid while none did.
         uint16_t pmtTakenPid = kNoPid;
+        uint8_t pmtTakenVersion = 0;
+        // The version of its PMT that last came whole on the PID listed, since the listing began.
+        std::optional<uint8_t> wholeVersion;
     };
 
     // A new whole PAT version lists these programs (program_number ascending, each once; `since`
@@ -65,9 +74,14 @@ public:
     void pmtSectionShort(uint16_t pid, uint16_t programNumber);
     // The PMT store's bound turned a section of the program's PMT away.
     void pmtNotKept(uint16_t programNumber);
-    // The program's PMT, carried on pid, reached the tables (a PMT of a PID the program has left
-    // is not its PMT now, though the tables hold it).
-    void pmtTaken(uint16_t programNumber, uint16_t pid);
+    // The program's PMT of that version, carried on pid, reached the tables: its PMT of the
+    // present listing when it came on the PID listed, or came whole there too (a PMT of a PID the
+    // program has left is not its PMT now, though the tables hold it).
+    void pmtTaken(uint16_t programNumber, uint16_t pid, uint8_t version);
+    // The program's PMT of that version came whole on pid (its sections completed it, the first
+    // time or again): on the PID listed, and taken by the tables in that version, it is the
+    // program's PMT of the present listing.
+    void pmtWhole(uint16_t pid, uint16_t programNumber, uint8_t version);
     // A Stop kept the engine from asking for the program's PMT (cleared when it reaches the tables
     // all the same).
     void pmtNotAsked(uint16_t programNumber);
@@ -77,9 +91,9 @@ public:
     // The record of the program (an empty one for a program never named).
     Program of(uint16_t programNumber) const;
     // The PID of the PMT the tables hold of the program when the last whole PAT version lists the
-    // program on another PID (a later version moved it, and no PMT of it reached the tables from
-    // the PID it is listed on): what the tables hold of it is no PMT of the program as listed.
-    // None otherwise.
+    // program and that PMT is not its PMT of the present listing (a later version moved it, or
+    // left it out and listed it again, and no PMT of it came whole on the PID it is listed on
+    // since): what the tables hold of it is no PMT of the program as listed. None otherwise.
     std::optional<uint16_t> pmtTakenElsewhere(uint16_t programNumber) const;
     // Whether a whole PAT version was taken, and every program the last lists has its PMT in the
     // tables.

@@ -108,20 +108,16 @@ public:
 
     // A PMT request follows its program in each PAT the cache takes. The router reads the PMT PID
     // of every program the PAT lists: there is nothing to open. A program that moved to another
-    // PID than that of the PMT delivered waits for its PMT from there (the cache dropped the one
-    // it held).
+    // PID keeps the PMT delivered: it is the program's table whichever PID carried it, and the
+    // same PMT on the new PID is a repetition of it (a new version, or other content, is
+    // delivered as ever).
     int onPat(const PatTable& pat) override
     {
         if (tableId_ != kPmt)
             return 0;
         uint16_t pmtPid = 0;
-        if (pat.findPmtPid(static_cast<uint16_t>(extension_), pmtPid) == 0) {
-            if (delivered_ && deliveredPid_ != pmtPid) {
-                cache_.router_.addListener(kPmt, extension_, this);
-                delivered_ = false;
-            }
+        if (pat.findPmtPid(static_cast<uint16_t>(extension_), pmtPid) == 0)
             return 0;
-        }
         // The program is not in the PAT: the request waits for the program to come back. Only this
         // request waits again: the PMTs other requests were given are not offered again.
         if (state_ == kWaiting || delivered_) {
@@ -175,8 +171,6 @@ private:
         std::unique_ptr<TableObject> table = cache_.router_.getTable(tableId_, extension_, privateIndicator, pid_);
         if (!table)
             return;
-        if (const auto* sections = dynamic_cast<const SectionTable*>(table.get()))
-            deliveredPid_ = sections->getPid();
         cache_.deliverTable(sink_, sinkArg_, this, std::move(table));
         state_ = kDelivered;
         delivered_ = true;
@@ -199,7 +193,6 @@ private:
     uint16_t openedPid_ = kNoPid;
     int state_ = kWaiting;
     bool delivered_ = false;
-    uint16_t deliveredPid_ = kNoPid;  // the PID of the last table delivered
 };
 
 // Every sub-table of one table_id (SDT other, NIT other, BAT, AIT), each version of each delivered
@@ -487,6 +480,10 @@ void SICache::deliverTable(TableSink* sink, void* sinkArg, PendingTableListener*
 {
     if (sink == nullptr || !table)
         return;
+    // Where the section that completed it was: the routing of it is under way.
+    if (auto* placed = dynamic_cast<SectionTable*>(table.get()); placed != nullptr && clock_ != nullptr &&
+                                                                  !placed->streamPosition())
+        placed->placeAt(streamPosition());
     outbox_.push_back(Delivery{sink, sinkArg, source, table.release(), 0});
 }
 
@@ -591,13 +588,6 @@ std::vector<ListedProgram> SICache::notePrograms(PatTable& pat)
     for (const ListedProgram& program : listed) {
         numbers.push_back(program.programNumber);
         pmtPids_.push_back(program.pmtPid);
-        // What is held of a program's PMT from a PID the version does not list it on is no PMT of
-        // the program as listed: its PMT from the PID listed starts anew, and reaches the tables
-        // when it comes whole there, also as the same version (a repetition would leave the one
-        // held).
-        const CollectedSectionSet* held = pmtCollector_->findSet(program.programNumber);
-        if (held != nullptr && held->getHeldCount() > 0 && held->getPid() != program.pmtPid)
-            pmtCollector_->dropSubTable(program.programNumber);
     }
     pmtStore_.setListed(numbers);
     // From the next packet on the router reads the PMT PIDs of exactly these programs.
@@ -956,22 +946,30 @@ void SICache::pmtNotAsked(uint16_t programNumber)
     programs_.pmtNotAsked(programNumber);
 }
 
-void SICache::pmtTaken(uint16_t programNumber, uint16_t pid)
+void SICache::pmtTaken(uint16_t programNumber, uint16_t pid, uint8_t version)
 {
     std::lock_guard lock(lock_);
-    programs_.pmtTaken(programNumber, pid);
+    programs_.pmtTaken(programNumber, pid, version);
 }
 
-int SICache::offerUnaskedPmts(TableSink* sink, void* label, uint64_t items)
+int SICache::offerPmtsNotTaken(TableSink* sink, void* label, uint64_t items)
 {
     int offered = 0;
     {
         std::lock_guard lock(lock_);
-        for (const ListedProgram& program : programs_.listed()) {
-            const ProgramsRead::Program record = programs_.of(program.programNumber);
-            if (!record.pmtNotAsked || !router_.hasTable(kPmt, program.programNumber))
+        std::vector<uint16_t> held;
+        held.reserve(pmtCameWhole_.size());
+        for (const auto& [programNumber, whole] : pmtCameWhole_)
+            held.push_back(programNumber);
+        std::sort(held.begin(), held.end());
+        for (const uint16_t programNumber : held) {
+            const ProgramsRead::Program record = programs_.of(programNumber);
+            const CollectedSectionSet* set = pmtCollector_->findSet(programNumber);
+            // Never listed by a PAT version of the input, or held by the tables in this version.
+            if (record.pmtPid == kNoPid || set == nullptr || !set->isComplete() ||
+                (record.pmtTakenPid != ProgramsRead::kNoPid && record.pmtTakenVersion == set->getVersionNumber()))
                 continue;
-            std::unique_ptr<TableObject> table = router_.getTable(kPmt, program.programNumber, 0);
+            std::unique_ptr<TableObject> table = router_.getTable(kPmt, programNumber, 0);
             if (!table)
                 continue;
             // Those past what the allowance can take would not be taken.
@@ -979,6 +977,8 @@ int SICache::offerUnaskedPmts(TableSink* sink, void* label, uint64_t items)
             if (weight > items)
                 break;
             items -= weight;
+            if (auto* placed = dynamic_cast<SectionTable*>(table.get()))
+                placed->placeAt(pmtCameWhole_.at(programNumber).position);
             deliverTable(sink, label, nullptr, std::move(table));
             ++offered;
         }
@@ -1066,6 +1066,7 @@ int SICache::onTuneDone()
     // The new input's first PAT is taken again; PMT requests never look at the old one.
     patCopy_.reset();
     programs_.clear();
+    pmtCameWhole_.clear();
     shortSections_.clear();
     pmtStore_.setListed({});
     patVersions_.reset();
@@ -1113,6 +1114,21 @@ void SICache::addToRouter(const RoutedSection& section)
     if (section.tableId == kPat && section.currentNextIndicator == 1 && section.sectionSyntaxIndicator == 1)
         patVersions_.onSection(section);
     router_.addSection(section);
+    noteWholeLocked(section);
+}
+
+void SICache::noteWholeLocked(const RoutedSection& section)
+{
+    if (section.tableId != kPmt || section.currentNextIndicator != 1 || section.sectionSyntaxIndicator != 1)
+        return;
+    const CollectedSectionSet* set = pmtCollector_->findSet(section.tableIdExtension);
+    if (set == nullptr || !set->isComplete())
+        return;
+    const uint8_t version = set->getVersionNumber();
+    programs_.pmtWhole(section.pid, section.tableIdExtension, version);
+    const auto [found, made] = pmtCameWhole_.try_emplace(section.tableIdExtension, CameWhole{version, section.position});
+    if (!made && (found->second.version != version || set->isNewState()))
+        found->second = CameWhole{version, section.position};
 }
 
 void SICache::routeBytesLocked(std::span<const uint8_t> bytes, uint16_t pid)

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/runtime/MessageQueue.h"
@@ -120,14 +121,16 @@ public:
     // The PMT of the program was not asked for during this input (see SIDatabase::pmtNotAsked); the
     // next input starts afresh.
     void pmtNotAsked(uint16_t programNumber);
-    // The program's PMT, carried on pid, reached the tables (see ProgramsRead::pmtTaken).
-    void pmtTaken(uint16_t programNumber, uint16_t pid);
-    // End of a stopped input: hands the PMT of every program the Stop kept the engine from asking
-    // for, that the collector holds whole, to sink (label as sinkArg), each once, in program order,
-    // as long as they weigh at most `items` (StopAllowance::tableItems): the tables take what the
-    // scan read, although nobody asked for it, as far as the Stop's allowance goes. The number
-    // handed on.
-    int offerUnaskedPmts(TableSink* sink, void* label, uint64_t items);
+    // The program's PMT of that version, carried on pid, reached the tables (see
+    // ProgramsRead::pmtTaken).
+    void pmtTaken(uint16_t programNumber, uint16_t pid, uint8_t version);
+    // End of a stopped input: hands to sink (label as sinkArg), each once, in program order, the
+    // PMT the collector holds whole of every program a PAT version of the input listed, that the
+    // tables do not hold in that version, as long as they weigh at most `items`
+    // (StopAllowance::tableItems). What the part read carried is taken whatever the engine had
+    // come to ask for when the Stop came: the collector keeps a program's PMT across its moves,
+    // and the router read only the PIDs the PAT versions listed. The number handed on.
+    int offerPmtsNotTaken(TableSink* sink, void* label, uint64_t items);
     // What the scan read of each program of the input so far (a copy).
     ProgramsRead programsRead() const;
     // The bound of the PMT store (see PmtStore), and of what the early PMT watch keeps for it,
@@ -251,8 +254,9 @@ private:
     // Where the stream is now (0 without a clock).
     uint64_t streamPosition() const;
     // The programs of a new whole PAT version, each waited for since the version that first named
-    // its PID; the listing's listener hears them. The PMT held of a program from a PID the version
-    // does not list it on (it moved) is dropped. The listing.
+    // its PID; the listing's listener hears them. The PMT held of a program stays held when the
+    // program moves: it is the program's table whichever PID carried it, and the same PMT on the
+    // new PID is a repetition of it, not a new table. The listing.
     std::vector<ListedProgram> notePrograms(PatTable& pat);
     // Under the lock: routes the early sections still wanted and notes in the programs' records
     // what else came of their PMTs before the first PAT (see handOnEarlyPmts); the number of
@@ -267,6 +271,9 @@ private:
     void addToRouter(const RoutedSection& section);
     // A PMT section read is noted in its program's record.
     void noteReadLocked(const RoutedSection& section);
+    // After a PMT section went to the collector: the program's PMT whole now is noted in its
+    // record, and where it first came whole in that version.
+    void noteWholeLocked(const RoutedSection& section);
     // Under the lock: routes the sections the router handed on so far, in the order they came.
     void routeRouterSectionsLocked();
     void sweepFilters();
@@ -301,6 +308,13 @@ private:
     ProgramListingListener* listing_ = nullptr;
     PacketRouter* pmtRouter_ = nullptr;
     std::vector<uint16_t> pmtPids_;  // reused from one listing to the next
+    // Where each program's PMT held came whole in its version (by program_number): the place the
+    // tables are told of the PMT a Stop hands on.
+    struct CameWhole {
+        uint8_t version;
+        uint64_t position;
+    };
+    std::unordered_map<uint16_t, CameWhole> pmtCameWhole_;
     PatVersionWatch patVersions_;
     ShortSections shortSections_;
     // The listeners registered by requests and fetches, in the order they were made.

@@ -88,15 +88,16 @@ public:
     // The PMT of the program was not asked for (the scan was stopped before the searcher came to
     // it): it may have come unseen, and is never called missing (pmtNotAsked of the SI cache).
     virtual void pmtNotAsked(uint16_t /*programNumber*/) {}
-    // The program's PMT, carried on pid, reached the tables (the searcher handed it to its
-    // listeners): what the scan read of the program says so (pmtTaken of the SI cache).
-    virtual void pmtTaken(uint16_t /*programNumber*/, uint16_t /*pid*/) {}
-    // End of a stopped input: the PMT of every program not asked for that the SI cache holds whole
-    // (the part read carried it) is delivered to sink with label as sinkArg, each once, as long as
-    // those delivered weigh at most `items` (StopAllowance::tableItems: what the tables' share of
-    // the allowance after the Stop has left), so that the tables take what was read; the number
-    // delivered.
-    virtual int offerUnaskedPmts(TableSink* /*sink*/, void* /*label*/, uint64_t /*items*/) { return 0; }
+    // The program's PMT of that version, carried on pid, reached the tables (the searcher handed
+    // it to its listeners): what the scan read of the program says so (pmtTaken of the SI cache).
+    virtual void pmtTaken(uint16_t /*programNumber*/, uint16_t /*pid*/, uint8_t /*version*/) {}
+    // End of a stopped input: the PMT the SI cache holds whole of every program a PAT version of
+    // the input listed on the PID that carried it (the part read carried it), that the tables do
+    // not hold yet, asked for or not, is delivered to sink with label as sinkArg, each once, as
+    // long as those delivered weigh at most `items` (StopAllowance::tableItems: what the tables'
+    // share of the allowance after the Stop has left), so that the tables take what was read,
+    // however far the taking had come; the number delivered.
+    virtual int offerPmtsNotTaken(TableSink* /*sink*/, void* /*label*/, uint64_t /*items*/) { return 0; }
     // Writes up to max bouquet_ids of the complete BATs into out; -1 without a cache.
     virtual int listBouquetIds(uint16_t* out, int max, int* count) = 0;
 

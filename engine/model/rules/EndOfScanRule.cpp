@@ -14,7 +14,6 @@
 #include "engine/model/store/SITableStore.h"
 #include "engine/model/violations/ViolationLog.h"
 #include "engine/si/tables/PatTable.h"
-#include "engine/si/tables/PmtTable.h"
 #include "engine/si/tables/SectionSyntax.h"
 
 namespace orv {
@@ -139,20 +138,12 @@ std::vector<CountedRow> countedRows()
     return rows;
 }
 
-Account accountOf(const SITableStore& store, const ProgramDueSince& dueSince, const ScanCoverage& coverage,
-                  uint16_t programNumber, uint16_t pmtPid)
+Account accountOf(const ProgramDueSince& dueSince, const ScanCoverage& coverage, uint16_t programNumber)
 {
-    const ProgramsRead::Program record = coverage.programs().of(programNumber);
-    if (record.pmtTakenPid != ProgramsRead::kNoPid) {
-        if (record.pmtTakenPid == pmtPid)
-            return Account::Taken;
-    } else if (const PmtTable* pmt = store.findPmt(programNumber)) {
-        // Tables that reached the store without the records hearing of them (a rule run on the
-        // tables alone): the PMT the store holds counts where the records do not list the program
-        // on another PID.
-        if (!record.listed || pmt->getPid() == record.pmtPid)
-            return Account::Taken;
-    }
+    // The program's account is of its PMT in the present listing (the records of what the scan
+    // read): one taken before a PAT version moved it, or left it out and listed it again, is not it.
+    if (coverage.programs().of(programNumber).pmtTaken)
+        return Account::Taken;
     using NotTaken = ScanCoverage::PmtNotTaken;
     const NotTaken how = coverage.pmtNotTaken(programNumber);
     if (how == NotTaken::NotKept)
@@ -310,7 +301,7 @@ int32_t EndOfScanRule::check(ViolationLog* log)
             continue;
         const uint16_t number = program->getProgramNumber();
         accounted[number] = true;
-        const AccountRow& row = rowOf(accountOf(store_, context_.dueSince, coverage, number, program->getPid()));
+        const AccountRow& row = rowOf(accountOf(context_.dueSince, coverage, number));
         if (row.ruleId == nullptr)
             continue;
         if (row.counted) {

@@ -51,9 +51,11 @@ struct EndOfScanContext {
 // "PAT.ProgramMissing" (the packet router reads the PMT PID of every listed program all through the
 // input, however many there are). A capture that ended less than a PMT repetition period after the
 // PAT named the program says so instead ("PAT.ProgramShortCapture"): the PMT was not due yet. Each
-// program's account is decided by what the scan read of it (ProgramsRead, in ScanCoverage), of its
-// PMT on the PID the PAT lists it on: a PMT of it taken on a PID a later PAT version moved it from
-// is not its PMT as listed, and the row of the program says where that one was taken. Every
+// program's account is decided by what the scan read of it (ProgramsRead, in ScanCoverage, the one
+// source, also of a rule run without a scan), of its PMT in the present listing: a PMT of it taken
+// before a later PAT version moved it, or left it out and listed it again, is not its PMT as
+// listed, and the row of the program says where that one was taken (a PMT sent again, unchanged,
+// on the PID listed since is). Every
 // program the PAT lists is accounted once (a program_number it lists twice by its first entry, as
 // the SI cache reads it): the programs whose PMT was read and turned away by the
 // PMT store's bound are counted in one row ("PMT.StoreLimit"), never called not sent. A stopped

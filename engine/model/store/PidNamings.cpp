@@ -64,16 +64,23 @@ uint64_t PidNamings::packets(uint16_t pid) const
     return statistics_ != nullptr ? statistics_->getPackets(pid) : 0;
 }
 
-void PidNamings::start(uint16_t pid, bool first)
+std::optional<uint64_t> PidNamings::placeOf(const SectionTable& table) const
+{
+    if (clock_ == nullptr)
+        return std::nullopt;
+    return table.streamPosition() ? table.streamPosition() : std::optional<uint64_t>(clock_->position());
+}
+
+void PidNamings::start(uint16_t pid, bool first, std::optional<uint64_t> at)
 {
     if (pid >= kPidCount)
         return;
     const auto [found, made] = pids_.try_emplace(pid);
     OfPid& named = found->second;
-    if (made && clock_ != nullptr)
-        named.firstNamedAt = clock_->position();
     if (named.namers++ != 0)
         return;
+    // A naming begins (the first, or one after a stretch no version named it).
+    named.namedSince = at;
     const uint64_t now = packets(pid);
     // Carried while no version named it, unless no version could have yet: before the first
     // version of the first namer naming it.
@@ -98,7 +105,8 @@ void PidNamings::end(uint16_t pid, std::string label, uint16_t pcrProgram)
 }
 
 template <class End>
-void PidNamings::replace(const Named& before, const Named& after, bool first, End&& endNaming)
+void PidNamings::replace(const Named& before, const Named& after, bool first, std::optional<uint64_t> at,
+                         End&& endNaming)
 {
     // Both sorted by PID: one walk finds the PIDs only one of them names.
     auto old = before.begin();
@@ -108,7 +116,7 @@ void PidNamings::replace(const Named& before, const Named& after, bool first, En
             endNaming(*old);
             ++old;
         } else if (old == before.end() || now->first < old->first) {
-            start(now->first, first);
+            start(now->first, first, at);
             ++now;
         } else {
             ++old;
@@ -132,7 +140,7 @@ void PidNamings::takePat(PatTable& pat)
                                 firstPatPrograms_.end());
     }
     keepEachPidOnce(named);
-    replace(pat_, named, !patTaken_, [&](const std::pair<uint16_t, uint16_t>& gone) {
+    replace(pat_, named, !patTaken_, placeOf(pat), [&](const std::pair<uint16_t, uint16_t>& gone) {
         end(gone.first, gone.second == 0 ? std::string("NIT") : "Program " + std::to_string(gone.second) + " PMT", 0);
     });
     pat_.swap(named);
@@ -145,7 +153,7 @@ void PidNamings::takeCat(CatTable& cat)
     forEachCaPid(cat.getDescriptorsByTag(classify::kTagCa, 0),
                  [&](uint16_t caSystemId, uint16_t pid) { named.emplace_back(pid, caSystemId); });
     keepEachPidOnce(named);
-    replace(cat_, named, !catTaken_, [&](const std::pair<uint16_t, uint16_t>& gone) {
+    replace(cat_, named, !catTaken_, placeOf(cat), [&](const std::pair<uint16_t, uint16_t>& gone) {
         end(gone.first, describer_.describeEmm(gone.second), 0);
     });
     cat_.swap(named);
@@ -184,7 +192,7 @@ void PidNamings::takePmt(const PmtTable* previous, PmtTable& pmt)
     // version adds was named by no table before.
     const bool listedFromTheStart =
         !patTaken_ || std::binary_search(firstPatPrograms_.begin(), firstPatPrograms_.end(), pmt.getProgramNumber());
-    replace(before, namedBy(pmt), old == nullptr && listedFromTheStart,
+    replace(before, namedBy(pmt), old == nullptr && listedFromTheStart, placeOf(pmt),
             [&](const std::pair<uint16_t, uint16_t>& dropped) { gone.push_back(dropped.first); });
     if (gone.empty())
         return;
@@ -265,10 +273,14 @@ std::unordered_map<uint16_t, uint64_t> PidNamings::msNamedBefore(uint64_t end) c
     std::unordered_map<uint16_t, uint64_t> named;
     if (clock_ == nullptr)
         return named;
-    for (const auto& [pid, of] : pids_)
-        if (of.firstNamedAt)
-            if (const std::optional<uint64_t> ms = clock_->msBetween(*of.firstNamedAt, end))
-                named.emplace(pid, *ms);
+    for (const auto& [pid, of] : pids_) {
+        if (!of.namedSince)
+            continue;
+        if (*of.namedSince >= end)
+            named.emplace(pid, 0);
+        else if (const std::optional<uint64_t> ms = clock_->msBetween(*of.namedSince, end))
+            named.emplace(pid, *ms);
+    }
     return named;
 }
 

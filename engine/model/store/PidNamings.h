@@ -25,9 +25,11 @@
 // takes the new one before the store keeps it); one the store did not keep starts afresh, which
 // can only keep a PID named, never end a naming.
 //
-// Where in the stream a version first named each PID is kept too (the stream clock's position as
-// the version is taken, which is where its last packet was routed): a stopped scan calls a PID
-// missing only once the part read ran the PID's period after that.
+// Where in the stream the present naming of each PID began is kept too (where the section that
+// completed the version naming it was, as the SI cache placed the table; else the stream clock's
+// position as the version is taken): a PID named, dropped and named again is due from its naming
+// again, and a stopped scan calls a PID missing only once the part read ran the PID's period after
+// that.
 //
 // Bounded whatever the input: one small record of each PID ever named (at most 8192); the PAT's and
 // the CAT's PIDs once each; the programs of the first PAT (at most 65,536).
@@ -51,6 +53,7 @@ class PatTable;
 class PidStatistics;
 class PidUsageMap;
 class PmtTable;
+class SectionTable;
 class StreamClock;
 
 class PidNamings {
@@ -68,9 +71,9 @@ public:
         // then (0: none).
         std::string lastLabel;
         uint16_t lastPcrProgram = 0;
-        // Where a version first named it (bytes of stream, the clock's position); none without a
-        // clock.
-        std::optional<uint64_t> firstNamedAt;
+        // Where the present naming began (bytes of stream), or the last one when none names it
+        // now; none without a clock.
+        std::optional<uint64_t> namedSince;
     };
 
     // statistics: the packets of each PID, counted when its naming changes (borrowed; null: none).
@@ -83,7 +86,8 @@ public:
     void setStreamClock(const StreamClock* clock) { clock_ = clock; }
     // A new input: nothing named.
     void reset();
-    // A version taken. previous: the PMT of the program the store holds (null: none).
+    // A version taken (placed where the SI cache placed it, else where the clock is now).
+    // previous: the PMT of the program the store holds (null: none).
     void takePat(PatTable& pat);
     void takeCat(CatTable& cat);
     void takePmt(const PmtTable* previous, PmtTable& pmt);
@@ -97,8 +101,10 @@ public:
     // and what the last naming that ended called a PID that no namer names any more (asked once
     // the input has ended).
     void tellNamings(PidUsageMap& map) const;
-    // Of every PID a version named, the milliseconds of stream from where one first named it to
-    // `end` (a position of the stream); PIDs the clock cannot time that far are left out.
+    // Of every PID a version named, the milliseconds of stream from where its present naming began
+    // (its last one, when none names it now) to `end` (a position of the stream): 0 for a naming
+    // that began at or after `end` (a table the part read completed, taken as the cut passed);
+    // PIDs the clock cannot time are left out.
     std::unordered_map<uint16_t, uint64_t> msNamedBefore(uint64_t end) const;
 
 private:
@@ -109,8 +115,11 @@ private:
     // Starts the namings the new version adds and ends those it drops through endNaming (given the
     // PID and id the old version named). first: the new version is its namer's first.
     template <class End>
-    void replace(const Named& before, const Named& after, bool first, End&& endNaming);
-    void start(uint16_t pid, bool first);
+    void replace(const Named& before, const Named& after, bool first, std::optional<uint64_t> at, End&& endNaming);
+    // A namer started naming the PID, in a version placed at `at`.
+    void start(uint16_t pid, bool first, std::optional<uint64_t> at);
+    // Where the table was placed: where the SI cache placed it, else where the clock is now.
+    std::optional<uint64_t> placeOf(const SectionTable& table) const;
     // A namer stopped naming the PID, which it called label.
     void end(uint16_t pid, std::string label, uint16_t pcrProgram);
     // The PIDs a PMT names: its elementary PIDs, its PCR_PID (not 0x1FFF) and the CA_PIDs of both

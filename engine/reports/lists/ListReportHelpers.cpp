@@ -61,7 +61,7 @@ namespace {
 
 // Whether a row may call missing what the PID carried none of: in an input read to its end always
 // (the row's own rule decides); in a stopped one once the part read ran a PID's period after a
-// table first named the PID (the whole part read when no PID is given).
+// table named the PID, since its present naming began (the whole part read when no PID is given).
 bool claimsMissing(const ScanCoverage* coverage, std::optional<uint16_t> pid)
 {
     return coverage == nullptr || !coverage->stopped() ||
@@ -73,8 +73,22 @@ bool claimsMissing(const ScanCoverage* coverage, std::optional<uint16_t> pid)
 AbsentComment claimOrPartRead(const ScanCoverage* coverage, const std::string& claim, const std::string& read,
                               std::optional<uint16_t> pid)
 {
-    if (claimsMissing(coverage, pid))
-        return {coverage != nullptr ? coverage->claimText(claim) : claim, true};
+    // Stopped, a PID is spoken of over the stretch since its present naming began, where that reads
+    // shorter than the part read ("in the 6.7 s read since a table named it before the scan was
+    // stopped"); of a part read whose length is unknown, nothing is timed.
+    const std::optional<uint64_t> named =
+        coverage != nullptr && coverage->stopped() && pid ? coverage->readMsAfterNamed(*pid) : std::nullopt;
+    const std::optional<uint64_t> whole = coverage != nullptr ? coverage->readMs() : std::nullopt;
+    const bool sinceNamed = named && whole && captureSecondsText(*named) != captureSecondsText(*whole);
+    if (claimsMissing(coverage, pid)) {
+        if (coverage == nullptr)
+            return {claim, true};
+        return {sinceNamed ? claim + " in the " + coverage->stretchText(*named, "since a table named it")
+                           : coverage->claimText(claim),
+                true};
+    }
+    if (sinceNamed)
+        return {read + " in the " + coverage->stretchText(*named, "since a table named it"), false};
     if (const std::optional<uint64_t> ms = coverage->readMs())
         return {read + " in the " + coverage->stretchText(*ms), false};
     return {read + " " + coverage->unknownLengthText(), false};

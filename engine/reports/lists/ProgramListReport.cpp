@@ -39,8 +39,11 @@ std::string tagsText(const ComponentEntry& component)
     return text;
 }
 
-// What the program's first row says when the PMT the tables hold of it came on a PID the PAT no
-// longer lists it on: "Components from its PMT on 0x1001; the PAT now lists the program on 0x1003".
+// What the program's first row says when the PMT the tables hold of it is not its PMT of the present
+// listing: it came on a PID the PAT no longer lists it on ("Components from its PMT on 0x1001; the
+// PAT now lists the program on 0x1003"), or before the PAT left the program out or moved it away
+// and listed it on that PID again, with no PMT of it since ("Components from its PMT on 0x1001
+// before the PAT listed the program there again").
 std::string movedNote(const ScanCoverage* coverage, uint16_t programNumber)
 {
     if (coverage == nullptr)
@@ -48,9 +51,14 @@ std::string movedNote(const ScanCoverage* coverage, uint16_t programNumber)
     const std::optional<uint16_t> takenOn = coverage->programs().pmtTakenElsewhere(programNumber);
     if (!takenOn)
         return {};
-    char note[96];
-    std::snprintf(note, sizeof note, "Components from its PMT on 0x%04X; the PAT now lists the program on 0x%04X",
-                  unsigned(*takenOn), unsigned(coverage->programs().of(programNumber).pmtPid));
+    const uint16_t listedOn = coverage->programs().of(programNumber).pmtPid;
+    char note[112];
+    if (*takenOn == listedOn)
+        std::snprintf(note, sizeof note, "Components from its PMT on 0x%04X before the PAT listed the program there again",
+                      unsigned(*takenOn));
+    else
+        std::snprintf(note, sizeof note, "Components from its PMT on 0x%04X; the PAT now lists the program on 0x%04X",
+                      unsigned(*takenOn), unsigned(listedOn));
     return note;
 }
 

@@ -83,6 +83,10 @@ public:
     uint16_t getExpectedSectionCount() const { return expectedSectionCount_; }
     // Sum of section_length + 3 over the sections parsed.
     uint32_t getTotalBytes() const { return totalBytes_; }
+    // Where in the stream the section that completed the table was (bytes, 188 a packet routed), as
+    // the SI cache hands it on; none where nobody placed it. A clone keeps it.
+    std::optional<uint64_t> streamPosition() const { return streamPosition_; }
+    void placeAt(uint64_t position) { streamPosition_ = position; }
 
 protected:
     explicit SectionTable(uint16_t pid) : pid_(pid) {}
@@ -106,6 +110,7 @@ protected:
 
 private:
     uint16_t pid_ = 0;
+    std::optional<uint64_t> streamPosition_;
     uint8_t tableId_ = 0;
     uint8_t sectionSyntaxIndicator_ = 0;
     uint8_t versionNumber_ = 0;

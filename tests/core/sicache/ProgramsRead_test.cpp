@@ -19,7 +19,8 @@ ProgramsRead fourListed()
 // What a record says of the listed programs is derived from the records where it is asked: a mark
 // is cleared where its reason ends (a PMT turned away or not asked for that reaches the tables, a
 // program that moves to another PID), so no count drifts from the records, however the marks come
-// and go.
+// and go. A PMT the tables took is the program's PMT of a new listing once that version came whole
+// on the PID listed, whichever of the two was heard first.
 TEST(ProgramsRead, CountsFollowTheRecordsAsMarksComeAndGo)
 {
     struct Expected {
@@ -35,7 +36,7 @@ TEST(ProgramsRead, CountsFollowTheRecordsAsMarksComeAndGo)
     };
     const auto takeAll = [](ProgramsRead& p) {
         for (uint16_t n : {1, 2, 3, 4})
-            p.pmtTaken(n, uint16_t(0x100 + n));
+            p.pmtTaken(n, uint16_t(0x100 + n), 0);
     };
     const Case cases[] = {
         {"nothing read", [](ProgramsRead&) {}, {false, false, 0, false}},
@@ -44,7 +45,7 @@ TEST(ProgramsRead, CountsFollowTheRecordsAsMarksComeAndGo)
          [](ProgramsRead& p) {
              p.pmtSectionRead(0x101, 1);
              p.pmtSectionRead(0x102, 2);
-             p.pmtTaken(1, 0x101);
+             p.pmtTaken(1, 0x101, 0);
          },
          {false, false, 0, true}},
         {"a section read on a PID the program is not listed on", [](ProgramsRead& p) { p.pmtSectionRead(0x109, 2); },
@@ -72,7 +73,7 @@ TEST(ProgramsRead, CountsFollowTheRecordsAsMarksComeAndGo)
         {"taken on a PID the program has left is not its PMT",
          [](ProgramsRead& p) {
              p.pmtSectionRead(0x104, 4);
-             p.pmtTaken(4, 0x1FF);
+             p.pmtTaken(4, 0x1FF, 0);
          },
          {false, false, 0, true}},
         {"every PMT taken, then a program moves and one is turned away",
@@ -83,6 +84,37 @@ TEST(ProgramsRead, CountsFollowTheRecordsAsMarksComeAndGo)
              p.pmtNotKept(4);
          },
          {false, false, 0, false}},
+        {"a program moved away and back, no PMT of it since",
+         [takeAll](ProgramsRead& p) {
+             takeAll(p);
+             p.list(std::vector<ListedProgram>{{1, 0x101, 0}, {2, 0x102, 0}, {3, 0x103, 0}, {4, 0x124, 0}}, 100);
+             p.list(std::vector<ListedProgram>{{1, 0x101, 0}, {2, 0x102, 0}, {3, 0x103, 0}, {4, 0x104, 0}}, 200);
+         },
+         {false, false, 0, false}},
+        {"a program moved, the PMT taken came whole on the new PID after its take",
+         [takeAll](ProgramsRead& p) {
+             takeAll(p);
+             p.list(std::vector<ListedProgram>{{1, 0x101, 0}, {2, 0x122, 0}, {3, 0x103, 0}, {4, 0x104, 0}}, 100);
+             p.pmtSectionRead(0x122, 2);
+             p.pmtWhole(0x122, 2, 0);
+         },
+         {true, false, 0, false}},
+        {"a program moved, the PMT taken came whole on the new PID before its take",
+         [takeAll](ProgramsRead& p) {
+             p.list(std::vector<ListedProgram>{{1, 0x101, 0}, {2, 0x122, 0}, {3, 0x103, 0}, {4, 0x104, 0}}, 100);
+             p.pmtSectionRead(0x122, 2);
+             p.pmtWhole(0x122, 2, 0);
+             takeAll(p);
+         },
+         {true, false, 0, false}},
+        {"a program moved, another version came whole on the new PID",
+         [takeAll](ProgramsRead& p) {
+             takeAll(p);
+             p.list(std::vector<ListedProgram>{{1, 0x101, 0}, {2, 0x122, 0}, {3, 0x103, 0}, {4, 0x104, 0}}, 100);
+             p.pmtSectionRead(0x122, 2);
+             p.pmtWhole(0x122, 2, 1);
+         },
+         {false, false, 0, true}},
         {"a program moved, its PMT read and turned away on the new PID",
          [](ProgramsRead& p) {
              p.pmtNotKept(2);

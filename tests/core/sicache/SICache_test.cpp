@@ -256,6 +256,76 @@ TEST(SICache, ANewPatVersionMovesThePidsTheRouterReads)
     request->release();
 }
 
+// A PMT is its program's table whichever PID carried it: the same PMT sent on the PID a new PAT
+// version moves its program to is no new table (nothing delivered again), and it is the program's
+// PMT of that listing, which the tables hold; a program moved (back, too) where no PMT comes has
+// none of the listing, until one does; a new version of it, wherever it comes, is a new table.
+TEST(SICache, AMovedProgramsUnchangedPmtIsOneTableWhicheverPidCarriesIt)
+{
+    Fixture f;
+    TableRequest* request = f.cache.requestTable(0x02, 5, -1, 3, &f.sink, kPmtLabel);
+    struct Step {
+        const char* name;
+        Bytes section;
+        uint16_t pid;  // 0: the PAT
+        uint8_t version;
+        size_t delivered;  // PMTs delivered so far
+        bool taken;        // the tables hold the PMT of the present listing
+        std::optional<uint16_t> takenElsewhere;
+    };
+    const Step steps[] = {
+        {"listed on 0x105", patOf({{5, 0x105}}), 0, 0, 0, false, std::nullopt},
+        {"its PMT on 0x105", pmtOf(5), 0x105, 0, 1, true, std::nullopt},
+        {"moved to 0x205", patOf({{5, 0x205}}, 1), 0, 1, 1, false, 0x105},
+        {"the same PMT on 0x205", pmtOf(5), 0x205, 0, 1, true, std::nullopt},
+        {"moved back to 0x105", patOf({{5, 0x105}}, 2), 0, 2, 1, false, 0x105},
+        {"the same PMT again on 0x105", pmtOf(5), 0x105, 0, 1, true, std::nullopt},
+        {"moved to 0x305", patOf({{5, 0x305}}, 3), 0, 3, 1, false, 0x105},
+        {"a new version of it on 0x305", pmtOf(5, 1), 0x305, 1, 2, true, std::nullopt},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const size_t before = f.sink.log.size();
+        f.cache.routeSection(step.section, step.pid);
+        ASSERT_EQ(f.sink.log.size(), step.delivered);
+        // The searcher hands what is delivered to the tables.
+        if (f.sink.log.size() > before)
+            f.cache.pmtTaken(5, step.pid, step.version);
+        const ProgramsRead read = f.cache.programsRead();
+        EXPECT_EQ(read.of(5).pmtTaken, step.taken);
+        EXPECT_EQ(read.pmtTakenElsewhere(5), step.takenElsewhere);
+    }
+    request->cancel();
+    request->release();
+}
+
+// At the end of a stopped input the tables are handed every whole PMT the part read carried on a PID
+// a PAT version listed its program on, that they do not hold in that version, asked for or not: a
+// program moved since (its PMT held from the PID it left) as much as one listed where it is; each
+// once; not one the tables took; within the allowance's items.
+TEST(SICache, AStopHandsOnEveryWholePmtReadThatTheTablesDoNotHold)
+{
+    Fixture f;
+    // Nothing asked for: programs 1 and 2 listed, their PMTs read; program 1 moved to a PID where
+    // none comes; program 3 listed, no PMT of it read.
+    f.cache.routeSection(patOf({{1, 0x101}, {2, 0x102}, {3, 0x103}}), 0);
+    f.cache.routeSection(pmtOf(1), 0x101);
+    f.cache.routeSection(pmtOf(2), 0x102);
+    f.cache.routeSection(patOf({{1, 0x201}, {2, 0x102}, {3, 0x103}}, 1), 0);
+    EXPECT_TRUE(f.sink.log.empty());
+    EXPECT_EQ(f.cache.offerPmtsNotTaken(&f.sink, kPmtLabel, 0), 0);
+    EXPECT_EQ(f.cache.offerPmtsNotTaken(&f.sink, kPmtLabel, UINT64_MAX), 2);
+    EXPECT_EQ(f.sink.log, (std::vector<std::string>{"PMT:PMT 1", "PMT:PMT 2"}));
+    // Those the tables take are not handed on again.
+    f.cache.pmtTaken(1, 0x101, 0);
+    f.cache.pmtTaken(2, 0x102, 0);
+    EXPECT_EQ(f.cache.offerPmtsNotTaken(&f.sink, kPmtLabel, UINT64_MAX), 0);
+    const ProgramsRead read = f.cache.programsRead();
+    EXPECT_FALSE(read.of(1).pmtTaken);
+    EXPECT_EQ(read.pmtTakenElsewhere(1), 0x101);
+    EXPECT_TRUE(read.of(2).pmtTaken);
+}
+
 // Hears the listings of the PAT versions the cache takes: "1@257 2@258" per version.
 class ListingLog final : public ProgramListingListener {
 public:

@@ -311,17 +311,22 @@ TEST_F(EndOfScanRuleTest, ProgramsWhosePmtNeverCame)
 
     auto pat = patOf({{0, 0x10}, {1, 0x100}, {2, 0x200}, {3, 0x300}});
     store->storePat(pat.get());
+    ProgramsRead read;
+    read.list(std::vector<ListedProgram>{{1, 0x100, 0}, {2, 0x200, 0}, {3, 0x300, 0}}, 0);
     for (uint16_t program : {1, 3}) {
         auto pmt = test::makePmt({}, {}, program);
         store->storePmt(pmt.get());
+        read.pmtTaken(program, uint16_t(program << 8), 0);
     }
-    runRule(factory->newEndOfScanRule(), log.get());
+    ScanCoverage whole;
+    whole.inputEnded({.packets = 100, .ms = 1000, .programs = read});
+    runRule(factory->newEndOfScanRule(&whole), log.get());
     EXPECT_EQ(takeRows(), (std::vector<std::string>{"PAT.ProgramMissing|PAT 0x0001 (ver0) has PMT map (0x0200) for "
                                                     "program 2 but PMT was not sent"}));
 
     // A stopped scan that did not come to ask for a program's PMT does not call it not sent: it
     // counts it among the programs of which the part read held no PMT.
-    ProgramsRead notAsked;
+    ProgramsRead notAsked = read;
     notAsked.pmtNotAsked(2);
     ScanCoverage stopped;
     stopped.inputEnded({.stopped = true, .packets = 100, .ms = 1000, .programs = notAsked});
@@ -340,6 +345,7 @@ TEST_F(EndOfScanRuleTest, PmtsReadAndNotKeptAreCountedNeverCalledNotSent)
     store->storePmt(pmt.get());
     ProgramsRead programs;
     programs.list(std::vector<ListedProgram>{{1, 0x100, 0}, {2, 0x200, 0}, {3, 0x300, 0}, {4, 0x400, 0}}, 0);
+    programs.pmtTaken(1, 0x100, 0);
     for (uint16_t program : {2, 3}) {
         programs.pmtSectionRead(uint16_t(program << 8), program);
         programs.pmtNotKept(program);
@@ -415,7 +421,7 @@ TEST_F(EndOfScanRuleTest, EachProgramIsAccountedOnceForItsPmtOnThePidListed)
         auto pmt = test::makePmt({}, {}, n);
         store->storePmt(pmt.get());
         programs.pmtSectionRead(uint16_t(n << 8), n);
-        programs.pmtTaken(n, uint16_t(n << 8));
+        programs.pmtTaken(n, uint16_t(n << 8), 0);
     }
     programs.list(std::vector<ListedProgram>{{1, 0x100, 0}, {2, 0x203, 0}, {3, 0x300, 0}, {3, 0x301, 0}}, 100);
     const std::string map = "PAT.ProgramMissing|PAT 0x0001 (ver0) has PMT map ";
@@ -462,7 +468,7 @@ TEST_F(EndOfScanRuleAccounts, AStoppedScanCountsEveryListedProgramInOneOfItsAcco
         auto pmt = test::makePmt({}, {}, n);
         store->storePmt(pmt.get());
         programs.pmtSectionRead(uint16_t(0x100 + n), n);
-        programs.pmtTaken(n, uint16_t(0x100 + n));
+        programs.pmtTaken(n, uint16_t(0x100 + n), 0);
     }
     for (uint16_t n = 4; n <= 20; ++n)
         programs.pmtSectionRead(uint16_t(0x100 + n), n);

@@ -6,13 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/demux/PidStatistics.h"
 #include "engine/model/store/PidUsageMap.h"
 #include "model/store/ModelFixtures.h"
+#include "support/ClockFeed.h"
 #include "support/TsBuilder.h"
 
 namespace orv {
@@ -65,6 +69,49 @@ TEST(PidNamings, ANewVersionEndsWhatItNoLongerNamesWithTheOldVersionsWords)
     namings.takePmt(v1.get(), *again);
     EXPECT_TRUE(namings.isNamed(0x0201));
     EXPECT_EQ(namings.find(0x0201)->namers, 1u);
+}
+
+// Where a naming began is where its version was placed (by the SI cache, else where the clock is as
+// it is taken): a PID named, dropped and named again is timed from its naming again, one first named
+// by a later version from that version, and a naming placed at or past the end of what was read ran
+// nothing of it. At 1,000 bytes a second: version 0 at 1 s names 0x0200 and 0x0202, version 1 at
+// 5 s drops 0x0200, version 2 at 8 s names it again and 0x0203, version 3 (placed at 12 s, taken
+// with the clock at 13 s) names 0x0204, version 4 taken unplaced with the clock at 13 s names 0x0205.
+TEST(PidNamings, APidIsTimedFromItsPresentNaming)
+{
+    StreamClock clock;
+    test::runClock(clock, 1000);
+    PidNamings namings(nullptr);
+    namings.setStreamClock(&clock);
+    struct Version {
+        std::optional<uint64_t> placedAt;
+        uint64_t clockAt;
+        std::vector<uint16_t> components;
+    };
+    const Version versions[] = {
+        {1000, 1000, {0x0200, 0x0202}},
+        {5000, 5000, {0x0202}},
+        {8000, 8000, {0x0200, 0x0202, 0x0203}},
+        {12000, 13000, {0x0200, 0x0202, 0x0203, 0x0204}},
+        {std::nullopt, 13000, {0x0200, 0x0202, 0x0203, 0x0204, 0x0205}},
+    };
+    std::unique_ptr<PmtTable> previous;
+    for (size_t v = 0; v < std::size(versions); ++v) {
+        std::vector<test::PmtStream> streams;
+        for (uint16_t pid : versions[v].components)
+            streams.push_back({0x02, pid});
+        auto pmt = test::pmtTable(1, 0x1FFF, streams, uint8_t(v));
+        if (versions[v].placedAt)
+            pmt->placeAt(*versions[v].placedAt);
+        clock.setPosition(versions[v].clockAt);
+        namings.takePmt(previous.get(), *pmt);
+        previous = std::move(pmt);
+    }
+    // The part read ends at 12.5 s.
+    const std::unordered_map<uint16_t, uint64_t> ms = namings.msNamedBefore(12500);
+    const std::unordered_map<uint16_t, uint64_t> expected = {
+        {0x0200, 4500}, {0x0202, 11500}, {0x0203, 4500}, {0x0204, 500}, {0x0205, 0}};
+    EXPECT_EQ(ms, expected);
 }
 
 // The CAT names its EMM PIDs until a version drops one; the PAT its PMT PIDs and the network PID;
