@@ -34,6 +34,7 @@ void PidUsageListBuilder::reset()
     map_->clear();
     programRecords_.clear();
     siTableRecords_.clear();
+    describedUses_.clear();
 }
 
 std::unique_ptr<PidUsageMap> PidUsageListBuilder::takeMap()
@@ -42,6 +43,7 @@ std::unique_ptr<PidUsageMap> PidUsageListBuilder::takeMap()
     map_ = std::make_unique<PidUsageMap>();
     programRecords_.clear();
     siTableRecords_.clear();
+    describedUses_.clear();
     return built;
 }
 
@@ -105,6 +107,36 @@ void PidUsageListBuilder::addProgramRecord(uint16_t pid, uint16_t programNumber,
     held.lastProgram = programNumber;
 }
 
+void PidUsageListBuilder::addProgramUse(uint16_t pid, uint16_t programNumber, uint8_t version, bool isPcr,
+                                        const std::string& use)
+{
+    addProgramRecord(pid, programNumber, version, isPcr,
+                     (PidDescriber::programLabel(programNumber, 0) + " " + use).c_str());
+}
+
+void PidUsageListBuilder::addStream(uint16_t programNumber, uint8_t version, bool isPcr, PmtStream* stream)
+{
+    const uint16_t pid = stream->getElementaryPid();
+    const std::span<const uint8_t> esInfo = stream->getEsInfo();
+    std::string key(4 + esInfo.size(), '\0');
+    key[0] = char(pid >> 8);
+    key[1] = char(pid & 0xFF);
+    key[2] = isPcr ? 1 : 0;
+    key[3] = char(stream->getStreamType());
+    std::copy(esInfo.begin(), esInfo.end(), key.begin() + 4);
+    if (const auto found = describedUses_.find(key); found != describedUses_.end()) {
+        addProgramUse(pid, programNumber, version, isPcr, found->second);
+        return;
+    }
+    const std::string words = describer_.describeComponent(programNumber, isPcr, 0, stream);
+    addProgramRecord(pid, programNumber, version, isPcr, words.c_str());
+    // Only words that begin with their owner are worded alike for every program; others are
+    // described for each.
+    const std::string owner = PidDescriber::programLabel(programNumber, 0) + " ";
+    if (words.compare(0, owner.size(), owner) == 0)
+        describedUses_.emplace(std::move(key), words.substr(owner.size()));
+}
+
 void PidUsageListBuilder::addPat(const PatTable* pat)
 {
     if (pat == nullptr)
@@ -161,8 +193,7 @@ void PidUsageListBuilder::addPmt(uint16_t /*transportStreamId*/, const PmtTable*
         const uint16_t pid = stream->getElementaryPid();
         const bool isPcr = pid == pcrPid;
         pcrOnStream = pcrOnStream || isPcr;
-        addProgramRecord(pid, programNumber, version, isPcr,
-                         describer_.describeComponent(programNumber, isPcr, 0, stream));
+        addStream(programNumber, version, isPcr, stream);
         addEcms(stream->getDescriptorsByTag(kTagCa, 0), programNumber, version);
     }
 

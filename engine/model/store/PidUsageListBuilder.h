@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/core/engine/WorkAfterAbort.h"
@@ -15,6 +16,7 @@
 namespace orv {
 
 class DescriptorIterator;
+class PmtStream;
 
 // Builds the PID usage map of an input from the kept tables: table records for the PIDs of the
 // PAT, CAT, NIT, SDT, BAT, TDT/TOT and of every PMT the PAT names, EMM records for the CA PIDs of
@@ -52,6 +54,12 @@ private:
     // One program's use of a PID, as the describer words it for that program alone ("Program 5
     // MPEG-1 Audio Stream"): merged with the same use of the PID by other programs.
     void addProgramRecord(uint16_t pid, uint16_t programNumber, uint8_t version, bool isPcr, const char* text);
+    // The same, of a use already worded without its owner ("MPEG-1 Audio Stream").
+    void addProgramUse(uint16_t pid, uint16_t programNumber, uint8_t version, bool isPcr, const std::string& use);
+    // The record of one elementary stream: described once for each PID, PCR role, stream_type and
+    // ES_info, however many programs list it so (a multiplex of thousands of programs names the
+    // same few kinds of component on its PIDs again and again).
+    void addStream(uint16_t programNumber, uint8_t version, bool isPcr, PmtStream* stream);
     // ECM records for the CA descriptors of one walk.
     void addEcms(DescriptorIterator* caDescriptors, uint16_t programNumber, uint8_t version);
 
@@ -67,6 +75,9 @@ private:
     std::map<std::pair<uint16_t, std::string>, ProgramUse> programRecords_;
     // The (PID, table_id) of the SI tables' records in the map.
     std::set<std::pair<uint16_t, uint8_t>> siTableRecords_;
+    // The use each described stream was worded as (without its owner), by PID, PCR role,
+    // stream_type and ES_info bytes.
+    std::unordered_map<std::string, std::string> describedUses_;
     PidDescriber describer_;
     WorkAfterAbort* work_ = nullptr;
 };
