@@ -54,8 +54,12 @@ private:
     // One program's use of a PID, as the describer words it for that program alone ("Program 5
     // MPEG-1 Audio Stream"): merged with the same use of the PID by other programs.
     void addProgramRecord(uint16_t pid, uint16_t programNumber, uint8_t version, bool isPcr, const char* text);
-    // The same, of a use already worded without its owner ("MPEG-1 Audio Stream").
-    void addProgramUse(uint16_t pid, uint16_t programNumber, uint8_t version, bool isPcr, const std::string& use);
+    // The same, of a use worded without its owner ("MPEG-1 Audio Stream"); owned: the program's
+    // words began with their owner (else they are the use as they stand).
+    void addUse(uint16_t pid, uint16_t programNumber, uint8_t version, bool isPcr, std::string use, bool owned);
+    // The label of each use several programs share ("Shared (3) MPEG-1 Audio Stream"), once they
+    // have all been added.
+    void labelSharedUses();
     // The record of one elementary stream: described once for each PID, PCR role, stream_type and
     // ES_info, however many programs list it so (a multiplex of thousands of programs names the
     // same few kinds of component on its PIDs again and again).
@@ -71,6 +75,9 @@ private:
         // The program that listed it last: a program lists a PID once for a use, however often
         // its loops name it (its PMT comes whole, before the next program's).
         uint16_t lastProgram = 0;
+        // How many programs listed it when the last of them whose words began with their owner
+        // came (up to 1: the label its first program gave it stays).
+        uint32_t sharedBy = 0;
     };
     std::map<std::pair<uint16_t, std::string>, ProgramUse> programRecords_;
     // The (PID, table_id) of the SI tables' records in the map.
