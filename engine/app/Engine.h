@@ -210,6 +210,7 @@ public:
     OutputFolders* outputFolders() { return outputFolders_.get(); }
     ListViewSet* listViewSet() { return listViewSet_.get(); }
     SITreeView* siTreeView() { return siTreeView_; }
+    // From the moment doScan is called until it has saved the scan's lists.
     bool isScanning() const { return scanning_.load(); }
     bool hasPlatform() const { return platform_ != nullptr; }
     bool hasScanner() const { return scanner_ != nullptr; }

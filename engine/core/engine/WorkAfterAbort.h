@@ -68,7 +68,8 @@ public:
         const uint64_t left = left_.load(std::memory_order_relaxed);
         left_.store(items < left ? left - items : 0, std::memory_order_relaxed);
     }
-    // What is left needed work that was cut short (the PID usage the lists read): it is left out.
+    // What is left needed work that was cut short (a model the checks and exports read): it is
+    // left out.
     void leaveOutTheRest() { stopped_.store(true, std::memory_order_relaxed); }
     // An item was refused: the rest of the end of the input is left out.
     bool stopped() const { return stopped_.load(std::memory_order_relaxed); }
